@@ -22,7 +22,9 @@
 #include "patcher/patcher_services.h"
 #include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 
@@ -228,7 +230,7 @@ void BM_DragOneBox(benchmark::State &state)
 {
     ChainScene scene((int)state.range(0));
     auto &canvas = scene.view->getCanvas();
-    auto *box = dynamic_cast<juce::Component *>(canvas.boxComponentFromBox(scene.first));
+    juce::Component *box = canvas.boxComponentFromBox(scene.first);
     auto *content = canvas.getContentComponent();
     if (box == nullptr || content == nullptr) {
         state.SkipWithError("the first box has no component");

@@ -39,6 +39,7 @@ class PatcherConnector;
 class PatcherContentComponent;
 class PatcherLayerComponent;
 class PatcherViewport;
+class PatchlineComponent;
 class ZoomController;
 
 class PatcherComponent : public juce::Component, public PatcherDropTarget, private juce::AsyncUpdater {
@@ -137,11 +138,13 @@ public:
        a big patcher so makes only what can be seen. */
     juce::Rectangle<int> getSizingHandleArea() const;
     bool isInSizingHandleArea(const juce::Component &box) const;
-    /* After the shown area moved: selected boxes that came into it get their handles, those that left it
-       lose theirs (not while a gesture runs, which may hold a handle). O(selected boxes). */
+    /* After the shown area moved: selected boxes and cords that came into it get their handles, those that
+       left it lose theirs (not while a gesture runs, which may hold a handle). O(selected). */
     void updateSizingHandlesInView();
     /* After a box moved or resized: a selected box that came into the area without handles gets them. */
     void updateSizingHandlesOfMovedBox(BoxComponent &box);
+    /* The same for a selected cord's end handles. */
+    void updateHandlesOfMovedCord(PatchlineComponent &cord);
 
     /* ---- zoom, scrolling and coordinates ---- */
     double getZoomFactor() const noexcept;

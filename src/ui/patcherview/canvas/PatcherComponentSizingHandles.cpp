@@ -1,14 +1,16 @@
 /*
 ** The canvas's list of box sizing handles, kept per box component so that freeing one box's handles (which
 ** happens on every change of its selection) costs only that box's handles. The canvas owns them; each
-** handle is a child of the hide-when-dragging layer for its life. Only selected boxes in the handle area
-** have them: selecting 10,000 boxes made 40,000 components nobody could see.
+** handle is a child of the hide-when-dragging layer for its life. Only selected boxes (and cords, whose end
+** handles their components keep) in the handle area have them: selecting 10,000 boxes and their cords made
+** 60,000 components nobody could see, each cord's two placed along its path.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 
 #include <cassert>
@@ -88,6 +90,17 @@ void PatcherComponent::updateSizingHandlesInView()
         else if (!in && has && !gestureInProgress)
             freeBoxSizingComponentsForBoxComponent(dynamic_cast<BoxComponent *>(c));
     }
+    for (PatcherCanvasCord *c : selectedCords)
+        if (auto *cord = dynamic_cast<PatchlineComponent *>(c))
+            cord->updateHandlesForArea(area, !gestureInProgress);
+}
+
+void PatcherComponent::updateHandlesOfMovedCord(PatchlineComponent &cord)
+{
+    assert(systhread_ismainthread());
+    if (sizingHandlesHeld || cord.getNumHandles() != 0 || !selectedCords.contains(&cord))
+        return;
+    cord.updateHandlesForArea(getSizingHandleArea(), false);
 }
 
 void PatcherComponent::updateSizingHandlesOfMovedBox(BoxComponent &box)
