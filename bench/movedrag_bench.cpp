@@ -99,6 +99,17 @@ t_jbox *newBox(t_jpatcher *p, symbol *cls, juce::Rectangle<double> r)
     return b;
 }
 
+// An unlocked view of the patcher in a canvas of 1,920 x 1,080 without scroll bars.
+std::unique_ptr<PatcherCanvasView> unlockedView(t_jpatcher *p)
+{
+    auto view = std::make_unique<PatcherCanvasView>(p);
+    view->getCanvas().getViewport()->setScrollBarsShown(false, false);
+    view->getCanvas().setSize(1920, 1080);
+    view->getCanvas().initBoundsAndVisibility();
+    view->setLocked(false);
+    return view;
+}
+
 // The moved block: rows 0-9, columns 0-9.
 bool isMoved(int i)
 {
@@ -122,11 +133,7 @@ struct Scene {
                 moved.push_back(a);
             }
         }
-        view = std::make_unique<PatcherCanvasView>(p);
-        view->getCanvas().getViewport()->setScrollBarsShown(false, false);
-        view->getCanvas().setSize(1920, 1080);
-        view->getCanvas().initBoundsAndVisibility();
-        view->setLocked(false);
+        view = unlockedView(p);
     }
     ~Scene()
     {
@@ -200,11 +207,7 @@ struct ChainScene {
         for (int i = 0; i + 1 < n; ++i)
             jpatcher_connectobj(p, boxes[(size_t)i], 0, boxes[(size_t)i + 1], 0, nullptr, 0, 0);
         first = boxes.front();
-        view = std::make_unique<PatcherCanvasView>(p);
-        view->getCanvas().getViewport()->setScrollBarsShown(false, false);
-        view->getCanvas().setSize(1920, 1080);
-        view->getCanvas().initBoundsAndVisibility();
-        view->setLocked(false);
+        view = unlockedView(p);
     }
     ~ChainScene()
     {
