@@ -19,6 +19,8 @@
 #   "settled" is the probe answered after it.
 # - drag: the first box pressed, moved 8 pixels (past any threshold), then 30 steps of 2 pixels, each step
 #   timed from the motion to the paint that changed the box's surroundings: median, p90 and worst step.
+# - drag flood: then, the button still held, 150 motions of one pixel sent every 4 ms without waiting; of the
+#   whole 33.33 ms refresh periods the flood lasted, those in which a paint touched the box's surroundings.
 # A run that fails (a wait ran out) says why on standard error; the table shows what it measured until then.
 # - memory: VmHWM (the process's peak resident size) headless once the chain is posted, on screen after the
 #   drag (the application is then killed: the drag left the patcher modified, and a quit would ask to save).
@@ -90,6 +92,7 @@ row() {
 t() { local key=$1; shift; cell "$1" "$key"; }
 tr_() { local key=$1 base=$2; shift 2; printf '%s (%s)' "$(cell "$1" "$key")" "$(ratio "$1" "$key" "$base")"; }
 st() { local key=$1; shift; printf '%s / %s' "$(cell "$1" "${key}_change_ms")" "$(cell "$1" "${key}_settled_ms")"; }
+fl() { printf '%s of %s' "$(cell "$1" flood_periods_framed)" "$(cell "$1" flood_periods)"; }
 mem() { local key=$1; shift; printf '%s MB, %s KB a box' "$(cell "$1" "$key" 1024)" "$(perbox "$1" "$key")"; }
 
 header="| figure (ms unless said) |"
@@ -106,6 +109,7 @@ row "Edit Mode key: change / settled" st editmode
 row "drag step to screen change: median" t drag_step_median_ms
 row "drag step: p90" t drag_step_p90_ms
 row "drag step: worst of 30" t drag_step_max_ms
+row "drag flood: refresh periods with a new frame" fl
 row "Select All key: change / settled" st selectall
 row "Zoom In key: change / settled" st zoomin
 row "Zoom Out key: change / settled" st zoomout

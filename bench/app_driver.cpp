@@ -344,6 +344,26 @@ public:
     }
     Clock::time_point lastPaint() const { return lastPaint_; }
 
+    /* Every paint with the time it was seen, kept from startLog until stopLog. */
+    struct TimedPaint {
+        Clock::time_point at;
+        XRectangle area;
+    };
+    void startLog()
+    {
+        drainEvents();
+        log_.clear();
+        logging_ = true;
+    }
+    std::vector<TimedPaint> stopLog()
+    {
+        drainEvents();
+        logging_ = false;
+        return std::move(log_);
+    }
+    /* Reads what the server has sent without waiting. */
+    void poll() { drainEvents(); }
+
     /* Sends the window an exposure of one pixel, as the server would after uncovering it, and waits for the
        paint of that pixel. The application reads its events in order and paints what was exposed with the
        rest of what it has to paint, so the answer means: everything it was sent before has been handled, and
@@ -422,6 +442,8 @@ private:
                 if (d.drawable == w_) {
                     paints_.push_back(d.area);
                     lastPaint_ = Clock::now();
+                    if (logging_)
+                        log_.push_back({lastPaint_, d.area});
                 }
             }
         }
@@ -455,6 +477,8 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<XRectangle> paints_;
     Clock::time_point lastPaint_;
+    bool logging_ = false;
+    std::vector<TimedPaint> log_;
 };
 
 /* A picture's rows from the top down to the first that is canvas: the colour at x = 5 (left of every box)
@@ -621,6 +645,40 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
             fail("screen: drag step " + std::to_string(i + 1) + " never changed the window (picture in " + shot + ")");
         }
         steps.push_back(st.changeMs);
+    }
+    // The flood: 150 motions of one pixel, one every 4 ms (a 250 Hz pointer), sent without waiting for the
+    // window. The window refreshes every 33.33 ms at most; a period of the flood in which no paint touched
+    // the dragged box's surroundings is a frame the display offered and the application missed.
+    {
+        constexpr double period = 1000.0 / 30.0;
+        constexpr int motions = 150;
+        s.startLog();
+        const Clock::time_point t0 = Clock::now();
+        for (int i = 0; i < motions; i++) {
+            x += (i / 40) % 2 == 0 ? 1 : -1;
+            int rx = 0, ry = 0;
+            Window child = 0;
+            XTranslateCoordinates(s.display(), s.window(), DefaultRootWindow(s.display()), x, y, &rx, &ry, &child);
+            XTestFakeMotionEvent(s.display(), -1, rx, ry, CurrentTime);
+            XFlush(s.display());
+            s.poll();
+            std::this_thread::sleep_until(t0 + std::chrono::microseconds(4000 * (i + 1)));
+        }
+        const double sent = msSince(t0, Clock::now());
+        if (!s.probe())
+            fail("screen: the window never answered after the flood");
+        const auto paints = s.stopLog();
+        std::vector<bool> framed((size_t)(sent / period) + 1, false);
+        for (const auto &p : paints) {
+            const double at = msSince(t0, p.at);
+            const XRectangle &r = p.area;
+            if (at < sent && r.x < 170 && 10 < r.x + r.width && r.y < top + 52 && top + 10 < r.y + r.height)
+                framed[(size_t)(at / period)] = true;
+        }
+        // The last period is cut short by the flood's end: only whole periods count.
+        const size_t whole = (size_t)(sent / period);
+        const long shown = std::count(framed.begin(), framed.begin() + (long)whole, true);
+        std::printf("flood_periods %zu\nflood_periods_framed %ld\n", whole, shown);
     }
     s.button(false);
     std::printf("drag_step_median_ms %.1f\ndrag_step_p90_ms %.1f\ndrag_step_max_ms %.1f\n", percentile(steps, 0.5),

@@ -4,6 +4,10 @@
 // the patcher answer "testdragoverfeedback" (the scan's candidates), spread over the grid; with
 // "moved_takers" the moved boxes answer it too, which adds the second pass (each moved taker against every box).
 // The offset sweeps back and forth in 4-pixel steps, as a real drag does.
+// BM_DragOneBox is one pointer step of dragging one box of a chain of n boxes joined by cords (each box's
+// outlet to the next one's inlet), as the window delivers it: the search for the component under the pointer,
+// then the drag event on the pressed box (its move, its two cords following, the repaints asked for). The
+// baseline is the same step with 1,000 boxes: the step should not grow with the patcher.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +22,9 @@
 #include "patcher/patcher_services.h"
 #include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 
@@ -93,6 +99,17 @@ t_jbox *newBox(t_jpatcher *p, symbol *cls, juce::Rectangle<double> r)
     return b;
 }
 
+// An unlocked view of the patcher in a canvas of 1,920 x 1,080 without scroll bars.
+std::unique_ptr<PatcherCanvasView> unlockedView(t_jpatcher *p)
+{
+    auto view = std::make_unique<PatcherCanvasView>(p);
+    view->getCanvas().getViewport()->setScrollBarsShown(false, false);
+    view->getCanvas().setSize(1920, 1080);
+    view->getCanvas().initBoundsAndVisibility();
+    view->setLocked(false);
+    return view;
+}
+
 // The moved block: rows 0-9, columns 0-9.
 bool isMoved(int i)
 {
@@ -116,11 +133,7 @@ struct Scene {
                 moved.push_back(a);
             }
         }
-        view = std::make_unique<PatcherCanvasView>(p);
-        view->getCanvas().getViewport()->setScrollBarsShown(false, false);
-        view->getCanvas().setSize(1920, 1080);
-        view->getCanvas().initBoundsAndVisibility();
-        view->setLocked(false);
+        view = unlockedView(p);
     }
     ~Scene()
     {
@@ -183,6 +196,67 @@ void BM_DragoverScanAlone(benchmark::State &state)
     canvas.endMoveBoxes();
 }
 
+struct ChainScene {
+    explicit ChainScene(int n)
+    {
+        p = uitest_patcher_new();
+        symbol *plain = bench_box::class_name();
+        std::vector<t_jbox *> boxes;
+        for (int i = 0; i < n; ++i)
+            boxes.push_back(newBox(p, plain, boxRect(i)));
+        for (int i = 0; i + 1 < n; ++i)
+            jpatcher_connectobj(p, boxes[(size_t)i], 0, boxes[(size_t)i + 1], 0, nullptr, 0, 0);
+        first = boxes.front();
+        view = unlockedView(p);
+    }
+    ~ChainScene()
+    {
+        view.reset();
+        object_free(p);
+    }
+    t_jpatcher *p;
+    t_jbox *first = nullptr;
+    std::unique_ptr<PatcherCanvasView> view;
+};
+
+juce::MouseEvent pointerEvent(juce::Component *c, juce::Point<float> local, juce::Point<float> downAt, bool dragged)
+{
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(source, local, juce::ModifierKeys::leftButtonModifier,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, c, c, now, downAt, now, 1, dragged);
+}
+
+void BM_DragOneBox(benchmark::State &state)
+{
+    ChainScene scene((int)state.range(0));
+    auto &canvas = scene.view->getCanvas();
+    juce::Component *box = canvas.boxComponentFromBox(scene.first);
+    auto *content = canvas.getContentComponent();
+    if (box == nullptr || content == nullptr) {
+        state.SkipWithError("the first box has no component");
+        return;
+    }
+    // Pressed by its middle, then dragged past the threshold before the timed steps.
+    const juce::Point<float> grip = box->getLocalBounds().getCentre().toFloat();
+    const juce::Point<int> pressedAt = box->getPosition() + grip.toInt();
+    box->mouseDown(pointerEvent(box, grip, grip, false));
+    box->mouseDrag(pointerEvent(box, grip + juce::Point<float>(8, 4), grip, true));
+    Sweep sweep;
+    for (auto _ : state) {
+        const double d = sweep.next();
+        const juce::Point<int> world = pressedAt + juce::Point<int>(8 + (int)d, 4 + (int)(d / 2));
+        const auto inContent = content->getLocalPoint(canvas.getWorldComponent(), world);
+        benchmark::DoNotOptimize(content->getComponentAt(inContent));
+        const auto local = (world - box->getPosition()).toFloat();
+        box->mouseDrag(pointerEvent(box, local, grip, true));
+    }
+    box->mouseUp(pointerEvent(box, (pressedAt - box->getPosition()).toFloat(), grip, true));
+}
+
+BENCHMARK(BM_DragOneBox)->ArgName("boxes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep_WritesOnly)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep_CanvasWithScan)
     ->ArgNames({"takers", "moved_takers"})

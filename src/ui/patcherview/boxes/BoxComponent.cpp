@@ -226,11 +226,13 @@ void BoxComponent::placeContained()
 void BoxComponent::moved()
 {
     placeContained();
+    getCanvas().updateSizingHandlesOfMovedBox(*this);
 }
 
 void BoxComponent::resized()
 {
     placeContained();
+    getCanvas().updateSizingHandlesOfMovedBox(*this);
     if (textfieldComponent)
         textfieldComponent->updateComponentBounds();
     setImageBuffered(box->b_useimagebuffer && getZoomFactor() <= BOXLAYER_MAXZOOM);

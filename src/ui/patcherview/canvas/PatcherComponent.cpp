@@ -566,6 +566,8 @@ void PatcherComponent::doUpdateBounds()
     viewport->setViewPosition(back.x, back.y);
     viewport->constrainVisibleArea();
     cancelPendingUpdate();
+    // The world may have moved under an unchanged view position.
+    updateSizingHandlesInView();
 }
 
 bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<double> point)
@@ -596,6 +598,7 @@ bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<doubl
             componentPositionToCanvas(content.get(), vx + halfW, vy + halfH, anchor.x, anchor.y);
     }
 
+    sizingHandlesHeld = true;
     zoomController->ZoomTo(factor);
     viewport->setViewPosition(0, 0);
     doUpdateBounds();
@@ -606,6 +609,8 @@ bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<doubl
     else
         viewport->setViewPosition(after.x - halfW, after.y - halfH);
     viewport->constrainVisibleArea();
+    sizingHandlesHeld = false;
+    updateSizingHandlesInView();
 
     for (auto &b : boxComponents)
         b->invalidateAllLayers();

@@ -39,6 +39,7 @@ class PatcherConnector;
 class PatcherContentComponent;
 class PatcherLayerComponent;
 class PatcherViewport;
+class PatchlineComponent;
 class ZoomController;
 
 class PatcherComponent : public juce::Component, public PatcherDropTarget, private juce::AsyncUpdater {
@@ -132,6 +133,18 @@ public:
     /* The handles of a box in the order they were made (none when it has none). */
     std::vector<BoxSizingComponent *> getBoxSizingComponents(const BoxComponent *box) const;
     int getNumBoxSizingComponents() const;
+    /* Handles are components only for selected boxes that meet the handle area: what the viewport shows
+       widened by a margin, in world pixels (everything while the viewport has no size yet). Selecting all of
+       a big patcher so makes only what can be seen. */
+    juce::Rectangle<int> getSizingHandleArea() const;
+    bool isInSizingHandleArea(const juce::Component &box) const;
+    /* After the shown area moved: selected boxes and cords that came into it get their handles, those that
+       left it lose theirs (not while a gesture runs, which may hold a handle). O(selected). */
+    void updateSizingHandlesInView();
+    /* After a box moved or resized: a selected box that came into the area without handles gets them. */
+    void updateSizingHandlesOfMovedBox(BoxComponent &box);
+    /* The same for a selected cord's end handles. */
+    void updateHandlesOfMovedCord(PatchlineComponent &cord);
 
     /* ---- zoom, scrolling and coordinates ---- */
     double getZoomFactor() const noexcept;
@@ -366,6 +379,8 @@ private:
     SelectedComponentSet<PatcherCanvasCord> selectedCords{*this};
     // Keyed by the box component, so freeing one box's handles never walks the others'.
     std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
+    // Set while a zoom moves every box and the view: the handles are brought in step once it is done.
+    bool sizingHandlesHeld = false;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     std::unique_ptr<PatcherConnector> connector;
     std::unique_ptr<CanvasKeys> keys;

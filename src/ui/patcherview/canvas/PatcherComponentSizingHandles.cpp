@@ -1,12 +1,16 @@
 /*
 ** The canvas's list of box sizing handles, kept per box component so that freeing one box's handles (which
 ** happens on every change of its selection) costs only that box's handles. The canvas owns them; each
-** handle is a child of the hide-when-dragging layer for its life.
+** handle is a child of the hide-when-dragging layer for its life. Only selected boxes (and cords, whose end
+** handles their components keep) in the handle area have them: selecting 10,000 boxes and their cords made
+** 60,000 components nobody could see, each cord's two placed along its path.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 
 #include <cassert>
@@ -50,4 +54,60 @@ int PatcherComponent::getNumBoxSizingComponents() const
     for (const auto &entry : sizingHandles)
         n += (int)entry.second.size();
     return n;
+}
+
+namespace {
+// World pixels beyond each side of the shown area: a short scroll finds the handles already made.
+constexpr int handleAreaMargin = 256;
+} // namespace
+
+juce::Rectangle<int> PatcherComponent::getSizingHandleArea() const
+{
+    const juce::Rectangle<int> everything(0, 0, worldSize, worldSize);
+    if (viewport == nullptr || world == nullptr || viewport->getMaximumVisibleWidth() <= 0 ||
+        viewport->getMaximumVisibleHeight() <= 0)
+        return everything;
+    const auto shown = viewport->getViewArea() - world->getPosition();
+    return shown.expanded(handleAreaMargin).getIntersection(everything);
+}
+
+bool PatcherComponent::isInSizingHandleArea(const juce::Component &box) const
+{
+    return getSizingHandleArea().intersects(box.getBounds());
+}
+
+void PatcherComponent::updateSizingHandlesInView()
+{
+    assert(systhread_ismainthread());
+    if (sizingHandlesHeld)
+        return;
+    const auto area = getSizingHandleArea();
+    for (PatcherCanvasBox *c : selectedBoxes) {
+        const bool has = sizingHandles.count(c) != 0;
+        const bool in = area.intersects(c->getBounds());
+        if (in && !has)
+            selectedBoxes.updateComponent(c);
+        else if (!in && has && !gestureInProgress)
+            freeBoxSizingComponentsForBoxComponent(dynamic_cast<BoxComponent *>(c));
+    }
+    for (PatcherCanvasCord *c : selectedCords)
+        if (auto *cord = dynamic_cast<PatchlineComponent *>(c))
+            cord->updateHandlesForArea(area, !gestureInProgress);
+}
+
+void PatcherComponent::updateHandlesOfMovedCord(PatchlineComponent &cord)
+{
+    assert(systhread_ismainthread());
+    if (sizingHandlesHeld || cord.getNumHandles() != 0 || !selectedCords.contains(&cord))
+        return;
+    cord.updateHandlesForArea(getSizingHandleArea(), false);
+}
+
+void PatcherComponent::updateSizingHandlesOfMovedBox(BoxComponent &box)
+{
+    assert(systhread_ismainthread());
+    if (sizingHandlesHeld || sizingHandles.count(&box) != 0 || !selectedBoxes.contains(&box))
+        return;
+    if (isInSizingHandleArea(box))
+        selectedBoxes.updateComponent(&box);
 }

@@ -138,6 +138,7 @@ void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &)
 {
     mappingOverlay.setBounds(getLocalBounds());
     owner.getHost().sendViewMessage("visiblecanvasrectnotify");
+    owner.updateSizingHandlesInView();
     if (auto *c = getViewedComponent())
         c->repaint();
 }

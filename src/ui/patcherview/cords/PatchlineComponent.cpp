@@ -87,6 +87,30 @@ void PatchlineComponent::resized()
     for (auto &h : handles)
         if (h->isShowing())
             h->update();
+    canvas.updateHandlesOfMovedCord(*this);
+}
+
+void PatchlineComponent::moved()
+{
+    canvas.updateHandlesOfMovedCord(*this);
+}
+
+void PatchlineComponent::updateHandlesForArea(const juce::Rectangle<int> &area, bool mayDrop)
+{
+    assert(systhread_ismainthread());
+    if (!isSelected())
+        return;
+    if (area.intersects(getBounds())) {
+        if (!handles.empty())
+            return;
+        const auto n = (int)model->getAllPoints().size();
+        if (n == 0)
+            return;
+        addHandle(std::make_unique<PatchlineHandleComponent>(*this, 0));
+        addHandle(std::make_unique<PatchlineHandleComponent>(*this, n - 1));
+    } else if (mayDrop && !handles.empty() && canvas.getActivePatchlineHandleComponent() == nullptr) {
+        handles.clear();
+    }
 }
 
 int PatchlineComponent::hitSquareSide(double zoom) noexcept
@@ -192,11 +216,7 @@ void PatchlineComponent::selectionStatusChanged(bool selected)
     assert(systhread_ismainthread());
     getProperties().set(PatcherComponent::PROP_SELECTED, selected);
     if (selected) {
-        const auto n = (int)model->getAllPoints().size();
-        if (n == 0)
-            return;
-        addHandle(std::make_unique<PatchlineHandleComponent>(*this, 0));
-        addHandle(std::make_unique<PatchlineHandleComponent>(*this, n - 1));
+        updateHandlesForArea(canvas.getSizingHandleArea(), false);
         return;
     }
     // A handle being dragged survives the deselection its drag may cause.

@@ -41,6 +41,7 @@ public:
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     void paint(juce::Graphics &g, const juce::AffineTransform &transform) override;
     void resized() override;
+    void moved() override;
     /* x, y: component pixels. */
     bool hitTest(int x, int y) override;
     bool hitTest(int x, int y, long *segment);
@@ -59,8 +60,12 @@ public:
     bool getMouseIsOver() const noexcept { return mouseOver; }
     /* Highlights (on) or clears the source box's outlet and the destination box's inlet. */
     void hiliteConnectedInletAndOutlet(bool on);
-    /* Adds handles for the first and last point when selected; drops them (keeping an active one) when not. */
+    /* Adds handles for the first and last point when selected (only near what the view shows: see
+       PatcherComponent::getSizingHandleArea); drops them (keeping an active one) when not. */
     void selectionStatusChanged(bool selected) override;
+    /* A selected cord that meets area gets its handles if it has none; one that does not loses them when
+       mayDrop and no end of it is being dragged. */
+    void updateHandlesForArea(const juce::Rectangle<int> &area, bool mayDrop);
     bool isSelected() const;
     /* Takes the handle from its cord component (without deleting it) into this component's array. */
     void movePatchlineHandleComponentToThisLine(PatchlineHandleComponent *handle);

@@ -1,7 +1,8 @@
 /*
 ** A sizing handle: a small square on the border line of a selected box, at a corner or an edge middle, on the
 ** canvas's hide-when-dragging layer so it vanishes while things are dragged. It follows its box as the box
-** moves or resizes. Invariants: the box component outlives the handle (the canvas frees a box's handles
+** moves or resizes. Only selected boxes near what the view shows have them (the canvas makes them as boxes
+** come into view). Invariants: the box component outlives the handle (the canvas frees a box's handles
 ** before the box); the handle never takes keyboard focus. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_HANDLES_BOXSIZINGCOMPONENT_H

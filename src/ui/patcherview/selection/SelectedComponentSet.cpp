@@ -212,6 +212,8 @@ void SelectedComponentSet<Item>::updateComponent(Item *c)
             return;
         if (jboxgroup_boxisgrouped(box->getBox()) && canvas.getGroupIndividualSelection() != box)
             return;
+        if (!canvas.isInSizingHandleArea(*box))
+            return;   // made when the box comes into view
         const t_jbox *b = box->getBox();
         const bool growy = b->b_growy != 0, growboth = b->b_growboth != 0;
         if (canvas.getPresentation()) {

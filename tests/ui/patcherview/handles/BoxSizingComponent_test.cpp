@@ -201,6 +201,56 @@ TEST_F(Handles, HandlesFollowTheSelectionAndTheViewMode)
     EXPECT_EQ(canvas().getNumBoxSizingComponents(), 0);
 }
 
+// A selection of many boxes makes handles only for those near what the view shows; scrolling, zooming and
+// moving a box bring the others theirs, and a box scrolled far out of view gives its handles up.
+TEST_F(Handles, OnlyBoxesNearTheShownAreaHaveHandleComponents)
+{
+    constexpr int side = 20;   // 400 boxes at a pitch of 100 over a canvas of 2000 x 2000
+    std::vector<t_uitestbox *> grid;
+    for (int i = 0; i < side * side; ++i)
+        grid.push_back(uitestbox_new(patcher, 10 + 100 * (i % side), 10 + 100 * (i / side), 60, 20, 1, 1));
+    show();
+    std::vector<PatcherCanvasBox *> all;
+    for (auto *b : grid)
+        all.push_back(comp(b));
+    auto handlesOf = [&](t_uitestbox *b) { return canvas().getBoxSizingComponents(comp(b)).size(); };
+    t_uitestbox *first = grid.front(), *last = grid.back();
+
+    canvas().getSelectedBoxes().setSelectedComponents(all);
+    EXPECT_EQ(handlesOf(first), 4u);
+    EXPECT_EQ(handlesOf(last), 0u);
+    const int near = canvas().getNumBoxSizingComponents();
+    EXPECT_GT(near, 0);
+    EXPECT_LT(near, 4 * side * side / 4);
+
+    const juce::Point<double> farCorner(1500, 1500);
+    canvas().scrollViewportTo(&farCorner, false);
+    EXPECT_EQ(handlesOf(last), 4u);
+    EXPECT_EQ(handlesOf(first), 0u);
+    for (auto *h : canvas().getBoxSizingComponents(comp(last)))
+        EXPECT_TRUE(h->isVisible());
+    EXPECT_LT(canvas().getNumBoxSizingComponents(), 4 * side * side / 4);
+
+    // Zoomed out far enough, the whole grid is in view and every box has its four.
+    ASSERT_TRUE(canvas().ZoomTo(0.1, false, {}));
+    EXPECT_EQ(canvas().getNumBoxSizingComponents(), 4 * side * side);
+    ASSERT_TRUE(canvas().ZoomTo(1.0, false, {}));
+
+    // A selected box moved by the model from far away into the shown area gets its handles there.
+    const juce::Point<double> origin(0, 0);
+    canvas().scrollViewportTo(&origin, false);
+    ASSERT_EQ(handlesOf(last), 0u);
+    t_rect r = {150, 150, 60, 20};
+    jbox_set_patching_rect(&last->b, &r);
+    const auto handles = canvas().getBoxSizingComponents(comp(last));
+    ASSERT_EQ(handles.size(), 4u);
+    // The top-left square is centred on the border line's middle, half a pixel in from the box's corner.
+    EXPECT_NEAR(handles.front()->getX(), 146.5 + 32768, 0.5);
+    EXPECT_NEAR(handles.front()->getY(), 146.5 + 32768, 0.5);
+    canvas().getSelectedBoxes().deselectAll();
+    EXPECT_EQ(canvas().getNumBoxSizingComponents(), 0);
+}
+
 TEST_F(Handles, HandlesFollowAMovedBox)
 {
     t_uitestbox *a = uitestbox_new(patcher, 30, 40, 60, 20, 1, 1, JBOX_GROWY | JBOX_NODRAWBOX);

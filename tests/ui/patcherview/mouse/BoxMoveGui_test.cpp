@@ -141,6 +141,50 @@ TEST_F(GuiBoxMove, ARealDragOfTheCornerHandleSizesTheBox)
     EXPECT_EQ(rectOf(b).height, 30);
 }
 
+// Everything selected in a patcher bigger than the window: a box far out of view has no handles until the
+// view is scrolled to it; then its corner handle is on the screen where it was drawn and a real drag of it
+// sizes the box.
+TEST_F(GuiBoxMove, AfterSelectingAllABoxScrolledIntoViewHasHandlesThatARealDragUses)
+{
+    constexpr int side = 15;   // a grid of 225 boxes over 1,760 x 1,760
+    std::vector<t_jbox *> grid;
+    for (int i = 0; i < side * side; ++i)
+        grid.push_back(&mousetestbox_new(patcher, 20 + 120 * (i % side), 20 + 120 * (i / side), 60, 30, false,
+                                         JBOX_GROWBOTH)->b);
+    show();
+    auto &canvas = view->getCanvas();
+    const juce::Rectangle<int> world(0, 0, PatcherComponent::worldSize, PatcherComponent::worldSize);
+    canvas.selectWithin(true, true, &world, false);
+    ASSERT_TRUE(gh::settle());
+    t_jbox *far = grid[12 * side + 12];   // at (1460, 1460), well inside the grid's far corner
+    ASSERT_EQ(canvas.getSelectedBoxes().getNumSelected(), side * side);
+    EXPECT_TRUE(canvas.getBoxSizingComponents(comp(far)).empty());
+
+    const juce::Point<double> corner(1300, 1300);
+    canvas.scrollViewportTo(&corner, false);
+    ASSERT_TRUE(gh::settle());
+    BoxSizingComponent *handle = nullptr;
+    for (BoxSizingComponent *h : canvas.getBoxSizingComponents(comp(far)))
+        if (h->getPositionMode() == SizingMode::bottomRight)
+            handle = h;
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(handle->isShowing());
+    const auto from = gh::centreOf(*handle);
+    EXPECT_LE(from.getDistanceFrom(screen(1460 + 60, 1460 + 30)), 2) << from.toString();
+    // Only the far box is sized: a drag of one box's handle sizes the boxes selected with it too, so the
+    // selection is narrowed to it by the handle's own press first.
+    select(far);
+    handle = nullptr;
+    for (BoxSizingComponent *h : canvas.getBoxSizingComponents(comp(far)))
+        if (h->getPositionMode() == SizingMode::bottomRight)
+            handle = h;
+    ASSERT_NE(handle, nullptr);
+    gh::drag(gh::centreOf(*handle), gh::centreOf(*handle) + juce::Point<int>(40, 20));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(rectOf(far).width, 100);
+    EXPECT_EQ(rectOf(far).height, 50);
+}
+
 TEST_F(GuiBoxMove, ARealShiftDragDropsALoneBoxIntoACord)
 {
     t_jbox *src = &mousetestbox_new(patcher, 50, 50, 60, 30)->b;
