@@ -190,6 +190,7 @@ public:
         env_.push_back(key + "=" + value);
     }
 
+    /* Starts the first launch with the file (none when empty). */
     void start(const std::string &file) { first_ = launch(file, "/output.txt"); }
 
     /* The first launch's process id (-1 before it started). */
@@ -310,6 +311,8 @@ private:
     {
         std::string exe = PLIX_APP_PATH;
         std::vector<char *> argv{exe.data(), const_cast<char *>(file.c_str()), nullptr};
+        if (file.empty())
+            argv[1] = nullptr;
         std::vector<char *> envp;
         for (std::string &e : env_)
             envp.push_back(e.data());

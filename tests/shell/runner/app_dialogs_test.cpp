@@ -1,0 +1,343 @@
+// The built application's dialogs with real input, end to end, judged by the screen: the unsaved-changes alert
+// and the save and open panels draw themselves (a window mapped over the patcher and never painted shows the
+// screen beneath it); a name typed into the save panel is where the file lands, in the folder the panel
+// starts in (~/Documents/Plix for a new patcher) or in one typed into it; File > Open (Ctrl+O) opens the file
+// typed into its panel; started with no file, or with only a file that cannot be opened, the application
+// shows a window, and it ends when its last window closes. The first-use test runs a new user's first steps
+// through all of these. Every wait is on a condition, each bounded by a minute; every fake event is waited
+// for until the server shows it.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace plix_app_test;
+
+class GuiAppWindowDialogs : public AppWindowTest {
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        // The user's folders are the test's own: the save panel of a new patcher starts in ~/Documents/Plix.
+        home = app.root() + "/home";
+        std::filesystem::create_directories(home);
+        app.setEnv("HOME", home);
+    }
+
+    void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
+    void doubleClick(int x, int y)
+    {
+        pointerTo(x, y);
+        for (int i = 0; i < 2; ++i) {
+            button(true);
+            button(false);
+        }
+    }
+    void drag(int x0, int y0, int x1, int y1)
+    {
+        pointerTo(x0, y0);
+        button(true);
+        const int steps = 8;
+        for (int i = 1; i <= steps; ++i)
+            pointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        button(false);
+    }
+    /* A key with the modifiers held (each waited for down and up). */
+    void key(KeySym sym, bool ctrl = false, bool shift = false)
+    {
+        const KeyCode c = XKeysymToKeycode(display, XK_Control_L), s = XKeysymToKeycode(display, XK_Shift_L);
+        if (ctrl) {
+            ASSERT_TRUE(setKey(c, true)) << "Ctrl never went down";
+        }
+        if (shift) {
+            ASSERT_TRUE(setKey(s, true)) << "Shift never went down";
+        }
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        ASSERT_NE(k, 0) << "no key gives " << XKeysymToString(sym);
+        ASSERT_TRUE(setKey(k, true) && setKey(k, false)) << "the key never went down and up";
+        if (shift) {
+            ASSERT_TRUE(setKey(s, false)) << "Shift never went up";
+        }
+        if (ctrl) {
+            ASSERT_TRUE(setKey(c, false)) << "Ctrl never went up";
+        }
+    }
+    /* Text typed key by key, with Shift where the keyboard's plain level does not give the character. */
+    void typeText(const std::string &text)
+    {
+        for (char ch : text) {
+            const KeySym sym = ch == ' ' ? XK_space : (KeySym)(unsigned char)ch;
+            const KeyCode k = XKeysymToKeycode(display, sym);
+            ASSERT_NE(k, 0) << "no key gives '" << ch << "'";
+            key(sym, false, XkbKeycodeToKeysym(display, k, 0, 0) != sym);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    /* The window holding the keyboard (0: none). */
+    Window keyboardWindow()
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        return f == PointerRoot || f == DefaultRootWindow(display) ? 0 : f;
+    }
+    /* The screen now (the caller destroys it); null when the server gave none for a minute. */
+    XImage *screen()
+    {
+        XImage *img = nullptr;
+        waitFor([&] { return (img = picture(DefaultRootWindow(display))) != nullptr; });
+        return img;
+    }
+
+    /* Waits for a window other than `owner` to take the keyboard after the keys just sent (a dialog), then
+       for it to draw itself over `before`, the screen before the keys. The dialog; 0 with a failure. */
+    Window dialogDrawn(Window owner, XImage *before, const std::string &what, const std::string &shot)
+    {
+        Window d = 0;
+        const bool up = waitFor([&] {
+            d = keyboardWindow();
+            return d != 0 && d != owner && !focused(owner) && viewable(d);
+        });
+        EXPECT_TRUE(up) << "no " << what << " took the keyboard (it is with " << keyboardHolder()
+                        << "); the application wrote:\n" << app.output();
+        if (!up)
+            return 0;
+        const bool drawn = waitFor([&] { return drawnOver(d, before); });
+        if (XImage *img = picture(DefaultRootWindow(display))) {
+            keepPicture(img, shot);
+            XDestroyImage(img);
+        }
+        EXPECT_TRUE(drawn) << "the " << what << " is shown but never drew itself (picture: " << shot
+                           << "); the application wrote:\n" << app.output();
+        return drawn ? d : 0;
+    }
+
+    /* Waits for the window titled `title` and its canvas's top; false with a failure. */
+    bool windowShown(const std::string &title)
+    {
+        w = shownWindow(title);
+        EXPECT_NE(w, 0u) << "no window titled " << title << " (shown:" << titles(DefaultRootWindow(display), true)
+                         << "); the application wrote:\n" << app.output();
+        if (!w)
+            return false;
+        const bool drawn = waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = pictureCanvasTop(img);
+            XDestroyImage(img);
+            return top >= 0;
+        });
+        EXPECT_TRUE(drawn) << "the window " << title << " never showed its canvas";
+        return drawn && waitFor([&] { return focused(w); });
+    }
+
+    /* Something drawn in the canvas rectangle (x0, y0)-(x1, y1) of the window. */
+    bool drawnAt(int x0, int y0, int x1, int y1, int least = 60)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool d = pictureContrast(img, x0, top + y0, x1, top + y1) >= least;
+        XDestroyImage(img);
+        return d;
+    }
+
+    /* A box made by a double-click on the empty canvas and its text typed, ended by a click on the canvas
+       away from it. */
+    void makeBox(int x, int y, const std::string &text)
+    {
+        doubleClick(x, y);
+        ASSERT_TRUE(waitFor([&] { return drawnAt(x - 4, y - 4, x + 20, y + 6); }))
+            << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
+        typeText(text);
+        if (HasFatalFailure())
+            return;
+        pointerTo(x + 250, y + 120);
+        button(true);
+        button(false);
+    }
+
+    /* Saves the front window through the panel that Ctrl+Shift+S shows: the panel draws itself, the folder
+       typed (when given) is entered with Return, then the name typed and Return. */
+    void saveThroughPanel(const std::string &folder, const std::string &name, const std::string &shot)
+    {
+        XImage *before = screen();
+        ASSERT_NE(before, nullptr);
+        key(XK_s, true, true);
+        const Window panel = dialogDrawn(w, before, "save panel", shot);
+        XDestroyImage(before);
+        ASSERT_NE(panel, 0u);
+        if (!folder.empty()) {
+            typeText(folder);
+            key(XK_Return);
+        }
+        typeText(name);
+        key(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the save panel stayed after Return";
+    }
+
+    /* Opens a file through the panel that Ctrl+O shows: its whole path typed, then Return twice (the first
+       takes the panel to its folder, the second chooses it). */
+    void openThroughPanel(const std::string &path, const std::string &shot)
+    {
+        XImage *before = screen();
+        ASSERT_NE(before, nullptr);
+        key(XK_o, true);
+        const Window panel = dialogDrawn(w, before, "open panel", shot);
+        XDestroyImage(before);
+        ASSERT_NE(panel, 0u);
+        typeText(path);
+        key(XK_Return);
+        key(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the open panel stayed after Return";
+    }
+
+    AppSession app;
+    std::string home;
+    Window w = 0;
+    int top = -1;
+};
+
+// A patcher edited, Ctrl+W: the unsaved-changes alert draws itself over the window and "Cancel" (Escape)
+// keeps it; Ctrl+Shift+S: the save panel draws itself and the name typed into it is the file written, in
+// the folder typed into it.
+TEST_F(GuiAppWindowDialogs, AlertAndSavePanelAreDrawnAndTheTypedNameIsWritten)
+{
+    const std::string file = app.root() + "/dialogs.plixpat";
+    std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
+    const std::string chosen = app.root() + "/chosen";
+    std::filesystem::create_directories(chosen);
+    app.start(file);
+    ASSERT_TRUE(windowShown("dialogs"));
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top)) << app.output();
+    unsigned long lockedColour = canvasColour(w, top);
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
+    // Edited: the first box clicked and nudged.
+    pointerTo(100, 51);
+    button(true);
+    button(false);
+    ASSERT_TRUE(waitFor([&] { return focused(w); }));
+    key(XK_Right);
+
+    XImage *before = screen();
+    ASSERT_NE(before, nullptr);
+    key(XK_w, true);
+    const Window alert = dialogDrawn(w, before, "unsaved-changes alert", "app_dialogs_alert.ppm");
+    XDestroyImage(before);
+    ASSERT_NE(alert, 0u);
+    key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !viewable(alert); })) << "the alert stayed after Escape";
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "Cancel did not give the window the keyboard back";
+
+    saveThroughPanel(chosen, "typed.plixpat", "app_dialogs_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string written = chosen + "/typed.plixpat";
+    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(written); }))
+        << "nothing written at the typed path " << written << "; the application wrote:\n" << app.output();
+    EXPECT_NE(withoutSpace(readFile(written)).find("\"patching_rect\":[41.0,40.0,80.0,22.0]"), std::string::npos)
+        << "the file written does not hold the edit:\n" << readFile(written);
+    // The window is now the typed file's.
+    EXPECT_NE(shownWindow("typed"), 0u) << "the window did not take the saved file's name";
+}
+
+// Started with no file, or with only a file that cannot be opened, the application shows a window; closing
+// its last window ends it.
+TEST_F(GuiAppWindowDialogs, WithNothingOpenedAWindowShowsAndClosingTheLastOneEnds)
+{
+    for (const bool withMissingFile : {false, true}) {
+        SCOPED_TRACE(withMissingFile ? "started with a file that is not there" : "started with no file");
+        AppSession launch;
+        launch.setEnv("HOME", home);
+        launch.start(withMissingFile ? launch.root() + "/not-there.plixpat" : "");
+        Window shown = 0;
+        std::string title;
+        ASSERT_TRUE(waitFor([&] { return (shown = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
+            << "no window shown; the application wrote:\n" << launch.output();
+        ASSERT_TRUE(waitFor([&] { return focused(shown); }));
+        w = shown;
+        key(XK_w, true);
+        EXPECT_EQ(launch.waitForExit(), 0) << "the application did not end with its last window; "
+                                           << launch.stacksAtTimeout() << "\nit wrote:\n" << launch.output();
+    }
+}
+
+// A new user's first steps: started with no file, a new patcher, two boxes placed and joined, locked, saved
+// under a typed name in a folder typed into the panel, closed, opened again through File > Open, quit.
+TEST_F(GuiAppWindowDialogs, FirstUse)
+{
+    app.start("");
+    std::string title;
+    Window first = 0;
+    ASSERT_TRUE(waitFor([&] { return (first = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
+        << "no window at start; the application wrote:\n" << app.output();
+    ASSERT_TRUE(waitFor([&] { return focused(first); }));
+    w = first;
+    const int before = shownCount("Untitled2");
+    key(XK_n, true);
+    ASSERT_TRUE(waitFor([&] { return shownCount("Untitled2") > before; }))
+        << "Ctrl+N made no new patcher; the application wrote:\n" << app.output();
+    ASSERT_TRUE(windowShown("Untitled2"));
+
+    makeBox(40, 60, "t b");
+    if (HasFatalFailure())
+        return;
+    makeBox(40, 160, "print");
+    if (HasFatalFailure())
+        return;
+    // The outlet of "t b" (its bottom left) to the inlet of "print" (its top left).
+    drag(45, 60 + 19, 45, 161);
+    pointerTo(380, 300);
+    ASSERT_TRUE(waitFor([&] { return drawnAt(40, 95, 50, 140, 30); }))
+        << "the cord is not drawn; the application wrote:\n" << app.output();
+    const unsigned long editing = canvasColour(w, top);
+    key(XK_e, true);
+    ASSERT_TRUE(waitFor([&] { return canvasColour(w, top) != editing; })) << "Ctrl+E did not lock the patcher";
+
+    // A name typed into the panel, which starts in ~/Documents/Plix, after a folder typed there.
+    const std::string folder = app.root() + "/work";
+    std::filesystem::create_directories(folder);
+    saveThroughPanel(folder, "first.plixpat", "app_dialogs_first_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string saved = folder + "/first.plixpat";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(saved); }))
+        << "nothing written at " << saved << "; the application wrote:\n" << app.output();
+    const std::string text = withoutSpace(readFile(saved));
+    EXPECT_NE(text.find("\"text\":\"tb\""), std::string::npos) << readFile(saved);
+    EXPECT_NE(text.find("\"text\":\"print\""), std::string::npos) << readFile(saved);
+    EXPECT_NE(text.find("\"source\":[\"obj-1\",0]"), std::string::npos) << "no cord saved:\n" << readFile(saved);
+    ASSERT_TRUE(windowShown("first"));
+
+    // Closed (nothing left to save: no prompt), then opened again from the first window.
+    key(XK_w, true);
+    ASSERT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "first") == 0; }))
+        << "Ctrl+W left the saved window open";
+    w = first;
+    ASSERT_TRUE(waitFor([&] { return focused(first); })) << "the first window never took the keyboard back";
+    openThroughPanel(saved, "app_dialogs_open.ppm");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(windowShown("first")) << "File > Open did not open the file typed";
+    ASSERT_TRUE(waitFor([&] { return drawnAt(36, 56, 56, 66); })) << "the opened patcher's boxes are not drawn";
+
+    key(XK_q, true);
+    EXPECT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
+}
+
+} // namespace
