@@ -603,9 +603,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_loadpatcherseams", "patcher_namespace", "not built yet: patcher document", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_documentseams.open_dialog != g_files_documentseams_defaults.open_dialog) {
+    if (g_files_documentseams.open_dialog == g_files_documentseams_defaults.open_dialog) {
         n++;
-        report(context, "files_documentseams", "open_dialog", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "open_dialog", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_documentseams.external_load_file != g_files_documentseams_defaults.external_load_file) {
         n++;
