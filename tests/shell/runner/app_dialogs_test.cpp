@@ -18,6 +18,8 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -87,14 +89,34 @@ protected:
         }
     }
 
-    /* The window holding the keyboard (0: none). */
-    Window keyboardWindow()
+    /* The application's shown top-level windows: those with a class hint, straight under the root or in a
+       window manager's frame there. */
+    std::set<Window> clientWindows()
     {
-        Window f = 0;
-        int revert = 0;
-        XGetInputFocus(display, &f, &revert);
-        return f == PointerRoot || f == DefaultRootWindow(display) ? 0 : f;
+        std::set<Window> out;
+        std::function<void(Window, int)> walk = [&](Window at, int depth) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, at, &root, &parent, &children, &n))
+                return;
+            for (unsigned int i = 0; i < n; ++i) {
+                XClassHint hint{};
+                if (XGetClassHint(display, children[i], &hint)) {
+                    if (viewable(children[i]))
+                        out.insert(children[i]);
+                    XFree(hint.res_name);
+                    XFree(hint.res_class);
+                } else if (depth < 2) {
+                    walk(children[i], depth + 1);
+                }
+            }
+            if (children)
+                XFree(children);
+        };
+        walk(DefaultRootWindow(display), 0);
+        return out;
     }
+
     /* The screen now (the caller destroys it); null when the server gave none for a minute. */
     XImage *screen()
     {
@@ -103,14 +125,19 @@ protected:
         return img;
     }
 
-    /* Waits for a window other than `owner` to take the keyboard after the keys just sent (a dialog), then
-       for it to draw itself over `before`, the screen before the keys. The dialog; 0 with a failure. */
-    Window dialogDrawn(Window owner, XImage *before, const std::string &what, const std::string &shot)
+    /* Waits for a window that was not shown before the keys just sent (`earlier`, the windows then) to show
+       and take the keyboard (a dialog), then for it to draw itself over `before`, the screen before the keys.
+       The dialog; 0 with a failure. */
+    Window dialogDrawn(const std::set<Window> &earlier, XImage *before, const std::string &what,
+                       const std::string &shot)
     {
         Window d = 0;
         const bool up = waitFor([&] {
-            d = keyboardWindow();
-            return d != 0 && d != owner && !focused(owner) && viewable(d);
+            d = 0;
+            for (Window c : clientWindows())
+                if (!earlier.count(c) && focused(c))
+                    d = c;
+            return d != 0;
         });
         EXPECT_TRUE(up) << "no " << what << " took the keyboard (it is with " << keyboardHolder()
                         << "); the application wrote:\n" << app.output();
@@ -157,6 +184,18 @@ protected:
         return d;
     }
 
+    /* Whether the canvas is in edit mode: an unlocked canvas shows its grid, faint dots in an empty area (which
+       a locked one shows plain). */
+    bool editing()
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool grid = pictureContrast(img, 300, top + 200, 360, top + 260) >= 4;
+        XDestroyImage(img);
+        return grid;
+    }
+
     /* A box made by a double-click on the empty canvas and its text typed, ended by a click on the canvas
        away from it. */
     void makeBox(int x, int y, const std::string &text)
@@ -172,39 +211,37 @@ protected:
         button(false);
     }
 
-    /* Saves the front window through the panel that Ctrl+Shift+S shows: the panel draws itself, the folder
-       typed (when given) is entered with Return, then the name typed and Return. */
-    void saveThroughPanel(const std::string &folder, const std::string &name, const std::string &shot)
+    /* Chooses a file through the panel that the key (with Ctrl, and Shift when asked) shows over the front
+       window: the panel draws itself, the path is typed into it, then Return, twice for a path with a folder
+       (the first takes the panel to the folder and leaves the name, the second chooses it). Its picture is
+       kept under the name given. */
+    void throughPanel(KeySym sym, bool shift, const std::string &path, const std::string &what,
+                      const std::string &shot)
     {
+        const std::set<Window> earlier = clientWindows();
         XImage *before = screen();
         ASSERT_NE(before, nullptr);
-        key(XK_s, true, true);
-        const Window panel = dialogDrawn(w, before, "save panel", shot);
-        XDestroyImage(before);
-        ASSERT_NE(panel, 0u);
-        if (!folder.empty()) {
-            typeText(folder);
-            key(XK_Return);
-        }
-        typeText(name);
-        key(XK_Return);
-        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the save panel stayed after Return";
-    }
-
-    /* Opens a file through the panel that Ctrl+O shows: its whole path typed, then Return twice (the first
-       takes the panel to its folder, the second chooses it). */
-    void openThroughPanel(const std::string &path, const std::string &shot)
-    {
-        XImage *before = screen();
-        ASSERT_NE(before, nullptr);
-        key(XK_o, true);
-        const Window panel = dialogDrawn(w, before, "open panel", shot);
+        key(sym, true, shift);
+        const Window panel = dialogDrawn(earlier, before, what, shot);
         XDestroyImage(before);
         ASSERT_NE(panel, 0u);
         typeText(path);
         key(XK_Return);
-        key(XK_Return);
-        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the open panel stayed after Return";
+        if (path.find('/') != std::string::npos)
+            key(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the " << what << " stayed after Return";
+    }
+
+    /* The files under the session's folder, for failure messages: where a save went astray. */
+    std::string filesWritten()
+    {
+        std::string out;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(app.root(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".plixpat")
+                out += "\n  " + it->path().string();
+        return out.empty() ? " none" : out;
     }
 
     AppSession app;
@@ -234,22 +271,24 @@ TEST_F(GuiAppWindowDialogs, AlertAndSavePanelAreDrawnAndTheTypedNameIsWritten)
     ASSERT_TRUE(waitFor([&] { return focused(w); }));
     key(XK_Right);
 
+    const std::set<Window> earlier = clientWindows();
     XImage *before = screen();
     ASSERT_NE(before, nullptr);
     key(XK_w, true);
-    const Window alert = dialogDrawn(w, before, "unsaved-changes alert", "app_dialogs_alert.ppm");
+    const Window alert = dialogDrawn(earlier, before, "unsaved-changes alert", "app_dialogs_alert.ppm");
     XDestroyImage(before);
     ASSERT_NE(alert, 0u);
     key(XK_Escape);
     ASSERT_TRUE(waitFor([&] { return !viewable(alert); })) << "the alert stayed after Escape";
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "Cancel did not give the window the keyboard back";
 
-    saveThroughPanel(chosen, "typed.plixpat", "app_dialogs_save.ppm");
+    throughPanel(XK_s, true, chosen + "/typed.plixpat", "save panel", "app_dialogs_save.ppm");
     if (HasFatalFailure())
         return;
     const std::string written = chosen + "/typed.plixpat";
     EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(written); }))
-        << "nothing written at the typed path " << written << "; the application wrote:\n" << app.output();
+        << "nothing written at the typed path " << written << "; patchers there:" << filesWritten()
+        << "\nthe application wrote:\n" << app.output();
     EXPECT_NE(withoutSpace(readFile(written)).find("\"patching_rect\":[41.0,40.0,80.0,22.0]"), std::string::npos)
         << "the file written does not hold the edit:\n" << readFile(written);
     // The window is now the typed file's.
@@ -293,6 +332,11 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     ASSERT_TRUE(waitFor([&] { return shownCount("Untitled2") > before; }))
         << "Ctrl+N made no new patcher; the application wrote:\n" << app.output();
     ASSERT_TRUE(windowShown("Untitled2"));
+    // Into edit mode, as a user finds it (Ctrl+E), unless the patcher opened in it.
+    if (!editing()) {
+        key(XK_e, true);
+        ASSERT_TRUE(waitFor([&] { return editing(); })) << "Ctrl+E did not unlock the new patcher";
+    }
 
     makeBox(40, 60, "t b");
     if (HasFatalFailure())
@@ -305,19 +349,29 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     pointerTo(380, 300);
     ASSERT_TRUE(waitFor([&] { return drawnAt(40, 95, 50, 140, 30); }))
         << "the cord is not drawn; the application wrote:\n" << app.output();
-    const unsigned long editing = canvasColour(w, top);
     key(XK_e, true);
-    ASSERT_TRUE(waitFor([&] { return canvasColour(w, top) != editing; })) << "Ctrl+E did not lock the patcher";
+    ASSERT_TRUE(waitFor([&] { return !editing(); })) << "Ctrl+E did not lock the patcher";
 
-    // A name typed into the panel, which starts in ~/Documents/Plix, after a folder typed there.
+    // A name alone typed into the panel: a new patcher's goes to ~/Documents/Plix.
+    throughPanel(XK_s, true, "draft.plixpat", "save panel", "app_dialogs_draft_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string draft = home + "/Documents/Plix/draft.plixpat";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(draft); }))
+        << "nothing written at " << draft << "; patchers there:" << filesWritten() << "\nthe application wrote:\n"
+        << app.output();
+    ASSERT_TRUE(windowShown("draft"));
+
+    // A folder and a name typed into the panel.
     const std::string folder = app.root() + "/work";
     std::filesystem::create_directories(folder);
-    saveThroughPanel(folder, "first.plixpat", "app_dialogs_first_save.ppm");
+    throughPanel(XK_s, true, folder + "/first.plixpat", "save panel", "app_dialogs_first_save.ppm");
     if (HasFatalFailure())
         return;
     const std::string saved = folder + "/first.plixpat";
     ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(saved); }))
-        << "nothing written at " << saved << "; the application wrote:\n" << app.output();
+        << "nothing written at " << saved << "; patchers there:" << filesWritten() << "\nthe application wrote:\n"
+        << app.output();
     const std::string text = withoutSpace(readFile(saved));
     EXPECT_NE(text.find("\"text\":\"tb\""), std::string::npos) << readFile(saved);
     EXPECT_NE(text.find("\"text\":\"print\""), std::string::npos) << readFile(saved);
@@ -330,7 +384,7 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
         << "Ctrl+W left the saved window open";
     w = first;
     ASSERT_TRUE(waitFor([&] { return focused(first); })) << "the first window never took the keyboard back";
-    openThroughPanel(saved, "app_dialogs_open.ppm");
+    throughPanel(XK_o, false, saved, "open panel", "app_dialogs_open.ppm");
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(windowShown("first")) << "File > Open did not open the file typed";

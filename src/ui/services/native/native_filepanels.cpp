@@ -1,8 +1,8 @@
 /*
 ** Open and save panels: JUCE's own file browser in a modal dialog, filtered by the types' suffixes
 ** (NativeFileFilter). Chosen names go back as path ids and file names; a name that does not fit the
-** caller's 512-byte file name is refused, never cut. The file name box holds the keyboard whenever the
-** panel is the active window; a panel given no folder starts in the user's product folder in Documents.
+** caller's 512-byte file name is refused, never cut. The file name box takes the keyboard when the panel
+** shows; a panel given no folder starts in the user's product folder in Documents.
 ** Message thread only.
 */
 #include "ui/services/native/native_utils.h"
@@ -52,10 +52,9 @@ juce::File folder_of(short folder)
     return juce::File(juce::String::fromUTF8(native));
 }
 
-// The panel's window: its file name box (the browser's one text editor, when it may be typed in) takes the
-// keyboard whenever the window becomes active, which may be after the modal loop has started (a window
-// manager activates a new window in its own time). Without it the keys a user types for the name reach the
-// file list, and Return then chooses the name proposed.
+// The panel's window: the keyboard goes first to its file name box (the browser's one text editor, when it
+// may be typed in), from the moment the modal loop takes the keyboard. Left to the library it stays with the
+// window, the keys a user types for the name are lost, and Return then chooses the name proposed.
 class PanelBox : public juce::FileChooserDialogBox
 {
 public:
@@ -65,20 +64,23 @@ public:
     {
     }
 
-    void activeWindowStatusChanged() override
+    // The modal loop gives the keyboard to the window itself: it passes it on at once, before any key comes.
+    void focusGained(FocusChangeType cause) override
     {
-        juce::FileChooserDialogBox::activeWindowStatusChanged();
-        if (!isActiveWindow())
-            return;
-        for (auto *c : browser_.getChildren())
-            if (auto *name = dynamic_cast<juce::TextEditor *>(c)) {
-                if (!name->isReadOnly() && !name->hasKeyboardFocus(false))
-                    name->grabKeyboardFocus();
-                return;
-            }
+        juce::FileChooserDialogBox::focusGained(cause);
+        if (auto *name = nameBox())
+            name->grabKeyboardFocus();
     }
 
 private:
+    juce::TextEditor *nameBox() const
+    {
+        for (auto *c : browser_.getChildren())
+            if (auto *name = dynamic_cast<juce::TextEditor *>(c))
+                return name->isReadOnly() ? nullptr : name;
+        return nullptr;
+    }
+
     juce::FileBrowserComponent &browser_;
 };
 
