@@ -282,6 +282,21 @@ TEST_F(GuiAppWindowDialogs, AlertAndSavePanelAreDrawnAndTheTypedNameIsWritten)
     ASSERT_TRUE(waitFor([&] { return !viewable(alert); })) << "the alert stayed after Escape";
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "Cancel did not give the window the keyboard back";
 
+    // Escape in the save panel cancels it and writes nothing.
+    {
+        const std::set<Window> earlier = clientWindows();
+        XImage *shown = screen();
+        ASSERT_NE(shown, nullptr);
+        key(XK_s, true, true);
+        const Window panel = dialogDrawn(earlier, shown, "save panel", "app_dialogs_cancelled.ppm");
+        XDestroyImage(shown);
+        ASSERT_NE(panel, 0u);
+        typeText("cancelled");
+        key(XK_Escape);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the save panel stayed after Escape";
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never took the keyboard back";
+    }
+
     throughPanel(XK_s, true, chosen + "/typed.plixpat", "save panel", "app_dialogs_save.ppm");
     if (HasFatalFailure())
         return;
@@ -291,8 +306,9 @@ TEST_F(GuiAppWindowDialogs, AlertAndSavePanelAreDrawnAndTheTypedNameIsWritten)
         << "\nthe application wrote:\n" << app.output();
     EXPECT_NE(withoutSpace(readFile(written)).find("\"patching_rect\":[41.0,40.0,80.0,22.0]"), std::string::npos)
         << "the file written does not hold the edit:\n" << readFile(written);
-    // The window is now the typed file's.
+    // The window is now the typed file's; the cancelled panel wrote nothing.
     EXPECT_NE(shownWindow("typed"), 0u) << "the window did not take the saved file's name";
+    EXPECT_EQ(filesWritten().find("cancelled"), std::string::npos) << "a cancelled panel wrote:" << filesWritten();
 }
 
 // Started with no file, or with only a file that cannot be opened, the application shows a window; closing

@@ -62,6 +62,9 @@ public:
         : juce::FileChooserDialogBox(title, {}, browser, warnAboutOverwriting, juce::Colours::lightgrey),
           browser_(browser)
     {
+        // The name box keeps Escape from the window: there it cancels the panel, as the window's own key does.
+        if (auto *name = nameBox())
+            name->onEscapeKey = [this] { exitModalState(0); };
     }
 
     // The modal loop gives the keyboard to the window itself: it passes it on at once, before any key comes.
