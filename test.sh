@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer, then every fuzz target for a short fixed time, then the
 # threaded suites under ThreadSanitizer. The sanitized build is made with clang and serves both the suite and
 # the fuzz targets (one build, not two); the thread-sanitized tree (build-tsan) builds only the threaded
-# suites. Each test process gets a virtual display of its own (tests/with_display.sh).
+# suites and the application (for scripts/tsan_app.sh; it only links what the suites compiled). Each test
+# process gets a virtual display of its own (tests/with_display.sh).
 # A failed phase does not stop the later ones that do not need it (the fuzz smoke runs after a failed suite),
 # and the run then exits non-zero. A suite fails on a skip whose reason tests/allowed_skips.txt does not list
 # (a test whose own set-up fails fails, it never skips); the skips taken are printed. Each phase's time is
@@ -171,12 +172,13 @@ run_suite() {
 
 # The sanitized trees are clang's and optimise less (-O1): the tools find the same faults, and the trees build
 # much faster. The sanitized tree builds only what its suite and the fuzz smoke run; the thread-sanitized
-# tree builds only the threaded suites (tests/CMakeLists.txt). The two share the compiler cache, not objects.
+# tree builds only the threaded suites (tests/CMakeLists.txt) and the application, which links what the
+# suites compiled and is run by hand (scripts/tsan_app.sh). The two share the compiler cache, not objects.
 sanitized_tree() {
   clang_tree build-asan -O1 plix_all_tests fuzz -- -DPLIX_SANITIZE=ON -DPLIX_FUZZ=ON
 }
 threads_tree() {
-  clang_tree build-tsan -O1 plix_all_tests -- -DPLIX_TSAN=ON
+  clang_tree build-tsan -O1 plix_all_tests plix-app -- -DPLIX_TSAN=ON
 }
 
 # Leaks fail a test: tests/lsan.supp names what lives for the whole process by design, with the reason.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, tests and benchmarks need (python3 runs the layer check and the
-# generators' checks, which the suites run and which never skip).
+# generators' checks, which the suites run and which never skip; xdotool drives the thread-sanitized
+# application by hand, scripts/random_input.sh).
 # Idempotent: packages already present are left alone; apt runs only when something is missing.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ packages=(
   libpcre2-dev libexpat1-dev libssl-dev zlib1g-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   libsqlite3-dev libyaml-dev libpng-dev libjpeg-dev libmimalloc-dev
-  xvfb xauth openbox x11-utils libxtst-dev gdb
+  xvfb xauth openbox x11-utils libxtst-dev gdb xdotool
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxdamage-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
   libdbus-1-dev

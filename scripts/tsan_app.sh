@@ -2,7 +2,8 @@
 # Runs the thread-sanitized application (a tree configured with -DPLIX_TSAN=ON) on a virtual display of its own
 # with the patchers named, lets it run for the seconds given (or until the command given as --drive ends: real
 # input sent to $DISPLAY), then sends SIGTERM and checks that it quits within the time allowed. The sanitizer's
-# reports go to <reports>/tsan.<pid>; the application's output to <reports>/app.out.
+# reports go to <reports>/tsan.<pid>; the application's output to <reports>/app.out. The suppressions are the
+# threaded suites' (tests/tsan.supp): the GUI library's own, none of our code.
 # Exits 0 only when the application quit in time and the sanitizer reported nothing.
 #   scripts/tsan_app.sh <tree> <reports> <seconds> [--drive <command>] [patcher files...]
 #   PLIX_QUIT_LIMIT: seconds allowed for quitting (default 10)
@@ -23,7 +24,7 @@ limit=${PLIX_QUIT_LIMIT:-10}
 app="$tree/plix-app"
 [ -x "$app" ] || { echo "tsan_app.sh: no application at $app" >&2; exit 2; }
 mkdir -p "$reports"
-rm -f "$reports"/tsan.*
+rm -f "$reports"/tsan.* "$reports/hang.txt"
 
 coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null; }
 xvfb_pid=$XVFB_PID
@@ -34,7 +35,13 @@ if ! read -r -t 120 number <&"${XVFB[0]}" || [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 
-TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$reports/tsan" "$app" "$@" >"$reports/app.out" 2>&1 &
+supp="$(cd "$(dirname "$0")/.." && pwd)/tests/tsan.supp"
+# A runtime folder of the run's own: with the user's, a run beside another (or beside a running application)
+# would hand its patchers over to that one and end at once.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/plix-tsan-run-XXXXXX")
+trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; rm -rf "$runtime"' EXIT
+export XDG_RUNTIME_DIR=$runtime
+TSAN_OPTIONS="suppressions=$supp halt_on_error=0 second_deadlock_stack=1 log_path=$reports/tsan" "$app" "$@" >"$reports/app.out" 2>&1 &
 app_pid=$!
 if [ -n "$drive" ]; then
   bash -c "$drive"
@@ -47,7 +54,7 @@ if ! kill -0 "$app_pid" 2>/dev/null; then
   exit 1
 fi
 kill -TERM "$app_pid"
-start=$SECONDS
+start=$SECONDS start_ns=$(date +%s%N)
 while kill -0 "$app_pid" 2>/dev/null && [ $((SECONDS - start)) -lt "$limit" ]; do
   sleep 0.2
 done
@@ -59,10 +66,11 @@ if kill -0 "$app_pid" 2>/dev/null; then
   status=1
 fi
 wait "$app_pid" 2>/dev/null
+took_ms=$((($(date +%s%N) - start_ns) / 1000000))
 if ls "$reports"/tsan.* >/dev/null 2>&1; then
   echo "tsan_app.sh: the sanitizer reported:" >&2
   grep -h "^SUMMARY" "$reports"/tsan.* | sort | uniq -c >&2
   status=1
 fi
-[ $status -eq 0 ] && echo "tsan_app.sh: quit in $((SECONDS - start)) s, nothing reported"
+[ $status -eq 0 ] && printf 'tsan_app.sh: quit in %d.%01d s, nothing reported\n' $((took_ms / 1000)) $((took_ms % 1000 / 100))
 exit $status

@@ -37,7 +37,7 @@ char g_plix_wantpreempt = 0, g_plix_autowidth = 1, g_plix_straight = 0, g_plix_a
      g_plix_layoutbubbles = 0, g_plix_autoconnect_position_by_mouse = 0, g_plix_patching_mechanics_enabled = 1,
      g_filebrowser_startupwind = 0, g_plix_helpinlocked = 0, g_plix_autoboxedit_patching = 0,
      g_plix_selecttextonclick_patching = 0, g_plix_probe_enable = 0, g_outlet_cache = 0,
-     g_plix_startuptour = 1, g_plix_spacebarautocomplete = 1,
+     g_plix_startuptour = 1, g_plix_spacebarautocomplete = 0,
      g_plix_imprint_setdefaults = 0, g_plixapp_checkforupdates = 1, g_plixapp_restorewindows = 1,
      g_plixapp_useexternaleditor = 0, g_formatpalette_showpatcherstyle = 0, g_plix_patchlinepriority = 0,
      g_plix_savesingletons = 1, g_plix_constrainduplicates = 0, g_kvx_debug_log_enabled = 0;
@@ -590,7 +590,9 @@ void preferences_defaults(void)
     object_attr_setsym(x, psym_twobytesourcemode, psym_Autodetect);
     object_attr_setlong(x, psym_wiggletime, 350);
     object_attr_setfloat(x, psym_wheelzoomfactor, 75);
-    object_attr_setlong(x, psym_autocompletionspace, 1);
+    // Off: a space ends the word the user typed, so "p sub" stays "p sub"; Tab, Return or a click takes
+    // the name filled in.
+    object_attr_setlong(x, psym_autocompletionspace, 0);
     object_attr_setlong(x, psym_vstscanmode, 0);
     object_attr_setsym(x, psym_videoengine, psym_avf);   // this system is never the old one
     object_attr_setsym(x, psym_glengine, psym_gl2);

@@ -47,6 +47,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -57,9 +58,17 @@ t_hashtab *s_globalnames;       /* global patcher name -> patcher, never owning 
 t_atom_long s_nextpatcherid = 1;
 t_atom_long s_instances;
 long s_constructing;   /* patchers under construction, each inside the one before it: their nesting */
-long s_importing;      /* numeric-form patchers an old-form text opened and has not popped yet */
 bool s_refusing;       /* a patcher too deep was refused, and none has been made since: said once */
 const long PATCHERID_SLOTS = 497;
+
+/* The numeric-form patchers an old-form text opened and has not popped yet: its open frames. The "importing"
+   flag alone is no frame (its attribute may set it), so what a frame's end takes off is counted here. Kept
+   for the whole process: a patcher freed at exit still ends its frame. */
+std::unordered_set<t_jpatcher *> &open_frames()
+{
+    static auto *s = new std::unordered_set<t_jpatcher *>;
+    return *s;
+}
 
 void setrgba(t_jrgba *c, double r, double g, double b, double a)
 {
@@ -511,7 +520,7 @@ void read_numbers(construction &c)
     if (i == 4 && c.argc > 5 && is_number(c.argv + 5))
         c.visible = atom_getlong(c.argv + 5);
     x->p_importing = 1;
-    s_importing++;
+    open_frames().insert(x);
     x->p_legacycreation = 1;
     if (!x->p_creator)
         x->p_path = path_getdefault();
@@ -802,7 +811,7 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
     c.argc = argc;
     c.argv = argv;
     // A subpatcher is made inside its parent's construction, or inside an old-form frame still open.
-    const long nesting = s_constructing + s_importing + 1;
+    const long nesting = s_constructing + (long)open_frames().size() + 1;
     if (nesting > PATCHER_MAXNESTING) {
         // An old-form text keeps opening frames past the limit: one error for the run of them.
         if (!s_refusing)
@@ -821,11 +830,8 @@ void *jpatcher_new(symbol *, long argc, atom *argv)
 
 void jpatcher_import_end(t_jpatcher *x)
 {
-    if (!x->p_importing)
-        return;
     x->p_importing = 0;
-    if (s_importing > 0)   // the attribute "importing" may have set the flag without a frame
-        s_importing--;
+    open_frames().erase(x);
 }
 
 void jpatcher_initdefaults(t_jpatcher *x)

@@ -34,8 +34,8 @@ bool jpatcher_inlist(struct _linklist *l, void *item);
 
 
 /* An old-form text's patcher (the numeric form) stays open for the text that follows until its "pop": such
-   open frames count as nesting, as constructions under way do (the limit is PATCHER_MAXNESTING). Ends
-   x's import, counted. */
+   open frames count as nesting, as constructions under way do (the limit is PATCHER_MAXNESTING). Clears x's
+   "importing" flag and ends its frame when it opened one (the flag set by its attribute opened none). */
 extern "C" void jpatcher_import_end(struct _jpatcher *x);
 
 /* Calls fn on every live patcher of the process (in no particular order). Main thread. */

@@ -65,33 +65,6 @@ void scale_rect(t_jbox *b, symbol *which, double ratio)
     jbox_setrect(b, which, r.x * ratio, r.y * ratio, r.width * ratio, r.height * ratio);
 }
 
-bool is_patcher(object *o)
-{
-    return o && object_classname(o) == csym_jpatcher;
-}
-
-void enable_objects(t_jpatcher *x, long value, long deep, int depth)
-{
-    // Deeper than any patch nests: a patcher that holds itself would otherwise never end.
-    if (depth > 256)
-        return;
-    for (t_jbox *b : boxes_of(x)) {
-        object *o = jbox_getobject(b);
-        if (!o)
-            continue;
-        if (zgetfn(o, csym_enable))
-            object_method(o, csym_enable, (void *)(t_ptr_int)value);
-        if (!deep)
-            continue;
-        // Every patcher the object holds: a subpatcher's own, an embedded one, each instance of a poly.
-        long index = 0;
-        for (void *sub = object_subpatcher(o, &index, nullptr); sub && index <= 4096;
-             sub = object_subpatcher(o, &index, nullptr))
-            if (is_patcher(static_cast<object *>(sub)) && sub != x)
-                enable_objects(static_cast<t_jpatcher *>(sub), value, deep, depth + 1);
-    }
-}
-
 /* The patchers handed over to older text being read, innermost last, with the bindings before each reading. */
 struct handover {
     t_jpatcher *x;
@@ -311,10 +284,21 @@ void jpatcher_border(t_jpatcher *x, long border)
     object_attr_setlong(b, csym_border, border);
 }
 
+long jpatcher_setenable_iterfun(void *value, void *item)
+{
+    object *o = static_cast<object *>(item);
+    if (o && zgetfn(o, csym_enable))
+        object_method(o, csym_enable, value);
+    return 0;
+}
+
 void jpatcher_setrock(t_jpatcher *x, long value, long deep)
 {
+    // Deep: every patcher the objects hold (a subpatcher's own, an embedded one, each instance of a poly), as
+    // deep as they nest, through the box walk that steps onto a stack segment of its own when it must.
+    long stopped = 0;
     if (x)
-        enable_objects(x, value, deep, 0);
+        jpatcher_iterate(x, jpatcher_setenable_iterfun, (void *)(t_ptr_int)value, deep ? 1 : 0, &stopped);
 }
 
 void jpatcher_error(t_jpatcher *x, symbol *, long argc, atom *argv)

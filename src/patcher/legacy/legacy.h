@@ -30,6 +30,8 @@ void jpatcher_scalefonts(t_jpatcher *x, double factor);
 void jpatcher_offset(t_jpatcher *x, long ox, long oy);
 void jpatcher_border(t_jpatcher *x, long border);
 void jpatcher_setrock(t_jpatcher *x, long value, long deep);
+/* The box walk's call of "setrock": "enable" with the value to the object, when it has the method. 0. */
+long jpatcher_setenable_iterfun(void *value, void *item);
 void jpatcher_error(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void jpatcher_errorwithlink(t_jpatcher *x, symbol *s, long argc, atom *argv);
 

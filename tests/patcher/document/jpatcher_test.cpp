@@ -17,8 +17,10 @@
 #include "schedpoll.h"
 
 #include "kernel/containers/dictionary.h"
+#include "files/load/load.h"
 #include "files/load/seams.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
@@ -312,6 +314,51 @@ TEST_F(JpatcherTest, NumericFormStaysCurrentWithoutLoadbang)
     EXPECT_EQ(p->p_locked, 1);   // the lock argument leaves the flag as the defaults set it
     object_free(p);
     EXPECT_EQ(csym_pound_P->s_thing, nullptr) << "freeing the current patcher clears it";
+}
+
+// Open old-form frames count towards the nesting limit until they are popped or freed. A patcher whose
+// "importing" attribute was set (it opened no frame) ends no frame when it is freed: with one frame short of
+// the limit open, such a patcher, one frame more and then any patcher is refused.
+TEST_F(JpatcherTest, ImportingSetByItsAttributeEndsNoOpenFrame)
+{
+    std::vector<t_jpatcher *> frames;
+    auto free_frames = [&frames] {
+        for (auto f = frames.rbegin(); f != frames.rend(); ++f)
+            object_free(*f);
+        csym_pound_P->s_thing = nullptr;
+    };
+    for (long i = 1; i < PATCHER_MAXNESTING; i++) {
+        t_jpatcher *f = make(atoms({10, 20, 300, 200, 0, 0}));
+        if (!f)
+            break;
+        frames.push_back(f);
+    }
+    ASSERT_EQ((long)frames.size(), PATCHER_MAXNESTING - 1) << "frames up to the limit are made";
+
+    t_jpatcher *flagged = make();
+    ASSERT_NE(flagged, nullptr);
+    ASSERT_EQ(object_attr_setlong(flagged, gensym("importing"), 1), 0);
+    EXPECT_EQ(flagged->p_importing, 1);
+    object_free(flagged);
+
+    t_jpatcher *last = make(atoms({10, 20, 300, 200, 0, 0}));
+    ASSERT_NE(last, nullptr) << "the frame at the limit is made";
+    frames.push_back(last);
+    PostCapture cap;
+    t_jpatcher *past = make();
+    const std::string posted = cap.text();
+    EXPECT_EQ(past, nullptr) << "a patcher past the limit of open frames is refused";
+    if (past)
+        object_free(past);
+    EXPECT_NE(posted.find("nested " + std::to_string(PATCHER_MAXNESTING + 1) + " levels deep"), std::string::npos)
+        << posted;
+    free_frames();
+
+    // Every frame freed ends its count: patchers are made again.
+    t_jpatcher *again = make();
+    EXPECT_NE(again, nullptr);
+    if (again)
+        object_free(again);
 }
 
 TEST_F(JpatcherTest, ShortNumericFormKeepsTheRestOfTheDefaultRectangle)

@@ -6,10 +6,12 @@
 
 #include "files_helper.h"
 #include "postcapture.h"
+#include "smallstack.h"
 
 #include "files/files.h"
 #include "files/load/load.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -195,6 +197,66 @@ TEST(DeepPatcherFiles, PatchersMadeInsideEachOtherStopAtTheLimitWithOneError)
     EXPECT_EQ(g_nestfreed, g_nestmade);
 }
 
+/* The JSON text of a dictionary through the writer, "" when it could not be written. */
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    if (!d || dictionary_serializeblob(d, &h) != 0 || !h)
+        return "";
+    std::string text = *h;
+    sysmem_freehandle(h);
+    return text;
+}
+
+// What does not need the main thread, on a thread with the smallest stack the system runs work on: the JSON of
+// a patcher file hundreds of subpatchers deep is read, written, read again and written byte for byte as
+// before, copied and cloned whole, and freed; a hundred thousand levels are refused with the depth named.
+// (Making, saving and freeing the patchers themselves is the main thread's: the test above runs them under
+// that stack limit.)
+TEST(DeepPatcherFiles, TheirJsonIsReadWrittenCopiedAndFreedOnAThreadWithTheSmallestStack)
+{
+    for (long levels : {200L, 512L}) {
+        SCOPED_TRACE(levels);
+        const std::string text = nested_file(levels);
+        std::string written, again, cloned, copied;
+        run_on_smallest_stack([&] {
+            t_dictionary *d = dictionary_fromjson(text.c_str());
+            written = json_of(d);
+            t_dictionary *back = dictionary_fromjson(written.c_str());
+            again = json_of(back);
+            t_dictionary *clone = d ? dictionary_clone(d) : nullptr;
+            cloned = json_of(clone);
+            t_dictionary *copy = dictionary_new();
+            if (d && copy && dictionary_copyunique(copy, d) == 0)
+                copied = json_of(copy);
+            for (t_dictionary *f : {d, back, clone, copy})
+                if (f)
+                    object_free(f);
+        });
+        ASSERT_FALSE(written.empty());
+        const std::string key = "\"patcher\"";
+        size_t patchers = 0;
+        for (size_t at = written.find(key); at != std::string::npos; at = written.find(key, at + 1))
+            patchers++;
+        EXPECT_EQ(patchers, size_t(levels + 1)) << "every level read and written";
+        EXPECT_EQ(again, written);
+        EXPECT_EQ(cloned, written);
+        EXPECT_EQ(copied, written);
+    }
+    const long levels = 100000;
+    const std::string text = nested_file(levels);
+    object *value = nullptr;
+    char err[JSONREADER_ERRORSTRING_SIZE] = "";
+    t_plixerr read = 0;
+    run_on_smallest_stack([&] { read = jsonblob_read(text.c_str(), csym_dictionary, &value, err); });
+    EXPECT_NE(read, 0);
+    EXPECT_EQ(value, nullptr);
+    if (value)
+        object_free(value);
+    EXPECT_NE(std::string(err).find("nested " + std::to_string(3 + 4 * levels) + " levels deep"), std::string::npos)
+        << err;
+}
+
 // The same tests in this program started again with the stack limit of the smallest thread stack the system
 // runs on (512 KiB) and the usual one (8 MiB): the process's main thread, where patchers live, gets that
 // stack. They must pass there too.
@@ -206,8 +268,8 @@ TEST(DeepPatcherFiles, TheSameOnTheSmallestStackAndAnEightMiBOne)
         // Not one of this run's shards, and no report of its own over this run's.
         const std::string command = "ulimit -s " + std::to_string(kib) +
                                     " && exec env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_OUTPUT '" + self +
-                                    "' --gtest_filter='DeepPatcherFiles.*-DeepPatcherFiles.TheSame*' "
-                                    "2>&1";
+                                    "' --gtest_filter='DeepPatcherFiles.*-DeepPatcherFiles.TheSame*:"
+                                    "DeepPatcherFiles.Their*' 2>&1";
         FILE *child = popen(command.c_str(), "r");
         ASSERT_NE(child, nullptr);
         std::string out;

@@ -369,6 +369,29 @@ void *rockholder_subpatcher(rockholder *x, long index, void *)
     return index >= 0 && index < 2 ? x->subs[index] : nullptr;
 }
 
+/* An object holding one patcher made before it: the one g_rock_adopt names when it is made. */
+t_jpatcher *g_rock_adopt;
+struct rockchain {
+    object ob;
+    t_jpatcher *sub;
+};
+void *rockchain_new(symbol *, long, atom *)
+{
+    auto *x = (rockchain *)object_alloc(class_findbyname(gensym("box"), gensym("rockchain")));
+    x->sub = g_rock_adopt;
+    g_rock_adopt = nullptr;
+    return x;
+}
+void rockchain_free(rockchain *x)
+{
+    if (x->sub)
+        object_free(x->sub);
+}
+void *rockchain_subpatcher(rockchain *x, long index, void *)
+{
+    return index == 0 ? x->sub : nullptr;
+}
+
 void rock_setup()
 {
     static bool done = false;
@@ -382,6 +405,10 @@ void rock_setup()
                              (long)sizeof(rockholder), nullptr, A_GIMME, 0);
     class_addmethod(h, PLIX_METHOD(rockholder_subpatcher), "subpatcher", A_CANT, 0);
     class_register(gensym("box"), h);
+    plixclass *c = class_new("rockchain", PLIX_METHOD(rockchain_new), PLIX_METHOD(rockchain_free),
+                             (long)sizeof(rockchain), nullptr, A_GIMME, 0);
+    class_addmethod(c, PLIX_METHOD(rockchain_subpatcher), "subpatcher", A_CANT, 0);
+    class_register(gensym("box"), c);
 }
 
 TEST_F(Legacy, SetrockEnablesTheObjectsAndDeepAlsoThoseInEveryPatcherAnObjectHolds)
@@ -401,6 +428,32 @@ TEST_F(Legacy, SetrockEnablesTheObjectsAndDeepAlsoThoseInEveryPatcherAnObjectHol
         jpatcher_setrock(p, r.value, r.deep);
         EXPECT_EQ(s_enabled, r.heard);
     }
+}
+
+// Deep setrock reaches the objects of patchers nested as deep as patchers may (here 600 below the one
+// told), each level held by an object of the one above it.
+TEST_F(Legacy, DeepSetrockReachesPatchersNestedHundredsOfLevelsDown)
+{
+    rock_setup();
+    const long levels = 600;
+    t_jpatcher *chain = test_patcher_new();
+    ASSERT_NE(chain, nullptr);
+    ASSERT_NE(object_box(chain, "rockrec"), nullptr);
+    for (long i = 1; i < levels; i++) {
+        t_jpatcher *outer = test_patcher_new();
+        ASSERT_NE(outer, nullptr);
+        g_rock_adopt = chain;
+        t_jbox *b = object_box(outer, "rockchain");
+        ASSERT_EQ(g_rock_adopt, nullptr) << "level " << i << " holds the one below";
+        ASSERT_NE(b, nullptr);
+        chain = outer;
+    }
+    g_rock_adopt = chain;
+    ASSERT_NE(object_box(p, "rockchain"), nullptr);
+    ASSERT_EQ(g_rock_adopt, nullptr);
+    s_enabled.clear();
+    jpatcher_setrock(p, 1, 1);
+    EXPECT_EQ(s_enabled, std::vector<long>{1}) << "the object at the bottom hears it, once";
 }
 
 } // namespace

@@ -955,17 +955,18 @@ protected:
     unsigned long lastPopupGround = 0;
 };
 
-/* The fixture patcher "keys_edit" ("t b" at 40 40, "print edited" at 220 100, a cord) open in the running
-   application and unlocked, with the input steps the editing tests share: each input event is waited for
+/* The fixture patcher "keys_edit" ("t b" at 40 40, "print edited" at 220 100, a cord), or another with "t b"
+   at 40 40 and the same "receive plixtest_cordsave" into "thispatcher", open in the running application and
+   unlocked, with the input steps the editing tests share: each input event is waited for
    until the server shows it. */
 class KeysEditWindowTest : public AppWindowTest {
 protected:
-    void open()
+    void open(const std::string &fixture = "keys_edit")
     {
-        file = app.root() + "/keys_edit.plixpat";
-        std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
+        file = app.root() + "/" + fixture + ".plixpat";
+        std::filesystem::copy_file(kFixtures + "/" + fixture + ".plixpat", file);
         app.start(file);
-        w = shownWindow("keys_edit");
+        w = shownWindow(fixture);
         ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
         ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
             << "the boxes are not drawn; the application wrote:\n" << app.output();

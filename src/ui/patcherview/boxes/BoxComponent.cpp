@@ -151,7 +151,10 @@ BoxComponent::BoxComponent(PatcherComponent &c, t_jbox *b, object *v)
     getProperties().set(PROP_BOXCOMPONENT, true);
     notifyLocked(canvas.getLocked());
     boxMouseListener = std::make_unique<BoxComponentMouseListener>(*this);
-    movementWatcher = std::make_unique<BoxMovementWatcher>(*this);
+    // Each watcher joins the listener list of every component above the box, a list scanned at every join
+    // and leave: given to all boxes, opening or closing 10,000 of them took tens of seconds.
+    if (BoxMovementWatcher::isWanted(box))
+        movementWatcher = std::make_unique<BoxMovementWatcher>(*this);
     makeTextfieldComponent();
 }
 

@@ -251,7 +251,7 @@ private:
     bool releasingForRemoval = false;   // the press ends because the box goes away
     juce::Point<float> lastDragPosition;
     std::unique_ptr<BoxComponentMouseListener> boxMouseListener;
-    std::unique_ptr<BoxMovementWatcher> movementWatcher;
+    std::unique_ptr<BoxMovementWatcher> movementWatcher;   // only for an object that hears of its box's place
     juce::Component::SafePointer<juce::Component> contained;
     bool containedClicks = true, containedChildClicks = true;
     bool focusMessageSent = false;

@@ -432,10 +432,12 @@ bool CanvasKeys::keyPressed(const KP &key)
             handled = sendKeyToObject(d, canvas.getHost().getViewForEditing(), key, csym_key);
     if (!self)
         return true;
-    tellKeyObjects(key);
-    // An unhandled Escape closes the find bar.
-    if (!handled && key.getKeyCode() == KP::escapeKey)
-        canvas.getHost().sendViewMessage("finddoneclicked");
+    // Escape in an unlocked view is an editing key, as the Ctrl shortcuts are: the key objects hear what is
+    // typed to the patcher, not what edits it.
+    if (!(f.key == CanvasKey::escape && !f.locked))
+        tellKeyObjects(key);
+    // An unhandled Escape is to close the find bar; the view is told ("finddoneclicked") once the bar has a
+    // face and the view its find: until then there is no bar to close.
     return handled;
 }
 

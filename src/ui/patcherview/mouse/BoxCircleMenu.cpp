@@ -260,10 +260,12 @@ void act(Session &s, t_jmenu *menu, long result)
     cpost("no menu item found %ld %ld\n", itemId, result & 0xffff);
 }
 
-long choose(Session &s, bool circle, double x, double y, t_rect above)
+long choose(Session &s, bool circle, double x, double y, t_rect above, bool atPoint = false)
 {
     if (chooser())
         return chooser()(s.popup, circle, x, y);
+    if (circle && atPoint)
+        return jpopupmenu_popup(s.popup, 0, x, y);
     if (circle)
         return jpopupmenu_popup_centered(s.popup, 0, x, y);
     juce::ignoreUnused(above);
@@ -284,7 +286,9 @@ void setChooser(Chooser c)
     chooser() = std::move(c);
 }
 
-void show(BoxComponent &box, PatcherComponent &canvas)
+namespace {
+
+void showCircle(BoxComponent &box, PatcherComponent &canvas, const juce::Point<int> *at)
 {
     assert(systhread_ismainthread());
     Session s(box, canvas);
@@ -356,17 +360,29 @@ void show(BoxComponent &box, PatcherComponent &canvas)
     }
     if (s.entries == 0)
         return;
-    // Centred on the middle of the box's left edge.
+    // Centred on the middle of the box's left edge, or at the point given.
     const auto screen = box.getScreenBounds();
-    const double x = screen.getX() + box.getMarginForScreen(), y = screen.getCentreY();
+    const double x = at ? at->x : screen.getX() + box.getMarginForScreen(), y = at ? at->y : screen.getCentreY();
     s_tracking = &s;
     jpopupmenu_setitemcallback(trackHighlight, nullptr);
-    const long result = choose(s, true, x, y, {});
+    const long result = choose(s, true, x, y, {}, at != nullptr);
     jpopupmenu_setitemcallback(nullptr, nullptr);
     trackHighlight(nullptr, nullptr, 0, 0, 0, 0, nullptr);
     s_tracking = nullptr;
     if (result != 0 && s.canvasRef)
         act(s, menu, result);
+}
+
+} // namespace
+
+void show(BoxComponent &box, PatcherComponent &canvas)
+{
+    showCircle(box, canvas, nullptr);
+}
+
+void showAt(BoxComponent &box, PatcherComponent &canvas, juce::Point<int> screen)
+{
+    showCircle(box, canvas, &screen);
 }
 
 void showInletMenu(BoxComponent &box, PatcherComponent &canvas, long inlet)

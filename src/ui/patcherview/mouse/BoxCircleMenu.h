@@ -11,6 +11,8 @@
 
 #include "kernel/types.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <functional>
 
 class BoxComponent;
@@ -24,6 +26,8 @@ constexpr long generatedBit = 0x40000000;
 /* Ends the box's text edit, selects it alone, shows the circle menu centred on its left edge and acts on the
    choice. Nothing shows when "modifymenu" is missing or gives no entry. */
 void show(BoxComponent &box, PatcherComponent &canvas);
+/* The same menu opened by a contextual click on the box: its top left at the screen point given. */
+void showAt(BoxComponent &box, PatcherComponent &canvas, juce::Point<int> screen);
 
 /* Shows the inlet menu above the box and acts on the choice (nothing without "boxinletmenu" or entries). */
 void showInletMenu(BoxComponent &box, PatcherComponent &canvas, long inlet);
@@ -34,7 +38,7 @@ long inletMenuInlet(object *box);
 
 /* How a built menu is shown: answers the chosen id (0: none). Tests replace it to choose without a screen;
    an empty function restores the modal popup. circle tells the circle menu from the inlet menu; (x, y) is
-   the screen point the circle menu is centred on. */
+   the screen point the circle menu is centred on (its top left when opened at the pointer). */
 using Chooser = std::function<long(struct _jpopupmenu *menu, bool circle, double x, double y)>;
 void setChooser(Chooser chooser);
 

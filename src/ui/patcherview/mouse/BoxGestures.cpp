@@ -219,6 +219,7 @@ bool BoxGestures::pressPart(const juce::MouseEvent &e, BoxComponent *box, int pa
     connector.addMousePositionToHistory(e);
     s.duplicateTried = false;
     t_jpatcher *p = canvas.getHost().getPatcherForEditing();
+    bool boxMenu = false;
     switch (boxPartPress(part, e.mods.isPopupMenu(), p && p->p_classnamespace == csym_box)) {
     case BoxPartPress::connect:
         canvas.getSelectedBoxes().deselectAll();
@@ -232,6 +233,10 @@ bool BoxGestures::pressPart(const juce::MouseEvent &e, BoxComponent *box, int pa
         if (weakBox == nullptr)
             return false;
         break;
+    case BoxPartPress::boxMenu:
+        boxMenu = true;
+        canvas.getListeners().call([](L &l, PatcherComponent *c) { l.mouseDownOverBox(c); });
+        break;
     case BoxPartPress::tellListeners:
         canvas.getListeners().call([](L &l, PatcherComponent *c) { l.mouseDownOverBox(c); });
         break;
@@ -240,7 +245,24 @@ bool BoxGestures::pressPart(const juce::MouseEvent &e, BoxComponent *box, int pa
     }
     if (weakBox != nullptr && isBody(part))
         pressBody(e, box, wasSelected, editable);
+    if (boxMenu && weakBox != nullptr)
+        openBoxMenuAt(box, e.getScreenPosition());
     return true;
+}
+
+/* The box's menu at the pointer, once the press has been handled: the menu runs a modal loop, which inside
+   the press's window-system event could not read the events that draw the menu and move through it. */
+void BoxGestures::openBoxMenuAt(BoxComponent *box, juce::Point<int> screen)
+{
+    juce::Component::SafePointer<juce::Component> canvasRef, boxRef;
+    canvasRef = &canvas;
+    boxRef = box;
+    juce::MessageManager::callAsync([canvasRef, boxRef, screen] {
+        auto *c = dynamic_cast<PatcherComponent *>(canvasRef.getComponent());
+        auto *bc = dynamic_cast<BoxComponent *>(boxRef.getComponent());
+        if (c && bc && !c->getLocked())
+            BoxCircleMenu::showAt(*bc, *c, screen);
+    });
 }
 
 /* Shift (without Alt) adds the box, or its group, to the selection; else the box (or its group) becomes the

@@ -38,6 +38,7 @@ private:
     BoxComponent *enterEditedBox(BoxComponent *box, int part);
     bool pressPart(const juce::MouseEvent &e, BoxComponent *box, int part, long index, bool editable);
     void pressBody(const juce::MouseEvent &e, BoxComponent *box, bool wasSelected, bool editable);
+    void openBoxMenuAt(BoxComponent *box, juce::Point<int> screen);
     void endPressAt(const juce::MouseEvent &e);
     bool dragBody(const juce::MouseEvent &e);
     void duplicateSelectionForDrag();

@@ -57,6 +57,11 @@ void BoxComponentMouseListener::mouseUp(const juce::MouseEvent &e) { tell(e, psy
 
 BoxMovementWatcher::BoxMovementWatcher(BoxComponent &b) : juce::ComponentMovementWatcher(&b), box(b) {}
 
+bool BoxMovementWatcher::isWanted(t_jbox *b)
+{
+    return b && (zgetfn((object *)b, csym_boxscreenrectchanged) || zgetfn((object *)b, psym_boxvisibilitychanged));
+}
+
 void BoxMovementWatcher::componentMovedOrResized(bool, bool)
 {
     symbol *s = csym_boxscreenrectchanged;

@@ -1,8 +1,9 @@
 /*
-** The two watchers every box component carries: one tells the objects registered as box listeners of the
-** box's patcher about mouse activity on the box itself (not its children), the other tells the box's object
-** when the box moves on screen or changes visibility. Invariant: each is attached to its box component
-** exactly while it exists, and the component outlives it. Main thread only.
+** The two watchers of a box component: one, on every box, tells the objects registered as box listeners of
+** the box's patcher about mouse activity on the box itself (not its children); the other, only on a box whose
+** object answers "boxscreenrectchanged" or "boxvisibilitychanged", tells it when the box moves on screen or
+** changes visibility. Invariant: each is attached to its box component exactly while it exists, and the
+** component outlives it. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_MOUSE_BOXINPUTLISTENERS_H
 #define PLIX_UI_PATCHERVIEW_MOUSE_BOXINPUTLISTENERS_H
@@ -10,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "patcher/patcher_records.h"
 
 class BoxComponent;
 
@@ -38,6 +40,10 @@ void box_tell_listeners(struct _jpatcher *patcher, void *box, object *view, symb
 class BoxMovementWatcher : public juce::ComponentMovementWatcher {
 public:
     explicit BoxMovementWatcher(BoxComponent &box);
+
+    /* Whether the box's object hears of its box's place or visibility: a watcher listens to every component
+       above the box, so a box whose object does not is given none. */
+    static bool isWanted(t_jbox *box);
 
     void componentMovedOrResized(bool wasMoved, bool wasResized) override;
     void componentPeerChanged() override;

@@ -53,6 +53,8 @@ BoxPartPress boxPartPress(int part, bool contextual, bool patcherOfBoxes)
         return BoxPartPress::connect;
     if (part == JBOX_HIT_INLET)
         return patcherOfBoxes ? BoxPartPress::inletMenu : BoxPartPress::tellListeners;
+    if ((part == JBOX_HIT_CONTENT || part == JBOX_HIT_EDIT) && contextual && patcherOfBoxes)
+        return BoxPartPress::boxMenu;
     return part != 0 ? BoxPartPress::tellListeners : BoxPartPress::nothing;
 }
 

@@ -41,8 +41,9 @@ enum class BoxPressRoute { pendingCord, cord, part };
 BoxPressRoute boxPressRoute(bool pending, int part, bool cordUnder);
 
 /* What an editing press does with the part it hit: a port starts a cord, except that the contextual click on
-   an inlet opens the inlet's menu in a patcher of boxes; other parts tell the listeners. */
-enum class BoxPartPress { connect, inletMenu, tellListeners, nothing };
+   an inlet opens the inlet's menu in a patcher of boxes, where a contextual click anywhere on the body opens
+   the box's menu; other parts tell the listeners. */
+enum class BoxPartPress { connect, inletMenu, boxMenu, tellListeners, nothing };
 
 BoxPartPress boxPartPress(int part, bool contextual, bool patcherOfBoxes);
 

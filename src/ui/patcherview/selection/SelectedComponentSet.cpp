@@ -1,8 +1,8 @@
 /*
-** The selection sets of the canvas. The GUI library's set keeps the order and sends the change messages; the
-** membership index beside it answers "is it selected" without a walk, which the rubber band asks once per
-** box per drag step. A refused component is removed within the call that offered it, and that removal is
-** not announced, so watchers never see it come and go.
+** The selection sets of the canvas. The order is what callers see; the membership index beside it answers
+** "is it selected" without a walk, which the rubber band asks once per box per drag step and every join
+** asks once. A refused component is removed within the call that offered it, and that removal is not
+** announced, so watchers never see it come and go.
 */
 #include "ui/patcherview/selection/SelectedComponentSet.h"
 
@@ -32,6 +32,55 @@ SelectedComponentSet<Item>::~SelectedComponentSet()
 {
     // The canvas empties its sets before it deletes components; nothing may be left to tell.
     assert(this->getNumSelected() == 0);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::addToSelection(Item *c)
+{
+    if (c == nullptr || contains(c))
+        return;
+    order.add(c);
+    itemSelected(c);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::deselect(Item *c)
+{
+    if (c == nullptr || (c != refused && !contains(c)))
+        return;
+    // The refused one and a box let go of just after it joined are last: no walk for them.
+    const int i = order.getLast() == c ? order.size() - 1 : order.indexOf(c);
+    if (i < 0)
+        return;
+    order.remove(i);
+    itemDeselected(c);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::deselectAll()
+{
+    for (int i = order.size(); --i >= 0;) {
+        Item *c = order.getUnchecked(i);
+        order.remove(i);
+        itemDeselected(c);
+        i = juce::jmin(i, order.size());
+    }
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::selectOnly(Item *c)
+{
+    if (!contains(c)) {
+        deselectAll();
+        addToSelection(c);
+        return;
+    }
+    for (int i = order.size(); --i >= 0;) {
+        if (order.getUnchecked(i) != c) {
+            deselect(order.getUnchecked(i));
+            i = juce::jmin(i, order.size());
+        }
+    }
 }
 
 template <class Item>

@@ -2,7 +2,7 @@
 ** One of a canvas's two selections (its boxes or its cords): an ordered set of components that tells each
 ** member when it joins or leaves, repaints it, tells the view that its "selectedboxes" or "selectedlines"
 ** changed and keeps the boxes' sizing handles in step. Invariants: the membership index holds exactly the
-** items of the set; an item is in the set exactly while its "selected" property is true; a component that
+** items of the order; an item is in the set exactly while its "selected" property is true; a component that
 ** refuses selection is never a member after the call that offered it. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_SELECTION_SELECTEDCOMPONENTSET_H
@@ -19,19 +19,35 @@ class PatcherComponent;
 class PatcherCanvasBox;
 class PatcherCanvasCord;
 
-/* Item: PatcherCanvasBox or PatcherCanvasCord (both are SelectableComponents). */
+/* Item: PatcherCanvasBox or PatcherCanvasCord (both are SelectableComponents). The operations behave as the
+   GUI library's selected-item set's do (same order of joins and leaves, each told after the order changed),
+   but ask the membership index instead of walking the order: all boxes joining one by one cost k x n. */
 template <class Item>
-class SelectedComponentSet : public juce::SelectedItemSet<Item *> {
+class SelectedComponentSet {
 public:
+    using ItemArray = juce::Array<Item *>;
+
     explicit SelectedComponentSet(PatcherComponent &canvas);
-    ~SelectedComponentSet() override;
+    ~SelectedComponentSet();
 
-    /* Called by the set operations after an item was added or removed. */
-    void itemSelected(Item *c) override;
-    void itemDeselected(Item *c) override;
+    /* Joins at the end unless already a member (or null). */
+    void addToSelection(Item *c);
+    /* Leaves the set; nothing for a non-member. */
+    void deselect(Item *c);
+    /* Everyone leaves, the last joined first. */
+    void deselectAll();
+    /* A member: the others leave, the last first. Otherwise all leave and c joins. */
+    void selectOnly(Item *c);
 
+    bool isSelected(Item *c) const noexcept { return contains(c); }
     /* Membership without a walk of the set. */
     bool contains(Item *c) const { return c != nullptr && members.count(c) != 0; }
+    int getNumSelected() const noexcept { return order.size(); }
+    /* The index'th in joining order; null out of range. */
+    Item *getSelectedItem(int index) const noexcept { return order[index]; }
+    const ItemArray &getItemArray() const noexcept { return order; }
+    Item *const *begin() const noexcept { return order.begin(); }
+    Item *const *end() const noexcept { return order.end(); }
 
     /* After a change of the view's state: a locked view selects nothing; a presentation view keeps only
        boxes of the presentation. The survivors' sizing handles are made anew for the state. */
@@ -53,9 +69,13 @@ public:
     PatcherComponent &getCanvas() const noexcept { return canvas; }
 
 private:
+    /* Told after an item joined the order or left it. */
+    void itemSelected(Item *c);
+    void itemDeselected(Item *c);
     void notifySelectionChanged(Item *c);
 
     PatcherComponent &canvas;
+    ItemArray order;
     std::unordered_set<Item *> members;
     Item *refused = nullptr;
 

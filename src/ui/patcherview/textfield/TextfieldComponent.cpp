@@ -382,7 +382,6 @@ void TextfieldComponent::endEdit()
     const bool fix = textfieldediting::fixWidth(locked, fieldFlag("autofixwidth"), g_plix_autowidth != 0,
                                                 canvas.getInputSource().getModifiers().isAltDown());
     // Entering may replace the box, and with it this component: nothing of this is used after it.
-    PatcherCanvasHost &host = canvas.getHost();
     if (controllerEntry) {
         if (t_jpatchercontroller *c = controllerOf(box)) {
             jpatchercontroller_setpatcherview(c, boxComponent.getView());
@@ -394,7 +393,8 @@ void TextfieldComponent::endEdit()
     } else if (zgetfn(reinterpret_cast<object *>(box), csym_enter)) {
         object_method(box, csym_enter);
     }
-    host.sendViewMessage("updatefind");
+    // The find bar's results are to follow the text entered ("updatefind" to the view) once the bar has a
+    // face and the view its find: until then there are no results to update.
 }
 
 bool TextfieldComponent::canCutOrCopy() const

@@ -49,7 +49,10 @@ juce::Rectangle<int> ZoomableComponent::getComponentBounds()
 void ZoomableComponent::updateComponentBounds()
 {
     assert(systhread_ismainthread());
-    const int time = isShowing() ? controller.getAnimationTime() : 0;
+    // The animation time first: without one (the usual case) the walk up to the window is not needed.
+    int time = controller.getAnimationTime();
+    if (time != 0 && !isShowing())
+        time = 0;
     auto bounds = getComponentBounds();
     auto &animator = juce::Desktop::getInstance().getAnimator();
     if (time != 0) {

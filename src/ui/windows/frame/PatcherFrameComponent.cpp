@@ -589,13 +589,22 @@ void PatcherFrameComponent::layout(int drawerWidth)
             drawer->storeWidth(drawerW);
     }
 
-    // The toolbars around the content; one shown on demand over the canvas places itself.
-    const auto contentBounds = juce::Rectangle<int>(leftW, topH + barsH, cw, ch);
+    placeToolbars(juce::Rectangle<int>(leftW, topH + barsH, cw, ch), leftW + rightW + cw, topH, barsH, botH);
+    assert(windowAnimating || focusContainer->getBounds() == getLocalBounds());
+}
+
+// The toolbars around the content; one shown on demand over the canvas places itself.
+void PatcherFrameComponent::placeToolbars(juce::Rectangle<int> contentBounds, int rowWidth, int topH, int barsH,
+                                          int botH)
+{
+    auto *topBar = toolbars[PatcherToolbarComponent::top].get();
+    auto *bottomBar = toolbars[PatcherToolbarComponent::bottom].get();
+    auto *leftBar = toolbars[PatcherToolbarComponent::left].get();
+    auto *rightBar = toolbars[PatcherToolbarComponent::right].get();
     const auto &fc = *focusContainer;
     const int fx = (pinTarget == leftBar || (drawer != nullptr && pinTarget == drawer.get())) ? -fc.getX() : 0;
-    const int rowWidth = leftW + rightW + cw;
     const int sideTop = contentBounds.getY() - barsH - topH;
-    const int sideHeight = topH + barsH + ch + botH;
+    const int sideHeight = topH + barsH + contentBounds.getHeight() + botH;
     const auto placed = [](const PatcherToolbarComponent *t) { return !(t->isShownOnDemand() && !t->isPinned()); };
     if (placed(bottomBar)) {
         const int y = (pinTarget == bottomBar && bottomBar->isPinned()) ? fc.getHeight() - bottomBar->getHeight()
@@ -617,7 +626,6 @@ void PatcherFrameComponent::layout(int drawerWidth)
                                                                        : contentBounds.getRight();
         rightBar->setBounds(x, sideTop, rightBar->getThickness(), sideHeight);
     }
-    assert(windowAnimating || fc.getBounds() == getLocalBounds());
 }
 
 juce::Rectangle<int> PatcherFrameComponent::getBoundsForPatcherComponentBounds(juce::Rectangle<int> c) const

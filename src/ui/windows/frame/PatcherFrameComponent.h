@@ -102,6 +102,7 @@ public:
 
     /* ---- layout and window bounds ---- */
     void layout(int drawerWidth);
+    void placeToolbars(juce::Rectangle<int> contentBounds, int rowWidth, int topH, int barsH, int botH);
     int getToolbarHeightForLayout(const PatcherToolbarComponent *toolbar) const;
     int getToolbarWidthForLayout(const PatcherToolbarComponent *toolbar) const;
     int getHeightOfAllTopBars() const;

@@ -31,6 +31,7 @@
 #include "postcapture.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +243,36 @@ TEST_F(BoxInputTest, BoxListenersHearTheBoxsOwnEventsOnly)
     c->removeChildComponent(&child);
     jpatcher_removeboxlistener(patcher, listener);
     object_free(listener);
+}
+
+TEST_F(BoxInputTest, AnObjectThatAsksHearsItsBoxMoveOnScreenAndOthersHearNothing)
+{
+    t_mousetestbox *w = mousetest_watchedbox_new(patcher, 50, 50, 60, 30);
+    t_mousetestbox *b = mousetestbox_new(patcher, 150, 50, 60, 30);
+    show(false);
+    BoxComponent *cw = comp(w), *cb = comp(b);
+    ASSERT_NE(cw, nullptr);
+    ASSERT_NE(cb, nullptr);
+    juce::Component *above = cw->getParentComponent();
+    ASSERT_NE(above, nullptr);
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        Log heard;
+    };
+    const Step steps[] = {
+        {"its box moves", [&] { cw->setTopLeftPosition(cw->getPosition() + juce::Point<int>(5, 0)); },
+         {"boxscreenrectchanged"}},
+        {"its box is resized", [&] { cw->setSize(cw->getWidth() + 4, cw->getHeight()); }, {"boxscreenrectchanged"}},
+        {"a component above it moves", [&] { above->setTopLeftPosition(above->getPosition() + juce::Point<int>(0, 7)); },
+         {"boxscreenrectchanged"}},
+        {"another box moves", [&] { cb->setTopLeftPosition(cb->getPosition() + juce::Point<int>(5, 0)); }, {}},
+    };
+    for (const Step &step : steps) {
+        mousetest_log().clear();
+        step.act();
+        EXPECT_EQ(mousetest_log(), step.heard) << step.what;
+    }
 }
 
 TEST_F(BoxInputTest, TheHoverStateTellsListenersOnceAndPairsExitWithEnter)

@@ -89,7 +89,10 @@ TEST(BoxPressRules, APortStartsACordUnlessAnInletsContextualClickOpensItsMenu)
         {"an inlet", JBOX_HIT_INLET, false, true, P::connect},
         {"an inlet, contextual, in a patcher of boxes", JBOX_HIT_INLET, true, true, P::inletMenu},
         {"an inlet, contextual, elsewhere", JBOX_HIT_INLET, true, false, P::tellListeners},
-        {"the body", JBOX_HIT_CONTENT, true, true, P::tellListeners},
+        {"the body, contextual, in a patcher of boxes", JBOX_HIT_CONTENT, true, true, P::boxMenu},
+        {"the text, contextual, in a patcher of boxes", JBOX_HIT_EDIT, true, true, P::boxMenu},
+        {"the body, contextual, elsewhere", JBOX_HIT_CONTENT, true, false, P::tellListeners},
+        {"the body", JBOX_HIT_CONTENT, false, true, P::tellListeners},
         {"a handle", handle, false, false, P::tellListeners},
         {"nothing", 0, true, true, P::nothing},
     };

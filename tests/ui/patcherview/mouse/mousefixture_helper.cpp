@@ -18,7 +18,7 @@
 
 namespace {
 
-plixclass *s_one, *s_multi, *s_listener;
+plixclass *s_one, *s_multi, *s_watched, *s_listener;
 
 void logf(const char *fmt, ...)
 {
@@ -34,13 +34,16 @@ void *mtb_new(symbol *, long argc, atom *argv)
 {
     t_dictionary *d = argc >= 2 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
     plixclass *c = s_one;
-    t_atom_long multi = 0, flags = 0;
+    t_atom_long multi = 0, watched = 0, flags = 0;
     if (d) {
         dictionary_getlong(d, gensym("test_multi"), &multi);
+        dictionary_getlong(d, gensym("test_watched"), &watched);
         dictionary_getlong(d, gensym("test_boxflags"), &flags);
     }
     if (multi)
         c = s_multi;
+    if (watched)
+        c = s_watched;
     auto *x = (t_mousetestbox *)object_alloc(c);
     if (!x)
         return nullptr;
@@ -95,6 +98,12 @@ POINTER_LOGGER(mt_mousedown)
 POINTER_LOGGER(mt_mousedrag)
 POINTER_LOGGER(mt_mouseup)
 
+void mtb_screenrect(t_mousetestbox *, t_jbox *, object *) { logf("boxscreenrectchanged"); }
+void mtb_visibility(t_mousetestbox *, t_jbox *, object *, t_atom_long visible)
+{
+    logf("boxvisibilitychanged %lld", (long long)visible);
+}
+
 long mtb_key(t_mousetestbox *x, object *, long keycode, long, long)
 {
     logf("key %ld", keycode);
@@ -111,7 +120,7 @@ void mtb_focusgained(t_mousetestbox *, object *) { logf("focusgained"); }
 void mtb_focuslost(t_mousetestbox *, object *) { logf("focuslost"); }
 void mtb_help(t_mousetestbox *, symbol *, long, atom *) { logf("help"); }
 
-plixclass *make_class(const char *name, bool multi)
+plixclass *make_class(const char *name, bool multi, bool watched = false)
 {
     plixclass *c = class_new(name, PLIX_METHOD(mtb_new), PLIX_METHOD(mtb_free), (long)sizeof(t_mousetestbox),
                              nullptr, A_GIMME, 0);
@@ -136,8 +145,21 @@ plixclass *make_class(const char *name, bool multi)
         class_addmethod(c, PLIX_METHOD(mtb_mt_mousedrag), "mt_mousedrag", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(mtb_mt_mouseup), "mt_mouseup", A_CANT, 0);
     }
+    if (watched) {
+        class_addmethod(c, PLIX_METHOD(mtb_screenrect), "boxscreenrectchanged", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(mtb_visibility), "boxvisibilitychanged", A_CANT, 0);
+    }
     class_register(gensym("box"), c);
     return c;
+}
+
+void make_classes()
+{
+    if (!s_one) {
+        s_one = make_class("mousetestbox", false);
+        s_multi = make_class("mousetestmt", true);
+        s_watched = make_class("mousetestwatched", false, true);
+    }
 }
 
 #define LISTENER_LOGGER(name)                                                                                 \
@@ -160,12 +182,15 @@ std::vector<std::string> &mousetest_log()
 
 t_mousetestbox *mousetestbox_new(t_jpatcher *p, double x, double y, double w, double h, bool multitouch, long flags)
 {
-    if (!s_one) {
-        s_one = make_class("mousetestbox", false);
-        s_multi = make_class("mousetestmt", true);
-    }
+    make_classes();
     return (t_mousetestbox *)testbox_make(p, multitouch ? "mousetestmt" : "mousetestbox", x, y, w, h,
                                           {{"test_multi", multitouch ? 1 : 0}, {"test_boxflags", flags}});
+}
+
+t_mousetestbox *mousetest_watchedbox_new(t_jpatcher *p, double x, double y, double w, double h)
+{
+    make_classes();
+    return (t_mousetestbox *)testbox_make(p, "mousetestwatched", x, y, w, h, {{"test_watched", 1}});
 }
 
 object *mousetest_listener_new()

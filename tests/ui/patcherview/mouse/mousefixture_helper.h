@@ -1,6 +1,7 @@
 // Box classes whose mouse, key, focus and help methods write what they receive to one log, for the box input and
-// canvas mouse tests: "mousetestbox" (one pointer at a time) and "mousetestmt" (multitouch); both have one
-// inlet and one outlet. Their answers are set per box; events are made with the main mouse source.
+// canvas mouse tests: "mousetestbox" (one pointer at a time), "mousetestmt" (multitouch) and "mousetestwatched"
+// (one pointer, hears its box's place and visibility); all have one inlet and one outlet. Their answers are
+// set per box; events are made with the main mouse source.
 #pragma once
 
 #include "patcher/patcher_document.h"
@@ -25,6 +26,9 @@ std::vector<std::string> &mousetest_log();
 /* A box at (x, y, w, h); multitouch picks the multitouch class; flags are extra box flags (JBOX_...). */
 t_mousetestbox *mousetestbox_new(t_jpatcher *p, double x, double y, double w, double h, bool multitouch = false,
                                  long flags = 0);
+
+/* A one-pointer box whose object also logs "boxscreenrectchanged" and "boxvisibilitychanged <0|1>". */
+t_mousetestbox *mousetest_watchedbox_new(t_jpatcher *p, double x, double y, double w, double h);
 
 /* A listener object for jpatcher_addboxlistener that logs "boxmousedown", ... (free with object_free). */
 object *mousetest_listener_new();

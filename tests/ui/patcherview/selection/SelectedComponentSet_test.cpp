@@ -15,6 +15,7 @@
 #include "ui/patcherview/canvas/canvas_fakes_helper.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,11 +28,17 @@ namespace {
 struct TrackedBox : canvas_fakes::Box {
     using Box::Box;
     bool canSelect() const override { return !refuse; }
-    void selectionStatusChanged(bool s) override { told.push_back(s); }
+    void selectionStatusChanged(bool s) override
+    {
+        told.push_back(s);
+        if (!s && leaves)
+            leaves->push_back(this);
+    }
     int getMarginForScreen() const override { return margin; }
     bool refuse = false;
     int margin = 0;
     std::vector<bool> told;
+    std::vector<const TrackedBox *> *leaves = nullptr;   // where it notes that it left
 };
 
 // Resolves scripting names to boxes.
@@ -141,6 +148,52 @@ TEST_F(Selection, AComponentThatRefusesIsDroppedUnannounced)
     set.setSelectedComponents({r, a});
     EXPECT_EQ(boxes(), std::vector<PatcherCanvasBox *>{a});
     EXPECT_EQ(notices("selectedboxes"), 0);
+}
+
+TEST_F(Selection, SelectOnlyDeselectAndDeselectAllKeepTheJoiningOrderAndLeaveLastFirst)
+{
+    std::vector<const TrackedBox *> leaves;
+    TrackedBox *a = addBox({10, 10, 40, 20}), *b = addBox({100, 10, 40, 20}), *c = addBox({10, 100, 40, 20}),
+               *d = addBox({100, 100, 40, 20});
+    for (auto *x : {a, b, c, d})
+        x->leaves = &leaves;
+    auto &set = canvas->getSelectedBoxes();
+    struct Case {
+        const char *what;
+        std::vector<TrackedBox *> from;
+        std::function<void()> act;
+        std::vector<PatcherCanvasBox *> result;
+        std::vector<const TrackedBox *> left;
+    };
+    const Case cases[] = {
+        {"one from the middle leaves", {a, b, c, d}, [&] { set.deselect(b); }, {a, c, d}, {b}},
+        {"a non-member's leave does nothing", {a, c}, [&] { set.deselect(b); }, {a, c}, {}},
+        {"only a member stays: the others leave, last first", {a, b, c, d}, [&] { set.selectOnly(b); }, {b},
+         {d, c, a}},
+        {"only a non-member: all leave, last first, and it joins", {a, b, c}, [&] { set.selectOnly(d); }, {d},
+         {c, b, a}},
+        {"all leave, last first", {a, b, c, d}, [&] { set.deselectAll(); }, {}, {d, c, b, a}},
+    };
+    for (const Case &k : cases) {
+        set.deselectAll();
+        for (auto *x : k.from)
+            set.addToSelection(x);
+        leaves.clear();
+        k.act();
+        EXPECT_EQ(boxes(), k.result) << k.what;
+        EXPECT_EQ(leaves, k.left) << k.what;
+        for (auto *x : {a, b, c, d})
+            EXPECT_EQ(x->isSelected(), set.contains(x)) << k.what;
+    }
+    set.deselectAll();
+    set.addToSelection(c);
+    EXPECT_EQ(set.getSelectedItem(0), c);
+    EXPECT_EQ(set.getSelectedItem(1), nullptr);   // out of range
+    EXPECT_EQ(set.getSelectedItem(-1), nullptr);
+    set.addToSelection(nullptr);
+    EXPECT_EQ(set.getNumSelected(), 1);
+    for (auto *x : {a, b, c, d})
+        x->leaves = nullptr;   // the canvas's teardown deselects them after leaves is gone
 }
 
 TEST_F(Selection, ReplacingTheSetTellsOnlyWhatChanged)

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
-#include "ui/windows/hooks/menusession_helper.h"
+#include "ui/services/menus/menusession_helper.h"
 
 #include <memory>
 #include <string>

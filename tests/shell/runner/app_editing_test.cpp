@@ -1,0 +1,313 @@
+// The built application with real input, end to end, on what a user meets first after placing boxes: a word
+// typed whole before a space stays as typed while the completion popup proposes a longer name; the
+// application writes no "<message>: not available yet" while a patcher is opened, edited and closed; a "key"
+// object hears none of the editing keys of its own unlocked window; a box whose class does not exist, ports
+// and the rubber band are seen on the screen; a right-click on a box opens its menu at the pointer. Every wait
+// is on a condition (window shown, canvas unlocked, popup shown, file written, line written, picture drawn),
+// each bounded; every fake event is waited for until the server shows it. The fixture "editing" holds "t b"
+// at 40 40 with a cord to "print edited" at 220 100, "key" into "print keyheard" at 380 40 and 380 100, a box
+// of a class that does not exist at 40 170, and the "receive plixtest_cordsave" into "thispatcher" that
+// unlocks and saves it.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+#include <string>
+
+namespace {
+
+using namespace plix_app_test;
+
+class GuiAppWindowEditing : public KeysEditWindowTest {
+protected:
+    /* Opens "editing" and gives its window the keyboard with a click on its empty canvas (the patcher handed
+       over to unlock it opened a window of its own). */
+    void openEditing()
+    {
+        open("editing");
+        if (HasFatalFailure())
+            return;
+        clickCanvas(300, 210);
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    }
+    void clickCanvas(int x, int y)
+    {
+        pointerTo(x, y);
+        button(true);
+        button(false);
+    }
+    /* A new box where the empty canvas is double-clicked, open for typing, once it is drawn; the pointer then
+       rests on the empty canvas at (300, 210). */
+    void newBoxAt(int x, int y)
+    {
+        pointerTo(x, y);
+        for (int i = 0; i < 2; ++i) {
+            button(true);
+            button(false);
+        }
+        ASSERT_TRUE(waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const bool drawn = pictureContrast(img, x - 4, top + y - 4, x + 20, top + y + 6) >= 60;
+            XDestroyImage(img);
+            return drawn;
+        })) << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
+        pointerTo(300, 210);
+    }
+    /* "editing" opened and a new box at 220 170 open for typing in its window, which holds the keyboard. */
+    void openWithNewBox()
+    {
+        openEditing();
+        if (HasFatalFailure())
+            return;
+        newBoxAt(220, 170);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    }
+    /* One key, with Shift when asked; Shift is waited for before and after. */
+    void key(KeySym sym, bool shift = false)
+    {
+        const KeyCode shiftKey = XKeysymToKeycode(display, XK_Shift_L);
+        if (shift) {
+            ASSERT_TRUE(setKey(shiftKey, true)) << "Shift never went down";
+        }
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        ASSERT_TRUE(setKey(k, true) && setKey(k, false)) << "the key never went down and up";
+        if (shift) {
+            ASSERT_TRUE(setKey(shiftKey, false)) << "Shift never went up";
+        }
+    }
+    void typeText(const std::string &s)
+    {
+        for (char c : s) {
+            key(c == ' ' ? XK_space : (KeySym)c);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    /* Saves (a patcher handed over sends this one "write") until the file holds the text given, quoted; the
+       file's text when it never does. */
+    bool savedWith(const std::string &text)
+    {
+        return waitFor([&] {
+            if (!app.handOver(kFixtures + "/cord_drag_save.plixpat"))
+                return false;
+            return readFile(file).find("\"" + text + "\"") != std::string::npos;
+        });
+    }
+};
+
+// "p" is filled in to a longer name, its added letters selected; the space ends the word the user typed
+// rather than taking the name filled in.
+TEST_F(GuiAppWindowEditing, ASpaceAfterAWordTypedWholeKeepsTheWord)
+{
+    openWithNewBox();
+    if (HasFatalFailure())
+        return;
+    typeText("p");
+    std::string title;
+    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "completion: ", title) != 0; }))
+        << "the completion popup never showed; the application wrote:\n" << app.output();
+    typeText(" sub");
+    key(XK_Return);
+    clickCanvas(300, 210);
+    const bool saved = savedWith("p sub");
+    EXPECT_TRUE(saved) << "the box's text is not \"p sub\":\n" << readFile(file) << "\nthe application wrote:\n"
+                       << app.output();
+}
+
+// Opening, unlocking, typing into a new box, Escape on the canvas and closing the window are normal work: none
+// of it may be answered with "not available yet".
+TEST_F(GuiAppWindowEditing, OpeningEditingAndClosingPostNothingNotAvailable)
+{
+    openWithNewBox();
+    if (HasFatalFailure())
+        return;
+    typeText("t");
+    key(XK_Escape);
+    clickCanvas(300, 210);
+    key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    ASSERT_TRUE(ctrlKey(XK_w));
+    // The patcher changed: the unsaved-changes alert asks first, and "Don't Save" (Ctrl+D) closes it.
+    std::string prompt;
+    Window alert = 0;
+    ASSERT_TRUE(waitFor([&] { return (alert = findTitled(DefaultRootWindow(display), "Save changes to", prompt)) != 0; }))
+        << "no unsaved-changes alert; the application wrote:\n" << app.output();
+    ASSERT_TRUE(waitFor([&] { return focused(alert); })) << "the alert never held the keyboard";
+    ASSERT_TRUE(ctrlKey(XK_d));
+    ASSERT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "editing") == 0; }))
+        << "the window stays open; the application wrote:\n" << app.output();
+    // A line posted late (a deferred message) is waited for as long as the save of another patcher takes.
+    ASSERT_TRUE(app.handOver(kFixtures + "/cord_drag_save.plixpat"));
+    // (A message answered so reads "<message>: not available yet".)
+    EXPECT_EQ(app.output().find(": not available yet"), std::string::npos) << app.output();
+}
+
+// The key objects hear what a user types to the patcher, not the keys that edit it: Escape and Ctrl+S on the
+// canvas of the unlocked window and the text typed into a box are not heard; a key typed to a locked patcher
+// window is (the window of the patcher handed over to unlock this one).
+TEST_F(GuiAppWindowEditing, AKeyObjectHearsNoEditingKeysOfItsUnlockedWindow)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    key(XK_Escape);
+    ASSERT_TRUE(ctrlKey(XK_s));
+    newBoxAt(220, 170);
+    if (HasFatalFailure())
+        return;
+    typeText("t");
+    key(XK_Return);
+    clickCanvas(300, 210);
+    ASSERT_TRUE(ctrlKey(XK_e));
+    // Heard: "k" typed to the locked window of the patcher that unlocked this one.
+    const Window locked = shownWindow("cord_drag_unlock");
+    ASSERT_NE(locked, 0u);
+    ASSERT_TRUE(click(locked, 250, 170));
+    ASSERT_TRUE(waitFor([&] { return focused(locked); })) << "the locked window never held the keyboard";
+    key(XK_k);
+    ASSERT_TRUE(waitFor([&] { return app.output().find("keyheard: 107") != std::string::npos; }))
+        << "the key typed to a locked window is not heard; the application wrote:\n" << app.output();
+    const std::string out = app.output();
+    EXPECT_EQ(out.find("keyheard"), out.find("keyheard: 107")) << out;
+    EXPECT_EQ(out.find("keyheard", out.find("keyheard: 107") + 1), std::string::npos) << out;
+}
+
+/* The colour most of the canvas rectangle (x0, y0)-(x1, y1) shows. */
+unsigned long mostColour(XImage *img, int x0, int y0, int x1, int y1)
+{
+    std::map<unsigned long, int> count;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (x >= 0 && y >= 0 && x < img->width && y < img->height)
+                count[XGetPixel(img, x, y)]++;
+    unsigned long most = 0;
+    int n = -1;
+    for (auto &c : count)
+        if (c.second > n)
+            most = c.first, n = c.second;
+    return most;
+}
+
+int colourDistance(unsigned long a, unsigned long b)
+{
+    return std::abs((int)((a >> 16) & 0xff) - (int)((b >> 16) & 0xff)) +
+           std::abs((int)((a >> 8) & 0xff) - (int)((b >> 8) & 0xff)) + std::abs((int)(a & 0xff) - (int)(b & 0xff));
+}
+
+// What the screen shows while editing: a box whose class does not exist is not drawn as a working box; the
+// ports of a box stand out from it; the rubber band lets the boxes under it be seen.
+TEST_F(GuiAppWindowEditing, FailedBoxesPortsAndTheRubberBandAreSeen)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    // The pointer rests on "t b", whose ports then show whole in their colours.
+    pointerTo(100, 51);
+    unsigned long working = 0, failed = 0;
+    int inlet = 0, outlet = 0;
+    waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        keepPicture(img, "app_editing_boxes.ppm");
+        // "t b" (40 40, 80 x 22) and the failed box (40 170, 130 x 22), right of their text.
+        working = mostColour(img, 100, top + 44, 116, top + 58);
+        failed = mostColour(img, 150, top + 174, 166, top + 188);
+        // The ports of "t b" (its inlet, unconnected, and its outlet) at its left corners, against the edge
+        // of the box right of them.
+        inlet = outlet = 0;
+        for (int x = 42; x <= 54; ++x) {
+            inlet = std::max(inlet, colourDistance(XGetPixel(img, x, top + 41), XGetPixel(img, 70, top + 41)));
+            outlet = std::max(outlet, colourDistance(XGetPixel(img, x, top + 60), XGetPixel(img, 70, top + 60)));
+        }
+        XDestroyImage(img);
+        return colourDistance(working, failed) > 60 && inlet > 120 && outlet > 120;
+    }, 10);
+    EXPECT_GT(colourDistance(working, failed), 60) << "the failed box looks like a working one (app_editing_boxes.ppm)";
+    EXPECT_GT(inlet, 120) << "the inlet hardly shows (app_editing_boxes.ppm)";
+    EXPECT_GT(outlet, 120) << "the outlet hardly shows (app_editing_boxes.ppm)";
+
+    // A rubber band from the empty canvas at 20 20 over "t b", held while the screen is read.
+    pointerTo(20, 20);
+    button(true);
+    for (int i = 1; i <= 6; ++i)
+        pointerTo(20 + 120 * i / 6, 20 + 55 * i / 6);
+    const unsigned long ground = canvasColour(w, top);
+    bool seen = false;
+    int textContrast = 0;
+    waitFor([&] {
+        XImage *now = picture(w);
+        if (!now)
+            return false;
+        keepPicture(now, "app_editing_band.ppm");
+        // The band shows over the empty canvas (most of a corner of it differs from the canvas), and the
+        // text of "t b" shows through it.
+        int tinted = 0;
+        for (int y = 24; y < 36; ++y)
+            for (int x = 24; x < 36; ++x)
+                tinted += colourDistance(XGetPixel(now, x, top + y), ground) > 20;
+        const bool band = tinted > 100;
+        // The band has reached "t b": its body right of the text is tinted.
+        const bool over = colourDistance(XGetPixel(now, 104, top + 52), working) > 15;
+        textContrast = pictureContrast(now, 44, top + 44, 70, top + 58);
+        XDestroyImage(now);
+        return seen = band && over && textContrast >= 60;
+    }, 10);
+    button(false);
+    EXPECT_TRUE(seen) << "the rubber band does not show, or hides the box under it (text contrast " << textContrast
+                      << "; app_editing_band.ppm)";
+}
+
+// A right-click anywhere on a box opens the box's menu with its top left at the pointer (not only near the
+// box's left edge, nor centred away from the pointer).
+TEST_F(GuiAppWindowEditing, ARightClickOnABoxOpensItsMenuAtThePointer)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    const std::set<Window> before = popups();
+    pointerTo(100, 51);   // the middle of "t b", right of its text
+    XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    XSync(display, False);
+    Window popup = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (Window p : popups())
+            if (!before.count(p))
+                popup = p;
+        return popup != 0;
+    }, 10)) << "no menu opened" << describeTopWindows() << "\n" << app.output();
+    int px = 0, py = 0, mx = 0, my = 0;
+    serverPointer(px, py);
+    Window child = 0;
+    XTranslateCoordinates(display, popup, DefaultRootWindow(display), 0, 0, &mx, &my, &child);
+    EXPECT_LE(std::abs(mx - px), 8) << "the menu's left edge is at " << mx << ", the pointer at " << px;
+    EXPECT_LE(std::abs(my - py), 8) << "the menu's top is at " << my << ", the pointer at " << py;
+    std::vector<std::pair<int, int>> rows;
+    XImage *menu = settledMenu(popup, rows);
+    ASSERT_NE(menu, nullptr) << "the menu closed by itself";
+    keepPicture(menu, "app_editing_boxmenu.ppm");
+    XDestroyImage(menu);
+    // The box's menu: its class as the header, then its entries (Reference, Cut, Copy, Duplicate ...).
+    EXPECT_GE(rows.size(), 5u) << "app_editing_boxmenu.ppm";
+    key(XK_Escape);
+    EXPECT_TRUE(waitFor([&] { return !viewable(popup); })) << "Escape left the menu open";
+}
+
+} // namespace
