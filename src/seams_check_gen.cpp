@@ -251,10 +251,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "shortcut_addentry", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.fileutils_setdialogpath != g_appsettings_seams_defaults.fileutils_setdialogpath) {
-        n++;
-        report(context, "appsettings_seams", "fileutils_setdialogpath", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_appsettings_seams.translation_set != g_appsettings_seams_defaults.translation_set) {
         n++;
         report(context, "appsettings_seams", "translation_set", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -291,10 +287,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.fileutils_init != g_startup_seams_defaults.fileutils_init) {
-        n++;
-        report(context, "startup_seams", "fileutils_init", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.boxcolor_init != g_startup_seams_defaults.boxcolor_init) {
         n++;
         report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -322,10 +314,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
         n++;
         report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.fileutils_saveprefs != g_startup_seams_defaults.fileutils_saveprefs) {
-        n++;
-        report(context, "startup_seams", "fileutils_saveprefs", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.plixwindow_shutdown != g_startup_seams_defaults.plixwindow_shutdown) {
         n++;

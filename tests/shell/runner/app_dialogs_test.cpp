@@ -35,27 +35,21 @@ protected:
         home = app.root() + "/home";
         std::filesystem::create_directories(home);
         app.setEnv("HOME", home);
+        // The windows of an application an earlier test ended stay on the server until it has taken in the
+        // end of their connection: a look-up by title or a picture would meet them.
+        ASSERT_TRUE(noWindowsLeft());
+    }
+
+    /* Waits for the screen to show no application window; false with a failure naming those that stay. */
+    bool noWindowsLeft()
+    {
+        const bool none = waitFor([&] { return clientWindows().empty(); });
+        EXPECT_TRUE(none) << "windows stay on the screen:" << titles(DefaultRootWindow(display), true);
+        return none;
     }
 
     void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
     void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
-    void doubleClick(int x, int y)
-    {
-        pointerTo(x, y);
-        for (int i = 0; i < 2; ++i) {
-            button(true);
-            button(false);
-        }
-    }
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        pointerTo(x0, y0);
-        button(true);
-        const int steps = 8;
-        for (int i = 1; i <= steps; ++i)
-            pointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        button(false);
-    }
     /* A key with the modifiers held (each waited for down and up). */
     void key(KeySym sym, bool ctrl = false, bool shift = false)
     {
@@ -200,7 +194,7 @@ protected:
        away from it. */
     void makeBox(int x, int y, const std::string &text)
     {
-        doubleClick(x, y);
+        ASSERT_TRUE(doubleClickAt(w, x, top + y));
         ASSERT_TRUE(waitFor([&] { return drawnAt(x - 4, y - 4, x + 20, y + 6); }))
             << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
         typeText(text);
@@ -329,6 +323,7 @@ TEST_F(GuiAppWindowDialogs, WithNothingOpenedAWindowShowsAndClosingTheLastOneEnd
         key(XK_w, true);
         EXPECT_EQ(launch.waitForExit(), 0) << "the application did not end with its last window; "
                                            << launch.stacksAtTimeout() << "\nit wrote:\n" << launch.output();
+        ASSERT_TRUE(noWindowsLeft());
     }
 }
 
@@ -361,7 +356,7 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     if (HasFatalFailure())
         return;
     // The outlet of "t b" (its bottom left) to the inlet of "print" (its top left).
-    drag(45, 60 + 19, 45, 161);
+    ASSERT_TRUE(dragIn(w, 45, top + 60 + 19, 45, top + 161));
     pointerTo(380, 300);
     ASSERT_TRUE(waitFor([&] { return drawnAt(40, 95, 50, 140, 30); }))
         << "the cord is not drawn; the application wrote:\n" << app.output();

@@ -1,0 +1,54 @@
+// The remembered dialog folders' file over any bytes: read, then written; what was written must read back to
+// the same file (every good line a folder remembered again, every refused line kept again), so that a file
+// passes through a run of the application with nothing lost or changed.
+#include "fuzz_scratch.h"
+#include "fuzz_support.h"
+
+#include "app/prefs/prefs.h"
+#include "files/dialogs/dialogfolders.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/text/binbuf.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string written()
+{
+    t_binbuf *b = binbuf_new();
+    FUZZ_CHECK(b);
+    dialogpaths_write(b);
+    t_handle h = sysmem_newhandle(0);
+    FUZZ_CHECK(h);
+    long size = 0;
+    binbuf_totext(b, h, &size);
+    std::string text(*h, static_cast<size_t>(size));
+    sysmem_freehandle(h);
+    object_free(b);
+    return text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    setenv("XDG_CONFIG_HOME", fuzz_scratch_make("dialogpaths").c_str(), 1);
+    fuzz_startup();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    fileutils_cleardialogpaths();
+    dialogpaths_read(reinterpret_cast<const char *>(data), static_cast<long>(size));
+    const std::string once = written();
+    fileutils_cleardialogpaths();
+    dialogpaths_read(once.data(), static_cast<long>(once.size()));
+    FUZZ_CHECK(written() == once);
+    fuzz_drain_posts();
+    return 0;
+}
