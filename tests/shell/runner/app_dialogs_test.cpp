@@ -83,8 +83,8 @@ protected:
         }
     }
 
-    /* The application's shown top-level windows: those with a class hint, straight under the root or in a
-       window manager's frame there. */
+    /* The applications' shown top-level windows: those with a named class hint, straight under the root or in
+       a window manager's frame there. */
     std::set<Window> clientWindows()
     {
         std::set<Window> out;
@@ -96,7 +96,9 @@ protected:
             for (unsigned int i = 0; i < n; ++i) {
                 XClassHint hint{};
                 if (XGetClassHint(display, children[i], &hint)) {
-                    if (viewable(children[i]))
+                    // (the window manager's own window has a class hint, an empty one)
+                    const bool named = (hint.res_name && *hint.res_name) || (hint.res_class && *hint.res_class);
+                    if (named && viewable(children[i]))
                         out.insert(children[i]);
                     XFree(hint.res_name);
                     XFree(hint.res_class);
