@@ -19,16 +19,11 @@ namespace {
 
 std::string written()
 {
-    t_binbuf *b = binbuf_new();
-    FUZZ_CHECK(b);
-    dialogpaths_write(b);
     t_handle h = sysmem_newhandle(0);
-    FUZZ_CHECK(h);
     long size = 0;
-    binbuf_totext(b, h, &size);
+    FUZZ_CHECK(h && dialogpaths_totext(h, &size) == 0);
     std::string text(*h, static_cast<size_t>(size));
     sysmem_freehandle(h);
-    object_free(b);
     return text;
 }
 

@@ -167,6 +167,20 @@ void dialogpaths_write(t_binbuf *b)
     }
 }
 
+long dialogpaths_totext(t_handle h, long *size)
+{
+    if (!h || !size)
+        return 1;
+    t_binbuf *b = binbuf_new();
+    if (!b)
+        return 1;
+    dialogpaths_write(b);
+    *size = 0;
+    const long err = binbuf_totext(b, h, size);
+    object_free(b);
+    return err;
+}
+
 void fileutils_init(void)
 {
     short folder = 0;

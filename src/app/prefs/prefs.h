@@ -173,6 +173,8 @@ short textpreferences_close(struct _binbuf *b, const char *filename, short path)
    the preferences folder; saveprefs writes it. */
 long dialogpaths_read(const char *text, long size);
 void dialogpaths_write(struct _binbuf *b);
+/* The text the file would be written with now, into h (its length in *size): 0, or 1 without memory. */
+long dialogpaths_totext(t_handle h, long *size);
 void fileutils_init(void);
 void fileutils_saveprefs(void);
 

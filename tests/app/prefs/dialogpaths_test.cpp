@@ -51,14 +51,11 @@ protected:
     /* What the file would be written with now. */
     static std::string written()
     {
-        t_binbuf *b = binbuf_new();
-        dialogpaths_write(b);
         t_handle h = sysmem_newhandle(0);
         long size = 0;
-        binbuf_totext(b, h, &size);
+        EXPECT_EQ(dialogpaths_totext(h, &size), 0);
         std::string text(*h, static_cast<size_t>(size));
         sysmem_freehandle(h);
-        object_free(b);
         return text;
     }
     static long readText(const std::string &text) { return dialogpaths_read(text.data(), static_cast<long>(text.size())); }

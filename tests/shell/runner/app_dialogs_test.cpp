@@ -240,6 +240,15 @@ protected:
         return out.empty() ? " none" : out;
     }
 
+    /* Waits for the file at the path (written whole by a rename); a failure names the patchers written. */
+    ::testing::AssertionResult writtenAt(const std::string &path)
+    {
+        if (waitFor([&] { return std::filesystem::exists(path); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "nothing written at " << path << "; patchers there:" << filesWritten()
+                                             << "\nthe application wrote:\n" << app.output();
+    }
+
     AppSession app;
     std::string home;
     Window w = 0;
@@ -297,9 +306,7 @@ TEST_F(GuiAppWindowDialogs, AlertAndSavePanelAreDrawnAndTheTypedNameIsWritten)
     if (HasFatalFailure())
         return;
     const std::string written = chosen + "/typed.plixpat";
-    EXPECT_TRUE(waitFor([&] { return std::filesystem::exists(written); }))
-        << "nothing written at the typed path " << written << "; patchers there:" << filesWritten()
-        << "\nthe application wrote:\n" << app.output();
+    EXPECT_TRUE(writtenAt(written)) << "(the typed path)";
     EXPECT_NE(withoutSpace(readFile(written)).find("\"patching_rect\":[41.0,40.0,80.0,22.0]"), std::string::npos)
         << "the file written does not hold the edit:\n" << readFile(written);
     // The window is now the typed file's; the cancelled panel wrote nothing.
@@ -370,9 +377,7 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     if (HasFatalFailure())
         return;
     const std::string draft = home + "/Documents/Plix/draft.plixpat";
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(draft); }))
-        << "nothing written at " << draft << "; patchers there:" << filesWritten() << "\nthe application wrote:\n"
-        << app.output();
+    ASSERT_TRUE(writtenAt(draft));
     ASSERT_TRUE(windowShown("draft"));
 
     // A folder and a name typed into the panel.
@@ -382,9 +387,7 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     if (HasFatalFailure())
         return;
     const std::string saved = folder + "/first.plixpat";
-    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(saved); }))
-        << "nothing written at " << saved << "; patchers there:" << filesWritten() << "\nthe application wrote:\n"
-        << app.output();
+    ASSERT_TRUE(writtenAt(saved));
     const std::string text = withoutSpace(readFile(saved));
     EXPECT_NE(text.find("\"text\":\"tb\""), std::string::npos) << readFile(saved);
     EXPECT_NE(text.find("\"text\":\"print\""), std::string::npos) << readFile(saved);
@@ -401,7 +404,13 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(windowShown("first")) << "File > Open did not open the file typed";
-    ASSERT_TRUE(waitFor([&] { return drawnAt(36, 56, 56, 66); })) << "the opened patcher's boxes are not drawn";
+    const bool reopened = waitFor([&] { return drawnAt(36, 56, 56, 66); });
+    if (XImage *img = picture(DefaultRootWindow(display))) {
+        keepPicture(img, "app_dialogs_reopened.ppm");
+        XDestroyImage(img);
+    }
+    ASSERT_TRUE(reopened) << "the opened patcher's boxes are not drawn (picture: app_dialogs_reopened.ppm; its "
+                          << "canvas's top " << top << ")";
 
     key(XK_q, true);
     EXPECT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
