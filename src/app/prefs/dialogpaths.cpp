@@ -68,6 +68,10 @@ const char *apply(std::vector<atom> &line, t_fourcc *key)
     const std::string k = key_text(line[2]);
     if (k.empty() || line[3].a_type != A_SYM || !line[3].a_w.w_sym)
         return "not \"plix setdialogpath <key> <folder>\"";
+    // a key is four printable ASCII characters at most: any other byte would not be written back as read
+    for (size_t i = 0; i < k.size() && i < 4; i++)
+        if (k[i] <= ' ' || k[i] > '~')
+            return "a key of other characters than printable ASCII";
     *key = fileutils_dialogkey(k.c_str());
     if (fileutils_setdialogpath(k.c_str(), line[3].a_w.w_sym->s_name) != 0)
         return "no such folder";
