@@ -251,10 +251,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "shortcut_addentry", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.fileutils_setdialogpath != g_appsettings_seams_defaults.fileutils_setdialogpath) {
-        n++;
-        report(context, "appsettings_seams", "fileutils_setdialogpath", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_appsettings_seams.translation_set != g_appsettings_seams_defaults.translation_set) {
         n++;
         report(context, "appsettings_seams", "translation_set", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -291,10 +287,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.fileutils_init != g_startup_seams_defaults.fileutils_init) {
-        n++;
-        report(context, "startup_seams", "fileutils_init", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.boxcolor_init != g_startup_seams_defaults.boxcolor_init) {
         n++;
         report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -322,10 +314,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
         n++;
         report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.fileutils_saveprefs != g_startup_seams_defaults.fileutils_saveprefs) {
-        n++;
-        report(context, "startup_seams", "fileutils_saveprefs", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.plixwindow_shutdown != g_startup_seams_defaults.plixwindow_shutdown) {
         n++;
@@ -603,9 +591,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_loadpatcherseams", "patcher_namespace", "not built yet: patcher document", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_documentseams.open_dialog != g_files_documentseams_defaults.open_dialog) {
+    if (g_files_documentseams.open_dialog == g_files_documentseams_defaults.open_dialog) {
         n++;
-        report(context, "files_documentseams", "open_dialog", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "open_dialog", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_documentseams.external_load_file != g_files_documentseams_defaults.external_load_file) {
         n++;

@@ -235,10 +235,6 @@ void appsettings_seams_default_shortcut_addentry(atom *key, const char *text)
 {
 }
 
-void appsettings_seams_default_fileutils_setdialogpath(symbol *key, symbol *folder)
-{
-}
-
 void appsettings_seams_default_translation_set(symbol *language)
 {
     translation_set(language);
@@ -370,7 +366,6 @@ const preferences_seams g_preferences_seams_defaults = {
 appsettings_seams g_appsettings_seams = {
     appsettings_seams_default_substitute_set,
     appsettings_seams_default_shortcut_addentry,
-    appsettings_seams_default_fileutils_setdialogpath,
     appsettings_seams_default_translation_set,
     appsettings_seams_default_objdata_addobjecttocategory,
     appsettings_seams_default_objdata_setcategorybadge,
@@ -380,7 +375,6 @@ appsettings_seams g_appsettings_seams = {
 const appsettings_seams g_appsettings_seams_defaults = {
     appsettings_seams_default_substitute_set,
     appsettings_seams_default_shortcut_addentry,
-    appsettings_seams_default_fileutils_setdialogpath,
     appsettings_seams_default_translation_set,
     appsettings_seams_default_objdata_addobjecttocategory,
     appsettings_seams_default_objdata_setcategorybadge,

@@ -32,10 +32,6 @@ void startup_seams_default_msg_stack_init(void)
 {
 }
 
-void startup_seams_default_fileutils_init(void)
-{
-}
-
 void startup_seams_default_boxcolor_init(void)
 {
 }
@@ -65,10 +61,6 @@ void startup_seams_default_swatches_shutdown(void)
 {
 }
 
-void startup_seams_default_fileutils_saveprefs(void)
-{
-}
-
 void startup_seams_default_plixwindow_shutdown(void)
 {
 }
@@ -94,7 +86,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_fileutils_init,
     startup_seams_default_boxcolor_init,
     startup_seams_default_db_init,
     startup_seams_default_bitwrap_init,
@@ -102,7 +93,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_fileutils_saveprefs,
     startup_seams_default_plixwindow_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
@@ -111,7 +101,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_fileutils_init,
     startup_seams_default_boxcolor_init,
     startup_seams_default_db_init,
     startup_seams_default_bitwrap_init,
@@ -119,7 +108,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_fileutils_saveprefs,
     startup_seams_default_plixwindow_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,

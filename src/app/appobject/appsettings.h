@@ -45,8 +45,6 @@ typedef struct appsettings_seams {
     void (*substitute_set)(symbol *name, long ac, atom *av);
     /* shortcut_addentry: a shortcut of the key atom and its text. Empty: nothing. (not built yet: windows) */
     void (*shortcut_addentry)(atom *key, const char *text);
-    /* fileutils_setdialogpath: remembers a dialog folder under a key. Empty: nothing. (not built yet: windows) */
-    void (*fileutils_setdialogpath)(symbol *key, symbol *folder);
     /* translation_set: selects the interface language (the empty symbol: none). Empty: nothing. (tests may replace
        it) */
     void (*translation_set)(symbol *language);

@@ -9,6 +9,7 @@
 
 #include "app/appflags.h"
 #include "app/prefs/prefs.h"
+#include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
 #include "files/plugins/plugins.h"
 #include "kernel/memory/sysmem.h"
@@ -210,7 +211,9 @@ void plix_shortcut(t_plix *, symbol *, long ac, atom *av)
 
 void plix_setdialogpath(t_plix *, symbol *a1, symbol *a2)
 {
-    g_appsettings_seams.fileutils_setdialogpath(a1, a2);
+    const char *key = a1 ? a1->s_name : "", *folder = a2 ? a2->s_name : "";
+    if (fileutils_setdialogpath(key, folder) != 0)
+        error("setdialogpath: \"%s\" is no folder; nothing remembered for \"%s\"", folder, key);
 }
 
 void plix_settranslation(t_plix *, symbol *a1)

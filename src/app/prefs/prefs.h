@@ -166,6 +166,18 @@ void textpreferences_addrect(struct _binbuf *b, const char *name, int a, int c, 
 /* Writes the buffer as a 'TEXT' file (replacing one) and frees it in any case. 0, or the error. */
 short textpreferences_close(struct _binbuf *b, const char *filename, short path);
 
+/* The remembered dialog folders' file "plixdialogpaths.txt", lines "plix setdialogpath <key> <folder>".
+   read: each good line of the text remembers its folder; any other is refused with a post naming it and kept
+   for the next write. Answers how many were refused. write: adds the lines of the folders remembered (not
+   those of a cancelled dialog) and the kept lines whose key was not remembered anew. init reads the file of
+   the preferences folder; saveprefs writes it. */
+long dialogpaths_read(const char *text, long size);
+void dialogpaths_write(struct _binbuf *b);
+/* The text the file would be written with now, into h (its length in *size): 0, or 1 without memory. */
+long dialogpaths_totext(t_handle h, long *size);
+void fileutils_init(void);
+void fileutils_saveprefs(void);
+
 /* "setoption" of the application object: (name, value) as atoms. Always 0. */
 t_plixerr menu_setoption(void *x, symbol *s, long ac, atom *av);
 extern char g_plix_nopclose;    /* top-level patchers cannot be closed */

@@ -2,13 +2,17 @@
 ** The GUI library's application class and the pump's road through the GUI library's message loop: a post
 ** becomes an asynchronous call on the message thread, a wait a one-shot timer. The early start-up runs when
 ** the library asks whether more than one instance is allowed (always: the hand-over is ours, handover.h).
+** The application never runs without a window to reach it by: a start that opened none opens a new
+** patcher, and once the last window has closed the application quits, as desktop programs here do.
 */
 #include "shell/runner/runner.h"
 
 #include "app/appobject/appobject.h"
+#include "app/commands/app_commands.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/startup/startup.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/sysinfo.h"
@@ -80,6 +84,30 @@ void gui_quit()
 
 const runner_loop s_guiloop = {gui_post, gui_starttimer, gui_begincontext, gui_endcontext, gui_dispatch, gui_quit};
 
+// Quitting as the window manager's request does, so unsaved documents of hidden windows are still asked about.
+void ask_to_quit()
+{
+    if (t_plix *x = plix_get())
+        object_method_typed(x, csym_quit, 0, nullptr, nullptr);
+    else
+        juce::JUCEApplicationBase::quit();
+}
+
+// After the start-up's own files (the command line's, opened as the start-up runs) and what they opened in
+// turn: with no window shown, the user would have nothing to reach the application by. The console window
+// is not built yet, so a new patcher stands in for it.
+void open_window_if_none()
+{
+    if (jwind_anyshown())
+        return;
+    if (t_plix *x = plix_get())
+        plix_newjpatcher(x, gensym("new"), 0, nullptr);
+    if (!jwind_anyshown()) {
+        error("no window could be opened: quitting");
+        ask_to_quit();
+    }
+}
+
 class PlixApplication : public juce::JUCEApplication, public juce::FocusChangeListener
 {
 public:
@@ -117,11 +145,15 @@ public:
         if (runner_initialise((int)argv.size(), argv.data(), STARTUP_NEEDS_DISPLAY | STARTUP_NEEDS_LOOP) != 0) {
             failed = true;
             quit();
+            return;
         }
+        jwind_setlastclosed(ask_to_quit);
+        juce::MessageManager::callAsync(open_window_if_none);
     }
 
     void shutdown() override
     {
+        jwind_setlastclosed(nullptr);
         juce::Desktop::getInstance().removeFocusChangeListener(this);
         runner_shutdown();
         runner_setloop(nullptr);
@@ -136,13 +168,7 @@ public:
         plixapp_anotherinstancestarted(text.toRawUTF8());
     }
 
-    void systemRequestedQuit() override
-    {
-        if (t_plix *x = plix_get())
-            object_method_typed(x, csym_quit, 0, nullptr, nullptr);
-        else
-            quit();
-    }
+    void systemRequestedQuit() override { ask_to_quit(); }
 
     void suspended() override {}
     void resumed() override {}

@@ -173,7 +173,7 @@ long step_fonts()
 
 long step_dialogfolders()
 {
-    g_startup_seams.fileutils_init();
+    fileutils_init();
     g_startup_seams.boxcolor_init();
     return 0;
 }
@@ -376,7 +376,7 @@ const startup_step s_shutdown[] = {
     {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
     {"swatches_shutdown", SEAM_STEP(swatches_shutdown), "jmenu_interface_startup", 0},
     {"native_panels_free", call_void<native_panels_free>, "ui_windows_startup", 0},
-    {"fileutils_saveprefs", SEAM_STEP(fileutils_saveprefs), "fileutils_init", 0},
+    {"fileutils_saveprefs", call_void<fileutils_saveprefs>, "fileutils_init", 0},
     {"path_saveprefpaths", call_void<path_saveprefpaths>, "path_initprefs", 0},
     {"recent_save", call_void<recent_save>, "preferences_startup", 0},
     {"sched_close", call_void<sched_close>, "sched_init", 0},

@@ -92,8 +92,6 @@ typedef struct startup_seams {
     void (*filepreferences_initclass)(void);
     /* the debugger's message-stack classes (not built yet: console) */
     void (*msg_stack_init)(void);
-    /* remembered dialog folders (not built yet: windows) */
-    void (*fileutils_init)(void);
     /* legacy box colours (not built yet: graphics) */
     void (*boxcolor_init)(void);
     /* the database client (not built yet: browser) */
@@ -109,8 +107,6 @@ typedef struct startup_seams {
     void (*unibrowser_communicator_shutdown)(void);
     /* not built yet: graphics */
     void (*swatches_shutdown)(void);
-    /* not built yet: windows */
-    void (*fileutils_saveprefs)(void);
     /* the console window (not built yet: console) */
     void (*plixwindow_shutdown)(void);
     /* not built yet: graphics */

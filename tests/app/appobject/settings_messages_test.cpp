@@ -12,6 +12,8 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
+#include "files/dialogs/dialogfolders.h"
+#include "files/files.h"
 #include "files/plugins/plugins.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/dispatch.h"
@@ -263,9 +265,6 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
     g_appsettings_seams.fontpanel_addfavorite = [](symbol *f) {
         g_seamcalls->got.push_back(std::string("font ") + f->s_name);
     };
-    g_appsettings_seams.fileutils_setdialogpath = [](symbol *k, symbol *f) {
-        g_seamcalls->got.push_back(std::string("dialog ") + k->s_name + " " + f->s_name);
-    };
     appsend("definesubstitution", {S("oldname"), S("newname"), L(3)});
     appsend("definesubstitution", {S("oldname")});
     appsend("definesubstitution", {L(1), S("newname")});
@@ -274,9 +273,8 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
     appsend("settranslation", {S("fr")});
     appsend("settranslation");
     appsend("favoritefont", {S("Serif")});
-    appsend("setdialogpath", {S("open"), S("/tmp")});
     EXPECT_EQ(calls.got, (Lines{"subst oldname newname 3", "shortcut o [Open the file]", "translation [fr]",
-                                "translation []", "font Serif", "dialog open /tmp"}));
+                                "translation []", "font Serif"}));
     g_appsettings_seams = g_appsettings_seams_defaults;
     g_seamcalls = nullptr;
     // Without its owner, which is not built yet, a shortcut does nothing; the translation is the
@@ -290,6 +288,26 @@ TEST_F(SettingsMessagesTest, DefinitionsAreHandedOnInTheirWellFormedShapes)
     appsend("settranslation", {S("fr")});
     EXPECT_EQ(cap.text(), "error: fr: no such translation\n");
     g_appsettings_seams = saved;
+}
+
+TEST_F(SettingsMessagesTest, SetDialogPathRemembersAFolderAndRefusesWhatIsNone)
+{
+    fileutils_cleardialogpaths();
+    {
+        PostCapture cap;
+        appsend("setdialogpath", {S("openfile"), S("/tmp")});
+        EXPECT_EQ(cap.text(), "");
+    }
+    short path = 0, tmp = 0;
+    char file[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname("/tmp", &tmp, file), 0);
+    ASSERT_EQ(fileutils_getdialogpath(fileutils_dialogkey("open"), &path), 0);
+    EXPECT_EQ(path, tmp);
+    PostCapture cap;
+    appsend("setdialogpath", {S("fold"), S("/no/such/folder")});
+    EXPECT_EQ(cap.text(), "error: setdialogpath: \"/no/such/folder\" is no folder; nothing remembered for \"fold\"\n");
+    EXPECT_NE(fileutils_getdialogpath(fileutils_dialogkey("fold"), &path), 0);
+    fileutils_cleardialogpaths();
 }
 
 TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)

@@ -51,16 +51,6 @@ protected:
         if (shift)
             modifier(XK_Shift_L, false);
     }
-    /* A press at one point of the canvas, the pointer moved in steps to another, and a release there. */
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        pointerTo(x0, y0);
-        button(true);
-        const int steps = 6;
-        for (int i = 1; i <= steps; ++i)
-            pointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        button(false);
-    }
     void key(KeySym sym, bool ctrl)
     {
         const KeyCode k = XKeysymToKeycode(display, sym);
@@ -101,7 +91,7 @@ TEST_F(GuiAppWindowKeysSession, DragNudgeDuplicateDeleteAndThreeUndosSaveTheExpe
     selectTwoBoxes();
 
     // Both boxes dragged by the first, 30 right and 20 down: one undo step.
-    drag(100, 51, 130, 71);
+    ASSERT_TRUE(dragIn(w, 100, top + 51, 130, top + 71, 6));
     ASSERT_EQ(savedWithKeys(), fixture("keys_edit_dragged.plixpat")) << "after the drag; " << app.output();
     // Two edits of one name less than 200 ms apart join one undo step, and the drag and the nudge are both
     // "Move boxes": the nudge comes a user's pause after the drag ended (before the save was written) on the
@@ -154,7 +144,7 @@ TEST_F(GuiAppWindowKeysSession, ACopyDraggedBetweenTwoCtrlDSetsTheStepOfTheSecon
     // The copy at 55 55 is drawn right of the original's right edge (120) too.
     ASSERT_TRUE(waitFor([&] { return drawnAt(122, 53, 137, 58); })) << app.output();
     // Dragged 50 right, pressed where the original is not.
-    drag(130, 70, 180, 70);
+    ASSERT_TRUE(dragIn(w, 130, top + 70, 180, top + 70, 6));
     ASSERT_TRUE(waitFor([&] { return drawnAt(172, 53, 187, 58); })) << app.output();
     key(XK_d, true);
     const std::string saved = savedWithKeys();

@@ -190,6 +190,7 @@ public:
         env_.push_back(key + "=" + value);
     }
 
+    /* Starts the first launch with the file (none when empty). */
     void start(const std::string &file) { first_ = launch(file, "/output.txt"); }
 
     /* The first launch's process id (-1 before it started). */
@@ -310,6 +311,8 @@ private:
     {
         std::string exe = PLIX_APP_PATH;
         std::vector<char *> argv{exe.data(), const_cast<char *>(file.c_str()), nullptr};
+        if (file.empty())
+            argv[1] = nullptr;
         std::vector<char *> envp;
         for (std::string &e : env_)
             envp.push_back(e.data());
@@ -470,6 +473,28 @@ protected:
             int px = 0, py = 0;
             return ((serverPointer(px, py) & Button1Mask) != 0) == down;
         });
+    }
+    /* A double-click at (x, y) of window w: the pointer there, then two presses and releases. */
+    ::testing::AssertionResult doubleClickAt(Window w, int x, int y)
+    {
+        if (!movePointer(w, x, y))
+            return ::testing::AssertionFailure() << "the pointer never reached " << x << "," << y;
+        for (int i = 0; i < 2; ++i)
+            if (!setButton(true) || !setButton(false))
+                return ::testing::AssertionFailure() << "the button never went down and up at " << x << "," << y;
+        return ::testing::AssertionSuccess();
+    }
+    /* A press at (x0, y0) of window w, the pointer moved in steps to (x1, y1), and a release there. */
+    ::testing::AssertionResult dragIn(Window w, int x0, int y0, int x1, int y1, int steps = 8)
+    {
+        if (!movePointer(w, x0, y0) || !setButton(true))
+            return ::testing::AssertionFailure() << "no press at " << x0 << "," << y0;
+        for (int i = 1; i <= steps; ++i)
+            if (!movePointer(w, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps))
+                return ::testing::AssertionFailure() << "the drag from " << x0 << "," << y0 << " stopped at step " << i;
+        if (!setButton(false))
+            return ::testing::AssertionFailure() << "no release at " << x1 << "," << y1;
+        return ::testing::AssertionSuccess();
     }
     bool keyIsDown(KeyCode k)
     {

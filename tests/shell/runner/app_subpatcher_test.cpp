@@ -26,14 +26,6 @@ protected:
     {
         ASSERT_TRUE(movePointer(w, x, y)) << "the pointer never reached " << x << "," << y;
     }
-    void doubleClick(Window w, int x, int y)
-    {
-        pointerTo(w, x, y);
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(setButton(true)) << "the button never went down";
-            ASSERT_TRUE(setButton(false)) << "the button never went up";
-        }
-    }
     /* The canvas's top in the window once the box at (x, y) of the canvas is drawn: its corner, width by
        height of it, shows strong contrast. */
     int drawnTop(Window w, int x, int y, int width, int height, const std::string &what, AppSession &app)
@@ -104,7 +96,7 @@ TEST_F(GuiAppWindowSubpatcher, ADoubleClickOnAnInletBoxShowsItsSubpatcherBoxAndT
     ASSERT_GE(top, 0);
 
     // A double click on the box of a locked patcher opens the subpatcher in a window of its own.
-    doubleClick(w, 90, top + 71);
+    ASSERT_TRUE(doubleClickAt(w, 90, top + 71));
     Window sub = 0;
     ASSERT_TRUE(waitFor([&] {
         sub = findByTitle(DefaultRootWindow(display), "[inner]");
@@ -127,7 +119,7 @@ TEST_F(GuiAppWindowSubpatcher, ADoubleClickOnAnInletBoxShowsItsSubpatcherBoxAndT
 
     // A double click on the inlet box brings the parent forward with the subpatcher's box tinted: the tint
     // spreads a few pixels around the box, over the ground beside it, and is blue.
-    doubleClick(sub, 55, subTop + 55);
+    ASSERT_TRUE(doubleClickAt(sub, 55, subTop + 55));
     XImage *seen = nullptr;
     const bool tinted = waitFor([&] {
         if (seen)

@@ -38,23 +38,6 @@ protected:
         ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y;
     }
     void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
-    void doubleClick(int x, int y)
-    {
-        pointerTo(x, y);
-        for (int i = 0; i < 2; ++i) {
-            button(true);
-            button(false);
-        }
-    }
-    void drag(int x0, int y0, int x1, int y1)
-    {
-        pointerTo(x0, y0);
-        button(true);
-        const int steps = 8;
-        for (int i = 1; i <= steps; ++i)
-            pointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-        button(false);
-    }
     /* One key, with Shift when the character needs it; Shift is waited for before and after. */
     void key(KeySym sym, bool shift = false)
     {
@@ -109,7 +92,7 @@ protected:
         pointerTo(empty.x, empty.y);
         button(true);
         button(false);
-        doubleClick(x, y);
+        ASSERT_TRUE(doubleClickAt(w, x, top + y));
         ASSERT_TRUE(waitFor([&] { return drawn(x - 4, y - 4, x + 20, y + 6); }))
             << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
         pointerTo(empty.x, empty.y);   // off the box, so the pointer hides nothing of it
@@ -191,8 +174,8 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
 
     // "receive plixtest_typing_go" (40 80) to "+ 5" (40 150), and "+ 5" to "print" (40 220): outlets are drawn
     // at a box's bottom left, inlets at its top left.
-    drag(49, 80 + 19, 49, 151);
-    drag(49, 150 + 19, 49, 221);
+    ASSERT_TRUE(dragIn(w, 49, top + 80 + 19, 49, top + 151));
+    ASSERT_TRUE(dragIn(w, 49, top + 150 + 19, 49, top + 221));
     pointerTo(380, 20);
     // A cord is a light grey line on the light editing colour (the selected one is blue).
     ASSERT_TRUE(waitFor([&] { return drawn(44, 110, 54, 140, 30) && drawn(44, 180, 54, 210, 30); }))

@@ -1,7 +1,8 @@
 // The built application on screen, end to end: started on a fixture patcher with a display and a window
 // manager, it opens the patcher in a window titled after the file, its canvas as large as the file's
 // rectangle, with the boxes drawn where the file puts them; closing the window from the window manager takes
-// it away and the application keeps running until it is asked to quit. The screenshot is kept in the build tree.
+// it away, and with its last window gone the application ends by itself, cleanly. The screenshot is kept in
+// the build tree.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -104,7 +105,7 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     EXPECT_LT(pictureContrast(img, 140, top + 160, 142, top + 200), 20);
     XDestroyImage(img);
 
-    // Closed from the window manager: the window goes, the application stays until asked to quit.
+    // Closed from the window manager: the window goes, and with it, the last one, the application.
     Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom del = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XEvent e{};
@@ -121,10 +122,9 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     // (What is streamed after a check is worked out only when the check fails.)
     EXPECT_TRUE(gone) << "the window stays after the window manager's close; the application wrote:\n"
                       << app.output() << "\n" << app.threadStacks();
-    EXPECT_TRUE(app.running());
-    const int status = app.quit();
-    EXPECT_EQ(status, 0) << "the application did not quit cleanly on SIGTERM (-1: a signal ended it, -2: it "
-                            "did not end in a minute); it wrote:\n"
+    const int status = app.waitForExit();
+    EXPECT_EQ(status, 0) << "the application did not end cleanly with its last window (-1: a signal ended it, "
+                            "-2: it did not end in a minute); it wrote:\n"
                          << app.output() << "\n" << app.stacksAtTimeout();
 }
 

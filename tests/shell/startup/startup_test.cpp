@@ -39,12 +39,10 @@ template <const char *Name> void record()
 SEAM_NAME(machoglue_init)
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
-SEAM_NAME(fileutils_init)
 SEAM_NAME(boxcolor_init)
 SEAM_NAME(db_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
 SEAM_NAME(swatches_shutdown)
-SEAM_NAME(fileutils_saveprefs)
 SEAM_NAME(plixwindow_shutdown)
 SEAM_NAME(bitwrap_quit)
 SEAM_NAME(machoglue_close)
@@ -74,9 +72,9 @@ protected:
     void SetUp() override
     {
         saved_ = g_startup_seams;
-        FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init); FILL(fileutils_init);
+        FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init);
         FILL(boxcolor_init); FILL(db_init);
-        FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown); FILL(fileutils_saveprefs);
+        FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown);
         FILL(plixwindow_shutdown); FILL(bitwrap_quit); FILL(machoglue_close);
     }
     void TearDown() override { g_startup_seams = saved_; }
@@ -88,13 +86,12 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
               (std::vector<std::string>{"machoglue_init", "filepreferences_initclass", "msg_stack_init"}));
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init", "db_init"}),
-              (std::vector<std::string>{"fileutils_init", "boxcolor_init", "db_init"}));
+              (std::vector<std::string>{"boxcolor_init", "db_init"}));
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
-                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "fileutils_saveprefs",
-                             "plixwindow_shutdown", "bitwrap_quit", "machoglue_close"}),
+                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "plixwindow_shutdown",
+                             "bitwrap_quit", "machoglue_close"}),
               (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown",
-                                        "fileutils_saveprefs", "plixwindow_shutdown", "bitwrap_quit",
-                                        "machoglue_close"}));
+                                        "plixwindow_shutdown", "bitwrap_quit", "machoglue_close"}));
 }
 
 TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)

@@ -1,7 +1,9 @@
 /*
 ** Open and save panels: JUCE's own file browser in a modal dialog, filtered by the types' suffixes
 ** (NativeFileFilter). Chosen names go back as path ids and file names; a name that does not fit the
-** caller's 512-byte file name is refused, never cut. Message thread only.
+** caller's 512-byte file name is refused, never cut. The file name box takes the keyboard when the panel
+** shows; a panel given no folder starts in the user's product folder in Documents.
+** Message thread only.
 */
 #include "ui/services/native/native_utils.h"
 #include "ui/services/native/NativeFileFilter.h"
@@ -12,23 +14,78 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/services/post.h"
+#include "platform/platform_files.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 const t_fourcc kFolderType = PLIX_FOURCC('f', 'o', 'l', 'd');
 const t_fourcc kTextType = PLIX_FOURCC('T', 'E', 'X', 'T');
 
+// The folder a panel starts in when its caller names none: the product's folder in the user's documents
+// (made when missing), where the guide tells users their patchers go; the home folder when it cannot be made.
+// Never the folder the application was started from, which is nothing the user chose.
+juce::File default_folder()
+{
+    const std::string docs = platform_files_userdir("DOCUMENTS", "Documents");
+    if (!docs.empty()) {
+        const std::string product = docs + "/" + path_userplixfoldername();
+        for (const std::string &f : {docs, product})
+            if (!juce::File(juce::String::fromUTF8(f.c_str())).isDirectory())
+                platform_files_makefolder(f.c_str(), 0755);
+        const juce::File folder(juce::String::fromUTF8(product.c_str()));
+        if (folder.isDirectory())
+            return folder;
+    }
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
 juce::File folder_of(short folder)
 {
     if (folder == 0)
-        return {};
+        return default_folder();
     char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
     if (path_topathname(folder, "", full) || path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT))
-        return {};
+        return default_folder();
     return juce::File(juce::String::fromUTF8(native));
 }
+
+// The panel's window: the keyboard goes first to its file name box (the browser's one text editor, when it
+// may be typed in), from the moment the modal loop takes the keyboard. Left to the library it stays with the
+// window, the keys a user types for the name are lost, and Return then chooses the name proposed.
+class PanelBox : public juce::FileChooserDialogBox
+{
+public:
+    PanelBox(const juce::String &title, juce::FileBrowserComponent &browser, bool warnAboutOverwriting)
+        : juce::FileChooserDialogBox(title, {}, browser, warnAboutOverwriting, juce::Colours::lightgrey),
+          browser_(browser)
+    {
+        // The name box keeps Escape from the window: there it cancels the panel, as the window's own key does.
+        if (auto *name = nameBox())
+            name->onEscapeKey = [this] { exitModalState(0); };
+    }
+
+    // The modal loop gives the keyboard to the window itself: it passes it on at once, before any key comes.
+    void focusGained(FocusChangeType cause) override
+    {
+        juce::FileChooserDialogBox::focusGained(cause);
+        if (auto *name = nameBox())
+            name->grabKeyboardFocus();
+    }
+
+private:
+    juce::TextEditor *nameBox() const
+    {
+        for (auto *c : browser_.getChildren())
+            if (auto *name = dynamic_cast<juce::TextEditor *>(c))
+                return name->isReadOnly() ? nullptr : name;
+        return nullptr;
+    }
+
+    juce::FileBrowserComponent &browser_;
+};
 
 // Runs the browser in a modal dialog; the chosen files, none when cancelled. Over a window (`over`, any
 // component in it) the dialog is its sheet: centred across the window and hanging from the top of its
@@ -37,9 +94,8 @@ juce::Array<juce::File> run_browser(const char *title, int flags, const juce::Fi
                                     const NativeFileFilter &filter, juce::Component *over = nullptr)
 {
     juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
-    juce::FileChooserDialogBox box(juce::String::fromUTF8(title ? title : ""), {}, browser,
-                                   (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
-                                   juce::Colours::lightgrey);
+    PanelBox box(juce::String::fromUTF8(title ? title : ""), browser,
+                 (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0);
     juce::Array<juce::File> out;
     bool chosen = false;
     juce::Component *window = over ? over->getTopLevelComponent() : nullptr;
@@ -176,8 +232,7 @@ short cocoa_utils_savedialog(void *view, char *filename, short *path, t_fourcc *
     NativeFileFilter filter(typed ? nativeFiltersOf(nativePatternsOf(types, ntypes)) : juce::StringArray());
     juce::File start = folder_of(folder);
     if (initialname && *initialname)
-        start = (start == juce::File() ? juce::File::getCurrentWorkingDirectory() : start)
-                    .getChildFile(juce::String::fromUTF8(initialname));
+        start = start.getChildFile(juce::String::fromUTF8(initialname));
     const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                       juce::FileBrowserComponent::warnAboutOverwriting;
     auto chosen = run_browser(nullptr, flags, start, filter, static_cast<juce::Component *>(view));

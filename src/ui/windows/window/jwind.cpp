@@ -26,6 +26,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
+#include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
 #include "files/formats/fileformat.h"
 #include "objects/objects.h"
@@ -82,6 +83,24 @@ object *app_activewindow()
 bool is_shown(const t_jwind *w)
 {
     return w && w->w_window && w->w_window->isVisible();
+}
+
+// Who is told when no document window shows any more, and whether a look is already asked for.
+void (*s_lastclosed)(void) = nullptr;
+bool s_lastclosedlook = false;
+
+// A window went away or hid: once the event doing it is over (a close may be followed at once by another
+// window, as Save As or a reopen do), the one told hears of it if no document window shows.
+void note_window_gone()
+{
+    if (!s_lastclosed || s_lastclosedlook || !juce::MessageManager::getInstanceWithoutCreating())
+        return;
+    s_lastclosedlook = true;
+    juce::MessageManager::callAsync([] {
+        s_lastclosedlook = false;
+        if (s_lastclosed && !jwind_anyshown())
+            s_lastclosed();
+    });
 }
 
 // ---- attribute helpers ----
@@ -361,6 +380,7 @@ void jwind_free_method(t_jwind *x)
         delete w;
     }
     s_order.erase(std::remove(s_order.begin(), s_order.end(), x), s_order.end());
+    note_window_gone();
 }
 
 void *jwind_notify_method(t_jwind *x, symbol *, symbol *msg, void *sender, void *data)
@@ -902,8 +922,10 @@ void jwind_vis(t_jwind *x)
 void jwind_invis(t_jwind *x, long flag)
 {
     JW_ASSERT_MAIN();
-    if (x && x->w_window)
+    if (x && x->w_window) {
         x->w_window->makeInvisible(flag != 0);
+        note_window_gone();
+    }
 }
 
 void jwind_updatecomponent(t_jwind *x)
@@ -1164,6 +1186,8 @@ long jwind_saveas(t_jwind *x)
     ext[sizeof ext - 1] = 0;
     char name[MAX_FILENAME_CHARS] = "";
     short folder = 0;
+    // A document with no folder of its own is proposed the folder the last save as of its kind chose.
+    const t_fourcc key = deftype == PLIX_FOURCC('t', 'q', 'x', 'd') ? deftype : PLIX_FOURCC('m', 's', 'a', 'v');
     symbol *file = object_attr_getsym(owner, csym_filepath);
     short filefolder = 0;
     char filename[MAX_FILENAME_CHARS] = "";
@@ -1186,12 +1210,15 @@ long jwind_saveas(t_jwind *x)
         const bool hasext = elen > 0 && len >= elen && std::strcmp(name + len - elen, ext) == 0;
         if (!typed && !hasext && len + elen < sizeof name)
             std::strcat(name, ext);
+        fileutils_getdialogpath(key, &folder);
     }
     long result = -1;
     t_fourcc chosen = deftype;
     // The dialog's modal loop runs queued work: a quit or a close in it may free this window and its owner.
+    const short proposed = folder;
     const bool picked = !g_plix_testing_dialogsuppress &&
                         cocoa_utils_savedialog(x->w_window, name, &folder, &chosen, types, ntypes, folder, name) == 0;
+    fileutils_savedialogpath(key, picked ? folder : proposed, !picked);
     if (picked && is_live(x) && x->w_owner == owner) {
         // The chosen file joins the recent files before it is written, and the list is written after.
         recent_add(name, folder, chosen, 0);
@@ -1228,6 +1255,17 @@ long jwind_revealfile(t_jwind *x, long external)
 }
 
 // ---- functions over all windows ----
+
+long jwind_anyshown(void)
+{
+    return std::any_of(s_order.begin(), s_order.end(), is_shown) ? 1 : 0;
+}
+
+void jwind_setlastclosed(void (*fn)(void))
+{
+    JW_ASSERT_MAIN();
+    s_lastclosed = fn;
+}
 
 long jwind_getcount(void)
 {

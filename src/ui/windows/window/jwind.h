@@ -113,6 +113,10 @@ symbol *jwind_getuntitledprefix(void);
 void jwind_close_temporaries(void);
 void jwind_refreshscrollbarmode(void);
 void jwind_notifyprocessactive(long active);
+long jwind_anyshown(void);                       /* non-zero while a document window is shown */
+/* Sets the function told when no document window is shown any more (null: nobody): once the event that
+** closed or hid the last one is over, and only if none shows then. */
+void jwind_setlastclosed(void (*fn)(void));
 
 PLIX_EXTERN_C_END
 

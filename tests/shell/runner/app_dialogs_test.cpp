@@ -1,0 +1,419 @@
+// The built application's dialogs with real input, end to end, judged by the screen: the unsaved-changes alert
+// and the save and open panels draw themselves (a window mapped over the patcher and never painted shows the
+// screen beneath it); a name typed into the save panel is where the file lands, in the folder the panel
+// starts in (~/Documents/Plix for a new patcher) or in one typed into it; File > Open (Ctrl+O) opens the file
+// typed into its panel; started with no file, or with only a file that cannot be opened, the application
+// shows a window, and it ends when its last window closes. The first-use test runs a new user's first steps
+// through all of these. Every wait is on a condition, each bounded by a minute; every fake event is waited
+// for until the server shows it.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace plix_app_test;
+
+class GuiAppWindowDialogs : public AppWindowTest {
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        // The user's folders are the test's own: the save panel of a new patcher starts in ~/Documents/Plix.
+        home = app.root() + "/home";
+        std::filesystem::create_directories(home);
+        app.setEnv("HOME", home);
+        // The windows of an application an earlier test ended stay on the server until it has taken in the
+        // end of their connection: a look-up by title or a picture would meet them.
+        ASSERT_TRUE(noWindowsLeft());
+    }
+
+    /* Waits for the screen to show no application window; false with a failure naming those that stay. */
+    bool noWindowsLeft()
+    {
+        const bool none = waitFor([&] { return clientWindows().empty(); });
+        EXPECT_TRUE(none) << "windows stay on the screen:" << titles(DefaultRootWindow(display), true);
+        return none;
+    }
+
+    void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
+    void button(bool down) { ASSERT_TRUE(setButton(down)) << "the button never went " << (down ? "down" : "up"); }
+    /* A key with the modifiers held (each waited for down and up). */
+    void key(KeySym sym, bool ctrl = false, bool shift = false)
+    {
+        const KeyCode c = XKeysymToKeycode(display, XK_Control_L), s = XKeysymToKeycode(display, XK_Shift_L);
+        if (ctrl) {
+            ASSERT_TRUE(setKey(c, true)) << "Ctrl never went down";
+        }
+        if (shift) {
+            ASSERT_TRUE(setKey(s, true)) << "Shift never went down";
+        }
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        ASSERT_NE(k, 0) << "no key gives " << XKeysymToString(sym);
+        ASSERT_TRUE(setKey(k, true) && setKey(k, false)) << "the key never went down and up";
+        if (shift) {
+            ASSERT_TRUE(setKey(s, false)) << "Shift never went up";
+        }
+        if (ctrl) {
+            ASSERT_TRUE(setKey(c, false)) << "Ctrl never went up";
+        }
+    }
+    /* Text typed key by key, with Shift where the keyboard's plain level does not give the character. */
+    void typeText(const std::string &text)
+    {
+        for (char ch : text) {
+            const KeySym sym = ch == ' ' ? XK_space : (KeySym)(unsigned char)ch;
+            const KeyCode k = XKeysymToKeycode(display, sym);
+            ASSERT_NE(k, 0) << "no key gives '" << ch << "'";
+            key(sym, false, XkbKeycodeToKeysym(display, k, 0, 0) != sym);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    /* The applications' shown top-level windows: those with a named class hint, straight under the root or in
+       a window manager's frame there. */
+    std::set<Window> clientWindows()
+    {
+        std::set<Window> out;
+        std::function<void(Window, int)> walk = [&](Window at, int depth) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, at, &root, &parent, &children, &n))
+                return;
+            for (unsigned int i = 0; i < n; ++i) {
+                XClassHint hint{};
+                if (XGetClassHint(display, children[i], &hint)) {
+                    // (the window manager's own window has a class hint, an empty one)
+                    const bool named = (hint.res_name && *hint.res_name) || (hint.res_class && *hint.res_class);
+                    if (named && viewable(children[i]))
+                        out.insert(children[i]);
+                    XFree(hint.res_name);
+                    XFree(hint.res_class);
+                } else if (depth < 2) {
+                    walk(children[i], depth + 1);
+                }
+            }
+            if (children)
+                XFree(children);
+        };
+        walk(DefaultRootWindow(display), 0);
+        return out;
+    }
+
+    /* The screen now (the caller destroys it); null when the server gave none for a minute. */
+    XImage *screen()
+    {
+        XImage *img = nullptr;
+        waitFor([&] { return (img = picture(DefaultRootWindow(display))) != nullptr; });
+        return img;
+    }
+
+    /* Waits for a window that was not shown before the keys just sent (`earlier`, the windows then) to show
+       and take the keyboard (a dialog), then for it to draw itself over `before`, the screen before the keys.
+       The dialog; 0 with a failure. */
+    Window dialogDrawn(const std::set<Window> &earlier, XImage *before, const std::string &what,
+                       const std::string &shot)
+    {
+        Window d = 0;
+        const bool up = waitFor([&] {
+            d = 0;
+            for (Window c : clientWindows())
+                if (!earlier.count(c) && focused(c))
+                    d = c;
+            return d != 0;
+        });
+        EXPECT_TRUE(up) << "no " << what << " took the keyboard (it is with " << keyboardHolder()
+                        << "); the application wrote:\n" << app.output();
+        if (!up)
+            return 0;
+        const bool drawn = waitFor([&] { return drawnOver(d, before); });
+        if (XImage *img = picture(DefaultRootWindow(display))) {
+            keepPicture(img, shot);
+            XDestroyImage(img);
+        }
+        EXPECT_TRUE(drawn) << "the " << what << " is shown but never drew itself (picture: " << shot
+                           << "); the application wrote:\n" << app.output();
+        return drawn ? d : 0;
+    }
+
+    /* Waits for the window titled `title` and its canvas's top; false with a failure. */
+    bool windowShown(const std::string &title)
+    {
+        w = shownWindow(title);
+        EXPECT_NE(w, 0u) << "no window titled " << title << " (shown:" << titles(DefaultRootWindow(display), true)
+                         << "); the application wrote:\n" << app.output();
+        if (!w)
+            return false;
+        const bool drawn = waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            top = pictureCanvasTop(img);
+            XDestroyImage(img);
+            return top >= 0;
+        });
+        EXPECT_TRUE(drawn) << "the window " << title << " never showed its canvas";
+        return drawn && waitFor([&] { return focused(w); });
+    }
+
+    /* Something drawn in the canvas rectangle (x0, y0)-(x1, y1) of the window. */
+    bool drawnAt(int x0, int y0, int x1, int y1, int least = 60)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool d = pictureContrast(img, x0, top + y0, x1, top + y1) >= least;
+        XDestroyImage(img);
+        return d;
+    }
+
+    /* Whether the canvas is in edit mode: an unlocked canvas shows its grid, faint dots in an empty area (which
+       a locked one shows plain). */
+    bool editing()
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool grid = pictureContrast(img, 300, top + 200, 360, top + 260) >= 4;
+        XDestroyImage(img);
+        return grid;
+    }
+
+    /* A box made by a double-click on the empty canvas and its text typed, ended by a click on the canvas
+       away from it. */
+    void makeBox(int x, int y, const std::string &text)
+    {
+        ASSERT_TRUE(doubleClickAt(w, x, top + y));
+        ASSERT_TRUE(waitFor([&] { return drawnAt(x - 4, y - 4, x + 20, y + 6); }))
+            << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
+        typeText(text);
+        if (HasFatalFailure())
+            return;
+        pointerTo(x + 250, y + 120);
+        button(true);
+        button(false);
+    }
+
+    /* Chooses a file through the panel that the key (with Ctrl, and Shift when asked) shows over the front
+       window: the panel draws itself, the path is typed into it, then Return, twice for a path with a folder
+       (the first takes the panel to the folder and leaves the name, the second chooses it). Its picture is
+       kept under the name given. */
+    void throughPanel(KeySym sym, bool shift, const std::string &path, const std::string &what,
+                      const std::string &shot)
+    {
+        const std::set<Window> earlier = clientWindows();
+        XImage *before = screen();
+        ASSERT_NE(before, nullptr);
+        key(sym, true, shift);
+        const Window panel = dialogDrawn(earlier, before, what, shot);
+        XDestroyImage(before);
+        ASSERT_NE(panel, 0u);
+        typeText(path);
+        key(XK_Return);
+        if (path.find('/') != std::string::npos)
+            key(XK_Return);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the " << what << " stayed after Return";
+    }
+
+    /* The files under the session's folder, for failure messages: where a save went astray. */
+    std::string filesWritten()
+    {
+        std::string out;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(app.root(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_regular_file(ec) && it->path().extension() == ".plixpat")
+                out += "\n  " + it->path().string();
+        return out.empty() ? " none" : out;
+    }
+
+    /* Waits for the file at the path (written whole by a rename); a failure names the patchers written. */
+    ::testing::AssertionResult writtenAt(const std::string &path)
+    {
+        if (waitFor([&] { return std::filesystem::exists(path); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "nothing written at " << path << "; patchers there:" << filesWritten()
+                                             << "\nthe application wrote:\n" << app.output();
+    }
+
+    AppSession app;
+    std::string home;
+    Window w = 0;
+    int top = -1;
+};
+
+// A patcher edited, Ctrl+W: the unsaved-changes alert draws itself over the window and "Cancel" (Escape)
+// keeps it; Ctrl+Shift+S: the save panel draws itself and the name typed into it is the file written, in
+// the folder typed into it.
+TEST_F(GuiAppWindowDialogs, AlertAndSavePanelAreDrawnAndTheTypedNameIsWritten)
+{
+    const std::string file = app.root() + "/dialogs.plixpat";
+    std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", file);
+    const std::string chosen = app.root() + "/chosen";
+    std::filesystem::create_directories(chosen);
+    app.start(file);
+    ASSERT_TRUE(windowShown("dialogs"));
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top)) << app.output();
+    unsigned long lockedColour = canvasColour(w, top);
+    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
+    // Edited: the first box clicked and nudged.
+    pointerTo(100, 51);
+    button(true);
+    button(false);
+    ASSERT_TRUE(waitFor([&] { return focused(w); }));
+    key(XK_Right);
+
+    const std::set<Window> earlier = clientWindows();
+    XImage *before = screen();
+    ASSERT_NE(before, nullptr);
+    key(XK_w, true);
+    const Window alert = dialogDrawn(earlier, before, "unsaved-changes alert", "app_dialogs_alert.ppm");
+    XDestroyImage(before);
+    ASSERT_NE(alert, 0u);
+    key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !viewable(alert); })) << "the alert stayed after Escape";
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "Cancel did not give the window the keyboard back";
+
+    // Escape in the save panel cancels it and writes nothing.
+    {
+        const std::set<Window> earlier = clientWindows();
+        XImage *shown = screen();
+        ASSERT_NE(shown, nullptr);
+        key(XK_s, true, true);
+        const Window panel = dialogDrawn(earlier, shown, "save panel", "app_dialogs_cancelled.ppm");
+        XDestroyImage(shown);
+        ASSERT_NE(panel, 0u);
+        typeText("cancelled");
+        key(XK_Escape);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the save panel stayed after Escape";
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never took the keyboard back";
+    }
+
+    throughPanel(XK_s, true, chosen + "/typed.plixpat", "save panel", "app_dialogs_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string written = chosen + "/typed.plixpat";
+    EXPECT_TRUE(writtenAt(written)) << "(the typed path)";
+    EXPECT_NE(withoutSpace(readFile(written)).find("\"patching_rect\":[41.0,40.0,80.0,22.0]"), std::string::npos)
+        << "the file written does not hold the edit:\n" << readFile(written);
+    // The window is now the typed file's; the cancelled panel wrote nothing.
+    EXPECT_NE(shownWindow("typed"), 0u) << "the window did not take the saved file's name";
+    EXPECT_EQ(filesWritten().find("cancelled"), std::string::npos) << "a cancelled panel wrote:" << filesWritten();
+}
+
+// Started with no file, or with only a file that cannot be opened, the application shows a window; closing
+// its last window ends it.
+TEST_F(GuiAppWindowDialogs, WithNothingOpenedAWindowShowsAndClosingTheLastOneEnds)
+{
+    for (const bool withMissingFile : {false, true}) {
+        SCOPED_TRACE(withMissingFile ? "started with a file that is not there" : "started with no file");
+        AppSession launch;
+        launch.setEnv("HOME", home);
+        launch.start(withMissingFile ? launch.root() + "/not-there.plixpat" : "");
+        Window shown = 0;
+        std::string title;
+        ASSERT_TRUE(waitFor([&] { return (shown = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
+            << "no window shown; the application wrote:\n" << launch.output();
+        ASSERT_TRUE(waitFor([&] { return focused(shown); }));
+        w = shown;
+        key(XK_w, true);
+        EXPECT_EQ(launch.waitForExit(), 0) << "the application did not end with its last window; "
+                                           << launch.stacksAtTimeout() << "\nit wrote:\n" << launch.output();
+        ASSERT_TRUE(noWindowsLeft());
+    }
+}
+
+// A new user's first steps: started with no file, a new patcher, two boxes placed and joined, locked, saved
+// under a typed name in a folder typed into the panel, closed, opened again through File > Open, quit.
+TEST_F(GuiAppWindowDialogs, FirstUse)
+{
+    app.start("");
+    std::string title;
+    Window first = 0;
+    ASSERT_TRUE(waitFor([&] { return (first = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
+        << "no window at start; the application wrote:\n" << app.output();
+    ASSERT_TRUE(waitFor([&] { return focused(first); }));
+    w = first;
+    const int before = shownCount("Untitled2");
+    key(XK_n, true);
+    ASSERT_TRUE(waitFor([&] { return shownCount("Untitled2") > before; }))
+        << "Ctrl+N made no new patcher; the application wrote:\n" << app.output();
+    ASSERT_TRUE(windowShown("Untitled2"));
+    // Into edit mode, as a user finds it (Ctrl+E), unless the patcher opened in it.
+    if (!editing()) {
+        key(XK_e, true);
+        ASSERT_TRUE(waitFor([&] { return editing(); })) << "Ctrl+E did not unlock the new patcher";
+    }
+
+    makeBox(40, 60, "t b");
+    if (HasFatalFailure())
+        return;
+    makeBox(40, 160, "print");
+    if (HasFatalFailure())
+        return;
+    // The outlet of "t b" (its bottom left) to the inlet of "print" (its top left).
+    ASSERT_TRUE(dragIn(w, 45, top + 60 + 19, 45, top + 161));
+    pointerTo(380, 300);
+    ASSERT_TRUE(waitFor([&] { return drawnAt(40, 95, 50, 140, 30); }))
+        << "the cord is not drawn; the application wrote:\n" << app.output();
+    key(XK_e, true);
+    ASSERT_TRUE(waitFor([&] { return !editing(); })) << "Ctrl+E did not lock the patcher";
+
+    // A name alone typed into the panel: a new patcher's goes to ~/Documents/Plix.
+    throughPanel(XK_s, true, "draft.plixpat", "save panel", "app_dialogs_draft_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string draft = home + "/Documents/Plix/draft.plixpat";
+    ASSERT_TRUE(writtenAt(draft));
+    ASSERT_TRUE(windowShown("draft"));
+
+    // A folder and a name typed into the panel.
+    const std::string folder = app.root() + "/work";
+    std::filesystem::create_directories(folder);
+    throughPanel(XK_s, true, folder + "/first.plixpat", "save panel", "app_dialogs_first_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string saved = folder + "/first.plixpat";
+    ASSERT_TRUE(writtenAt(saved));
+    const std::string text = withoutSpace(readFile(saved));
+    EXPECT_NE(text.find("\"text\":\"tb\""), std::string::npos) << readFile(saved);
+    EXPECT_NE(text.find("\"text\":\"print\""), std::string::npos) << readFile(saved);
+    EXPECT_NE(text.find("\"source\":[\"obj-1\",0]"), std::string::npos) << "no cord saved:\n" << readFile(saved);
+    ASSERT_TRUE(windowShown("first"));
+
+    // Closed (nothing left to save: no prompt), then opened again from the first window.
+    key(XK_w, true);
+    ASSERT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "first") == 0; }))
+        << "Ctrl+W left the saved window open";
+    w = first;
+    ASSERT_TRUE(waitFor([&] { return focused(first); })) << "the first window never took the keyboard back";
+    throughPanel(XK_o, false, saved, "open panel", "app_dialogs_open.ppm");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(windowShown("first")) << "File > Open did not open the file typed";
+    const bool reopened = waitFor([&] { return drawnAt(36, 56, 56, 66); });
+    if (XImage *img = picture(DefaultRootWindow(display))) {
+        keepPicture(img, "app_dialogs_reopened.ppm");
+        XDestroyImage(img);
+    }
+    ASSERT_TRUE(reopened) << "the opened patcher's boxes are not drawn (picture: app_dialogs_reopened.ppm; its "
+                          << "canvas's top " << top << ")";
+
+    key(XK_q, true);
+    EXPECT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
+}
+
+} // namespace
