@@ -3,6 +3,7 @@
 ** the call itself never waits.
 */
 #include "platform/platform_open.h"
+#include "platform/platform_threads.h"
 
 #include <cerrno>
 #include <spawn.h>
@@ -17,7 +18,12 @@ namespace {
 int builtin_spawn(char *const argv[])
 {
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+    posix_spawnattr_t attr;
+    if (platform_spawnattr_init(&attr) != 0)
+        return -1;
+    const int r = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (r != 0)
         return -1;
     std::thread([pid] {
         int status = 0;

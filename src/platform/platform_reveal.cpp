@@ -4,6 +4,7 @@
 ** the fallback's child is reaped by a detached thread so no zombie is left behind.
 */
 #include "platform/platform_reveal.h"
+#include "platform/platform_threads.h"
 
 #include <dbus/dbus.h>
 #include <spawn.h>
@@ -60,7 +61,12 @@ int builtin_bus_call(const char *method, const char *uri)
 int builtin_spawn(char *const argv[])
 {
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+    posix_spawnattr_t attr;
+    if (platform_spawnattr_init(&attr) != 0)
+        return -1;
+    const int r = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (r != 0)
         return -1;
     std::thread([pid] {
         int status = 0;

@@ -68,6 +68,27 @@ void platform_ignore_brokenpipes(void)
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+int platform_spawnattr_init(posix_spawnattr_t *attr)
+{
+    if (const int r = posix_spawnattr_init(attr))
+        return r;
+    sigset_t none;
+    sigemptyset(&none);
+    int r = posix_spawnattr_setsigmask(attr, &none);
+    if (!r)
+        r = posix_spawnattr_setflags(attr, POSIX_SPAWN_SETSIGMASK);
+    if (r)
+        posix_spawnattr_destroy(attr);
+    return r;
+}
+
+void platform_child_unblocksignals(void)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
 } // extern "C"
 
 extern "C" {

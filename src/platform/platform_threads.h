@@ -7,6 +7,7 @@
 #define PLIX_PLATFORM_PLATFORM_THREADS_H
 
 #include <pthread.h>
+#include <spawn.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <sys/types.h>
@@ -32,6 +33,12 @@ void platform_thread_unregister(void);
    to standard output). Left alone when a handler of someone else's is installed. Call before the first
    thread starts; calling it again does nothing. */
 void platform_ignore_brokenpipes(void);
+/* The application blocks its quit signals on every thread and takes them on one (the runner's watcher); a
+   child would inherit the block and never hear them. platform_spawnattr_init makes a spawn attribute (to be
+   destroyed with posix_spawnattr_destroy) that gives the child an empty mask: 0 or an error number;
+   platform_child_unblocksignals does the same in a forked child before it execs. */
+int platform_spawnattr_init(posix_spawnattr_t *attr);
+void platform_child_unblocksignals(void);
 
 /* ---- Priorities on the -30..30 scale ---- */
 

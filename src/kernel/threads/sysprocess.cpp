@@ -15,6 +15,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/threads/systhread.h"
 #include "platform/platform_input.h"
+#include "platform/platform_threads.h"
 
 #include <dirent.h>
 #include <elf.h>
@@ -348,6 +349,7 @@ long sysprocess_launch_withflags(const char *path, const char *args, long)
     if (pid < 0)
         return -1;
     if (pid == 0) {
+        platform_child_unblocksignals();
         execv(exe, argv.data());
         _exit(127);
     }

@@ -54,6 +54,9 @@ int main(int argc, char **argv)
     if (handed < 0)
         std::fprintf(stderr, "plix: the running instance does not answer: starting on its own\n");
     postrow_setstdoutmirror(1);
+    // Before any thread of the application's own starts, so that each inherits the block and only the
+    // runner's watcher takes a quit signal (a second launch above stays interruptible).
+    runner_blocksignals();
     if (runner_hasdisplay())
         return runner_main_gui(argc, args);
     return runner_main_headless(argc, args);

@@ -1,10 +1,11 @@
 /*
 ** The process's life around the message loop, and the headless loop used when there is no display. The
 ** headless loop sleeps in poll(2) on a wake pipe until a post, the one-shot timer's deadline or a quit; a
-** post or timer from another thread writes one byte to wake it. SIGINT and SIGTERM only write to a pipe
-** from the handler; a watcher thread turns each into a "quit" to the application object on the main-thread
-** queue, so shutdown runs on the main thread in the shutdown list's order. The handlers are in place before
-** the start-up: a request that comes before the application object can take it is kept and sent once it can.
+** post or timer from another thread writes one byte to wake it. SIGINT and SIGTERM are blocked on every
+** thread and taken by a watcher thread with sigwait, which turns each into a "quit" to the application object
+** on the main-thread queue, so shutdown runs on the main thread in the shutdown list's order. The watcher runs
+** before the start-up: a request that comes before the application object can take it is kept and sent once
+** it can.
 */
 #include "shell/runner/runner.h"
 
@@ -138,27 +139,18 @@ const runner_loop s_headless = {headless_post, headless_starttimer, nullptr, nul
 
 /* ---- Signals ---- */
 
-int s_sigpipe[2] = {-1, -1};
-// The pipe's write end as the handler reads it, on whichever thread it runs, while the shutdown may close it.
-std::atomic<int> s_sigwrite{-1};
-static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch lock-free atomics");
+// Both signals stay blocked on every thread, and the watcher takes them with sigwait: a handler would run on
+// whichever thread the kernel picked, and under the thread sanitizer a handler landing on a thread inside a
+// plain blocking call (a read, a wait) runs only when that call returns, which may be never.
 std::thread s_sigthread;
 bool s_signalsinstalled = false;
-// Whether a request came, and whether the application object takes one now (between the end of the main
-// start-up and the shutdown): both under the lock, so a request is sent exactly when both hold.
+// Whether a request came, whether the application object takes one now (between the end of the main start-up
+// and the shutdown), and whether the watcher is to end: all under the lock, so a request is sent exactly when
+// both of the first hold.
 std::mutex s_siglock;
 bool s_quitasked = false;
 bool s_quittaken = false;
-
-extern "C" void on_signal(int sig)
-{
-    const int saved = errno;
-    const char b = (char)sig;
-    if (const int fd = s_sigwrite.load(); fd >= 0) {
-        [[maybe_unused]] ssize_t r = ::write(fd, &b, 1);
-    }
-    errno = saved;
-}
+bool s_sigstop = false;
 
 void quit_on_main(void *, symbol *, short, atom *)
 {
@@ -173,16 +165,25 @@ void send_quit()
     defer_low(nullptr, PLIX_METHOD(quit_on_main), nullptr, 0, nullptr);
 }
 
-void signal_watch(int fd)
+sigset_t quit_signals()
 {
-    char b = 0;
+    sigset_t both;
+    sigemptyset(&both);
+    sigaddset(&both, SIGINT);
+    sigaddset(&both, SIGTERM);
+    return both;
+}
+
+void signal_watch()
+{
+    const sigset_t both = quit_signals();
     for (;;) {
-        const ssize_t r = ::read(fd, &b, 1);
-        if (r < 0 && errno == EINTR)
+        int sig = 0;
+        if (sigwait(&both, &sig) != 0)
             continue;
-        if (r <= 0)
-            return;  // the write end closed: the shutdown
         std::lock_guard<std::mutex> held(s_siglock);
+        if (s_sigstop)
+            return;
         s_quitasked = true;
         if (s_quittaken)
             send_quit();
@@ -199,41 +200,6 @@ void signals_taken(bool taken)
         send_quit();
 }
 
-sigset_t quit_signals()
-{
-    sigset_t both;
-    sigemptyset(&both);
-    sigaddset(&both, SIGINT);
-    sigaddset(&both, SIGTERM);
-    return both;
-}
-
-void apply_handlers()
-{
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    // A mask inherited from the launching process would keep the request from ever arriving.
-    const sigset_t both = quit_signals();
-    pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
-}
-
-// The watcher never takes the signals itself: a handler run on the thread whose read only that handler's
-// byte can end may be held back until the read ends (the thread sanitizer runs handlers outside its blocking
-// calls late), and the request would wait for ever.
-std::thread start_watcher(int fd)
-{
-    const sigset_t both = quit_signals();
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &both, &before);
-    std::thread t(signal_watch, fd);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return t;
-}
-
 std::vector<const char *> arguments_of(int argc, const char *const *argv)
 {
     std::vector<const char *> args;
@@ -246,19 +212,19 @@ std::vector<const char *> arguments_of(int argc, const char *const *argv)
 
 extern "C" {
 
+void runner_blocksignals(void)
+{
+    const sigset_t both = quit_signals();
+    pthread_sigmask(SIG_BLOCK, &both, nullptr);
+}
+
 void runner_installsignals(void)
 {
-    if (!s_signalsinstalled) {
-        // Never blocking: a handler must not wait on a watcher that is slow to drain.
-        if (::pipe2(s_sigpipe, O_CLOEXEC | O_NONBLOCK) != 0)
-            return;
-        ::fcntl(s_sigpipe[0], F_SETFL, 0);
-        s_sigwrite.store(s_sigpipe[1]);
-        s_sigthread = start_watcher(s_sigpipe[0]);
-        s_signalsinstalled = true;
-    }
-    // Again on a later call: the GUI library puts a handler of its own on SIGINT when its loop is made.
-    apply_handlers();
+    if (s_signalsinstalled)
+        return;
+    runner_blocksignals();
+    s_sigthread = std::thread(signal_watch);
+    s_signalsinstalled = true;
 }
 
 void runner_removesignals(void)
@@ -266,23 +232,17 @@ void runner_removesignals(void)
     if (!s_signalsinstalled)
         return;
     signals_taken(false);
-    // The shutdown is the quit already asked for: a later request has nothing left to ask, and the default
-    // action would cut the shutdown short.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, nullptr);
-    sigaction(SIGTERM, &ignore, nullptr);
-    // The watcher ends at the pipe's end (a stop byte could find the pipe full).
-    s_sigwrite.store(-1);
-    ::close(s_sigpipe[1]);
-    s_sigpipe[1] = -1;
-    if (s_sigthread.joinable())
-        s_sigthread.join();
-    ::close(s_sigpipe[0]);
-    s_sigpipe[0] = -1;
+    {
+        std::lock_guard<std::mutex> held(s_siglock);
+        s_sigstop = true;
+    }
+    // The shutdown is the quit already asked for: a later request stays pending, blocked, until the process
+    // ends, and never cuts the shutdown short.
+    pthread_kill(s_sigthread.native_handle(), SIGTERM);
+    s_sigthread.join();
     s_signalsinstalled = false;
     std::lock_guard<std::mutex> held(s_siglock);
+    s_sigstop = false;
     s_quitasked = false;
 }
 

@@ -69,10 +69,12 @@ int runner_main_gui(int argc, const char *const *argv);
 /* Non-zero when the process has a display to open windows on (DISPLAY or WAYLAND_DISPLAY set). */
 long runner_hasdisplay(void);
 
-/* SIGINT and SIGTERM ask the application to quit, as the "quit" message does: the handler only writes to a
-** pipe, a watcher thread queues the request. Installed by the early start-up (installing again puts the
-** handlers back over another's); a request before the main start-up ended is kept and queued at its end.
-** Removed by the shutdown, after which both signals are ignored: the quit is under way. */
+/* SIGINT and SIGTERM ask the application to quit, as the "quit" message does: both are blocked on every
+** thread (runner_blocksignals, first thing in the process, so that every thread inherits it) and a watcher
+** thread takes them with sigwait and queues the request. Installed by the early start-up; a request before
+** the main start-up ended is kept and queued at its end. Removed by the shutdown, after which a request stays
+** pending: the quit is under way. Children started by the process get an empty mask back. */
+void runner_blocksignals(void);
 void runner_installsignals(void);
 void runner_removesignals(void);
 

@@ -13,6 +13,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_threads.h"
 #include "ui/windows/quit/quit.h"
 
 #include <cerrno>
@@ -64,7 +65,12 @@ long cocoa_utils_relaunchplix(void)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t helper = 0;
-    const int r = posix_spawn(&helper, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawnattr_t attr;
+    int r = platform_spawnattr_init(&attr);
+    if (r == 0) {
+        r = posix_spawn(&helper, "/bin/sh", &actions, &attr, argv, environ);
+        posix_spawnattr_destroy(&attr);
+    }
     posix_spawn_file_actions_destroy(&actions);
     if (r != 0) {
         error("relaunchplix: can't start the relaunch helper (%s)", std::strerror(r));
