@@ -35,17 +35,6 @@ protected:
         home = app.root() + "/home";
         std::filesystem::create_directories(home);
         app.setEnv("HOME", home);
-        // The windows of an application an earlier test ended stay on the server until it has taken in the
-        // end of their connection: a look-up by title or a picture would meet them.
-        ASSERT_TRUE(noWindowsLeft());
-    }
-
-    /* Waits for the screen to show no application window; false with a failure naming those that stay. */
-    bool noWindowsLeft()
-    {
-        const bool none = waitFor([&] { return clientWindows().empty(); });
-        EXPECT_TRUE(none) << "windows stay on the screen:" << titles(DefaultRootWindow(display), true);
-        return none;
     }
 
     void pointerTo(int x, int y) { ASSERT_TRUE(movePointer(w, x, top + y)) << "the pointer never reached " << x << "," << y; }
@@ -83,35 +72,6 @@ protected:
         }
     }
 
-    /* The applications' shown top-level windows: those with a named class hint, straight under the root or in
-       a window manager's frame there. */
-    std::set<Window> clientWindows()
-    {
-        std::set<Window> out;
-        std::function<void(Window, int)> walk = [&](Window at, int depth) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (!XQueryTree(display, at, &root, &parent, &children, &n))
-                return;
-            for (unsigned int i = 0; i < n; ++i) {
-                XClassHint hint{};
-                if (XGetClassHint(display, children[i], &hint)) {
-                    // (the window manager's own window has a class hint, an empty one)
-                    const bool named = (hint.res_name && *hint.res_name) || (hint.res_class && *hint.res_class);
-                    if (named && viewable(children[i]))
-                        out.insert(children[i]);
-                    XFree(hint.res_name);
-                    XFree(hint.res_class);
-                } else if (depth < 2) {
-                    walk(children[i], depth + 1);
-                }
-            }
-            if (children)
-                XFree(children);
-        };
-        walk(DefaultRootWindow(display), 0);
-        return out;
-    }
 
     /* The screen now (the caller destroys it); null when the server gave none for a minute. */
     XImage *screen()
@@ -149,7 +109,10 @@ protected:
         return drawn ? d : 0;
     }
 
-    /* Waits for the window titled `title` and its canvas's top; false with a failure. */
+    /* Waits for the window titled `title` to draw itself and gives its canvas's top; false with a failure.
+       Until a window draws itself, the server shows in it what is beneath (another window, offset), whose rows
+       read as a bar of another height: the bar is measured on the first window alone on the screen, and a
+       window drawn later shows a bar of that height. */
     bool windowShown(const std::string &title)
     {
         w = shownWindow(title);
@@ -163,9 +126,14 @@ protected:
                 return false;
             top = pictureCanvasTop(img);
             XDestroyImage(img);
-            return top >= 0;
+            if (top <= 0)   // (a window not drawn yet, over nothing, reads as a bar 0 high)
+                return false;
+            if (barHeight < 0 && clientWindows().size() == 1)
+                barHeight = top;
+            return barHeight < 0 || top == barHeight;
         });
-        EXPECT_TRUE(drawn) << "the window " << title << " never showed its canvas";
+        EXPECT_TRUE(drawn) << "the window " << title << " never showed its canvas (its bar " << top
+                           << " high, the first window's " << barHeight << ")";
         return drawn && waitFor([&] { return focused(w); });
     }
 
@@ -253,6 +221,7 @@ protected:
     std::string home;
     Window w = 0;
     int top = -1;
+    int barHeight = -1;   // the menu bar's height, read on a window alone on the screen
 };
 
 // A patcher edited, Ctrl+W: the unsaved-changes alert draws itself over the window and "Cancel" (Escape)
@@ -345,8 +314,8 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     Window first = 0;
     ASSERT_TRUE(waitFor([&] { return (first = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
         << "no window at start; the application wrote:\n" << app.output();
-    ASSERT_TRUE(waitFor([&] { return focused(first); }));
-    w = first;
+    ASSERT_TRUE(windowShown(title));   // alone on the screen: its bar's height is read here
+    ASSERT_EQ(w, first);
     const int before = shownCount("Untitled2");
     key(XK_n, true);
     ASSERT_TRUE(waitFor([&] { return shownCount("Untitled2") > before; }))

@@ -352,6 +352,9 @@ protected:
         int ev = 0, err = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display, &ev, &err, &major, &minor)) << "the display has no XTest";
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        // The windows of an application an earlier test ended stay on the server until it has taken in the
+        // end of their connection: a look-up by title, a picture or a key would meet them.
+        ASSERT_TRUE(noWindowsLeft());
     }
     void TearDown() override
     {
@@ -379,6 +382,44 @@ protected:
             }
         }
         return true;
+    }
+
+    /* Waits for the screen to show no application window; false with a failure naming those that stay. */
+    bool noWindowsLeft()
+    {
+        const bool none = waitFor([&] { return clientWindows().empty(); });
+        EXPECT_TRUE(none) << "windows stay on the screen:" << titles(DefaultRootWindow(display), true);
+        return none;
+    }
+
+    /* The applications' shown top-level windows: those with a named class hint, straight under the root or in
+       a window manager's frame there. */
+    std::set<Window> clientWindows()
+    {
+        std::set<Window> out;
+        std::function<void(Window, int)> walk = [&](Window at, int depth) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, at, &root, &parent, &children, &n))
+                return;
+            for (unsigned int i = 0; i < n; ++i) {
+                XClassHint hint{};
+                if (XGetClassHint(display, children[i], &hint)) {
+                    // (the window manager's own window has a class hint, an empty one)
+                    const bool named = (hint.res_name && *hint.res_name) || (hint.res_class && *hint.res_class);
+                    if (named && viewable(children[i]))
+                        out.insert(children[i]);
+                    XFree(hint.res_name);
+                    XFree(hint.res_class);
+                } else if (depth < 2) {
+                    walk(children[i], depth + 1);
+                }
+            }
+            if (children)
+                XFree(children);
+        };
+        walk(DefaultRootWindow(display), 0);
+        return out;
     }
 
     Window findByTitle(Window w, const std::string &title)
