@@ -12,7 +12,14 @@
 
 bool native_on_message_thread(const char *what)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    auto *mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (!mm) {
+        // A run without windows (headless, or a process that never made its loop) is a state, not a fault: a
+        // panel or a window asked for there is refused, as a cancelled one would be.
+        error("%s: there are no windows in this run", what);
+        return false;
+    }
+    if (mm->isThisTheMessageThread())
         return true;
     assert(!"a native helper was called off the message thread");
     error("%s: called off the message thread", what);
