@@ -1,7 +1,8 @@
 // The built application asked to quit with SIGTERM in each state where a request could be lost: during its
 // start-up, idle with no event pending, twice at once, with a menu open, and while it draws a box of four
 // hundred inlets. Each time it runs its shutdown to the end (the start-up trace's last shutdown step) and
-// exits 0 within ten seconds, a bound a loaded machine meets; a process the signal itself ended fails.
+// exits 0 within ten seconds of the signal (of the start-up's end, for a request kept during it), a bound a
+// loaded machine meets, for the thread-sanitized application too; a process the signal itself ended fails.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -83,6 +84,15 @@ TEST_F(GuiAppWindowQuit, SigtermRunsTheShutdownAndEndsPromptlyInEveryState)
         kill(app.pid(), SIGTERM);
         if (c.state == State::Twice)
             kill(app.pid(), SIGTERM);
+        if (c.state == State::StartingUp) {
+            // A request during the start-up is kept until the start-up ends (the first pump run), so the bound
+            // counts from there: how long the start-up takes is the build's and the machine's (a thread-sanitized
+            // application on a loaded machine takes more than ten seconds), not the quit's.
+            const std::string output = app.root() + "/output.txt";
+            ASSERT_TRUE(waitFor([&] {
+                return !app.running() || readFile(output).find("first pump run") != std::string::npos;
+            })) << "the start-up never ended; the application wrote:\n" << app.output();
+        }
         const int status = app.waitForExit(kQuitBoundMs);
         EXPECT_EQ(status, 0) << (status == -1 ? "ended by the signal" : status == -2 ? "still running" : "")
                              << "\n" << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
