@@ -19,7 +19,6 @@
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
-#include <new>
 #include <vector>
 
 namespace {
@@ -36,11 +35,18 @@ constexpr long OWN_NOMESSAGE = OBJ_FLAG_DATA | OBJ_FLAG_MEMORY;
 // The table's private part. Entries are chained through their own link: a store costs one entry object and
 // nothing per slot, where a list object with its own lock for every slot in use cost more than the entry.
 struct Table : t_hashtab {
-    std::mutex lock;
     t_atom_long live;       // live entries
-    long visits;            // visits running; while non-zero, deleted entries stay chained, dead
+    int32_t visits;         // visits running; while non-zero, deleted entries stay chained, dead
     bool dirty;             // a dead entry waits for the last visit to end
 };
+
+// The locks of all tables, one picked by the table's address: a lock of its own would make a table half as
+// big again, and none is held while anything outside the table runs, so two tables sharing one never wait
+// on each other for long nor in a cycle.
+constexpr size_t kLocks = 64;
+std::mutex s_locks[kLocks];
+
+std::mutex &lock_of(const t_hashtab *x) { return s_locks[((uintptr_t)x >> 4) % kLocks]; }
 
 struct Entry : t_hashtab_entry {
     Entry *next;            // the slot's next entry
@@ -54,27 +60,27 @@ Entry **heads(t_hashtab *x) { return reinterpret_cast<Entry **>(x->slots); }
 // The table's lock for a scope, none for a read-only table. A visit lets go of it around each callback.
 class Hold {
 public:
-    explicit Hold(t_hashtab *x) : t_(table_of(x)), on_(!x->readonly) { lock(); }
+    explicit Hold(t_hashtab *x) : lock_(lock_of(x)), on_(!x->readonly) { lock(); }
     ~Hold() { unlock(); }
     Hold(const Hold &) = delete;
     Hold &operator=(const Hold &) = delete;
     void lock()
     {
         if (on_ && !held_) {
-            t_->lock.lock();
+            lock_.lock();
             held_ = true;
         }
     }
     void unlock()
     {
         if (held_) {
-            t_->lock.unlock();
+            lock_.unlock();
             held_ = false;
         }
     }
 
 private:
-    Table *t_;
+    std::mutex &lock_;
     bool on_;
     bool held_ = false;
 };
@@ -233,7 +239,7 @@ template <class Fn> bool visit(t_hashtab *x, Fn fn)
     return stopped;
 }
 
-// Every live entry, in slot and chain order, with the lock held throughout: fn must not call the table.
+// Every live entry, in slot and chain order, with the lock held throughout: fn must not call any table.
 template <class Fn> void each_locked(t_hashtab *x, Fn fn)
 {
     for (t_atom_long i = 0; i < x->slotcount; i++)
@@ -271,13 +277,21 @@ t_linklist *tolinklist(t_hashtab *x, t_linklist *list, bool entries)
 {
     if (!x || !x->slots)
         return list;
-    Hold h(x);
-    each_locked(x, [&](t_hashtab_entry *e) {
+    // Gathered first: the list's own calls run with no table lock held.
+    std::vector<void *> items;
+    {
+        Hold h(x);
+        items.reserve((size_t)table_of(x)->live);
+        each_locked(x, [&](t_hashtab_entry *e) {
+            items.push_back(entries ? static_cast<void *>(e) : static_cast<void *>(e->value));
+            return false;
+        });
+    }
+    for (void *item : items) {
         if (!list && !(list = linklist_new()))
-            return true;
-        linklist_append(list, entries ? static_cast<void *>(e) : static_cast<void *>(e->value));
-        return false;
-    });
+            break;
+        linklist_append(list, item);
+    }
     return list;
 }
 
@@ -316,7 +330,6 @@ t_hashtab *hashtab_new(t_atom_long slotcount)
     if (!x)
         return nullptr;
     Table *t = table_of(x);
-    new (&t->lock) std::mutex;
     t->live = 0;
     t->visits = 0;
     t->dirty = false;
@@ -345,7 +358,6 @@ void hashtab_free(t_hashtab *x)
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
         notify(x, csym_hashtab_free, nullptr);
-    table_of(x)->lock.~mutex();
 }
 
 t_plixerr hashtab_chuck(t_hashtab *x)
@@ -700,13 +712,10 @@ t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data)
     *o = nullptr;
     if (!test)
         return PLIX_ERR_GENERIC;
-    bool found = false;
-    Hold h(x);
-    each_locked(x, [&](t_hashtab_entry *e) {
+    bool found = visit(x, [&](t_hashtab_entry *e) {
         if (!test(e->value, data))
             return false;
         *o = e->value;
-        found = true;
         return true;
     });
     return found ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;

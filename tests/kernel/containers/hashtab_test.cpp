@@ -9,6 +9,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
@@ -452,8 +453,9 @@ TEST_F(HashTab, CollidingKeysStoreDeleteAndListInSlotOrder)
             object *v = nullptr;
             bool gone = i % c.every == 0;
             EXPECT_EQ(hashtab_lookup(t, stored[(size_t)i], &v), gone ? -1 : 0) << i;
-            if (!gone && v)
+            if (!gone && v) {
                 EXPECT_EQ(id_of(v), i);
+            }
         }
         EXPECT_EQ(keys_of(t), slot_order(kept, c.slots));
 
@@ -472,7 +474,7 @@ TEST_F(HashTab, CollidingKeysStoreDeleteAndListInSlotOrder)
 void *delete_and_store_again(t_hashtab_entry *e, Visit *v)
 {
     v->seen.push_back(e->key->s_name);
-    if (std::string(e->key->s_name) == "again1") {
+    if (std::string(e->key->s_name) == "again1" && id_of(e->value) == 1) {
         symbol *k = e->key;
         hashtab_delete(v->table, k);
         object *none = nullptr;
