@@ -34,11 +34,14 @@ constexpr long OWN_NOMESSAGE = OBJ_FLAG_DATA | OBJ_FLAG_MEMORY;
 
 // The table's private part. Entries are chained through their own link: a store costs one entry object and
 // nothing per slot, where a list object with its own lock for every slot in use cost more than the entry.
+// Eight bytes, so that a table takes the allocator's size class it took before: four billion entries would
+// take hundreds of gigabytes, and two billion visits at once far more stack than any thread has.
 struct Table : t_hashtab {
-    t_atom_long live;       // live entries
-    int32_t visits;         // visits running; while non-zero, deleted entries stay chained, dead
-    bool dirty;             // a dead entry waits for the last visit to end
+    uint32_t live;          // live entries
+    uint32_t visits : 31;   // visits running; while non-zero, deleted entries stay chained, dead
+    uint32_t dirty : 1;     // a dead entry waits for the last visit to end
 };
+static_assert(sizeof(Table) == sizeof(t_hashtab) + 8, "the private part of a table stays within eight bytes");
 
 // The locks of all tables, one picked by the table's address: a lock of its own would make a table half as
 // big again, and none is held while anything outside the table runs, so two tables sharing one never wait
@@ -166,7 +169,7 @@ void entry_remove(t_hashtab *x, Entry *e)
                 *at = e->next;
         } else {
             e->dead = true;
-            t->dirty = true;
+            t->dirty = 1;
         }
     }
     if (now) {
@@ -187,7 +190,7 @@ void sweep(t_hashtab *x)
         Hold h(x);
         if (t->visits != 0 || !t->dirty)
             return;
-        t->dirty = false;
+        t->dirty = 0;
         for (t_atom_long i = 0; i < x->slotcount; i++) {
             Entry **at = &heads(x)[i];
             while (Entry *e = *at) {
@@ -254,7 +257,7 @@ void free_all(t_hashtab *x)
 {
     Entry **p = heads(x), **end = p + x->slotcount;
     table_of(x)->live = 0;
-    table_of(x)->dirty = false;
+    table_of(x)->dirty = 0;
     for (; p != end; p++) {
         // A small table's slots are mostly empty: four are passed over at a time.
         if (end - p >= 4 && !((uintptr_t)p[0] | (uintptr_t)p[1] | (uintptr_t)p[2] | (uintptr_t)p[3])) {
@@ -332,7 +335,7 @@ t_hashtab *hashtab_new(t_atom_long slotcount)
     Table *t = table_of(x);
     t->live = 0;
     t->visits = 0;
-    t->dirty = false;
+    t->dirty = 0;
     x->slotcount = slotcount;
     x->readonly = 0;
     x->flags = OBJ_FLAG_SILENT; // nobody can be attached yet: a failed allocation notifies no one
@@ -395,7 +398,7 @@ t_plixerr hashtab_clear(t_hashtab *x)
                 return false;
             });
             t->live = 0;
-            t->dirty = true;
+            t->dirty = 1;
         }
         for (Entry *e : emptied) {
             hashtab_entry_free(e);
@@ -873,7 +876,7 @@ void hashtab_check(t_hashtab *x)
         for (Entry *e = heads(x)[i]; e; e = e->next)
             live += e->dead ? 0 : 1;
     }
-    assert(live == table_of(x)->live && "the live count is the number of live entries");
+    assert(live == (t_atom_long)table_of(x)->live && "the live count is the number of live entries");
     (void)live;
 }
 
