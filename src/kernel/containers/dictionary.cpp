@@ -1197,9 +1197,7 @@ void dictionary_check(t_dictionary *d)
         t_atom_long n;
         std::vector<symbol *> keys;   /* a listed dictionary's keys so far: each once */
     } table{d, 0, {}}, order{d, 0, {}};
-    for (t_atom_long i = 0; d->d_hashtab->slots && i < d->d_hashtab->slotcount; i++)
-        linklist_check_items(
-            d->d_hashtab->slots[i], [](void *, void *ctx) { static_cast<Count *>(ctx)->n++; }, &table);
+    table.n = hashtab_getsize(d->d_hashtab);
     if (!indexed(d)) {
         assert(table.n == 0 && "the table of a dictionary that is not indexed holds no entry");
         assert(linklist_getsize(d->d_linklist) <= DICTIONARY_LISTED_MAX && "only a few entries are walked");

@@ -1,7 +1,8 @@
 /*
 ** The hash table. Invariants: the slot count is odd and fixed; a key lives in slot (key as unsigned) % count;
-** every entry in a slot list has this table as its owner; values are freed only as the table and entry flags
-** say, and never as objects unless they carry the object magic word.
+** every live entry in a slot's chain has this table as its owner; the live count is the number of live entries;
+** an entry deleted while a visit runs stays chained, dead, until the last visit ends; values are freed only as
+** the table and entry flags say, and never as objects unless they carry the object magic word.
 */
 #include "kernel/containers/hashtab.h"
 #include "kernel/invariants.h"
@@ -18,6 +19,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -29,6 +31,62 @@ constexpr long OWN_NOFREE = OBJ_FLAG_REF | OBJ_FLAG_DATA;
 // whatever their own flags say, so no pass over the entries is needed first. Callers never see or set it.
 constexpr long CHUCKING = 0x40000000;
 constexpr long OWN_NOMESSAGE = OBJ_FLAG_DATA | OBJ_FLAG_MEMORY;
+
+// The table's private part. Entries are chained through their own link: a store costs one entry object and
+// nothing per slot, where a list object with its own lock for every slot in use cost more than the entry.
+// Eight bytes, so that a table takes the allocator's size class it took before: four billion entries would
+// take hundreds of gigabytes, and two billion visits at once far more stack than any thread has.
+struct Table : t_hashtab {
+    uint32_t live;          // live entries
+    uint32_t visits : 31;   // visits running; while non-zero, deleted entries stay chained, dead
+    uint32_t dirty : 1;     // a dead entry waits for the last visit to end
+};
+static_assert(sizeof(Table) == sizeof(t_hashtab) + 8, "the private part of a table stays within eight bytes");
+
+// The locks of all tables, one picked by the table's address: a lock of its own would make a table half as
+// big again, and none is held while anything outside the table runs, so two tables sharing one never wait
+// on each other for long nor in a cycle.
+constexpr size_t kLocks = 64;
+std::mutex s_locks[kLocks];
+
+std::mutex &lock_of(const t_hashtab *x) { return s_locks[((uintptr_t)x >> 4) % kLocks]; }
+
+struct Entry : t_hashtab_entry {
+    Entry *next;            // the slot's next entry
+    bool dead;              // deleted during a visit: skipped by everything, freed when the visits end
+};
+
+Table *table_of(t_hashtab *x) { return static_cast<Table *>(x); }
+Entry *entry_of(t_hashtab_entry *e) { return static_cast<Entry *>(e); }
+Entry **heads(t_hashtab *x) { return reinterpret_cast<Entry **>(x->slots); }
+
+// The table's lock for a scope, none for a read-only table. A visit lets go of it around each callback.
+class Hold {
+public:
+    explicit Hold(t_hashtab *x) : lock_(lock_of(x)), on_(!x->readonly) { lock(); }
+    ~Hold() { unlock(); }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+    void lock()
+    {
+        if (on_ && !held_) {
+            lock_.lock();
+            held_ = true;
+        }
+    }
+    void unlock()
+    {
+        if (held_) {
+            lock_.unlock();
+            held_ = false;
+        }
+    }
+
+private:
+    std::mutex &lock_;
+    bool on_;
+    bool held_ = false;
+};
 
 bool is_object(const void *v) { return v && static_cast<const object *>(v)->o_magic == OB_MAGIC; }
 
@@ -42,28 +100,25 @@ bool entry_holds_object(const t_hashtab_entry *e)
     return !(own & OWN_NOMESSAGE) && is_object(e->value);
 }
 
-void symbols_make()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-    });
-}
-
 long slot_of(const t_hashtab *x, const symbol *key)
 {
     return (long)((uint64_t)(uintptr_t)key % (uint64_t)x->slotcount);
 }
 
-t_linklist *slot_list(const t_hashtab *x, const symbol *key) { return x->slots[slot_of(x, key)]; }
+Entry *find_locked(t_hashtab *x, symbol *key)
+{
+    for (Entry *e = heads(x)[slot_of(x, key)]; e; e = e->next)
+        if (!e->dead && e->key == key)
+            return e;
+    return nullptr;
+}
 
-t_hashtab_entry *entry_find(const t_hashtab *x, symbol *key)
+t_hashtab_entry *entry_find(t_hashtab *x, symbol *key)
 {
     if (!x || !x->slots)
         return nullptr;
-    t_hashtab_entry *e = nullptr;
-    if (t_linklist *list = slot_list(x, key))
-        linklist_findfirst_hashkey(list, &e, key);
-    return e;
+    Hold h(x);
+    return find_locked(x, key);
 }
 
 bool silent(const t_hashtab *x, const t_hashtab_entry *e)
@@ -71,108 +126,193 @@ bool silent(const t_hashtab *x, const t_hashtab_entry *e)
     return ((x->flags | (e ? e->flags : 0)) & OBJ_FLAG_SILENT) != 0;
 }
 
-void notify(t_hashtab *x, symbol *msg, void *data)
-{
-    symbols_make();
-    object_notify(x, msg, data);
-}
+void notify(t_hashtab *x, symbol *msg, void *data) { object_notify(x, msg, data); }
 
-// A new entry owned by x, appended to the key's slot list (made on the first store into the slot).
+// A new entry owned by x, chained last in its key's slot.
 t_plixerr entry_add(t_hashtab *x, symbol *key, object *val, long flags, t_hashtab_entry **out)
 {
-    t_linklist **slot = &x->slots[slot_of(x, key)];
-    if (!*slot && !(*slot = linklist_new_readonly((long)x->readonly)))
+    t_hashtab_entry *made = hashtab_entry_new(key, val);
+    if (!made)
         return PLIX_ERR_GENERIC;
-    t_hashtab_entry *e = hashtab_entry_new(key, val);
-    if (!e)
-        return PLIX_ERR_GENERIC;
+    Entry *e = entry_of(made);
     e->flags = flags;
     e->parent = x;
-    if (linklist_append(*slot, e) < 0) {
-        e->value = nullptr; // the value stays the caller's
-        freeobject(&e->ob);
-        return PLIX_ERR_GENERIC;
+    {
+        Hold h(x);
+        Entry **at = &heads(x)[slot_of(x, key)];
+        while (*at)
+            at = &(*at)->next;
+        *at = e;
+        table_of(x)->live++;
     }
     *out = e;
     return PLIX_ERR_NONE;
 }
 
-// Visits every slot list in slot order; fn answers true to stop.
-template <class Fn> bool slots_each(t_hashtab *x, Fn fn)
+// Takes e out of the table: unchained and freed (value as the flags say) when no visit runs, else freed of its
+// value and left chained, dead, for the last visit to unchain.
+void entry_remove(t_hashtab *x, Entry *e)
+{
+    Table *t = table_of(x);
+    bool now;
+    {
+        Hold h(x);
+        if (e->dead)
+            return;
+        t->live--;
+        now = t->visits == 0;
+        if (now) {
+            Entry **at = &heads(x)[slot_of(x, e->key)];
+            while (*at && *at != e)
+                at = &(*at)->next;
+            if (*at)
+                *at = e->next;
+        } else {
+            e->dead = true;
+            t->dirty = 1;
+        }
+    }
+    if (now) {
+        freeobject(&e->ob);
+    } else {
+        t_hashtab *owner = e->parent;
+        hashtab_entry_free(e); // frees the value; the entry itself waits
+        e->parent = owner;
+    }
+}
+
+// Unchains the dead entries once no visit runs, and frees them.
+void sweep(t_hashtab *x)
+{
+    Table *t = table_of(x);
+    Entry *gone = nullptr;
+    {
+        Hold h(x);
+        if (t->visits != 0 || !t->dirty)
+            return;
+        t->dirty = 0;
+        for (t_atom_long i = 0; i < x->slotcount; i++) {
+            Entry **at = &heads(x)[i];
+            while (Entry *e = *at) {
+                if (e->dead) {
+                    *at = e->next;
+                    e->next = gone;
+                    gone = e;
+                } else {
+                    at = &e->next;
+                }
+            }
+        }
+    }
+    while (gone) {
+        Entry *e = gone;
+        gone = e->next;
+        e->value = nullptr;
+        freeobject(&e->ob);
+    }
+}
+
+// Calls fn(entry) for every live entry in slot and chain order, the lock released around each call; fn
+// answers true to stop. Entries deleted meanwhile are skipped and freed when the last visit ends; entries
+// stored meanwhile are met when they land after the place the visit has reached.
+template <class Fn> bool visit(t_hashtab *x, Fn fn)
+{
+    Table *t = table_of(x);
+    bool stopped = false;
+    {
+        Hold h(x);
+        t->visits++;
+        for (t_atom_long i = 0; i < x->slotcount && !stopped; i++) {
+            Entry *e = heads(x)[i];
+            while (e) {
+                Entry *next = e->next;
+                if (!e->dead) {
+                    h.unlock();
+                    stopped = fn(static_cast<t_hashtab_entry *>(e));
+                    h.lock();
+                    if (stopped)
+                        break;
+                }
+                e = next;
+            }
+        }
+        t->visits--;
+    }
+    sweep(x);
+    return stopped;
+}
+
+// Every live entry, in slot and chain order, with the lock held throughout: fn must not call any table.
+template <class Fn> void each_locked(t_hashtab *x, Fn fn)
 {
     for (t_atom_long i = 0; i < x->slotcount; i++)
-        if (t_linklist *list = x->slots[i])
-            if (fn(list))
-                return true;
-    return false;
+        for (Entry *e = heads(x)[i]; e; e = e->next)
+            if (!e->dead && fn(static_cast<t_hashtab_entry *>(e)))
+                return;
 }
 
-// Entries of every slot, in slot and list order, skipping those removed during a running iteration.
-template <class Fn> void entries_each(t_hashtab *x, Fn fn)
+// Frees every entry of every chain (values as the flags say) and empties the slots; the caller has seen
+// that no visit runs.
+void free_all(t_hashtab *x)
 {
-    t_atom_long size = hashtab_getsize(x);
-    if (size <= 0)
-        return;
-    auto **scratch = reinterpret_cast<t_hashtab_entry **>(sysmem_newptr((t_ptr_size)size * sizeof(void *)));
-    if (!scratch)
-        return;
-    slots_each(x, [&](t_linklist *list) {
-        t_atom_long n = linklist_makearray(list, reinterpret_cast<void **>(scratch), (long)size);
-        for (t_atom_long i = 0; i < n; i++)
-            if (scratch[i] && fn(scratch[i]))
-                return true;
-        return false;
-    });
-    sysmem_freeptr(scratch);
-}
-
-struct FindContext {
-    t_cmpfn test;
-    void *data;
-};
-
-long findfirst_value(void *entry, void *ctx)
-{
-    auto *c = static_cast<FindContext *>(ctx);
-    return c->test(static_cast<t_hashtab_entry *>(entry)->value, c->data);
+    Entry **p = heads(x), **end = p + x->slotcount;
+    table_of(x)->live = 0;
+    table_of(x)->dirty = 0;
+    for (; p != end; p++) {
+        // A small table's slots are mostly empty: four are passed over at a time.
+        if (end - p >= 4 && !((uintptr_t)p[0] | (uintptr_t)p[1] | (uintptr_t)p[2] | (uintptr_t)p[3])) {
+            p += 3;
+            continue;
+        }
+        Entry *e = *p;
+        *p = nullptr;
+        while (e) {
+            Entry *next = e->next;
+            if (e->dead)
+                e->value = nullptr;
+            freeobject(&e->ob);
+            e = next;
+        }
+    }
 }
 
 t_linklist *tolinklist(t_hashtab *x, t_linklist *list, bool entries)
 {
     if (!x || !x->slots)
         return list;
-    entries_each(x, [&](t_hashtab_entry *e) {
+    // Gathered first: the list's own calls run with no table lock held.
+    std::vector<void *> items;
+    {
+        Hold h(x);
+        items.reserve((size_t)table_of(x)->live);
+        each_locked(x, [&](t_hashtab_entry *e) {
+            items.push_back(entries ? static_cast<void *>(e) : static_cast<void *>(e->value));
+            return false;
+        });
+    }
+    for (void *item : items) {
         if (!list && !(list = linklist_new()))
-            return true;
-        linklist_append(list, entries ? static_cast<void *>(e) : static_cast<void *>(e->value));
-        return false;
-    });
+            break;
+        linklist_append(list, item);
+    }
     return list;
 }
 
-// One slot list's entries, visited with the list locked: each is owned by the table and sits in its key's slot.
-struct SlotCheck {
-    const t_hashtab *table;
-    long slot;
-};
-
-void check_entry(void *item, void *ctx)
+void check_slot_locked(t_hashtab *x, long slot)
 {
-    auto *c = static_cast<const SlotCheck *>(ctx);
-    auto *e = static_cast<const t_hashtab_entry *>(item);
-    assert(e->parent == c->table && "an entry in a slot list has this table as its owner");
-    assert(slot_of(c->table, e->key) == c->slot && "a key lives in slot (key as unsigned) % count");
-}
-
-void check_slot(t_hashtab *x, long slot)
-{
-    SlotCheck c{x, slot};
-    linklist_check_items(x->slots[slot], check_entry, &c);
+    for (Entry *e = heads(x)[slot]; e; e = e->next) {
+        if (e->dead)
+            continue;
+        assert(e->parent == x && "an entry in a slot list has this table as its owner");
+        assert(slot_of(x, e->key) == slot && "a key lives in slot (key as unsigned) % count");
+        (void)e;
+    }
 }
 
 void check_shape(const t_hashtab *x)
 {
     assert(x->slotcount > 0 && (x->slotcount & 1) && "the slot count is odd");
+    (void)x;
 }
 
 } // namespace
@@ -192,11 +332,16 @@ t_hashtab *hashtab_new(t_atom_long slotcount)
     auto *x = static_cast<t_hashtab *>(object_alloc(s_hashtab_class));
     if (!x)
         return nullptr;
+    Table *t = table_of(x);
+    t->live = 0;
+    t->visits = 0;
+    t->dirty = 0;
     x->slotcount = slotcount;
     x->readonly = 0;
     x->flags = OBJ_FLAG_SILENT; // nobody can be attached yet: a failed allocation notifies no one
     x->reserved = nullptr;
-    x->slots = reinterpret_cast<t_linklist **>(sysmem_newptrclear((t_ptr_size)slotcount * sizeof(t_linklist *)));
+    x->slots = reinterpret_cast<t_hashtab_entry **>(
+        sysmem_newptrclear((t_ptr_size)slotcount * sizeof(t_hashtab_entry *)));
     if (!x->slots) {
         freeobject(&x->ob);
         return nullptr;
@@ -209,21 +354,9 @@ void hashtab_free(t_hashtab *x)
 {
     if (!x)
         return;
-    if (t_linklist **slots = x->slots) {
-        t_linklist **p = slots, **end = slots + x->slotcount;
-        while (p != end) {
-            // A small table's slots are mostly empty: four are passed over at a time.
-            if (end - p >= 4 && !((uintptr_t)p[0] | (uintptr_t)p[1] | (uintptr_t)p[2] | (uintptr_t)p[3])) {
-                p += 4;
-                continue;
-            }
-            if (t_linklist *list = *p) {
-                *p = nullptr;
-                freeobject(&list->l_ob);
-            }
-            p++;
-        }
-        sysmem_freeptr(slots);
+    if (x->slots) {
+        free_all(x);
+        sysmem_freeptr(x->slots);
         x->slots = nullptr;
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
@@ -246,10 +379,30 @@ t_plixerr hashtab_clear(t_hashtab *x)
 {
     if (!x || !x->slots)
         return PLIX_ERR_GENERIC;
-    for (t_atom_long i = 0; i < x->slotcount; i++) {
-        if (t_linklist *list = x->slots[i]) {
-            x->slots[i] = nullptr;
-            freeobject(&list->l_ob);
+    Table *t = table_of(x);
+    bool visited;
+    {
+        Hold h(x);
+        visited = t->visits != 0;
+    }
+    if (!visited) {
+        free_all(x);
+    } else {
+        // A visit is on some entry: every entry is emptied and left dead for the last visit to free.
+        std::vector<Entry *> emptied;
+        {
+            Hold h(x);
+            each_locked(x, [&](t_hashtab_entry *e) {
+                entry_of(e)->dead = true;
+                emptied.push_back(entry_of(e));
+                return false;
+            });
+            t->live = 0;
+            t->dirty = 1;
+        }
+        for (Entry *e : emptied) {
+            hashtab_entry_free(e);
+            e->parent = x;
         }
     }
     if (!(x->flags & OBJ_FLAG_SILENT))
@@ -271,11 +424,6 @@ void hashtab_readonly(t_hashtab *x, long readonly)
     if (!x)
         return;
     x->readonly = readonly;
-    if (x->slots)
-        slots_each(x, [readonly](t_linklist *list) {
-            linklist_readonly(list, readonly);
-            return false;
-        });
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, x->slotcount, hashtab_check(x));
 }
 
@@ -283,12 +431,8 @@ t_atom_long hashtab_getsize(t_hashtab *x)
 {
     if (!x || !x->slots)
         return 0;
-    t_atom_long n = 0;
-    slots_each(x, [&n](t_linklist *list) {
-        n += linklist_getsize(list);
-        return false;
-    });
-    return n;
+    Hold h(x);
+    return table_of(x)->live;
 }
 
 // --- storing -------------------------------------------------------------------------------------------
@@ -447,12 +591,15 @@ t_plixerr hashtab_getkeys(t_hashtab *x, long *kc, symbol ***kv)
         }
     }
     long written = 0;
-    entries_each(x, [&](t_hashtab_entry *e) {
-        if (written >= capacity)
-            return true;
-        result[written++] = e->key;
-        return false;
-    });
+    {
+        Hold h(x);
+        each_locked(x, [&](t_hashtab_entry *e) {
+            if (written >= capacity)
+                return true;
+            result[written++] = e->key;
+            return false;
+        });
+    }
     if (allocated && written == 0) {
         sysmem_freeptr(result);
         result = nullptr;
@@ -473,8 +620,7 @@ t_plixerr hashtab_delete(t_hashtab *x, symbol *key)
         e->value = nullptr;
     if (!silent(x, e))
         notify(x, csym_hashtab_entry_free, key);
-    if (t_linklist *list = slot_list(x, key))
-        linklist_deleteobject(list, e); // frees the entry and, through hashtab_entry_free, its value
+    entry_remove(x, entry_of(e)); // frees the entry and, through hashtab_entry_free, its value
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
@@ -487,8 +633,7 @@ t_plixerr hashtab_chuckkey(t_hashtab *x, symbol *key)
     if (!silent(x, e))
         notify(x, csym_hashtab_entry_free, key);
     e->value = nullptr;
-    if (t_linklist *list = slot_list(x, key))
-        linklist_deleteobject(list, e);
+    entry_remove(x, entry_of(e));
     PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, 0, hashtab_check_key(x, key));
     return PLIX_ERR_NONE;
 }
@@ -499,8 +644,8 @@ t_plixerr hashtab_funall(t_hashtab *x, method fun, void *arg)
 {
     if (!x || !x->slots || !fun)
         return PLIX_ERR_NONE;
-    slots_each(x, [&](t_linklist *list) {
-        linklist_funall(list, fun, arg);
+    visit(x, [&](t_hashtab_entry *e) {
+        fun(e, arg);
         return false;
     });
     return PLIX_ERR_NONE;
@@ -515,7 +660,18 @@ t_plixerr hashtab_funall_sorted(t_hashtab *x, method fun, void *arg, t_cmpfn cmp
         return PLIX_ERR_NONE;
     if (cmpfn)
         linklist_sort(list, cmpfn);
+    // The copy holds entries, not values: one the callback deletes stays readable until the visit ends.
+    Table *t = table_of(x);
+    {
+        Hold h(x);
+        t->visits++;
+    }
     linklist_funall(list, fun, arg);
+    {
+        Hold h(x);
+        t->visits--;
+    }
+    sweep(x);
     linklist_chuck(list);
     return PLIX_ERR_NONE;
 }
@@ -524,10 +680,8 @@ t_plixerr hashtab_objfunall(t_hashtab *x, method fun, void *arg)
 {
     if (!x || !x->slots)
         return PLIX_ERR_NONE;
-    symbols_make();
-    slots_each(x, [&](t_linklist *list) {
-        linklist_methodall_imp(list, ksym_objfun, (void *)fun, arg, nullptr, nullptr, nullptr, nullptr, nullptr,
-                               nullptr);
+    visit(x, [&](t_hashtab_entry *e) {
+        hashtab_entry_objfun(e, fun, arg);
         return false;
     });
     return PLIX_ERR_NONE;
@@ -538,9 +692,8 @@ t_plixerr hashtab_methodall_imp(t_hashtab *x, symbol *s, void *p1, void *p2, voi
 {
     if (!x || !x->slots)
         return PLIX_ERR_NONE;
-    symbols_make();
-    slots_each(x, [&](t_linklist *list) {
-        linklist_methodall_imp(list, csym_forward, s, p1, p2, p3, p4, p5, p6, p7);
+    visit(x, [&](t_hashtab_entry *e) {
+        hashtab_entry_forward(e, s, p1, p2, p3, p4, p5, p6, p7);
         return false;
     });
     return PLIX_ERR_NONE;
@@ -562,12 +715,10 @@ t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data)
     *o = nullptr;
     if (!test)
         return PLIX_ERR_GENERIC;
-    FindContext ctx{test, data};
-    bool found = slots_each(x, [&](t_linklist *list) {
-        void *entry = nullptr;
-        if (linklist_findfirst(list, &entry, findfirst_value, &ctx) < 0)
+    bool found = visit(x, [&](t_hashtab_entry *e) {
+        if (!test(e->value, data))
             return false;
-        *o = static_cast<t_hashtab_entry *>(entry)->value;
+        *o = e->value;
         return true;
     });
     return found ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
@@ -583,10 +734,14 @@ void hashtab_print(t_hashtab *x)
         return;
     long total = 0, used = 0, most = 0;
     for (t_atom_long i = 0; i < x->slotcount; i++) {
-        t_linklist *list = x->slots[i];
-        if (!list)
+        long n = 0;
+        {
+            Hold h(x);
+            for (Entry *e = heads(x)[i]; e; e = e->next)
+                n += e->dead ? 0 : 1;
+        }
+        if (!n)
             continue;
-        long n = (long)linklist_getsize(list);
         post("slot[%d] contains %d entries", (int)i, (int)n);
         total += n;
         used++;
@@ -610,6 +765,8 @@ t_hashtab_entry *hashtab_entry_new(symbol *key, object *val)
     x->value = val;
     x->flags = 0;
     x->parent = nullptr;
+    entry_of(x)->next = nullptr;
+    entry_of(x)->dead = false;
     return x;
 }
 
@@ -657,11 +814,10 @@ void hashtab_initclass(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        symbols_make();
-        plixclass *c = class_new("hashtab", PLIX_METHOD(hashtab_new), PLIX_METHOD(hashtab_free), sizeof(t_hashtab), nullptr,
+        plixclass *c = class_new("hashtab", PLIX_METHOD(hashtab_new), PLIX_METHOD(hashtab_free), sizeof(Table), nullptr,
                                  A_CANT, 0);
         plixclass *ce = class_new("hashtab_entry", PLIX_METHOD(hashtab_entry_new), PLIX_METHOD(hashtab_entry_free),
-                                  sizeof(t_hashtab_entry), nullptr, A_CANT, 0);
+                                  sizeof(Entry), nullptr, A_CANT, 0);
         if (!c || !ce)
             return;
         struct {
@@ -713,8 +869,15 @@ void hashtab_check(t_hashtab *x)
     if (!x || !x->slots)
         return;
     check_shape(x);
-    for (t_atom_long i = 0; i < x->slotcount; i++)
-        check_slot(x, (long)i);
+    Hold h(x);
+    t_atom_long live = 0;
+    for (t_atom_long i = 0; i < x->slotcount; i++) {
+        check_slot_locked(x, (long)i);
+        for (Entry *e = heads(x)[i]; e; e = e->next)
+            live += e->dead ? 0 : 1;
+    }
+    assert(live == (t_atom_long)table_of(x)->live && "the live count is the number of live entries");
+    (void)live;
 }
 
 void hashtab_check_key(t_hashtab *x, symbol *key)
@@ -722,7 +885,8 @@ void hashtab_check_key(t_hashtab *x, symbol *key)
     if (!x || !x->slots)
         return;
     check_shape(x);
-    check_slot(x, slot_of(x, key));
+    Hold h(x);
+    check_slot_locked(x, slot_of(x, key));
 }
 
 plixclass *hashtab_entry_class_get(void) { return s_hashtab_entry_class; }

@@ -1,7 +1,8 @@
 /*
 ** The hash table: maps pointer keys (almost always symbols), compared by identity, to values. It is a kernel
-** object of the class "hashtab"; each pair is an object of the class "hashtab_entry" kept in the linked list
-** of its slot. The slot count is fixed and odd. The table has no lock of its own: each slot list locks itself.
+** object of the class "hashtab"; each pair is an object of the class "hashtab_entry", chained to the others of
+** its slot in the order stored. The slot count is fixed and odd. A lock guards the table (none when read-only);
+** callbacks of the visiting and finding calls run with it released.
 */
 #ifndef PLIX_KERNEL_HASHTAB_H
 #define PLIX_KERNEL_HASHTAB_H
@@ -22,7 +23,7 @@ enum {
 typedef struct _hashtab {
     object ob;
     t_atom_long slotcount;      /* fixed, odd */
-    t_linklist **slots;         /* each null until the first store into it */
+    struct _hashtab_entry **slots; /* each slot's first entry, null while empty; the chains are private */
     t_atom_long readonly;       /* given to every slot list */
     t_atom_long flags;
     void *reserved;             /* the per-object extra table keeps its quick-reference record here */
@@ -90,7 +91,7 @@ t_plixerr (hashtab_methodall)(t_hashtab *x, symbol *s, ...);
     hashtab_methodall_imp(x, s, PLIX_LL_ARG(a), PLIX_LL_ARG(b), PLIX_LL_ARG(c), PLIX_LL_ARG(d), \
                           PLIX_LL_ARG(e), PLIX_LL_ARG(f), PLIX_LL_ARG(g))
 #define hashtab_methodall(x, ...) PLIX_HT_METHODALL9(x, __VA_ARGS__, 0, 0, 0, 0, 0, 0, 0, 0)
-t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data);  /* test(value, data), slot locked */
+t_plixerr hashtab_findfirst(t_hashtab *x, void **o, t_cmpfn test, void *data);  /* test(value, data) */
 t_linklist *hashtab_tolinklist(t_hashtab *x, t_linklist *list);         /* values; a new list when null */
 t_linklist *hashtab_entriestolinklist(t_hashtab *x, t_linklist *list);  /* the entry objects */
 void hashtab_print(t_hashtab *x);

@@ -9,6 +9,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
@@ -393,16 +394,137 @@ TEST_F(HashTab, PrintReportsSlots)
     object_free(t);
 }
 
-TEST_F(HashTab, ReadOnlyReachesEverySlotList)
+// The order every listing follows: slot by slot, and in a slot the order stored.
+std::vector<symbol *> slot_order(const std::vector<symbol *> &stored, long slots)
 {
-    hashtab_storelong(table_, key("a"), 1);
-    hashtab_readonly(table_, 1);
-    hashtab_storelong(table_, key("zz-later"), 2);
-    for (t_atom_long i = 0; i < table_->slotcount; i++) {
-        if (table_->slots[i]) {
-            EXPECT_EQ(table_->slots[i]->l_readonly, 1);
+    std::vector<symbol *> order = stored;
+    std::stable_sort(order.begin(), order.end(), [slots](symbol *a, symbol *b) {
+        return (uintptr_t)a % (uintptr_t)slots < (uintptr_t)b % (uintptr_t)slots;
+    });
+    return order;
+}
+
+std::vector<symbol *> keys_of(t_hashtab *t)
+{
+    long kc = 0;
+    symbol **kv = nullptr;
+    hashtab_getkeys(t, &kc, &kv);
+    std::vector<symbol *> out(kv, kv + kc);
+    sysmem_freeptr(kv);
+    return out;
+}
+
+// Many keys in few slots (every key collides in a table of one slot), read-only or locked: each key is found
+// with its own value, deleted ones are gone and their values freed once, and a key stored again goes last in
+// its slot.
+TEST_F(HashTab, CollidingKeysStoreDeleteAndListInSlotOrder)
+{
+    struct Case {
+        long slots, keys, every; // delete each every-th key
+        long readonly;
+    } const cases[] = {{1, 40, 3, 0}, {3, 200, 2, 0}, {59, 1000, 7, 0}, {5, 300, 4, 1}, {1, 2, 1, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("slots " + std::to_string(c.slots) + ", keys " + std::to_string(c.keys));
+        g_freed.clear();
+        t_hashtab *t = hashtab_new(c.slots);
+        ASSERT_NE(t, nullptr);
+        hashtab_readonly(t, c.readonly);
+        std::vector<symbol *> stored;
+        for (long i = 0; i < c.keys; i++) {
+            stored.push_back(key("chain" + std::to_string(c.slots) + "_" + std::to_string(i)));
+            ASSERT_EQ(hashtab_store(t, stored.back(), value_new(i)), 0);
         }
+        EXPECT_EQ(hashtab_getsize(t), c.keys);
+        EXPECT_EQ(keys_of(t), slot_order(stored, c.slots));
+
+        std::vector<symbol *> kept;
+        V deleted;
+        for (long i = 0; i < c.keys; i++) {
+            if (i % c.every == 0) {
+                ASSERT_EQ(hashtab_delete(t, stored[(size_t)i]), 0);
+                deleted.push_back(i);
+            } else {
+                kept.push_back(stored[(size_t)i]);
+            }
+        }
+        EXPECT_EQ(g_freed, deleted);
+        EXPECT_EQ(hashtab_getsize(t), (t_atom_long)kept.size());
+        for (long i = 0; i < c.keys; i++) {
+            object *v = nullptr;
+            bool gone = i % c.every == 0;
+            EXPECT_EQ(hashtab_lookup(t, stored[(size_t)i], &v), gone ? -1 : 0) << i;
+            if (!gone && v) {
+                EXPECT_EQ(id_of(v), i);
+            }
+        }
+        EXPECT_EQ(keys_of(t), slot_order(kept, c.slots));
+
+        hashtab_store(t, stored[0], value_new(-1)); // back again: last of its slot
+        kept.push_back(stored[0]);
+        EXPECT_EQ(keys_of(t), slot_order(kept, c.slots));
+        EXPECT_EQ(hashtab_getsize(t), (t_atom_long)kept.size());
+        hashtab_check(t);
+        object_free(t);
+        EXPECT_EQ(g_freed.size(), (size_t)c.keys + 1);
     }
+}
+
+// A key deleted inside a visit and stored again in the same callback: the visit goes on past the old entry,
+// the new value is what a lookup finds, and each value is freed once.
+void *delete_and_store_again(t_hashtab_entry *e, Visit *v)
+{
+    v->seen.push_back(e->key->s_name);
+    if (std::string(e->key->s_name) == "again1" && id_of(e->value) == 1) {
+        symbol *k = e->key;
+        hashtab_delete(v->table, k);
+        object *none = nullptr;
+        EXPECT_EQ(hashtab_lookup(v->table, k, &none), -1);
+        hashtab_store(v->table, k, value_new(100));
+    }
+    return nullptr;
+}
+
+TEST_F(HashTab, DeletedEntryStoredAgainDuringAVisit)
+{
+    t_hashtab *t = hashtab_new(1); // one chain: the new entry lands behind the visit
+    for (long i = 0; i < 3; i++)
+        hashtab_store(t, key("again" + std::to_string(i)), value_new(i));
+    Visit v{t, {}};
+    hashtab_funall(t, as_method(delete_and_store_again), &v);
+    EXPECT_EQ(v.seen, (std::vector<std::string>{"again0", "again1", "again2", "again1"}));
+    EXPECT_EQ(g_freed, V{1});
+    object *found = nullptr;
+    ASSERT_EQ(hashtab_lookup(t, key("again1"), &found), 0);
+    EXPECT_EQ(id_of(found), 100);
+    EXPECT_EQ(hashtab_getsize(t), 3);
+    EXPECT_EQ(keys_of(t), (std::vector<symbol *>{key("again0"), key("again2"), key("again1")}));
+    object_free(t);
+    EXPECT_EQ(g_freed.size(), 4u);
+}
+
+// Clearing the table from inside a visit: the visit meets no further entry, every value is freed once.
+void *clear_on_first(t_hashtab_entry *e, Visit *v)
+{
+    v->seen.push_back(e->key->s_name);
+    hashtab_clear(v->table);
+    EXPECT_EQ(hashtab_getsize(v->table), 0);
+    return nullptr;
+}
+
+TEST_F(HashTab, ClearDuringAVisit)
+{
+    t_hashtab *t = hashtab_new(3);
+    for (long i = 0; i < 9; i++)
+        hashtab_store(t, key("clr" + std::to_string(i)), value_new(i));
+    Visit v{t, {}};
+    hashtab_funall(t, as_method(clear_on_first), &v);
+    EXPECT_EQ(v.seen.size(), 1u);
+    EXPECT_EQ(g_freed.size(), 9u);
+    EXPECT_EQ(keys_of(t), std::vector<symbol *>{});
+    hashtab_store(t, key("clr0"), value_new(50));
+    EXPECT_EQ(hashtab_getsize(t), 1);
+    object_free(t);
+    EXPECT_EQ(g_freed.size(), 10u);
 }
 
 TEST_F(HashTab, NullTableAnswers)
