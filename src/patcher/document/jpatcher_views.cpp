@@ -1,8 +1,9 @@
 /*
 ** A patcher's views and windows: making, finding and showing views, the messages that wait until a view exists
 ** ("window", "selectbox"), the tinge of one view's selection in the patcher's other views, and the look-ups of
-** windows and global names. Invariants: pending view messages are replayed in the order they came, once, by the
-** next showing; a queued showing or selection finds its patcher by serial and does nothing when it has gone.
+** windows and global names. Invariants: pending view messages, at most PENDING_MAX of them, are replayed in the
+** order they came, once, by the next showing; a queued showing or selection finds its patcher by serial and does
+** nothing when it has gone.
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -24,6 +25,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/qelem.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
@@ -37,6 +39,9 @@ namespace {
 
 /* Walks up patchers stop here, so that a patcher shown inside itself cannot hang them. */
 const int MAX_DEPTH = 4096;
+/* Messages kept for a patcher never shown: a patch telling a hidden window its size on every tick would
+   otherwise keep each one for as long as the patcher lives. Past this many the rest are refused. */
+const long PENDING_MAX = 1024;
 /* A global patcher name is copied to at most this many characters before a suffix is tried. */
 const size_t GLOBALNAME_MAX = 511;
 
@@ -74,6 +79,22 @@ void append_pending(t_jpatcher *x, symbol *s, long argc, atom *argv, bool owns)
         x->p_vismessages = linklist_new();
         if (!x->p_vismessages)
             return;
+    }
+    const long kept = (long)linklist_getsize(x->p_vismessages);
+    if (kept >= PENDING_MAX) {
+        // Said once until the next showing: an empty entry after the last kept one marks it said, and
+        // replaying passes over it.
+        if (kept == PENDING_MAX) {
+            object_error((object *)x, "%s: %ld messages already wait for a window; this one and later ones are "
+                         "refused", s->s_name, PENDING_MAX);
+            if (t_atomarray *said = atomarray_new(0, nullptr))
+                linklist_append(x->p_vismessages, said);
+        }
+        if (owns)
+            for (long i = 0; i < argc; i++)
+                if (atom_gettype(argv + i) == A_OBJ)
+                    object_free(atom_getobj(argv + i));
+        return;
     }
     t_atomarray *entry = atomarray_new(0, nullptr);
     if (!entry)

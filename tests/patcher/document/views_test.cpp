@@ -11,6 +11,7 @@
 #include "kernel/atoms_helper.h"
 #include "patcher/document/views_helper.h"
 #include "patcher/patcher_helper.h"
+#include "postcapture.h"
 
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
@@ -165,6 +166,33 @@ TEST_F(ViewsTest, WindowAndSelectboxWaitForTheFirstViewAndReplayOnceInOrder)
     v->heard->clear();
     window(p, {"flags", "grow"});
     EXPECT_EQ(heard_text(v), "window:flags grow");
+}
+
+// A patch may tell a window never shown its size on every tick: what is kept is bounded, the refusal is said
+// once, and the kept messages are still replayed in order.
+TEST_F(ViewsTest, APatcherNeverShownKeepsABoundedNumberOfMessages)
+{
+    t_jpatcher *p = patcher();
+    t_jbox *b = box(p);
+    PostCapture posts;
+    for (int i = 0; i < 3000; i++)
+        window(p, {"size", "0", "0", std::to_string(100 + i).c_str(), "100"});
+    atom id;
+    atom_setsym(&id, b->b_id);
+    jpatcher_selectbox(p, gensym("selectbox"), 1, &id);   // its moniker is freed when refused
+    std::string said = posts.text();
+    EXPECT_LE(linklist_getsize(p->p_vismessages), 1025);
+    size_t first = said.find("messages already wait for a window");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("messages already wait for a window", first + 1), std::string::npos) << "said once";
+
+    jpatcher_vis_imp(p, 0);
+    ASSERT_EQ(fakeviews().size(), 1u);
+    std::string heard = heard_text(fakeviews()[0]);
+    EXPECT_EQ(heard.rfind("window:size 0 0 100 100, window:size 0 0 101 100, ", 0), 0u) << heard.substr(0, 200);
+    EXPECT_NE(heard.find("window:size 0 0 1123 100, patchernotify:vis"), std::string::npos);
+    EXPECT_EQ(heard.find("window:size 0 0 1124 100"), std::string::npos);
+    EXPECT_EQ(p->p_vismessages, nullptr);
 }
 
 TEST_F(ViewsTest, AKeptSelectboxFindsItsBoxByMonikerAndAViewInABoxIsNoWindow)
