@@ -80,13 +80,27 @@ void notify_unindexed(t_dictionary *d, symbol *msg, symbol *key)
         object_notify(d->d_hashtab, msg, key);
 }
 
+/* The table of a dictionary: its slot array waits until the entries go into it (index_all), since most
+** dictionaries never hold more than a few keys and the array was most of what an empty one cost. */
+t_hashtab *new_table(long slots)
+{
+    t_hashtab *t = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    if (t) {
+        sysmem_freeptr(t->slots);
+        t->slots = nullptr;
+    }
+    return t;
+}
+
 /* Every listed entry into the table, once the list has grown too long to walk; 0 or -1 (nothing changed). */
 t_plixerr index_all(t_dictionary *d)
 {
+    t_hashtab *t = d->d_hashtab;
+    if (!t->slots && !(t->slots = (t_linklist **)sysmem_newptrclear((t_ptr_size)t->slotcount * sizeof(t_linklist *))))
+        return PLIX_ERR_GENERIC;
     std::vector<void *> items((size_t)linklist_getsize(d->d_linklist));
     long n = items.empty() ? 0 : (long)linklist_makearray(d->d_linklist, items.data(), (long)items.size());
     // The keys are not new: the watchers hear nothing of their move into the table.
-    t_hashtab *t = d->d_hashtab;
     const long flags = hashtab_getflags(t);
     hashtab_flags(t, flags | OBJ_FLAG_SILENT);
     t_plixerr r = PLIX_ERR_NONE;
@@ -417,7 +431,7 @@ t_dictionary *dictionary_new_hashsize(long slots)
     auto *d = (t_dictionary *)object_alloc(s_dict_class);
     if (!d)
         return nullptr;
-    d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = new_table(slots);
     d->d_linklist = linklist_new();
     d->d_mutex = nullptr;
     d->d_indexed = 0;
@@ -439,7 +453,7 @@ t_dictionary *dictionary_new_unlocked(long slots)
     auto *d = (t_dictionary *)object_alloc(s_dict_class);
     if (!d)
         return nullptr;
-    d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = new_table(slots);
     d->d_linklist = linklist_new_readonly(1);
     d->d_mutex = nullptr;
     d->d_indexed = 0;
@@ -1094,7 +1108,7 @@ t_plixerr dictionary_clear(t_dictionary *d)
     long readonly = d->d_linklist ? (long)d->d_linklist->l_readonly : 0;
     hashtab_chuck(d->d_hashtab);
     object_free(d->d_linklist);
-    d->d_hashtab = hashtab_new(DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = new_table(0);
     d->d_linklist = linklist_new();
     __atomic_store_n(&d->d_indexed, 0, __ATOMIC_RELEASE);
     if (readonly)
@@ -1122,7 +1136,7 @@ t_plixerr dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dst)
     if (src->d_hashtab->slotcount != dst->d_hashtab->slotcount) {
         long readonly = (long)dst->d_hashtab->readonly;
         hashtab_chuck(dst->d_hashtab);
-        dst->d_hashtab = hashtab_new(src->d_hashtab->slotcount);
+        dst->d_hashtab = new_table((long)src->d_hashtab->slotcount);
         if (readonly)
             hashtab_readonly(dst->d_hashtab, 1);
     }
