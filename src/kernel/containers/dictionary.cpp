@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -128,16 +130,53 @@ void unindex(t_dictionary *d, symbol *key)
         notify_unindexed(d, csym_hashtab_entry_free, key);
 }
 
+/* String objects that conversions replaced by symbols, kept until their entry's value changes: held here by
+** entry, not in every entry, since only the few entries whose owned text was read as a symbol have any. An
+** entry that has some carries kFlagRetired. Never destroyed: entries may still be freed while the process ends. */
+constexpr long kFlagRetired = 1L << 30;
+
+struct RetiredObjects {
+    std::mutex lock;
+    std::unordered_map<const t_dictionary_entry *, std::vector<object *>> by_entry;
+};
+
+RetiredObjects &retired_objects()
+{
+    static RetiredObjects *r = new RetiredObjects;
+    return *r;
+}
+
 void retire(t_dictionary_entry *e, object *o)
 {
-    t_ptr_size n = (t_ptr_size)(e->nretired + 1) * sizeof(object *);
-    auto **r = (object **)(e->retired ? sysmem_resizeptr(e->retired, n) : sysmem_newptr(n));
-    if (!r) { /* cannot keep it: freeing now is what the conversion always did */
+    RetiredObjects &r = retired_objects();
+    try {
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.by_entry[e].push_back(o);
+    } catch (const std::bad_alloc &) { /* cannot keep it: freeing now is what the conversion always did */
         object_free(o);
         return;
     }
-    e->retired = r;
-    e->retired[e->nretired++] = o;
+    e->flags |= kFlagRetired;
+}
+
+/* Frees what conversions retired from the entry. */
+void free_retired(t_dictionary_entry *e)
+{
+    if (!(e->flags & kFlagRetired))
+        return;
+    std::vector<object *> gone;
+    {
+        RetiredObjects &r = retired_objects();
+        std::lock_guard<std::mutex> hold(r.lock);
+        auto it = r.by_entry.find(e);
+        if (it != r.by_entry.end()) {
+            gone.swap(it->second);
+            r.by_entry.erase(it);
+        }
+    }
+    for (object *o : gone)
+        object_free(o);
+    e->flags &= ~kFlagRetired;
 }
 
 /* A string atom becomes the symbol of its text. A string the entry owns is retired to the entry (freed when
@@ -178,11 +217,7 @@ void free_value(t_dictionary_entry *e)
         else
             nesting_free(e->value.a_w.w_obj);   // nested containers: without recursion
     }
-    for (long i = 0; i < e->nretired; i++)
-        object_free(e->retired[i]);
-    sysmem_freeptr(e->retired);
-    e->retired = nullptr;
-    e->nretired = 0;
+    free_retired(e);
     e->value.a_type = A_NOTHING;
     e->value.a_w.w_long = 0;
     e->flags = 0;
@@ -198,8 +233,6 @@ t_dictionary_entry *entry_new(symbol *key, const atom *value, long flags)
     e->key = key;
     e->value = *value;
     e->flags = flags;
-    e->retired = nullptr;
-    e->nretired = 0;
     return e;
 }
 
@@ -493,6 +526,7 @@ t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value,
     if (!d || !key || !value)
         return PLIX_ERR_GENERIC;
     atom v = *value;
+    flags &= ~kFlagRetired;   /* another entry's flags, copied: what it retired stays its own */
     if (flags == DICTIONARY_FLAG_OWNEDCLONE && v.a_type == A_OBJ) {
         object *o = v.a_w.w_obj;
         object *c = o ? (object *)object_clone(o) : nullptr;

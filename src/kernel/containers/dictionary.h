@@ -32,8 +32,6 @@ typedef struct _dictionary_entry {
     symbol *key;
     atom value;
     long flags;
-    object **retired;   /* string objects replaced by symbols, kept until the value changes */
-    long nretired;
 } t_dictionary_entry;
 
 typedef struct _dictionary {

@@ -128,8 +128,9 @@ TEST(Dictionary, FewOrManyKeysAreFoundKeptInOrderAndAnnouncedAlike)
             // Past the line the table holds every key, in slot lists that lock as the dictionary does.
             ASSERT_NE(d->d_hashtab->slots, nullptr) << n;
             for (t_atom_long i = 0; i < d->d_hashtab->slotcount; i++)
-                if (t_linklist *slot = d->d_hashtab->slots[i])
+                if (t_linklist *slot = d->d_hashtab->slots[i]) {
                     EXPECT_EQ(slot->l_readonly, unlocked ? 1 : 0) << n << " slot " << i;
+                }
             // A copy finds every key too.
             t_dictionary *c = dictionary_clone(d);
             EXPECT_EQ(ordered_keys(c), ordered_keys(d));

@@ -398,8 +398,9 @@ TEST(JsonReader, DictionariesOfAnySizeReadBackTheTextTheyWereWrittenFrom)
                     << n << " " << i;
             ASSERT_NE(got->d_hashtab->slots, nullptr);
             for (t_atom_long i = 0; i < got->d_hashtab->slotcount; i++)
-                if (t_linklist *slot = got->d_hashtab->slots[i])
+                if (t_linklist *slot = got->d_hashtab->slots[i]) {
                     EXPECT_EQ(slot->l_readonly, 1) << "a read dictionary's slot lists take no lock";
+                }
             object_free(d);
         }
     }
