@@ -1,6 +1,7 @@
 // JSON reading and writing of a 20 MB patcher-like file beside RapidJSON's DOM parse and pretty writer, and
 // dictionary get and set with 10,000 keys beside std::unordered_map. The heap benchmarks report the memory a
-// parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them).
+// parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them), and
+// per_text_byte is that over the text's size; BM_ReadOverRapidJsonRatio gives the read's time over the DOM parse's.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"

@@ -172,16 +172,26 @@ t_dictionary *saved_dictionary(t_jpatcher *p)
     return top;
 }
 
+/* The loaded patcher and the dictionary it saves; false (the benchmark failed, nothing left) when either fails. */
+bool load_and_save(benchmark::State &state, t_jpatcher **p, t_dictionary **top)
+{
+    *p = load(text());
+    *top = *p ? saved_dictionary(*p) : nullptr;
+    if (*top)
+        return true;
+    state.SkipWithError("the patcher was not made or not saved");
+    if (*p)
+        object_free(*p);
+    *p = nullptr;
+    return false;
+}
+
 void BM_WriteTheSavedDictionaryAlone(benchmark::State &state)
 {
-    t_jpatcher *p = load(text());
-    t_dictionary *top = p ? saved_dictionary(p) : nullptr;
-    if (!top) {
-        state.SkipWithError("the patcher was not made or not saved");
-        if (p)
-            object_free(p);
+    t_jpatcher *p = nullptr;
+    t_dictionary *top = nullptr;
+    if (!load_and_save(state, &p, &top))
         return;
-    }
     write_repeatedly(state, top);
     object_free(top);
     object_free(p);
@@ -219,14 +229,10 @@ BENCHMARK(BM_SaveThroughTheWholeDictionary)->Unit(benchmark::kMillisecond);
 ** both meet the same load on the machine: the ratio is what the save costs over the writer alone. */
 void BM_SaveOverWriterRatio(benchmark::State &state)
 {
-    t_jpatcher *p = load(text());
-    t_dictionary *top = p ? saved_dictionary(p) : nullptr;
-    if (!top) {
-        state.SkipWithError("the patcher was not made or not saved");
-        if (p)
-            object_free(p);
+    t_jpatcher *p = nullptr;
+    t_dictionary *top = nullptr;
+    if (!load_and_save(state, &p, &top))
         return;
-    }
     using clock = std::chrono::steady_clock;
     clock::duration save{}, write{};
     for (auto _ : state) {

@@ -1,10 +1,10 @@
 /*
 ** Dictionaries. Every entry is in the order list once; while the dictionary is indexed every key is in the
-** hash table once too, and before that (at most DICTIONARY_LISTED_MAX entries) the table holds none, keys
-** are found by walking the list, and the table's watchers hear of new and removed keys all the same. Storing
-** an existing key rewrites that entry in place, so order never changes on replacement. Converting getters turn string
-** objects into symbols but keep the replaced objects on the entry until its value next changes, so text
-** pointers handed out earlier stay valid while the entry is unchanged.
+** hash table once too, and before that (at most DICTIONARY_LISTED_MAX entries) the table holds none and has
+** no slot array, keys are found by walking the list, and the table's watchers hear of new and removed keys
+** all the same. Storing an existing key rewrites that entry in place, so order never changes on replacement.
+** Converting getters turn string objects into symbols but keep the replaced objects for the entry until its
+** value next changes, so text pointers handed out earlier stay valid while the entry is unchanged.
 */
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/dictionary_private.h"
