@@ -94,6 +94,16 @@ t_hashtab *new_table(long slots)
     return t;
 }
 
+/* Frees the table, never the entries (the order list owns them). One without a slot array holds nothing:
+** freed whole, it tells its watchers of its end once, as chucking a table does. */
+void free_table(t_hashtab *t)
+{
+    if (t && !t->slots)
+        object_free(t);
+    else
+        hashtab_chuck(t);
+}
+
 /* Every listed entry into the table, once the list has grown too long to walk; 0 or -1 (nothing changed). */
 t_plixerr index_all(t_dictionary *d)
 {
@@ -239,7 +249,7 @@ t_dictionary_entry *entry_new(symbol *key, const atom *value, long flags)
 void free_dictionary(t_dictionary *d)
 {
     if (d->d_hashtab)
-        hashtab_chuck(d->d_hashtab);
+        free_table(d->d_hashtab);
     if (d->d_linklist)
         object_free(d->d_linklist);
     d->d_hashtab = nullptr;
@@ -1141,7 +1151,7 @@ t_plixerr dictionary_clear(t_dictionary *d)
     if (!d)
         return PLIX_ERR_GENERIC;
     long readonly = d->d_linklist ? (long)d->d_linklist->l_readonly : 0;
-    hashtab_chuck(d->d_hashtab);
+    free_table(d->d_hashtab);
     object_free(d->d_linklist);
     d->d_hashtab = new_table(0);
     d->d_linklist = linklist_new();
@@ -1170,7 +1180,7 @@ t_plixerr dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dst)
     dictionary_clear(dst);
     if (src->d_hashtab->slotcount != dst->d_hashtab->slotcount) {
         long readonly = (long)dst->d_hashtab->readonly;
-        hashtab_chuck(dst->d_hashtab);
+        free_table(dst->d_hashtab);
         dst->d_hashtab = new_table((long)src->d_hashtab->slotcount);
         if (readonly)
             hashtab_readonly(dst->d_hashtab, 1);
