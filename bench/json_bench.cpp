@@ -1,6 +1,7 @@
 // JSON reading and writing of a 20 MB patcher-like file beside RapidJSON's DOM parse and pretty writer, and
 // dictionary get and set with 10,000 keys beside std::unordered_map. The heap benchmarks report the memory a
-// parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them).
+// parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them), and
+// per_text_byte is that over the text's size; BM_ReadOverRapidJsonRatio gives the read's time over the DOM parse's.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
@@ -14,6 +15,7 @@
 #include <mimalloc.h>
 #endif
 
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -313,6 +315,48 @@ void BM_JsonReaderParse(benchmark::State &state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)s.size());
 }
 BENCHMARK(BM_JsonReaderParse)->Unit(benchmark::kMillisecond);
+
+/* The reader and the DOM parse in turn in each iteration, so that both meet the same load on the machine:
+** the ratio is the reader's time over the DOM parse's. */
+void BM_ReadOverRapidJsonRatio(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_jsonreader *r = jsonreader_new();
+    using clock = std::chrono::steady_clock;
+    clock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        atom a;
+        auto t0 = clock::now();
+        t_plixerr err = jsonreader_parse_len(r, s.data(), (long)s.size(), &a);
+        auto t1 = clock::now();
+        state.PauseTiming();
+        if (err == 0 && a.a_type == A_OBJ)
+            object_free(a.a_w.w_obj);
+        state.ResumeTiming();
+        bool failed;
+        auto t2 = clock::now();
+        {
+            rapidjson::Document d;
+            d.Parse(s.data(), s.size());
+            failed = d.HasParseError();
+            benchmark::DoNotOptimize(d);
+        }
+        auto t3 = clock::now();
+        ours += t1 - t0;
+        theirs += t3 - t2;
+        if (err != 0 || a.a_type != A_OBJ || failed) {
+            state.SkipWithError("parse failed");
+            break;
+        }
+    }
+    object_free(r);
+    const double n = (double)state.iterations();
+    state.counters["reader_ms"] = std::chrono::duration<double, std::milli>(ours).count() / n;
+    state.counters["rapidjson_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / n;
+    state.counters["reader_over_rapidjson"] =
+        std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
+}
+BENCHMARK(BM_ReadOverRapidJsonRatio)->Unit(benchmark::kMillisecond);
 
 void BM_JsonWriterWrite(benchmark::State &state)
 {

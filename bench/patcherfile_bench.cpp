@@ -7,6 +7,7 @@
 // the patcher saves, and beside the save through that whole dictionary.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -171,16 +172,26 @@ t_dictionary *saved_dictionary(t_jpatcher *p)
     return top;
 }
 
+/* The loaded patcher and the dictionary it saves; false (the benchmark failed, nothing left) when either fails. */
+bool load_and_save(benchmark::State &state, t_jpatcher **p, t_dictionary **top)
+{
+    *p = load(text());
+    *top = *p ? saved_dictionary(*p) : nullptr;
+    if (*top)
+        return true;
+    state.SkipWithError("the patcher was not made or not saved");
+    if (*p)
+        object_free(*p);
+    *p = nullptr;
+    return false;
+}
+
 void BM_WriteTheSavedDictionaryAlone(benchmark::State &state)
 {
-    t_jpatcher *p = load(text());
-    t_dictionary *top = p ? saved_dictionary(p) : nullptr;
-    if (!top) {
-        state.SkipWithError("the patcher was not made or not saved");
-        if (p)
-            object_free(p);
+    t_jpatcher *p = nullptr;
+    t_dictionary *top = nullptr;
+    if (!load_and_save(state, &p, &top))
         return;
-    }
     write_repeatedly(state, top);
     object_free(top);
     object_free(p);
@@ -213,6 +224,43 @@ void BM_SaveThroughTheWholeDictionary(benchmark::State &state)
     object_free(p);
 }
 BENCHMARK(BM_SaveThroughTheWholeDictionary)->Unit(benchmark::kMillisecond);
+
+/* The save and the JSON writer on the dictionary the patcher saves, taken in turn in each iteration so that
+** both meet the same load on the machine: the ratio is what the save costs over the writer alone. */
+void BM_SaveOverWriterRatio(benchmark::State &state)
+{
+    t_jpatcher *p = nullptr;
+    t_dictionary *top = nullptr;
+    if (!load_and_save(state, &p, &top))
+        return;
+    using clock = std::chrono::steady_clock;
+    clock::duration save{}, write{};
+    for (auto _ : state) {
+        t_handle h = nullptr, w = nullptr;
+        auto t0 = clock::now();
+        t_plixerr saved = jpatcher_savetohandle(p, &h);
+        auto t1 = clock::now();
+        t_plixerr written = dictionary_serializeblob(top, &w);
+        auto t2 = clock::now();
+        save += t1 - t0;
+        write += t2 - t1;
+        const bool same = saved == 0 && written == 0 && h && w && sysmem_handlesize(h) == sysmem_handlesize(w);
+        sysmem_freehandle(h);
+        sysmem_freehandle(w);
+        if (!same) {
+            state.SkipWithError("the save and the writer did not both give the same length of text");
+            break;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = std::chrono::duration<double, std::milli>(save).count() / n;
+    state.counters["writer_ms"] = std::chrono::duration<double, std::milli>(write).count() / n;
+    state.counters["save_over_writer"] =
+        std::chrono::duration<double>(save).count() / std::chrono::duration<double>(write).count();
+    object_free(top);
+    object_free(p);
+}
+BENCHMARK(BM_SaveOverWriterRatio)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,10 @@
 /*
 ** Dictionaries. Every entry is in the order list once; while the dictionary is indexed every key is in the
-** hash table once too, and before that (at most DICTIONARY_LISTED_MAX entries) the table holds none, keys
-** are found by walking the list, and the table's watchers hear of new and removed keys all the same. Storing
-** an existing key rewrites that entry in place, so order never changes on replacement. Converting getters turn string
-** objects into symbols but keep the replaced objects on the entry until its value next changes, so text
-** pointers handed out earlier stay valid while the entry is unchanged.
+** hash table once too, and before that (at most DICTIONARY_LISTED_MAX entries) the table holds none and has
+** no slot array, keys are found by walking the list, and the table's watchers hear of new and removed keys
+** all the same. Storing an existing key rewrites that entry in place, so order never changes on replacement.
+** Converting getters turn string objects into symbols but keep the replaced objects for the entry until its
+** value next changes, so text pointers handed out earlier stay valid while the entry is unchanged.
 */
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/dictionary_private.h"
@@ -35,6 +35,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -80,13 +82,37 @@ void notify_unindexed(t_dictionary *d, symbol *msg, symbol *key)
         object_notify(d->d_hashtab, msg, key);
 }
 
+/* The table of a dictionary: its slot array waits until the entries go into it (index_all), since most
+** dictionaries never hold more than a few keys and the array was most of what an empty one cost. */
+t_hashtab *new_table(long slots)
+{
+    t_hashtab *t = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    if (t) {
+        sysmem_freeptr(t->slots);
+        t->slots = nullptr;
+    }
+    return t;
+}
+
+/* Frees the table, never the entries (the order list owns them). One without a slot array holds nothing:
+** freed whole, it tells its watchers of its end once, as chucking a table does. */
+void free_table(t_hashtab *t)
+{
+    if (t && !t->slots)
+        object_free(t);
+    else
+        hashtab_chuck(t);
+}
+
 /* Every listed entry into the table, once the list has grown too long to walk; 0 or -1 (nothing changed). */
 t_plixerr index_all(t_dictionary *d)
 {
+    t_hashtab *t = d->d_hashtab;
+    if (!t->slots && !(t->slots = (t_linklist **)sysmem_newptrclear((t_ptr_size)t->slotcount * sizeof(t_linklist *))))
+        return PLIX_ERR_GENERIC;
     std::vector<void *> items((size_t)linklist_getsize(d->d_linklist));
     long n = items.empty() ? 0 : (long)linklist_makearray(d->d_linklist, items.data(), (long)items.size());
     // The keys are not new: the watchers hear nothing of their move into the table.
-    t_hashtab *t = d->d_hashtab;
     const long flags = hashtab_getflags(t);
     hashtab_flags(t, flags | OBJ_FLAG_SILENT);
     t_plixerr r = PLIX_ERR_NONE;
@@ -114,16 +140,53 @@ void unindex(t_dictionary *d, symbol *key)
         notify_unindexed(d, csym_hashtab_entry_free, key);
 }
 
+/* String objects that conversions replaced by symbols, kept until their entry's value changes: held here by
+** entry, not in every entry, since only the few entries whose owned text was read as a symbol have any. An
+** entry that has some carries kFlagRetired. Never destroyed: entries may still be freed while the process ends. */
+constexpr long kFlagRetired = 1L << 30;
+
+struct RetiredObjects {
+    std::mutex lock;
+    std::unordered_map<const t_dictionary_entry *, std::vector<object *>> by_entry;
+};
+
+RetiredObjects &retired_objects()
+{
+    static RetiredObjects *r = new RetiredObjects;
+    return *r;
+}
+
 void retire(t_dictionary_entry *e, object *o)
 {
-    t_ptr_size n = (t_ptr_size)(e->nretired + 1) * sizeof(object *);
-    auto **r = (object **)(e->retired ? sysmem_resizeptr(e->retired, n) : sysmem_newptr(n));
-    if (!r) { /* cannot keep it: freeing now is what the conversion always did */
+    RetiredObjects &r = retired_objects();
+    try {
+        std::lock_guard<std::mutex> hold(r.lock);
+        r.by_entry[e].push_back(o);
+    } catch (const std::bad_alloc &) { /* cannot keep it: freeing now is what the conversion always did */
         object_free(o);
         return;
     }
-    e->retired = r;
-    e->retired[e->nretired++] = o;
+    e->flags |= kFlagRetired;
+}
+
+/* Frees what conversions retired from the entry. */
+void free_retired(t_dictionary_entry *e)
+{
+    if (!(e->flags & kFlagRetired))
+        return;
+    std::vector<object *> gone;
+    {
+        RetiredObjects &r = retired_objects();
+        std::lock_guard<std::mutex> hold(r.lock);
+        auto it = r.by_entry.find(e);
+        if (it != r.by_entry.end()) {
+            gone.swap(it->second);
+            r.by_entry.erase(it);
+        }
+    }
+    for (object *o : gone)
+        object_free(o);
+    e->flags &= ~kFlagRetired;
 }
 
 /* A string atom becomes the symbol of its text. A string the entry owns is retired to the entry (freed when
@@ -164,11 +227,7 @@ void free_value(t_dictionary_entry *e)
         else
             nesting_free(e->value.a_w.w_obj);   // nested containers: without recursion
     }
-    for (long i = 0; i < e->nretired; i++)
-        object_free(e->retired[i]);
-    sysmem_freeptr(e->retired);
-    e->retired = nullptr;
-    e->nretired = 0;
+    free_retired(e);
     e->value.a_type = A_NOTHING;
     e->value.a_w.w_long = 0;
     e->flags = 0;
@@ -184,15 +243,13 @@ t_dictionary_entry *entry_new(symbol *key, const atom *value, long flags)
     e->key = key;
     e->value = *value;
     e->flags = flags;
-    e->retired = nullptr;
-    e->nretired = 0;
     return e;
 }
 
 void free_dictionary(t_dictionary *d)
 {
     if (d->d_hashtab)
-        hashtab_chuck(d->d_hashtab);
+        free_table(d->d_hashtab);
     if (d->d_linklist)
         object_free(d->d_linklist);
     d->d_hashtab = nullptr;
@@ -364,6 +421,7 @@ long dictionary_initclass(void)
 
         plixclass *e = class_new("dictionary_entry", nullptr, PLIX_METHOD(dictionary_entry_free),
                                  (long)sizeof(t_dictionary_entry), nullptr, A_CANT, 0);
+        e->c_tiny = 1;
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getkey), "getkey", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalue), "getvalue", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalues), "getvalues", A_CANT, 0);
@@ -417,7 +475,7 @@ t_dictionary *dictionary_new_hashsize(long slots)
     auto *d = (t_dictionary *)object_alloc(s_dict_class);
     if (!d)
         return nullptr;
-    d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = new_table(slots);
     d->d_linklist = linklist_new();
     d->d_mutex = nullptr;
     d->d_indexed = 0;
@@ -439,7 +497,7 @@ t_dictionary *dictionary_new_unlocked(long slots)
     auto *d = (t_dictionary *)object_alloc(s_dict_class);
     if (!d)
         return nullptr;
-    d->d_hashtab = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = new_table(slots);
     d->d_linklist = linklist_new_readonly(1);
     d->d_mutex = nullptr;
     d->d_indexed = 0;
@@ -478,6 +536,7 @@ t_plixerr dictionary_appendatom_flags(t_dictionary *d, symbol *key, atom *value,
     if (!d || !key || !value)
         return PLIX_ERR_GENERIC;
     atom v = *value;
+    flags &= ~kFlagRetired;   /* another entry's flags, copied: what it retired stays its own */
     if (flags == DICTIONARY_FLAG_OWNEDCLONE && v.a_type == A_OBJ) {
         object *o = v.a_w.w_obj;
         object *c = o ? (object *)object_clone(o) : nullptr;
@@ -1092,9 +1151,9 @@ t_plixerr dictionary_clear(t_dictionary *d)
     if (!d)
         return PLIX_ERR_GENERIC;
     long readonly = d->d_linklist ? (long)d->d_linklist->l_readonly : 0;
-    hashtab_chuck(d->d_hashtab);
+    free_table(d->d_hashtab);
     object_free(d->d_linklist);
-    d->d_hashtab = hashtab_new(DICTIONARY_DEFAULT_SLOTS);
+    d->d_hashtab = new_table(0);
     d->d_linklist = linklist_new();
     __atomic_store_n(&d->d_indexed, 0, __ATOMIC_RELEASE);
     if (readonly)
@@ -1121,8 +1180,8 @@ t_plixerr dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dst)
     dictionary_clear(dst);
     if (src->d_hashtab->slotcount != dst->d_hashtab->slotcount) {
         long readonly = (long)dst->d_hashtab->readonly;
-        hashtab_chuck(dst->d_hashtab);
-        dst->d_hashtab = hashtab_new(src->d_hashtab->slotcount);
+        free_table(dst->d_hashtab);
+        dst->d_hashtab = new_table((long)src->d_hashtab->slotcount);
         if (readonly)
             hashtab_readonly(dst->d_hashtab, 1);
     }

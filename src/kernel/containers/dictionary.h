@@ -26,13 +26,12 @@ enum {
     DICTIONARY_FLAG_OWNEDCLONE = 8192 /* the store cloned the caller's object */
 };
 
+/* Entries are tiny objects (no ports, no extra table): a parsed file holds hundreds of thousands of them. */
 typedef struct _dictionary_entry {
-    object ob;
+    tinyobject ob;
     symbol *key;
     atom value;
     long flags;
-    object **retired;   /* string objects replaced by symbols, kept until the value changes */
-    long nretired;
 } t_dictionary_entry;
 
 typedef struct _dictionary {

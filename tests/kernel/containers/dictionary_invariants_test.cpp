@@ -10,6 +10,7 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/invariants.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -83,6 +84,11 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
     dictionary_appendlong(few, S("inv_x"), 1);
     object *one = nullptr;
     ASSERT_NE(hashtab_lookup(few->d_hashtab, S("inv_x"), &one), 0);
+    // Such a table has no slot array until it is indexed: the fault is staged in one made for it.
+    EXPECT_EQ(few->d_hashtab->slots, nullptr);
+    few->d_hashtab->slots =
+        (t_linklist **)sysmem_newptrclear((t_ptr_size)few->d_hashtab->slotcount * sizeof(t_linklist *));
+    ASSERT_NE(few->d_hashtab->slots, nullptr);
     hashtab_storeflags(few->d_hashtab, S("inv_x"), (object *)dictionary_getentry(few, S("inv_x")), OBJ_FLAG_REF);
     EXPECT_DEATH(dictionary_check(few), "holds no entry");
     hashtab_chuckkey(few->d_hashtab, S("inv_x"));

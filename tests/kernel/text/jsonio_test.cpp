@@ -360,6 +360,52 @@ TEST(JsonReader, LargeTextsGetLargerTables)
     object_free(d);
 }
 
+TEST(JsonReader, DictionariesOfAnySizeReadBackTheTextTheyWereWrittenFrom)
+{
+    // Key counts on both sides of the line past which a dictionary finds its keys through its table, in a
+    // small text and in one large enough that the reader sizes each table from the text.
+    for (int n : {0, 1, DICTIONARY_LISTED_MAX - 1, DICTIONARY_LISTED_MAX, DICTIONARY_LISTED_MAX + 1, 600}) {
+        for (bool large : {false, true}) {
+            t_dictionary *made = dictionary_new();
+            t_dictionary *inner = dictionary_new();
+            for (int i = 0; i < n; i++)
+                dictionary_appendlong(inner, gensym(("size_" + std::to_string(i)).c_str()), i);
+            dictionary_appenddictionary(made, S("inner"), (object *)inner);
+            if (large)
+                dictionary_appendstring(made, S("pad"), std::string(300000, 'p').c_str());
+            const std::string text = write_dict(made);
+            object_free(made);
+            t_dictionary *d = read_dict(text);
+            ASSERT_NE(d, nullptr) << n;
+            t_dictionary *got = nullptr;
+            ASSERT_EQ(dictionary_getdictionary(d, S("inner"), (object **)&got), 0) << n;
+            ASSERT_EQ(dictionary_getentrycount(got), n);
+            for (int i = 0; i < n; i++) {
+                t_atom_long v = -1;
+                EXPECT_EQ(dictionary_getlong(got, gensym(("size_" + std::to_string(i)).c_str()), &v), 0) << n;
+                EXPECT_EQ(v, i) << n << " " << i;
+            }
+            EXPECT_EQ(got->d_hashtab->slots != nullptr, n > DICTIONARY_LISTED_MAX) << n;
+            EXPECT_EQ(write_dict(d), text) << n << (large ? " large" : "");
+            // Grown past the line after the read, with keys removed before and after.
+            for (int i = 0; i < n; i += 3)
+                EXPECT_EQ(dictionary_deleteentry(got, gensym(("size_" + std::to_string(i)).c_str())), 0);
+            for (int i = n; i < n + DICTIONARY_LISTED_MAX + 1; i++)
+                EXPECT_EQ(dictionary_appendlong(got, gensym(("size_" + std::to_string(i)).c_str()), i), 0);
+            for (int i = 0; i < n + DICTIONARY_LISTED_MAX + 1; i++)
+                EXPECT_EQ(dictionary_hasentry(got, gensym(("size_" + std::to_string(i)).c_str())) != 0,
+                          i >= n || i % 3 != 0)
+                    << n << " " << i;
+            ASSERT_NE(got->d_hashtab->slots, nullptr);
+            for (t_atom_long i = 0; i < got->d_hashtab->slotcount; i++)
+                if (t_linklist *slot = got->d_hashtab->slots[i]) {
+                    EXPECT_EQ(slot->l_readonly, 1) << "a read dictionary's slot lists take no lock";
+                }
+            object_free(d);
+        }
+    }
+}
+
 TEST(JsonReader, EveryKeyIsItsOwnSymbolAmongManyAndRepeatedKeys)
 {
     // 3,000 distinct keys in each of two nested objects, then the same keys again in a sibling: every one must
