@@ -108,7 +108,7 @@ void free_table(t_hashtab *t)
 t_plixerr index_all(t_dictionary *d)
 {
     t_hashtab *t = d->d_hashtab;
-    if (!t->slots && !(t->slots = (t_linklist **)sysmem_newptrclear((t_ptr_size)t->slotcount * sizeof(t_linklist *))))
+    if (!t->slots && !(t->slots = (t_hashtab_entry **)sysmem_newptrclear((t_ptr_size)t->slotcount * sizeof(t_hashtab_entry *))))
         return PLIX_ERR_GENERIC;
     std::vector<void *> items((size_t)linklist_getsize(d->d_linklist));
     long n = items.empty() ? 0 : (long)linklist_makearray(d->d_linklist, items.data(), (long)items.size());

@@ -24,7 +24,7 @@ typedef struct _hashtab {
     object ob;
     t_atom_long slotcount;      /* fixed, odd */
     struct _hashtab_entry **slots; /* each slot's first entry, null while empty; the chains are private */
-    t_atom_long readonly;       /* given to every slot list */
+    t_atom_long readonly;       /* non-zero: the table takes no lock */
     t_atom_long flags;
     void *reserved;             /* the per-object extra table keeps its quick-reference record here */
 } t_hashtab;

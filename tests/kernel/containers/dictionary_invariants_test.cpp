@@ -87,7 +87,7 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
     // Such a table has no slot array until it is indexed: the fault is staged in one made for it.
     EXPECT_EQ(few->d_hashtab->slots, nullptr);
     few->d_hashtab->slots =
-        (t_linklist **)sysmem_newptrclear((t_ptr_size)few->d_hashtab->slotcount * sizeof(t_linklist *));
+        (t_hashtab_entry **)sysmem_newptrclear((t_ptr_size)few->d_hashtab->slotcount * sizeof(t_hashtab_entry *));
     ASSERT_NE(few->d_hashtab->slots, nullptr);
     hashtab_storeflags(few->d_hashtab, S("inv_x"), (object *)dictionary_getentry(few, S("inv_x")), OBJ_FLAG_REF);
     EXPECT_DEATH(dictionary_check(few), "holds no entry");

@@ -125,12 +125,9 @@ TEST(Dictionary, FewOrManyKeysAreFoundKeptInOrderAndAnnouncedAlike)
             for (int i = n; i < n + DICTIONARY_LISTED_MAX + 2; i++)
                 EXPECT_TRUE(dictionary_hasentry(d, gensym(name(i).c_str()))) << n << " " << i;
             EXPECT_EQ(s_heard, expected_heard) << n << (unlocked ? " unlocked" : "");
-            // Past the line the table holds every key, in slot lists that lock as the dictionary does.
+            // Past the line the table holds every key, and locks as the dictionary does.
             ASSERT_NE(d->d_hashtab->slots, nullptr) << n;
-            for (t_atom_long i = 0; i < d->d_hashtab->slotcount; i++)
-                if (t_linklist *slot = d->d_hashtab->slots[i]) {
-                    EXPECT_EQ(slot->l_readonly, unlocked ? 1 : 0) << n << " slot " << i;
-                }
+            EXPECT_EQ(d->d_hashtab->readonly, unlocked ? 1 : 0) << n;
             // A copy finds every key too.
             t_dictionary *c = dictionary_clone(d);
             EXPECT_EQ(ordered_keys(c), ordered_keys(d));

@@ -397,10 +397,7 @@ TEST(JsonReader, DictionariesOfAnySizeReadBackTheTextTheyWereWrittenFrom)
                           i >= n || i % 3 != 0)
                     << n << " " << i;
             ASSERT_NE(got->d_hashtab->slots, nullptr);
-            for (t_atom_long i = 0; i < got->d_hashtab->slotcount; i++)
-                if (t_linklist *slot = got->d_hashtab->slots[i]) {
-                    EXPECT_EQ(slot->l_readonly, 1) << "a read dictionary's slot lists take no lock";
-                }
+            EXPECT_EQ(got->d_hashtab->readonly, 1) << "a read dictionary's table takes no lock";
             object_free(d);
         }
     }
