@@ -20,7 +20,6 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
-#include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
@@ -30,6 +29,7 @@
 
 #include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
 #include "bench_box.h"
+#include "gui_bench_main.h"
 
 #include <memory>
 #include <vector>
@@ -276,14 +276,4 @@ BENCHMARK(BM_DragoverScanAlone)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    plix_startup();
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
