@@ -243,4 +243,7 @@ BENCHMARK(BM_RepaintAfterTextChange_BoxComponents)->Arg(1000)->Arg(10000)->Unit(
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

@@ -215,4 +215,7 @@ BENCHMARK(BM_LayerCacheMemory)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

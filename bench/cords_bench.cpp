@@ -83,4 +83,7 @@ BENCHMARK(BM_RubberBand_PatchlineComponents)->Arg(1000)->Unit(benchmark::kMicros
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

@@ -76,4 +76,7 @@ BENCHMARK(BM_PaintBoxOfInlets)->Arg(1)->Arg(500)->Arg(2000)->Arg(8000)->Unit(ben
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

@@ -276,4 +276,7 @@ BENCHMARK(BM_DragoverScanAlone)
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

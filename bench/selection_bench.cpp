@@ -113,4 +113,7 @@ BENCHMARK(BM_RubberBandStep_EverythingAtOnce)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}
