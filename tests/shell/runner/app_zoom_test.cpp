@@ -127,7 +127,8 @@ protected:
             keepPicture(img, "app_zoom_open.ppm");
             XDestroyImage(img);
             return fills[kRed].shown && fills[kGreen].shown && fills[kYellow].shown;
-        })) << "the boxes never showed (app_zoom_open.ppm); the application wrote:\n" << app.output();
+        })) << "the boxes never showed (app_zoom_open.ppm); the application wrote:\n"
+            << app.output();
     }
 
     /* The screen point at the centre of the visible area: the canvas below the bar, less the scroll bars the
@@ -178,7 +179,8 @@ protected:
         if (ok)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the boxes never showed where the zoom puts them (" << shot
-                                             << "):" << why.str() << "\nthe application wrote:\n" << app.output();
+                                             << "):" << why.str() << "\nthe application wrote:\n"
+                                             << app.output();
     }
 
     /* One step of zoom with the key, from `percent` along the table: the boxes of `watched` must move so that
@@ -247,7 +249,8 @@ protected:
         const unsigned long locked = canvasColour(w, top, 20);
         ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_zoom_view.ppm")) << app.output();
         ASSERT_TRUE(waitFor([&] { return canvasColour(w, top, 20) != locked; }))
-            << "Edit Mode never unlocked the patcher; the application wrote:\n" << app.output();
+            << "Edit Mode never unlocked the patcher; the application wrote:\n"
+            << app.output();
         const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Fill &f = fills[(size_t)boxes[i]];
@@ -270,9 +273,9 @@ protected:
 
     AppSession app;
     Window w = 0;
-    int top = -1;                 // the menu bar's height
-    Point visible;                // the window's size
-    std::vector<Fill> fills;      // the boxes' fills seen last
+    int top = -1;            // the menu bar's height
+    Point visible;           // the window's size
+    std::vector<Fill> fills; // the boxes' fills seen last
 };
 
 /* The boxes selected before zooming, and the steps: true for Zoom In. */
@@ -282,7 +285,10 @@ struct ZoomCase {
     std::vector<bool> steps;
 };
 
-void PrintTo(const ZoomCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ZoomCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GuiAppWindowZoomAnchor : public GuiAppWindowZoom, public ::testing::WithParamInterface<ZoomCase> {};
 
@@ -310,11 +316,11 @@ TEST_P(GuiAppWindowZoomAnchor, KeepsTheAnchorAndScalesTheBoxesByTheStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GuiAppWindowZoom, GuiAppWindowZoomAnchor,
-    ::testing::Values(ZoomCase{"nothing_selected", {}, {true, false}}, ZoomCase{"one_box", {kGreen}, {true, false}},
-                      ZoomCase{"two_boxes", {kRed, kGreen}, {true, false}}),
-    [](const ::testing::TestParamInfo<ZoomCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(GuiAppWindowZoom, GuiAppWindowZoomAnchor,
+                         ::testing::Values(ZoomCase{"nothing_selected", {}, {true, false}},
+                                           ZoomCase{"one_box", {kGreen}, {true, false}},
+                                           ZoomCase{"two_boxes", {kRed, kGreen}, {true, false}}),
+                         [](const ::testing::TestParamInfo<ZoomCase> &info) { return std::string(info.param.name); });
 
 TEST_F(GuiAppWindowZoom, ZoomInStopsAt400AndZoomOutAt25)
 {
