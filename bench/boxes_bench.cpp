@@ -10,7 +10,6 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
-#include "plix_startup.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
@@ -20,6 +19,7 @@
 
 #include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
 #include "../tests/ui/patcherview/canvas/canvas_fakes_helper.h"
+#include "gui_bench_main.h"
 
 #include <memory>
 #include <vector>
@@ -245,12 +245,5 @@ BENCHMARK(BM_RepaintAfterTextChange_BoxComponents)->Arg(1000)->Arg(10000)->Unit(
 
 int main(int argc, char **argv)
 {
-    plix_startup();
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench::run(argc, argv);
 }

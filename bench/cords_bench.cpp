@@ -5,13 +5,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 
 #include "../tests/ui/patcherview/cords/cords_fakes_helper.h"
+#include "gui_bench_main.h"
 
 #include <memory>
 
@@ -85,12 +85,5 @@ BENCHMARK(BM_RubberBand_PatchlineComponents)->Arg(1000)->Unit(benchmark::kMicros
 
 int main(int argc, char **argv)
 {
-    plix_startup();
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench::run(argc, argv);
 }

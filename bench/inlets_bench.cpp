@@ -8,7 +8,6 @@
 
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
-#include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
@@ -16,6 +15,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 
 #include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
+#include "gui_bench_main.h"
 
 #include <chrono>
 #include <memory>
@@ -78,12 +78,5 @@ BENCHMARK(BM_PaintBoxOfInlets)->Arg(1)->Arg(500)->Arg(2000)->Arg(8000)->Unit(ben
 
 int main(int argc, char **argv)
 {
-    plix_startup();
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench::run(argc, argv);
 }

@@ -20,7 +20,6 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
-#include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
@@ -30,6 +29,7 @@
 
 #include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
 #include "bench_box.h"
+#include "gui_bench_main.h"
 
 #include <memory>
 #include <vector>
@@ -278,12 +278,5 @@ BENCHMARK(BM_DragoverScanAlone)
 
 int main(int argc, char **argv)
 {
-    plix_startup();
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench::run(argc, argv);
 }

@@ -8,12 +8,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "plix_startup.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/zoom/ZoomController.h"
 
 #include "../tests/ui/patcherview/canvas/canvas_fakes_helper.h"
+#include "gui_bench_main.h"
 
 #include <memory>
 #include <vector>
@@ -115,12 +115,5 @@ BENCHMARK(BM_RubberBandStep_EverythingAtOnce)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    plix_startup();
-    juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return gui_bench::run(argc, argv);
 }
