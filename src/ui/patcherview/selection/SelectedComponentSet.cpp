@@ -122,8 +122,14 @@ void SelectedComponentSet<Item>::notifySelectionChanged(Item *c)
     if (type == csym_box) {
         canvas.getHost().viewAttributeModified("selectedboxes");
     } else {
-        // A selected cord is drawn over the others of its layer.
-        c->toFront(false);
+        // A selected cord is drawn over the others of its layer. Cords joining together are raised once
+        // they have all joined: a raise each reorders the whole layer.
+        if (contains(c)) {
+            if (joining != nullptr)
+                joining->push_back(c);
+            else
+                c->toFront(false);
+        }
         canvas.getHost().viewAttributeModified("selectedlines");
     }
     updateComponent(c);
@@ -191,9 +197,38 @@ void SelectedComponentSet<Item>::setSelectedComponents(const std::vector<Item *>
     for (Item *c : current)
         if (wanted.count(c) == 0)
             this->deselect(c);
+    std::vector<Item *> joined;
+    joining = &joined;
     for (Item *c : list)
         if (c != nullptr && !contains(c))
             this->addToSelection(c);
+    joining = nullptr;
+    raiseJoined(joined);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::raiseJoined(const std::vector<Item *> &joined)
+{
+    // Selected cords already above every cord not selected stay where they are; only joining cords below
+    // one not selected come up, in their layer's order. Selecting every cord reorders nothing.
+    std::unordered_set<juce::Component *> layers;
+    for (Item *c : joined)
+        if (contains(c) && c->getParentComponent() != nullptr)
+            layers.insert(c->getParentComponent());
+    const std::unordered_set<Item *> joinedSet(joined.begin(), joined.end());
+    for (juce::Component *layer : layers) {
+        int top = layer->getNumChildComponents();
+        while (top > 0 && contains(dynamic_cast<Item *>(layer->getChildComponent(top - 1))))
+            --top;
+        std::vector<juce::Component *> raise;
+        for (int i = 0; i < top; ++i) {
+            auto *c = dynamic_cast<Item *>(layer->getChildComponent(i));
+            if (c != nullptr && joinedSet.count(c) != 0 && contains(c))
+                raise.push_back(layer->getChildComponent(i));
+        }
+        for (auto *c : raise)
+            c->toFront(false);
+    }
 }
 
 template <class Item>

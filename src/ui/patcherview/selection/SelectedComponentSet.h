@@ -59,7 +59,8 @@ public:
     long getSelectedObjects(long *count, atom **atoms, long before, long after) const;
 
     /* The set becomes exactly list: members not in it leave (in selection order), then items of it that are
-       not members join (in list order). Members that stay hear nothing. */
+       not members join (in list order). Members that stay hear nothing. Afterwards every selected cord lies
+       above every cord not selected in its layer; those that already did keep their places. */
     void setSelectedComponents(const std::vector<Item *> &list);
 
     /* Brings the sizing handles of a box component up to date with its selection and the view's mode;
@@ -73,11 +74,15 @@ private:
     void itemSelected(Item *c);
     void itemDeselected(Item *c);
     void notifySelectionChanged(Item *c);
+    /* Brings the cords that joined together above the cords not selected, in one walk of each layer. */
+    void raiseJoined(const std::vector<Item *> &joined);
 
     PatcherComponent &canvas;
     ItemArray order;
     std::unordered_set<Item *> members;
     Item *refused = nullptr;
+    /* While a list joins at once, the cords joining, raised after the last one joined. */
+    std::vector<Item *> *joining = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE(SelectedComponentSet)
 };

@@ -196,6 +196,54 @@ TEST_F(Selection, SelectOnlyDeselectAndDeselectAllKeepTheJoiningOrderAndLeaveLas
         x->leaves = nullptr;   // the canvas's teardown deselects them after leaves is gone
 }
 
+TEST_F(Selection, CordsJoiningTogetherLieAboveTheUnselectedAndTheRestKeepTheirOrder)
+{
+    canvas_fakes::Cord *c[5];
+    for (int i = 0; i < 5; ++i)
+        c[i] = addCord({0, 10.0 * i}, {50, 10.0 * i + 5});
+    auto *layer = canvas->getCordLayer();
+    auto &set = canvas->getSelectedCords();
+    auto order = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < layer->getNumChildComponents(); ++i)
+            for (int k = 0; k < 5; ++k)
+                if (layer->getChildComponent(i) == c[k])
+                    out.push_back(k);
+        return out;
+    };
+    struct Case {
+        std::vector<int> layerBefore, selectedBefore, list, layerAfter;
+    } cases[] = {
+        // Every cord joining reorders nothing.
+        {{0, 1, 2, 3, 4}, {}, {4, 3, 2, 1, 0}, {0, 1, 2, 3, 4}},
+        // Joining cords below one not selected come up in their layer's order.
+        {{0, 1, 2, 3, 4}, {}, {3, 1}, {0, 2, 4, 1, 3}},
+        // Already on top of the unselected ones: they stay.
+        {{0, 1, 2, 3, 4}, {}, {4, 3}, {0, 1, 2, 3, 4}},
+        // A member kept on top stays under the joining ones raised past it; one left below stays below.
+        {{0, 1, 2, 3, 4}, {4, 0}, {4, 0, 2}, {0, 1, 3, 4, 2}},
+        // Everything joining while some are selected already: nothing moves.
+        {{2, 0, 4, 1, 3}, {1}, {0, 1, 2, 3, 4}, {2, 0, 4, 1, 3}},
+    };
+    for (const auto &k : cases) {
+        set.deselectAll();
+        std::vector<PatcherCanvasCord *> before, list;
+        for (int i : k.selectedBefore)
+            before.push_back(c[i]);
+        for (int i : k.list)
+            list.push_back(c[i]);
+        set.setSelectedComponents(before);
+        // The members made first sit on top as the table says, whatever order selecting them left.
+        for (int n = (int)k.layerBefore.size(); --n >= 0;)
+            c[k.layerBefore[(size_t)n]]->toBack();
+        ASSERT_EQ(order(), k.layerBefore);
+        set.setSelectedComponents(list);
+        EXPECT_EQ(order(), k.layerAfter);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(c[i]->isSelected(), set.contains(c[i]));
+    }
+}
+
 TEST_F(Selection, ReplacingTheSetTellsOnlyWhatChanged)
 {
     auto *a = addBox({10, 10, 40, 20});
