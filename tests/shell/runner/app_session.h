@@ -386,17 +386,7 @@ protected:
     {
         std::ostringstream out;
         out << "0x" << std::hex << w;
-        std::string t;
-        for (Window at = w; at != 0 && at != DefaultRootWindow(display) && t.empty();) {
-            t = titleOf(at);
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (!XQueryTree(display, at, &root, &parent, &children, &n))
-                break;
-            if (children)
-                XFree(children);
-            at = parent;
-        }
+        std::string t = titleAround(w);
         if (t.empty()) {
             const std::string inside = titles(w);
             t = inside.empty() ? "" : inside.substr(2, inside.find('"', 2) - 2);
@@ -407,6 +397,23 @@ protected:
         else if (XGetWindowAttributes(display, w, &a) && a.override_redirect)
             out << " (popup " << a.width << "x" << a.height << ")";
         return out.str();
+    }
+    /* The title of the window or of its nearest titled ancestor; empty when none has one. */
+    std::string titleAround(Window w)
+    {
+        std::string t;
+        for (int depth = 0; w != 0 && w != PointerRoot && w != DefaultRootWindow(display) && t.empty() && depth < 32;
+             depth++) {
+            t = titleOf(w);
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, w, &root, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            w = parent;
+        }
+        return t;
     }
     std::string titleOf(Window w)
     {
@@ -751,23 +758,8 @@ protected:
         Window f = 0;
         int revert = 0;
         XGetInputFocus(display, &f, &revert);
-        for (int depth = 0; f != 0 && f != PointerRoot && f != DefaultRootWindow(display) && depth < 32; depth++) {
-            XTextProperty name{};
-            if (XGetWMName(display, f, &name) && name.value) {
-                const std::string t((const char *)name.value, name.nitems);
-                XFree(name.value);
-                if (!t.empty())
-                    return "\"" + t + "\"";
-            }
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (!XQueryTree(display, f, &root, &parent, &children, &n))
-                break;
-            if (children)
-                XFree(children);
-            f = parent;
-        }
-        return "no titled window";
+        const std::string t = titleAround(f);
+        return t.empty() ? "no titled window" : "\"" + t + "\"";
     }
 
     /* The windows straight under the root, for failure messages. */
