@@ -38,30 +38,17 @@ protected:
     }
     void key(KeySym sym, bool ctrl)
     {
-        const KeyCode k = XKeysymToKeycode(display, sym);
         if (ctrl)
             modifier(true);
-        XTestFakeKeyEvent(display, k, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, False, CurrentTime);
-        XSync(display, False);
+        tapKey(sym);
         if (ctrl)
             modifier(false);
     }
 
-    static std::string titleOf(Display *d, Window w)
-    {
-        XTextProperty name{};
-        std::string t;
-        if (XGetWMName(d, w, &name) && name.value) {
-            t.assign((const char *)name.value, name.nitems);
-            XFree(name.value);
-        }
-        return t;
-    }
     // The viewable window whose title starts with the prefix, anywhere in the tree; 0 when none.
     Window findByPrefix(Window w, const std::string &prefix, std::string *title)
     {
-        const std::string t = titleOf(display, w);
+        const std::string t = titleOf(w);
         if (t.compare(0, prefix.size(), prefix) == 0 && viewable(w)) {
             if (title)
                 *title = t;

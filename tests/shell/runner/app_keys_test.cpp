@@ -53,12 +53,9 @@ protected:
     }
     void key(KeySym sym, bool ctrl)
     {
-        const KeyCode k = XKeysymToKeycode(display, sym);
         if (ctrl)
             modifier(XK_Control_L, true);
-        XTestFakeKeyEvent(display, k, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, False, CurrentTime);
-        XSync(display, False);
+        tapKey(sym);
         if (ctrl)
             modifier(XK_Control_L, false);
     }

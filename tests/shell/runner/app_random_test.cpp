@@ -392,9 +392,7 @@ protected:
             return;
         if (shift)
             setKey(sh, true);
-        XTestFakeKeyEvent(display, k, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, False, CurrentTime);
-        XSync(display, False);
+        tapKey(sym);
         if (shift)
             setKey(sh, false);
     }

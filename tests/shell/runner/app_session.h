@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -167,6 +169,9 @@ public:
             if (key != "XDG_RUNTIME_DIR" && key != "XDG_CONFIG_HOME")
                 env_.push_back(v);
         }
+        // A display standing between the application and the server (an X protocol tracer's), when asked for.
+        if (const char *traced = std::getenv("PLIX_TEST_APP_DISPLAY"))
+            setEnv("DISPLAY", traced);
         env_.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
         env_.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
     }
@@ -351,15 +356,133 @@ protected:
         ASSERT_NE(display, nullptr) << "the test needs a display";
         int ev = 0, err = 0, major = 0, minor = 0;
         ASSERT_TRUE(XTestQueryExtension(display, &ev, &err, &major, &minor)) << "the display has no XTest";
-        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+        // Windows shown and hidden, and the window manager's choice of the active window, go to the journal.
+        activeAtom = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask | PropertyChangeMask);
+        began = std::chrono::steady_clock::now();
         // The windows of an application an earlier test ended stay on the server until it has taken in the
         // end of their connection: a look-up by title, a picture or a key would meet them.
         ASSERT_TRUE(noWindowsLeft());
     }
     void TearDown() override
     {
+        if (HasFailure())
+            std::printf("what the display saw (milliseconds since the test began):\n%s", journal.c_str());
         if (display)
             XCloseDisplay(display);
+    }
+
+    /* A line of the journal, stamped with the milliseconds since the test began. */
+    void note(const std::string &line)
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              began).count();
+        journal += "  " + std::to_string(ms) + " " + line + "\n";
+    }
+
+    /* A window for the journal: its id and the title of the nearest titled window around it (an ancestor, or
+       the client a window manager's frame holds). */
+    std::string describeWindow(Window w)
+    {
+        std::ostringstream out;
+        out << "0x" << std::hex << w;
+        std::string t = titleAround(w);
+        if (t.empty()) {
+            const std::string inside = titles(w);
+            t = inside.empty() ? "" : inside.substr(2, inside.find('"', 2) - 2);
+        }
+        XWindowAttributes a;
+        if (!t.empty())
+            out << " \"" << t << "\"";
+        else if (XGetWindowAttributes(display, w, &a) && a.override_redirect)
+            out << " (popup " << a.width << "x" << a.height << ")";
+        return out.str();
+    }
+    /* The title of the window or of its nearest titled ancestor; empty when none has one. */
+    std::string titleAround(Window w)
+    {
+        std::string t;
+        for (int depth = 0; w != 0 && w != PointerRoot && w != DefaultRootWindow(display) && t.empty() && depth < 32;
+             depth++) {
+            t = titleOf(w);
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, w, &root, &parent, &children, &n))
+                break;
+            if (children)
+                XFree(children);
+            w = parent;
+        }
+        return t;
+    }
+    std::string titleOf(Window w)
+    {
+        XTextProperty name{};
+        std::string t;
+        if (XGetWMName(display, w, &name) && name.value) {
+            t.assign((const char *)name.value, name.nitems);
+            XFree(name.value);
+        }
+        return t;
+    }
+
+    /* Journals an event of the display: a window shown or hidden, the active window changed, a window the
+       keyboard went to or left (each window that held the keyboard is watched for that). */
+    void noteEvent(const XEvent &e)
+    {
+        static const char *const modes[] = {"normal", "grab", "ungrab", "while grabbed"};
+        switch (e.type) {
+        case MapNotify:
+            note("shown " + describeWindow(e.xmap.window));
+            break;
+        case UnmapNotify:
+            note("hidden " + describeWindow(e.xunmap.window));
+            break;
+        case PropertyNotify:
+            if (e.xproperty.atom == activeAtom)
+                note("active: " + activeWindow());
+            break;
+        case FocusIn:
+        case FocusOut:
+            if (e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer)
+                note(std::string(e.type == FocusIn ? "keyboard to " : "keyboard from ") + describeWindow(e.xfocus.window) +
+                     " (" + modes[e.xfocus.mode & 3] + ")");
+            break;
+        default:
+            break;
+        }
+    }
+    /* The window manager's active window, described. */
+    std::string activeWindow()
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char *data = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(display, DefaultRootWindow(display), activeAtom, 0, 1, False, XA_WINDOW, &type,
+                               &format, &n, &after, &data) == Success && data) {
+            if (n == 1 && format == 32)
+                w = *(Window *)data;
+            XFree(data);
+        }
+        return w ? describeWindow(w) : "none";
+    }
+    /* Journals where the keyboard is when that changed since last asked, and watches that window for the
+       keyboard's leaving and coming back. */
+    void noteKeyboard()
+    {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        if (f == lastKeyboard)
+            return;
+        lastKeyboard = f;
+        note("keyboard is with " + describeWindow(f));
+        if (f != 0 && f != PointerRoot && !watched.count(f)) {
+            watched.insert(f);
+            XSelectInput(display, f, FocusChangeMask);
+        }
     }
 
     /* Waits on the display's events (a tenth of a second at most each time) until the condition holds;
@@ -367,6 +490,7 @@ protected:
     bool waitFor(const std::function<bool()> &condition, int seconds = 60)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        takeEvents();
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -376,12 +500,19 @@ protected:
             FD_SET(fd, &set);
             timeval tv{0, 100000};
             select(fd + 1, &set, nullptr, nullptr, &tv);
-            while (XPending(display)) {
-                XEvent e;
-                XNextEvent(display, &e);
-            }
+            takeEvents();
         }
         return true;
+    }
+    /* Reads the display's events that came, into the journal. */
+    void takeEvents()
+    {
+        while (XPending(display)) {
+            XEvent e;
+            XNextEvent(display, &e);
+            noteEvent(e);
+        }
+        noteKeyboard();
     }
 
     /* Waits for the screen to show no application window; false with a failure naming those that stay. */
@@ -500,6 +631,7 @@ protected:
         XTranslateCoordinates(display, w, DefaultRootWindow(display), x, y, &rx, &ry, &child);
         XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
         XSync(display, False);
+        note("pointer to " + std::to_string(rx) + "," + std::to_string(ry));
         return waitFor([&] {
             int px = 0, py = 0;
             serverPointer(px, py);
@@ -510,6 +642,7 @@ protected:
     {
         XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
         XSync(display, False);
+        note(down ? "button down" : "button up");
         return waitFor([&] {
             int px = 0, py = 0;
             return ((serverPointer(px, py) & Button1Mask) != 0) == down;
@@ -547,7 +680,26 @@ protected:
     {
         XTestFakeKeyEvent(display, k, down ? True : False, CurrentTime);
         XSync(display, False);
+        note(std::string(down ? "key down " : "key up ") + keyName(k));
         return waitFor([&] { return keyIsDown(k) == down; });
+    }
+    /* A key pressed and released at once (a modifier held is set with setKey); the journal notes the window
+       holding the keyboard as it went. */
+    void tapKey(KeySym sym)
+    {
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        XTestFakeKeyEvent(display, k, True, CurrentTime);
+        XTestFakeKeyEvent(display, k, False, CurrentTime);
+        XSync(display, False);
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(display, &f, &revert);
+        note("key " + keyName(k) + " with the keyboard at " + describeWindow(f));
+    }
+    std::string keyName(KeyCode k)
+    {
+        const char *name = XKeysymToString(XkbKeycodeToKeysym(display, k, 0, 0));
+        return name ? name : "keycode " + std::to_string(k);
     }
     /* Ctrl with a letter key, each change waited for. */
     ::testing::AssertionResult ctrlKey(KeySym sym)
@@ -606,23 +758,8 @@ protected:
         Window f = 0;
         int revert = 0;
         XGetInputFocus(display, &f, &revert);
-        for (int depth = 0; f != 0 && f != PointerRoot && f != DefaultRootWindow(display) && depth < 32; depth++) {
-            XTextProperty name{};
-            if (XGetWMName(display, f, &name) && name.value) {
-                const std::string t((const char *)name.value, name.nitems);
-                XFree(name.value);
-                if (!t.empty())
-                    return "\"" + t + "\"";
-            }
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int n = 0;
-            if (!XQueryTree(display, f, &root, &parent, &children, &n))
-                break;
-            if (children)
-                XFree(children);
-            f = parent;
-        }
-        return "no titled window";
+        const std::string t = titleAround(f);
+        return t.empty() ? "no titled window" : "\"" + t + "\"";
     }
 
     /* The windows straight under the root, for failure messages. */
@@ -1082,6 +1219,13 @@ protected:
     }
 
     Display *display = nullptr;
+    // The journal of what the display saw, printed when the test fails: the test's own input, windows
+    // shown and hidden, the active window, and where the keyboard went (which window took typed keys).
+    std::string journal;
+    std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
+    Atom activeAtom = 0;
+    Window lastKeyboard = 0;
+    std::set<Window> watched;   // the windows watched for the keyboard's coming and going
     // The place of the popup chosen from last (on the screen) and its ground colour.
     struct {
         int x = 0, y = 0, width = 0, height = 0;

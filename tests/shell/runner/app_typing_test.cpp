@@ -45,10 +45,7 @@ protected:
         if (shift) {
             ASSERT_TRUE(setKey(shiftKey, true)) << "Shift never went down";
         }
-        const KeyCode k = XKeysymToKeycode(display, sym);
-        XTestFakeKeyEvent(display, k, True, CurrentTime);
-        XTestFakeKeyEvent(display, k, False, CurrentTime);
-        XSync(display, False);
+        tapKey(sym);
         if (shift) {
             ASSERT_TRUE(setKey(shiftKey, false)) << "Shift never went up";
         }

@@ -232,6 +232,38 @@ TEST_F(GuiPeerExtensions, AWindowInhibitedFromFocusLeavesItWhereItWas)
     ASSERT_TRUE(gh::waitFor([&] { return panel.getPeer()->isFocused(); }));
 }
 
+// Focus given inside a window after it asked the server for the keyboard, before the server's notice that it
+// has it is read, stays where it was given: the notice handed it back to what held it when the window was
+// last left (a box's editor, opened by a double-click in a window that had just lost the keyboard to
+// another, lost the keys typed next to the canvas).
+TEST_F(GuiPeerExtensions, FocusGivenBeforeTheWindowHearsItHasTheKeyboardStaysWhereItWasGiven)
+{
+    Window first(kTitled, {100, 300, 250, 150});
+    juce::Component before, after;
+    for (auto *c : {&before, &after}) {
+        c->setWantsKeyboardFocus(true);
+        first.addAndMakeVisible(c);
+    }
+    before.setBounds(10, 10, 60, 20);
+    after.setBounds(10, 50, 60, 20);
+    ASSERT_TRUE(gh::showAndWait(first));
+    before.grabKeyboardFocus();
+    ASSERT_TRUE(gh::waitFor([&] { return before.hasKeyboardFocus(false); }));
+
+    Window second(kTitled, {500, 300, 250, 150});
+    ASSERT_TRUE(gh::showAndWait(second));
+    ASSERT_TRUE(gh::waitFor([&] { return !first.hasKeyboardFocus(true); }));
+
+    // The window asks for the keyboard and, finding it has it, gives it to the component at once; the
+    // server's notice is read afterwards.
+    after.grabKeyboardFocus();
+    ASSERT_TRUE(after.hasKeyboardFocus(false)) << "the window did not get the keyboard back";
+    ASSERT_TRUE(gh::settle());
+    ASSERT_TRUE(gh::waitFor([&] { return first.getPeer()->isFocused() && !second.hasKeyboardFocus(true); }));
+    EXPECT_TRUE(after.hasKeyboardFocus(false));
+    EXPECT_FALSE(before.hasKeyboardFocus(false));
+}
+
 // A row of cells counting their paints; cells at even places are the ones repainted.
 struct Row : Window {
     struct Cell : juce::Component {
