@@ -5,6 +5,7 @@
 ** nothing is removed while the application runs. Main thread only.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/kinds/kinds.h"
 
 #include "kernel/attributes/objattr.h"
@@ -43,10 +44,7 @@ t_hashtab *s_catitems = nullptr;     // category -> help items, parallel to the 
 
 const size_t kStripMax = 255;        // the longest file name whose suffix is stripped for the file table
 
-bool isempty(symbol *s)
-{
-    return !s || !s->s_name[0];
-}
+using files_private::isempty;
 
 void copy_out(char *out, const char *text, size_t size)
 {
