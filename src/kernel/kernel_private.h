@@ -5,7 +5,11 @@
 #ifndef PLIX_KERNEL_KERNEL_PRIVATE_H
 #define PLIX_KERNEL_KERNEL_PRIVATE_H
 
+#include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/types.h"
 
 namespace kernel_private {
@@ -30,6 +34,14 @@ inline bool is_blank(unsigned char c)
 }
 
 inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+/* A plain attribute of type `type` stored at `offset` in c's objects; freed when the class refuses it. */
+inline void add_offset_attr(plixclass *c, const char *name, const char *type, long offset)
+{
+    object *a = attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset);
+    if (a && class_addattr(c, a))
+        freeobject(a);
+}
 
 } // namespace kernel_private
 
