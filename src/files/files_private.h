@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace files_private {
 
@@ -46,6 +47,14 @@ inline long name_length(const char *name)
         return -1;
     size_t len = strnlen(name, MAX_PATH_CHARS);
     return len >= MAX_PATH_CHARS ? -1 : long(len);
+}
+
+/* text into a buffer of size bytes, cut to fit, always terminated. */
+inline void copy_out(std::string_view text, char *out, size_t size)
+{
+    size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(out, text.data(), n);
+    out[n] = 0;
 }
 
 inline object *current_project() { return g_files_projectseams.event_getproject(); }
