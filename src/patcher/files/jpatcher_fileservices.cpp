@@ -33,7 +33,7 @@
 
 namespace {
 
-object *plugdevice(t_jpatcher *p)
+object *own_plugdevice(t_jpatcher *p)
 {
     object *d = nullptr;
     if (!p || object_obex_lookup(p, psym_pound_plugdevice, &d) != 0)
@@ -120,17 +120,17 @@ t_jpatcher *jpatcher_get_hubholder(t_jpatcher *x)
     if (!x)
         return nullptr;
     t_jpatcher *p = x;
-    object *device = plugdevice(p);
+    object *device = own_plugdevice(p);
     for (int depth = 0; !device && depth < k_maxdepth; depth++) {
         t_jpatcher *up = jpatcher_getparentpatcher(p);
         if (!up)
             return p;
         p = up;
-        device = plugdevice(p);
+        device = own_plugdevice(p);
     }
     for (int depth = 0; depth < k_maxdepth; depth++) {
         t_jpatcher *up = jpatcher_getparentpatcher(p);
-        if (!up || plugdevice(up) != device)
+        if (!up || own_plugdevice(up) != device)
             break;
         p = up;
     }
