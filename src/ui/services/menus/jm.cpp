@@ -75,17 +75,14 @@ void call_updatemenu(t_jm *menu)
         object_method(plix->s_thing, csym_updatemenu, menu);
 }
 
-// Menus nest through submenus that callers may (wrongly) make circular; deeper than this is not built.
-constexpr int maxDepth = 64;
-
 juce::PopupMenu build(t_jm *menu, PlixMenuModel *model, long forPopup, std::map<int, long> *positions, int depth)
 {
     juce::PopupMenu result;
     if (!menu || !menu->j_items)
         return result;
-    if (depth > maxDepth) {
+    if (depth > jm_maxdepth) {
         error("menu \"%s\": submenus nested more than %d deep (a menu inside itself?) are left out",
-              menu->j_text ? menu->j_text->s_name : "", maxDepth);
+              menu->j_text ? menu->j_text->s_name : "", jm_maxdepth);
         return result;
     }
     const long count = (long)linklist_getsize(menu->j_items);
