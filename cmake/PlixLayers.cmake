@@ -46,7 +46,8 @@ list(APPEND PLIX_ui_interface_SOURCES ${_top})
 # in a batch (names at file scope, macros); the GUI library's own target is never batched.
 set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_files)
 # The application core, the console and the user interface above them.
-list(APPEND PLIX_UNITY_LAYERS plix_app plix_console plix_ui_services plix_ui_patcherview plix_ui_windows plix_ui_interface)
+list(APPEND PLIX_UNITY_LAYERS plix_app plix_console plix_ui_services plix_ui_patcherview plix_ui_windows plix_ui_interface
+  plix_shell)
 set(PLIX_UNITY_BATCH 8)
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
