@@ -35,6 +35,8 @@ using plix_interface::sys_entry;
 
 namespace {
 
+// Menus may (wrongly) be nested inside themselves; refreshing follows submenus no deeper than this.
+constexpr int maxRefreshDepth = 64;
 int s_updateDepth = 0;
 
 jmenu_popupfn s_popupfn = nullptr;
@@ -619,7 +621,7 @@ void jmenu_reindexitems(t_jmenu *m)
 void jmenu_update(t_jmenu *m, object *target)
 {
     auto &st = state();
-    if (!m || st.inhibit || s_updateDepth > jm_maxdepth)
+    if (!m || st.inhibit || s_updateDepth > maxRefreshDepth)
         return;
     object *asked = st.popupTarget ? st.popupTarget : target;
     s_updateDepth++;

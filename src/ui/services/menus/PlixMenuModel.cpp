@@ -25,15 +25,18 @@ namespace {
 
 juce::Array<PlixMenuModel *> s_live;
 
+// Menus nest through submenus that callers may (wrongly) make circular; deeper than this is not followed.
+constexpr int maxVisitDepth = 64;
+
 constexpr int64_t variantMenuBarUpdate = 257;
 
 void visit_entries(t_jm *menu, int depth, const std::function<bool(t_jm *)> &fn)
 {
     if (!menu || !menu->j_items)
         return;
-    if (depth > jm_maxdepth) {
+    if (depth > maxVisitDepth) {
         error("menu \"%s\": submenus nested more than %d deep (a menu inside itself?) are left out",
-              menu->j_text ? menu->j_text->s_name : "", jm_maxdepth);
+              menu->j_text ? menu->j_text->s_name : "", maxVisitDepth);
         return;
     }
     const long count = (long)linklist_getsize(menu->j_items);

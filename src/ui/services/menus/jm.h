@@ -108,9 +108,6 @@ PLIX_EXTERN_C_END
 #ifdef __cplusplus
 #include <juce_gui_basics/juce_gui_basics.h>
 class PlixMenuModel;
-/* Menus nest through submenus that callers may (wrongly) make circular: no walk over menus, whether it builds
-** the GUI library's menus or refreshes the records, follows submenus deeper than this. */
-constexpr int jm_maxdepth = 64;
 /* Builds a GUI-library menu from a menu; model may be null. forPopup 1: plain items only. */
 juce::PopupMenu jm_jucemenu(t_jm *menu, PlixMenuModel *model, long forPopup);
 /* The module's state as the bar models use it: the updating flag, and a model going away. */
