@@ -12,7 +12,6 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
-#include "kernel/registry/registry.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
@@ -81,20 +80,6 @@ std::string as_text(const std::vector<atom> &av)
     return s;
 }
 
-/* Names a run of objects under fresh unique names and gives them up, until the kernel hands given-up names out
-   again: before that every input that frees an object adds its name to the pool, and the fuzzer takes each
-   such input for a leak to look for. The pool stops growing there by design, so this is the target's set-up. */
-void fill_unique_pool()
-{
-    object *x = (object *)dictionary_new();
-    FUZZ_CHECK(x != nullptr);
-    for (long i = 0; i <= REG_UNIQUE_POOL_REUSE; i++) {
-        FUZZ_CHECK(object_register(csym_nobox, symbol_unique(), x) == x);
-        object_unregister(x);
-    }
-    object_free(x);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
@@ -111,7 +96,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     }
     std::sort(s_classes.begin(), s_classes.end());
     FUZZ_CHECK(!s_classes.empty());
-    fill_unique_pool();
     // Each class made once, with a bang to its first inlet: what a class makes the first time and keeps (its
     // shared tables, the symbols of its attributes) is then made before the first input.
     for (size_t i = 0; i < s_classes.size() && i < 256; i++) {
