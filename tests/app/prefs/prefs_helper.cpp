@@ -10,6 +10,7 @@
 #include "app/prefs/prefs_private.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -74,6 +75,11 @@ std::vector<ClientCall> g_clientcalls;
 void recording_client(long code, short path)
 {
     g_clientcalls.push_back({code, path});
+}
+
+long attrattr(const char *name, const char *aa)
+{
+    return object_attr_attr_getlong(gensym("plix")->s_thing, gensym(name), gensym(aa));
 }
 
 const std::string &prefs_test_root()

@@ -39,6 +39,9 @@ protected:
     object *obj_ = nullptr;
 };
 
+/* An attribute's attribute (such as "save") of the object bound to "plix". */
+long attrattr(const char *name, const char *aa);
+
 /* Client calls heard by the recording client: (code, path) pairs. */
 struct ClientCall {
     long code;
