@@ -110,6 +110,9 @@ object *prefs_test_object_new(bool builtin)
 void PrefsTest::SetUp()
 {
     static int count = 0;
+    // Whatever "plix" named before (the application object the other suites of this executable use) is
+    // named again after the test, whichever suites ran before or after this one.
+    bound_ = gensym("plix")->s_thing;
     config_ = prefs_test_root() + "/t" + std::to_string(++count);
     std::filesystem::create_directories(config_);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
@@ -127,6 +130,7 @@ void PrefsTest::TearDown()
     gensym("plix")->s_thing = nullptr;
     drop();
     run_queue();
+    gensym("plix")->s_thing = bound_;
 }
 
 void PrefsTest::drop()

@@ -37,6 +37,7 @@ protected:
 
     std::string config_;
     object *obj_ = nullptr;
+    object *bound_ = nullptr;   // what "plix" named before the test
 };
 
 /* An attribute's attribute (such as "save") of the object bound to "plix". */
