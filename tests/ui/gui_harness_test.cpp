@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace gui_harness_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -146,3 +150,6 @@ TEST_F(GuiHarness, SavesWhatTheWindowPaintedAsPng)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace gui_harness_tests

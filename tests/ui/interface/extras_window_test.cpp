@@ -29,6 +29,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace extras_window_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -176,3 +180,6 @@ TEST_F(GuiExtrasMenu, ChoosingAnExtraOpensItsPatcherInAWindow)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace extras_window_tests

@@ -33,6 +33,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace interface_windows_tests {
+namespace {
+
 namespace {
 
 using jwind_test::Owner;
@@ -305,3 +309,6 @@ TEST_F(GuiInterfaceWindows, AMenubarObjectInstallsItsMenusAndPutsTheBarBack)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace interface_windows_tests

@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherviewMouseListener_tests {
+namespace {
+
 namespace {
 
 struct Heard {
@@ -57,6 +61,7 @@ MOUSE_METHOD(mousedown)
 MOUSE_METHOD(mousedrag)
 MOUSE_METHOD(mouseup)
 MOUSE_METHOD(mousedoubleclick)
+#undef MOUSE_METHOD
 
 void *mltarget_mousewheel(mltarget *t, void *view, double x, double y, long mods, double dx, double dy)
 {
@@ -249,3 +254,6 @@ TEST_F(PatcherviewMouseListenerTest, MethodsTheTargetLacksAreNotCalled)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatcherviewMouseListener_tests

@@ -23,6 +23,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxComponent_tests {
+namespace {
+
 namespace {
 
 class BoxComponentTest : public ::testing::Test {
@@ -310,3 +314,6 @@ TEST_F(BoxComponentTest, TextNoticesRepaintOnlyTheBoxThatShowsText)
         paintAll();
     }
 }
+
+}  // namespace
+}  // namespace BoxComponent_tests

@@ -21,6 +21,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxImageCache_tests {
+namespace {
+
 namespace {
 
 TEST(BoxImageCacheBounds, HoldEveryPixelWithAlphaWithinTheSearchedArea)
@@ -154,3 +158,6 @@ TEST_F(BoxImageCacheTest, BufferingFollowsTheBoxAndTheZoom)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxImageCache_tests

@@ -18,6 +18,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace boxlayer_tests {
+namespace {
+
 namespace {
 
 class BoxLayerTest : public ::testing::Test {
@@ -180,3 +184,6 @@ TEST_F(BoxLayerTest, MissingPiecesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace boxlayer_tests

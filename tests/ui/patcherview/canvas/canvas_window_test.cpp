@@ -13,6 +13,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace canvas_window_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -154,3 +158,6 @@ TEST_F(GuiPatcherCanvas, BoundsUpdateRequestsAreServedOnTheMessageThread)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace canvas_window_tests

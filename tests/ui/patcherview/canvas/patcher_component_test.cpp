@@ -21,6 +21,10 @@
 #include <limits>
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace patcher_component_tests {
+namespace {
+
 namespace {
 
 using canvas_fakes::Box;
@@ -649,3 +653,6 @@ TEST_F(Canvas, ScrollingToNoPointDoesNothing)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace patcher_component_tests

@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace CompletionOrder_tests {
+namespace {
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -121,3 +125,6 @@ TEST(CompletionOrder, TheShippedWinnersAreClassesTheSystemMakes)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace CompletionOrder_tests

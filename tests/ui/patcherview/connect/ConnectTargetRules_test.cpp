@@ -5,6 +5,10 @@
 
 #include "ui/patcherview/connect/ConnectTargetRules.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace ConnectTargetRules_tests {
+namespace {
+
 namespace {
 
 TEST(ConnectTargetRules, TheFixedBoxThenAPortEveryCordReachesTakesTheHover)
@@ -52,3 +56,6 @@ TEST(ConnectTargetRules, TheConeOpensAheadOfThePointerFromBehindIt)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace ConnectTargetRules_tests

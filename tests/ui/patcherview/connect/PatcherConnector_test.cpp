@@ -32,6 +32,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherConnector_tests {
+namespace {
+
 namespace {
 
 using L = PatcherComponentListener;
@@ -574,3 +578,6 @@ TEST_F(Reconnect, CordsSharingTheDraggedEndMoveTogetherSpreadByTheTargetsInletSp
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatcherConnector_tests

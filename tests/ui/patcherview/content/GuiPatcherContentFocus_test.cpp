@@ -8,6 +8,10 @@
 #include "ui/patcherview/content/FakeContentCanvas.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace GuiPatcherContentFocus_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -100,3 +104,6 @@ TEST_F(GuiPatcherContentFocus, TabFollowsFocusNamesInALockedView)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace GuiPatcherContentFocus_tests

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherContentComponent_tests {
+namespace {
+
 namespace {
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
@@ -337,3 +341,6 @@ TEST(PatcherContent, FocusFollowsBoxFocusNamesInALockedView)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PatcherContentComponent_tests

@@ -10,6 +10,10 @@
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/content/PatcherContentModelReader.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherContentModelReader_tests {
+namespace {
+
 namespace {
 
 TEST(PatcherContentModelReader, ReadsThePatchersAttributes)
@@ -52,3 +56,6 @@ TEST(PatcherContentModelReader, ReadsThePatchersAttributes)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PatcherContentModelReader_tests

@@ -15,6 +15,10 @@
 #include <cmath>
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatchlineComponent_tests {
+namespace {
+
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -321,3 +325,6 @@ TEST_F(Patchline, HoveredCordCastsAShadow)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatchlineComponent_tests

@@ -15,6 +15,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatchlineHandleComponent_tests {
+namespace {
+
 namespace {
 
 using cords_fakes::Model;
@@ -189,3 +193,6 @@ TEST_F(Handle, PaintsFaintGreenAtTheOutletRedAtTheInletAndOpaqueWhileHovered)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatchlineHandleComponent_tests

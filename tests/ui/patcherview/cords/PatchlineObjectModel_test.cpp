@@ -13,6 +13,10 @@
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 #include "../../../patcher/patcher_helper.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatchlineObjectModel_tests {
+namespace {
+
 namespace {
 
 /* A stand-in for a cord whose hit test always fails. */
@@ -104,3 +108,6 @@ TEST_F(RealCord, HitTestsAnswerTheCordsSegmentAndOneItCannotAnswerIsNoHit)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatchlineObjectModel_tests

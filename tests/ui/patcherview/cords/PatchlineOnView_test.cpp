@@ -20,6 +20,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatchlineOnView_tests {
+namespace {
+
 namespace {
 
 using L = PatcherComponentListener;
@@ -108,3 +112,6 @@ TEST_F(PatchlineOnView, InspectorButtonSitsOnTheVisibleLeftEdgeOfARealBox)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatchlineOnView_tests

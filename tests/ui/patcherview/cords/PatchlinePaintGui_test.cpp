@@ -20,6 +20,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatchlinePaintGui_tests {
+namespace {
+
 namespace {
 
 class GuiPatchlinePaint : public ::testing::Test {
@@ -140,3 +144,6 @@ TEST_F(GuiPatchlinePaint, ASelectedSignalCordShowsItsSelectionBandWhole)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PatchlinePaintGui_tests

@@ -40,6 +40,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherDropTarget_tests {
+namespace {
+
 namespace {
 
 struct readbox {
@@ -456,3 +460,6 @@ TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
     EXPECT_NE(std::string(jdrag_getitemstring(d, 0, 0)).find("good.txt"), std::string::npos);
     object_free(d);
 }
+
+}  // namespace
+}  // namespace PatcherDropTarget_tests

@@ -9,6 +9,10 @@
 #include "patcher/patcher_editing.h"
 #include "editmenufixture_helper.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace EditMenuGui_tests {
+namespace {
+
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -133,3 +137,6 @@ TEST_F(GuiEditMenu, ShiftDeleteTypedOnALoneBoxJoinsItsCordsAroundIt)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace EditMenuGui_tests

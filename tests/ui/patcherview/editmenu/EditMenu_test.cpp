@@ -33,6 +33,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace EditMenu_tests {
+namespace {
+
 namespace {
 
 using M = juce::ModifierKeys;
@@ -377,3 +381,6 @@ TEST_F(EditMenuTest, OneCanvasOfAWindowEditsAtATimeTheEmbeddedOneIncluded)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace EditMenu_tests

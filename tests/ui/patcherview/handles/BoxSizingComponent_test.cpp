@@ -26,6 +26,10 @@
 #include <utility>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxSizingComponent_tests {
+namespace {
+
 namespace {
 
 using Modes = std::vector<std::pair<int, int>>;   // (sizing mode, position mode) per handle, in order
@@ -357,3 +361,6 @@ TEST_F(Handles, PaintedWhiteWithADarkerEdgeThatIsOpaqueInPresentation)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxSizingComponent_tests

@@ -16,6 +16,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace Highlight_tests {
+namespace {
+
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -210,3 +214,6 @@ TEST_F(Highlight, HoveringSomethingElseThanACordMarksNothing)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace Highlight_tests

@@ -5,6 +5,10 @@
 
 #include "ui/patcherview/keys/CanvasKeyRules.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace CanvasKeyRules_tests {
+namespace {
+
 namespace {
 
 using A = CanvasKeyAction;
@@ -84,3 +88,6 @@ TEST(CanvasKeyRules, AnEditingKeyThatDidNothingMayRunASingleKeyCommand)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace CanvasKeyRules_tests

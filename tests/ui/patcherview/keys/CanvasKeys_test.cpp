@@ -43,6 +43,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace CanvasKeys_tests {
+namespace {
+
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -790,3 +794,6 @@ TEST_F(GuiCanvasKeys, EditCommandsGoToAFocusedBoxThatHandlesThemAndNotToTheContr
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace CanvasKeys_tests

@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherLayerComponent_tests {
+namespace {
+
 namespace {
 
 constexpr int kWorld = 65536;
@@ -222,3 +226,6 @@ TEST(PatcherLayer, ABufferRemovedForASnapshotComesBackEmpty)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PatcherLayerComponent_tests

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherComponentListener_tests {
+namespace {
+
 namespace {
 
 using L = PatcherComponentListener;
@@ -157,3 +161,6 @@ TEST(PatcherListeners, AListenerOverridingNothingTakesEveryEvent)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PatcherComponentListener_tests

@@ -6,6 +6,10 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherLookAndFeel_tests {
+namespace {
+
 namespace {
 
 class ScopedScrollbarMode {
@@ -63,3 +67,6 @@ TEST(PatcherLookAndFeel, AChangedModeNarrowsPatcherBarsOnlyAtTheNextLayout)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PatcherLookAndFeel_tests

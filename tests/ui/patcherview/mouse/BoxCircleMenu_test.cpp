@@ -38,6 +38,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxCircleMenu_tests {
+namespace {
+
 namespace {
 
 const std::filesystem::path s_root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
@@ -293,3 +297,6 @@ TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosi
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxCircleMenu_tests

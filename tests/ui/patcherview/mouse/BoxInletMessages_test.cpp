@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxInletMessages_tests {
+namespace {
+
 namespace {
 
 struct target {
@@ -109,3 +113,6 @@ TEST(BoxInletMessages, EachInletListsWhatItsReceiverTakes)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxInletMessages_tests

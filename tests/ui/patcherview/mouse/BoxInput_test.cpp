@@ -36,6 +36,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxInput_tests {
+namespace {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -549,3 +553,6 @@ TEST_F(BoxInputTest, DraggingFromAnOutletToAnInletMakesOneCordInOneUndoStep)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxInput_tests

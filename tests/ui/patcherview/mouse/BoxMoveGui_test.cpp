@@ -28,6 +28,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxMoveGui_tests {
+namespace {
+
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -269,3 +273,6 @@ TEST_F(GuiBoxMove, ARealClickOnASelectedObjectBoxBeginsItsTextEditOnTheReleaseOn
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxMoveGui_tests

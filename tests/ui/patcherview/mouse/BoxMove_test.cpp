@@ -30,6 +30,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxMove_tests {
+namespace {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -643,3 +647,6 @@ TEST_F(BoxMoveTest, ASizingHandleSizesUnderTheCommandKeyToo)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxMove_tests

@@ -7,6 +7,10 @@
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/mouse/BoxPressRules.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxPressRules_tests {
+namespace {
+
 namespace {
 
 constexpr int handle = 4;
@@ -235,3 +239,6 @@ TEST(BoxPressRules, TheMenuButtonShowsOnlyWhenEveryConditionHolds)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxPressRules_tests

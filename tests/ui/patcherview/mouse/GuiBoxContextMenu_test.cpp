@@ -31,6 +31,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace GuiBoxContextMenu_tests {
+namespace {
+
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -209,3 +213,6 @@ TEST_F(GuiBoxContextMenu, EscapeChoosesNothingAndABoxWithoutItemsOpensNoMenu)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace GuiBoxContextMenu_tests

@@ -12,6 +12,10 @@
 
 #include <cstddef>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace MouseGeometry_tests {
+namespace {
+
 namespace {
 
 TEST(CanvasMouseGeometry, OpenRectEdgesAreTakenWithinTwoUnits)
@@ -223,3 +227,6 @@ TEST_F(MouseHiderTest, APressOrADragShowsItAtOnce)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace MouseGeometry_tests

@@ -21,6 +21,10 @@
 #include <memory>
 #include <string>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace FixturePatchers_tests {
+namespace {
+
 namespace {
 
 class FixturePatchers : public ::testing::TestWithParam<const char *> {
@@ -103,3 +107,6 @@ INSTANTIATE_TEST_SUITE_P(Files, FixturePatchers,
                                            "tests/objects/fixtures/sendreceive.plixpat"));
 
 }  // namespace
+
+}  // namespace
+}  // namespace FixturePatchers_tests

@@ -29,6 +29,10 @@
 #include <memory>
 #include <string>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace GuiCanvasCords_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -210,3 +214,6 @@ TEST_F(GuiCanvasCords, TheBoxTextsAreDrawnByTheTextField)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace GuiCanvasCords_tests

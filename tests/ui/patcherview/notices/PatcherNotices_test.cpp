@@ -27,6 +27,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PatcherNotices_tests {
+namespace {
+
 namespace {
 
 // A cord component for the notices: it only needs to be a cord of the canvas.
@@ -288,3 +292,6 @@ TEST_F(PatcherNoticesTest, SelectionInTheViewAnswersThePatchersQuestion)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PatcherNotices_tests

@@ -27,6 +27,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace CanvasOverlays_tests {
+namespace {
+
 namespace {
 
 class CanvasOverlaysTest : public ::testing::Test {
@@ -221,3 +225,6 @@ TEST_F(CanvasOverlaysTest, OneDeleterAtATimeAndItGoesWithTheRemoval)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace CanvasOverlays_tests

@@ -29,6 +29,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace Overlays_tests {
+namespace {
+
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -306,3 +310,6 @@ TEST_F(Overlays, DeleterRemovesARealCordAsOneUndoableStepThatDirtiesThePatcher)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace Overlays_tests

@@ -23,6 +23,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace BoxFocusGui_tests {
+namespace {
+
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -110,3 +114,6 @@ TEST_F(GuiBoxFocus, TakingTheFocusBeginsTheEditUnlessTheFieldAsksNotTo)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace BoxFocusGui_tests

@@ -40,6 +40,10 @@
 #include <memory>
 #include <string>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace TextfieldEditor_tests {
+namespace {
+
 namespace {
 
 using namespace textfieldediting;
@@ -425,3 +429,6 @@ TEST_F(BoxEdit, APatcherWithAnEmptyClassNamespaceTypesIntoTheBoxNamespace)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace TextfieldEditor_tests

@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace text_editor_words_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -188,3 +192,6 @@ TEST_F(GuiTextEditorWords, ListenersHearWhenTheSelectionStartsOrStopsBeingEmpty)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace text_editor_words_tests

@@ -21,12 +21,22 @@
 #include "patcher/box/textfield.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "app/prefs/prefs.h"
+#include "data/boxtext/boxtext.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
+#include "console/postrow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
+
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace textfield_tests {
+namespace {
 
 namespace {
 
@@ -490,11 +500,6 @@ TEST_F(TextField, FittingKeepsTheWidthBetweenItsLimitsAndFollowsTheTextInHeight)
 
 } // namespace
 
-#include "app/prefs/prefs.h"
-#include "data/boxtext/boxtext.h"
-#include "patcher/patcher_boxes.h"
-#include "patcher/patcher_services.h"
-
 namespace {
 
 long wide_visible(object *, t_rect *r)
@@ -641,10 +646,6 @@ TEST(TextFieldInstall, FieldsMadeBeforeTheInstallKeepTheirText)
 
 } // namespace
 
-#include "console/postrow.h"
-
-#include <vector>
-
 namespace {
 
 std::vector<std::string> drained()
@@ -686,3 +687,6 @@ TEST_F(TextField, AnUnderlinedFieldMeasuresWithAnUnderlinedFont)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace textfield_tests

@@ -71,6 +71,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace patcherview_tests {
+namespace {
+
 namespace {
 
 /* ---- A window class that records what the view asks of it ---- */
@@ -1822,3 +1826,6 @@ TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALocke
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace patcherview_tests

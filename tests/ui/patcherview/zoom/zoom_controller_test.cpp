@@ -12,6 +12,10 @@
 #include <limits>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace zoom_controller_tests {
+namespace {
+
 namespace {
 
 class ZoomTest : public ::testing::Test {
@@ -197,3 +201,6 @@ TEST_F(ZoomTest, PaintingMarksThePaintedFlagAndUsesTheZoomTransform)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace zoom_controller_tests

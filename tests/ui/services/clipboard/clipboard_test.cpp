@@ -17,6 +17,10 @@
 #include "postcapture.h"
 #include "ui/services/clipboard/clipboard.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace clipboard_tests {
+namespace {
+
 namespace {
 
 struct ClipboardForms : ::testing::Test {
@@ -219,3 +223,6 @@ TEST_F(ClipboardForms, OnlyNewfromAndObjectcountAreUnderstoodAsMessageText)
         EXPECT_EQ(object_method_typed(clip, gensym(k.message), 0, nullptr, &rv) == 0, k.understood) << k.message;
     }
 }
+
+}  // namespace
+}  // namespace clipboard_tests

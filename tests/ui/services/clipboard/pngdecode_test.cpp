@@ -6,6 +6,10 @@
 
 #include <string>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace pngdecode_tests {
+namespace {
+
 namespace {
 
 std::string validPng()
@@ -35,3 +39,6 @@ TEST(PngDecode, DamagedBytesGiveTheNullImage)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace pngdecode_tests

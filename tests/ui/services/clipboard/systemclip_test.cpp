@@ -21,6 +21,10 @@
 #include <thread>
 #include <unistd.h>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace systemclip_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -337,3 +341,6 @@ TEST(SystemClip, BracketsNest)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace systemclip_tests

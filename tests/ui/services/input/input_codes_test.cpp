@@ -10,6 +10,10 @@
 
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace input_codes_tests {
+namespace {
+
 namespace {
 
 using K = juce::KeyPress;
@@ -199,3 +203,6 @@ TEST(InputCursors, KindsAreTheLibrarysStandardCursors)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace input_codes_tests

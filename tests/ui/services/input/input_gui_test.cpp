@@ -11,6 +11,10 @@
 
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace input_gui_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -159,3 +163,6 @@ TEST_F(GuiInput, ThePointerIsReadAndMovedInScreenPixels)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace input_gui_tests

@@ -8,6 +8,10 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "gui_harness/GuiHarness.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace queued_input_tests {
+namespace {
+
 namespace juce {
 // The library's own step of its Linux message loop (what the application's loop repeats).
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
@@ -79,3 +83,6 @@ TEST_F(GuiQueuedInput, AWindowManagersCloseReadByARoundTripIsHandledWithoutFurth
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace queued_input_tests

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace GuiPlixLookAndFeel_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -80,3 +84,6 @@ TEST_F(GuiPlixLookAndFeel, ButtonAlphaFollowsTheWindowsActivationAndTheButtonsSt
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace GuiPlixLookAndFeel_tests

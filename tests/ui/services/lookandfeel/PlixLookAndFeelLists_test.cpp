@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PlixLookAndFeelLists_tests {
+namespace {
+
 namespace {
 
 // Puts a theme colour in place for one test and restores the table's entry afterwards.
@@ -349,3 +353,6 @@ TEST(PlixLookAndFeelLists, SectionHeadersGradientTriangleAndExtraTextThatMustNot
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PlixLookAndFeelLists_tests

@@ -13,6 +13,10 @@
 #include <initializer_list>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PlixLookAndFeelPopup_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -308,3 +312,6 @@ TEST_F(PopupDrawing, AnItemsOwnTextColourReplacesTheMenusUnlessHighlighted)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace PlixLookAndFeelPopup_tests

@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace PlixLookAndFeel_tests {
+namespace {
+
 namespace {
 
 // Puts a theme colour in place (or takes it away) for one test and restores the table's entry afterwards.
@@ -298,3 +302,6 @@ TEST(PlixLookAndFeel, ToolbarOverflowButtonIsInert)
 }
 
 }  // namespace
+
+}  // namespace
+}  // namespace PlixLookAndFeel_tests

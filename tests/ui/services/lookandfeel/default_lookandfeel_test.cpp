@@ -10,6 +10,10 @@
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/services/menus/PlixMenuBarComponent.h"
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace default_lookandfeel_tests {
+namespace {
+
 namespace {
 
 bool isPlix(juce::LookAndFeel &lf)
@@ -37,3 +41,6 @@ TEST(PlixDefaultLookAndFeel, TheGuiStartMakesItTheDefaultAndMenuBarsKeepTheLibra
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace default_lookandfeel_tests

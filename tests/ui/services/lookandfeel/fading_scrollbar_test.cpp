@@ -9,6 +9,10 @@
 
 #include <memory>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace fading_scrollbar_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -170,3 +174,6 @@ TEST_F(GuiFadingScrollBars, ABarTheOwnerHidStaysHidden)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace fading_scrollbar_tests

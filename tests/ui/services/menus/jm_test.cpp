@@ -27,6 +27,10 @@
 #include <thread>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace jm_tests {
+namespace {
+
 namespace {
 
 struct Item {
@@ -831,3 +835,6 @@ TEST_F(JmTest, TextAndTitleCopiesStayInsideTheCallersBuffer)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace jm_tests

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace menu_bar_notices_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 using Kind = juce::EventContextListener::EventContextType;
 
@@ -102,3 +106,6 @@ TEST_F(GuiMenuBarNotices, HighlightCloseAndChoiceReachTheModelInsideCommandEvent
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace menu_bar_notices_tests

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace menubar_window_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -283,3 +287,6 @@ TEST_F(GuiMenuBarWindow, HiddenBarsAppearWhileThePointerIsOverThem)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace menubar_window_tests

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace native_logic_tests {
+namespace {
+
 namespace {
 
 TEST(NativeAdvise, ButtonCodes)
@@ -229,3 +233,6 @@ TEST(NativeMenus, ChosenIndexCountsItsOwnMenu)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace native_logic_tests

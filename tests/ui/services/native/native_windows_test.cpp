@@ -18,6 +18,10 @@
 #include <memory>
 #include <string>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace native_windows_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -426,3 +430,6 @@ TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace native_windows_tests

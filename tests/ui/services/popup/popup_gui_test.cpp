@@ -21,6 +21,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace popup_gui_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -311,3 +315,6 @@ TEST_F(GuiPopupMenu, NextToABoxBelowItOrAboveItsCorner)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace popup_gui_tests

@@ -31,6 +31,10 @@
 #include <cstring>
 #include <string>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace sysabout_tests {
+namespace {
+
 namespace {
 
 TEST(Sysabout, WindowIsCentredOnTheUsableArea)
@@ -165,3 +169,6 @@ TEST_F(GuiSysabout, OpensShowsAndClosesAndTheButtonReachesTheApplication)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace sysabout_tests

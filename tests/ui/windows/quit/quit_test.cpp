@@ -29,6 +29,10 @@
 #include <thread>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace quit_tests {
+namespace {
+
 namespace {
 
 using jwind_test::Owner;
@@ -363,3 +367,6 @@ TEST_F(GuiQuit, RetiredCursorCallsPostForKnownNumbersOnly)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace quit_tests

@@ -15,6 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace relaunch_tests {
+namespace {
+
 namespace {
 
 int g_quits = 0;
@@ -115,3 +119,6 @@ TEST(NativeRelaunch, ACancelledQuitEndsTheHelperAndStartsNothing)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace relaunch_tests

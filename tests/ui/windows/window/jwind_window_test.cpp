@@ -28,6 +28,10 @@
 #include <algorithm>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace jwind_window_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 
 namespace {
@@ -441,3 +445,6 @@ TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace jwind_window_tests

@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
+namespace peer_extensions_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 using Peer = juce::ComponentPeer;
 
@@ -387,3 +391,6 @@ TEST_F(GuiPeerExtensions, PastTheLimitWaitingAreasMergeIntoTheirBounds)
 }
 
 } // namespace
+
+}  // namespace
+}  // namespace peer_extensions_tests
