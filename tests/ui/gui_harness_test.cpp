@@ -8,13 +8,10 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace gui_harness_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 // A titled desktop window recording what input reaches it.
 struct Probe : juce::Component {
@@ -150,6 +147,4 @@ TEST_F(GuiHarness, SavesWhatTheWindowPaintedAsPng)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace gui_harness_tests
+} // namespace gui_harness_tests

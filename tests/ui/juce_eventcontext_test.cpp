@@ -9,10 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace juce_eventcontext_tests {
-namespace {
-
 namespace {
 
 using Type = juce::EventContextListener::EventContextType;
@@ -396,6 +393,4 @@ TEST_F(JuceEventContextTest, OutermostEndShowsPendingRepaints)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace juce_eventcontext_tests
+} // namespace juce_eventcontext_tests

@@ -11,10 +11,7 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace juce_paintclip_tests {
-namespace {
-
 namespace {
 
 struct Filled : juce::Component {
@@ -121,6 +118,4 @@ TEST_F(PaintClip, AChildWhollyUnderAnOpaqueSiblingIsNotPaintedButOneBesideItIs)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace juce_paintclip_tests
+} // namespace juce_paintclip_tests

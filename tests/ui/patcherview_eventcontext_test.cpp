@@ -8,10 +8,7 @@
 #include "kernel/services/eventcontext.h"
 #include "ui/patcherview/patcherview_eventcontext.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace patcherview_eventcontext_tests {
-namespace {
-
 namespace {
 
 using Type = juce::EventContextListener::EventContextType;
@@ -105,6 +102,4 @@ TEST(PatcherviewEventContextInstall, AnEventBegunBeforeTheListenerEndsWithoutEnd
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace patcherview_eventcontext_tests
+} // namespace patcherview_eventcontext_tests

@@ -17,10 +17,7 @@
 
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace patcherview_initjuce_tests {
-namespace {
-
 namespace {
 
 using Type = juce::EventContextListener::EventContextType;
@@ -79,6 +76,4 @@ TEST_F(PatcherviewInitJuce, DeferredPaintRectanglesMessagePostsAndSets)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace patcherview_initjuce_tests
+} // namespace patcherview_initjuce_tests

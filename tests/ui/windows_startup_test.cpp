@@ -10,10 +10,7 @@
 
 #include <cstring>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace windows_startup_tests {
-namespace {
-
 namespace {
 
 long index_in(long list, const char *name)
@@ -37,6 +34,4 @@ TEST(WindowsStartup, MenuClassAndStepsAreSetUpAtStart)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace windows_startup_tests
+} // namespace windows_startup_tests

@@ -29,13 +29,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace extras_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 std::vector<long> s_ran;
 long (*s_process)(long, void *) = nullptr;
@@ -180,6 +177,4 @@ TEST_F(GuiExtrasMenu, ChoosingAnExtraOpensItsPatcherInAWindow)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace extras_window_tests
+} // namespace extras_window_tests

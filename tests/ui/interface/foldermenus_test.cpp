@@ -31,10 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace foldermenus_tests {
-namespace {
-
 namespace {
 
 constexpr t_fourcc kText = PLIX_FOURCC('T', 'E', 'X', 'T');
@@ -436,6 +433,4 @@ TEST(ExtrasFilter, OnlyPatcherFilesAreListed)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace foldermenus_tests
+} // namespace foldermenus_tests

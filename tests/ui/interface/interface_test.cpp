@@ -29,10 +29,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace interface_tests {
-namespace {
-
 namespace {
 
 // A receiver that records every message it is sent, and answers "updatecommand" from a table.
@@ -871,6 +868,4 @@ TEST_F(InterfaceTest, AMenuBarRecordKeepsItsMenusAndInsertsThemOnlyWhenAsked)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace interface_tests
+} // namespace interface_tests

@@ -33,10 +33,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace interface_windows_tests {
-namespace {
-
 namespace {
 
 using jwind_test::Owner;
@@ -309,6 +306,4 @@ TEST_F(GuiInterfaceWindows, AMenubarObjectInstallsItsMenusAndPutsTheBarBack)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace interface_windows_tests
+} // namespace interface_windows_tests

@@ -25,10 +25,7 @@
 #include <sstream>
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace interfacefile_tests {
-namespace {
-
 namespace {
 
 const std::filesystem::path s_root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
@@ -237,6 +234,4 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace interfacefile_tests
+} // namespace interfacefile_tests

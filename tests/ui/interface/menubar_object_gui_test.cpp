@@ -29,13 +29,10 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace menubar_object_gui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 std::vector<long> s_out;
 struct Rec {
@@ -194,6 +191,4 @@ TEST_F(GuiMenubarObject, ChoosingAnItemOfTheObjectsMenuReportsItsNumberOnce)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace menubar_object_gui_tests
+} // namespace menubar_object_gui_tests

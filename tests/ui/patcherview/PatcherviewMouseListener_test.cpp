@@ -24,10 +24,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherviewMouseListener_tests {
-namespace {
-
 namespace {
 
 struct Heard {
@@ -254,6 +251,4 @@ TEST_F(PatcherviewMouseListenerTest, MethodsTheTargetLacksAreNotCalled)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatcherviewMouseListener_tests
+} // namespace PatcherviewMouseListener_tests

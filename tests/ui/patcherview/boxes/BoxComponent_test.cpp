@@ -23,10 +23,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxComponent_tests {
-namespace {
-
 namespace {
 
 class BoxComponentTest : public ::testing::Test {
@@ -261,10 +258,6 @@ TEST_F(BoxComponentTest, ProgressBarLivesBetweenStartAndStop)
     EXPECT_EQ(c->getProgressBar(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // A text notice of the patcher, and whether a box showing a text repaints for it.
 struct TextNotice {
     const char *name;
@@ -275,8 +268,6 @@ const TextNotice kTextNotices[] = {
     {"textmargins", true}, {"readonly", false},   {"autoscroll", false}, {"wantsreturn", false},
     {"wantstab", false},   {"editonclick", false}, {"showcaption", false}, {"hidecaption", false},
 };
-
-} // namespace
 
 TEST_F(BoxComponentTest, TextNoticesRepaintOnlyTheBoxThatShowsText)
 {
@@ -315,5 +306,5 @@ TEST_F(BoxComponentTest, TextNoticesRepaintOnlyTheBoxThatShowsText)
     }
 }
 
-}  // namespace
-}  // namespace BoxComponent_tests
+} // namespace
+} // namespace BoxComponent_tests

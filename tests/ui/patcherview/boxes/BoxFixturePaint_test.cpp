@@ -26,10 +26,7 @@
 
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxFixturePaint_tests {
-namespace {
-
 namespace {
 
 class BoxFixturePaint : public ::testing::Test {
@@ -238,6 +235,4 @@ TEST_F(BoxFixturePaint, APaintedPatcherSavesWhatItSavedBeforeWithoutColourKeys)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxFixturePaint_tests
+} // namespace BoxFixturePaint_tests

@@ -21,10 +21,7 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxImageCache_tests {
-namespace {
-
 namespace {
 
 TEST(BoxImageCacheBounds, HoldEveryPixelWithAlphaWithinTheSearchedArea)
@@ -158,6 +155,4 @@ TEST_F(BoxImageCacheTest, BufferingFollowsTheBoxAndTheZoom)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxImageCache_tests
+} // namespace BoxImageCache_tests

@@ -16,6 +16,7 @@
 #include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/testbox_helper.h"
+#include "ui/colours_near.h"
 
 #include <cstdlib>
 
@@ -108,7 +109,5 @@ t_jpatchline *uitest_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i
 
 bool uitest_near(const juce::Image &img, int x, int y, juce::Colour c, int tolerance)
 {
-    juce::Colour p = img.getPixelAt(x, y);
-    return std::abs(p.getRed() - c.getRed()) <= tolerance && std::abs(p.getGreen() - c.getGreen()) <= tolerance &&
-           std::abs(p.getBlue() - c.getBlue()) <= tolerance && std::abs(p.getAlpha() - c.getAlpha()) <= tolerance;
+    return colours_near(img.getPixelAt(x, y), c, tolerance);
 }

@@ -18,10 +18,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace boxlayer_tests {
-namespace {
-
 namespace {
 
 class BoxLayerTest : public ::testing::Test {
@@ -183,7 +180,5 @@ TEST_F(BoxLayerTest, MissingPiecesAreRefused)
     EXPECT_EQ(jbox_paint_layer(&box->b, v, n, 0, 0), -1);
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace boxlayer_tests
+} // namespace
+} // namespace boxlayer_tests

@@ -7,13 +7,10 @@
 #include <memory>
 #include <optional>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace tooltip_client_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 constexpr int kWindowDelay = 5000;
 
@@ -106,6 +103,4 @@ TEST_F(GuiTooltipClients, AClientMayPlaceItsTip)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace tooltip_client_tests
+} // namespace tooltip_client_tests

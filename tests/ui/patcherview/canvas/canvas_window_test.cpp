@@ -13,13 +13,10 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace canvas_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 using canvas_fakes::Box;
 using canvas_fakes::Host;
@@ -158,6 +155,4 @@ TEST_F(GuiPatcherCanvas, BoundsUpdateRequestsAreServedOnTheMessageThread)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace canvas_window_tests
+} // namespace canvas_window_tests

@@ -21,10 +21,7 @@
 #include <limits>
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace patcher_component_tests {
-namespace {
-
 namespace {
 
 using canvas_fakes::Box;
@@ -498,10 +495,6 @@ TEST_F(Canvas, TheBoxSnapMarginPreferenceNeverGoesNegative)
     sysmem_freeptr(av);
 }
 
-} // namespace
-
-namespace {
-
 struct ScrollLook : juce::LookAndFeel_V4 {
     int fadeTime = 0;
     int getScrollbarFadeOutTime() override { return fadeTime; }
@@ -587,10 +580,6 @@ TEST_F(Canvas, ScreenAndCanvasPointsMapBothWays)
     EXPECT_DOUBLE_EQ(x, 30.5);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Canvas, AViewOfNoSizeZoomsToFiniteFactors)
 {
     auto *b = addBox({100, 100, 20, 20});
@@ -608,10 +597,6 @@ TEST_F(Canvas, AViewOfNoSizeZoomsToFiniteFactors)
     }
     EXPECT_FALSE(canvas->ZoomTo(std::numeric_limits<double>::infinity(), true, {0, 0}));
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(Canvas, FreeingCachedImagesRenewsTheBuffersOfBufferedBoxesOnly)
 {
@@ -653,6 +638,4 @@ TEST_F(Canvas, ScrollingToNoPointDoesNothing)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace patcher_component_tests
+} // namespace patcher_component_tests

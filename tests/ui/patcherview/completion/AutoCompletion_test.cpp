@@ -48,10 +48,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace AutoCompletion_tests {
-namespace {
-
 namespace {
 
 using K = juce::KeyPress;
@@ -456,6 +453,4 @@ TEST_F(GuiCompletion, TheKindsOfNamesHaveDrawingsOfTheirOwnAndBadDrawingsAreRefu
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace AutoCompletion_tests
+} // namespace AutoCompletion_tests

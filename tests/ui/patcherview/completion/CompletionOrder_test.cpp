@@ -21,10 +21,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace CompletionOrder_tests {
-namespace {
-
 namespace {
 
 using Names = std::vector<std::string>;
@@ -125,6 +122,4 @@ TEST(CompletionOrder, TheShippedWinnersAreClassesTheSystemMakes)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace CompletionOrder_tests
+} // namespace CompletionOrder_tests

@@ -5,10 +5,7 @@
 
 #include "ui/patcherview/connect/ConnectTargetRules.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace ConnectTargetRules_tests {
-namespace {
-
 namespace {
 
 TEST(ConnectTargetRules, TheFixedBoxThenAPortEveryCordReachesTakesTheHover)
@@ -56,6 +53,4 @@ TEST(ConnectTargetRules, TheConeOpensAheadOfThePointerFromBehindIt)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace ConnectTargetRules_tests
+} // namespace ConnectTargetRules_tests

@@ -32,10 +32,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherConnector_tests {
-namespace {
-
 namespace {
 
 using L = PatcherComponentListener;
@@ -578,6 +575,4 @@ TEST_F(Reconnect, CordsSharingTheDraggedEndMoveTogetherSpreadByTheTargetsInletSp
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatcherConnector_tests
+} // namespace PatcherConnector_tests

@@ -8,13 +8,10 @@
 #include "ui/patcherview/content/FakeContentCanvas.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace GuiPatcherContentFocus_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct Box : juce::Component {
     void paint(juce::Graphics &g) override { g.fillAll(hasKeyboardFocus(false) ? juce::Colours::red : juce::Colours::grey); }
@@ -103,7 +100,5 @@ TEST_F(GuiPatcherContentFocus, TabFollowsFocusNamesInALockedView)
     EXPECT_TRUE(w.content.hasKeyboardFocus(false));
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace GuiPatcherContentFocus_tests
+} // namespace
+} // namespace GuiPatcherContentFocus_tests

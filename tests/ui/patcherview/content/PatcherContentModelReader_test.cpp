@@ -10,10 +10,7 @@
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/content/PatcherContentModelReader.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherContentModelReader_tests {
-namespace {
-
 namespace {
 
 TEST(PatcherContentModelReader, ReadsThePatchersAttributes)
@@ -55,7 +52,5 @@ TEST(PatcherContentModelReader, ReadsThePatchersAttributes)
     object_free(p);
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace PatcherContentModelReader_tests
+} // namespace
+} // namespace PatcherContentModelReader_tests

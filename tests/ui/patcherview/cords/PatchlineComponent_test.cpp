@@ -15,10 +15,7 @@
 #include <cmath>
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatchlineComponent_tests {
-namespace {
-
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -325,6 +322,4 @@ TEST_F(Patchline, HoveredCordCastsAShadow)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatchlineComponent_tests
+} // namespace PatchlineComponent_tests

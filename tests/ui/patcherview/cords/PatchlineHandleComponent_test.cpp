@@ -15,10 +15,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatchlineHandleComponent_tests {
-namespace {
-
 namespace {
 
 using cords_fakes::Model;
@@ -193,6 +190,4 @@ TEST_F(Handle, PaintsFaintGreenAtTheOutletRedAtTheInletAndOpaqueWhileHovered)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatchlineHandleComponent_tests
+} // namespace PatchlineHandleComponent_tests

@@ -13,10 +13,7 @@
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 #include "../../../patcher/patcher_helper.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatchlineObjectModel_tests {
-namespace {
-
 namespace {
 
 /* A stand-in for a cord whose hit test always fails. */
@@ -108,6 +105,4 @@ TEST_F(RealCord, HitTestsAnswerTheCordsSegmentAndOneItCannotAnswerIsNoHit)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatchlineObjectModel_tests
+} // namespace PatchlineObjectModel_tests

@@ -20,10 +20,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatchlineOnView_tests {
-namespace {
-
 namespace {
 
 using L = PatcherComponentListener;
@@ -112,6 +109,4 @@ TEST_F(PatchlineOnView, InspectorButtonSitsOnTheVisibleLeftEdgeOfARealBox)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatchlineOnView_tests
+} // namespace PatchlineOnView_tests

@@ -20,10 +20,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatchlinePaintGui_tests {
-namespace {
-
 namespace {
 
 class GuiPatchlinePaint : public ::testing::Test {
@@ -144,6 +141,4 @@ TEST_F(GuiPatchlinePaint, ASelectedSignalCordShowsItsSelectionBandWhole)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace PatchlinePaintGui_tests
+} // namespace PatchlinePaintGui_tests

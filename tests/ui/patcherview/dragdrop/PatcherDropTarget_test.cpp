@@ -40,10 +40,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherDropTarget_tests {
-namespace {
-
 namespace {
 
 struct readbox {
@@ -446,8 +443,6 @@ TEST_F(DropOnCanvas, AViewThatTypesNothingGivesTheNameAsTheBoxText)
     EXPECT_EQ(saved((t_jbox *)linklist_getindex(patcher->p_boxes, 0), "text"), "print");
 }
 
-} // namespace
-
 // A list of file URIs whose escapes spell bytes that are not UTF-8: that path names no file and is left out,
 // the others are dragged (the GUI library's string conversion read past the end of such bytes).
 TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
@@ -461,5 +456,5 @@ TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
     object_free(d);
 }
 
-}  // namespace
-}  // namespace PatcherDropTarget_tests
+} // namespace
+} // namespace PatcherDropTarget_tests

@@ -9,10 +9,7 @@
 #include "patcher/patcher_editing.h"
 #include "editmenufixture_helper.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace EditMenuGui_tests {
-namespace {
-
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -137,6 +134,4 @@ TEST_F(GuiEditMenu, ShiftDeleteTypedOnALoneBoxJoinsItsCordsAroundIt)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace EditMenuGui_tests
+} // namespace EditMenuGui_tests

@@ -33,10 +33,7 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace EditMenu_tests {
-namespace {
-
 namespace {
 
 using M = juce::ModifierKeys;
@@ -381,6 +378,4 @@ TEST_F(EditMenuTest, OneCanvasOfAWindowEditsAtATimeTheEmbeddedOneIncluded)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace EditMenu_tests
+} // namespace EditMenu_tests

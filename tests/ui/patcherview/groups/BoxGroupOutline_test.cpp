@@ -30,10 +30,7 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxGroupOutline_tests {
-namespace {
-
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -276,6 +273,4 @@ TEST_F(GuiBoxGroups, RealClicksSelectTheGroupAndADoubleClickSelectsOneMemberAlon
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxGroupOutline_tests
+} // namespace BoxGroupOutline_tests

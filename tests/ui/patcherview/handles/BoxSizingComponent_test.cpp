@@ -26,10 +26,7 @@
 #include <utility>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxSizingComponent_tests {
-namespace {
-
 namespace {
 
 using Modes = std::vector<std::pair<int, int>>;   // (sizing mode, position mode) per handle, in order
@@ -361,6 +358,4 @@ TEST_F(Handles, PaintedWhiteWithADarkerEdgeThatIsOpaqueInPresentation)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxSizingComponent_tests
+} // namespace BoxSizingComponent_tests

@@ -16,10 +16,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace Highlight_tests {
-namespace {
-
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -214,6 +211,4 @@ TEST_F(Highlight, HoveringSomethingElseThanACordMarksNothing)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace Highlight_tests
+} // namespace Highlight_tests

@@ -5,10 +5,7 @@
 
 #include "ui/patcherview/keys/CanvasKeyRules.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace CanvasKeyRules_tests {
-namespace {
-
 namespace {
 
 using A = CanvasKeyAction;
@@ -88,6 +85,4 @@ TEST(CanvasKeyRules, AnEditingKeyThatDidNothingMayRunASingleKeyCommand)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace CanvasKeyRules_tests
+} // namespace CanvasKeyRules_tests

@@ -43,10 +43,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace CanvasKeys_tests {
-namespace {
-
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -794,6 +791,4 @@ TEST_F(GuiCanvasKeys, EditCommandsGoToAFocusedBoxThatHandlesThemAndNotToTheContr
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace CanvasKeys_tests
+} // namespace CanvasKeys_tests

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherComponentListener_tests {
-namespace {
-
 namespace {
 
 using L = PatcherComponentListener;
@@ -160,7 +157,5 @@ TEST(PatcherListeners, AListenerOverridingNothingTakesEveryEvent)
     EXPECT_EQ(list.size(), 3);
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace PatcherComponentListener_tests
+} // namespace
+} // namespace PatcherComponentListener_tests

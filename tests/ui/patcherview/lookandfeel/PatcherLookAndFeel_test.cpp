@@ -6,10 +6,7 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherLookAndFeel_tests {
-namespace {
-
 namespace {
 
 class ScopedScrollbarMode {
@@ -66,7 +63,5 @@ TEST(PatcherLookAndFeel, AChangedModeNarrowsPatcherBarsOnlyAtTheNextLayout)
     other.setLookAndFeel(nullptr);
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace PatcherLookAndFeel_tests
+} // namespace
+} // namespace PatcherLookAndFeel_tests

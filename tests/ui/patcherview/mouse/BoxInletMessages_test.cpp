@@ -17,10 +17,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxInletMessages_tests {
-namespace {
-
 namespace {
 
 struct target {
@@ -113,6 +110,4 @@ TEST(BoxInletMessages, EachInletListsWhatItsReceiverTakes)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxInletMessages_tests
+} // namespace BoxInletMessages_tests

@@ -7,10 +7,7 @@
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/mouse/BoxPressRules.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxPressRules_tests {
-namespace {
-
 namespace {
 
 constexpr int handle = 4;
@@ -239,6 +236,4 @@ TEST(BoxPressRules, TheMenuButtonShowsOnlyWhenEveryConditionHolds)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxPressRules_tests
+} // namespace BoxPressRules_tests

@@ -5,10 +5,7 @@
 
 #include "ui/patcherview/mouse/CanvasPressRules.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace CanvasPressRules_tests {
-namespace {
-
 namespace {
 
 using P = PendingCordPress;
@@ -216,6 +213,4 @@ TEST(CanvasPressRules, AReleaseOnNothingUpdatesTheHoverUnlessAMenuOpensOrNoConne
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace CanvasPressRules_tests
+} // namespace CanvasPressRules_tests

@@ -31,10 +31,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace GuiBoxContextMenu_tests {
-namespace {
-
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -213,6 +210,4 @@ TEST_F(GuiBoxContextMenu, EscapeChoosesNothingAndABoxWithoutItemsOpensNoMenu)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace GuiBoxContextMenu_tests
+} // namespace GuiBoxContextMenu_tests

@@ -12,10 +12,7 @@
 
 #include <cstddef>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace MouseGeometry_tests {
-namespace {
-
 namespace {
 
 TEST(CanvasMouseGeometry, OpenRectEdgesAreTakenWithinTwoUnits)
@@ -227,6 +224,4 @@ TEST_F(MouseHiderTest, APressOrADragShowsItAtOnce)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace MouseGeometry_tests
+} // namespace MouseGeometry_tests

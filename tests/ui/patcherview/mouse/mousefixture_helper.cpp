@@ -222,3 +222,10 @@ juce::MouseEvent mousetest_event(juce::Component *c, juce::Point<float> p, juce:
                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, c, c, now, downAt,
                             now, clicks, dragged);
 }
+
+t_rect mousetest_rect(t_jbox *b)
+{
+    t_rect r{};
+    jbox_get_patching_rect(b, &r);
+    return r;
+}

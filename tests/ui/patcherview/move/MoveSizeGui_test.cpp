@@ -8,10 +8,7 @@
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 #include "ui/patcherview/mouse/movefixture_helper.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace MoveSizeGui_tests {
-namespace {
-
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -89,6 +86,4 @@ TEST_F(GuiMoveSize, ShiftHeldPartOfAHandleDragScalesTheFontOnlyWhileItIsHeld)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace MoveSizeGui_tests
+} // namespace MoveSizeGui_tests

@@ -21,10 +21,7 @@
 #include <memory>
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace FixturePatchers_tests {
-namespace {
-
 namespace {
 
 class FixturePatchers : public ::testing::TestWithParam<const char *> {
@@ -106,7 +103,5 @@ INSTANTIATE_TEST_SUITE_P(Files, FixturePatchers,
                          ::testing::Values("examples/hello.plixpat", "tests/objects/fixtures/routing.plixpat",
                                            "tests/objects/fixtures/sendreceive.plixpat"));
 
-}  // namespace
-
-}  // namespace
-}  // namespace FixturePatchers_tests
+} // namespace
+} // namespace FixturePatchers_tests

@@ -29,13 +29,10 @@
 #include <memory>
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace GuiCanvasCords_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 std::string fixture(const char *name)
 {
@@ -214,6 +211,4 @@ TEST_F(GuiCanvasCords, TheBoxTextsAreDrawnByTheTextField)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace GuiCanvasCords_tests
+} // namespace GuiCanvasCords_tests

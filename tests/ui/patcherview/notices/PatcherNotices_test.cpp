@@ -27,10 +27,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace PatcherNotices_tests {
-namespace {
-
 namespace {
 
 // A cord component for the notices: it only needs to be a cord of the canvas.
@@ -291,7 +288,5 @@ TEST_F(PatcherNoticesTest, SelectionInTheViewAnswersThePatchersQuestion)
     EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, (object *)patcher), 0);  // not a view
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace PatcherNotices_tests
+} // namespace
+} // namespace PatcherNotices_tests

@@ -27,10 +27,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace CanvasOverlays_tests {
-namespace {
-
 namespace {
 
 class CanvasOverlaysTest : public ::testing::Test {
@@ -225,6 +222,4 @@ TEST_F(CanvasOverlaysTest, OneDeleterAtATimeAndItGoesWithTheRemoval)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace CanvasOverlays_tests
+} // namespace CanvasOverlays_tests

@@ -29,10 +29,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace Overlays_tests {
-namespace {
-
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -310,6 +307,4 @@ TEST_F(Overlays, DeleterRemovesARealCordAsOneUndoableStepThatDirtiesThePatcher)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace Overlays_tests
+} // namespace Overlays_tests

@@ -22,10 +22,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace SelectedComponentSet_tests {
-namespace {
-
 namespace {
 
 // A box that records what it is told, may refuse selection and has a margin around its box.
@@ -563,6 +560,4 @@ TEST_F(Selection, RemovingAComponentTakesItOutOfItsSet)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace SelectedComponentSet_tests
+} // namespace SelectedComponentSet_tests

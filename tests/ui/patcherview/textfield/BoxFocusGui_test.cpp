@@ -23,10 +23,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace BoxFocusGui_tests {
-namespace {
-
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -114,6 +111,4 @@ TEST_F(GuiBoxFocus, TakingTheFocusBeginsTheEditUnlessTheFieldAsksNotTo)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace BoxFocusGui_tests
+} // namespace BoxFocusGui_tests

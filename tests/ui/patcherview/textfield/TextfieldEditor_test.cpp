@@ -40,10 +40,7 @@
 #include <memory>
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace TextfieldEditor_tests {
-namespace {
-
 namespace {
 
 using namespace textfieldediting;
@@ -429,6 +426,4 @@ TEST_F(BoxEdit, APatcherWithAnEmptyClassNamespaceTypesIntoTheBoxNamespace)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace TextfieldEditor_tests
+} // namespace TextfieldEditor_tests

@@ -9,13 +9,10 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace text_editor_words_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 //                                 0    5 6  9 11  15 17  21 23    29
 constexpr const char *kText = "alpha beta gamma delta epsilon";
@@ -192,6 +189,4 @@ TEST_F(GuiTextEditorWords, ListenersHearWhenTheSelectionStartsOrStopsBeingEmpty)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace text_editor_words_tests
+} // namespace text_editor_words_tests

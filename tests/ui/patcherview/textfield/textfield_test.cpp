@@ -34,10 +34,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace textfield_tests {
-namespace {
-
 namespace {
 
 /* The fake owner: a box header (no patcher), then the count of "textchanged" it heard. */
@@ -456,10 +453,6 @@ TEST_F(TextField, TheOnScreenWidthStopsFivePixelsShortOfTheVisibleEdge)
     EXPECT_EQ(jbox_maxonscreenwidth_forview(&owner->b, view), 100 + 400 - 150 - 5);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(TextField, FittingKeepsTheWidthBetweenItsLimitsAndFollowsTheTextInHeight)
 {
     symbol *patching = gensym("patching_rect");
@@ -497,10 +490,6 @@ TEST_F(TextField, FittingKeepsTheWidthBetweenItsLimitsAndFollowsTheTextInHeight)
         EXPECT_EQ(r.height > one.oneheight + 1, c.taller) << c.text;
     }
 }
-
-} // namespace
-
-namespace {
 
 long wide_visible(object *, t_rect *r)
 {
@@ -594,10 +583,6 @@ TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
     }
 }
 
-} // namespace
-
-namespace {
-
 // A box made before the field is installed (as when a file loads before the ui starts): it keeps the
 // stand-in field it was made with, which must go on working through the box code's calls. The ui start-up
 // ran before any test, so the box is given the stand-in field it would have had.
@@ -644,10 +629,6 @@ TEST(TextFieldInstall, FieldsMadeBeforeTheInstallKeepTheirText)
     EXPECT_STREQ(textfield_gettext(later->b_textfield), "+ 3");
 }
 
-} // namespace
-
-namespace {
-
 std::vector<std::string> drained()
 {
     std::vector<std::string> out;
@@ -687,6 +668,4 @@ TEST_F(TextField, AnUnderlinedFieldMeasuresWithAnUnderlinedFont)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace textfield_tests
+} // namespace textfield_tests

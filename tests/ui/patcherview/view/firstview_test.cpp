@@ -24,10 +24,7 @@
 
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace firstview_tests {
-namespace {
-
 namespace {
 
 class GuiFirstView : public ::testing::Test {
@@ -152,6 +149,4 @@ TEST_F(GuiFirstView, RemovingAGroupedBoxDissolvesItsGroupInTheSameUndoStep)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace firstview_tests
+} // namespace firstview_tests

@@ -12,10 +12,7 @@
 #include <limits>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace zoom_controller_tests {
-namespace {
-
 namespace {
 
 class ZoomTest : public ::testing::Test {
@@ -201,6 +198,4 @@ TEST_F(ZoomTest, PaintingMarksThePaintedFlagAndUsesTheZoomTransform)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace zoom_controller_tests
+} // namespace zoom_controller_tests

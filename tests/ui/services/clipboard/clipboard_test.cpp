@@ -17,10 +17,7 @@
 #include "postcapture.h"
 #include "ui/services/clipboard/clipboard.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace clipboard_tests {
-namespace {
-
 namespace {
 
 struct ClipboardForms : ::testing::Test {
@@ -52,8 +49,6 @@ struct ClipboardForms : ::testing::Test {
 };
 
 const std::string k_compressed = plix_compression::compress("{\"boxes\":[{\"box\":{}}]}", 22, true);
-
-} // namespace
 
 TEST_F(ClipboardForms, EachTextIsTheFormItsStartSaysWithItsBoxCount)
 {
@@ -224,5 +219,5 @@ TEST_F(ClipboardForms, OnlyNewfromAndObjectcountAreUnderstoodAsMessageText)
     }
 }
 
-}  // namespace
-}  // namespace clipboard_tests
+} // namespace
+} // namespace clipboard_tests

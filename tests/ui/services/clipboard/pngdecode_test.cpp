@@ -6,10 +6,7 @@
 
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace pngdecode_tests {
-namespace {
-
 namespace {
 
 std::string validPng()
@@ -39,6 +36,4 @@ TEST(PngDecode, DamagedBytesGiveTheNullImage)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace pngdecode_tests
+} // namespace pngdecode_tests

@@ -21,13 +21,10 @@
 #include <thread>
 #include <unistd.h>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace systemclip_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 // Another program on the display: owns CLIPBOARD with the given bytes under one target (answering TARGETS
 // too), or asks the current owner for a target and keeps what comes back. Runs on a thread of its own with
@@ -341,6 +338,4 @@ TEST(SystemClip, BracketsNest)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace systemclip_tests
+} // namespace systemclip_tests

@@ -11,13 +11,10 @@
 
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace event_buttons_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct DragRecorder : juce::Component {
     DragRecorder()
@@ -87,6 +84,4 @@ TEST_F(GuiEventButtons, MotionsQueuedBeforeTheReleaseStayDragsWithTheButtonHeld)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace event_buttons_tests
+} // namespace event_buttons_tests

@@ -10,10 +10,7 @@
 
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace input_codes_tests {
-namespace {
-
 namespace {
 
 using K = juce::KeyPress;
@@ -203,6 +200,4 @@ TEST(InputCursors, KindsAreTheLibrarysStandardCursors)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace input_codes_tests
+} // namespace input_codes_tests

@@ -11,13 +11,10 @@
 
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace input_gui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 /* A focused window that records what key presses and mouse presses give in the kernel's terms. */
 struct Recorder : juce::Component {
@@ -163,6 +160,4 @@ TEST_F(GuiInput, ThePointerIsReadAndMovedInScreenPixels)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace input_gui_tests
+} // namespace input_gui_tests

@@ -22,10 +22,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace jinput_calls_tests {
-namespace {
-
 namespace {
 
 /* A stand-in interface of two displays that records every index it is asked about. */
@@ -262,6 +259,4 @@ TEST_F(InputCalls, TheViewsPointIsMovedToWhereTheViewPutsIt)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace jinput_calls_tests
+} // namespace jinput_calls_tests

@@ -8,7 +8,6 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "gui_harness/GuiHarness.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace queued_input_tests {
 namespace {
 
@@ -18,8 +17,6 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct ClosableWindow : juce::Component {
     ClosableWindow()
@@ -83,6 +80,4 @@ TEST_F(GuiQueuedInput, AWindowManagersCloseReadByARoundTripIsHandledWithoutFurth
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace queued_input_tests
+} // namespace queued_input_tests

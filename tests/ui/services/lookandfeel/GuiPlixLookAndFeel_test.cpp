@@ -11,13 +11,10 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace GuiPlixLookAndFeel_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct Window : juce::TopLevelWindow {
     Window(const char *name, int x) : juce::TopLevelWindow(name, true)
@@ -83,7 +80,5 @@ TEST_F(GuiPlixLookAndFeel, ButtonAlphaFollowsTheWindowsActivationAndTheButtonsSt
         hashtab_store(jcolor_table(), id, saved);
 }
 
-}  // namespace
-
-}  // namespace
-}  // namespace GuiPlixLookAndFeel_tests
+} // namespace
+} // namespace GuiPlixLookAndFeel_tests

@@ -10,10 +10,7 @@
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/services/menus/PlixMenuBarComponent.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace default_lookandfeel_tests {
-namespace {
-
 namespace {
 
 bool isPlix(juce::LookAndFeel &lf)
@@ -41,6 +38,4 @@ TEST(PlixDefaultLookAndFeel, TheGuiStartMakesItTheDefaultAndMenuBarsKeepTheLibra
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace default_lookandfeel_tests
+} // namespace default_lookandfeel_tests

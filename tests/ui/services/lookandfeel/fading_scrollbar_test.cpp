@@ -9,13 +9,10 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace fading_scrollbar_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct FadingLook : juce::LookAndFeel_V4 {
     int fadeTime = 0;
@@ -174,6 +171,4 @@ TEST_F(GuiFadingScrollBars, ABarTheOwnerHidStaysHidden)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace fading_scrollbar_tests
+} // namespace fading_scrollbar_tests

@@ -27,10 +27,7 @@
 #include <thread>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace jm_tests {
-namespace {
-
 namespace {
 
 struct Item {
@@ -835,6 +832,4 @@ TEST_F(JmTest, TextAndTitleCopiesStayInsideTheCallersBuffer)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace jm_tests
+} // namespace jm_tests

@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace menu_bar_notices_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
 using Kind = juce::EventContextListener::EventContextType;
-
-namespace {
 
 // Notes the kind of the innermost interface event open, so that a notice can say inside what it came.
 struct EventKinds : juce::EventContextListener {
@@ -106,6 +103,4 @@ TEST_F(GuiMenuBarNotices, HighlightCloseAndChoiceReachTheModelInsideCommandEvent
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace menu_bar_notices_tests
+} // namespace menu_bar_notices_tests

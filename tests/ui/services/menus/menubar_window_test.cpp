@@ -16,13 +16,10 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace menubar_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 std::vector<long> s_ran;
 long record_process(long id, void *)
@@ -287,6 +284,4 @@ TEST_F(GuiMenuBarWindow, HiddenBarsAppearWhileThePointerIsOverThem)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace menubar_window_tests
+} // namespace menubar_window_tests

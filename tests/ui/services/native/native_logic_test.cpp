@@ -22,10 +22,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace native_logic_tests {
-namespace {
-
 namespace {
 
 TEST(NativeAdvise, ButtonCodes)
@@ -209,10 +206,6 @@ TEST(NativeFolders, ApplicationSupportIsTheDataHome)
     EXPECT_EQ(n, platform_files_datahome());
 }
 
-} // namespace
-
-namespace {
-
 TEST(NativeMenus, ChosenIndexCountsItsOwnMenu)
 {
     juce::PopupMenu sub;
@@ -233,6 +226,4 @@ TEST(NativeMenus, ChosenIndexCountsItsOwnMenu)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace native_logic_tests
+} // namespace native_logic_tests

@@ -20,13 +20,10 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace native_panels_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct ColourProbe {
     object ob;
@@ -198,6 +195,4 @@ TEST_F(GuiNativePanels, ShutdownStepDeletesBothPanels)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace native_panels_tests
+} // namespace native_panels_tests

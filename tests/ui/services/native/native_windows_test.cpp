@@ -18,13 +18,10 @@
 #include <memory>
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace native_windows_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 // Runs fn once the message loop is running (inside the modal call the test makes next). When fn failed
 // (an assertion returned early), whatever modal window it was to answer is cancelled, so that the test
@@ -430,6 +427,4 @@ TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace native_windows_tests
+} // namespace native_windows_tests

@@ -28,10 +28,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace jpopupmenu_tests {
-namespace {
-
 namespace {
 
 // Puts a theme colour in place for one test and restores the table's entry afterwards.
@@ -508,6 +505,4 @@ TEST_F(PopupFromInterfaceMenu, EntriesAreNumberedByPlaceSeparatorsAndHeadersIncl
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace jpopupmenu_tests
+} // namespace jpopupmenu_tests

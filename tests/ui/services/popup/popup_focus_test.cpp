@@ -15,13 +15,10 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace popup_focus_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct Model : juce::MenuBarModel {
     juce::StringArray getMenuBarNames() override { return {"File"}; }
@@ -211,6 +208,4 @@ TEST_F(GuiPopupFocus, MenuStaysOpenWhileTheFocusIsOursOrNowhereAndClosesForAnoth
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace popup_focus_tests
+} // namespace popup_focus_tests

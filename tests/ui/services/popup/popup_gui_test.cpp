@@ -21,13 +21,10 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace popup_gui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 struct Hover {
     long id;
@@ -315,6 +312,4 @@ TEST_F(GuiPopupMenu, NextToABoxBelowItOrAboveItsCorner)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace popup_gui_tests
+} // namespace popup_gui_tests

@@ -6,13 +6,10 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace popup_type_to_select_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 TEST(PopupSubstringMatchScore, LongerAgreeingStartsWinThenTheNearerNextCharacter)
 {
@@ -144,6 +141,4 @@ TEST_F(GuiPopupTypeToSelect, AMenuWithNothingToChooseIgnoresTyping)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace popup_type_to_select_tests
+} // namespace popup_type_to_select_tests

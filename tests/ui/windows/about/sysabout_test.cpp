@@ -31,10 +31,7 @@
 #include <cstring>
 #include <string>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace sysabout_tests {
-namespace {
-
 namespace {
 
 TEST(Sysabout, WindowIsCentredOnTheUsableArea)
@@ -169,6 +166,4 @@ TEST_F(GuiSysabout, OpensShowsAndClosesAndTheButtonReachesTheApplication)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace sysabout_tests
+} // namespace sysabout_tests

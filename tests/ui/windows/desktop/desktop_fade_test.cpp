@@ -8,10 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace desktop_fade_tests {
-namespace {
-
 namespace {
 
 /* Ticks at the timer's period from start until the fade stops; the opacities seen and the last step. */
@@ -157,6 +154,4 @@ TEST(DesktopFade, NegativeTimesAreNoFadeAndTheCounterMayWrap)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace desktop_fade_tests
+} // namespace desktop_fade_tests

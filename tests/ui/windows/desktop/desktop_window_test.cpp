@@ -18,10 +18,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace desktop_window_tests {
-namespace {
-
 namespace {
 
 using namespace desktop_test;
@@ -234,6 +231,4 @@ TEST_F(GuiDesktopUI, AnOwnerWithoutTheWheelHearsNothingAndHittestDecidesWhatIsTh
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace desktop_window_tests
+} // namespace desktop_window_tests

@@ -18,10 +18,7 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace frame_layout_tests {
-namespace {
-
 namespace {
 
 using R = juce::Rectangle<int>;
@@ -804,6 +801,4 @@ TEST_F(Frame, DrawerTakesItsContentOnceAndItsWidthFromTheController)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace frame_layout_tests
+} // namespace frame_layout_tests

@@ -18,13 +18,10 @@
 
 #include <memory>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace frame_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 using TB = PatcherToolbarComponent;
 
@@ -203,6 +200,4 @@ TEST_F(GuiPatcherFrame, TheClickScreenTakesTheClick)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace frame_window_tests
+} // namespace frame_window_tests

@@ -29,10 +29,7 @@
 #include <thread>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace quit_tests {
-namespace {
-
 namespace {
 
 using jwind_test::Owner;
@@ -367,6 +364,4 @@ TEST_F(GuiQuit, RetiredCursorCallsPostForKnownNumbersOnly)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace quit_tests
+} // namespace quit_tests

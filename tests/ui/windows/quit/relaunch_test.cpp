@@ -15,10 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace relaunch_tests {
-namespace {
-
 namespace {
 
 int g_quits = 0;
@@ -119,6 +116,4 @@ TEST(NativeRelaunch, ACancelledQuitEndsTheHelperAndStartsNothing)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace relaunch_tests
+} // namespace relaunch_tests

@@ -24,10 +24,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace jwind_close_tests {
-namespace {
-
 namespace {
 
 using jwind_test::Owner;
@@ -319,6 +316,4 @@ TEST_F(GuiJwindClose, AWindowClosedWhileItsSaveDialogIsOpenIsLeftAloneWhenTheDia
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace jwind_close_tests
+} // namespace jwind_close_tests

@@ -29,10 +29,7 @@
 #include <string>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace jwind_tests {
-namespace {
-
 namespace {
 
 using jwind_test::Owner;
@@ -527,6 +524,4 @@ TEST_F(GuiJwind, ProcessActiveAndScrollbarModeReachEveryOwner)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace jwind_tests
+} // namespace jwind_tests

@@ -28,13 +28,10 @@
 #include <algorithm>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace jwind_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-namespace {
 
 using jwind_test::Owner;
 
@@ -112,8 +109,6 @@ long barapp_process(long, void *window)
     return 0;
 }
 
-} // namespace
-
 // A menu bar lives inside its window, so its menus and shortcuts act for that window, whichever window the
 // GUI library counts as active: the library can miss a focus change under load and then counts none.
 TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
@@ -174,8 +169,6 @@ TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
     csym_plix->s_thing = savedApp;
     object_free(app);
 }
-
-namespace {
 
 TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
 {
@@ -420,10 +413,6 @@ TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
 {
     Owner *o = owner("Orphan");
@@ -445,6 +434,4 @@ TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace jwind_window_tests
+} // namespace jwind_window_tests

@@ -10,14 +10,11 @@
 #include <memory>
 #include <vector>
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace peer_extensions_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
 using Peer = juce::ComponentPeer;
-
-namespace {
 
 // A desktop window recording what reaches it.
 struct Window : juce::Component {
@@ -105,7 +102,6 @@ TEST_F(GuiPeerExtensions, AWindowDestroyedInFullScreenGivesItsCountBack)
     EXPECT_EQ(Peer::getFullScreenWindowCount(), 0);
     gh::settle();
 }
-
 
 TEST_F(GuiPeerExtensions, MaximisingFillsTheScreenAndRestoringGivesTheBoundsBack)
 {
@@ -391,6 +387,4 @@ TEST_F(GuiPeerExtensions, PastTheLimitWaitingAreasMergeIntoTheirBounds)
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace peer_extensions_tests
+} // namespace peer_extensions_tests

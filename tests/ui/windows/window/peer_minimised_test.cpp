@@ -5,14 +5,11 @@
 
 #include "gui_harness/GuiHarness.h"
 
-// This source's cases and helpers keep to a namespace of their own: other sources of the folder,
 namespace peer_minimised_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
 using Peer = juce::ComponentPeer;
-
-namespace {
 
 struct Window : juce::Component {
     Window()
@@ -58,6 +55,4 @@ TEST_F(GuiPeerMinimised, ComponentsStopAndStartShowingAsTheWindowIsMinimisedAndR
 }
 
 } // namespace
-
-}  // namespace
-}  // namespace peer_minimised_tests
+} // namespace peer_minimised_tests
