@@ -21,10 +21,9 @@
 #include <thread>
 #include <unistd.h>
 
-namespace systemclip_tests {
-namespace {
-
 namespace gh = plix_gui_harness;
+
+namespace {
 
 // Another program on the display: owns CLIPBOARD with the given bytes under one target (answering TARGETS
 // too), or asks the current owner for a target and keeps what comes back. Runs on a thread of its own with
@@ -338,4 +337,3 @@ TEST(SystemClip, BracketsNest)
 }
 
 } // namespace
-} // namespace systemclip_tests

@@ -11,10 +11,9 @@
 
 #include <vector>
 
-namespace event_buttons_tests {
-namespace {
-
 namespace gh = plix_gui_harness;
+
+namespace {
 
 struct DragRecorder : juce::Component {
     DragRecorder()
@@ -84,4 +83,3 @@ TEST_F(GuiEventButtons, MotionsQueuedBeforeTheReleaseStayDragsWithTheButtonHeld)
 }
 
 } // namespace
-} // namespace event_buttons_tests

@@ -8,15 +8,14 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "gui_harness/GuiHarness.h"
 
-namespace queued_input_tests {
-namespace {
-
 namespace juce {
 // The library's own step of its Linux message loop (what the application's loop repeats).
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 }
 
 namespace gh = plix_gui_harness;
+
+namespace {
 
 struct ClosableWindow : juce::Component {
     ClosableWindow()
@@ -80,4 +79,3 @@ TEST_F(GuiQueuedInput, AWindowManagersCloseReadByARoundTripIsHandledWithoutFurth
 }
 
 } // namespace
-} // namespace queued_input_tests

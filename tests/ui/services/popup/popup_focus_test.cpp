@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-namespace popup_focus_tests {
-namespace {
-
 namespace gh = plix_gui_harness;
+
+namespace {
 
 struct Model : juce::MenuBarModel {
     juce::StringArray getMenuBarNames() override { return {"File"}; }
@@ -208,4 +207,3 @@ TEST_F(GuiPopupFocus, MenuStaysOpenWhileTheFocusIsOursOrNowhereAndClosesForAnoth
 }
 
 } // namespace
-} // namespace popup_focus_tests
