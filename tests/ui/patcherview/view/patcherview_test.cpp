@@ -1749,8 +1749,19 @@ long menuItemEnabled(const char *name)
 TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALockedView)
 {
     jmenu_init();
+    // An interface this test loads goes with it: a later test of the process loads its own commands, which
+    // must not meet these ones.
+    struct Unload {
+        bool loaded = false;
+        ~Unload()
+        {
+            if (loaded)
+                jmenu_shutdown();
+        }
+    } unload;
     t_jcommand *copy = jcommand_lookup(gensym("copy"));
     if (!copy || !copy->c_references || linklist_getsize(copy->c_references) == 0) {
+        unload.loaded = true;
         std::ifstream in(repo_file("resources/plixinterface.json"), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
