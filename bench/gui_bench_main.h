@@ -3,10 +3,9 @@
 // manager and desktop; boxes need the system's classes and symbols).
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "bench_main.h"
 #include "plix_startup.h"
 
 namespace gui_bench {
@@ -16,12 +15,7 @@ inline int run(int argc, char **argv)
 {
     plix_startup();
     juce::ScopedJuceInitialiser_GUI gui;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_main::run_benchmarks(argc, argv);
 }
 
 } // namespace gui_bench

@@ -12,7 +12,7 @@
 
 #include "files/files.h"
 #include "graphics/images/jimage.h"
-#include "plix_startup.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -84,13 +84,4 @@ BENCHMARK(BM_DecodeEachTime)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    plix_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench_main::run(argc, argv); }

@@ -14,7 +14,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
-#include "plix_startup.h"
+#include "bench_main.h"
 
 namespace {
 
@@ -102,13 +102,4 @@ BENCHMARK(BM_DirectObjectsInAChain)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    plix_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench_main::run(argc, argv); }

@@ -17,7 +17,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "patcher/patcher_services.h"
-#include "plix_startup.h"
+#include "bench_main.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -179,10 +179,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "openwindow_bench: needs a window manager (run it under tests/with_display.sh --wm)\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench_main::run_benchmarks(argc, argv);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kernel/threads/backgroundtask.h"
-#include "plix_startup.h"
+#include "bench_main.h"
 #include "kernel/objects/object.h"
 #include "kernel/threads/sysparallel.h"
 
@@ -140,13 +140,4 @@ static void BM_ConditionVariableHandoff(benchmark::State &state)
 }
 BENCHMARK(BM_ConditionVariableHandoff)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
 
-int main(int argc, char **argv)
-{
-    plix_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench_main::run(argc, argv); }

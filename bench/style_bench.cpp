@@ -13,7 +13,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_editing.h"
-#include "plix_startup.h"
+#include "bench_main.h"
 
 #include <cstddef>
 
@@ -151,13 +151,4 @@ BENCHMARK(BM_StylePatcherThenGlobal);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    plix_startup();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench_main::run(argc, argv); }
