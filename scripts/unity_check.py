@@ -50,7 +50,10 @@ def check(build, commands, target):
         unit = os.path.join(work, "all.cpp")
         with open(unit, "w", encoding="utf-8") as f:
             f.writelines('#include "%s"\n' % s for s in sources)
-        argv = shlex.split(entries[0]["command"])
+        # The flags come from a source's own command: the precompiled header's makes a header file (clang
+        # writes it to standard output once -o is dropped).
+        model = next(e for e in (batched or entries) if not e["file"].endswith("cmake_pch.hxx.cxx"))
+        argv = shlex.split(model["command"])
         # Drop the output, the compiled file and dependency-file flags; keep every other flag.
         out, skip = [], False
         for a in argv:
@@ -60,11 +63,11 @@ def check(build, commands, target):
             if a in ("-o", "-MF", "-MT", "-MQ"):
                 skip = True
                 continue
-            if a in ("-c", "-MD", "-MMD") or a == entries[0]["file"]:
+            if a in ("-c", "-MD", "-MMD") or a == model["file"]:
                 continue
             out.append(a)
         out += ["-fsyntax-only", unit]
-        run = subprocess.run(out, cwd=entries[0]["directory"], capture_output=True, text=True)
+        run = subprocess.run(out, cwd=model["directory"], capture_output=True, text=True)
     if run.returncode != 0:
         print("unity_check: %s: %d sources do not compile as one unit:" % (target, len(sources)))
         print(run.stderr)

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+namespace PatchlineHandleComponent_tests {
 namespace {
 
 using cords_fakes::Model;
@@ -189,3 +190,4 @@ TEST_F(Handle, PaintsFaintGreenAtTheOutletRedAtTheInletAndOpaqueWhileHovered)
 }
 
 } // namespace
+} // namespace PatchlineHandleComponent_tests
