@@ -67,7 +67,7 @@ def check(build, commands, target):
                 continue
             out.append(a)
         out += ["-fsyntax-only", unit]
-        run = subprocess.run(out, cwd=model["directory"], capture_output=True, text=True)
+        run = subprocess.run(out, cwd=model["directory"], capture_output=True, text=True, errors="replace")
     if run.returncode != 0:
         print("unity_check: %s: %d sources do not compile as one unit:" % (target, len(sources)))
         print(run.stderr)
