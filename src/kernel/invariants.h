@@ -39,9 +39,11 @@ long plix_invariants_on(void);
 /* Decides whether a check of a container of the given size runs now, and counts it when it does. Containers
 ** up to PLIX_INVARIANTS_FULL elements are checked after every change; larger ones on a share of changes
 ** that shrinks with their size, so checking costs about PLIX_INVARIANTS_FULL steps per change on average
-** and a test that grows a large container does not turn quadratic. */
+** and a test that grows a large container does not turn quadratic. The share is kept small: a step of a
+** dictionary's check is a table lookup, and at 1,024 steps a change the instrumented trees spent seconds
+** filling one 10,000-entry table. */
 long plix_invariants_due(t_plix_check kind, t_atom_long size);
-#define PLIX_INVARIANTS_FULL 1024
+#define PLIX_INVARIANTS_FULL 256
 
 /* How often checks of a kind have run in this process. */
 t_atom_long plix_invariants_runs(t_plix_check kind);
