@@ -239,30 +239,67 @@ t_plixerr pha_set_autodismiss(t_jpopupholder *x, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr pha_get_borderthickness(t_jpopupholder *x, void *, long *ac, atom **av)
+// The numeric settings: read from one atom (a float or a long) and answered as the type they are shown as.
+enum { kBorderThickness, kCornerSize, kToolbarOffset, kAnimationTime, kAnimationGrowPosition, kFollowEdges };
+
+// Whole numbers from any atom value, NaN as 0 and beyond the range held at its ends.
+int whole(double v)
 {
-    return atom_answer_float(ac, av, comp(x).getBorderThickness());
+    return std::isfinite(v) ? (int)juce::jlimit(-1.0e9, 1.0e9, v) : 0;
 }
 
-t_plixerr pha_set_borderthickness(t_jpopupholder *x, void *, long ac, atom *av)
+double number_of(JPopupHolderComponent &c, int which)
+{
+    switch (which) {
+    case kBorderThickness: return c.getBorderThickness();
+    case kCornerSize: return c.cornerSize;
+    case kToolbarOffset: return c.toolbarOffset;
+    case kAnimationTime: return c.animationTime;
+    case kAnimationGrowPosition: return c.animationGrowPosition;
+    default: return c.followEdges;
+    }
+}
+
+void set_number(JPopupHolderComponent &c, int which, double v)
+{
+    switch (which) {
+    case kBorderThickness:
+        c.setBorderThickness(std::isfinite(v) ? (float)juce::jlimit(0.0, 1000.0, v) : 0.0f);
+        break;
+    case kCornerSize:
+        c.cornerSize = std::isfinite(v) ? (float)juce::jlimit(0.0, 1000.0, v) : 0.0f;
+        c.repaint();
+        break;
+    case kToolbarOffset:
+        c.toolbarOffset = whole(v);
+        c.repaint();
+        break;
+    case kAnimationTime: c.animationTime = juce::jmax(0, whole(v)); break;
+    case kAnimationGrowPosition: c.animationGrowPosition = whole(v); break;
+    default:
+        // A follower there now takes the new edges at once, keeping the offsets it measured.
+        c.followEdges = whole(v);
+        if (WindowFollower *f = c.getFollower())
+            f->setEdges(c.followEdges);
+        break;
+    }
+}
+
+template <int Which>
+t_plixerr pha_get_number(t_jpopupholder *x, void *, long *ac, atom **av)
+{
+    const double v = number_of(comp(x), Which);
+    if (Which == kAnimationGrowPosition || Which == kFollowEdges)
+        return atom_answer_long(ac, av, (t_atom_long)v);
+    return atom_answer_float(ac, av, v);
+}
+
+template <int Which>
+t_plixerr pha_set_number(t_jpopupholder *x, void *, long ac, atom *av)
 {
     if (ac < 1 || !av)
         return PLIX_ERR_GENERIC;
-    comp(x).setBorderThickness((float)atom_getfloat(av));
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr pha_get_bordercornersize(t_jpopupholder *x, void *, long *ac, atom **av)
-{
-    return atom_answer_float(ac, av, comp(x).cornerSize);
-}
-
-t_plixerr pha_set_bordercornersize(t_jpopupholder *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av)
-        return PLIX_ERR_GENERIC;
-    comp(x).cornerSize = (float)atom_getfloat(av);
-    comp(x).repaint();
+    set_number(comp(x), Which, atom_getfloat(av));
     return PLIX_ERR_NONE;
 }
 
@@ -282,62 +319,6 @@ t_plixerr pha_set_bordercolor(t_jpopupholder *x, void *, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     comp(x).borderColour = juce_color_from_jrgba(rgba);
     comp(x).repaint();
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr pha_get_toolbaroffset(t_jpopupholder *x, void *, long *ac, atom **av)
-{
-    return atom_answer_float(ac, av, comp(x).toolbarOffset);
-}
-
-t_plixerr pha_set_toolbaroffset(t_jpopupholder *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av)
-        return PLIX_ERR_GENERIC;
-    comp(x).toolbarOffset = (int)atom_getlong(av);
-    comp(x).repaint();
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr pha_get_animationtime(t_jpopupholder *x, void *, long *ac, atom **av)
-{
-    return atom_answer_float(ac, av, comp(x).animationTime);
-}
-
-t_plixerr pha_set_animationtime(t_jpopupholder *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av)
-        return PLIX_ERR_GENERIC;
-    const double ms = atom_getfloat(av);
-    comp(x).animationTime = std::isfinite(ms) ? (int)juce::jlimit(0.0, 60000.0, ms) : 0;
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr pha_get_animationgrowpos(t_jpopupholder *x, void *, long *ac, atom **av)
-{
-    return atom_answer_long(ac, av, comp(x).animationGrowPosition);
-}
-
-t_plixerr pha_set_animationgrowpos(t_jpopupholder *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av)
-        return PLIX_ERR_GENERIC;
-    comp(x).animationGrowPosition = (int)atom_getlong(av);
-    return PLIX_ERR_NONE;
-}
-
-t_plixerr pha_get_followedges(t_jpopupholder *x, void *, long *ac, atom **av)
-{
-    return atom_answer_long(ac, av, comp(x).followEdges);
-}
-
-t_plixerr pha_set_followedges(t_jpopupholder *x, void *, long ac, atom *av)
-{
-    if (ac < 1 || !av)
-        return PLIX_ERR_GENERIC;
-    comp(x).followEdges = (int)atom_getlong(av);
-    if (WindowFollower *f = comp(x).getFollower())
-        f->setEdges(comp(x).followEdges);
     return PLIX_ERR_NONE;
 }
 

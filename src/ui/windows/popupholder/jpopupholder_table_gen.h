@@ -14,13 +14,13 @@ static const t_classtable_attr k_jpopupholder_attrs[] = {
     {"drawarrow", "char", 1, 0, 0, PLIX_METHOD(pha_get_flag<kDrawArrow>), PLIX_METHOD(pha_set_flag<kDrawArrow>), 0, 0., 0., {0, 0, 0}, {{}}},
     {"candragbackground", "char", 1, 0, 0, PLIX_METHOD(pha_get_flag<kCanDragBackground>), PLIX_METHOD(pha_set_flag<kCanDragBackground>), 0, 0., 0., {0, 0, 0}, {{}}},
     {"clickscreenshouldblockmouse", "char", 1, 0, 0, PLIX_METHOD(pha_get_flag<kClickScreenBlocksMouse>), PLIX_METHOD(pha_set_flag<kClickScreenBlocksMouse>), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"borderthickness", "float64", 1, 0, 0, PLIX_METHOD(pha_get_borderthickness), PLIX_METHOD(pha_set_borderthickness), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"bordercornersize", "float64", 1, 0, 0, PLIX_METHOD(pha_get_bordercornersize), PLIX_METHOD(pha_set_bordercornersize), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"borderthickness", "float64", 1, 0, 0, PLIX_METHOD(pha_get_number<kBorderThickness>), PLIX_METHOD(pha_set_number<kBorderThickness>), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"bordercornersize", "float64", 1, 0, 0, PLIX_METHOD(pha_get_number<kCornerSize>), PLIX_METHOD(pha_set_number<kCornerSize>), 0, 0., 0., {0, 0, 0}, {{}}},
     {"bordercolor", "float64", 4, 0, 0, PLIX_METHOD(pha_get_bordercolor), PLIX_METHOD(pha_set_bordercolor), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"toolbaroffset", "float64", 1, 0, 0, PLIX_METHOD(pha_get_toolbaroffset), PLIX_METHOD(pha_set_toolbaroffset), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"animationtime", "float64", 1, 0, 0, PLIX_METHOD(pha_get_animationtime), PLIX_METHOD(pha_set_animationtime), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"animationgrowpos", "char", 1, 0, 0, PLIX_METHOD(pha_get_animationgrowpos), PLIX_METHOD(pha_set_animationgrowpos), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"followedges", "char", 1, 0, 0, PLIX_METHOD(pha_get_followedges), PLIX_METHOD(pha_set_followedges), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"toolbaroffset", "float64", 1, 0, 0, PLIX_METHOD(pha_get_number<kToolbarOffset>), PLIX_METHOD(pha_set_number<kToolbarOffset>), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"animationtime", "float64", 1, 0, 0, PLIX_METHOD(pha_get_number<kAnimationTime>), PLIX_METHOD(pha_set_number<kAnimationTime>), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"animationgrowpos", "char", 1, 0, 0, PLIX_METHOD(pha_get_number<kAnimationGrowPosition>), PLIX_METHOD(pha_set_number<kAnimationGrowPosition>), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"followedges", "char", 1, 0, 0, PLIX_METHOD(pha_get_number<kFollowEdges>), PLIX_METHOD(pha_set_number<kFollowEdges>), 0, 0., 0., {0, 0, 0}, {{}}},
 };
 
 static const long k_jpopupholder_attrs_count = 16;
