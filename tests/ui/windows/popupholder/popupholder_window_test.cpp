@@ -170,6 +170,7 @@ TEST_F(GuiPopupHolder, ShownToDismissItClosesAtAClickElsewhere)
 {
     t_dictionary *attrs = dictionary_new();
     dictionary_appendlong(attrs, gensym("autodismiss"), 1);
+    dictionary_appendlong(attrs, gensym("positioninsidetoolbar"), 1);   // below the button, on the screen
     popup = jpopupholder_open(shown, &anchor, 1, ownerView, attrs);
     object_free(attrs);
     ASSERT_NE(popup, nullptr);
