@@ -1,6 +1,7 @@
 // The popup holder in real windows under openbox: a patcher opened in a popup by a plain component standing
 // for its toolbar button shows its canvas beside that component, inside the holder's frame, on the screen;
-// the popup closes when its owner view goes, and, shown with "autodismiss", when the user clicks elsewhere.
+// the popup closes when its owner view goes, and, shown with "autodismiss", when the user clicks elsewhere;
+// it follows its owner's window when asked and grows in from the edge its animation names.
 // The holder's messages as the view sends them, and its attributes' refusals, are checked on the way.
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/popupholder/JPopupHolderComponent.h"
+#include "ui/windows/popupholder/WindowFollower.h"
 #include "ui/windows/popupholder/jpopupholder.h"
 
 #include <cstdlib>
@@ -189,6 +191,55 @@ TEST_F(GuiPopupHolder, ShownToDismissItClosesAtAClickElsewhere)
     EXPECT_TRUE(gh::waitFor([&] { return !holder->isOnDesktop(); }));
     EXPECT_FALSE(holder->isCurrentlyModal(false));
     EXPECT_EQ(object_attr_getlong(popup, gensym("visible")), 0);
+}
+
+TEST_F(GuiPopupHolder, FollowingItsOwnerItMovesWithTheOwnersWindow)
+{
+    t_dictionary *attrs = dictionary_new();
+    dictionary_appendlong(attrs, gensym("positioninsidetoolbar"), 1);
+    dictionary_appendlong(attrs, gensym("followownerview"), 1);
+    popup = jpopupholder_open(shown, &anchor, 1, ownerView, attrs);
+    object_free(attrs);
+    ASSERT_NE(popup, nullptr);
+    JPopupHolderComponent *holder = holderOf(popup);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*holder));
+    juce::Component *ownerComponent = nullptr;
+    object_method(ownerView, gensym("getcomponent"), &ownerComponent);
+    ASSERT_NE(ownerComponent, nullptr);
+    juce::Component *ownerWindow = ownerComponent->getTopLevelComponent();
+    ASSERT_NE(holder->getFollower(), nullptr);
+    EXPECT_EQ(holder->getFollower()->getFollowed(), ownerWindow);
+
+    const juce::Point<int> before = holder->getScreenPosition(), windowBefore = ownerWindow->getScreenPosition();
+    ASSERT_TRUE(gh::moveAndWait(*ownerWindow, windowBefore + juce::Point<int>(40, 30)));
+    const juce::Point<int> moved = ownerWindow->getScreenPosition() - windowBefore;
+    EXPECT_NE(moved, juce::Point<int>());
+    EXPECT_EQ(holder->getScreenPosition(), before + moved) << "the popup keeps its place by the window";
+
+    // Hidden, it stops following.
+    object_method(popup, gensym("invis"));
+    EXPECT_EQ(holder->getFollower(), nullptr);
+}
+
+TEST_F(GuiPopupHolder, WithAnAnimationTimeItGrowsFromTheChosenEdge)
+{
+    t_dictionary *attrs = dictionary_new();
+    dictionary_appendlong(attrs, gensym("positioninsidetoolbar"), 1);
+    dictionary_appendfloat(attrs, gensym("animationtime"), 150.0);
+    dictionary_appendlong(attrs, gensym("animationgrowpos"), 2);
+    popup = jpopupholder_open(shown, &anchor, 1, ownerView, attrs);
+    object_free(attrs);
+    ASSERT_NE(popup, nullptr);
+    JPopupHolderComponent *holder = holderOf(popup);
+    ASSERT_NE(holder, nullptr);
+    // At first the right-hand column only, then the whole popup within a little more than the 150 ms.
+    const int right = holder->getRight();
+    EXPECT_EQ(holder->getWidth(), 1);
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(gh::waitFor([&] { return holder->getWidth() == 166; }, 3000));
+    EXPECT_EQ(holder->getRight(), right) << "grown leftwards from its right edge";
+    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 100u) << "it grew, rather than appearing at once";
 }
 
 } // namespace
