@@ -7,6 +7,7 @@
   jpatchline   jpatchlineattrs.tsv, jpatchlinemessages.tsv     jpatchline_table_gen.h (included by jpatchline.cpp)
   patcherview  patcherviewattrs.tsv, patcherviewmessages.tsv   patcherview_table_gen.h (included by patcherview.cpp)
   jwind        jwindattrs.tsv, jwindmessages.tsv               jwind_table_gen.h (included by jwind.cpp)
+  jpopupholder jpopupholderattrs.tsv, jpopupholdermessages.tsv jpopupholder_table_gen.h (included by jpopupholder.cpp)
 
 The rows are t_classtable_attr and t_classtable_message (kernel/objects/classtable.h), registered in table
 order by classtable_addattrs and classtable_addmessages. A generated unit names handlers declared in a
@@ -33,6 +34,8 @@ CLASSES = [
     dict(name="patcherview", dir="src/ui/patcherview/view", form="fragment", owner="t_patcherview",
          prefix="k_patcherview"),
     dict(name="jwind", dir="src/ui/windows/window", form="fragment", owner="t_jwind", prefix="k_jwind"),
+    dict(name="jpopupholder", dir="src/ui/windows/popupholder", form="fragment", owner="t_jpopupholder",
+         prefix="k_jpopupholder"),
 ]
 
 CODES = {"long": "A_LONG", "float": "A_FLOAT", "symbol": "A_SYM", "object": "A_OBJ", "long?": "A_DEFLONG",

@@ -584,6 +584,37 @@ juce::File saveImage (const juce::Image& image, const juce::String& name)
     return target;
 }
 
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    assertMessageThread();
+    auto* d = own();
+
+    if (area.isEmpty())
+        return {};
+
+    // The library's requests first: a window it just shaped, moved or painted must be on the server.
+    XSync (libraryDisplay(), False);
+    XSync (d, False);
+    auto* shot = XGetImage (d, DefaultRootWindow (d), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                            (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+    if (shot == nullptr)
+        return {};
+
+    juce::Image out (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+        {
+            const auto p = XGetPixel (shot, x, y);
+            out.setPixelAt (x, y, juce::Colour ((juce::uint8) ((p >> 16) & 0xff), (juce::uint8) ((p >> 8) & 0xff),
+                                                (juce::uint8) (p & 0xff)));
+        }
+
+    XDestroyImage (shot);
+    return out;
+}
+
 juce::Image saveSnapshot (juce::Component& c, const juce::String& name)
 {
     assertMessageThread();

@@ -122,6 +122,11 @@ juce::File imageFolder();
     file, or a default File when writing failed. */
 juce::File saveImage (const juce::Image& image, const juce::String& name);
 
+/** What the screen shows in an area (screen pixels), as the X server has composed it: windows over windows,
+    shaped windows showing what lies below them. Taken once the server has processed everything asked of it;
+    an invalid image when the server refused (an area off the screen). */
+juce::Image grabScreen (juce::Rectangle<int> area);
+
 /** Paints a component into an image (as it would be on screen) and saves it; returns that image. */
 juce::Image saveSnapshot (juce::Component& c, const juce::String& name);
 
