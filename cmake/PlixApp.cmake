@@ -52,3 +52,18 @@ endforeach()
 add_custom_target(plix_kind_icons ALL DEPENDS ${PLIX_KIND_ICONS_BUILT})
 add_dependencies(plix-app plix_kind_icons)
 install(FILES ${PLIX_KIND_ICONS} DESTINATION share/plix/resources/interfaces/fileicons)
+
+# The toolbar icons, read from the "icons" folder of the "interfaces" folder.
+file(GLOB PLIX_TOOLBAR_ICONS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/icons/*.svg")
+set(PLIX_TOOLBAR_ICONS_BUILT "")
+foreach(icon ${PLIX_TOOLBAR_ICONS})
+  get_filename_component(icon_name "${icon}" NAME)
+  set(built "${PROJECT_BINARY_DIR}/resources/interfaces/icons/${icon_name}")
+  add_custom_command(OUTPUT "${built}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${icon}" "${built}"
+    DEPENDS "${icon}" VERBATIM)
+  list(APPEND PLIX_TOOLBAR_ICONS_BUILT "${built}")
+endforeach()
+add_custom_target(plix_toolbar_icons ALL DEPENDS ${PLIX_TOOLBAR_ICONS_BUILT})
+add_dependencies(plix-app plix_toolbar_icons)
+install(FILES ${PLIX_TOOLBAR_ICONS} DESTINATION share/plix/resources/interfaces/icons)

@@ -78,8 +78,14 @@ std::unique_ptr<juce::Drawable> PatcherToolbarItemComponent::createDrawableForIc
     filename[sizeof filename - 1] = 0;
     short path = 0;
     t_fourcc type = 0;
-    if (locatefile_extended(filename, &path, &type, nullptr, 0) != 0)
-        return nullptr;
+    if (locatefile_extended(filename, &path, &type, nullptr, 0) != 0) {
+        // The application's own icons, in the "icons" folder of the "interfaces" folder, when the search path
+        // does not reach them.
+        short interfaces = 0;
+        if (path_sysnameinpath("interfaces", &interfaces) != 0 || interfaces == 0 ||
+            path_nameinpath("icons", interfaces, &path) != 0 || path == 0)
+            return nullptr;
+    }
     char native[MAX_PATH_CHARS] = "";
     if (path_toabsolutesystempath(path, filename, native) != 0 || native[0] == 0)
         return nullptr;
