@@ -261,17 +261,17 @@ void PatcherToolbarComponent::updateTimer()
 
 bool PatcherToolbarComponent::isWindowActive() const
 {
-    auto *top = getTopLevelComponent();
-    if (top == nullptr || !top->isOnDesktop())
+    auto *topLevel = getTopLevelComponent();
+    if (topLevel == nullptr || !topLevel->isOnDesktop())
         return false;
-    if (auto *w = dynamic_cast<juce::TopLevelWindow *>(top))
+    if (auto *w = dynamic_cast<juce::TopLevelWindow *>(topLevel))
         return w->isActiveWindow();
-    return top->hasKeyboardFocus(true);
+    return topLevel->hasKeyboardFocus(true);
 }
 
 bool PatcherToolbarComponent::isAnimating() const
 {
-    return juce::Desktop::getInstance().getAnimator().isAnimating(this);
+    return juce::Desktop::getInstance().getAnimator().isAnimating(const_cast<PatcherToolbarComponent *>(this));
 }
 
 bool PatcherToolbarComponent::captionWouldBeOverTabs() const
@@ -361,7 +361,9 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screenPoint, juce::T
     const auto anchor = toolbar_layout::editMenuAnchor(position, screenPoint, getScreenBounds());
     const t_rect r{(double)anchor.getX(), (double)anchor.getY(), (double)anchor.getWidth(), (double)anchor.getHeight()};
     long choice = 0;
-    juce::Component::SafePointer<PatcherToolbarComponent> self(this);
+    // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    juce::Component::SafePointer<PatcherToolbarComponent> self;
+    self = this;
     switch (position) {
     case bottom:
         choice = jpopupmenu_popup_aboverect(menu, 0, r);
@@ -400,7 +402,7 @@ int PatcherToolbarComponent::findMidpointSpaceBetweenIcons() const
 {
     const bool horizontal = isHorizontal();
     const int c = horizontal ? getWidth() / 2 : getHeight() / 2;
-    auto *at = getComponentAt(getLocalBounds().getCentre());
+    juce::Component *at = const_cast<PatcherToolbarComponent *>(this)->getComponentAt(getLocalBounds().getCentre());
     if (at == pin.get())
         at = nullptr;
     while (at != nullptr && at->getParentComponent() != this)
@@ -444,7 +446,9 @@ void PatcherToolbarComponent::paint(juce::Graphics &g)
     if (active != windowActive) {
         windowActive = active;
         // Refreshed after this paint: a refresh now would repaint in the middle of one.
-        juce::Component::SafePointer<PatcherToolbarComponent> self(this);
+        // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    juce::Component::SafePointer<PatcherToolbarComponent> self;
+    self = this;
         juce::MessageManager::callAsync([self] {
             if (auto *t = self.getComponent()) {
                 t->updateTimer();

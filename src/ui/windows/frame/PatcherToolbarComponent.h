@@ -30,7 +30,7 @@ public:
 
     /* frame may be null (a toolbar on its own, as the frame's layout tests use it). */
     PatcherToolbarComponent(PatcherFrameComponent *frame, int position);
-    explicit PatcherToolbarComponent(int position) : PatcherToolbarComponent(nullptr, position) {}
+    explicit PatcherToolbarComponent(int edge) : PatcherToolbarComponent(nullptr, edge) {}
     ~PatcherToolbarComponent() override;
 
     PatcherFrameComponent *getFrame() const noexcept { return frame; }

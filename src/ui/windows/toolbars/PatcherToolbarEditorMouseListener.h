@@ -10,7 +10,7 @@ class PatcherToolbarComponent;
 
 class PatcherToolbarEditorMouseListener : public juce::MouseListener {
 public:
-    explicit PatcherToolbarEditorMouseListener(PatcherToolbarComponent &toolbar) : toolbar(toolbar) {}
+    explicit PatcherToolbarEditorMouseListener(PatcherToolbarComponent &owner) : toolbar(owner) {}
     void mouseDown(const juce::MouseEvent &) override;
 
 private:

@@ -33,8 +33,8 @@ juce::String toolbaritem_text(symbol *s)
 } // namespace
 
 PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent &t, const toolbar_entryinfo &e,
-                                                         int itemId)
-    : juce::ToolbarItemComponent(itemId, {}, true), toolbar(t), entry(e)
+                                                         int id)
+    : juce::ToolbarItemComponent(id, {}, true), toolbar(t), entry(e)
 {
     assert(systhread_ismainthread());
     if (entry.command != nullptr && entry.menu == nullptr) {
@@ -112,8 +112,8 @@ juce::String PatcherToolbarItemComponent::getCaption() const
 
 void PatcherToolbarItemComponent::updateCaption(object *)
 {
-    if (auto *caption = getCaptionComponent())
-        caption->setText(getCaption());
+    if (auto *shown = getCaptionComponent())
+        shown->setText(getCaption());
 }
 
 void PatcherToolbarItemComponent::showCaption()
@@ -128,11 +128,11 @@ void PatcherToolbarItemComponent::showCaption()
     else if (entry.control && entry.color != nullptr && entry.color->s_name[0])
         textColour = toolbar_transformcolour(entry.color, true);
     const auto clip = frame != nullptr ? frame->getScreenBounds() : juce::Desktop::getInstance().getDisplays().getTotalBounds(true);
-    auto caption = std::make_unique<ToolbarCaptionComponent>(this, getCaption(), getScreenBounds(),
+    auto made = std::make_unique<ToolbarCaptionComponent>(this, getCaption(), getScreenBounds(),
                                                              toolbar.getPosition(), clip, textColour,
                                                              toolbar_background(true), toolbar.captionWouldBeOverTabs());
-    auto *shown = caption.get();
-    holdCaption(std::move(caption));
+    auto *shown = made.get();
+    holdCaption(std::move(made));
     shown->show(toolbar_timing::captionDelay(toolbarclock_now(), toolbar.getLastItemExitTime()) == 0);
 }
 
@@ -173,14 +173,14 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
     remapper.setMapColor(juce::Colours::black, foreground);
     remapper.setMapColor(juce::Colours::white, background);
     auto copy = remapper.createRemappedCopy();
-    const int64_t flags = entry.command != nullptr ? entry.command->c_flags : 0;
+    const int64_t commandFlags = entry.command != nullptr ? entry.command->c_flags : 0;
     if (copy != nullptr) {
-        if (enabled && (flags & flagGlows) && onWithoutDownIcon)
+        if (enabled && (commandFlags & flagGlows) && onWithoutDownIcon)
             applyGlow(g, *copy, width, height, foreground);
         else
             copy->drawWithin(g, getContentCenterArea(width, height).toFloat(), juce::RectanglePlacement::centred, 1.0f);
     }
-    if (flags & flagMenuTriangle) {
+    if (commandFlags & flagMenuTriangle) {
         const float k = (float)(height - 16) * 0.25f;
         const float cx = (float)width / 2;
         juce::Path p;
@@ -197,8 +197,8 @@ void PatcherToolbarItemComponent::applyGlow(juce::Graphics &g, const juce::Drawa
     if (glow == nullptr)
         glow = std::make_unique<juce::GlowEffect>();
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    juce::Image image(juce::Image::ARGB, juce::jmax(1, juce::roundToInt(width * scale)),
-                      juce::jmax(1, juce::roundToInt(height * scale)), true);
+    juce::Image image(juce::Image::ARGB, juce::jmax(1, juce::roundToInt((float)width * scale)),
+                      juce::jmax(1, juce::roundToInt((float)height * scale)), true);
     {
         juce::Graphics ig(image);
         ig.addTransform(juce::AffineTransform::scale(scale));
@@ -323,7 +323,9 @@ void PatcherToolbarItemComponent::clicked()
     const auto corner = getScreenBounds().getBottomLeft();
     if (hidesCaptionOnClick)
         hideCaption();
-    juce::Component::SafePointer<PatcherToolbarItemComponent> self(this);
+    // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    juce::Component::SafePointer<PatcherToolbarItemComponent> self;
+    self = this;
     if (entry.menu == nullptr || isPressAndHoldMenu())
         g_toolbar_interfaceseams.entry_processclick(entry.item, window, view, 0, corner.x, corner.y);
     else
@@ -349,7 +351,9 @@ void PatcherToolbarItemComponent::popupMenu(object *view)
     refreshToolbar();
     const auto r = getScreenBounds();
     const t_rect rect{(double)r.getX(), (double)r.getY(), (double)r.getWidth(), (double)r.getHeight()};
-    juce::Component::SafePointer<PatcherToolbarItemComponent> self(this);
+    // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    juce::Component::SafePointer<PatcherToolbarItemComponent> self;
+    self = this;
     const long chosen = toolbar.getPosition() == PatcherToolbarComponent::top ? jpopupmenu_popup_belowrect(menu, 0, rect)
                                                                               : jpopupmenu_popup_aboverect(menu, 0, rect);
     jpopupmenu_destroy(menu);

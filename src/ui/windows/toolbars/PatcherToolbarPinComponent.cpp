@@ -55,12 +55,12 @@ void PatcherToolbarPinComponent::mouseEnter(const juce::MouseEvent &)
         return;
     auto *frame = toolbar.getFrame();
     const auto text = toolbar.isPinned() ? TRANS("Unpin toolbar") : TRANS("Pin toolbar");
-    auto caption = std::make_unique<ToolbarCaptionComponent>(
+    auto made = std::make_unique<ToolbarCaptionComponent>(
         this, text, getScreenBounds(), toolbar.getPosition(), frame->getScreenBounds(),
         toolbar_namedcolour("yellowpin", juce::Colour(0xfff2c230)), toolbar_background(true),
         toolbar.captionWouldBeOverTabs());
-    auto *shown = caption.get();
-    holdCaption(std::move(caption));
+    auto *shown = made.get();
+    holdCaption(std::move(made));
     shown->show(false);
 }
 
