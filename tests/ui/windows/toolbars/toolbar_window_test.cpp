@@ -1,0 +1,155 @@
+// Patcher window toolbars in a real window under openbox, driven by real X input: a click on the "lock"
+// button locks and unlocks the canvas, the pointer at the window's bottom edge slides the unpinned toolbar
+// in and it slides away once the pointer leaves, and a right-click on an item removes it from the toolbar
+// through the edit menu (chosen with the keyboard inside the menu's own loop).
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+
+#include "files/load/load.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/commands/patcherview_commands.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/services/popup/menuscript_helper.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/frame/PatcherToolbarComponent.h"
+#include "ui/windows/toolbars/ToolbarColours.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <string>
+
+namespace toolbar_window_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+using TB = PatcherToolbarComponent;
+
+class GuiToolbarWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        const std::string text = R"({"patcher": {"rect": [150, 150, 640, 360], "toolbarvisible": 1, )"
+                                 R"("toolbarid": "patchereditor", "boxes": []}})";
+        patcher = (t_jpatcher *)jpatcher_load_frombuffer("toolbars.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                         nullptr);
+        ASSERT_NE(patcher, nullptr);
+        object_method(patcher, gensym("vis"));
+        view = (t_patcherview *)jpatcher_get_firstview(patcher);
+        ASSERT_NE(view, nullptr);
+        juce::Component *c = nullptr;
+        object_method(view, gensym("getframecomponent_nosearch"), &c);
+        frame = dynamic_cast<PatcherFrameComponent *>(c);
+        ASSERT_NE(frame, nullptr);
+        window = jwind_getwindow((t_jwind *)view->v_window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(gh::waitUntilPlaced(*window));
+        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
+        ASSERT_TRUE(gh::settle());
+        ASSERT_EQ(frame->getToolbarMode(), PatcherFrameComponent::toolbarsPinnable);
+        bottom = frame->getPatcherToolbarComponent(TB::bottom);
+        ASSERT_TRUE(bottom->isVisible());
+        ASSERT_TRUE(bottom->isPinned()) << "no pin state saved: pinned";
+    }
+    void TearDown() override
+    {
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+        if (patcher != nullptr)
+            object_free(patcher);
+        gh::settle();
+    }
+
+    t_jpatcher *patcher = nullptr;
+    t_patcherview *view = nullptr;
+    PatcherFrameComponent *frame = nullptr;
+    PlixTopLevelWindow *window = nullptr;
+    TB *bottom = nullptr;
+    static gh::Session *session_;
+};
+
+gh::Session *GuiToolbarWindow::session_ = nullptr;
+
+TEST_F(GuiToolbarWindow, ClickingLockLocksAndUnlocksTheCanvas)
+{
+    auto *lock = frame->getToolbarItemForCommand("lock");
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->isShowing());
+    const auto icon = lock->getScreenBounds();
+    const char before = view->v_locked;
+    const auto shotBefore = gh::saveSnapshot(*lock, "toolbar_lock_before");
+    gh::click(gh::centreOf(*lock));
+    ASSERT_TRUE(gh::waitFor([&] { return view->v_locked != before; })) << "the click changed the lock";
+    gh::moveTo(frame->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::settle());
+    // The button shows the new state: its icon is drawn differently (the open or the closed lock).
+    const auto shotAfter = gh::saveSnapshot(*lock, "toolbar_lock_after");
+    int differing = 0;
+    for (int y = 0; y < shotAfter.getHeight(); ++y)
+        for (int x = 0; x < shotAfter.getWidth(); ++x)
+            differing += shotAfter.getPixelAt(x, y) != shotBefore.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 4) << "the icon shows the lock's state";
+    gh::click(icon.getCentre());
+    ASSERT_TRUE(gh::waitFor([&] { return view->v_locked == before; })) << "a second click undoes it";
+}
+
+TEST_F(GuiToolbarWindow, ThePointerAtTheBottomEdgeSlidesTheUnpinnedToolbarIn)
+{
+    bottom->setToolbarPinned(false, true);
+    ASSERT_TRUE(gh::waitFor([this] { return !frame->isWindowAnimating(); }));
+    gh::moveTo(frame->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::settle());
+    ASSERT_FALSE(bottom->isToolbarShowing());
+    ASSERT_FALSE(frame->getScreenBounds().intersects(bottom->getScreenBounds())) << "slid away below the window";
+
+    const auto edge = frame->getScreenBounds();
+    gh::moveTo({edge.getCentreX(), edge.getBottom() - 2});
+    ASSERT_TRUE(gh::waitFor([this] { return bottom->isToolbarShowing() && !bottom->isAnimating(); }, 3000));
+    EXPECT_EQ(bottom->getBounds(), bottom->getBoundsForDynamicLayout());
+    EXPECT_EQ(bottom->getScreenBounds().getBottom(), edge.getBottom());
+    // On screen: the toolbar's own background at its left end (before the first icon), over the canvas.
+    const auto shot = gh::saveSnapshot(*frame, "toolbar_slid_in");
+    EXPECT_EQ(shot.getPixelAt(3, frame->getHeight() - 3).getARGB(), toolbar_background(true).getARGB());
+
+    gh::moveTo(edge.getCentre());
+    ASSERT_TRUE(gh::waitFor([this] { return !bottom->isToolbarShowing() && !bottom->isAnimating(); }, 3000))
+        << "it leaves once the pointer has gone";
+    EXPECT_FALSE(frame->getScreenBounds().intersects(bottom->getScreenBounds()));
+}
+
+TEST_F(GuiToolbarWindow, RightClickRemovesAnItemFromTheToolbar)
+{
+    auto *grid = frame->getToolbarItemForCommand("showgrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(grid->isShowing());
+    auto *next = frame->getToolbarItemForCommand("modifymenu");
+    ASSERT_NE(next, nullptr);
+    const int nextX = next->getScreenX();
+
+    MenuScript script([](juce::Component &) {
+        gh::pressKey("Down");  // the first item: "Remove Show Grid from Toolbar"
+        gh::pressKey("Return");
+    });
+    gh::click(gh::centreOf(*grid), 3);
+    ASSERT_TRUE(gh::waitFor([this] { return patcherview_toolbarcommand_visible(view, gensym("showgrid"), 1) == 0; }));
+    EXPECT_TRUE(script.ran);
+    ASSERT_TRUE(gh::settle());
+    auto *gone = frame->getToolbarItemForCommand("showgrid");
+    EXPECT_TRUE(gone == nullptr || !gone->isVisible()) << "the toolbar no longer shows it";
+    auto *after = frame->getToolbarItemForCommand("modifymenu");
+    ASSERT_NE(after, nullptr);
+    EXPECT_LT(after->getScreenX(), nextX) << "the items after it moved up";
+    gh::saveSnapshot(*frame, "toolbar_item_removed");
+}
+
+} // namespace
+} // namespace toolbar_window_tests
