@@ -361,7 +361,7 @@ void PatcherToolbarComponent::showEditMenu(juce::Point<int> screenPoint, juce::T
     const auto anchor = toolbar_layout::editMenuAnchor(position, screenPoint, getScreenBounds());
     const t_rect r{(double)anchor.getX(), (double)anchor.getY(), (double)anchor.getWidth(), (double)anchor.getHeight()};
     long choice = 0;
-    // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    // Assigned, not constructed: the pointer constructor would shadow the kernel's "object" type.
     juce::Component::SafePointer<PatcherToolbarComponent> self;
     self = this;
     switch (position) {
@@ -446,7 +446,7 @@ void PatcherToolbarComponent::paint(juce::Graphics &g)
     if (active != windowActive) {
         windowActive = active;
         // Refreshed after this paint: a refresh now would repaint in the middle of one.
-        // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+        // Assigned, not constructed: the pointer constructor would shadow the kernel's "object" type.
     juce::Component::SafePointer<PatcherToolbarComponent> self;
     self = this;
         juce::MessageManager::callAsync([self] {

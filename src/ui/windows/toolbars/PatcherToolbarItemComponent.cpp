@@ -286,19 +286,30 @@ void PatcherToolbarItemComponent::mouseUp(const juce::MouseEvent &e)
     juce::ToolbarItemComponent::mouseUp(e);
 }
 
+object *PatcherToolbarItemComponent::getViewWindow(object *view)
+{
+    object *window = nullptr;
+    if (view != nullptr)
+        object_method(view, gensym("getwind"), &window);
+    return window;
+}
+
+void PatcherToolbarItemComponent::processClick(bool menuClick)
+{
+    auto *view = toolbar.getActivePatcherview();
+    const auto corner = getScreenBounds().getBottomLeft();
+    g_toolbar_interfaceseams.entry_processclick(entry.item, getViewWindow(view), view, menuClick ? 1 : 0, corner.x,
+                                               corner.y);
+}
+
 void PatcherToolbarItemComponent::timerCallback()
 {
     stopTimer();
     // The timer runs on the GUI library's clock; coming due is its firing.
     if (!hold.fireIfDue(juce::jmax(toolbarclock_now(), hold.dueAtMs())))
         return;
-    auto *view = toolbar.getActivePatcherview();
-    object *window = nullptr;
-    if (view != nullptr)
-        object_method(view, gensym("getwind"), &window);
-    const auto corner = getScreenBounds().getBottomLeft();
-    g_toolbar_interfaceseams.entry_processclick(entry.item, window, view, 1, corner.x, corner.y);
-    popupMenu(view);
+    processClick(true);
+    popupMenu(toolbar.getActivePatcherview());
 }
 
 void PatcherToolbarItemComponent::visibilityChanged()
@@ -316,20 +327,15 @@ void PatcherToolbarItemComponent::clicked()
 {
     if (menuShowing)
         return;
-    auto *view = toolbar.getActivePatcherview();
-    object *window = nullptr;
-    if (view != nullptr)
-        object_method(view, gensym("getwind"), &window);
-    const auto corner = getScreenBounds().getBottomLeft();
     if (hidesCaptionOnClick)
         hideCaption();
-    // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    // Assigned, not constructed: the pointer constructor would shadow the kernel's "object" type.
     juce::Component::SafePointer<PatcherToolbarItemComponent> self;
     self = this;
     if (entry.menu == nullptr || isPressAndHoldMenu())
-        g_toolbar_interfaceseams.entry_processclick(entry.item, window, view, 0, corner.x, corner.y);
+        processClick(false);
     else
-        popupMenu(view);
+        popupMenu(toolbar.getActivePatcherview());
     if (auto *item = self.getComponent())
         item->refreshToolbar();
 }
@@ -351,7 +357,7 @@ void PatcherToolbarItemComponent::popupMenu(object *view)
     refreshToolbar();
     const auto r = getScreenBounds();
     const t_rect rect{(double)r.getX(), (double)r.getY(), (double)r.getWidth(), (double)r.getHeight()};
-    // Assigned, not constructed: the pointer constructor would shadow the kernel\'s "object" type.
+    // Assigned, not constructed: the pointer constructor would shadow the kernel's "object" type.
     juce::Component::SafePointer<PatcherToolbarItemComponent> self;
     self = this;
     const long chosen = toolbar.getPosition() == PatcherToolbarComponent::top ? jpopupmenu_popup_belowrect(menu, 0, rect)
@@ -363,10 +369,6 @@ void PatcherToolbarItemComponent::popupMenu(object *view)
         item->refreshToolbar();
         item->menuShowing = false;
     }
-    if (chosen >= 1) {
-        object *window = nullptr;
-        if (view != nullptr)
-            object_method(view, gensym("getwind"), &window);
-        jmenu_processitem(m, chosen, window);
-    }
+    if (chosen >= 1)
+        jmenu_processitem(m, chosen, getViewWindow(view));
 }

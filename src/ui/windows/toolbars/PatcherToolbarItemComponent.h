@@ -72,6 +72,10 @@ public:
 private:
     bool isPressAndHoldMenu() const;
     void popupMenu(object *view);
+    /* The view's window ("getwind"), or null. */
+    static object *getViewWindow(object *view);
+    /* Lets the entry process a click (a menu click for press-and-hold) at the item's bottom-left corner. */
+    void processClick(bool menuClick);
     void applyGlow(juce::Graphics &g, const juce::Drawable &drawable, int width, int height, juce::Colour colour);
     void refreshToolbar();
 

@@ -166,8 +166,9 @@ TEST_F(Toolbars, DynamicHideFollowsModePinAndABalancedLockCount)
         EXPECT_EQ(!t.isToolbarShowing(), c.hides)
             << "visible " << c.toolbarsVisible << " pinned " << c.pinned << " locks " << c.locks << " unlocks "
             << c.unlocks;
-        if (c.hides)
+        if (c.hides) {
             EXPECT_EQ(t.getBounds(), t.getBoundsForDynamicLayout()) << "moved to its hidden place at once";
+        }
         frame.reset();
     }
 }

@@ -85,8 +85,9 @@ TEST(ToolbarLayout, PinSitsOnTheEdgeFacingThePatcherAndPointsAway)
         EXPECT_TRUE(path.contains(c.tip + (f.getCentre() - c.tip) * 0.2f)) << c.position;
         for (auto corner : {f.getTopLeft(), f.getTopRight(), f.getBottomLeft(), f.getBottomRight()})
             if (corner.getDistanceFrom(c.tip) < juce::jmax(f.getWidth(), f.getHeight()) * 0.6f &&
-                corner.getDistanceFrom(c.tip) > 0.1f)
+                corner.getDistanceFrom(c.tip) > 0.1f) {
                 EXPECT_FALSE(path.contains(corner + (f.getCentre() - corner) * 0.1f)) << c.position;
+            }
     }
 }
 
