@@ -7,6 +7,7 @@
 
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/document/seams.h"
 #include "ui/interface/interface.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
@@ -115,6 +116,34 @@ TEST_F(Toolbars, EachEdgeTakesItsGroupMemberAndOnlyToolbarsWithItemsShow)
     // Captions are the commands' labels.
     EXPECT_EQ(a->getCaption(), "Alpha");
     EXPECT_EQ(a->getTooltip(), "");
+}
+
+TEST_F(Toolbars, AGroupGivesEachEdgeItsMemberAPlainIdOnlyTheBottom)
+{
+    const struct {
+        const char *id;
+        int bottom, top, left, right;  // the juce items on each edge
+    } cases[] = {
+        {"tbtest_group", 3, 0, 5, 0},
+        {"tbtest_bar", 3, 0, 0, 0},
+        {"tbtest_nosuchbar", 0, 0, 0, 0},
+        {"", 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        host.toolbarVisible = true;
+        host.toolbarId = c.id;
+        make();
+        EXPECT_EQ(itemIds(toolbar(TB::bottom)).size(), c.bottom) << c.id;
+        EXPECT_EQ(itemIds(toolbar(TB::top)).size(), c.top) << c.id;
+        EXPECT_EQ(itemIds(toolbar(TB::left)).size(), c.left) << c.id;
+        EXPECT_EQ(itemIds(toolbar(TB::right)).size(), c.right) << c.id;
+        frame.reset();
+    }
+    // The patcher's toolbar flags come from the same records: 0 for a known toolbar, -1 for none.
+    long flags = 99;
+    EXPECT_EQ(g_jpatcher_seams.toolbar_getflags(gensym("tbtest_bar"), &flags), 0);
+    EXPECT_EQ(flags, 0);
+    EXPECT_EQ(g_jpatcher_seams.toolbar_getflags(gensym("tbtest_nosuchbar"), &flags), -1);
 }
 
 TEST_F(Toolbars, AToolbarWithoutItemsKeepsItsPinState)
