@@ -18,7 +18,8 @@ ToolbarCaptionComponent::ToolbarCaptionComponent(ToolbarCaptionContainer *c, con
     assert(systhread_ismainthread());
     setInterceptsMouseClicks(false, false);
     setWantsKeyboardFocus(false);
-    setAlwaysOnTop(true);
+    // A temporary window is above the application's windows already; asking the window manager for "always on
+    // top" as well fails on a display without one.
     setOpaque(true);
     const int width = captionFont().getStringWidth(text) + toolbar_layout::captionPadding;
     setBounds(toolbar_layout::captionBounds(position, width, anchor, clip));
@@ -60,8 +61,9 @@ void ToolbarCaptionComponent::putOnDesktop()
 {
     setVisible(true);
     if (!isOnDesktop())
-        addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresMouseClicks |
-                     juce::ComponentPeer::windowIgnoresKeyPresses);
+        // Not windowIgnoresMouseClicks: the X peer asks the server for an atom it does not have (BadAtom). The
+        // caption sits beside its anchor, never over it, and its component takes no clicks.
+        addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
 }
 
 void ToolbarCaptionComponent::paint(juce::Graphics &g)

@@ -1,6 +1,6 @@
 // Patcher window toolbars in a frame off the desktop, their definitions registered by the test: the items
 // each edge gets from a toolbar group, the pin, finding an item by name, the lock count of the dynamic
-// toolbar, which never stops it hiding after an unlock with nothing locked, and captions on a test mouse.
+// toolbar, which never stops it hiding after an unlock with nothing locked.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,8 +15,6 @@
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
 #include "ui/windows/toolbars/PatcherToolbarItemFactory.h"
 #include "ui/windows/toolbars/PatcherToolbarPinComponent.h"
-#include "ui/windows/toolbars/ToolbarCaptionComponent.h"
-#include "ui/windows/toolbars/ToolbarCaptionContainer.h"
 
 #include <memory>
 
@@ -200,36 +198,6 @@ TEST_F(Toolbars, DynamicHideFollowsModePinAndABalancedLockCount)
         }
         frame.reset();
     }
-}
-
-TEST_F(Toolbars, CaptionShowsAfterItsDelayAndGoesWhenTheMouseLeaves)
-{
-    ToolbarCaptionContainer holder;
-    const juce::Rectangle<int> anchor{300, 300, 29, 34};
-    auto caption = std::make_unique<ToolbarCaptionComponent>(&holder, "Alpha", anchor, TB::bottom,
-                                                             juce::Rectangle<int>(0, 0, 800, 600),
-                                                             juce::Colours::black, juce::Colours::white, false);
-    juce::Point<int> mouse{310, 310};
-    caption->setMousePositionSource([&mouse] { return mouse; });
-    auto *shown = caption.get();
-    holder.holdCaption(std::move(caption));
-    EXPECT_EQ(shown->getHeight(), 26);
-    EXPECT_EQ(shown->getWidth(), ToolbarCaptionComponent::captionFont().getStringWidth("Alpha") + 14);
-    EXPECT_EQ(shown->getBottom(), anchor.getY());
-    shown->show(false);
-    EXPECT_FALSE(shown->isVisible());
-    EXPECT_EQ(shown->getTimerInterval(), 500);
-    shown->timerCallback();  // the delay is over
-    EXPECT_TRUE(shown->isVisible());
-    EXPECT_TRUE(shown->isOnDesktop());
-    EXPECT_EQ(shown->getTimerInterval(), 250);
-    shown->timerCallback();  // the mouse is still on the item
-    EXPECT_EQ(holder.getCaptionComponent(), shown);
-    shown->setText("Alpha and more");
-    EXPECT_EQ(shown->getBounds().getCentreX(), anchor.getCentreX());
-    mouse = {200, 200};
-    shown->timerCallback();
-    EXPECT_EQ(holder.getCaptionComponent(), nullptr) << "gone through its container";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Patcher window toolbars in a real window under openbox, driven by real X input: a click on the "lock"
 // button locks and unlocks the canvas, the pointer at the window's bottom edge slides the unpinned toolbar
 // in and it slides away once the pointer leaves, and a right-click on an item removes it from the toolbar
-// through the edit menu (chosen with the keyboard inside the menu's own loop).
+// through the edit menu (chosen with the keyboard inside the menu's own loop); a caption shows after its
+// delay and goes when the mouse leaves its item.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -17,10 +18,13 @@
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
+#include "ui/windows/toolbars/ToolbarCaptionComponent.h"
+#include "ui/windows/toolbars/ToolbarCaptionContainer.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <memory>
 #include <string>
 
 namespace toolbar_window_tests {
@@ -149,6 +153,38 @@ TEST_F(GuiToolbarWindow, RightClickRemovesAnItemFromTheToolbar)
     ASSERT_NE(after, nullptr);
     EXPECT_LT(after->getScreenX(), nextX) << "the items after it moved up";
     gh::saveSnapshot(*frame, "toolbar_item_removed");
+}
+
+// A caption is a window of its own (a temporary one, which needs a window manager on the display), driven here
+// by its timer calls and a test mouse.
+TEST_F(GuiToolbarWindow, CaptionShowsAfterItsDelayAndGoesWhenTheMouseLeaves)
+{
+    ToolbarCaptionContainer holder;
+    const juce::Rectangle<int> anchor{300, 300, 29, 34};
+    auto caption = std::make_unique<ToolbarCaptionComponent>(&holder, "Alpha", anchor, TB::bottom,
+                                                             juce::Rectangle<int>(0, 0, 800, 600),
+                                                             juce::Colours::black, juce::Colours::white, false);
+    juce::Point<int> mouse{310, 310};
+    caption->setMousePositionSource([&mouse] { return mouse; });
+    auto *shown = caption.get();
+    holder.holdCaption(std::move(caption));
+    EXPECT_EQ(shown->getHeight(), 26);
+    EXPECT_EQ(shown->getWidth(), ToolbarCaptionComponent::captionFont().getStringWidth("Alpha") + 14);
+    EXPECT_EQ(shown->getBottom(), anchor.getY());
+    shown->show(false);
+    EXPECT_FALSE(shown->isVisible());
+    EXPECT_EQ(shown->getTimerInterval(), 500);
+    shown->timerCallback();  // the delay is over
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_TRUE(shown->isOnDesktop());
+    EXPECT_EQ(shown->getTimerInterval(), 250);
+    shown->timerCallback();  // the mouse is still on the item
+    EXPECT_EQ(holder.getCaptionComponent(), shown);
+    shown->setText("Alpha and more");
+    EXPECT_EQ(shown->getBounds().getCentreX(), anchor.getCentreX());
+    mouse = {200, 200};
+    shown->timerCallback();
+    EXPECT_EQ(holder.getCaptionComponent(), nullptr) << "gone through its container";
 }
 
 } // namespace
