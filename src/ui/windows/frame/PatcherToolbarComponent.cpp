@@ -53,11 +53,13 @@ PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent *f, int p
     editorMouseListener = std::make_unique<PatcherToolbarEditorMouseListener>(*this);
     addMouseListener(editorMouseListener.get(), true);
     setToolbarPinned(getPatcherToolbarPinnedAttribute(), false);
+    juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PatcherToolbarComponent::~PatcherToolbarComponent()
 {
     assert(onMessageThread());
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
     juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
     pin.reset();
     if (patcherMouseListener != nullptr && frame != nullptr) {
@@ -439,6 +441,12 @@ void PatcherToolbarComponent::setMouseOverToolbar(bool over)
 }
 
 /* ---- component callbacks ---- */
+
+void PatcherToolbarComponent::globalFocusChanged(juce::Component *)
+{
+    if (isVisible() && isWindowActive() != windowActive)
+        repaint();
+}
 
 void PatcherToolbarComponent::paint(juce::Graphics &g)
 {

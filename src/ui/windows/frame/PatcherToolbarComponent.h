@@ -21,7 +21,7 @@ class PatcherToolbarPinComponent;
 class PatcherToolbarPatcherComponentMouseListener;
 class PatcherToolbarEditorMouseListener;
 
-class PatcherToolbarComponent : public juce::Toolbar {
+class PatcherToolbarComponent : public juce::Toolbar, private juce::FocusChangeListener {
 public:
     enum Position { bottom = 0, top = 1, left = 2, right = 3 };
     /* The thickness a toolbar is made with. */
@@ -121,6 +121,9 @@ public:
     void updateAllItemPositions();
 
     void mouseDown(const juce::MouseEvent &) override {}
+    /* The window's activity changes with the keyboard focus: the toolbar repaints, and its paint refreshes the
+    ** items' enabled states. */
+    void globalFocusChanged(juce::Component *) override;
     void paint(juce::Graphics &) override;
     void resized() override;
     void moved() override;
