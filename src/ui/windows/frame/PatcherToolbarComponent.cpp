@@ -444,8 +444,14 @@ void PatcherToolbarComponent::setMouseOverToolbar(bool over)
 
 void PatcherToolbarComponent::globalFocusChanged(juce::Component *)
 {
-    if (isVisible() && isWindowActive() != windowActive)
-        repaint();
+    // Activation comes with the keyboard focus: the items follow it now, not at the next paint.
+    const bool active = isWindowActive();
+    if (active == windowActive)
+        return;
+    windowActive = active;
+    updateTimer();
+    updateToolbar();
+    repaint();
 }
 
 void PatcherToolbarComponent::paint(juce::Graphics &g)

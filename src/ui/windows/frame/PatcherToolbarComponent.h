@@ -121,8 +121,7 @@ public:
     void updateAllItemPositions();
 
     void mouseDown(const juce::MouseEvent &) override {}
-    /* The window's activity changes with the keyboard focus: the toolbar repaints, and its paint refreshes the
-    ** items' enabled states. */
+    /* The window's activity changes with the keyboard focus: the items' enabled states follow it. */
     void globalFocusChanged(juce::Component *) override;
     void paint(juce::Graphics &) override;
     void resized() override;

@@ -7,24 +7,31 @@
 
 #include "gui_harness/GuiHarness.h"
 
+#include "files/files.h"
 #include "files/load/load.h"
+#include "files/search/search.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "ui/interface/interface.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
+#include "ui/windows/toolbars/PatcherToolbarItemFactory.h"
 #include "ui/windows/toolbars/ToolbarCaptionComponent.h"
 #include "ui/windows/toolbars/ToolbarCaptionContainer.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace toolbar_window_tests {
@@ -35,7 +42,23 @@ using TB = PatcherToolbarComponent;
 
 class GuiToolbarWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        // The application's interface file, whose "patchereditor" toolbar the window shows.
+        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string json = text.str();
+        ASSERT_FALSE(json.empty());
+        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        // The icons it names, on the search path as the application's resources are.
+        short icons = 0;
+        char file[MAX_PATH_CHARS] = "";
+        ASSERT_EQ(path_frompathname((root / "resources" / "icons").string().c_str(), &icons, file), 0);
+        path_addsearchpath(icons, 0);
+    }
     static void TearDownTestSuite()
     {
         delete session_;
@@ -43,6 +66,8 @@ protected:
     }
     void SetUp() override
     {
+        // Views exist only where the interface's loop runs: the process started before the session's loop.
+        patcherview_initclass();
         const std::string text = R"({"patcher": {"rect": [150, 150, 640, 360], "toolbarvisible": 1, )"
                                  R"("toolbarid": "patchereditor", "boxes": []}})";
         patcher = (t_jpatcher *)jpatcher_load_frombuffer("toolbars.plixpat", 0, text.c_str(), (long)text.size(), 0,
@@ -62,7 +87,9 @@ protected:
         ASSERT_TRUE(gh::settle());
         ASSERT_EQ(frame->getToolbarMode(), PatcherFrameComponent::toolbarsPinnable);
         bottom = frame->getPatcherToolbarComponent(TB::bottom);
-        ASSERT_TRUE(bottom->isVisible());
+        ASSERT_TRUE(bottom->isVisible()) << "toolbar " << (bottom->getToolbarId() ? bottom->getToolbarId()->s_name : "none")
+                                         << " definition entries "
+                                         << (bottom->getFactory() ? bottom->getFactory()->getEntries().size() : 0u);
         ASSERT_TRUE(bottom->isPinned()) << "no pin state saved: pinned";
     }
     void TearDown() override
@@ -88,6 +115,7 @@ TEST_F(GuiToolbarWindow, ClickingLockLocksAndUnlocksTheCanvas)
     auto *lock = frame->getToolbarItemForCommand("lock");
     ASSERT_NE(lock, nullptr);
     ASSERT_TRUE(lock->isShowing());
+    ASSERT_TRUE(gh::waitFor([&] { return lock->isEnabled(); })) << "enabled once its window is active";
     const auto icon = lock->getScreenBounds();
     const char before = view->v_locked;
     const auto shotBefore = gh::saveSnapshot(*lock, "toolbar_lock_before");
