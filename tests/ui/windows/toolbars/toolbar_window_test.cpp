@@ -18,6 +18,8 @@
 #include "ui/interface/interface.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
@@ -58,9 +60,21 @@ protected:
         char file[MAX_PATH_CHARS] = "";
         ASSERT_EQ(path_frompathname((root / "resources" / "icons").string().c_str(), &icons, file), 0);
         path_addsearchpath(icons, 0);
+        icons_ = icons;
     }
+    // The interface this suite loaded goes with it, and its menu bars: later suites of the process load their
+    // own commands, which must not meet these ones, and their windows must get no menu bar from them.
     static void TearDownTestSuite()
     {
+        if (icons_ != 0)
+            path_removepath(icons_);
+        icons_ = 0;
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        gh::settle();
         delete session_;
         session_ = nullptr;
     }
@@ -106,9 +120,11 @@ protected:
     PlixTopLevelWindow *window = nullptr;
     TB *bottom = nullptr;
     static gh::Session *session_;
+    static short icons_;
 };
 
 gh::Session *GuiToolbarWindow::session_ = nullptr;
+short GuiToolbarWindow::icons_ = 0;
 
 TEST_F(GuiToolbarWindow, ClickingLockLocksAndUnlocksTheCanvas)
 {
