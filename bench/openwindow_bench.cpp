@@ -29,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace gh = plix_gui_harness;
 
@@ -36,19 +37,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/* The chain patcher with exactly `boxes` boxes (the chain adds a loadbang, a trigger and a print). */
-const std::string &text(long boxes)
+/* The chain patcher with exactly `boxes` boxes (the chain adds a loadbang, a trigger and a print); with
+   toolbar, its window shows the full "patchereditor" toolbar (without, the patcher names no toolbar). */
+const std::string &text(long boxes, bool toolbar = false)
 {
-    static std::map<long, std::string> texts;
-    auto it = texts.find(boxes);
-    if (it == texts.end())
-        it = texts.emplace(boxes, chain_patcher::text(boxes - 3)).first;
+    static std::map<std::pair<long, bool>, std::string> texts;
+    auto it = texts.find({boxes, toolbar});
+    if (it == texts.end()) {
+        std::string t = chain_patcher::text(boxes - 3);
+        if (toolbar) {
+            const std::string key = "\"rect\"";
+            t.insert(t.find(key), "\"toolbarvisible\": 1,\n\t\t\"toolbarid\": \"patchereditor\",\n\t\t");
+        }
+        it = texts.emplace(std::make_pair(boxes, toolbar), t).first;
+    }
     return it->second;
 }
 
-t_jpatcher *load(long boxes)
+t_jpatcher *load(long boxes, bool toolbar = false)
 {
-    const std::string &t = text(boxes);
+    const std::string &t = text(boxes, toolbar);
     auto *p = static_cast<t_jpatcher *>(lowload_jpatcher_frombuffer(t.c_str(), static_cast<long>(t.size())));
     if (!p)
         throw std::runtime_error("the generated patcher did not load");
@@ -92,9 +100,9 @@ PaintState paintState(PatcherComponent &canvas)
 
 /* Opens the patcher in a window and waits for its first complete paint; the visible box count, or -1 when
    the window did not paint in time. The patcher is left open in *out. */
-long openAndPaint(long boxes, t_jpatcher **out)
+long openAndPaint(long boxes, t_jpatcher **out, bool toolbar = false)
 {
-    t_jpatcher *p = load(boxes);
+    t_jpatcher *p = load(boxes, toolbar);
     *out = p;
     object_method(p, csym_vis);
     auto *view = reinterpret_cast<t_patcherview *>(jpatcher_getnthview(p, 0));
@@ -131,12 +139,13 @@ void BM_OpenHeadless(benchmark::State &state)
     state.counters["boxes"] = (double)boxes;
 }
 
-void BM_OpenWindowToFirstPaint(benchmark::State &state)
+/* Opening with or without the toolbar, the one the baseline of the other. */
+void openWindowToFirstPaint(benchmark::State &state, bool toolbar)
 {
     const long boxes = state.range(0);
     {
         t_jpatcher *warm = nullptr;   // untimed: fonts, the window manager's first window, the heap
-        const long visible = openAndPaint(boxes, &warm);
+        const long visible = openAndPaint(boxes, &warm, toolbar);
         closeAll(warm);
         if (visible < 0) {
             state.SkipWithError("the window did not paint its boxes");
@@ -147,7 +156,7 @@ void BM_OpenWindowToFirstPaint(benchmark::State &state)
     for (auto _ : state) {
         t_jpatcher *p = nullptr;
         const auto start = Clock::now();
-        visible = openAndPaint(boxes, &p);
+        visible = openAndPaint(boxes, &p, toolbar);
         state.SetIterationTime(seconds(start, Clock::now()));
         closeAll(p);
         if (visible < 0) {
@@ -159,10 +168,27 @@ void BM_OpenWindowToFirstPaint(benchmark::State &state)
     state.counters["visible_boxes"] = (double)visible;
 }
 
+void BM_OpenWindowToFirstPaint(benchmark::State &state)
+{
+    openWindowToFirstPaint(state, false);
+}
+
+/* The same window with the full "patchereditor" toolbar: its items, icons and layout, within 1.3 times the
+   window without (BM_OpenWindowToFirstPaint of the same size). */
+void BM_OpenWindowWithToolbarToFirstPaint(benchmark::State &state)
+{
+    openWindowToFirstPaint(state, true);
+}
+
 BENCHMARK(BM_OpenHeadless)->Arg(1000)->Arg(10000)->UseManualTime()->MinTime(bench_once::min_time(2.0))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenWindowToFirstPaint)
     ->Arg(1000)
     ->Arg(10000)
+    ->UseManualTime()
+    ->MinTime(bench_once::min_time(2.0))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWindowWithToolbarToFirstPaint)
+    ->Arg(1000)
     ->UseManualTime()
     ->MinTime(bench_once::min_time(2.0))
     ->Unit(benchmark::kMillisecond);

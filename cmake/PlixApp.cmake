@@ -37,18 +37,26 @@ add_custom_target(plix_winners ALL DEPENDS "${PLIX_WINNERS_BUILT}")
 add_dependencies(plix-app plix_winners)
 install(FILES "${PLIX_WINNERS_FILE}" DESTINATION share/plix/resources/interfaces)
 
+# The pictures of a resources folder (resources/<folder>/*.svg), copied into the folder of that name inside the
+# "interfaces" folder by the target <target>, which the application depends on.
+function(plix_interface_pictures folder target)
+  file(GLOB pictures CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/${folder}/*.svg")
+  set(built_pictures "")
+  foreach(picture ${pictures})
+    get_filename_component(picture_name "${picture}" NAME)
+    set(built "${PROJECT_BINARY_DIR}/resources/interfaces/${folder}/${picture_name}")
+    add_custom_command(OUTPUT "${built}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${picture}" "${built}"
+      DEPENDS "${picture}" VERBATIM)
+    list(APPEND built_pictures "${built}")
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${built_pictures})
+  add_dependencies(plix-app ${target})
+  install(FILES ${pictures} DESTINATION share/plix/resources/interfaces/${folder})
+endfunction()
+
 # The pictures of the kinds of names the completion list shows, read from the "fileicons" folder of the
 # "interfaces" folder.
-file(GLOB PLIX_KIND_ICONS CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/fileicons/*.svg")
-set(PLIX_KIND_ICONS_BUILT "")
-foreach(icon ${PLIX_KIND_ICONS})
-  get_filename_component(icon_name "${icon}" NAME)
-  set(built "${PROJECT_BINARY_DIR}/resources/interfaces/fileicons/${icon_name}")
-  add_custom_command(OUTPUT "${built}"
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${icon}" "${built}"
-    DEPENDS "${icon}" VERBATIM)
-  list(APPEND PLIX_KIND_ICONS_BUILT "${built}")
-endforeach()
-add_custom_target(plix_kind_icons ALL DEPENDS ${PLIX_KIND_ICONS_BUILT})
-add_dependencies(plix-app plix_kind_icons)
-install(FILES ${PLIX_KIND_ICONS} DESTINATION share/plix/resources/interfaces/fileicons)
+plix_interface_pictures(fileicons plix_kind_icons)
+# The toolbar icons, read from the "icons" folder of the "interfaces" folder.
+plix_interface_pictures(icons plix_toolbar_icons)

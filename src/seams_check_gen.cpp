@@ -59,6 +59,7 @@
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/services/menus/jm.h"
+#include "ui/windows/toolbars/ToolbarSeams.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
 {
@@ -1251,13 +1252,37 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "clue_text", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.toolbar_getflags != g_jpatcher_seams_defaults.toolbar_getflags) {
+    if (g_jpatcher_seams.toolbar_getflags == g_jpatcher_seams_defaults.toolbar_getflags) {
         n++;
-        report(context, "jpatcher_seams", "toolbar_getflags", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "toolbar_getflags", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.tab_getshowontab != g_jpatcher_seams_defaults.tab_getshowontab) {
         n++;
         report(context, "jpatcher_seams", "tab_getshowontab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_toolbar_interfaceseams.definition_forposition == g_toolbar_interfaceseams_defaults.definition_forposition) {
+        n++;
+        report(context, "toolbar_interfaceseams", "definition_forposition", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_toolbar_interfaceseams.definition_size == g_toolbar_interfaceseams_defaults.definition_size) {
+        n++;
+        report(context, "toolbar_interfaceseams", "definition_size", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_toolbar_interfaceseams.definition_entry == g_toolbar_interfaceseams_defaults.definition_entry) {
+        n++;
+        report(context, "toolbar_interfaceseams", "definition_entry", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_toolbar_interfaceseams.entry_getstatus == g_toolbar_interfaceseams_defaults.entry_getstatus) {
+        n++;
+        report(context, "toolbar_interfaceseams", "entry_getstatus", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_toolbar_interfaceseams.entry_processclick == g_toolbar_interfaceseams_defaults.entry_processclick) {
+        n++;
+        report(context, "toolbar_interfaceseams", "entry_processclick", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_toolbar_interfaceseams.entry_getlabel == g_toolbar_interfaceseams_defaults.entry_getlabel) {
+        n++;
+        report(context, "toolbar_interfaceseams", "entry_getlabel", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatchercontroller_boxes_seams.debugger_holds != g_jpatchercontroller_boxes_seams_defaults.debugger_holds) {
         n++;

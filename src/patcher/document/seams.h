@@ -107,7 +107,6 @@ typedef struct jpatcher_seams {
        text (group, name): empty or null, no text and nothing shown. A toolbar's flags by id, 0 when the toolbar
        exists: empty, no toolbar is known. A tab object's show-on-tab flag: empty, 0. (not built yet: console) */
     const char *(*clue_text)(const char *group, const char *name);
-    /* not built yet: windows */
     long (*toolbar_getflags)(symbol *toolbarid, long *flags);
     /* not built yet: windows */
     long (*tab_getshowontab)(object *tab);

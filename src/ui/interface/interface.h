@@ -251,6 +251,8 @@ void interface_menubar_shutdown(void);
 
 /* Fills the seams through which the menus and the start-up reach this module. */
 void jmenu_fillseams(void);
+/* Fills the seams through which the windows' toolbars read the toolbar records (part of jmenu_fillseams). */
+void interface_toolbars_fillseams(void);
 
 PLIX_EXTERN_C_END
 

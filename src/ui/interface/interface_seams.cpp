@@ -118,6 +118,7 @@ extern "C" void jmenu_fillseams(void)
     if (a.relaunch == ad.relaunch)
         a.relaunch = [] { cocoa_utils_relaunchplix(); };
     interface_menubar_fillseams();
+    interface_toolbars_fillseams();
     if (g_packages_seams.extras_update == g_packages_seams_defaults.extras_update)
         g_packages_seams.extras_update = extras_update;
 }

@@ -18,7 +18,9 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/document/seams.h"
 #include "ui/services/menus/sysmenu.h"
+#include "ui/windows/toolbars/ToolbarSeams.h"
 
 #include <cassert>
 
@@ -303,3 +305,100 @@ t_jcommandgroup *jcommandgroup_new(symbol *id, long argc, atom *argv)
 }
 
 } // extern "C"
+
+/* ---- What the windows' toolbars read of these records ---- */
+
+namespace {
+
+symbol *toolbar_definition_forposition(symbol *toolbarid, long position)
+{
+    if (!toolbarid || toolbarid == csym_emptyname)
+        return nullptr;
+    if (t_jtoolbargroup *g = jtoolbargroup_lookup(toolbarid)) {
+        switch (position) {
+        case 0:
+            return g->g_toolbar;
+        case 1:
+            return g->g_toptoolbar;
+        case 2:
+            return g->g_lefttoolbar;
+        case 3:
+            return g->g_righttoolbar;
+        default:
+            return nullptr;
+        }
+    }
+    return position == 0 ? toolbarid : nullptr;
+}
+
+long toolbar_definition_size(symbol *name)
+{
+    t_jtoolbar *t = name ? jtoolbar_lookup(name) : nullptr;
+    return t && t->t_items ? (long)linklist_getsize(t->t_items) : 0;
+}
+
+long toolbar_definition_entry(symbol *name, long index, toolbar_entryinfo *out)
+{
+    t_jtoolbar *t = name ? jtoolbar_lookup(name) : nullptr;
+    if (!t || !t->t_items || !out || index < 0 || index >= (long)linklist_getsize(t->t_items))
+        return 0;
+    auto *item = static_cast<t_jtoolbaritem *>(linklist_getindex(t->t_items, index));
+    if (!item)
+        return 0;
+    *out = toolbar_entryinfo();
+    out->item = &item->i_ob;
+    out->name = item->i_name;
+    out->command = item->i_command;
+    out->menu = item->i_menu;
+    if (t_jcontrol *c = item->i_control; c && !item->i_command && !item->i_menu) {
+        out->control = true;
+        out->label = c->c_label;
+        out->classname = c->c_classname;
+        out->color = c->c_color;
+        out->length = (long)c->c_length;
+        out->minlength = (long)c->c_minlength;
+    }
+    return 1;
+}
+
+// A toolbar's flags by id; 0 when the toolbar exists (flags 0 when the file gives none), -1 when not.
+long toolbar_flags_byid(symbol *toolbarid, long *flags)
+{
+    t_jtoolbar *t = toolbarid ? jtoolbar_lookup(toolbarid) : nullptr;
+    if (!t)
+        return -1;
+    if (flags)
+        *flags = t->t_hasflags ? (long)t->t_flags : 0;
+    return 0;
+}
+
+} // namespace
+
+extern "C" void interface_toolbars_fillseams(void)
+{
+    assert(systhread_ismainthread());
+    toolbar_interfaceseams &s = g_toolbar_interfaceseams;
+    const toolbar_interfaceseams &d = g_toolbar_interfaceseams_defaults;
+    if (s.definition_forposition == d.definition_forposition)
+        s.definition_forposition = toolbar_definition_forposition;
+    if (s.definition_size == d.definition_size)
+        s.definition_size = toolbar_definition_size;
+    if (s.definition_entry == d.definition_entry)
+        s.definition_entry = toolbar_definition_entry;
+    if (s.entry_getstatus == d.entry_getstatus)
+        s.entry_getstatus = [](object *item, object *view, long *checked, long *enabled) {
+            jtoolbaritem_getstatus(reinterpret_cast<t_jtoolbaritem *>(item), view, checked, enabled);
+        };
+    if (s.entry_processclick == d.entry_processclick)
+        s.entry_processclick = [](object *item, object *window, object *view, long popup, long x, long y) {
+            return jtoolbaritem_processclick(reinterpret_cast<t_jtoolbaritem *>(item), window, view, popup, x, y);
+        };
+    if (s.entry_getlabel == d.entry_getlabel)
+        s.entry_getlabel = [](object *item) {
+            symbol *label = nullptr;
+            jtoolbaritem_getlabel(reinterpret_cast<t_jtoolbaritem *>(item), &label);
+            return label;
+        };
+    if (g_jpatcher_seams.toolbar_getflags == g_jpatcher_seams_defaults.toolbar_getflags)
+        g_jpatcher_seams.toolbar_getflags = toolbar_flags_byid;
+}

@@ -53,7 +53,7 @@ PatcherFrameComponent::PatcherFrameComponent(PatcherFrameHost &h) : host(h)
         toolbarMode = toolbarsHidden;
 
     for (int i = 0; i < 4; ++i)
-        toolbars[(size_t)i] = std::make_unique<PatcherToolbarComponent>(i);
+        toolbars[(size_t)i] = std::make_unique<PatcherToolbarComponent>(this, i);
 
     auto &leftToolbar = *toolbars[PatcherToolbarComponent::left];
     auto &rightToolbar = *toolbars[PatcherToolbarComponent::right];

@@ -15,6 +15,7 @@
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
 #include "ui/windows/frame/frame_fakes_helper.h"
+#include "ui/windows/toolbars/ToolbarColours.h"
 
 #include <memory>
 
@@ -96,8 +97,10 @@ TEST_F(GuiPatcherFrame, ResizedByTheWindowManagerItLaysOut)
     EXPECT_EQ(frame->getPatcherToolbarComponent(TB::top)->getBounds(), juce::Rectangle<int>(0, 0, w, 34));
     const auto image = gh::saveSnapshot(*frame, "frame_maximised");
     EXPECT_EQ(image.getPixelAt(w / 2, h / 2).getARGB(), host->canvasHost.editingColour.getARGB()) << "the canvas";
-    EXPECT_EQ(image.getPixelAt(w / 2, 10).getARGB(), juce::Colours::white.getARGB()) << "the frame behind the toolbar";
-    EXPECT_EQ(image.getPixelAt(w / 2, h - 10).getARGB(), juce::Colours::white.getARGB());
+    // The toolbars paint their background, in the colour of the window's activity.
+    const auto toolbarColour = toolbar_background(frame->getPatcherToolbarComponent(TB::top)->isWindowActive());
+    EXPECT_EQ(image.getPixelAt(w / 2, 10).getARGB(), toolbarColour.getARGB()) << "the top toolbar";
+    EXPECT_EQ(image.getPixelAt(w / 2, h - 10).getARGB(), toolbarColour.getARGB()) << "the bottom toolbar";
 
     gh::requestWindowState(*window, "_NET_WM_STATE_MAXIMIZED_VERT", false);
     gh::requestWindowState(*window, "_NET_WM_STATE_MAXIMIZED_HORZ", false);
