@@ -79,13 +79,15 @@ skipped() {
 # build_tree <dir> <optimisation> <targets...> -- <cmake arguments...>
 # Line tables are all a failing test or a sanitizer report needs; full debug information made compiling a
 # GUI source a third slower, and its object five times larger, than line tables alone.
+# Every tree compiles the layers that allow it in batches (PLIX_UNITY, cmake/PlixLayers.cmake): a batch reads
+# the shared headers once for all its sources.
 build_tree() {
   local dir=$1 opt=$2; shift 2
   local targets=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" "$@" >/dev/null || return
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" -DPLIX_UNITY=ON "$@" >/dev/null || return
   cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 

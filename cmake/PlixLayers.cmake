@@ -41,6 +41,13 @@ list(FILTER PLIX_shell_SOURCES EXCLUDE REGEX "/src/shell/main/")
 file(GLOB _top CONFIGURE_DEPENDS ${_src}/ui/*.cpp)
 list(APPEND PLIX_ui_interface_SOURCES ${_top})
 
+# With PLIX_UNITY the layers named here compile their sources in batches: each batch reads the shared
+# headers once, which is most of a source's compile time. A layer joins once no two of its sources clash
+# in a batch (names at file scope, macros); the GUI library's own target is never batched.
+set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_files plix_patcher plix_objects
+  plix_app plix_console plix_ui_services plix_ui_patcherview plix_ui_windows plix_ui_interface plix_shell)
+set(PLIX_UNITY_BATCH 8)
+
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
 file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
   CONTENT "/* Entry of the layer link checks: they are built, never run. */\nint main(void) { return 0; }\n")
@@ -52,6 +59,9 @@ function(plix_layer name sources)
   target_include_directories(${name} PUBLIC ${_src})
   target_compile_options(${name} PRIVATE ${PLIX_CXX_OPTIONS} ${PLIX_STRICT_OPTIONS})
   target_link_libraries(${name} PUBLIC ${ARGN})
+  if(PLIX_UNITY AND name IN_LIST PLIX_UNITY_LAYERS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PLIX_UNITY_BATCH})
+  endif()
   # The user interface's sources nearly all include the GUI library's whole header.
   if(name MATCHES "^plix_ui")
     plix_precompile(${name} <juce_gui_basics/juce_gui_basics.h>)
@@ -70,6 +80,11 @@ set_source_files_properties(${_src}/kernel/text/json_engine.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-char-subscripts>)
 set_source_files_properties(${_src}/kernel/text/jsonwriter.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
+
+# The X library's header defines macros such as None, Bool and Status that would reach every source after
+# it in a batch: its two users compile alone.
+set_source_files_properties(${_src}/platform/platform_selection.cpp ${_src}/platform/platform_stacking.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The session bus: the platform layer asks the desktop's file manager to show files (platform_reveal).
 pkg_check_modules(PLIX_DBUS REQUIRED IMPORTED_TARGET dbus-1)

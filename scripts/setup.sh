@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config git patch python3
-  clang libclang-rt-dev
+  clang libclang-rt-dev lld
   juce-modules-source
   libpcre2-dev libexpat1-dev libssl-dev zlib1g-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev

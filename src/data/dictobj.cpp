@@ -5,6 +5,7 @@
 ** registering or dictobj_findregistered_retain) and gives it back with dictobj_release.
 */
 #include "data/dictobj.h"
+#include "data/data_private.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
@@ -26,10 +27,7 @@
 
 namespace {
 
-bool is_dictionary(object *o)
-{
-    return o && object_classname(o) == csym_dictionary;
-}
+using data_private::is_dictionary;
 
 /* "obj:dictionary:<name>", the single-symbol reference receivers resolve with object_findregistered. */
 symbol *singlesym(symbol *name)

@@ -11,6 +11,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 
@@ -35,11 +36,7 @@
 
 namespace {
 
-/* The outlet stack guard's calls reach only real patchers: "#P" of an object may hold anything. */
-t_jpatcher *as_patcher(object *x)
-{
-    return x && object_classname(x) == csym_jpatcher ? reinterpret_cast<t_jpatcher *>(x) : nullptr;
-}
+using patcher_private::as_patcher;
 
 object *guard_toppatcher(object *patcher)
 {

@@ -7,6 +7,7 @@
 #include "platform/platform_files.h"
 #include "platform/platform_fileio.h"
 #include "platform/platform_log.h"
+#include "platform/platform_pathname.h"
 
 #include <cassert>
 #include <cerrno>
@@ -68,25 +69,11 @@ std::vector<std::string> mount_roots()
     return r;
 }
 
-std::string folder_of(const std::string &name)
-{
-    size_t slash = name.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
-}
-
-std::string last_of(const std::string &name)
-{
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // A temporary name beside the target, in the form of the file layer's staged writes (platform_fileio.h).
 std::string temp_pattern(const std::string &target)
 {
-    std::string folder = folder_of(target);
-    std::string base = last_of(target);
+    std::string folder = platform_pathname_folder(target);
+    std::string base = platform_pathname_last(target);
     if (base.size() > 200)
         base.resize(200); // the pattern itself must stay within a component
     return (folder == "/" ? "" : folder) + "/." + base + ".plixtmp-" + std::to_string(long(::getpid())) +
@@ -135,10 +122,10 @@ short platform_files_identify(const char *name, bool follow, platform_fileid *ou
         return 0;
     }
     // The folder part is resolved; the last component stays what it is (a link is the link).
-    std::string last = last_of(n);
+    std::string last = platform_pathname_last(n);
     if (n == "/" || last == "." || last == "..")
         return platform_files_identify(name, true, out);
-    char *real = realpath(folder_of(n).c_str(), nullptr);
+    char *real = realpath(platform_pathname_folder(n).c_str(), nullptr);
     if (!real)
         return platform_fileio_code(errno);
     std::string folder(real);

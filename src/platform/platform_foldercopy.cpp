@@ -7,6 +7,7 @@
 
 #include "platform/platform_fileio.h"
 #include "platform/platform_files.h"
+#include "platform/platform_pathname.h"
 
 #include <cassert>
 #include <cerrno>
@@ -68,20 +69,6 @@ bool resolved_name(const char *name, std::string *out)
     return false;
 }
 
-std::string parent_of(const std::string &name)
-{
-    size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? std::string("/") : name.substr(0, slash);
-}
-
-std::string last_of(const std::string &name)
-{
-    size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 } // namespace
 
 bool platform_folder_within(const char *child, const char *parent)
@@ -122,7 +109,7 @@ short platform_foldercopy(const char *src, const char *dst, const std::vector<st
     std::string target;
     if (!resolved_name(dst, &target))
         return PLATFORM_FILE_PARAM;
-    const std::string name = last_of(target), parent = parent_of(target);
+    const std::string name = platform_pathname_last(target), parent = platform_pathname_folder(target);
     if (name.empty())
         return PLATFORM_FILE_PARAM;
     std::string tmp = parent + "/." + name + ".plixcopy-XXXXXX";

@@ -1,39 +1,15 @@
 /*
-** xdg-open through posix_spawnp. A reaper thread waits for each child so that none is left a zombie;
+** xdg-open through platform_spawn_reaped: a reaper thread waits for each child so that none is left a zombie;
 ** the call itself never waits.
 */
 #include "platform/platform_open.h"
 #include "platform/platform_threads.h"
 
-#include <cerrno>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-
-extern char **environ;
 
 namespace {
 
-int builtin_spawn(char *const argv[])
-{
-    pid_t pid = 0;
-    posix_spawnattr_t attr;
-    if (platform_spawnattr_init(&attr) != 0)
-        return -1;
-    const int r = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (r != 0)
-        return -1;
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return 0;
-}
-
-platform_open_spawn_fn s_spawn = builtin_spawn;
+platform_open_spawn_fn s_spawn = platform_spawn_reaped;
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -43,7 +19,7 @@ extern "C" {
 
 void platform_open_setspawn(platform_open_spawn_fn fn)
 {
-    s_spawn = fn ? fn : builtin_spawn;
+    s_spawn = fn ? fn : platform_spawn_reaped;
 }
 
 int platform_open_acceptable(const char *target)

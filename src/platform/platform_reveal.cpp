@@ -7,14 +7,9 @@
 #include "platform/platform_threads.h"
 
 #include <dbus/dbus.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <string>
-#include <thread>
-
-extern char **environ;
 
 namespace {
 
@@ -58,25 +53,7 @@ int builtin_bus_call(const char *method, const char *uri)
     return result;
 }
 
-int builtin_spawn(char *const argv[])
-{
-    pid_t pid = 0;
-    posix_spawnattr_t attr;
-    if (platform_spawnattr_init(&attr) != 0)
-        return -1;
-    const int r = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    if (r != 0)
-        return -1;
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return 0;
-}
-
-platform_reveal_seams s_seams = {builtin_bus_call, builtin_spawn};
+platform_reveal_seams s_seams = {builtin_bus_call, platform_spawn_reaped};
 
 bool unreserved(unsigned char c)
 {
@@ -91,7 +68,7 @@ extern "C" {
 void platform_reveal_setseams(const platform_reveal_seams *seams)
 {
     s_seams.bus_call = (seams && seams->bus_call) ? seams->bus_call : builtin_bus_call;
-    s_seams.spawn = (seams && seams->spawn) ? seams->spawn : builtin_spawn;
+    s_seams.spawn = (seams && seams->spawn) ? seams->spawn : platform_spawn_reaped;
 }
 
 long platform_reveal_fileuri(const char *path, char *out, long size)

@@ -17,8 +17,12 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
+
+extern char **environ;
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
@@ -87,6 +91,24 @@ void platform_child_unblocksignals(void)
     sigset_t none;
     sigemptyset(&none);
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
+}
+
+int platform_spawn_reaped(char *const argv[])
+{
+    pid_t pid = 0;
+    posix_spawnattr_t attr;
+    if (platform_spawnattr_init(&attr) != 0)
+        return -1;
+    const int r = posix_spawnp(&pid, argv[0], nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (r != 0)
+        return -1;
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return 0;
 }
 
 } // extern "C"

@@ -39,6 +39,9 @@ void platform_ignore_brokenpipes(void);
    platform_child_unblocksignals does the same in a forked child before it execs. */
 int platform_spawnattr_init(posix_spawnattr_t *attr);
 void platform_child_unblocksignals(void);
+/* Starts argv[0] (looked up on PATH) with such an attribute and never waits for it: a detached thread reaps
+   the child so none is left a zombie. 0 once started, -1 when it could not be. */
+int platform_spawn_reaped(char *const argv[]);
 
 /* ---- Priorities on the -30..30 scale ---- */
 

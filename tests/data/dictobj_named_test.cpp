@@ -25,8 +25,6 @@
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 /* ---- A receiver that logs every message as "selector a b c" and may act from inside the delivery. */
 
 struct recv {
@@ -66,7 +64,7 @@ void *recv_int(recv *x, t_atom_long n)
 {
     atom a;
     atom_setlong(&a, n);
-    return recv_anything(x, S("int"), 1, &a);
+    return recv_anything(x, gensym("int"), 1, &a);
 }
 
 recv *recv_new(std::vector<std::string> *log)
@@ -77,7 +75,7 @@ recv *recv_new(std::vector<std::string> *log)
         class_addmethod(s_recvclass, PLIX_METHOD(recv_anything), "anything", A_GIMME, 0);
         class_addmethod(s_recvclass, PLIX_METHOD(recv_anything), "list", A_GIMME, 0);
         class_addmethod(s_recvclass, PLIX_METHOD(recv_int), "int", A_LONG, 0);
-        class_register(S("nobox"), s_recvclass);
+        class_register(gensym("nobox"), s_recvclass);
     });
     recv *x = static_cast<recv *>(object_alloc(s_recvclass));
     x->log = log;
@@ -104,7 +102,7 @@ protected:
     t_outlet *out = nullptr;
 };
 
-bool registered(symbol *name) { return object_findregistered(S("dictionary"), name) != nullptr; }
+bool registered(symbol *name) { return object_findregistered(gensym("dictionary"), name) != nullptr; }
 
 bool generated(symbol *s)
 {
@@ -124,7 +122,7 @@ struct fake_dictobj {
     t_plixerr name(const char *n)
     {
         atom a;
-        atom_setsym(&a, S(n));
+        atom_setsym(&a, gensym(n));
         return dictobj_setname(x, nullptr, 1, &a);
     }
 };
@@ -135,25 +133,25 @@ TEST(NamedDict, LivesFromRegistrationToTheLastRelease)
 {
     long before = dictionary_instancecount();
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("a"), 1);
-    symbol *name = S("nd_life");
+    dictionary_appendlong(d, gensym("a"), 1);
+    symbol *name = gensym("nd_life");
     ASSERT_EQ(dictobj_register(d, &name), d);
-    EXPECT_EQ(name, S("nd_life"));
-    EXPECT_EQ(dictobj_namefromptr(d), S("nd_life"));
+    EXPECT_EQ(name, gensym("nd_life"));
+    EXPECT_EQ(dictobj_namefromptr(d), gensym("nd_life"));
 
-    t_dictionary *found = dictobj_findregistered_retain(S("nd_life"));
+    t_dictionary *found = dictobj_findregistered_retain(gensym("nd_life"));
     ASSERT_EQ(found, d);
     dictobj_release(found);                 // the finder's reference
-    EXPECT_TRUE(registered(S("nd_life")));
+    EXPECT_TRUE(registered(gensym("nd_life")));
     dictobj_release(d);                     // the maker's: the last one
-    EXPECT_FALSE(registered(S("nd_life")));
-    EXPECT_EQ(dictobj_findregistered_retain(S("nd_life")), nullptr);
+    EXPECT_FALSE(registered(gensym("nd_life")));
+    EXPECT_EQ(dictobj_findregistered_retain(gensym("nd_life")), nullptr);
     EXPECT_EQ(dictionary_instancecount(), before);
 }
 
 TEST(NamedDict, EmptyOrMissingNamesBecomeUniqueNames)
 {
-    for (symbol *given : {(symbol *)nullptr, S("")}) {
+    for (symbol *given : {(symbol *)nullptr, gensym("")}) {
         t_dictionary *d = dictionary_new();
         symbol *name = given;
         ASSERT_EQ(dictobj_register(d, &name), d);
@@ -172,8 +170,8 @@ TEST(NamedDict, EmptyOrMissingNamesBecomeUniqueNames)
 TEST(NamedDict, ASecondDictionaryUnderATakenNameIsFreedAndTheFirstAnswered)
 {
     t_dictionary *first = dictionary_new();
-    dictionary_appendlong(first, S("which"), 1);
-    symbol *name = S("nd_taken");
+    dictionary_appendlong(first, gensym("which"), 1);
+    symbol *name = gensym("nd_taken");
     ASSERT_EQ(dictobj_register(first, &name), first);
     long before = dictionary_instancecount();
     t_dictionary *second = dictionary_new();
@@ -190,9 +188,9 @@ TEST(NamedDict, CloneIsADeepCopyTheCallerOwns)
 {
     t_dictionary *d = dictionary_new();
     t_dictionary *inner = dictionary_new();
-    dictionary_appendlong(inner, S("c"), 2);
-    dictionary_appenddictionary(d, S("b"), (object *)inner);
-    symbol *name = S("nd_clone");
+    dictionary_appendlong(inner, gensym("c"), 2);
+    dictionary_appenddictionary(d, gensym("b"), (object *)inner);
+    symbol *name = gensym("nd_clone");
     dictobj_register(d, &name);
 
     t_dictionary *copy = dictobj_findregistered_clone(name);
@@ -200,11 +198,11 @@ TEST(NamedDict, CloneIsADeepCopyTheCallerOwns)
     ASSERT_NE(copy, d);
     EXPECT_EQ(dictobj_namefromptr(copy), nullptr);
     object *copyinner = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(copy, S("b"), &copyinner), 0);
+    ASSERT_EQ(dictionary_getdictionary(copy, gensym("b"), &copyinner), 0);
     EXPECT_NE(copyinner, (object *)inner);
-    dictionary_appendlong((t_dictionary *)copyinner, S("c"), 99);
+    dictionary_appendlong((t_dictionary *)copyinner, gensym("c"), 99);
     t_atom_long c = 0;
-    dictionary_getlong(inner, S("c"), &c);
+    dictionary_getlong(inner, gensym("c"), &c);
     EXPECT_EQ(c, 2);
     object_free(copy);
 
@@ -216,7 +214,7 @@ TEST(NamedDict, CloneIsADeepCopyTheCallerOwns)
 TEST(NamedDict, UnregisterRemovesTheName)
 {
     t_dictionary *d = dictionary_new();
-    symbol *name = S("nd_unreg");
+    symbol *name = gensym("nd_unreg");
     dictobj_register(d, &name);
     dictobj_unregister(d);
     EXPECT_FALSE(registered(name));
@@ -228,7 +226,7 @@ TEST(NamedDict, NullArgumentsAreRefused)
 {
     EXPECT_EQ(dictobj_register(nullptr, nullptr), nullptr);
     EXPECT_EQ(dictobj_findregistered_retain(nullptr), nullptr);
-    EXPECT_EQ(dictobj_findregistered_retain(S("nd_never_registered")), nullptr);
+    EXPECT_EQ(dictobj_findregistered_retain(gensym("nd_never_registered")), nullptr);
     EXPECT_EQ(dictobj_namefromptr(nullptr), nullptr);
     EXPECT_NE(dictobj_release(nullptr), 0);
     EXPECT_NE(dictobj_unregister(nullptr), 0);
@@ -244,12 +242,12 @@ TEST(NamedDict, TwoObjectsOfOneNameShareItsDictionary)
     ASSERT_EQ(b->name("nd_shared"), 0);
     ASSERT_NE(a->x->d_dictionary, nullptr);
     EXPECT_EQ(a->x->d_dictionary, b->x->d_dictionary);
-    dictionary_appendlong(a->x->d_dictionary, S("k"), 5);
+    dictionary_appendlong(a->x->d_dictionary, gensym("k"), 5);
     delete a;                                   // freeing the first leaves it
-    EXPECT_TRUE(registered(S("nd_shared")));
-    EXPECT_TRUE(dictionary_hasentry(b->x->d_dictionary, S("k")));
+    EXPECT_TRUE(registered(gensym("nd_shared")));
+    EXPECT_TRUE(dictionary_hasentry(b->x->d_dictionary, gensym("k")));
     delete b;                                   // freeing the second frees it
-    EXPECT_FALSE(registered(S("nd_shared")));
+    EXPECT_FALSE(registered(gensym("nd_shared")));
     EXPECT_EQ(dictionary_instancecount(), before);
 }
 
@@ -258,14 +256,14 @@ TEST(NamedDict, RenamingSwitchesDictionariesWithoutCopying)
     fake_dictobj a, b;
     a.name("nd_old");
     b.name("nd_old");
-    dictionary_appendlong(a.x->d_dictionary, S("k"), 1);
+    dictionary_appendlong(a.x->d_dictionary, gensym("k"), 1);
     t_dictionary *old = a.x->d_dictionary;
 
     ASSERT_EQ(a.name("nd_new"), 0);
-    EXPECT_EQ(a.x->d_name, S("nd_new"));
+    EXPECT_EQ(a.x->d_name, gensym("nd_new"));
     EXPECT_NE(a.x->d_dictionary, old);
     EXPECT_EQ(dictionary_getentrycount(a.x->d_dictionary), 0);
-    EXPECT_TRUE(registered(S("nd_old")));      // b still holds it
+    EXPECT_TRUE(registered(gensym("nd_old")));      // b still holds it
     EXPECT_EQ(b.x->d_dictionary, old);
 
     t_dictionary *now = a.x->d_dictionary;
@@ -292,7 +290,7 @@ TEST(NamedDict, NamesListedSortedWithoutGeneratedOnesUnlessAllAreAsked)
 {
     std::vector<t_dictionary *> made;
     for (const char *n : {"nd_zeta", "u123000042", "u12345678x", "nd_Alpha", "nd_alpha"}) {
-        symbol *name = S(n);
+        symbol *name = gensym(n);
         made.push_back(dictobj_register(dictionary_new(), &name));
     }
     auto names = [](long all) {
@@ -326,7 +324,7 @@ TEST(NamedDict, NamesListedSortedWithoutGeneratedOnesUnlessAllAreAsked)
 TEST(NamedDict, AtomSafetyInBothModes)
 {
     t_dictionary *named = dictionary_new();
-    symbol *name = S("nd_safe");
+    symbol *name = gensym("nd_safe");
     dictobj_register(named, &name);
     t_dictionary *loose = dictionary_new();
     t_atomarray *aa = atomarray_new(0, nullptr);
@@ -394,13 +392,13 @@ TEST(NamedDict, AtomSafetyInBothModes)
 TEST_F(NamedDictSending, ALoneUnregisteredDictionaryGoesOutByANameTheReceiverCanFind)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("v"), 42);
+    dictionary_appendlong(d, gensym("v"), 42);
     t_atom_long seen = 0;
     std::function<void(long, atom *)> hook = [&](long ac, atom *av) {
         ASSERT_EQ(ac, 1);
         t_dictionary *found = dictobj_findregistered_retain(av[0].a_w.w_sym);
         ASSERT_NE(found, nullptr);
-        dictionary_getlong(found, S("v"), &seen);
+        dictionary_getlong(found, gensym("v"), &seen);
         dictobj_release(found);
     };
     dst->hook = &hook;
@@ -415,7 +413,7 @@ TEST_F(NamedDictSending, ALoneUnregisteredDictionaryGoesOutByANameTheReceiverCan
     EXPECT_EQ(seen, 42);
     dst->hook = nullptr;
 
-    dictobj_outlet_atoms_prefix(out, S("put"), 1, &a);   // already named: the same name, behind the selector
+    dictobj_outlet_atoms_prefix(out, gensym("put"), 1, &a);   // already named: the same name, behind the selector
     EXPECT_EQ(log.back(), std::string("put dictionary ") + name->s_name);
 
     dictobj_release(d);   // the sending took no lasting reference
@@ -428,7 +426,7 @@ TEST_F(NamedDictSending, OtherObjectsAndListsLedByObjects)
     atom one;
     atom_setobj(&one, (object *)aa);
     dictobj_outlet_atoms(out, 1, &one);
-    dictobj_outlet_atoms_prefix(out, S("put"), 1, &one);
+    dictobj_outlet_atoms_prefix(out, gensym("put"), 1, &one);
     EXPECT_EQ(one.a_type, A_OBJ);   // the caller's atom is left alone
 
     t_dictionary *d = dictionary_new();
@@ -457,7 +455,7 @@ TEST_F(NamedDictSending, OtherObjectsAndListsLedByObjects)
     // A registered dictionary listed stays retained after sending; one registered for the sending only
     // keeps its name while its owner holds it.
     t_dictionary *named = dictionary_new();
-    symbol *given = S("nd_listed");
+    symbol *given = gensym("nd_listed");
     dictobj_register(named, &given);
     atom_setobj(list, (object *)named);
     dictobj_outlet_atoms(out, 2, list);
@@ -465,7 +463,7 @@ TEST_F(NamedDictSending, OtherObjectsAndListsLedByObjects)
     dictobj_release(named);
     EXPECT_TRUE(registered(given));
     atom ref;
-    atom_setsym(&ref, S("obj:dictionary:nd_listed"));
+    atom_setsym(&ref, gensym("obj:dictionary:nd_listed"));
     dictobj_atom_release(&ref);
     EXPECT_FALSE(registered(given));
 
@@ -478,7 +476,7 @@ TEST_F(NamedDictSending, OtherObjectsAndListsLedByObjects)
 TEST_F(NamedDictSending, AtomArraysAndPrefixedAtoms)
 {
     atom av[3];
-    atom_setsym(av, S("foo"));
+    atom_setsym(av, gensym("foo"));
     atom_setlong(av + 1, 1);
     atom_setlong(av + 2, 2);
     t_atomarray *msg = atomarray_new(3, av);
@@ -488,8 +486,8 @@ TEST_F(NamedDictSending, AtomArraysAndPrefixedAtoms)
     outlet_atomarray(out, nums);
     EXPECT_NE(outlet_atomarray(out, empty), nullptr);   // "list" with no atoms, which delivery drops
     outlet_atoms_prefix(out, nullptr, 3, av);
-    outlet_atoms_prefix(out, S(""), 2, av + 1);
-    outlet_atoms_prefix(out, S("bar"), 2, av + 1);
+    outlet_atoms_prefix(out, gensym(""), 2, av + 1);
+    outlet_atoms_prefix(out, gensym("bar"), 2, av + 1);
     std::vector<std::string> expect = {"foo 1 2", "list 1 2", "foo 1 2", "list 1 2", "bar 1 2"};
     EXPECT_EQ(log, expect);
     object_free(msg);
@@ -502,8 +500,8 @@ TEST_F(NamedDictSending, AtomArraysAndPrefixedAtoms)
 TEST(NamedDict, ConvertedAtomsHoldCopiesOfDictionariesAndTexts)
 {
     t_dictionary *named = dictionary_new();
-    dictionary_appendlong(named, S("n"), 1);
-    symbol *name = S("nd_conv");
+    dictionary_appendlong(named, gensym("n"), 1);
+    symbol *name = gensym("nd_conv");
     dictobj_register(named, &name);
     t_dictionary *loose = dictionary_new();
     t_string *str = string_new("text");
@@ -515,19 +513,19 @@ TEST(NamedDict, ConvertedAtomsHoldCopiesOfDictionariesAndTexts)
     wrap->d_dictionary = loose;
 
     atom in[7], out[7];
-    atom_setsym(in, S("obj:dictionary:nd_conv"));
+    atom_setsym(in, gensym("obj:dictionary:nd_conv"));
     atom_setobj(in + 1, (object *)loose);
     atom_setobj(in + 2, (object *)str);
     atom_setobj(in + 3, (object *)aa);
     atom_setobj(in + 4, &wrap->d_ob);
-    atom_setsym(in + 5, S("obj:dictionary:nd_nosuch"));
+    atom_setsym(in + 5, gensym("obj:dictionary:nd_nosuch"));
     atom_setfloat(in + 6, 2.5);
     ASSERT_EQ(dictobj_convertatoms(7, in, nullptr, out), 0);
 
     ASSERT_EQ(out[0].a_type, A_OBJ);
     EXPECT_NE(out[0].a_w.w_obj, (object *)named);
-    EXPECT_EQ(object_classname(out[0].a_w.w_obj), S("dictionary"));
-    EXPECT_TRUE(dictionary_hasentry((t_dictionary *)out[0].a_w.w_obj, S("n")));
+    EXPECT_EQ(object_classname(out[0].a_w.w_obj), gensym("dictionary"));
+    EXPECT_TRUE(dictionary_hasentry((t_dictionary *)out[0].a_w.w_obj, gensym("n")));
     ASSERT_EQ(out[1].a_type, A_OBJ);
     EXPECT_NE(out[1].a_w.w_obj, (object *)loose);
     ASSERT_EQ(out[2].a_type, A_OBJ);
@@ -535,14 +533,14 @@ TEST(NamedDict, ConvertedAtomsHoldCopiesOfDictionariesAndTexts)
     EXPECT_STREQ(string_getptr((t_string *)out[2].a_w.w_obj), "text");
     EXPECT_EQ(out[3].a_w.w_obj, (object *)aa);        // other objects are stored as they are
     ASSERT_EQ(out[4].a_type, A_OBJ);
-    EXPECT_EQ(object_classname(out[4].a_w.w_obj), S("dictionary"));
+    EXPECT_EQ(object_classname(out[4].a_w.w_obj), gensym("dictionary"));
     EXPECT_NE(out[4].a_w.w_obj, (object *)loose);
-    EXPECT_EQ(out[5].a_w.w_sym, S("obj:dictionary:nd_nosuch"));
+    EXPECT_EQ(out[5].a_w.w_sym, gensym("obj:dictionary:nd_nosuch"));
     EXPECT_EQ(out[6].a_w.w_float, 2.5);
 
     // Storing them gives the dictionary its own copies: the senders' objects are untouched.
     t_dictionary *store = dictionary_new();
-    dictionary_appendatoms(store, S("all"), 3, out);
+    dictionary_appendatoms(store, gensym("all"), 3, out);
     object_free(store);
     object_free(out[4].a_w.w_obj);
     EXPECT_EQ(dictionary_getentrycount(named), 1);

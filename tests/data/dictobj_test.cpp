@@ -20,8 +20,6 @@
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 t_dictionary *from_shorthand(const char *text, long *err = nullptr)
 {
     t_dictionary *d = nullptr;
@@ -38,35 +36,35 @@ TEST(DictText, ShorthandValues)
                                      "h : hello world c : { d : 2.5 }", &err);
     ASSERT_NE(d, nullptr) << err;
     atom a;
-    dictionary_getatom(d, S("a"), &a);
+    dictionary_getatom(d, gensym("a"), &a);
     EXPECT_EQ(a.a_type, A_LONG);
     symbol *s = nullptr;
-    dictionary_getsym(d, S("m"), &s);
-    EXPECT_EQ(s, S("-"));
+    dictionary_getsym(d, gensym("m"), &s);
+    EXPECT_EQ(s, gensym("-"));
     t_atom_long n = 0;
-    dictionary_getlong(d, S("n"), &n);
+    dictionary_getlong(d, gensym("n"), &n);
     EXPECT_EQ(n, -5);
-    dictionary_getsym(d, S("v"), &s);
-    EXPECT_EQ(s, S("1.5.2"));
-    dictionary_getatom(d, S("f"), &a);
+    dictionary_getsym(d, gensym("v"), &s);
+    EXPECT_EQ(s, gensym("1.5.2"));
+    dictionary_getatom(d, gensym("f"), &a);
     EXPECT_EQ(a.a_type, A_FLOAT);
-    dictionary_getsym(d, S("e"), &s);
-    EXPECT_EQ(s, S("*"));
+    dictionary_getsym(d, gensym("e"), &s);
+    EXPECT_EQ(s, gensym("*"));
     long ac = 0;
     atom *av = nullptr;
-    dictionary_getatoms(d, S("x"), &ac, &av);
+    dictionary_getatoms(d, gensym("x"), &ac, &av);
     ASSERT_EQ(ac, 3);
     EXPECT_EQ(av[0].a_type, A_LONG);
     EXPECT_EQ(av[1].a_type, A_FLOAT);
-    EXPECT_EQ(av[2].a_w.w_sym, S("abc"));
-    dictionary_getsym(d, S("q"), &s);
-    EXPECT_EQ(s, S("hello world"));
-    dictionary_getatoms(d, S("h"), &ac, &av);
+    EXPECT_EQ(av[2].a_w.w_sym, gensym("abc"));
+    dictionary_getsym(d, gensym("q"), &s);
+    EXPECT_EQ(s, gensym("hello world"));
+    dictionary_getatoms(d, gensym("h"), &ac, &av);
     EXPECT_EQ(ac, 2);
     object *c = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(d, S("c"), &c), 0);
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("c"), &c), 0);
     double f = 0;
-    dictionary_getfloat((t_dictionary *)c, S("d"), &f);
+    dictionary_getfloat((t_dictionary *)c, gensym("d"), &f);
     EXPECT_EQ(f, 2.5);
     object_free(d);
 }
@@ -77,12 +75,12 @@ TEST(DictText, TextsTheReaderWouldRejectStayText)
     t_dictionary *d = from_shorthand("a : 007 b : .5 c : x\ty d : \"\"");
     ASSERT_NE(d, nullptr);
     symbol *s = nullptr;
-    dictionary_getsym(d, S("a"), &s);
-    EXPECT_EQ(s, S("007"));
-    dictionary_getsym(d, S("c"), &s);
-    EXPECT_EQ(s, S("x\ty"));
-    dictionary_getsym(d, S("d"), &s);
-    EXPECT_EQ(s, S(""));
+    dictionary_getsym(d, gensym("a"), &s);
+    EXPECT_EQ(s, gensym("007"));
+    dictionary_getsym(d, gensym("c"), &s);
+    EXPECT_EQ(s, gensym("x\ty"));
+    dictionary_getsym(d, gensym("d"), &s);
+    EXPECT_EQ(s, gensym(""));
     object_free(d);
 }
 
@@ -179,7 +177,7 @@ TEST(DictText, ParseErrorsAreErrors)
     EXPECT_EQ(dictobj_dictionaryfromstring(nullptr, "a : 1", 0, nullptr), -2);
     // "parse" with JSON that does not parse fails instead of answering an empty success
     atom arg;
-    atom_setsym(&arg, S("{ \"a\" : [ 1, "));
+    atom_setsym(&arg, gensym("{ \"a\" : [ 1, "));
     EXPECT_NE(dictobj_dictionaryfromatoms_extended(&d, nullptr, 1, &arg), 0);
     EXPECT_EQ(d, nullptr);
 }
@@ -230,12 +228,12 @@ TEST(DictText, ParseArgumentsInEveryForm)
     const char *forms[] = {json, headless.c_str(), "k : 3"};
     for (const char *f : forms) {
         atom arg;
-        atom_setsym(&arg, S(f));
+        atom_setsym(&arg, gensym(f));
         t_dictionary *d = nullptr;
         ASSERT_EQ(dictobj_dictionaryfromatoms_extended(&d, nullptr, 1, &arg), 0) << f;
         ASSERT_NE(d, nullptr);
         t_atom_long k = 0;
-        dictionary_getlong(d, S("k"), &k);
+        dictionary_getlong(d, gensym("k"), &k);
         EXPECT_EQ(k, 3);
         object_free(d);
     }
@@ -244,10 +242,10 @@ TEST(DictText, ParseArgumentsInEveryForm)
 TEST(DictText, AtomsRoundTrip)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("a"), 1);
+    dictionary_appendlong(d, gensym("a"), 1);
     t_dictionary *b = dictionary_new();
-    dictionary_appendlong(b, S("c"), 2);
-    dictionary_appenddictionary(d, S("b"), (object *)b);
+    dictionary_appendlong(b, gensym("c"), 2);
+    dictionary_appenddictionary(d, gensym("b"), (object *)b);
     long ac = 0;
     atom *av = nullptr;
     ASSERT_EQ(dictobj_dictionarytoatoms(d, &ac, &av), 0);
@@ -258,9 +256,9 @@ TEST(DictText, AtomsRoundTrip)
     t_dictionary *back = nullptr;
     ASSERT_EQ(dictobj_dictionaryfromatoms(&back, ac, av), 0);
     object *bb = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(back, S("b"), &bb), 0);
+    ASSERT_EQ(dictionary_getdictionary(back, gensym("b"), &bb), 0);
     t_atom_long c = 0;
-    dictionary_getlong((t_dictionary *)bb, S("c"), &c);
+    dictionary_getlong((t_dictionary *)bb, gensym("c"), &c);
     EXPECT_EQ(c, 2);
     sysmem_freeptr(av);
     object_free(back);
@@ -271,24 +269,24 @@ TEST(DictText, KeyPaths)
 {
     t_dictionary *d = dictionary_new();
     atom key;
-    atom_setsym(&key, S("a::b::leaf[3]"));
+    atom_setsym(&key, gensym("a::b::leaf[3]"));
     t_dictionary *holder = nullptr;
     symbol *k = nullptr;
     long index = -1;
     EXPECT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, &index), -1);
     ASSERT_EQ(dictobj_key_parse(nullptr, d, &key, 1, &holder, &k, &index), 0);
-    EXPECT_EQ(k, S("leaf"));
+    EXPECT_EQ(k, gensym("leaf"));
     EXPECT_EQ(index, 3);
     object *a = nullptr, *b = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(d, S("a"), &a), 0);
-    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)a, S("b"), &b), 0);
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("a"), &a), 0);
+    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)a, gensym("b"), &b), 0);
     EXPECT_EQ((object *)holder, b);
-    atom_setsym(&key, S("x[0x10]"));
+    atom_setsym(&key, gensym("x[0x10]"));
     ASSERT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, &index), 0);
     EXPECT_EQ(index, 16);
     atom_setlong(&key, 42);
     ASSERT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, nullptr), 0);
-    EXPECT_EQ(k, S("42"));
+    EXPECT_EQ(k, gensym("42"));
     atom_setfloat(&key, 1.5);
     EXPECT_EQ(dictobj_key_parse(nullptr, d, &key, 0, &holder, &k, nullptr), -1);
     object_free(d);
@@ -312,14 +310,14 @@ TEST(DictText, TypeNames)
 {
     atom a;
     atom_setlong(&a, 1);
-    EXPECT_EQ(dictobj_atomtotype(&a), S("int"));
+    EXPECT_EQ(dictobj_atomtotype(&a), gensym("int"));
     atom_setfloat(&a, 1);
-    EXPECT_EQ(dictobj_atomtotype(&a), S("float"));
-    atom_setsym(&a, S("x"));
-    EXPECT_EQ(dictobj_atomtotype(&a), S("symbol"));
+    EXPECT_EQ(dictobj_atomtotype(&a), gensym("float"));
+    atom_setsym(&a, gensym("x"));
+    EXPECT_EQ(dictobj_atomtotype(&a), gensym("symbol"));
     a.a_type = A_NOTHING;
-    EXPECT_EQ(dictobj_atomtotype(&a), S("null"));
-    EXPECT_EQ(dictobj_atomtotype(nullptr), S(""));
+    EXPECT_EQ(dictobj_atomtotype(&a), gensym("null"));
+    EXPECT_EQ(dictobj_atomtotype(nullptr), gensym(""));
 }
 
 } // namespace

@@ -8,9 +8,40 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 #include "files/path.h"
+#include "kernel/symbols/symbol.h"
+
+t_fourcc fc(const char *s)
+{
+    return fileformat_symtofiletype(gensym(s), nullptr);
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+short folder_id(const std::string &dir)
+{
+    short id = 0;
+    char file[MAX_FILENAME_CHARS];
+    EXPECT_EQ(path_frompathname(dir.c_str(), &id, file), 0) << dir;
+    return id;
+}
+
+std::string native_of(short id)
+{
+    char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+    if (!id || path_topotentialname(id, "", full, 0) || path_nameconform(full, native, PATH_STYLE_NATIVE, 3))
+        return "!";
+    return native;
+}
 
 TempFolder::TempFolder()
 {

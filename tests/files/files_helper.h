@@ -4,6 +4,33 @@
 
 #include <string>
 
+#include "files/files.h"
+#include "kernel/symbols/symbol.h"
+
+/* The type codes the tests give files, written out as the files carry them. */
+const t_fourcc QXAC = PLIX_FOURCC('q', 'x', '@', 'c');
+const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
+const t_fourcc JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
+const t_fourcc FOLD = PLIX_FOURCC('f', 'o', 'l', 'd');
+const t_fourcc ILAX = PLIX_FOURCC('i', 'L', 'a', 'X');
+
+/* A type code from its four letters ("TEXT"). */
+constexpr t_fourcc fcc(const char (&s)[5])
+{
+    return PLIX_FOURCC(s[0], s[1], s[2], s[3]);
+}
+/* The type code the format table gives a type name (padded with blanks to four). */
+t_fourcc fc(const char *s);
+
+/* The whole file as bytes; "" when it cannot be read. */
+std::string slurp(const std::string &path);
+/* The path id of a folder given by its full name; a test fails when the folder has none. */
+short folder_id(const std::string &dir);
+/* The native name of a path id, "!" for none or one that cannot be named. */
+std::string native_of(short id);
+/* The symbol "box", the class namespace of boxes. */
+inline symbol *box() { return gensym("box"); }
+
 class TempFolder {
 public:
     TempFolder();

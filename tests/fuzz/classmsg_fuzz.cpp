@@ -82,6 +82,8 @@ std::string as_text(const std::vector<atom> &av)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
@@ -94,6 +96,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     }
     std::sort(s_classes.begin(), s_classes.end());
     FUZZ_CHECK(!s_classes.empty());
+    // Each class made once, with a bang to its first inlet: what a class makes the first time and keeps (its
+    // shared tables, the symbols of its attributes) is then made before the first input.
+    for (size_t i = 0; i < s_classes.size() && i < 256; i++) {
+        const uint8_t warm[] = {(uint8_t)i, 0, ';', ' ', 'b', 'a', 'n', 'g'};
+        LLVMFuzzerTestOneInput(warm, sizeof warm);
+    }
     return 0;
 }
 

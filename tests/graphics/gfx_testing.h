@@ -14,6 +14,9 @@
 
 namespace gfxtest {
 
+// Opaque colours the drawing tests paint and look for, and the empty pixel.
+inline const juce::Colour red(0xffff0000), blue(0xff0000ff), green(0xff00ff00), black(0xff000000), none(0x00000000);
+
 inline juce::Colour pixel(t_jsurface *s, int x, int y)
 {
     return jgraphics_image_from_surface(s)->getPixelAt(x, y);

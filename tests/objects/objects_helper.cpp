@@ -1,7 +1,11 @@
 // The recording class, fixture patchers and message helpers of the built-in object tests.
 #include "objects_helper.h"
 
+#include <gtest/gtest.h>
+
 #include "kernel/containers/dictionary.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "files/load/load.h"
@@ -137,6 +141,34 @@ std::vector<std::string> &rec_log()
 }
 
 void rec_clear() { rec_log().clear(); }
+
+std::string binbuf_string(t_binbuf *b)
+{
+    t_handle h = sysmem_newhandle(0);
+    long size = 0;
+    binbuf_totext(b, h, &size);
+    std::string s(*h, (size_t)size);
+    sysmem_freehandle(h);
+    return s;
+}
+
+void drain_scheduler()
+{
+    for (int i = 0; i < 8; i++)
+        sched_dequeue();
+}
+
+void run_steps(t_jpatcher *p, const BoxStep *steps, size_t n)
+{
+    for (size_t i = 0; i < n; i++) {
+        const BoxStep &s = steps[i];
+        SCOPED_TRACE(std::string(s.box) + " inlet " + std::to_string(s.inlet) + ": " + s.message);
+        object *o = object_of(p, s.box);
+        ASSERT_NE(o, nullptr);
+        send_text(o, s.inlet, s.message);
+        EXPECT_EQ(rec_take(), s.expect);
+    }
+}
 
 std::string rec_take()
 {

@@ -3,6 +3,7 @@
 // tests, messages written as text, and the assistance texts of a box.
 #pragma once
 
+#include "kernel/text/binbuf.h"
 #include "patcher/patcher_records.h"
 
 #include <string>
@@ -30,6 +31,23 @@ object *object_of(t_jpatcher *p, const char *id);
 ** numbers alone are int or float messages, a list that starts with a number is a list, else the first word
 ** is the selector. Words with a point are floats, whole numbers ints, the rest symbols. */
 void send_text(object *o, long inlet, const std::string &text);
+
+/* The binbuf as text (binbuf_totext). */
+std::string binbuf_string(t_binbuf *b);
+
+/* Runs whatever waits in the main-thread queue. */
+void drain_scheduler();
+
+/* One row of a behaviour table: a message written as text into inlet `inlet` of the box with id `box`, and
+** the recorders' log it leaves, in order. */
+struct BoxStep {
+    const char *box;
+    long inlet;
+    const char *message;
+    const char *expect;
+};
+/* Sends the rows in order, each checked against the log it leaves (taken, so the next starts empty). */
+void run_steps(t_jpatcher *p, const BoxStep *steps, size_t n);
 
 /* The assistance text of inlet n (kind 1) or outlet n (kind 2) of the box, and for inlets the cold flag. */
 std::string assist_of(t_jbox *b, long kind, long n, char *cold = nullptr);

@@ -53,9 +53,9 @@ struct t_msgrec {
     symbol *r_tag;
 };
 
-plixclass *s_rec;
+plixclass *s_msgrec_class;
 
-std::string atom_text(const atom &a)
+std::string msgrec_atom_text(const atom &a)
 {
     char buf[64];
     switch (a.a_type) {
@@ -81,47 +81,47 @@ void log_msg(t_msgrec *x, symbol *s, long ac, const atom *av)
 {
     std::string line = std::string(x->r_tag->s_name) + ":" + s->s_name;
     for (long i = 0; i < ac; i++)
-        line += " " + atom_text(av[i]);
+        line += " " + msgrec_atom_text(av[i]);
     std::lock_guard<std::mutex> lock(s_logmutex);
     g_reclog.push_back(line);
     g_reclog_main.push_back(systhread_ismainthread() != 0);
 }
 
-void *rec_new(symbol *, long ac, atom *av)
+void *msgrec_new(symbol *, long ac, atom *av)
 {
-    auto *x = (t_msgrec *)object_alloc(s_rec);
+    auto *x = (t_msgrec *)object_alloc(s_msgrec_class);
     if (x)
-        x->r_tag = ac > 0 ? gensym(atom_text(av[0]).c_str()) : gensym("rec");
+        x->r_tag = ac > 0 ? gensym(msgrec_atom_text(av[0]).c_str()) : gensym("rec");
     return x;
 }
 
-void rec_bang(t_msgrec *x)
+void msgrec_bang(t_msgrec *x)
 {
     log_msg(x, gensym("bang"), 0, nullptr);
 }
 
-void rec_int(t_msgrec *x, t_atom_long n)
+void msgrec_int(t_msgrec *x, t_atom_long n)
 {
     atom a;
     atom_setlong(&a, n);
     log_msg(x, gensym("int"), 1, &a);
 }
 
-void rec_float(t_msgrec *x, double f)
+void msgrec_float(t_msgrec *x, double f)
 {
     atom a;
     atom_setfloat(&a, f);
     log_msg(x, gensym("float"), 1, &a);
 }
 
-void rec_anything(t_msgrec *x, symbol *s, long ac, atom *av)
+void msgrec_anything(t_msgrec *x, symbol *s, long ac, atom *av)
 {
     log_msg(x, s, ac, av);
 }
 
 /* Stores its state in the current preset buffer as (itself, "msgrec", tag); a recorder tagged "big" stores
    300 numbers after that. */
-void rec_preset(t_msgrec *x)
+void msgrec_preset(t_msgrec *x)
 {
     auto *b = (t_binbuf *)gensym("_preset")->s_thing;
     if (!b)
@@ -141,19 +141,25 @@ void rec_preset(t_msgrec *x)
 
 } // namespace
 
+std::string rt_fresh(const char *base)
+{
+    static int n = 0;
+    return std::string(base) + "_" + std::to_string(++n);
+}
+
 void msgrec_setup()
 {
-    if (s_rec)
+    if (s_msgrec_class)
         return;
-    s_rec = class_new("msgrec", PLIX_METHOD(rec_new), nullptr, (long)sizeof(t_msgrec), nullptr, A_GIMME, 0);
-    class_obexoffset_set(s_rec, (long)offsetof(t_msgrec, r_obex));
-    class_addmethod(s_rec, PLIX_METHOD(rec_bang), "bang", 0);
-    class_addmethod(s_rec, PLIX_METHOD(rec_int), "int", A_LONG, 0);
-    class_addmethod(s_rec, PLIX_METHOD(rec_float), "float", A_FLOAT, 0);
-    class_addmethod(s_rec, PLIX_METHOD(rec_anything), "list", A_GIMME, 0);
-    class_addmethod(s_rec, PLIX_METHOD(rec_anything), "anything", A_GIMME, 0);
-    class_addmethod(s_rec, PLIX_METHOD(rec_preset), "preset", 0);
-    class_register(gensym("box"), s_rec);
+    s_msgrec_class = class_new("msgrec", PLIX_METHOD(msgrec_new), nullptr, (long)sizeof(t_msgrec), nullptr, A_GIMME, 0);
+    class_obexoffset_set(s_msgrec_class, (long)offsetof(t_msgrec, r_obex));
+    class_addmethod(s_msgrec_class, PLIX_METHOD(msgrec_bang), "bang", 0);
+    class_addmethod(s_msgrec_class, PLIX_METHOD(msgrec_int), "int", A_LONG, 0);
+    class_addmethod(s_msgrec_class, PLIX_METHOD(msgrec_float), "float", A_FLOAT, 0);
+    class_addmethod(s_msgrec_class, PLIX_METHOD(msgrec_anything), "list", A_GIMME, 0);
+    class_addmethod(s_msgrec_class, PLIX_METHOD(msgrec_anything), "anything", A_GIMME, 0);
+    class_addmethod(s_msgrec_class, PLIX_METHOD(msgrec_preset), "preset", 0);
+    class_register(gensym("box"), s_msgrec_class);
 }
 
 object *RtPatch::obj(size_t k) const

@@ -16,6 +16,9 @@ extern std::vector<bool> g_reclog_main;
 std::string reclog_joined();   /* the log joined with "|" */
 void reclog_clear();
 
+/* A name not used before in this process: base, "_" and a count. */
+std::string rt_fresh(const char *base);
+
 /* Registers "msgrec" once. */
 void msgrec_setup();
 
@@ -50,6 +53,14 @@ void rt_send_inlet(t_jbox *b, long n, const std::string &message);
    prefix when it shows it); cold is set from the object's "inletinfo" (0 without one). */
 std::string rt_assist(t_jbox *b, long kind, long n, char *cold = nullptr);
 
+/* A row of an assistance table: the box text, inlet (kind 1) or outlet (kind 2) and its index, and the
+   object's own label for it. */
+struct RtAssistCase {
+    const char *text;
+    long kind, index;
+    const char *label;
+};
+
 /* A patcher from tests/objects/fixtures/<name>, loaded by the file loader; when the loader does not build
    every box the file names, the same boxes and cords are made from the file's entries by "newobject" and
    "newpatchline" instead (byfile tells which). Boxes are then found by id. P.p is null when the file cannot
@@ -76,3 +87,10 @@ struct RtInput {
 
 /* The log after sending the inputs in order to a fresh rig of that text; "<no object>" when none was made. */
 std::string rt_run(const std::string &text, const std::vector<RtInput> &inputs);
+
+/* A row of a table of runs: the object's text, its inputs, and the log rt_run gives. */
+struct RtFlowCase {
+    const char *text;
+    std::vector<RtInput> inputs;
+    const char *outputs;   // the recorders' log joined with "|"
+};

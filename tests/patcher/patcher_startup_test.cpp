@@ -7,6 +7,8 @@
 #include "patcher/patcher_services.h"
 #include "ui/windows/quit/quit.h"
 
+namespace patcher_startup_test {
+
 namespace {
 
 // The quit tasks of the list now that free the shared patterns.
@@ -34,3 +36,5 @@ TEST(PatcherApiInit, TheSetUpInstallsTheCheckerPatternsQuitTaskOnce)
     quittask_exec();
     quittask_swap(system);
 }
+
+} // namespace patcher_startup_test

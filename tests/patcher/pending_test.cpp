@@ -22,6 +22,8 @@
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
 
+namespace pending_test {
+
 TEST(PendingServices, NullArgumentsAreRefused)
 {
     struct Case {
@@ -261,3 +263,5 @@ TEST(PendingMessages, BoxesLeaveNotifyUnregistered)
     }
     object_free(p);
 }
+
+} // namespace pending_test

@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/argv_words.h"
 #include "platform/platform_open.h"
 
 namespace {
 
 std::vector<std::vector<std::string>> *g_spawned = nullptr;
 
-int fake_spawn(char *const argv[])
+int fake_open_spawn(char *const argv[])
 {
-    std::vector<std::string> v;
-    for (char *const *p = argv; *p; ++p)
-        v.push_back(*p);
-    g_spawned->push_back(v);
+    g_spawned->push_back(argv_words(argv));
     return 0;
 }
 
@@ -24,7 +22,7 @@ TEST(PlatformOpen, HandsOnlyFileNamesAndUrlsToXdgOpen)
 {
     std::vector<std::vector<std::string>> spawned;
     g_spawned = &spawned;
-    platform_open_setspawn(fake_spawn);
+    platform_open_setspawn(fake_open_spawn);
     struct Case {
         const char *target;
         int want;

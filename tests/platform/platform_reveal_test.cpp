@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/argv_words.h"
 #include "platform/platform_reveal.h"
 
 namespace {
@@ -25,12 +26,9 @@ int fake_bus(const char *method, const char *uri)
     return g_calls->busresult;
 }
 
-int fake_spawn(char *const argv[])
+int fake_reveal_spawn(char *const argv[])
 {
-    std::vector<std::string> v;
-    for (char *const *p = argv; *p; ++p)
-        v.push_back(*p);
-    g_calls->spawn.push_back(v);
+    g_calls->spawn.push_back(argv_words(argv));
     return g_calls->spawnresult;
 }
 
@@ -39,7 +37,7 @@ protected:
     void SetUp() override
     {
         g_calls = &calls;
-        const platform_reveal_seams seams = {fake_bus, fake_spawn};
+        const platform_reveal_seams seams = {fake_bus, fake_reveal_spawn};
         platform_reveal_setseams(&seams);
     }
     void TearDown() override
@@ -143,7 +141,7 @@ TEST_F(RevealTest, AnUnreachableSessionBusFallsBackToTheFolder)
     const char *old = getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string saved = old ? old : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/plix-test-bus", 1);
-    const platform_reveal_seams seams = {nullptr, fake_spawn};
+    const platform_reveal_seams seams = {nullptr, fake_reveal_spawn};
     platform_reveal_setseams(&seams);
     EXPECT_EQ(platform_reveal("/home/u/a.txt", 0), 0);
     ASSERT_EQ(calls.spawn.size(), 1u);

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 using CheckRun = ScriptRun;
 
-CheckRun run_check(const std::string &args)
+CheckRun run_layers_check(const std::string &args)
 {
     return run_script("check_layers.py", args);
 }
@@ -27,7 +27,7 @@ CheckRun run_check(const std::string &args)
 // The tree as it is: every include runs downward (the script lists any that does not).
 TEST(Layers, NoFileIncludesAHeaderOfAHigherLayer)
 {
-    const CheckRun r = run_check("");
+    const CheckRun r = run_layers_check("");
     expect_check_answer(r, false, "");
 }
 
@@ -86,7 +86,7 @@ TEST(Layers, TheCheckRefusesUpwardIncludesAndUnplacedFolders)
         write_file(root / "src/gui/start.h", "#include \"gui/view/v.h\"\n");
         write_file(root / "src/top/t.h", "#include \"mid/m.h\"\n");
         write_file(root / "src" / k.file, k.text);
-        const CheckRun r = run_check("--src '" + (root / "src").string() + "' --layers '" +
+        const CheckRun r = run_layers_check("--src '" + (root / "src").string() + "' --layers '" +
                                 (root / "PlixLayers.cmake").string() + "'");
         expect_check_answer(r, k.refused, k.named);
     }

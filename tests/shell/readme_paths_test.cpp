@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ScriptRun run_check(const std::string &args)
+ScriptRun run_readme_check(const std::string &args)
 {
     return run_script("check_readme_paths.py", args);
 }
@@ -25,7 +25,7 @@ ScriptRun run_check(const std::string &args)
 // is not).
 TEST(ReadmePaths, EveryPathTheReadmesNameExists)
 {
-    const ScriptRun r = run_check("");
+    const ScriptRun r = run_readme_check("");
     expect_check_answer(r, false, "");
 }
 
@@ -65,7 +65,7 @@ TEST(ReadmePaths, TheCheckRefusesAReadmeNamingAMissingPath)
         write_file(root / "src/lib/l.h", "\n");
         write_file(root / "scripts/run.py", "\n");
         write_file(root / k.readme, k.text);
-        const ScriptRun r = run_check("--root '" + root.string() + "'");
+        const ScriptRun r = run_readme_check("--root '" + root.string() + "'");
         expect_check_answer(r, k.refused, k.named);
     }
     fs::remove_all(root);

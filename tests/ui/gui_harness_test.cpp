@@ -8,9 +8,10 @@
 #include <memory>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace gui_harness_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 // A titled desktop window recording what input reaches it.
 struct Probe : juce::Component {
@@ -146,3 +147,4 @@ TEST_F(GuiHarness, SavesWhatTheWindowPaintedAsPng)
 }
 
 } // namespace
+} // namespace gui_harness_tests

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+namespace juce_eventcontext_tests {
 namespace {
 
 using Type = juce::EventContextListener::EventContextType;
@@ -392,3 +393,4 @@ TEST_F(JuceEventContextTest, OutermostEndShowsPendingRepaints)
 }
 
 } // namespace
+} // namespace juce_eventcontext_tests

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+namespace juce_paintclip_tests {
 namespace {
 
 struct Filled : juce::Component {
@@ -117,3 +118,4 @@ TEST_F(PaintClip, AChildWhollyUnderAnOpaqueSiblingIsNotPaintedButOneBesideItIs)
 }
 
 } // namespace
+} // namespace juce_paintclip_tests

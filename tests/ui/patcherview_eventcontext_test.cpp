@@ -8,6 +8,7 @@
 #include "kernel/services/eventcontext.h"
 #include "ui/patcherview/patcherview_eventcontext.h"
 
+namespace patcherview_eventcontext_tests {
 namespace {
 
 using Type = juce::EventContextListener::EventContextType;
@@ -101,3 +102,4 @@ TEST(PatcherviewEventContextInstall, AnEventBegunBeforeTheListenerEndsWithoutEnd
 }
 
 } // namespace
+} // namespace patcherview_eventcontext_tests

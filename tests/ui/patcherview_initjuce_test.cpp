@@ -17,6 +17,7 @@
 
 #include <string>
 
+namespace patcherview_initjuce_tests {
 namespace {
 
 using Type = juce::EventContextListener::EventContextType;
@@ -75,3 +76,4 @@ TEST_F(PatcherviewInitJuce, DeferredPaintRectanglesMessagePostsAndSets)
 }
 
 } // namespace
+} // namespace patcherview_initjuce_tests

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+namespace windows_startup_tests {
 namespace {
 
 long index_in(long list, const char *name)
@@ -33,3 +34,4 @@ TEST(WindowsStartup, MenuClassAndStepsAreSetUpAtStart)
 }
 
 } // namespace
+} // namespace windows_startup_tests

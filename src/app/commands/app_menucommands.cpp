@@ -6,6 +6,7 @@
 */
 #include "app/commands/app_commands.h"
 
+#include "app/app_private.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "files/search/search.h"
@@ -49,10 +50,7 @@ bool option_held()
     return (jkeyboard_getcurrentmodifiers() & PLIX_MOD_OPTION) != 0;
 }
 
-symbol *first_sym(long ac, atom *av)
-{
-    return ac > 0 && av && atom_gettype(av) == A_SYM ? atom_getsym(av) : csym_emptyname;
-}
+using app_private::first_sym;
 
 // The menu id a window command may carry after its item text: (text, id) from a menu, else nothing.
 void pass_item(long ac, atom *av)

@@ -6,6 +6,7 @@
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
 
+#include "app/app_private.h"
 #include "app/appflags.h"
 #include "app/translation/translation_hook.h"
 #include "files/files.h"
@@ -64,10 +65,7 @@ symbol *orempty(symbol *s)
     return s ? s : csym_emptyname;
 }
 
-symbol *first_sym(long ac, atom *av)
-{
-    return (ac > 0 && av && av->a_type == A_SYM) ? av->a_w.w_sym : csym_emptyname;
-}
+using app_private::first_sym;
 
 symbol *attr_name(void *attr)
 {

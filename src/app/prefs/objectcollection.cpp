@@ -27,7 +27,7 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_objectcollection_class = nullptr;
 std::unordered_map<symbol *, t_objectcollection *> *s_table = nullptr;
 std::vector<symbol *> *s_order = nullptr;   // keys in the order they were first made
 
@@ -118,13 +118,13 @@ void objectcollection_initclass(void)
 {
     if (s_table)
         return;
-    if (!s_class) {
+    if (!s_objectcollection_class) {
         plixclass *c = class_new("objectcollection", PLIX_METHOD(collection_new), PLIX_METHOD(collection_free),
                                  sizeof(t_objectcollection), nullptr, 0);
         if (!c)
             return;
         class_register(csym_nobox, c);
-        s_class = c;
+        s_objectcollection_class = c;
     }
     ensure_table();
     if (t_dictionary *prefs = simpleprefs_dictionary()) {
@@ -140,9 +140,9 @@ t_objectcollection *objectcollection_new(symbol *ns, symbol *kind)
     assert(systhread_ismainthread());
     objectcollection_initclass();
     symbol *key = key_for(ns, kind);
-    if (!s_class || !key)
+    if (!s_objectcollection_class || !key)
         return nullptr;
-    auto *c = static_cast<t_objectcollection *>(object_alloc(s_class));
+    auto *c = static_cast<t_objectcollection *>(object_alloc(s_objectcollection_class));
     if (!c)
         return nullptr;
     c->c_lists = dictionary_new();

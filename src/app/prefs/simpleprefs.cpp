@@ -24,7 +24,7 @@ struct t_simpleprefs_watcher {
     t_qelem *qelem;
 };
 
-plixclass *s_class = nullptr;
+plixclass *s_simpleprefs_watcher_class = nullptr;
 t_dictionary *s_dictionary = nullptr;
 t_simpleprefs_watcher *s_watcher = nullptr;
 
@@ -38,14 +38,14 @@ void write_now(void *)
     dictionary_write(s_dictionary, SIMPLEPREFS_FILENAME, path);
 }
 
-void *watcher_notify(t_simpleprefs_watcher *x, symbol *, symbol *msg, void *, void *)
+void *simpleprefs_watcher_notify(t_simpleprefs_watcher *x, symbol *, symbol *msg, void *, void *)
 {
     if (msg == csym_hashtab_entry_new && x->qelem)
         qelem_set(x->qelem);
     return nullptr;
 }
 
-void watcher_free(t_simpleprefs_watcher *x)
+void simpleprefs_watcher_free(t_simpleprefs_watcher *x)
 {
     if (s_dictionary)
         object_detach_byptr(x, s_dictionary->d_hashtab);
@@ -54,7 +54,7 @@ void watcher_free(t_simpleprefs_watcher *x)
     x->qelem = nullptr;
 }
 
-void *watcher_new(void)
+void *simpleprefs_watcher_new(void)
 {
     return nullptr;   // made only by simpleprefs_init
 }
@@ -65,14 +65,14 @@ extern "C" {
 
 void simpleprefs_init(void)
 {
-    if (!s_class) {
-        plixclass *c = class_new("simpleprefs_watcher", PLIX_METHOD(watcher_new), PLIX_METHOD(watcher_free),
-                                 sizeof(t_simpleprefs_watcher), nullptr, 0);
+    if (!s_simpleprefs_watcher_class) {
+        plixclass *c = class_new("simpleprefs_watcher", PLIX_METHOD(simpleprefs_watcher_new),
+                                 PLIX_METHOD(simpleprefs_watcher_free), sizeof(t_simpleprefs_watcher), nullptr, 0);
         if (!c)
             return;
-        class_addmethod(c, PLIX_METHOD(watcher_notify), "notify", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(simpleprefs_watcher_notify), "notify", A_CANT, 0);
         class_register(csym_nobox, c);
-        s_class = c;
+        s_simpleprefs_watcher_class = c;
     }
     if (s_dictionary)
         return;
@@ -89,7 +89,7 @@ void simpleprefs_init(void)
         s_dictionary = dictionary_new();
     if (!s_dictionary)
         return;
-    auto *x = static_cast<t_simpleprefs_watcher *>(object_alloc(s_class));
+    auto *x = static_cast<t_simpleprefs_watcher *>(object_alloc(s_simpleprefs_watcher_class));
     if (!x)
         return;
     x->qelem = qelem_new(x, PLIX_METHOD(write_now));

@@ -35,7 +35,7 @@ struct KeyHistory {
     t_atom_long counter = 0;
 };
 
-plixclass *s_class = nullptr;
+plixclass *s_userhistory_class = nullptr;
 std::unordered_map<symbol *, KeyHistory> *s_keys = nullptr;
 std::list<symbol *> *s_keyOrder = nullptr;   // keys in the order they were first made, for the file
 
@@ -71,7 +71,7 @@ KeyHistory &history_for(symbol *key)
 
 t_historyentry *entry_make(symbol *text, symbol *kind, symbol *othertext, t_atom_long date)
 {
-    auto *e = static_cast<t_historyentry *>(object_alloc(s_class));
+    auto *e = static_cast<t_historyentry *>(object_alloc(s_userhistory_class));
     if (!e)
         return nullptr;
     e->h_text = text;
@@ -160,12 +160,12 @@ void userhistory_init(void)
 {
     if (s_keys)
         return;
-    if (!s_class) {
+    if (!s_userhistory_class) {
         plixclass *c = class_new("historyentry", PLIX_METHOD(entry_new), nullptr, sizeof(t_historyentry), nullptr, 0);
         if (!c)
             return;
         class_register(csym_nobox, c);
-        s_class = c;
+        s_userhistory_class = c;
     }
     s_keys = new std::unordered_map<symbol *, KeyHistory>();
     s_keyOrder = new std::list<symbol *>();

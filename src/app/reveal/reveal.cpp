@@ -16,11 +16,11 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_reveal_class = nullptr;
 
 void *reveal_new(void)
 {
-    return object_alloc(s_class);
+    return object_alloc(s_reveal_class);
 }
 
 } // namespace
@@ -29,13 +29,13 @@ extern "C" {
 
 long workspace_reveal_initclass(void)
 {
-    if (s_class)
+    if (s_reveal_class)
         return 0;
     plixclass *c =
         class_new("workspace", PLIX_METHOD(reveal_new), nullptr, (long)sizeof(t_workspace_reveal), nullptr, 0);
     class_addmethod(c, PLIX_METHOD(workspace_reveal_revealinfinder), "revealinfinder", A_CANT, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_reveal_class = c;
     return 0;
 }
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_workspace_class = nullptr;
 t_plixworkspace *s_global = nullptr;
 
 void *workspace_nothing(void *)
@@ -60,7 +60,7 @@ bool valid(const t_plixworkspace *x)
 
 void *workspace_new(void)
 {
-    auto *x = static_cast<t_plixworkspace *>(object_alloc(s_class));
+    auto *x = static_cast<t_plixworkspace *>(object_alloc(s_workspace_class));
     if (!x)
         return nullptr;
     x->w_data = dictionary_new();
@@ -108,12 +108,12 @@ extern "C" {
 
 long plixworkspace_initclass(void)
 {
-    if (s_class)
+    if (s_workspace_class)
         return 0;
     plixclass *c = class_new("plixworkspace", PLIX_METHOD(workspace_new), PLIX_METHOD(workspace_free),
                              (long)sizeof(t_plixworkspace), nullptr, A_CANT, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_workspace_class = c;
     g_plixworkspace_appseams.quittask_install(PLIX_METHOD(plixworkspace_shutdown), nullptr);
     return 0;
 }

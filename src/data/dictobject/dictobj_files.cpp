@@ -89,7 +89,7 @@ bool split_found(const char *abs, short *path, char *name)
     return g_dictobj_seams.locatefile_extended(name, path, &type, nullptr, 0) == 0;
 }
 
-const char *atom_text(const atom *a)
+const char *atom_cstr(const atom *a)
 {
     if (a->a_type == A_SYM && a->a_w.w_sym)
         return a->a_w.w_sym->s_name;
@@ -175,7 +175,7 @@ t_plixerr dictobj_doimport(t_dictobj *x, symbol *s, long argc, atom *argv)
     t_fourcc type = 0;
     name[0] = 0;
     if (argc > 0) {
-        const char *typed = atom_text(&argv[0]);
+        const char *typed = atom_cstr(&argv[0]);
         if (!typed || !*typed) {
             object_error((object *)x, "file not found: %s", typed ? typed : "");
             return PLIX_ERR_GENERIC;
@@ -288,7 +288,7 @@ t_plixerr dictwrap_import(t_dictobj *x, symbol *s, long argc, atom *argv, atom *
 t_plixerr dictwrap_export(t_dictobj *x, symbol *s, long argc, atom *argv, atom *)
 {
     atom a;
-    const char *text = argc > 0 ? atom_text(&argv[0]) : nullptr;
+    const char *text = argc > 0 ? atom_cstr(&argv[0]) : nullptr;
     atom_setsym(&a, text ? gensym(text) : csym_emptyname);
     defer_medium(x, PLIX_METHOD(doexport_deferred), s, 1, &a);
     return PLIX_ERR_NONE;

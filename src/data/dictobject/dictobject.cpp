@@ -5,6 +5,7 @@
 ** exactly one reference to d_dictionary, the dictionary registered under d_name.
 */
 #include "data/dictobject/dictobject.h"
+#include "data/data_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
@@ -48,10 +49,7 @@ plixclass *s_dict_class;
 /* Every dict and dictwrap alive, not owned: the change notice walks it. */
 t_linklist *s_instances;
 
-bool is_dictionary(object *o)
-{
-    return o && object_classname(o) == csym_dictionary;
-}
+using data_private::is_dictionary;
 
 /* The key as the user typed it: a symbol's text or an integer's decimal text. */
 std::string typed_key(const atom *a)
@@ -183,14 +181,7 @@ void import_deferred(void *owner, symbol *s, short ac, atom *av)
     dictobj_import(static_cast<t_dictobj *>(owner), s, ac, av);
 }
 
-void add_attr(plixclass *c, const char *name, const char *type, method set, long offset)
-{
-    object *a = attr_offset_new(name, gensym(type), 0, nullptr, set, offset);
-    if (!a || class_addattr(c, a)) {
-        if (a)
-            object_free(a);
-    }
-}
+using data_private::add_attr;
 
 void attr_attr(plixclass *c, const char *name, const char *attrattr, const char *type, const char *text)
 {

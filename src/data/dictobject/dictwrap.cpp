@@ -4,6 +4,7 @@
 ** new and the caller's, except the "stringify" text, which stays the wrapper's (d_textcache).
 */
 #include "data/dictobject/dictobject.h"
+#include "data/data_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "data/dictobj.h"
@@ -52,12 +53,7 @@ atom key_of(const atom *a)
     return k;
 }
 
-void add_attr(plixclass *c, const char *name, const char *type, method set, long offset)
-{
-    object *a = attr_offset_new(name, gensym(type), 0, nullptr, set, offset);
-    if (a && class_addattr(c, a))
-        object_free(a);
-}
+using data_private::add_attr;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 ** every failed look-up answers the identifier's own name, so callers always get a text.
 */
 #include "data/translate/translate.h"
+#include "data/data_private.h"
 #include "data/translate/translate_private.h"
 
 #include "kernel/containers/dictionary.h"
@@ -24,10 +25,7 @@ namespace {
 // category -> identifier -> text (null: the identifier has no text)
 std::unordered_map<symbol *, std::unordered_map<symbol *, symbol *>> s_classes;
 
-bool is_dictionary(object *o)
-{
-    return o && object_classname(o) == gensym("dictionary");
-}
+using data_private::is_dictionary;
 
 } // namespace
 

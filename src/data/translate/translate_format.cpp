@@ -4,6 +4,7 @@
 ** the original). "%n", positional arguments and conversions this formatter does not know are refused. A
 ** refused translation is posted once per original text. Output is bounded by the caller's buffer.
 */
+#include "data/translate/translate.h"
 #include "data/translate/translate_private.h"
 
 #include "kernel/services/post.h"

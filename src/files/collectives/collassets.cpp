@@ -6,6 +6,7 @@
 ** through the file layer, which replaces a target only when the write completed. Main thread only.
 */
 #include "files/collectives/collectives.h"
+#include "files/files_private.h"
 
 #include <cassert>
 #include <cstdio>
@@ -31,7 +32,8 @@
 
 namespace {
 
-const t_fourcc kBundleType = PLIX_FOURCC('i', 'L', 'a', 'X');
+using files_private::TYPE_PLUGIN;
+
 const t_fourcc kFolderType = PLIX_FOURCC('f', 'o', 'l', 'd');
 const char *const kBundleSuffix = ".qxo";
 
@@ -536,7 +538,7 @@ long xpcoll_extload(const char *filename, symbol *classname, short path)
     t_xpcoll *x = xpcoll_fromvolid(path);
     if (!x)
         return -1;
-    t_xpcentry *e = xpcoll_gettypenamedentry(x, lower, kBundleType);
+    t_xpcentry *e = xpcoll_gettypenamedentry(x, lower, TYPE_PLUGIN);
     if (!e || !xpcoll_tempfolder())
         return -1;
     if (xpcoll_writemachoextern(x, e, lower, filename, s_qxt, 0) != 0)
@@ -548,7 +550,7 @@ long xpcoll_extload(const char *filename, symbol *classname, short path)
         std::snprintf(found, sizeof found, "%s", filename);
         short where = 0;
         t_fourcc type = 0;
-        if (locatefile_extended_flags(found, &where, &type, &kBundleType, 1, LOCATEFILE_NOCOLLECTIVES) == 0 &&
+        if (locatefile_extended_flags(found, &where, &type, &TYPE_PLUGIN, 1, LOCATEFILE_NOCOLLECTIVES) == 0 &&
             classfilename_verify_version(found, where, cname, 0) != -1)
             return external_bundleload(nullptr, found, cname, where);
     }

@@ -5,6 +5,7 @@
 ** through a temporary file, so a failed copy leaves the disk copy as it was.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 
 #include "files/collectives/collmerge.h"
 #include "files/paths/seams.h"
@@ -23,9 +24,10 @@
 
 namespace {
 
-const t_fourcc T_FOLD = PLIX_FOURCC('f', 'o', 'l', 'd');
-const t_fourcc T_ILAX = PLIX_FOURCC('i', 'L', 'a', 'X');
-const t_fourcc T_JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
+using files_private::TYPE_FOLDER;
+using files_private::TYPE_PLUGIN;
+using files_private::TYPE_JSON;
+
 const char k_zipfolder[] = "/zipfolder";
 
 xpcoll_mergeseams &seams()
@@ -44,10 +46,7 @@ struct Merge {
     short discarded;
 };
 
-object *current_project()
-{
-    return g_files_projectseams.event_getproject();
-}
+using files_private::current_project;
 
 const char *filename_of(t_xpcentry *e)
 {
@@ -63,7 +62,7 @@ bool is_zipfolder(t_xpcentry *e)
 {
     const char *n = filename_of(e);
     size_t len = std::strlen(n), k = sizeof k_zipfolder - 1;
-    return e->e_type == T_FOLD && len > k && !std::strcmp(n + len - k, k_zipfolder);
+    return e->e_type == TYPE_FOLDER && len > k && !std::strcmp(n + len - k, k_zipfolder);
 }
 
 // The name a merge writes for the entry: a zipped folder's folder name, else the file name.
@@ -161,7 +160,7 @@ void backup_disk_copy(Merge &m, t_xpcentry *e)
     std::string name = written_name(e);
     std::string from = potential(e->e_diskpath, name), to = potential(m.discarded, name);
     short err;
-    if (e->e_type == T_ILAX || e->e_type == T_FOLD) {
+    if (e->e_type == TYPE_PLUGIN || e->e_type == TYPE_FOLDER) {
         short sub = 0, made = 0;
         err = path_getpath(e->e_diskpath, name.c_str(), &sub);
         if (!err)
@@ -199,14 +198,14 @@ void use_collective(Merge &m, t_xpcentry *e)
             post("folder written to %s\n", where.c_str());
         else
             post("error writing folder to %s\n", where.c_str());
-    } else if (e->e_type == T_ILAX) {
+    } else if (e->e_type == TYPE_PLUGIN) {
         if (dest && xpcoll_writemergedextern(m.coll, e, dest) == 0)
             post("file written to %s\n", where.c_str());
         else
             post("error writing file to %s\n", where.c_str());
     } else if (dest && write_entry_file(m.coll, e, name, dest) == 0) {
         post("file written to %s\n", where.c_str());
-        if (e->e_type == T_JSON)
+        if (e->e_type == TYPE_JSON)
             seams().dopupdate(name.c_str());
     } else {
         post("error writing file to %s\n", where.c_str());
@@ -217,7 +216,7 @@ void use_collective(Merge &m, t_xpcentry *e)
 
 void use_disk(Merge &m, t_xpcentry *e)
 {
-    if (e->e_type == T_JSON && m.patcher) {
+    if (e->e_type == TYPE_JSON && m.patcher) {
         long was = m.coll->c_flags;
         m.coll->c_flags |= 1;
         seams().classupdate(m.patcher, e->e_filename);
@@ -228,7 +227,7 @@ void use_disk(Merge &m, t_xpcentry *e)
     std::string name = written_name(e);
     std::string where = potential(m.discarded, name);
     post("backing up file: %s\n", where.c_str());
-    if (e->e_type == T_ILAX) {
+    if (e->e_type == TYPE_PLUGIN) {
         if (xpcoll_writemergedextern(m.coll, e, m.discarded) != 0)
             error("unable to open file for writing: %s\n", where.c_str());
     } else if (write_entry_file(m.coll, e, name, m.discarded) != 0) {
@@ -320,7 +319,7 @@ long xpcentry_isconflict(t_xpcentry *e)
 {
     if (!e || e->e_diskmoddate == 0)
         return 0;
-    return e->e_diskmoddate != e->e_moddate || (e->e_type != T_ILAX && e->e_disksize != e->e_size);
+    return e->e_diskmoddate != e->e_moddate || (e->e_type != TYPE_PLUGIN && e->e_disksize != e->e_size);
 }
 
 long xpcentry_isunresolvedconflict(t_xpcentry *e)
@@ -388,7 +387,7 @@ long xpcentry_initmerge(t_xpcentry *e, long flags)
         return 0;
     }
     long answer = xpcentry_islowpriority(e) ? 1 : 0;
-    if (e->e_type == T_FOLD) {
+    if (e->e_type == TYPE_FOLDER) {
         e->e_mergeaction = XPCENTRY_MERGE_USECOLLECTIVE;
         return answer;
     }
@@ -424,7 +423,7 @@ long xpcentry_initmerge(t_xpcentry *e, long flags)
     }
     if (mod == 0)
         e->e_mergeaction = XPCENTRY_MERGE_USECOLLECTIVE;
-    else if (uint32_t(mod) == e->e_moddate && (e->e_type == T_ILAX || long(size) == e->e_size))
+    else if (uint32_t(mod) == e->e_moddate && (e->e_type == TYPE_PLUGIN || long(size) == e->e_size))
         e->e_mergeaction = XPCENTRY_MERGE_NOTHING;
     return answer;
 }

@@ -5,6 +5,7 @@
 ** reach them. Everything runs on the main thread; the list and the counts have no lock.
 */
 #include "files/collectives/collectives.h"
+#include "files/files_private.h"
 #include "files/collectives/collectives_private.h"
 #include "files/collectives/bundleprops.h"
 
@@ -28,6 +29,9 @@
 
 namespace {
 
+using files_private::TYPE_TEXT;
+using files_private::TYPE_BINARY;
+
 plixclass *s_class = nullptr;
 t_xpcoll *s_open = nullptr; // opening order
 long s_nextvol = 10;
@@ -35,8 +39,6 @@ bool s_trace = false;
 
 const t_fourcc k_qxac = PLIX_FOURCC('q', 'x', '@', 'c');
 const t_fourcc k_json = PLIX_FOURCC('J', 'S', 'O', 'N');
-const t_fourcc k_text = PLIX_FOURCC('T', 'E', 'X', 'T');
-const t_fourcc k_plxb = PLIX_FOURCC('p', 'l', 'x', 'b');
 
 // Release clocks belong to collectives made from named data; kept beside the record so that the
 // published record stays as it is.
@@ -721,11 +723,11 @@ long xpcoll_load(t_xpcoll *x, short ac, atom *av)
     }
     x->c_loading = 1;
     for (t_xpcentry *e = x->c_entries; e; e = e->e_next)
-        if (e->e_type == k_text && e->e_key && !strncmp(e->e_key->s_name, "init*", 5))
+        if (e->e_type == TYPE_TEXT && e->e_key && !strncmp(e->e_key->s_name, "init*", 5))
             xpcoll_loadentry(x, e);
     for (t_xpcentry *e = x->c_entries; e; e = e->e_next)
         if ((e->e_flags & XPCOLL_FLAG_LOADATOPEN) &&
-            (e->e_type == k_json || e->e_type == k_text || e->e_type == k_plxb))
+            (e->e_type == k_json || e->e_type == TYPE_TEXT || e->e_type == TYPE_BINARY))
             xpcoll_loadentry(x, e);
     x->c_loading = 0;
     x->c_refcount--; // without freeing: a collective that loaded nothing stays open

@@ -5,6 +5,7 @@
 ** folder dependency, since the folder carries it.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 
 #include "files/dependencies/dependencies.h"
 #include "files/formats/fileformat.h"
@@ -36,22 +37,23 @@
 
 namespace {
 
+using files_private::TYPE_FOLDER;
+using files_private::TYPE_JSON;
+using files_private::TYPE_PLUGIN;
+using files_private::TYPE_TEXT;
+using files_private::TYPE_BINARY;
+
 plixclass *s_listclass = nullptr;
 plixclass *s_depclass = nullptr;
 t_handle s_zeros = nullptr; // the low-priority marker's data, made once
 
-const t_fourcc T_FOLD = PLIX_FOURCC('f', 'o', 'l', 'd');
 const t_fourcc T_PKG = PLIX_FOURCC('p', 'k', 'g', '@');
-const t_fourcc T_JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
-const t_fourcc T_TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
-const t_fourcc T_PLXB = PLIX_FOURCC('p', 'l', 'x', 'b');
 const t_fourcc T_APPL = PLIX_FOURCC('A', 'P', 'P', 'L');
-const t_fourcc T_ILAX = PLIX_FOURCC('i', 'L', 'a', 'X');
 
 // The type lists of the dialogs' flag groups: patchers (1), plug-in object files (2), device patchers (8)
 // and code-generation patchers (0x20), always in the order plug-ins, patchers, devices, code generation.
-const t_fourcc k_plugins[] = {T_ILAX};
-const t_fourcc k_patchers[] = {T_JSON, T_PLXB, T_TEXT, PLIX_FOURCC('K', 'v', 'o', 'X'), PLIX_FOURCC('m', 'P', 'r', 'j'),
+const t_fourcc k_plugins[] = {TYPE_PLUGIN};
+const t_fourcc k_patchers[] = {TYPE_JSON, TYPE_BINARY, TYPE_TEXT, PLIX_FOURCC('K', 'v', 'o', 'X'), PLIX_FOURCC('m', 'P', 'r', 'j'),
                                PLIX_FOURCC('m', 'Z', 'i', 'p'), PLIX_FOURCC('m', 'L', 's', 'n'),
                                PLIX_FOURCC('m', 'P', 'a', 'k')};
 const t_fourcc k_devices[] = {PLIX_FOURCC('t', 'q', 'x', 'd')};
@@ -89,14 +91,14 @@ bool holds(const t_fourcc *types, long count, t_fourcc t)
     return false;
 }
 
-dependencylist_patcherseams &seams()
+dependencylist_patcherseams &patcher_seams()
 {
     return g_dependencylist_patcherseams;
 }
 
 symbol *attr(object *o, const char *name)
 {
-    symbol *s = o ? seams().getattr(o, gensym(name)) : nullptr;
+    symbol *s = o ? patcher_seams().getattr(o, gensym(name)) : nullptr;
     return s ? s : csym_emptyname;
 }
 
@@ -190,15 +192,15 @@ void copy_sources(t_dependencylist *x, symbol *file)
             continue;
         t_fourcc types[1] = {p->d_type};
         long nt = p->d_type ? 1 : 0;
-        uint64_t now = p->d_type == T_FOLD ? 0 : disk_date(p->d_name, p->d_path, nullptr);
+        uint64_t now = p->d_type == TYPE_FOLDER ? 0 : disk_date(p->d_name, p->d_path, nullptr);
         if (p->d_diskdate == 0 || now != p->d_diskdate) {
-            dependencylist_adddependency(x, p->d_name, p->d_type == T_FOLD ? 0 : p->d_path, types, nt, 0, file, 0);
+            dependencylist_adddependency(x, p->d_name, p->d_type == TYPE_FOLDER ? 0 : p->d_path, types, nt, 0, file, 0);
             continue;
         }
         // Only a first carry-over descends: abstractions that mention each other stop here.
         bool fresh = !find_in(x->l_list, p->d_name, types, nt);
         dependencylist_adddependency(x, p->d_name, p->d_path, types, nt, 0, file, 1);
-        if (fresh && p->d_type == T_JSON)
+        if (fresh && p->d_type == TYPE_JSON)
             copy_sources(x, p->d_name);
     }
 }
@@ -213,11 +215,11 @@ void investigate_patcher(t_dependencylist *x, t_dependency *d)
             return;
         }
     }
-    object *patcher = seams().load(d->d_name->s_name, d->d_path);
+    object *patcher = patcher_seams().load(d->d_name->s_name, d->d_path);
     if (!patcher)
         return;
     dependencylist_appendpatcher(x, patcher, d->d_name, 0);
-    seams().release(patcher);
+    patcher_seams().release(patcher);
 }
 
 void investigate_folder(t_dependencylist *x, t_dependency *d)
@@ -233,7 +235,7 @@ void investigate_folder(t_dependencylist *x, t_dependency *d)
     char name[MAX_PATH_CHARS];
     t_fourcc type = 0;
     while (path_foldernextfile(f, &type, name, 0)) {
-        if (type == T_APPL || type == T_FOLD || name[0] == '.')
+        if (type == T_APPL || type == TYPE_FOLDER || name[0] == '.')
             continue;
         t_fourcc types[1] = {type};
         dependencylist_adddependency(x, gensym(name), folder, types, type ? 1 : 0, 0, d->d_name, 0);
@@ -244,11 +246,11 @@ void investigate_folder(t_dependencylist *x, t_dependency *d)
 
 void investigate(t_dependencylist *x, t_dependency *d)
 {
-    if (d->d_type == T_FOLD) {
+    if (d->d_type == TYPE_FOLDER) {
         investigate_folder(x, d);
         return;
     }
-    if (d->d_type != T_JSON && d->d_type != T_TEXT && d->d_type != T_PLXB)
+    if (d->d_type != TYPE_JSON && d->d_type != TYPE_TEXT && d->d_type != TYPE_BINARY)
         return;
     symbol *kind = nullptr;
     if (filekind_getname_fromfilename(d->d_name->s_name, d->d_type, &kind) != 0 || kind != csym_patcher)
@@ -271,10 +273,10 @@ void append_box(void *arg, object *o)
     char file[MAX_PATH_CHARS];
     if (nametab_filename(file, cls) == 0 && *file)
         definer = gensym(file);
-    if (seams().isexternal(cls))
+    if (patcher_seams().isexternal(cls))
         dependencylist_adddependency(x, definer ? definer : cls, 0, plugins.t, plugins.n, 0, x->l_source, 0);
     t_binbuf *w = binbuf_new();
-    if (w && seams().fileusage(o, w)) {
+    if (w && patcher_seams().fileusage(o, w)) {
         symbol *was = x->l_source;
         symbol *src = definer ? definer : cls;
         if (t_dependency *known = find_in(x->l_list, src, plugins.t, plugins.n))
@@ -287,14 +289,14 @@ void append_box(void *arg, object *o)
         object_free(w);
     symbol *boxsource = x->l_source;
     for (long i = 0;; i++) {
-        object *sub = seams().subpatcher(o, i);
+        object *sub = patcher_seams().subpatcher(o, i);
         if (!sub)
             break;
         symbol *name = attr(sub, "filename");
         symbol *pathname = attr(sub, "pathname");
         if (!empty_sym(pathname)) {
             if (empty_sym(name))
-                name = seams().loadedname(sub);
+                name = patcher_seams().loadedname(sub);
             if (!empty_sym(name)) {
                 std::string full = std::string(pathname->s_name) + "/" + name->s_name;
                 short p = 0;
@@ -319,7 +321,7 @@ void add_usage(t_dependencylist *x, long f, symbol *name, short path)
 // The folder a dependency stands for or lies in; 0 when unknown.
 short folder_of(t_dependency *d)
 {
-    if (d->d_type != T_FOLD)
+    if (d->d_type != TYPE_FOLDER)
         return d->d_path;
     if (!d->d_path)
         return 0;
@@ -348,17 +350,14 @@ t_plixerr sources_get(t_dependency *x, void *, long *ac, atom **av)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr refuse_set(t_dependency *, void *, long, atom *)
-{
-    return PLIX_ERR_GENERIC;
-}
+using files_private::refuse_set;
 
 // A dependency becomes an entry when it is one file found on disk: abstractions, media and other data files.
 // Folders and packages are no single file, a plug-in bundle is a folder as well, and what the filter keeps
 // out of collectives stays out; a name already in the collective (the main patcher's) is not added twice.
 void add_entry(t_dependency *d, t_xpcoll *coll, long flags)
 {
-    if (!d || !d->d_path || d->d_type == T_FOLD || d->d_type == T_PKG || d->d_type == T_ILAX ||
+    if (!d || !d->d_path || d->d_type == TYPE_FOLDER || d->d_type == T_PKG || d->d_type == TYPE_PLUGIN ||
         (d->d_flags & DEPENDENCY_FLAG_PACKAGE) || dependencylist_isexcludedfromcollective(d, flags & 1) ||
         xpcoll_getnamedentry(coll, d->d_name->s_name))
         return;
@@ -381,7 +380,7 @@ void append_patcher(t_dependencylist *x, object *patcher, symbol *source, long f
     short was_default = path_getdefault();
     symbol *was_source = x->l_source;
     symbol *name = x->l_source;
-    short path = seams().path(patcher);
+    short path = patcher_seams().path(patcher);
     if (path) {
         symbol *fn = attr(patcher, "filename");
         name = !empty_sym(fn) ? fn : !empty_sym(source) ? source : x->l_source;
@@ -391,11 +390,11 @@ void append_patcher(t_dependencylist *x, object *patcher, symbol *source, long f
         name = source;
     }
     x->l_source = name;
-    long n = seams().numdependencies(patcher);
+    long n = patcher_seams().numdependencies(patcher);
     for (long i = 0; i < n; i++) {
         symbol *dn = nullptr;
         t_fourcc t = 0;
-        if (seams().getdependencyat(patcher, i, &dn, &t) != 0 || empty_sym(dn))
+        if (patcher_seams().getdependencyat(patcher, i, &dn, &t) != 0 || empty_sym(dn))
             continue;
         if (!t)
             fileformat_type(dn->s_name, &t);
@@ -404,12 +403,12 @@ void append_patcher(t_dependencylist *x, object *patcher, symbol *source, long f
                                      patcher == x->l_patcher ? long(DEPENDENCY_FLAG_EXPLICIT) : flags, x->l_source, 0);
     }
     t_binbuf *w = binbuf_new();
-    if (w && seams().snapshotusage(patcher, w) == 0)
+    if (w && patcher_seams().snapshotusage(patcher, w) == 0)
         eval_usage(x, w);
     if (w)
         object_free(w);
     BoxWalk walk = {x};
-    seams().iterateboxes(patcher, append_box, &walk);
+    patcher_seams().iterateboxes(patcher, append_box, &walk);
     x->l_source = was_source;
     path_setdefault(was_default, 0);
 }
@@ -516,11 +515,11 @@ t_dependency *dependencylist_adddependency(t_dependencylist *x, symbol *name, sh
         return nullptr;
     t_dependency *d = find_in(x->l_list, name, types, count);
     if (!d) {
-        t_fourcc type = holds(types, count, T_FOLD) ? T_FOLD : 0;
+        t_fourcc type = holds(types, count, TYPE_FOLDER) ? TYPE_FOLDER : 0;
         symbol *found = name;
         if (path != 0) {
             t_fileinfo info;
-            if (type != T_FOLD && path_extendedfileinfo(name->s_name, path, &info, types, short(count), 0) == 0)
+            if (type != TYPE_FOLDER && path_extendedfileinfo(name->s_name, path, &info, types, short(count), 0) == 0)
                 type = info.type;
         } else if (!type) {
             char buf[MAX_PATH_CHARS];
@@ -539,7 +538,7 @@ t_dependency *dependencylist_adddependency(t_dependencylist *x, symbol *name, sh
         if (!d)
             return nullptr;
         d->d_path = path;
-        if (path != 0 && type != T_FOLD)
+        if (path != 0 && type != TYPE_FOLDER)
             d->d_diskdate = disk_date(found, path, &d->d_disksize);
         d->d_flags = x->l_folderwalk ? DEPENDENCY_FLAG_FROMONLYFOLDER : 0;
         linklist_append(x->l_list, d);
@@ -559,7 +558,7 @@ t_dependency *dependencylist_adddependency(t_dependencylist *x, symbol *name, sh
 
 void dependencylist_appendpatcher(t_dependencylist *x, object *patcher, symbol *source, long flags)
 {
-    if (!x || !patcher || seams().classnamespace(patcher) != csym_box)
+    if (!x || !patcher || patcher_seams().classnamespace(patcher) != csym_box)
         return;
     // Subpatchers are walked through their boxes: each level on whatever stack it is given.
     systhread_deeper(PATCHER_STACK_NEED, [&] { append_patcher(x, patcher, source, flags); });
@@ -586,7 +585,7 @@ void dependencylist_consolidate(t_dependencylist *x)
     long n = long(linklist_getsize(x->l_list));
     for (long i = 0; i < n; i++) {
         t_dependency *f = static_cast<t_dependency *>(linklist_getindex(x->l_list, i));
-        if (f->d_type != T_FOLD)
+        if (f->d_type != TYPE_FOLDER)
             continue;
         short outer = folder_of(f);
         if (!outer)
@@ -624,12 +623,12 @@ long dependencylist_getsize(t_dependencylist *x)
 
 long dependencylist_isexcludedfromcollective(t_dependency *d, long filter)
 {
-    if (!d || d->d_type != T_ILAX)
+    if (!d || d->d_type != TYPE_PLUGIN)
         return 0;
     symbol *yes = psym_yes;
-    if ((filter & 1) && seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvfactoryexternal") == yes)
+    if ((filter & 1) && patcher_seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvfactoryexternal") == yes)
         return 1;
-    return seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvexcludefromcollectives") == yes;
+    return patcher_seams().bundleproperty(d->d_name->s_name, d->d_path, "nrvexcludefromcollectives") == yes;
 }
 
 long dependencylist_getfilteredsize(t_dependencylist *x, long filter)
@@ -637,7 +636,7 @@ long dependencylist_getfilteredsize(t_dependencylist *x, long filter)
     long count = 0;
     for (long i = 0; i < dependencylist_getsize(x); i++) {
         t_dependency *d = dependencylist_getindex(x, i);
-        if (!dependencylist_isexcludedfromcollective(d, filter) && (d->d_path == 0 || d->d_type != T_FOLD))
+        if (!dependencylist_isexcludedfromcollective(d, filter) && (d->d_path == 0 || d->d_type != TYPE_FOLDER))
             count++;
     }
     return count;
@@ -666,13 +665,13 @@ long dependencylist_buildcollective(t_dependencylist *x, struct _xpcoll *coll, l
     if (!x || !coll)
         return 0;
     uint32_t now = uint32_t(systime_seconds());
-    if (t_handle h = seams().savetohandle(x->l_patcher)) {
+    if (t_handle h = patcher_seams().savetohandle(x->l_patcher)) {
         symbol *name = attr(x->l_patcher, "filename");
         if (empty_sym(name))
             name = attr(x->l_patcher, "name");
         if (empty_sym(name))
             name = attr(x->l_patcher, "title");
-        if (!xpcoll_addhandle(coll, h, name->s_name, T_JSON, 0, 0,
+        if (!xpcoll_addhandle(coll, h, name->s_name, TYPE_JSON, 0, 0,
                               XPCOLL_FLAG_LOADATOPEN | XPCOLL_FLAG_MAINPATCHER, now))
             error("unable to add %s to the collective", name->s_name);
         sysmem_freehandle(h);
@@ -712,7 +711,7 @@ void dependencylist_addfolder(t_dependencylist *x, long path, long flag)
     short parent = 0;
     if (!x || path == 0 || path_getname(short(path), name, &parent) != 0 || !*name)
         return;
-    t_fourcc types[1] = {T_FOLD};
+    t_fourcc types[1] = {TYPE_FOLDER};
     dependencylist_adddependency(x, gensym(name), parent, types, 1,
                                  flag ? long(DEPENDENCY_FLAG_ADDFOLDER | DEPENDENCY_FLAG_ADDFOLDERARG)
                                       : long(DEPENDENCY_FLAG_ADDFOLDER),

@@ -5,6 +5,7 @@
 ** context the typed loader opens; the innermost one answers. Main thread only.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/text/jsonreader.h"
@@ -25,9 +26,10 @@
 
 namespace {
 
+using files_private::TYPE_COLLECTIVE;
+
 constexpr t_fourcc kKindTag = PLIX_FOURCC('a', 'm', 'p', 'f');
 constexpr t_fourcc kPatcherTag = PLIX_FOURCC('p', 't', 'c', 'h');
-constexpr t_fourcc kCollective = PLIX_FOURCC('q', 'x', '@', 'c');
 
 /* Version numbers assumed for a patcher whose "appversion" leaves one out. */
 constexpr t_atom_long kDefaultMajor = 5, kDefaultMinor = 1, kDefaultRevision = 8;
@@ -166,7 +168,7 @@ t_xpcoll *open_collective(symbol *name, const char *data, long size)
         sysmem_freehandle(copy);
         return nullptr;
     }
-    t_xpcoll *coll = xpcoll_opensysfile(name ? name->s_name : "", kCollective, mem, 0, 0, nullptr);
+    t_xpcoll *coll = xpcoll_opensysfile(name ? name->s_name : "", TYPE_COLLECTIVE, mem, 0, 0, nullptr);
     if (!coll)
         sysfile_close(mem); // the handle stays ours on failure; closing it frees the copy
     return coll;
@@ -252,7 +254,7 @@ void *lowload_jpatcher_fromtqxd_data(symbol *name, const char *data, long size, 
 
     // 1. A frozen device: the patcher text is the collective's main patcher.
     t_fourcc sniffed = 0;
-    if (data && fileformat_sniffdata(data, t_ptr_size(size), &sniffed, &kCollective, 1) && sniffed == kCollective) {
+    if (data && fileformat_sniffdata(data, t_ptr_size(size), &sniffed, &TYPE_COLLECTIVE, 1) && sniffed == TYPE_COLLECTIVE) {
         coll = open_collective(name, data, size);
         if (!coll)
             return nullptr;

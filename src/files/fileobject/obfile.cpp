@@ -54,7 +54,7 @@ typedef struct _obfile {
     t_filehandle fh;
 } t_obfile;
 
-plixclass *s_class = nullptr;
+plixclass *s_obfile_class = nullptr;
 
 // The option words and the one-character symbols, made once by obfile_init.
 symbol *s_native, *s_big, *s_little, *s_dos, *s_mac, *s_unix, *s_read, *s_write, *s_readwrite;
@@ -687,7 +687,7 @@ void obfile_free(t_obfile *x)
 
 void *obfile_new(symbol *, long ac, atom *av)
 {
-    t_obfile *x = static_cast<t_obfile *>(object_alloc(s_class));
+    t_obfile *x = static_cast<t_obfile *>(object_alloc(s_obfile_class));
     if (!x)
         return nullptr;
     x->filename = s_empty;
@@ -738,7 +738,7 @@ void byteorder_swap_pointer_64(void *p)
 
 void obfile_init(void)
 {
-    if (s_class)
+    if (s_obfile_class)
         return;
     s_native = psym_native;
     s_big = psym_big;
@@ -799,7 +799,7 @@ void obfile_init(void)
     add_attr(c, "eof", "long", 0, PLIX_METHOD(obfile_eof_get), PLIX_METHOD(obfile_eof_set), 0);
 
     class_register(csym_nobox, c);
-    s_class = c;
+    s_obfile_class = c;
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 ** them. Filled on the main thread during start-up and only read afterwards; no lock (as documented).
 */
 #include "files/formats/fileformat.h"
+#include "files/files_private.h"
 #include "files/formats/fileformat_private.h"
 #include "files/files.h"
 #include "kernel/services/post.h"
@@ -37,13 +38,7 @@ struct Registry {
 
 Registry *g_registry = nullptr;
 
-std::string lowered(const char *s)
-{
-    std::string r(s ? s : "");
-    for (char &c : r)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
+using files_private::lowered;
 
 const std::vector<Entry *> *suffix_entries(const char *suffix)
 {
@@ -77,13 +72,7 @@ void put_suffix(const char *from, size_t n, char *out)
 }
 
 // The length of a name, or -1 for a name too long to be a path name (it then has no suffix and no base).
-long name_length(const char *name)
-{
-    if (!name)
-        return -1;
-    size_t len = strnlen(name, MAX_PATH_CHARS);
-    return len >= MAX_PATH_CHARS ? -1 : long(len);
-}
+using files_private::name_length;
 
 void kind_add(symbol *kind, symbol *suffix, t_fourcc type)
 {

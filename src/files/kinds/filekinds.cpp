@@ -5,6 +5,7 @@
 ** child exactly when it names that parent. Main thread only.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/kinds/kinds.h"
 #include "files/kinds/filekinds_private.h"
 
@@ -33,23 +34,14 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_filekinds_class = nullptr;
 t_hashtab *s_kinds = nullptr;  // kind name -> kind (owns the kinds)
 t_hashtab *s_types = nullptr;  // pair key -> owning kind (owns nothing)
 short s_iconfolder = 0;        // "interfaces/fileicons", once found
 
-bool isempty(symbol *s)
-{
-    return !s || !s->s_name[0];
-}
+using files_private::isempty;
 
-std::string lowered(const char *s)
-{
-    std::string r(s ? s : "");
-    for (char &c : r)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-}
+using files_private::lowered;
 
 // The type map's key of a pair: the suffix lower-cased (suffixes compare without case) and the type as its
 // four letters.
@@ -80,10 +72,7 @@ short icon_folder()
     return s_iconfolder;
 }
 
-t_plixerr refuse_set(void *, void *, long, atom *)
-{
-    return PLIX_ERR_GENERIC;
-}
+using files_private::refuse_set;
 
 t_plixerr get_parent(t_filekind *x, void *, long *ac, atom **av)
 {
@@ -109,7 +98,7 @@ t_plixerr get_definedpath(t_filekind *x, void *, long *ac, atom **av)
 
 void make_class()
 {
-    if (s_class)
+    if (s_filekinds_class)
         return;
     plixclass *c = class_new("filekind", PLIX_METHOD(filekind_new), PLIX_METHOD(filekind_free), sizeof(t_filekind),
                              nullptr, A_CANT, 0);
@@ -127,7 +116,7 @@ void make_class()
     class_addattr(c, attr_offset_new("iconfile", csym_symbol, hidden, nullptr, nullptr,
                                      offsetof(t_filekind, iconfile)));
     class_register(csym_nobox, c);
-    s_class = c;
+    s_filekinds_class = c;
 }
 
 // The kind of the file's folders: the innermost of the last four folder names that is a child's defined
@@ -199,7 +188,7 @@ t_filekind *filekind_new(symbol *name)
     filekind_initclass();
     if (t_filekind *existing = find_kind(name))
         return existing;
-    t_filekind *x = static_cast<t_filekind *>(object_alloc(s_class));
+    t_filekind *x = static_cast<t_filekind *>(object_alloc(s_filekinds_class));
     if (!x)
         return nullptr;
     x->name = name;

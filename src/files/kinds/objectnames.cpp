@@ -5,6 +5,7 @@
 ** nothing is removed while the application runs. Main thread only.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/kinds/kinds.h"
 
 #include "kernel/attributes/objattr.h"
@@ -43,16 +44,9 @@ t_hashtab *s_catitems = nullptr;     // category -> help items, parallel to the 
 
 const size_t kStripMax = 255;        // the longest file name whose suffix is stripped for the file table
 
-bool isempty(symbol *s)
-{
-    return !s || !s->s_name[0];
-}
+using files_private::isempty;
 
-void copy_out(char *out, const char *text, size_t size)
-{
-    std::strncpy(out, text, size - 1);
-    out[size - 1] = 0;
-}
+using files_private::copy_out;
 
 t_nametab_entry *find_entry(symbol *objectname)
 {
@@ -78,7 +72,7 @@ symbol *stripped_name(const char *filename)
         PLIX_FOURCC('T', 'E', 'X', 'T'), PLIX_FOURCC('i', 'L', 'a', 'X'), PLIX_FOURCC('q', 'x', '6', '4'),
     };
     char name[kStripMax + 1];
-    copy_out(name, filename, sizeof name);
+    copy_out(filename, name, sizeof name);
     fileformat_stripsuffix(name, kTypes, long(sizeof kTypes / sizeof kTypes[0]));
     return gensym(name);
 }
@@ -196,10 +190,10 @@ long nametab_filename(char *out, symbol *objectname)
     if (!out)
         return 0;
     if (t_nametab_entry *e = find_entry(objectname)) {
-        copy_out(out, e->filename->s_name, NAMETAB_FILENAME_SIZE);
+        copy_out(e->filename->s_name, out, NAMETAB_FILENAME_SIZE);
         return 1;
     }
-    copy_out(out, objectname ? objectname->s_name : "", NAMETAB_FILENAME_SIZE);
+    copy_out(objectname ? objectname->s_name : "", out, NAMETAB_FILENAME_SIZE);
     return 0;
 }
 
@@ -208,7 +202,7 @@ long nametab_helpname(char *out, symbol *objectname)
     if (!out)
         return 0;
     t_nametab_entry *e = find_entry(objectname);
-    copy_out(out, e ? e->helpname->s_name : "", NAMETAB_HELPNAME_SIZE);
+    copy_out(e ? e->helpname->s_name : "", out, NAMETAB_HELPNAME_SIZE);
     return e ? 1 : 0;
 }
 

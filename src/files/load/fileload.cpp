@@ -5,6 +5,7 @@
 ** unique number and their first nine box arguments. Main thread only.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -23,17 +24,18 @@
 
 namespace {
 
+using files_private::TYPE_JSON;
+using files_private::TYPE_TEXT;
+using files_private::TYPE_SNIPPET;
+using files_private::TYPE_BINARY;
+using files_private::TYPE_DEVICE;
+using files_private::TYPE_COLLECTIVE;
+
 constexpr t_fourcc fcc(const char (&s)[5])
 {
     return PLIX_FOURCC(s[0], s[1], s[2], s[3]);
 }
 
-constexpr t_fourcc kJSON = fcc("JSON");
-constexpr t_fourcc kTEXT = fcc("TEXT");
-constexpr t_fourcc kSnippet = fcc("mSnp");
-constexpr t_fourcc kBinary = fcc("plxb");
-constexpr t_fourcc kDevice = fcc("tqxd");
-constexpr t_fourcc kCollective = fcc("qx@c");
 constexpr t_fourcc kCollectiveOld = fcc("plxc");
 constexpr t_fourcc kLesson = fcc("mLsn");
 constexpr t_fourcc kPackage = fcc("mPak");
@@ -52,12 +54,12 @@ short typelist(long flags, t_fourcc *out)
     if (flags & TL_EXTERNALS)
         out[n++] = kExternal;
     if (flags & TL_PATCHERS)
-        for (t_fourcc t : {kJSON, kBinary, kTEXT, fcc("KvoX"), kProject, kZippedProject, kLesson, kPackage})
+        for (t_fourcc t : {TYPE_JSON, TYPE_BINARY, TYPE_TEXT, fcc("KvoX"), kProject, kZippedProject, kLesson, kPackage})
             out[n++] = t;
     if (flags & TL_COLLECTIVES)
-        out[n++] = kCollective;
+        out[n++] = TYPE_COLLECTIVE;
     if (flags & TL_DEVICES)
-        out[n++] = kDevice;
+        out[n++] = TYPE_DEVICE;
     if (flags & TL_SNAPSHOTS)
         out[n++] = fcc("qx@s");
     if (flags & TL_CODEGEN) {
@@ -65,12 +67,12 @@ short typelist(long flags, t_fourcc *out)
         out[n++] = fcc("gGMR");
     }
     if (flags & TL_SNIPPETS)
-        out[n++] = kSnippet;
+        out[n++] = TYPE_SNIPPET;
     assert(n <= kTypeListMax);
     return n;
 }
 
-bool is_external_type(t_fourcc type)
+bool is_listed_external(t_fourcc type)
 {
     t_fourcc list[kTypeListMax];
     short n = typelist(TL_EXTERNALS, list);
@@ -245,7 +247,7 @@ void *nameload_unique_internal(const char *name, short path, t_fourcc type, shor
             return open;
         }
     }
-    if (type == kJSON || type == kTEXT || type == kSnippet || type == kBinary) {
+    if (type == TYPE_JSON || type == TYPE_TEXT || type == TYPE_SNIPPET || type == TYPE_BINARY) {
         loader_startrecursecheck();
         void *patcher = intload_type(name, path, type, 0, ac, av, 0);
         if (show && patcher) {
@@ -257,7 +259,7 @@ void *nameload_unique_internal(const char *name, short path, t_fourcc type, shor
         }
         return patcher;
     }
-    if (type == kCollectiveOld || type == kCollective) {
+    if (type == kCollectiveOld || type == TYPE_COLLECTIVE) {
         g_files_documentseams.xpcoll_open(name, path, 1, ac, av);
         return nullptr;
     }
@@ -332,21 +334,21 @@ short dropload_withoutcome(const char *name, short path, dropload_outcome *out)
     t_fourcc type = info.type;
     // Text is what the sniffers call any file of readable bytes whose suffix is not a patcher's (".json",
     // ".txt", none at all): a person who drops a JSON patcher means it, whatever it is called.
-    if (type == kTEXT && jpatcher_dictionaryfile_isjpatcher(name, path))
-        type = kJSON;
+    if (type == TYPE_TEXT && jpatcher_dictionaryfile_isjpatcher(name, path))
+        type = TYPE_JSON;
     out->type = type;
-    if (type == kCollective || type == kCollectiveOld) {
+    if (type == TYPE_COLLECTIVE || type == kCollectiveOld) {
         atom hashes[LOADER_ARGCOUNT];
         crosshatch(hashes);
         path_setdefault(path, 0);
         open_collective(name, path, LOADER_ARGCOUNT, hashes);
         return 1;
     }
-    if (is_external_type(type)) {
+    if (is_listed_external(type)) {
         g_files_documentseams.external_load_file(name, path, type);
         return 1;
     }
-    if (type == kJSON || type == kTEXT || type == kDevice || type == kSnippet || type == kBinary) {
+    if (type == TYPE_JSON || type == TYPE_TEXT || type == TYPE_DEVICE || type == TYPE_SNIPPET || type == TYPE_BINARY) {
         void *patcher = fileload_unique(name, path, type, 1);
         out->patcher = patcher;
         if (patcher)
@@ -392,7 +394,7 @@ void *menuload_doload(const char *name, short path, t_fourcc dialogtype, t_fourc
         g_files_documentseams.project_load(name, path);
     } else if (filetype == kZippedProject) {
         g_files_documentseams.project_unpack(name, path);
-    } else if (filetype == kCollectiveOld || filetype == kCollective) {
+    } else if (filetype == kCollectiveOld || filetype == TYPE_COLLECTIVE) {
         open_collective(name, path, 0, nullptr);
     } else {
         atom hashes[LOADER_ARGCOUNT];

@@ -5,6 +5,7 @@
 ** recursion check removes its name again and closes the bracket, so the in-load flag never stays set.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/devicefiles/devicefiles.h"
 
 #include "kernel/containers/dictionary.h"
@@ -34,12 +35,13 @@
 
 namespace {
 
-constexpr t_fourcc kJSON = PLIX_FOURCC('J', 'S', 'O', 'N');
-constexpr t_fourcc kTEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
-constexpr t_fourcc kSnippet = PLIX_FOURCC('m', 'S', 'n', 'p');
-constexpr t_fourcc kBinary = PLIX_FOURCC('p', 'l', 'x', 'b');
+using files_private::TYPE_JSON;
+using files_private::TYPE_TEXT;
+using files_private::TYPE_SNIPPET;
+using files_private::TYPE_BINARY;
+using files_private::TYPE_DEVICE;
+
 constexpr t_fourcc kOldText = PLIX_FOURCC('K', 'v', 'o', 'X');
-constexpr t_fourcc kDevice = PLIX_FOURCC('t', 'q', 'x', 'd');
 
 /* Bytes the patcher test reads from the start of a JSON file. */
 constexpr long kPatcherTestBytes = 256;
@@ -161,7 +163,7 @@ bool nests_too_deep(t_binbuf *b, const char *name)
 void *load_messages(const char *name, short path, t_fourcc type, short ac, atom *av, long edit, long shownasdoc,
                     long *format)
 {
-    if (type == kBinary) {
+    if (type == TYPE_BINARY) {
         if (bf_newformat(name, path))
             return nullptr;
         if (g_bf_newformat) {
@@ -176,13 +178,13 @@ void *load_messages(const char *name, short path, t_fourcc type, short ac, atom 
     long old = 0;
     if (!s_oldreaderswitch)
         old = cmdlex_setoldreadatom(1);
-    long err = binbuf_read(b, name, path, type == kBinary ? 1 : 0);
+    long err = binbuf_read(b, name, path, type == TYPE_BINARY ? 1 : 0);
     if (!s_oldreaderswitch)
         cmdlex_setoldreadatom(old);
     void *patcher = nullptr;
     if (!err) {
         if (!binbuf_chkload(b)) {
-            if (edit && type == kBinary) {
+            if (edit && type == TYPE_BINARY) {
                 g_files_editorseams.binbuf(b);
             } else if (edit && !shownasdoc) {
                 g_files_editorseams.openfile(name, path);
@@ -190,7 +192,7 @@ void *load_messages(const char *name, short path, t_fourcc type, short ac, atom 
         } else if (!nests_too_deep(b, name)) {
             g_plix_memislow = 0;
             patcher = binbuf_loadeval(b, ac, av, nullptr);
-            *format = type == kBinary ? LOADER_FORMAT_BINBUF : LOADER_FORMAT_TEXT;
+            *format = type == TYPE_BINARY ? LOADER_FORMAT_BINBUF : LOADER_FORMAT_TEXT;
         }
     }
     object_free(b);
@@ -541,18 +543,18 @@ void *lowload_type(const char *name, short path, t_fourcc type, short ac, atom *
         return nullptr;
     long shownasdoc = 0;
     bool jsoncandidate = false;
-    if (type == kJSON || type == kSnippet) {
+    if (type == TYPE_JSON || type == TYPE_SNIPPET) {
         jsoncandidate = true;
-    } else if (type == kTEXT) {
+    } else if (type == TYPE_TEXT) {
         char suffix[FILEFORMAT_MAX_SUFFIX];
         fileformat_suffix(name, suffix);
-        if (suffix[0] && fileformat_suffixtotype(gensym(suffix)) == kJSON)
+        if (suffix[0] && fileformat_suffixtotype(gensym(suffix)) == TYPE_JSON)
             jsoncandidate = true;
         else
             shownasdoc = show_as_documentation(name, path);
-    } else if (type == kOldText || type == kBinary) {
+    } else if (type == kOldText || type == TYPE_BINARY) {
         // text or binary, never JSON
-    } else if (type == kDevice) {
+    } else if (type == TYPE_DEVICE) {
         return load_device(name, path);
     } else {
         return nullptr;

@@ -63,7 +63,7 @@ bool s_prefsloaded = false;
 t_dictionary *s_translation = nullptr;    // folder name -> info
 std::map<std::string, std::string> *s_logical = nullptr;  // exists during a build's search-path step
 std::set<std::string> s_removed;
-plixclass *s_class = nullptr;
+plixclass *s_packages_class = nullptr;
 object *s_instance = nullptr;
 
 bool is_basename(const char *name)
@@ -224,7 +224,7 @@ short user_root_lookup(bool create)
 
 void packages_initclass()
 {
-    if (s_class)
+    if (s_packages_class)
         return;
     plixclass *c = class_new("packages", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
     if (!c)
@@ -253,7 +253,7 @@ void packages_initclass()
         return 0;
     }), "getsubpaths", A_GIMMEBACK, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_packages_class = c;
     s_instance = (object *)object_alloc(c);
 }
 

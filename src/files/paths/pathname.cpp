@@ -4,6 +4,7 @@
 ** holds MAX_PATH_CHARS bytes; nothing is written past it, and a failed conversion leaves its output empty.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/paths/paths_private.h"
 #include "files/search/search.h"
 #include "kernel/memory/sysmem.h"
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using files_private::copy_out;
 
 const char *const k_bootname = "Computer";
 
@@ -401,13 +404,6 @@ bool conform(const std::string &input, std::string *out, long style, long kind)
     path_normalize(buf.data(), st.sep);
     *out = buf.data();
     return true;
-}
-
-void copy_out(const std::string &s, char *out, size_t size)
-{
-    size_t n = s.size() < size - 1 ? s.size() : size - 1;
-    std::memcpy(out, s.data(), n);
-    out[n] = 0;
 }
 
 } // namespace

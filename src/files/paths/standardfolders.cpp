@@ -26,8 +26,8 @@ namespace {
 const char *const k_product = "Plix";      // the product folders' name
 const char *const k_maker = "Norvane";
 
-std::mutex g_lock;
-short g_support = 0;
+std::mutex g_folders_lock;
+short g_support_id = 0;
 std::string *g_supportname = new std::string("resources"); // lives for the process
 short g_shared = 0;
 bool g_standalone = false;
@@ -111,8 +111,8 @@ bool paths_specialfolder_native(int kind, std::string *out)
     case PATH_TYPE_SUPPORT: {
         short id;
         {
-            std::lock_guard<std::mutex> hold(g_lock);
-            id = g_support;
+            std::lock_guard<std::mutex> hold(g_folders_lock);
+            id = g_support_id;
         }
         s = id ? native_of(id) : find_support();
         break;
@@ -137,8 +137,8 @@ bool paths_specialfolder_native(int kind, std::string *out)
 
 void paths_standardfolders_reset(void)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
-    g_support = 0;
+    std::lock_guard<std::mutex> hold(g_folders_lock);
+    g_support_id = 0;
     g_shared = 0;
     g_standalone = false;
     *g_supportname = "resources";
@@ -180,9 +180,9 @@ short path_resourcespath(void)
 short path_getsupportpath(void)
 {
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        if (g_support)
-            return g_support;
+        std::lock_guard<std::mutex> hold(g_folders_lock);
+        if (g_support_id)
+            return g_support_id;
     }
     return id_of(find_support());
 }
@@ -221,7 +221,7 @@ short path_userplixfolder(void)
 short path_systemplixfolder(void)
 {
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_folders_lock);
         if (g_shared)
             return g_shared;
     }
@@ -231,7 +231,7 @@ short path_systemplixfolder(void)
         return 0;
     }
     short id = id_of(shared + "/" + k_product);
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_folders_lock);
     g_shared = id;
     return id;
 }
@@ -260,7 +260,7 @@ short path_isknownlocation(short path)
             return 1;
     short shared;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_folders_lock);
         shared = g_shared;
     }
     return shared && shared == path ? 1 : 0;
@@ -268,7 +268,7 @@ short path_isknownlocation(short path)
 
 short path_isstandalone(void)
 {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_folders_lock);
     return g_standalone ? 1 : 0;
 }
 
@@ -278,8 +278,8 @@ void path_init(void)
     psym_pound_temppath->s_thing = reinterpret_cast<struct object *>(&path_tempfolder);
     path_getboot();
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        g_support = 0;
+        std::lock_guard<std::mutex> hold(g_folders_lock);
+        g_support_id = 0;
     }
     path_setexistingfile(nullptr, 0);
     path_allocate_internal(1024, 1);
@@ -289,7 +289,7 @@ void path_init(void)
     std::string exe = platform_files_executable();
     std::string base = exe.substr(exe.rfind('/') + 1);
     {
-        std::lock_guard<std::mutex> hold(g_lock);
+        std::lock_guard<std::mutex> hold(g_folders_lock);
         g_standalone = !res.empty() && !base.empty() && ::access((res + "/" + base + ".qxf").c_str(), F_OK) == 0;
     }
     path_getplugpaths();
@@ -320,8 +320,8 @@ void path_getplugpaths(void)
     std::string s = find_support();
     short id = id_of(s);
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        g_support = id;
+        std::lock_guard<std::mutex> hold(g_folders_lock);
+        g_support_id = id;
         std::string last = s.substr(s.rfind('/') + 1);
         *g_supportname = last.empty() ? "resources" : last;
     }
@@ -332,8 +332,8 @@ void path_buildresources(void)
 {
     short support;
     {
-        std::lock_guard<std::mutex> hold(g_lock);
-        support = g_support;
+        std::lock_guard<std::mutex> hold(g_folders_lock);
+        support = g_support_id;
     }
     const files_searchseams &seams = g_files_searchseams;
     if (!support)

@@ -5,6 +5,7 @@
 ** way out restores stderr, unbinds "#I" and leaves the set-up stack as it found it. Main thread only.
 */
 #include "files/plugins/plugins.h"
+#include "files/files_private.h"
 
 #include <cassert>
 #include <cstdio>
@@ -30,7 +31,8 @@ short g_plix_nocfmload = 1;
 
 namespace {
 
-const t_fourcc kBundleType = PLIX_FOURCC('i', 'L', 'a', 'X');
+using files_private::TYPE_PLUGIN;
+
 
 t_hashtab *g_loadfail = nullptr; // full names of bundles that failed -> 1; made on first failure
 
@@ -133,7 +135,7 @@ long external_load(const char *filename, short path, symbol *classname)
     t_fourcc type = 0;
     const char *cname = classname ? classname->s_name : filename;
     if (fileformat_ispkg(filename, path, suffix, &type)) {
-        if (type == kBundleType || std::strcmp(suffix, ".qxo") == 0)
+        if (type == TYPE_PLUGIN || std::strcmp(suffix, ".qxo") == 0)
             return external_bundleload(nullptr, filename, cname, path);
         return -1;
     }

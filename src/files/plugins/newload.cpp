@@ -6,6 +6,7 @@
 ** hand over to code that sets it itself. Main thread only.
 */
 #include "files/plugins/plugins.h"
+#include "files/files_private.h"
 
 #include <algorithm>
 #include <cassert>
@@ -33,19 +34,20 @@
 
 namespace {
 
-const t_fourcc kBundleType = PLIX_FOURCC('i', 'L', 'a', 'X');
+using files_private::TYPE_PLUGIN;
+
 const t_fourcc kTextType = PLIX_FOURCC('T', 'E', 'X', 'T');
 
 // The type lists creation by name uses: plug-in bundles and patcher kinds (3) and plug-in bundles alone (2),
 // in the groups' fixed order (bundles first).
 const t_fourcc kTypesExternalsAndPatchers[] = {
-    kBundleType,
+    TYPE_PLUGIN,
     PLIX_FOURCC('J', 'S', 'O', 'N'), PLIX_FOURCC('p', 'l', 'x', 'b'), kTextType,
     PLIX_FOURCC('K', 'v', 'o', 'X'), PLIX_FOURCC('m', 'P', 'r', 'j'), PLIX_FOURCC('m', 'Z', 'i', 'p'),
     PLIX_FOURCC('m', 'L', 's', 'n'), PLIX_FOURCC('m', 'P', 'a', 'k'),
 };
 const short kCountExternalsAndPatchers = sizeof kTypesExternalsAndPatchers / sizeof(t_fourcc);
-const t_fourcc kTypesExternals[] = {kBundleType};
+const t_fourcc kTypesExternals[] = {TYPE_PLUGIN};
 const short kCountExternals = 1;
 
 bool is_external_type(t_fourcc type)

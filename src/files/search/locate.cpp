@@ -6,6 +6,7 @@
 ** look-up leaves the caller's name as it was given; the temporary default switch is always undone.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/paths/paths_private.h"
 #include "files/search/search_private.h"
 #include "files/collectives/collectives.h"
@@ -22,8 +23,9 @@
 
 namespace {
 
-const t_fourcc k_plxb = PLIX_FOURCC('p', 'l', 'x', 'b');
-const t_fourcc k_text = PLIX_FOURCC('T', 'E', 'X', 'T');
+using files_private::TYPE_BINARY;
+using files_private::TYPE_TEXT;
+
 const size_t k_cachename = 512; // the fast cache's name buffer
 
 std::atomic<long> g_collexclusive{0};
@@ -45,11 +47,7 @@ bool has_types(const t_fourcc *typelist, short count)
 }
 
 // The length of a name in a buffer of MAX_PATH_CHARS bytes; -1 when it is not terminated within it.
-long name_length(const char *name)
-{
-    size_t n = strnlen(name, MAX_PATH_CHARS);
-    return n >= MAX_PATH_CHARS ? -1 : long(n);
-}
+using files_private::name_length;
 
 void set_name(char *name, const char *value)
 {
@@ -188,10 +186,7 @@ bool in_loading_collective(char *name, short *outpath, t_fourcc *outtype, const 
     });
 }
 
-object *current_project()
-{
-    return g_files_projectseams.event_getproject();
-}
+using files_private::current_project;
 
 // The folder of the top-level patcher of the innermost event context whose object has one, or 0.
 short patcher_folder()
@@ -434,7 +429,7 @@ short locatefile(const char *name, short *outpath, short *binary)
     CollHit hit;
     if (coll_locate(name, nullptr, 0, &hit)) {
         *outpath = hit.vol;
-        *binary = hit.type == k_plxb ? 1 : 0;
+        *binary = hit.type == TYPE_BINARY ? 1 : 0;
         return 0;
     }
     if (g_collexclusive) {
@@ -443,11 +438,11 @@ short locatefile(const char *name, short *outpath, short *binary)
     }
     char copy[MAX_PATH_CHARS];
     set_name(copy, name);
-    const t_fourcc types[2] = {k_plxb, k_text};
+    const t_fourcc types[2] = {TYPE_BINARY, TYPE_TEXT};
     t_fourcc type = 0;
     if (search_lists(copy, outpath, &type, types, 0, 2, 0))
         return 1;
-    *binary = type == k_plxb ? 1 : 0;
+    *binary = type == TYPE_BINARY ? 1 : 0;
     return 0;
 }
 

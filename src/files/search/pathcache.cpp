@@ -6,6 +6,7 @@
 ** when the system refuses more watches, the folders left unwatched are checked by their dates at look-up. Main-thread data: calls from other threads are refused.
 */
 #include "files/search/pathcache_private.h"
+#include "files/files_private.h"
 
 #include "files/files.h"
 #include "files/search/search.h"
@@ -50,7 +51,7 @@ symbol *path_key(short path)
     return reinterpret_cast<symbol *>(static_cast<intptr_t>(path));
 }
 
-std::string lowered(const char *s)
+std::string ascii_lowered(const char *s)
 {
     std::string r(s);
     for (char &c : r)
@@ -64,7 +65,7 @@ bool is_global(const t_pathcache_fast *x)
     return x && (x == g_pathcache_global_override || x == path_getcache());
 }
 
-bool skipped_name(const char *name)
+bool always_skipped(const char *name)
 {
     return name[0] == '.' || std::strcmp(name, "node_modules") == 0;
 }
@@ -162,11 +163,11 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
 {
     if (out)
         *out = nullptr;
-    if (!name || !*name || skipped_name(name) || std::strlen(name) >= kNameBuffer)
+    if (!name || !*name || always_skipped(name) || std::strlen(name) >= kNameBuffer)
         return -1;
     if (!type)
         fileformat_type(name, &type);
-    std::string full = lowered(name);
+    std::string full = ascii_lowered(name);
     char base[kNameBuffer];
     std::snprintf(base, sizeof base, "%s", full.c_str());
     if (type)
@@ -441,10 +442,7 @@ char typechar(t_fourcc type, int shift)
     return c ? c : ' ';
 }
 
-bool main_thread()
-{
-    return systhread_ismainthread() != 0;
-}
+using files_private::main_thread;
 
 // Frees a file entry of a folder, or marks a file added alone stale (those stay until removed).
 void drop_stale(t_pathcache_file_entry *e)
@@ -620,7 +618,7 @@ long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t
         return -1;
     // The same file added again stays one entry (it would otherwise count as its own duplicate).
     symbol *s = gensym(name);
-    for (t_pathcache_file_entry *o : entries_with_fullkey(x, gensym(lowered(name).c_str())))
+    for (t_pathcache_file_entry *o : entries_with_fullkey(x, gensym(ascii_lowered(name).c_str())))
         if (o->path == path && o->name == s) {
             if (type)
                 o->type = type;
@@ -646,7 +644,7 @@ long pathcache_fast_removefileinfolder(t_pathcache_fast *x, const char *name, sh
     if (!x || !name || !*name || !main_thread())
         return -1;
     if (path == 0) {
-        t_pathcache_file_entry *e = named(x, gensym(lowered(name).c_str()));
+        t_pathcache_file_entry *e = named(x, gensym(ascii_lowered(name).c_str()));
         if (!e)
             return -1;
         object_free(e);
@@ -695,7 +693,7 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
     check_unwatched(x);
     if (!typelist)
         count = 0;
-    std::string full = lowered(name);
+    std::string full = ascii_lowered(name);
     char base[kNameBuffer];
     std::snprintf(base, sizeof base, "%s", full.c_str());
     fileformat_stripsuffix(base, count > 0 ? typelist : nullptr, count > 0 ? count : 0);
@@ -788,7 +786,7 @@ void pathcache_fast_post_duplicates(t_pathcache_fast *x, symbol *name)
 {
     if (!x || !name || !main_thread() || !is_global(x) || !s_duplicates)
         return;
-    symbol *key = gensym(lowered(name->s_name).c_str());
+    symbol *key = gensym(ascii_lowered(name->s_name).c_str());
     object *o = nullptr;
     if (hashtab_lookup(s_duplicates, key, &o) != 0 || !o)
         return;

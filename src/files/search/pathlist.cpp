@@ -7,6 +7,7 @@
 ** Every search-list change reaches the fast cache, the file database and the remote mirror.
 */
 #include "files/files.h"
+#include "files/files_private.h"
 #include "files/paths/paths_private.h"
 #include "files/search/search_private.h"
 #include "kernel/attributes/objattr.h"
@@ -63,10 +64,7 @@ symbol *none_sym()
     return csym_angle_none;
 }
 
-bool main_thread()
-{
-    return systhread_ismainthread() != 0;
-}
+using files_private::main_thread;
 
 bool is_search(t_pathlink **list)
 {

@@ -36,7 +36,7 @@ typedef struct _remoteplixpathsync {
     long busy;            // set while a change from the peer is applied
 } t_remoteplixpathsync;
 
-plixclass *s_class = nullptr;
+plixclass *s_remotesync_class = nullptr;
 t_remoteplixpathsync *s_active = nullptr;
 symbol *s_addpath, *s_removepath;
 
@@ -184,7 +184,7 @@ t_plixerr remoteobjid_set(void *owner, t_attr *, long ac, atom *av)
 
 void *remoteplixpathsync_new(symbol *, long ac, atom *av)
 {
-    t_remoteplixpathsync *x = static_cast<t_remoteplixpathsync *>(object_alloc(s_class));
+    t_remoteplixpathsync *x = static_cast<t_remoteplixpathsync *>(object_alloc(s_remotesync_class));
     if (!x)
         return nullptr;
     x->localobjid = symbol_unique();
@@ -218,7 +218,7 @@ extern "C" {
 
 void remoteplixpathsync_initclass(void)
 {
-    if (s_class)
+    if (s_remotesync_class)
         return;
     s_addpath = psym_addpath;
     s_removepath = psym_removepath;
@@ -239,7 +239,7 @@ void remoteplixpathsync_initclass(void)
     add_attr(c, "remoteobjid", 0, PLIX_METHOD(remoteobjid_get), PLIX_METHOD(remoteobjid_set),
              offsetof(t_remoteplixpathsync, remoteobjid));
     class_register(csym_nobox, c);
-    s_class = c;
+    s_remotesync_class = c;
 }
 
 object *remoteplixpathsync_active(void)
@@ -252,7 +252,7 @@ void remoteplixpathsync_handlenotify(object *xo, short path, symbol *selector, l
     t_remoteplixpathsync *x = reinterpret_cast<t_remoteplixpathsync *>(xo);
     if (!x || x->busy || !selector)
         return;
-    assert(object_class(xo) == s_class);
+    assert(object_class(xo) == s_remotesync_class);
     const files_remoteseams &r = g_files_remoteseams;
     if (!x->remote) {
         if (!x->remoteobjid)

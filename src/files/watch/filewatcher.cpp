@@ -29,7 +29,7 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_filewatcher_class = nullptr;
 bool s_initialised = false;
 bool s_unavailable = false; // the "fseventwatcher" class could not be had
 
@@ -45,7 +45,7 @@ void platform_notice(long message, void *arg)
         filewatcher_notice(static_cast<t_filewatcher *>(arg));
 }
 
-void make_class()
+void make_watcher_class()
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -60,7 +60,7 @@ void make_class()
         class_addattr(c, attr_offset_new("started", csym_char, long(ATTRFLAG_NOUSERSET), nullptr, nullptr,
                                          offsetof(t_filewatcher, started)));
         class_register(csym_nobox, c);
-        s_class = c;
+        s_filewatcher_class = c;
     });
 }
 
@@ -102,12 +102,12 @@ void filewatcher_init(void)
 
 t_filewatcher *filewatcher_new(object *owner, short path, const char *name)
 {
-    make_class();
+    make_watcher_class();
     if (name && strnlen(name, MAX_PATH_CHARS) >= MAX_PATH_CHARS) {
         cpost("filewatcher_new: file name too long\n");
         return nullptr;
     }
-    t_filewatcher *x = static_cast<t_filewatcher *>(object_alloc(s_class));
+    t_filewatcher *x = static_cast<t_filewatcher *>(object_alloc(s_filewatcher_class));
     if (!x)
         return nullptr;
     x->owner = owner;

@@ -43,11 +43,6 @@ juce::Font &state_font(t_jgraphics *g)
     return g->state->font.font;
 }
 
-juce::String as_string(const char *utf8)
-{
-    return textmeasure_string(utf8);
-}
-
 } // namespace
 
 juce::Font jfont_make_juce(const char *family, bool italic, bool bold, double size)
@@ -178,7 +173,7 @@ static void measure_with(const juce::Font &font, const char *utf8, double *width
     if (height)
         *height = static_cast<double>(font.getHeight());
     if (utf8 && width)
-        *width = static_cast<double>(font.getStringWidthFloat(as_string(utf8)));
+        *width = static_cast<double>(font.getStringWidthFloat(textmeasure_string(utf8)));
 }
 
 void jfont_extents(t_jfont *f, t_jfont_extents *extents)

@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr double k_pi = 3.14159265358979323846;
-constexpr double k_2pi = 2.0 * k_pi;
+constexpr double k_2pi = 2.0 * M_PI;
 
 juce::Point<float> to_path(const t_jgraphics *g, double x, double y)
 {
@@ -51,8 +50,8 @@ void add_arc(t_jgraphics *g, double xc, double yc, double rx, double ry, double 
     // An arc continues a path that has a current point, so an arc after a move is joined to it by a line.
     const bool join = has_elements(g->path);
     in_user_space(g, [&](juce::Path &p) {
-        p.addArc((float)(xc - rx), (float)(yc - ry), (float)(2 * rx), (float)(2 * ry), (float)(start + k_pi / 2),
-                 (float)(end + k_pi / 2), !join);
+        p.addArc((float)(xc - rx), (float)(yc - ry), (float)(2 * rx), (float)(2 * ry), (float)(start + M_PI / 2),
+                 (float)(end + M_PI / 2), !join);
     });
 }
 
@@ -150,8 +149,8 @@ void jgraphics_piesegment(t_jgraphics *g, double xc, double yc, double radius, d
 {
     while (angle1 > angle2)
         angle2 += k_2pi;
-    const double end = (angle2 - angle1 > k_2pi ? angle1 + k_2pi : angle2) + k_pi / 2;
-    const double start = angle1 + k_pi / 2;
+    const double end = (angle2 - angle1 > k_2pi ? angle1 + k_2pi : angle2) + M_PI / 2;
+    const double start = angle1 + M_PI / 2;
     in_user_space(g, [&](juce::Path &p) {
         p.addPieSegment((float)(xc - radius), (float)(yc - radius), (float)(2 * radius), (float)(2 * radius),
                         (float)start, (float)end, (float)inner);
@@ -192,7 +191,7 @@ void jgraphics_rectangle_rounded(t_jgraphics *g, double x, double y, double w, d
 {
     const double cw = std::max(std::min(ow, w), 0.0), ch = std::max(std::min(oh, h), 0.0);
     const bool corners = cw > 0 && ch > 0;
-    const float pi = (float)k_pi;
+    const float pi = (float)M_PI;
     juce::Path p;
     p.startNewSubPath((float)x, (float)(y + ch / 2));
     if (corners)
@@ -241,7 +240,7 @@ void addbubble(juce::Path &p, float x, float y, float w, float h, float cs, floa
 {
     if (!(w > 1 && h > 1))
         return;
-    const float pi = (float)k_pi;
+    const float pi = (float)M_PI;
     cs = std::min({cs, w / 2, h / 2});
     const float d = 2 * cs;
     p.startNewSubPath(x + cs, y);

@@ -18,8 +18,6 @@
 
 namespace {
 
-const double k_pi = 3.14159265358979323846;
-
 t_jrgba colour_of(t_dictionary *d, const char *key)
 {
     t_jrgba c = {0, 0, 0, 1};
@@ -68,14 +66,14 @@ void fillspec_fromdictionary(t_dictionary *d, t_fillspec *f)
         points = point_of(d, "pt2", &f->f_pt2);
     }
     if (points) {
-        double a = std::atan2(f->f_pt2.y - f->f_pt1.y, f->f_pt2.x - f->f_pt1.x) * (-180.0 / k_pi) + 360.0;
+        double a = std::atan2(f->f_pt2.y - f->f_pt1.y, f->f_pt2.x - f->f_pt1.x) * (-180.0 / M_PI) + 360.0;
         f->f_angle = std::fmod(a, 360.0);
         f->f_haspoints = 1;
         assert(std::isnan(f->f_angle) || (f->f_angle >= 0 && f->f_angle < 360));
     } else {
         f->f_haspoints = 0;
         dictionary_getdeffloat(d, psym_angle, &f->f_angle, 270);
-        double t = f->f_angle * k_pi / 180.0;
+        double t = f->f_angle * M_PI / 180.0;
         f->f_pt1 = t_pt {0.5 - 0.45 * std::cos(t), 0.5 + 0.45 * std::sin(t)};
         f->f_pt2 = t_pt {0.5 + 0.45 * std::cos(t), 0.5 - 0.45 * std::sin(t)};
     }

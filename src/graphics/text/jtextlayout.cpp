@@ -27,11 +27,6 @@ float round_half_up(double v)
     return std::floor(static_cast<float>(v) + 0.5f);
 }
 
-juce::String as_string(const char *utf8)
-{
-    return textmeasure_string(utf8);
-}
-
 void move_past(t_jgraphics *g, const juce::GlyphArrangement &a, double px, double py)
 {
     const double w = static_cast<double>(a.getBoundingBox(0, -1, true).getWidth());
@@ -65,7 +60,7 @@ void jtextlayout_set(t_jtextlayout *l, const char *utf8, t_jfont *font, double x
     l->arrangement.clear();
     if (width == 0 || height == 0 || !font)
         return;
-    const juce::String text = as_string(utf8);
+    const juce::String text = textmeasure_string(utf8);
     if (text.isEmpty())
         return;
     const juce::Font &f = jfont_juce(font);
@@ -91,7 +86,7 @@ void jtextlayout_settext(t_jtextlayout *l, const char *utf8, t_jfont *font)
         return;
     l->arrangement.clear();
     if (font)
-        l->arrangement.addLineOfText(jfont_juce(font), as_string(utf8), 0.f, 0.f);
+        l->arrangement.addLineOfText(jfont_juce(font), textmeasure_string(utf8), 0.f, 0.f);
 }
 
 void jtextlayout_settextcolor(t_jtextlayout *l, const t_jrgba *color)
@@ -203,7 +198,7 @@ void jgraphics_show_text(t_jgraphics *g, const char *utf8)
     double px = 0, py = 0;
     jgraphics_get_current_point(g, &px, &py);
     juce::GlyphArrangement a;
-    a.addLineOfText(g->state->font.font, as_string(utf8), static_cast<float>(px), static_cast<float>(py));
+    a.addLineOfText(g->state->font.font, textmeasure_string(utf8), static_cast<float>(px), static_cast<float>(py));
     t_jgraphics_state *s = g->state;
     if (juce::Graphics *gfx = jgraphics_gfx(g)) {
         gfx->saveState();
@@ -221,7 +216,7 @@ void jgraphics_text_path(t_jgraphics *g, const char *utf8)
     double px = 0, py = 0;
     jgraphics_get_current_point(g, &px, &py);
     juce::GlyphArrangement a;
-    a.addLineOfText(g->state->font.font, as_string(utf8), static_cast<float>(px), static_cast<float>(py));
+    a.addLineOfText(g->state->font.font, textmeasure_string(utf8), static_cast<float>(px), static_cast<float>(py));
     juce::Path outline;
     a.createPath(outline);
     g->path.addPath(outline, g->state->user);

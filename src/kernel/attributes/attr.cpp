@@ -4,6 +4,7 @@
 ** lock (their owner does, when it needs to); the stored-value attribute holds its mutex across every copy.
 */
 #include "kernel/attributes/attr.h"
+#include "kernel/kernel_private.h"
 
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
@@ -123,10 +124,7 @@ void write_value(char *p, tcode c, const atom *in, bool filepath_ok)
     }
 }
 
-atom *new_atoms(long n)
-{
-    return reinterpret_cast<atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * sizeof(atom)));
-}
+using kernel_private::new_atoms;
 
 /* Caller's array or a new one of n atoms; false (count 0) when the allocation fails. */
 bool out_array(long *ac, atom **av, long n, long *filled)

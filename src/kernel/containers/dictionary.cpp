@@ -156,7 +156,7 @@ RetiredObjects &retired_objects()
     return *r;
 }
 
-void retire(t_dictionary_entry *e, object *o)
+void retire_entry(t_dictionary_entry *e, object *o)
 {
     RetiredObjects &r = retired_objects();
     try {
@@ -200,7 +200,7 @@ void convert_atom(t_dictionary_entry *e, atom *a, bool owned)
     a->a_type = A_SYM;
     a->a_w.w_sym = gensym(t ? t : "");
     if (owned)
-        retire(e, o);
+        retire_entry(e, o);
 }
 
 void convert_entry(t_dictionary_entry *e)

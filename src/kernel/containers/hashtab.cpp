@@ -8,6 +8,7 @@
 #include "kernel/invariants.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/ptrargs_private.h"
 #include "kernel/services/post.h"
@@ -88,7 +89,7 @@ private:
     bool held_ = false;
 };
 
-bool is_object(const void *v) { return v && static_cast<const object *>(v)->o_magic == OB_MAGIC; }
+using obex_private::valid;
 
 // Plain data (an integer, a symbol) and memory blocks are never read for a magic word: an integer is no
 // address, and a block may be shorter than an object header.
@@ -97,7 +98,7 @@ bool entry_holds_object(const t_hashtab_entry *e)
     if (!e)
         return false;
     long own = (long)(e->flags | (e->parent ? e->parent->flags : 0));
-    return !(own & OWN_NOMESSAGE) && is_object(e->value);
+    return !(own & OWN_NOMESSAGE) && valid(e->value);
 }
 
 long slot_of(const t_hashtab *x, const symbol *key)
@@ -453,7 +454,7 @@ t_plixerr hashtab_storeflags(t_hashtab *x, symbol *key, object *val, long flags)
         if (old != val && !(own & OWN_NOFREE)) {
             if (own & OBJ_FLAG_MEMORY)
                 sysmem_freeptr(old);
-            else if (is_object(old))
+            else if (valid(old))
                 object_free(old);
         }
         e->value = val;
@@ -779,7 +780,7 @@ void hashtab_entry_free(t_hashtab_entry *x)
     if (v && !(x->parent && (x->parent->flags & CHUCKING))) {
         if (own & OBJ_FLAG_MEMORY) // memory wins over reference and data here
             sysmem_freeptr(v);
-        else if (!(own & OWN_NOFREE) && is_object(v))
+        else if (!(own & OWN_NOFREE) && valid(v))
             freeobject(v);
     }
     x->value = nullptr;

@@ -23,7 +23,7 @@
 
 namespace {
 
-plixclass *s_class;
+plixclass *s_stringobj_class;
 
 /* Replaces the block by a copy of text with capacity length + 1; no text when memory runs out. */
 void set_copy(t_string *x, const char *text)
@@ -67,7 +67,7 @@ long string_initclass(void)
         class_addmethod(c, PLIX_METHOD(string_serializeblob), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(string_deserializeblob), "deserializeblob", A_CANT, 0);
         class_register(csym_nobox, c);
-        s_class = c;
+        s_stringobj_class = c;
     });
     return 0;
 }
@@ -75,7 +75,7 @@ long string_initclass(void)
 t_string *string_new(const char *text)
 {
     string_initclass();
-    auto *x = (t_string *)object_alloc(s_class);
+    auto *x = (t_string *)object_alloc(s_stringobj_class);
     if (!x)
         return nullptr;
     x->s_text = nullptr;

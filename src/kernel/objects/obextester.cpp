@@ -12,6 +12,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/kernel_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/objects/subclass.h"
@@ -43,12 +44,7 @@ void attr_setaccessor(object *attr, const char *which, method fn)
     object_method(attr, csym_setmethod, gensym(which), fn);
 }
 
-void add_offset_attr(plixclass *c, const char *name, const char *type, long offset)
-{
-    object *a = attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset);
-    if (a && class_addattr(c, a))
-        freeobject(a);
-}
+using kernel_private::add_offset_attr;
 
 void add_array_attr(plixclass *c, const char *name, const char *type, long size, long offset)
 {

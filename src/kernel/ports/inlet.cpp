@@ -5,6 +5,7 @@
 ** inlet is left). Registrations change only inside the outlet connect and disconnect operations.
 */
 #include "kernel/ports/inlet.h"
+#include "kernel/kernel_private.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
@@ -30,13 +31,9 @@ using obex_private::valid;
 namespace {
 
 messlist *s_inlet_class = nullptr;
-messlist *s_container_class = nullptr;
+messlist *s_inlet_container_class = nullptr;
 
-template <typename F>
-inline F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using kernel_private::fn_cast;
 
 typedef void *(*bangfn)(object *);
 typedef void *(*intfn)(object *, t_atom_long);
@@ -64,14 +61,14 @@ messlist *container_class()
         symbol *name = csym_obex_container;
         plixclass *existing = class_getifloaded(csym_nobox, name);
         if (existing) {
-            s_container_class = existing->c_messlist;
+            s_inlet_container_class = existing->c_messlist;
             return;
         }
         c_setup(nullptr, nullptr, 0, nullptr);
         c_new(name, PLIX_METHOD(inlet_free), sizeof(t_inlet), 1, 0);
-        c_install(&s_container_class);
+        c_install(&s_inlet_container_class);
     });
-    return s_container_class;
+    return s_inlet_container_class;
 }
 
 t_inlet *make(object *receiver, symbol *type, symbol *mess)
@@ -308,10 +305,10 @@ void inlet_bang(t_inlet *x)
 {
     symbol *t = type_of(x);
     if (t == csym_bang)
-        as<bangfn>(x->i_method)(x->i_receiver);
+        fn_cast<bangfn>(x->i_method)(x->i_receiver);
     else if (!t) {
         if (x->i_receiver)
-            as<bangfn>(getfn(x->i_receiver, csym_bang))(x->i_receiver);
+            fn_cast<bangfn>(getfn(x->i_receiver, csym_bang))(x->i_receiver);
     } else
         object_error(owner_report(x), "inlet: bang: wrong message %s", t->s_name);
 }
@@ -320,12 +317,12 @@ void inlet_int(t_inlet *x, t_atom_long n)
 {
     symbol *t = type_of(x);
     if (t == csym_int)
-        as<intfn>(x->i_method)(x->i_receiver, n);
+        fn_cast<intfn>(x->i_method)(x->i_receiver, n);
     else if (t == csym_float)
-        as<floatfn>(x->i_method)(x->i_receiver, static_cast<double>(n));
+        fn_cast<floatfn>(x->i_method)(x->i_receiver, static_cast<double>(n));
     else if (!t) {
         if (x->i_receiver)
-            as<intfn>(getfn(x->i_receiver, csym_int))(x->i_receiver, n);
+            fn_cast<intfn>(getfn(x->i_receiver, csym_int))(x->i_receiver, n);
     } else
         object_error(owner_report(x), "inlet: int: wrong message or type %s", t->s_name);
 }
@@ -334,12 +331,12 @@ void inlet_float(t_inlet *x, double f)
 {
     symbol *t = type_of(x);
     if (t == csym_float)
-        as<floatfn>(x->i_method)(x->i_receiver, f);
+        fn_cast<floatfn>(x->i_method)(x->i_receiver, f);
     else if (t == csym_int)
-        as<intfn>(x->i_method)(x->i_receiver, plix_trunc_to_long(f));
+        fn_cast<intfn>(x->i_method)(x->i_receiver, plix_trunc_to_long(f));
     else if (!t) {
         if (x->i_receiver)
-            as<floatfn>(getfn(x->i_receiver, csym_float))(x->i_receiver, f);
+            fn_cast<floatfn>(getfn(x->i_receiver, csym_float))(x->i_receiver, f);
     } else
         object_error(owner_report(x), "inlet: float: wrong message or type %s", t->s_name);
 }
@@ -348,10 +345,10 @@ void inlet_fixfix(t_inlet *x, t_atom_long a, t_atom_long b)
 {
     symbol *t = type_of(x);
     if (t == ksym_fixfix)
-        as<fixfixfn>(x->i_method)(x->i_receiver, a, b);
+        fn_cast<fixfixfn>(x->i_method)(x->i_receiver, a, b);
     else if (!t) {
         if (x->i_receiver)
-            as<fixfixfn>(getfn(x->i_receiver, ksym_fixfix))(x->i_receiver, a, b);
+            fn_cast<fixfixfn>(getfn(x->i_receiver, ksym_fixfix))(x->i_receiver, a, b);
     } else
         object_error(owner_report(x), "inlet: fixfix: wrong message or type %s", t->s_name);
 }
@@ -360,7 +357,7 @@ void inlet_list(t_inlet *x, symbol *, short ac, atom *av)
 {
     symbol *t = type_of(x);
     if (t == csym_list)
-        as<gimmefn>(x->i_method)(x->i_receiver, csym_list, ac, av);
+        fn_cast<gimmefn>(x->i_method)(x->i_receiver, csym_list, ac, av);
     else if (!t) {
         if (x->i_receiver)
             typedmess(x->i_receiver, csym_list, ac, av);
@@ -372,7 +369,7 @@ void inlet_anything(t_inlet *x, symbol *s, short ac, atom *av)
 {
     symbol *t = type_of(x);
     if (t && t == s)
-        as<gimmefn>(x->i_method)(x->i_receiver, s, ac, av);
+        fn_cast<gimmefn>(x->i_method)(x->i_receiver, s, ac, av);
     else if (!t) {
         if (x->i_receiver)
             typedmess(x->i_receiver, s, ac, av);

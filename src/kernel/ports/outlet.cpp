@@ -6,6 +6,7 @@
 ** and every replaced snapshot are freed only when retire() finds no thread that could still hold them.
 */
 #include "kernel/ports/outlet.h"
+#include "kernel/kernel_private.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/invariants.h"
 
@@ -521,11 +522,7 @@ typedef void *(*bangfn)(object *);
 typedef void *(*intfn)(object *, t_atom_long);
 typedef void *(*floatfn)(object *, double);
 
-template <typename F>
-inline F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using kernel_private::fn_cast;
 
 template <typename Source = current_snapshot>
 void *send_anything(t_outlet *x, symbol *s, short ac, atom *av, long exact, Source source = Source())
@@ -545,13 +542,13 @@ __attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source
 {
     if (x && source.type(x) == csym_bang)
         return deliver(
-            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); }, source);
+            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(c.fn)(dest); }, source);
     return deliver(
         x, csym_bang, 0, nullptr,
         [](const outlet_slot &, object *dest) {
             messlist *m = entry_for(dest, csym_bang);
             if (m && m->m_fun)
-                as<bangfn>(m->m_fun)(dest);
+                fn_cast<bangfn>(m->m_fun)(dest);
             else
                 nomess(dest, csym_bang);
         },
@@ -566,13 +563,13 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source s
     a.a_w.w_long = n;
     if (x && source.type(x) == csym_int)
         return deliver(
-            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); }, source);
+            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(c.fn)(dest, n); }, source);
     return deliver(
         x, csym_int, 1, &a,
         [n](const outlet_slot &, object *dest) {
             messlist *m = entry_for(dest, csym_int);
             if (m && m->m_fun)
-                as<intfn>(m->m_fun)(dest, n);
+                fn_cast<intfn>(m->m_fun)(dest, n);
             else
                 nomess(dest, csym_int);
         },
@@ -587,13 +584,13 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f, Source sour
     a.a_w.w_float = f;
     if (x && source.type(x) == csym_float)
         return deliver(
-            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); }, source);
+            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(c.fn)(dest, f); }, source);
     return deliver(
         x, csym_float, 1, &a,
         [f](const outlet_slot &, object *dest) {
             messlist *m = entry_for(dest, csym_float);
             if (m && m->m_fun)
-                as<floatfn>(m->m_fun)(dest, f);
+                fn_cast<floatfn>(m->m_fun)(dest, f);
             else
                 nomess(dest, csym_float);
         },
@@ -911,7 +908,7 @@ void *outlet_bang(t_outlet *x)
 {
     probe(x, csym_bang, 0, nullptr);
     if (x && x->o_type == csym_bang &&
-        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { as<bangfn>(c.fn)(dest); },
+        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(c.fn)(dest); },
                      [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
@@ -925,7 +922,7 @@ void *outlet_int(t_outlet *x, t_atom_long n)
         probe_keep(x, csym_int, 1, &a);
     }
     if (x && x->o_type == csym_int &&
-        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { as<intfn>(c.fn)(dest, n); },
+        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(c.fn)(dest, n); },
                      [n](atom &a) {
                          a.a_type = A_LONG;
                          a.a_w.w_long = n;
@@ -943,7 +940,7 @@ void *outlet_float(t_outlet *x, double f)
         probe_keep(x, csym_float, 1, &a);
     }
     if (x && x->o_type == csym_float &&
-        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { as<floatfn>(c.fn)(dest, f); },
+        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(c.fn)(dest, f); },
                      [f](atom &a) {
                          a.a_type = A_FLOAT;
                          a.a_w.w_float = f;
@@ -1389,14 +1386,14 @@ void stdlist(object *x, symbol *s, short ac, atom *av)
             inlet_float(in, av[i].a_w.w_float);
     }
     if (av[0].a_type == A_LONG)
-        as<intfn>(getfn(x, csym_int))(x, av[0].a_w.w_long);
+        fn_cast<intfn>(getfn(x, csym_int))(x, av[0].a_w.w_long);
     else if (av[0].a_type == A_FLOAT)
-        as<floatfn>(getfn(x, csym_float))(x, av[0].a_w.w_float);
+        fn_cast<floatfn>(getfn(x, csym_float))(x, av[0].a_w.w_float);
 }
 
 void stdfloat(object *x, double f)
 {
-    as<intfn>(egetfn(x, csym_int))(x, plix_trunc_to_long(f));
+    fn_cast<intfn>(egetfn(x, csym_int))(x, plix_trunc_to_long(f));
 }
 
 /* ---------------------------------------------------------------- start-up */

@@ -4,6 +4,7 @@
 ** proxy saves and restores them, and so do the outlet calls of owners whose class uses proxies.
 */
 #include "kernel/ports/proxy.h"
+#include "kernel/kernel_private.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -31,11 +32,7 @@ namespace {
 
 plixclass *s_proxy_class = nullptr;
 
-template <typename F>
-inline F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using kernel_private::fn_cast;
 
 /* Records this proxy as the thread's innermost message for the life of the scope. */
 struct passage {
@@ -72,7 +69,7 @@ void proxy_bang(t_proxy *x)
 {
     passage p(x);
     if (x->p_bang)
-        as<void *(*)(object *)>(x->p_bang)(x->p_owner);
+        fn_cast<void *(*)(object *)>(x->p_bang)(x->p_owner);
     else
         misunderstood(x, csym_bang);
 }
@@ -81,7 +78,7 @@ void proxy_int(t_proxy *x, t_atom_long n)
 {
     passage p(x);
     if (x->p_int)
-        as<void *(*)(object *, t_atom_long)>(x->p_int)(x->p_owner, n);
+        fn_cast<void *(*)(object *, t_atom_long)>(x->p_int)(x->p_owner, n);
     else
         misunderstood(x, csym_int);
 }
@@ -90,7 +87,7 @@ void proxy_float(t_proxy *x, double f)
 {
     passage p(x);
     if (x->p_float)
-        as<void *(*)(object *, double)>(x->p_float)(x->p_owner, f);
+        fn_cast<void *(*)(object *, double)>(x->p_float)(x->p_owner, f);
     else
         misunderstood(x, csym_float);
 }
@@ -99,7 +96,7 @@ void proxy_list(t_proxy *x, symbol *s, long ac, atom *av)
 {
     passage p(x);
     if (x->p_list)
-        as<void *(*)(object *, symbol *, long, atom *)>(x->p_list)(x->p_owner, s, ac, av);
+        fn_cast<void *(*)(object *, symbol *, long, atom *)>(x->p_list)(x->p_owner, s, ac, av);
     else
         typedmess(x->p_owner, s, static_cast<short>(ac), av);
 }

@@ -49,7 +49,7 @@ struct retired_entry {
 std::mutex s_lock;                        /* the registry and the retired list */
 guard *s_guards = nullptr;
 std::vector<retired_entry> *s_retired_list = nullptr;
-std::atomic<uint64_t> s_epoch{1};
+std::atomic<uint64_t> s_guard_epoch{1};
 plixclass *s_listener_class = nullptr;
 
 void unregister_guard(guard *g)
@@ -122,7 +122,7 @@ void retire_item(void *item, void (*release)(void *))
         std::lock_guard<std::mutex> l(s_lock);
         if (!s_retired_list)
             s_retired_list = new std::vector<retired_entry>();
-        s_retired_list->push_back({item, release, s_epoch.fetch_add(1, std::memory_order_seq_cst)});
+        s_retired_list->push_back({item, release, s_guard_epoch.fetch_add(1, std::memory_order_seq_cst)});
         g_retired.fetch_add(1, std::memory_order_relaxed);
     }
     reclaim();
@@ -220,7 +220,7 @@ guard *guard_make()
 void guard_online(guard *g)
 {
     // A release store, so that a reclaimer reading this epoch also sees the thread's earlier calls as done.
-    g->online.store(s_epoch.load(std::memory_order_seq_cst), std::memory_order_release);
+    g->online.store(s_guard_epoch.load(std::memory_order_seq_cst), std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 

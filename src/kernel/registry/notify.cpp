@@ -33,7 +33,7 @@ namespace {
 #define CLIENTS_SLOTS 13
 #define SUBSCRIBERS_SLOTS 13
 
-plixclass *s_entry_class = nullptr;
+plixclass *s_notify_entry_class = nullptr;
 plixclass *s_subscriber_class = nullptr;
 t_hashtab *s_subscriptions = nullptr;   // namespace -> (name -> subscription entry)
 
@@ -109,7 +109,7 @@ t_reg_object *registration_of(object *x)
 
 t_reg_object_subscription_entry *subscription_entry_new(symbol *ns, symbol *name)
 {
-    auto *e = static_cast<t_reg_object_subscription_entry *>(object_alloc(s_entry_class));
+    auto *e = static_cast<t_reg_object_subscription_entry *>(object_alloc(s_notify_entry_class));
     if (!e)
         return nullptr;
     e->e_namespace = ns;
@@ -243,7 +243,7 @@ bool clients_released(t_hashtab *t)
 
 long subscription_initclasses(void)
 {
-    if (s_entry_class)
+    if (s_notify_entry_class)
         return 0;
     plixclass *e = class_new("reg_object_subscription_entry", PLIX_METHOD(subscription_entry_new),
                              PLIX_METHOD(subscription_entry_free), sizeof(t_reg_object_subscription_entry), nullptr,
@@ -254,7 +254,7 @@ long subscription_initclasses(void)
         return -1;
     class_register(csym_nobox, e);
     class_register(csym_nobox, s);
-    s_entry_class = e;
+    s_notify_entry_class = e;
     s_subscriber_class = s;
     return 0;
 }

@@ -5,17 +5,13 @@
 #ifndef PLIX_KERNEL_SCHED_PRIVATE_H
 #define PLIX_KERNEL_SCHED_PRIVATE_H
 
+#include "kernel/kernel_private.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/types.h"
 
 namespace sched_private {
 
-/* A stored function pointer called with its real signature. */
-template <typename F>
-inline F fn_cast(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using kernel_private::fn_cast;
 
 /* A scheduler's times (time, audio time, run start, estimate) are written by the thread running it and read
    by any thread without a lock (readers outside a run only estimate from them). Every access goes through

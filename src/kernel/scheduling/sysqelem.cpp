@@ -25,22 +25,22 @@ using namespace sched_private;
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_sysqelem_class = nullptr;
 t_linklist *s_list = nullptr;
-t_critical s_region = nullptr;
+t_critical s_sysqelem_region = nullptr;
 std::atomic<long> s_throttle{1000};
 double s_lastend = 0;
 
-void setup()
+void sysqelem_setup()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        s_class = class_new("sysqelem", PLIX_METHOD(sysqelem_new), PLIX_METHOD(sysqelem_unset),
+        s_sysqelem_class = class_new("sysqelem", PLIX_METHOD(sysqelem_new), PLIX_METHOD(sysqelem_unset),
                             sizeof(t_sysqelem), nullptr, 0);
-        class_addmethod(s_class, PLIX_METHOD(sysqelem_set), "set", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(sysqelem_unset), "unset", A_CANT, 0);
-        class_register(csym_nobox, s_class);
-        critical_new(&s_region);
+        class_addmethod(s_sysqelem_class, PLIX_METHOD(sysqelem_set), "set", A_CANT, 0);
+        class_addmethod(s_sysqelem_class, PLIX_METHOD(sysqelem_unset), "unset", A_CANT, 0);
+        class_register(csym_nobox, s_sysqelem_class);
+        critical_new(&s_sysqelem_region);
         s_list = linklist_new();
         linklist_flags(s_list, OBJ_FLAG_REF); // the list never frees its elements
     });
@@ -55,7 +55,7 @@ void sysqelem_purge_deferred(object *owner)
     if (!s_list)
         return;
     std::vector<void *> records;
-    critical_enter(s_region);
+    critical_enter(s_sysqelem_region);
     const long n = (long)linklist_getsize(s_list);
     if (n > 0) {
         std::vector<void *> items((size_t)n);
@@ -69,7 +69,7 @@ void sysqelem_purge_deferred(object *owner)
             records.push_back(e->s_arg);
         }
     }
-    critical_exit(s_region);
+    critical_exit(s_sysqelem_region);
     for (void *r : records)
         freeobject(static_cast<object *>(r)); // frees its element too
 }
@@ -80,14 +80,14 @@ extern "C" {
 
 long sysqelem_initclass(void)
 {
-    setup();
-    return s_class ? 0 : -1;
+    sysqelem_setup();
+    return s_sysqelem_class ? 0 : -1;
 }
 
 t_sysqelem *sysqelem_new(void *arg, method fn, void *value1, void *value2)
 {
-    setup();
-    t_sysqelem *e = static_cast<t_sysqelem *>(object_alloc(s_class));
+    sysqelem_setup();
+    t_sysqelem *e = static_cast<t_sysqelem *>(object_alloc(s_sysqelem_class));
     if (!e)
         return nullptr;
     e->s_value1 = value1;
@@ -103,13 +103,13 @@ void sysqelem_set(t_sysqelem *e)
     if (!e || __atomic_load_n(&e->s_set, __ATOMIC_ACQUIRE))
         return;
     bool wasempty = false;
-    critical_enter(s_region);
+    critical_enter(s_sysqelem_region);
     if (!e->s_set) {
         __atomic_store_n(&e->s_set, 1, __ATOMIC_RELEASE);
         wasempty = linklist_getsize(s_list) == 0;
         linklist_append(s_list, e);
     }
-    critical_exit(s_region);
+    critical_exit(s_sysqelem_region);
     if (wasempty)
         plixapplication_triggersysqelemdequeue();
 }
@@ -119,12 +119,12 @@ long sysqelem_unset(t_sysqelem *e)
     if (!e || !s_list)
         return 0;
     long removed = 0;
-    critical_enter(s_region);
+    critical_enter(s_sysqelem_region);
     if (e->s_set && linklist_chuckobject(s_list, e) == 0) {
         __atomic_store_n(&e->s_set, 0, __ATOMIC_RELEASE);
         removed = 1;
     }
-    critical_exit(s_region);
+    critical_exit(s_sysqelem_region);
     return removed;
 }
 
@@ -140,7 +140,7 @@ long sysqelem_setthrottle(long value, long *old)
 
 void sysqelem_dequeue(void)
 {
-    setup();
+    sysqelem_setup();
     const long throttle = s_throttle.load();
     const double now = systimer_gettime();
     count_service();
@@ -149,13 +149,13 @@ void sysqelem_dequeue(void)
         long i = 0;
         for (; i < throttle; i++) {
             // Taking the head and unsetting it is one step, so no other thread can free it in between.
-            critical_enter(s_region);
+            critical_enter(s_sysqelem_region);
             t_sysqelem *e = static_cast<t_sysqelem *>(linklist_getindex(s_list, 0));
             if (e) {
                 linklist_chuckobject(s_list, e);
                 __atomic_store_n(&e->s_set, 0, __ATOMIC_RELEASE);
             }
-            critical_exit(s_region);
+            critical_exit(s_sysqelem_region);
             if (!e) {
                 s_lastend = systimer_gettime();
                 return;

@@ -23,14 +23,14 @@
 
 namespace {
 
-constexpr double kMinInterval = 1.0;
+constexpr double kMinIntervalMs = 1.0;
 constexpr double kIdleWait = 5000.0;
 
 std::atomic<int64_t> s_start{0};
 std::atomic<bool> s_startknown{false};
 std::atomic<double> s_timertime{0};
-std::atomic<double> s_interval{kMinInterval};
-std::atomic<char> s_started{0};
+std::atomic<double> s_interval{kMinIntervalMs};
+std::atomic<char> s_timer_started{0};
 std::atomic<char> s_acquired{0};
 std::atomic<char> s_exit{0};
 std::atomic<t_systhread_cond> s_cond{nullptr};
@@ -60,19 +60,19 @@ extern "C" {
 
 void systimer_start(void)
 {
-    if (s_started.load())
+    if (s_timer_started.load())
         return;
     ksym_systimer_notifystartiovector->s_thing = reinterpret_cast<object *>(systimer_notifystartiovector);
     mactimer_start();
-    s_started = 1;
+    s_timer_started = 1;
 }
 
 void systimer_stop(void)
 {
-    if (!s_started.load())
+    if (!s_timer_started.load())
         return;
     mactimer_stop();
-    s_started = 0;
+    s_timer_started = 0;
 }
 
 double systimer_gettime(void)
@@ -103,7 +103,7 @@ void systimer_pollaction(void)
 
 double systimer_setinterval(double ms)
 {
-    s_interval = std::max(ms, kMinInterval);
+    s_interval = std::max(ms, kMinIntervalMs);
     return ms;
 }
 
@@ -181,7 +181,7 @@ void mactimer_start(void)
     systhread_cond_new(&c, 0);
     s_cond = c;
     if (s_interval.load() == 0)
-        s_interval = kMinInterval;
+        s_interval = kMinIntervalMs;
     long err = systhread_create(mactimer_isr, nullptr, 0, 0, 0, &s_thread);
     if (err)
         error("mactimer thread could not be created: %ld", err);

@@ -12,14 +12,14 @@
 
 namespace {
 
-t_eventcontext s_pool[EVENTCONTEXT_POOLSIZE];
+t_eventcontext s_context_pool[EVENTCONTEXT_POOLSIZE];
 std::atomic<int32_t> s_serial{0};
-thread_local t_eventcontext *t_current = nullptr;
+thread_local t_eventcontext *t_current_context = nullptr;
 
 
 bool in_pool(const t_eventcontext *c)
 {
-    return c >= s_pool && c < s_pool + EVENTCONTEXT_POOLSIZE;
+    return c >= s_context_pool && c < s_context_pool + EVENTCONTEXT_POOLSIZE;
 }
 
 bool cas(int32_t *word, int32_t from, int32_t to)
@@ -29,7 +29,7 @@ bool cas(int32_t *word, int32_t from, int32_t to)
 
 t_eventcontext *claim()
 {
-    for (t_eventcontext &c : s_pool)
+    for (t_eventcontext &c : s_context_pool)
         if (__atomic_load_n(&c.e_inuse, __ATOMIC_RELAXED) == 0 && cas(&c.e_inuse, 0, 1))
             return &c;
     return reinterpret_cast<t_eventcontext *>(sysmem_newptrclear(sizeof(t_eventcontext)));
@@ -52,7 +52,7 @@ extern "C" {
 
 void eventcontext_startup(void)
 {
-    for (t_eventcontext &c : s_pool)
+    for (t_eventcontext &c : s_context_pool)
         __atomic_store_n(&c.e_inuse, 0, __ATOMIC_RELEASE);
 }
 
@@ -66,36 +66,36 @@ t_eventcontext *eventcontext_begin(int64_t kind, int64_t variant, t_ptr_int data
     c->e_data = data;
     c->e_object = obj;
     c->e_serial = s_serial.fetch_add(1) + 1;
-    c->e_previous = t_current;
-    t_current = c;
+    c->e_previous = t_current_context;
+    t_current_context = c;
     return c;
 }
 
 void eventcontext_end(void)
 {
-    t_eventcontext *c = t_current;
+    t_eventcontext *c = t_current_context;
     if (!c)
         return;
-    t_current = c->e_previous;
+    t_current_context = c->e_previous;
     c->e_previous = nullptr;
     release(c);
 }
 
 t_eventcontext *eventcontext_get(void)
 {
-    return t_current;
+    return t_current_context;
 }
 
 t_eventcontext *eventcontext_set(t_eventcontext *context)
 {
-    t_eventcontext *old = t_current;
-    t_current = context;
+    t_eventcontext *old = t_current_context;
+    t_current_context = context;
     return old;
 }
 
 void eventcontext_purge(object *obj)
 {
-    for (t_eventcontext *c = t_current; c; c = c->e_previous)
+    for (t_eventcontext *c = t_current_context; c; c = c->e_previous)
         if (c->e_object == obj)
             c->e_object = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/services/post.h"
@@ -43,10 +44,7 @@ object *attr_obj(object *x, const char *name)
     return object_attr_getobj(x, gensym(name));
 }
 
-bool is_object(object *x)
-{
-    return x && x->o_magic == OB_MAGIC;
-}
+using obex_private::valid;
 
 symbol *project_name(object *project)
 {
@@ -139,13 +137,13 @@ void eventreporter_anything(object *x, symbol *, long, atom *)
 
     object *o = e->e_object;
     symbol *classname = none(), *patchername = none(), *projectname = none();
-    if (is_object(o)) {
+    if (valid(o)) {
         classname = object_classname(o);
         if (object *patcher = object_top_patcher(o)) {
             symbol *file = attr_sym(patcher, "filename");
             patchername = file->s_name[0] ? file : ksym_patcher_untitled;
             object *project = attr_obj(patcher, "project");
-            if (is_object(project))
+            if (valid(project))
                 projectname = project_name(project);
         } else if (object_classname(o) == ksym_project) {
             projectname = project_name(o);

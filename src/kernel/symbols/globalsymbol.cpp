@@ -24,9 +24,9 @@ using namespace obex_private;
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_globalsymbol_class = nullptr;
 t_hashtab *s_table = nullptr;
-t_critical s_region = nullptr;
+t_critical s_globalsymbol_region = nullptr;
 
 /* The table key of a name and class name; null when the pair does not fit the key buffer. */
 symbol *key_of(symbol *name, symbol *classname)
@@ -65,21 +65,21 @@ long globalsymbol_initclass(void)
         if (!c)
             return;
         class_addmethod(c, PLIX_METHOD(globalsymbol_getname), "getname", A_CANT, 0);
-        critical_new(&s_region);
-        s_class = c;
+        critical_new(&s_globalsymbol_region);
+        s_globalsymbol_class = c;
         s_table = hashtab_new(0);
     });
-    return s_table && s_region ? 0 : -1;
+    return s_table && s_globalsymbol_region ? 0 : -1;
 }
 
 t_globalsymbol *globalsymbol_new(symbol *name, symbol *classname, object *bound)
 {
-    if (!s_class || !name || !classname)
+    if (!s_globalsymbol_class || !name || !classname)
         return nullptr;
     symbol *key = key_of(name, classname);
     if (!key)
         return nullptr;
-    auto *x = static_cast<t_globalsymbol *>(object_alloc(s_class));
+    auto *x = static_cast<t_globalsymbol *>(object_alloc(s_globalsymbol_class));
     if (!x)
         return nullptr;
     x->g_name = name;
@@ -111,25 +111,25 @@ void *globalsymbol_reference(object *x, const char *name, const char *classname)
     symbol *key = key_of(n, cn);
     if (!key)
         return nullptr;
-    critical_enter(s_region);
+    critical_enter(s_globalsymbol_region);
     t_globalsymbol *gs = find(key);
     object *result = nullptr;
     if (gs && gs->g_classname != cn) {
         // Another name and class pair formats to the same key: its binding is not of the asked class.
         object_error(x, "%s: already bound to a %s", name, gs->g_classname->s_name);
-        critical_exit(s_region);
+        critical_exit(s_globalsymbol_region);
         return nullptr;
     }
     if (gs)
         result = gs->g_bound;
     else if (!(gs = globalsymbol_new(n, cn, nullptr))) {
-        critical_exit(s_region);
+        critical_exit(s_globalsymbol_region);
         return nullptr;
     }
     gs->g_refcount++;
     if (x)
         object_attach_byptr(x, gs);
-    critical_exit(s_region);
+    critical_exit(s_globalsymbol_region);
     return result;
 }
 
@@ -141,7 +141,7 @@ void globalsymbol_dereference(object *x, const char *name, const char *classname
     symbol *key = key_of(n, cn);
     if (!key)
         return;
-    critical_enter(s_region);
+    critical_enter(s_globalsymbol_region);
     t_globalsymbol *gs = find(key);
     if (gs && gs->g_classname == cn) {
         if (x)
@@ -153,7 +153,7 @@ void globalsymbol_dereference(object *x, const char *name, const char *classname
                 object_free(gs);
         }
     }
-    critical_exit(s_region);
+    critical_exit(s_globalsymbol_region);
 }
 
 t_plixerr globalsymbol_bind(object *x, const char *name)
@@ -165,7 +165,7 @@ t_plixerr globalsymbol_bind(object *x, const char *name)
     if (!key)
         return PLIX_ERR_GENERIC;
     t_plixerr r = PLIX_ERR_NONE;
-    critical_enter(s_region);
+    critical_enter(s_globalsymbol_region);
     t_globalsymbol *gs = find(key);
     if (!gs) {
         if (!globalsymbol_new(n, cn, x))
@@ -177,7 +177,7 @@ t_plixerr globalsymbol_bind(object *x, const char *name)
         object_error(x, "%s: already bound to a %s", name, gs->g_classname->s_name);
         r = PLIX_ERR_GENERIC;
     }
-    critical_exit(s_region);
+    critical_exit(s_globalsymbol_region);
     return r;
 }
 
@@ -189,7 +189,7 @@ void globalsymbol_unbind(object *x, const char *name)
     symbol *key = key_of(gensym(name), cn);
     if (!key)
         return;
-    critical_enter(s_region);
+    critical_enter(s_globalsymbol_region);
     t_globalsymbol *gs = find(key);
     if (gs && gs->g_classname == cn) {
         object_notify(gs, ksym_globalsymbol_unbinding, x);
@@ -197,7 +197,7 @@ void globalsymbol_unbind(object *x, const char *name)
         if (gs->g_refcount == 0)
             object_free(gs);
     }
-    critical_exit(s_region);
+    critical_exit(s_globalsymbol_region);
 }
 
 void globalsymbol_notify(object *x, const char *name, symbol *msg, void *data)

@@ -4,6 +4,7 @@
 ** its text in a handle, so a text has no length limit and a caller's buffer is never overrun.
 */
 #include "kernel/symbols/typedcall.h"
+#include "kernel/kernel_private.h"
 
 #include "kernel/symbols/atom.h"
 #include "kernel/attributes/attr.h"
@@ -29,10 +30,7 @@ using obex_private::valid;
 
 namespace {
 
-atom *new_atoms(long n)
-{
-    return reinterpret_cast<atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * sizeof(atom)));
-}
+using kernel_private::new_atoms;
 
 /* A built list to pass on: the caller frees it only when it is non-empty, as the rule says. Each builder
 ** fills it once (a failed one leaves it empty) and answers it, so a temporary can be built and passed in one

@@ -5,6 +5,7 @@
 ** has room for one atom, so a_argv is addressable even when the count is 0.
 */
 #include "kernel/text/atombuf.h"
+#include "kernel/kernel_private.h"
 #include "kernel/seams.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/text/atombuf_private.h"
@@ -35,12 +36,8 @@ namespace {
 
 const long TEXT_MAX = ATOMBUF_TEXTSIZE - 1;
 
-bool is_blank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using kernel_private::is_blank;
+using kernel_private::is_digit;
 bool is_argdigit(char c) { return c >= '1' && c <= '9'; }
 
 bool needs_escape(char c, long flags)

@@ -5,6 +5,7 @@
 ** type region may end on any even size, so cells need not be aligned.
 */
 #include "kernel/text/binbuf.h"
+#include "kernel/kernel_private.h"
 #include "kernel/seams.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/text/atombuf.h"
@@ -49,7 +50,7 @@ bool has_cell(long type)
     return type != A_SEMI && type != A_COMMA;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using kernel_private::is_digit;
 
 unsigned char *types_of(t_binbuf *x) { return reinterpret_cast<unsigned char *>(*x->b_data); }
 

@@ -26,7 +26,7 @@ struct _jsonreader {
 
 namespace {
 
-plixclass *s_class;
+plixclass *s_jsonreader_class;
 
 void *sink_dictionary_new(long slots)
 {
@@ -84,7 +84,7 @@ long jsonreader_initclass(void)
         class_addmethod(c, PLIX_METHOD(jsonreader_parse_len), "parse_len", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonreader_errorstring), "errorstring", A_CANT, 0);
         class_register(csym_nobox, c);
-        s_class = c;
+        s_jsonreader_class = c;
     });
     return 0;
 }
@@ -93,7 +93,7 @@ t_jsonreader *jsonreader_new(void)
 {
     jsonreader_initclass();
     dictionary_initclass();
-    auto *x = (t_jsonreader *)object_alloc(s_class);
+    auto *x = (t_jsonreader *)object_alloc(s_jsonreader_class);
     if (!x)
         return nullptr;
     x->ps = new (std::nothrow) plix_json::ParseState();

@@ -42,7 +42,7 @@ struct _jsonwriter {
 
 namespace {
 
-plixclass *s_class;
+plixclass *s_jsonwriter_class;
 
 void jsonwriter_free(t_jsonwriter *x)
 {
@@ -205,7 +205,7 @@ struct Frame {
 
 /* The writer's walk over nested values on a stack of its own, not the machine's: a value nested any
 ** number of levels deep is written on a bounded stack. Frames are reused with their room. */
-struct Walk {
+struct WriterWalk {
     t_jsonwriter *x;
     std::vector<Frame> frames;
     size_t depth = 0;
@@ -365,7 +365,7 @@ struct Walk {
         value(&v);
     }
 
-    ~Walk()
+    ~WriterWalk()
     {
         for (Frame &f : frames)
             if (f.walking)
@@ -376,7 +376,7 @@ struct Walk {
 /* Writes a value that holds others: the whole of it, nested values included, without recursion. */
 void write_nested(t_jsonwriter *x, atom *a, t_jsonwriter_splice splice = nullptr, void *ctx = nullptr)
 {
-    Walk w{x, {}, 0, splice, ctx};
+    WriterWalk w{x, {}, 0, splice, ctx};
     w.value(a);
     while (w.depth > 0)
         w.step();
@@ -398,7 +398,7 @@ long jsonwriter_initclass(void)
         class_addmethod(c, PLIX_METHOD(jsonwriter_getoutput), "getoutput", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(jsonwriter_detachoutput), "detachoutput", A_CANT, 0);
         class_register(csym_nobox, c);
-        s_class = c;
+        s_jsonwriter_class = c;
     });
     return 0;
 }
@@ -406,7 +406,7 @@ long jsonwriter_initclass(void)
 t_jsonwriter *jsonwriter_new(void)
 {
     jsonwriter_initclass();
-    auto *x = (t_jsonwriter *)object_alloc(s_class);
+    auto *x = (t_jsonwriter *)object_alloc(s_jsonwriter_class);
     if (!x)
         return nullptr;
     x->depth = 0;

@@ -4,6 +4,7 @@
 ** characters; bytes of 128 and above are copied like letters.
 */
 #include "kernel/text/readatom.h"
+#include "kernel/kernel_private.h"
 #include "kernel/text/readatom_private.h"
 #include "kernel/symbols/symbol.h"
 
@@ -14,12 +15,8 @@ namespace {
 
 long g_oldrules = 0;
 
-bool is_blank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+using kernel_private::is_blank;
+using kernel_private::is_digit;
 
 bool is_hexletter(unsigned char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 

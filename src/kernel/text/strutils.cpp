@@ -4,6 +4,7 @@
 ** the GUI library's string class for substitution.
 */
 #include "kernel/text/strutils.h"
+#include "kernel/kernel_private.h"
 #include "kernel/services/post.h"
 #include "kernel/text/semver.h"
 #include "kernel/memory/sysmem.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-bool is_blank(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using kernel_private::is_blank;
 
 bool has_blank(const char *s, size_t limit)
 {

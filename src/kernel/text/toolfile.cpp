@@ -61,7 +61,7 @@ struct BfState {
     long serial = 0;
 };
 
-BfState st;
+BfState s_bf;
 
 bool memory_mode(const t_toolfile *x) { return !x->t_fh; }
 
@@ -115,15 +115,15 @@ t_toolfile *make(void)
 
 void read_fail(const char *what, long a = 0, long b = 0)
 {
-    if (!st.failed)
+    if (!s_bf.failed)
         error(what, a, b);
-    st.failed = true;
+    s_bf.failed = true;
 }
 
 // A byte of the atom being read; a missing byte marks the read as failed.
 int payload_byte()
 {
-    int c = toolfile_getc(st.tf);
+    int c = toolfile_getc(s_bf.tf);
     if (c < 0)
         read_fail("binary file ends inside an atom");
     return c;
@@ -132,10 +132,10 @@ int payload_byte()
 // The symbol of an index; a new one's text follows at once. Null (read failed) for an unknown index.
 symbol *symbol_at(t_atom_long idx)
 {
-    if (idx >= 0 && idx < st.nsyms)
-        return st.syms[idx];
-    if (idx != st.nsyms) {
-        read_fail("binary file refers to symbol %ld, but only %ld symbols came before", long(idx), st.nsyms);
+    if (idx >= 0 && idx < s_bf.nsyms)
+        return s_bf.syms[idx];
+    if (idx != s_bf.nsyms) {
+        read_fail("binary file refers to symbol %ld, but only %ld symbols came before", long(idx), s_bf.nsyms);
         return nullptr;
     }
     return bf_getsym();
@@ -143,24 +143,24 @@ symbol *symbol_at(t_atom_long idx)
 
 void free_write_table()
 {
-    if (!st.buckets)
+    if (!s_bf.buckets)
         return;
     for (long i = 0; i < BUCKETS; i++) {
-        WriteEntry *e = st.buckets[i];
+        WriteEntry *e = s_bf.buckets[i];
         while (e) {
             WriteEntry *next = e->next;
             sysmem_freeptr(e);
             e = next;
         }
     }
-    sysmem_freeptr(st.buckets);
-    st.buckets = nullptr;
+    sysmem_freeptr(s_bf.buckets);
+    s_bf.buckets = nullptr;
 }
 
 void put_le(uint32_t v, int bytes)
 {
     for (int i = 0; i < bytes; i++)
-        toolfile_putc(st.tf, int((v >> (8 * i)) & 0xFF));
+        toolfile_putc(s_bf.tf, int((v >> (8 * i)) & 0xFF));
 }
 
 bool file_exists(const char *name, short path)
@@ -437,31 +437,31 @@ long bs_index(symbol *s)
         sum += running;
     }
     long bucket = long(sum % BUCKETS);
-    for (WriteEntry *e = st.buckets[bucket]; e; e = e->next)
+    for (WriteEntry *e = s_bf.buckets[bucket]; e; e = e->next)
         if (e->sym == s)
             return e->index;
     WriteEntry *e = reinterpret_cast<WriteEntry *>(sysmem_newptr(sizeof(WriteEntry)));
     if (!e)
         return -1;
     e->sym = s;
-    e->index = st.wcount++;
-    e->next = st.buckets[bucket];
-    st.buckets[bucket] = e;
+    e->index = s_bf.wcount++;
+    e->next = s_bf.buckets[bucket];
+    s_bf.buckets[bucket] = e;
     return e->index;
 }
 
 void bf_putint32(long fullkind, long smallkind, int32_t v)
 {
     if (v >= 0 && v <= 15) {
-        toolfile_putc(st.tf, int((smallkind << 4) | v));
+        toolfile_putc(s_bf.tf, int((smallkind << 4) | v));
     } else if (v >= 16 && v <= 255) {
-        toolfile_putc(st.tf, int((fullkind << 4) | 1));
-        toolfile_putc(st.tf, v);
+        toolfile_putc(s_bf.tf, int((fullkind << 4) | 1));
+        toolfile_putc(s_bf.tf, v);
     } else if (v >= -32768 && v <= 32767) {
-        toolfile_putc(st.tf, int((fullkind << 4) | 2));
+        toolfile_putc(s_bf.tf, int((fullkind << 4) | 2));
         put_le(uint32_t(v), 2);
     } else {
-        toolfile_putc(st.tf, int((fullkind << 4) | 4));
+        toolfile_putc(s_bf.tf, int((fullkind << 4) | 4));
         put_le(uint32_t(v), 4);
     }
 }
@@ -480,33 +480,33 @@ long bf_opentowrite(const char *name, short path, short binary)
     bool plain = !seam_path_namehasseparators(name, nullptr);
     bool found = false;
     for (int tries = 0; plain && tries < 100 && !found; tries++) {
-        std::snprintf(st.temp, sizeof st.temp, "%s%ld", name, ++st.serial);
-        found = std::strlen(st.temp) < size_t(TEMPNAME_LIMIT) && !file_exists(st.temp, path);
-        if (std::strlen(st.temp) >= size_t(TEMPNAME_LIMIT))
+        std::snprintf(s_bf.temp, sizeof s_bf.temp, "%s%ld", name, ++s_bf.serial);
+        found = std::strlen(s_bf.temp) < size_t(TEMPNAME_LIMIT) && !file_exists(s_bf.temp, path);
+        if (std::strlen(s_bf.temp) >= size_t(TEMPNAME_LIMIT))
             break;
     }
     if (!found)
-        std::snprintf(st.temp, sizeof st.temp, "%s", name);
+        std::snprintf(s_bf.temp, sizeof s_bf.temp, "%s", name);
     seam_path_setexistingfile(name, path);
-    st.tf = toolfile_new(st.temp, path, BF_TYPE_BINARY);
+    s_bf.tf = toolfile_new(s_bf.temp, path, BF_TYPE_BINARY);
     seam_path_setexistingfile(nullptr, 0);
-    if (!st.tf) {
+    if (!s_bf.tf) {
         error("%s: error %ld creating file", name, g_bf_fileerror);
         return 1;
     }
-    st.binary = binary;
+    s_bf.binary = binary;
     put_le(BF_VERSION, 4);
-    st.buckets = reinterpret_cast<WriteEntry **>(sysmem_newptrclear(sizeof(WriteEntry *) * BUCKETS));
-    if (!st.buckets) {
-        st.tf->t_err = -1; // nothing may replace the target
+    s_bf.buckets = reinterpret_cast<WriteEntry **>(sysmem_newptrclear(sizeof(WriteEntry *) * BUCKETS));
+    if (!s_bf.buckets) {
+        s_bf.tf->t_err = -1; // nothing may replace the target
         bf_closewrite(-1);
         error("%s: error %d creating file", name, -1);
         return 1;
     }
-    st.wcount = 0;
-    std::snprintf(st.target, sizeof st.target, "%s", name);
-    st.path = path;
-    st.writing = true;
+    s_bf.wcount = 0;
+    std::snprintf(s_bf.target, sizeof s_bf.target, "%s", name);
+    s_bf.path = path;
+    s_bf.writing = true;
     return 0;
 }
 
@@ -514,7 +514,7 @@ void bf_putatom(const atom *a, long v1, long v2)
 {
     (void)v1;
     (void)v2;
-    if (!st.binary || !st.tf) {
+    if (!s_bf.binary || !s_bf.tf) {
         bug("no text yet");
         return;
     }
@@ -530,35 +530,35 @@ void bf_putatom(const atom *a, long v1, long v2)
         float f = float(a->a_w.w_float);
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof bits);
-        toolfile_putc(st.tf, 0x24);
+        toolfile_putc(s_bf.tf, 0x24);
         put_le(bits, 4);
         break;
     }
     case A_SYM:
     case A_DOLLSYM: {
         symbol *s = a->a_w.w_sym ? a->a_w.w_sym : csym_emptyname;
-        long before = st.wcount;
+        long before = s_bf.wcount;
         long idx = bs_index(s);
         if (idx < 0) {
-            st.tf->t_err = -1;
+            s_bf.tf->t_err = -1;
             return;
         }
         if (a->a_type == A_SYM)
             bf_putint32(3, 7, int32_t(idx));
         else
             bf_putint32(13, 9, int32_t(idx));
-        if (st.wcount != before)
-            toolfile_fwrite(st.tf, s->s_name, long(std::strlen(s->s_name)) + 1);
+        if (s_bf.wcount != before)
+            toolfile_fwrite(s_bf.tf, s->s_name, long(std::strlen(s->s_name)) + 1);
         break;
     }
     case A_SEMI:
-        toolfile_putc(st.tf, 0xA0);
+        toolfile_putc(s_bf.tf, 0xA0);
         break;
     case A_COMMA:
-        toolfile_putc(st.tf, 0xB0);
+        toolfile_putc(s_bf.tf, 0xB0);
         break;
     case A_DOLLAR:
-        toolfile_putc(st.tf, int(0xC0 | (a->a_w.w_long & 15)));
+        toolfile_putc(s_bf.tf, int(0xC0 | (a->a_w.w_long & 15)));
         break;
     default:
         bug("bf_putatom");
@@ -568,7 +568,7 @@ void bf_putatom(const atom *a, long v1, long v2)
 
 long bf_closewrite(long err)
 {
-    t_toolfile *tf = st.tf;
+    t_toolfile *tf = s_bf.tf;
     if (tf) {
         // Flush and close here rather than in the free method, so a failure of either is seen.
         toolfile_flush(tf);
@@ -581,7 +581,7 @@ long bf_closewrite(long err)
             err = closeerr;
         tf->t_writing = 0;
         object_free(tf);
-        st.tf = nullptr;
+        s_bf.tf = nullptr;
     }
     return bs_quit(err);
 }
@@ -589,14 +589,14 @@ long bf_closewrite(long err)
 long bs_quit(long err)
 {
     free_write_table();
-    if (err == 0 && st.writing && std::strcmp(st.temp, st.target) != 0) {
-        err = seam_path_overwritefile(st.temp, st.path, st.target, st.binary ? BF_TYPE_BINARY : BF_TYPE_TEXT);
+    if (err == 0 && s_bf.writing && std::strcmp(s_bf.temp, s_bf.target) != 0) {
+        err = seam_path_overwritefile(s_bf.temp, s_bf.path, s_bf.target, s_bf.binary ? BF_TYPE_BINARY : BF_TYPE_TEXT);
         if (!err)
-            err = seam_path_deletefile(st.temp, st.path);
+            err = seam_path_deletefile(s_bf.temp, s_bf.path);
     }
     g_bf_fileerror = err;
-    st.writing = false;
-    st.binary = 0;
+    s_bf.writing = false;
+    s_bf.binary = 0;
     return err;
 }
 
@@ -638,14 +638,14 @@ long bf_openfromtoolfile(t_toolfile *tf, short binary)
                                uint32_t(hdr[3]) << 24));
     if (toolfile_check(tf, version))
         return 1;
-    st.syms = reinterpret_cast<symbol **>(sysmem_newptr(sizeof(symbol *) * SYMTAB_STEP));
-    if (!st.syms)
+    s_bf.syms = reinterpret_cast<symbol **>(sysmem_newptr(sizeof(symbol *) * SYMTAB_STEP));
+    if (!s_bf.syms)
         return 1;
-    st.symcap = SYMTAB_STEP;
-    st.nsyms = 0;
-    st.failed = false;
-    st.tf = tf;
-    st.binary = binary;
+    s_bf.symcap = SYMTAB_STEP;
+    s_bf.nsyms = 0;
+    s_bf.failed = false;
+    s_bf.tf = tf;
+    s_bf.binary = binary;
     g_bf_cantunlock = version == BF_VERSION_LOCKED;
     return 0;
 }
@@ -686,38 +686,38 @@ symbol *bf_getsym(void)
     }
     buf[n] = 0;
     symbol *s = gensym(buf);
-    if (st.nsyms == st.symcap) {
+    if (s_bf.nsyms == s_bf.symcap) {
         symbol **bigger =
-            reinterpret_cast<symbol **>(sysmem_resizeptr(st.syms, sizeof(symbol *) * size_t(st.symcap + SYMTAB_STEP)));
+            reinterpret_cast<symbol **>(sysmem_resizeptr(s_bf.syms, sizeof(symbol *) * size_t(s_bf.symcap + SYMTAB_STEP)));
         if (!bigger) {
             read_fail("binary file: out of memory for its symbols");
             return nullptr;
         }
-        st.syms = bigger;
-        st.symcap += SYMTAB_STEP;
+        s_bf.syms = bigger;
+        s_bf.symcap += SYMTAB_STEP;
     }
-    st.syms[st.nsyms++] = s;
+    s_bf.syms[s_bf.nsyms++] = s;
     return s;
 }
 
 long bf_readfailed(void)
 {
-    return st.failed ? 1 : 0;
+    return s_bf.failed ? 1 : 0;
 }
 
 long bf_getatom(atom *a)
 {
     a->a_type = A_NOTHING;
     a->a_w.w_long = 0;
-    if (!st.binary || !st.tf) {
+    if (!s_bf.binary || !s_bf.tf) {
         bug("no text yet");
         return -1;
     }
-    if (st.failed)
+    if (s_bf.failed)
         return -1;
-    int c = toolfile_getc(st.tf);
+    int c = toolfile_getc(s_bf.tf);
     if (c < 0) {
-        if (st.tf->t_readerr)
+        if (s_bf.tf->t_readerr)
             read_fail("binary file: read failed");
         return -1;
     }
@@ -745,7 +745,7 @@ long bf_getatom(atom *a)
     case 0x3:
     case 0xD: {
         t_atom_long idx = bf_getlong(p);
-        if (st.failed)
+        if (s_bf.failed)
             break;
         s = symbol_at(idx);
         a->a_type = (c >> 4) == 0x3 ? A_SYM : A_DOLLSYM;
@@ -777,7 +777,7 @@ long bf_getatom(atom *a)
         a->a_type = A_NOTHING;
         return -1;
     }
-    if (st.failed) {
+    if (s_bf.failed) {
         a->a_type = A_NOTHING;
         a->a_w.w_long = 0;
         return -1;
@@ -787,13 +787,13 @@ long bf_getatom(atom *a)
 
 void bf_closeread(void)
 {
-    if (st.tf)
-        object_free(st.tf);
-    st.tf = nullptr;
-    sysmem_freeptr(st.syms);
-    st.syms = nullptr;
-    st.nsyms = st.symcap = 0;
-    st.binary = 0;
+    if (s_bf.tf)
+        object_free(s_bf.tf);
+    s_bf.tf = nullptr;
+    sysmem_freeptr(s_bf.syms);
+    s_bf.syms = nullptr;
+    s_bf.nsyms = s_bf.symcap = 0;
+    s_bf.binary = 0;
 }
 
 void *bf_fastload(const char *name, short path, short binary, short argc, atom *argv)

@@ -6,6 +6,7 @@
 */
 #include "kernel/threads/sysparallel.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/kernel_private.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -60,6 +61,8 @@ struct _sysparallel_thread_pool {
 };
 
 namespace {
+
+using kernel_private::add_offset_attr;
 
 plixclass *s_task_class = nullptr;
 plixclass *s_worker_class = nullptr;
@@ -257,11 +260,6 @@ void sysparallel_task_signalworkers(t_sysparallel_task *x, _sysparallel_thread_p
         systhread_cond_signal(s.cond);
         systhread_mutex_unlock(s.mutex);
     }
-}
-
-void add_offset_attr(plixclass *c, const char *name, const char *type, size_t offset)
-{
-    class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, (long)offset));
 }
 
 void sysparallel_initclasses()

@@ -46,7 +46,7 @@ plixclass *s_sourceclass = nullptr;
 t_hashtab *s_transports = nullptr;    /* name -> first transport of that name */
 t_hashtab *s_sources = nullptr;       /* name -> clock source */
 t_itm_clocksource *s_internal = nullptr;
-t_itm *s_global = nullptr;
+t_itm *s_global_itm = nullptr;
 double s_resolution = 480.0;
 
 double now_for(t_itm *x)
@@ -254,10 +254,10 @@ void itm_initclass(void)
     s_internal->cs_gettimesig = internal_gettimesig;
     s_internal->cs_getsr = internal_getsr;
 
-    s_global = itm_new(ksym_internal, scheduler_getglobal(), nullptr);
-    if (s_global) {
-        s_global->it_refcount += 2;
-        ksym_pound_plugsync_host->s_thing = reinterpret_cast<object *>(s_global->it_sync);
+    s_global_itm = itm_new(ksym_internal, scheduler_getglobal(), nullptr);
+    if (s_global_itm) {
+        s_global_itm->it_refcount += 2;
+        ksym_pound_plugsync_host->s_thing = reinterpret_cast<object *>(s_global_itm->it_sync);
     }
 }
 
@@ -381,7 +381,7 @@ void itm_free(t_itm *x)
 
 t_itm *itm_getglobal(void)
 {
-    return s_global;
+    return s_global_itm;
 }
 
 t_itm *itm_getnamed(symbol *name, t_scheduler *sched, symbol *sourcename, long create)

@@ -5,6 +5,7 @@
 ** only while "popup" is on; the kept text is touched under s_textlock; the previous time changes by exchange.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/seams.h"
 #include "kernel/containers/dictionary.h"
@@ -37,7 +38,9 @@
 
 namespace {
 
-enum { ASSIST_SIZE = 512 };
+using objects_private::ASSIST_SIZE;
+using objects_private::box_of;
+
 constexpr t_atom_long PRECISION_REGULAR = 0, PRECISION_LOW = 1, PRECISION_HIGH = 2;
 
 typedef struct _print {
@@ -95,12 +98,6 @@ long gettext_flags(const t_print *x)
     else if (x->p_floatprecision == PRECISION_HIGH)
         flags |= ATOM_GETTEXT_12DECIMALS;
     return flags;
-}
-
-object *box_of(t_print *x)
-{
-    object *b = nullptr;
-    return object_obex_lookup(x, csym_pound_B, &b) == PLIX_ERR_NONE ? b : nullptr;
 }
 
 /* The queue element's work, on the main thread: the last kept text at the box in the patcher's first view. */

@@ -5,6 +5,7 @@
 ** object is in s_opened exactly once, from construction to free; its output runs from its queue element.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "app/prefs/prefs.h"
 #include "files/files.h"
@@ -32,7 +33,9 @@
 
 namespace {
 
-enum { ASSIST_SIZE = 512 };
+using objects_private::ASSIST_SIZE;
+using objects_private::add_label;
+
 
 /* ==== loadbang, closebang, freebang, savebang, active ==================================================== */
 
@@ -93,13 +96,6 @@ const char k_closebang_assist[] = " Sends bang When Patcher Window Is Closed";
 const char k_freebang_assist[] = " Sends bang When Patcher Is Freed";
 const char k_savebang_assist[] = " Sends bang When Patcher Is Saved";
 const char k_active_assist[] = " 1 When Window Active, O When Window Inactive";
-
-void add_label(plixclass *c, const char *method_name, const char *label)
-{
-    object *mo = class_getmethod_object(c, gensym(method_name));
-    if (mo)
-        object_addattr_parse(mo, "label", csym_symbol, 0, label);
-}
 
 /* A bang class: "bang", its own event message (callable by message or not) and "dblclick" labelled
    "Retrigger". */

@@ -5,6 +5,7 @@
 ** object's four outlets are connected to the shared ones from construction to free.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/attributes/attrattr.h"
 #include "kernel/objects/class.h"
@@ -25,7 +26,9 @@
 
 namespace {
 
-enum { ASSIST_SIZE = 512, KEY_OUTLETS = 4 };
+using objects_private::ASSIST_SIZE;
+
+enum { KEY_OUTLETS = 4 };
 
 /* Modifier bits of the kernel word that key objects read. */
 enum { MOD_COMMAND = 1, MOD_SHIFT = 2, MOD_CONTROL = 4, MOD_OPTION = 8, MOD_FURTHER = 256, MOD_SILENT = 512 };

@@ -17,21 +17,12 @@
 
 namespace {
 
+using expr_private::set_flt;
+using expr_private::set_int;
+
 bool is_num(const t_ex_ex *e)
 {
     return e->ex_type == ET_INT || e->ex_type == ET_FLT || e->ex_type == ET_SYM;
-}
-
-void set_int(t_ex_ex *r, t_atom_long v)
-{
-    r->ex_type = ET_INT;
-    r->ex_cont.v_int = v;
-}
-
-void set_flt(t_ex_ex *r, double v)
-{
-    r->ex_type = ET_FLT;
-    r->ex_cont.v_flt = v;
 }
 
 t_atom_long wrap_add(t_atom_long a, t_atom_long b) { return (t_atom_long)((uint64_t)a + (uint64_t)b); }

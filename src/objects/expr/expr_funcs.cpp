@@ -21,17 +21,8 @@
 
 namespace {
 
-void set_int(t_ex_ex *r, t_atom_long v)
-{
-    r->ex_type = ET_INT;
-    r->ex_cont.v_int = v;
-}
-
-void set_flt(t_ex_ex *r, double v)
-{
-    r->ex_type = ET_FLT;
-    r->ex_cont.v_flt = v;
-}
+using expr_private::set_flt;
+using expr_private::set_int;
 
 bool is_float(const t_ex_ex *e)
 {

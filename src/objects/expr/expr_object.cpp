@@ -5,6 +5,7 @@
 */
 #include "objects/expr/expr_private.h"
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-const size_t ASSIST_SIZE = 512;
+using objects_private::ASSIST_SIZE;
+
 plixclass *s_expr_class;
 
 /* The box's atoms as expression text, at most 255 characters. */

@@ -97,4 +97,21 @@ int plix_ex_tab(t_expr *x, symbol *name, const t_ex_ex *index, t_ex_ex *result);
 /* The whole compiled list into x->exp_res: 1, or 0 after posting why. */
 int expr_evaluate(t_expr *x);
 
+/* A result record set to an integer or a double. */
+namespace expr_private {
+
+inline void set_int(t_ex_ex *r, t_atom_long v)
+{
+    r->ex_type = ET_INT;
+    r->ex_cont.v_int = v;
+}
+
+inline void set_flt(t_ex_ex *r, double v)
+{
+    r->ex_type = ET_FLT;
+    r->ex_cont.v_flt = v;
+}
+
+} // namespace expr_private
+
 #endif

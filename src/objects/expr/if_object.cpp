@@ -5,6 +5,7 @@
 */
 #include "objects/expr/expr_private.h"
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/objects/class.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-const size_t ASSIST_SIZE = 512;
+using objects_private::ASSIST_SIZE;
+
 enum { K_NONE = 0, K_INT = 1, K_FLOAT = 2, K_SYM = 3, K_SIGNAL = 4 };
 
 typedef struct _ifthen {

@@ -5,6 +5,7 @@
 ** divisor is ever stored, and the smallest integer divided by -1 wraps to itself.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "files/kinds/kinds.h"
 #include "kernel/memory/saturate.h"
@@ -30,6 +31,8 @@
 #include <cstring>
 
 namespace {
+
+using objects_private::ASSIST_SIZE;
 
 /* The integer form. */
 typedef struct _ibinop {
@@ -171,7 +174,6 @@ long binop_opname(object *x, char *text, long size)
 }
 
 // The caller's buffer holds 512 bytes (the patcher's assistance size).
-enum { ASSIST_SIZE = 512 };
 
 void binop_assist(object *x, void *, long kind, long n, char *text)
 {

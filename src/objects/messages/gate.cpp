@@ -5,6 +5,7 @@
 ** open outlet or input number always lies within 0 .. count (0: closed).
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
@@ -27,13 +28,10 @@
 
 namespace {
 
-enum { ASSIST_SIZE = 512 };
-enum { ROUTE_MAXPORTS = 100 };
+using objects_private::ASSIST_SIZE;
+using objects_private::put;
 
-void put(char *text, const char *s)
-{
-    std::snprintf(text, ASSIST_SIZE, "%s", s);
-}
+enum { ROUTE_MAXPORTS = 100 };
 
 /* Inlet 0 cold, the rest hot: the reverse of the standard answer. */
 void leftcold_inletinfo(object *, void *, long index, char *t)

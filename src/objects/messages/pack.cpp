@@ -5,6 +5,7 @@
 ** elements of the same number.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
@@ -28,11 +29,12 @@
 
 namespace {
 
+using objects_private::ASSIST_SIZE;
+
 /* Most elements: a message carries its atom count in a short. */
 enum { PACK_MAXELEMENTS = SHRT_MAX };
 /* Atoms of the preset message built on the stack; longer states use a heap block. */
 enum { PACK_PRESETATOMS = 120 };
-enum { ASSIST_SIZE = 512 };
 
 typedef struct _pack {
     object p_ob;

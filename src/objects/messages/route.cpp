@@ -4,6 +4,7 @@
 ** is made first, so it is the rightmost; value k owns outlet k. Right inlet k (route, select) sets value k-1.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
@@ -24,13 +25,10 @@
 
 namespace {
 
-const size_t ASSIST_SIZE = 512;      /* the assistance buffer every box hands in */
-const long MESSFILT_MAX = 10;
+using objects_private::ASSIST_SIZE;
+using objects_private::is_number;
 
-bool is_number(const atom *a)
-{
-    return a->a_type == A_LONG || a->a_type == A_FLOAT;
-}
+const long MESSFILT_MAX = 10;
 
 /* What remains of a message once its matched head is gone: nothing is a bang, one number that number, numbers
 ** a list, and a first symbol the selector of the rest. */

@@ -4,6 +4,7 @@
 ** splits a list over its elements, also right to left, and keeps each element's last atom for "bang".
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-const size_t ASSIST_SIZE = 512;
+using objects_private::ASSIST_SIZE;
+
 const long MAX_ITEMS = 32767;   /* the counts are 16-bit */
 
 /* ================================================================ trigger */

@@ -6,6 +6,7 @@
 ** there only (an object freed elsewhere hands its unbinding to the main thread's queue).
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "files/load/load.h"
 #include "kernel/memory/sysmem.h"
@@ -35,12 +36,9 @@ void *g_thispatcher_out2 = nullptr;
 
 namespace {
 
-enum { ASSIST_SIZE = 512 };
+using objects_private::ASSIST_SIZE;
+using objects_private::put;
 
-void put(char *text, const char *s)
-{
-    std::snprintf(text, ASSIST_SIZE, "%s", s);
-}
 
 symbol *pound_Q()
 {

@@ -6,6 +6,7 @@
 ** this box; replacing the patcher keeps the parent's cords whose ports still exist. Main thread.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "files/files.h"
 #include "files/load/load.h"
@@ -50,6 +51,8 @@
 
 namespace {
 
+using objects_private::aa;
+
 const long k_maxargs = 256;
 
 typedef struct _jbpatcher {
@@ -70,7 +73,7 @@ typedef struct _jbpatcher {
     long b_haslink;              /* "#BP" is this box's until "pop" */
 } t_jbpatcher;
 
-plixclass *s_class = nullptr;
+plixclass *s_bpatcher_class = nullptr;
 
 symbol *none()
 {
@@ -127,7 +130,7 @@ t_jpatcher *extract(t_jbpatcher *x, t_jpatcher *l)
 {
     for (long i = 0; i < linklist_getsize(l->p_boxes); i++) {
         auto *b = static_cast<t_jbox *>(linklist_getindex(l->p_boxes, i));
-        if (!b || object_class(b) != s_class)
+        if (!b || object_class(b) != s_bpatcher_class)
             continue;
         auto *inner = reinterpret_cast<t_jbpatcher *>(b);
         if (!inner->b_embed || !inner->b_shown)
@@ -729,7 +732,7 @@ void *jbpatcher_new(symbol *, long argc, atom *argv)
     object *parent = nullptr;
     if (!d || dictionary_getobject(d, csym_pound_P, &parent) != 0 || !parent)
         return nullptr;
-    auto *x = static_cast<t_jbpatcher *>(object_alloc(s_class));
+    auto *x = static_cast<t_jbpatcher *>(object_alloc(s_bpatcher_class));
     if (!x)
         return nullptr;
     x->b_name = none();
@@ -794,16 +797,11 @@ void jbpatcher_free(t_jbpatcher *x)
     jbox_free(&x->b_box);
 }
 
-void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
-{
-    class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
-}
-
 } // namespace
 
 extern "C" void jbpatcher_initclass(void)
 {
-    if (s_class)
+    if (s_bpatcher_class)
         return;
     plixclass *c = class_new("bpatcher", PLIX_METHOD(jbpatcher_new), PLIX_METHOD(jbpatcher_free),
                              (long)sizeof(t_jbpatcher), nullptr, A_GIMME, 0);
@@ -888,5 +886,5 @@ extern "C" void jbpatcher_initclass(void)
     class_addmethod(c, PLIX_METHOD(bp_mousedoubleclick), "mousedoubleclick", A_CANT, 0);
     class_addtransform(c, bp_transform_topatcher, "transform_topatcher", nullptr, "Bpatcher to Patcher", nullptr);
     class_register(csym_box, c);
-    s_class = c;
+    s_bpatcher_class = c;
 }

@@ -5,6 +5,7 @@
 ** patcher for the box's whole life and is freed with it; the cached index is what was last painted or saved.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "data/translate/translate.h"
 #include "graphics/colour/jrgba.h"
@@ -45,6 +46,8 @@
 #include <vector>
 
 namespace {
+
+using objects_private::aa;
 
 /* Both boxes share one record; an inlet box keeps its patcher inlet in io_port, an outlet box its outlet. */
 typedef struct _inoutlet {
@@ -345,11 +348,6 @@ void io_free(t_inoutlet *x)
     }
     jbox_redrawpeers(&x->io_box);
     jbox_free(&x->io_box);
-}
-
-void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
-{
-    class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
 
 plixclass *make_class(const char *name, method ctor, bool isoutlet)

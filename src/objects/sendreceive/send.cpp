@@ -5,6 +5,7 @@
 ** Invariant: a receive's r_chan is null exactly when its outlet is connected to no channel.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/attributes/attrattr.h"
 #include "kernel/containers/hashtab.h"
@@ -34,6 +35,9 @@
 #include <cstring>
 
 namespace {
+
+using objects_private::add_label;
+using objects_private::box_of;
 
 /* Texts of the context menu and of the partner's box are made in buffers of this size. */
 const size_t PARTNER_TEXT_SIZE = 512;
@@ -66,14 +70,6 @@ object *patcher_of(object *x)
     if (object_obex_lookup(x, csym_pound_P, &p) == PLIX_ERR_NONE && p)
         return p;
     return newest_constructionpatcher();
-}
-
-object *box_of(object *x)
-{
-    object *b = nullptr;
-    if (object_obex_lookup(x, csym_pound_B, &b) == PLIX_ERR_NONE && b)
-        return b;
-    return nullptr;
 }
 
 /* Formats one partner text from a format with one "%s"; a name too long for the buffer is cut, and said so. */
@@ -123,13 +119,6 @@ void make_partner(object *x, const char *format, symbol *name, const char *who)
     atom_setsym(av + 4, gensym(text));
     atom rv;
     object_method_typed(view, psym_insertobj, 5, av, &rv);
-}
-
-void add_label(plixclass *c, const char *method_name, const char *label)
-{
-    object *mo = class_getmethod_object(c, gensym(method_name));
-    if (mo)
-        object_addattr_parse(mo, "label", csym_symbol, 0, label);
 }
 
 /* ---------------------------------------------------------------- send */

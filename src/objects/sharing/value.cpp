@@ -5,6 +5,7 @@
 ** freed), so a freed target is forgotten on its notice and never read again.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -32,7 +33,8 @@
 
 namespace {
 
-const size_t ASSIST_SIZE = 512;
+using objects_private::ASSIST_SIZE;
+
 /* The channel keeps a 16-bit count of shared atoms. */
 const long VALUE_MAXATOMS = 32767;
 

@@ -4,6 +4,7 @@
 ** outputs for one message go right to left. Float-to-integer conversions saturate; main or scheduler thread.
 */
 #include "objects/objects.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
@@ -30,12 +31,9 @@
 
 namespace {
 
-enum { ASSIST_SIZE = 512 };
+using objects_private::ASSIST_SIZE;
+using objects_private::put;
 
-void put(char *text, const char *s)
-{
-    std::snprintf(text, ASSIST_SIZE, "%s", s);
-}
 
 object *creating_box()
 {

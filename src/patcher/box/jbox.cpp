@@ -37,6 +37,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <cassert>
 #include <cstddef>
@@ -44,27 +45,18 @@
 
 namespace {
 
+using patcher_private::subdictionary;
+
 jbox_symbols s_syms;
 bool s_syms_made;
-t_atom_long s_instances;
+t_atom_long s_jbox_instances;
 t_atom_long s_bytes;   // instance sizes of the boxes alive
-
-const jbox_symbols &S() { return jbox_syms(); }
-
-/* Looks up a dictionary entry, answering null when absent or not a dictionary. */
-t_dictionary *subdictionary(t_dictionary *d, symbol *key)
-{
-    object *o = nullptr;
-    if (!d || dictionary_getdictionary(d, key, &o) != PLIX_ERR_NONE)
-        return nullptr;
-    return (t_dictionary *)o;
-}
 
 /* The class's prototype dictionary (read-only, owned by the class), or null. */
 t_dictionary *class_prototype(t_jbox *b)
 {
     plixclass *c = object_class(b);
-    return c ? (t_dictionary *)class_extra_lookup(c, S().prototype) : nullptr;
+    return c ? (t_dictionary *)class_extra_lookup(c, jbox_syms().prototype) : nullptr;
 }
 
 void apply(t_dictionary *d, t_jbox *b, symbol *key)
@@ -76,15 +68,15 @@ void apply(t_dictionary *d, t_jbox *b, symbol *key)
 const char *box_text(t_dictionary *d)
 {
     const char *text = nullptr;
-    if (dictionary_getstring(d, S().text, &text) == PLIX_ERR_NONE && text)
+    if (dictionary_getstring(d, jbox_syms().text, &text) == PLIX_ERR_NONE && text)
         return text;
     symbol *s = nullptr;
-    if (dictionary_getsym(d, S().text, &s) == PLIX_ERR_NONE && s)
+    if (dictionary_getsym(d, jbox_syms().text, &s) == PLIX_ERR_NONE && s)
         return s->s_name;
-    t_dictionary *tf = subdictionary(d, S().textfield);
-    if (tf && dictionary_getstring(tf, S().text, &text) == PLIX_ERR_NONE && text)
+    t_dictionary *tf = subdictionary(d, jbox_syms().textfield);
+    if (tf && dictionary_getstring(tf, jbox_syms().text, &text) == PLIX_ERR_NONE && text)
         return text;
-    if (tf && dictionary_getsym(tf, S().text, &s) == PLIX_ERR_NONE && s)
+    if (tf && dictionary_getsym(tf, jbox_syms().text, &s) == PLIX_ERR_NONE && s)
         return s->s_name;
     return nullptr;
 }
@@ -101,15 +93,15 @@ void store_frozen_text(t_jbox *b, const char *text)
     object_attr_addattr_parse(b, "frozen_text", "invisible", csym_long, 0, "1");
     t_string *str = string_new(text);
     if (str)
-        object_attr_setobj(b, S().frozen_text, (object *)str);
+        object_attr_setobj(b, jbox_syms().frozen_text, (object *)str);
 }
 
 void free_frozen_text(t_jbox *b)
 {
-    if (!object_attr_get(b, S().frozen_text))
+    if (!object_attr_get(b, jbox_syms().frozen_text))
         return;
-    object *str = object_attr_getobj(b, S().frozen_text);
-    object_attr_setobj(b, S().frozen_text, nullptr);
+    object *str = object_attr_getobj(b, jbox_syms().frozen_text);
+    object_attr_setobj(b, jbox_syms().frozen_text, nullptr);
     if (str)
         object_free(str);
 }
@@ -124,17 +116,17 @@ void replace_dictionary_args(t_jbox *b, t_dictionary *d, long argc, atom *argv)
     t_dictionary *replaced = nullptr;
     for (long i = 0; i < nkeys; i++) {
         symbol *key = keys[i];
-        if (key == S().text || key == S().replaced_args)
+        if (key == jbox_syms().text || key == jbox_syms().replaced_args)
             continue;
         long oc = 0;
         atom *ov = nullptr;
         if (!dictionary_replaceargs(d, key, argc, argv, '#', 0, &oc, &ov))
             continue;
         if (!replaced) {
-            replaced = subdictionary(d, S().replaced_args);
+            replaced = subdictionary(d, jbox_syms().replaced_args);
             if (!replaced) {
                 replaced = dictionary_new();
-                if (replaced && dictionary_appenddictionary(d, S().replaced_args, (object *)replaced)) {
+                if (replaced && dictionary_appenddictionary(d, jbox_syms().replaced_args, (object *)replaced)) {
                     object_free(replaced);
                     replaced = nullptr;
                 }
@@ -157,10 +149,10 @@ void apply_presentation_rect(t_jbox *b, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, S().presentation_rect, &ac, &av) != PLIX_ERR_NONE || ac < 4 || !av)
+    if (dictionary_getatoms(d, jbox_syms().presentation_rect, &ac, &av) != PLIX_ERR_NONE || ac < 4 || !av)
         return;
     if (atom_getfloat(av + 2) > 0. && atom_getfloat(av + 3) > 0.)
-        object_attr_setvalueof(b, S().presentation_rect, ac, av);
+        object_attr_setvalueof(b, jbox_syms().presentation_rect, ac, av);
 }
 
 /* The first value under key, whether stored alone or as a list of one. */
@@ -192,7 +184,7 @@ symbol *read_sym(t_dictionary *d, symbol *key)
         s = atom_getsym(&a);
     else if (atomisstring(&a) && string_getptr((t_string *)atom_getobj(&a)))
         s = gensym(string_getptr((t_string *)atom_getobj(&a)));
-    return s == S().emptysym ? nullptr : s;
+    return s == jbox_syms().emptysym ? nullptr : s;
 }
 
 /* Redraws every box of the patcher of the peer class but the one asking: one pass over the list. */
@@ -208,9 +200,9 @@ void redraw_if_peer(t_jbox *o, peers_request *r)
 }
 
 /* The debug statistics: the box count, and while statistics are on the bytes the box records hold. */
-void publish_count()
+void publish_jbox_count()
 {
-    g_jpatcher_seams.debug_setstat("jbox_instances", s_instances);
+    g_jpatcher_seams.debug_setstat("jbox_instances", s_jbox_instances);
     if (g_jpatcher_seams.debug_isenabled())
         g_jpatcher_seams.debug_setstat("jbox_bytecount", s_bytes);
 }
@@ -323,9 +315,9 @@ long jbox_patcher_arguments(t_jpatcher *p, long *ac, atom **av)
 {
     *ac = 0;
     *av = nullptr;
-    if (!p || !object_attr_get(p, S().arguments))
+    if (!p || !object_attr_get(p, jbox_syms().arguments))
         return 0;
-    if (object_attr_getvalueof(p, S().arguments, ac, av) != PLIX_ERR_NONE || *ac <= 0) {
+    if (object_attr_getvalueof(p, jbox_syms().arguments, ac, av) != PLIX_ERR_NONE || *ac <= 0) {
         sysmem_freeptr(*av);
         *ac = 0;
         *av = nullptr;
@@ -663,9 +655,9 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
         make_textfield(m);
     fit_size(m);                                             // 8.-9.
     link_and_register(m);                                    // 10.-12.
-    s_instances++;                                           // 13.
+    s_jbox_instances++;                                           // 13.
     s_bytes += m.c ? (t_atom_long)m.c->c_size : 0;
-    publish_count();
+    publish_jbox_count();
     sysmem_freeptr(m.pargv);
     if (m.owned)
         object_free(m.owned);
@@ -674,7 +666,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
 
 void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 {
-    t_dictionary *ia = subdictionary(d, S().instance_attributes);
+    t_dictionary *ia = subdictionary(d, jbox_syms().instance_attributes);
     if (!b || !ia)
         return;
     long nkeys = 0;
@@ -700,13 +692,13 @@ void jbox_markattributefrozen(t_jbox *b, symbol *attrname)
     if (!b || !attrname)
         return;
     object *list = nullptr;
-    object_obex_lookup(b, S().frozen_pendingattrs, &list);
+    object_obex_lookup(b, jbox_syms().frozen_pendingattrs, &list);
     if (!list) {
         t_linklist *l = linklist_new();
         if (!l)
             return;
         linklist_flags(l, 1);  // symbols, never freed
-        object_obex_store(b, S().frozen_pendingattrs, (object *)l);
+        object_obex_store(b, jbox_syms().frozen_pendingattrs, (object *)l);
         list = (object *)l;
     }
     linklist_append((t_linklist *)list, attrname);
@@ -716,7 +708,7 @@ void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (!b || dictionary_getatoms(d, S().frozen_box_attributes, &ac, &av) != PLIX_ERR_NONE || !av)
+    if (!b || dictionary_getatoms(d, jbox_syms().frozen_box_attributes, &ac, &av) != PLIX_ERR_NONE || !av)
         return;
     for (long i = 0; i < ac; i++) {
         if (atom_gettype(av + i) == A_SYM) {
@@ -732,7 +724,7 @@ void jbox_markfrozenattributes(t_jbox *b, t_dictionary *d)
 void jbox_process_frozen_pendingattrs(t_jbox *b)
 {
     object *list = nullptr;
-    if (!b || object_obex_lookup(b, S().frozen_pendingattrs, &list) != PLIX_ERR_NONE || !list)
+    if (!b || object_obex_lookup(b, jbox_syms().frozen_pendingattrs, &list) != PLIX_ERR_NONE || !list)
         return;
     auto *l = (t_linklist *)list;
     symbol *autofrozen = psym_autofrozen, *freezevalue = ksym_freezevalue;
@@ -756,13 +748,13 @@ void jbox_process_frozen_pendingattrs(t_jbox *b)
         object_attr_addattr_atoms(b, name->s_name, "freezevalue", csym_atom, 0, ac, av);
         sysmem_freeptr(av);
     }
-    object_obex_chuck(b, S().frozen_pendingattrs);
+    object_obex_chuck(b, jbox_syms().frozen_pendingattrs);
     object_free(l);
 }
 
 void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)
 {
-    t_dictionary *saved = subdictionary(d, S().saved_attribute_attributes);
+    t_dictionary *saved = subdictionary(d, jbox_syms().saved_attribute_attributes);
     if (!b || !saved)
         return;
     t_dictionary *copy = dictionary_clone(saved);
@@ -771,7 +763,7 @@ void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)
     dictionary_readonly(copy, 0);
     long pargc = 0;
     atom *pargv = nullptr;
-    t_dictionary *valueof = subdictionary(copy, S().valueof);
+    t_dictionary *valueof = subdictionary(copy, jbox_syms().valueof);
     if (valueof && jbox_patcher_arguments(b->b_patcher, &pargc, &pargv)) {
         long nkeys = 0;
         symbol **keys = nullptr;
@@ -786,13 +778,13 @@ void jbox_cacheattrattributes(t_jbox *b, t_dictionary *d)
         }
     }
     sysmem_freeptr(pargv);
-    object_obex_store(b, S().saved_attribute_attributes, (object *)copy);
+    object_obex_store(b, jbox_syms().saved_attribute_attributes, (object *)copy);
 }
 
 void jbox_getattrattributes(t_jbox *b)
 {
     object *o = nullptr;
-    if (!b || object_obex_lookup(b, S().saved_attribute_attributes, &o) != PLIX_ERR_NONE || !o)
+    if (!b || object_obex_lookup(b, jbox_syms().saved_attribute_attributes, &o) != PLIX_ERR_NONE || !o)
         return;
     auto *saved = (t_dictionary *)o;
     long nattrs = 0;
@@ -821,7 +813,7 @@ void jbox_getattrattributes(t_jbox *b)
         }
         dictionary_freekeys(saved, nattrs, attrs);
     }
-    object_obex_chuck(b, S().saved_attribute_attributes);
+    object_obex_chuck(b, jbox_syms().saved_attribute_attributes);
     object_free(saved);
 }
 
@@ -831,17 +823,17 @@ void jbox_ready(t_jbox *b)
 {
     if (!b || !b->b_patcher)
         return;
-    assert(b->b_id && b->b_id != S().emptysym);  // jbox_new gave it one
+    assert(b->b_id && b->b_id != jbox_syms().emptysym);  // jbox_new gave it one
     jbox_process_frozen_pendingattrs(b);
     jbox_getattrattributes(b);
     if (jbox_canshowboxview(b))
         jbox_boxview_restoreattributes(b);
     jbox_io(b);
     if (b->b_textfield)
-        object_attr_setchar(b->b_textfield, S().ready, 1);
+        object_attr_setchar(b->b_textfield, jbox_syms().ready, 1);
     object_obex_autostimulate_set(b, 1);
     jbox_validaterects(b);
-    jpatcher_boxnotify(b->b_patcher, b, S().newobject);
+    jpatcher_boxnotify(b->b_patcher, b, jbox_syms().newobject);
     g_plix_newest = (object *)b;
     b->b_state |= JBOX_STATE_READY;
 }
@@ -854,7 +846,7 @@ void jbox_free(t_jbox *b)
     // A box that jbox_new refused has no patcher and counted nothing.
     const bool made = b->b_patcher != nullptr;
     if (made) {
-        jpatcher_boxnotify(b->b_patcher, b, S().free_);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().free_);
         jpatcher_unlinkbox(b->b_patcher, b);
         jbox_boxview_free(b);
     }
@@ -875,15 +867,15 @@ void jbox_free(t_jbox *b)
     if (g_plix_newest == (object *)b)
         g_plix_newest = nullptr;
     if (made) {
-        assert(s_instances > 0);
+        assert(s_jbox_instances > 0);
         plixclass *c = object_class(b);
-        s_instances--;
+        s_jbox_instances--;
         s_bytes -= c ? (t_atom_long)c->c_size : 0;
-        publish_count();
+        publish_jbox_count();
     }
 }
 
-t_atom_long jbox_instancecount(void) { return s_instances; }
+t_atom_long jbox_instancecount(void) { return s_jbox_instances; }
 
 /* ---- First-inlet object ---- */
 
@@ -917,7 +909,7 @@ void jbox_setinlet(t_jbox *b, object *o)
     b->b_ob.o_outlet = nullptr;
     if (!o)
         return;
-    method imbed = zgetfn(o, S().imbed);
+    method imbed = zgetfn(o, jbox_syms().imbed);
     if (imbed) {
         imbed(o, b);
         return;
@@ -943,7 +935,7 @@ void jbox_processlegacydefaults(t_jbox *b, t_dictionary *d, long flags)
     // An empty seam answers 1: no patcher is loading, so nothing is legacy.
     if (g_boxtext_patcherseams.dictionary_modernui(nullptr))
         return;
-    const jbox_symbols &y = S();
+    const jbox_symbols &y = jbox_syms();
     bool legacy = (flags & 1) != 0;
     if (!legacy) {
         long nkeys = 0;
@@ -1001,7 +993,7 @@ void jbox_legacycolormessage(t_jbox *b, symbol *, long argc, atom *argv)
     } else {
         return;
     }
-    object_attr_setvalueof(b, S().color, 4, c);
+    object_attr_setvalueof(b, jbox_syms().color, 4, c);
 }
 
 /* ---- Redraw requests and patcher messages ---- */
@@ -1023,23 +1015,23 @@ void jbox_grabfocus(t_jbox *b)
     if (!b || !b->b_patcher)
         return;
     // A patcher without a view to focus has no handler; asking it would only post "doesn't understand".
-    if (!zgetfn((object *)b->b_patcher, S().grabfocus))
+    if (!zgetfn((object *)b->b_patcher, jbox_syms().grabfocus))
         return;
     atom a;
     atom_setobj(&a, b);
-    object_method_typed(b->b_patcher, S().grabfocus, 1, &a, nullptr);
+    object_method_typed(b->b_patcher, jbox_syms().grabfocus, 1, &a, nullptr);
 }
 
 void jbox_startprogress(t_jbox *b, t_atom_long arg)
 {
     if (b && b->b_patcher)
-        object_method(b->b_patcher, S().startprogress, b, arg);
+        object_method(b->b_patcher, jbox_syms().startprogress, b, arg);
 }
 
 void jbox_stopprogress(t_jbox *b)
 {
     if (b && b->b_patcher)
-        object_method(b->b_patcher, S().stopprogress, b);
+        object_method(b->b_patcher, jbox_syms().stopprogress, b);
 }
 
 } // extern "C"

@@ -29,6 +29,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <cassert>
 #include <cstddef>
@@ -39,7 +40,7 @@
 
 namespace {
 
-const jbox_symbols &S() { return jbox_syms(); }
+using patcher_private::set_readonly;
 
 /* ---- The box palette: 8-bit entries, alpha 255 ---- */
 const unsigned char k_palette[16][3] = {
@@ -70,10 +71,10 @@ t_plixerr set_rect(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av)
         return PLIX_ERR_GENERIC;
-    jbox_setrect_fromatoms(b, S().presentation_rect, ac, av);
-    object_attr_touch(b, S().presentation_rect);
-    jbox_setrect_fromatoms(b, S().patching_rect, ac, av);
-    object_attr_touch(b, S().patching_rect);
+    jbox_setrect_fromatoms(b, jbox_syms().presentation_rect, ac, av);
+    object_attr_touch(b, jbox_syms().presentation_rect);
+    jbox_setrect_fromatoms(b, jbox_syms().patching_rect, ac, av);
+    object_attr_touch(b, jbox_syms().patching_rect);
     return PLIX_ERR_NONE;
 }
 
@@ -86,7 +87,7 @@ t_plixerr set_presentation_rect(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av)
         return PLIX_ERR_GENERIC;
-    jbox_setrect_fromatoms(b, S().presentation_rect, ac, av);
+    jbox_setrect_fromatoms(b, jbox_syms().presentation_rect, ac, av);
     return PLIX_ERR_NONE;
 }
 
@@ -94,7 +95,7 @@ t_plixerr set_patching_rect(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av)
         return PLIX_ERR_GENERIC;
-    jbox_setrect_fromatoms(b, S().patching_rect, ac, av);
+    jbox_setrect_fromatoms(b, jbox_syms().patching_rect, ac, av);
     return PLIX_ERR_NONE;
 }
 
@@ -102,7 +103,7 @@ t_plixerr set_presentation_position(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av)
         return PLIX_ERR_GENERIC;
-    jbox_setrect_fromatoms(b, S().presentation_rect, ac < 2 ? ac : 2, av);
+    jbox_setrect_fromatoms(b, jbox_syms().presentation_rect, ac < 2 ? ac : 2, av);
     return PLIX_ERR_NONE;
 }
 
@@ -110,7 +111,7 @@ t_plixerr set_patching_position(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || !av)
         return PLIX_ERR_GENERIC;
-    jbox_setrect_fromatoms(b, S().patching_rect, ac < 2 ? ac : 2, av);
+    jbox_setrect_fromatoms(b, jbox_syms().patching_rect, ac < 2 ? ac : 2, av);
     return PLIX_ERR_NONE;
 }
 
@@ -135,12 +136,12 @@ t_plixerr set_size_of(t_jbox *b, symbol *which, long ac, atom *av)
 
 t_plixerr set_presentation_size(t_jbox *b, void *, long ac, atom *av)
 {
-    return set_size_of(b, S().presentation_rect, ac, av);
+    return set_size_of(b, jbox_syms().presentation_rect, ac, av);
 }
 
 t_plixerr set_patching_size(t_jbox *b, void *, long ac, atom *av)
 {
-    return set_size_of(b, S().patching_rect, ac, av);
+    return set_size_of(b, jbox_syms().patching_rect, ac, av);
 }
 
 t_plixerr set_size(t_jbox *b, void *attr, long ac, atom *av)
@@ -187,7 +188,7 @@ t_plixerr get_prevobject(t_jbox *b, void *, long *ac, atom **av)
 /* The extra-table carrier may stand first in an inlet list; it is no inlet. */
 bool is_inlet(struct inlet *in)
 {
-    return !object_classname_compare(in, S().obex_container);
+    return !object_classname_compare(in, jbox_syms().obex_container);
 }
 
 t_plixerr get_numinlets(t_jbox *b, void *, long *ac, atom **av)
@@ -217,7 +218,7 @@ t_plixerr get_outlettype(t_jbox *b, void *, long *ac, atom **av)
     long i = 0;
     for (struct outlet *o = b->b_ob.o_outlet; o && i < n; o = o->o_next, i++) {
         symbol *t = outlet_gets2(o, nullptr, nullptr);
-        atom_setsym(*av + i, t ? t : S().emptysym);
+        atom_setsym(*av + i, t ? t : jbox_syms().emptysym);
     }
     *ac = n;
     return PLIX_ERR_NONE;
@@ -227,12 +228,12 @@ t_plixerr get_droprole(t_jbox *b, void *, long *ac, atom **av)
 {
     object *target = jbox_getobject(b);
     object *view = b->b_dropview;
-    bool locked = view ? object_attr_getlong(view, S().locked) != 0
-                       : (b->b_patcher && object_attr_getlong(b->b_patcher, S().locked) != 0);
+    bool locked = view ? object_attr_getlong(view, jbox_syms().locked) != 0
+                       : (b->b_patcher && object_attr_getlong(b->b_patcher, jbox_syms().locked) != 0);
     long rc = 0;
     atom *rv = nullptr;
     if (locked) {
-        if (object_attr_getvalueof(target, S().droprole_locked, &rc, &rv) != 0 || rc <= 0) {
+        if (object_attr_getvalueof(target, jbox_syms().droprole_locked, &rc, &rv) != 0 || rc <= 0) {
             sysmem_freeptr(rv);
             *ac = 0;
             return PLIX_ERR_NONE;
@@ -246,13 +247,13 @@ t_plixerr get_droprole(t_jbox *b, void *, long *ac, atom **av)
         sysmem_freeptr(rv);
         return PLIX_ERR_NONE;
     }
-    if (object_attr_getvalueof(target, S().droprole_unlocked, &rc, &rv) != 0 || rc < 0)
+    if (object_attr_getvalueof(target, jbox_syms().droprole_unlocked, &rc, &rv) != 0 || rc < 0)
         rc = 0;
     if (!out_atoms(rc + 1, ac, av)) {
         sysmem_freeptr(rv);
         return PLIX_ERR_GENERIC;
     }
-    atom_setsym(*av, S().box);
+    atom_setsym(*av, jbox_syms().box);
     if (rc > 0)
         std::memcpy(*av + 1, rv, sizeof(atom) * size_t(rc));
     *ac = rc + 1;
@@ -275,10 +276,10 @@ t_plixerr get_boxatoms(t_jbox *b, void *, long *ac, atom **av)
         atom *o = *av + i;
         switch (a->a_type) {
         case A_SEMI:
-            atom_setsym(o, S().semicolon);
+            atom_setsym(o, jbox_syms().semicolon);
             break;
         case A_COMMA:
-            atom_setsym(o, S().comma);
+            atom_setsym(o, jbox_syms().comma);
             break;
         case A_DOLLAR:
             std::snprintf(num, sizeof num, "$%lld ", (long long)a->a_w.w_long);
@@ -305,7 +306,7 @@ t_plixerr set_hidden(t_jbox *b, void *, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     b->b_hidden = atom_getlong(av) != 0;
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, S().hidden);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().hidden);
     return PLIX_ERR_NONE;
 }
 
@@ -347,7 +348,7 @@ t_plixerr set_opaque(t_jbox *b, void *, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     b->b_opaque = atom_getlong(av) != 0;
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, S().opaque);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().opaque);
     return PLIX_ERR_NONE;
 }
 
@@ -357,13 +358,13 @@ t_plixerr set_useimagebuffer(t_jbox *b, void *, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     b->b_useimagebuffer = atom_getlong(av) != 0;
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, S().useimagebuffer);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().useimagebuffer);
     return PLIX_ERR_NONE;
 }
 
 t_plixerr get_hint(t_jbox *b, void *, long *ac, atom **av)
 {
-    return atom_answer_sym(ac, av, b->b_hint ? gensym(b->b_hint) : S().emptysym);
+    return atom_answer_sym(ac, av, b->b_hint ? gensym(b->b_hint) : jbox_syms().emptysym);
 }
 
 t_plixerr set_hint(t_jbox *b, void *, long ac, atom *av)
@@ -376,7 +377,7 @@ t_plixerr set_hint(t_jbox *b, void *, long ac, atom *av)
 
 t_plixerr get_annotation(t_jbox *b, void *, long *ac, atom **av)
 {
-    return atom_answer_sym(ac, av, b->b_annotation ? gensym(b->b_annotation) : S().emptysym);
+    return atom_answer_sym(ac, av, b->b_annotation ? gensym(b->b_annotation) : jbox_syms().emptysym);
 }
 
 t_plixerr set_annotation(t_jbox *b, void *, long ac, atom *av)
@@ -385,7 +386,7 @@ t_plixerr set_annotation(t_jbox *b, void *, long ac, atom *av)
         return PLIX_ERR_GENERIC;
     jbox_set_annotation(b, atom_getsym(av)->s_name);
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, S().annotation);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().annotation);
     return PLIX_ERR_NONE;
 }
 
@@ -395,7 +396,7 @@ t_plixerr set_fontname(t_jbox *b, void *, long ac, atom *av)
 {
     if (!b || ac < 1 || !av || atom_gettype(av) != A_SYM)
         return PLIX_ERR_GENERIC;
-    jbox_updatefont(b, S().fontname, atom_getsym(av), b->b_fontface, b->b_textjustification, b->b_fontsize);
+    jbox_updatefont(b, jbox_syms().fontname, atom_getsym(av), b->b_fontface, b->b_textjustification, b->b_fontsize);
     return PLIX_ERR_NONE;
 }
 
@@ -406,13 +407,13 @@ t_plixerr set_fontface(t_jbox *b, void *, long ac, atom *av)
     long face;
     if (atom_gettype(av) == A_SYM) {
         symbol *s = atom_getsym(av);
-        face = s == S().bold ? 1 : s == S().italic ? 2 : s == S().bold_italic ? 3 : 0;
+        face = s == jbox_syms().bold ? 1 : s == jbox_syms().italic ? 2 : s == jbox_syms().bold_italic ? 3 : 0;
     } else if (atom_gettype(av) == A_LONG) {
         face = (long)atom_getlong(av);
     } else {
         return PLIX_ERR_NONE;
     }
-    jbox_updatefont(b, S().fontface, b->b_fontname, face, b->b_textjustification, b->b_fontsize);
+    jbox_updatefont(b, jbox_syms().fontface, b->b_fontname, face, b->b_textjustification, b->b_fontsize);
     return PLIX_ERR_NONE;
 }
 
@@ -464,8 +465,8 @@ t_plixerr set_color(t_jbox *b, void *attr, long ac, atom *av)
 t_plixerr get_jspainterfile(t_jbox *b, void *, long *ac, atom **av)
 {
     object *painter = nullptr;
-    object_obex_lookup(b, S().jspainter, &painter);
-    return atom_answer_sym(ac, av, painter ? object_attr_getsym(painter, S().filename) : S().emptysym);
+    object_obex_lookup(b, jbox_syms().jspainter, &painter);
+    return atom_answer_sym(ac, av, painter ? object_attr_getsym(painter, jbox_syms().filename) : jbox_syms().emptysym);
 }
 
 t_plixerr set_jspainterfile(t_jbox *b, void *, long ac, atom *av)
@@ -473,40 +474,34 @@ t_plixerr set_jspainterfile(t_jbox *b, void *, long ac, atom *av)
     if (!b)
         return PLIX_ERR_GENERIC;
     object *painter = nullptr;
-    object_obex_lookup(b, S().jspainter, &painter);
+    object_obex_lookup(b, jbox_syms().jspainter, &painter);
     if (painter) {
-        object_method(painter, S().resetbox);
-        object_obex_chuck(b, S().jspainter);
+        object_method(painter, jbox_syms().resetbox);
+        object_obex_chuck(b, jbox_syms().jspainter);
         object_free(painter);
     }
     symbol *file = (ac > 0 && av) ? atom_getsym(av) : nullptr;
-    if (!file || file == S().emptysym)
+    if (!file || file == jbox_syms().emptysym)
         return PLIX_ERR_NONE;
-    if (!S().js_init_global_vars->s_thing) {
+    if (!jbox_syms().js_init_global_vars->s_thing) {
         // The script engine starts with its first object; made outside any box under construction.
-        object *savedB = S().pound_B->s_thing, *savedP = S().pound_P->s_thing;
-        S().pound_B->s_thing = nullptr;
-        S().pound_P->s_thing = nullptr;
-        object *js = (object *)object_new_typed(S().box, S().js, 0, nullptr);
+        object *savedB = jbox_syms().pound_B->s_thing, *savedP = jbox_syms().pound_P->s_thing;
+        jbox_syms().pound_B->s_thing = nullptr;
+        jbox_syms().pound_P->s_thing = nullptr;
+        object *js = (object *)object_new_typed(jbox_syms().box, jbox_syms().js, 0, nullptr);
         if (js)
             object_free(js);
-        S().pound_B->s_thing = savedB;
-        S().pound_P->s_thing = savedP;
+        jbox_syms().pound_B->s_thing = savedB;
+        jbox_syms().pound_P->s_thing = savedP;
     }
     atom args[2];
     atom_setobj(args, b);
     atom_setsym(args + 1, file);
-    object_new_typed(S().nobox, S().jspainter, 2, args);  // installs itself as the box's painter
+    object_new_typed(jbox_syms().nobox, jbox_syms().jspainter, 2, args);  // installs itself as the box's painter
     return PLIX_ERR_NONE;
 }
 
 /* ---- Class set-up helpers ---- */
-
-/* The setter of every attribute that cannot be set: the attribute calls do not look at the flags themselves. */
-t_plixerr set_readonly(t_jbox *, void *, long, atom *)
-{
-    return PLIX_ERR_GENERIC;
-}
 
 #include "patcher/box/jbox_table_gen.h"
 
@@ -547,7 +542,7 @@ t_plixerr jbox_attrsetcolor(t_jbox *b, void *, long argc, atom *argv)
     }
     b->b_color = c;
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, S().color);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().color);
     return PLIX_ERR_NONE;
 }
 
@@ -587,9 +582,9 @@ void jbox_setignoreclick(t_jbox *b, long flag)
     char old = b->b_ignoreclick;
     b->b_ignoreclick = flag != 0;
     if (b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, S().ignoreclick);
+        jpatcher_boxnotify(b->b_patcher, b, jbox_syms().ignoreclick);
     if (old || b->b_ignoreclick)
-        object_attr_setdisabled(b, S().annotation, b->b_ignoreclick != 0);
+        object_attr_setdisabled(b, jbox_syms().annotation, b->b_ignoreclick != 0);
 }
 
 void jbox_initclass_attrs(plixclass *c, long flags)
@@ -608,7 +603,7 @@ void jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out)
 {
     if (!b || !out)
         return;
-    bool pres = view && object_attr_getlong(view, S().presentation) != 0;
+    bool pres = view && object_attr_getlong(view, jbox_syms().presentation) != 0;
     *out = pres ? b->b_presentation_rect : b->b_patching_rect;
 }
 
@@ -621,7 +616,7 @@ void jbox_get_patching_rect(t_jbox *b, t_rect *out)
 void jbox_set_patching_rect(t_jbox *b, const t_rect *r)
 {
     if (b && r)
-        jbox_setrect(b, S().patching_rect, r->x, r->y, r->width, r->height);
+        jbox_setrect(b, jbox_syms().patching_rect, r->x, r->y, r->width, r->height);
 }
 
 void jbox_get_presentation_rect(t_jbox *b, t_rect *out)
@@ -633,7 +628,7 @@ void jbox_get_presentation_rect(t_jbox *b, t_rect *out)
 void jbox_set_presentation_rect(t_jbox *b, const t_rect *r)
 {
     if (b && r)
-        jbox_setrect(b, S().presentation_rect, r->x, r->y, r->width, r->height);
+        jbox_setrect(b, jbox_syms().presentation_rect, r->x, r->y, r->width, r->height);
 }
 
 t_jpatcher *jbox_get_patcher(t_jbox *b) { return b ? b->b_patcher : nullptr; }
@@ -666,7 +661,7 @@ char jbox_get_hidden(t_jbox *b) { return b ? b->b_hidden : 0; }
 
 void jbox_set_hidden(t_jbox *b, char hidden)
 {
-    object_attr_setchar(b, S().hidden, hidden);
+    object_attr_setchar(b, jbox_syms().hidden, hidden);
 }
 
 symbol *jbox_get_fontname(t_jbox *b) { return b ? b->b_fontname : nullptr; }
@@ -674,7 +669,7 @@ double jbox_get_fontsize(t_jbox *b) { return b ? b->b_fontsize : 0.; }
 
 void jbox_set_fontsize(t_jbox *b, double size)
 {
-    object_attr_setfloat(b, S().fontsize, size);
+    object_attr_setfloat(b, jbox_syms().fontsize, size);
 }
 
 void jbox_get_color(t_jbox *b, t_jrgba *out)
@@ -688,7 +683,7 @@ void jbox_set_color(t_jbox *b, const t_jrgba *c)
     if (!b || !c)
         return;
     double v[4] = {c->red, c->green, c->blue, c->alpha};
-    object_attr_setdouble_array(b, S().color, 4, v);
+    object_attr_setdouble_array(b, jbox_syms().color, 4, v);
 }
 
 char jbox_get_presentation(t_jbox *b) { return b ? b->b_presentation : 0; }

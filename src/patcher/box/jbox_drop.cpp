@@ -34,7 +34,7 @@ struct dropsyms {
     symbol *drag_attr_connectmessage, *drag_connectmessage, *drag_applyprototype, *drag_applycolor;
 };
 
-const dropsyms &Y()
+const dropsyms &drop_syms()
 {
     static const dropsyms y = {gensym("drag_attr_connectmessage"), gensym("drag_connectmessage"),
                                gensym("drag_applyprototype"), gensym("drag_applycolor")};
@@ -128,11 +128,11 @@ long offer_connect(t_jbox *b, t_jdrag *drag, object *target)
     }
     const char *label = str_tr("Connect a message box to this object");
     if (alltarget || (target != (object *)b && allbox)) {
-        jdrag_add_iterated(drag, (object *)b, Y().drag_attr_connectmessage, label, nullptr);
+        jdrag_add_iterated(drag, (object *)b, drop_syms().drag_attr_connectmessage, label, nullptr);
         return 1;
     }
     if (firstother && *firstother->s_name && zgetfn(target, firstother)) {
-        jdrag_add_iterated(drag, (object *)b, Y().drag_connectmessage, label, nullptr);
+        jdrag_add_iterated(drag, (object *)b, drop_syms().drag_connectmessage, label, nullptr);
         return 1;
     }
     return 0;
@@ -145,7 +145,7 @@ long offer_prototype(t_jbox *b, t_jdrag *drag)
         return 0;
     char label[2048];
     sprintf_tr(label, sizeof label, "Apply the %s prototype to this object", name.c_str());
-    jdrag_add(drag, (object *)b, Y().drag_applyprototype, label, nullptr);
+    jdrag_add(drag, (object *)b, drop_syms().drag_applyprototype, label, nullptr);
     return 1;
 }
 
@@ -181,7 +181,7 @@ long offer_colors(t_jbox *b, t_jdrag *drag)
         symbol *shown = attr_attr_sym(b, name, csym_label);
         char label[2048];
         sprintf_tr(label, sizeof label, "Set %s", str_tr(shown && *shown->s_name ? shown->s_name : name->s_name));
-        jdrag_add(drag, (object *)b, Y().drag_applycolor, label, name);
+        jdrag_add(drag, (object *)b, drop_syms().drag_applycolor, label, name);
         offered++;
     }
     return offered > 0 ? 1 : 0;

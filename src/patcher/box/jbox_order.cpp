@@ -43,7 +43,7 @@ struct order_symbols {
         *sendtoback, *bringforward, *sendbackward, *orderbefore, *orderafter, *orderincrement, *orderdecrement;
 };
 
-const order_symbols &Y()
+const order_symbols &order_syms()
 {
     static order_symbols y;
     static bool made;
@@ -152,7 +152,7 @@ view_state read_view(object *view)
     view_state v = {false, false, false, false, 1.};
     if (!view)
         return v;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     v.presentation = object_attr_getlong(view, y.presentation) != 0;
     v.locked = object_attr_getlong(view, y.locked) != 0;
     v.interact = object_attr_getlong(view, y.unlockedinteraction) != 0 || v.locked;
@@ -172,7 +172,7 @@ bool exempt_from_autolock(t_jbox *b, bool autolock)
 {
     if (b->b_ignoreclick || !autolock)
         return true;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     if (zgetfn((object *)b, y.noautolockunselected))
         return (t_ptr_int)object_method(b, y.noautolockunselected) != 0;
     return !zgetfn((object *)b, y.mousedown) && !zgetfn((object *)b, y.mt_mousedown);
@@ -206,15 +206,15 @@ long port_at(t_jbox *b, bool isoutlet, double px, double py, double ex, double e
 
 /* ---- Drawing order ---- */
 
-struct place {
+struct box_place {
     long index;     /* of the box; -1 when it is not in the list */
     long count;
     long bgcount;
 };
 
-place place_of(t_jbox *b)
+box_place box_place_of(t_jbox *b)
 {
-    place pl = {-1, 0, 0};
+    box_place pl = {-1, 0, 0};
     t_linklist *list = b->b_patcher->p_boxes;
     t_atom_long n = linklist_getsize(list);
     if (n <= 0)
@@ -251,13 +251,13 @@ long count_background(t_linklist *list)
 
 bool orderable(t_jbox *b) { return b && b->b_patcher && b->b_patcher->p_boxes && !b->b_patcher->p_freeing; }
 
-void notify_zorder(t_jbox *b) { jpatcher_patchernotify(b->b_patcher, Y().zorder); }
+void notify_zorder(t_jbox *b) { jpatcher_patchernotify(b->b_patcher, order_syms().zorder); }
 
 /* The queued half of a reorder asked for during a walk of the box list: atoms are the other box (or 0) and its
    live serial. The queue drops the call when the box is freed; the other box is checked against its serial. */
 void reorder_later(t_jbox *b, symbol *op, short ac, atom *av)
 {
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     t_jbox *other = nullptr;
     if (ac >= 2 && av) {
         other = (t_jbox *)atom_getobj(av);
@@ -315,10 +315,10 @@ std::string name_base(const char *s)
 /* The object's "helpname" answer (with an optional display-name argument) into a bounded buffer. */
 std::string helpname_answer(object *o, const char *display)
 {
-    if (!o || !zgetfn(o, Y().helpname))
+    if (!o || !zgetfn(o, order_syms().helpname))
         return std::string();
     std::vector<char> buf(k_helpname_size + 1, 0);
-    object_method(o, Y().helpname, buf.data(), display);
+    object_method(o, order_syms().helpname, buf.data(), display);
     buf[k_helpname_size] = 0;
     return std::string(buf.data());
 }
@@ -326,7 +326,7 @@ std::string helpname_answer(object *o, const char *display)
 /* The box this associated object belongs to: its "#B" entry, else its owner's; null when neither is a box. */
 t_jbox *box_of_association(object *assoc)
 {
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     object *o = nullptr;
     if (object_obex_lookup(assoc, y.pound_B, &o) == PLIX_ERR_NONE && o && class_is_ui(object_class(o)))
         return (t_jbox *)o;
@@ -414,7 +414,7 @@ long jbox_hittest(t_jbox *b, object *view, long flags, long *result, long *index
         } else {
             res = JBOX_HIT_EDIT;
         }
-    } else if (method m = v.interact ? zgetfn((object *)b, Y().hittest) : nullptr) {
+    } else if (method m = v.interact ? zgetfn((object *)b, order_syms().hittest) : nullptr) {
         t_pt pt = {px, py};
         // A point argument does not fit the raw-argument call, so the method is called directly.
         auto fn = reinterpret_cast<long (*)(t_jbox *, object *, t_pt)>(reinterpret_cast<void (*)(void)>(m));
@@ -465,7 +465,7 @@ t_plixerr jbox_bringtofront(t_jbox *b)
 {
     if (!orderable(b))
         return -1;
-    if (deferred_while_walking(b, Y().bringtofront))
+    if (deferred_while_walking(b, order_syms().bringtofront))
         return 0;
     t_linklist *list = b->b_patcher->p_boxes;
     if (linklist_chuckobject(list, b) != 0)
@@ -483,7 +483,7 @@ t_plixerr jbox_sendtoback(t_jbox *b)
 {
     if (!orderable(b))
         return -1;
-    if (deferred_while_walking(b, Y().sendtoback))
+    if (deferred_while_walking(b, order_syms().sendtoback))
         return 0;
     t_linklist *list = b->b_patcher->p_boxes;
     if (linklist_chuckobject(list, b) != 0)
@@ -498,9 +498,9 @@ t_plixerr jbox_bringforward(t_jbox *b)
 {
     if (!orderable(b))
         return -1;
-    if (deferred_while_walking(b, Y().bringforward))
+    if (deferred_while_walking(b, order_syms().bringforward))
         return 0;
-    place pl = place_of(b);
+    box_place pl = box_place_of(b);
     if (pl.index < 0)
         return -1;
     long limit = (b->b_background ? pl.bgcount : pl.count) - 1;
@@ -514,9 +514,9 @@ t_plixerr jbox_sendbackward(t_jbox *b)
 {
     if (!orderable(b))
         return -1;
-    if (deferred_while_walking(b, Y().sendbackward))
+    if (deferred_while_walking(b, order_syms().sendbackward))
         return 0;
-    place pl = place_of(b);
+    box_place pl = box_place_of(b);
     if (pl.index < 0)
         return -1;
     t_plixerr err = 0;
@@ -532,7 +532,7 @@ long jbox_canmoveforward(t_jbox *b)
 {
     if (!orderable(b))
         return 0;
-    place pl = place_of(b);
+    box_place pl = box_place_of(b);
     return pl.index >= 0 && pl.index < (b->b_background ? pl.bgcount : pl.count) - 1 ? 1 : 0;
 }
 
@@ -540,7 +540,7 @@ long jbox_canmovebackward(t_jbox *b)
 {
     if (!orderable(b))
         return 0;
-    place pl = place_of(b);
+    box_place pl = box_place_of(b);
     return pl.index > 0 && (b->b_background || pl.index > pl.bgcount) ? 1 : 0;
 }
 
@@ -550,7 +550,7 @@ t_plixerr jbox_orderbefore(t_jbox *b, t_jbox *other)
         return jbox_bringtofront(b);
     if (!orderable(b) || other->b_patcher != b->b_patcher)
         return -1;
-    if (deferred_while_walking(b, Y().orderbefore, other))
+    if (deferred_while_walking(b, order_syms().orderbefore, other))
         return 0;
     t_llelem *moved = linklist_movebeforeobjptr(b->b_patcher->p_boxes, b, other);
     notify_zorder(b);
@@ -563,7 +563,7 @@ t_plixerr jbox_orderafter(t_jbox *b, t_jbox *other)
         return jbox_sendtoback(b);
     if (!orderable(b) || other->b_patcher != b->b_patcher)
         return -1;
-    if (deferred_while_walking(b, Y().orderafter, other))
+    if (deferred_while_walking(b, order_syms().orderafter, other))
         return 0;
     t_llelem *moved = linklist_moveafterobjptr(b->b_patcher->p_boxes, b, other);
     notify_zorder(b);
@@ -574,7 +574,7 @@ t_plixerr jbox_orderincrement(t_jbox *b)
 {
     if (!orderable(b))
         return -1;
-    if (deferred_while_walking(b, Y().orderincrement))
+    if (deferred_while_walking(b, order_syms().orderincrement))
         return 0;
     void *next = nullptr;
     linklist_next(b->b_patcher->p_boxes, b, &next);
@@ -585,7 +585,7 @@ t_plixerr jbox_orderdecrement(t_jbox *b)
 {
     if (!orderable(b))
         return -1;
-    if (deferred_while_walking(b, Y().orderdecrement))
+    if (deferred_while_walking(b, order_syms().orderdecrement))
         return 0;
     void *prev = nullptr;
     linklist_prev(b->b_patcher->p_boxes, b, &prev);
@@ -598,7 +598,7 @@ void jbox_setname(t_jbox *b, symbol *s)
 {
     if (!b)
         return;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     if (!s)
         s = y.empty;
     if (s == b->b_varname)
@@ -641,7 +641,7 @@ void jbox_setbackground(t_jbox *b, long flag)
     if (!b->b_patcher)
         return;
     jbox_sendtoback(b);
-    jpatcher_boxnotify(b->b_patcher, b, Y().background);
+    jpatcher_boxnotify(b->b_patcher, b, order_syms().background);
 }
 
 /* ---- Names for help, the inspector and name paths ---- */
@@ -650,7 +650,7 @@ symbol *jbox_getdescription(t_jbox *b)
 {
     if (!b)
         return nullptr;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     object *o = jbox_getobject(b);
     symbol *cname = object_classname(o);
     if (empty_sym(cname))
@@ -684,7 +684,7 @@ symbol *jbox_get_boxpath(t_jbox *b)
 {
     if (!b || empty_sym(b->b_id))
         return nullptr;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     std::string path = b->b_id->s_name;
     t_jpatcher *p = b->b_patcher;
     // A patcher's container lives in its parent, so the walk ends; the bound only guards a broken chain.
@@ -717,7 +717,7 @@ t_plixerr jbox_get_helpname_for_namespace(t_jbox *b, symbol *ns, char *helpname,
     if (!b || !helpname || size <= 0)
         return -1;
     helpname[0] = 0;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     object *o = jbox_getobject(b);
     if (!ns || ns == y.box) {
         if (object_classname(o) == y.jpatcher) {
@@ -757,7 +757,7 @@ long jbox_containsbpatcher(t_jbox *b)
 {
     if (!b)
         return 0;
-    const order_symbols &y = Y();
+    const order_symbols &y = order_syms();
     object *o = jbox_getobject(b);
     symbol *c = object_classname(o);
     if (c == y.bpatcher)
@@ -771,7 +771,7 @@ long jbox_containsbpatcher(t_jbox *b)
 
 long jbox_containsvsttilde(t_jbox *b)
 {
-    return b && object_classname(jbox_getobject(b)) == Y().vst ? 1 : 0;
+    return b && object_classname(jbox_getobject(b)) == order_syms().vst ? 1 : 0;
 }
 
 long jbox_containsplixtilde(t_jbox *b)
@@ -779,19 +779,19 @@ long jbox_containsplixtilde(t_jbox *b)
     if (!b)
         return 0;
     symbol *c = object_classname(jbox_getobject(b));
-    return c == Y().plixtilde || c == Y().tqxd ? 1 : 0;
+    return c == order_syms().plixtilde || c == order_syms().tqxd ? 1 : 0;
 }
 
 void jbox_show_caption(t_jbox *b)
 {
     if (b && b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, Y().showcaption);
+        jpatcher_boxnotify(b->b_patcher, b, order_syms().showcaption);
 }
 
 void jbox_hide_caption(t_jbox *b)
 {
     if (b && b->b_patcher)
-        jpatcher_boxnotify(b->b_patcher, b, Y().hidecaption);
+        jpatcher_boxnotify(b->b_patcher, b, order_syms().hidecaption);
 }
 
 } // extern "C"

@@ -32,6 +32,7 @@
 #include "kernel/text/atombuf.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/patcher_private.h"
 
 #include <algorithm>
 #include <cassert>
@@ -46,12 +47,14 @@ extern "C" {
 
 namespace {
 
+using patcher_private::subdictionary;
+
 struct save_symbols {
     symbol *save, *bogus, *instanceattr, *frozen, *autofrozen, *attributes, *attr_attr_save, *defaultname,
         *default_, *stylealias, *realclass, *dontsave, *imprint, *jsave, *valueof, *style, *parentstyle;
 };
 
-const save_symbols &Y()
+const save_symbols &save_syms()
 {
     static const save_symbols y = {csym_save,         csym_bogus,          csym_instanceattr,
                                    csym_frozen,       psym_autofrozen,     csym_attributes,
@@ -61,8 +64,6 @@ const save_symbols &Y()
                                    csym_style,        ksym_parentstyle};
     return y;
 }
-
-const jbox_symbols &S() { return jbox_syms(); }
 
 /* Symbols in byte order of their names: the one order every walk here uses. Saving a patcher asks this for
    every box with the same few lists of names (those of its class and of the class's attributes), each in
@@ -113,7 +114,7 @@ std::vector<symbol *> attr_names(object *o)
 t_hashtab *instance_table(t_jbox *b)
 {
     object *t = nullptr;
-    if (object_obex_lookup(b, Y().attributes, &t) != PLIX_ERR_NONE)
+    if (object_obex_lookup(b, save_syms().attributes, &t) != PLIX_ERR_NONE)
         return nullptr;
     return (t_hashtab *)t;
 }
@@ -183,7 +184,7 @@ bool keepable(object *attr, symbol *name)
 
 attr_plan plan_attribute(symbol *k, object *a)
 {
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     attr_plan p;
     p.name = k;
     p.attr = a;
@@ -196,7 +197,7 @@ attr_plan plan_attribute(symbol *k, object *a)
     p.frozen = object_attr_getlong(a, s.frozen) != 0;
     p.autofrozen = object_attr_getlong(a, s.autofrozen) != 0;
     p.attr_attr_save = object_attr_getlong(a, s.attr_attr_save) != 0;
-    p.styleattr = k != S().emptysym && k != s.style && k != s.parentstyle && attribute_isstyleattr(a);
+    p.styleattr = k != jbox_syms().emptysym && k != s.style && k != s.parentstyle && attribute_isstyleattr(a);
     p.hasalias = object_attr_get(a, s.stylealias) != nullptr;
     if (p.hasalias) {
         long ac = 0;
@@ -266,7 +267,7 @@ struct plan_use {
 std::vector<symbol *> own_names(object *o)
 {
     object *t = nullptr;
-    if (object_obex_lookup(o, Y().attributes, &t) != PLIX_ERR_NONE || !t)
+    if (object_obex_lookup(o, save_syms().attributes, &t) != PLIX_ERR_NONE || !t)
         return {};
     long n = 0;
     symbol **keys = nullptr;
@@ -313,7 +314,7 @@ std::vector<symbol *> plan_names(object *o, class_plan *plan, const std::vector<
    save selector, asking the attribute objects each time. */
 bool written_long(object *o, symbol *k, long imprint, bool *frozen)
 {
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     *frozen = false;
     if (k == s.valueof || !object_attr_get(o, k))
         return false;
@@ -350,7 +351,7 @@ bool planned_default(object *o, const attr_plan &p)
 bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen)
 {
     *frozen = p.frozen;
-    if (p.name == Y().valueof || !(p.save || p.frozen))
+    if (p.name == save_syms().valueof || !(p.save || p.frozen))
         return false;
     return p.frozen || imprint || !planned_default(o, p);
 }
@@ -387,8 +388,8 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
         dictionary_appendattribute_frozen(r->r_dict, p.name, p.name, frozen ? 1 : 0, o);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
-            const bool autofrozen = attr_epoch() == epoch ? p.autofrozen
-                                                          : object_attr_attr_getlong(o, p.name, Y().autofrozen) != 0;
+            const bool autofrozen =
+                attr_epoch() == epoch ? p.autofrozen : object_attr_attr_getlong(o, p.name, save_syms().autofrozen) != 0;
             if (!autofrozen)
                 linklist_append(r->r_frozen, p.name);
         }
@@ -398,14 +399,14 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
 /* A style attribute that takes its value from the style chain now (a user-set value would be written). */
 bool inherits(object *o, symbol *k)
 {
-    return k && k != S().emptysym && object_attr_isstyleattr(o, k) && object_attr_getinherited(o, k);
+    return k && k != jbox_syms().emptysym && object_attr_isstyleattr(o, k) && object_attr_getinherited(o, k);
 }
 
 /* The patcher's imprint setting: the "imprint" attribute, as the patcher's accessor reads it. */
 long imprint_of(t_jbox *b)
 {
     t_jpatcher *p = b->b_patcher;
-    return p && object_attr_get(p, Y().imprint) ? object_attr_getlong(p, Y().imprint) != 0 : 0;
+    return p && object_attr_get(p, save_syms().imprint) ? object_attr_getlong(p, save_syms().imprint) != 0 : 0;
 }
 
 /* The box atoms as text, quoted as the box reads them back; empty when there are none. */
@@ -429,9 +430,9 @@ std::string atoms_text(t_jbox *b)
 /* The text as the box was read before "#n" arguments replaced its words, or null. */
 const char *frozen_text(t_jbox *b)
 {
-    if (!object_attr_get(b, S().frozen_text))
+    if (!object_attr_get(b, jbox_syms().frozen_text))
         return nullptr;
-    object *str = object_attr_getobj(b, S().frozen_text);
+    object *str = object_attr_getobj(b, jbox_syms().frozen_text);
     return str ? string_getptr((t_string *)str) : nullptr;
 }
 
@@ -446,9 +447,9 @@ long lines_in(object *tf, double width, double height)
 /* Rows "text", "linecount" and "presentation_linecount". */
 void append_text(t_jbox *b, t_dictionary *d)
 {
-    const jbox_symbols &y = S();
+    const jbox_symbols &y = jbox_syms();
     object *tf = b->b_textfield;
-    const bool fieldsaves = tf && object_attr_getlong(tf, Y().dontsave) == 0;
+    const bool fieldsaves = tf && object_attr_getlong(tf, save_syms().dontsave) == 0;
     const char *fieldtext = fieldsaves ? textfield_gettext(tf) : nullptr;
     const bool hasfieldtext = fieldtext && *fieldtext;
     if (b->b_binbuf) {
@@ -480,9 +481,9 @@ void append_text(t_jbox *b, t_dictionary *d)
 /* Row "plixclass": the class a placeholder stands for, else the box's own class. */
 symbol *saved_class(t_jbox *b)
 {
-    if (object_attr_get(b, Y().realclass)) {
-        symbol *rc = object_attr_getsym(b, Y().realclass);
-        if (rc && rc != S().emptysym)
+    if (object_attr_get(b, save_syms().realclass)) {
+        symbol *rc = object_attr_getsym(b, save_syms().realclass);
+        if (rc && rc != jbox_syms().emptysym)
             return rc;
     }
     return object_classname(b);
@@ -499,14 +500,6 @@ std::vector<symbol *> dictionary_names(t_dictionary *d)
     std::vector<symbol *> v(keys, keys + n);
     dictionary_freekeys(d, n, keys);
     return v;
-}
-
-t_dictionary *subdictionary(t_dictionary *d, symbol *k)
-{
-    object *o = nullptr;
-    if (!d || !dictionary_entryisdictionary(d, k) || dictionary_getdictionary(d, k, &o) != PLIX_ERR_NONE)
-        return nullptr;
-    return (t_dictionary *)o;
 }
 
 /* Stack one level of the merge may take before it goes on on a segment of its own. */
@@ -548,7 +541,7 @@ void jbox_mergeattrattributes(object *o, t_dictionary *d)
 {
     if (!o || !d)
         return;
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     // Most classes mark no attribute "attr_attr_save": their plan answers for every attribute the object does
     // not have of its own, and nothing is collected.
     class_plan *plan = plan_of(object_class(o));
@@ -577,7 +570,7 @@ void jbox_mergeattrattributes(object *o, t_dictionary *d)
         object_free(collector);
         return;
     }
-    symbol *key = S().saved_attribute_attributes;
+    symbol *key = jbox_syms().saved_attribute_attributes;
     if (t_dictionary *there = subdictionary(d, key)) {
         t_dictionary *merged = merged_by_name(there, collector);
         object_free(collector);
@@ -595,7 +588,7 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const jbox_symbols &y = S();
+    const jbox_symbols &y = jbox_syms();
     assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
     dictionary_appendsym(d, y.plixclass, saved_class(b));
     if (b->b_hint && *b->b_hint)
@@ -617,7 +610,7 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
         if (painter && painter != y.emptysym)
             dictionary_appendsym(d, y.jspainterfile, painter);
     }
-    if (method m = zgetfn((object *)b, Y().jsave))
+    if (method m = zgetfn((object *)b, save_syms().jsave))
         ((jsave_fn)(void (*)(void))m)(b, d);
 }
 
@@ -625,7 +618,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     t_linklist *frozen = linklist_new();
     if (frozen)
         linklist_flags(frozen, 1);   // symbols: never freed
@@ -643,7 +636,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
         marked = marked || object_attr_attr_getlong(b, k, s.instanceattr) != 0;
     if (it && marked) {
         t_dictionary *ia = dictionary_new();
-        if (ia && dictionary_appenddictionary(d, S().instance_attributes, (object *)ia) == PLIX_ERR_NONE) {
+        if (ia && dictionary_appenddictionary(d, jbox_syms().instance_attributes, (object *)ia) == PLIX_ERR_NONE) {
             dictionary_readonly(ia, 1);
             t_jbox_appendattributes_record ir = {(object *)b, ia, s.instanceattr, r.r_imprint, frozen};
             walk(it, own, &ir);
@@ -664,7 +657,7 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
         std::vector<atom> names((size_t)nfrozen);
         for (long i = 0; i < nfrozen; i++)
             atom_setsym(&names[(size_t)i], (symbol *)linklist_getindex(frozen, i));
-        dictionary_appendatoms(d, S().frozen_box_attributes, nfrozen, names.data());
+        dictionary_appendatoms(d, jbox_syms().frozen_box_attributes, nfrozen, names.data());
     }
     if (frozen)
         object_free(frozen);
@@ -679,7 +672,7 @@ long jbox_appendattributes_cb(void *entry, void *record)
     auto *r = (t_jbox_appendattributes_record *)record;
     if (!e || !r || !e->key || !r->r_object || !r->r_dict || !r->r_selector)
         return 0;
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     object *o = r->r_object;
     symbol *k = e->key;
     // The parameter value has its own row after the attributes.
@@ -701,7 +694,7 @@ long jbox_isdefaultattribute(object *o, symbol *attrname)
 {
     if (!o || !attrname || !object_attr_get(o, attrname))
         return 0;
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     if (inherits(o, attrname))
         return 1;
     if (object_attr_attr_get(o, attrname, s.stylealias)) {
@@ -737,7 +730,7 @@ void jbox_appendparameters(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const save_symbols &s = Y();
+    const save_symbols &s = save_syms();
     if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
         dictionary_appendattribute(d, s.valueof, s.valueof, (object *)b);
     jbox_appendattrattributes(b, d);

@@ -43,7 +43,7 @@ typedef struct _jboxview {
     double shownpatching[2], shownpresentation[2], hiddenpatching[2], hiddenpresentation[2];
 } t_jboxview;
 
-plixclass *s_class = nullptr;
+plixclass *s_jboxview_class = nullptr;
 
 /* The eight names, in the order they are saved. */
 const char *const k_names[8] = {"viewvisibility", "offset",       "lockeddragscroll", "clickthrough",
@@ -61,21 +61,21 @@ symbol *cache_key()
 
 void *jboxview_new(symbol *, long, atom *)
 {
-    return s_class ? object_alloc(s_class) : nullptr;
+    return s_jboxview_class ? object_alloc(s_jboxview_class) : nullptr;
 }
 
 void jboxview_free(t_jboxview *) {}
 
 void init_class()
 {
-    if (s_class)
+    if (s_jboxview_class)
         return;
     plixclass *c = class_new("jboxview", PLIX_METHOD(jboxview_new), PLIX_METHOD(jboxview_free),
                              (long)sizeof(t_jboxview), nullptr, A_GIMME, 0);
     if (!c)
         return;
     class_register(csym_nobox, c);
-    s_class = c;
+    s_jboxview_class = c;
 }
 
 t_jboxview *record_of(void *box)
@@ -237,7 +237,7 @@ void *jbox_init_jboxview(t_jbox *b)
     if (t_jboxview *r = record_of(b))
         return r;
     init_class();
-    auto *r = static_cast<t_jboxview *>(s_class ? object_alloc(s_class) : nullptr);
+    auto *r = static_cast<t_jboxview *>(s_jboxview_class ? object_alloc(s_jboxview_class) : nullptr);
     if (!r)
         return nullptr;
     r->box = b;

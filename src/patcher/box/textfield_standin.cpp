@@ -55,18 +55,18 @@ typedef struct _tfstandin {
     int tf_nextlayout;              /* the one to replace next */
 } t_tfstandin;
 
-plixclass *s_class = nullptr;
+plixclass *s_standin_class = nullptr;
 
 t_tfstandin *standin(object *tf)
 {
-    return tf && s_class && object_class(tf) == s_class ? reinterpret_cast<t_tfstandin *>(tf) : nullptr;
+    return tf && s_standin_class && object_class(tf) == s_standin_class ? reinterpret_cast<t_tfstandin *>(tf) : nullptr;
 }
 
 void *tf_new(symbol *, long argc, atom *argv)
 {
     if (argc < 1 || atom_gettype(argv) != A_OBJ || !atom_getobj(argv))
         return nullptr;
-    t_tfstandin *x = static_cast<t_tfstandin *>(object_alloc(s_class));
+    t_tfstandin *x = static_cast<t_tfstandin *>(object_alloc(s_standin_class));
     if (!x)
         return nullptr;
     x->tf_box = static_cast<t_jbox *>(atom_getobj(argv));
@@ -279,7 +279,7 @@ void textfield_sizeboxtofittext(object *tf, symbol *which, double minwidth, doub
 
 void textfield_standin_setup(void)
 {
-    if (s_class)
+    if (s_standin_class)
         return;
     plixclass *c = class_new("textfield", PLIX_METHOD(tf_new), PLIX_METHOD(tf_free),
                              static_cast<long>(sizeof(t_tfstandin)), nullptr, A_GIMME, 0);
@@ -287,7 +287,7 @@ void textfield_standin_setup(void)
         return;
     class_addmethod(c, PLIX_METHOD(tf_textchanged), "textchanged", A_CANT, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_standin_class = c;
 }
 
 /* The box code's calls while no view's text field is installed: the seam defaults call these. */
@@ -349,7 +349,7 @@ void textfield_standin_sizeboxtofittext(object *tf, symbol *which, double minwid
 
 object *textfield_standin_new(t_jbox *box)
 {
-    if (!s_class || !box)
+    if (!s_standin_class || !box)
         return nullptr;
     atom a;
     atom_setobj(&a, reinterpret_cast<object *>(box));

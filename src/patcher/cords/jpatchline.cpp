@@ -8,6 +8,7 @@
 #include "patcher/patcher_boxes.h"
 #include "data/translate/translate.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_private.h"
 #include "patcher/cords/jpatchline_place.h"
 #include "patcher/document/jpatcher_members.h"
 
@@ -47,23 +48,27 @@ PLIX_EXTERN_C_END
 
 namespace {
 
-plixclass *s_class;
+using patcher_private::set_readonly;
+using patcher_private::MAX_SOURCES;
+using patcher_private::MIDPOINTS_MINCAPACITY;
+using patcher_private::notice;
+using patcher_private::tr;
+using patcher_private::tr_format;
+
+plixclass *s_jpatchline_class;
 t_hashtab *s_paintmethods;   /* type symbol -> t_jpatchline_paintmethod, never freed (cords point at them) */
 long s_curved = 1;           /* the "patchline_curved" preference */
 
 /* Longest pass-through chain followed; deeper nesting than this is taken as a loop. */
 constexpr long MAX_PASSTHROUGH = 1024;
-/* Sources of a pass-through chain tried by jpatchline_istype. */
-constexpr long MAX_SOURCES = 4096;
-constexpr long MIDPOINTS_MINCAPACITY = 10;
 
-struct syms {
+struct cord_symbols {
     symbol *patchlinecolor, *imprint, *zebbo, *patchlineupdate, *signal, *multichannelsignal,
         *gmr_matrix, *gmr_gl_texture, *newobject, *free, *linechanged, *hidden, *color, *lineconnected,
         *linedisconnected, *source, *destination, *midpoints, *disabled, *order, *watchpoint_id,
         *watchpoint_flags, *empty, *inlet, *outlet, *dictionary, *jpatcher;
 };
-syms S;
+cord_symbols S;
 
 void syms_init()
 {
@@ -97,25 +102,6 @@ void syms_init()
 }
 
 /* ------------------------------------------------------------------------------------------------ helpers */
-
-const char *tr(const char *text)
-{
-    const char *t = str_tr(text);
-    return t ? t : text;
-}
-
-/* A translated format is used only when it asks for exactly the arguments the original does. */
-const char *tr_format(const char *fmt) __attribute__((format_arg(1)));
-const char *tr_format(const char *fmt)
-{
-    return translation_checkformat(fmt, tr(fmt));
-}
-
-void notice(t_jpatchline *x, symbol *s)
-{
-    if (x->l_patcher)
-        jpatcher_linenotify(x->l_patcher, x, s);
-}
 
 object *box_object(t_jbox *b)
 {
@@ -367,7 +353,7 @@ t_plixerr get_pending(t_jpatchline *x, void *, long *ac, atom **av)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr set_hidden(t_jpatchline *x, void *, long ac, atom *av)
+t_plixerr set_cord_hidden(t_jpatchline *x, void *, long ac, atom *av)
 {
     jpatchline_set_hidden(x, ac > 0 && av && atom_getlong(av) ? 1 : 0);
     return PLIX_ERR_NONE;
@@ -483,12 +469,6 @@ t_plixerr set_editactive(t_jpatchline *x, void *, long ac, atom *av)
 
 /* ------------------------------------------------------------------------------------------ class set-up */
 
-/* The setter of every read-only attribute: the attribute calls do not look at the flags themselves. */
-t_plixerr set_readonly(t_jpatchline *, void *, long, atom *)
-{
-    return PLIX_ERR_GENERIC;
-}
-
 #include "patcher/cords/jpatchline_table_gen.h"
 
 void prefs_client(long code, short)
@@ -505,7 +485,7 @@ PLIX_EXTERN_C_BEGIN
 
 long jpatchline_initclass(void)
 {
-    if (s_class)
+    if (s_jpatchline_class)
         return 0;
     syms_init();
     plixclass *c = class_new("jpatchline", PLIX_METHOD(jpatchline_new), PLIX_METHOD(jpatchline_free),
@@ -515,7 +495,7 @@ long jpatchline_initclass(void)
     classtable_addattrs(c, k_jpatchline_attrs, k_jpatchline_attrs_count, 0, tr);
     classtable_addmessages(c, k_jpatchline_messages, k_jpatchline_messages_count, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_jpatchline_class = c;
     jpatchline_addpaintmethod(S.signal, jpatchline_paint_signal, 3., 3.);
     jpatchline_addpaintmethod(S.gmr_matrix, jpatchline_paint_gmr_matrix, 3., 3.);
     jpatchline_addpaintmethod(S.gmr_gl_texture, jpatchline_paint_gmr_gl_texture, 3., 3.);
@@ -592,7 +572,7 @@ void *jpatchline_new(symbol *, long argc, atom *argv)
     if ((!box1 && !box2) || (box1 && outletnum < 0) || (box2 && inletnum < 0))
         return nullptr;
 
-    auto *x = static_cast<t_jpatchline *>(object_alloc(s_class));
+    auto *x = static_cast<t_jpatchline *>(object_alloc(s_jpatchline_class));
     if (!x)
         return nullptr;
     x->l_midpoints = midpoints_new(MIDPOINTS_MINCAPACITY);

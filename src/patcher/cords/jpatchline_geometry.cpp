@@ -8,6 +8,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 #include "patcher/cords/astar/astar.h"
 
 #include "kernel/attributes/objattr.h"
@@ -27,7 +28,8 @@
 
 namespace {
 
-constexpr t_atom_long MIDPOINTS_MINCAPACITY = 10;
+using patcher_private::MIDPOINTS_MINCAPACITY;
+
 constexpr t_atom_long MIDPOINTS_GROWTH = 20;   /* added by "insertsegment" to a full list */
 /* The most points a list may hold: its byte size must fit the allocator's count with room to spare. */
 constexpr t_atom_long MIDPOINTS_MAXCAPACITY = INT64_C(1) << 40;

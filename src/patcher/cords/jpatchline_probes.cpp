@@ -7,6 +7,7 @@
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
@@ -25,16 +26,11 @@
 
 namespace {
 
-/* Sources of a pass-through chain asked for a probe method. */
-constexpr long MAX_SOURCES = 4096;
+using patcher_private::MAX_SOURCES;
+using patcher_private::notice;
+
 constexpr signed char PROBE_STEPS = 32;
 
-
-void notice(t_jpatchline *x, symbol *s)
-{
-    if (x->l_patcher)
-        jpatcher_linenotify(x->l_patcher, x, s);
-}
 
 /* The method named "<type>_<name>" of a source object, or null. */
 method typed_method(object *owner, symbol *type, const char *name)

@@ -15,7 +15,7 @@ static const t_classtable_attr k_jpatchline_attrs[] = {
     {"box2", "object", 1, 0x202, (long)offsetof(t_jpatchline, l_box2), nullptr, PLIX_METHOD(set_readonly), 0, 0., 0., {0, 0, 0}, {{}}},
     {"inletnum", "long", 1, 0x202, (long)offsetof(t_jpatchline, l_inletnum), nullptr, PLIX_METHOD(set_readonly), 0, 0., 0., {0, 0, 0}, {{}}},
     {"pending", "char", 1, 0x202, 0, PLIX_METHOD(get_pending), PLIX_METHOD(set_readonly), 0, 0., 0., {0, 0, 0}, {{}}},
-    {"hidden", "char", 1, 0, (long)offsetof(t_jpatchline, l_hidden), nullptr, PLIX_METHOD(set_hidden), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"hidden", "char", 1, 0, (long)offsetof(t_jpatchline, l_hidden), nullptr, PLIX_METHOD(set_cord_hidden), 0, 0., 0., {0, 0, 0}, {{}}},
     {"patchlinecolor", "float64", 4, 0, 0, PLIX_METHOD(get_patchlinecolor), PLIX_METHOD(set_patchlinecolor), 0, 0., 0., {0, 0, 0}, {{"style", 's', "symbol", 0, "rgba"}, {"label", 't', "symbol", 0, "Color"}, {"defaultattr", 'p', "long", 0, "1"}, {}}},
     {"straightthresh", "float64", 1, 0, (long)offsetof(t_jpatchline, l_straightthresh), nullptr, nullptr, 0, 0., 0., {0, 0, 0}, {{}}},
     {"straightstart", "char", 1, 0, (long)offsetof(t_jpatchline, l_straightstart), nullptr, nullptr, 0, 0., 0., {0, 0, 0}, {{}}},

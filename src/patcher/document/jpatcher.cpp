@@ -10,6 +10,7 @@
 #include "files/devicefiles/devicefiles.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_members.h"
@@ -52,11 +53,13 @@
 
 namespace {
 
-plixclass *s_class;
+using patcher_private::is_number;
+
+plixclass *s_jpatcher_class;
 t_hashtab *s_patcherids;        /* "pat-%ld" -> patcher, never owning */
 t_hashtab *s_globalnames;       /* global patcher name -> patcher, never owning */
 t_atom_long s_nextpatcherid = 1;
-t_atom_long s_instances;
+t_atom_long s_jpatcher_instances;
 long s_constructing;   /* patchers under construction, each inside the one before it: their nesting */
 bool s_refusing;       /* a patcher too deep was refused, and none has been made since: said once */
 const long PATCHERID_SLOTS = 497;
@@ -151,17 +154,12 @@ bool prototype_key_is_private(symbol *key)
     return key == csym_pound_P || key == csym_pound_B || key == ksym_pound_S;
 }
 
-bool is_number(const atom *a)
-{
-    return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
-}
-
 /* The instance count, and while statistics are on the bytes the patcher records hold. */
-void publish_count()
+void publish_jpatcher_count()
 {
-    g_jpatcher_seams.debug_setstat("jpatcher_instances", s_instances);
+    g_jpatcher_seams.debug_setstat("jpatcher_instances", s_jpatcher_instances);
     if (g_jpatcher_seams.debug_isenabled())
-        g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_instances * (t_atom_long)sizeof(t_jpatcher));
+        g_jpatcher_seams.debug_setstat("jpatcher_bytecount", s_jpatcher_instances * (t_atom_long)sizeof(t_jpatcher));
 }
 
 void dispose_deferred(void *owner, symbol *, short, atom *)
@@ -347,7 +345,7 @@ struct construction {
    could not be made. */
 bool begin_construction(construction &c)
 {
-    t_jpatcher *x = (t_jpatcher *)object_alloc(s_class);
+    t_jpatcher *x = (t_jpatcher *)object_alloc(s_jpatcher_class);
     if (!x)
         return false;
     // A refused registration may already have freed x (the kernel does so on a name clash), so x is not
@@ -590,8 +588,8 @@ void leave_construction(construction &c)
     if (c.outermost)
         eventcontext_end();
     c.x->p_inconstructor = 0;
-    s_instances++;
-    publish_count();
+    s_jpatcher_instances++;
+    publish_jpatcher_count();
 }
 
 /* Steps 15 and 16: a patcher restored from the workspace; the pending table back to its owner, one made here
@@ -743,8 +741,8 @@ void free_records(t_jpatcher *x)
     if (x->p_fileinfo)
         object_free(x->p_fileinfo);
     x->p_fileinfo = nullptr;
-    s_instances--;
-    publish_count();
+    s_jpatcher_instances--;
+    publish_jpatcher_count();
     chuck_list(x->p_toolbarinclusions);
     chuck_list(x->p_toolbarexclusions);
     jpatcher_free_snapshotlist(x);
@@ -775,7 +773,7 @@ extern "C" {
 
 long jpatcher_initclass(void)
 {
-    if (s_class)
+    if (s_jpatcher_class)
         return 0;
     plixclass *c = class_new("jpatcher", PLIX_METHOD(jpatcher_new), PLIX_METHOD(jpatcher_free),
                              (long)sizeof(t_jpatcher), nullptr, A_GIMME, 0);
@@ -789,7 +787,7 @@ long jpatcher_initclass(void)
     class_addtransform(c, jpatcher_transform_tobpatcher, "transform_tobpatcher", nullptr, "Patcher to Bpatcher",
                        nullptr);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_jpatcher_class = c;
 
     s_patcherids = reftable(PATCHERID_SLOTS);
     s_globalnames = reftable(0);
@@ -805,7 +803,7 @@ long jpatcher_initclass(void)
 
 void *jpatcher_new(symbol *, long argc, atom *argv)
 {
-    if (!s_class)
+    if (!s_jpatcher_class)
         jpatcher_initclass();
     construction c;
     c.argc = argc;
@@ -1254,7 +1252,7 @@ t_jpatcher *jpatcher_getpatcherfromid(symbol *patcherid)
 
 t_atom_long jpatcher_instancecount(void)
 {
-    return s_instances;
+    return s_jpatcher_instances;
 }
 
 } // extern "C"

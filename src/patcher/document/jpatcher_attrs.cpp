@@ -7,6 +7,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
@@ -39,21 +40,14 @@
 
 namespace {
 
+using patcher_private::MAX_DEPTH;
+using patcher_private::named;
+using patcher_private::top_of;
+using patcher_private::tr;
+
 const size_t TITLE_MAX = 511;
-const int UP_MAX = 4096;   // bound on walks up the embedding chain, so a patcher shown inside itself cannot hang
 
 t_jrgba s_boguscolor = {0.73, 0.62, 0.52, 0.35};
-
-bool named(symbol *s)
-{
-    return s && s->s_name[0];
-}
-
-const char *tr(const char *text)
-{
-    const char *t = g_jpatcher_seams.str_tr(text);
-    return t ? t : text;
-}
 
 /* A flag of the atoms: 0 or 1; false without a value. */
 bool flag_of(long ac, atom *av, char *out)
@@ -84,23 +78,15 @@ object *last_of(t_linklist *l)
 }
 
 /* The attribute record's name: one setter serves several colours. */
-symbol *attr_name(void *attr)
+symbol *attr_field_name(void *attr)
 {
     return attr ? ((t_attr *)attr)->name : nullptr;
-}
-
-t_jpatcher *top_of(t_jpatcher *x)
-{
-    int depth = 0;
-    for (t_jpatcher *up = jpatcher_getparentpatcher(x); up && depth < UP_MAX; up = jpatcher_getparentpatcher(up))
-        x = up, depth++;
-    return x;
 }
 
 /* The nearest patcher, going up through embedding boxes, with a file of its own; null when none. */
 t_jpatcher *file_holder(t_jpatcher *x)
 {
-    for (int depth = 0; x && depth < UP_MAX; depth++) {
+    for (int depth = 0; x && depth < MAX_DEPTH; depth++) {
         if (x->p_path != 0)
             return x;
         x = x->p_box ? x->p_box->b_patcher : nullptr;
@@ -208,7 +194,7 @@ t_plixerr jpatcher_attrset_devicewidth(t_jpatcher *x, void *, long argc, atom *a
 t_plixerr jpatcher_attrset_plcolor(t_jpatcher *x, void *attr, long argc, atom *argv)
 {
     t_jrgba c;
-    symbol *name = attr_name(attr);
+    symbol *name = attr_field_name(attr);
     if (!x || !color_of(argc, argv, &c))
         return PLIX_ERR_GENERIC;
     if (name == csym_default_plcolor)
@@ -228,7 +214,7 @@ t_plixerr jpatcher_attrset_plcolor(t_jpatcher *x, void *attr, long argc, atom *a
 t_plixerr jpatcher_attrset_iocolor(t_jpatcher *x, void *attr, long argc, atom *argv)
 {
     t_jrgba c;
-    symbol *name = attr_name(attr);
+    symbol *name = attr_field_name(attr);
     if (!x || !color_of(argc, argv, &c))
         return PLIX_ERR_GENERIC;
     if (name == csym_locked_iocolor)
@@ -750,7 +736,7 @@ void jpatcher_allowmod(t_jpatcher *x)
 {
     t_jpatcher *owner = x;
     int depth = 0;
-    while (owner && owner->p_path == 0 && depth++ < UP_MAX)
+    while (owner && owner->p_path == 0 && depth++ < MAX_DEPTH)
         owner = jpatcher_getparentpatcher(owner);
     if (!owner)
         return;   // nothing here has a file to edit in place

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/jpatcher_table.h"
@@ -25,8 +26,7 @@
 
 namespace {
 
-/* Most patchers above one that are asked whether they are being freed: a guard against a cycle of parents. */
-const int MAXDEPTH = 4096;
+using patcher_private::MAX_DEPTH;
 
 /* The remembered serial is the event serial plus one, so that the first event (serial 0) is not mistaken
    for the "never" that a new patcher holds. */
@@ -160,7 +160,7 @@ void jpatcher_freebang(t_jpatcher *x)
     if (!x)
         return;
     int depth = 0;
-    for (t_jpatcher *up = jpatcher_getparentpatcher(x); up && depth < MAXDEPTH;
+    for (t_jpatcher *up = jpatcher_getparentpatcher(x); up && depth < MAX_DEPTH;
          up = jpatcher_getparentpatcher(up), depth++)
         if (up->p_freed)
             return;   // that ancestor's free-bang has covered this patcher

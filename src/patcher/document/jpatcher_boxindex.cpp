@@ -9,6 +9,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -25,8 +26,8 @@
 
 namespace {
 
-/* The nearest-box search starts from this squared gap: a box this far away never wins. */
-const double FAR_GAP2 = 1e10;
+using patcher_private::FAR_GAP2;
+
 /* A box overlapping more cells than this is read on every look-up instead. */
 const long MAX_CELLS_PER_BOX = 64;
 /* Coordinates beyond this are not entered in cells (the grid would need absurd cell counts). */

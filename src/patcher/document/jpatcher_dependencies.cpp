@@ -7,6 +7,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_private.h"
 
@@ -42,6 +43,9 @@
 
 namespace {
 
+using patcher_private::live_patcher;
+using patcher_private::named;
+
 const t_fourcc T_FOLD = PLIX_FOURCC('f', 'o', 'l', 'd');
 const t_fourcc T_ILAX = PLIX_FOURCC('i', 'L', 'a', 'X');
 const t_fourcc T_COLL = PLIX_FOURCC('q', 'x', '@', 'c');
@@ -53,19 +57,6 @@ typedef struct _jpatcher_dependency {
     symbol *name;
     t_fourcc type;
 } t_jpatcher_dependency;
-
-bool named(symbol *s)
-{
-    return s && s->s_name[0];
-}
-
-/* A live patcher, or null: the seams are handed objects of every kind. */
-t_jpatcher *as_patcher(void *o)
-{
-    if (!o || !jpatcher_live_serial(o))
-        return nullptr;
-    return object_classname_compare(o, csym_jpatcher) ? (t_jpatcher *)o : nullptr;
-}
 
 symbol *type_symbol(t_fourcc type)
 {
@@ -243,7 +234,7 @@ void build_collective(t_jpatcher *x)
 
 symbol *seam_classnamespace(object *o)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     if (!p)
         return nullptr;
     return named(p->p_classnamespace) ? p->p_classnamespace : csym_box;
@@ -251,7 +242,7 @@ symbol *seam_classnamespace(object *o)
 
 short seam_path(object *o)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     return p ? (short)p->p_path : 0;
 }
 
@@ -264,18 +255,18 @@ symbol *seam_getattr(object *o, symbol *attr)
 
 long seam_numdependencies(object *o)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     return p ? jpatcher_getnumdependencies(p) : 0;
 }
 
 long seam_getdependencyat(object *o, long i, symbol **name, t_fourcc *type)
 {
-    return jpatcher_getdependencyat(as_patcher(o), i, name, type);
+    return jpatcher_getdependencyat(live_patcher(o), i, name, type);
 }
 
 long seam_snapshotusage(object *o, t_binbuf *w)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     object *list = p ? jpatcher_get_snapshotlist(p) : nullptr;
     if (!list)
         return -1;
@@ -299,7 +290,7 @@ long visit_box(void *data, void *item)
 
 void seam_iterateboxes(object *o, void (*fn)(void *arg, object *boxobject), void *arg)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     if (!p || !fn)
         return;
     BoxVisit v = {fn, arg};
@@ -320,7 +311,7 @@ t_jpatcher *patcher_of(object *o)
     object *p = nullptr;
     if (object_obex_lookup(o, csym_pound_P, &p) != 0)
         return nullptr;
-    return as_patcher(p);
+    return live_patcher(p);
 }
 
 object *seam_subpatcher(object *o, long index)
@@ -329,7 +320,7 @@ object *seam_subpatcher(object *o, long index)
     if (!o || index < 0 || index >= 65536)
         return nullptr;
     long i = index;
-    t_jpatcher *s = as_patcher(object_subpatcher(o, &i, nullptr));
+    t_jpatcher *s = live_patcher(object_subpatcher(o, &i, nullptr));
     if (!s)
         return nullptr;
     // A patcher that holds the box itself would be walked without end.
@@ -341,7 +332,7 @@ object *seam_subpatcher(object *o, long index)
 
 symbol *seam_loadedname(object *o)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     if (!p)
         return nullptr;
     return named(p->p_filename) ? p->p_filename : p->p_openedfilename;
@@ -350,18 +341,18 @@ symbol *seam_loadedname(object *o)
 object *seam_load(const char *name, short path)
 {
     // Only a patcher is ours to free afterwards; anything else the loader answers is left as it is.
-    return (object *)as_patcher(primload(name, path));
+    return (object *)live_patcher(primload(name, path));
 }
 
 void seam_release(object *o)
 {
-    if (as_patcher(o))
+    if (live_patcher(o))
         object_free(o);
 }
 
 t_handle seam_savetohandle(object *o)
 {
-    t_jpatcher *p = as_patcher(o);
+    t_jpatcher *p = live_patcher(o);
     t_handle h = nullptr;
     if (!p || jpatcher_savetohandle(p, &h) != 0) {
         if (h)

@@ -8,6 +8,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 
@@ -24,17 +25,9 @@
 
 namespace {
 
-const double FAR_GAP2 = 1e10;
-
-bool presenting(object *view)
-{
-    return view && object_attr_getlong(view, csym_presentation) != 0;
-}
-
-symbol *rectname_for(object *view)
-{
-    return gensym(presenting(view) ? "presentation_rect" : "patching_rect");
-}
+using patcher_private::FAR_GAP2;
+using patcher_private::presenting;
+using patcher_private::rectname_for;
 
 /* The list position of a box, -1 when it is not in the patcher's list. */
 long place_of(t_jpatcher *x, t_jbox *b)

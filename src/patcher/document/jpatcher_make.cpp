@@ -9,6 +9,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_table.h"
@@ -40,6 +41,9 @@
 #include <vector>
 
 namespace {
+
+using patcher_private::class_namespace_of;
+using patcher_private::first_view;
 
 /* The construction context: "#P", "#B" and the default folder, put back by the destructor on every path. */
 class making_context {
@@ -154,11 +158,6 @@ void adopt_new_box(t_jpatcher *x, t_jbox *b)
     jpatcher_appendnewobject(x, b);
     if (x->p_hidenewboxes)
         jbox_set_hidden(b, 1);
-}
-
-symbol *class_namespace_of(t_jpatcher *x)
-{
-    return x->p_classnamespace && x->p_classnamespace->s_name[0] ? x->p_classnamespace : csym_box;
 }
 
 /* The box a constructor made in x; anything else it made is freed, since nothing would ever hold it. */
@@ -494,12 +493,6 @@ t_plixerr rect_messages(t_jpatcher *x, long argc, atom *argv, bool move)
         }
     }
     return move ? result : 0;
-}
-
-object *first_view(t_jpatcher *x)
-{
-    return x && x->p_views && linklist_getsize(x->p_views) > 0 ? (object *)linklist_getindex(x->p_views, 0)
-                                                               : nullptr;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -24,6 +25,8 @@
 
 namespace {
 
+using patcher_private::is_cord;
+
 /* A mark bit is a single bit or nothing. */
 bool is_markbit(uint64_t bit)
 {
@@ -38,11 +41,6 @@ uint64_t markbit(t_jpatcher *x)
 bool box_marked(t_jpatcher *x, t_jbox *b)
 {
     return b && x->p_tempmarkbit && (b->b_tempmark & markbit(x)) != 0;
-}
-
-bool is_cord(object *o)
-{
-    return o && object_classname_compare(o, csym_jpatchline);
 }
 
 /* A marking of its own over the named boxes, closed when the scope ends. */

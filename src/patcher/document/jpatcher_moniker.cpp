@@ -8,6 +8,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+using patcher_private::named;
+
 bool is_dictionary(object *o)
 {
     return o && object_classname_compare(o, csym_dictionary);
@@ -39,12 +42,6 @@ t_dictionary *moniker_new(const char *type)
     dictionary_appendsym(d, csym_type, gensym(type));
     assert(dictionary_getorderedkey(d, 0) == csym_type);   // the first key of every moniker
     return d;
-}
-
-/* A usable id: present and not the empty symbol (an unnamed box names nothing). */
-bool named(symbol *s)
-{
-    return s && s->s_name[0];
 }
 
 symbol *getsym(t_dictionary *d, const char *key)

@@ -7,6 +7,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
@@ -32,16 +33,13 @@
 
 namespace {
 
+using patcher_private::as_patcher;
+using patcher_private::same_atom;
+
 const size_t NAMEPATH_MAXELEMENTS = 255;
 const size_t NAMEPATH_MAXELEMENT = 511; /* characters of one piece */
 const size_t INSTANCE_MAXBASE = 255;    /* characters before an instance suffix */
 const char NAMEPATH_SEPARATOR = ':';
-
-/* The patcher named by an object, or null when it is not a patcher: only a patcher may be walked into. */
-t_jpatcher *as_patcher(void *o)
-{
-    return (o && object_classname_compare(o, csym_jpatcher)) ? (t_jpatcher *)o : nullptr;
-}
 
 /* Its "subpatcher" method asked for one index. A method declared with a variable list and a result takes
    the index as an atom; any other is called with the index and a null argument. */
@@ -153,12 +151,6 @@ struct namepath {
     namepath(const namepath &) = delete;
     namepath &operator=(const namepath &) = delete;
 };
-
-bool same_atom(const atom *a, const atom *b)
-{
-    // The same type and the same eight bytes: a float compares by its bits, a symbol or object by pointer.
-    return a->a_type == b->a_type && std::memcmp(&a->a_w, &b->a_w, sizeof a->a_w) == 0;
-}
 
 symbol *box_classname(t_jbox *b)
 {

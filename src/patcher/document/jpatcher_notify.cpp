@@ -10,6 +10,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_members.h"
@@ -43,6 +44,10 @@
 
 namespace {
 
+using patcher_private::MAX_DEPTH;
+using patcher_private::attr_name;
+using patcher_private::named;
+
 std::mutex s_livemutex;
 std::unordered_map<const void *, uint64_t> s_live;
 uint64_t s_nextserial = 1;
@@ -51,15 +56,7 @@ uint64_t s_nextserial = 1;
    Main thread only. */
 t_linklist *s_dragtinge;
 
-/* Parent walks stop here, so that a patcher shown inside itself cannot hang them. */
-const int MAX_DEPTH = 4096;
-
 enum notice_kind { NOTICE_PATCHER = 0, NOTICE_BOX = 1, NOTICE_LINE = 2 };
-
-bool named(symbol *s)
-{
-    return s && s != csym_emptyname;
-}
 
 symbol *selector_of(long kind)
 {
@@ -259,13 +256,6 @@ void notice(t_jpatcher *x, long kind, void *item, symbol *s)
 }
 
 /* ---- The patcher's notify method ---- */
-
-symbol *attr_name(void *attr)
-{
-    if (!attr || !zgetfn((object *)attr, csym_getname))
-        return nullptr;
-    return (symbol *)object_method(attr, csym_getname);
-}
 
 object *local_defaults(t_jpatcher *x)
 {

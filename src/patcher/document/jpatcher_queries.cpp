@@ -7,6 +7,7 @@
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using patcher_private::same_atom;
 
 /* The filters' common frame: -1 for missing pointers, nothing to do for an empty list. */
 t_plixerr run_filter(t_jpatcher_selectorfn fn, void *record, long *count, atom *argv)
@@ -153,11 +156,6 @@ struct queryrecord {
     long argc;
     atom *argv;
 };
-
-bool same_atom(const atom *a, const atom *b)
-{
-    return a->a_type == b->a_type && memcmp(&a->a_w, &b->a_w, sizeof(a->a_w)) == 0;
-}
 
 long queryattr_selector(t_jbox *b, void *record)
 {

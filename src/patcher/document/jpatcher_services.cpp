@@ -8,6 +8,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
@@ -47,39 +48,16 @@
 
 namespace {
 
-const int MAX_DEPTH = 4096;
+using patcher_private::MAX_DEPTH;
+using patcher_private::named;
+using patcher_private::top_of;
+using patcher_private::tr;
+using patcher_private::tr_format;
+
 /* The help base name is written into the caller's buffer of this size. */
 const size_t HELPNAME_SIZE = 512;
 
 long s_untitledcounter;
-
-bool named(symbol *s)
-{
-    return s && s != csym_emptyname;
-}
-
-const char *tr(const char *text)
-{
-    return g_jpatcher_seams.str_tr(text);
-}
-
-/* A translated format is used only when it takes the values the original does. */
-const char *tr_format(const char *fmt) __attribute__((format_arg(1)));
-const char *tr_format(const char *fmt)
-{
-    return translation_checkformat(fmt, tr(fmt));
-}
-
-t_jpatcher *top_of(t_jpatcher *x)
-{
-    for (int depth = 0; x && depth < MAX_DEPTH; depth++) {
-        t_jpatcher *up = jpatcher_getparentpatcher(x);
-        if (!up)
-            break;
-        x = up;
-    }
-    return x;
-}
 
 object *obex_entry(void *o, const char *key)
 {
@@ -143,7 +121,7 @@ object *hub_of(t_jpatcher *x)
 }
 
 /* The patcher that object o holds from *index on (a live "jpatcher"), or null. */
-t_jpatcher *next_subpatcher(object *o, long *index)
+t_jpatcher *next_child_patcher(object *o, long *index)
 {
     for (long guard = 0; guard < 65536; guard++) {
         long before = *index;
@@ -555,7 +533,7 @@ void jpatcher_classupdate(t_jpatcher *x, symbol *filename)
             continue;
         object *o = b->b_firstin;
         long index = 0;
-        while (t_jpatcher *sub = next_subpatcher(o, &index)) {
+        while (t_jpatcher *sub = next_child_patcher(o, &index)) {
             if ((sub->p_filename == filename || sub->p_openedfilename == filename) && !sub->p_editedabstraction &&
                 zgetfn(o, csym_pupdate))
                 object_method(o, csym_pupdate, b, sub);

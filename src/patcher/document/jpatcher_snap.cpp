@@ -8,6 +8,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -25,15 +26,8 @@
 
 namespace {
 
-bool presenting(object *view)
-{
-    return view && object_attr_getlong(view, csym_presentation) != 0;
-}
-
-symbol *rectname_for(object *view)
-{
-    return gensym(presenting(view) ? "presentation_rect" : "patching_rect");
-}
+using patcher_private::presenting;
+using patcher_private::rectname_for;
 
 t_rect rect_named(t_jbox *b, void *record)
 {

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using patcher_private::is_cord;
 
 /* The box an atom names: a box object, a moniker of a box of x, or an id of one. */
 t_jbox *box_of(t_jpatcher *x, atom *a)
@@ -81,11 +84,6 @@ double top_of(void *b, bool presentation)
 {
     auto *box = (t_jbox *)b;
     return presentation ? box->b_presentation_rect.y : box->b_patching_rect.y;
-}
-
-bool is_cord(void *o)
-{
-    return o && object_classname_compare(o, csym_jpatchline);
 }
 
 double leftmost_x(void *cord)

@@ -6,6 +6,7 @@
 ** box-list order, a subpatcher's boxes right after the box that holds it.
 */
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_private.h"
@@ -38,20 +39,15 @@
 
 namespace {
 
+using patcher_private::boxes_of;
+using patcher_private::live_patcher;
+using patcher_private::tr;
+
 /* Characters of a find pattern that are kept. */
 const size_t FIND_MAXPATTERN = 2047;
 /* Width of the kind label of a file-listing line, and what the line adds to the longest name. */
 const size_t LISTFILES_LABELWIDTH = 15;
 const size_t LISTFILES_EXTRAWIDTH = 19;
-
-/* A live patcher, or null. The live table is asked first, by address alone: an object may still answer a
-   patcher that has been freed since it was handed over. */
-t_jpatcher *as_patcher(void *o)
-{
-    if (!o || !jpatcher_live_serial(o))
-        return nullptr;
-    return object_classname_compare(o, csym_jpatcher) ? (t_jpatcher *)o : nullptr;
-}
 
 /* The next patcher that object o holds, from *index on, or null when there are no more. A patcher held in a
    box is its own one subpatcher (the patcher's "subpatcher" answer for index 0) until the patcher class
@@ -61,7 +57,7 @@ t_jpatcher *next_subpatcher(object *o, long *index)
     if (!o)
         return nullptr;
     if (!zgetfn(o, csym_subpatcher)) {
-        t_jpatcher *self = as_patcher(o);
+        t_jpatcher *self = live_patcher(o);
         if (!self || *index > 0)
             return nullptr;
         (*index)++;
@@ -73,7 +69,7 @@ t_jpatcher *next_subpatcher(object *o, long *index)
         void *s = object_subpatcher(o, index, nullptr);
         if (!s || *index == before)
             return nullptr;
-        if (t_jpatcher *p = as_patcher(s))
+        if (t_jpatcher *p = live_patcher(s))
             return p;
     }
     return nullptr;
@@ -82,20 +78,6 @@ t_jpatcher *next_subpatcher(object *o, long *index)
 bool on_path(const std::vector<t_jpatcher *> &path, t_jpatcher *p)
 {
     return std::find(path.begin(), path.end(), p) != path.end();
-}
-
-/* A snapshot of the box list: callbacks may make boxes die, so each is checked against the live table
-   (and against its patcher) before it is used. */
-std::vector<t_jbox *> boxes_of(t_jpatcher *x)
-{
-    std::vector<t_jbox *> v;
-    if (!x || !x->p_boxes)
-        return v;
-    // One pass under the list's lock; boxes deleted meanwhile (null items) are left out, as a walk skips them.
-    for (void *item : jpatcher_listitems(x->p_boxes))
-        if (item)
-            v.push_back((t_jbox *)item);
-    return v;
 }
 
 bool still_there(t_jpatcher *x, t_jbox *b)
@@ -280,11 +262,6 @@ atom *new_atoms(size_t n)
 
 /* ---------------------------------------------------------------- file listing */
 
-const char *tr(const char *text)
-{
-    return g_jpatcher_seams.str_tr(text);
-}
-
 struct fileentry {
     t_jpatcher *patcher;   /* null for a plug-in class */
     plixclass *cls;
@@ -322,7 +299,7 @@ long listfiles_fn(void *data, void *item)
     auto *o = static_cast<object *>(item);
     if (!o)
         return 0;
-    if (t_jpatcher *p = as_patcher(o)) {
+    if (t_jpatcher *p = live_patcher(o)) {
         offer_patcher(list, p);
     } else {
         plixclass *c = object_class(o);

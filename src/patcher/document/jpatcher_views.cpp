@@ -8,6 +8,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
@@ -37,8 +38,11 @@
 
 namespace {
 
-/* Walks up patchers stop here, so that a patcher shown inside itself cannot hang them. */
-const int MAX_DEPTH = 4096;
+using patcher_private::MAX_DEPTH;
+using patcher_private::first_view;
+using patcher_private::is_number;
+using patcher_private::named;
+
 /* Messages kept for a patcher never shown: a patch telling a hidden window its size on every tick would
    otherwise keep each one for as long as the patcher lives. Past this many the rest are refused. */
 const long PENDING_MAX = 1024;
@@ -46,18 +50,6 @@ const long PENDING_MAX = 1024;
 const size_t GLOBALNAME_MAX = 511;
 
 char s_dontshowsubpatcher;
-
-bool named(symbol *s)
-{
-    return s && s != csym_emptyname;
-}
-
-object *first_view(t_jpatcher *x)
-{
-    if (!x || !x->p_views || linklist_getsize(x->p_views) == 0)
-        return nullptr;
-    return (object *)linklist_getindex(x->p_views, 0);
-}
 
 t_jpatcher *view_patcher(object *v)
 {
@@ -183,11 +175,6 @@ bool is_reflowed_class(t_jbox *b)
 {
     symbol *c = object_classname(b);
     return c == csym_newobj || c == csym_comment || c == csym_message;
-}
-
-bool is_number(const atom *a)
-{
-    return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
 }
 
 void window_setfont(t_jpatcher *x, long argc, atom *argv)

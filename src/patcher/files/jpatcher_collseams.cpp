@@ -5,6 +5,7 @@
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
@@ -18,15 +19,12 @@
 
 namespace {
 
+using patcher_private::as_patcher;
+
 t_xpcoll *as_collective(object *o)
 {
     static symbol *s_xpcoll = psym_xpcoll;
     return o && object_classname(o) == s_xpcoll ? reinterpret_cast<t_xpcoll *>(o) : nullptr;
-}
-
-t_jpatcher *as_patcher(object *o)
-{
-    return o && object_classname(o) == csym_jpatcher ? reinterpret_cast<t_jpatcher *>(o) : nullptr;
 }
 
 void merge_classupdate(object *patcher, symbol *name)

@@ -11,6 +11,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
@@ -41,6 +42,8 @@
 #include <vector>
 
 namespace {
+
+using patcher_private::is_empty;
 
 t_jpatcher *s_savetop;   // the patcher at which the outermost save began
 
@@ -118,11 +121,6 @@ long splice_streamed(void *ctx, t_jsonwriter *w, object *value)
         return 1;
     }
     return 0;
-}
-
-bool is_empty(symbol *s)
-{
-    return !s || !s->s_name[0];
 }
 
 /* One entry {key: the object's own dictionary} as an object atom; false when memory ran out. An entry that

@@ -5,6 +5,7 @@
 ** a symbol field never becomes null.
 */
 #include "patcher/files/files_private.h"
+#include "patcher/patcher_private.h"
 #include "patcher/files/filecoords.h"
 
 #include "kernel/containers/dictionary.h"
@@ -18,6 +19,8 @@
 #include <cstring>
 
 namespace {
+
+using patcher_private::is_number;
 
 #define FIELD(f) offsetof(t_jpatcher, f)
 
@@ -67,11 +70,6 @@ const jpatcher_filekey k_keys[] = {
 template <typename T> T *field(t_jpatcher *x, const jpatcher_filekey *k)
 {
     return reinterpret_cast<T *>(reinterpret_cast<char *>(x) + k->offset);
-}
-
-bool is_number(const atom *a)
-{
-    return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
 }
 
 // An integer of the file, clipped into the field's range (and always into what a 32-bit field holds).

@@ -5,6 +5,7 @@
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_private.h"
 #include "patcher/document/seams.h"
@@ -33,7 +34,9 @@
 
 namespace {
 
-object *plugdevice(t_jpatcher *p)
+using patcher_private::MAX_DEPTH;
+
+object *own_plugdevice(t_jpatcher *p)
 {
     object *d = nullptr;
     if (!p || object_obex_lookup(p, psym_pound_plugdevice, &d) != 0)
@@ -45,9 +48,6 @@ char upper(char c)
 {
     return (char)std::toupper((unsigned char)c);
 }
-
-// Bounded: a patcher shown inside itself must not hang the walk.
-const int k_maxdepth = 4096;
 
 } // namespace
 
@@ -120,17 +120,17 @@ t_jpatcher *jpatcher_get_hubholder(t_jpatcher *x)
     if (!x)
         return nullptr;
     t_jpatcher *p = x;
-    object *device = plugdevice(p);
-    for (int depth = 0; !device && depth < k_maxdepth; depth++) {
+    object *device = own_plugdevice(p);
+    for (int depth = 0; !device && depth < MAX_DEPTH; depth++) {
         t_jpatcher *up = jpatcher_getparentpatcher(p);
         if (!up)
             return p;
         p = up;
-        device = plugdevice(p);
+        device = own_plugdevice(p);
     }
-    for (int depth = 0; depth < k_maxdepth; depth++) {
+    for (int depth = 0; depth < MAX_DEPTH; depth++) {
         t_jpatcher *up = jpatcher_getparentpatcher(p);
-        if (!up || plugdevice(up) != device)
+        if (!up || own_plugdevice(up) != device)
             break;
         p = up;
     }
@@ -162,7 +162,7 @@ void jpatcher_unfreeze(t_jpatcher *x)
     if (!x || !x->p_collective)
         return;
     t_jpatcher *top = x;
-    for (int depth = 0; depth < k_maxdepth; depth++) {
+    for (int depth = 0; depth < MAX_DEPTH; depth++) {
         t_jpatcher *up = jpatcher_getparentpatcher(top);
         if (!up)
             break;

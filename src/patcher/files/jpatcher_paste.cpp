@@ -9,6 +9,7 @@
 #include "files/devicefiles/devicefiles.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
@@ -47,18 +48,8 @@
 
 namespace {
 
-bool is_empty(symbol *s)
-{
-    return !s || !s->s_name[0];
-}
-
-t_dictionary *as_dictionary(const atom *a)
-{
-    if (atom_gettype(a) != A_OBJ)
-        return nullptr;
-    auto *o = (object *)atom_getobj(a);
-    return o && object_classname_compare(o, csym_dictionary) ? (t_dictionary *)o : nullptr;
-}
+using patcher_private::as_dictionary;
+using patcher_private::is_empty;
 
 t_dictionary *sub_dictionary(t_dictionary *d, const char *key)
 {

@@ -8,6 +8,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
@@ -39,13 +40,14 @@
 
 namespace {
 
+using patcher_private::MAX_DEPTH;
+
 constexpr t_fourcc kJSON = PLIX_FOURCC('J', 'S', 'O', 'N');
 constexpr t_fourcc kDevice = PLIX_FOURCC('t', 'q', 'x', 'd');
 constexpr t_fourcc kSnippet = PLIX_FOURCC('m', 'S', 'n', 'p');
 constexpr t_fourcc kMidiKind = PLIX_FOURCC('m', 'm', 'm', 'm');
 constexpr t_fourcc kInstrumentKind = PLIX_FOURCC('i', 'i', 'i', 'i');
 constexpr t_fourcc kAudioKind = PLIX_FOURCC('a', 'a', 'a', 'a');
-constexpr int kMaxDepth = 4096;   // patcher nesting guard for upward walks
 
 /* The patcher's file type; one the type rules cannot give yet is saved as a patcher text. */
 t_fourcc save_type(t_jpatcher *x)
@@ -162,7 +164,7 @@ std::string watch_key(long path, const char *name)
 /* With flag bit 0: the nearest patcher up from x that has a file path or no embedding box. */
 t_jpatcher *file_patcher(t_jpatcher *x)
 {
-    for (int depth = 0; depth < kMaxDepth && x->p_path == 0 && x->p_box; depth++) {
+    for (int depth = 0; depth < MAX_DEPTH && x->p_path == 0 && x->p_box; depth++) {
         t_jpatcher *up = jpatcher_getparentpatcher(x);
         if (!up)
             break;

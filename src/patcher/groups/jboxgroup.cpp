@@ -25,6 +25,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/patcher_private.h"
 
 #include <algorithm>
 #include <cassert>
@@ -32,7 +33,9 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+using patcher_private::attr_name;
+
+plixclass *s_jboxgroup_class = nullptr;
 t_linklist *s_log = nullptr;   // the groups made since jboxgroup_beginlognewgroups; not owning
 
 /* ---------------------------------------------------------------- helpers */
@@ -110,13 +113,6 @@ bool view_locked(object *view)
     return view && object_attr_getlong(view, csym_locked) != 0;
 }
 
-symbol *attr_name(void *attr)
-{
-    if (!attr || !zgetfn(static_cast<object *>(attr), csym_getname))
-        return nullptr;
-    return static_cast<symbol *>(object_method(attr, csym_getname));
-}
-
 void renumber(t_jpatcher *x)
 {
     t_atom_long i = 1;
@@ -179,7 +175,7 @@ PLIX_EXTERN_C_BEGIN
 
 long jboxgroup_initclass(void)
 {
-    if (s_class)
+    if (s_jboxgroup_class)
         return 0;
     plixclass *c = class_new("jboxgroup", PLIX_METHOD(jboxgroup_new), PLIX_METHOD(jboxgroup_free),
                              static_cast<long>(sizeof(t_jboxgroup)), nullptr, A_GIMME, 0);
@@ -190,15 +186,15 @@ long jboxgroup_initclass(void)
     class_addmethod(c, PLIX_METHOD(jboxgroup_getindex_m), "getindex", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(jboxgroup_getboxes), "getboxes", A_CANT, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_jboxgroup_class = c;
     return 0;
 }
 
 t_jboxgroup *jboxgroup_new(symbol *, long argc, atom *argv)
 {
-    if (!s_class)
+    if (!s_jboxgroup_class)
         jboxgroup_initclass();
-    auto *g = static_cast<t_jboxgroup *>(object_alloc(s_class));
+    auto *g = static_cast<t_jboxgroup *>(object_alloc(s_jboxgroup_class));
     if (!g)
         return nullptr;
     g->g_index = 0;

@@ -11,6 +11,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 
@@ -34,6 +35,8 @@
 
 namespace {
 
+using patcher_private::boxes_of;
+
 /* The legacy box colour palette, entries 1 to 16, as 8-bit values. */
 const unsigned char k_boxcolors[16][3] = {
     {255, 255, 255}, {204, 156, 97}, {255, 189, 156}, {204, 140, 140}, {255, 156, 156}, {255, 227, 23},
@@ -41,15 +44,6 @@ const unsigned char k_boxcolors[16][3] = {
     {102, 102, 204}, {153, 102, 153}, {255, 92, 174}, {255, 138, 215}};
 
 const double k_scale_min = 1, k_scale_max = 10;
-
-std::vector<t_jbox *> boxes_of(t_jpatcher *x)
-{
-    std::vector<t_jbox *> out;
-    for (void *b : jpatcher_listitems(x->p_boxes))
-        if (b)
-            out.push_back(static_cast<t_jbox *>(b));
-    return out;
-}
 
 double clip_scale(double f)
 {

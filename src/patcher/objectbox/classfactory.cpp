@@ -26,11 +26,11 @@ typedef struct _jpatcher_classfactory {
     method f_maker;                 /* null: object_new_typed in f_namespace */
 } t_jpatcher_classfactory;
 
-plixclass *s_class = nullptr;
+plixclass *s_factory_class = nullptr;
 
 void classfactory_initclass()
 {
-    if (s_class)
+    if (s_factory_class)
         return;
     plixclass *c = class_new("jpatcher_classfactory", nullptr, nullptr, (long)sizeof(t_jpatcher_classfactory),
                              nullptr, 0);
@@ -38,7 +38,7 @@ void classfactory_initclass()
         return;
     class_addmethod(c, PLIX_METHOD(jpatcher_classfactory_anything), "anything", A_GIMME, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_factory_class = c;
 }
 
 } // namespace
@@ -48,9 +48,9 @@ extern "C" {
 object *jpatcher_classfactory_new(symbol *ns, method maker)
 {
     classfactory_initclass();
-    if (!s_class || !ns)
+    if (!s_factory_class || !ns)
         return nullptr;
-    auto *x = (t_jpatcher_classfactory *)object_alloc(s_class);
+    auto *x = (t_jpatcher_classfactory *)object_alloc(s_factory_class);
     if (!x)
         return nullptr;
     x->f_namespace = ns;
@@ -83,7 +83,7 @@ object *jpatcher_getclassfactory(t_jpatcher *x)
 
 object *jpatcher_classfactory_anything(object *factory, symbol *s, long argc, atom *argv)
 {
-    if (!factory || !s_class || object_class(factory) != s_class)
+    if (!factory || !s_factory_class || object_class(factory) != s_factory_class)
         return nullptr;
     auto *x = (t_jpatcher_classfactory *)factory;
     object *o = x->f_maker ? (object *)((t_classfactory_maker)x->f_maker)(x->f_namespace, s, argc, argv)

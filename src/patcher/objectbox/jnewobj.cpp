@@ -49,6 +49,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <cassert>
 #include <cstddef>
@@ -58,10 +59,12 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+using patcher_private::class_namespace_of;
+
+plixclass *s_jnewobj_class = nullptr;
 t_hashtab *s_substitutions = nullptr;   // class name -> owned text (a memory block)
 
-struct syms {
+struct newobj_symbols {
     symbol *empty, *box, *nobox, *p, *patcher, *jpatcher, *newobj, *newex, *donewobj, *pound_P, *pound_B,
         *noeval, *save, *save2, *patcher_key, *arguments, *vol, *newobj_subpatcher_template, *subpatcher_template,
         *box_key, *classnamespace, *saved_object_attributes, *frozen_object_attributes, *parameter_enable,
@@ -73,9 +76,9 @@ struct syms {
         *editwhenunlocked, *autofixwidth, *editonclick, *wordwrap, *fontsize, *fontname;
 };
 
-const syms &Y()
+const newobj_symbols &newobj_syms()
 {
-    static syms y;
+    static newobj_symbols y;
     static bool made = false;
     if (!made) {
         y.empty = csym_emptyname;
@@ -184,7 +187,7 @@ t_dictionary *dict_sub(t_dictionary *d, symbol *key)
 
 bool is_p_or_patcher(symbol *s)
 {
-    return s == Y().p || s == Y().patcher;
+    return s == newobj_syms().p || s == newobj_syms().patcher;
 }
 
 /* The first atom of the box text when it is a symbol, else null. */
@@ -196,20 +199,14 @@ symbol *first_symbol(t_jbox *b)
     return atom_getsym(&a);
 }
 
-/* The class namespace of a patcher's boxes: its "classnamespace", or "box" when that is unset or empty. */
-symbol *class_namespace_of(t_jpatcher *p)
-{
-    symbol *ns = p ? p->p_classnamespace : nullptr;
-    return ns && ns->s_name[0] ? ns : Y().box;
-}
-
 /* The UI class a symbol names in the namespace, or null; the object box itself never counts. */
 plixclass *ui_class_named(symbol *ns, symbol *name)
 {
     if (!name || is_p_or_patcher(name))
         return nullptr;
     plixclass *c = class_findbyname_casefree(ns, name);
-    if (!c || !class_is_ui(c) || c == s_class || c->c_sym == Y().newobj || c->c_sym == Y().newex)
+    if (!c || !class_is_ui(c) || c == s_jnewobj_class || c->c_sym == newobj_syms().newobj ||
+        c->c_sym == newobj_syms().newex)
         return nullptr;
     return c;
 }
@@ -219,10 +216,10 @@ bool names_object_box(symbol *ns, symbol *name)
 {
     if (!name)
         return false;
-    if (name == Y().newobj || name == Y().newex)
+    if (name == newobj_syms().newobj || name == newobj_syms().newex)
         return true;
     plixclass *c = class_findbyname_casefree(ns, name);
-    return c && (c == s_class || c->c_sym == Y().newobj || c->c_sym == Y().newex);
+    return c && (c == s_jnewobj_class || c->c_sym == newobj_syms().newobj || c->c_sym == newobj_syms().newex);
 }
 
 /* Copies the first two numbers of d's rect (or position) under position in nd, unless nd has either. */
@@ -255,7 +252,7 @@ void copy_entry(t_dictionary *nd, t_dictionary *d, symbol *key, symbol *as)
    (which is freed). Null when the patcher cannot make it. */
 t_jbox *make_ui_box(t_jbox *b, t_jpatcher *p, plixclass *c, t_dictionary *d)
 {
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     t_dictionary *nd = dictionary_new();
     if (!nd) {
         if (csym_pound_B->s_thing == (object *)b)
@@ -302,7 +299,7 @@ t_jbox *make_ui_box(t_jbox *b, t_jpatcher *p, plixclass *c, t_dictionary *d)
 /* Step 4, subpatcher: a "jpatcher" made with this box as its box. */
 object *make_subpatcher(t_jbox *b, t_jpatcher *p, t_dictionary *d)
 {
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     t_dictionary *sub = dict_sub(d, y.patcher_key);
     t_dictionary *made = nullptr;
     t_dictionary *arg = d;
@@ -345,7 +342,7 @@ object *eval_saved_messages(t_jpatcher *p, t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, Y().save, &ac, &av) != PLIX_ERR_NONE || ac <= 0)
+    if (dictionary_getatoms(d, newobj_syms().save, &ac, &av) != PLIX_ERR_NONE || ac <= 0)
         return nullptr;
     t_atombuf *buf = atombuf_new(ac, av);
     if (!buf)
@@ -367,10 +364,10 @@ object *eval_saved_messages(t_jpatcher *p, t_dictionary *d)
    null when that is not known. */
 t_jpatcher *made_for(object *o)
 {
-    if (object_classname_compare(o, Y().jpatcher))
+    if (object_classname_compare(o, newobj_syms().jpatcher))
         return ((t_jpatcher *)o)->p_creator;
     object *op = nullptr;
-    return object_obex_lookup(o, Y().pound_P, &op) == PLIX_ERR_NONE ? (t_jpatcher *)op : nullptr;
+    return object_obex_lookup(o, newobj_syms().pound_P, &op) == PLIX_ERR_NONE ? (t_jpatcher *)op : nullptr;
 }
 
 /* Whether b may take o as its object: never b's own patcher or one above it, a box, or an object that another
@@ -378,7 +375,7 @@ t_jpatcher *made_for(object *o)
    still in use. */
 bool adoptable(t_jbox *b, t_jpatcher *p, object *o)
 {
-    if (!o || o == (object *)b || object_class(o) == s_class)
+    if (!o || o == (object *)b || object_class(o) == s_jnewobj_class)
         return false;
     int depth = 0;
     for (t_jpatcher *up = p; up && depth < 4096; up = jpatcher_getparentpatcher(up), depth++)
@@ -387,13 +384,14 @@ bool adoptable(t_jbox *b, t_jpatcher *p, object *o)
     t_jbox *holder = jpatcher_getjboxfromobj(o);
     if (holder && holder != b)
         return false;
-    return !object_classname_compare(o, Y().jpatcher) || !((t_jpatcher *)o)->p_box || ((t_jpatcher *)o)->p_box == b;
+    return !object_classname_compare(o, newobj_syms().jpatcher) || !((t_jpatcher *)o)->p_box ||
+           ((t_jpatcher *)o)->p_box == b;
 }
 
 /* Step 8: the saved attributes of the object (and the frozen ones), "parameter_enable" last. */
 void apply_saved_attributes(t_jbox *b, object *o, t_dictionary *d)
 {
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     long sac = 0;
     atom *sav = nullptr;
     if (dictionary_getatoms(d, y.save2, &sac, &sav) == PLIX_ERR_NONE && sac > 0)
@@ -472,7 +470,7 @@ void name_subpatcher(t_jpatcher *x, long ac, atom *av)
 {
     if (!x || ac <= 0 || !av)
         return;
-    if (zgetfn((object *)x, atom_getsym(av)) && object_attr_get(x, Y().name)) {
+    if (zgetfn((object *)x, atom_getsym(av)) && object_attr_get(x, newobj_syms().name)) {
         // The patcher's own "p" and "patcher" messages set its "name" attribute, once it has one.
         aeval(ac, av, 0, nullptr, (object *)x);
         return;
@@ -486,7 +484,7 @@ void setup_textfield(t_jbox *b)
     object *tf = b->b_textfield;
     if (!tf)
         return;
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     if (object_attr_get(tf, y.editwhenunlocked))
         object_attr_setlong(tf, y.editwhenunlocked, 1);
     if (object_attr_get(tf, y.autofixwidth))
@@ -512,9 +510,9 @@ const char *dict_text(t_dictionary *d)
 {
     const char *text = nullptr;
     symbol *s = nullptr;
-    if (dictionary_getstring(d, Y().text, &text) == PLIX_ERR_NONE && text)
+    if (dictionary_getstring(d, newobj_syms().text, &text) == PLIX_ERR_NONE && text)
         return text;
-    if (dictionary_getsym(d, Y().text, &s) == PLIX_ERR_NONE && s)
+    if (dictionary_getsym(d, newobj_syms().text, &s) == PLIX_ERR_NONE && s)
         return s->s_name;
     return nullptr;
 }
@@ -540,7 +538,7 @@ bool has_separator(const char *text)
 /* Everything the constructor does after the box header is ready; answers the box to hand back. */
 t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
 {
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     const t_atom_long donewobj = dict_long(d, y.donewobj);
     symbol *ns = class_namespace_of(p);
     const t_atom_long noeval = dict_long(d, y.noeval);
@@ -674,7 +672,7 @@ void copy_box_attr(t_dictionary *d, t_jbox *b, symbol *name)
 /* Step 5-8 of "enter": the patcher replaces the box by one made from the new text, keeping its cords. */
 void enter_replace(t_jbox *b, const char *text, const std::string &name, bool ui)
 {
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     t_dictionary *d = dictionary_sprintf("@plixclass %s", "newobj");
     if (!d)
         return;
@@ -829,23 +827,23 @@ void jnewobj_mousedoubleclick(t_jbox *b, object *view, t_pt pt, long modifiers)
     object *o = b ? b->b_firstin : nullptr;
     if (!o || o == (object *)b)
         return;
-    if (method f = zgetfn(o, Y().dblclick)) {
+    if (method f = zgetfn(o, newobj_syms().dblclick)) {
         f(o);
         return;
     }
-    if (zgetfn(o, Y().mousedoubleclick))
-        object_method(o, Y().mousedoubleclick, view, &pt, modifiers);
+    if (zgetfn(o, newobj_syms().mousedoubleclick))
+        object_method(o, newobj_syms().mousedoubleclick, view, &pt, modifiers);
 }
 
 /* Called as the console calls it, with the box alone: the name is the answer. */
 symbol *jnewobj_postname(t_jbox *b)
 {
     if (!b)
-        return Y().empty;
+        return newobj_syms().empty;
     if (!b->b_bogus)
-        return b->b_firstin && b->b_firstin != (object *)b ? object_classname(b->b_firstin) : Y().empty;
+        return b->b_firstin && b->b_firstin != (object *)b ? object_classname(b->b_firstin) : newobj_syms().empty;
     symbol *s = first_symbol(b);
-    return s ? s : Y().empty;
+    return s ? s : newobj_syms().empty;
 }
 
 long jnewobj_noautolockunselected(t_jbox *b)
@@ -884,7 +882,7 @@ extern "C" {
 
 long jnewobj_initclass(void)
 {
-    if (s_class)
+    if (s_jnewobj_class)
         return 0;
     plixclass *c = class_new("newobj", PLIX_METHOD(jnewobj_new), PLIX_METHOD(jnewobj_free), (long)sizeof(t_jnewobj),
                              nullptr, A_GIMME, 0);
@@ -965,12 +963,12 @@ long jnewobj_initclass(void)
     // No "notify" yet, as for every box (jbox_initclass): the kernel skips a client without the method.
 
     jnewobj_addstandardtransforms(c);
-    class_register(Y().box, c);
+    class_register(newobj_syms().box, c);
     // The application's "definesubstitution" stores its texts here.
     if (g_appsettings_seams.substitute_set == g_appsettings_seams_defaults.substitute_set)
         g_appsettings_seams.substitute_set = substitute_set;
-    class_alias(c, Y().newex);
-    s_class = c;
+    class_alias(c, newobj_syms().newex);
+    s_jnewobj_class = c;
     return 0;
 }
 
@@ -978,12 +976,12 @@ long jnewobj_initclass(void)
 
 void *jnewobj_new(symbol *, long argc, atom *argv)
 {
-    if (!s_class)
+    if (!s_jnewobj_class)
         jnewobj_initclass();
     auto *d = (t_dictionary *)object_dictionaryarg(argc, argv);
-    if (!d || !s_class)
+    if (!d || !s_jnewobj_class)
         return nullptr;
-    auto *x = (t_jnewobj *)object_alloc(s_class);
+    auto *x = (t_jnewobj *)object_alloc(s_jnewobj_class);
     if (!x)
         return nullptr;
     t_jbox *b = &x->j_box;
@@ -1018,7 +1016,7 @@ void jnewobj_free(t_jbox *b)
     b->b_ob.o_inlet = nullptr;
     b->b_ob.o_outlet = nullptr;
     if (o && o != (object *)b) {
-        if (object_classname_compare(o, Y().jpatcher) && ((t_jpatcher *)o)->p_box == b)
+        if (object_classname_compare(o, newobj_syms().jpatcher) && ((t_jpatcher *)o)->p_box == b)
             ((t_jpatcher *)o)->p_box = nullptr;
         freeobject(o);
     }
@@ -1065,9 +1063,11 @@ void jnewobj_enter(t_jbox *b)
         const bool sameclass = c && (c->c_flags & JNEWOBJ_CLASS_FLAG_NEWTEXT) && name == c->c_sym->s_name;
         const bool subpatcher = jnewobj_containspatcher(b) && text_begins_with_patcher(text.c_str());
         if (sameclass || subpatcher) {
-            object *frozen = object_attr_get(b, Y().frozen_text) ? object_attr_getobj(b, Y().frozen_text) : nullptr;
+            object *frozen = object_attr_get(b, newobj_syms().frozen_text)
+                                 ? object_attr_getobj(b, newobj_syms().frozen_text)
+                                 : nullptr;
             if (frozen) {
-                object_attr_setobj(b, Y().frozen_text, nullptr);
+                object_attr_setobj(b, newobj_syms().frozen_text, nullptr);
                 object_free(frozen);
             }
             char *cursor = const_cast<char *>(text.c_str());
@@ -1075,7 +1075,7 @@ void jnewobj_enter(t_jbox *b)
             if (!b->b_binbuf)
                 return;
             jbox_updatetextfield(b);
-            if (subpatcher && object_classname_compare(o, Y().jpatcher))
+            if (subpatcher && object_classname_compare(o, newobj_syms().jpatcher))
                 name_subpatcher((t_jpatcher *)o, (long)atombuf_count(b->b_binbuf), b->b_binbuf->a_argv);
             else
                 atombuf_eval(b->b_binbuf, 0, nullptr, o);
@@ -1091,7 +1091,7 @@ long jnewobj_stdargs(t_dictionary *d, symbol *s, long argc, atom *argv)
 {
     if (!d)
         return 0;
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     if (s == y.newobj)
         dictionary_appendlong(d, y.donewobj, 1);
     if (argc >= 3 && argv) {
@@ -1135,8 +1135,8 @@ void jnewobj_settextmargins(t_jbox *b, t_jpatcher *p)
         return;
     const double tb = (p && p->p_tallnewobj) ? 6. : 4.;
     // Until the view's text field arrives, the stand-in keeps fixed margins and has no such message.
-    if (zgetfn(b->b_textfield, Y().settextmargins))
-        object_method(b->b_textfield, Y().settextmargins, 4., tb, 4., tb);
+    if (zgetfn(b->b_textfield, newobj_syms().settextmargins))
+        object_method(b->b_textfield, newobj_syms().settextmargins, 4., tb, 4., tb);
 }
 
 /* ---- Saving ---- */
@@ -1148,7 +1148,7 @@ void jnewobj_jsave(t_jbox *b, t_dictionary *d)
     object *o = b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
     if (!o)
         return;
-    const syms &y = Y();
+    const newobj_symbols &y = newobj_syms();
     // A patcher loaded from a file into another kind of text saves nothing here.
     if (object_classname_compare(o, y.jpatcher) && !jnewobj_containspatcher(b))
         return;
@@ -1225,5 +1225,5 @@ const char *substitute_lookup(symbol *name, const char *text)
 
 plixclass *jnewobj_class(void)
 {
-    return s_class;
+    return s_jnewobj_class;
 }

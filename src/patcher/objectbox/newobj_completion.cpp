@@ -24,6 +24,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_private.h"
 
 #include <algorithm>
 #include <cassert>
@@ -33,6 +34,8 @@
 #include <vector>
 
 namespace {
+
+using patcher_private::subdictionary;
 
 symbol *namespace_of(t_jbox *b)
 {
@@ -150,14 +153,6 @@ const char *text_of(t_dictionary *d, symbol *key)
     if (dictionary_getatom(d, key, &a) == 0 && atom_gettype(&a) == A_SYM)
         return atom_getsym(&a)->s_name;
     return nullptr;
-}
-
-t_dictionary *subdictionary(t_dictionary *d, symbol *key)
-{
-    object *sub = nullptr;
-    if (!d || !dictionary_entryisdictionary(d, key) || dictionary_getdictionary(d, key, &sub) != 0)
-        return nullptr;
-    return reinterpret_cast<t_dictionary *>(sub);
 }
 
 /* The keys of a dictionary in their order (the caller frees them with dictionary_freekeys). */

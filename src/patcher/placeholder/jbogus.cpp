@@ -56,14 +56,14 @@ namespace {
 plixclass *s_jbogus_class;
 plixclass *s_juibogus_class;
 
-struct syms {
+struct bogus_symbols {
     symbol *box, *jbogus, *juibogus, *pound_P, *pound_B, *realclass, *arguments, *plixclass, *id, *varname,
         *atom_, *long_, *save, *bogus, *object_bogus_color;
 };
 
-const syms &S()
+const bogus_symbols &bogus_syms()
 {
-    static const syms s = {csym_box,      csym_jbogus,    csym_juibogus, csym_pound_P,
+    static const bogus_symbols s = {csym_box,      csym_jbogus,    csym_juibogus, csym_pound_P,
                            csym_pound_B,       csym_realclass, csym_arguments, csym_plixclass,
                            csym_id,       csym_varname,   csym_atom,      csym_long,
                            csym_save,     csym_bogus,     psym_object_bogus_color};
@@ -170,7 +170,7 @@ juibogus_saved *saved_new(t_dictionary *d)
         return nullptr;
     std::vector<symbol *> keys;
     each_entry(d, [&keys](t_dictionary_entry *e) {
-        if (e->key != S().pound_P && e->key != S().realclass)
+        if (e->key != bogus_syms().pound_P && e->key != bogus_syms().realclass)
             keys.push_back(e->key);
     });
     keys.push_back(nullptr);
@@ -210,10 +210,10 @@ void saved_snapshot(t_juibogus *x)
 {
     juibogus_saved *s = x->j_saved;
     each_entry(s->saved, [x, s](t_dictionary_entry *e) {
-        if (e->key == S().plixclass || !object_attr_get(x, e->key))
+        if (e->key == bogus_syms().plixclass || !object_attr_get(x, e->key))
             return;
         juibogus_saved::snap sn{e->key, attr_value((object *)x, e->key), true};
-        if (e->key == S().id || e->key == S().varname) {
+        if (e->key == bogus_syms().id || e->key == bogus_syms().varname) {
             // Names the patcher had to replace (a paste, a clash) are saved as they are now.
             // A name the box did not take at all (none is given to a box that cannot be named) stays as read.
             const char *was = name_of_entry(e->value);
@@ -303,7 +303,7 @@ long jbogus_initclass(void)
 {
     if (s_jbogus_class)
         return 0;
-    const syms &y = S();
+    const bogus_symbols &y = bogus_syms();
     plixclass *c = class_new("jbogus", PLIX_METHOD(jbogus_new), nullptr, (long)sizeof(object), nullptr, 0);
     if (!c)
         return -1;
@@ -361,7 +361,7 @@ long object_addattrs_fromdictionary_cb(void *entry, void *record)
     auto *r = static_cast<addattrs_record *>(record);
     if (!e || !r || !r->b || !e->key)
         return 0;
-    const syms &y = S();
+    const bogus_symbols &y = bogus_syms();
     if (e->key == y.arguments || e->key == y.pound_P || object_attr_get(r->b, e->key))
         return 0;
     object *a = attribute_new(e->key->s_name, y.atom_, 0, nullptr, nullptr);
@@ -404,7 +404,7 @@ void *juibogus_new(symbol *, long argc, atom *argv)
     // The attributes take their values from the box's own copy, which lives as long as they do.
     attr_dictionary_process(x, saved->live);
     atom rc;
-    if (dictionary_getatom(d, S().realclass, &rc) == PLIX_ERR_NONE) {
+    if (dictionary_getatom(d, bogus_syms().realclass, &rc) == PLIX_ERR_NONE) {
         const char *t = text_of(rc);
         if (t)
             x->j_realclass = gensym(t);
@@ -430,7 +430,7 @@ void juibogus_appendtodictionary(t_jbox *b, t_dictionary *d)
         return;
     auto *x = reinterpret_cast<t_juibogus *>(b);
     juibogus_saved *s = x->j_saved;
-    const syms &y = S();
+    const bogus_symbols &y = bogus_syms();
     if (!s) {
         jbox_appendtodictionary(b, d);
         return;
@@ -535,7 +535,7 @@ void jbogus_helpname(object *o, char *text)
         return;
     std::strcpy(text, "jbogus");
     object *box = nullptr;
-    if (!o || object_obex_lookup(o, S().pound_B, &box) != PLIX_ERR_NONE || !box)
+    if (!o || object_obex_lookup(o, bogus_syms().pound_B, &box) != PLIX_ERR_NONE || !box)
         return;
     const char *t = textfield_gettext(reinterpret_cast<t_jbox *>(box)->b_textfield);
     while (t && (*t == ' ' || *t == '\t' || *t == '\n'))

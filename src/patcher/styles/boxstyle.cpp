@@ -39,8 +39,6 @@ namespace {
 plixclass *s_style_class;
 plixclass *s_inheritab_class;
 
-symbol *S(const char *s) { return gensym(s); }
-
 /* Atoms as a style stores them: text objects become their symbols. */
 std::vector<atom> normalised(long argc, const atom *argv)
 {
@@ -178,7 +176,7 @@ std::vector<symbol *> written_names()
 {
     std::vector<symbol *> v;
     for (const style_attrdecl &a : k_style_attrs)
-        v.push_back(S(a.name));
+        v.push_back(gensym(a.name));
     v.push_back(style_syms().parentstyle);
     long n = 0;
     symbol **keys = nullptr;
@@ -295,8 +293,8 @@ void copy_internal(object *obj, t_style *source, t_style *target, long clone, in
 
 void set_default(t_style *g, const char *attr, long argc, atom *argv)
 {
-    style_setvalueof_locked(g, S(attr), style_syms().dflt, argc, argv);
-    inheritab_setflag_locked((object *)g, S(attr), 1, 1, 0);
+    style_setvalueof_locked(g, gensym(attr), style_syms().dflt, argc, argv);
+    inheritab_setflag_locked((object *)g, gensym(attr), 1, 1, 0);
 }
 
 void set_default_rgba(t_style *g, const char *attr, double r, double gr, double b, double a)
@@ -311,11 +309,11 @@ void set_default_rgba(t_style *g, const char *attr, double r, double gr, double 
 
 void default_font(symbol **name, double *size)
 {
-    *name = S("Arial");
+    *name = gensym("Arial");
     *size = 12;
     g_jpatcher_seams.defaultfont(name, size);
     if (!*name)
-        *name = S("Arial");
+        *name = gensym("Arial");
 }
 
 } // namespace
@@ -326,51 +324,51 @@ const style_symbols &style_syms()
 {
     static const style_symbols y = [] {
         style_symbols s{};
-        s.empty = S("");
-        s.style = S("style");
-        s.parentstyle = S("parentstyle");
-        s.stylemap = S("stylemap");
-        s.stylemaptab = S("stylemaptab");
-        s.style_attrlookup = S("style_attrlookup");
-        s.style_getparent = S("style_getparent");
-        s.get_default = S("get_default");
-        s.set_default = S("set_default");
-        s.get_filterset = S("get_filterset");
-        s.inheritab = S("inheritab");
-        s.styletab = S("__styletab__");
-        s.multi = S("multi");
-        s.name = S("name");
-        s.classname = S("classname");
-        s.dflt = S("default");
-        s.global = S("global");
-        s.gradient = S("gradient");
-        s.type = S("type");
-        s.color = S("color");
-        s.color1 = S("color1");
-        s.color2 = S("color2");
-        s.angle = S("angle");
-        s.proportion = S("proportion");
-        s.fill = S("fill");
-        s.defaultattr = S("defaultattr");
-        s.setdefaultattr = S("setdefaultattr");
-        s.get = S("get");
-        s.set = S("set");
-        s.paint = S("paint");
-        s.save = S("save");
-        s.label = S("label");
-        s.category = S("category");
-        s.stylenames = S("stylenames");
-        s.jpatcher = S("jpatcher");
-        s.pound_P = S("#P");
-        s.attr_modified = S("attr_modified");
-        s.dictionary_marker = S("_dictionary");
-        s.styles = S("styles");
-        s.pointer = S("pointer");
-        s.setmethod = S("setmethod");
-        s.symbol_t = S("symbol");
-        s.long_t = S("long");
-        s.float64_t = S("float64");
-        s.char_t = S("char");
+        s.empty = gensym("");
+        s.style = gensym("style");
+        s.parentstyle = gensym("parentstyle");
+        s.stylemap = gensym("stylemap");
+        s.stylemaptab = gensym("stylemaptab");
+        s.style_attrlookup = gensym("style_attrlookup");
+        s.style_getparent = gensym("style_getparent");
+        s.get_default = gensym("get_default");
+        s.set_default = gensym("set_default");
+        s.get_filterset = gensym("get_filterset");
+        s.inheritab = gensym("inheritab");
+        s.styletab = gensym("__styletab__");
+        s.multi = gensym("multi");
+        s.name = gensym("name");
+        s.classname = gensym("classname");
+        s.dflt = gensym("default");
+        s.global = gensym("global");
+        s.gradient = gensym("gradient");
+        s.type = gensym("type");
+        s.color = gensym("color");
+        s.color1 = gensym("color1");
+        s.color2 = gensym("color2");
+        s.angle = gensym("angle");
+        s.proportion = gensym("proportion");
+        s.fill = gensym("fill");
+        s.defaultattr = gensym("defaultattr");
+        s.setdefaultattr = gensym("setdefaultattr");
+        s.get = gensym("get");
+        s.set = gensym("set");
+        s.paint = gensym("paint");
+        s.save = gensym("save");
+        s.label = gensym("label");
+        s.category = gensym("category");
+        s.stylenames = gensym("stylenames");
+        s.jpatcher = gensym("jpatcher");
+        s.pound_P = gensym("#P");
+        s.attr_modified = gensym("attr_modified");
+        s.dictionary_marker = gensym("_dictionary");
+        s.styles = gensym("styles");
+        s.pointer = gensym("pointer");
+        s.setmethod = gensym("setmethod");
+        s.symbol_t = gensym("symbol");
+        s.long_t = gensym("long");
+        s.float64_t = gensym("float64");
+        s.char_t = gensym("char");
         return s;
     }();
     return y;
@@ -810,7 +808,7 @@ long style_initclass(void)
     class_addmethod(c, PLIX_METHOD(style_setvalueof), "style_setvalueof", A_CANT, 0);
     for (const style_attrdecl &a : k_style_attrs) {
         // Stored-value attributes: whatever their own accessors did would stay inside the attribute.
-        object *attr = attribute_new(a.name, S(a.type), 0, nullptr, nullptr);
+        object *attr = attribute_new(a.name, gensym(a.type), 0, nullptr, nullptr);
         if (attr && class_addattr(c, attr) != PLIX_ERR_NONE) {
             object_free(attr);
             continue;

@@ -6,6 +6,7 @@
 ** section, its position and, when the text is at hand, its line; nothing else of the file is lost.
 */
 #include "ui/interface/interface.h"
+#include "ui/interface/interface_private.h"
 #include "ui/services/commands/commands_private.h"
 
 #include <juce_events/juce_events.h>
@@ -266,11 +267,6 @@ extern "C" {
 
 /* ---- Records of the other sections ---- */
 
-static void *record_classnew(void)
-{
-    return nullptr;
-}
-
 static void jmenubar_free(t_jmenubar *b)
 {
     if (b->b_menus)
@@ -283,6 +279,8 @@ static void jcommandgroup_free(t_jcommandgroup *g)
     free_symarray(g->g_commands);
     g->g_commands = nullptr;
 }
+
+using interface_private::record_classnew;
 
 static plixclass *record_class(const char *name, method mfree, long size)
 {

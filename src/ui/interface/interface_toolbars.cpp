@@ -5,6 +5,7 @@
 ** shutdown, since windows may hold it). A menu bar record does not own its menus. Main thread only.
 */
 #include "ui/interface/interface.h"
+#include "ui/interface/interface_private.h"
 #include "ui/services/commands/commands_private.h"
 
 #include "kernel/containers/linklist.h"
@@ -55,10 +56,7 @@ void *toolbaritem_getlabel_method(t_jtoolbaritem *item, symbol **out)
     return nullptr;
 }
 
-void *record_classnew()
-{
-    return nullptr;
-}
+using interface_private::record_classnew;
 
 void jtoolbar_free(t_jtoolbar *t)
 {

@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char *const k_childvar = "PLIX_TEST_INSTALLED_THEMES";
+const char *const k_themes_childvar = "PLIX_TEST_INSTALLED_THEMES";
 
 void expect_on(const char *id, double r, double g, double b, double a)
 {
@@ -110,7 +110,7 @@ TEST(InterfaceColours, SetcolorTakesExactlyAnIdAndFourNumbers)
    then start-up has run from the installation. */
 TEST(InterfaceColoursInstalled, DISABLED_StartUpLoadedTheDefaultThemeAndTheMessagesUseTheThemesFolder)
 {
-    const char *themes = std::getenv(k_childvar);
+    const char *themes = std::getenv(k_themes_childvar);
     ASSERT_NE(themes, nullptr) << "run by InterfaceColours.AnInstalledApplicationLoadsItsDefaultTheme only";
     ASSERT_NE(app_interfaces_folder(), 0);
     ASSERT_NE(app_themes_folder(), 0);
@@ -174,7 +174,7 @@ TEST(InterfaceColours, AnInstalledApplicationLoadsItsDefaultTheme)
     for (char **e = environ; *e; e++)
         if (std::string(*e).rfind("GTEST_", 0) != 0)   // not the shard of the parent's run
             env.push_back(*e);
-    env.push_back(std::string(k_childvar) + "=" + themes.string());
+    env.push_back(std::string(k_themes_childvar) + "=" + themes.string());
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());

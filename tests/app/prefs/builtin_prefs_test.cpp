@@ -21,15 +21,6 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
-namespace {
-
-long attrattr(const char *name, const char *aa)
-{
-    return object_attr_attr_getlong(gensym("plix")->s_thing, gensym(name), gensym(aa));
-}
-
-} // namespace
-
 TEST_F(PrefsTest, EventIntervalBelowOneIsStoredAsOne)
 {
     rebind(true);

@@ -30,7 +30,7 @@ extern char **environ;
 
 namespace {
 
-const char *const k_childvar = "PLIX_TEST_KILLED_SAVE";
+const char *const k_killed_childvar = "PLIX_TEST_KILLED_SAVE";
 
 /* The hidden temporary files in folder that belong to saves of name. */
 std::vector<std::string> temporaries(const std::string &folder, const std::string &name)
@@ -56,7 +56,7 @@ void age(const std::string &file, time_t seconds)
 struct WriterMode {
     WriterMode()
     {
-        const char *target = std::getenv(k_childvar);
+        const char *target = std::getenv(k_killed_childvar);
         if (!target)
             return;
         int fd = -1;
@@ -88,7 +88,7 @@ pid_t kill_a_save_of(const std::string &target)
     std::vector<std::string> env;
     for (char **e = environ; *e; e++)
         env.push_back(*e);
-    env.push_back(std::string(k_childvar) + "=" + target);
+    env.push_back(std::string(k_killed_childvar) + "=" + target);
     std::vector<char *> envp;
     for (std::string &e : env)
         envp.push_back(e.data());

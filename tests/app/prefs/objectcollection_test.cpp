@@ -32,7 +32,7 @@ Names list(const char *ns, const char *listname = "recent", const char *kind = "
     return out;
 }
 
-void add(const char *ns, const char *name, const char *listname = "recent")
+void add_text(const char *ns, const char *name, const char *listname = "recent")
 {
     objectcollection_addtext(gensym(ns), csym_newobj, gensym(listname), gensym(name));
 }
@@ -105,8 +105,8 @@ TEST_F(ObjectCollection, InsertionRules)
 TEST_F(ObjectCollection, RecentKeepsTwentyOtherListsTheirOwnBound)
 {
     for (int i = 1; i <= OBJECTCOLLECTION_LIST_MAX + 5; i++) {
-        add("box", ("n" + std::to_string(i)).c_str());
-        add("box", ("n" + std::to_string(i)).c_str(), "favorite");
+        add_text("box", ("n" + std::to_string(i)).c_str());
+        add_text("box", ("n" + std::to_string(i)).c_str(), "favorite");
     }
     EXPECT_EQ(list("box"), numbered(OBJECTCOLLECTION_LIST_MAX - 14, OBJECTCOLLECTION_LIST_MAX + 5));
     EXPECT_EQ(list("box", "favorite"), numbered(6, OBJECTCOLLECTION_LIST_MAX + 5));
@@ -114,13 +114,13 @@ TEST_F(ObjectCollection, RecentKeepsTwentyOtherListsTheirOwnBound)
 
 TEST_F(ObjectCollection, SavesOnceAfterAChangeAndNotAfterARepeat)
 {
-    add("box", "metro");
-    add("box", "line");
+    add_text("box", "metro");
+    add_text("box", "line");
     EXPECT_FALSE(saved());   // the save waits for the main queue
     run_queue();
     ASSERT_TRUE(saved());
     forgetSaved();
-    add("box", "line");   // already first: no change, no save
+    add_text("box", "line");   // already first: no change, no save
     run_queue();
     EXPECT_FALSE(saved());
 }
@@ -128,9 +128,9 @@ TEST_F(ObjectCollection, SavesOnceAfterAChangeAndNotAfterARepeat)
 TEST_F(ObjectCollection, ListsComeBackInOrderAfterARestartAndNamespacesStaySeparate)
 {
     for (const char *n : {"metro", "line", "toggle", "metro"})
-        add("box", n);
-    add("domain", "osc");
-    add("box", "print", "favorite");
+        add_text("box", n);
+    add_text("domain", "osc");
+    add_text("box", "print", "favorite");
     restart();
     EXPECT_EQ(list("box"), (Names{"metro", "toggle", "line"}));
     EXPECT_EQ(list("box", "favorite"), (Names{"print"}));

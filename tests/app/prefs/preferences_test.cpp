@@ -46,11 +46,6 @@ void define_all()
     preferences_defineoption("p_opt", "An Option", "Test", &g_opt_a, notifier, 0);
 }
 
-long attrattr(const char *name, const char *aa)
-{
-    return object_attr_attr_getlong(gensym("plix")->s_thing, gensym(name), gensym(aa));
-}
-
 long saves(long code = PREFERENCES_CLIENT_SAVED)
 {
     long n = 0;

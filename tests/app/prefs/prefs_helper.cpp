@@ -10,6 +10,7 @@
 #include "app/prefs/prefs_private.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -76,6 +77,11 @@ void recording_client(long code, short path)
     g_clientcalls.push_back({code, path});
 }
 
+long attrattr(const char *name, const char *aa)
+{
+    return object_attr_attr_getlong(gensym("plix")->s_thing, gensym(name), gensym(aa));
+}
+
 const std::string &prefs_test_root()
 {
     return g_root.root;
@@ -104,6 +110,9 @@ object *prefs_test_object_new(bool builtin)
 void PrefsTest::SetUp()
 {
     static int count = 0;
+    // Whatever "plix" named before (the application object the other suites of this executable use) is
+    // named again after the test, whichever suites ran before or after this one.
+    bound_ = gensym("plix")->s_thing;
     config_ = prefs_test_root() + "/t" + std::to_string(++count);
     std::filesystem::create_directories(config_);
     setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
@@ -121,6 +130,7 @@ void PrefsTest::TearDown()
     gensym("plix")->s_thing = nullptr;
     drop();
     run_queue();
+    gensym("plix")->s_thing = bound_;
 }
 
 void PrefsTest::drop()

@@ -37,7 +37,11 @@ protected:
 
     std::string config_;
     object *obj_ = nullptr;
+    object *bound_ = nullptr;   // what "plix" named before the test
 };
+
+/* An attribute's attribute (such as "save") of the object bound to "plix". */
+long attrattr(const char *name, const char *aa);
 
 /* Client calls heard by the recording client: (code, path) pairs. */
 struct ClientCall {

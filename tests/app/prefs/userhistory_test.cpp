@@ -40,7 +40,7 @@ std::vector<std::string> texts(const std::vector<Found> &f)
     return out;
 }
 
-void add(const char *text, const char *other = nullptr)
+void add_entry(const char *text, const char *other = nullptr)
 {
     userhistory_add(gensym("newobj"), gensym(text), gensym("object"), other ? gensym(other) : nullptr);
 }
@@ -67,22 +67,22 @@ protected:
 
 TEST_F(UserHistory, RetypedNamesMoveToTheFrontWithANewDate)
 {
-    add("metro");
-    add("metro");
-    add("metro");
-    add("line");
+    add_entry("metro");
+    add_entry("metro");
+    add_entry("metro");
+    add_entry("line");
     const auto all = search("newobj", "");
     ASSERT_EQ(texts(all), (std::vector<std::string>{"line", "metro"}));
     EXPECT_GT(all[0].date, all[1].date);
-    add("metro");
+    add_entry("metro");
     EXPECT_EQ(texts(search("newobj", "")), (std::vector<std::string>{"metro", "line"}));
 }
 
 TEST_F(UserHistory, SearchIsACaseSensitiveSubstringMatchInListOrder)
 {
-    add("metronome");
-    add("gnome");
-    add("nomad");
+    add_entry("metronome");
+    add_entry("gnome");
+    add_entry("nomad");
     EXPECT_EQ(texts(search("newobj", "ome")), (std::vector<std::string>{"gnome", "metronome"}));
     EXPECT_TRUE(search("newobj", "Ome").empty());
     EXPECT_EQ(texts(search("newobj", "nom")), (std::vector<std::string>{"nomad", "gnome", "metronome"}));
@@ -90,7 +90,7 @@ TEST_F(UserHistory, SearchIsACaseSensitiveSubstringMatchInListOrder)
 
 TEST_F(UserHistory, AKeyNeverUsedWritesNothing)
 {
-    add("metro");
+    add_entry("metro");
     long n = 0;
     t_historyentry *v = reinterpret_cast<t_historyentry *>(this);   // must stay untouched
     userhistory_search(gensym("message"), "", &n, &v);
@@ -101,8 +101,8 @@ TEST_F(UserHistory, AKeyNeverUsedWritesNothing)
 TEST_F(UserHistory, ARestartKeepsTheOrderAndRenumbersTheDates)
 {
     for (const char *t : {"a", "b", "c", "b", "d"})
-        add(t);
-    add("e", "second");
+        add_entry(t);
+    add_entry("e", "second");
     restart();
     const auto back = search("newobj", "");
     ASSERT_EQ(texts(back), (std::vector<std::string>{"e", "d", "b", "c", "a"}));
@@ -113,14 +113,14 @@ TEST_F(UserHistory, ARestartKeepsTheOrderAndRenumbersTheDates)
     EXPECT_EQ(back[1].kind, "object");
     const std::string file = read("userhistory.plixpref");
     EXPECT_EQ(file.find("othertext"), file.rfind("othertext")) << "only the entry that has one saves it";
-    add("f");
+    add_entry("f");
     EXPECT_EQ(search("newobj", "f").at(0).date, 6);
 }
 
 TEST_F(UserHistory, AKeyKeepsAtMostTheBoundDroppingTheOldest)
 {
     for (int i = 0; i < USERHISTORY_MAXENTRIES + 20; i++)
-        add(("name" + std::to_string(i)).c_str());
+        add_entry(("name" + std::to_string(i)).c_str());
     const auto all = search("newobj", "");
     ASSERT_EQ((long)all.size(), (long)USERHISTORY_MAXENTRIES);
     EXPECT_EQ(all.front().text, "name" + std::to_string(USERHISTORY_MAXENTRIES + 19));
@@ -136,7 +136,7 @@ TEST_F(UserHistory, ADamagedFileLeavesTheHistoryEmptyAndIsReplacedAtTheNextSave)
     folder();
     write("userhistory.plixpref", "{ \"newobj\" : [ { \"text\" : ");
     EXPECT_TRUE(search("newobj", "").empty());
-    add("metro");
+    add_entry("metro");
     restart();
     EXPECT_EQ(texts(search("newobj", "")), (std::vector<std::string>{"metro"}));
 }
@@ -166,7 +166,7 @@ TEST_F(UserHistory, AFileLongerThanTheBoundReadsBackItsMostRecentEntriesOnly)
     EXPECT_EQ(back.front().text, "t0");
     EXPECT_EQ(back.front().date, n);
     EXPECT_EQ(back.back().text, "t" + std::to_string(USERHISTORY_MAXENTRIES - 1));
-    add("fresh");
+    add_entry("fresh");
     const auto after = search("newobj", "");
     ASSERT_EQ((long)after.size(), (long)USERHISTORY_MAXENTRIES);
     EXPECT_EQ(after.front().text, "fresh");

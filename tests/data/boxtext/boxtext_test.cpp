@@ -25,14 +25,12 @@
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 /* The entry's atoms as text, one blank between them (texts as they are, numbers as atom_string gives). */
 std::string entry(t_dictionary *d, const char *key)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms_ext(d, S(key), 0, &ac, &av))
+    if (dictionary_getatoms_ext(d, gensym(key), 0, &ac, &av))
         return "<missing>";
     std::string out;
     for (long i = 0; i < ac; i++) {
@@ -52,7 +50,7 @@ long entry_type(t_dictionary *d, const char *key)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms_ext(d, S(key), 0, &ac, &av) || ac != 1)
+    if (dictionary_getatoms_ext(d, gensym(key), 0, &ac, &av) || ac != 1)
         return -1;
     return av[0].a_type;
 }
@@ -121,10 +119,10 @@ TEST(BoxText, MoreAtomsThanASixteenBitCountAreAllStored)
     EXPECT_EQ(dictionary_getentrycount(d), 11);
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d, S("k9"), &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("k9"), &ac, &av), 0);
     EXPECT_EQ(ac, 4000);
     EXPECT_EQ(atom_getlong(av + 3999), 9);
-    ASSERT_EQ(dictionary_getatoms(d, S("big"), &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("big"), &ac, &av), 0);
     EXPECT_EQ(ac, 40000);
     object_free(d);
 }
@@ -141,7 +139,7 @@ TEST(BoxText, SprintfFormatsAndCutsAtTheBuffer)
     d = dictionary_sprintf("@a %s @b 1", longtext.c_str());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(entry(d, "a").size(), size_t(BOXTEXT_BUFSIZE - 1 - 3));
-    EXPECT_FALSE(dictionary_hasentry(d, S("b")));
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("b")));
     object_free(d);
 }
 
@@ -240,7 +238,7 @@ fakepatcher *new_fakepatcher()
         s_patcher = class_new("boxtext_test_patcher", nullptr, PLIX_METHOD(fakepatcher_free), sizeof(fakepatcher),
                               nullptr, 0);
         class_addmethod(s_patcher, PLIX_METHOD(fakepatcher_newobject), "newobject", A_GIMMEBACK, 0);
-        class_register(S("nobox"), s_patcher);
+        class_register(gensym("nobox"), s_patcher);
     }
     auto *x = static_cast<fakepatcher *>(object_alloc(s_patcher));
     x->calls = 0;
@@ -260,13 +258,13 @@ TEST(BoxText, BoxesAreMadeFromWrappedBoxDictionaries)
     EXPECT_EQ(newobject_fromboxtext(&p->ob, "metro 100"), (object *)box);
     ASSERT_NE(p->received, nullptr);
     object *inner = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(p->received, S("box"), &inner), 0);
+    ASSERT_EQ(dictionary_getdictionary(p->received, gensym("box"), &inner), 0);
     EXPECT_EQ(entry((t_dictionary *)inner, "plixclass"), "newobj");
     EXPECT_EQ(entry((t_dictionary *)inner, "text"), "metro 100");
 
     EXPECT_EQ(newobject_sprintf(&p->ob, "@plixclass %s @patching_rect %d %d %d %d", "toggle", 5, 6, 20, 20),
               (object *)box);
-    ASSERT_EQ(dictionary_getdictionary(p->received, S("box"), &inner), 0);
+    ASSERT_EQ(dictionary_getdictionary(p->received, gensym("box"), &inner), 0);
     EXPECT_EQ(entry((t_dictionary *)inner, "plixclass"), "toggle");
     EXPECT_EQ(entry((t_dictionary *)inner, "patching_rect"), "5 6 20 20");
     EXPECT_EQ(p->calls, 2);
@@ -313,39 +311,39 @@ plixclass *thing_class()
     static plixclass *c = [] {
         plixclass *k = class_new("boxtext_test_thing", nullptr, nullptr, sizeof(thing), nullptr, 0);
         class_obexoffset_set(k, offsetof(thing, extra));
-        class_addattr(k, attr_offset_new("size", S("long"), 0, nullptr, nullptr, offsetof(thing, size)));
-        class_addattr(k, attr_offset_new("active", S("long"), 0, nullptr, nullptr, offsetof(thing, active)));
-        class_addattr(k, attr_offset_new("label", S("symbol"), 0, nullptr, nullptr, offsetof(thing, label)));
-        class_addattr(k, attr_offset_array_new("bgcolor", S("float64"), 4, 0, nullptr, nullptr,
+        class_addattr(k, attr_offset_new("size", gensym("long"), 0, nullptr, nullptr, offsetof(thing, size)));
+        class_addattr(k, attr_offset_new("active", gensym("long"), 0, nullptr, nullptr, offsetof(thing, active)));
+        class_addattr(k, attr_offset_new("label", gensym("symbol"), 0, nullptr, nullptr, offsetof(thing, label)));
+        class_addattr(k, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr,
                                                offsetof(thing, bgcolor_count), offsetof(thing, bgcolor)));
-        class_addattr(k, attr_offset_array_new("bgfill", S("float64"), 4, 0, nullptr, nullptr,
+        class_addattr(k, attr_offset_array_new("bgfill", gensym("float64"), 4, 0, nullptr, nullptr,
                                                offsetof(thing, bgfill_count), offsetof(thing, bgfill)));
-        class_addattr(k, attr_offset_array_new("bgfill_color1", S("float64"), 4, 0, nullptr, nullptr,
+        class_addattr(k, attr_offset_array_new("bgfill_color1", gensym("float64"), 4, 0, nullptr, nullptr,
                                                offsetof(thing, color1_count), offsetof(thing, bgfill_color1)));
-        class_addattr(k, attr_offset_array_new("bgfill_color2", S("float64"), 4, 0, nullptr, nullptr,
+        class_addattr(k, attr_offset_array_new("bgfill_color2", gensym("float64"), 4, 0, nullptr, nullptr,
                                                offsetof(thing, color2_count), offsetof(thing, bgfill_color2)));
-        class_addattr(k, attr_offset_new("bgfill_type", S("symbol"), 0, nullptr, nullptr,
+        class_addattr(k, attr_offset_new("bgfill_type", gensym("symbol"), 0, nullptr, nullptr,
                                          offsetof(thing, bgfill_type)));
-        class_addattr(k, attr_offset_new("bgfill_angle", S("long"), 0, nullptr, nullptr,
+        class_addattr(k, attr_offset_new("bgfill_angle", gensym("long"), 0, nullptr, nullptr,
                                          offsetof(thing, bgfill_angle)));
-        class_attr_addattr_parse(k, "active", "style", S("symbol"), 0, "onoff");
-        class_attr_addattr_parse(k, "bgcolor", "style", S("symbol"), 0, "rgba");
-        class_attr_addattr_parse(k, "bgfill", "style", S("symbol"), 0, "rgba");
-        class_attr_addattr_parse(k, "bgfill", "fill", S("long"), 0, "1");
-        class_attr_addattr_parse(k, "size", "legacydefault", S("long"), 0, "99");
-        class_attr_addattr_parse(k, "label", "legacydefault", S("symbol"), 0, "one two three");
-        class_register(S("nobox"), k);
+        class_attr_addattr_parse(k, "active", "style", gensym("symbol"), 0, "onoff");
+        class_attr_addattr_parse(k, "bgcolor", "style", gensym("symbol"), 0, "rgba");
+        class_attr_addattr_parse(k, "bgfill", "style", gensym("symbol"), 0, "rgba");
+        class_attr_addattr_parse(k, "bgfill", "fill", gensym("long"), 0, "1");
+        class_attr_addattr_parse(k, "size", "legacydefault", gensym("long"), 0, "99");
+        class_attr_addattr_parse(k, "label", "legacydefault", gensym("symbol"), 0, "one two three");
+        class_register(gensym("nobox"), k);
         t_dictionary *proto = dictionary_prototypefromclass(k);
-        dictionary_appendlong(proto, S("size"), 12);
-        dictionary_appendsym(proto, S("label"), S("plain"));
+        dictionary_appendlong(proto, gensym("size"), 12);
+        dictionary_appendsym(proto, gensym("label"), gensym("plain"));
         atom rect[4];
         for (int i = 0; i < 4; i++)
             atom_setlong(rect + i, i * 10);
-        dictionary_appendatoms(proto, S("rect"), 4, rect);
+        dictionary_appendatoms(proto, gensym("rect"), 4, rect);
         t_dictionary *sub = dictionary_new();
-        dictionary_appendlong(sub, S("inner"), 1);
-        dictionary_appenddictionary(proto, S("sub"), (object *)sub);
-        dictionary_appendstring(proto, S("note"), "a text");
+        dictionary_appendlong(sub, gensym("inner"), 1);
+        dictionary_appenddictionary(proto, gensym("sub"), (object *)sub);
+        dictionary_appendstring(proto, gensym("note"), "a text");
         return k;
     }();
     return c;
@@ -384,14 +382,14 @@ TEST(BoxText, DefaultsFillOnlyMissingKeysWithClones)
     EXPECT_EQ(entry(box, "rect"), "0 10 20 30");
     EXPECT_EQ(entry(box, "note"), "a text");
     object *mine = nullptr, *theirs = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(box, S("sub"), &mine), 0);
-    ASSERT_EQ(dictionary_getdictionary(proto, S("sub"), &theirs), 0);
+    ASSERT_EQ(dictionary_getdictionary(box, gensym("sub"), &mine), 0);
+    ASSERT_EQ(dictionary_getdictionary(proto, gensym("sub"), &theirs), 0);
     EXPECT_NE(mine, theirs);
-    ASSERT_EQ(dictionary_getatomarray(box, S("rect"), &mine), 0);
-    ASSERT_EQ(dictionary_getatomarray(proto, S("rect"), &theirs), 0);
+    ASSERT_EQ(dictionary_getatomarray(box, gensym("rect"), &mine), 0);
+    ASSERT_EQ(dictionary_getatomarray(proto, gensym("rect"), &theirs), 0);
     EXPECT_NE(mine, theirs);
     // The prototype's text stays a text (it is not converted by being read).
-    EXPECT_TRUE(dictionary_entryisstring(proto, S("note")));
+    EXPECT_TRUE(dictionary_entryisstring(proto, gensym("note")));
     object_free(box);
     EXPECT_EQ(entry(proto, "rect"), "0 10 20 30");
 }
@@ -427,11 +425,11 @@ TEST(BoxText, ThePatcherUnderConstructionMayOverrideThePrototype)
     if (!s_override_patcher) {
         s_override_patcher = class_new("boxtext_test_override", nullptr, nullptr, sizeof(fakepatcher), nullptr, 0);
         class_addmethod(s_override_patcher, PLIX_METHOD(override_prototype), "getoverriddenprototype", A_CANT, 0);
-        class_register(S("nobox"), s_override_patcher);
+        class_register(gensym("nobox"), s_override_patcher);
     }
     object *p = (object *)object_alloc(s_override_patcher);
-    object *saved = S("#P")->s_thing;
-    S("#P")->s_thing = p;
+    object *saved = gensym("#P")->s_thing;
+    gensym("#P")->s_thing = p;
     s_override = dictionary_fromtext("@size 7 @only here");
     t_dictionary *box = dictionary_new();
     dictionary_copyunique_defaults(box, thing_class());
@@ -444,17 +442,17 @@ TEST(BoxText, ThePatcherUnderConstructionMayOverrideThePrototype)
     dictionary_copyunique_defaults(box, thing_class());
     EXPECT_EQ(entry(box, "size"), "12");
     object_free(box);
-    S("#P")->s_thing = saved;
+    gensym("#P")->s_thing = saved;
     object_free(p);
 }
 
 TEST(BoxText, AnUnclonableDefaultIsLoggedAndStoredAsNull)
 {
     plixclass *k = class_new("boxtext_test_noclone", nullptr, nullptr, sizeof(thing), nullptr, 0);
-    class_register(S("nobox"), k);
+    class_register(gensym("nobox"), k);
     object *odd = (object *)object_alloc(k);
     t_dictionary *proto = dictionary_prototypefromclass(k);
-    dictionary_appendobject_flags(proto, S("odd"), odd, DICTIONARY_FLAG_REF);
+    dictionary_appendobject_flags(proto, gensym("odd"), odd, DICTIONARY_FLAG_REF);
     t_dictionary *box = dictionary_new();
     PostCapture cap;
     dictionary_copyunique_defaults(box, k);
@@ -462,7 +460,7 @@ TEST(BoxText, AnUnclonableDefaultIsLoggedAndStoredAsNull)
                               "boxtext_test_noclone"),
               std::string::npos);
     atom a;
-    ASSERT_EQ(dictionary_getatom(box, S("odd"), &a), 0);
+    ASSERT_EQ(dictionary_getatom(box, gensym("odd"), &a), 0);
     EXPECT_EQ(a.a_type, A_OBJ);
     EXPECT_EQ(a.a_w.w_obj, nullptr);
     object_free(box);
@@ -505,11 +503,11 @@ TEST(BoxText, ApplyingAnAttributeFindsTheEntryOrAFittingValue)
     for (const Case &c : cases) {
         thing *x = new_thing();
         t_dictionary *d = dictionary_fromtext(c.dict);
-        EXPECT_EQ(dictionary_applyattributes(d, &x->ob, S(c.attr)), c.result) << c.attr << " / " << c.dict;
+        EXPECT_EQ(dictionary_applyattributes(d, &x->ob, gensym(c.attr)), c.result) << c.attr << " / " << c.dict;
         long ac = 0;
         atom *av = nullptr;
         std::string got;
-        if (object_attr_getvalueof(x, S(c.attr), &ac, &av) == 0)
+        if (object_attr_getvalueof(x, gensym(c.attr), &ac, &av) == 0)
             for (long i = 0; i < ac; i++)
                 got += (i ? " " : "") + std::string(atom_string(av + i));
         sysmem_freeptr(av);
@@ -535,11 +533,11 @@ TEST(BoxText, AFillAttributeBringsAllItsPartsWhateverTheKeyOrder)
         t_dictionary *d = dictionary_new_hashsize(1);
         dictionary_copyunique(d, parsed);
         object_free(parsed);
-        EXPECT_EQ(dictionary_applyattributes(d, &x->ob, S("bgfill")), 0) << text;
+        EXPECT_EQ(dictionary_applyattributes(d, &x->ob, gensym("bgfill")), 0) << text;
         EXPECT_DOUBLE_EQ(x->bgfill[0], 0.9);
         EXPECT_DOUBLE_EQ(x->bgfill_color1[0], 0.1);
         EXPECT_DOUBLE_EQ(x->bgfill_color2[0], 0.2);
-        EXPECT_EQ(x->bgfill_type, S("gradient"));
+        EXPECT_EQ(x->bgfill_type, gensym("gradient"));
         EXPECT_EQ(x->bgfill_angle, 45);
         object_free(d);
         object_free(x);
@@ -547,7 +545,7 @@ TEST(BoxText, AFillAttributeBringsAllItsPartsWhateverTheKeyOrder)
     // Parts of a fill are applied only for a fill attribute.
     thing *x = new_thing();
     t_dictionary *d = dictionary_fromtext("@bgcolor_x 3 @bgcolor 0.5 0.5 0.5 1.");
-    EXPECT_EQ(dictionary_applyattributes(d, &x->ob, S("bgcolor")), 0);
+    EXPECT_EQ(dictionary_applyattributes(d, &x->ob, gensym("bgcolor")), 0);
     object_free(d);
     object_free(x);
 }
@@ -576,7 +574,8 @@ TEST(BoxText, PlaceholdersAreReplacedAndTheOldValuesHandedBack)
         t_dictionary *d = dictionary_fromtext(c.dict);
         long oc = -1;
         atom *ov = (atom *)1;
-        EXPECT_EQ(dictionary_replaceargs(d, S("v"), 2, args, '#', c.keep, &oc, &ov) != 0, c.changed != 0) << c.dict;
+        EXPECT_EQ(dictionary_replaceargs(d, gensym("v"), 2, args, '#', c.keep, &oc, &ov) != 0, c.changed != 0)
+            << c.dict;
         EXPECT_EQ(entry(d, "v"), c.after) << c.dict;
         if (c.old) {
             std::string old;
@@ -597,36 +596,36 @@ TEST(BoxText, PlaceholdersInTextsAndMissingKeys)
 {
     atom args[2];
     atom_setlong(args, 0);
-    atom_setsym(args + 1, S("five"));
+    atom_setsym(args + 1, gensym("five"));
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("s"), "#1");
+    dictionary_appendstring(d, gensym("s"), "#1");
     atom mixed[2];
     atom_setobj(mixed, string_new("plain"));
     atom_setobj(mixed + 1, string_new("#1-x"));
-    dictionary_appendatoms(d, S("m"), 2, mixed);
+    dictionary_appendatoms(d, gensym("m"), 2, mixed);
 
     long oc = 0;
     atom *ov = nullptr;
-    EXPECT_EQ(dictionary_replaceargs(d, S("missing"), 2, args, '#', 0, &oc, &ov), 0);
+    EXPECT_EQ(dictionary_replaceargs(d, gensym("missing"), 2, args, '#', 0, &oc, &ov), 0);
     EXPECT_EQ(ov, nullptr);
 
-    ASSERT_NE(dictionary_replaceargs(d, S("s"), 2, args, '#', 0, &oc, &ov), 0);
+    ASSERT_NE(dictionary_replaceargs(d, gensym("s"), 2, args, '#', 0, &oc, &ov), 0);
     EXPECT_EQ(entry(d, "s"), "five");
     ASSERT_EQ(oc, 1);
     EXPECT_EQ(ov[0].a_type, A_SYM);
-    EXPECT_EQ(ov[0].a_w.w_sym, S("#1"));
+    EXPECT_EQ(ov[0].a_w.w_sym, gensym("#1"));
     sysmem_freeptr(ov);
 
-    ASSERT_NE(dictionary_replaceargs(d, S("m"), 2, args, '#', 0, &oc, &ov), 0);
+    ASSERT_NE(dictionary_replaceargs(d, gensym("m"), 2, args, '#', 0, &oc, &ov), 0);
     EXPECT_EQ(entry(d, "m"), "plain five-x");
     ASSERT_EQ(oc, 2);
     // The copy's texts are symbols; the dictionary keeps its untouched string.
     EXPECT_EQ(ov[0].a_type, A_SYM);
-    EXPECT_EQ(ov[0].a_w.w_sym, S("plain"));
-    EXPECT_EQ(ov[1].a_w.w_sym, S("#1-x"));
+    EXPECT_EQ(ov[0].a_w.w_sym, gensym("plain"));
+    EXPECT_EQ(ov[1].a_w.w_sym, gensym("#1-x"));
     long ac = 0;
     atom *av = nullptr;
-    dictionary_getatoms_ext(d, S("m"), 0, &ac, &av);
+    dictionary_getatoms_ext(d, gensym("m"), 0, &ac, &av);
     EXPECT_TRUE(atomisstring(av));
     sysmem_freeptr(ov);
     object_free(d);
@@ -638,12 +637,12 @@ TEST(BoxText, DumpWritesOneLinePerEntryAndNestedValuesWhenAsked)
 {
     t_dictionary *d = dictionary_fromtext("@a 1 @b two @c 1 2");
     t_dictionary *sub = dictionary_fromtext("@f 2");
-    dictionary_appenddictionary(d, S("e"), (object *)sub);
+    dictionary_appenddictionary(d, gensym("e"), (object *)sub);
     atom inlist[2];
     atom_setlong(inlist, 4);
     atom_setobj(inlist + 1, dictionary_fromtext("@g 3"));
-    dictionary_appendatoms(d, S("h"), 2, inlist);
-    dictionary_appendstring(d, S("s"), "some text");
+    dictionary_appendatoms(d, gensym("h"), 2, inlist);
+    dictionary_appendstring(d, gensym("s"), "some text");
 
     const std::string flat = "key: a, type 1, value 1\n"
                              "key: b, type 3, value two\n"
@@ -687,7 +686,7 @@ TEST(BoxText, DumpWritesOneLinePerEntryAndNestedValuesWhenAsked)
 
     std::string huge(3000, 'z');
     d = dictionary_new();
-    dictionary_appendsym(d, S("k"), S(huge.c_str()));
+    dictionary_appendsym(d, gensym("k"), gensym(huge.c_str()));
     PostCapture cap;
     dictionary_dump(d, 0, 0);
     std::string line = cap.text();

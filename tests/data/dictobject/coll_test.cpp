@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dictfiles_helper.h"
+#include "kernel/atoms_helper.h"
 #include "postcapture.h"
 
 #include "kernel/containers/dictionary.h"
@@ -103,20 +104,6 @@ void add_row(TestColl *c, short flags, t_atom_long intkey, const char *symkey, s
     for (size_t i = 0; i < atoms.size(); i++)
         row->atoms[i] = atoms[i];
     linklist_append(c->data.rows, row);
-}
-
-atom L(t_atom_long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-
-atom S(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
 }
 
 TestColl *make_coll(const char *classname, const char *name)

@@ -124,6 +124,11 @@ void write_text(const std::string &path, const std::string &text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+void send(object *x, const char *msg)
+{
+    object_method_typed(x, gensym(msg), 0, nullptr, nullptr);
+}
+
 std::string read_text(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

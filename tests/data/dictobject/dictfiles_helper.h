@@ -48,6 +48,8 @@ t_dictobj *make_dict(const char *name);
 object *make_dictwrap(const char *name);
 void write_text(const std::string &path, const std::string &text);
 std::string read_text(const std::string &path);
+/* Sends the message, without arguments, as typed. */
+void send(object *x, const char *msg);
 bool exists(const std::string &path);
 /* The dictionary as JSON text, for comparisons. */
 std::string dict_json(struct _dictionary *d);

@@ -100,11 +100,6 @@ void register_jed()
     class_register(csym_nobox, s_jed);
 }
 
-void send(object *x, const char *msg)
-{
-    object_method_typed(x, gensym(msg), 0, nullptr, nullptr);
-}
-
 short okclose(t_dictobj *x)
 {
     short result = 0;

@@ -29,11 +29,6 @@ void send_sym(object *x, const char *msg, const std::string &arg)
     object_method_typed(x, gensym(msg), 1, &a, nullptr);
 }
 
-void send(object *x, const char *msg)
-{
-    object_method_typed(x, gensym(msg), 0, nullptr, nullptr);
-}
-
 long value_of(t_dictobj *x, const char *key)
 {
     t_atom_long v = -999;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/xml/xml.h"
+#include "data/xml/xmldoc_helper.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -23,25 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 // PLIX_TEST_FIXTURES is .../tests/fixtures; this folder's fixtures sit beside its tests
 const fs::path kFixtures = fs::path(PLIX_TEST_FIXTURES).parent_path() / "data" / "xml" / "fixtures";
-
-struct Doc {
-    t_xmltree_document *d = xmltree_document_new(nullptr, 0, nullptr);
-    ~Doc() { object_free(d); }
-    t_xmltree_node *node() { return &d->d_node; }
-    long parse(const std::string &s) { return xmltree_document_read_frombuffer(d, s.data(), (long)s.size()); }
-    std::string text()
-    {
-        long len = 0;
-        char *t = xmltree_document_totext(d, &len);
-        std::string s = t ? std::string(t, (size_t)len) : std::string("<<none>>");
-        sysmem_freeptr(t);
-        return s;
-    }
-};
 
 std::string slurp(const fs::path &p)
 {
@@ -151,15 +135,15 @@ TEST(XmlIo, ParsedTreeShape)
     t_xmltree_node *a = d.node()->firstchild;
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, d.node()->lastchild);
-    EXPECT_EQ(a->nodename, S("a"));
-    t_xmltree_attribute *x = xmltree_element_getattributenode(a, S("x"));
+    EXPECT_EQ(a->nodename, gensym("a"));
+    t_xmltree_attribute *x = xmltree_element_getattributenode(a, gensym("x"));
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->specified, 1);
     EXPECT_EQ(x->a_node.nodevalue_form, XMLTREE_VALUE_TEXT);
     EXPECT_EQ(value(&x->a_node), "1");
     ASSERT_NE(a->firstchild, nullptr);
-    EXPECT_EQ(a->firstchild->nodename, S("b"));
-    EXPECT_EQ(a->lastchild->nodetype, S("text"));
+    EXPECT_EQ(a->firstchild->nodename, gensym("b"));
+    EXPECT_EQ(a->lastchild->nodetype, gensym("text"));
     EXPECT_EQ(chars(a->lastchild), "text");
     EXPECT_EQ(a->lastchild->ownerdocument, d.node());
 }
@@ -201,7 +185,7 @@ TEST(XmlIo, TextThatCannotBeWrittenLiterallyStaysWellFormed)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.cdata);
         Doc d;
-        t_xmltree_element *r = xmltree_document_createelement(d.d, S("r"));
+        t_xmltree_element *r = xmltree_document_createelement(d.d, gensym("r"));
         xmltree_node_appendchild(d.node(), r);
         xmltree_node_appendchild(r, &xmltree_document_createcdatasection(d.d, k.cdata)->c_node);
         xmltree_node_appendchild(r, &xmltree_document_createcomment(d.d, k.comment)->c_node);
@@ -211,9 +195,9 @@ TEST(XmlIo, TextThatCannotBeWrittenLiterallyStaysWellFormed)
         // the section's bytes come back whole across the sections it was split into
         std::string data, comment;
         for (t_xmltree_node *c = back.node()->firstchild->firstchild; c; c = c->nextsibling) {
-            if (c->nodetype == S("cdata"))
+            if (c->nodetype == gensym("cdata"))
                 data += chars(c);
-            if (c->nodetype == S("comment"))
+            if (c->nodetype == gensym("comment"))
                 comment = chars(c);
         }
         EXPECT_EQ(data, k.cdata);
@@ -254,14 +238,14 @@ TEST(XmlIo, FixtureContentsAsParsed)
     object_free(doc.d);
     doc.d = d;
     EXPECT_EQ(d->header, 1);
-    EXPECT_EQ(d->pitarget, S("viewer"));
+    EXPECT_EQ(d->pitarget, gensym("viewer"));
     EXPECT_EQ(d->filename->s_name, (kFixtures / "history.xml").string());
-    t_linklist *entries = xmltree_document_getelementsbytagname(d, S("entry"));
+    t_linklist *entries = xmltree_document_getelementsbytagname(d, gensym("entry"));
     ASSERT_NE(entries, nullptr);
     auto *e = static_cast<t_xmltree_element *>(linklist_getindex(entries, 0));
     linklist_chuck(entries);
-    EXPECT_EQ(value(&xmltree_element_getattributenode(e, S("url"))->a_node), "http://example.org/a?x=1&y=2");
-    EXPECT_EQ(value(&xmltree_element_getattributenode(e, S("title"))->a_node), "\"A\" & 'B'");
+    EXPECT_EQ(value(&xmltree_element_getattributenode(e, gensym("url"))->a_node), "http://example.org/a?x=1&y=2");
+    EXPECT_EQ(value(&xmltree_element_getattributenode(e, gensym("title"))->a_node), "\"A\" & 'B'");
     std::string out = doc.text();
     EXPECT_NE(out.find("<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>\n\n<?viewer mode=\"list\"?>\n\n"
                        "<history version=\"2\">\n\t<!-- visited pages, newest last -->\n"),
@@ -277,10 +261,10 @@ TEST(XmlIo, DeclaredEncodingIsDecodedExactlyOnce)
     Doc doc;
     object_free(doc.d);
     doc.d = d;
-    EXPECT_EQ(d->encoding, S("iso-8859-1"));
+    EXPECT_EQ(d->encoding, gensym("iso-8859-1"));
     t_xmltree_node *menu = d->d_node.firstchild;
-    EXPECT_EQ(value(&xmltree_element_getattributenode(menu, S("name"))->a_node), "caf\xc3\xa9");
-    t_linklist *texts = xmltree_document_getelementsbytagname(d, S("text"));
+    EXPECT_EQ(value(&xmltree_element_getattributenode(menu, gensym("name"))->a_node), "caf\xc3\xa9");
+    t_linklist *texts = xmltree_document_getelementsbytagname(d, gensym("text"));
     std::string all;
     for (long i = 0; i < (long)linklist_getsize(texts); i++)
         all += chars(static_cast<t_xmltree_node *>(linklist_getindex(texts, i)));
@@ -298,7 +282,7 @@ TEST(XmlIo, DeclaredEncodingIsDecodedExactlyOnce)
     EXPECT_NE(bytes.find("\t\tcr\xe8me br\xfbl\xe9""e\n"), std::string::npos) << bytes;
 
     // characters beyond the encoding go out as references in text and attributes
-    xmltree_element_setattribute_sym(menu, S("cook"), S("\xe5\xb1\xb1"));
+    xmltree_element_setattribute_sym(menu, gensym("cook"), gensym("\xe5\xb1\xb1"));
     ASSERT_EQ(xmltree_document_writefile(d, out.c_str(), 0, 0), 0);
     EXPECT_NE(slurp(out).find("cook=\"&#23665;\""), std::string::npos);
     Doc again;
@@ -373,11 +357,11 @@ TEST(XmlIo, FileReadReplacesTheTreeBufferReadAppends)
     Doc d;
     ASSERT_EQ(d.parse("<one/>"), 0);
     ASSERT_EQ(d.parse("<two/>"), 0);
-    EXPECT_EQ(d.node()->firstchild->nodename, S("one"));
-    EXPECT_EQ(d.node()->lastchild->nodename, S("two"));
+    EXPECT_EQ(d.node()->firstchild->nodename, gensym("one"));
+    EXPECT_EQ(d.node()->lastchild->nodename, gensym("two"));
     t_xmltree_document *p = d.d;
     ASSERT_EQ(xmltree_document_readfile((kFixtures / "capitals.xml").c_str(), 0, &p), 0);
-    EXPECT_EQ(d.node()->firstchild->nodename, S("caps"));
+    EXPECT_EQ(d.node()->firstchild->nodename, gensym("caps"));
     EXPECT_EQ(d.node()->firstchild, d.node()->lastchild);
     EXPECT_EQ(d.d->header, 0);
 }
@@ -396,7 +380,7 @@ TEST(XmlIo, WriteReplacesTheFileWholeOrNotAtAll)
     EXPECT_EQ(slurp(out), "<a>\n\t<b />\n</a>\n");      // no tail of the longer old file
     EXPECT_EQ(d.d->filename->s_name, out.string());
     // a comment the encoding cannot hold: nothing is written and the old file stays
-    xmltree_document_createheader(d.d, S("us-ascii"));
+    xmltree_document_createheader(d.d, gensym("us-ascii"));
     xmltree_node_appendchild(d.node()->firstchild, &xmltree_document_createcomment(d.d, "\xc3\xa9")->c_node);
     PostCapture cap;
     EXPECT_EQ(xmltree_document_writefile(d.d, out.c_str(), 0, 0), -1);
@@ -410,9 +394,9 @@ TEST(XmlIo, WriteReplacesTheFileWholeOrNotAtAll)
     atom a;
     fs::path viamsg = tmp.dir / "bymessage.xml";
     atom_setsym(&a, gensym(viamsg.c_str()));
-    EXPECT_EQ(xmltree_document_write(m.d, S("write"), 1, &a), 0);
+    EXPECT_EQ(xmltree_document_write(m.d, gensym("write"), 1, &a), 0);
     EXPECT_EQ(slurp(viamsg), "<m />\n");
-    EXPECT_EQ(xmltree_document_write(m.d, S("write"), 0, nullptr), 0);   // no save dialog: cancelled
+    EXPECT_EQ(xmltree_document_write(m.d, gensym("write"), 0, nullptr), 0);   // no save dialog: cancelled
     PostCapture cap2;
     EXPECT_EQ(xmltree_document_writefile(m.d, (tmp.dir / "no" / "such.xml").c_str(), 0, 0), -1);
     EXPECT_NE(cap2.text().find("xmltree_document_write: could not open file"), std::string::npos);
@@ -440,7 +424,7 @@ TEST(XmlIo, EntitiesAndTextCollection)
 
     Doc d;
     ASSERT_EQ(d.parse("<p>  Say \"hi\"\n\tthere <b>TEXT_HERE</b> <i>and\r\n bye</i>   </p>"), 0);
-    t_linklist *texts = xmltree_document_getelementsbytagname(d.d, S("text"));
+    t_linklist *texts = xmltree_document_getelementsbytagname(d.d, gensym("text"));
     ASSERT_NE(texts, nullptr);
     char buf[64];
     t_xml_textslurp_state st = {buf, sizeof buf, 0};
@@ -513,7 +497,7 @@ TEST(XmlIo, NestingPastTheLimitIsRefusedWithTheDepthNamed)
         const long err = d.parse(nested((int)c.depth));
         const std::string posted = cap.text();
         long kept = 0;
-        for (t_xmltree_node *n = d.node()->firstchild; n && n->nodetype == S("element"); n = n->firstchild)
+        for (t_xmltree_node *n = d.node()->firstchild; n && n->nodetype == gensym("element"); n = n->firstchild)
             kept++;
         if (c.read) {
             EXPECT_EQ(err, 0) << posted;
@@ -541,13 +525,13 @@ TEST(XmlIo, ReadByMessage)
     ASSERT_EQ(d.parse("<old/>"), 0);
     atom a;
     atom_setsym(&a, gensym((tmp.dir / "nothere.xml").c_str()));
-    EXPECT_EQ(xmltree_document_read(d.d, S("read"), 1, &a), -1);
-    EXPECT_EQ(d.node()->firstchild->nodename, S("old"));
-    EXPECT_EQ(xmltree_document_read(d.d, S("read"), 0, nullptr), -1);   // no open dialog here: cancelled
-    EXPECT_EQ(d.node()->firstchild->nodename, S("old"));
+    EXPECT_EQ(xmltree_document_read(d.d, gensym("read"), 1, &a), -1);
+    EXPECT_EQ(d.node()->firstchild->nodename, gensym("old"));
+    EXPECT_EQ(xmltree_document_read(d.d, gensym("read"), 0, nullptr), -1);   // no open dialog here: cancelled
+    EXPECT_EQ(d.node()->firstchild->nodename, gensym("old"));
     atom_setsym(&a, gensym(file.c_str()));
-    ASSERT_EQ(xmltree_document_read(d.d, S("read"), 1, &a), 0);
-    EXPECT_EQ(d.node()->firstchild->nodename, S("found"));
+    ASSERT_EQ(xmltree_document_read(d.d, gensym("read"), 1, &a), 0);
+    EXPECT_EQ(d.node()->firstchild->nodename, gensym("found"));
     EXPECT_EQ(d.node()->firstchild, d.node()->lastchild);
     EXPECT_EQ(d.d->header, 1);
 }

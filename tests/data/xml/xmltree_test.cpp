@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/xml/xml.h"
+#include "data/xml/xmldoc_helper.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-symbol *S(const char *s) { return gensym(s); }
-
-struct Doc {
-    t_xmltree_document *d = xmltree_document_new(nullptr, 0, nullptr);
-    ~Doc() { object_free(d); }
-    t_xmltree_node *node() { return &d->d_node; }
-    t_xmltree_element *el(const char *tag) { return xmltree_document_createelement(d, S(tag)); }
-};
 
 std::vector<t_xmltree_node *> list_items(t_xmltree_node *x)
 {
@@ -63,7 +55,7 @@ TEST(XmlTree, ClassesAreRegisteredAtStartUp)
 {
     for (const char *name : {"xmltree_document", "xmltree_element", "xmltree_attribute", "xmltree_text",
                              "xmltree_comment", "xmltree_cdata"}) {
-        void *o = object_new_typed(csym_nobox, S(name), 0, nullptr);
+        void *o = object_new_typed(csym_nobox, gensym(name), 0, nullptr);
         ASSERT_NE(o, nullptr) << name;
         object_free(o);
     }
@@ -227,7 +219,7 @@ TEST(XmlTree, TextValueIsParsedIntoAtomsAndFormsExcludeEachOther)
     EXPECT_EQ(xmltree_node_getnodevalue_sym(e), gensym(""));    // 10 is not a symbol
     symbol *syms[3] = {};
     EXPECT_EQ(xmltree_node_getnodevalue_sym_array(e, 3, syms), 3);
-    EXPECT_EQ(syms[2], S("abc"));
+    EXPECT_EQ(syms[2], gensym("abc"));
     EXPECT_EQ(e->nodevalue_form, XMLTREE_VALUE_TEXT);
 
     xmltree_node_nodevalue_float(e, 1.5f);
@@ -236,7 +228,7 @@ TEST(XmlTree, TextValueIsParsedIntoAtomsAndFormsExcludeEachOther)
     EXPECT_FLOAT_EQ(xmltree_node_getnodevalue_float(e), 1.5f);
     xmltree_node_setnodevalasstring(e, "x");
     EXPECT_EQ(e->nodevalue_atoms, nullptr);
-    EXPECT_EQ(xmltree_node_getnodevalue_sym(e), S("x"));
+    EXPECT_EQ(xmltree_node_getnodevalue_sym(e), gensym("x"));
 
     // caller's array: filled and the count lowered; a node without a value leaves both untouched
     atom buf[8];
@@ -309,8 +301,8 @@ TEST(XmlTree, SubstringData)
     }
     t_xmltree_text *empty = xmltree_document_createtextnode(d.d, nullptr);
     EXPECT_EQ(xmltree_charnode_substringdata(empty, 0, 1), nullptr);
-    EXPECT_EQ(object_attr_getlong(t, S("length")), 5);
-    EXPECT_EQ(object_attr_getsym(t, S("nodename")), S("text"));
+    EXPECT_EQ(object_attr_getlong(t, gensym("length")), 5);
+    EXPECT_EQ(object_attr_getsym(t, gensym("nodename")), gensym("text"));
     object_free(empty);
     object_free(t);
 }
@@ -319,49 +311,49 @@ TEST(XmlTree, AttributesByName)
 {
     Doc d;
     t_xmltree_element *e = d.el("e");
-    EXPECT_EQ(xmltree_element_setattribute_long(e, S("x"), 1), 0);
-    EXPECT_EQ(xmltree_element_setattribute_sym(e, S("y"), S("two")), 0);
-    t_xmltree_attribute *x2 = xmltree_document_createattribute(d.d, S("x"));
+    EXPECT_EQ(xmltree_element_setattribute_long(e, gensym("x"), 1), 0);
+    EXPECT_EQ(xmltree_element_setattribute_sym(e, gensym("y"), gensym("two")), 0);
+    t_xmltree_attribute *x2 = xmltree_document_createattribute(d.d, gensym("x"));
     xmltree_node_setnodevalasstring(&x2->a_node, "3");
     EXPECT_EQ(xmltree_element_setattributenode(e, x2), 0);
     // one attribute of the name, the new one, at the end
     ASSERT_EQ(linklist_getsize(e->attributes), 2);
     EXPECT_EQ(linklist_getindex(e->attributes, 1), x2);
-    EXPECT_EQ(xmltree_element_getattributenode(e, S("x")), x2);
-    EXPECT_EQ(xmltree_element_getattribute_long(e, S("x")), 3);
-    EXPECT_EQ(xmltree_element_getattribute_sym(e, S("y")), S("two"));
+    EXPECT_EQ(xmltree_element_getattributenode(e, gensym("x")), x2);
+    EXPECT_EQ(xmltree_element_getattribute_long(e, gensym("x")), 3);
+    EXPECT_EQ(xmltree_element_getattribute_sym(e, gensym("y")), gensym("two"));
 
     // setattribute on a present name changes the node in place
-    EXPECT_EQ(xmltree_element_setattribute_long(e, S("x"), 4), 0);
-    EXPECT_EQ(xmltree_element_getattributenode(e, S("x")), x2);
+    EXPECT_EQ(xmltree_element_setattribute_long(e, gensym("x"), 4), 0);
+    EXPECT_EQ(xmltree_element_getattributenode(e, gensym("x")), x2);
     float f[3] = {0.5f, 1.5f, 2.5f};
-    EXPECT_EQ(xmltree_element_setattribute_float_array(e, S("f"), 3, f), 0);
+    EXPECT_EQ(xmltree_element_setattribute_float_array(e, gensym("f"), 3, f), 0);
     float back[2] = {};
-    EXPECT_EQ(xmltree_element_getattribute_float_array(e, S("f"), 2, back), 3);
+    EXPECT_EQ(xmltree_element_getattribute_float_array(e, gensym("f"), 2, back), 3);
     EXPECT_FLOAT_EQ(back[1], 1.5f);
 
     // a missing attribute: -1 and the caller's count and pointer as they were
     long ac = 7;
     atom *av = reinterpret_cast<atom *>(0x10);
-    EXPECT_EQ(xmltree_element_getattribute(e, S("nope"), &ac, &av), -1);
+    EXPECT_EQ(xmltree_element_getattribute(e, gensym("nope"), &ac, &av), -1);
     EXPECT_EQ(ac, 7);
     EXPECT_EQ(av, reinterpret_cast<atom *>(0x10));
-    EXPECT_EQ(xmltree_element_getattribute_long(e, S("nope")), 0);
+    EXPECT_EQ(xmltree_element_getattribute_long(e, gensym("nope")), 0);
     EXPECT_EQ(xmltree_element_getattribute_long(e, nullptr), 0);
-    EXPECT_EQ(xmltree_element_setattribute_long(nullptr, S("x"), 1), -1);
+    EXPECT_EQ(xmltree_element_setattribute_long(nullptr, gensym("x"), 1), -1);
 
     // an attribute node given to a second element leaves the first: one owner, freed once
     t_xmltree_element *other = d.el("other");
-    t_xmltree_attribute *moved = xmltree_element_getattributenode(e, S("f"));
+    t_xmltree_attribute *moved = xmltree_element_getattributenode(e, gensym("f"));
     EXPECT_EQ(xmltree_element_setattributenode(other, moved), 0);
-    EXPECT_EQ(xmltree_element_getattributenode(e, S("f")), nullptr);
-    EXPECT_EQ(xmltree_element_getattributenode(other, S("f")), moved);
+    EXPECT_EQ(xmltree_element_getattributenode(e, gensym("f")), nullptr);
+    EXPECT_EQ(xmltree_element_getattributenode(other, gensym("f")), moved);
     object_free(other);
 
-    EXPECT_EQ(xmltree_element_removeattribute(e, S("y")), 0);
-    EXPECT_EQ(xmltree_element_removeattribute(e, S("y")), -1);
+    EXPECT_EQ(xmltree_element_removeattribute(e, gensym("y")), 0);
+    EXPECT_EQ(xmltree_element_removeattribute(e, gensym("y")), -1);
     EXPECT_EQ(xmltree_element_removeattributenode(e, x2), 0);
-    EXPECT_EQ(xmltree_element_getattributenode(e, S("x")), nullptr);
+    EXPECT_EQ(xmltree_element_getattributenode(e, gensym("x")), nullptr);
     EXPECT_EQ(linklist_getsize(e->attributes), 0);   // y removed, x removed, f moved away
     object_free(e);
 }
@@ -377,55 +369,55 @@ TEST(XmlTree, ElementsByTagNameDepthFirstFromTheNodeItself)
     xmltree_node_appendchild(c, a3);
     xmltree_node_appendchild(c, &xmltree_document_createtextnode(d.d, "t1")->c_node);
     xmltree_node_appendchild(b, &xmltree_document_createtextnode(d.d, "t0")->c_node);
-    t_linklist *found = xmltree_element_getelementsbytagname(a, S("a"));
+    t_linklist *found = xmltree_element_getelementsbytagname(a, gensym("a"));
     ASSERT_NE(found, nullptr);
     ASSERT_EQ(linklist_getsize(found), 3);
     EXPECT_EQ(linklist_getindex(found, 0), a);
     EXPECT_EQ(linklist_getindex(found, 1), a2);
     EXPECT_EQ(linklist_getindex(found, 2), a3);
     linklist_chuck(found);
-    t_linklist *texts = xmltree_document_getelementsbytagname(d.d, S("text"));
+    t_linklist *texts = xmltree_document_getelementsbytagname(d.d, gensym("text"));
     ASSERT_NE(texts, nullptr);
     ASSERT_EQ(linklist_getsize(texts), 2);
     EXPECT_EQ(chardata(static_cast<t_xmltree_charnode *>(linklist_getindex(texts, 0))), "t0");
     linklist_chuck(texts);
-    EXPECT_EQ(xmltree_element_getelementsbytagname(b, S("c")), nullptr);   // c is not under b
+    EXPECT_EQ(xmltree_element_getelementsbytagname(b, gensym("c")), nullptr);   // c is not under b
 }
 
 TEST(XmlTree, DocumentSettings)
 {
     Doc d;
-    EXPECT_EQ(d.d->encoding, S("utf-8"));
-    xmltree_document_createheader(d.d, S("iso-8859-1"));
+    EXPECT_EQ(d.d->encoding, gensym("utf-8"));
+    xmltree_document_createheader(d.d, gensym("iso-8859-1"));
     EXPECT_EQ(d.d->header, 1);
-    EXPECT_EQ(d.d->encoding, S("iso-8859-1"));
-    xmltree_document_createheader(d.d, S("UTF-8"));    // not one of the four: off
+    EXPECT_EQ(d.d->encoding, gensym("iso-8859-1"));
+    xmltree_document_createheader(d.d, gensym("UTF-8"));    // not one of the four: off
     EXPECT_EQ(d.d->header, 0);
-    EXPECT_EQ(d.d->encoding, S("utf-8"));
+    EXPECT_EQ(d.d->encoding, gensym("utf-8"));
     atom a;
-    atom_setsym(&a, S("f.xml"));
-    object_attr_setvalueof(d.d, S("filename"), 1, &a);
-    EXPECT_EQ(d.d->filename, S("f.xml"));
-    object_attr_setvalueof(d.d, S("filename"), 0, nullptr);
-    EXPECT_EQ(d.d->filename, S(""));
+    atom_setsym(&a, gensym("f.xml"));
+    object_attr_setvalueof(d.d, gensym("filename"), 1, &a);
+    EXPECT_EQ(d.d->filename, gensym("f.xml"));
+    object_attr_setvalueof(d.d, gensym("filename"), 0, nullptr);
+    EXPECT_EQ(d.d->filename, gensym(""));
 }
 
 TEST(XmlTree, OperationsAreMethodsOfTheClasses)
 {
     Doc d;
     t_xmltree_element *a = d.el("a"), *b = d.el("b");
-    EXPECT_EQ(object_method(d.d, S("appendchild"), a), nullptr);             // answers 0
-    EXPECT_EQ(object_method(d.d, S("insertbefore"), b, a), nullptr);
+    EXPECT_EQ(object_method(d.d, gensym("appendchild"), a), nullptr);             // answers 0
+    EXPECT_EQ(object_method(d.d, gensym("insertbefore"), b, a), nullptr);
     EXPECT_EQ(names(d.node()), "ba");
-    EXPECT_EQ((long)(t_ptr_int)object_method(d.d, S("haschildnodes")), 1);
-    EXPECT_EQ(object_attr_getobj(a, S("previoussibling")), (object *)b);
-    EXPECT_EQ(object_attr_getobj(a, S("nextsibling")), nullptr);
-    EXPECT_EQ(object_attr_getsym(a, S("tagname")), S("a"));
-    object_method(a, S("setnodevalueasstring"), "7 8");
-    EXPECT_EQ(object_attr_getlong(a, S("nodevalue")), 7);
+    EXPECT_EQ((long)(t_ptr_int)object_method(d.d, gensym("haschildnodes")), 1);
+    EXPECT_EQ(object_attr_getobj(a, gensym("previoussibling")), (object *)b);
+    EXPECT_EQ(object_attr_getobj(a, gensym("nextsibling")), nullptr);
+    EXPECT_EQ(object_attr_getsym(a, gensym("tagname")), gensym("a"));
+    object_method(a, gensym("setnodevalueasstring"), "7 8");
+    EXPECT_EQ(object_attr_getlong(a, gensym("nodevalue")), 7);
     t_xmltree_text *t = xmltree_document_createtextnode(d.d, "abc");
-    object_method(t, S("appenddata"), "def");
-    EXPECT_EQ(object_attr_getlong(t, S("length")), 6);
+    object_method(t, gensym("appenddata"), "def");
+    EXPECT_EQ(object_attr_getlong(t, gensym("length")), 6);
     object_free(t);
 }
 

@@ -45,7 +45,7 @@ std::string yaml_of(t_dictionary *d)
     return s;
 }
 
-t_dictionary *read_text(const std::string &text, t_plixerr *err = nullptr, std::string *why = nullptr)
+t_dictionary *parse_yaml(const std::string &text, t_plixerr *err = nullptr, std::string *why = nullptr)
 {
     t_dictionary *d = (t_dictionary *)1;
     char ebuf[YAML_ERRORSTRING_SIZE];
@@ -111,7 +111,7 @@ TEST(Yaml, PlainScalarsResolveByTypeQuotedOnesStayText)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.scalar);
         t_plixerr err = 0;
-        t_dictionary *d = read_text(std::string("v: ") + c.scalar + "\n", &err);
+        t_dictionary *d = parse_yaml(std::string("v: ") + c.scalar + "\n", &err);
         ASSERT_EQ(err, 0);
         ASSERT_NE(d, nullptr);
         atom a;
@@ -126,7 +126,7 @@ TEST(Yaml, PlainScalarsResolveByTypeQuotedOnesStayText)
         }
         object_free(d);
     }
-    t_dictionary *d = read_text("v: .nan\n");
+    t_dictionary *d = parse_yaml("v: .nan\n");
     ASSERT_NE(d, nullptr);
     atom a;
     dictionary_getatom(d, K("v"), &a);
@@ -149,7 +149,7 @@ TEST(Yaml, MappingsAndSequencesBecomeDictionariesAndAtomArraysInOrder)
                        "nested:\n"
                        "  inner: {}\n"
                        "  2: two\n";
-    t_dictionary *d = read_text(text);
+    t_dictionary *d = parse_yaml(text);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(json_of(d), "{\n\t\"zeta\" : 1,\n\t\"alpha\" : [ 1, 2.5, \"x\", \t\t{\n\t\t\t\"a\" : 1,\n\t\t\t\"b\" : "
                           "[ \"y\" ]\n\t\t}\n, [ 1, 2 ] ],\n\t\"one\" : [ \"solo\" ],\n\t\"empty\" : [  ],\n\t\"nested\" "
@@ -164,7 +164,7 @@ TEST(Yaml, EmptyTextAndCommentsAreAnEmptyDictionary)
     for (const char *text : {"", "# only a comment\n", "---\n", "--- # c\n...\n"}) {
         SCOPED_TRACE(text);
         t_plixerr err = -9;
-        t_dictionary *d = read_text(text, &err);
+        t_dictionary *d = parse_yaml(text, &err);
         EXPECT_EQ(err, 0);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(dictionary_getentrycount(d), 0);
@@ -192,7 +192,7 @@ TEST(Yaml, MalformedTextGivesAnErrorAndNoDictionary)
         SCOPED_TRACE(text.substr(0, 40));
         t_plixerr err = 0;
         std::string why;
-        t_dictionary *d = read_text(text, &err, &why);
+        t_dictionary *d = parse_yaml(text, &err, &why);
         EXPECT_NE(err, 0);
         EXPECT_EQ(d, nullptr);
         EXPECT_FALSE(why.empty());
@@ -242,7 +242,7 @@ TEST(Yaml, WrittenDictionaryReadsBackTheSame)
     std::string text = yaml_of(d);
     t_plixerr err = -9;
     std::string why;
-    t_dictionary *back = read_text(text, &err, &why);
+    t_dictionary *back = parse_yaml(text, &err, &why);
     ASSERT_EQ(err, 0) << why << "\n" << text;
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(json_of(back), json_of(d)) << text;
@@ -259,7 +259,7 @@ TEST(Yaml, DictionariesAreWrittenInBlockStyle)
 {
     t_dictionary *d = nullptr;
     const char *text = "a: 1\nlist:\n- x\n- k: v\n  m: 2.5\n- - 1\n  - 2\ninner:\n  deep: \"7\"\nnone: {}\nno: []\n";
-    d = read_text("{a: 1, list: [x, {k: v, m: 2.5}, [1, 2]], inner: {deep: '7'}, none: {}, no: []}");
+    d = parse_yaml("{a: 1, list: [x, {k: v, m: 2.5}, [1, 2]], inner: {deep: '7'}, none: {}, no: []}");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(yaml_of(d), text);
     object_free(d);
@@ -365,7 +365,7 @@ TEST(Yaml, NestingPastTheLimitIsRefusedWithTheDepthNamed)
         SCOPED_TRACE(c.levels);
         t_plixerr err = 0;
         std::string why;
-        t_dictionary *d = read_text(nested_text(c.levels), &err, &why);
+        t_dictionary *d = parse_yaml(nested_text(c.levels), &err, &why);
         if (c.read) {
             EXPECT_EQ(err, 0) << why;
             EXPECT_NE(d, nullptr);

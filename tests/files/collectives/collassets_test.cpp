@@ -27,27 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const t_fourcc QXAC = PLIX_FOURCC('q', 'x', '@', 'c');
-const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
-const t_fourcc BNDL = PLIX_FOURCC('i', 'L', 'a', 'X');
-const t_fourcc FOLD = PLIX_FOURCC('f', 'o', 'l', 'd');
 
-struct Added {
+struct AddedAsset {
     std::string name;
     std::string data;
     t_fourcc type;
     long flags;
 };
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string native_of(short path)
+std::string native_folder(short path)
 {
     char name[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
     if (path_topathname(path, "", name) || path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT))
@@ -98,11 +86,11 @@ protected:
         external_loadfailclear();
     }
 
-    void write(const std::string &name, const std::vector<Added> &entries)
+    void write(const std::string &name, const std::vector<AddedAsset> &entries)
     {
         t_xpcoll *x = nullptr;
         ASSERT_EQ(xpcoll_beginwrite(name.c_str(), dir.path(), &x), 0);
-        for (const Added &a : entries) {
+        for (const AddedAsset &a : entries) {
             t_handle h = sysmem_newhandle(t_ptr_size(a.data.size()));
             if (!a.data.empty())
                 memcpy(*h, a.data.data(), a.data.size());
@@ -127,7 +115,7 @@ protected:
 TEST_F(CollAssets, EachCollectiveGetsItsOwnFolderNamedAfterItGoneWhenItIsFreed)
 {
     ASSERT_NE(xpcoll_tempfolder(), 0);
-    const std::string qxt = native_of(xpcoll_tempfolder());
+    const std::string qxt = native_folder(xpcoll_tempfolder());
     EXPECT_EQ(fs::path(qxt).filename(), "qxt");
     EXPECT_EQ(slurp(qxt + "/oobo"), std::string(1, '\0'));
     struct Case {
@@ -153,7 +141,7 @@ TEST_F(CollAssets, EachCollectiveGetsItsOwnFolderNamedAfterItGoneWhenItIsFreed)
         ASSERT_NE(x, nullptr);
         short folder = xpcoll_gettemppath_forinstance(x);
         ASSERT_NE(folder, 0);
-        std::string native = native_of(folder);
+        std::string native = native_folder(folder);
         EXPECT_EQ(fs::path(native).parent_path(), fs::path(qxt));
         std::string leaf = fs::path(native).filename();
         EXPECT_EQ(leaf.rfind(c.prefix, 0), 0u) << leaf;
@@ -164,7 +152,7 @@ TEST_F(CollAssets, EachCollectiveGetsItsOwnFolderNamedAfterItGoneWhenItIsFreed)
         t_xpcoll *y = xpcoll_open(c.file, other.path(), QXAC, 0, 0, nullptr);
         ASSERT_NE(y, nullptr);
         xpcoll_reference(y);
-        EXPECT_NE(native_of(xpcoll_gettemppath_forinstance(y)), native);
+        EXPECT_NE(native_folder(xpcoll_gettemppath_forinstance(y)), native);
         xpcoll_dereference(y);
         xpcoll_dereference(x);
         EXPECT_FALSE(fs::exists(native)) << "deleted with the collective";
@@ -189,7 +177,7 @@ TEST_F(CollAssets, FlaggedEntriesAndZippedFoldersAreUnpackedAndFoundThroughTheCo
     t_xpcoll *x = open("assets.qxf");
     ASSERT_NE(x, nullptr);
     short vol = xpcoll_getvol(x);
-    const std::string folder = native_of(xpcoll_gettemppath_forinstance(x));
+    const std::string folder = native_folder(xpcoll_gettemppath_forinstance(x));
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(slurp(folder + "/data.bin"), std::string("\0\1\2data", 7));
     EXPECT_FALSE(fs::exists(folder + "/kept.txt"));
@@ -284,16 +272,16 @@ TEST_F(CollAssets, BundlesAreRebuiltFromTheirEntriesOrFromTheirZipAlone)
     src.write("zipped.qxo/Contents/Info.plist", plist_of("1.2.3", false));
     std::string zip = zip_of(src.full("zipped.qxo"));
     write("bundles.qxf", {
-                             {"loose.qxo", "", BNDL, 0},
+                             {"loose.qxo", "", ILAX, 0},
                              {"loose/executable", exe, TEXT, 0},
                              {"loose/plist", plist_of("8.0.5", false), TEXT, 0},
                              {"loose/resfile/notes.txt", "notes", TEXT, 0},
                              {"loose/resource", "res", TEXT, 0},
-                             {"zipped.qxo", "", BNDL, 0},
+                             {"zipped.qxo", "", ILAX, 0},
                              {"zipped/zipfile", zip, TEXT, 0},
                              {"zipped/executable", "not used", TEXT, 0},
                              {"zipped/plist", "not used", TEXT, 0},
-                             {"noexe.qxo", "", BNDL, 0},
+                             {"noexe.qxo", "", ILAX, 0},
                              {"noexe/plist", plist_of("8.0.5", false), TEXT, 0},
                          });
     t_xpcoll *x = open("bundles.qxf");
@@ -322,7 +310,7 @@ TEST_F(CollAssets, ClassesLoadFromBundlesInACollective)
 {
     const std::string exe = mainonly_executable();
     write("classes.qxf", {
-                             {"plugincoll.qxo", "", BNDL, 0},
+                             {"plugincoll.qxo", "", ILAX, 0},
                              {"plugincoll/executable", exe, TEXT, 0},
                              {"plugincoll/plist", plist_of("1.0.0", false), TEXT, 0},
                          });
@@ -346,7 +334,7 @@ TEST_F(CollAssets, AnOlderFactoryBundleGivesWayToTheSearchPathsCopy)
     copy_test_bundle(search, "mainonly", "plugfactory");
     search.write("plugfactory.qxo/Contents/Info.plist", plist_of("8.0.5", true));
     write("factory.qxf", {
-                             {"plugfactory.qxo", "", BNDL, 0},
+                             {"plugfactory.qxo", "", ILAX, 0},
                              {"plugfactory/executable", exe, TEXT, 0},
                              {"plugfactory/plist", plist_of("7.0.0", true), TEXT, 0},
                          });

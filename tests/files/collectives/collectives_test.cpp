@@ -19,9 +19,6 @@
 
 namespace {
 
-const t_fourcc QXAC = PLIX_FOURCC('q', 'x', '@', 'c');
-const t_fourcc JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
-const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
 const t_fourcc PNG = PLIX_FOURCC('P', 'N', 'G', ' ');
 
 // Big-endian bytes of the file format, built by hand so the expected files do not come from the writer.
@@ -71,14 +68,6 @@ std::string dire(const char *name, uint32_t size, uint32_t offset, uint32_t flag
     if (name)
         d += text("fnam", name);
     return d + num("sz32", size) + num("of32", offset) + num("vers", 0) + num("flag", flags) + num("mdat", 0);
-}
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 t_handle handle_of(const std::string &bytes)

@@ -24,8 +24,6 @@
 
 namespace {
 
-const t_fourcc QXAC = PLIX_FOURCC('q', 'x', '@', 'c');
-const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
 
 struct Entry {
     const char *name;
@@ -33,14 +31,6 @@ struct Entry {
     long flags;
     uint32_t date; // 0: the date of the disk copy of the same name in the disk folder
 };
-
-std::string slurp(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 object *s_project = nullptr;
 short s_projectpath = 0;

@@ -22,9 +22,6 @@
 
 namespace {
 
-const t_fourcc JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
-const t_fourcc FOLD = PLIX_FOURCC('f', 'o', 'l', 'd');
-const t_fourcc ILAX = PLIX_FOURCC('i', 'L', 'a', 'X');
 
 // A patcher as the list sees it; the object pointer handed to the list is the record's address.
 struct Fake {

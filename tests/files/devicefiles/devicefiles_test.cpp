@@ -32,11 +32,6 @@
 
 namespace {
 
-constexpr t_fourcc fcc(const char (&s)[5])
-{
-    return PLIX_FOURCC(s[0], s[1], s[2], s[3]);
-}
-
 std::string le32(uint32_t v)
 {
     std::string s;
@@ -70,7 +65,7 @@ struct Seen {
 
 std::vector<Seen> s_seen;
 t_hashtab *s_nextproto = nullptr;
-plixclass *s_class = nullptr;
+plixclass *s_device_class = nullptr;
 
 struct StandIn {
     object ob;
@@ -91,7 +86,7 @@ t_hashtab *standin_setproto(t_hashtab *p)
 
 void *standin_new(symbol *, long ac, atom *av)
 {
-    auto *x = static_cast<StandIn *>(object_alloc(s_class));
+    auto *x = static_cast<StandIn *>(object_alloc(s_device_class));
     if (!x)
         return nullptr;
     x->collective = nullptr;
@@ -149,10 +144,10 @@ class DeviceFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!s_class) {
-            s_class = class_new("jpatcher", PLIX_METHOD(standin_new), PLIX_METHOD(standin_free), sizeof(StandIn),
+        if (!s_device_class) {
+            s_device_class = class_new("jpatcher", PLIX_METHOD(standin_new), PLIX_METHOD(standin_free), sizeof(StandIn),
                                 nullptr, A_GIMME, 0);
-            ASSERT_EQ(class_register(standin_namespace(), s_class), 0);
+            ASSERT_EQ(class_register(standin_namespace(), s_device_class), 0);
         }
         savedns_ = g_files_loadpatcherseams.patcher_namespace;
         savedproto_ = g_files_loadpatcherseams.setnextobexprototype;

@@ -26,20 +26,11 @@
 
 namespace {
 
-std::string slurp(const std::string &name)
-{
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 bool exists(const std::string &name)
 {
     std::ifstream f(name);
     return f.good();
 }
-
 
 // One "obfile" instance made by name, freed at the end of the scope.
 class File {

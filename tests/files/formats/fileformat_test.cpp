@@ -17,11 +17,6 @@
 
 namespace {
 
-t_fourcc fc(const char *s)
-{
-    return fileformat_symtofiletype(gensym(s), nullptr);
-}
-
 std::string fcs(t_fourcc t)
 {
     char s[5];

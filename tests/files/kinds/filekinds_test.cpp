@@ -24,11 +24,6 @@
 
 namespace {
 
-t_fourcc fc(const char *s)
-{
-    return fileformat_symtofiletype(gensym(s), nullptr);
-}
-
 symbol *kindof(const char *suffix, const char *type)
 {
     symbol *name = nullptr;
@@ -85,11 +80,11 @@ struct FakeSurface {
     int refs;
 };
 std::vector<FakeSurface *> g_surfaces;
-int g_loads = 0;
+int g_icon_loads = 0;
 
 t_jsurface *fake_create(const char *name, short path)
 {
-    g_loads++;
+    g_icon_loads++;
     if (std::string(name).find("missing") != std::string::npos)
         return nullptr;
     for (FakeSurface *s : g_surfaces)
@@ -120,7 +115,7 @@ protected:
         for (FakeSurface *s : g_surfaces)
             delete s;
         g_surfaces.clear();
-        g_loads = 0;
+        g_icon_loads = 0;
     }
     // The kinds of the built-in format table and nothing else.
     static void fresh()
@@ -370,7 +365,7 @@ TEST_F(FileKindTest, IconsLoadOnceAndEveryCallerGetsAReference)
     t_jsurface *b = filekind_nametoicon(gensym("patcher"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
-    EXPECT_EQ(g_loads, 1);
+    EXPECT_EQ(g_icon_loads, 1);
     FakeSurface *s = reinterpret_cast<FakeSurface *>(a);
     EXPECT_EQ(s->file, "patcher_icon.png");
     EXPECT_EQ(s->path, icons);
@@ -390,10 +385,10 @@ TEST_F(FileKindTest, IconsLoadOnceAndEveryCallerGetsAReference)
 
     // A file that cannot be read gives null and is tried again next time.
     ASSERT_EQ(filekind_iconfileforname(gensym("helpfile"), gensym("missing.png")), 0);
-    int loads = g_loads;
+    int loads = g_icon_loads;
     EXPECT_EQ(filekind_nametoicon(gensym("helpfile")), nullptr);
     EXPECT_EQ(filekind_nametoicon(gensym("helpfile")), nullptr);
-    EXPECT_EQ(g_loads, loads + 2);
+    EXPECT_EQ(g_icon_loads, loads + 2);
     EXPECT_NE(filekind_iconfileforname(gensym("nosuchkind"), gensym("x.png")), 0);
 
     // Freeing the kinds drops their own references; the callers' stay.

@@ -25,11 +25,6 @@
 
 namespace {
 
-constexpr t_fourcc fcc(const char (&s)[5])
-{
-    return PLIX_FOURCC(s[0], s[1], s[2], s[3]);
-}
-
 /* A JSON patcher file with a marker and boxes whose texts load abstractions. */
 std::string patcher(long marker, const std::vector<std::string> &boxes = {})
 {

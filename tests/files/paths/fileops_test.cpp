@@ -3,6 +3,7 @@
 // per-process temporary folder with its sweep of folders left by processes that are gone.
 #include <gtest/gtest.h>
 
+#include "files/files_helper.h"
 #include "files/files.h"
 #include "files/paths/paths_helper.h"
 #include "postcapture.h"
@@ -18,15 +19,7 @@
 
 namespace {
 
-short folder_id(const std::string &name)
-{
-    short id = 0;
-    char file[MAX_FILENAME_CHARS];
-    EXPECT_EQ(path_frompathname(name.c_str(), &id, file), 0) << name;
-    return id;
-}
-
-bool exists(const std::string &name)
+bool lexists(const std::string &name)
 {
     struct stat st;
     return ::lstat(name.c_str(), &st) == 0;
@@ -45,7 +38,7 @@ TEST(FileOps, CreatedFilesAppearWholeAtClose)
     // A full name with id 0 is split into its folder and name.
     ASSERT_EQ(path_createsysfile((d + "/full.txt").c_str(), 0, 0, &fh), 0);
     sysfile_close(fh);
-    EXPECT_TRUE(exists(d + "/full.txt"));
+    EXPECT_TRUE(lexists(d + "/full.txt"));
     // Names that are not one plain component are refused.
     for (const char *bad : {"../escape.txt", "a/b.txt", "..", ""})
         EXPECT_EQ(path_createsysfile(bad, id, 0, &fh), -1) << bad;
@@ -63,9 +56,9 @@ TEST(FileOps, FoldersCreatedKeptOrMadeAnew)
     paths_put(d + "/box/keep.txt", "k");
     ASSERT_EQ(path_createfolder(id, "box", &again), 0);
     EXPECT_EQ(again, made);
-    EXPECT_TRUE(exists(d + "/box/keep.txt"));
+    EXPECT_TRUE(lexists(d + "/box/keep.txt"));
     ASSERT_EQ(path_createnewfolder(id, "box", &again), 0);
-    EXPECT_FALSE(exists(d + "/box/keep.txt"));
+    EXPECT_FALSE(lexists(d + "/box/keep.txt"));
     paths_put(d + "/file", "f");
     EXPECT_EQ(path_createfolder(id, "file", &again), -1); // a file is in the way
     EXPECT_EQ(paths_get(d + "/file"), "f");
@@ -81,13 +74,13 @@ TEST(FileOps, CopyMergeAndDeleteFolders)
     short src = folder_id(d + "/src"), dst = folder_id(d + "/dst"), out = 0;
     ASSERT_EQ(path_copyfolder(src, dst, "flat", 0, &out), 0);
     EXPECT_EQ(paths_get(d + "/dst/flat/a.txt"), "a");
-    EXPECT_FALSE(exists(d + "/dst/flat/sub"));
+    EXPECT_FALSE(lexists(d + "/dst/flat/sub"));
     ASSERT_EQ(path_copyfolder(src, dst, "deep", 1, &out), 0);
     EXPECT_EQ(paths_get(d + "/dst/deep/sub/b.txt"), "b");
     const char *excluded[] = {"skip.txt"};
     ASSERT_EQ(path_do_copyfolder(src, dst, "partial", 1, &out, 0, excluded, 1), 0);
-    EXPECT_FALSE(exists(d + "/dst/partial/skip.txt"));
-    EXPECT_TRUE(exists(d + "/dst/partial/sub/b.txt"));
+    EXPECT_FALSE(lexists(d + "/dst/partial/skip.txt"));
+    EXPECT_TRUE(lexists(d + "/dst/partial/sub/b.txt"));
 
     paths_put(d + "/dst/m/a.txt", "old");
     paths_put(d + "/dst/m/other.txt", "o");
@@ -99,9 +92,9 @@ TEST(FileOps, CopyMergeAndDeleteFolders)
     // Deleting a link to a folder removes neither the folder nor what is in it.
     ASSERT_EQ(::symlink((d + "/src").c_str(), (d + "/dst/srclink").c_str()), 0);
     EXPECT_EQ(path_deletefolder(dst, "srclink"), -1);
-    EXPECT_TRUE(exists(d + "/src/a.txt"));
+    EXPECT_TRUE(lexists(d + "/src/a.txt"));
     ASSERT_EQ(path_deletefolder(dst, "deep"), 0);
-    EXPECT_FALSE(exists(d + "/dst/deep"));
+    EXPECT_FALSE(lexists(d + "/dst/deep"));
     EXPECT_EQ(path_deletefolder(dst, "deep"), -1);
     EXPECT_EQ(path_deletefolder(dst, ".."), -1);
 }
@@ -225,12 +218,12 @@ TEST(FileOps, FilesCopiedMovedRenamedDeleted)
     EXPECT_EQ(path_copyfile(id, "missing", other, "c.txt"), -1);
     EXPECT_EQ(paths_get(d + "/other/c.txt"), "beta");
     ASSERT_EQ(path_movefile(other, "c.txt", id, "moved.txt"), 0);
-    EXPECT_FALSE(exists(d + "/other/c.txt"));
+    EXPECT_FALSE(lexists(d + "/other/c.txt"));
     EXPECT_EQ(paths_get(d + "/moved.txt"), "beta");
     EXPECT_EQ(path_renamefile("moved.txt", id, "a.txt"), -1); // the new name is taken
     EXPECT_EQ(paths_get(d + "/a.txt"), "alpha");
     ASSERT_EQ(path_renamefile("moved.txt", id, "renamed.txt"), 0);
-    EXPECT_TRUE(exists(d + "/renamed.txt"));
+    EXPECT_TRUE(lexists(d + "/renamed.txt"));
     // A link is copied as a link and deleted as itself.
     ASSERT_EQ(::symlink("a.txt", (d + "/alias").c_str()), 0);
     ASSERT_EQ(path_copyfile(id, "alias", other, "alias2"), 0);
@@ -238,7 +231,7 @@ TEST(FileOps, FilesCopiedMovedRenamedDeleted)
     EXPECT_GT(::readlink((d + "/other/alias2").c_str(), buf, sizeof buf - 1), 0);
     EXPECT_STREQ(buf, "a.txt");
     ASSERT_EQ(path_deletefile("alias", id), 0);
-    EXPECT_FALSE(exists(d + "/alias"));
+    EXPECT_FALSE(lexists(d + "/alias"));
     EXPECT_EQ(paths_get(d + "/a.txt"), "alpha");
     EXPECT_EQ(path_deletefile("alias", id), -1);
 }
@@ -294,8 +287,8 @@ TEST(FileOps, TemporaryFolderIsThisProcessesAndSweepsOnlyTheDead)
     std::string folder = native;
     if (folder.find(mine) == 0) { // made in this world's runtime folder (not when another test made it first)
         EXPECT_EQ(folder, mine + "/temp64-" + std::to_string(getpid()));
-        EXPECT_FALSE(exists(dead));
-        EXPECT_TRUE(exists(alive + "/theirs.txt"));
+        EXPECT_FALSE(lexists(dead));
+        EXPECT_TRUE(lexists(alive + "/theirs.txt"));
     }
     struct stat st;
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
@@ -318,8 +311,8 @@ TEST(FileOps, TemporaryFolderIsThisProcessesAndSweepsOnlyTheDead)
     EXPECT_EQ(paths_get(folder + "/" + tname), "payload");
     EXPECT_EQ(std::string(tname).substr(std::strlen(tname) - 4), ".bin");
     path_deletetempfiles();
-    EXPECT_FALSE(exists(folder + "/" + tname));
-    EXPECT_TRUE(exists(d + "/data.bin"));
+    EXPECT_FALSE(lexists(folder + "/" + tname));
+    EXPECT_TRUE(lexists(d + "/data.bin"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // File references, file information, dates and folder iteration over small trees of real files.
 #include <gtest/gtest.h>
 
+#include "files/files_helper.h"
 #include "files/files.h"
 #include "files/paths/paths_helper.h"
 
@@ -11,14 +12,6 @@
 #include <vector>
 
 namespace {
-
-short folder_id(const std::string &name)
-{
-    short id = 0;
-    char file[MAX_FILENAME_CHARS];
-    EXPECT_EQ(path_frompathname(name.c_str(), &id, file), 0) << name;
-    return id;
-}
 
 const t_fourcc k_fold = PLIX_FOURCC('f', 'o', 'l', 'd');
 

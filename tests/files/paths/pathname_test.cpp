@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Case {
+struct NameCase {
     const char *in;
     long style, kind;
     std::string out; // "!" marks a failure; "@x" is x relative to the world (see expand)
@@ -51,7 +51,7 @@ std::string conform(const std::string &in, long style, long kind, short *err)
 TEST(PathName, ConversionTable)
 {
     paths_world();
-    const std::vector<Case> cases = {
+    const std::vector<NameCase> cases = {
         // volumes and the boot volume
         {"Disk:/a/b", 3, 3, "/Volumes/Disk/a/b"},
         {"Computer:/a/b", 3, 3, "/a/b"},
@@ -112,7 +112,7 @@ TEST(PathName, ConversionTable)
         {"/a/..", 3, 0, "/"},
         {"Disk:/a/../b", 2, 0, "Disk:b"},
     };
-    for (const Case &c : cases) {
+    for (const NameCase &c : cases) {
         short err = 0;
         std::string got = conform(expand(c.in), c.style, c.kind, &err);
         if (c.out == "!") {
@@ -281,12 +281,12 @@ TEST(PathName, UrlsAndUnicodeNames)
 TEST(PathName, TheAbsoluteSystemNameTakesEveryFullNameWithinTheLimit)
 {
     const std::string dir = paths_fresh("longname");
-    struct Case {
+    struct NameCase {
         size_t length;   // of the full name, terminator not counted
         bool taken;
     };
-    const Case cases[] = {{511, true}, {512, true}, {1500, true}, {2000, true}, {MAX_PATH_CHARS, false}};
-    for (const Case &c : cases) {
+    const NameCase cases[] = {{511, true}, {512, true}, {1500, true}, {2000, true}, {MAX_PATH_CHARS, false}};
+    for (const NameCase &c : cases) {
         SCOPED_TRACE(c.length);
         // Folders of at most 200-byte names down to the length less a file name of 20 to 221 bytes.
         std::string folder = dir + "/" + std::to_string(c.length);

@@ -28,7 +28,7 @@ short id_of(const std::string &name)
     return id;
 }
 
-std::string native_of(short id, const char *name = "")
+std::string native_at(short id, const char *name = "")
 {
     char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
     if (path_topotentialname(id, name, full, 0) || path_nameconform(full, native, 1, 3))
@@ -45,7 +45,7 @@ TEST(PathTable, NewFoldersGetTheNextIdsAndKeepThem)
     ASSERT_LT(a, 0);
     EXPECT_EQ(b, a - 1);
     EXPECT_EQ(c, b - 1);
-    EXPECT_EQ(native_of(b), d + "/b");
+    EXPECT_EQ(native_at(b), d + "/b");
 }
 
 TEST(PathTable, OneIdWhateverTheRoute)
@@ -171,8 +171,8 @@ TEST(PathTable, GrowsPastItsFirstThousandSlots)
     for (size_t i = 1; i < ids.size(); i++)
         ASSERT_EQ(ids[i], ids[i - 1] - 1);
     EXPECT_LE(ids.back(), -1100);
-    EXPECT_EQ(native_of(ids.front()), d + "/f0");
-    EXPECT_EQ(native_of(ids[1099]), d + "/f1099");
+    EXPECT_EQ(native_at(ids.front()), d + "/f0");
+    EXPECT_EQ(native_at(ids[1099]), d + "/f1099");
 }
 
 TEST(PathTable, AFolderInTheOldPlaceOfAMovedOneGetsItsOwnId)
@@ -189,7 +189,7 @@ TEST(PathTable, AFolderInTheOldPlaceOfAMovedOneGetsItsOwnId)
     // The first entry no longer answers to the old name (its folder is elsewhere now).
     char full[MAX_PATH_CHARS];
     EXPECT_EQ(path_topathname(old, "", full), -1);
-    EXPECT_EQ(native_of(fresh), d + "/old");
+    EXPECT_EQ(native_at(fresh), d + "/old");
 }
 
 TEST(PathTable, ThreadsRegisteringTheSameFoldersGetOneIdEach)
@@ -234,7 +234,7 @@ TEST(PathTable, NamesAreTheBytesTheFileSystemHolds)
     paths_put(d + "/" + decomposed + "/f.txt", "x");
     short id = id_of(d + "/" + decomposed);
     ASSERT_LT(id, 0);
-    EXPECT_EQ(native_of(id), d + "/" + decomposed);
+    EXPECT_EQ(native_at(id), d + "/" + decomposed);
     EXPECT_EQ(path_exists(id, "f.txt"), 1);
     // A composed name finds the folder stored decomposed when nothing is stored under it.
     EXPECT_EQ(id_of(d + "/" + composed), id);

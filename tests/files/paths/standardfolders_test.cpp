@@ -2,6 +2,7 @@
 // of the path system with the lists it builds, and the known locations.
 #include <gtest/gtest.h>
 
+#include "files/files_helper.h"
 #include "files/files.h"
 #include "files/paths/paths_helper.h"
 #include "files/paths/paths_private.h"
@@ -14,21 +15,13 @@
 
 namespace {
 
-std::string native_of(short id)
-{
-    char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
-    if (!id || path_topotentialname(id, "", full, 0) || path_nameconform(full, native, 1, 3))
-        return "!";
-    return native;
-}
-
-struct Added {
+struct AddedFolder {
     long list;
     std::string folder;
     long recursive;
     long walk;
 };
-std::vector<Added> *g_added = nullptr;
+std::vector<AddedFolder> *g_added = nullptr;
 
 void record_add(long list, short path, short, short, long recursive, long walk)
 {
@@ -36,9 +29,9 @@ void record_add(long list, short path, short, short, long recursive, long walk)
 }
 
 // Runs the path system's start-up with the executable at exe and records what it adds to the lists.
-std::vector<Added> start_with(const std::string &exe)
+std::vector<AddedFolder> start_with(const std::string &exe)
 {
-    std::vector<Added> added;
+    std::vector<AddedFolder> added;
     g_added = &added;
     files_searchseams saved = g_files_searchseams;
     g_files_searchseams.addfolder = record_add;
@@ -117,13 +110,13 @@ TEST(SpecialFolders, SupportFolderSearchFallsBackToResourcesBesideTheExecutable)
     ::mkdir((d + "/bin/resources").c_str(), 0755);
     paths_put(d + "/share/plix/other/x", "");
     paths_put(d + "/bin/plix", "");
-    std::vector<Added> added = start_with(d + "/bin/plix");
+    std::vector<AddedFolder> added = start_with(d + "/bin/plix");
     EXPECT_EQ(native_of(path_getsupportpath()), d + "/bin/resources");
     ASSERT_GE(added.size(), 2u);
     EXPECT_EQ(added[0].folder, d + "/bin/resources");      // the support folder first
     EXPECT_EQ(added[1].folder, d + "/bin");                 // then the application folder, recursively
     EXPECT_EQ(added[1].recursive, 1);
-    for (const Added &a : added)
+    for (const AddedFolder &a : added)
         EXPECT_NE(a.list, long(FILES_LIST_SUPPORT));       // a normal application's resources are not
     EXPECT_FALSE(path_isstandalone());
     // Without any "resources" folder the application folder is the support folder.
@@ -138,17 +131,17 @@ TEST(SpecialFolders, StandaloneResourcesJoinBothLists)
     std::string d = paths_fresh("standalone");
     paths_put(d + "/bin/plix", "");
     paths_put(d + "/share/plix/plix.qxf", "collective");
-    std::vector<Added> added = start_with(d + "/bin/plix");
+    std::vector<AddedFolder> added = start_with(d + "/bin/plix");
     EXPECT_TRUE(path_isstandalone());
     bool search = false, support = false;
-    for (const Added &a : added)
+    for (const AddedFolder &a : added)
         if (a.folder == d + "/share/plix") {
             search = search || a.list == FILES_LIST_SEARCH;
             support = support || a.list == FILES_LIST_SUPPORT;
         }
     EXPECT_TRUE(search);
     EXPECT_TRUE(support);
-    for (const Added &a : added) {
+    for (const AddedFolder &a : added) {
         if (a.folder == d + "/bin" && a.walk) {
             EXPECT_EQ(a.recursive, 0); // a standalone's own folder is not walked
         }

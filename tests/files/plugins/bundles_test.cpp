@@ -37,11 +37,6 @@ protected:
     TempFolder folder;
 };
 
-symbol *box()
-{
-    return gensym("box");
-}
-
 TEST_F(BundlesTest, MainOnlyBundleRunsMainUnderTheClassNameAndItsClassAppears)
 {
     copy_test_bundle(folder, "mainonly", "plugmain");

@@ -24,11 +24,6 @@
 
 namespace {
 
-symbol *box()
-{
-    return gensym("box");
-}
-
 struct Loaded {
     object ob;
     long count;

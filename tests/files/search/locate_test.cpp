@@ -20,8 +20,6 @@
 
 namespace {
 
-const t_fourcc JSON = PLIX_FOURCC('J', 'S', 'O', 'N');
-const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
 const t_fourcc PLXB = PLIX_FOURCC('p', 'l', 'x', 'b');
 const short k_vol = 5; // the fake collective's volume
 
@@ -74,6 +72,8 @@ protected:
         t_.write("p1/foo", "no suffix\n");
         ASSERT_EQ(::symlink(t_.full("p2/target.txt").c_str(), t_.full("p1/ln.txt").c_str()), 0);
         ASSERT_EQ(::symlink(t_.full("p2/target.txt").c_str(), t_.full("def/lnk.txt").c_str()), 0);
+        // Tests after this one may rely on the executable the program set (the path tests' world).
+        exe_ = platform_files_executable();
         platform_files_setexecutable(t_.full("app/plix").c_str());
         def_ = id("def");
         path_setdefault(def_, 0);
@@ -92,13 +92,14 @@ protected:
     }
     void TearDown() override
     {
-        platform_files_setexecutable(nullptr);
+        platform_files_setexecutable(exe_.c_str());
         SearchTest::TearDown();
     }
-    short id(const std::string &rel) const { return folder_id(t_.full(rel)); }
+    short id(const std::string &rel) const { return native_folder_id(t_.full(rel)); }
 
     TempFolder t_;
     short def_ = 0;
+    std::string exe_;
 };
 
 struct Case {

@@ -43,10 +43,10 @@ TEST_F(PathList, RecursiveWalkIsDepthFirstInNameOrderWithoutHiddenFoldersOrPacka
 {
     TempFolder t;
     make_tree(t);
-    short a = folder_id(t.full("A"));
+    short a = native_folder_id(t.full("A"));
     path_build(path_searchlist(), a, 1);
     EXPECT_EQ(list_names(path_searchlist(), t.dir()), (Names{"A", "A/b", "A/b/x", "A/C"}));
-    short b = folder_id(t.full("A/b"));
+    short b = native_folder_id(t.full("A/b"));
     for (t_pathlink *n = *path_searchlist(); n; n = n->l_next) {
         EXPECT_EQ(n->l_toppath, a);
         EXPECT_EQ(n->l_recursive, 1);
@@ -68,14 +68,14 @@ TEST_F(PathList, AddingAListedFolderChangesNothingAndTellsNobody)
 {
     TempFolder t;
     make_tree(t);
-    short a = folder_id(t.full("A"));
+    short a = native_folder_id(t.full("A"));
     path_buildcache();
     ASSERT_NE(path_getcache(), nullptr);
     path_build(path_searchlist(), a, 1);
     EXPECT_EQ(count('a'), 4); // the database hears of each folder once the cache exists
-    EXPECT_EQ(pathcache_fast_containsfolder(path_getcache(), folder_id(t.full("A/b/x"))), 1);
+    EXPECT_EQ(pathcache_fast_containsfolder(path_getcache(), native_folder_id(t.full("A/b/x"))), 1);
     path_build(path_searchlist(), a, 1);
-    path_build(path_searchlist(), folder_id(t.full("A/C")), 0);
+    path_build(path_searchlist(), native_folder_id(t.full("A/C")), 0);
     EXPECT_EQ(count('a'), 4);
     EXPECT_EQ(list_names(path_searchlist(), t.dir()), (Names{"A", "A/b", "A/b/x", "A/C"}));
 
@@ -91,7 +91,7 @@ TEST_F(PathList, RemovingByNameLeavesASubFolderAddedOnItsOwn)
 {
     TempFolder t;
     make_tree(t);
-    short a = folder_id(t.full("A")), b = folder_id(t.full("A/b"));
+    short a = native_folder_id(t.full("A")), b = native_folder_id(t.full("A/b"));
     path_build(path_searchlist(), b, 1); // b and its x, top b
     path_build(path_searchlist(), a, 1); // A and C; b is listed already and not walked again
     EXPECT_EQ(list_names(path_searchlist(), t.dir()), (Names{"A/b", "A/b/x", "A", "A/C"}));
@@ -113,7 +113,7 @@ TEST_F(PathList, RemoveWithChildrenFollowsParentLinks)
 {
     TempFolder t;
     make_tree(t);
-    short a = folder_id(t.full("A")), b = folder_id(t.full("A/b"));
+    short a = native_folder_id(t.full("A")), b = native_folder_id(t.full("A/b"));
     path_build(path_searchlist(), a, 1);
     path_remove(path_searchlist(), b, 0);
     EXPECT_EQ(list_names(path_searchlist(), t.dir()), (Names{"A", "A/b/x", "A/C"}));
@@ -128,7 +128,7 @@ TEST_F(PathList, RefreshDropsDeletedFoldersAndAppendsNewOnes)
 {
     TempFolder t;
     make_tree(t);
-    short a = folder_id(t.full("A")), b = folder_id(t.full("A/b"));
+    short a = native_folder_id(t.full("A")), b = native_folder_id(t.full("A/b"));
     path_build(path_searchlist(), a, 1);
     path_buildcache();
     std::filesystem::remove_all(t.full("A/b"));
@@ -169,18 +169,18 @@ TEST_F(PathList, WalkStopsAtALinkBackToAnAncestor)
     TempFolder t;
     make_tree(t);
     ASSERT_EQ(::symlink(t.full("A").c_str(), t.full("A/b/x/loop").c_str()), 0);
-    path_build(path_searchlist(), folder_id(t.full("A")), 1);
+    path_build(path_searchlist(), native_folder_id(t.full("A")), 1);
     Names names = list_names(path_searchlist(), t.dir());
     EXPECT_LE(names.size(), 5u);
     EXPECT_EQ(Names(names.begin(), names.begin() + 3), (Names{"A", "A/b", "A/b/x"}));
     // A refresh walks it again without going round.
-    path_pathcache_notifyfolderchanged(nullptr, folder_id(t.full("A")));
+    path_pathcache_notifyfolderchanged(nullptr, native_folder_id(t.full("A")));
     EXPECT_EQ(list_names(path_searchlist(), t.dir()).size(), names.size());
 }
 
 TEST_F(PathList, RootOfTheVolumeIsNotWalked)
 {
-    short root = folder_id("/");
+    short root = native_folder_id("/");
     ASSERT_NE(root, 0);
     PostCapture cap;
     path_build(path_searchlist(), root, 1);
@@ -194,7 +194,7 @@ TEST_F(PathList, DefaultListGivesIdZeroItsFolderAndRefusesWhatItMust)
 {
     TempFolder t;
     make_tree(t);
-    short a = folder_id(t.full("A")), c = folder_id(t.full("A/C"));
+    short a = native_folder_id(t.full("A")), c = native_folder_id(t.full("A/C"));
     search_publishhooks();
     path_setdefault(a, 0);
     EXPECT_EQ(path_getdefault(), a);
@@ -323,7 +323,7 @@ TEST_F(PathList, GetNextAndListing)
 {
     TempFolder t;
     make_tree(t);
-    short ids[3] = {folder_id(t.full("A")), folder_id(t.full("A/C")), folder_id(t.full("A/b"))};
+    short ids[3] = {native_folder_id(t.full("A")), native_folder_id(t.full("A/C")), native_folder_id(t.full("A/b"))};
     for (short id : ids)
         path_build(path_startuplist(), id, 0);
     short p = 0;
@@ -332,7 +332,7 @@ TEST_F(PathList, GetNextAndListing)
         EXPECT_EQ(p, id);
     }
     EXPECT_EQ(path_getnext(path_startuplist(), &p), -1);
-    p = folder_id(t.full("A/b/x"));
+    p = native_folder_id(t.full("A/b/x"));
     EXPECT_EQ(path_getnext(path_startuplist(), &p), -1);
 
     t_handle h = path_tobuffer(path_startuplist());
@@ -358,19 +358,19 @@ TEST_F(PathList, AddNamedAndAddSearchPath)
     EXPECT_NE(path_addnamed(1, t.full("missing").c_str(), 1), 0);
     path_makefromsymbol(1, gensym(t.full("A/b").c_str()), 1);
     EXPECT_EQ(list_names(path_searchlist(), t.dir()), (Names{"A/b", "A/b/x"}));
-    short c = folder_id(t.full("A/C"));
+    short c = native_folder_id(t.full("A/C"));
     path_addsearchpath(c, 77);
     t_pathlink *last = (*path_searchlist())->l_next->l_next;
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->l_path, c);
-    EXPECT_EQ(last->l_toppath, folder_id(t.full("A/b")));
+    EXPECT_EQ(last->l_toppath, native_folder_id(t.full("A/b")));
     EXPECT_EQ(last->l_parent, 77);
     EXPECT_EQ(last->l_recursive, 0);
-    path_addpath(folder_id(t.full("A")), 0, 2);
+    path_addpath(native_folder_id(t.full("A")), 0, 2);
     symbol *s = nullptr;
     EXPECT_EQ(path_getprefstring(1, 2, &s), 0);
     char full[MAX_PATH_CHARS];
-    path_topotentialname(folder_id(t.full("A")), "", full, 0);
+    path_topotentialname(native_folder_id(t.full("A")), "", full, 0);
     EXPECT_STREQ(s->s_name, full);
 }
 

@@ -78,14 +78,6 @@ std::string fullname(short path)
     return name;
 }
 
-short folder_id(const std::string &dir)
-{
-    short id = 0;
-    char file[MAX_FILENAME_CHARS];
-    EXPECT_EQ(path_frompathname(dir.c_str(), &id, file), 0);
-    return id;
-}
-
 bool in_search_list(short path)
 {
     for (t_pathlink *n = *path_searchlist(); n; n = n->l_next)

@@ -5,26 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "files/files.h"
+#include "files/files_helper.h"
 #include "files/search/search_private.h"
 
 #include <string>
 #include <vector>
 
-inline short folder_id(const std::string &native)
+inline short native_folder_id(const std::string &native)
 {
     short id = 0;
     char file[MAX_PATH_CHARS];
     if (path_frompathname(native.c_str(), &id, file) || file[0])
         return 0;
     return id;
-}
-
-inline std::string native_of(short id)
-{
-    char full[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
-    if (!id || path_topotentialname(id, "", full, 0) || path_nameconform(full, native, PATH_STYLE_NATIVE, 3))
-        return "!";
-    return native;
 }
 
 // The list's folders as names relative to root ("" for root itself, "!" for a folder outside it).

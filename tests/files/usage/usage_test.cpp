@@ -18,8 +18,6 @@
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 struct recorder {
     object ob;
     std::string *lines;
@@ -49,15 +47,15 @@ std::string heard(t_binbuf *b)
     if (!s_recorder) {
         s_recorder = class_new("usage_test_recorder", nullptr, nullptr, sizeof(recorder), nullptr, 0);
         class_addmethod(s_recorder, PLIX_METHOD(recorder_anything), "anything", A_GIMME, 0);
-        class_register(S("nobox"), s_recorder);
+        class_register(gensym("nobox"), s_recorder);
     }
     std::string lines;
     auto *r = static_cast<recorder *>(object_alloc(s_recorder));
     r->lines = &lines;
-    object *saved = S("#CX")->s_thing;
-    S("#CX")->s_thing = &r->ob;
+    object *saved = gensym("#CX")->s_thing;
+    gensym("#CX")->s_thing = &r->ob;
     binbuf_eval(b, 0, nullptr, nullptr);
-    S("#CX")->s_thing = saved;
+    gensym("#CX")->s_thing = saved;
     object_free(r);
     return lines;
 }
@@ -117,8 +115,8 @@ TEST(FileUsage, PackagesAreAddedOnlyWhenTheyCanBeLocated)
     files_usageseams saved = g_files_usageseams;
     g_files_usageseams.packages_getpackagepath = known_package;
     atom subs[2];
-    atom_setsym(subs, S("a"));
-    atom_setsym(subs + 1, S("b"));
+    atom_setsym(subs, gensym("a"));
+    atom_setsym(subs + 1, gensym("b"));
     t_atomarray *list = atomarray_new(2, subs);
 
     t_binbuf *b = binbuf_new();
@@ -160,9 +158,9 @@ TEST(RecentLists, StayEmptyWhateverIsOpened)
     s_cleared = 0;
     EXPECT_EQ(recent_add("a.plx", -3, PLIX_FOURCC('J', 'S', 'O', 'N'), 0), 0);
     atom args[2];
-    atom_setsym(args, S("JSON"));
-    atom_setsym(args + 1, S("/tmp/a.plx"));
-    recent_recentfile(nullptr, S("recentfile"), 2, args);
+    atom_setsym(args, gensym("JSON"));
+    atom_setsym(args + 1, gensym("/tmp/a.plx"));
+    recent_recentfile(nullptr, gensym("recentfile"), 2, args);
     recent_open();
     recent_enumerate(nullptr, nullptr);
     recent_project_enumerate(nullptr, nullptr);
@@ -177,9 +175,9 @@ TEST(RecentLists, StayEmptyWhateverIsOpened)
     recent_project_getlist(&n, &av);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(recent_fromcmd(1), nullptr);
-    EXPECT_EQ(recent_fromname(S("/tmp/a.plx")), nullptr);
+    EXPECT_EQ(recent_fromname(gensym("/tmp/a.plx")), nullptr);
     EXPECT_EQ(recent_project_fromcmd(1), nullptr);
-    EXPECT_EQ(recent_project_fromname(S("/tmp/a.plx")), nullptr);
+    EXPECT_EQ(recent_project_fromname(gensym("/tmp/a.plx")), nullptr);
     recent_save();
     g_files_usageseams = saved;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/context/jgraphics_internal.h"
+#include "graphics/font_owner.h"
 #include "graphics/fonts/jfont.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
@@ -25,10 +26,6 @@ namespace {
 const char *const k_alef = "\xD7\x90";   // a Hebrew letter DejaVu Sans has and DejaVu Serif lacks
 const char *const k_thai = "\xE0\xB8\x81";   // a letter no DejaVu font has
 
-struct FontDeleter {
-    void operator()(t_jfont *f) const { jfont_destroy(f); }
-};
-using FontPtr = std::unique_ptr<t_jfont, FontDeleter>;
 
 TEST(JFont, SlantAndWeightAreSetByAnyValueAtCreationAndOnlyByOneLater)
 {

@@ -5,13 +5,17 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/containers/dictionary.h"
+#include "graphics/gfx_testing.h"
 #include "graphics/svg/DrawableRemapper.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
 
-const juce::Colour red(0xffff0000), blue(0xff0000ff), green(0xff00ff00), black(0xff000000);
+using gfxtest::black;
+using gfxtest::blue;
+using gfxtest::green;
+using gfxtest::red;
 
 juce::DrawablePath *shape(juce::Component &parent, juce::FillType fill, juce::FillType stroke)
 {

@@ -19,7 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const juce::Colour red(0xffff0000), blue(0xff0000ff), none(0x00000000);
+using gfxtest::blue;
+using gfxtest::none;
+using gfxtest::red;
 
 std::string rect_svg(int w, int h, const char *colour = "#ff0000")
 {
@@ -28,10 +30,10 @@ std::string rect_svg(int w, int h, const char *colour = "#ff0000")
            std::to_string(h) + "\" fill=\"" + colour + "\"/></svg>";
 }
 
-struct Canvas {
+struct SvgCanvas {
     t_jsurface *s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 100, 100);
     t_jgraphics *g = jgraphics_create(s);
-    ~Canvas()
+    ~SvgCanvas()
     {
         jgraphics_destroy(g);
         jgraphics_surface_destroy(s);
@@ -78,7 +80,7 @@ TEST(JSvg, SizeAndFittingIntoRectangles)
         {{0, 0, 100, 0}, 2, {{50, 50, none}}, "height-0"},
     };
     for (const Case &c : cases) {
-        Canvas cv;
+        SvgCanvas cv;
         t_rect r = c.r;
         jgraphics_draw_jsvg(cv.g, svg, &r, c.flags, 1.0);
         expect_pixels(cv.s, c.probes, c.name);
@@ -95,7 +97,7 @@ TEST(JSvg, SizeAndFittingIntoRectangles)
         jgraphics_surface_destroy(s);
     }
     // opacity
-    Canvas cv;
+    SvgCanvas cv;
     t_rect r = {0, 0, 100, 100};
     jgraphics_draw_jsvg(cv.g, svg, &r, 0, 0.5);
     EXPECT_NEAR(gfxtest::alpha(cv.s, 50, 50), 128, 3);
@@ -106,11 +108,11 @@ TEST(JSvg, SizeAndFittingIntoRectangles)
 TEST(JSvg, RenderGoesThroughTheUserTransformAndFittingDoesNot)
 {
     t_jsvg *svg = jsvg_create_from_xmlstring(rect_svg(20, 20).c_str());
-    Canvas a;
+    SvgCanvas a;
     jgraphics_translate(a.g, 30, 40);
     jsvg_render(svg, a.g);
     expect_pixels(a.s, {{35, 45, red}, {25, 45, none}, {35, 35, none}, {49, 59, red}, {51, 61, none}}, "render");
-    Canvas b;
+    SvgCanvas b;
     jgraphics_translate(b.g, 30, 40);
     t_rect r = {0, 0, 20, 20};
     jgraphics_draw_jsvg(b.g, svg, &r, 0, 1);
@@ -134,7 +136,7 @@ TEST(JSvg, DrawingsBeyondTheIntRangeAreNotDrawn)
         if (!svg)
             continue;   // refused outright is as good
         for (int flags : {0, (int)JGRAPHICS_SVG_CLIPPED}) {
-            Canvas cv;
+            SvgCanvas cv;
             t_rect r = {0, 0, 100, 100};
             jgraphics_draw_jsvg(cv.g, svg, &r, flags, 1.0);
             jsvg_render(svg, cv.g);
@@ -155,7 +157,7 @@ TEST(JSvg, TextWithoutElementsIsNullAndXmlThatIsNoDrawingDrawsNothing)
     jsvg_get_size(note, &w, &h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
-    Canvas cv;
+    SvgCanvas cv;
     t_rect r = {0, 0, 100, 100};
     jgraphics_draw_jsvg(cv.g, note, &r, 0, 1);
     jsvg_render(note, cv.g);
@@ -400,7 +402,7 @@ TEST(JSvg, RemappedCopyDrawsRedAsBlueAndLeavesTheSource)
         {black_copy, juce::Colour(0xff000000), juce::Colour(0xff000000), "single"},
     };
     for (const Case &c : cases) {
-        Canvas cv;
+        SvgCanvas cv;
         jsvg_render(c.svg, cv.g);
         expect_pixels(cv.s, {{25, 50, c.left}, {75, 50, c.right}}, c.name);
         gfxtest::write_png(cv.s, std::string("jsvg-remap-") + c.name);

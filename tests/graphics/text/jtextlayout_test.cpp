@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/drawing/jdraw.h"
+#include "graphics/font_owner.h"
 #include "graphics/gfx_testing.h"
 #include "graphics/fonts/textmeasure.h"
 #include "graphics/text/jtextlayout.h"
@@ -17,10 +18,8 @@ namespace {
 
 struct Deleter {
     void operator()(t_jtextlayout *l) const { jtextlayout_destroy(l); }
-    void operator()(t_jfont *f) const { jfont_destroy(f); }
 };
 using LayoutPtr = std::unique_ptr<t_jtextlayout, Deleter>;
-using FontPtr = std::unique_ptr<t_jfont, Deleter>;
 
 FontPtr sans(double size = 12)
 {

@@ -34,10 +34,10 @@ namespace fs = std::filesystem;
 namespace {
 
 /* A folder of its own under the test temporary folder, with its path id. */
-struct Folder {
+struct ThemeFolder {
     fs::path dir;
     short path = 0;
-    explicit Folder(const std::string &name)
+    explicit ThemeFolder(const std::string &name)
     {
         dir = fs::path(::testing::TempDir()) / ("jcolor_test_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(dir);
@@ -45,7 +45,7 @@ struct Folder {
         char file[MAX_PATH_CHARS] = "";
         path_frompathname(dir.c_str(), &path, file);
     }
-    ~Folder() { fs::remove_all(dir); }
+    ~ThemeFolder() { fs::remove_all(dir); }
     void write(const std::string &name, const std::string &text) const
     {
         std::ofstream(dir / name, std::ios::binary) << text;
@@ -260,7 +260,7 @@ TEST(Jcolor, LinkedAttributesFollowTheirId)
 
 TEST(JcolorTheme, LoadAnswersWhetherTheFileWasRead)
 {
-    Folder f("load");
+    ThemeFolder f("load");
     f.write("colours.plixtheme", R"({"colors":[{"id":"jct_load_a","oncolor":[0.25,0.25,0.25,1.0]}]})");
     f.write("empty.plixtheme", R"({})");
     f.write("styles.plixtheme", R"({"colors":[],"styledefaults":{}})");
@@ -279,7 +279,7 @@ TEST(JcolorTheme, LoadAnswersWhetherTheFileWasRead)
 
 TEST(JcolorTheme, StyleDefaultsGoThroughTheSeamOnlyWhenAsked)
 {
-    Folder f("styles");
+    ThemeFolder f("styles");
     f.write("t.plixtheme", R"({"colors":[],"styledefaults":{"x":1}})");
     static long s_reads;
     s_reads = 0;
@@ -298,7 +298,7 @@ TEST(JcolorTheme, StyleDefaultsGoThroughTheSeamOnlyWhenAsked)
 
 TEST(JcolorTheme, LoadNotifiesEveryIdOnce)
 {
-    Folder f("notify");
+    ThemeFolder f("notify");
     f.write("t.plixtheme", R"({"colors":[{"id":"jct_n1","oncolor":[1,0,0]},"not an entry",)"
                            R"({"id":"jct_n2","oncolor":[0,255,0]}]})");
     Counter n;
@@ -319,7 +319,7 @@ TEST(JcolorTheme, SavedInIdOrderAndReadBackWhole)
               R"("label":"Bee","category":"Save"})");
     from_json(R"({"id":"jct_save_a","oncolor":[1.0,0.5,0.25,1.0]})");
     from_json(R"({"id":"jct_save_B","oncolor":[0.0,0.0,0.0,0.5],"label":"Upper"})");
-    Folder f("save");
+    ThemeFolder f("save");
     f.write("out.plixtheme", "old contents");
     ASSERT_EQ(jcolor_savetheme("out.plixtheme", f.path, 0), 0);
     std::string text = f.read("out.plixtheme");
@@ -385,7 +385,7 @@ TEST(JcolorTheme, SavedInIdOrderAndReadBackWhole)
 
 TEST(JcolorTheme, ThemeListPreferenceAndDefaultTheme)
 {
-    Folder f("init");
+    ThemeFolder f("init");
     fs::create_directories(f.dir / "themes");
     f.write("themes/default.plixtheme", R"({"colors":[{"id":"jct_init_default","oncolor":[0,0,1.0]}]})");
     f.write("themes/dark.plixtheme", R"({"colors":[]})");
@@ -423,7 +423,7 @@ TEST(JcolorTheme, ThemeListPreferenceAndDefaultTheme)
     EXPECT_EQ(jrgba_compare(&before, &now), 1);
 
     // No themes folder: an empty list, no enumeration.
-    Folder bare("bare");
+    ThemeFolder bare("bare");
     jcolor_initthemes(bare.path);
     EXPECT_EQ(jcolor_theme_count(), 0);
     EXPECT_EQ(jcolor_theme_getenumstring(), nullptr);
@@ -555,7 +555,7 @@ TEST(Themecolor, UnnamedBangsOncePerThemeLoad)
     Themecolor t({});
     ASSERT_NE(t.x, nullptr);
     EXPECT_EQ(object_attr_getsym(t.x, gensym("color")), gensym(""));
-    Folder f("unnamed");
+    ThemeFolder f("unnamed");
     f.write("t.plixtheme", R"({"colors":[{"id":"jct_un_a","oncolor":[1,0,0]},)"
                            R"({"id":"toolbar_background_active","oncolor":[0.5,0.5,0.5]},)"
                            R"({"id":"jct_un_b","oncolor":[0,0,1]}]})");

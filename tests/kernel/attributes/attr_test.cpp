@@ -226,10 +226,10 @@ TEST(AttrFilters, ClipFilterBoundsAndTruncates)
     }
 }
 
-long s_seen;
+long s_attr_seen;
 t_plixerr count_proc(void *, void *, long ac, atom *)
 {
-    s_seen = ac;
+    s_attr_seen = ac;
     return 0;
 }
 
@@ -254,7 +254,7 @@ TEST(AttrFilters, SetFilterSeesAtMost256AndFilterGetFreesWhatItReplaces)
     widget *owner = new_widget();
     object_method(a, gensym("set"), owner, 300, many.data());
     object_free(owner);
-    EXPECT_EQ(s_seen, 256);
+    EXPECT_EQ(s_attr_seen, 256);
     EXPECT_EQ((long)(t_ptr_int)object_method(a, gensym("getsize")), 256);
 
     static plixclass *fc = [] {

@@ -21,37 +21,35 @@ using invariants_test::run_steps;
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 } // namespace
 
 TEST(Invariants, DictionaryChangesKeepTableAndOrderInStep)
 {
     t_dictionary *d = dictionary_new();
     t_dictionary *other = dictionary_new();
-    dictionary_appendlong(other, S("inv_o"), 1);
+    dictionary_appendlong(other, gensym("inv_o"), 1);
     atom three[3];
     atom_setlong(&three[0], 1);
-    atom_setsym(&three[1], S("two"));
+    atom_setsym(&three[1], gensym("two"));
     atom_setfloat(&three[2], 3.0);
     run_steps(PLIX_CHECK_DICTIONARY,
               {
-                  {"long", [&] { dictionary_appendlong(d, S("inv_a"), 1); }},
-                  {"string", [&] { dictionary_appendstring(d, S("inv_b"), "text"); }},
-                  {"atoms", [&] { dictionary_appendatoms(d, S("inv_c"), 3, three); }},
-                  {"replace", [&] { dictionary_appendsym(d, S("inv_a"), S("now a symbol")); }},
-                  {"delete", [&] { dictionary_deleteentry(d, S("inv_b")); }},
+                  {"long", [&] { dictionary_appendlong(d, gensym("inv_a"), 1); }},
+                  {"string", [&] { dictionary_appendstring(d, gensym("inv_b"), "text"); }},
+                  {"atoms", [&] { dictionary_appendatoms(d, gensym("inv_c"), 3, three); }},
+                  {"replace", [&] { dictionary_appendsym(d, gensym("inv_a"), gensym("now a symbol")); }},
+                  {"delete", [&] { dictionary_deleteentry(d, gensym("inv_b")); }},
                   {"chuck", [&] {
                        object *chucked = nullptr; // chucking hands the value over: it is ours to free
-                       dictionary_getatomarray(d, S("inv_c"), &chucked);
-                       dictionary_chuckentry(d, S("inv_c"));
+                       dictionary_getatomarray(d, gensym("inv_c"), &chucked);
+                       dictionary_chuckentry(d, gensym("inv_c"));
                        object_free(chucked);
                    }},
                   {"copy in", [&] { dictionary_copy_to_existing(other, d); }},
                   {"read only", [&] { dictionary_readonly(d, 1); }},
-                  {"store while read only", [&] { dictionary_appendfloat(d, S("inv_f"), 0.5); }},
+                  {"store while read only", [&] { dictionary_appendfloat(d, gensym("inv_f"), 0.5); }},
                   {"clear", [&] { dictionary_clear(d); }},
-                  {"after clearing", [&] { dictionary_appendlong(d, S("inv_g"), 7); }},
+                  {"after clearing", [&] { dictionary_appendlong(d, gensym("inv_g"), 7); }},
               },
               [&] { dictionary_check(d); });
     EXPECT_EQ(dictionary_getentrycount(d), 1);
@@ -63,35 +61,36 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
 {
     rerun_for_death_tests();
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("inv_x"), 1);
-    dictionary_appendlong(d, S("inv_y"), 2);
+    dictionary_appendlong(d, gensym("inv_x"), 1);
+    dictionary_appendlong(d, gensym("inv_y"), 2);
     // Enough keys that the table holds them all.
     for (int i = 0; i < DICTIONARY_LISTED_MAX; i++)
         dictionary_appendlong(d, gensym(("inv_fill" + std::to_string(i)).c_str()), i);
     object *entry = nullptr;
-    ASSERT_EQ(hashtab_lookup(d->d_hashtab, S("inv_x"), &entry), 0);
-    hashtab_chuckkey(d->d_hashtab, S("inv_x"));
+    ASSERT_EQ(hashtab_lookup(d->d_hashtab, gensym("inv_x"), &entry), 0);
+    hashtab_chuckkey(d->d_hashtab, gensym("inv_x"));
     EXPECT_DEATH(dictionary_check(d), "finds each listed entry");
-    hashtab_storeflags(d->d_hashtab, S("inv_x"), entry, OBJ_FLAG_REF);
+    hashtab_storeflags(d->d_hashtab, gensym("inv_x"), entry, OBJ_FLAG_REF);
     // A table entry the order list lacks.
-    hashtab_storeflags(d->d_hashtab, S("inv_extra"), entry, OBJ_FLAG_REF);
+    hashtab_storeflags(d->d_hashtab, gensym("inv_extra"), entry, OBJ_FLAG_REF);
     EXPECT_DEATH(dictionary_check(d), "the same entries");
-    hashtab_chuckkey(d->d_hashtab, S("inv_extra"));
+    hashtab_chuckkey(d->d_hashtab, gensym("inv_extra"));
     dictionary_check(d);
     object_free(d);
     // A dictionary of a few keys keeps its table empty: an entry there is out of step.
     t_dictionary *few = dictionary_new();
-    dictionary_appendlong(few, S("inv_x"), 1);
+    dictionary_appendlong(few, gensym("inv_x"), 1);
     object *one = nullptr;
-    ASSERT_NE(hashtab_lookup(few->d_hashtab, S("inv_x"), &one), 0);
+    ASSERT_NE(hashtab_lookup(few->d_hashtab, gensym("inv_x"), &one), 0);
     // Such a table has no slot array until it is indexed: the fault is staged in one made for it.
     EXPECT_EQ(few->d_hashtab->slots, nullptr);
     few->d_hashtab->slots =
         (t_hashtab_entry **)sysmem_newptrclear((t_ptr_size)few->d_hashtab->slotcount * sizeof(t_hashtab_entry *));
     ASSERT_NE(few->d_hashtab->slots, nullptr);
-    hashtab_storeflags(few->d_hashtab, S("inv_x"), (object *)dictionary_getentry(few, S("inv_x")), OBJ_FLAG_REF);
+    hashtab_storeflags(few->d_hashtab, gensym("inv_x"), (object *)dictionary_getentry(few, gensym("inv_x")),
+                       OBJ_FLAG_REF);
     EXPECT_DEATH(dictionary_check(few), "holds no entry");
-    hashtab_chuckkey(few->d_hashtab, S("inv_x"));
+    hashtab_chuckkey(few->d_hashtab, gensym("inv_x"));
     dictionary_check(few);
     object_free(few);
 }

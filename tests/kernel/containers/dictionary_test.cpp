@@ -27,8 +27,6 @@
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 std::vector<std::string> ordered_keys(t_dictionary *d)
 {
     long n = 0;
@@ -144,16 +142,16 @@ TEST(Dictionary, FewOrManyKeysAreFoundKeptInOrderAndAnnouncedAlike)
 TEST(Dictionary, ReplacingKeepsOrderAndFreesTheOldValue)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("a"), 1);
-    dictionary_appendstring(d, S("b"), "text");
-    dictionary_appendlong(d, S("c"), 3);
-    dictionary_appendlong(d, S("b"), 2); // the string is freed (ASan checks)
+    dictionary_appendlong(d, gensym("a"), 1);
+    dictionary_appendstring(d, gensym("b"), "text");
+    dictionary_appendlong(d, gensym("c"), 3);
+    dictionary_appendlong(d, gensym("b"), 2); // the string is freed (ASan checks)
     EXPECT_EQ(ordered_keys(d), (std::vector<std::string>{"a", "b", "c"}));
     t_atom_long v = 0;
-    EXPECT_EQ(dictionary_getlong(d, S("b"), &v), 0);
+    EXPECT_EQ(dictionary_getlong(d, gensym("b"), &v), 0);
     EXPECT_EQ(v, 2);
     EXPECT_EQ(dictionary_getentrycount(d), 3);
-    EXPECT_EQ(dictionary_getorderedkey(d, 2), S("c"));
+    EXPECT_EQ(dictionary_getorderedkey(d, 2), gensym("c"));
     EXPECT_EQ(dictionary_getorderedkey(d, 3), nullptr);
     object_free(d);
 }
@@ -163,27 +161,27 @@ TEST(Dictionary, AtomsAndScalars)
     t_dictionary *d = dictionary_new();
     atom one;
     atom_setlong(&one, 5);
-    dictionary_appendatoms(d, S("list"), 1, &one);
-    EXPECT_EQ(dictionary_entryisatomarray(d, S("list")), 1);
-    dictionary_appendfloat(d, S("f"), 2.5);
+    dictionary_appendatoms(d, gensym("list"), 1, &one);
+    EXPECT_EQ(dictionary_entryisatomarray(d, gensym("list")), 1);
+    dictionary_appendfloat(d, gensym("f"), 2.5);
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d, S("f"), &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("f"), &ac, &av), 0);
     EXPECT_EQ(ac, 1);
     EXPECT_EQ(av->a_type, A_FLOAT);
     atom again;
-    dictionary_getatom(d, S("f"), &again);
+    dictionary_getatom(d, gensym("f"), &again);
     EXPECT_EQ(av->a_w.w_float, again.a_w.w_float);
     const char *s = nullptr;
-    EXPECT_EQ(dictionary_getstring(d, S("f"), &s), 0);
+    EXPECT_EQ(dictionary_getstring(d, gensym("f"), &s), 0);
     EXPECT_STREQ(s, "");
     symbol *sym = nullptr;
-    EXPECT_EQ(dictionary_getsym(d, S("f"), &sym), -1);
-    EXPECT_EQ(sym, S(""));
-    EXPECT_EQ(dictionary_getdefsym(d, S("f"), &sym, S("dflt")), -1);
-    EXPECT_EQ(sym, S("dflt"));
+    EXPECT_EQ(dictionary_getsym(d, gensym("f"), &sym), -1);
+    EXPECT_EQ(sym, gensym(""));
+    EXPECT_EQ(dictionary_getdefsym(d, gensym("f"), &sym, gensym("dflt")), -1);
+    EXPECT_EQ(sym, gensym("dflt"));
     t_atom_long l = 9;
-    EXPECT_EQ(dictionary_getlong(d, S("absent"), &l), -1);
+    EXPECT_EQ(dictionary_getlong(d, gensym("absent"), &l), -1);
     EXPECT_EQ(l, 9);
     object_free(d);
 }
@@ -191,13 +189,13 @@ TEST(Dictionary, AtomsAndScalars)
 TEST(Dictionary, TextBecomesASymbolOnConvertingReads)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("t"), "hello");
-    EXPECT_EQ(dictionary_entryisstring(d, S("t")), 1);
+    dictionary_appendstring(d, gensym("t"), "hello");
+    EXPECT_EQ(dictionary_entryisstring(d, gensym("t")), 1);
     atom a;
-    dictionary_getatom(d, S("t"), &a);
+    dictionary_getatom(d, gensym("t"), &a);
     EXPECT_EQ(a.a_type, A_SYM);
-    EXPECT_EQ(a.a_w.w_sym, S("hello"));
-    EXPECT_EQ(dictionary_entryisstring(d, S("t")), 0);
+    EXPECT_EQ(a.a_w.w_sym, gensym("hello"));
+    EXPECT_EQ(dictionary_entryisstring(d, gensym("t")), 0);
     object_free(d);
 }
 
@@ -223,26 +221,26 @@ TEST(Dictionary, RawMemoryEntriesAreNeverReadAsObjects)
 TEST(Dictionary, TextPointersStayValidWhileTheEntryIsUnchanged)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("t"), "still here");
+    dictionary_appendstring(d, gensym("t"), "still here");
     atom parts[2];
     atom_setobj(parts, string_new("in array"));
     atom_setlong(parts + 1, 1);
-    dictionary_appendatoms(d, S("l"), 2, parts);
+    dictionary_appendatoms(d, gensym("l"), 2, parts);
     const char *text = nullptr;
-    ASSERT_EQ(dictionary_getstring(d, S("t"), &text), 0);
+    ASSERT_EQ(dictionary_getstring(d, gensym("t"), &text), 0);
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms_ext(d, S("l"), 0, &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms_ext(d, gensym("l"), 0, &ac, &av), 0);
     auto *inner = (t_string *)av[0].a_w.w_obj;
     // converting reads turn both into symbols...
     symbol *sym = nullptr;
-    dictionary_getsym(d, S("t"), &sym);
-    dictionary_getatoms(d, S("l"), &ac, &av);
+    dictionary_getsym(d, gensym("t"), &sym);
+    dictionary_getatoms(d, gensym("l"), &ac, &av);
     EXPECT_EQ(av[0].a_type, A_SYM);
     // ...but what was handed out before stays readable (ASan would catch a use after free)
     EXPECT_STREQ(text, "still here");
     EXPECT_STREQ(string_getptr(inner), "in array");
-    dictionary_appendlong(d, S("t"), 1); // changing the entry releases them
+    dictionary_appendlong(d, gensym("t"), 1); // changing the entry releases them
     object_free(d);
 }
 
@@ -252,26 +250,26 @@ TEST(Dictionary, GetStringForms)
     atom a;
     a.a_type = A_SEMI;
     a.a_w.w_long = 0;
-    dictionary_appendatom(d, S("semi"), &a);
+    dictionary_appendatom(d, gensym("semi"), &a);
     a.a_type = A_DOLLAR;
     a.a_w.w_long = 3;
-    dictionary_appendatom(d, S("d3"), &a);
+    dictionary_appendatom(d, gensym("d3"), &a);
     a.a_w.w_long = 12;
-    dictionary_appendatom(d, S("d12"), &a);
+    dictionary_appendatom(d, gensym("d12"), &a);
     a.a_type = A_DOLLSYM;
-    a.a_w.w_sym = S("2x");
-    dictionary_appendatom(d, S("ds"), &a);
-    dictionary_appendsym(d, S("sym"), S("name"));
+    a.a_w.w_sym = gensym("2x");
+    dictionary_appendatom(d, gensym("ds"), &a);
+    dictionary_appendsym(d, gensym("sym"), gensym("name"));
     struct {
         const char *key, *text;
     } cases[] = {{"semi", ";"}, {"d3", "$3"}, {"d12", "$0"}, {"ds", "$2x"}, {"sym", "name"}};
     for (auto &c : cases) {
         const char *s = nullptr;
-        EXPECT_EQ(dictionary_getstring(d, S(c.key), &s), 0);
+        EXPECT_EQ(dictionary_getstring(d, gensym(c.key), &s), 0);
         EXPECT_STREQ(s, c.text) << c.key;
     }
     const char *s = "untouched";
-    EXPECT_EQ(dictionary_getstring(d, S("nope"), &s), -1);
+    EXPECT_EQ(dictionary_getstring(d, gensym("nope"), &s), -1);
     EXPECT_STREQ(s, "untouched");
     object_free(d);
 }
@@ -280,10 +278,10 @@ TEST(Dictionary, ConvertingAReferencedStringLeavesItToItsOwner)
 {
     t_dictionary *d = dictionary_new();
     t_string *s = string_new("owner's");
-    dictionary_appendobject_flags(d, S("r"), (object *)s, 1);
+    dictionary_appendobject_flags(d, gensym("r"), (object *)s, 1);
     symbol *sym = nullptr;
-    EXPECT_EQ(dictionary_getsym(d, S("r"), &sym), 0);
-    EXPECT_EQ(sym, S("owner's"));
+    EXPECT_EQ(dictionary_getsym(d, gensym("r"), &sym), 0);
+    EXPECT_EQ(sym, gensym("owner's"));
     object_free(d);
     EXPECT_STREQ(string_getptr(s), "owner's");
     object_free(s);
@@ -293,13 +291,13 @@ TEST(Dictionary, ChuckLeavesTheValueDeleteFreesIt)
 {
     t_dictionary *d = dictionary_new();
     t_string *s = string_new("kept");
-    dictionary_appendobject(d, S("o"), (object *)s);
-    EXPECT_EQ(dictionary_chuckentry(d, S("o")), 0);
-    EXPECT_EQ(dictionary_hasentry(d, S("o")), 0);
+    dictionary_appendobject(d, gensym("o"), (object *)s);
+    EXPECT_EQ(dictionary_chuckentry(d, gensym("o")), 0);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("o")), 0);
     EXPECT_STREQ(string_getptr(s), "kept");
-    dictionary_appendobject(d, S("o"), (object *)s);
-    EXPECT_EQ(dictionary_deleteentry(d, S("o")), 0);
-    EXPECT_EQ(dictionary_deleteentry(d, S("o")), -1);
+    dictionary_appendobject(d, gensym("o"), (object *)s);
+    EXPECT_EQ(dictionary_deleteentry(d, gensym("o")), 0);
+    EXPECT_EQ(dictionary_deleteentry(d, gensym("o")), -1);
     object_free(d);
 }
 
@@ -308,37 +306,37 @@ TEST(Dictionary, KeyPaths)
     t_dictionary *top = dictionary_new();
     t_dictionary *a = dictionary_new();
     t_dictionary *inner = dictionary_new();
-    dictionary_appendlong(inner, S("c"), 42);
+    dictionary_appendlong(inner, gensym("c"), 42);
     atom b[3];
     atom_setlong(b, 0);
     atom_setlong(b + 1, 1);
     atom_setobj(b + 2, inner);
-    dictionary_appendatoms(a, S("b"), 3, b);
-    dictionary_appenddictionary(top, S("a"), (object *)a);
+    dictionary_appendatoms(a, gensym("b"), 3, b);
+    dictionary_appenddictionary(top, gensym("a"), (object *)a);
     atom l[3];
     for (int i = 0; i < 3; i++)
         atom_setlong(l + i, i * 10);
-    dictionary_appendatoms(top, S("list"), 3, l);
+    dictionary_appendatoms(top, gensym("list"), 3, l);
 
     long ac = 0;
     atom *av = nullptr;
     char err[256] = "";
-    EXPECT_EQ(dictionary_get_ex(top, S("a::b[2]::c"), &ac, &av, err), 0) << err;
+    EXPECT_EQ(dictionary_get_ex(top, gensym("a::b[2]::c"), &ac, &av, err), 0) << err;
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getlong(av), 42);
     ac = 0;
     av = nullptr;
-    EXPECT_EQ(dictionary_get_ex(top, S("list[1]"), &ac, &av, err), 0);
+    EXPECT_EQ(dictionary_get_ex(top, gensym("list[1]"), &ac, &av, err), 0);
     ASSERT_EQ(ac, 1);
     EXPECT_EQ(atom_getlong(av), 10);
-    EXPECT_EQ(dictionary_get_ex(top, S("list[5]"), &ac, &av, err), 0);
+    EXPECT_EQ(dictionary_get_ex(top, gensym("list[5]"), &ac, &av, err), 0);
     EXPECT_EQ(ac, 0);
     EXPECT_EQ(av, nullptr);
-    EXPECT_EQ(dictionary_get_ex(top, S("a::b[7]::c"), &ac, &av, err), -1);
+    EXPECT_EQ(dictionary_get_ex(top, gensym("a::b[7]::c"), &ac, &av, err), -1);
     EXPECT_STREQ(err, "index 7 out of range for dictionary named b");
-    EXPECT_EQ(dictionary_get_ex(top, S("a::b[0]::c"), &ac, &av, err), -1);
+    EXPECT_EQ(dictionary_get_ex(top, gensym("a::b[0]::c"), &ac, &av, err), -1);
     EXPECT_STREQ(err, "index 0 for dictionary named b is not itself a dictionary");
-    EXPECT_EQ(dictionary_get_ex(top, S("zz::c"), &ac, &av, err), -1);
+    EXPECT_EQ(dictionary_get_ex(top, gensym("zz::c"), &ac, &av, err), -1);
     EXPECT_STREQ(err, "no dictionary named zz, cannot get value");
     object_free(top);
 }
@@ -347,28 +345,28 @@ TEST(Dictionary, CloningSharesReferencesAndCopiesOwnedValues)
 {
     t_dictionary *d = dictionary_new_hashsize(113);
     t_atomarray *shared = atomarray_new(0, nullptr);
-    dictionary_appendobject_flags(d, S("ref"), (object *)shared, 1);
+    dictionary_appendobject_flags(d, gensym("ref"), (object *)shared, 1);
     t_dictionary *sub = dictionary_new();
-    dictionary_appendlong(sub, S("x"), 1);
-    dictionary_appenddictionary(d, S("sub"), (object *)sub);
+    dictionary_appendlong(sub, gensym("x"), 1);
+    dictionary_appenddictionary(d, gensym("sub"), (object *)sub);
     t_dictionary *dst = dictionary_new();
     ASSERT_EQ(dictionary_clone_to_existing(d, dst), 0);
     EXPECT_EQ(dst->d_hashtab->slotcount, 113);
     object *o = nullptr;
-    dictionary_getobject(dst, S("ref"), &o);
+    dictionary_getobject(dst, gensym("ref"), &o);
     EXPECT_EQ(o, (object *)shared);
-    dictionary_getdictionary(dst, S("sub"), &o);
+    dictionary_getdictionary(dst, gensym("sub"), &o);
     EXPECT_NE(o, (object *)sub);
     t_atom_long x = 0;
-    dictionary_getlong((t_dictionary *)o, S("x"), &x);
+    dictionary_getlong((t_dictionary *)o, gensym("x"), &x);
     EXPECT_EQ(x, 1);
     EXPECT_EQ(dictionary_clone_to_existing(d, d), -1);
     // copy-unique adds only what is missing
     t_dictionary *u = dictionary_new();
-    dictionary_appendlong(u, S("sub"), 7);
+    dictionary_appendlong(u, gensym("sub"), 7);
     dictionary_copyunique(u, d);
-    EXPECT_EQ(dictionary_entryisdictionary(u, S("sub")), 0);
-    EXPECT_EQ(dictionary_hasentry(u, S("ref")), 1);
+    EXPECT_EQ(dictionary_entryisdictionary(u, gensym("sub")), 0);
+    EXPECT_EQ(dictionary_hasentry(u, gensym("ref")), 1);
     object_free(u);
     object_free(dst);
     object_free(d);
@@ -378,7 +376,7 @@ TEST(Dictionary, CloningSharesReferencesAndCopiesOwnedValues)
 TEST(Dictionary, ClearEmptiesAndStaysUsable)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("a"), "x");
+    dictionary_appendstring(d, gensym("a"), "x");
     dictionary_clear(d);
     EXPECT_EQ(dictionary_getentrycount(d), 0);
     long n = 1;
@@ -386,8 +384,8 @@ TEST(Dictionary, ClearEmptiesAndStaysUsable)
     EXPECT_EQ(dictionary_getkeys(d, &n, &k), 0);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(k, nullptr);
-    dictionary_appendlong(d, S("b"), 1);
-    EXPECT_EQ(dictionary_hasentry(d, S("b")), 1);
+    dictionary_appendlong(d, gensym("b"), 1);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("b")), 1);
     object_free(d);
 }
 
@@ -395,10 +393,10 @@ TEST(Dictionary, StoreRejectsWrongKinds)
 {
     t_dictionary *d = dictionary_new();
     t_string *s = string_new("x");
-    EXPECT_EQ(dictionary_appendatomarray(d, S("a"), (object *)s), -1);
-    EXPECT_EQ(dictionary_appenddictionary(d, S("a"), (object *)s), -1);
-    EXPECT_EQ(dictionary_appendatom(d, S("a"), nullptr), -1);
-    EXPECT_EQ(dictionary_hasentry(d, S("a")), 0);
+    EXPECT_EQ(dictionary_appendatomarray(d, gensym("a"), (object *)s), -1);
+    EXPECT_EQ(dictionary_appenddictionary(d, gensym("a"), (object *)s), -1);
+    EXPECT_EQ(dictionary_appendatom(d, gensym("a"), nullptr), -1);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("a")), 0);
     object_free(s);
     object_free(d);
 }
@@ -407,23 +405,23 @@ TEST(Dictionary, MessageBufferAtomsAreStoredInOrder)
 {
     t_dictionary *d = dictionary_new();
     t_binbuf *b = binbuf_new();
-    EXPECT_EQ(dictionary_appendbinbuf(d, S("m"), b), -1);   // empty: nothing stored
-    EXPECT_FALSE(dictionary_hasentry(d, S("m")));
-    binbuf_vinsert(b, "slf", S("go"), 3, 2.5);
-    binbuf_vinsert(b, "s", S("stop"));
-    ASSERT_EQ(dictionary_appendbinbuf(d, S("m"), b), 0);
+    EXPECT_EQ(dictionary_appendbinbuf(d, gensym("m"), b), -1);   // empty: nothing stored
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("m")));
+    binbuf_vinsert(b, "slf", gensym("go"), 3, 2.5);
+    binbuf_vinsert(b, "s", gensym("stop"));
+    ASSERT_EQ(dictionary_appendbinbuf(d, gensym("m"), b), 0);
     object_free(b);   // the entry holds its own copy
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d, S("m"), &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("m"), &ac, &av), 0);
     ASSERT_EQ(ac, 6);
-    EXPECT_EQ(av[0].a_w.w_sym, S("go"));
+    EXPECT_EQ(av[0].a_w.w_sym, gensym("go"));
     EXPECT_EQ(av[1].a_w.w_long, 3);
     EXPECT_EQ(av[2].a_w.w_float, 2.5);
     EXPECT_EQ(av[3].a_type, A_SEMI);
-    EXPECT_EQ(av[4].a_w.w_sym, S("stop"));
+    EXPECT_EQ(av[4].a_w.w_sym, gensym("stop"));
     EXPECT_EQ(av[5].a_type, A_SEMI);
-    EXPECT_EQ(dictionary_appendbinbuf(d, S("m"), nullptr), -1);
+    EXPECT_EQ(dictionary_appendbinbuf(d, gensym("m"), nullptr), -1);
     object_free(d);
 }
 
@@ -442,12 +440,13 @@ plixclass *attrthing_class()
     static plixclass *c = [] {
         plixclass *k = class_new("dictionary_test_attrthing", nullptr, nullptr, sizeof(attrthing), nullptr, 0);
         class_obexoffset_set(k, offsetof(attrthing, extra));
-        class_addattr(k, attr_offset_new("level", S("long"), 0, nullptr, nullptr, offsetof(attrthing, level)));
-        class_addattr(k, attr_offset_array_new("pair", S("long"), 4, 0, nullptr, nullptr, offsetof(attrthing, npair),
-                                               offsetof(attrthing, pair)));
-        class_addattr(k, attr_offset_new("fallback", S("long"), 0, nullptr, nullptr, offsetof(attrthing, fallback)));
-        class_register(S("nobox"), k);
-        dictionary_appendlong(dictionary_prototypefromclass(k), S("fallback"), 33);
+        class_addattr(k, attr_offset_new("level", gensym("long"), 0, nullptr, nullptr, offsetof(attrthing, level)));
+        class_addattr(k, attr_offset_array_new("pair", gensym("long"), 4, 0, nullptr, nullptr,
+                                               offsetof(attrthing, npair), offsetof(attrthing, pair)));
+        class_addattr(k,
+                      attr_offset_new("fallback", gensym("long"), 0, nullptr, nullptr, offsetof(attrthing, fallback)));
+        class_register(gensym("nobox"), k);
+        dictionary_appendlong(dictionary_prototypefromclass(k), gensym("fallback"), 33);
         return k;
     }();
     return c;
@@ -460,41 +459,41 @@ TEST(Dictionary, AttributeValuesAreStoredByTheirShape)
     x->level = 7;
     x->npair = 1;
     x->pair[0] = 3;
-    ASSERT_EQ(dictionary_appendattribute(d, S("lv"), S("level"), &x->ob), 0);
+    ASSERT_EQ(dictionary_appendattribute(d, gensym("lv"), gensym("level"), &x->ob), 0);
     t_atom_long v = 0;
-    dictionary_getlong(d, S("lv"), &v);
+    dictionary_getlong(d, gensym("lv"), &v);
     EXPECT_EQ(v, 7);
-    EXPECT_FALSE(dictionary_entryisatomarray(d, S("lv")));
-    ASSERT_EQ(dictionary_appendattribute(d, S("p1"), S("pair"), &x->ob), 0);
-    EXPECT_TRUE(dictionary_entryisatomarray(d, S("p1")));   // one atom of an array attribute is still an array
+    EXPECT_FALSE(dictionary_entryisatomarray(d, gensym("lv")));
+    ASSERT_EQ(dictionary_appendattribute(d, gensym("p1"), gensym("pair"), &x->ob), 0);
+    EXPECT_TRUE(dictionary_entryisatomarray(d, gensym("p1")));   // one atom of an array attribute is still an array
     x->npair = 2;
     x->pair[1] = 4;
-    ASSERT_EQ(dictionary_appendattribute(d, S("p2"), S("pair"), &x->ob), 0);
+    ASSERT_EQ(dictionary_appendattribute(d, gensym("p2"), gensym("pair"), &x->ob), 0);
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(d, S("p2"), &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(d, gensym("p2"), &ac, &av), 0);
     ASSERT_EQ(ac, 2);
     EXPECT_EQ(av[1].a_w.w_long, 4);
 
     x->npair = 0;   // an empty value stores nothing
-    dictionary_appendattribute(d, S("p0"), S("pair"), &x->ob);
-    EXPECT_FALSE(dictionary_hasentry(d, S("p0")));
-    EXPECT_EQ(dictionary_appendattribute(d, S("none"), S("nosuchattr"), &x->ob), -1);
-    EXPECT_FALSE(dictionary_hasentry(d, S("none")));
+    dictionary_appendattribute(d, gensym("p0"), gensym("pair"), &x->ob);
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("p0")));
+    EXPECT_EQ(dictionary_appendattribute(d, gensym("none"), gensym("nosuchattr"), &x->ob), -1);
+    EXPECT_FALSE(dictionary_hasentry(d, gensym("none")));
 
     // The frozen flag asks for the frozen value when there is one, else the current one.
     x->level = 5;
-    ASSERT_EQ(object_attr_freeze(x, S("level"), 1), 0);
+    ASSERT_EQ(object_attr_freeze(x, gensym("level"), 1), 0);
     x->level = 9;
-    dictionary_appendattribute_frozen(d, S("fz"), S("level"), 1, &x->ob);
-    dictionary_appendattribute_frozen(d, S("cur"), S("level"), 0, &x->ob);
-    object_attr_freeze(x, S("level"), 0);
-    dictionary_appendattribute_frozen(d, S("thawed"), S("level"), 1, &x->ob);
-    dictionary_getlong(d, S("fz"), &v);
+    dictionary_appendattribute_frozen(d, gensym("fz"), gensym("level"), 1, &x->ob);
+    dictionary_appendattribute_frozen(d, gensym("cur"), gensym("level"), 0, &x->ob);
+    object_attr_freeze(x, gensym("level"), 0);
+    dictionary_appendattribute_frozen(d, gensym("thawed"), gensym("level"), 1, &x->ob);
+    dictionary_getlong(d, gensym("fz"), &v);
     EXPECT_EQ(v, 5);
-    dictionary_getlong(d, S("cur"), &v);
+    dictionary_getlong(d, gensym("cur"), &v);
     EXPECT_EQ(v, 9);
-    dictionary_getlong(d, S("thawed"), &v);
+    dictionary_getlong(d, gensym("thawed"), &v);
     EXPECT_EQ(v, 9);
     object_free(d);
     object_free(x);
@@ -504,26 +503,26 @@ TEST(Dictionary, GetAttributeSetsThroughTheSetterOrTheClassPrototype)
 {
     auto *x = static_cast<attrthing *>(object_alloc(attrthing_class()));
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("lv"), 11);
+    dictionary_appendlong(d, gensym("lv"), 11);
     atom pr[3];
     atom_setlong(pr, 1);
     atom_setlong(pr + 1, 2);
     atom_setlong(pr + 2, 3);
-    dictionary_appendatoms(d, S("pr"), 3, pr);
-    ASSERT_EQ(dictionary_getattribute(d, S("lv"), S("level"), &x->ob), 0);
+    dictionary_appendatoms(d, gensym("pr"), 3, pr);
+    ASSERT_EQ(dictionary_getattribute(d, gensym("lv"), gensym("level"), &x->ob), 0);
     EXPECT_EQ(x->level, 11);
-    EXPECT_TRUE(object_attr_ismodified(x, nullptr, S("level")));   // set as an attribute, not a message
-    ASSERT_EQ(dictionary_getattribute(d, S("pr"), S("pair"), &x->ob), 0);
+    EXPECT_TRUE(object_attr_ismodified(x, nullptr, gensym("level")));   // set as an attribute, not a message
+    ASSERT_EQ(dictionary_getattribute(d, gensym("pr"), gensym("pair"), &x->ob), 0);
     EXPECT_EQ(x->npair, 3);
     EXPECT_EQ(x->pair[2], 3);
     // absent here (or no dictionary at all): the class's prototype answers
-    ASSERT_EQ(dictionary_getattribute(d, S("fallback"), S("fallback"), &x->ob), 0);
+    ASSERT_EQ(dictionary_getattribute(d, gensym("fallback"), gensym("fallback"), &x->ob), 0);
     EXPECT_EQ(x->fallback, 33);
     x->fallback = 0;
-    ASSERT_EQ(dictionary_getattribute(nullptr, S("fallback"), S("fallback"), &x->ob), 0);
+    ASSERT_EQ(dictionary_getattribute(nullptr, gensym("fallback"), gensym("fallback"), &x->ob), 0);
     EXPECT_EQ(x->fallback, 33);
-    EXPECT_EQ(dictionary_getattribute(d, S("absent"), S("level"), &x->ob), -1);
-    EXPECT_EQ(dictionary_getattribute(d, S("lv"), S("level"), nullptr), -1);
+    EXPECT_EQ(dictionary_getattribute(d, gensym("absent"), gensym("level"), &x->ob), -1);
+    EXPECT_EQ(dictionary_getattribute(d, gensym("lv"), gensym("level"), nullptr), -1);
     object_free(d);
     object_free(x);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernel_testing.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/hashtab.h"
@@ -19,17 +20,15 @@
 
 namespace {
 
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
-
 struct Value {
     object ob;
     long id;
     long pokes;
 };
 
-std::vector<long> g_freed;
+std::vector<long> g_freed_values;
 
-void value_free(Value *x) { g_freed.push_back(x->id); }
+void value_free(Value *x) { g_freed_values.push_back(x->id); }
 void *value_poke(Value *x, void *by)
 {
     x->pokes += (long)(t_ptr_int)by;
@@ -65,7 +64,7 @@ protected:
     static void SetUpTestSuite() { obex_init(); }
     void SetUp() override
     {
-        g_freed.clear();
+        g_freed_values.clear();
         table_ = hashtab_new(0);
         ASSERT_NE(table_, nullptr);
     }
@@ -100,9 +99,9 @@ TEST_F(HashTab, StoreLookupAndReplaceFreesTheOldObject)
     EXPECT_EQ(hashtab_lookup(table_, key("a"), &out), 0);
     EXPECT_EQ(out, a);
     EXPECT_EQ(hashtab_store(table_, key("a"), a), 0); // the same value again: not freed
-    EXPECT_TRUE(g_freed.empty());
+    EXPECT_TRUE(g_freed_values.empty());
     EXPECT_EQ(hashtab_store(table_, key("a"), b), 0);
-    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(g_freed_values, V{1});
     EXPECT_EQ(hashtab_getsize(table_), 1);
     EXPECT_EQ(hashtab_lookup(table_, key("missing"), &out), -1);
     EXPECT_EQ(out, nullptr);
@@ -115,12 +114,12 @@ TEST_F(HashTab, StoreSafeReplacesWithoutFreeing)
     hashtab_store(table_, key("k"), a);
     hashtab_keyflags(table_, key("k"), OBJ_FLAG_SILENT);
     EXPECT_EQ(hashtab_store_safe(table_, key("k"), b), 0);
-    EXPECT_TRUE(g_freed.empty());
+    EXPECT_TRUE(g_freed_values.empty());
     EXPECT_EQ(hashtab_getkeyflags(table_, key("k")), OBJ_FLAG_SILENT); // entry flags stay
     EXPECT_EQ(hashtab_store_safe(table_, key("new"), nullptr), 0);
     EXPECT_EQ(hashtab_getsize(table_), 2);
     object_free(a);
-    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(g_freed_values, V{1});
 }
 
 TEST_F(HashTab, NoLookupFlagAddsADuplicateFoundSecond)
@@ -136,7 +135,7 @@ TEST_F(HashTab, NoLookupFlagAddsADuplicateFoundSecond)
     EXPECT_EQ(hashtab_delete(table_, key("dup")), 0);
     hashtab_lookup(table_, key("dup"), &out);
     EXPECT_EQ(out, b);
-    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(g_freed_values, V{1});
 }
 
 TEST_F(HashTab, DataValuesSurviveDeleteAndClear)
@@ -172,10 +171,10 @@ TEST_F(HashTab, OwnershipByTableAndEntryFlags)
     EXPECT_EQ(hashtab_chuckkey(table_, key("obj")), 0); // never frees
     EXPECT_EQ(hashtab_chuckkey(table_, key("obj")), -1);
     hashtab_clear(table_); // the block goes through sysmem_freeptr (ASan checks the call)
-    EXPECT_TRUE(g_freed.empty());
+    EXPECT_TRUE(g_freed_values.empty());
     for (object *o : {ref, obj, kept})
         object_free(o);
-    EXPECT_EQ(g_freed, (V{1, 2, 3}));
+    EXPECT_EQ(g_freed_values, (V{1, 2, 3}));
 }
 
 TEST_F(HashTab, NonObjectsAreNeverFreedAsObjects)
@@ -254,7 +253,7 @@ TEST_F(HashTab, FunallCallbacksReceiveEntriesAndMayDelete)
     Visit v{t, {}};
     hashtab_funall(t, as_method(visit_and_delete), &v);
     EXPECT_EQ(hashtab_getsize(t), 0);
-    EXPECT_EQ(g_freed.size(), 12u);
+    EXPECT_EQ(g_freed_values.size(), 12u);
     size_t k7 = (size_t)std::count(v.seen.begin(), v.seen.end(), "k7"); // 0 when deleted before its visit
     EXPECT_LE(k7, 1u);
     EXPECT_EQ(v.seen.size(), 11u + k7);
@@ -291,7 +290,7 @@ TEST_F(HashTab, FunallSortedAndLinkListCopies)
         EXPECT_EQ(static_cast<t_hashtab_entry *>(linklist_getindex(entries, i))->value, linklist_getindex(values, i));
     linklist_chuck(values);
     linklist_chuck(entries);
-    EXPECT_TRUE(g_freed.empty());
+    EXPECT_TRUE(g_freed_values.empty());
     t_hashtab *empty = hashtab_new(5);
     EXPECT_EQ(hashtab_tolinklist(empty, nullptr), nullptr);
     object_free(empty);
@@ -329,7 +328,7 @@ TEST_F(HashTab, ChuckFreesNoValue)
     object *a = value_new(1);
     hashtab_store(t, key("a"), a);
     EXPECT_EQ(hashtab_chuck(t), 0);
-    EXPECT_TRUE(g_freed.empty());
+    EXPECT_TRUE(g_freed_values.empty());
     object_free(a);
     EXPECT_EQ(hashtab_chuck(nullptr), -1);
 }
@@ -354,7 +353,7 @@ TEST_F(HashTab, ChuckLeavesEveryKindOfValue)
         SCOPED_TRACE(c.name);
         const bool memory = (c.tableflags | c.entryflags) & OBJ_FLAG_MEMORY;
         for (bool chuck : {true, false}) {
-            g_freed.clear();
+            g_freed_values.clear();
             t_hashtab *t = hashtab_new(c.slots);
             hashtab_flags(t, c.tableflags);
             EXPECT_EQ(hashtab_getflags(t), c.tableflags);
@@ -368,7 +367,7 @@ TEST_F(HashTab, ChuckLeavesEveryKindOfValue)
             else
                 object_free(t);
             const bool freed = !chuck && c.freed_by_free;
-            EXPECT_EQ(g_freed.size(), freed && !memory ? values.size() : 0u);
+            EXPECT_EQ(g_freed_values.size(), freed && !memory ? values.size() : 0u);
             if (!freed)
                 for (object *v : values) {
                     if (memory)
@@ -425,7 +424,7 @@ TEST_F(HashTab, CollidingKeysStoreDeleteAndListInSlotOrder)
     } const cases[] = {{1, 40, 3, 0}, {3, 200, 2, 0}, {59, 1000, 7, 0}, {5, 300, 4, 1}, {1, 2, 1, 1}};
     for (const Case &c : cases) {
         SCOPED_TRACE("slots " + std::to_string(c.slots) + ", keys " + std::to_string(c.keys));
-        g_freed.clear();
+        g_freed_values.clear();
         t_hashtab *t = hashtab_new(c.slots);
         ASSERT_NE(t, nullptr);
         hashtab_readonly(t, c.readonly);
@@ -447,7 +446,7 @@ TEST_F(HashTab, CollidingKeysStoreDeleteAndListInSlotOrder)
                 kept.push_back(stored[(size_t)i]);
             }
         }
-        EXPECT_EQ(g_freed, deleted);
+        EXPECT_EQ(g_freed_values, deleted);
         EXPECT_EQ(hashtab_getsize(t), (t_atom_long)kept.size());
         for (long i = 0; i < c.keys; i++) {
             object *v = nullptr;
@@ -465,7 +464,7 @@ TEST_F(HashTab, CollidingKeysStoreDeleteAndListInSlotOrder)
         EXPECT_EQ(hashtab_getsize(t), (t_atom_long)kept.size());
         hashtab_check(t);
         object_free(t);
-        EXPECT_EQ(g_freed.size(), (size_t)c.keys + 1);
+        EXPECT_EQ(g_freed_values.size(), (size_t)c.keys + 1);
     }
 }
 
@@ -492,14 +491,14 @@ TEST_F(HashTab, DeletedEntryStoredAgainDuringAVisit)
     Visit v{t, {}};
     hashtab_funall(t, as_method(delete_and_store_again), &v);
     EXPECT_EQ(v.seen, (std::vector<std::string>{"again0", "again1", "again2", "again1"}));
-    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(g_freed_values, V{1});
     object *found = nullptr;
     ASSERT_EQ(hashtab_lookup(t, key("again1"), &found), 0);
     EXPECT_EQ(id_of(found), 100);
     EXPECT_EQ(hashtab_getsize(t), 3);
     EXPECT_EQ(keys_of(t), (std::vector<symbol *>{key("again0"), key("again2"), key("again1")}));
     object_free(t);
-    EXPECT_EQ(g_freed.size(), 4u);
+    EXPECT_EQ(g_freed_values.size(), 4u);
 }
 
 // Clearing the table from inside a visit: the visit meets no further entry, every value is freed once.
@@ -519,12 +518,12 @@ TEST_F(HashTab, ClearDuringAVisit)
     Visit v{t, {}};
     hashtab_funall(t, as_method(clear_on_first), &v);
     EXPECT_EQ(v.seen.size(), 1u);
-    EXPECT_EQ(g_freed.size(), 9u);
+    EXPECT_EQ(g_freed_values.size(), 9u);
     EXPECT_EQ(keys_of(t), std::vector<symbol *>{});
     hashtab_store(t, key("clr0"), value_new(50));
     EXPECT_EQ(hashtab_getsize(t), 1);
     object_free(t);
-    EXPECT_EQ(g_freed.size(), 10u);
+    EXPECT_EQ(g_freed_values.size(), 10u);
 }
 
 TEST_F(HashTab, NullTableAnswers)

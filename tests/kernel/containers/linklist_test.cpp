@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/kernel_testing.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/linklist.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
-
 // A small object class whose instances record their freeing and count the "bump" messages they receive.
 struct Item {
     object ob;
@@ -31,7 +30,7 @@ struct Item {
     long bumps;
 };
 
-std::vector<long> g_freed;
+std::vector<long> g_freed_items;
 
 t_linklist *g_probed = nullptr;     // the list whose lock an item's free looks at
 std::vector<bool> g_unlocked_at_free;
@@ -55,7 +54,7 @@ bool probed_lock_free()
 
 void item_free(Item *x)
 {
-    g_freed.push_back(x->id);
+    g_freed_items.push_back(x->id);
     if (g_probed)
         g_unlocked_at_free.push_back(probed_lock_free());
 }
@@ -90,7 +89,7 @@ void *id(long i) { return reinterpret_cast<void *>(i); } // plain-data items
 class LinkList : public testing::Test {
 protected:
     static void SetUpTestSuite() { obex_init(); }
-    void SetUp() override { g_freed.clear(); }
+    void SetUp() override { g_freed_items.clear(); }
     void TearDown() override
     {
         for (t_linklist *l : lists_)
@@ -142,7 +141,7 @@ TEST_F(LinkList, OwnedItemsAreFreedWithTheListsLockReleased)
             ASSERT_NE(l->l_lock, nullptr);
             linklist_append(l, item_new(1));
             linklist_append(l, item_new(2));
-            g_freed.clear();
+            g_freed_items.clear();
             g_unlocked_at_free.clear();
             g_probed = l;
             if (whole) {
@@ -152,7 +151,7 @@ TEST_F(LinkList, OwnedItemsAreFreedWithTheListsLockReleased)
                 EXPECT_EQ(linklist_getsize(l), 0);
             }
             g_probed = nullptr;
-            EXPECT_EQ(g_freed, (V{1, 2}));
+            EXPECT_EQ(g_freed_items, (V{1, 2}));
             EXPECT_EQ(g_unlocked_at_free, (std::vector<bool>{true, true}));
             if (!whole)
                 object_free(l);
@@ -370,15 +369,15 @@ TEST_F(LinkList, DeletionFreesObjectsUnlessListOrElementKeepsThem)
     Item *kept = static_cast<Item *>(linklist_getindex(l, 1));
     linklist_objptrflags(l, kept, OBJ_FLAG_REF);
     EXPECT_EQ(linklist_deleteindex(l, 0), 0);
-    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(g_freed_items, V{1});
     EXPECT_EQ(linklist_deleteobject(l, kept), 0); // element flag 1: detached, not freed
-    EXPECT_EQ(g_freed, V{1});
+    EXPECT_EQ(g_freed_items, V{1});
     Item *chucked = static_cast<Item *>(linklist_getindex(l, 0));
     EXPECT_EQ(linklist_chuckindex(l, 0), 0);
     EXPECT_EQ(linklist_deleteindex(l, 7), -1);
     EXPECT_EQ(linklist_deleteobject(l, kept), -1);
     object_free(l); // frees what is left: 4 and 5
-    EXPECT_EQ(g_freed, (V{1, 4, 5}));
+    EXPECT_EQ(g_freed_items, (V{1, 4, 5}));
     object_free(kept);
     object_free(chucked);
 
@@ -389,7 +388,7 @@ TEST_F(LinkList, DeletionFreesObjectsUnlessListOrElementKeepsThem)
     linklist_clear(refs);
     EXPECT_EQ(linklist_getsize(refs), 0);
     object_free(refs);
-    EXPECT_EQ(g_freed, (V{1, 4, 5, 2, 3}));
+    EXPECT_EQ(g_freed_items, (V{1, 4, 5, 2, 3}));
     object_free(a);
 }
 
@@ -410,7 +409,7 @@ TEST_F(LinkList, MemoryItemsAreFreedAsBlocksAndChuckFreesNothing)
     linklist_append(c, a);
     linklist_append(c, b);
     linklist_chuck(c);
-    EXPECT_TRUE(g_freed.empty());
+    EXPECT_TRUE(g_freed_items.empty());
     object_free(a);
     object_free(b);
 }
@@ -489,7 +488,7 @@ TEST_F(LinkList, ChuckingAnotherElementDuringIterationAnswersMinusOneYetDetaches
     EXPECT_EQ(c.result, -1);
     EXPECT_EQ(linklist_getsize(l), 2);
     object_free(l);
-    EXPECT_EQ(g_freed, (V{1, 2})); // the chucked item was detached, not freed
+    EXPECT_EQ(g_freed_items, (V{1, 2})); // the chucked item was detached, not freed
     object_free(items[2]);
 }
 
@@ -552,7 +551,7 @@ TEST_F(LinkList, ClearingDuringIterationEmptiesAtOnceAndFreesEveryItem)
     EXPECT_EQ(linklist_getsize(l), 0);
     EXPECT_EQ(l->l_head, nullptr);
     EXPECT_EQ(l->l_released, nullptr);
-    EXPECT_EQ(g_freed, (V{1, 2, 3, 4}));
+    EXPECT_EQ(g_freed_items, (V{1, 2, 3, 4}));
     object_free(l);
 }
 
@@ -564,14 +563,14 @@ TEST_F(LinkList, PruneDeletesOrChucksWhatPasses)
     for (long i = 1; i <= 5; i++)
         linklist_append(l, item_new(i));
     linklist_prune(l, is_odd_item, nullptr, 0);
-    EXPECT_EQ(g_freed, (V{1, 3, 5}));
+    EXPECT_EQ(g_freed_items, (V{1, 3, 5}));
     EXPECT_EQ(linklist_getsize(l), 2);
     check_links(l);
     Item *two = static_cast<Item *>(linklist_getindex(l, 0));
     Item *four = static_cast<Item *>(linklist_getindex(l, 1));
     linklist_prune(l, [](void *, void *) -> long { return 1; }, nullptr, 1);
     EXPECT_EQ(linklist_getsize(l), 0);
-    EXPECT_EQ(g_freed.size(), 3u);
+    EXPECT_EQ(g_freed_items.size(), 3u);
     object_free(l);
     object_free(two);
     object_free(four);
@@ -617,7 +616,7 @@ TEST_F(LinkList, MethodallReachesObjectsUnlessFlagsForbidMessages)
     EXPECT_EQ(object_method(l, gensym("methodindex"), 0, gensym("bump"), 1), id(1));
     EXPECT_EQ(object_method(l, gensym("getindex"), 1), b);
     object_free(l);
-    EXPECT_EQ(g_freed, (V{1, 2}));
+    EXPECT_EQ(g_freed_items, (V{1, 2}));
 }
 
 // --- locks -------------------------------------------------------------------------------------------------
@@ -671,7 +670,7 @@ TEST_F(LinkList, NullListAnswers)
 // once, in pool order, so each pass must see items in strictly rising order, and at the end the list holds
 // exactly the items appended since the last clear that no deletion reported removing.
 constexpr long kPool = 8192;
-long g_values[kPool];
+long g_item_values[kPool];
 
 struct Stress {
     t_linklist *list;
@@ -687,7 +686,7 @@ struct Pass {
     long last = -1;
 };
 
-long pool_index(void *item) { return static_cast<long>(static_cast<long *>(item) - g_values); }
+long pool_index(void *item) { return static_cast<long>(static_cast<long *>(item) - g_item_values); }
 
 void note_removed(Stress *s, void *item)
 {
@@ -725,13 +724,13 @@ void *collect(void *item, void *arg)
 
 void stress(long locktype)
 {
-    for (long &v : g_values)
+    for (long &v : g_item_values)
         v = 0x5eed;
     t_linklist *l = linklist_new_locktype(locktype);
     linklist_flags(l, OBJ_FLAG_DATA);
     long next = 0;
     for (int i = 0; i < 200; i++)
-        linklist_append(l, &g_values[next++]);
+        linklist_append(l, &g_item_values[next++]);
     auto s = std::make_unique<Stress>();
     s->list = l;
     long cleared_below = 0; // items under this index were in the list at its last clear
@@ -754,12 +753,12 @@ void stress(long locktype)
                 if (item && linklist_deleteobject(l, item) == 0)
                     note_removed(s.get(), item);
             }
-            linklist_append(l, &g_values[next++]);
+            linklist_append(l, &g_item_values[next++]);
             if (round % 400 == 0) {
                 cleared_below = next;
                 linklist_clear(l);
                 for (int i = 0; i < 100; i++)
-                    linklist_append(l, &g_values[next++]);
+                    linklist_append(l, &g_item_values[next++]);
             }
         }
         stop = true;
@@ -802,7 +801,7 @@ TEST(Linklist, AWalkSkipsWhatIsDeletedMeanwhileAndSweepsAtItsEnd)
     t_linklist *l = linklist_new();
     for (long i = 1; i <= 5; i++)
         linklist_append(l, item_new(i));
-    g_freed.clear();
+    g_freed_items.clear();
     t_linklist_walk w;
     linklist_walk_begin(l, &w);
     Item *first = static_cast<Item *>(linklist_walk_next(&w));
@@ -811,7 +810,7 @@ TEST(Linklist, AWalkSkipsWhatIsDeletedMeanwhileAndSweepsAtItsEnd)
     void *second = linklist_getindex(l, 1);
     EXPECT_EQ(linklist_deleteobject(l, first), 0);    // the item the walk stands on, freed at once
     EXPECT_EQ(linklist_deleteobject(l, second), 0);   // and the next one
-    EXPECT_EQ(g_freed, (std::vector<long>{1, 2}));
+    EXPECT_EQ(g_freed_items, (std::vector<long>{1, 2}));
     linklist_append(l, item_new(6));
     std::vector<long> rest;
     while (void *item = linklist_walk_next(&w))

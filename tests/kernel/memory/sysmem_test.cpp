@@ -15,6 +15,7 @@
 #include <malloc.h>
 #endif
 
+#include "kernel/kernel_testing.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/memory/sysrecord.h"
 
@@ -29,13 +30,6 @@ constexpr t_ptr_size kHuge = (t_ptr_size)1 << 50;
 std::string handle_bytes(t_handle h)
 {
     return std::string(*h, sysmem_handlesize(h));
-}
-
-t_handle handle_of(const std::string &bytes)
-{
-    t_handle h = sysmem_newhandle(bytes.size());
-    std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
 }
 
 } // namespace

@@ -24,14 +24,9 @@
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 t_obex_tester *make_tester(const char *cls = "obex_tester", const char *args = "")
 {
-    return static_cast<t_obex_tester *>(object_new_parse(S("nobox"), S(cls), args));
+    return static_cast<t_obex_tester *>(object_new_parse(gensym("nobox"), gensym(cls), args));
 }
 
 // The atoms as text; frees them.
@@ -51,7 +46,9 @@ std::string attrattr_text(const char *cls, const char *attr, const char *attratt
 {
     long ac = 0;
     atom *av = nullptr;
-    if (class_attr_attr_getvalueof(class_findbyname(S("nobox"), S(cls)), S(attr), S(attrattr), &ac, &av) || !ac)
+    if (class_attr_attr_getvalueof(class_findbyname(gensym("nobox"), gensym(cls)), gensym(attr), gensym(attrattr), &ac,
+                                   &av) ||
+        !ac)
         return "";
     return take_text(ac, av);
 }
@@ -60,7 +57,7 @@ std::string attr_text(void *x, const char *attr)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(x, S(attr), &ac, &av) || !ac)
+    if (object_attr_getvalueof(x, gensym(attr), &ac, &av) || !ac)
         return "";
     return take_text(ac, av);
 }
@@ -84,8 +81,8 @@ protected:
 
 TEST(ObexTesterClasses, RegisteredAtStartUpWithFlagsAndSuperclass)
 {
-    plixclass *c = class_findbyname(S("nobox"), S("obex_tester"));
-    plixclass *sub = class_findbyname(S("nobox"), S("obex_tester_subclass"));
+    plixclass *c = class_findbyname(gensym("nobox"), gensym("obex_tester"));
+    plixclass *sub = class_findbyname(gensym("nobox"), gensym("obex_tester_subclass"));
     ASSERT_NE(c, nullptr);
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(c->c_flags, 6);
@@ -97,19 +94,19 @@ TEST(ObexTesterClasses, NoDictionaryArgumentMakesNoObject)
 {
     atom a;
     atom_setlong(&a, 3);
-    EXPECT_EQ(obex_tester_new(S("obex_tester"), 0, nullptr), nullptr);
-    EXPECT_EQ(obex_tester_new(S("obex_tester"), 1, &a), nullptr);
+    EXPECT_EQ(obex_tester_new(gensym("obex_tester"), 0, nullptr), nullptr);
+    EXPECT_EQ(obex_tester_new(gensym("obex_tester"), 1, &a), nullptr);
     // The raw constructor call hands the arguments on as they are: no dictionary, no object.
-    EXPECT_EQ(object_new(S("nobox"), S("obex_tester"), S("obex_tester"), 1, &a), nullptr);
+    EXPECT_EQ(object_new(gensym("nobox"), gensym("obex_tester"), gensym("obex_tester"), 1, &a), nullptr);
 }
 
 TEST_F(ObexTester, NewTesterHasItsDefaults)
 {
     EXPECT_EQ(attr_text(x, "attrintarray"), "0 10 20 30");
-    EXPECT_EQ(object_attr_getlong(x, S("attrint")), 0);
-    EXPECT_EQ(object_attr_getsym(x, S("attrsym")), S(""));
+    EXPECT_EQ(object_attr_getlong(x, gensym("attrint")), 0);
+    EXPECT_EQ(object_attr_getsym(x, gensym("attrsym")), gensym(""));
     // Defaults given as attribute-attributes come through the class prototype.
-    EXPECT_EQ(object_attr_getlong(x, S("attrchar")), 5);
+    EXPECT_EQ(object_attr_getlong(x, gensym("attrchar")), 5);
     EXPECT_EQ(x->attrchar, 5);
     EXPECT_FLOAT_EQ(x->attrfloat, 27.f);
     EXPECT_EQ(attr_text(x, "attratomarray"), "wacky 2 39. stuff");
@@ -120,7 +117,7 @@ TEST(ObexTesterClasses, AtArgumentsSetAttributesAtCreation)
     t_obex_tester *x = make_tester("obex_tester", "@attrint 7 @attrsym hello @attrchar 300");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->attrint, 7);
-    EXPECT_EQ(x->attrsym, S("hello"));
+    EXPECT_EQ(x->attrsym, gensym("hello"));
     EXPECT_EQ(x->attrchar, 300); // the custom setter keeps the whole integer
     EXPECT_EQ(attr_text(x, "attrintarray"), "0 10 20 30");
     freeobject(&x->ob);
@@ -154,7 +151,7 @@ TEST_F(ObexTester, AttributesSetByMessage)
     EXPECT_EQ(x->attrchar, 1000);
     EXPECT_FLOAT_EQ(x->attrfloat, 2.5f);
     EXPECT_EQ(x->attrintarray[3], 4);
-    EXPECT_EQ(x->attratomarray[1].a_w.w_sym, S("two"));
+    EXPECT_EQ(x->attratomarray[1].a_w.w_sym, gensym("two"));
 }
 
 TEST_F(ObexTester, AttrcharAccessors)
@@ -188,10 +185,10 @@ TEST_F(ObexTester, GimmebackAnswersTheSquareOrMinusOne)
     atom arg, rv;
     atom_setlong(&arg, 7);
     PostCapture cap;
-    EXPECT_EQ(object_method_typed(x, S("gimmeback"), 1, &arg, &rv), 0);
+    EXPECT_EQ(object_method_typed(x, gensym("gimmeback"), 1, &arg, &rv), 0);
     EXPECT_EQ(rv.a_type, A_LONG);
     EXPECT_EQ(atom_getlong(&rv), 49);
-    EXPECT_EQ(object_method_typed(x, S("gimmeback"), 0, nullptr, &rv), 0);
+    EXPECT_EQ(object_method_typed(x, gensym("gimmeback"), 0, nullptr, &rv), 0);
     EXPECT_EQ(rv.a_type, A_LONG);
     EXPECT_EQ(atom_getlong(&rv), -1);
     EXPECT_EQ(cap.text(), "obex tester gimmeback av = 7\nobex tester gimmeback av = 0\n");
@@ -224,23 +221,23 @@ TEST_F(ObexTester, MessagesPostAndLogWhatArrived)
     }
     // "cant" is called directly, never by typed message.
     PostCapture cap;
-    object_method(x, S("cant"));
-    EXPECT_NE(object_method_typed(x, S("cant"), 0, nullptr, nullptr), 0);
+    object_method(x, gensym("cant"));
+    EXPECT_NE(object_method_typed(x, gensym("cant"), 0, nullptr, nullptr), 0);
     EXPECT_EQ(cap.text(), "obex tester CANT\nobex tester CANT\n");
 }
 
 TEST(ObexTesterClasses, MessageObjectsCarryTheirAttributes)
 {
-    plixclass *c = class_findbyname(S("nobox"), S("obex_tester"));
-    object *hidden = class_getmethod_object(c, S("myhiddenmess"));
-    object *cant = class_getmethod_object(c, S("cant"));
+    plixclass *c = class_findbyname(gensym("nobox"), gensym("obex_tester"));
+    object *hidden = class_getmethod_object(c, gensym("myhiddenmess"));
+    object *cant = class_getmethod_object(c, gensym("cant"));
     ASSERT_NE(hidden, nullptr);
     ASSERT_NE(cant, nullptr);
-    EXPECT_EQ(object_attr_getlong(hidden, S("undocumented")), 1);
-    EXPECT_EQ(object_attr_getlong(hidden, S("obsolete")), 1);
-    EXPECT_EQ(object_attr_get(hidden, S("documentable")), nullptr);
-    EXPECT_EQ(object_attr_getlong(cant, S("documentable")), 1);
-    EXPECT_EQ(object_attr_get(cant, S("undocumented")), nullptr);
+    EXPECT_EQ(object_attr_getlong(hidden, gensym("undocumented")), 1);
+    EXPECT_EQ(object_attr_getlong(hidden, gensym("obsolete")), 1);
+    EXPECT_EQ(object_attr_get(hidden, gensym("documentable")), nullptr);
+    EXPECT_EQ(object_attr_getlong(cant, gensym("documentable")), 1);
+    EXPECT_EQ(object_attr_get(cant, gensym("undocumented")), nullptr);
 }
 
 TEST(ObexTesterClasses, StickyAttributeAttributesLandWhereTheyWereInForce)
@@ -260,8 +257,8 @@ TEST(ObexTesterClasses, StickyAttributeAttributesLandWhereTheyWereInForce)
         EXPECT_EQ(attrattr_text("obex_tester", c.attr, "anotherthing"), c.anotherthing) << c.attr;
     }
     // Nothing sticky is left on the class once set-up is over.
-    plixclass *c = class_findbyname(S("nobox"), S("obex_tester"));
-    EXPECT_EQ(class_extra_lookup(c, S("sticky_attr")), nullptr);
+    plixclass *c = class_findbyname(gensym("nobox"), gensym("obex_tester"));
+    EXPECT_EQ(class_extra_lookup(c, gensym("sticky_attr")), nullptr);
 }
 
 TEST(ObexTesterClasses, DefaultsSaveFlagsAndFormattedAttributeAttribute)
@@ -281,13 +278,13 @@ TEST(ObexTesterClasses, NotificationIsPostedAndLogged)
     t_obex_tester *sender = make_tester();
     ASSERT_NE(receiver, nullptr);
     ASSERT_NE(sender, nullptr);
-    ASSERT_EQ(object_register(S("obextester_test"), S("sender1"), sender), sender);
+    ASSERT_EQ(object_register(gensym("obextester_test"), gensym("sender1"), sender), sender);
     ASSERT_EQ(object_attach_byptr(receiver, sender), 0);
     char expect[256];
     std::snprintf(expect, sizeof expect,
                   "obex tester NOTIFY: sender=sender1, msg=hello, class=obex_tester, obj=%p, data=beef", (void *)sender);
     PostCapture cap;
-    object_notify(sender, S("hello"), reinterpret_cast<void *>(0xbeef));
+    object_notify(sender, gensym("hello"), reinterpret_cast<void *>(0xbeef));
     const std::string line = expect;
     EXPECT_EQ(cap.text(), line + "\n" + line + "\n");
     object_detach_byptr(receiver, sender);
@@ -299,24 +296,24 @@ TEST(ObexTesterClasses, CompleteFreesTheTester)
 {
     t_obex_tester *x = make_tester();
     ASSERT_NE(x, nullptr);
-    ASSERT_EQ(object_register(S("obextester_test"), S("completer"), x), x);
+    ASSERT_EQ(object_register(gensym("obextester_test"), gensym("completer"), x), x);
     PostCapture cap;
-    object_method_typed(x, S("complete"), 0, nullptr, nullptr);
+    object_method_typed(x, gensym("complete"), 0, nullptr, nullptr);
     EXPECT_EQ(cap.text(), "obex tester backgroundtask COMPLETE\nobex tester backgroundtask COMPLETE\n");
     // Freeing unregisters: the name no longer finds it.
-    EXPECT_EQ(object_findregistered(S("obextester_test"), S("completer")), nullptr);
+    EXPECT_EQ(object_findregistered(gensym("obextester_test"), gensym("completer")), nullptr);
 }
 
 TEST(ObexTesterSubclass, NewSubclassInstance)
 {
     auto *x = reinterpret_cast<t_obex_tester_subclass *>(make_tester("obex_tester_subclass", "@attrint 4"));
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(object_classname(x), S("obex_tester_subclass"));
+    EXPECT_EQ(object_classname(x), gensym("obex_tester_subclass"));
     EXPECT_EQ(x->anotherattrint, 93);
-    EXPECT_EQ(object_attr_getlong(x, S("anotherattrint")), 93);
+    EXPECT_EQ(object_attr_getlong(x, gensym("anotherattrint")), 93);
     EXPECT_EQ(x->t.attrint, 4);
     EXPECT_EQ(attr_text(x, "attrintarray"), "0 10 20 30");
-    EXPECT_EQ(object_attr_getlong(x, S("attrchar")), 5);
+    EXPECT_EQ(object_attr_getlong(x, gensym("attrchar")), 5);
     freeobject(&x->t.ob);
 }
 
@@ -325,7 +322,7 @@ TEST(ObexTesterSubclass, IntCallsSuperThenFakebangOnItself)
     auto *x = reinterpret_cast<t_obex_tester_subclass *>(make_tester("obex_tester_subclass"));
     ASSERT_NE(x, nullptr);
     PostCapture cap;
-    object_method(x, S("int"), 3);
+    object_method(x, gensym("int"), 3);
     EXPECT_EQ(cap.text(),
               // the system log
               "SUBCLASS int 3\nobex tester int 3\nobex tester bang\n"
@@ -337,7 +334,7 @@ TEST(ObexTesterSubclass, IntCallsSuperThenFakebangOnItself)
     // The inherited messages still answer.
     atom arg, rv;
     atom_setlong(&arg, -4);
-    EXPECT_EQ(object_method_typed(x, S("gimmeback"), 1, &arg, &rv), 0);
+    EXPECT_EQ(object_method_typed(x, gensym("gimmeback"), 1, &arg, &rv), 0);
     EXPECT_EQ(atom_getlong(&rv), 16);
     freeobject(&x->t.ob);
 }
@@ -348,7 +345,7 @@ TEST(ObexTesterSubclass, TypedIntMessageCarriesItsValue)
     atom a;
     atom_setlong(&a, 3);
     PostCapture cap;
-    object_method_typed(x, S("int"), 1, &a, nullptr);
+    object_method_typed(x, gensym("int"), 1, &a, nullptr);
     const std::string out = cap.text();
     EXPECT_NE(out.find("SUBCLASS int 3\nSUBCLASS calling super int\nobex tester int 3\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("warning"), std::string::npos) << out;

@@ -90,7 +90,7 @@ method fake_getmethod(probe *, symbol *)
     return PLIX_METHOD(fake_get);
 }
 
-probe *fake_attr(const char *name, t_atom_long value)
+probe *probe_attr(const char *name, t_atom_long value)
 {
     if (!s_fake_attr) {
         s_fake_attr = probe_class("objdict_fake_attr");
@@ -107,8 +107,8 @@ probe *fake_attr(const char *name, t_atom_long value)
 /* An attribute named `name` carrying the attribute-attribute `kind` ("default", "defaultname") of `value`. */
 probe *attr_with(const char *name, const char *kind, t_atom_long value)
 {
-    probe *attr = fake_attr(name, 0);
-    probe *aa = fake_attr(kind, value);
+    probe *attr = probe_attr(name, 0);
+    probe *aa = probe_attr(kind, value);
     t_hashtab *t = hashtab_new(7);
     hashtab_store(t, gensym(kind), &aa->ob);
     object_obex_store(attr, gensym("attributes"), reinterpret_cast<object *>(t));
@@ -116,7 +116,7 @@ probe *attr_with(const char *name, const char *kind, t_atom_long value)
 }
 
 // A patcher under construction, answering "getoverriddenprototype" with what the test gives it.
-plixclass *s_patcher_class;
+plixclass *s_dict_patcher_class;
 t_dictionary *s_override;
 
 void *patcher_override(probe *, plixclass *)
@@ -126,12 +126,12 @@ void *patcher_override(probe *, plixclass *)
 
 probe *fake_patcher()
 {
-    if (!s_patcher_class) {
-        s_patcher_class = probe_class("objdict_fake_patcher");
-        class_addmethod(s_patcher_class, PLIX_METHOD(patcher_override), "getoverriddenprototype", A_CANT, 0);
-        class_register(gensym("nobox"), s_patcher_class);
+    if (!s_dict_patcher_class) {
+        s_dict_patcher_class = probe_class("objdict_fake_patcher");
+        class_addmethod(s_dict_patcher_class, PLIX_METHOD(patcher_override), "getoverriddenprototype", A_CANT, 0);
+        class_register(gensym("nobox"), s_dict_patcher_class);
     }
-    return static_cast<probe *>(object_alloc(s_patcher_class));
+    return static_cast<probe *>(object_alloc(s_dict_patcher_class));
 }
 
 struct PatcherUnderConstruction {
@@ -151,7 +151,7 @@ TEST(ObjectDictionary, RegisteringFillsThePrototypeFromAttributeDefaults)
     plixclass *c = dict_class("objdict_proto", 0, false);
     class_addattr(c, &attr_with("size", "default", 12)->ob);
     class_addattr(c, &attr_with("label", "defaultname", 3)->ob);
-    class_addattr(c, &fake_attr("plain", 99)->ob);
+    class_addattr(c, &probe_attr("plain", 99)->ob);
     ASSERT_EQ(class_register(gensym("nobox"), c), 0);
 
     t_dictionary *proto = dictionary_prototypefromclass(c);

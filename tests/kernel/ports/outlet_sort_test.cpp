@@ -14,7 +14,7 @@ namespace {
 class OutletSort : public PortTest {};
 
 /* Orders by a key per destination, larger keys first (compare answers key(b) - key(a)). */
-long by_key(void *ctx, void *a, void *b)
+long by_key_descending(void *ctx, void *a, void *b)
 {
     auto *keys = static_cast<std::map<object *, long> *>(ctx);
     return (*keys)[static_cast<t_dll *>(b)->d_dest] - (*keys)[static_cast<t_dll *>(a)->d_dest];
@@ -28,7 +28,7 @@ TEST_F(OutletSort, LargerKeysFirstAndTiesKeepTheirOrder)
         ASSERT_EQ(outlet_add(o, &r->ob), 0);
     // Current order (newest first): D C B A. Keys: A 1, B 3, C 1, D 2.
     std::map<object *, long> keys = {{&a->ob, 1}, {&b->ob, 3}, {&c->ob, 1}, {&d->ob, 2}};
-    outlet_sortconnections(o, by_key, &keys);
+    outlet_sortconnections(o, by_key_descending, &keys);
     outlet_int(o, 1);
     // C stood before A and compares equal to it, so it stays before A.
     EXPECT_EQ(portlog_joined(), "B:int 1|D:int 1|C:int 1|A:int 1");
@@ -52,7 +52,7 @@ TEST_F(OutletSort, SortedConnectionsStillDisconnectAndReachInlets)
     ASSERT_EQ(outlet_add(o, ain_ob), 0);
     ASSERT_EQ(outlet_add(o, &b->ob), 0);
     std::map<object *, long> keys = {{ain_ob, 5}, {&b->ob, 0}};
-    outlet_sortconnections(o, by_key, &keys);
+    outlet_sortconnections(o, by_key_descending, &keys);
     EXPECT_EQ(outlet_getorder(o, ain_ob), 0);
     // The inlet's registration still names the moved entry, so removal is clean.
     ASSERT_NE(ain->i_connected, nullptr);
@@ -60,9 +60,9 @@ TEST_F(OutletSort, SortedConnectionsStillDisconnectAndReachInlets)
     outlet_rm(o, ain_ob);
     EXPECT_EQ(ain->i_connected, nullptr);
     EXPECT_EQ(outlet_get(o), &b->ob);
-    outlet_sortconnections(o, by_key, &keys);   // one connection, then none: nothing to do, nothing breaks
+    outlet_sortconnections(o, by_key_descending, &keys);   // one connection, then none: nothing to do, nothing breaks
     outlet_rm(o, &b->ob);
-    outlet_sortconnections(o, by_key, &keys);
+    outlet_sortconnections(o, by_key_descending, &keys);
     EXPECT_EQ(o->o_connections, nullptr);
 }
 

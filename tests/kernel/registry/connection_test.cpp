@@ -14,7 +14,7 @@
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_connection_log;
 
 struct peer {
     object ob;
@@ -29,17 +29,17 @@ std::string tag_of(void *o)
 
 void *c_newserver(peer *x, object *server, void *)
 {
-    g_log.push_back(std::string(x->tag) + ":newserver " + tag_of(server));
+    g_connection_log.push_back(std::string(x->tag) + ":newserver " + tag_of(server));
     return nullptr;
 }
 void *c_freeserver(peer *x, object *server, void *)
 {
-    g_log.push_back(std::string(x->tag) + ":freeserver " + tag_of(server));
+    g_connection_log.push_back(std::string(x->tag) + ":freeserver " + tag_of(server));
     return nullptr;
 }
 void *c_ping(peer *x, object *server, void *arg)
 {
-    g_log.push_back(std::string(x->tag) + ":ping " + tag_of(server) + " " + static_cast<const char *>(arg));
+    g_connection_log.push_back(std::string(x->tag) + ":ping " + tag_of(server) + " " + static_cast<const char *>(arg));
     return nullptr;
 }
 
@@ -64,7 +64,7 @@ plixclass *make(const char *name, bool client)
 
 class Connection : public ::testing::Test {
 protected:
-    void SetUp() override { g_log.clear(); }
+    void SetUp() override { g_connection_log.clear(); }
     void TearDown() override
     {
         for (peer *p : made)
@@ -83,9 +83,9 @@ protected:
     std::string log()
     {
         std::string s;
-        for (auto &l : g_log)
+        for (auto &l : g_connection_log)
             s += (s.empty() ? "" : "|") + l;
-        g_log.clear();
+        g_connection_log.clear();
         return s;
     }
     std::vector<peer *> made;

@@ -1,5 +1,6 @@
 // Attaching, subscribing and notification, including receivers that detach or free clients, or end the
 // server's registration, while a notification is being delivered.
+#include "kernel/kernel_testing.h"
 #include "kernel/objcore_helper.h"
 #include "kernel/registry_helper.h"
 
@@ -9,8 +10,6 @@
 #include "kernel/objects/obex_private.h"
 
 namespace {
-
-symbol *nobox() { return gensym("nobox"); }
 
 struct Served : testing::Test {
     plixclass *c = listener_class("ntf_listener");

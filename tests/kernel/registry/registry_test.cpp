@@ -1,4 +1,5 @@
 // Object registration: counts, shared names, renaming, single symbols, unique names and their recycling.
+#include "kernel/kernel_testing.h"
 #include "kernel/objcore_helper.h"
 #include "kernel/registry_helper.h"
 
@@ -15,8 +16,6 @@
 #include "kernel/memory/sysmem.h"
 
 namespace {
-
-symbol *nobox() { return gensym("nobox"); }
 
 t_reg_object *registration(void *x)
 {

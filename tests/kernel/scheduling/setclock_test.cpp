@@ -25,7 +25,7 @@ struct Run {
     double logical;
     double seen;
 };
-std::vector<Run> g_runs;
+std::vector<Run> g_clock_runs;
 t_setclock *g_current = nullptr;
 
 struct tagobj {
@@ -41,7 +41,7 @@ plixclass *tag_class()
 
 void record(tagobj *t, double logical)
 {
-    g_runs.push_back({t->name, logical, setclock_fgettime(g_current)});
+    g_clock_runs.push_back({t->name, logical, setclock_fgettime(g_current)});
 }
 
 struct receiver {
@@ -73,7 +73,7 @@ protected:
     void SetUp() override
     {
         SchedTest::SetUp();
-        g_runs.clear();
+        g_clock_runs.clear();
         s = scheduler_new();
         scheduler_is_run_by_pluginterface(s);
     }
@@ -136,11 +136,11 @@ TEST_F(SetclockTest, PassModeRunsDueClocksInTimeOrderEachAtItsTime)
     t_clock *late = clock("c200");
     setclock_fdelay(x, late, 200);
     setclock_float(x, 100);
-    ASSERT_EQ(g_runs.size(), 4u);
+    ASSERT_EQ(g_clock_runs.size(), 4u);
     const char *order[] = {"c10", "c20a", "c20b", "c30"};
     for (size_t i = 0; i < 4; i++) {
-        EXPECT_EQ(g_runs[i].name, order[i]);
-        EXPECT_DOUBLE_EQ(g_runs[i].seen, g_runs[i].logical) << "the time while a clock runs is its own";
+        EXPECT_EQ(g_clock_runs[i].name, order[i]);
+        EXPECT_DOUBLE_EQ(g_clock_runs[i].seen, g_clock_runs[i].logical) << "the time while a clock runs is its own";
     }
     EXPECT_DOUBLE_EQ(setclock_fgettime(x), 100);
     EXPECT_NE(late->c_holder, nullptr);
@@ -155,10 +155,10 @@ TEST_F(SetclockTest, DelayCountsFromTheSetclockTime)
     setclock_int(x, 50);
     setclock_fdelay(x, clock("d"), 10);
     setclock_float(x, 59.5);
-    EXPECT_TRUE(g_runs.empty());
+    EXPECT_TRUE(g_clock_runs.empty());
     setclock_float(x, 60);
-    ASSERT_EQ(g_runs.size(), 1u);
-    EXPECT_DOUBLE_EQ(g_runs[0].logical, 60);
+    ASSERT_EQ(g_clock_runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(g_clock_runs[0].logical, 60);
     EXPECT_EQ(setclock_gettime(x), 60);
 }
 
@@ -317,7 +317,7 @@ TEST_F(SetclockTest, FreeingLeavesPendingClocksWithTheirOwners)
     object_free(x);
     EXPECT_EQ(c->c_holder, nullptr);
     EXPECT_EQ(c->c_next, nullptr);
-    EXPECT_TRUE(g_runs.empty());
+    EXPECT_TRUE(g_clock_runs.empty());
 }
 
 TEST_F(SetclockTest, InterpolationNeverPassesTheNextInput)
@@ -329,10 +329,10 @@ TEST_F(SetclockTest, InterpolationNeverPassesTheNextInput)
     for (int i = 0; i < 1000; i++)
         setclock_tick(x);
     EXPECT_LE(x->s_time, 99) << "held below base + input - 1 until the next number";
-    EXPECT_TRUE(g_runs.empty());
+    EXPECT_TRUE(g_clock_runs.empty());
     setclock_float(x, 100);
     for (int i = 0; i < 1000; i++)
         setclock_tick(x);
-    ASSERT_EQ(g_runs.size(), 1u);
-    EXPECT_DOUBLE_EQ(g_runs[0].logical, 150);
+    ASSERT_EQ(g_clock_runs.size(), 1u);
+    EXPECT_DOUBLE_EQ(g_clock_runs[0].logical, 150);
 }

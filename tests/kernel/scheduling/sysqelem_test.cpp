@@ -8,10 +8,10 @@
 #include "kernel/scheduling/systimer.h"
 
 namespace {
-int g_calls = 0;
+int g_qelem_calls = 0;
 void count_call(void *, t_sysqelem *)
 {
-    g_calls++;
+    g_qelem_calls++;
 }
 } // namespace
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         SchedTest::SetUp();
-        g_calls = 0;
+        g_qelem_calls = 0;
         saved_ = g_plix_flushrate;
         g_plix_flushrate = 33.0;
         sysqelem_dequeue();
@@ -44,7 +44,7 @@ TEST_F(SysqelemTest, SettingTwiceCallsOnceAndFreeingRemoves)
     EXPECT_EQ(g_pumpcounts.sysqelem.load(), 1);
     object_free(b);
     sysqelem_dequeue();
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_qelem_calls, 1);
     EXPECT_EQ(sysqelem_unset(a), 0);
     object_free(a);
 }
@@ -58,10 +58,10 @@ TEST_F(SysqelemTest, AServiceRunsAtMostTheThrottle)
     }
     g_pumpcounts.sysqelem = 0;
     sysqelem_dequeue();
-    EXPECT_EQ(g_calls, 1000);
+    EXPECT_EQ(g_qelem_calls, 1000);
     EXPECT_EQ(g_pumpcounts.sysqelem.load(), 1);
     sysqelem_dequeue();
-    EXPECT_EQ(g_calls, 1500);
+    EXPECT_EQ(g_qelem_calls, 1500);
     long old = 0;
     EXPECT_EQ(sysqelem_setthrottle(-1, &old), 1000);
     EXPECT_EQ(old, 1000);
@@ -80,10 +80,10 @@ TEST_F(SysqelemTest, NegativeRefreshPeriodLimitsServices)
     systimer_settime(base + 20);
     g_pumpcounts.sysqelem = 0;
     sysqelem_dequeue();
-    EXPECT_EQ(g_calls, 0);
+    EXPECT_EQ(g_qelem_calls, 0);
     EXPECT_EQ(g_pumpcounts.sysqelem.load(), 1);
     systimer_settime(base + 80);
     sysqelem_dequeue();
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_qelem_calls, 1);
     object_free(a);
 }

@@ -10,12 +10,12 @@
 #include "kernel/scheduling/systimer.h"
 
 namespace {
-std::atomic<int> g_fired{0};
+std::atomic<int> g_timer_fired{0};
 std::atomic<bool> g_onmain{true};
 void fired(void *)
 {
     g_onmain = systhread_ismainthread();
-    g_fired++;
+    g_timer_fired++;
 }
 
 bool wait_for(const std::atomic<int> &v, int want, int ms)
@@ -62,7 +62,7 @@ TEST_F(SystimerTest, OldInterruptCallsSayTheyAreUnsupported)
 // Real time: without overdrive the thread asks the pump again about every millisecond while a clock is due.
 TEST_F(SystimerTest, WithoutOverdriveTheThreadKeepsAskingForAPoll)
 {
-    g_fired = 0;
+    g_timer_fired = 0;
     g_plix_preempt = 0;
     t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
     systimer_start();
@@ -70,14 +70,14 @@ TEST_F(SystimerTest, WithoutOverdriveTheThreadKeepsAskingForAPoll)
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     systimer_stop();
     EXPECT_GE(g_pumpcounts.poll.load(), 10) << "about one request per millisecond, loosely";
-    EXPECT_EQ(g_fired.load(), 0) << "nothing polls but the main thread";
+    EXPECT_EQ(g_timer_fired.load(), 0) << "nothing polls but the main thread";
     clock_free(c);
 }
 
 // Real time: in overdrive the thread polls itself, and an earlier clock cuts a long wait short.
 TEST_F(SystimerTest, OverdriveThreadRunsClocksAndWakesForAnEarlierOne)
 {
-    g_fired = 0;
+    g_timer_fired = 0;
     t_clock *late = clock_new(nullptr, PLIX_METHOD(fired));
     t_clock *soon = clock_new(nullptr, PLIX_METHOD(fired));
     g_plix_preempt = 1;
@@ -86,26 +86,26 @@ TEST_F(SystimerTest, OverdriveThreadRunsClocksAndWakesForAnEarlierOne)
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the thread sleeps toward the late clock
     const double set = systimer_gettime();
     clock_fset(soon, set + 20);
-    EXPECT_TRUE(wait_for(g_fired, 1, 1500));
+    EXPECT_TRUE(wait_for(g_timer_fired, 1, 1500));
     EXPECT_LT(systimer_gettime() - set, 1500);
     EXPECT_FALSE(g_onmain.load());
     systimer_stop();
     g_plix_preempt = 0;
     clock_free(late);
     clock_free(soon);
-    EXPECT_EQ(g_fired.load(), 1);
+    EXPECT_EQ(g_timer_fired.load(), 1);
 }
 
 // Real time: overdrive switched on while the thread runs reaches it, and the thread then runs the clock itself.
 TEST_F(SystimerTest, OverdriveSwitchedOnWhileTheThreadRunsReachesIt)
 {
-    g_fired = 0;
+    g_timer_fired = 0;
     g_plix_preempt = 0;
     t_clock *c = clock_new(nullptr, PLIX_METHOD(fired));
     systimer_start();
     clock_fset(c, systimer_gettime() + 5);
     plix_lockoverdrive(nullptr, 1);
-    EXPECT_TRUE(wait_for(g_fired, 1, 1500));
+    EXPECT_TRUE(wait_for(g_timer_fired, 1, 1500));
     EXPECT_FALSE(g_onmain.load());
     plix_unlockoverdrive(nullptr, 0);
     EXPECT_EQ(g_plix_preempt, 0);

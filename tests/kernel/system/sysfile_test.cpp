@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kernel/kernel_testing.h"
 #include "files/path.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
@@ -80,36 +81,6 @@ protected:
 };
 
 std::string contents(t_handle h) { return std::string(*h, sysmem_handlesize(h)); }
-
-t_handle handle_of(const std::string &bytes)
-{
-    t_handle h = sysmem_newhandle(bytes.size());
-    if (!bytes.empty())
-        std::memcpy(*h, bytes.data(), bytes.size());
-    return h;
-}
-
-// Makes writes to files fail past a size, as a full disk would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
 
 } // namespace
 
@@ -575,8 +546,6 @@ struct Watcher {
 };
 
 void watcher_fclose(Watcher *x) { x->closed++; }
-
-template <class F> method as_method(F f) { return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f)); }
 
 } // namespace
 

@@ -73,7 +73,7 @@ void *t_array(long count, atom *atoms)
     return n;
 }
 
-void *t_string(const char *s)
+void *t_string_node(const char *s)
 {
     g_live++;
     auto *n = new Node(Node::Str);
@@ -81,7 +81,7 @@ void *t_string(const char *s)
     return n;
 }
 
-const plix_json::Sink kSink = {t_dict, t_store, t_array, t_string, node_free};
+const plix_json::Sink kSink = {t_dict, t_store, t_array, t_string_node, node_free};
 
 Node *node(const atom &a) { return a.a_type == A_OBJ ? static_cast<Node *>((void *)a.a_w.w_obj) : nullptr; }
 

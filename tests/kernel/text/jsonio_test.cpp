@@ -33,8 +33,6 @@
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 std::string write_dict(t_dictionary *d)
 {
     t_handle h = nullptr;
@@ -77,10 +75,10 @@ TEST(JsonWriter, LayoutOfNestedDictionaries)
     t_dictionary *top = dictionary_new();
     t_dictionary *p = dictionary_new();
     t_dictionary *v = dictionary_new();
-    dictionary_appendlong(v, S("major"), 8);
-    dictionary_appendlong(p, S("fileversion"), 1);
-    dictionary_appenddictionary(p, S("appversion"), (object *)v);
-    dictionary_appenddictionary(top, S("patcher"), (object *)p);
+    dictionary_appendlong(v, gensym("major"), 8);
+    dictionary_appendlong(p, gensym("fileversion"), 1);
+    dictionary_appenddictionary(p, gensym("appversion"), (object *)v);
+    dictionary_appenddictionary(top, gensym("patcher"), (object *)p);
     EXPECT_EQ(write_dict(top), "{\n\t\"patcher\" : \t{\n\t\t\"fileversion\" : 1,\n\t\t\"appversion\" : \t\t{\n"
                                "\t\t\t\"major\" : 8\n\t\t}\n\n\t}\n\n}\n");
     t_dictionary *empty = dictionary_new();
@@ -115,17 +113,17 @@ TEST(JsonWriter, ElementsWrittenApartAtTheirDepthAndSplicedInGiveTheWholeText)
         auto element = [](int i) {
             t_dictionary *e = dictionary_new();
             t_dictionary *in = dictionary_new();
-            dictionary_appendlong(in, S("k"), i);
-            dictionary_appendstring(in, S("s"), "t\"q\"");
-            dictionary_appenddictionary(e, S("el"), (object *)in);
+            dictionary_appendlong(in, gensym("k"), i);
+            dictionary_appendstring(in, gensym("s"), "t\"q\"");
+            dictionary_appenddictionary(e, gensym("el"), (object *)in);
             return e;
         };
         auto outer = [](t_dictionary *top, object *items) {
             t_dictionary *o = dictionary_new();
-            dictionary_appendlong(o, S("n"), 1);
-            dictionary_appendatomarray(o, S("items"), items);
-            dictionary_appendsym(o, S("after"), S("x"));
-            dictionary_appenddictionary(top, S("outer"), (object *)o);
+            dictionary_appendlong(o, gensym("n"), 1);
+            dictionary_appendatomarray(o, gensym("items"), items);
+            dictionary_appendsym(o, gensym("after"), gensym("x"));
+            dictionary_appenddictionary(top, gensym("outer"), (object *)o);
         };
         std::vector<atom> all((size_t)count);
         for (int i = 0; i < count; i++)
@@ -228,8 +226,8 @@ TEST(JsonWriter, ArraysAndForeignObjects)
     // an object the writer has no rule for is written as its class name, and the rest still follows
     t_dictionary *d = dictionary_new();
     t_jsonwriter *foreign = jsonwriter_new();
-    dictionary_appendobject_flags(d, S("odd"), (object *)foreign, 1);
-    dictionary_appendlong(d, S("after"), 1);
+    dictionary_appendobject_flags(d, gensym("odd"), (object *)foreign, 1);
+    dictionary_appendlong(d, gensym("after"), 1);
     EXPECT_EQ(write_dict(d), "{\n\t\"odd\" : \"jsonwriter\",\n\t\"after\" : 1\n}\n");
     object_free(d);
     object_free(foreign);
@@ -240,13 +238,13 @@ TEST(JsonWriter, ArraysAndForeignObjects)
 TEST(JsonWriter, TextThatWouldReadBackAsASpecialAtomStaysText)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("semi"), ";");
-    dictionary_appendstring(d, S("arg"), "$1");
+    dictionary_appendstring(d, gensym("semi"), ";");
+    dictionary_appendstring(d, gensym("arg"), "$1");
     std::string text = write_dict(d);
     t_dictionary *back = read_dict(text);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(dictionary_entryisstring(back, S("semi")), 1) << text;
-    EXPECT_EQ(dictionary_entryisstring(back, S("arg")), 1) << text;
+    EXPECT_EQ(dictionary_entryisstring(back, gensym("semi")), 1) << text;
+    EXPECT_EQ(dictionary_entryisstring(back, gensym("arg")), 1) << text;
     object_free(back);
     object_free(d);
 }
@@ -257,7 +255,7 @@ TEST(JsonWriter, DeepNestingIndentsAtMost511Tabs)
     t_dictionary *cur = top;
     for (int i = 0; i < 600; i++) {
         t_dictionary *n = dictionary_new();
-        dictionary_appenddictionary(cur, S("d"), (object *)n);
+        dictionary_appenddictionary(cur, gensym("d"), (object *)n);
         cur = n;
     }
     std::string text = write_dict(top);
@@ -290,12 +288,12 @@ TEST(JsonWriter, EntryDeletedByAnotherThreadWhileAnEarlierOneIsWrittenIsLeftOut)
     // The writer stands inside the nested dictionary under "a", waiting for its lock, while another thread
     // deletes (and frees) the outer entry "b": the writer must go on without it.
     t_dictionary *inner = dictionary_new();
-    dictionary_appendlong(inner, S("x"), 1);
-    dictionary_appendlong(inner, S("y"), 2);
+    dictionary_appendlong(inner, gensym("x"), 1);
+    dictionary_appendlong(inner, gensym("y"), 2);
     t_dictionary *d = dictionary_new();
-    dictionary_appenddictionary(d, S("a"), (object *)inner);
-    dictionary_appendlong(d, S("deleted_meanwhile"), 3);
-    dictionary_appendlong(d, S("c"), 4);
+    dictionary_appenddictionary(d, gensym("a"), (object *)inner);
+    dictionary_appendlong(d, gensym("deleted_meanwhile"), 3);
+    dictionary_appendlong(d, gensym("c"), 4);
 
     g_sort_held = 0;
     g_sort_release = false;
@@ -305,7 +303,7 @@ TEST(JsonWriter, EntryDeletedByAnotherThreadWhileAnEarlierOneIsWrittenIsLeftOut)
     std::string out;
     std::thread writer([&] { out = write_dict(d); });
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // lets the writer reach the held lock
-    EXPECT_EQ(dictionary_deleteentry(d, S("deleted_meanwhile")), 0);
+    EXPECT_EQ(dictionary_deleteentry(d, gensym("deleted_meanwhile")), 0);
     g_sort_release = true;
     holder.join();
     writer.join();
@@ -321,15 +319,15 @@ TEST(JsonReader, ValuesAndOwnership)
     ASSERT_EQ(jsonreader_parse(r, "{ \"a\" : true, \"b\" : [ [ 1, 2 ], [ 3 ] ], \"c\" : \"text\", \"d\" : null }", &a), 0);
     auto *d = (t_dictionary *)a.a_w.w_obj;
     t_atom_long v = 0;
-    dictionary_getlong(d, S("a"), &v);
+    dictionary_getlong(d, gensym("a"), &v);
     EXPECT_EQ(v, 1);
     object *b = nullptr;
-    ASSERT_EQ(dictionary_getatomarray(d, S("b"), &b), 0);
+    ASSERT_EQ(dictionary_getatomarray(d, gensym("b"), &b), 0);
     EXPECT_EQ(atomarray_getflags((t_atomarray *)b), 1);
     EXPECT_EQ(atomarray_getsize((t_atomarray *)b), 2);
-    EXPECT_EQ(dictionary_entryisstring(d, S("c")), 1);
+    EXPECT_EQ(dictionary_entryisstring(d, gensym("c")), 1);
     atom n;
-    dictionary_getatom(d, S("d"), &n);
+    dictionary_getatom(d, gensym("d"), &n);
     EXPECT_EQ(n.a_type, A_NOTHING);
     object_free(d);
 
@@ -370,15 +368,15 @@ TEST(JsonReader, DictionariesOfAnySizeReadBackTheTextTheyWereWrittenFrom)
             t_dictionary *inner = dictionary_new();
             for (int i = 0; i < n; i++)
                 dictionary_appendlong(inner, gensym(("size_" + std::to_string(i)).c_str()), i);
-            dictionary_appenddictionary(made, S("inner"), (object *)inner);
+            dictionary_appenddictionary(made, gensym("inner"), (object *)inner);
             if (large)
-                dictionary_appendstring(made, S("pad"), std::string(300000, 'p').c_str());
+                dictionary_appendstring(made, gensym("pad"), std::string(300000, 'p').c_str());
             const std::string text = write_dict(made);
             object_free(made);
             t_dictionary *d = read_dict(text);
             ASSERT_NE(d, nullptr) << n;
             t_dictionary *got = nullptr;
-            ASSERT_EQ(dictionary_getdictionary(d, S("inner"), (object **)&got), 0) << n;
+            ASSERT_EQ(dictionary_getdictionary(d, gensym("inner"), (object **)&got), 0) << n;
             ASSERT_EQ(dictionary_getentrycount(got), n);
             for (int i = 0; i < n; i++) {
                 t_atom_long v = -1;
@@ -416,24 +414,24 @@ TEST(JsonReader, EveryKeyIsItsOwnSymbolAmongManyAndRepeatedKeys)
     EXPECT_EQ(d->d_linklist->l_readonly, 1);
     for (const char *outer : {"a", "b"}) {
         t_dictionary *sub = nullptr;
-        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
+        ASSERT_EQ(dictionary_getdictionary(d, gensym(outer), (object **)&sub), 0);
         long n = 0;
         symbol **keys = nullptr;
         ASSERT_EQ(dictionary_getkeys_ordered(sub, &n, &keys), 0);
         ASSERT_EQ(n, 3000);
         for (int i = 0; i < 3000; i++)
-            ASSERT_EQ(keys[i], S(("key" + std::to_string(i * 7919)).c_str())) << i;
+            ASSERT_EQ(keys[i], gensym(("key" + std::to_string(i * 7919)).c_str())) << i;
         dictionary_freekeys(sub, n, keys);
     }
     // a key with an escaped zero byte is the text before it: here it replaces "c" in place
     EXPECT_EQ(dictionary_getentrycount(d), 3);
     t_atom_long v = 0;
-    EXPECT_EQ(dictionary_getlong(d, S("c"), &v), 0);
+    EXPECT_EQ(dictionary_getlong(d, gensym("c"), &v), 0);
     EXPECT_EQ(v, 5);
     // switching the read-only mode off gives a dictionary that locks and still stores
     dictionary_readonly(d, 0);
     EXPECT_NE(d->d_linklist->l_lock, nullptr);
-    EXPECT_EQ(dictionary_appendlong(d, S("d"), 3), 0);
+    EXPECT_EQ(dictionary_appendlong(d, gensym("d"), 3), 0);
     EXPECT_EQ(dictionary_getentrycount(d), 4);
     object_free(d);
 }
@@ -448,8 +446,8 @@ TEST(JsonReader, KeysLongerThanASymbolAreReadAgainWithinTheirName)
     t_atom_long v = 0;
     for (const char *outer : {"a", "b"}) {
         t_dictionary *sub = nullptr;
-        ASSERT_EQ(dictionary_getdictionary(d, S(outer), (object **)&sub), 0);
-        EXPECT_EQ(dictionary_getlong(sub, S(key.c_str()), &v), 0) << outer;
+        ASSERT_EQ(dictionary_getdictionary(d, gensym(outer), (object **)&sub), 0);
+        EXPECT_EQ(dictionary_getlong(sub, gensym(key.c_str()), &v), 0) << outer;
     }
     EXPECT_EQ(v, 2);
     object_free(d);
@@ -483,12 +481,12 @@ TEST(JsonRoundTrip, GoldenPatcherIsRewrittenByteForByte)
 TEST(JsonRoundTrip, DeserializeReplacesContents)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("old"), "gone");
+    dictionary_appendstring(d, gensym("old"), "gone");
     ASSERT_EQ(dictionary_deserializeblob(d, 0, "{ \"new\" : [ 1, 2 ] }"), 0);
-    EXPECT_EQ(dictionary_hasentry(d, S("old")), 0);
-    EXPECT_EQ(dictionary_entryisatomarray(d, S("new")), 1);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("old")), 0);
+    EXPECT_EQ(dictionary_entryisatomarray(d, gensym("new")), 1);
     EXPECT_NE(dictionary_deserializeblob(d, 0, "{ \"broken\" : "), 0);
-    EXPECT_EQ(dictionary_hasentry(d, S("new")), 1);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("new")), 1);
     object_free(d);
     EXPECT_EQ(dictionary_fromjson("[ 1 ]"), nullptr);
     t_dictionary *f = dictionary_fromjson("{ \"x\" : 1 }");
@@ -535,11 +533,11 @@ TEST(JsonBlob, ReadHandsOverOnlyTheAskedClass)
 TEST(JsonBlob, WrittenValuesReadBackAsTheSameClass)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("x"), 7);
+    dictionary_appendlong(d, gensym("x"), 7);
     atom av[3];
     atom_setlong(av, 1);
     atom_setfloat(av + 1, 2.5);
-    atom_setsym(av + 2, S("three"));
+    atom_setsym(av + 2, gensym("three"));
     t_atomarray *a = atomarray_new(3, av);
     const struct {
         object *value;
@@ -567,13 +565,13 @@ TEST(DictionaryFiles, ReadAndWrite)
 {
     std::string path = ::testing::TempDir() + "plix_dict_file.json";
     t_dictionary *d = dictionary_new();
-    dictionary_appendlong(d, S("x"), 1);
+    dictionary_appendlong(d, gensym("x"), 1);
     ASSERT_EQ(dictionary_write(d, path.c_str(), 0), 0);
     EXPECT_EQ(slurp(path), "{\n\t\"x\" : 1\n}\n");
     t_dictionary *back = nullptr;
     ASSERT_EQ(dictionary_read(path.c_str(), 0, &back), 0);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(dictionary_hasentry(back, S("x")), 1);
+    EXPECT_EQ(dictionary_hasentry(back, gensym("x")), 1);
     object_free(back);
     object_free(d);
 
@@ -616,7 +614,7 @@ TEST(DictionaryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
         else
             std::ofstream(file) << "{ \"old\" : 1 }";
         t_dictionary *d = dictionary_new();
-        dictionary_appendstring(d, S("text"), std::string(100000, 'x').c_str());
+        dictionary_appendstring(d, gensym("text"), std::string(100000, 'x').c_str());
         t_plixerr err;
         std::string posted;
         {
@@ -659,12 +657,12 @@ TEST(JsonWriter, ControlCharactersAreWrittenAsEscapesAndReadBackWhole)
     all += '\x7f';
     std::string key = "k\x0c\x1b\x07";
     t_dictionary *d = dictionary_new();
-    dictionary_appendstring(d, S("text"), all.c_str());
-    dictionary_appendsym(d, S("sym"), gensym(("s" + all).c_str()));
+    dictionary_appendstring(d, gensym("text"), all.c_str());
+    dictionary_appendsym(d, gensym("sym"), gensym(("s" + all).c_str()));
     atom el[2];
     atom_setobj(&el[0], string_new(all.c_str()));
     atom_setlong(&el[1], 2);
-    dictionary_appendatoms_flags(d, S("list"), 2, el, 0);
+    dictionary_appendatoms_flags(d, gensym("list"), 2, el, 0);
     dictionary_appendlong(d, gensym(key.c_str()), 7);
     std::string text = write_dict(d);
     for (char c : text)
@@ -675,13 +673,13 @@ TEST(JsonWriter, ControlCharactersAreWrittenAsEscapesAndReadBackWhole)
     t_dictionary *back = read_dict(text);
     ASSERT_NE(back, nullptr) << text;
     const char *got = nullptr;
-    ASSERT_EQ(dictionary_getstring(back, S("text"), &got), 0);
+    ASSERT_EQ(dictionary_getstring(back, gensym("text"), &got), 0);
     EXPECT_EQ(std::string(got), all);
-    ASSERT_EQ(dictionary_getstring(back, S("sym"), &got), 0);
+    ASSERT_EQ(dictionary_getstring(back, gensym("sym"), &got), 0);
     EXPECT_EQ(std::string(got), "s" + all);
     long ac = 0;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(back, S("list"), &ac, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(back, gensym("list"), &ac, &av), 0);
     ASSERT_EQ(ac, 2);
     ASSERT_TRUE(av[0].a_type == A_OBJ || av[0].a_type == A_SYM) << av[0].a_type;
     EXPECT_EQ(std::string(av[0].a_type == A_OBJ ? string_getptr((t_string *)av[0].a_w.w_obj) : av[0].a_w.w_sym->s_name), all);
@@ -750,7 +748,7 @@ object *nested_value(long depth, char kind)
         bool object = kind == '{' || (kind == 'm' && i % 2 == 0);
         if (object) {
             t_dictionary *d = dictionary_new();
-            dictionary_appendatom(d, S("d"), &inner);
+            dictionary_appendatom(d, gensym("d"), &inner);
             atom_setobj(&inner, d);
         } else {
             t_atomarray *a = atomarray_new(1, &inner);

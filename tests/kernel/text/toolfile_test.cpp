@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kernel/kernel_testing.h"
 #include "files/path.h"
 #include "kernel/atoms_helper.h"
 #include "kernel/symbols/atom.h"
@@ -84,28 +85,6 @@ protected:
     char dir_[64];
     short path_ = 0;
     t_binbuf *b_ = nullptr;
-};
-
-// Lowers the largest file this process may write, so writes beyond it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_;
-    void (*old_handler_)(int);
 };
 
 } // namespace

@@ -138,14 +138,14 @@ TEST(Sysparallel, SingleThreadedWhenNoPoolMayBeUsed)
 
 namespace {
 
-struct Gate {
+struct WorkerGate {
     std::atomic<int> entered{0};
     std::atomic<bool> open{false};
 };
 
 void gatedWorker(t_sysparallel_worker *w)
 {
-    auto *g = static_cast<Gate *>(w->data);
+    auto *g = static_cast<WorkerGate *>(w->data);
     g->entered++;
     while (!g->open.load())
         usleep(200);
@@ -155,7 +155,7 @@ void gatedWorker(t_sysparallel_worker *w)
 
 TEST(Sysparallel, SecondRunOnABusySharedPoolIsRefused)
 {
-    Gate gate;
+    WorkerGate gate;
     Record r;
     TaskPtr a(sysparallel_task_new(&gate, gatedWorker, 3));
     TaskPtr b(sysparallel_task_new(&r, recordWorker, 3));

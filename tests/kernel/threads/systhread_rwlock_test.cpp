@@ -4,19 +4,11 @@
 
 #include <atomic>
 
+#include "kernel/kernel_testing.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/threads/systhread_rwlock.h"
 
 namespace {
-
-template <typename F> void on_thread(F fn)
-{
-    t_systhread t = 0;
-    ASSERT_EQ(systhread_create([](void *p) -> void * { (*static_cast<F *>(p))(); return nullptr; }, &fn, 0, 0, 0,
-                               &t),
-              0);
-    ASSERT_EQ(systhread_join(t, nullptr), 0);
-}
 
 // Holds the lock on another thread until released, so the test thread can probe it.
 class Holder {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/kernel_testing.h"
 #include "kernel/threads/systhread.h"
 #include "postcapture.h"
 #include "platform/platform_threads.h"
@@ -16,16 +17,6 @@ using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace {
-
-// Runs fn on a thread of the layer and waits for it.
-template <typename F> void on_thread(F fn)
-{
-    t_systhread t = 0;
-    ASSERT_EQ(systhread_create([](void *p) -> void * { (*static_cast<F *>(p))(); return nullptr; }, &fn, 0, 0, 0,
-                               &t),
-              0);
-    ASSERT_EQ(systhread_join(t, nullptr), 0);
-}
 
 const t_critical kAllOnes = reinterpret_cast<t_critical>(~uintptr_t(0));
 

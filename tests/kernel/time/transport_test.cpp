@@ -35,7 +35,7 @@ void fire(evowner *o)
         g_during(o);
 }
 
-plixclass *owner_class()
+plixclass *transport_owner_class()
 {
     static plixclass *c = class_new("itm_test_owner", nullptr, nullptr, sizeof(evowner), nullptr, 0);
     return c;
@@ -61,7 +61,7 @@ protected:
     }
     t_itmclock *clk(int id, bool permanent = false)
     {
-        auto *o = static_cast<evowner *>(object_alloc(owner_class()));
+        auto *o = static_cast<evowner *>(object_alloc(transport_owner_class()));
         o->id = id;
         made.insert(made.begin(), &o->ob);
         t_itmclock *c = itmclock_new(o, nullptr, PLIX_METHOD(fire), nullptr, permanent ? 1 : 0);
@@ -363,23 +363,23 @@ TEST_F(TransportTest, DumpPostsBothLists)
 
 namespace {
 // A client of the transport recording the attributes whose change it heard.
-struct listener {
+struct transport_listener {
     object ob;
     void *obex;
     std::vector<std::string> *heard;
 };
-void *listener_notify(listener *l, symbol *, symbol *msg, void *, void *data)
+void *transport_listener_notify(transport_listener *l, symbol *, symbol *msg, void *, void *data)
 {
     if (msg == gensym("attr_modified"))
         l->heard->push_back(static_cast<symbol *>(object_method(data, gensym("getname")))->s_name);
     return nullptr;
 }
-plixclass *listener_class()
+plixclass *transport_listener_class()
 {
     static plixclass *c = [] {
-        plixclass *k = class_new("itm_test_listener", nullptr, nullptr, sizeof(listener), nullptr, 0);
-        class_obexoffset_set(k, offsetof(listener, obex));
-        class_addmethod(k, PLIX_METHOD(listener_notify), "notify", A_CANT, 0);
+        plixclass *k = class_new("itm_test_listener", nullptr, nullptr, sizeof(transport_listener), nullptr, 0);
+        class_obexoffset_set(k, offsetof(transport_listener, obex));
+        class_addmethod(k, PLIX_METHOD(transport_listener_notify), "notify", A_CANT, 0);
         return k;
     }();
     return c;
@@ -405,7 +405,7 @@ plixclass *dsp_class()
 
 TEST_F(TransportTest, TempoAttributeNotifiesAttachedClients)
 {
-    auto *l = static_cast<listener *>(object_alloc(listener_class()));
+    auto *l = static_cast<transport_listener *>(object_alloc(transport_listener_class()));
     std::vector<std::string> heard;
     l->heard = &heard;
     ASSERT_EQ(object_attach_byptr(l, x), 0);

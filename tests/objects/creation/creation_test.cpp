@@ -36,16 +36,6 @@ object *make(const char *name, std::vector<atom> av = {})
     return (object *)newinstance(gensym(name), (short)av.size(), av.data());
 }
 
-std::string binbuf_string(t_binbuf *b)
-{
-    t_handle h = sysmem_newhandle(0);
-    long size = 0;
-    binbuf_totext(b, h, &size);
-    std::string s(*h, (size_t)size);
-    sysmem_freehandle(h);
-    return s;
-}
-
 TEST(CreationClass, OldAndUnregisteredNamesMakeTheirClass)
 {
     struct Case {

@@ -55,7 +55,7 @@ t_jpatcher *load_document(const char *name)
     return (t_jpatcher *)lowload_type(name, fixture_path(), PLIX_FOURCC('J', 'S', 'O', 'N'), 0, nullptr, 0);
 }
 
-struct MessageCase {
+struct BoxMessageCase {
     const char *box;
     const char *message;   // sent as text, or "=name" for a method called directly (not callable by message)
     const char *expect;
@@ -63,7 +63,7 @@ struct MessageCase {
 
 TEST(EventObjects, EachClassOutputsForItsMessages)
 {
-    const MessageCase cases[] = {
+    const BoxMessageCase cases[] = {
         {"loadbang", "loadbang", "o0 bang"},
         {"loadbang", "bang", "o0 bang"},
         {"loadbang", "dblclick", "o0 bang"},
@@ -80,7 +80,7 @@ TEST(EventObjects, EachClassOutputsForItsMessages)
         {"active", "int 0", "o0 int 0"},
         {"active", "int -3", "o0 int 1"},
     };
-    for (const MessageCase &c : cases) {
+    for (const BoxMessageCase &c : cases) {
         SCOPED_TRACE(std::string(c.box) + ": " + c.message);
         t_jbox *b = nullptr;
         t_jpatcher *p = single_box_patcher(c.box, &b);

@@ -16,17 +16,11 @@
 
 namespace {
 
-struct Case {
-    const char *text;
-    const char *result;
-    const char *errors;
-};
-
-class ExprCompile : public ::testing::TestWithParam<Case> {};
+class ExprCompile : public ::testing::TestWithParam<ExprCase> {};
 
 TEST_P(ExprCompile, ResultAndErrors)
 {
-    const Case &c = GetParam();
+    const ExprCase &c = GetParam();
     const ExprOutcome o = expr_run(c.text);
     EXPECT_EQ(o.result, c.result) << c.text;
     EXPECT_EQ(o.errors, c.errors) << c.text;
@@ -34,77 +28,77 @@ TEST_P(ExprCompile, ResultAndErrors)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Tokens, ExprCompile, ::testing::Values(
-    Case{"0x1F", "int 31", ""},
-    Case{"0XfF + 1", "int 256", ""},
-    Case{"1.5 + .5", "float 2.0", ""},
-    Case{"7.", "float 7.0", ""},
-    Case{"18446744073709551617", "int 1", ""},                 // accumulates in 64 bits and wraps
-    Case{"1e3", "nocompile", "expr: syntax error 1e3"},
-    Case{"1.5.2", "nocompile", "expr: syntax error 1.5.2"},
-    Case{"0x1.5", "nocompile", "expr: syntax error 0x1.5"},
-    Case{"$i1e + 2", "nocompile", "expr: syntax error 1e + 2 | syntax error $i1e + 2"},
-    Case{"$f1.5", "nocompile", "syntax error 1.5"},
-    Case{"$x1", "nocompile", "syntax error $x1"},
-    Case{"$i", "nocompile", "syntax error $i"},
-    Case{"$i0 + 1", "nocompile", "inlet out of range: 0 + 1"},
-    Case{"$i10", "nocompile", "inlet out of range: 10"},
-    Case{"$i1 + $f1", "nocompile", "inlets can only have one type: 1"},
-    Case{"$i1 + $I1", "int 0", ""},
-    Case{"1 = 2", "nocompile", " ="},
-    Case{"1 ; 2", "nocompile", "expr: ';' not implemented"},   // posted with a line end
-    Case{"1 @ 2", "nocompile", "syntax error @ 2"},
-    Case{"size(\"\")", "nocompile", "empty symbol: \"\")"},
-    Case{"size(\"", "nocompile", "empty symbol: \""},
-    Case{"size(\"3\")", "nocompile", "bad symbol name: 3\")"},
-    Case{"size(\"t)", "nocompile", "missing '\"'"},
-    Case{"1 != 2 && 3 >= 3 || 0", "int 1", ""},
-    Case{"(1 << 4) >> 2 <= 4", "int 1", ""},
-    Case{"6 & 3 | 8 ^ 1", "int 11", ""},
-    Case{"1 == 1 == 1", "int 1", ""}
+    ExprCase{"0x1F", "int 31", ""},
+    ExprCase{"0XfF + 1", "int 256", ""},
+    ExprCase{"1.5 + .5", "float 2.0", ""},
+    ExprCase{"7.", "float 7.0", ""},
+    ExprCase{"18446744073709551617", "int 1", ""},                 // accumulates in 64 bits and wraps
+    ExprCase{"1e3", "nocompile", "expr: syntax error 1e3"},
+    ExprCase{"1.5.2", "nocompile", "expr: syntax error 1.5.2"},
+    ExprCase{"0x1.5", "nocompile", "expr: syntax error 0x1.5"},
+    ExprCase{"$i1e + 2", "nocompile", "expr: syntax error 1e + 2 | syntax error $i1e + 2"},
+    ExprCase{"$f1.5", "nocompile", "syntax error 1.5"},
+    ExprCase{"$x1", "nocompile", "syntax error $x1"},
+    ExprCase{"$i", "nocompile", "syntax error $i"},
+    ExprCase{"$i0 + 1", "nocompile", "inlet out of range: 0 + 1"},
+    ExprCase{"$i10", "nocompile", "inlet out of range: 10"},
+    ExprCase{"$i1 + $f1", "nocompile", "inlets can only have one type: 1"},
+    ExprCase{"$i1 + $I1", "int 0", ""},
+    ExprCase{"1 = 2", "nocompile", " ="},
+    ExprCase{"1 ; 2", "nocompile", "expr: ';' not implemented"},   // posted with a line end
+    ExprCase{"1 @ 2", "nocompile", "syntax error @ 2"},
+    ExprCase{"size(\"\")", "nocompile", "empty symbol: \"\")"},
+    ExprCase{"size(\"", "nocompile", "empty symbol: \""},
+    ExprCase{"size(\"3\")", "nocompile", "bad symbol name: 3\")"},
+    ExprCase{"size(\"t)", "nocompile", "missing '\"'"},
+    ExprCase{"1 != 2 && 3 >= 3 || 0", "int 1", ""},
+    ExprCase{"(1 << 4) >> 2 <= 4", "int 1", ""},
+    ExprCase{"6 & 3 | 8 ^ 1", "int 11", ""},
+    ExprCase{"1 == 1 == 1", "int 1", ""}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Matching, ExprCompile, ::testing::Values(
-    Case{"(1 + 2", "nocompile", "open parenthesis not matched"},
-    Case{"t[1", "nocompile", "open bracket not matched"},
-    Case{"(1 + 2]", "nocompile", "parenthesis or brackets not matched"},
-    Case{"1 + 2)", "nocompile", "parenthesis or brackets not matched"},
-    Case{"nosuch(1)", "nocompile", "function nosuch not found"},
-    Case{"Min(1, 2)", "nocompile", "function Min not found"},
-    Case{"foo + 1", "nocompile", "bad string \"foo\""},
-    Case{"- - 3", "nocompile", "missing operand"},
-    Case{"- (-3)", "int 3", ""},
-    Case{"2 * -3", "int -6", ""},
-    Case{"(1) - 2", "int -1", ""},
-    Case{"min(1, -2)", "int -2", ""},
-    Case{"-(2 - 5)", "int 3", ""},
-    Case{"~5", "int -6", ""},
-    Case{"!0.", "int 1", ""}
+    ExprCase{"(1 + 2", "nocompile", "open parenthesis not matched"},
+    ExprCase{"t[1", "nocompile", "open bracket not matched"},
+    ExprCase{"(1 + 2]", "nocompile", "parenthesis or brackets not matched"},
+    ExprCase{"1 + 2)", "nocompile", "parenthesis or brackets not matched"},
+    ExprCase{"nosuch(1)", "nocompile", "function nosuch not found"},
+    ExprCase{"Min(1, 2)", "nocompile", "function Min not found"},
+    ExprCase{"foo + 1", "nocompile", "bad string \"foo\""},
+    ExprCase{"- - 3", "nocompile", "missing operand"},
+    ExprCase{"- (-3)", "int 3", ""},
+    ExprCase{"2 * -3", "int -6", ""},
+    ExprCase{"(1) - 2", "int -1", ""},
+    ExprCase{"min(1, -2)", "int -2", ""},
+    ExprCase{"-(2 - 5)", "int 3", ""},
+    ExprCase{"~5", "int -6", ""},
+    ExprCase{"!0.", "int 1", ""}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Parsing, ExprCompile, ::testing::Values(
-    Case{"+3", "nocompile", "not a uniary operator"},
-    Case{"1 2", "nocompile", "missing operation"},
-    Case{"3 -", "nocompile", "missing operand"},
-    Case{"! - 3", "nocompile", "missing operand"},
-    Case{"1 , 2", "nocompile", "illegal comma"},
-    Case{"min(, 2)", "nocompile", "illegal comma"},
-    Case{"min(1, )", "nocompile", "illegal comma"},
-    Case{"min((1, 2), 3)", "nocompile", "illegal comma"},
-    Case{"min(1)", "nocompile", "function \"min\" needs 2 arguments"},
-    Case{"sin(1, 2)", "nocompile", "function \"sin\" needs 1 arguments"},
-    Case{"sin()", "nocompile", "missing argument"},
-    Case{"()", "nocompile", "empty \"()\""},
-    Case{"1 + []", "nocompile", "empty \"[]\""},
-    Case{"\"a\" + 1", "nocompile", "symbols allowed for functions only"},
-    Case{"$s1 + 1", "nocompile", "tables need left bracket"},
-    Case{"min($s1, 2)", "nocompile", "tables need left bracket"},
-    Case{"$s1(2)", "nocompile", "missing operation"},
-    Case{"", "nocompile", ""},
-    Case{"   ", "nocompile", ""},
-    Case{"8 - 3 - 2", "int 3", ""},
-    Case{"2 * 3 + 4 * 5", "int 26", ""},
-    Case{"2 - 3 * 4 - 1", "int -11", ""},
-    Case{"min(2, 3) * max_no_such", "nocompile", "bad string \"max_no_such\""}
+    ExprCase{"+3", "nocompile", "not a uniary operator"},
+    ExprCase{"1 2", "nocompile", "missing operation"},
+    ExprCase{"3 -", "nocompile", "missing operand"},
+    ExprCase{"! - 3", "nocompile", "missing operand"},
+    ExprCase{"1 , 2", "nocompile", "illegal comma"},
+    ExprCase{"min(, 2)", "nocompile", "illegal comma"},
+    ExprCase{"min(1, )", "nocompile", "illegal comma"},
+    ExprCase{"min((1, 2), 3)", "nocompile", "illegal comma"},
+    ExprCase{"min(1)", "nocompile", "function \"min\" needs 2 arguments"},
+    ExprCase{"sin(1, 2)", "nocompile", "function \"sin\" needs 1 arguments"},
+    ExprCase{"sin()", "nocompile", "missing argument"},
+    ExprCase{"()", "nocompile", "empty \"()\""},
+    ExprCase{"1 + []", "nocompile", "empty \"[]\""},
+    ExprCase{"\"a\" + 1", "nocompile", "symbols allowed for functions only"},
+    ExprCase{"$s1 + 1", "nocompile", "tables need left bracket"},
+    ExprCase{"min($s1, 2)", "nocompile", "tables need left bracket"},
+    ExprCase{"$s1(2)", "nocompile", "missing operation"},
+    ExprCase{"", "nocompile", ""},
+    ExprCase{"   ", "nocompile", ""},
+    ExprCase{"8 - 3 - 2", "int 3", ""},
+    ExprCase{"2 * 3 + 4 * 5", "int 26", ""},
+    ExprCase{"2 - 3 * 4 - 1", "int -11", ""},
+    ExprCase{"min(2, 3) * max_no_such", "nocompile", "bad string \"max_no_such\""}
 ));
 // clang-format on
 

@@ -19,6 +19,13 @@ struct ExprOutcome {
 ** variable 1), evaluates, frees the object. */
 ExprOutcome expr_run(const std::string &text, const std::vector<std::string> &vars = {});
 
+/* A row of a table of texts: the text, the result it gives and the error lines it posts (as ExprOutcome). */
+struct ExprCase {
+    const char *text;
+    const char *result;
+    const char *errors;
+};
+
 /* Binds a table of those elements to the name (replacing one made before); tab_free unbinds and frees it.
 ** The modified notices the table's clients heard are counted. */
 void tab_set(const char *name, const std::vector<t_atom_long> &values);

@@ -26,7 +26,7 @@
 
 namespace {
 
-struct Step {
+struct ExprStep {
     const char *box;
     long inlet;
     const char *message;
@@ -46,10 +46,10 @@ std::string error_lines(const std::string &posted)
     return out;
 }
 
-void run(t_jpatcher *p, const Step *steps, size_t n)
+void run_expr_steps(t_jpatcher *p, const ExprStep *steps, size_t n)
 {
     for (size_t i = 0; i < n; i++) {
-        const Step &s = steps[i];
+        const ExprStep &s = steps[i];
         SCOPED_TRACE(std::string(s.box) + " inlet " + std::to_string(s.inlet) + ": " + s.message);
         object *o = object_of(p, s.box);
         ASSERT_NE(o, nullptr);
@@ -67,7 +67,7 @@ TEST(ExprBox, FixturePatcherTable)
     tab_set("t", {100, 200});
     t_jpatcher *p = fixture_patcher("expr.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const ExprStep steps[] = {
         // expr $i1 + $i3: variable 2 is unused, but its inlet exists because variable 3 has one
         {"obj-1", 1, "int 5", "", ""},
         {"obj-1", 2, "int 4", "", ""},
@@ -107,7 +107,7 @@ TEST(ExprBox, FixturePatcherTable)
         // expr t[-1]: a symbol result is no output
         {"obj-6", 0, "bang", "", "bang: unrecognized result 7"},
     };
-    run(p, steps, sizeof steps / sizeof steps[0]);
+    run_expr_steps(p, steps, sizeof steps / sizeof steps[0]);
     object_free(p);
     tab_free("t");
 }
@@ -116,7 +116,7 @@ TEST(IfBox, FixturePatcherTable)
 {
     t_jpatcher *p = fixture_patcher("if.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const ExprStep steps[] = {
         {"if-1", 0, "int 7", "i1 big", ""},
         {"if-1", 0, "int 3", "i1 small", ""},
         {"if-1", 0, "float 9.5", "i1 big", ""},
@@ -146,7 +146,7 @@ TEST(IfBox, FixturePatcherTable)
         {"if-7", 0, "int 0", "i7b no", ""},
         {"if-7", 0, "float -0.0", "i7a yes", ""},          // the value word decides: -0.0 is not zero
     };
-    run(p, steps, sizeof steps / sizeof steps[0]);
+    run_expr_steps(p, steps, sizeof steps / sizeof steps[0]);
     object_free(p);
 }
 

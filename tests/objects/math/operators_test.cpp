@@ -19,34 +19,11 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-struct Step {
-    const char *box;
-    long inlet;
-    const char *message;
-    const char *expect;   // the recorders' log, in order
-};
-
-void run(t_jpatcher *p, const Step *steps, size_t n)
-{
-    for (size_t i = 0; i < n; i++) {
-        const Step &s = steps[i];
-        SCOPED_TRACE(std::string(s.box) + " inlet " + std::to_string(s.inlet) + ": " + s.message);
-        object *o = object_of(p, s.box);
-        ASSERT_NE(o, nullptr);
-        send_text(o, s.inlet, s.message);
-        EXPECT_EQ(rec_take(), s.expect);
-    }
-}
-
-} // namespace
-
 TEST(Operators, FixturePatcherTable)
 {
     t_jpatcher *p = fixture_patcher("operators.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const BoxStep steps[] = {
         {"obj-1", 0, "int 1", "r1 float 3.5"},             // a float argument makes the float form
         {"obj-2", 0, "float 1.9", "r2 int 3"},             // an int argument: the float is truncated
         {"obj-3", 0, "int 4", "r3 int 4"},                 // no argument adds 0
@@ -77,7 +54,7 @@ TEST(Operators, FixturePatcherTable)
         {"obj-2", 1, "float 2.9", ""},                     // the int right inlet truncates a float
         {"obj-2", 0, "int 1", "r2 int 3"},
     };
-    run(p, steps, sizeof steps / sizeof *steps);
+    run_steps(p, steps, sizeof steps / sizeof *steps);
     object_free(p);
 }
 

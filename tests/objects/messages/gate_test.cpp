@@ -18,25 +18,6 @@
 
 namespace {
 
-struct Step {
-    const char *box;
-    long inlet;
-    const char *message;
-    const char *expect;
-};
-
-void run(t_jpatcher *p, const Step *steps, size_t n)
-{
-    for (size_t i = 0; i < n; i++) {
-        const Step &s = steps[i];
-        SCOPED_TRACE(std::string(s.box) + " inlet " + std::to_string(s.inlet) + ": " + s.message);
-        object *o = object_of(p, s.box);
-        ASSERT_NE(o, nullptr);
-        send_text(o, s.inlet, s.message);
-        EXPECT_EQ(rec_take(), s.expect);
-    }
-}
-
 struct AssistCase {
     long kind, n;
     const char *text;
@@ -62,7 +43,7 @@ TEST(Gate, FixturePatcherTable)
 {
     t_jpatcher *p = fixture_patcher("gate.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const BoxStep steps[] = {
         {"obj-1", 1, "int 9", ""},                    // closed when made
         {"obj-1", 0, "bang", "g1 int 0"},
         {"obj-1", 0, "int 5", ""},                    // above the count: the last outlet
@@ -81,7 +62,7 @@ TEST(Gate, FixturePatcherTable)
         {"obj-2", 1, "int 4", "h2 int 4"},            // "gate 3 2": open at 2 when made
         {"obj-2", 0, "bang", ""},                     // its leftmost outlet is not connected
     };
-    run(p, steps, sizeof steps / sizeof *steps);
+    run_steps(p, steps, sizeof steps / sizeof *steps);
     object_free(p);
 }
 
@@ -128,7 +109,7 @@ TEST(Switch, FixturePatcherTable)
 {
     t_jpatcher *p = fixture_patcher("switch.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const BoxStep steps[] = {
         {"obj-1", 1, "int 1", ""},                    // no input open when made
         {"obj-1", 0, "int -2", ""},                   // the magnitude: input 2
         {"obj-1", 2, "int 4", "s int 4"},
@@ -148,7 +129,7 @@ TEST(Switch, FixturePatcherTable)
         {"obj-2", 1, "int 6", "t int 6"},             // "switch 2 1": open at 1 when made
         {"obj-2", 2, "int 6", ""},
     };
-    run(p, steps, sizeof steps / sizeof *steps);
+    run_steps(p, steps, sizeof steps / sizeof *steps);
     object_free(p);
 }
 
@@ -183,7 +164,7 @@ TEST(Swap, FixturePatcherTable)
 {
     t_jpatcher *p = fixture_patcher("swap.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const BoxStep steps[] = {
         // "swap 5": right outlet first
         {"obj-1", 0, "int 3", "wr int 3 | wl int 5"},
         {"obj-1", 1, "int 8", ""},
@@ -202,7 +183,7 @@ TEST(Swap, FixturePatcherTable)
         {"obj-3", 1, "int 4", ""},                    // the float right inlet converts
         {"obj-3", 0, "bang", "xr int 2 | xl float 4.0"},
     };
-    run(p, steps, sizeof steps / sizeof *steps);
+    run_steps(p, steps, sizeof steps / sizeof *steps);
     EXPECT_EQ(object_classname(object_of(p, "obj-2")), gensym("swap"));   // fswap is a swap
     object_free(p);
 }
@@ -248,7 +229,7 @@ TEST(Grab, TargetOutletResultsComeBackThroughGrab)
 {
     t_jpatcher *p = fixture_patcher("grab.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const BoxStep steps[] = {
         {"obj-1", 0, "int 4", "res int 5"},           // "+ 1" answers through grab, not its own cord
         {"obj-2", 0, "int 4", "own int 5"},           // its own connection is back afterwards
         {"obj-1", 0, "set grabnamed", ""},            // a name is set, yet the target outlet comes first
@@ -257,7 +238,7 @@ TEST(Grab, TargetOutletResultsComeBackThroughGrab)
         {"obj-1", 0, "bang", "res int 7"},
         {"obj-1", 0, "plus 1", ""},                   // what the target does not understand: nothing back
     };
-    run(p, steps, sizeof steps / sizeof *steps);
+    run_steps(p, steps, sizeof steps / sizeof *steps);
     object_free(p);
 }
 

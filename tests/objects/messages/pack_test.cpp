@@ -17,34 +17,11 @@
 
 #include <string>
 
-namespace {
-
-struct Step {
-    const char *box;
-    long inlet;
-    const char *message;
-    const char *expect;
-};
-
-void run(t_jpatcher *p, const Step *steps, size_t n)
-{
-    for (size_t i = 0; i < n; i++) {
-        const Step &s = steps[i];
-        SCOPED_TRACE(std::string(s.box) + " inlet " + std::to_string(s.inlet) + ": " + s.message);
-        object *o = object_of(p, s.box);
-        ASSERT_NE(o, nullptr);
-        send_text(o, s.inlet, s.message);
-        EXPECT_EQ(rec_take(), s.expect);
-    }
-}
-
-} // namespace
-
 TEST(Pack, FixturePatcherTable)
 {
     t_jpatcher *p = fixture_patcher("pack.plixpat");
     ASSERT_NE(p, nullptr);
-    const Step steps[] = {
+    const BoxStep steps[] = {
         // "pack": two ints
         {"obj-1", 0, "bang", "r1 list 0 0"},
         {"obj-1", 1, "int 5", ""},
@@ -86,7 +63,7 @@ TEST(Pack, FixturePatcherTable)
         // the alias "list"
         {"obj-6", 0, "bang", "r6 list 1 2.5 x"},
     };
-    run(p, steps, sizeof steps / sizeof *steps);
+    run_steps(p, steps, sizeof steps / sizeof *steps);
     object_free(p);
 }
 

@@ -16,94 +16,82 @@
 
 namespace {
 
-struct FlowCase {
-    const char *text;
-    std::vector<RtInput> inputs;
-    const char *outputs;   // the recorders' log joined with "|"
-};
-
-class RouteFlow : public ::testing::TestWithParam<FlowCase> {};
+class RouteFlow : public ::testing::TestWithParam<RtFlowCase> {};
 
 TEST_P(RouteFlow, OutputsInOrder)
 {
-    const FlowCase &c = GetParam();
+    const RtFlowCase &c = GetParam();
     EXPECT_EQ(rt_run(c.text, c.inputs), c.outputs) << c.text;
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Route, RouteFlow, ::testing::Values(
     // No arguments: the value int 0.
-    FlowCase{"route", {{0, "int 0"}, {0, "int 1"}, {0, "foo 2"}}, "0:bang|1:int 1|1:foo 2"},
+    RtFlowCase{"route", {{0, "int 0"}, {0, "int 1"}, {0, "foo 2"}}, "0:bang|1:int 1|1:foo 2"},
     // Equal values fire every match, leftmost first.
-    FlowCase{"route 1 1", {{0, "int 1"}}, "0:bang|1:bang"},
-    FlowCase{"route 1 2", {{0, "int 3"}, {0, "float 1."}}, "2:int 3|2:float 1."},
-    FlowCase{"route 1", {{0, "list 1 2"}, {0, "list 1"}, {0, "list 1 2 3"}, {0, "list 1 foo 3"}},
+    RtFlowCase{"route 1 1", {{0, "int 1"}}, "0:bang|1:bang"},
+    RtFlowCase{"route 1 2", {{0, "int 3"}, {0, "float 1."}}, "2:int 3|2:float 1."},
+    RtFlowCase{"route 1", {{0, "list 1 2"}, {0, "list 1"}, {0, "list 1 2 3"}, {0, "list 1 foo 3"}},
              "0:int 2|0:bang|0:list 2 3|0:foo 3"},
-    FlowCase{"route 1", {{0, "list"}, {0, "list 2 5"}}, "1:list 2 5"},
+    RtFlowCase{"route 1", {{0, "list"}, {0, "list 2 5"}}, "1:list 2 5"},
     // Ints and floats meet through single precision.
-    FlowCase{"route 1 16777217", {{0, "list 1. 5"}, {0, "list 16777216. 6"}, {0, "list 16777217.5 7"}},
+    RtFlowCase{"route 1 16777217", {{0, "list 1. 5"}, {0, "list 16777216. 6"}, {0, "list 16777217.5 7"}},
              "0:int 5|1:int 6|2:list 16777217.5 7"},
-    FlowCase{"route 2.5", {{0, "float 2.5"}, {0, "list 2.5 x"}, {0, "int 2"}}, "0:bang|0:x|1:int 2"},
-    FlowCase{"route foo", {{0, "foo bar 3"}, {0, "foo 1 2"}, {0, "foo"}, {0, "foo 2.5"}, {0, "bar"}},
+    RtFlowCase{"route 2.5", {{0, "float 2.5"}, {0, "list 2.5 x"}, {0, "int 2"}}, "0:bang|0:x|1:int 2"},
+    RtFlowCase{"route foo", {{0, "foo bar 3"}, {0, "foo 1 2"}, {0, "foo"}, {0, "foo 2.5"}, {0, "bar"}},
              "0:bar 3|0:list 1 2|0:bang|0:float 2.5|1:bar"},
-    FlowCase{"route list int float bang", {{0, "list 1 2 3"}, {0, "int 4"}, {0, "float 0.5"}, {0, "bang"}},
+    RtFlowCase{"route list int float bang", {{0, "list 1 2 3"}, {0, "int 4"}, {0, "float 0.5"}, {0, "bang"}},
              "0:list 1 2 3|1:int 4|2:float 0.5|3:bang"},
-    FlowCase{"route 2", {{0, "bang"}}, "1:bang"},
-    FlowCase{"route foo", {{0, "list foo 3"}}, "0:int 3"},
+    RtFlowCase{"route 2", {{0, "bang"}}, "1:bang"},
+    RtFlowCase{"route foo", {{0, "list foo 3"}}, "0:int 3"},
     // Right inlets set values silently.
-    FlowCase{"route 1 2", {{2, "int 5"}, {0, "int 5"}, {1, "foo"}, {0, "foo 7"}, {1, "bang"}, {0, "bang"},
+    RtFlowCase{"route 1 2", {{2, "int 5"}, {0, "int 5"}, {1, "foo"}, {0, "foo 7"}, {1, "bang"}, {0, "bang"},
                            {2, "list 9 8"}, {0, "int 9"}, {1, "float 0.5"}, {0, "float 0.5"}},
              "1:bang|0:int 7|0:bang|1:bang|0:bang"},
-    FlowCase{"routepass 1", {{0, "list 1 2"}, {0, "int 1"}}, "0:list 1 2|0:int 1"},
-    FlowCase{"routepass foo", {{0, "foo bar 3"}, {0, "foo"}}, "0:foo bar 3|0:foo"}
+    RtFlowCase{"routepass 1", {{0, "list 1 2"}, {0, "int 1"}}, "0:list 1 2|0:int 1"},
+    RtFlowCase{"routepass foo", {{0, "foo bar 3"}, {0, "foo"}}, "0:foo bar 3|0:foo"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Messfilt, RouteFlow, ::testing::Values(
     // Every match fires, the last argument's first.
-    FlowCase{"messfilt foo foo", {{0, "foo"}}, "1:bang|0:bang"},
-    FlowCase{"messfilt int float list bang foo",
+    RtFlowCase{"messfilt foo foo", {{0, "foo"}}, "1:bang|0:bang"},
+    RtFlowCase{"messfilt int float list bang foo",
              {{0, "int 3"}, {0, "float 2.5"}, {0, "list 1 2"}, {0, "bang"}, {0, "foo bar 2"}, {0, "foo 1 2"},
               {0, "foo 4"}, {0, "baz 1"}},
              "0:int 3|1:float 2.5|2:list 1 2|3:bang|4:bar 2|4:list 1 2|4:int 4|5:baz 1"},
     // An argument that is no symbol matches nothing.
-    FlowCase{"messfilt 5 foo", {{0, "foo"}, {0, "int 5"}}, "1:bang|2:int 5"},
-    FlowCase{"messfilt", {{0, "foo 1"}}, "0:foo 1"}
+    RtFlowCase{"messfilt 5 foo", {{0, "foo"}, {0, "int 5"}}, "1:bang|2:int 5"},
+    RtFlowCase{"messfilt", {{0, "foo 1"}}, "0:foo 1"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Select, RouteFlow, ::testing::Values(
-    FlowCase{"select 1 2", {{0, "float 2.7"}, {0, "int 3"}, {0, "int 1"}, {0, "float -1.5"}},
+    RtFlowCase{"select 1 2", {{0, "float 2.7"}, {0, "int 3"}, {0, "int 1"}, {0, "float -1.5"}},
              "1:bang|2:int 3|0:bang|2:float -1.5"},
     // Only the first match fires.
-    FlowCase{"select 1 1", {{0, "int 1"}}, "0:bang"},
+    RtFlowCase{"select 1 1", {{0, "int 1"}}, "0:bang"},
     // No arguments: the value 0, loose; a list's second element first becomes the value.
-    FlowCase{"sel", {{0, "list 5 5"}, {0, "list 5 6"}, {0, "int 6"}}, "0:bang|1:int 5|0:bang"},
-    FlowCase{"select foo", {{0, "bang"}, {0, "symbol foo"}, {0, "symbol bar"}, {0, "foo 1 2"}, {0, "bar 1 2"},
+    RtFlowCase{"sel", {{0, "list 5 5"}, {0, "list 5 6"}, {0, "int 6"}}, "0:bang|1:int 5|0:bang"},
+    RtFlowCase{"select foo", {{0, "bang"}, {0, "symbol foo"}, {0, "symbol bar"}, {0, "foo 1 2"}, {0, "bar 1 2"},
                             {0, "list foo 3"}, {0, "list baz 3"}},
              "1:symbol bang|0:bang|1:symbol bar|0:bang|1:bar 1 2|0:bang|1:baz"},
-    FlowCase{"select bang", {{0, "bang"}}, "0:bang"},
+    RtFlowCase{"select bang", {{0, "bang"}}, "0:bang"},
     // Truncation matches ints with floats only once a right inlet took a number.
-    FlowCase{"select 2.5", {{0, "int 2"}, {0, "float 2.9"}, {1, "float 2.5"}, {0, "int 2"}, {0, "float 2.9"}},
+    RtFlowCase{"select 2.5", {{0, "int 2"}, {0, "float 2.9"}, {1, "float 2.5"}, {0, "int 2"}, {0, "float 2.9"}},
              "1:int 2|1:float 2.9|0:bang|0:bang"},
-    FlowCase{"select 1 2", {{2, "int 7"}, {0, "int 7"}, {1, "list 8 9"}, {0, "int 8"}, {0, "in1 4"}, {0, "int 4"}},
+    RtFlowCase{"select 1 2", {{2, "int 7"}, {0, "int 7"}, {1, "list 8 9"}, {0, "int 8"}, {0, "in1 4"}, {0, "int 4"}},
              "1:bang|2:int 8|0:bang"},
-    FlowCase{"select foo", {{1, "bar"}, {0, "bar"}, {1, "symbol baz"}, {0, "symbol baz"}, {1, "bang"}, {0, "bang"}},
+    RtFlowCase{"select foo", {{1, "bar"}, {0, "bar"}, {1, "symbol baz"}, {0, "symbol baz"}, {1, "bang"}, {0, "bang"}},
              "0:bang|0:bang|0:bang"},
     // Saturating truncation: huge floats neither wrap nor trap.
-    FlowCase{"select 9223372036854775807", {{0, "float 1.0e300"}}, "0:bang"}
+    RtFlowCase{"select 9223372036854775807", {{0, "float 1.0e300"}}, "0:bang"}
 ));
 // clang-format on
 
-struct AssistCase {
-    const char *text;
-    long kind, index;
-    const char *label;
-};
-
-class RouteAssist : public ::testing::TestWithParam<AssistCase> {};
+class RouteAssist : public ::testing::TestWithParam<RtAssistCase> {};
 
 TEST_P(RouteAssist, Label)
 {
-    const AssistCase &c = GetParam();
+    const RtAssistCase &c = GetParam();
     RtRig rig(c.text);
     ASSERT_NE(rig.P.obj(0), nullptr) << c.text;
     EXPECT_EQ(rt_assist(rig.box(), c.kind, c.index), c.label) << c.text << " " << c.kind << " " << c.index;
@@ -111,20 +99,20 @@ TEST_P(RouteAssist, Label)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Texts, RouteAssist, ::testing::Values(
-    AssistCase{"route 1 foo 2.5", 1, 0, "Number or list to be Routed"},
-    AssistCase{"route 1 foo 2.5", 1, 1, "Change Selector for Match 1"},
-    AssistCase{"route 1 foo 2.5", 1, 2, "Change Selector for Match foo"},
-    AssistCase{"route 1 foo 2.5", 1, 3, "Change Selector for Match 2.50"},
-    AssistCase{"route 1 foo 2.5", 2, 1, "Outputs if Input Matches foo"},
-    AssistCase{"route 1 foo 2.5", 2, 3, "Input if Input Doesn't Match"},
-    AssistCase{"routepass 7", 2, 0, "Outputs if Input Matches 7"},
-    AssistCase{"messfilt foo bar", 1, 0, "Message to be Routed"},
-    AssistCase{"messfilt foo bar", 2, 1, "Message Arguments if Message is bar"},
-    AssistCase{"messfilt foo bar", 2, 2, "Input Message if Message Doesn't Match"},
-    AssistCase{"select 3 x", 1, 0, "Value to be Tested"},
-    AssistCase{"select 3 x", 1, 2, "Set Value (x) to Match"},
-    AssistCase{"select 3 x", 2, 0, "bang if Input Matches 3"},
-    AssistCase{"select 3 x", 2, 2, "Input if Input Doesn't Match"}
+    RtAssistCase{"route 1 foo 2.5", 1, 0, "Number or list to be Routed"},
+    RtAssistCase{"route 1 foo 2.5", 1, 1, "Change Selector for Match 1"},
+    RtAssistCase{"route 1 foo 2.5", 1, 2, "Change Selector for Match foo"},
+    RtAssistCase{"route 1 foo 2.5", 1, 3, "Change Selector for Match 2.50"},
+    RtAssistCase{"route 1 foo 2.5", 2, 1, "Outputs if Input Matches foo"},
+    RtAssistCase{"route 1 foo 2.5", 2, 3, "Input if Input Doesn't Match"},
+    RtAssistCase{"routepass 7", 2, 0, "Outputs if Input Matches 7"},
+    RtAssistCase{"messfilt foo bar", 1, 0, "Message to be Routed"},
+    RtAssistCase{"messfilt foo bar", 2, 1, "Message Arguments if Message is bar"},
+    RtAssistCase{"messfilt foo bar", 2, 2, "Input Message if Message Doesn't Match"},
+    RtAssistCase{"select 3 x", 1, 0, "Value to be Tested"},
+    RtAssistCase{"select 3 x", 1, 2, "Set Value (x) to Match"},
+    RtAssistCase{"select 3 x", 2, 0, "bang if Input Matches 3"},
+    RtAssistCase{"select 3 x", 2, 2, "Input if Input Doesn't Match"}
 ));
 // clang-format on
 

@@ -10,70 +10,58 @@
 
 namespace {
 
-struct FlowCase {
-    const char *text;
-    std::vector<RtInput> inputs;
-    const char *outputs;
-};
-
-class TriggerFlow : public ::testing::TestWithParam<FlowCase> {};
+class TriggerFlow : public ::testing::TestWithParam<RtFlowCase> {};
 
 TEST_P(TriggerFlow, OutputsRightToLeft)
 {
-    const FlowCase &c = GetParam();
+    const RtFlowCase &c = GetParam();
     EXPECT_EQ(rt_run(c.text, c.inputs), c.outputs) << c.text;
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Trigger, TriggerFlow, ::testing::Values(
-    FlowCase{"t b i f", {{0, "int 3"}}, "2:float 3.|1:int 3|0:bang"},
-    FlowCase{"t b i f", {{0, "float 2.7"}}, "2:float 2.7|1:int 2|0:bang"},
-    FlowCase{"t 5 s", {{0, "foo"}, {0, "foo 1 2"}}, "1:foo|0:int 5|1:foo 1 2|0:int 5"},
-    FlowCase{"t l", {{0, "int 7"}, {0, "bang"}, {0, "float 1.5"}, {0, "list 1 2"}, {0, "foo 1"}},
+    RtFlowCase{"t b i f", {{0, "int 3"}}, "2:float 3.|1:int 3|0:bang"},
+    RtFlowCase{"t b i f", {{0, "float 2.7"}}, "2:float 2.7|1:int 2|0:bang"},
+    RtFlowCase{"t 5 s", {{0, "foo"}, {0, "foo 1 2"}}, "1:foo|0:int 5|1:foo 1 2|0:int 5"},
+    RtFlowCase{"t l", {{0, "int 7"}, {0, "bang"}, {0, "float 1.5"}, {0, "list 1 2"}, {0, "foo 1"}},
              "0:int 7|0:bang|0:float 1.5|0:list 1 2|0:foo 1"},
-    FlowCase{"t l i", {{0, "list 1 2 3"}}, "1:int 1|0:list 1 2 3"},
+    RtFlowCase{"t l i", {{0, "list 1 2 3"}}, "1:int 1|0:list 1 2 3"},
     // No arguments: two integer outlets.
-    FlowCase{"t", {{0, "int 4"}, {0, "float -2.7"}}, "1:int 4|0:int 4|1:int -2|0:int -2"},
-    FlowCase{"t f i", {{0, "list 2.5 x"}, {0, "foo"}}, "1:int 2|0:float 2.5|1:int 0|0:float 0."},
-    FlowCase{"t 1.5 foo", {{0, "bang"}}, "1:foo|0:float 1.5"},
+    RtFlowCase{"t", {{0, "int 4"}, {0, "float -2.7"}}, "1:int 4|0:int 4|1:int -2|0:int -2"},
+    RtFlowCase{"t f i", {{0, "list 2.5 x"}, {0, "foo"}}, "1:int 2|0:float 2.5|1:int 0|0:float 0."},
+    RtFlowCase{"t 1.5 foo", {{0, "bang"}}, "1:foo|0:float 1.5"},
     // An unfilled argument placeholder passes the input on.
-    FlowCase{"t #1", {{0, "int 5"}, {0, "float 0.5"}, {0, "foo 2"}, {0, "bang"}, {0, "list 3 4"}},
+    RtFlowCase{"t #1", {{0, "int 5"}, {0, "float 0.5"}, {0, "foo 2"}, {0, "bang"}, {0, "list 3 4"}},
              "0:int 5|0:float 0.5|0:foo 2|0:bang|0:int 3"},
     // A longer symbol is a constant message.
-    FlowCase{"t bar b", {{0, "int 1"}}, "1:bang|0:bar"},
-    FlowCase{"t getfoo b", {{0, "int 1"}}, "1:bang|0:getfoo"},
+    RtFlowCase{"t bar b", {{0, "int 1"}}, "1:bang|0:bar"},
+    RtFlowCase{"t getfoo b", {{0, "int 1"}}, "1:bang|0:getfoo"},
     // Float to integer saturates instead of overflowing.
-    FlowCase{"t i i", {{0, "float 1.0e300"}, {0, "float -1.0e300"}},
+    RtFlowCase{"t i i", {{0, "float 1.0e300"}, {0, "float -1.0e300"}},
              "1:int 9223372036854775807|0:int 9223372036854775807|"
              "1:int -9223372036854775808|0:int -9223372036854775808"}
 ));
 
 INSTANTIATE_TEST_SUITE_P(Unpack, TriggerFlow, ::testing::Values(
-    FlowCase{"unpack 0 0. foo", {{0, "list 1 2 bar"}, {0, "bang"}},
+    RtFlowCase{"unpack 0 0. foo", {{0, "list 1 2 bar"}, {0, "bang"}},
              "2:bar|1:float 2.|0:int 1|2:bar|1:float 2.|0:int 1"},
-    FlowCase{"unpack", {{0, "list 5"}, {0, "bang"}}, "0:int 5|1:int 0|0:int 5"},
+    RtFlowCase{"unpack", {{0, "list 5"}, {0, "bang"}}, "0:int 5|1:int 0|0:int 5"},
     // A symbol element passes an integer on; hello as an integer is 0.
-    FlowCase{"unpack i s", {{0, "hello 3"}}, "1:int 3|0:int 0"},
-    FlowCase{"unpack f i", {{0, "list 2.9 3.7"}, {0, "int 4"}, {0, "float 1.5"}},
+    RtFlowCase{"unpack i s", {{0, "hello 3"}}, "1:int 3|0:int 0"},
+    RtFlowCase{"unpack f i", {{0, "list 2.9 3.7"}, {0, "int 4"}, {0, "float 1.5"}},
              "1:int 3|0:float 2.9|0:float 4.|0:float 1.5"},
-    FlowCase{"unpack s s", {{0, "list 1 2.5"}, {0, "list x y"}}, "1:float 2.5|0:int 1|1:y|0:x"},
-    FlowCase{"unpack 1 2", {{0, "list 7 8 9"}}, "1:int 8|0:int 7"},
-    FlowCase{"unpack i i i", {{0, "foo 1 2 3 4"}}, "2:int 2|1:int 1|0:int 0"},
-    FlowCase{"unpack i", {{0, "float 1.0e300"}}, "0:int 9223372036854775807"}
+    RtFlowCase{"unpack s s", {{0, "list 1 2.5"}, {0, "list x y"}}, "1:float 2.5|0:int 1|1:y|0:x"},
+    RtFlowCase{"unpack 1 2", {{0, "list 7 8 9"}}, "1:int 8|0:int 7"},
+    RtFlowCase{"unpack i i i", {{0, "foo 1 2 3 4"}}, "2:int 2|1:int 1|0:int 0"},
+    RtFlowCase{"unpack i", {{0, "float 1.0e300"}}, "0:int 9223372036854775807"}
 ));
 // clang-format on
 
-struct AssistCase {
-    const char *text;
-    long kind, index;
-    const char *label;
-};
-
-class TriggerAssist : public ::testing::TestWithParam<AssistCase> {};
+class TriggerAssist : public ::testing::TestWithParam<RtAssistCase> {};
 
 TEST_P(TriggerAssist, Label)
 {
-    const AssistCase &c = GetParam();
+    const RtAssistCase &c = GetParam();
     RtRig rig(c.text);
     EXPECT_EQ(rt_assist(rig.box(), c.kind, c.index), c.label) << c.text << " " << c.kind << " " << c.index;
 }
@@ -82,19 +70,19 @@ const char *kAll = "t b i f 5 2.5 foo l s #1";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Texts, TriggerAssist, ::testing::Values(
-    AssistCase{kAll, 1, 0, "Message to be Fanned to Multiple Outputs"},
-    AssistCase{kAll, 2, 0, "Output Order 9 (bang)"},
-    AssistCase{kAll, 2, 1, "Output Order 8 (int)"},
-    AssistCase{kAll, 2, 2, "Output Order 7 (float)"},
-    AssistCase{kAll, 2, 3, "Output Order 6 (5)"},
-    AssistCase{kAll, 2, 4, "Output Order 5 (2.500000)"},
-    AssistCase{kAll, 2, 5, "Output Order 4 (foo)"},
-    AssistCase{kAll, 2, 6, "Output Order 3 (list)"},
-    AssistCase{kAll, 2, 7, "Output Order 2 (symbol)"},
-    AssistCase{kAll, 2, 8, "Output Order 1 (anything)"},
-    AssistCase{"unpack a b c", 1, 0, "List to be Unpacked"},
-    AssistCase{"unpack a b c", 2, 0, "Element 1 of List"},
-    AssistCase{"unpack a b c", 2, 2, "Element 3 of List"}
+    RtAssistCase{kAll, 1, 0, "Message to be Fanned to Multiple Outputs"},
+    RtAssistCase{kAll, 2, 0, "Output Order 9 (bang)"},
+    RtAssistCase{kAll, 2, 1, "Output Order 8 (int)"},
+    RtAssistCase{kAll, 2, 2, "Output Order 7 (float)"},
+    RtAssistCase{kAll, 2, 3, "Output Order 6 (5)"},
+    RtAssistCase{kAll, 2, 4, "Output Order 5 (2.500000)"},
+    RtAssistCase{kAll, 2, 5, "Output Order 4 (foo)"},
+    RtAssistCase{kAll, 2, 6, "Output Order 3 (list)"},
+    RtAssistCase{kAll, 2, 7, "Output Order 2 (symbol)"},
+    RtAssistCase{kAll, 2, 8, "Output Order 1 (anything)"},
+    RtAssistCase{"unpack a b c", 1, 0, "List to be Unpacked"},
+    RtAssistCase{"unpack a b c", 2, 0, "Element 1 of List"},
+    RtAssistCase{"unpack a b c", 2, 2, "Element 3 of List"}
 ));
 // clang-format on
 

@@ -18,12 +18,6 @@ namespace {
 
 const char *const k_overflow = "error: stack overflow -- outlets are disabled until this message is cleared";
 
-void drain()
-{
-    for (int i = 0; i < 8; i++)
-        sched_dequeue();
-}
-
 /* How many times needle stands in text. */
 size_t count_of(const std::string &text, const std::string &needle)
 {
@@ -54,7 +48,7 @@ TEST(Feedback, ALoopInALoadedPatcherStopsWithTheStackOverflowError)
     send_text(jbox_getobject(other_box), 0, "int 5");
     EXPECT_EQ(rec_take(), "o0 int 6") << "another patcher keeps working";
 
-    drain();
+    drain_scheduler();
     const std::string out = cap.text();
     EXPECT_EQ(count_of(out, k_overflow), 1u) << out;
     EXPECT_EQ(outlet_overflow_count(), 0);
@@ -64,7 +58,7 @@ TEST(Feedback, ALoopInALoadedPatcherStopsWithTheStackOverflowError)
     send_text(adder, 0, "int 0");
     EXPECT_GT(rec_log().size(), 100u);
     rec_clear();
-    drain();
+    drain_scheduler();
     EXPECT_EQ(count_of(again.text(), k_overflow), 1u);
     EXPECT_EQ(outlet_overflow_count(), 0);
     object_free(other);

@@ -29,23 +29,6 @@
 
 namespace {
 
-std::string binbuf_string(t_binbuf *b)
-{
-    t_handle h = sysmem_newhandle(0);
-    long size = 0;
-    binbuf_totext(b, h, &size);
-    std::string s(*h, (size_t)size);
-    sysmem_freehandle(h);
-    return s;
-}
-
-/* Runs whatever waits in the main-thread queue. */
-void drain()
-{
-    for (int i = 0; i < 8; i++)
-        sched_dequeue();
-}
-
 /* Stands in for the patcher: every message it handles is logged as "patcher <selector> <atoms>", then
 ** answered through the two output slots, found by their symbols as plug-ins find them. */
 typedef struct _fakepatcher {
@@ -97,7 +80,7 @@ struct Scripted {
     }
     ~Scripted()
     {
-        drain();
+        drain_scheduler();
         if (tp)
             object_free(tp);
         object_free(fake);
@@ -137,7 +120,7 @@ TEST(Thispatcher, ClosingWaitsForTheQueueWhileOtherMessagesRunAtOnce)
     for (const char *m : {"wclose", "replace", "patcher", "window", "front"})
         send_text(s.tp, 0, m);
     EXPECT_EQ(rec_take(), "patcher front | tl answer | tr path");
-    drain();
+    drain_scheduler();
     EXPECT_EQ(rec_take(), "patcher wclose | tl answer | tr path | patcher replace | tl answer | tr path | patcher patcher | tl answer | tr path | patcher window | tl answer | tr path");
 }
 
@@ -151,7 +134,7 @@ TEST(Thispatcher, WindowRunsAtOnceForTheObjectBoundToPoundQ)
     send_text(s.tp, 0, "end");
     send_text(s.tp, 0, "window");
     EXPECT_EQ(rec_take(), "");
-    drain();
+    drain_scheduler();
     EXPECT_EQ(rec_take(), "patcher window | tl answer | tr path");
 }
 
@@ -163,7 +146,7 @@ TEST(Thispatcher, MessagesFromAnotherThreadWaitForTheMainThread)
     std::thread t([tp] { typedmess(tp, gensym("front"), 0, nullptr); });
     t.join();
     EXPECT_EQ(rec_take(), "");
-    drain();
+    drain_scheduler();
     EXPECT_EQ(rec_take(), "patcher front | tl answer | tr path");
 }
 
@@ -198,7 +181,7 @@ TEST(Thispatcher, EndedOrFreedOnAnotherThreadItLeavesPoundQToTheMainThread)
     std::thread ender([a] { typedmess(a, gensym("end"), 0, nullptr); });
     ender.join();
     EXPECT_EQ(q->s_thing, a) << "unbound on the other thread";
-    drain();
+    drain_scheduler();
     EXPECT_EQ(q->s_thing, nullptr);
 
     object *b = (object *)newinstance(gensym("thispatcher"), 0, nullptr);
@@ -206,13 +189,13 @@ TEST(Thispatcher, EndedOrFreedOnAnotherThreadItLeavesPoundQToTheMainThread)
     std::thread freer([b] { object_free(b); });
     object *c = (object *)newinstance(gensym("thispatcher"), 0, nullptr);   // bound while b goes
     freer.join();
-    drain();
+    drain_scheduler();
     EXPECT_EQ(q->s_thing, c) << "the freed one's late unbinding took a later binding";
 
     std::thread freer2([c] { object_free(c); });
     freer2.join();
     EXPECT_EQ(q->s_thing, c) << "unbound on the other thread";
-    drain();
+    drain_scheduler();
     EXPECT_EQ(q->s_thing, nullptr) << "left pointing at a freed object";
     object_free(a);
 }
@@ -290,7 +273,7 @@ TEST(Pcontrol, CallsReachConnectedPatchersOfItsOwnPatchersClassFromTheQueue)
         SCOPED_TRACE(c.message);
         send_text(pc, 0, c.message);
         EXPECT_EQ(rec_take(), "");   // always queued, even on the main thread
-        drain();
+        drain_scheduler();
         EXPECT_EQ(rec_take(), c.expect);
     }
     object_free(pc);
@@ -310,7 +293,7 @@ TEST(Pcontrol, WorkWaitsForTheQueueAndIgnoresOrdinaryObjects)
                           "loadunique no_such_patcher_file_here 1 2", "help"})
         send_text(pc, 0, m);
     EXPECT_EQ(rec_take(), "");
-    drain();
+    drain_scheduler();
     EXPECT_EQ(rec_take(), "");   // the cord goes to a recorder, not to a patcher
     std::string posted = cap.text();
     EXPECT_EQ(posted.find("pcontrol"), std::string::npos) << posted;
@@ -354,7 +337,7 @@ TEST(Thispatcher, SetactivetabIgnoresWhatNamesNoTab)
     for (object *o : {s.tp, jbox_getobject(b)})
         for (const char *m : {"setactivetab 1.5", "setactivetab", "setactivetab 0", "setactivetab nosuchtab"})
             send_text(o, 0, m);
-    drain();
+    drain_scheduler();
     EXPECT_EQ(rec_take(), "");   // never handed to the patcher as an ordinary message
     object_free(p);
 }
@@ -380,5 +363,5 @@ TEST(Thispatcher, ANewobjBoxMadeByTheLoadedPatchTakesNothingThatWasThereBefore)
     EXPECT_NE(jbox_getobject(made), (object *)p);
     EXPECT_TRUE(jbox_get_bogus(made)) << "nothing was made for it: a placeholder stands in, not "
                                       << object_classname(jbox_getobject(made))->s_name;
-    drain();   // the patcher goes, with each of its boxes once
+    drain_scheduler();   // the patcher goes, with each of its boxes once
 }

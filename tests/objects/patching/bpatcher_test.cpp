@@ -711,7 +711,7 @@ long views_made_for(t_jpatcher *q)
     return n;
 }
 
-using dblclick_fn = void (*)(object *, object *, t_pt, long);
+using bpatcher_dblclick_fn = void (*)(object *, object *, t_pt, long);
 
 } // namespace
 
@@ -723,7 +723,7 @@ TEST_F(Bpatcher, DoubleClickOnAnEmptySpotOfTheContainedViewOpensThePatcher)
     const auto saved = g_jbox_view_seams.boxview_displayed;
     g_jbox_view_seams.boxview_displayed = displayed;
     s_views_on = true;
-    auto f = reinterpret_cast<dblclick_fn>(
+    auto f = reinterpret_cast<bpatcher_dblclick_fn>(
         reinterpret_cast<void (*)(void)>(zgetfn((object *)bp, gensym("mousedoubleclick"))));
     ASSERT_NE(f, nullptr);
     object *parentview = (object *)object_alloc(standin_class());

@@ -279,11 +279,11 @@ void record_tinge(object *view, long count, object **boxes)
     s_tinged.push_back({view, std::vector<object *>(boxes, boxes + count)});
 }
 
-using dblclick_fn = void (*)(object *);
+using inoutlet_dblclick_fn = void (*)(object *);
 
 void double_click(t_jbox *b, const char *selector)
 {
-    auto f = reinterpret_cast<dblclick_fn>(reinterpret_cast<void (*)(void)>(zgetfn((object *)b, gensym(selector))));
+    auto f = reinterpret_cast<inoutlet_dblclick_fn>(reinterpret_cast<void (*)(void)>(zgetfn((object *)b, gensym(selector))));
     ASSERT_NE(f, nullptr) << selector;
     f((object *)b);
 }

@@ -92,12 +92,6 @@ void dlvrec_setup()
     class_register(gensym("box"), s_dlvrec);
 }
 
-std::string fresh(const char *base)
-{
-    static int n = 0;
-    return std::string(base) + "_" + std::to_string(++n);
-}
-
 object *make_line(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)
 {
     atom av[5];
@@ -141,7 +135,7 @@ struct HookScope {
 TEST(DeliveryChanges, AReceiveSetFromDownstreamOfItsOwnOutputWhileItsChannelDelivers)
 {
     dlvrec_setup();
-    std::string a = fresh("dlv_a"), b = fresh("dlv_b");
+    std::string a = rt_fresh("dlv_a"), b = rt_fresh("dlv_b");
     RtPatch P = rt_build({"s " + a, "s " + b, "r", "dlvrec 2"}, {{2, 0, 3, 0}});
     ASSERT_TRUE(P.obj(0) && P.obj(1) && P.obj(2) && P.obj(3));
     set_receive(P.obj(2), a);
@@ -191,7 +185,7 @@ TEST(DeliveryChanges, MovingABoxDuringADeliveryKeepsTheOrderItBeganWith)
 
 enum Kind { REC, RECV, SEND };
 
-struct Box {
+struct ModelBox {
     Kind kind;
     bool alive;
     bool fixed;    // never changed by the script (the threaded run's witnesses)
@@ -268,7 +262,7 @@ public:
             cords_.push_back({r, w, 0, true, make_line(P_.p, boxes_[(size_t)r].box, 0, boxes_[(size_t)w].box, 0), true});
         }
         std::vector<object *> sends;
-        for (const Box &b : boxes_)
+        for (const ModelBox &b : boxes_)
             if (b.kind == SEND)
                 sends.push_back(b.obj);
         if (!failure.empty() || !sched_) {
@@ -351,7 +345,7 @@ private:
             dlvrec_setup();
             P_.p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
             for (long c = 0; c < kChannels; c++)
-                names_.push_back(fresh("dlvprop"));
+                names_.push_back(rt_fresh("dlvprop"));
         }
         for (long c = 0; c < kChannels; c++) {
             outs_[peer_key(c)];
@@ -381,7 +375,7 @@ private:
     void add_box(Kind k, long chan)
     {
         double x = (double)draw(400), y = (double)draw(400);
-        Box b{k, true, false, nullptr, nullptr, nullptr, nullptr, k == SEND ? chan : -1};
+        ModelBox b{k, true, false, nullptr, nullptr, nullptr, nullptr, k == SEND ? chan : -1};
         if (real_) {
             std::string text = k == SEND ? "s " + names_[(size_t)chan] : k == RECV ? "r" : "dlvrec " + std::to_string(boxes_.size());
             b.box = rt_box(P_.p, text, x, y);
@@ -439,7 +433,7 @@ private:
             }
         }
         long recs = 0, live = 0;
-        for (const Box &b : boxes_)
+        for (const ModelBox &b : boxes_)
             recs += b.alive && b.kind == REC ? 1 : 0;
         if (recs < 5)
             add_box(REC, -1);
@@ -450,7 +444,7 @@ private:
         if (draw(2) == 0) {
             send_channel((long)draw(kChannels));
         } else {
-            long b = pick_box([](const Box &x) { return x.kind != SEND; });
+            long b = pick_box([](const ModelBox &x) { return x.kind != SEND; });
             if (b >= 0)
                 send_outlet(b);
         }
@@ -545,7 +539,7 @@ public:
         } else if (r < 74) {
             do_move();
         } else if (r < 84) {
-            long rb = pick_box([](const Box &x) { return x.kind == RECV; });
+            long rb = pick_box([](const ModelBox &x) { return x.kind == RECV; });
             long ch = (long)draw(kChannels + 1) - 1; // -1: detached
             if (rb >= 0)
                 do_set(rb, ch);
@@ -553,7 +547,7 @@ public:
             if (!boxes_[(size_t)b].fixed)
                 do_free(b); // itself
         } else if (r < 93) {
-            long other = pick_box([](const Box &x) { return x.kind != SEND; });
+            long other = pick_box([](const ModelBox &x) { return x.kind != SEND; });
             if (other >= 0)
                 do_free(other);
         }
@@ -564,8 +558,8 @@ private:
 
     void do_connect()
     {
-        long s = pick_box([](const Box &x) { return x.kind != SEND; });
-        long d = pick_box([](const Box &x) { return x.kind == REC; });
+        long s = pick_box([](const ModelBox &x) { return x.kind != SEND; });
+        long d = pick_box([](const ModelBox &x) { return x.kind == REC; });
         long inlet = (long)draw(2);
         if (s < 0 || d < 0)
             return;
@@ -611,7 +605,7 @@ private:
 
     void do_move()
     {
-        long b = pick_box([](const Box &) { return true; }, true);
+        long b = pick_box([](const ModelBox &) { return true; }, true);
         double x = (double)draw(400), y = (double)draw(400);
         if (b < 0)
             return;
@@ -622,7 +616,7 @@ private:
 
     void do_set(long rb, long ch)
     {
-        Box &r = boxes_[(size_t)rb];
+        ModelBox &r = boxes_[(size_t)rb];
         if (r.chan == ch)
             return; // the receive keeps its channel
         if (real_)
@@ -639,7 +633,7 @@ private:
 
     void do_free(long b)
     {
-        Box &x = boxes_[(size_t)b];
+        ModelBox &x = boxes_[(size_t)b];
         if (!x.alive)
             return;
         x.alive = false;
@@ -675,7 +669,7 @@ private:
     long box_of_dest(object *d, long *inlet) const
     {
         for (size_t i = 0; i < boxes_.size(); i++) {
-            const Box &b = boxes_[i];
+            const ModelBox &b = boxes_[i];
             if (!b.alive || b.kind != REC)
                 continue;
             if (d == b.obj || d == b.in1) {
@@ -780,7 +774,7 @@ private:
     RtPatch P_;
     std::vector<std::string> names_;
     t_scheduler *sched_ = nullptr;
-    std::vector<Box> boxes_;
+    std::vector<ModelBox> boxes_;
     std::vector<Cord> cords_;
     std::map<long, std::vector<std::shared_ptr<Conn>>> outs_;
     t_atom_long counter_ = 0;

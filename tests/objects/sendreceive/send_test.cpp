@@ -31,13 +31,6 @@
 
 namespace {
 
-/* A name no other test uses, so that every test starts without a channel. */
-std::string fresh(const char *base)
-{
-    static int n = 0;
-    return std::string(base) + "_" + std::to_string(++n);
-}
-
 struct MessageCase {
     const char *message;
     const char *arrives;
@@ -48,7 +41,7 @@ class SendMessages : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(SendMessages, ArriveUnchangedAtEveryReceiveNewestFirst)
 {
     const MessageCase &c = GetParam();
-    std::string n = fresh("sr_msg");
+    std::string n = rt_fresh("sr_msg");
     RtPatch P = rt_build({"s " + n, "r " + n, "r " + n, "msgrec a", "msgrec b", "receive " + n + "x"},
                        {{1, 0, 3, 0}, {2, 0, 4, 0}});
     ASSERT_NE(P.obj(0), nullptr);
@@ -72,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SendMessages, ::testing::Values(
 
 TEST(SendReceive, OnlyAReceiveWithoutANameShowsAnInlet)
 {
-    std::string n = fresh("sr_inlet");
+    std::string n = rt_fresh("sr_inlet");
     RtPatch P = rt_build({"r " + n, "r", "s " + n, "receive"}, {});
     const long inlets[] = {0, 1, 1, 1}, outlets[] = {1, 1, 0, 1};
     for (size_t k = 0; k < 4; k++) {
@@ -85,7 +78,7 @@ TEST(SendReceive, OnlyAReceiveWithoutANameShowsAnInlet)
 
 TEST(SendReceive, SetMovesSilencesOrKeepsTheReceive)
 {
-    std::string a = fresh("sr_set_a"), b = fresh("sr_set_b"), taken = fresh("sr_set_taken");
+    std::string a = rt_fresh("sr_set_a"), b = rt_fresh("sr_set_b"), taken = rt_fresh("sr_set_taken");
     RtPatch P = rt_build({"s " + a, "s " + b, "r", "msgrec r"}, {{2, 0, 3, 0}});
     gensym(taken.c_str())->s_thing = (object *)P.p;   // the name belongs to something that is no channel
     object *sa = P.obj(0), *sb = P.obj(1), *r = P.obj(2);
@@ -115,7 +108,7 @@ TEST(SendReceive, SetMovesSilencesOrKeepsTheReceive)
 
 TEST(SendReceive, TheLastUserFreesTheChannelAndANewSendMakesAnother)
 {
-    std::string n = fresh("sr_life");
+    std::string n = rt_fresh("sr_life");
     symbol *name = gensym(n.c_str());
     RtPatch P = rt_build({"s " + n, "r " + n}, {});
     ASSERT_NE(name->s_thing, nullptr);
@@ -135,7 +128,7 @@ TEST(SendReceive, TheLastUserFreesTheChannelAndANewSendMakesAnother)
 
 TEST(SendReceive, ANameHeldByAnotherKindOfObjectMakesNoObject)
 {
-    std::string n = fresh("sr_taken");
+    std::string n = rt_fresh("sr_taken");
     RtPatch P = rt_build({}, {});
     gensym(n.c_str())->s_thing = (object *)P.p;
     PostCapture cap;
@@ -174,7 +167,7 @@ t_scheduler *scheduler_of(t_jpatcher *p)
 
 TEST(SendReceive, AcrossSchedulersTheReceivingSchedulerDeliversOnItsOwnThread)
 {
-    std::string n = fresh("sr_cross");
+    std::string n = rt_fresh("sr_cross");
     RtPatch A = rt_build({"s " + n}, {});
     // One receive named from the start, one attached later by "set": both belong to B's scheduler.
     RtPatch B = rt_build({"r " + n, "msgrec b", "r", "msgrec late"}, {{0, 0, 1, 0}, {2, 0, 3, 0}});
@@ -215,7 +208,7 @@ TEST(SendReceive, AcrossSchedulersTheReceivingSchedulerDeliversOnItsOwnThread)
 
 TEST(SendReceive, PresetForwardingRenamesTheCollectedMessagesAfterTheSend)
 {
-    std::string n = fresh("sr_preset");
+    std::string n = rt_fresh("sr_preset");
     RtPatch P = rt_build({"s " + n, "r " + n, "msgrec one", "msgrec big"}, {{1, 0, 2, 0}, {1, 0, 3, 0}});
     object *send = P.obj(0);
     ASSERT_NE(send, nullptr);
@@ -275,7 +268,7 @@ std::vector<std::string> menu_items(object *o)
 
 TEST(SendReceive, ContextMenuOffersThePartnerAndCutsLongNamesSafely)
 {
-    std::string n = fresh("sr_menu");
+    std::string n = rt_fresh("sr_menu");
     std::string longname(700, 'n');
     RtPatch P = rt_build({"s " + n, "r " + n, "r", "s " + longname}, {});
     EXPECT_EQ(menu_items(P.obj(0)), std::vector<std::string>{"Create receive " + n});
@@ -293,7 +286,7 @@ TEST(SendReceive, ContextMenuOffersThePartnerAndCutsLongNamesSafely)
 
 TEST(SendReceive, DoubleClickIsLabelledAndCheckinAnswersZero)
 {
-    std::string n = fresh("sr_label");
+    std::string n = rt_fresh("sr_label");
     RtPatch P = rt_build({"s " + n, "r " + n}, {});
     for (size_t k = 0; k < 2; k++) {
         object *mo = class_getmethod_object(object_class(P.obj(k)), gensym("dblclick"));
@@ -332,7 +325,7 @@ TEST(SendReceive, FixturePatcher)
 
 TEST(SendReceive, SetFromAnotherThreadWaitsForTheMainThread)
 {
-    std::string n = fresh("sr_setthread");
+    std::string n = rt_fresh("sr_setthread");
     RtPatch P = rt_build({"s " + n, "r", "msgrec r"}, {{1, 0, 2, 0}});
     object *r = P.obj(1);
     std::thread([&] { rt_send(r, "set " + n); }).join();
@@ -364,7 +357,7 @@ TEST(SendReceive, ASendInADevicePatcherTellsTheDeviceAfterDelivering)
         class_register(gensym("nobox"), k);
         return k;
     }();
-    std::string n = fresh("sr_device");
+    std::string n = rt_fresh("sr_device");
     RtPatch P = rt_build({}, {});
     auto *dev = (t_rtdevice *)object_alloc(c);
     object_obex_storeflags(P.p, gensym("##plugdevice##"), &dev->ob, OBJ_FLAG_REF);
@@ -384,7 +377,7 @@ const char *rt_translate(const char *format)
 
 TEST(SendReceive, MenuTextsPassThroughTheTranslationSeam)
 {
-    std::string n = fresh("sr_tr");
+    std::string n = rt_fresh("sr_tr");
     RtPatch P = rt_build({"s " + n, "r " + n}, {});
     g_sendreceive_seams.translate = rt_translate;
     std::vector<std::string> s = menu_items(P.obj(0)), r = menu_items(P.obj(1));
@@ -394,17 +387,11 @@ TEST(SendReceive, MenuTextsPassThroughTheTranslationSeam)
     P.free();
 }
 
-struct AssistCase {
-    const char *text;
-    long kind, index;
-    const char *label;
-};
-
-class SendAssist : public ::testing::TestWithParam<AssistCase> {};
+class SendAssist : public ::testing::TestWithParam<RtAssistCase> {};
 
 TEST_P(SendAssist, Label)
 {
-    const AssistCase &c = GetParam();
+    const RtAssistCase &c = GetParam();
     RtPatch P = rt_build({c.text}, {});
     ASSERT_NE(P.obj(0), nullptr) << c.text;
     EXPECT_EQ(rt_assist(P.boxes[0], c.kind, c.index), c.label);
@@ -413,11 +400,11 @@ TEST_P(SendAssist, Label)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Texts, SendAssist, ::testing::Values(
-    AssistCase{"s sr_assist", 1, 0, "Message to Send to receive sr_assist"},
-    AssistCase{"r sr_assist", 1, 0, "set Changes Receive Source (currently sr_assist)"},
-    AssistCase{"r sr_assist", 2, 0, "Message Received from send sr_assist"},
-    AssistCase{"r", 1, 0, "set Changes Receive Source (currently not assigned)"},
-    AssistCase{"r", 2, 0, "Message Received from send "}
+    RtAssistCase{"s sr_assist", 1, 0, "Message to Send to receive sr_assist"},
+    RtAssistCase{"r sr_assist", 1, 0, "set Changes Receive Source (currently sr_assist)"},
+    RtAssistCase{"r sr_assist", 2, 0, "Message Received from send sr_assist"},
+    RtAssistCase{"r", 1, 0, "set Changes Receive Source (currently not assigned)"},
+    RtAssistCase{"r", 2, 0, "Message Received from send "}
 ));
 // clang-format on
 

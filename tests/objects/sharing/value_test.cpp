@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string fresh(const char *base)
-{
-    static int n = 0;
-    return std::string(base) + "_" + std::to_string(++n);
-}
-
 /* ---------------------------------------------------------------- value */
 
 struct ValueCase {
@@ -40,7 +34,7 @@ class ValueShare : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(ValueShare, ASecondBoxOutputsWhatTheFirstStored)
 {
     const ValueCase &c = GetParam();
-    std::string n = fresh("val");
+    std::string n = rt_fresh("val");
     std::string first = "v " + n + (*c.args ? std::string(" ") + c.args : "");
     RtPatch P = rt_build({first, "value " + n, "msgrec a", "msgrec b"}, {{0, 0, 2, 0}, {1, 0, 3, 0}});
     ASSERT_TRUE(P.obj(0) && P.obj(1));
@@ -68,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ValueShare, ::testing::Values(
 
 TEST(Value, SharedAcrossPatchersWhileAnyLives)
 {
-    std::string n = fresh("val_life");
+    std::string n = rt_fresh("val_life");
     RtPatch P = rt_build({"v " + n}, {});
     RtPatch Q = rt_build({"v " + n, "msgrec q"}, {{0, 0, 1, 0}});
     rt_send(P.obj(0), "int 7");
@@ -90,7 +84,7 @@ TEST(Value, SharedAcrossPatchersWhileAnyLives)
 
 TEST(Value, AReceiverThatSetsTheValueDuringOutputReadsNoFreedAtoms)
 {
-    std::string n = fresh("val_loop");
+    std::string n = rt_fresh("val_loop");
     // The recorder is connected first, so the second value (connected later) hears the output first and
     // replaces the shared atoms while the recorder is still to be served.
     RtPatch P = rt_build({"v " + n + " 1 2 3", "msgrec a", "t l", "v " + n}, {{0, 0, 1, 0}, {0, 0, 2, 0}});
@@ -119,7 +113,7 @@ TEST(Value, CreationNeedsASymbolFirst)
 
 TEST(Value, AMessageLongerThanTheChannelHoldsIsCut)
 {
-    std::string n = fresh("val_long");
+    std::string n = rt_fresh("val_long");
     RtPatch P = rt_build({"v " + n, "msgrec a"}, {{0, 0, 1, 0}});
     std::vector<atom> av(32767);
     for (size_t i = 0; i < av.size(); i++)

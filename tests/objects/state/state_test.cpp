@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Step {
+struct StateStep {
     long inlet;
     const char *message;
     const char *expect;
@@ -23,7 +23,7 @@ struct Step {
 
 struct Script {
     const char *box;
-    std::vector<Step> steps;
+    std::vector<StateStep> steps;
 };
 
 void run_script(const Script &s)
@@ -33,7 +33,7 @@ void run_script(const Script &s)
     t_jpatcher *p = single_box_patcher(s.box, &b);
     ASSERT_NE(b, nullptr);
     object *o = jbox_getobject(b);
-    for (const Step &st : s.steps) {
+    for (const StateStep &st : s.steps) {
         SCOPED_TRACE(std::to_string(st.inlet) + ": " + st.message);
         send_text(o, st.inlet, st.message);
         EXPECT_EQ(rec_take(), st.expect);
@@ -136,7 +136,7 @@ TEST(StateObjects, SendReachesTheNamedObjectDirectly)
     name->s_thing = jbox_getobject(rb);
     struct Case {
         const char *box;
-        std::vector<Step> steps;
+        std::vector<StateStep> steps;
     } cases[] = {
         {"int 3", {{0, "send state_test_dest 7", "dest int 7"}, {0, "bang", "o0 int 7"},
                    {0, "send state_test_dest", "dest int 7"}, {0, "send state_test_dest foo", "dest int 7"},

@@ -44,9 +44,9 @@ private:
     menubar_seams saved_;
 };
 
-struct Box {
-    explicit Box(const std::string &text) { patcher = single_box_patcher(text, &box); }
-    ~Box()
+struct MenubarBox {
+    explicit MenubarBox(const std::string &text) { patcher = single_box_patcher(text, &box); }
+    ~MenubarBox()
     {
         if (patcher)
             object_free(patcher);
@@ -99,7 +99,7 @@ TEST(Menubar, HasOneOutletPerMenuBetweenFourAndSixtyFour)
         long outlets;
     } cases[] = {{"menubar", 4}, {"menubar 2", 4}, {"menubar 6", 6}, {"menubar 100", 64}};
     for (const Case &c : cases) {
-        Box b(c.text);
+        MenubarBox b(c.text);
         ASSERT_NE(b.box, nullptr) << c.text;
         EXPECT_EQ(outlet_count(&b.x()->mb_ob), c.outlets) << c.text;
         EXPECT_EQ(b.x()->mb_count, c.outlets) << c.text;
@@ -108,7 +108,7 @@ TEST(Menubar, HasOneOutletPerMenuBetweenFourAndSixtyFour)
 
 TEST(Menubar, ScriptErrorsNameWhatWasRefused)
 {
-    Box b("menubar 6");
+    MenubarBox b("menubar 6");
     object *o = &b.x()->mb_ob;
     struct Case {
         const char *line;
@@ -180,7 +180,7 @@ TEST(Menubar, ItemTextsCarryTheDisabledMarkAndTheShortcut)
 TEST(Menubar, ChoicesComeOutOfTheirMenusOutletAndInstallingHappensOnce)
 {
     StandIn stand;
-    Box b("menubar 6");
+    MenubarBox b("menubar 6");
     t_menubar *x = b.x();
     script(&x->mb_ob, {"about Tester", "saveas 3", "file 1 Export", "edit 4 Tidy", "menutitle 5 Tools",
                        "item 5 7 Run/R", "end"});
@@ -206,7 +206,7 @@ TEST(Menubar, ChoicesComeOutOfTheirMenusOutletAndInstallingHappensOnce)
 
 TEST(Menubar, SavesTheScriptItWasGiven)
 {
-    Box b("menubar 6 2");
+    MenubarBox b("menubar 6 2");
     t_menubar *x = b.x();
     script(&x->mb_ob, {"about My Application", "newitem 2", "saveas 3", "closeitem", "file 1 Export/E",
                        "edit 4 (Tidy", "menutitle 5 Tools", "item 5 7 Run/R", "end"});
@@ -247,7 +247,7 @@ TEST(Menubar, DoubleClickEditsTheScriptWithoutItsFirstLineAndRebuildsTheBar)
         s_editorTitle.clear();
         s_editorText.clear();
         s_editorAnswer = c.answer;
-        Box b("menubar 6");
+        MenubarBox b("menubar 6");
         t_menubar *x = b.x();
         script(&x->mb_ob, {"about Tester", "file 1 Export", "end"});
         send_text(&x->mb_ob, 0, "int 1");

@@ -18,6 +18,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 
+namespace jbox_attrs_test {
+
 namespace {
 
 /* A box class with every optional attribute group, made by hand (never registered). */
@@ -296,3 +298,5 @@ TEST(JboxAttrs, OptionalGroupsFollowTheClassFlags)
 }
 
 } // namespace
+
+} // namespace jbox_attrs_test

@@ -35,6 +35,8 @@
 #include "patcher/patcher_services.h"
 #include "patcher/prototypes/prototypes.h"
 
+namespace jbox_drop_test {
+
 namespace {
 
 /* A box class that takes files by "read", understands "stop", has three colour attributes (one hidden, one an
@@ -457,3 +459,5 @@ TEST_F(BoxDrop, TheContextMenuShowsTheClasssItemsAndHandsBackTheChoice)
     EXPECT_EQ((long)(t_ptr_int)object_method(box, gensym("boxcontextmenu"), nullptr), 3);
     EXPECT_EQ(s_log, std::vector<std::string>{"chose 1 Open"});
 }
+
+} // namespace jbox_drop_test

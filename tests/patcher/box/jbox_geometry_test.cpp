@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+namespace jbox_geometry_test {
+
 namespace {
 
 const double k_hmargins = 8, k_vmargins = 4;
@@ -400,3 +402,5 @@ TEST_F(BoxGeometry, BoxTextReachesTheTextFieldInEveryLockingMode)
 }
 
 } // namespace
+
+} // namespace jbox_geometry_test

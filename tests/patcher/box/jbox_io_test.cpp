@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace jbox_io_test {
+
 namespace {
 
 class BoxIO : public ::testing::Test {
@@ -266,3 +268,5 @@ TEST_F(BoxIO, IsConnectedAsksThePatchersCords)
 }
 
 } // namespace
+
+} // namespace jbox_io_test

@@ -13,6 +13,8 @@
 #include "patcher/patcher_document.h"
 #include "postcapture.h"
 
+namespace jbox_messages_test {
+
 TEST(JboxMessage, TheRestOfTheMessageReachesTheFirstInletObjectAndANumberFirstIsRefused)
 {
     t_jpatcher *p = files_loadtext(R"({"patcher": {"boxes": [
@@ -38,3 +40,5 @@ TEST(JboxMessage, TheRestOfTheMessageReachesTheFirstInletObjectAndANumberFirstIs
     EXPECT_EQ(said.find("message:"), std::string::npos) << said;
     object_free(p);
 }
+
+} // namespace jbox_messages_test

@@ -33,6 +33,8 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_helper.h"
 
+namespace jbox_order_test {
+
 namespace {
 
 /* ---- Box classes: without a mouse handler, with one, and with one and its own hit test ---- */
@@ -749,3 +751,5 @@ TEST_F(BoxOrder, ContainsTestsAndCaptionsOfAPlainBox)
 }
 
 } // namespace
+
+} // namespace jbox_order_test

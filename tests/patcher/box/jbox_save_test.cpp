@@ -30,6 +30,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/placeholder/placeholder.h"
 
+namespace jbox_save_test {
+
 namespace {
 
 /* "savebox": a user-interface box with a text field, the font, colour and justification attributes, and three
@@ -840,3 +842,5 @@ TEST_F(BoxSave, StyleAttributesThatInheritAreLeftOutAndSoAreTheirAliases)
     EXPECT_FALSE(again.has("hidden"));
     object_free(b);
 }
+
+} // namespace jbox_save_test

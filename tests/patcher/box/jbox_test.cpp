@@ -30,6 +30,8 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
+namespace jbox_test {
+
 namespace {
 
 /* A patcher for one test, freed at the end of it. */
@@ -708,3 +710,5 @@ TEST(JboxNew, SavedAttributeAttributesStayWithTheBoxThatReadThem)
     EXPECT_EQ(atoms_text(ac, av), "Hint") << "the class keeps its own";
     sysmem_freeptr(av);
 }
+
+} // namespace jbox_test

@@ -11,6 +11,8 @@
 #include "patcher/classdump_helper.h"
 #include "patcher/patcher_boxes.h"
 
+namespace registration_test {
+
 namespace {
 
 std::string fixture(const std::string &name)
@@ -57,3 +59,5 @@ TEST(ClassRegistration, PatcherClassesAreAsRecorded)
 }
 
 } // namespace
+
+} // namespace registration_test

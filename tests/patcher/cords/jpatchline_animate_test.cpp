@@ -17,6 +17,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
+namespace jpatchline_animate_test {
+
 namespace {
 
 constexpr double LATER = 1e15;   // a time after every animation has ended
@@ -193,3 +195,5 @@ TEST_F(CordAnimation, TheMovingEndSlidesInThenTheCordWiggles)
 }
 
 } // namespace
+
+} // namespace jpatchline_animate_test

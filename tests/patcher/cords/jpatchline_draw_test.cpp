@@ -15,6 +15,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
+namespace jpatchline_draw_test {
+
 namespace {
 
 t_jgraphics *s_context = nullptr;
@@ -351,3 +353,5 @@ TEST_F(CordDrawing, ACordsOwnColourWinsForEveryType)
 }
 
 } // namespace
+
+} // namespace jpatchline_draw_test

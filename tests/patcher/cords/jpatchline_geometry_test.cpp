@@ -20,6 +20,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatchline_geometry_test {
+
 namespace {
 
 typedef std::vector<double> Points;   // x0, y0, x1, y1, ...
@@ -462,3 +464,5 @@ TEST_F(Cords, EveryChangeIsAnnouncedAndNothingElse)
     jpatcher_unlinkview(p, view);
     object_free(view);
 }
+
+} // namespace jpatchline_geometry_test

@@ -16,6 +16,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
+namespace jpatchline_path_test {
+
 namespace {
 
 struct elem {
@@ -243,3 +245,5 @@ TEST_F(CordPath, PointsFarOutsideAnyCanvasAreDrawnWithinReach)
 }
 
 } // namespace
+
+} // namespace jpatchline_path_test

@@ -21,6 +21,8 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
+namespace jpatchline_probes_test {
+
 namespace {
 
 /* A view that keeps the cord notices it hears. */
@@ -429,3 +431,5 @@ TEST_F(CordProbes, FreeingACordHandsItsWiretapToTheDebugger)
 }
 
 } // namespace
+
+} // namespace jpatchline_probes_test

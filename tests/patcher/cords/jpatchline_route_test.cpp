@@ -14,6 +14,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
+namespace jpatchline_route_test {
+
 namespace {
 
 typedef std::vector<double> Points;   // x0, y0, x1, y1, ...
@@ -210,3 +212,5 @@ TEST_F(Route, StepCostsFollowBoxesMarginsTurnsAndNegativeCells)
 }
 
 } // namespace
+
+} // namespace jpatchline_route_test

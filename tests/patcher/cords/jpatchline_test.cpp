@@ -25,6 +25,8 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
+namespace jpatchline_test {
+
 namespace {
 
 /* A patcher freed at the end of the test; a test that cannot make it fails. */
@@ -969,3 +971,5 @@ TEST(Jpatchline, TypeOfACordFollowsItsSources)
     for (object *x : {outer, inner, owner})
         object_free(x);
 }
+
+} // namespace jpatchline_test

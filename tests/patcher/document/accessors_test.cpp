@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace accessors_test {
+
 namespace {
 
 class Accessors : public ::testing::Test {
@@ -177,3 +179,5 @@ TEST_F(Accessors, OldInterfaceAnswers)
 }
 
 } // namespace
+
+} // namespace accessors_test

@@ -35,6 +35,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 
+namespace attrs_test {
+
 namespace {
 
 std::vector<atom> av(std::initializer_list<atom> l)
@@ -620,3 +622,5 @@ TEST_F(AttrsTest, DescriptionAndTagsGoIntoTheFileInformation)
     ASSERT_EQ(dictionary_getstring(p->p_fileinfo, gensym("tags"), &text), 0);
     EXPECT_STREQ(text, "a b");
 }
+
+} // namespace attrs_test

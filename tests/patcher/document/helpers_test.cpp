@@ -21,6 +21,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
+namespace helpers_test {
+
 namespace {
 
 class Helpers : public ::testing::Test {
@@ -183,3 +185,5 @@ TEST_F(Helpers, AllowModMarksOnlyPatchersWithoutAFolderOfTheirOwn)
 }
 
 } // namespace
+
+} // namespace helpers_test

@@ -23,6 +23,8 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+namespace hittest_test {
+
 namespace {
 
 std::vector<t_jbox *> list_of(t_jpatcher *p)
@@ -315,3 +317,5 @@ TEST_F(HitTest, GridHandlesEmptyAndDegeneratePatchers)
 }
 
 }  // namespace
+
+} // namespace hittest_test

@@ -27,6 +27,8 @@
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_bangs_test {
+
 namespace {
 
 using strings = std::vector<std::string>;
@@ -356,3 +358,5 @@ TEST_F(BangsTest, ALoadedFileBangsAfterTheOutermostLoadInPassesOnceEach)
 }
 
 } // namespace
+
+} // namespace jpatcher_bangs_test

@@ -44,6 +44,8 @@
 #include "kernel/text/binbuf.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_dependencies_test {
+
 namespace {
 
 const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
@@ -724,3 +726,5 @@ TEST_F(CacheEntries, ASavedPatcherBuildsACollectiveWithItsAbstractionAndMedia)
 }
 
 } // namespace
+
+} // namespace jpatcher_dependencies_test

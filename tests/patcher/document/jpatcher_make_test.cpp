@@ -28,6 +28,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_make_test {
+
 namespace {
 
 struct Patcher {
@@ -939,3 +941,5 @@ TEST(JpatcherMake, LegacyCreationOfADictionaryClassFindsItsPatcher)
     EXPECT_EQ(jpatcher_newinstance(P.p, gensym("user"), 1, atoms({5}).data()), nullptr);
     EXPECT_EQ(nboxes(P.p), 1);
 }
+
+} // namespace jpatcher_make_test

@@ -20,6 +20,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 
+namespace jpatcher_members_test {
+
 namespace {
 
 std::vector<void *> items(t_linklist *l)
@@ -192,3 +194,5 @@ TEST_F(Members, TheNextCordOfACordIsTheOneAfterItInTheList)
 }
 
 } // namespace
+
+} // namespace jpatcher_members_test

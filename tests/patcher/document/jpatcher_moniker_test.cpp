@@ -18,6 +18,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_moniker_test {
+
 namespace {
 
 symbol *S(const char *s) { return gensym(s); }
@@ -389,3 +391,5 @@ TEST(JpatcherMoniker, BoxPathsOfEmbeddedAndHostedPatchers)
 }
 
 } // namespace
+
+} // namespace jpatcher_moniker_test

@@ -27,6 +27,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_names_test {
+
 namespace {
 
 symbol *S(const char *s) { return gensym(s); }
@@ -470,3 +472,5 @@ TEST(JpatcherNames, TheSetterAndUniqueNamesAgree)
 }
 
 } // namespace
+
+} // namespace jpatcher_names_test

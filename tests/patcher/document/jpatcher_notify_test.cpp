@@ -32,6 +32,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_notify_test {
+
 namespace {
 
 struct Heard {
@@ -816,3 +818,5 @@ TEST_F(JpatcherNotifyTest, PupdateRunsInAnEventOfTheTopLevelPatcher)
     object_free(sub);
     object_free(top);
 }
+
+} // namespace jpatcher_notify_test

@@ -42,6 +42,8 @@
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
 
+namespace jpatcher_test {
+
 namespace {
 
 /* ---- What the stand-ins record ---- */
@@ -121,44 +123,44 @@ t_jpatchline *fakeline_new(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)
 
 /* ---- A view stand-in: records each notice; "wclose" unlinks it from its patcher ---- */
 
-struct fakeview {
+struct eventview {
     object ob;
     t_jpatcher *patcher;
 };
-plixclass *s_fakeview;
+plixclass *s_eventview;
 
-void fakeview_patchernotify(fakeview *v, symbol *s, void *p)
+void eventview_patchernotify(eventview *v, symbol *s, void *p)
 {
     g_events.push_back({"patchernotify", v, s, p});
 }
-void fakeview_boxnotify(fakeview *v, symbol *s, void *b)
+void eventview_boxnotify(eventview *v, symbol *s, void *b)
 {
     g_events.push_back({"boxnotify", v, s, b});
 }
-void fakeview_linenotify(fakeview *v, symbol *s, void *l)
+void eventview_linenotify(eventview *v, symbol *s, void *l)
 {
     g_events.push_back({"linenotify", v, s, l});
 }
-void fakeview_wclose(fakeview *v)
+void eventview_wclose(eventview *v)
 {
     g_events.push_back({"wclose", v, nullptr, nullptr});
     jpatcher_unlinkview(v->patcher, (object *)v);
 }
-void fakeview_free(fakeview *v)
+void eventview_free(eventview *v)
 {
     g_events.push_back({"free:view", v, nullptr, nullptr});
 }
 
-fakeview *fakeview_new(t_jpatcher *p)
+eventview *eventview_new(t_jpatcher *p)
 {
-    if (!s_fakeview) {
-        s_fakeview = class_new("doc_fakeview", nullptr, PLIX_METHOD(fakeview_free), (long)sizeof(fakeview), nullptr, 0);
-        class_addmethod(s_fakeview, PLIX_METHOD(fakeview_patchernotify), "patchernotify", A_CANT, 0);
-        class_addmethod(s_fakeview, PLIX_METHOD(fakeview_boxnotify), "boxnotify", A_CANT, 0);
-        class_addmethod(s_fakeview, PLIX_METHOD(fakeview_linenotify), "linenotify", A_CANT, 0);
-        class_addmethod(s_fakeview, PLIX_METHOD(fakeview_wclose), "wclose", 0);
+    if (!s_eventview) {
+        s_eventview = class_new("doc_fakeview", nullptr, PLIX_METHOD(eventview_free), (long)sizeof(eventview), nullptr, 0);
+        class_addmethod(s_eventview, PLIX_METHOD(eventview_patchernotify), "patchernotify", A_CANT, 0);
+        class_addmethod(s_eventview, PLIX_METHOD(eventview_boxnotify), "boxnotify", A_CANT, 0);
+        class_addmethod(s_eventview, PLIX_METHOD(eventview_linenotify), "linenotify", A_CANT, 0);
+        class_addmethod(s_eventview, PLIX_METHOD(eventview_wclose), "wclose", 0);
     }
-    auto *v = (fakeview *)object_alloc(s_fakeview);
+    auto *v = (eventview *)object_alloc(s_eventview);
     v->patcher = p;
     jpatcher_linkview(p, (object *)v);
     return v;
@@ -674,7 +676,7 @@ TEST_F(JpatcherTest, TeardownFreesCordsBeforeBoxesBackFirstAndLeavesViews)
     t_jpatcher *p = make();
     t_jbox *a = fakebox_new(p), *b = fakebox_new(p), *c = fakebox_new(p);   // list: c, b, a
     t_jpatchline *l1 = fakeline_new(p, a, 0, b, 0), *l2 = fakeline_new(p, b, 0, c, 0);
-    fakeview *v1 = fakeview_new(p), *v2 = fakeview_new(p);
+    eventview *v1 = eventview_new(p), *v2 = eventview_new(p);
     g_seamcalls.clear();
     object_free(p);
 
@@ -751,7 +753,7 @@ TEST_F(JpatcherTest, DisposeFreesLaterFromTheQueue)
 TEST_F(JpatcherTest, WcloseReachesEveryViewEvenWhenViewsLeave)
 {
     t_jpatcher *p = make();
-    fakeview *v1 = fakeview_new(p), *v2 = fakeview_new(p);
+    eventview *v1 = eventview_new(p), *v2 = eventview_new(p);
     object_method(p, gensym("wclose"));
     auto closes = events_named("wclose");
     ASSERT_EQ(closes.size(), 2u);
@@ -781,7 +783,7 @@ TEST_F(JpatcherTest, NoticesOnTheMainThreadReachEveryViewAtOnce)
     t_jpatcher *p = make();
     t_jbox *b = fakebox_new(p);
     t_jpatchline *l = fakeline_new(p, b, 0, b, 0);
-    fakeview *v1 = fakeview_new(p), *v2 = fakeview_new(p);
+    eventview *v1 = eventview_new(p), *v2 = eventview_new(p);
     jpatcher_patchernotify(p, gensym("dirty"));
     jpatcher_boxnotify(p, b, gensym("redraw"));
     jpatcher_linenotify(p, l, gensym("free"));
@@ -803,7 +805,7 @@ TEST_F(JpatcherTest, NoticesFromAnotherThreadWaitForTheMainThread)
 {
     t_jpatcher *p = make();
     t_jbox *b = fakebox_new(p);
-    fakeview *v = fakeview_new(p);
+    eventview *v = eventview_new(p);
     std::thread([&] {
         jpatcher_boxnotify(p, b, gensym("redraw"));
         jpatcher_patchernotify(p, gensym("dirty"));
@@ -823,14 +825,14 @@ TEST_F(JpatcherTest, DeferredNoticeOfAFreedItemOrPatcherIsDropped)
     t_jpatcher *p = make();
     t_jbox *b = fakebox_new(p);
     t_jbox *keep = fakebox_new(p);
-    fakeview *v = fakeview_new(p);
+    eventview *v = eventview_new(p);
     std::thread([&] { jpatcher_boxnotify(p, b, gensym("redraw")); }).join();
     object_free(b);   // unlinks itself, then goes
     run_main_queue();
     EXPECT_TRUE(events_named("boxnotify").empty());
 
     t_jpatcher *q = make();
-    fakeview *w = fakeview_new(q);
+    eventview *w = eventview_new(q);
     std::thread([&] { jpatcher_patchernotify(q, gensym("dirty")); }).join();
     object_free(q);
     g_events.clear();
@@ -846,7 +848,7 @@ TEST_F(JpatcherTest, RedrawPassTellsEachPendingBoxOnce)
 {
     t_jpatcher *p = make();
     t_jbox *a = fakebox_new(p), *b = fakebox_new(p), *c = fakebox_new(p);
-    fakeview *v = fakeview_new(p);
+    eventview *v = eventview_new(p);
     a->b_redrawstate = JBOX_REDRAW_ALL;
     c->b_redrawstate = JBOX_REDRAW_CONTENTS;
     jpatcher_redrawqfn(p);
@@ -881,7 +883,7 @@ TEST_F(JpatcherTest, VisibleViewCountDecidesAndDisagreementsArePosted)
         EXPECT_EQ(jpatcher_hasvisibleview(p), 0);
         EXPECT_NE(cap.text().find("patcher visviews negative"), std::string::npos);
     }
-    fakeview *v = fakeview_new(p);
+    eventview *v = eventview_new(p);
     p->p_visviews = 1;
     {
         PostCapture cap;
@@ -899,7 +901,7 @@ TEST_F(JpatcherTest, ManyRedrawRequestsMakeOnePassOfTheSystemQueue)
 {
     t_jpatcher *p = make();
     t_jbox *a = fakebox_new(p), *b = fakebox_new(p);
-    fakeview *v = fakeview_new(p);
+    eventview *v = eventview_new(p);
     ASSERT_NE(p->p_redrawqelem, nullptr);
     a->b_redrawstate = JBOX_REDRAW_ALL;
     sysqelem_set((t_sysqelem *)p->p_redrawqelem);
@@ -1101,7 +1103,7 @@ TEST_F(JpatcherTest, FreeingAPatcherWithConnectedBoxesFreesCordsWhileTheirBoxesL
     ASSERT_TRUE(l1 && l2 && l3);
     EXPECT_EQ(jpatcher_getpatchline(p, &a->tb_box, 1, &b->tb_box, 1), l2);
     EXPECT_EQ(linklist_getsize(p->p_lines), 3);
-    fakeview *v = fakeview_new(p);
+    eventview *v = eventview_new(p);
     t_atom_long before = jpatcher_instancecount();
     object_free(p);
     EXPECT_EQ(jpatcher_instancecount(), before - 1);
@@ -1154,7 +1156,7 @@ TEST_F(JpatcherTest, EmbeddedPatcherIsSeenThroughTheViewOfThePatcherAroundIt)
     t_jpatcher *outer = make();
     t_jpatcher *inner = make();
     t_jbox *embed = fake_embedding_box(outer);
-    fakeview *v = fakeview_new(outer);
+    eventview *v = eventview_new(outer);
     inner->p_box = embed;
     outer->p_visviews = 1;
     EXPECT_EQ(jpatcher_hasvisibleview(inner), 1);
@@ -1218,3 +1220,5 @@ TEST_F(JpatcherTest, RealBoxReadWithATakenIdIsSkippedByTheNextNewBox)
     EXPECT_EQ(p->p_nextobjid, 7);
     object_free(p);
 }
+
+} // namespace jpatcher_test

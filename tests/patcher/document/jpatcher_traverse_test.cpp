@@ -29,6 +29,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatcher_traverse_test {
+
 namespace {
 
 /* One box of a tree: its tag, and what it holds: nothing, a logging object, or patchers. */
@@ -568,3 +570,5 @@ TEST(ListFiles, AbstractionsThenPluginClassesWithTheirFolders)
 }
 
 } // namespace
+
+} // namespace jpatcher_traverse_test

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace jpatcher_windowrect_test {
+
 namespace {
 
 class WindowRect : public ::testing::Test {
@@ -158,3 +160,5 @@ TEST_F(WindowRect, TallnewobjLaysOutObjectBoxesOnly)
 }
 
 } // namespace
+
+} // namespace jpatcher_windowrect_test

@@ -22,6 +22,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
+namespace marks_test {
+
 namespace {
 
 std::vector<atom> objs(std::initializer_list<void *> items)
@@ -483,3 +485,5 @@ TEST_F(Marks, SavingTheMarkedPartWithNothingMarkedWritesEmptyLists)
 }
 
 } // namespace
+
+} // namespace marks_test

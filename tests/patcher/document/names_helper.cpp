@@ -75,7 +75,7 @@ void *namesinner_new_imp(symbol *, long, atom *) { return object_alloc(s_inner);
 
 void *namesinner_getindex(t_namesinner *x, void *) { return (void *)(t_ptr_int)x->ni_index; }
 
-void setup()
+void names_classes_setup()
 {
     if (s_box)
         return;
@@ -90,7 +90,7 @@ void setup()
 
 t_namesbox *make(t_jpatcher *p, const char *classname, const char *name)
 {
-    setup();
+    names_classes_setup();
     if (!p)
         return nullptr;
     t_dictionary *d = dictionary_new();
@@ -150,7 +150,7 @@ t_jbox *namesbox_poly_new(t_jpatcher *p, const char *name, t_jpatcher **instance
 
 object *namesinner_new(void)
 {
-    setup();
+    names_classes_setup();
     return (object *)object_new_typed(gensym("nobox"), gensym("namestestinner"), 0, nullptr);
 }
 

@@ -9,6 +9,7 @@
 
 #include "kernel/atoms_helper.h"
 #include "patcher/patcher_helper.h"
+#include "patcher/document/snapview_helper.h"
 #include "postcapture.h"
 
 #include "kernel/containers/linklist.h"
@@ -22,23 +23,9 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
+namespace queries_test {
+
 namespace {
-
-std::vector<atom> box_atoms(const std::vector<t_jbox *> &boxes)
-{
-    std::vector<atom> v(boxes.size());
-    for (size_t i = 0; i < boxes.size(); i++)
-        atom_setobj(&v[i], boxes[i]);
-    return v;
-}
-
-std::vector<t_jbox *> boxes_of(long count, const atom *argv)
-{
-    std::vector<t_jbox *> v;
-    for (long i = 0; i < count; i++)
-        v.push_back(static_cast<t_jbox *>(atom_getobj(argv + i)));
-    return v;
-}
 
 class Queries : public ::testing::Test {
 protected:
@@ -439,3 +426,5 @@ TEST_F(Queries, TheCordUnderAPointIsTheFirstThatAnswersAHit)
 }
 
 } // namespace
+
+} // namespace queries_test

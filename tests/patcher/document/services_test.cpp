@@ -31,6 +31,8 @@
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
 
+namespace services_test {
+
 namespace {
 
 void run_main_queue()
@@ -622,3 +624,5 @@ TEST_F(ServicesTest, AClassUpdateReachesTheSubpatchersLoadedFromThatFileUnlessEd
     object_free(coll);
     s_held.clear();
 }
+
+} // namespace services_test

@@ -20,6 +20,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 
+namespace snap_test {
+
 namespace {
 
 long listed_selector(t_jbox *b, void *record)
@@ -461,3 +463,5 @@ TEST_F(Snap, FindConnectedFollowsCordsDownwardsOnly)
 }
 
 }  // namespace
+
+} // namespace snap_test

@@ -17,6 +17,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 
+namespace sort_test {
+
 namespace {
 
 std::vector<atom> objs(const std::vector<void *> &items)
@@ -157,3 +159,5 @@ TEST(SortText, BytesCompareSignedAndAPrefixComesFirst)
 }
 
 } // namespace
+
+} // namespace sort_test

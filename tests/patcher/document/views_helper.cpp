@@ -171,7 +171,7 @@ t_plixerr fv_getselection(fakeview *v, void *, long *argc, atom **argv)
     return 0;
 }
 
-void setup()
+void fakeview_class_setup()
 {
     if (s_class)
         return;
@@ -215,7 +215,7 @@ void setup()
 
 void views_on(void)
 {
-    setup();
+    fakeview_class_setup();
     s_on = true;
 }
 

@@ -31,6 +31,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
+namespace views_test {
+
 namespace {
 
 void run_main_queue()
@@ -587,3 +589,5 @@ TEST_F(ViewsTest, ABoxWhoseMeasureWaitedForAViewIsMeasuredOnceAndForgetsItsRecor
     jpatcher_update_box_before_vis(b);   // nothing left to do
     jpatcher_update_box_before_vis(nullptr);
 }
+
+} // namespace views_test

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace attributes_edit_test {
+
 namespace {
 
 symbol *sym(const char *s) { return gensym(s); }
@@ -424,3 +426,5 @@ TEST_F(AttrEdits, TypingThatRemakesABoxUndoesToItsPresentationRectangleOutsidePr
         clock.advance(1000);
     }
 }
+
+} // namespace attributes_edit_test

@@ -31,6 +31,8 @@
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
 
+namespace boxes_edit_test {
+
 namespace {
 
 /* A view the controller acts for: selections it can be asked for and given, and what it was told. */
@@ -713,3 +715,5 @@ TEST_F(BoxEditTest, AFrontMostBackgroundBoxComesBackAtTheVeryFront)
         EXPECT_EQ(files_savetext(p), removed) << "round " << round;
     }
 }
+
+} // namespace boxes_edit_test

@@ -29,6 +29,8 @@
 #include "postcapture.h"
 #include "ui/services/clipboard/clipboard.h"
 
+namespace copypaste_test {
+
 namespace {
 
 struct Rect {
@@ -456,3 +458,5 @@ TEST_F(CopyPasteTest, DroppedFilesAndNamedDictionariesPasteAtThePointAndMissingO
     EXPECT_EQ(files_savetext(p), before);
     std::filesystem::remove_all(dir);
 }
+
+} // namespace copypaste_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace cord_order_undo_test {
+
 namespace {
 
 symbol *PR() { return gensym("patching_rect"); }
@@ -121,3 +123,5 @@ TEST_F(CordOrderUndo, LevelDestinationsGetTheirOrderBack)
         }
     }
 }
+
+} // namespace cord_order_undo_test

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace cords_edit_test {
+
 namespace {
 
 symbol *sym(const char *s) { return gensym(s); }
@@ -351,3 +353,5 @@ TEST_F(CordOrder, ACordMovesToAPlaceClampedToTheList)
     EXPECT_EQ(jpatchline_getplace(nullptr), -1);
     EXPECT_NE(jpatchline_setplace(nullptr, 0), PLIX_ERR_NONE);
 }
+
+} // namespace cords_edit_test

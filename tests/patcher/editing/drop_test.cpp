@@ -30,6 +30,8 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+namespace drop_test {
+
 namespace {
 
 std::vector<std::string> offered(t_jdrag *d)
@@ -529,3 +531,5 @@ TEST(DropBytes, UriListsAndColoursAreReadStrictly)
         EXPECT_STREQ(jdrag_role_for_file(path.c_str(), 0)->s_name, role.c_str()) << path;
     EXPECT_STREQ(jdrag_role_for_file("/a/b.plixpat", 1)->s_name, "folder");
 }
+
+} // namespace drop_test

@@ -18,6 +18,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_helper.h"
 
+namespace geometry_test {
+
 namespace {
 
 symbol *PR() { return gensym("patching_rect"); }
@@ -561,3 +563,5 @@ TEST_F(GeometryTest, FittingWidthsUndoesBothRectangles)
     EXPECT_TRUE(same(rect(b, PR()), pr2)) << str(rect(b, PR()));
     EXPECT_TRUE(same(rect(b, PRES()), pres2)) << str(rect(b, PRES()));
 }
+
+} // namespace geometry_test

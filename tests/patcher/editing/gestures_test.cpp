@@ -8,6 +8,8 @@
 
 #include "patcher/patcher_editing.h"
 
+namespace gestures_test {
+
 namespace {
 
 std::vector<std::string> g_calls;
@@ -89,3 +91,5 @@ TEST_F(GestureTest, EachThreadHasItsOwnGesture)
     usergesture_end();
     EXPECT_TRUE(g_calls.empty());
 }
+
+} // namespace gestures_test

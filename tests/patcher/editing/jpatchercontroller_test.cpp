@@ -16,6 +16,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/patcher_services.h"
 
+namespace jpatchercontroller_test {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -270,3 +272,5 @@ TEST_F(ControllerTest, TheStepsSettingReachesNewControllers)
     EXPECT_EQ(undomanager_getlimit(qc->c_undomanager), 25);
     object_free(q);
 }
+
+} // namespace jpatchercontroller_test

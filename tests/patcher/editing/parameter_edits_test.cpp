@@ -27,6 +27,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
+namespace parameter_edits_test {
+
 namespace {
 
 /* A snapshot list: containers are dictionaries with "id" and "name", kept in order. */
@@ -458,3 +460,5 @@ TEST(NewGroupLog, GroupsMadeWhileLoggingBecomeOneStepThatUndoes)
 }
 
 } // namespace
+
+} // namespace parameter_edits_test

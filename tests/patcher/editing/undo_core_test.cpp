@@ -12,6 +12,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/editing_helper.h"
 
+namespace undo_core_test {
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -217,3 +219,5 @@ TEST_F(CoreTest, AnInvocationWithoutTargetOrSelectorDoesNothing)
     }
     EXPECT_TRUE(log.empty());
 }
+
+} // namespace undo_core_test

@@ -18,6 +18,8 @@
 #include "patcher/editing/editing_helper.h"
 #include "patcher/patcher_boxes.h"
 
+namespace undo_exact_test {
+
 namespace {
 
 symbol *PR() { return gensym("patching_rect"); }
@@ -162,3 +164,5 @@ TEST_F(UndoExactTest, AScaledFontSizeIsTheBoxsOwnAndACancelledScalingGivesItBack
     jpatchercontroller_canceltransaction(c, 1);
     EXPECT_EQ(state(), before);
 }
+
+} // namespace undo_exact_test

@@ -17,6 +17,8 @@
 #include "patcher/editing/editing_helper.h"
 #include "patcher/patcher_boxes.h"
 
+namespace undo_own_styleattr_test {
+
 namespace {
 
 symbol *FS() { return gensym("fontsize"); }
@@ -154,3 +156,5 @@ TEST_F(UndoOwnStyleAttrTest, ABoxMadeAgainKeepsWhetherItsFontSizeIsItsOwn)
         }
     }
 }
+
+} // namespace undo_own_styleattr_test

@@ -29,6 +29,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
+namespace undo_property_test {
+
 namespace {
 
 symbol *PR() { return gensym("patching_rect"); }
@@ -511,3 +513,5 @@ INSTANTIATE_TEST_SUITE_P(Found, UndoPropertyRegression, ::testing::ValuesIn(k_re
                              return "seed" + std::to_string(info.param.seed) + "_length" +
                                     std::to_string(info.param.length);
                          });
+
+} // namespace undo_property_test

@@ -28,6 +28,8 @@
 #include <string>
 #include <sys/wait.h>
 
+namespace deep_test {
+
 namespace {
 
 /* A patcher file whose one box holds a subpatcher holding one, levels deep, in the JSON patchers take: the
@@ -283,3 +285,5 @@ TEST(DeepPatcherFiles, TheSameOnTheSmallestStackAndAnEightMiBOne)
         EXPECT_NE(out.find("[  PASSED  ] 3 tests"), std::string::npos) << out.substr(0, 4000);
     }
 }
+
+} // namespace deep_test

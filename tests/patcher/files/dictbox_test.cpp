@@ -13,6 +13,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
 
+namespace dictbox_test {
+
 namespace {
 
 const char *const k_file = R"({
@@ -77,3 +79,5 @@ TEST(DictBox, EmbeddedContentsComeBackWithThePatcher)
 }
 
 } // namespace
+
+} // namespace dictbox_test

@@ -21,6 +21,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
+namespace filecoords_test {
+
 namespace {
 
 const double L = PATCHER_CANVAS_LIMIT;   // box positions
@@ -188,3 +190,5 @@ TEST(PatcherFileCoords, EntriesAreClampedByPlaceAndOnlyWhenAllNumbers)
 }
 
 } // namespace
+
+} // namespace filecoords_test

@@ -14,6 +14,8 @@
 #include "kernel/objects/classic.h"
 #include "kernel/objects/object.h"
 
+namespace golden_test {
+
 namespace {
 
 /* The appversion numbers of the fixtures replaced by this build's, so the files outlive a version change. */
@@ -91,3 +93,5 @@ TEST(GoldenFileKeys, EveryKeyStandsWhereTheFormatPutsIt)
 }
 
 } // namespace
+
+} // namespace golden_test

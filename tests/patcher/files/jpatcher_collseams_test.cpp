@@ -35,6 +35,8 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
+namespace jpatcher_collseams_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -497,3 +499,5 @@ TEST_F(CollWiring, AMergeWritesWithBackupsAndTellsThePatchers)
 }
 
 } // namespace
+
+} // namespace jpatcher_collseams_test

@@ -32,6 +32,8 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 
+namespace jpatcher_files_test {
+
 namespace {
 
 symbol *S(const char *s)
@@ -884,3 +886,5 @@ TEST(PatcherFileServices, TheSnapshotListIsKeptWrittenAndFreedWithThePatcher)
 }
 
 } // namespace
+
+} // namespace jpatcher_files_test

@@ -40,6 +40,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
 
+namespace jpatcher_save_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -632,3 +634,5 @@ TEST_F(Saving, SaverObjectMayTakeOverTheSave)
     p->p_saver = nullptr;
     object_free(saver);
 }
+
+} // namespace jpatcher_save_test

@@ -21,6 +21,8 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 
+namespace load_test {
+
 namespace {
 
 std::string id_of(t_jbox *b)
@@ -189,3 +191,5 @@ TEST(PatcherLoad, AnOldTextPatcherNoBoxTookIsFreedWithWhatWasMadeForIt)
 }
 
 } // namespace
+
+} // namespace load_test

@@ -19,6 +19,8 @@
 #include "kernel/objects/object.h"
 #include "patcher/patcher_services.h"
 
+namespace streamedsave_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -183,3 +185,5 @@ TEST(StreamedSave, ASubpatcherSavedOnItsOwnGivesTheBytesOfItsDictionary)
 }
 
 } // namespace
+
+} // namespace streamedsave_test

@@ -33,6 +33,8 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
 
+namespace boxgroups_test {
+
 namespace {
 
 /* A stand-in view: the attributes the groups read, settable so that the group hears them change. */
@@ -598,3 +600,5 @@ TEST(BoxGroups, TheGroupFormJoinsTheNewBoxesIntoTheGroupTheyBring)
 }
 
 } // namespace
+
+} // namespace boxgroups_test

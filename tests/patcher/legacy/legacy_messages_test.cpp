@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace legacy_messages_test {
+
 namespace {
 
 class Legacy : public ::testing::Test {
@@ -457,3 +459,5 @@ TEST_F(Legacy, DeepSetrockReachesPatchersNestedHundredsOfLevelsDown)
 }
 
 } // namespace
+
+} // namespace legacy_messages_test

@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+namespace jnewobj_test {
+
 namespace {
 
 class ObjectBox : public ::testing::Test {
@@ -661,3 +663,5 @@ TEST_F(ObjectBox, GeneralHelpOfAnObjectBoxComesFromItsObjectsClassAndItsText)
     EXPECT_EQ(got, std::vector<std::string>({"class-help/Class", "text-help/Text"}));
     nametab_shutdown();
 }
+
+} // namespace jnewobj_test

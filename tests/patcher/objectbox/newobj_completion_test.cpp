@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+namespace newobj_completion_test {
+
 namespace {
 
 TEST(NewobjTokenMode, TheCaretInTheFirstWordTypesTheNameElseArgumentsOrAttributes)
@@ -469,3 +471,5 @@ TEST_F(NewobjDrop, NothingIsOfferedWithoutABoxOrItemsAndACancelledChoiceReadsNot
 }
 
 } // namespace
+
+} // namespace newobj_completion_test

@@ -22,6 +22,8 @@
 
 #include <string>
 
+namespace transforms_test {
+
 namespace {
 
 class Transforms : public ::testing::Test {
@@ -225,3 +227,5 @@ TEST(TransformHelpers, RotationKeepsOnlyTheObjectsRotatexyz)
 }
 
 } // namespace
+
+} // namespace transforms_test

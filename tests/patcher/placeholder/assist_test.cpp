@@ -22,6 +22,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/placeholder/placeholder.h"
 
+namespace assist_test {
+
 namespace {
 
 void nothing(object *) {}
@@ -214,3 +216,5 @@ TEST(Quickref, AnObjectWithMethodsOfItsOwnStillGetsArgumentsForASelectorItLacks)
     object_free(d);
     object_free(p);
 }
+
+} // namespace assist_test

@@ -32,6 +32,8 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
+namespace jbogus_test {
+
 namespace {
 
 std::string fixture(const char *name)
@@ -376,3 +378,5 @@ t_jbox *textbox_make(t_jpatcher *p, const char *text)
 }
 
 } // namespace
+
+} // namespace jbogus_test

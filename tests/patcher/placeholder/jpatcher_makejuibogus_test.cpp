@@ -24,6 +24,8 @@
 #include "patcher/placeholder/placeholder.h"
 #include "postcapture.h"
 
+namespace jpatcher_makejuibogus_test {
+
 namespace {
 
 const char *const k_box = R"({"plixclass":"nosuchuiclass","id":"obj-7","numinlets":2,"patching_rect":[10.0,20.0,80.0,30.0],)"
@@ -159,3 +161,5 @@ TEST(UnknownBoxClass, ATranslationOfTheMessageIsUsedOnlyWhenItTakesTheSameArgume
     g_jpatcher_seams.str_tr = was;
     object_free(p);
 }
+
+} // namespace jpatcher_makejuibogus_test

@@ -27,6 +27,8 @@
 #include "patcher/patcher_helper.h"
 #include "patcher/placeholder/placeholder.h"
 
+namespace placeholder_paint_test {
+
 namespace {
 
 /* A transparent image and a context drawing into it. */
@@ -223,3 +225,5 @@ TEST(PlaceholderPaint, APlaceholderIsOutlinedHatchedAndLabelled)
     object_free(d);
     object_free(p);
 }
+
+} // namespace placeholder_paint_test

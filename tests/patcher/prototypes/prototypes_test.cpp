@@ -29,6 +29,8 @@
 #include "patcher/prototypes/templates.h"
 #include "postcapture.h"
 
+namespace prototypes_test {
+
 namespace {
 
 struct Folders {
@@ -222,3 +224,5 @@ TEST(Templates, ATemplateOpensAsAnUntitledPatcherHoldingItsBoxes)
     }
     templates_setfolders(nullptr, 0);
 }
+
+} // namespace prototypes_test

@@ -11,6 +11,8 @@
 #include "patcher/prototypes/templates.h"
 #include "postcapture.h"
 
+namespace templates_test {
+
 TEST(TemplateNames, APlainFileNameGetsItsSuffixOnceAndAnyPathIsRefused)
 {
     const struct {
@@ -72,3 +74,5 @@ TEST(TemplateDefaults, EachNamespaceKeepsItsOwnAndNoneClearsIt)
     templates_setdefaultname(csym_emptyname, other);
     EXPECT_EQ(templates_getdefaultname(other), csym_emptyname);
 }
+
+} // namespace templates_test

@@ -35,6 +35,8 @@
 #include <thread>
 #include <vector>
 
+namespace boxstyle_test {
+
 namespace {
 
 symbol *sym(const char *s) { return gensym(s); }
@@ -676,3 +678,5 @@ TEST_F(Styles, GetterReadsWholeValuesWhileTheMainThreadChangesStyles)
 }
 
 } // namespace
+
+} // namespace boxstyle_test

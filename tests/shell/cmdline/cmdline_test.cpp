@@ -44,7 +44,7 @@ cmdline_host recording_host(Record &r)
     return h;
 }
 
-struct Case {
+struct OpenCase {
     const char *what;
     std::vector<std::string> args;
     std::vector<std::string> opened;
@@ -60,7 +60,7 @@ std::string cwd()
 TEST(CommandLine, CasesOpenStopSkipAndLogAsTheRulesSay)
 {
     const std::string here = cwd();
-    const std::vector<Case> cases = {
+    const std::vector<OpenCase> cases = {
         {"plain files in order", {"/a.plixpat", "/b.plixpat"}, {"/a.plixpat", "/b.plixpat"}, {}},
         {"an option is skipped, the word after it is tried", {"-x", "/missing"}, {}, {"Plix: unable to open /missing\n"}},
         {"/sms stops: the file after the port is never opened", {"/a", "/sms", "1234", "/b"}, {"/a"}, {}},
@@ -75,7 +75,7 @@ TEST(CommandLine, CasesOpenStopSkipAndLogAsTheRulesSay)
         {"an empty argument opens nothing", {"", "   "}, {}, {"Plix: unable to open \n", "Plix: unable to open \n"}},
         {"/sms inside quotes still stops", {"\"/sms\"", "/a"}, {}, {}},
     };
-    for (const Case &c : cases) {
+    for (const OpenCase &c : cases) {
         Record r;
         cmdline_host h = recording_host(r);
         std::vector<const char *> argv;

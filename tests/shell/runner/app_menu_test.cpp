@@ -26,12 +26,6 @@ using namespace plix_app_test;
 
 class GuiAppWindowMenus : public AppWindowTest {};
 
-// The Edit menu's rows in the interface file's order: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste
-// Replace, Paste From, Clear, Duplicate, Select All ...; the File menu's first row is New.
-// The View menu's first row is Edit Mode.
-const size_t kFileMenu = 0, kEditMenu = 1, kViewMenu = 2;
-const size_t kNewRow = 0, kUndoRow = 0, kCutRow = 2, kSelectAllRow = 10, kEditModeRow = 0;
-
 TEST_F(GuiAppWindowMenus, EditModeAndSelectAllFromTheMenuThenSaveAndQuitLeaveTheFileAsItWas)
 {
     AppSession app;

@@ -20,11 +20,6 @@ namespace {
 
 using namespace plix_app_test;
 
-// The menu bar's titles in the interface file's order, and the rows of the menus used here: the File menu's
-// first row is New; the View menu's first rows are Edit Mode and Presentation.
-const size_t kFileMenu = 0, kViewMenu = 2, kExtrasMenu = 7;
-const size_t kNewRow = 0, kEditModeRow = 0, kPresentationRow = 1;
-
 class GuiAppWindowMode : public AppWindowTest {
 protected:
     void SetUp() override

@@ -23,11 +23,6 @@ namespace {
 
 using namespace plix_app_test;
 
-// The Edit menu's rows in the interface file's order: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste
-// Replace, Paste From, Clear, Duplicate, Select All ...
-const size_t kEditMenu = 1;
-const size_t kCopyRow = 3, kPasteRow = 5, kSelectAllRow = 10;
-
 class GuiAppWindowPasteItem : public AppWindowTest {
 protected:
     /* Opens the index-th menu, reads its row contrasts (when asked) and chooses its row-th row with the mouse

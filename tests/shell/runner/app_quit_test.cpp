@@ -19,13 +19,13 @@ using namespace plix_app_test;
 
 enum class State { StartingUp, Idle, Twice, MenuOpen, DrawingManyInlets };
 
-struct Case {
+struct QuitCase {
     const char *name;
     State state;
     const char *fixture;   // its window's title too
 };
 
-const Case kCases[] = {
+const QuitCase kCases[] = {
     {"during the start-up", State::StartingUp, "window_boxes"},
     {"idle", State::Idle, "window_boxes"},
     {"twice at once", State::Twice, "window_boxes"},
@@ -39,7 +39,7 @@ const std::string kLastStep = "shutdown step machoglue_close";
 class GuiAppWindowQuit : public AppWindowTest {
 protected:
     /* Brings the launch into the case's state: false (with the reason) when it never got there. */
-    ::testing::AssertionResult reach(AppSession &app, const Case &c)
+    ::testing::AssertionResult reach(AppSession &app, const QuitCase &c)
     {
         const std::string output = app.root() + "/output.txt";
         if (c.state == State::StartingUp) {
@@ -73,7 +73,7 @@ protected:
 
 TEST_F(GuiAppWindowQuit, SigtermRunsTheShutdownAndEndsPromptlyInEveryState)
 {
-    for (const Case &c : kCases) {
+    for (const QuitCase &c : kCases) {
         SCOPED_TRACE(c.name);
         AppSession app;
         app.setEnv("PLIX_STARTUP_TRACE", "1");

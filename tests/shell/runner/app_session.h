@@ -45,6 +45,14 @@ namespace plix_app_test {
 
 inline const std::string kFixtures = PLIX_TEST_APP_FIXTURES;
 
+// The menu bar's titles in the interface file's order, and the rows of its menus the tests choose. The Edit
+// menu's rows: Undo, Redo, Cut, Copy, Copy Compressed, Paste, Paste Replace, Paste From, Clear, Duplicate,
+// Select All ...; the File menu's first row is New; the View menu's first rows are Edit Mode and Presentation.
+constexpr size_t kFileMenu = 0, kEditMenu = 1, kViewMenu = 2, kExtrasMenu = 7;
+constexpr size_t kNewRow = 0;
+constexpr size_t kUndoRow = 0, kCutRow = 2, kCopyRow = 3, kPasteRow = 5, kSelectAllRow = 10;
+constexpr size_t kEditModeRow = 0, kPresentationRow = 1;
+
 inline std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -19,7 +19,7 @@ namespace {
 
 using namespace plix_app_test;
 
-const std::string kFixture = std::string(PLIX_TEST_APP_FIXTURES) + "/window_boxes.plixpat";
+const std::string kWindowBoxesFixture = std::string(PLIX_TEST_APP_FIXTURES) + "/window_boxes.plixpat";
 
 /* The application on the fixture, started with the test. */
 class GuiAppWindow : public AppWindowTest {
@@ -28,7 +28,7 @@ protected:
     {
         AppWindowTest::SetUp();
         if (!HasFatalFailure())
-            app.start(kFixture);
+            app.start(kWindowBoxesFixture);
     }
     AppSession app;
 };

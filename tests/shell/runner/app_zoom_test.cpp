@@ -28,9 +28,6 @@ using namespace plix_app_test;
 enum Box { kRed, kGreen, kYellow, kBoxes };
 const unsigned long kFillColour[kBoxes] = {0xff0000, 0x00ff00, 0xffff00};
 
-// The View menu is the bar's third; its first row is Edit Mode.
-const size_t kViewMenu = 2, kEditModeRow = 0;
-
 // The zoom table's steps, in per cent.
 const int kSteps[] = {25, 50, 75, 100, 125, 150, 200, 300, 400};
 

@@ -29,7 +29,7 @@ extern char **environ;
 
 namespace {
 
-const std::string kFixture = std::string(PLIX_TEST_APP_FIXTURES) + "/missing_class.plixpat";
+const std::string kMissingClassFixture = std::string(PLIX_TEST_APP_FIXTURES) + "/missing_class.plixpat";
 
 struct Folders {
     std::string root;
@@ -205,7 +205,7 @@ long line_of(const std::string &text, const std::string &needle)
 TEST(Application, OpensItsPatcherAndShutsDownInOrderOnAQuitRequest)
 {
     Folders f;
-    App app(f, {kFixture, "/no/such/file.plixpat"});
+    App app(f, {kMissingClassFixture, "/no/such/file.plixpat"});
     ASSERT_TRUE(app.wait_stdout("nosuchclass_e2e")) << app.out() << app.err();
     const int status = app.finish(SIGTERM);
     EXPECT_EQ(status, 0) << app.err();
@@ -262,7 +262,7 @@ TEST(Application, EveryInputItCannotOpenIsNamedOnTheConsoleWithItsReason)
     const std::string array = put("array.json", "[1,2,3]");
     std::string copy;
     {
-        FILE *file = fopen(kFixture.c_str(), "rb");
+        FILE *file = fopen(kMissingClassFixture.c_str(), "rb");
         ASSERT_NE(file, nullptr);
         char buf[4096];
         size_t n;
@@ -317,7 +317,7 @@ TEST(Application, AQuitRequestDuringTheStartUpRunsTheShutdownOnceStarted)
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
         Folders f;
-        App app(f, {kFixture});
+        App app(f, {kMissingClassFixture});
         ASSERT_TRUE(app.wait_stderr("early step")) << app.err();
         EXPECT_EQ(app.finish(sig), 0) << app.err();
         EXPECT_NE(app.err().find("shutdown step machoglue_close"), std::string::npos) << app.err();
@@ -327,7 +327,7 @@ TEST(Application, AQuitRequestDuringTheStartUpRunsTheShutdownOnceStarted)
 TEST(Application, OptionsItDoesNotKnowAreRefusedWithTheUsage)
 {
     Folders f;
-    App bad(f, {"--bogus", kFixture});
+    App bad(f, {"--bogus", kMissingClassFixture});
     EXPECT_EQ(bad.finish(0), 2);
     EXPECT_NE(bad.err().find("plix: unknown option --bogus\nusage: plix-app"), std::string::npos) << bad.err();
     EXPECT_EQ(bad.out(), "") << "nothing started";
@@ -439,7 +439,7 @@ TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
     ASSERT_EQ(stat(socket.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     {
-        App second(f, {kFixture});
+        App second(f, {kMissingClassFixture});
         EXPECT_EQ(second.finish(0), 0);
         EXPECT_NE(second.err().find("handed over to the running instance"), std::string::npos) << second.err();
         EXPECT_EQ(second.err().find("can't open"), std::string::npos) << second.err();
@@ -456,7 +456,7 @@ TEST(Application, ASecondLaunchHandsItsFileToTheRunningInstance)
             << third.err();
     }
     {
-        App fourth(f, {kFixture, missing});
+        App fourth(f, {kMissingClassFixture, missing});
         EXPECT_EQ(fourth.finish(0), 0) << "one of them opened: " << fourth.err();
         EXPECT_NE(fourth.err().find("plix: can't open " + missing + ": not found\n"), std::string::npos)
             << fourth.err();

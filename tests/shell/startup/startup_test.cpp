@@ -46,6 +46,7 @@ SEAM_NAME(swatches_shutdown)
 SEAM_NAME(plixwindow_shutdown)
 SEAM_NAME(bitwrap_quit)
 SEAM_NAME(machoglue_close)
+#undef SEAM_NAME
 
 #define FILL(n) g_startup_seams.n = record<n##_name>
 
@@ -80,6 +81,7 @@ protected:
     void TearDown() override { g_startup_seams = saved_; }
     startup_seams saved_;
 };
+#undef FILL
 
 TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {

@@ -29,9 +29,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace extras_window_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 std::vector<long> s_ran;
 long (*s_process)(long, void *) = nullptr;
@@ -176,3 +177,4 @@ TEST_F(GuiExtrasMenu, ChoosingAnExtraOpensItsPatcherInAWindow)
 }
 
 } // namespace
+} // namespace extras_window_tests

@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+namespace foldermenus_tests {
 namespace {
 
 constexpr t_fourcc kText = PLIX_FOURCC('T', 'E', 'X', 'T');
@@ -432,3 +433,4 @@ TEST(ExtrasFilter, OnlyPatcherFilesAreListed)
 }
 
 } // namespace
+} // namespace foldermenus_tests

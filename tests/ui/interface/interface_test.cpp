@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+namespace interface_tests {
 namespace {
 
 // A receiver that records every message it is sent, and answers "updatecommand" from a table.
@@ -867,3 +868,4 @@ TEST_F(InterfaceTest, AMenuBarRecordKeepsItsMenusAndInsertsThemOnlyWhenAsked)
 }
 
 } // namespace
+} // namespace interface_tests

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+namespace interface_windows_tests {
 namespace {
 
 using jwind_test::Owner;
@@ -305,3 +306,4 @@ TEST_F(GuiInterfaceWindows, AMenubarObjectInstallsItsMenusAndPutsTheBarBack)
 }
 
 } // namespace
+} // namespace interface_windows_tests

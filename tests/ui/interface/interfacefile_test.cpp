@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+namespace interfacefile_tests {
 namespace {
 
 const std::filesystem::path s_root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
@@ -233,3 +234,4 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
 }
 
 } // namespace
+} // namespace interfacefile_tests

@@ -29,9 +29,10 @@
 #include <string>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace menubar_object_gui_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 std::vector<long> s_out;
 struct Rec {
@@ -190,3 +191,4 @@ TEST_F(GuiMenubarObject, ChoosingAnItemOfTheObjectsMenuReportsItsNumberOnce)
 }
 
 } // namespace
+} // namespace menubar_object_gui_tests

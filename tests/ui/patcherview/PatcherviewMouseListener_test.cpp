@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+namespace PatcherviewMouseListener_tests {
 namespace {
 
 struct Heard {
@@ -57,6 +58,7 @@ MOUSE_METHOD(mousedown)
 MOUSE_METHOD(mousedrag)
 MOUSE_METHOD(mouseup)
 MOUSE_METHOD(mousedoubleclick)
+#undef MOUSE_METHOD
 
 void *mltarget_mousewheel(mltarget *t, void *view, double x, double y, long mods, double dx, double dy)
 {
@@ -249,3 +251,4 @@ TEST_F(PatcherviewMouseListenerTest, MethodsTheTargetLacksAreNotCalled)
 }
 
 } // namespace
+} // namespace PatcherviewMouseListener_tests

@@ -5,6 +5,7 @@
 ** object only while it reads its script. Main thread.
 */
 #include "objects/ui/menubar/menubar.h"
+#include "objects/objects_private.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -36,7 +37,9 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+using objects_private::is_number;
+
+plixclass *s_menubar_class = nullptr;
 plixclass *s_receiverClass = nullptr;
 object *s_receiver = nullptr;
 std::vector<t_menubar *> s_attached;   // the objects in effect
@@ -63,11 +66,6 @@ std::string joined(long ac, atom *av)
         out += atom_string(av + i);
     }
     return fit(out, MENUBAR_TEXTSIZE);
-}
-
-bool is_number(const atom *a)
-{
-    return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
 }
 
 void invariants(t_menubar *x)
@@ -503,7 +501,7 @@ void menubar_assist(t_menubar *x, void *, long kind, long n, char *text)
 
 void *menubar_new(t_atom_long count, t_atom_long flags)
 {
-    auto *x = static_cast<t_menubar *>(object_alloc(s_class));
+    auto *x = static_cast<t_menubar *>(object_alloc(s_menubar_class));
     if (!x)
         return nullptr;
     x->mb_count = (long)std::min<t_atom_long>(std::max<t_atom_long>(count, MENUBAR_MINMENUS), MENUBAR_MAXMENUS);
@@ -598,7 +596,7 @@ void menubar_stop(t_menubar *x)
 
 void menubar_initclass(void)
 {
-    if (s_class)
+    if (s_menubar_class)
         return;
     plixclass *c = class_new("menubar", PLIX_METHOD(menubar_new), PLIX_METHOD(menubar_free),
                              (long)sizeof(t_menubar), nullptr, A_DEFLONG, A_DEFLONG, 0);
@@ -625,7 +623,7 @@ void menubar_initclass(void)
     class_addmethod(c, PLIX_METHOD(menubar_stop), "stop", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(menubar_assist), "assist", A_CANT, 0);
     class_register(csym_box, c);
-    s_class = c;
+    s_menubar_class = c;
 
     plixclass *r = class_new("mbreceiver", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
     if (!r)

@@ -26,7 +26,7 @@
 
 namespace {
 
-plixclass *s_class;
+plixclass *s_astar_class;
 
 constexpr t_atom_long COST_MAX = std::numeric_limits<t_atom_long>::max() / 4;
 constexpr long NEIGHBOURS[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
@@ -93,7 +93,7 @@ struct nodepool {
     }
 };
 
-struct search {
+struct astar_search {
     nodepool pool;
     std::unordered_map<uint64_t, node *> cells;
     std::vector<entry> heap;
@@ -101,13 +101,13 @@ struct search {
     node *goal = nullptr;
 };
 
-search *state(t_astar *x)
+astar_search *state(t_astar *x)
 {
-    return static_cast<search *>(x->a_search);
+    return static_cast<astar_search *>(x->a_search);
 }
 
 /* A node for cell (x, y), known from now on by its key. */
-node *astarnode_new(search *s, t_atom_long x, t_atom_long y)
+node *astarnode_new(astar_search *s, t_atom_long x, t_atom_long y)
 {
     node *nd = s->pool.make(node{t_astarnode{nullptr, 0, x, y, 0, 0, 0}, 0, false});
     s->cells.emplace(cellkey(x, y), nd);
@@ -115,7 +115,7 @@ node *astarnode_new(search *s, t_atom_long x, t_atom_long y)
 }
 
 /* Opens the node at its f; a node opened again supersedes its older heap entry. A closed cell is refused. */
-t_plixerr astar_insertopennode(search *s, node *nd)
+t_plixerr astar_insertopennode(astar_search *s, node *nd)
 {
     if (nd->closed)
         return -1;
@@ -126,7 +126,7 @@ t_plixerr astar_insertopennode(search *s, node *nd)
 }
 
 /* The open node of smallest f, the newest among equals, taken off the open set; null when none is left. */
-node *astar_popnextopennode(search *s)
+node *astar_popnextopennode(astar_search *s)
 {
     while (!s->heap.empty()) {
         std::pop_heap(s->heap.begin(), s->heap.end(), astarnode_cmpfun);
@@ -163,24 +163,24 @@ void astarnode_neighborcoords(long d, t_atom_long x, t_atom_long y, t_atom_long 
 
 long astar_initclass(void)
 {
-    if (s_class)
+    if (s_astar_class)
         return 0;
     plixclass *c = class_new("astar", nullptr, PLIX_METHOD(astar_free), static_cast<long>(sizeof(t_astar)), nullptr, 0);
     if (!c)
         return -1;
     class_register(csym_nobox, c);
-    s_class = c;
+    s_astar_class = c;
     return 0;
 }
 
 t_astar *astar_new(object *owner, t_atom_long timelimit)
 {
-    if (!s_class && astar_initclass() != 0)
+    if (!s_astar_class && astar_initclass() != 0)
         return nullptr;
-    auto *x = static_cast<t_astar *>(object_alloc(s_class));
+    auto *x = static_cast<t_astar *>(object_alloc(s_astar_class));
     if (!x)
         return nullptr;
-    x->a_search = new (std::nothrow) search;
+    x->a_search = new (std::nothrow) astar_search;
     if (!x->a_search) {
         object_free(x);
         return nullptr;
@@ -212,7 +212,7 @@ t_atom_long astar_heuristiccost(t_astar *x, t_atom_long cx, t_atom_long cy)
 
 t_plixerr astar_process(t_astar *x, t_atom_long startx, t_atom_long starty, t_atom_long goalx, t_atom_long goaly)
 {
-    search *s = x ? state(x) : nullptr;
+    astar_search *s = x ? state(x) : nullptr;
     if (!s)
         return -1;
     const double began = systimer_gettime();
@@ -278,7 +278,7 @@ void astar_getpath(t_astar *x, t_atom_long *count, t_atom_long **path)
         *count = 0;
     if (path)
         *path = nullptr;
-    search *s = x ? state(x) : nullptr;
+    astar_search *s = x ? state(x) : nullptr;
     if (!s || !s->goal || !count || !path)
         return;
     t_atom_long n = 0;

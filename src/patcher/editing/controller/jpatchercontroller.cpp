@@ -20,7 +20,7 @@ namespace {
 
 plixclass *s_controller_class = nullptr;
 
-struct replay {
+struct replay_entry {
     const char *selector;
     method handler;
 };
@@ -28,7 +28,7 @@ struct replay {
 #define IMP(name) {#name, PLIX_METHOD(jpatchercontroller_##name##_imp)}
 #define IMP_AS(sel, fn) {sel, PLIX_METHOD(jpatchercontroller_##fn)}
 
-const replay k_replays[] = {
+const replay_entry k_replays[] = {
     IMP(moveboxes), IMP(sizeboxes), IMP(setboxrect), IMP(fixwidth), IMP(alignboxes), IMP(alignboxes_specific),
     IMP(distribute), IMP(setzorder), IMP(bringtofront), IMP(sendtoback), IMP(bringforward), IMP(sendbackward),
     IMP(includebg), IMP(excludebg),
@@ -50,7 +50,7 @@ const replay k_replays[] = {
 #undef IMP
 #undef IMP_AS
 
-const replay k_internal[] = {
+const replay_entry k_internal[] = {
     {"begintransaction", PLIX_METHOD(jpatchercontroller_begintransaction)},
     {"endtransaction", PLIX_METHOD(jpatchercontroller_endtransaction)},
     {"canceltransaction", PLIX_METHOD(jpatchercontroller_canceltransaction)},
@@ -88,9 +88,9 @@ long jpatchercontroller_initclass(void)
     if (!c)
         return -1;
     class_obexoffset_set(c, (long)offsetof(t_jpatchercontroller, c_obex));
-    for (const replay &r : k_internal)
+    for (const replay_entry &r : k_internal)
         class_addmethod(c, r.handler, r.selector, A_CANT, 0);
-    for (const replay &r : k_replays)
+    for (const replay_entry &r : k_replays)
         class_addmethod(c, r.handler, r.selector, A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(jpatchercontroller_disableoffset), "disableoffset", A_LONG, 0);
     class_register(csym_nobox, c);

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
@@ -21,16 +22,13 @@
 
 namespace {
 
+using patcher_private::manager;
+
 const double COALESCE_MS = 200.0;
 
 double now()
 {
     return g_jpatchercontroller_seams.now();
-}
-
-t_undomanager *manager(t_jpatchercontroller *c)
-{
-    return c ? c->c_undomanager : nullptr;
 }
 
 t_undoable_command *top_undo(t_undomanager *m)

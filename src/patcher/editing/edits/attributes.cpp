@@ -28,6 +28,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <cassert>
 #include <cstdio>
@@ -37,15 +38,8 @@
 
 namespace {
 
-t_undomanager *manager(t_jpatchercontroller *c)
-{
-    return c->c_undomanager;
-}
-
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(manager(c)) != 0;
-}
+using patcher_private::manager;
+using patcher_private::replaying;
 
 object *controller_object(t_jpatchercontroller *c)
 {

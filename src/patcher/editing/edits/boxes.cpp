@@ -26,6 +26,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <algorithm>
 #include <cassert>
@@ -35,6 +36,10 @@
 
 
 namespace {
+
+using patcher_private::manager;
+using patcher_private::reading_log;
+using patcher_private::replaying;
 
 /* An atom array owned by the caller of a patcher query, freed on scope exit. */
 struct owned_atoms {
@@ -46,21 +51,6 @@ struct owned_atoms {
             sysmem_freeptr(v);
     }
 };
-
-t_undomanager *manager(t_jpatchercontroller *c)
-{
-    return c->c_undomanager;
-}
-
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(manager(c)) != 0;
-}
-
-bool reading_log(t_jpatchercontroller *c)
-{
-    return undomanager_inside_loadfromlogfile(manager(c)) != 0;
-}
 
 bool is_dictionary(const atom *a)
 {

@@ -22,6 +22,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <algorithm>
 #include <cassert>
@@ -29,10 +30,7 @@
 
 namespace {
 
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(c->c_undomanager) != 0;
-}
+using patcher_private::replaying;
 
 t_jpatchline *resolve_cord(t_jpatchercontroller *c, atom *a)
 {

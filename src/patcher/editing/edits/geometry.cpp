@@ -8,6 +8,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -27,43 +28,32 @@
 
 namespace {
 
+using patcher_private::is_number;
+using patcher_private::reading_log;
+using patcher_private::replaying;
+
 /* The flags of a "setboxrect" message. */
 enum { RECT_RECORD = 1, RECT_SCALEFONT = 2 };
 /* Merge flags of the undo core: replace on the do list, keep the oldest on the undo list. */
 const long ADD_REPLACE_DO = 1;
 
-struct syms {
+struct geometry_symbols {
     symbol *patching_rect, *presentation_rect, *setboxrect, *setattr, *setzorder, *fontsize, *background,
         *boxtextinfo, *bfixwidth, *orderbefore, *orderafter, *selectedboxes, *empty;
 };
 
-const syms &S()
+const geometry_symbols &geometry_syms()
 {
-    static syms s = {csym_patching_rect, csym_presentation_rect, csym_setboxrect, csym_setattr,
-                     csym_setzorder,     csym_fontsize,          csym_background,
-                     psym_boxtextinfo,   csym_bfixwidth,         csym_orderbefore,
-                     psym_orderafter,    csym_selectedboxes, csym_emptyname};
+    static geometry_symbols s = {csym_patching_rect, csym_presentation_rect, csym_setboxrect, csym_setattr,
+                                 csym_setzorder,     csym_fontsize,          csym_background, psym_boxtextinfo,
+                                 csym_bfixwidth,     csym_orderbefore,       psym_orderafter, csym_selectedboxes,
+                                 csym_emptyname};
     return s;
 }
 
 bool is_rectname(symbol *s)
 {
-    return s && (s == S().patching_rect || s == S().presentation_rect);
-}
-
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(c->c_undomanager) != 0;
-}
-
-bool reading_log(t_jpatchercontroller *c)
-{
-    return undomanager_inside_loadfromlogfile(c->c_undomanager) != 0;
-}
-
-bool is_number(const atom *a)
-{
-    return atom_gettype(a) == A_LONG || atom_gettype(a) == A_FLOAT;
+    return s && (s == geometry_syms().patching_rect || s == geometry_syms().presentation_rect);
 }
 
 t_jbox *box_of(t_jpatchercontroller *c, atom *a)
@@ -93,7 +83,7 @@ void free_owned_atoms(std::vector<atom> &av)
 /* A recorded "setboxrect" that scales the font: what it does depends on the state it starts from. */
 bool scales_font(const t_invocation *inv)
 {
-    return inv && inv->i_selector == S().setboxrect && inv->i_argc >= 2 &&
+    return inv && inv->i_selector == geometry_syms().setboxrect && inv->i_argc >= 2 &&
            (atom_getlong(inv->i_argv + 1) & RECT_SCALEFONT) != 0;
 }
 
@@ -142,7 +132,7 @@ void select_box(t_jpatchercontroller *c, t_jbox *b)
     long ac = 0;
     atom *av = nullptr;
     std::vector<atom> sel;
-    if (object_attr_getvalueof(view, S().selectedboxes, &ac, &av) == PLIX_ERR_NONE && av) {
+    if (object_attr_getvalueof(view, geometry_syms().selectedboxes, &ac, &av) == PLIX_ERR_NONE && av) {
         for (long i = 0; i < ac; i++)
             if (atom_gettype(av + i) == A_OBJ && atom_getobj(av + i) == &b->b_ob) {
                 sysmem_freeptr(av);
@@ -155,7 +145,7 @@ void select_box(t_jpatchercontroller *c, t_jbox *b)
     atom a;
     atom_setobj(&a, &b->b_ob);
     sel.push_back(a);
-    object_attr_setvalueof(view, S().selectedboxes, (long)sel.size(), sel.data());
+    object_attr_setvalueof(view, geometry_syms().selectedboxes, (long)sel.size(), sel.data());
 }
 
 /* A "setboxrect" invocation (name, 1, moniker, rectangle) to the controller; null when it cannot be made. */
@@ -170,7 +160,7 @@ t_invocation *rect_invocation(t_jpatchercontroller *c, symbol *rectname, long fl
     atom_setfloat(av + 4, r.y);
     atom_setfloat(av + 5, r.width);
     atom_setfloat(av + 6, r.height);
-    t_invocation *inv = invocation_new(&c->c_ob, S().setboxrect, 7, av);
+    t_invocation *inv = invocation_new(&c->c_ob, geometry_syms().setboxrect, 7, av);
     if (!inv)
         object_free(atom_getobj(av + 2));
     return inv;
@@ -180,13 +170,13 @@ t_invocation *rect_invocation(t_jpatchercontroller *c, symbol *rectname, long fl
 t_invocation *fontsize_invocation(t_jpatchercontroller *c, t_jbox *b, double size, long inheritance = -1)
 {
     atom av[5];
-    atom_setsym(av, S().fontsize);
+    atom_setsym(av, geometry_syms().fontsize);
     atom_setlong(av + 1, inheritance);
     atom_setlong(av + 2, 1);
     atom_setfloat(av + 3, size);
     if (!moniker_atom(c, b, av + 4))
         return nullptr;
-    t_invocation *inv = invocation_new(&c->c_ob, S().setattr, 5, av);
+    t_invocation *inv = invocation_new(&c->c_ob, geometry_syms().setattr, 5, av);
     if (!inv)
         object_free(atom_getobj(av + 4));
     return inv;
@@ -214,8 +204,8 @@ t_plixerr put_rect(t_jbox *b, symbol *rectname, const t_rect &r)
 void discard_textinfo(t_jbox *b)
 {
     object *record = nullptr;
-    if (object_obex_lookup(b, S().boxtextinfo, &record) == PLIX_ERR_NONE && record) {
-        object_obex_chuck(b, S().boxtextinfo);
+    if (object_obex_lookup(b, geometry_syms().boxtextinfo, &record) == PLIX_ERR_NONE && record) {
+        object_obex_chuck(b, geometry_syms().boxtextinfo);
         sysmem_freeptr(record);
     }
 }
@@ -350,7 +340,7 @@ t_plixerr jpatchercontroller_setboxrect(t_jpatchercontroller *c, long flags, ato
     atom_setfloat(av + 4, r->y);
     atom_setfloat(av + 5, r->width);
     atom_setfloat(av + 6, r->height);
-    return jpatchercontroller_setboxrect_imp(c, S().setboxrect, 7, av);
+    return jpatchercontroller_setboxrect_imp(c, geometry_syms().setboxrect, 7, av);
 }
 
 t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
@@ -367,20 +357,21 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
     // 1. The rectangle (and, when the font scales with it, the font size) from before.
     const bool own = !inside && (flags & RECT_RECORD);
     if (own) {
-        jpatchercontroller_begintransaction_localized(c, S().setboxrect);
+        jpatchercontroller_begintransaction_localized(c, geometry_syms().setboxrect);
         assert(c->c_opencommand && c->c_depth >= 1);
         jpatchercontroller_dosaveboxrects(c, nullptr, rectname, 1, argv + 2);
         // Undo runs newest first: the font goes back before the rectangle, so that a resize the font change
         // may cause is overwritten by the old rectangle.
         if (b && (flags & RECT_SCALEFONT)) {
             // The font is the box's: its other rectangle re-flows with it and goes back as it was too.
-            symbol *other = rectname == S().patching_rect ? S().presentation_rect : S().patching_rect;
+            symbol *other = rectname == geometry_syms().patching_rect ? geometry_syms().presentation_rect
+                                                                      : geometry_syms().patching_rect;
             jpatchercontroller_dosaveboxrects(c, nullptr, other, 1, argv + 2);
             // The size the box has, which a scaling sets without taking it from its style: the attribute
             // would answer the style's size. Its inheritance goes back with it, so that a font size that
             // followed its style follows it again.
-            const long inherited = object_attr_isstyleattr(&b->b_ob, S().fontsize)
-                                       ? object_attr_getinherited(&b->b_ob, S().fontsize)
+            const long inherited = object_attr_isstyleattr(&b->b_ob, geometry_syms().fontsize)
+                                       ? object_attr_getinherited(&b->b_ob, geometry_syms().fontsize)
                                        : -1;
             add_to(c, c->c_opencommand->c_undo, fontsize_invocation(c, b, b->b_fontsize, inherited),
                    jpatchercontroller_match_setattr_invocation, jpatchercontroller_hash_setattr_invocation);
@@ -399,7 +390,7 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
             if (moniker_atom(c, b, &copy[2])) {
                 // The flags that matter on replay: the rectangle alone, or scaled with the font.
                 atom_setlong(&copy[1], RECT_RECORD | (flags & RECT_SCALEFONT));
-                t_invocation *inv = invocation_new(&c->c_ob, S().setboxrect, 7, copy.data());
+                t_invocation *inv = invocation_new(&c->c_ob, geometry_syms().setboxrect, 7, copy.data());
                 if (!inv)
                     object_free(atom_getobj(&copy[2]));
                 add_to(c, c->c_opencommand->c_do, inv, jpatchercontroller_match_setboxrect_invocation,
@@ -413,8 +404,8 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
             jbox_setrect_scalefontsize(b, rectname, &r);
             // A scaled size is the box's own: one that still followed its style would be read back, saved
             // and restored as the style's size.
-            if (b->b_fontsize != size && object_attr_isstyleattr(&b->b_ob, S().fontsize))
-                object_attr_setinherited(&b->b_ob, S().fontsize, 0, 0);
+            if (b->b_fontsize != size && object_attr_isstyleattr(&b->b_ob, geometry_syms().fontsize))
+                object_attr_setinherited(&b->b_ob, geometry_syms().fontsize, 0, 0);
         } else
             result = put_rect(b, rectname, r);
     }
@@ -470,17 +461,17 @@ t_plixerr jpatchercontroller_sizeboxes_imp(t_jpatchercontroller *, symbol *, lon
 
 void jpatchercontroller_dofixwidth(t_jbox *b, object *view)
 {
-    if (!b || !zgetfn(&b->b_ob, S().bfixwidth))
+    if (!b || !zgetfn(&b->b_ob, geometry_syms().bfixwidth))
         return;
     atom a;
     if (view)
         atom_setobj(&a, view);
     else
-        atom_setsym(&a, S().patching_rect);
-    object_method_typed(b, S().bfixwidth, 1, &a, nullptr);
+        atom_setsym(&a, geometry_syms().patching_rect);
+    object_method_typed(b, geometry_syms().bfixwidth, 1, &a, nullptr);
     if (!view && b->b_presentation) {
-        atom_setsym(&a, S().presentation_rect);
-        object_method_typed(b, S().bfixwidth, 1, &a, nullptr);
+        atom_setsym(&a, geometry_syms().presentation_rect);
+        object_method_typed(b, geometry_syms().bfixwidth, 1, &a, nullptr);
     }
 }
 
@@ -504,10 +495,10 @@ t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *c, symbol *, lon
             jpatchercontroller_dosaveboxrects(c, list, rectname, (long)named.size(), named.data());
             return;
         }
-        jpatchercontroller_dosaveboxrects(c, list, S().patching_rect, (long)named.size(), named.data());
+        jpatchercontroller_dosaveboxrects(c, list, geometry_syms().patching_rect, (long)named.size(), named.data());
         for (size_t i = 0; i < boxes.size(); i++)
             if (boxes[i]->b_presentation)
-                jpatchercontroller_dosaveboxrects(c, list, S().presentation_rect, 1, &named[i]);
+                jpatchercontroller_dosaveboxrects(c, list, geometry_syms().presentation_rect, 1, &named[i]);
     };
     if (!inside) {
         jpatchercontroller_begintransaction_command(c, csym_fixwidth);
@@ -710,14 +701,14 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
             mark(dst);
             t_rect r = src->b_patching_rect;
             r.x -= d;
-            set_box_rect(c, src, S().patching_rect, r);
+            set_box_rect(c, src, geometry_syms().patching_rect, r);
         } else {
             if (marked(dst))
                 continue;
             mark(src);
             t_rect r = dst->b_patching_rect;
             r.x += d;
-            set_box_rect(c, dst, S().patching_rect, r);
+            set_box_rect(c, dst, geometry_syms().patching_rect, r);
         }
     }
     // 3. Close the transaction and free the cord list.
@@ -740,13 +731,13 @@ t_plixerr jpatchercontroller_savezorders(t_jpatchercontroller *c, t_linklist *li
         t_jbox *next = next_in_list(b);
         atom a[2];
         atom_setsym(a, jbox_get_id(b));
-        atom_setsym(a + 1, next ? jbox_get_id(next) : S().empty);
+        atom_setsym(a + 1, next ? jbox_get_id(next) : geometry_syms().empty);
         pairs.push_back(a[0]);
         pairs.push_back(a[1]);
     }
     if (pairs.empty())
         return PLIX_ERR_NONE;
-    t_invocation *inv = invocation_new(&c->c_ob, S().setzorder, (long)pairs.size(), pairs.data());
+    t_invocation *inv = invocation_new(&c->c_ob, geometry_syms().setzorder, (long)pairs.size(), pairs.data());
     if (!inv)
         return PLIX_ERR_GENERIC;
     return add_to(c, list, inv, nullptr, nullptr);
@@ -775,14 +766,14 @@ t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *, lo
             if (next_in_list(first) == second)
                 continue;
             if (second) {
-                object_method(first, S().orderbefore, second);
+                object_method(first, geometry_syms().orderbefore, second);
             } else {
                 // The last of the list goes back to the very end. Bringing it to the front would stop a
                 // background box at the end of the background layer, which need not be where it stood.
                 void *last = nullptr;
                 if (linklist_last(c->c_patcher->p_boxes, &last) != PLIX_ERR_NONE || !last || last == first)
                     continue;
-                object_method(first, S().orderafter, last);
+                object_method(first, geometry_syms().orderafter, last);
             }
             changed = true;
         }
@@ -854,13 +845,13 @@ t_plixerr jpatchercontroller_sendbackward_imp(t_jpatchercontroller *c, symbol *,
 
 t_plixerr jpatchercontroller_includebg_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, csym_includebg, csym_includebg, S().background, argc,
+    return jpatchercontroller_modifyzorder_imp(c, csym_includebg, csym_includebg, geometry_syms().background, argc,
                                                argv);
 }
 
 t_plixerr jpatchercontroller_excludebg_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
-    return jpatchercontroller_modifyzorder_imp(c, csym_excludebg, csym_excludebg, S().background, argc,
+    return jpatchercontroller_modifyzorder_imp(c, csym_excludebg, csym_excludebg, geometry_syms().background, argc,
                                                argv);
 }
 

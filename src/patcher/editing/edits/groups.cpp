@@ -14,15 +14,13 @@
 #include "kernel/symbols/plixsyms.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <vector>
 
 namespace {
 
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(c->c_undomanager) != 0;
-}
+using patcher_private::replaying;
 
 /* The boxes the atoms name in c's patcher, each once, as object atoms. */
 std::vector<atom> resolve(t_jpatchercontroller *c, long argc, atom *argv)

@@ -28,7 +28,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// The drag record's state lives in a named namespace: the record itself is a global type, and a global type
+// may not hold a member of a type private to one source.
+namespace jdrag_detail {
 
 struct dragitem {
     std::string name;
@@ -53,6 +55,14 @@ struct dragstate {
     t_jbox *placement = nullptr;   /* the box the next made box goes beside, or null */
 };
 
+} // namespace jdrag_detail
+
+namespace {
+
+using jdrag_detail::dragaction;
+using jdrag_detail::dragitem;
+using jdrag_detail::dragstate;
+
 plixclass *s_dragclass = nullptr;
 plixclass *s_colorclass = nullptr;
 
@@ -66,7 +76,7 @@ struct colorsource {
 
 struct _jdrag {
     object ob;
-    dragstate *state;
+    jdrag_detail::dragstate *state;
 };
 
 namespace {

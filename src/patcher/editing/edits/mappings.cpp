@@ -6,6 +6,7 @@
 ** the change is made.
 */
 #include "patcher/editing/edits/attributes_private.h"
+#include "patcher/patcher_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
@@ -19,18 +20,8 @@
 
 namespace {
 
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(c->c_undomanager) != 0;
-}
-
-t_dictionary *as_dictionary(atom *a)
-{
-    if (!a || atom_gettype(a) != A_OBJ)
-        return nullptr;
-    auto *o = static_cast<object *>(atom_getobj(a));
-    return o && object_classname_compare(o, csym_dictionary) ? reinterpret_cast<t_dictionary *>(o) : nullptr;
-}
+using patcher_private::as_dictionary;
+using patcher_private::replaying;
 
 /* Records sel with the dictionaries (taken over, freed when they cannot be recorded) on list. */
 void record(t_jpatchercontroller *c, t_linklist *list, symbol *sel, t_dictionary *a, t_dictionary *b = nullptr)

@@ -18,6 +18,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_private.h"
 
 #include <cassert>
 #include <utility>
@@ -25,10 +26,8 @@
 
 namespace {
 
-bool replaying(t_jpatchercontroller *c)
-{
-    return undomanager_inside_undo_or_redo(c->c_undomanager) != 0;
-}
+using patcher_private::as_dictionary;
+using patcher_private::replaying;
 
 bool understands(object *o, symbol *s)
 {
@@ -36,14 +35,6 @@ bool understands(object *o, symbol *s)
         return false;
     method m = object_getmethod(o, s);
     return m && m != PLIX_METHOD(method_false) && m != PLIX_METHOD(nullfn);
-}
-
-t_dictionary *as_dictionary(atom *a)
-{
-    if (!a || atom_gettype(a) != A_OBJ)
-        return nullptr;
-    auto *o = static_cast<object *>(atom_getobj(a));
-    return o && object_classname_compare(o, csym_dictionary) ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
 symbol *as_symbol(atom *a)

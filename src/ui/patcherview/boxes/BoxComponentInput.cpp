@@ -6,6 +6,7 @@
 ** passed to an object as "key" and have had no "keyup" yet. Main thread only.
 */
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "app/appobject/appobject.h"
 #include "kernel/objects/class.h"
@@ -35,18 +36,9 @@ juce::Array<juce::KeyPress> BoxComponent::s_current_box_keys_down;
 
 namespace {
 
-/* The object that receives the box's messages: the wrapped object of an object box, else the box. */
-object *receiverOf(t_jbox *box)
-{
-    object *o = jbox_get_object((object *)box);
-    return o ? o : (object *)box;
-}
+using canvas_private::receiverOf;
 
-/* A method called with its own argument list (through a plain function pointer type, which any may take). */
-template <typename F> F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using canvas_private::as;
 
 using MouseFn = long (*)(object *, object *, t_pt, long);
 using PointerFn = long (*)(object *, object *, t_pointer_record *);

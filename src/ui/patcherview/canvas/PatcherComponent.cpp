@@ -5,6 +5,7 @@
 ** the layers' own (bounded by what is visible), never a world-sized image.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "patcher/patcher_document.h"
 
@@ -812,3 +813,9 @@ void PatcherComponent::constrainAspectRatio(SizingMode mode, double &left, doubl
 const BoxGestureState &PatcherComponent::getGestureState() const noexcept { return mover->getGestureState(); }
 
 juce::Component *PatcherComponent::getDragOverLineTarget() const noexcept { return mover->getDragOverLineTarget(); }
+
+t_jpatchercontroller *canvas_private::controllerOf(PatcherComponent &c)
+{
+    t_jpatcher *p = c.getHost().getPatcherForEditing();
+    return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
+}

@@ -5,6 +5,7 @@
 ** duplicate span is all zero unless the last change of the selection was a Duplicate. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "app/prefs/prefs.h"
 #include "graphics/colour/jrgba.h"
@@ -32,11 +33,7 @@
 
 namespace {
 
-t_jpatchercontroller *controllerOf(PatcherComponent &c)
-{
-    t_jpatcher *p = c.getHost().getPatcherForEditing();
-    return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
-}
+using canvas_private::controllerOf;
 
 bool mapping(PatcherComponent &c) { return (int)c.getHost().getViewAttribute("ismappingenabled") != 0; }
 
@@ -51,12 +48,7 @@ std::vector<atom> selectedBoxAtoms(PatcherComponent &c)
     return out;
 }
 
-/* The object that answers a box's messages: its object, or the box itself for user-interface boxes. */
-object *receiverOf(t_jbox *b)
-{
-    object *o = jbox_getobject(b);
-    return o ? o : (object *)b;
-}
+using canvas_private::receiverOf;
 
 /* Whether the object has a colour: a "color" attribute, or another attribute its style map names for it. */
 bool hasColour(void *o)

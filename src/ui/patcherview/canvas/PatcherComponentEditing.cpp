@@ -6,6 +6,7 @@
 ** rejoined. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
@@ -37,12 +38,7 @@
 
 namespace {
 
-atom objAtom(void *o)
-{
-    atom a;
-    atom_setobj(&a, (object *)o);
-    return a;
-}
+using canvas_private::objAtom;
 
 } // namespace
 

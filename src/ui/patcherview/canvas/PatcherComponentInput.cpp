@@ -6,6 +6,7 @@
 ** world coordinates (those of the layers) unless a name says canvas. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "app/prefs/prefs.h"
 #include "kernel/attributes/objattr.h"
@@ -42,10 +43,7 @@ namespace {
 
 using L = PatcherComponentListener;
 
-template <typename F> F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using canvas_private::as;
 
 bool sameSource(const CanvasMouseState &s, const juce::MouseEvent &e)
 {

@@ -34,10 +34,7 @@
 
 namespace {
 
-t_jpatchercontroller *controller_of(t_patcherview *x)
-{
-    return x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
-}
+using patcherview_private::controller_of;
 
 // The view's window object when it is a patcher window ("jwind"), which answers "save" and "saveas".
 object *window_of(t_patcherview *x)

@@ -46,10 +46,7 @@ namespace {
 // Command symbol -> flags, for the commands registered with non-zero flags (made by the first one).
 t_hashtab *s_commandflags = nullptr;
 
-t_jpatchercontroller *controller_of(t_patcherview *x)
-{
-    return x && x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
-}
+using patcherview_private::controller_of;
 
 bool sym_given(symbol *s)
 {

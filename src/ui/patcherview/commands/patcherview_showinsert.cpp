@@ -41,10 +41,7 @@
 
 namespace {
 
-t_jpatchercontroller *controller_of(t_patcherview *x)
-{
-    return x && x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
-}
+using patcherview_private::controller_of;
 
 // The box an atom names: a box (object or moniker) or box id, else the box holding the object given.
 t_jbox *box_of_atom(t_patcherview *x, atom *a)

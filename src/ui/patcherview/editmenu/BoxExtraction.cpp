@@ -3,6 +3,7 @@
 ** patcher's editing controller, inside the caller's transaction.
 */
 #include "ui/patcherview/editmenu/BoxExtraction.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
@@ -31,12 +32,7 @@ struct OwnedAtoms {
     std::vector<atom> list() const { return v && n > 0 ? std::vector<atom>(v, v + n) : std::vector<atom>{}; }
 };
 
-atom objAtom(void *o)
-{
-    atom a;
-    atom_setobj(&a, (object *)o);
-    return a;
-}
+using canvas_private::objAtom;
 
 std::vector<t_jpatchline *> cordsOf(t_jpatcher *p, t_jbox *b, bool entering)
 {
@@ -51,7 +47,7 @@ std::vector<t_jpatchline *> cordsOf(t_jpatcher *p, t_jbox *b, bool entering)
     return out;
 }
 
-std::vector<double> midpointsOf(t_jpatchline *l)
+std::vector<double> storedMidpointsOf(t_jpatchline *l)
 {
     std::vector<double> out;
     if (l->l_midpoints)
@@ -59,15 +55,7 @@ std::vector<double> midpointsOf(t_jpatchline *l)
     return out;
 }
 
-t_jpatchline *findCord(t_jpatcher *p, t_jbox *from, long outlet, t_jbox *to, long inlet)
-{
-    for (t_llelem *e = p->p_lines ? p->p_lines->l_head : nullptr; e; e = e->next) {
-        auto *l = (t_jpatchline *)e->thing;
-        if (l && l->l_box1 == from && l->l_outletnum == outlet && l->l_box2 == to && l->l_inletnum == inlet)
-            return l;
-    }
-    return nullptr;
-}
+using canvas_private::findCord;
 
 } // namespace
 
@@ -101,7 +89,7 @@ void extractBox(t_jpatcher *p, t_jbox *b)
         t_jrgba colour = {0, 0, 0, 1};
         const bool hasColour = object_attr_getjrgba(i, psym_patchlinecolor, &colour) == 0;
         const long inherited = object_attr_getinherited((object *)i, psym_patchlinecolor);
-        const auto before = midpointsOf(i);
+        const auto before = storedMidpointsOf(i);
         for (auto *o : out) {
             jpatchercontroller_connectobjects(ctl, i->l_box1, (long)i->l_outletnum, o->l_box2, (long)o->l_inletnum,
                                               psym_extract);
@@ -111,7 +99,7 @@ void extractBox(t_jpatcher *p, t_jbox *b)
             atom target = objAtom(made);
             if (hasColour)
                 jpatchercontroller_setcolorattr(ctl, 1, &target, psym_patchlinecolor, inherited, &colour);
-            const auto after = midpointsOf(o);
+            const auto after = storedMidpointsOf(o);
             if (!before.empty() || !after.empty()) {
                 std::vector<atom> mid;
                 for (double v : before) {

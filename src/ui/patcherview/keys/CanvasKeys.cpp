@@ -5,6 +5,7 @@
 ** outermost canvas. Main thread only.
 */
 #include "ui/patcherview/keys/CanvasKeys.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "ui/patcherview/canvas/PatcherComponent.h"
 
@@ -47,10 +48,7 @@ namespace {
 
 using KP = juce::KeyPress;
 
-template <typename F> F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
-}
+using canvas_private::as;
 
 bool isArrow(int code)
 {
@@ -62,11 +60,7 @@ bool viewFlag(PatcherComponent &c, const char *name) { return (int)c.getHost().g
 /* While the debugger holds execution nothing is deleted, typed into or sent to the key objects. */
 bool debuggerHolds() { return g_post_seams.msg_debug_canstep() != 0; }
 
-t_jpatchercontroller *controllerOf(PatcherComponent &c)
-{
-    t_jpatcher *p = c.getHost().getPatcherForEditing();
-    return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
-}
+using canvas_private::controllerOf;
 
 long objectModifiers(const KP &key) { return plix_modifiers_from_juce_modifier_keys(key.getModifiers(), 0); }
 

@@ -20,16 +20,18 @@ void PatcherComponentListenerList::add(std::unique_ptr<PatcherComponentListener>
         listeners.push_back(std::move(listener));
 }
 
+namespace {
+using L = PatcherComponentListener;
+}
+
 static bool isHoverKind(int kind)
 {
-    using L = PatcherComponentListener;
     return kind == L::hoverBox || kind == L::hoverInlet || kind == L::hoverOutlet || kind == L::hoverLine ||
            kind == L::hoverLineLocked;
 }
 
 void PatcherComponentListenerList::raiseExit(int kind)
 {
-    using L = PatcherComponentListener;
     switch (kind) {
     case L::hoverBox: call([](L &l, PatcherComponent *c) { l.mouseExitBox(c); }); break;
     case L::hoverInlet: call([](L &l, PatcherComponent *c) { l.mouseExitInletArea(c); }); break;
@@ -42,7 +44,6 @@ void PatcherComponentListenerList::raiseExit(int kind)
 
 void PatcherComponentListenerList::raiseEnter(int kind)
 {
-    using L = PatcherComponentListener;
     switch (kind) {
     case L::hoverBox: call([](L &l, PatcherComponent *c) { l.mouseEnterBox(c); }); break;
     case L::hoverInlet: call([](L &l, PatcherComponent *c) { l.mouseEnterInletArea(c); }); break;

@@ -4,6 +4,7 @@
 ** ends. The highlight callback is registered only while a circle menu is up. Main thread only.
 */
 #include "ui/patcherview/mouse/BoxCircleMenu.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "graphics/themes/jcolor.h"
 #include "kernel/containers/atomarray.h"
@@ -43,10 +44,7 @@ Chooser &chooser()
     return c;
 }
 
-template <typename F> F as(method m)
-{
-    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
-}
+using canvas_private::as;
 
 using EnumFn = void *(*)(object *view, symbol *msg, object *box, long *count, symbol ***texts, void ***images,
                         void ***drawables, object **names, long *keep);

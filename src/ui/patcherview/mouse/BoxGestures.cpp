@@ -4,6 +4,7 @@
 ** the box, the part of the box hit), and the small steps here act. Main thread only.
 */
 #include "ui/patcherview/mouse/BoxGestures.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "patcher/groups/jboxgroup.h"
 
@@ -43,17 +44,11 @@ namespace {
 
 using L = PatcherComponentListener;
 
-constexpr int hitSizingHandle = 4;   // a press on a sizing handle; the index is its SizingMode
-
-bool isPort(int kind) { return kind == JBOX_HIT_INLET || kind == JBOX_HIT_OUTLET; }
+using canvas_private::isPort;
 
 bool isBody(int kind) { return kind == JBOX_HIT_CONTENT || kind == JBOX_HIT_EDIT; }
 
-t_jpatchercontroller *controllerOf(PatcherComponent &c)
-{
-    t_jpatcher *p = c.getHost().getPatcherForEditing();
-    return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
-}
+using canvas_private::controllerOf;
 
 } // namespace
 

@@ -8,10 +8,6 @@
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/mouse/CanvasPressRules.h"
 
-namespace {
-constexpr int hitSizingHandle = 4;
-}
-
 bool boxPressInteracts(const BoxPressFacts &f)
 {
     if (f.locked)

@@ -10,8 +10,12 @@
 
 #include "graphics/jgraphics_types.h"
 
+/* The hit part of a press on a sizing handle, beside the box hit-test parts; the handle's index is its
+   SizingMode. */
+constexpr int hitSizingHandle = 4;
+
 /* What the first rule that applies looks at, in that order. kind is the hit part (the box hit-test parts,
-   4 for a sizing handle). */
+   or hitSizingHandle). */
 struct BoxPressFacts {
     bool locked = false;
     bool ignoreClick = false;

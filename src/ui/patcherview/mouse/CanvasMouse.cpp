@@ -5,6 +5,7 @@
 ** Main thread only.
 */
 #include "ui/patcherview/mouse/CanvasMouse.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
@@ -42,18 +43,14 @@ namespace {
 
 using L = PatcherComponentListener;
 
-t_jpatchercontroller *controllerOf(PatcherComponent &c)
-{
-    t_jpatcher *p = c.getHost().getPatcherForEditing();
-    return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
-}
+using canvas_private::controllerOf;
 
 long cordMidpointCount(t_jpatchline *line)
 {
     return line && line->l_midpoints ? (long)line->l_midpoints->count : 0;
 }
 
-bool isPort(int kind) { return kind == JBOX_HIT_INLET || kind == JBOX_HIT_OUTLET; }
+using canvas_private::isPort;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 ** Main thread only.
 */
 #include "ui/patcherview/move/BoxMover.h"
+#include "ui/patcherview/canvas/canvas_private.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
@@ -35,14 +36,7 @@ BoxComponent *loneSelectedBox(SelectedComponentSet<PatcherCanvasBox> &set)
     return set.getNumSelected() == 1 ? dynamic_cast<BoxComponent *>(set.getSelectedItem(0)) : nullptr;
 }
 
-/* The cord from src's outlet to dst's inlet that the patcher has now, or null. */
-t_jpatchline *findCord(t_jpatcher *p, t_jbox *src, long outlet, t_jbox *dst, long inlet)
-{
-    for (t_jpatchline *l : jpatcher_cordsof(p, src))
-        if (l->l_box1 == src && l->l_outletnum == outlet && l->l_box2 == dst && l->l_inletnum == inlet)
-            return l;
-    return nullptr;
-}
+using canvas_private::findCord;
 
 } // namespace
 

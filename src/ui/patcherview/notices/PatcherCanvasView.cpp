@@ -46,13 +46,13 @@ struct canvasview {
     PatcherNotices *notices;
 };
 
-plixclass *s_class;
+plixclass *s_canvasview_class;
 
 void *cv_new(symbol *, long argc, atom *argv)
 {
     if (argc < 1 || atom_gettype(argv) != A_OBJ)
         return nullptr;
-    auto *v = (canvasview *)object_alloc(s_class);
+    auto *v = (canvasview *)object_alloc(s_canvasview_class);
     if (!v)
         return nullptr;
     v->patcher = (t_jpatcher *)atom_getobj(argv);
@@ -138,7 +138,7 @@ t_plixerr cv_setselectedlines(canvasview *v, void *, long argc, atom *argv)
 void PatcherCanvasView::initClass()
 {
     assert(systhread_ismainthread());
-    if (s_class)
+    if (s_canvasview_class)
         return;
     plixclass *c = class_new("canvasview", PLIX_METHOD(cv_new), PLIX_METHOD(cv_free), (long)sizeof(canvasview),
                              nullptr, A_GIMME, 0);
@@ -155,7 +155,7 @@ void PatcherCanvasView::initClass()
                                    PLIX_METHOD(cv_setselectedboxes)));
     class_addattr(c, attribute_new("selectedlines", csym_atom, 0, nullptr, PLIX_METHOD(cv_setselectedlines)));
     class_register(csym_nobox, c);
-    s_class = c;
+    s_canvasview_class = c;
 }
 
 long PatcherCanvasView::isSelectedInView(t_jbox *b, object *view)
@@ -172,7 +172,7 @@ PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patche
     assert(systhread_ismainthread());
     assert(patcher);
     // The class is made at the ui start-up (patcherview_startup.h).
-    assert(s_class != nullptr);
+    assert(s_canvasview_class != nullptr);
     atom a;
     atom_setobj(&a, (object *)patcher);
     view = (object *)object_new_typed(csym_nobox, psym_canvasview, 1, &a);

@@ -87,11 +87,11 @@ typedef struct _textfield {
     char tf_flags[F_COUNT];
 } t_textfield;
 
-plixclass *s_class = nullptr;
+plixclass *s_textfield_class = nullptr;
 
 t_textfield *field(object *tf)
 {
-    return tf && s_class && object_class(tf) == s_class ? reinterpret_cast<t_textfield *>(tf) : nullptr;
+    return tf && s_textfield_class && object_class(tf) == s_textfield_class ? reinterpret_cast<t_textfield *>(tf) : nullptr;
 }
 
 void check(const t_textfield *x)
@@ -124,7 +124,7 @@ void *tf_new(symbol *, long argc, atom *argv)
         error("textfield_new: can't allocate text buffer.");
         return nullptr;
     }
-    t_textfield *x = static_cast<t_textfield *>(object_alloc(s_class));
+    t_textfield *x = static_cast<t_textfield *>(object_alloc(s_textfield_class));
     if (!x) {
         sysmem_freeptr(buf);
         return nullptr;
@@ -776,7 +776,7 @@ extern "C" double jbox_maxonscreenwidth_forview(t_jbox *b, object *view)
 extern "C" void textfield_setup(void)
 {
     assert(systhread_ismainthread());
-    if (s_class)
+    if (s_textfield_class)
         return;
     plixclass *c = class_new("textfield", PLIX_METHOD(tf_new), PLIX_METHOD(tf_free),
                              static_cast<long>(sizeof(t_textfield)), nullptr, A_GIMME, 0);
@@ -809,7 +809,7 @@ extern "C" void textfield_setup(void)
         if (class_getifloaded(csym_nobox, csym_textfield))
             hashtab_chuckkey(ns, csym_textfield);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_textfield_class = c;
     textfield_seams &s = g_textfield_seams;
     s.settext = seam_settext;
     s.gettext = seam_gettext;

@@ -58,7 +58,7 @@
 
 namespace {
 
-plixclass *s_class;
+plixclass *s_patcherview_class;
 t_atom_long s_instances;
 
 void command_update_fn(void *arg, void *)
@@ -97,7 +97,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
         windowargc = argc - 1;
     }
     // 3.
-    auto *x = (t_patcherview *)object_alloc(s_class);
+    auto *x = (t_patcherview *)object_alloc(s_patcherview_class);
     if (!x)
         return nullptr;
     object_register(csym_nobox, symbol_unique(), x);
@@ -215,7 +215,7 @@ PLIX_EXTERN_C_BEGIN
 void patcherview_initclass(void)
 {
     assert(systhread_ismainthread());
-    if (s_class)
+    if (s_patcherview_class)
         return;
     plixclass *c = class_new("patcherview", PLIX_METHOD(patcherview_new), PLIX_METHOD(patcherview_free),
                              (long)sizeof(t_patcherview), nullptr, A_GIMME, 0);
@@ -224,12 +224,12 @@ void patcherview_initclass(void)
     classtable_addmessages(c, k_patcherview_messages, k_patcherview_messages_count, 0);
     patcherview_registercommands(c);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_patcherview_class = c;
 }
 
 plixclass *patcherview_class(void)
 {
-    return s_class;
+    return s_patcherview_class;
 }
 
 t_atom_long patcherview_instances(void)

@@ -50,10 +50,7 @@ bool in_rect(long argc, atom *argv, t_rect &r)
     return true;
 }
 
-symbol *attr_name(void *attr)
-{
-    return attr && zgetfn((object *)attr, csym_getname) ? (symbol *)object_method(attr, csym_getname) : nullptr;
-}
+using patcherview_private::attr_name;
 
 /* The owner's value of an attribute of that name, when the owner has one: 1 when it answered. */
 bool owner_value(t_patcherview *x, symbol *name, long *argc, atom **argv)

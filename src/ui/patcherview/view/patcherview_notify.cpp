@@ -48,10 +48,7 @@ void touch(t_patcherview *x, symbol *attrname)
         object_notify(x, csym_attr_modified, attr);
 }
 
-symbol *attr_name(void *attr)
-{
-    return attr && zgetfn((object *)attr, csym_getname) ? (symbol *)object_method(attr, csym_getname) : nullptr;
-}
+using patcherview_private::attr_name;
 
 /* Sets a char attribute of the view to the patcher's value of the same name. */
 void follow_patcher(t_patcherview *x, symbol *name)

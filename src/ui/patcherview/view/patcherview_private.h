@@ -7,6 +7,11 @@
 
 #include "ui/patcherview/view/patcherview.h"
 
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "patcher/patcher_editing.h"
+
 PLIX_EXTERN_C_BEGIN
 
 /* Posts "<message>: not available yet" as the view's error. */
@@ -172,5 +177,21 @@ void patcherview_seteditboxcaretposition(t_patcherview *x, symbol *s, long argc,
 void *patcherview_reference(t_patcherview *x);
 
 PLIX_EXTERN_C_END
+
+namespace patcherview_private {
+
+/* The editing controller of the view's patcher, or null for no view or no patcher. */
+inline t_jpatchercontroller *controller_of(t_patcherview *x)
+{
+    return x && x->v_patcher ? reinterpret_cast<t_jpatchercontroller *>(x->v_patcher->p_controller) : nullptr;
+}
+
+/* The name of an attribute object, or null when it is none or cannot tell. */
+inline symbol *attr_name(void *attr)
+{
+    return attr && zgetfn((object *)attr, csym_getname) ? (symbol *)object_method(attr, csym_getname) : nullptr;
+}
+
+} // namespace patcherview_private
 
 #endif

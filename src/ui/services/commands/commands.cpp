@@ -62,6 +62,7 @@ void commands_init()
 
 } // namespace plix_interface
 
+using plix_interface::orempty;
 using plix_interface::state;
 
 namespace {
@@ -74,11 +75,6 @@ t_linklist *new_reflist()
     if (l)
         linklist_flags(l, OBJ_FLAG_REF); // the lists hold menus, never own them
     return l;
-}
-
-symbol *orempty(symbol *s)
-{
-    return s ? s : csym_emptyname;
 }
 
 // The object that receives a command chosen for window (null: none).

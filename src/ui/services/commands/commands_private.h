@@ -10,6 +10,8 @@
 
 #include "ui/services/commands/commands.h"
 
+#include "kernel/symbols/commonsyms.h"
+
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -48,6 +50,12 @@ struct State {
 };
 
 State &state();
+
+// A record's text field never holds null: a missing text is the empty symbol.
+inline symbol *orempty(symbol *s)
+{
+    return s ? s : csym_emptyname;
+}
 
 // Makes the classes of the command and menu records and of the system menus, once (later calls do nothing);
 // every maker of such a record calls it first. The interface's jmenu_init calls it before making the classes

@@ -28,6 +28,7 @@
 #include <string>
 
 using plix_interface::item_at;
+using plix_interface::orempty;
 using plix_interface::item_count;
 using plix_interface::state;
 using plix_interface::sys_entry;
@@ -35,7 +36,7 @@ using plix_interface::sys_entry;
 namespace {
 
 // Menus may (wrongly) be nested inside themselves; refreshing follows submenus no deeper than this.
-constexpr int maxDepth = 64;
+constexpr int maxRefreshDepth = 64;
 int s_updateDepth = 0;
 
 jmenu_popupfn s_popupfn = nullptr;
@@ -43,11 +44,6 @@ jmenu_popupfn s_popupfn = nullptr;
 long default_popup(t_jm *sysmenu, long first, long second, long)
 {
     return jm_popup(sysmenu, nullptr, first, second, 1);
-}
-
-symbol *orempty(symbol *s)
-{
-    return s ? s : csym_emptyname;
 }
 
 t_jmenuitem *new_item(long kind, t_jcommand *c)
@@ -625,7 +621,7 @@ void jmenu_reindexitems(t_jmenu *m)
 void jmenu_update(t_jmenu *m, object *target)
 {
     auto &st = state();
-    if (!m || st.inhibit || s_updateDepth > maxDepth)
+    if (!m || st.inhibit || s_updateDepth > maxRefreshDepth)
         return;
     object *asked = st.popupTarget ? st.popupTarget : target;
     s_updateDepth++;

@@ -9,7 +9,7 @@
 
 namespace {
 
-void assertMessageThread()
+void assertMessageThreadIfRunning()
 {
     jassert(juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
             juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread());
@@ -31,7 +31,7 @@ int PlixLookAndFeel::getTabButtonBestWidth(juce::TabBarButton &button, int tabDe
 
 void PlixLookAndFeel::drawTabButton(juce::TabBarButton &button, juce::Graphics &g, bool isMouseOver, bool isMouseDown)
 {
-    assertMessageThread();
+    assertMessageThreadIfRunning();
     juce::Path shape;
     createTabButtonShape(button, shape, isMouseOver, isMouseDown);
     fillTabButtonShape(button, g, shape, isMouseOver, isMouseDown);
@@ -96,7 +96,7 @@ void PlixLookAndFeel::drawScrollbar(juce::Graphics &g, juce::ScrollBar &bar, int
                                     bool isScrollbarVertical, int thumbStart, int thumbSize, bool isMouseOver,
                                     bool isMouseDown)
 {
-    assertMessageThread();
+    assertMessageThreadIfRunning();
     const bool fading = bar.fadesOut();
     const float t = fading ? 7.0f : 8.0f, i = fading ? 2.0f : 4.0f;
     if (thumbSize <= 0)
@@ -124,7 +124,7 @@ void PlixLookAndFeel::drawScrollbar(juce::Graphics &g, juce::ScrollBar &bar, int
 
 void PlixLookAndFeel::drawTableHeaderBackground(juce::Graphics &g, juce::TableHeaderComponent &header)
 {
-    assertMessageThread();
+    assertMessageThreadIfRunning();
     const int width = header.getWidth(), height = header.getHeight();
     g.fillAll(interfaceColour("toolbar_background_active"));
     g.setColour(juce::Colours::white.withAlpha(0.2f));
@@ -163,7 +163,7 @@ void PlixLookAndFeel::paintRowItem(juce::Graphics &g, int width, int height, boo
                                    const juce::Image &icon, const juce::Image *icon2, const juce::String &text,
                                    const juce::String &secondaryText, bool dash)
 {
-    assertMessageThread();
+    assertMessageThreadIfRunning();
     g.fillRect(0, 0, width, height);  // in the colour the caller set
     g.setColour(interfaceColour("plixwindow_posttext"));
     if (icon.isValid())
@@ -189,7 +189,7 @@ void PlixLookAndFeel::paintSectionHeader(juce::Graphics &g, int width, int heigh
                                          const juce::String &title, bool hasTriangle, bool open,
                                          const juce::Font &font, const juce::String &extraText, bool bottomLine)
 {
-    assertMessageThread();
+    assertMessageThreadIfRunning();
     fillHeaderBackground(g, width, height, selected, bottomLine);
     const juce::Colour c = interfaceColour(selected ? "toolbar_enabled_off" : "toolbar_disabled_active");
     if (hasTriangle)

@@ -26,7 +26,7 @@ namespace {
 juce::Array<PlixMenuModel *> s_live;
 
 // Menus nest through submenus that callers may (wrongly) make circular; deeper than this is not followed.
-constexpr int maxDepth = 64;
+constexpr int maxVisitDepth = 64;
 
 constexpr int64_t variantMenuBarUpdate = 257;
 
@@ -34,9 +34,9 @@ void visit_entries(t_jm *menu, int depth, const std::function<bool(t_jm *)> &fn)
 {
     if (!menu || !menu->j_items)
         return;
-    if (depth > maxDepth) {
+    if (depth > maxVisitDepth) {
         error("menu \"%s\": submenus nested more than %d deep (a menu inside itself?) are left out",
-              menu->j_text ? menu->j_text->s_name : "", maxDepth);
+              menu->j_text ? menu->j_text->s_name : "", maxVisitDepth);
         return;
     }
     const long count = (long)linklist_getsize(menu->j_items);

@@ -76,16 +76,16 @@ void call_updatemenu(t_jm *menu)
 }
 
 // Menus nest through submenus that callers may (wrongly) make circular; deeper than this is not built.
-constexpr int maxDepth = 64;
+constexpr int maxBuildDepth = 64;
 
 juce::PopupMenu build(t_jm *menu, PlixMenuModel *model, long forPopup, std::map<int, long> *positions, int depth)
 {
     juce::PopupMenu result;
     if (!menu || !menu->j_items)
         return result;
-    if (depth > maxDepth) {
+    if (depth > maxBuildDepth) {
         error("menu \"%s\": submenus nested more than %d deep (a menu inside itself?) are left out",
-              menu->j_text ? menu->j_text->s_name : "", maxDepth);
+              menu->j_text ? menu->j_text->s_name : "", maxBuildDepth);
         return result;
     }
     const long count = (long)linklist_getsize(menu->j_items);

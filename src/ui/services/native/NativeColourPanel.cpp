@@ -12,7 +12,7 @@
 
 namespace {
 
-NativeColourPanel *s_panel = nullptr;
+NativeColourPanel *s_colourPanel = nullptr;
 
 juce::Colour colour_of(const double *rgba)
 {
@@ -72,15 +72,15 @@ struct NativeColourPanel::Editor : public juce::Component
 
 NativeColourPanel *NativeColourPanel::getIfMade()
 {
-    return s_panel;
+    return s_colourPanel;
 }
 
 NativeColourPanel &NativeColourPanel::init(void *r)
 {
-    if (!s_panel)
-        s_panel = new NativeColourPanel();
-    s_panel->receiver = r;
-    return *s_panel;
+    if (!s_colourPanel)
+        s_colourPanel = new NativeColourPanel();
+    s_colourPanel->receiver = r;
+    return *s_colourPanel;
 }
 
 NativeColourPanel::NativeColourPanel() : juce::DocumentWindow("Colours", juce::Colours::lightgrey, closeButton)
@@ -94,8 +94,8 @@ NativeColourPanel::NativeColourPanel() : juce::DocumentWindow("Colours", juce::C
 
 NativeColourPanel::~NativeColourPanel()
 {
-    if (s_panel == this)
-        s_panel = nullptr;
+    if (s_colourPanel == this)
+        s_colourPanel = nullptr;
 }
 
 void NativeColourPanel::show(juce::Colour c, bool showsAlpha)

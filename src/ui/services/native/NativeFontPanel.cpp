@@ -18,7 +18,7 @@
 
 namespace {
 
-NativeFontPanel *s_panel = nullptr;
+NativeFontPanel *s_fontPanel = nullptr;
 const char *const kSansFamily = "DejaVu Sans";
 
 } // namespace
@@ -46,14 +46,14 @@ struct NativeFontPanel::Content : public juce::Component
 
 NativeFontPanel &NativeFontPanel::get()
 {
-    if (!s_panel)
-        s_panel = new NativeFontPanel();
-    return *s_panel;
+    if (!s_fontPanel)
+        s_fontPanel = new NativeFontPanel();
+    return *s_fontPanel;
 }
 
 bool NativeFontPanel::exists()
 {
-    return s_panel != nullptr;
+    return s_fontPanel != nullptr;
 }
 
 bool NativeFontPanel::isInstalled(const juce::String &name)
@@ -94,8 +94,8 @@ NativeFontPanel::NativeFontPanel() : juce::DocumentWindow("Fonts", juce::Colours
 
 NativeFontPanel::~NativeFontPanel()
 {
-    if (s_panel == this)
-        s_panel = nullptr;
+    if (s_fontPanel == this)
+        s_fontPanel = nullptr;
 }
 
 juce::ListBox &NativeFontPanel::getFamilyList()
@@ -158,8 +158,8 @@ void NativeFontPanel::fontChosen(const juce::String &name, double points)
         report();
         // The panel is process-wide: it is looked up again when the call runs, in case it has gone.
         juce::MessageManager::callAsync([] {
-            if (s_panel)
-                s_panel->showSelection();
+            if (s_fontPanel)
+                s_fontPanel->showSelection();
         });
         return;
     }
@@ -189,7 +189,7 @@ extern "C" {
 
 void native_panels_free(void)
 {
-    delete s_panel; // the destructor clears s_panel
+    delete s_fontPanel; // the destructor clears s_fontPanel
     delete NativeColourPanel::getIfMade();
 }
 

@@ -41,7 +41,7 @@ const char *const kBuild = "plix-linux";
 const char *const kLegal = "Plix is free to use, study and share. Made by its contributors, with the JUCE "
                            "library and the fonts of the DejaVu project.";
 
-plixclass *s_class = nullptr;
+plixclass *s_sysabout_class = nullptr;
 
 t_sysabout *s_instance = nullptr;
 
@@ -75,12 +75,12 @@ void sysabout_free(t_sysabout *x)
 
 void initclass()
 {
-    if (s_class)
+    if (s_sysabout_class)
         return;
-    s_class = class_new("sysabout", nullptr, PLIX_METHOD(sysabout_free), (long)sizeof(t_sysabout), nullptr, 0);
-    class_addmethod(s_class, PLIX_METHOD(sysabout_notify), "notify", A_CANT, 0);
-    class_addmethod(s_class, PLIX_METHOD(sysabout_updatecommand), "updatecommand", A_CANT, 0);
-    class_register(csym_nobox, s_class);
+    s_sysabout_class = class_new("sysabout", nullptr, PLIX_METHOD(sysabout_free), (long)sizeof(t_sysabout), nullptr, 0);
+    class_addmethod(s_sysabout_class, PLIX_METHOD(sysabout_notify), "notify", A_CANT, 0);
+    class_addmethod(s_sysabout_class, PLIX_METHOD(sysabout_updatecommand), "updatecommand", A_CANT, 0);
+    class_register(csym_nobox, s_sysabout_class);
 }
 
 void window_flag(object *p, const char *what, const char *flag)
@@ -190,7 +190,7 @@ t_sysabout *sysabout_show(long)
     assert(systhread_ismainthread());
     initclass();
     if (!s_instance) {
-        s_instance = (t_sysabout *)object_alloc(s_class);
+        s_instance = (t_sysabout *)object_alloc(s_sysabout_class);
         if (!s_instance)
             return nullptr;
     }

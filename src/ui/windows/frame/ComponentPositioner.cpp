@@ -9,9 +9,13 @@
 #include <cassert>
 
 ComponentPositioner::ComponentPositioner(juce::Component &a, juce::Component &p, int e, bool mo)
-    : anchor(&a), positioned(&p), edge(e), moveOnly(mo)
+    : edge(e), moveOnly(mo)
 {
     assert(onMessageThread());
+    // Assigned, not constructed from the pointer: the library's pointer-taking constructor names its
+    // parameter after the kernel's object type, which -Wshadow reports wherever both are in view.
+    anchor = &a;
+    positioned = &p;
     a.addComponentListener(this);
     updateBounds();
 }

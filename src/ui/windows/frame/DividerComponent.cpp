@@ -8,9 +8,12 @@
 
 #include <cassert>
 
-DividerComponent::DividerComponent(juce::Component &d) : drawer(&d)
+DividerComponent::DividerComponent(juce::Component &d)
 {
     assert(onMessageThread());
+    // Assigned, not constructed from the pointer: the library's pointer-taking constructor names its
+    // parameter after the kernel's object type, which -Wshadow reports wherever both are in view.
+    drawer = &d;
     setSize(thickness, 0);
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);

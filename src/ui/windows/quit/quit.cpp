@@ -17,6 +17,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/windows/alert/alert.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/windows_private.h"
 
 #include <cassert>
 
@@ -49,7 +50,7 @@ void remove_first(bool byarg, method fn, void *arg)
     }
 }
 
-object *app_object() { return csym_plix ? static_cast<object *>(csym_plix->s_thing) : nullptr; }
+using windows_private::app_object;
 
 void set_quitting(long v)
 {

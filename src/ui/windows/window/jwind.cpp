@@ -36,6 +36,7 @@
 #include "ui/services/menus/jm.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind_internal.h"
+#include "ui/windows/windows_private.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -51,7 +52,7 @@
 
 namespace {
 
-plixclass *s_class = nullptr;
+plixclass *s_jwind_class = nullptr;
 long s_untitled = 1;
 // Every live window object, front-most first. Only visible windows take part in the walks.
 std::vector<t_jwind *> s_order;
@@ -68,11 +69,7 @@ void check_invariants(const t_jwind *x)
 #endif
 }
 
-object *app_object()
-{
-    symbol *plix = csym_plix;
-    return plix ? static_cast<object *>(plix->s_thing) : nullptr;
-}
+using windows_private::app_object;
 
 object *app_activewindow()
 {
@@ -321,7 +318,7 @@ void *jwind_new_method(symbol *, long ac, atom *av)
     JW_ASSERT_MAIN();
     if (ac < 1 || !av || atom_gettype(av) != A_OBJ || !atom_getobj(av))
         return nullptr;
-    auto *x = static_cast<t_jwind *>(object_alloc(s_class));
+    auto *x = static_cast<t_jwind *>(object_alloc(s_jwind_class));
     if (!x)
         return nullptr;
     object *owner = static_cast<object *>(atom_getobj(av));
@@ -887,7 +884,7 @@ void m_savewindow(t_jwind *x, t_binbuf *b, symbol *s)
 void jwind_initclass(void)
 {
     JW_ASSERT_MAIN();
-    if (s_class)
+    if (s_jwind_class)
         return;
     plixclass *c = class_new("jwind", PLIX_METHOD(jwind_new_method), PLIX_METHOD(jwind_free_method),
                              (long)sizeof(t_jwind), nullptr, A_GIMME, 0);
@@ -896,7 +893,7 @@ void jwind_initclass(void)
     classtable_addattrs(c, k_jwind_attrs, k_jwind_attrs_count, 0, nullptr);
     classtable_addmessages(c, k_jwind_messages, k_jwind_messages_count, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_jwind_class = c;
 }
 
 t_jwind *jwind_new(object *owner)

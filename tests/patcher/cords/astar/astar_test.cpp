@@ -16,6 +16,8 @@
 #include "kernel/symbols/commonsyms.h"
 #include "patcher/cords/astar/astar.h"
 
+namespace astar_test {
+
 namespace {
 
 /* Searches whose subject is not the time limit get one no busy machine reaches. */
@@ -286,3 +288,5 @@ TEST_F(Astar, ASearchThatRunsOutOfBudgetAnswersNoPath)
 }
 
 } // namespace
+
+} // namespace astar_test

@@ -23,6 +23,7 @@
 
 #include <memory>
 
+namespace BoxComponent_tests {
 namespace {
 
 class BoxComponentTest : public ::testing::Test {
@@ -257,10 +258,6 @@ TEST_F(BoxComponentTest, ProgressBarLivesBetweenStartAndStop)
     EXPECT_EQ(c->getProgressBar(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
 // A text notice of the patcher, and whether a box showing a text repaints for it.
 struct TextNotice {
     const char *name;
@@ -271,8 +268,6 @@ const TextNotice kTextNotices[] = {
     {"textmargins", true}, {"readonly", false},   {"autoscroll", false}, {"wantsreturn", false},
     {"wantstab", false},   {"editonclick", false}, {"showcaption", false}, {"hidecaption", false},
 };
-
-} // namespace
 
 TEST_F(BoxComponentTest, TextNoticesRepaintOnlyTheBoxThatShowsText)
 {
@@ -310,3 +305,6 @@ TEST_F(BoxComponentTest, TextNoticesRepaintOnlyTheBoxThatShowsText)
         paintAll();
     }
 }
+
+} // namespace
+} // namespace BoxComponent_tests

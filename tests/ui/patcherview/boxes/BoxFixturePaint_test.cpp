@@ -26,6 +26,7 @@
 
 #include <string>
 
+namespace BoxFixturePaint_tests {
 namespace {
 
 class BoxFixturePaint : public ::testing::Test {
@@ -234,3 +235,4 @@ TEST_F(BoxFixturePaint, APaintedPatcherSavesWhatItSavedBeforeWithoutColourKeys)
 }
 
 } // namespace
+} // namespace BoxFixturePaint_tests

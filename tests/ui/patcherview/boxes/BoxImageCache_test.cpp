@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+namespace BoxImageCache_tests {
 namespace {
 
 TEST(BoxImageCacheBounds, HoldEveryPixelWithAlphaWithinTheSearchedArea)
@@ -154,3 +155,4 @@ TEST_F(BoxImageCacheTest, BufferingFollowsTheBoxAndTheZoom)
 }
 
 } // namespace
+} // namespace BoxImageCache_tests

@@ -16,15 +16,16 @@
 #include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/testbox_helper.h"
+#include "ui/colours_near.h"
 
 #include <cstdlib>
 
-static plixclass *s_class;
+static plixclass *s_uitestbox_class;
 
 static void *uitestbox_new_imp(symbol *, long argc, atom *argv)
 {
     t_dictionary *d = argc >= 2 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
-    auto *x = (t_uitestbox *)object_alloc(s_class);
+    auto *x = (t_uitestbox *)object_alloc(s_uitestbox_class);
     if (!x)
         return nullptr;
     t_atom_long flags = 0, n = 1, m = 0;
@@ -83,13 +84,13 @@ t_jpatcher *uitest_patcher_new(void)
 t_uitestbox *uitestbox_new(t_jpatcher *p, double x, double y, double w, double h, long inlets, long outlets,
                            long flags)
 {
-    if (!s_class) {
-        s_class = class_new("uitestbox", PLIX_METHOD(uitestbox_new_imp), PLIX_METHOD(uitestbox_free),
+    if (!s_uitestbox_class) {
+        s_uitestbox_class = class_new("uitestbox", PLIX_METHOD(uitestbox_new_imp), PLIX_METHOD(uitestbox_free),
                             (long)sizeof(t_uitestbox), nullptr, A_GIMME, 0);
-        jbox_initclass(s_class, JBOX_COLOR);
-        class_addmethod(s_class, PLIX_METHOD(uitestbox_paint), "paint", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(uitestbox_int), "int", A_LONG, 0);
-        class_register(gensym("box"), s_class);
+        jbox_initclass(s_uitestbox_class, JBOX_COLOR);
+        class_addmethod(s_uitestbox_class, PLIX_METHOD(uitestbox_paint), "paint", A_CANT, 0);
+        class_addmethod(s_uitestbox_class, PLIX_METHOD(uitestbox_int), "int", A_LONG, 0);
+        class_register(gensym("box"), s_uitestbox_class);
     }
     return (t_uitestbox *)testbox_make(p, "uitestbox", x, y, w, h,
                                        {{"test_inlets", inlets}, {"test_outlets", outlets}, {"test_boxflags", flags}});
@@ -108,7 +109,5 @@ t_jpatchline *uitest_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i
 
 bool uitest_near(const juce::Image &img, int x, int y, juce::Colour c, int tolerance)
 {
-    juce::Colour p = img.getPixelAt(x, y);
-    return std::abs(p.getRed() - c.getRed()) <= tolerance && std::abs(p.getGreen() - c.getGreen()) <= tolerance &&
-           std::abs(p.getBlue() - c.getBlue()) <= tolerance && std::abs(p.getAlpha() - c.getAlpha()) <= tolerance;
+    return colours_near(img.getPixelAt(x, y), c, tolerance);
 }

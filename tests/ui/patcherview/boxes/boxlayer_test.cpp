@@ -18,6 +18,7 @@
 
 #include <memory>
 
+namespace boxlayer_tests {
 namespace {
 
 class BoxLayerTest : public ::testing::Test {
@@ -179,4 +180,5 @@ TEST_F(BoxLayerTest, MissingPiecesAreRefused)
     EXPECT_EQ(jbox_paint_layer(&box->b, v, n, 0, 0), -1);
 }
 
-}  // namespace
+} // namespace
+} // namespace boxlayer_tests

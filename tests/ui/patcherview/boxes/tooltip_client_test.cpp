@@ -7,9 +7,10 @@
 #include <memory>
 #include <optional>
 
-namespace gh = plix_gui_harness;
-
+namespace tooltip_client_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 constexpr int kWindowDelay = 5000;
 
@@ -102,3 +103,4 @@ TEST_F(GuiTooltipClients, AClientMayPlaceItsTip)
 }
 
 } // namespace
+} // namespace tooltip_client_tests

@@ -13,9 +13,10 @@
 
 #include <memory>
 
-namespace gh = plix_gui_harness;
-
+namespace canvas_window_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 using canvas_fakes::Box;
 using canvas_fakes::Host;
@@ -154,3 +155,4 @@ TEST_F(GuiPatcherCanvas, BoundsUpdateRequestsAreServedOnTheMessageThread)
 }
 
 } // namespace
+} // namespace canvas_window_tests

@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 
+namespace patcher_component_tests {
 namespace {
 
 using canvas_fakes::Box;
@@ -535,10 +536,6 @@ TEST_F(Canvas, TheBoxSnapMarginPreferenceNeverGoesNegative)
     sysmem_freeptr(av);
 }
 
-} // namespace
-
-namespace {
-
 struct ScrollLook : juce::LookAndFeel_V4 {
     int fadeTime = 0;
     int getScrollbarFadeOutTime() override { return fadeTime; }
@@ -624,10 +621,6 @@ TEST_F(Canvas, ScreenAndCanvasPointsMapBothWays)
     EXPECT_DOUBLE_EQ(x, 30.5);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(Canvas, AViewOfNoSizeZoomsToFiniteFactors)
 {
     auto *b = addBox({100, 100, 20, 20});
@@ -645,10 +638,6 @@ TEST_F(Canvas, AViewOfNoSizeZoomsToFiniteFactors)
     }
     EXPECT_FALSE(canvas->ZoomTo(std::numeric_limits<double>::infinity(), true, {0, 0}));
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(Canvas, FreeingCachedImagesRenewsTheBuffersOfBufferedBoxesOnly)
 {
@@ -690,3 +679,4 @@ TEST_F(Canvas, ScrollingToNoPointDoesNothing)
 }
 
 } // namespace
+} // namespace patcher_component_tests

@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+namespace AutoCompletion_tests {
 namespace {
 
 using K = juce::KeyPress;
@@ -452,3 +453,4 @@ TEST_F(GuiCompletion, TheKindsOfNamesHaveDrawingsOfTheirOwnAndBadDrawingsAreRefu
 }
 
 } // namespace
+} // namespace AutoCompletion_tests

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace CompletionOrder_tests {
 namespace {
 
 using Names = std::vector<std::string>;
@@ -121,3 +122,4 @@ TEST(CompletionOrder, TheShippedWinnersAreClassesTheSystemMakes)
 }
 
 } // namespace
+} // namespace CompletionOrder_tests

@@ -5,6 +5,7 @@
 
 #include "ui/patcherview/connect/ConnectTargetRules.h"
 
+namespace ConnectTargetRules_tests {
 namespace {
 
 TEST(ConnectTargetRules, TheFixedBoxThenAPortEveryCordReachesTakesTheHover)
@@ -52,3 +53,4 @@ TEST(ConnectTargetRules, TheConeOpensAheadOfThePointerFromBehindIt)
 }
 
 } // namespace
+} // namespace ConnectTargetRules_tests

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+namespace PatcherConnector_tests {
 namespace {
 
 using L = PatcherComponentListener;
@@ -574,3 +575,4 @@ TEST_F(Reconnect, CordsSharingTheDraggedEndMoveTogetherSpreadByTheTargetsInletSp
 }
 
 } // namespace
+} // namespace PatcherConnector_tests

@@ -8,9 +8,10 @@
 #include "ui/patcherview/content/FakeContentCanvas.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 
-namespace gh = plix_gui_harness;
-
+namespace GuiPatcherContentFocus_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 struct Box : juce::Component {
     void paint(juce::Graphics &g) override { g.fillAll(hasKeyboardFocus(false) ? juce::Colours::red : juce::Colours::grey); }
@@ -99,4 +100,5 @@ TEST_F(GuiPatcherContentFocus, TabFollowsFocusNamesInALockedView)
     EXPECT_TRUE(w.content.hasKeyboardFocus(false));
 }
 
-}  // namespace
+} // namespace
+} // namespace GuiPatcherContentFocus_tests

@@ -9,18 +9,16 @@
 #include "ui/patcherview/content/FakeContentCanvas.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/content/PatcherKeyboardFocusTraverser.h"
+#include "ui/colours_near.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
+namespace PatcherContentComponent_tests {
 namespace {
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
+bool near(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
 
 const juce::Colour kEditing = juce::Colour(0xffe0e8f0);
 
@@ -336,4 +334,5 @@ TEST(PatcherContent, FocusFollowsBoxFocusNamesInALockedView)
     EXPECT_EQ(traverser->getDefaultComponent(&f.content), nullptr);
 }
 
-}  // namespace
+} // namespace
+} // namespace PatcherContentComponent_tests

@@ -10,6 +10,7 @@
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/content/PatcherContentModelReader.h"
 
+namespace PatcherContentModelReader_tests {
 namespace {
 
 TEST(PatcherContentModelReader, ReadsThePatchersAttributes)
@@ -51,4 +52,5 @@ TEST(PatcherContentModelReader, ReadsThePatchersAttributes)
     object_free(p);
 }
 
-}  // namespace
+} // namespace
+} // namespace PatcherContentModelReader_tests

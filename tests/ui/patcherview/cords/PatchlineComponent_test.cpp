@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+namespace PatchlineComponent_tests {
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -321,3 +322,4 @@ TEST_F(Patchline, HoveredCordCastsAShadow)
 }
 
 } // namespace
+} // namespace PatchlineComponent_tests

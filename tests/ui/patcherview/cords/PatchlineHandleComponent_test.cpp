@@ -15,6 +15,7 @@
 
 #include <memory>
 
+namespace PatchlineHandleComponent_tests {
 namespace {
 
 using cords_fakes::Model;
@@ -216,3 +217,4 @@ TEST_F(Handle, PaintsFaintGreenAtTheOutletRedAtTheInletAndOpaqueWhileHovered)
 }
 
 } // namespace
+} // namespace PatchlineHandleComponent_tests

@@ -13,6 +13,7 @@
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 #include "../../../patcher/patcher_helper.h"
 
+namespace PatchlineObjectModel_tests {
 namespace {
 
 /* A stand-in for a cord whose hit test always fails. */
@@ -104,3 +105,4 @@ TEST_F(RealCord, HitTestsAnswerTheCordsSegmentAndOneItCannotAnswerIsNoHit)
 }
 
 } // namespace
+} // namespace PatchlineObjectModel_tests

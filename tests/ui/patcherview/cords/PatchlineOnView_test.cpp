@@ -20,6 +20,7 @@
 
 #include <memory>
 
+namespace PatchlineOnView_tests {
 namespace {
 
 using L = PatcherComponentListener;
@@ -108,3 +109,4 @@ TEST_F(PatchlineOnView, InspectorButtonSitsOnTheVisibleLeftEdgeOfARealBox)
 }
 
 } // namespace
+} // namespace PatchlineOnView_tests

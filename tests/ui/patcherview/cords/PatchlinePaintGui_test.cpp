@@ -20,6 +20,7 @@
 
 #include <memory>
 
+namespace PatchlinePaintGui_tests {
 namespace {
 
 class GuiPatchlinePaint : public ::testing::Test {
@@ -140,3 +141,4 @@ TEST_F(GuiPatchlinePaint, ASelectedSignalCordShowsItsSelectionBandWhole)
 }
 
 } // namespace
+} // namespace PatchlinePaintGui_tests

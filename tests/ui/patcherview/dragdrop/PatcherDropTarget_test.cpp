@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+namespace PatcherDropTarget_tests {
 namespace {
 
 struct readbox {
@@ -442,8 +443,6 @@ TEST_F(DropOnCanvas, AViewThatTypesNothingGivesTheNameAsTheBoxText)
     EXPECT_EQ(saved((t_jbox *)linklist_getindex(patcher->p_boxes, 0), "text"), "print");
 }
 
-} // namespace
-
 // A list of file URIs whose escapes spell bytes that are not UTF-8: that path names no file and is left out,
 // the others are dragged (the GUI library's string conversion read past the end of such bytes).
 TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
@@ -456,3 +455,6 @@ TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
     EXPECT_NE(std::string(jdrag_getitemstring(d, 0, 0)).find("good.txt"), std::string::npos);
     object_free(d);
 }
+
+} // namespace
+} // namespace PatcherDropTarget_tests

@@ -9,6 +9,7 @@
 #include "patcher/patcher_editing.h"
 #include "editmenufixture_helper.h"
 
+namespace EditMenuGui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -133,3 +134,4 @@ TEST_F(GuiEditMenu, ShiftDeleteTypedOnALoneBoxJoinsItsCordsAroundIt)
 }
 
 } // namespace
+} // namespace EditMenuGui_tests

@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+namespace EditMenu_tests {
 namespace {
 
 using M = juce::ModifierKeys;
@@ -377,3 +378,4 @@ TEST_F(EditMenuTest, OneCanvasOfAWindowEditsAtATimeTheEmbeddedOneIncluded)
 }
 
 } // namespace
+} // namespace EditMenu_tests

@@ -30,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+namespace BoxGroupOutline_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -272,3 +273,4 @@ TEST_F(GuiBoxGroups, RealClicksSelectTheGroupAndADoubleClickSelectsOneMemberAlon
 }
 
 } // namespace
+} // namespace BoxGroupOutline_tests

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+namespace BoxSizingComponent_tests {
 namespace {
 
 using Modes = std::vector<std::pair<int, int>>;   // (sizing mode, position mode) per handle, in order
@@ -357,3 +358,4 @@ TEST_F(Handles, PaintedWhiteWithADarkerEdgeThatIsOpaqueInPresentation)
 }
 
 } // namespace
+} // namespace BoxSizingComponent_tests

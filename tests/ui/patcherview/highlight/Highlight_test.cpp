@@ -16,6 +16,7 @@
 
 #include <memory>
 
+namespace Highlight_tests {
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -210,3 +211,4 @@ TEST_F(Highlight, HoveringSomethingElseThanACordMarksNothing)
 }
 
 } // namespace
+} // namespace Highlight_tests

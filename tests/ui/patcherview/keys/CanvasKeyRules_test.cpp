@@ -5,6 +5,7 @@
 
 #include "ui/patcherview/keys/CanvasKeyRules.h"
 
+namespace CanvasKeyRules_tests {
 namespace {
 
 using A = CanvasKeyAction;
@@ -84,3 +85,4 @@ TEST(CanvasKeyRules, AnEditingKeyThatDidNothingMayRunASingleKeyCommand)
 }
 
 } // namespace
+} // namespace CanvasKeyRules_tests

@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+namespace CanvasKeys_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -790,3 +791,4 @@ TEST_F(GuiCanvasKeys, EditCommandsGoToAFocusedBoxThatHandlesThemAndNotToTheContr
 }
 
 } // namespace
+} // namespace CanvasKeys_tests

@@ -20,14 +20,14 @@
 
 namespace {
 
-plixclass *s_class;
+plixclass *s_keystestbox_class;
 
 void logs(const std::string &s) { keystest_log().push_back(s); }
 
 void *ktb_new(symbol *, long argc, atom *argv)
 {
     t_dictionary *d = argc >= 2 ? (t_dictionary *)object_dictionaryarg(argc - 1, argv + 1) : nullptr;
-    auto *x = (t_keystestbox *)object_alloc(s_class);
+    auto *x = (t_keystestbox *)object_alloc(s_keystestbox_class);
     if (!x)
         return nullptr;
     if (jbox_new(&x->b, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
@@ -66,6 +66,7 @@ EDIT_LOGGER(bcut)
 EDIT_LOGGER(bcopy)
 EDIT_LOGGER(bpaste)
 EDIT_LOGGER(bclear)
+#undef EDIT_LOGGER
 
 long ktb_continuous(t_keystestbox *x) { return x->continuousfocus; }
 
@@ -87,18 +88,18 @@ std::vector<std::string> &keystest_log()
 
 t_keystestbox *keystestbox_new(t_jpatcher *p, double x, double y, long inlets, long outlets)
 {
-    if (!s_class) {
-        s_class = class_new("keystestbox", PLIX_METHOD(ktb_new), PLIX_METHOD(ktb_free), (long)sizeof(t_keystestbox),
+    if (!s_keystestbox_class) {
+        s_keystestbox_class = class_new("keystestbox", PLIX_METHOD(ktb_new), PLIX_METHOD(ktb_free), (long)sizeof(t_keystestbox),
                             nullptr, A_GIMME, 0);
-        jbox_initclass(s_class, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_bcut), "bcut", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_bcopy), "bcopy", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_bpaste), "bpaste", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_bclear), "bclear", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_continuous), "unlockedinteraction_continuousfocus", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_key), "key", A_CANT, 0);
-        class_addmethod(s_class, PLIX_METHOD(ktb_int), "int", A_LONG, 0);
-        class_register(gensym("box"), s_class);
+        jbox_initclass(s_keystestbox_class, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_bcut), "bcut", A_CANT, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_bcopy), "bcopy", A_CANT, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_bpaste), "bpaste", A_CANT, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_bclear), "bclear", A_CANT, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_continuous), "unlockedinteraction_continuousfocus", A_CANT, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_key), "key", A_CANT, 0);
+        class_addmethod(s_keystestbox_class, PLIX_METHOD(ktb_int), "int", A_LONG, 0);
+        class_register(gensym("box"), s_keystestbox_class);
     }
     return (t_keystestbox *)testbox_make(p, "keystestbox", x, y, 60, 22,
                                          {{"test_inlets", inlets}, {"test_outlets", outlets}});

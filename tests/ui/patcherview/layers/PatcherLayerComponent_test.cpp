@@ -6,12 +6,14 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/colours_near.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
 
+namespace PatcherLayerComponent_tests {
 namespace {
 
 constexpr int kWorld = 65536;
@@ -72,11 +74,7 @@ struct Scene {
     std::vector<std::unique_ptr<Shape>> shapes;
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 8)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
+bool near(juce::Colour a, juce::Colour b, int tolerance = 8) { return colours_near(a, b, tolerance); }
 
 TEST(PatcherLayer, ImageCoversOnlyTheVisiblePartAtTheCappedScale)
 {
@@ -221,4 +219,5 @@ TEST(PatcherLayer, ABufferRemovedForASnapshotComesBackEmpty)
     EXPECT_TRUE(s.buffer().getImage().isNull());
 }
 
-}  // namespace
+} // namespace
+} // namespace PatcherLayerComponent_tests

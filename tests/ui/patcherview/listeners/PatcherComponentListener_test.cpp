@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace PatcherComponentListener_tests {
 namespace {
 
 using L = PatcherComponentListener;
@@ -156,4 +157,5 @@ TEST(PatcherListeners, AListenerOverridingNothingTakesEveryEvent)
     EXPECT_EQ(list.size(), 3);
 }
 
-}  // namespace
+} // namespace
+} // namespace PatcherComponentListener_tests

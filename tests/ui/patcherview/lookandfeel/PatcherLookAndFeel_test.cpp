@@ -6,6 +6,7 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 
+namespace PatcherLookAndFeel_tests {
 namespace {
 
 class ScopedScrollbarMode {
@@ -62,4 +63,5 @@ TEST(PatcherLookAndFeel, AChangedModeNarrowsPatcherBarsOnlyAtTheNextLayout)
     other.setLookAndFeel(nullptr);
 }
 
-}  // namespace
+} // namespace
+} // namespace PatcherLookAndFeel_tests

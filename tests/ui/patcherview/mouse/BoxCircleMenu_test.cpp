@@ -38,16 +38,10 @@
 #include <string>
 #include <vector>
 
+namespace BoxCircleMenu_tests {
 namespace {
 
 const std::filesystem::path s_root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-
-t_rect rectOf(t_jbox *b)
-{
-    t_rect r{};
-    jbox_get_patching_rect(b, &r);
-    return r;
-}
 
 struct Entry {
     std::string text;
@@ -134,7 +128,7 @@ protected:
     t_jbox *boxAt(double y)
     {
         for (long i = 0; i < boxes(); i++)
-            if (auto *box = (t_jbox *)linklist_getindex(patcher->p_boxes, i); rectOf(box).y == y)
+            if (auto *box = (t_jbox *)linklist_getindex(patcher->p_boxes, i); mousetest_rect(box).y == y)
                 return box;
         return nullptr;
     }
@@ -214,8 +208,8 @@ TEST_F(BoxCircleMenuTest, EachEntryActsOnTheBoxItWasOpenedFor)
         if (std::string(c.entry) == "Duplicate") {
             // The copy lands at the controller's own offset from the box.
             auto *copy = (t_jbox *)linklist_getindex(patcher->p_boxes, 2);
-            EXPECT_EQ(rectOf(copy).x, rectOf(b).x + 15);
-            EXPECT_EQ(rectOf(copy).y, rectOf(b).y + 15);
+            EXPECT_EQ(mousetest_rect(copy).x, mousetest_rect(b).x + 15);
+            EXPECT_EQ(mousetest_rect(copy).y, mousetest_rect(b).y + 15);
         }
         if (c.undoable) {
             ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
@@ -240,11 +234,11 @@ TEST_F(BoxCircleMenuTest, AnAltDragOnARealViewLeavesTheBoxAndMovesACopyInOneUndo
     c.mouseDrag(mousetest_event(&c, to, alt, from, 1, true));
     c.mouseUp(mousetest_event(&c, to, M(M::altModifier), from, 1, true));
     ASSERT_EQ(boxes(), 3);
-    EXPECT_EQ(rectOf(b).x, 10);
-    EXPECT_EQ(rectOf(b).y, 80);
+    EXPECT_EQ(mousetest_rect(b).x, 10);
+    EXPECT_EQ(mousetest_rect(b).y, 80);
     auto *copy = (t_jbox *)linklist_getindex(patcher->p_boxes, 2);
-    EXPECT_EQ(rectOf(copy).x, 40);
-    EXPECT_EQ(rectOf(copy).y, 110);
+    EXPECT_EQ(mousetest_rect(copy).x, 40);
+    EXPECT_EQ(mousetest_rect(copy).y, 110);
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     EXPECT_EQ(boxes(), 2);
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
@@ -259,7 +253,7 @@ TEST_F(BoxCircleMenuTest, CopyFillsWhatPasteTakes)
     ASSERT_EQ(boxes(), 3);
     auto *pasted = (t_jbox *)linklist_getindex(patcher->p_boxes, 2);
     EXPECT_EQ(object_classname(jbox_get_object((object *)pasted)), gensym("mousetestbox"));
-    EXPECT_EQ(rectOf(pasted).height, 30);
+    EXPECT_EQ(mousetest_rect(pasted).height, 30);
 }
 
 TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosingOneIsNotAvailableYet)
@@ -293,3 +287,4 @@ TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosi
 }
 
 } // namespace
+} // namespace BoxCircleMenu_tests

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace BoxInletMessages_tests {
 namespace {
 
 struct target {
@@ -109,3 +110,4 @@ TEST(BoxInletMessages, EachInletListsWhatItsReceiverTakes)
 }
 
 } // namespace
+} // namespace BoxInletMessages_tests

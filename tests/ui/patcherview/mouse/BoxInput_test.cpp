@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+namespace BoxInput_tests {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -509,10 +510,6 @@ TEST_F(BoxInputTest, DraggingTheOpenRectanglesRightEdgeNeverMakesItNarrowerThanF
                  "Change Initial Window Position");
 }
 
-} // namespace
-
-namespace {
-
 // The whole gesture through the box component the press landed on (it keeps the drag and the release, as a
 // real pointer does): the press on the outlet starts a cord, the release over the inlet makes it.
 TEST_F(BoxInputTest, DraggingFromAnOutletToAnInletMakesOneCordInOneUndoStep)
@@ -549,3 +546,4 @@ TEST_F(BoxInputTest, DraggingFromAnOutletToAnInletMakesOneCordInOneUndoStep)
 }
 
 } // namespace
+} // namespace BoxInput_tests

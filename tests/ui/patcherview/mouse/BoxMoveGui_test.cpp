@@ -28,16 +28,10 @@
 #include <memory>
 #include <vector>
 
+namespace BoxMoveGui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-t_rect rectOf(t_jbox *b)
-{
-    t_rect r{};
-    jbox_get_patching_rect(b, &r);
-    return r;
-}
 
 class GuiBoxMove : public ::testing::Test {
 protected:
@@ -104,16 +98,16 @@ TEST_F(GuiBoxMove, ARealDragMovesTheBoxByThePointersPathAndShiftLocksTheSmallerA
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "mods " << c.modifiers << " by " << c.dx << "," << c.dy);
         select(b);
-        const t_rect before = rectOf(b);
+        const t_rect before = mousetest_rect(b);
         const auto from = screen(before.x + 30, before.y + 15);
         gh::drag(from, from + juce::Point<int>(c.dx, c.dy), 8, c.modifiers);
         ASSERT_TRUE(gh::settle());
-        EXPECT_EQ(rectOf(b).x - before.x, c.wantX);
-        EXPECT_EQ(rectOf(b).y - before.y, c.wantY);
+        EXPECT_EQ(mousetest_rect(b).x - before.x, c.wantX);
+        EXPECT_EQ(mousetest_rect(b).y - before.y, c.wantY);
         EXPECT_FALSE(view->getCanvas().isGestureInProgress());
         ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-        EXPECT_EQ(rectOf(b).x, before.x);
-        EXPECT_EQ(rectOf(b).y, before.y);
+        EXPECT_EQ(mousetest_rect(b).x, before.x);
+        EXPECT_EQ(mousetest_rect(b).y, before.y);
         gh::moveTo(screen(400, 350)); // away, so the next press is not a double click
         ASSERT_TRUE(gh::settle());
     }
@@ -132,13 +126,13 @@ TEST_F(GuiBoxMove, ARealDragOfTheCornerHandleSizesTheBox)
     const auto from = gh::centreOf(*handle);
     gh::drag(from, from + juce::Point<int>(50, 25));
     ASSERT_TRUE(gh::settle());
-    EXPECT_EQ(rectOf(b).x, 100);
-    EXPECT_EQ(rectOf(b).y, 100);
-    EXPECT_EQ(rectOf(b).width, 110);
-    EXPECT_EQ(rectOf(b).height, 55);
+    EXPECT_EQ(mousetest_rect(b).x, 100);
+    EXPECT_EQ(mousetest_rect(b).y, 100);
+    EXPECT_EQ(mousetest_rect(b).width, 110);
+    EXPECT_EQ(mousetest_rect(b).height, 55);
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-    EXPECT_EQ(rectOf(b).width, 60);
-    EXPECT_EQ(rectOf(b).height, 30);
+    EXPECT_EQ(mousetest_rect(b).width, 60);
+    EXPECT_EQ(mousetest_rect(b).height, 30);
 }
 
 // Everything selected in a patcher bigger than the window: a box far out of view has no handles until the
@@ -181,8 +175,8 @@ TEST_F(GuiBoxMove, AfterSelectingAllABoxScrolledIntoViewHasHandlesThatARealDragU
     ASSERT_NE(handle, nullptr);
     gh::drag(gh::centreOf(*handle), gh::centreOf(*handle) + juce::Point<int>(40, 20));
     ASSERT_TRUE(gh::settle());
-    EXPECT_EQ(rectOf(far).width, 100);
-    EXPECT_EQ(rectOf(far).height, 50);
+    EXPECT_EQ(mousetest_rect(far).width, 100);
+    EXPECT_EQ(mousetest_rect(far).height, 50);
 }
 
 TEST_F(GuiBoxMove, ARealShiftDragDropsALoneBoxIntoACord)
@@ -211,7 +205,7 @@ TEST_F(GuiBoxMove, ARealShiftDragDropsALoneBoxIntoACord)
     EXPECT_TRUE(out0);
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     ASSERT_EQ(linklist_getsize(patcher->p_lines), 1);
-    EXPECT_EQ(rectOf(box).x, 300);
+    EXPECT_EQ(mousetest_rect(box).x, 300);
 }
 
 // The boxes whose in-place text edit began, in order (the editor itself is stood in for).
@@ -261,7 +255,7 @@ TEST_F(GuiBoxMove, ARealClickOnASelectedObjectBoxBeginsItsTextEditOnTheReleaseOn
         gh::buttonUp(1, c.modifiers);
         ASSERT_TRUE(gh::settle());
         EXPECT_EQ(g_begun, c.editing ? std::vector<BoxComponent *>{comp(b)} : std::vector<BoxComponent *>{});
-        EXPECT_EQ(rectOf(b).x, 40);   // a click moves nothing
+        EXPECT_EQ(mousetest_rect(b).x, 40);   // a click moves nothing
         gh::moveTo(screen(500, 350));
         ASSERT_TRUE(gh::settle());
     }
@@ -269,3 +263,4 @@ TEST_F(GuiBoxMove, ARealClickOnASelectedObjectBoxBeginsItsTextEditOnTheReleaseOn
 }
 
 } // namespace
+} // namespace BoxMoveGui_tests

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+namespace BoxMove_tests {
 namespace {
 
 using Log = std::vector<std::string>;
@@ -58,13 +59,6 @@ struct GestureLog : PatcherComponentListener {
     void sizedBox(PatcherComponent *) override { log->push_back("sized"); }
     void sizeBoxEnd(PatcherComponent *) override { log->push_back("size end"); }
 };
-
-t_rect rectOf(t_jbox *b)
-{
-    t_rect r{};
-    jbox_get_patching_rect(b, &r);
-    return r;
-}
 
 class BoxMoveTest : public ::testing::Test {
 protected:
@@ -151,10 +145,10 @@ TEST_F(BoxMoveTest, DraggingASelectedBoxMovesTheSelectionAsOneUndoStep)
     ASSERT_FALSE(jpatchercontroller_canundo(controller()));
     // Each step is measured from the press: the second step lands at +30, +20, not at the sum of both.
     drag(ca, at(20, 10), {at(30, 15), at(50, 30)});
-    EXPECT_EQ(rectOf(a).x, 80);
-    EXPECT_EQ(rectOf(a).y, 70);
-    EXPECT_EQ(rectOf(b).x, 180);
-    EXPECT_EQ(rectOf(b).y, 140);
+    EXPECT_EQ(mousetest_rect(a).x, 80);
+    EXPECT_EQ(mousetest_rect(a).y, 70);
+    EXPECT_EQ(mousetest_rect(b).x, 180);
+    EXPECT_EQ(mousetest_rect(b).y, 140);
     EXPECT_EQ(log, (Log{"move begin drag", "moved", "moved", "move end"}));
     EXPECT_FALSE(canvas().isGestureInProgress());
     EXPECT_FALSE(ca->getProperties().contains(PatcherComponent::PROP_START_X));
@@ -162,14 +156,14 @@ TEST_F(BoxMoveTest, DraggingASelectedBoxMovesTheSelectionAsOneUndoStep)
     EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "Move boxes");
 
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-    EXPECT_EQ(rectOf(a).x, 50);
-    EXPECT_EQ(rectOf(a).y, 50);
-    EXPECT_EQ(rectOf(b).x, 150);
-    EXPECT_EQ(rectOf(b).y, 120);
+    EXPECT_EQ(mousetest_rect(a).x, 50);
+    EXPECT_EQ(mousetest_rect(a).y, 50);
+    EXPECT_EQ(mousetest_rect(b).x, 150);
+    EXPECT_EQ(mousetest_rect(b).y, 120);
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
     ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
-    EXPECT_EQ(rectOf(a).x, 80);
-    EXPECT_EQ(rectOf(b).y, 140);
+    EXPECT_EQ(mousetest_rect(a).x, 80);
+    EXPECT_EQ(mousetest_rect(b).y, 140);
 }
 
 TEST_F(BoxMoveTest, ShiftLocksTheSmallerOffsetWhileItStaysUnderTen)
@@ -187,7 +181,7 @@ TEST_F(BoxMoveTest, ShiftLocksTheSmallerOffsetWhileItStaysUnderTen)
     show();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " mods " << c.mods.getRawFlags());
-        const t_rect before = rectOf(a);
+        const t_rect before = mousetest_rect(a);
         atom av;
         atom_setobj(&av, (object *)a);
         canvas().beginMoveBoxes(1, &av, "Move", false);
@@ -195,8 +189,8 @@ TEST_F(BoxMoveTest, ShiftLocksTheSmallerOffsetWhileItStaysUnderTen)
         canvas().moveBoxes(c.dx, c.dy);
         input.mods = M();
         canvas().endMoveBoxes();
-        EXPECT_EQ(rectOf(a).x - before.x, c.wantX);
-        EXPECT_EQ(rectOf(a).y - before.y, c.wantY);
+        EXPECT_EQ(mousetest_rect(a).x - before.x, c.wantX);
+        EXPECT_EQ(mousetest_rect(a).y - before.y, c.wantY);
     }
 }
 
@@ -296,18 +290,18 @@ TEST_F(BoxMoveTest, DraggingACornerHandleSizesByTheBoxsGrowFlagsInOneUndoStep)
         const long before =
             jpatchercontroller_canundo(controller()) ? jpatchercontroller_topserialnumber(controller()) : -1;
         drag(handle, p, {p + juce::Point<float>(20, 10), p + juce::Point<float>(40, 20)});
-        EXPECT_EQ(rectOf(a).x, 50);
-        EXPECT_EQ(rectOf(a).y, y);
-        EXPECT_EQ(rectOf(a).width, c.wantW);
-        EXPECT_EQ(rectOf(a).height, c.wantH);
+        EXPECT_EQ(mousetest_rect(a).x, 50);
+        EXPECT_EQ(mousetest_rect(a).y, y);
+        EXPECT_EQ(mousetest_rect(a).width, c.wantW);
+        EXPECT_EQ(mousetest_rect(a).height, c.wantH);
         EXPECT_FALSE(canvas().isGestureInProgress());
         EXPECT_TRUE(handle->isVisible()); // shown again after the gesture
         if (c.flags != JBOX_NOGROW) {
             EXPECT_NE(jpatchercontroller_topserialnumber(controller()), before);
             EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "sizebox");
             ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-            EXPECT_EQ(rectOf(a).width, 60);
-            EXPECT_EQ(rectOf(a).height, 30);
+            EXPECT_EQ(mousetest_rect(a).width, 60);
+            EXPECT_EQ(mousetest_rect(a).height, 30);
         }
         y += 80;
     }
@@ -325,8 +319,8 @@ TEST_F(BoxMoveTest, ABoxAtItsMinimumKeepsTheEdgeOppositeTheDraggedOne)
     canvas().beginSizeBoxes(1, &av, false, SizingMode::left);
     canvas().sizeBoxes(100, 0); // would make the box -40 wide
     canvas().endSizeBoxes();
-    EXPECT_EQ(rectOf(a).x + rectOf(a).width, 110);
-    EXPECT_EQ(rectOf(a).width, 10);
+    EXPECT_EQ(mousetest_rect(a).x + mousetest_rect(a).width, 110);
+    EXPECT_EQ(mousetest_rect(a).width, 10);
 
     // With Shift the right edge of a 100 x 50 box dragged to 200 wide makes it 100 high, 25 higher up.
     t_jbox *b = &mousetestbox_new(patcher, 200, 200, 100, 50, false, JBOX_GROWBOTH)->b;
@@ -336,9 +330,9 @@ TEST_F(BoxMoveTest, ABoxAtItsMinimumKeepsTheEdgeOppositeTheDraggedOne)
     canvas().sizeBoxes(100, 0);
     input.mods = M();
     canvas().endSizeBoxes();
-    EXPECT_EQ(rectOf(b).width, 200);
-    EXPECT_EQ(rectOf(b).height, 100);
-    EXPECT_EQ(rectOf(b).y, 175);
+    EXPECT_EQ(mousetest_rect(b).width, 200);
+    EXPECT_EQ(mousetest_rect(b).height, 100);
+    EXPECT_EQ(mousetest_rect(b).y, 175);
 }
 
 TEST_F(BoxMoveTest, MidpointsOfACordBetweenTwoMovedBoxesTravelAndUndoWithThem)
@@ -369,7 +363,7 @@ TEST_F(BoxMoveTest, MidpointsOfACordBetweenTwoMovedBoxesTravelAndUndoWithThem)
     EXPECT_EQ(ac->l_midpoints->xy[1], 150);
 
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-    EXPECT_EQ(rectOf(a).x, 50);
+    EXPECT_EQ(mousetest_rect(a).x, 50);
     EXPECT_EQ(ab->l_midpoints->xy[0], 100);
     EXPECT_EQ(ab->l_midpoints->xy[1], 150);
 }
@@ -455,7 +449,7 @@ TEST_F(BoxMoveTest, ALoneBoxShiftDraggedOntoACordIsInsertedIntoItInOneUndoStep)
     auto *back = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0);
     EXPECT_EQ(back->l_box1, src);
     EXPECT_EQ(back->l_box2, dst);
-    EXPECT_EQ(rectOf(box).x, 250);
+    EXPECT_EQ(mousetest_rect(box).x, 250);
 }
 
 TEST_F(BoxMoveTest, ShiftScalesTheFontOfAWidthOnlyTextBoxAndReleasingShiftRestoresIt)
@@ -470,12 +464,12 @@ TEST_F(BoxMoveTest, ShiftScalesTheFontOfAWidthOnlyTextBoxAndReleasingShiftRestor
     canvas().beginSizeBoxes(1, &av, false, SizingMode::bottomRight);
     input.mods = M(M::shiftModifier);
     canvas().sizeBoxes(60, 0); // twice as wide: the height and the font follow
-    EXPECT_GT(rectOf(a).height, 30);
-    EXPECT_NEAR(jbox_get_fontsize(a), font * rectOf(a).height / 30, 0.01);
+    EXPECT_GT(mousetest_rect(a).height, 30);
+    EXPECT_NEAR(jbox_get_fontsize(a), font * mousetest_rect(a).height / 30, 0.01);
     input.mods = M();
     canvas().sizeBoxes(60, 0); // Shift released: only the width changes, the font is back
     EXPECT_EQ(jbox_get_fontsize(a), font);
-    EXPECT_EQ(rectOf(a).height, 30);
+    EXPECT_EQ(mousetest_rect(a).height, 30);
     input.mods = M(M::shiftModifier);
     canvas().sizeBoxes(30, 0);
     const double scaled = jbox_get_fontsize(a);
@@ -484,7 +478,7 @@ TEST_F(BoxMoveTest, ShiftScalesTheFontOfAWidthOnlyTextBoxAndReleasingShiftRestor
     EXPECT_FALSE(comp(a)->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE));
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     EXPECT_EQ(jbox_get_fontsize(a), font);
-    EXPECT_EQ(rectOf(a).width, 60);
+    EXPECT_EQ(mousetest_rect(a).width, 60);
     ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
     EXPECT_EQ(jbox_get_fontsize(a), scaled);
 }
@@ -506,7 +500,7 @@ TEST_F(BoxMoveTest, BoxesMovedOutOfSightAreScrolledIntoViewAndOthersLeaveTheView
     canvas().moveBoxes(2000, 1500);
     canvas().endMoveBoxes();
     const auto after = canvas().getVisibleCanvasRect();
-    const t_rect r = rectOf(a);
+    const t_rect r = mousetest_rect(a);
     EXPECT_TRUE(after.contains(juce::Rectangle<double>(r.x, r.y, r.width, r.height))) << after.toString();
     PatcherComponent::s_scrollanimatetime = savedScroll;
 }
@@ -519,8 +513,8 @@ TEST_F(BoxMoveTest, AnAltDragNeverMovesTheOriginalsWhenNoCopiesCanBeMade)
     show();
     select({a});
     drag(comp(a), at(20, 10), {at(30, 20), at(60, 40)}, M(M::altModifier));
-    EXPECT_EQ(rectOf(a).x, 50);
-    EXPECT_EQ(rectOf(a).y, 50);
+    EXPECT_EQ(mousetest_rect(a).x, 50);
+    EXPECT_EQ(mousetest_rect(a).y, 50);
     EXPECT_FALSE(canvas().getGestureState().moving);
     EXPECT_FALSE(canvas().getGestureState().transactionOpen);
     EXPECT_FALSE(jpatchercontroller_canundo(controller()));
@@ -611,14 +605,14 @@ TEST_F(BoxMoveTest, AShiftDragTakesALoneBoxOutOfItsCordsAndMovesItInOneUndoStep)
         input.mods = c.mods;
         drag(comp(mid), at(30, 15), {at(130, 15), at(230, 15)}, c.mods);
         input.mods = M();
-        EXPECT_EQ(rectOf(mid).x, 250);
+        EXPECT_EQ(mousetest_rect(mid).x, 250);
         EXPECT_EQ(joins(src, dst), c.extracted);
         EXPECT_EQ(joins(src, mid), !c.extracted);
         EXPECT_EQ(joins(mid, dst), !c.extracted);
         EXPECT_EQ(linklist_getsize(patcher->p_lines), c.extracted ? 1 : 2);
         // One step takes back the move and, with it, the rejoining.
         ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-        EXPECT_EQ(rectOf(mid).x, 50);
+        EXPECT_EQ(mousetest_rect(mid).x, 50);
         EXPECT_TRUE(joins(src, mid));
         EXPECT_TRUE(joins(mid, dst));
         EXPECT_FALSE(joins(src, dst));
@@ -637,9 +631,10 @@ TEST_F(BoxMoveTest, ASizingHandleSizesUnderTheCommandKeyToo)
     ASSERT_NE(handle, nullptr);
     const juce::Point<float> p(4, 4);
     drag(handle, p, {p + juce::Point<float>(40, 20)}, M(M::commandModifier));
-    EXPECT_EQ(rectOf(a).width, 100);
-    EXPECT_EQ(rectOf(a).height, 50);
+    EXPECT_EQ(mousetest_rect(a).width, 100);
+    EXPECT_EQ(mousetest_rect(a).height, 50);
     EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "sizebox");
 }
 
 } // namespace
+} // namespace BoxMove_tests

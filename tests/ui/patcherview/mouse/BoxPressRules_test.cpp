@@ -7,6 +7,7 @@
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/mouse/BoxPressRules.h"
 
+namespace BoxPressRules_tests {
 namespace {
 
 constexpr int handle = 4;
@@ -235,3 +236,4 @@ TEST(BoxPressRules, TheMenuButtonShowsOnlyWhenEveryConditionHolds)
 }
 
 } // namespace
+} // namespace BoxPressRules_tests

@@ -5,6 +5,7 @@
 
 #include "ui/patcherview/mouse/CanvasPressRules.h"
 
+namespace CanvasPressRules_tests {
 namespace {
 
 using P = PendingCordPress;
@@ -212,3 +213,4 @@ TEST(CanvasPressRules, AReleaseOnNothingUpdatesTheHoverUnlessAMenuOpensOrNoConne
 }
 
 } // namespace
+} // namespace CanvasPressRules_tests

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+namespace GuiBoxContextMenu_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -209,3 +210,4 @@ TEST_F(GuiBoxContextMenu, EscapeChoosesNothingAndABoxWithoutItemsOpensNoMenu)
 }
 
 } // namespace
+} // namespace GuiBoxContextMenu_tests

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+namespace MouseGeometry_tests {
 namespace {
 
 TEST(CanvasMouseGeometry, OpenRectEdgesAreTakenWithinTwoUnits)
@@ -223,3 +224,4 @@ TEST_F(MouseHiderTest, APressOrADragShowsItAtOnce)
 }
 
 } // namespace
+} // namespace MouseGeometry_tests

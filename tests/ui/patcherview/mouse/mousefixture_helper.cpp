@@ -78,6 +78,7 @@ MOUSE_LOGGER(mousemove)
 MOUSE_LOGGER(mouseleave)
 MOUSE_LOGGER(mousedoubleclick)
 MOUSE_LOGGER(mousedragdelta)
+#undef MOUSE_LOGGER
 
 long mtb_wants(t_mousetestbox *x, object *, t_pt, long)
 {
@@ -97,6 +98,7 @@ long mtb_continuous(t_mousetestbox *x, object *, t_pt, long) { return x->continu
 POINTER_LOGGER(mt_mousedown)
 POINTER_LOGGER(mt_mousedrag)
 POINTER_LOGGER(mt_mouseup)
+#undef POINTER_LOGGER
 
 void mtb_screenrect(t_mousetestbox *, t_jbox *, object *) { logf("boxscreenrectchanged"); }
 void mtb_visibility(t_mousetestbox *, t_jbox *, object *, t_atom_long visible)
@@ -169,6 +171,7 @@ LISTENER_LOGGER(boxmouseup)
 LISTENER_LOGGER(boxmouseenter)
 LISTENER_LOGGER(boxmouseleave)
 LISTENER_LOGGER(boxmousemove)
+#undef LISTENER_LOGGER
 
 void *lst_new() { return object_alloc(s_listener); }
 
@@ -218,4 +221,11 @@ juce::MouseEvent mousetest_event(juce::Component *c, juce::Point<float> p, juce:
                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, c, c, now, downAt,
                             now, clicks, dragged);
+}
+
+t_rect mousetest_rect(t_jbox *b)
+{
+    t_rect r{};
+    jbox_get_patching_rect(b, &r);
+    return r;
 }

@@ -36,3 +36,6 @@ object *mousetest_listener_new();
 /* A mouse event of the main mouse source on component c at its local point p. */
 juce::MouseEvent mousetest_event(juce::Component *c, juce::Point<float> p, juce::ModifierKeys mods = {},
                                  juce::Point<float> downAt = {-1, -1}, int clicks = 1, bool dragged = false);
+
+/* A box's patching rectangle. */
+t_rect mousetest_rect(t_jbox *b);

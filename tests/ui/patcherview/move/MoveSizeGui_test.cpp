@@ -8,6 +8,7 @@
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 #include "ui/patcherview/mouse/movefixture_helper.h"
 
+namespace MoveSizeGui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -85,3 +86,4 @@ TEST_F(GuiMoveSize, ShiftHeldPartOfAHandleDragScalesTheFontOnlyWhileItIsHeld)
 }
 
 } // namespace
+} // namespace MoveSizeGui_tests

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+namespace FixturePatchers_tests {
 namespace {
 
 class FixturePatchers : public ::testing::TestWithParam<const char *> {
@@ -102,4 +103,5 @@ INSTANTIATE_TEST_SUITE_P(Files, FixturePatchers,
                          ::testing::Values("examples/hello.plixpat", "tests/objects/fixtures/routing.plixpat",
                                            "tests/objects/fixtures/sendreceive.plixpat"));
 
-}  // namespace
+} // namespace
+} // namespace FixturePatchers_tests

@@ -29,9 +29,10 @@
 #include <memory>
 #include <string>
 
-namespace gh = plix_gui_harness;
-
+namespace GuiCanvasCords_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 std::string fixture(const char *name)
 {
@@ -210,3 +211,4 @@ TEST_F(GuiCanvasCords, TheBoxTextsAreDrawnByTheTextField)
 }
 
 } // namespace
+} // namespace GuiCanvasCords_tests

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+namespace PatcherNotices_tests {
 namespace {
 
 // A cord component for the notices: it only needs to be a cord of the canvas.
@@ -287,4 +288,5 @@ TEST_F(PatcherNoticesTest, SelectionInTheViewAnswersThePatchersQuestion)
     EXPECT_EQ(g_jbox_view_seams.is_selected_in_view(&a->b, (object *)patcher), 0);  // not a view
 }
 
-}  // namespace
+} // namespace
+} // namespace PatcherNotices_tests

@@ -27,6 +27,7 @@
 
 #include <memory>
 
+namespace CanvasOverlays_tests {
 namespace {
 
 class CanvasOverlaysTest : public ::testing::Test {
@@ -221,3 +222,4 @@ TEST_F(CanvasOverlaysTest, OneDeleterAtATimeAndItGoesWithTheRemoval)
 }
 
 } // namespace
+} // namespace CanvasOverlays_tests

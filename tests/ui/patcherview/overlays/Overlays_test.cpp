@@ -29,6 +29,7 @@
 
 #include <memory>
 
+namespace Overlays_tests {
 namespace {
 
 using cords_fakes::HiliteBox;
@@ -306,3 +307,4 @@ TEST_F(Overlays, DeleterRemovesARealCordAsOneUndoableStepThatDirtiesThePatcher)
 }
 
 } // namespace
+} // namespace Overlays_tests

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace SelectedComponentSet_tests {
 namespace {
 
 // A box that records what it is told, may refuse selection and has a margin around its box.
@@ -559,3 +560,4 @@ TEST_F(Selection, RemovingAComponentTakesItOutOfItsSet)
 }
 
 } // namespace
+} // namespace SelectedComponentSet_tests

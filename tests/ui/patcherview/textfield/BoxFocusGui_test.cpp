@@ -23,6 +23,7 @@
 
 #include <memory>
 
+namespace BoxFocusGui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
@@ -110,3 +111,4 @@ TEST_F(GuiBoxFocus, TakingTheFocusBeginsTheEditUnlessTheFieldAsksNotTo)
 }
 
 } // namespace
+} // namespace BoxFocusGui_tests

@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 
+namespace TextfieldEditor_tests {
 namespace {
 
 using namespace textfieldediting;
@@ -425,3 +426,4 @@ TEST_F(BoxEdit, APatcherWithAnEmptyClassNamespaceTypesIntoTheBoxNamespace)
 }
 
 } // namespace
+} // namespace TextfieldEditor_tests

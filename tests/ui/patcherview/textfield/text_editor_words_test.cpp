@@ -9,9 +9,10 @@
 #include <memory>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace text_editor_words_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 //                                 0    5 6  9 11  15 17  21 23    29
 constexpr const char *kText = "alpha beta gamma delta epsilon";
@@ -188,3 +189,4 @@ TEST_F(GuiTextEditorWords, ListenersHearWhenTheSelectionStartsOrStopsBeingEmpty)
 }
 
 } // namespace
+} // namespace text_editor_words_tests

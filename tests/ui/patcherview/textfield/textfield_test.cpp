@@ -21,13 +21,20 @@
 #include "patcher/box/textfield.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "app/prefs/prefs.h"
+#include "data/boxtext/boxtext.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
+#include "console/postrow.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
+namespace textfield_tests {
 namespace {
 
 /* The fake owner: a box header (no patcher), then the count of "textchanged" it heard. */
@@ -446,10 +453,6 @@ TEST_F(TextField, TheOnScreenWidthStopsFivePixelsShortOfTheVisibleEdge)
     EXPECT_EQ(jbox_maxonscreenwidth_forview(&owner->b, view), 100 + 400 - 150 - 5);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(TextField, FittingKeepsTheWidthBetweenItsLimitsAndFollowsTheTextInHeight)
 {
     symbol *patching = gensym("patching_rect");
@@ -487,15 +490,6 @@ TEST_F(TextField, FittingKeepsTheWidthBetweenItsLimitsAndFollowsTheTextInHeight)
         EXPECT_EQ(r.height > one.oneheight + 1, c.taller) << c.text;
     }
 }
-
-} // namespace
-
-#include "app/prefs/prefs.h"
-#include "data/boxtext/boxtext.h"
-#include "patcher/patcher_boxes.h"
-#include "patcher/patcher_services.h"
-
-namespace {
 
 long wide_visible(object *, t_rect *r)
 {
@@ -589,10 +583,6 @@ TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
     }
 }
 
-} // namespace
-
-namespace {
-
 // A box made before the field is installed (as when a file loads before the ui starts): it keeps the
 // stand-in field it was made with, which must go on working through the box code's calls. The ui start-up
 // ran before any test, so the box is given the stand-in field it would have had.
@@ -639,14 +629,6 @@ TEST(TextFieldInstall, FieldsMadeBeforeTheInstallKeepTheirText)
     EXPECT_STREQ(textfield_gettext(later->b_textfield), "+ 3");
 }
 
-} // namespace
-
-#include "console/postrow.h"
-
-#include <vector>
-
-namespace {
-
 std::vector<std::string> drained()
 {
     std::vector<std::string> out;
@@ -686,3 +668,4 @@ TEST_F(TextField, AnUnderlinedFieldMeasuresWithAnUnderlinedFont)
 }
 
 } // namespace
+} // namespace textfield_tests

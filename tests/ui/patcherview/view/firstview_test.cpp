@@ -24,6 +24,7 @@
 
 #include <vector>
 
+namespace firstview_tests {
 namespace {
 
 class GuiFirstView : public ::testing::Test {
@@ -148,3 +149,4 @@ TEST_F(GuiFirstView, RemovingAGroupedBoxDissolvesItsGroupInTheSameUndoStep)
 }
 
 } // namespace
+} // namespace firstview_tests

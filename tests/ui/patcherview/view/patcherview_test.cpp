@@ -71,6 +71,7 @@
 #include <string>
 #include <vector>
 
+namespace patcherview_tests {
 namespace {
 
 /* ---- A window class that records what the view asks of it ---- */
@@ -1093,10 +1094,6 @@ TEST_F(GuiPatcherView, WindowCommandsToggleEditModeAndSelectAllOnlyWhileUnlocked
     object_free(v);
 }
 
-} // namespace
-
-namespace {
-
 // The edit commands' enabling: copy, cut, duplicate and clear follow the selection in an unlocked view,
 // cut and clear stay off while the debugger holds execution (copy does not), and a locked view without a
 // focused box disables them all, paste included, whatever is selected.
@@ -1143,10 +1140,6 @@ TEST_F(GuiPatcherView, EditCommandsAreEnabledByTheSelectionTheLockAndTheDebugger
     clipboard_usememory(0);
     object_free(v);
 }
-
-} // namespace
-
-namespace {
 
 /* ---- An owner that takes commands over: it records each call with the view it was told it acts for ---- */
 
@@ -1459,10 +1452,6 @@ TEST_F(GuiPatcherView, TheParentListNamesEachParentTopFirstWithItsLevel)
     object_free(top);
 }
 
-} // namespace
-
-namespace {
-
 // The enablers of one menu update share one selection info: within one event it is filled once (a change of
 // the selection during the event is not seen), and the next event fills it again.
 TEST_F(GuiPatcherView, TheSelectionInfoIsFilledOncePerEvent)
@@ -1531,10 +1520,6 @@ TEST_F(GuiPatcherView, TheReferenceItemNamesTheOneSelectedBox)
     object_free(cmd);
 }
 
-} // namespace
-
-namespace {
-
 std::vector<std::string> g_viewedits;
 
 bool recordBegin(BoxComponent &box, const juce::KeyPress *)
@@ -1574,10 +1559,6 @@ TEST_F(GuiPatcherView, APatcherOpensABoxsTextInItsViewThroughTheViewsMessages)
     boxtextediting() = saved;
     object_free(v);
 }
-
-} // namespace
-
-namespace {
 
 std::vector<t_jbox *> g_begun;
 
@@ -1701,10 +1682,6 @@ TEST_F(GuiPatcherView, TheBoxsGeneralHelpFilesAreListedOneItemEach)
     object_free(cmd);
 }
 
-} // namespace
-
-namespace {
-
 // A box that keeps its own menu state: it answers "menuitem_enable" on for copying and pasting, off for
 // cutting and clearing.
 struct t_pvmenubox {
@@ -1772,8 +1749,19 @@ long menuItemEnabled(const char *name)
 TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALockedView)
 {
     jmenu_init();
+    // An interface this test loads goes with it: a later test of the process loads its own commands, which
+    // must not meet these ones.
+    struct Unload {
+        bool loaded = false;
+        ~Unload()
+        {
+            if (loaded)
+                jmenu_shutdown();
+        }
+    } unload;
     t_jcommand *copy = jcommand_lookup(gensym("copy"));
     if (!copy || !copy->c_references || linklist_getsize(copy->c_references) == 0) {
+        unload.loaded = true;
         std::ifstream in(repo_file("resources/plixinterface.json"), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
@@ -1822,3 +1810,4 @@ TEST_F(GuiPatcherView, AFocusedBoxDecidesTheEditItemsOfTheInterfaceMenusInALocke
 }
 
 } // namespace
+} // namespace patcherview_tests

@@ -12,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+namespace zoom_controller_tests {
 namespace {
 
 class ZoomTest : public ::testing::Test {
@@ -197,3 +198,4 @@ TEST_F(ZoomTest, PaintingMarksThePaintedFlagAndUsesTheZoomTransform)
 }
 
 } // namespace
+} // namespace zoom_controller_tests

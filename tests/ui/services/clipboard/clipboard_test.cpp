@@ -17,6 +17,7 @@
 #include "postcapture.h"
 #include "ui/services/clipboard/clipboard.h"
 
+namespace clipboard_tests {
 namespace {
 
 struct ClipboardForms : ::testing::Test {
@@ -48,8 +49,6 @@ struct ClipboardForms : ::testing::Test {
 };
 
 const std::string k_compressed = plix_compression::compress("{\"boxes\":[{\"box\":{}}]}", 22, true);
-
-} // namespace
 
 TEST_F(ClipboardForms, EachTextIsTheFormItsStartSaysWithItsBoxCount)
 {
@@ -219,3 +218,6 @@ TEST_F(ClipboardForms, OnlyNewfromAndObjectcountAreUnderstoodAsMessageText)
         EXPECT_EQ(object_method_typed(clip, gensym(k.message), 0, nullptr, &rv) == 0, k.understood) << k.message;
     }
 }
+
+} // namespace
+} // namespace clipboard_tests

@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace pngdecode_tests {
 namespace {
 
 std::string validPng()
@@ -35,3 +36,4 @@ TEST(PngDecode, DamagedBytesGiveTheNullImage)
 }
 
 } // namespace
+} // namespace pngdecode_tests

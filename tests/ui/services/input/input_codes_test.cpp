@@ -10,6 +10,7 @@
 
 #include <vector>
 
+namespace input_codes_tests {
 namespace {
 
 using K = juce::KeyPress;
@@ -199,3 +200,4 @@ TEST(InputCursors, KindsAreTheLibrarysStandardCursors)
 }
 
 } // namespace
+} // namespace input_codes_tests

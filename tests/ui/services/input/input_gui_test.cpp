@@ -11,9 +11,10 @@
 
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace input_gui_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 /* A focused window that records what key presses and mouse presses give in the kernel's terms. */
 struct Recorder : juce::Component {
@@ -159,3 +160,4 @@ TEST_F(GuiInput, ThePointerIsReadAndMovedInScreenPixels)
 }
 
 } // namespace
+} // namespace input_gui_tests

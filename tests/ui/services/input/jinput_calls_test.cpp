@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace jinput_calls_tests {
 namespace {
 
 /* A stand-in interface of two displays that records every index it is asked about. */
@@ -258,3 +259,4 @@ TEST_F(InputCalls, TheViewsPointIsMovedToWhereTheViewPutsIt)
 }
 
 } // namespace
+} // namespace jinput_calls_tests

@@ -11,9 +11,10 @@
 
 #include <memory>
 
-namespace gh = plix_gui_harness;
-
+namespace GuiPlixLookAndFeel_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 struct Window : juce::TopLevelWindow {
     Window(const char *name, int x) : juce::TopLevelWindow(name, true)
@@ -79,4 +80,5 @@ TEST_F(GuiPlixLookAndFeel, ButtonAlphaFollowsTheWindowsActivationAndTheButtonsSt
         hashtab_store(jcolor_table(), id, saved);
 }
 
-}  // namespace
+} // namespace
+} // namespace GuiPlixLookAndFeel_tests

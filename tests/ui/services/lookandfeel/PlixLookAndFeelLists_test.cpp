@@ -11,10 +11,12 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/symbols/symbol.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
+#include "ui/colours_near.h"
 
 #include <optional>
 #include <vector>
 
+namespace PlixLookAndFeelLists_tests {
 namespace {
 
 // Puts a theme colour in place for one test and restores the table's entry afterwards.
@@ -41,11 +43,7 @@ private:
     object *saved = nullptr;
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 4)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
+bool near(juce::Colour a, juce::Colour b, int tolerance = 4) { return colours_near(a, b, tolerance); }
 
 // Whether any pixel of the region is within tolerance of the colour.
 bool anyNear(const juce::Image &img, juce::Rectangle<int> r, juce::Colour c, int tolerance = 24)
@@ -349,3 +347,4 @@ TEST(PlixLookAndFeelLists, SectionHeadersGradientTriangleAndExtraTextThatMustNot
 }
 
 } // namespace
+} // namespace PlixLookAndFeelLists_tests

@@ -7,15 +7,17 @@
 #include "gui_harness/GuiHarness.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/services/popup/JPopupMenuLookAndFeel.h"
+#include "ui/colours_near.h"
 
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace PlixLookAndFeelPopup_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 const juce::Colour kPanel(0xff336699), kText(0xff0000c0), kHighText(0xffffff00), kHighBg(0xffc00000);
 
@@ -31,11 +33,7 @@ struct TestLookAndFeel : JPopupMenuLookAndFeel {
     }
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
+bool near(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
 
 juce::Image draw(int w, int h, const juce::String &name, const std::function<void(juce::Graphics &)> &paint)
 {
@@ -308,3 +306,4 @@ TEST_F(PopupDrawing, AnItemsOwnTextColourReplacesTheMenusUnlessHighlighted)
 }
 
 } // namespace
+} // namespace PlixLookAndFeelPopup_tests

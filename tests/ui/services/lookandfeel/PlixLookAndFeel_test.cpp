@@ -12,10 +12,12 @@
 #include "ui/services/lookandfeel/DummyButton.h"
 #include "ui/services/lookandfeel/PlixCaretComponent.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
+#include "ui/colours_near.h"
 
 #include <memory>
 #include <optional>
 
+namespace PlixLookAndFeel_tests {
 namespace {
 
 // Puts a theme colour in place (or takes it away) for one test and restores the table's entry afterwards.
@@ -44,11 +46,7 @@ private:
     object *saved = nullptr;
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 3)
-{
-    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
-           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
-}
+bool near(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
 
 const juce::Colour kFill(0xff336699), kTop(0xffcc0000), kBottom(0xff00cc00), kText(0xff202020);
 
@@ -297,4 +295,5 @@ TEST(PlixLookAndFeel, ToolbarOverflowButtonIsInert)
     EXPECT_EQ(img.getPixelAt(10, 10).getAlpha(), 0);
 }
 
-}  // namespace
+} // namespace
+} // namespace PlixLookAndFeel_tests

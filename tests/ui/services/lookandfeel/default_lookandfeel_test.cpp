@@ -10,6 +10,7 @@
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/services/menus/PlixMenuBarComponent.h"
 
+namespace default_lookandfeel_tests {
 namespace {
 
 bool isPlix(juce::LookAndFeel &lf)
@@ -37,3 +38,4 @@ TEST(PlixDefaultLookAndFeel, TheGuiStartMakesItTheDefaultAndMenuBarsKeepTheLibra
 }
 
 } // namespace
+} // namespace default_lookandfeel_tests

@@ -9,9 +9,10 @@
 
 #include <memory>
 
-namespace gh = plix_gui_harness;
-
+namespace fading_scrollbar_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 struct FadingLook : juce::LookAndFeel_V4 {
     int fadeTime = 0;
@@ -170,3 +171,4 @@ TEST_F(GuiFadingScrollBars, ABarTheOwnerHidStaysHidden)
 }
 
 } // namespace
+} // namespace fading_scrollbar_tests

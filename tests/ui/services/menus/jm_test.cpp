@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+namespace jm_tests {
 namespace {
 
 struct Item {
@@ -831,3 +832,4 @@ TEST_F(JmTest, TextAndTitleCopiesStayInsideTheCallersBuffer)
 }
 
 } // namespace
+} // namespace jm_tests

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+namespace menu_bar_notices_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 using Kind = juce::EventContextListener::EventContextType;
-
-namespace {
 
 // Notes the kind of the innermost interface event open, so that a notice can say inside what it came.
 struct EventKinds : juce::EventContextListener {
@@ -102,3 +103,4 @@ TEST_F(GuiMenuBarNotices, HighlightCloseAndChoiceReachTheModelInsideCommandEvent
 }
 
 } // namespace
+} // namespace menu_bar_notices_tests

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace menubar_window_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 std::vector<long> s_ran;
 long record_process(long id, void *)
@@ -283,3 +284,4 @@ TEST_F(GuiMenuBarWindow, HiddenBarsAppearWhileThePointerIsOverThem)
 }
 
 } // namespace
+} // namespace menubar_window_tests

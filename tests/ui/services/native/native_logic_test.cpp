@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+namespace native_logic_tests {
 namespace {
 
 TEST(NativeAdvise, ButtonCodes)
@@ -205,10 +206,6 @@ TEST(NativeFolders, ApplicationSupportIsTheDataHome)
     EXPECT_EQ(n, platform_files_datahome());
 }
 
-} // namespace
-
-namespace {
-
 TEST(NativeMenus, ChosenIndexCountsItsOwnMenu)
 {
     juce::PopupMenu sub;
@@ -229,3 +226,4 @@ TEST(NativeMenus, ChosenIndexCountsItsOwnMenu)
 }
 
 } // namespace
+} // namespace native_logic_tests

@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace native_panels_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 struct ColourProbe {
     object ob;
@@ -194,3 +195,4 @@ TEST_F(GuiNativePanels, ShutdownStepDeletesBothPanels)
 }
 
 } // namespace
+} // namespace native_panels_tests

@@ -18,9 +18,10 @@
 #include <memory>
 #include <string>
 
-namespace gh = plix_gui_harness;
-
+namespace native_windows_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 // Runs fn once the message loop is running (inside the modal call the test makes next). When fn failed
 // (an assertion returned early), whatever modal window it was to answer is cancelled, so that the test
@@ -426,3 +427,4 @@ TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
 }
 
 } // namespace
+} // namespace native_windows_tests

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+namespace jpopupmenu_tests {
 namespace {
 
 // Puts a theme colour in place for one test and restores the table's entry afterwards.
@@ -504,3 +505,4 @@ TEST_F(PopupFromInterfaceMenu, EntriesAreNumberedByPlaceSeparatorsAndHeadersIncl
 }
 
 } // namespace
+} // namespace jpopupmenu_tests

@@ -21,9 +21,10 @@
 #include <memory>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace popup_gui_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 struct Hover {
     long id;
@@ -311,3 +312,4 @@ TEST_F(GuiPopupMenu, NextToABoxBelowItOrAboveItsCorner)
 }
 
 } // namespace
+} // namespace popup_gui_tests

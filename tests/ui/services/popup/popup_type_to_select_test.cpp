@@ -6,9 +6,10 @@
 
 #include <memory>
 
-namespace gh = plix_gui_harness;
-
+namespace popup_type_to_select_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 TEST(PopupSubstringMatchScore, LongerAgreeingStartsWinThenTheNearerNextCharacter)
 {
@@ -140,3 +141,4 @@ TEST_F(GuiPopupTypeToSelect, AMenuWithNothingToChooseIgnoresTyping)
 }
 
 } // namespace
+} // namespace popup_type_to_select_tests

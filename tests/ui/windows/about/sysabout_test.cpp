@@ -31,6 +31,7 @@
 #include <cstring>
 #include <string>
 
+namespace sysabout_tests {
 namespace {
 
 TEST(Sysabout, WindowIsCentredOnTheUsableArea)
@@ -165,3 +166,4 @@ TEST_F(GuiSysabout, OpensShowsAndClosesAndTheButtonReachesTheApplication)
 }
 
 } // namespace
+} // namespace sysabout_tests

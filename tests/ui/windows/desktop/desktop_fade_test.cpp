@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+namespace desktop_fade_tests {
 namespace {
 
 /* Ticks at the timer's period from start until the fade stops; the opacities seen and the last step. */
@@ -153,3 +154,4 @@ TEST(DesktopFade, NegativeTimesAreNoFadeAndTheCounterMayWrap)
 }
 
 } // namespace
+} // namespace desktop_fade_tests

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace desktop_window_tests {
 namespace {
 
 using namespace desktop_test;
@@ -230,3 +231,4 @@ TEST_F(GuiDesktopUI, AnOwnerWithoutTheWheelHearsNothingAndHittestDecidesWhatIsTh
 }
 
 } // namespace
+} // namespace desktop_window_tests

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+namespace frame_layout_tests {
 namespace {
 
 using R = juce::Rectangle<int>;
@@ -800,3 +801,4 @@ TEST_F(Frame, DrawerTakesItsContentOnceAndItsWidthFromTheController)
 }
 
 } // namespace
+} // namespace frame_layout_tests

@@ -18,9 +18,10 @@
 
 #include <memory>
 
-namespace gh = plix_gui_harness;
-
+namespace frame_window_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 using TB = PatcherToolbarComponent;
 
@@ -199,3 +200,4 @@ TEST_F(GuiPatcherFrame, TheClickScreenTakesTheClick)
 }
 
 } // namespace
+} // namespace frame_window_tests

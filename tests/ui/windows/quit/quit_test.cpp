@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+namespace quit_tests {
 namespace {
 
 using jwind_test::Owner;
@@ -363,3 +364,4 @@ TEST_F(GuiQuit, RetiredCursorCallsPostForKnownNumbersOnly)
 }
 
 } // namespace
+} // namespace quit_tests

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace relaunch_tests {
 namespace {
 
 int g_quits = 0;
@@ -115,3 +116,4 @@ TEST(NativeRelaunch, ACancelledQuitEndsTheHelperAndStartsNothing)
 }
 
 } // namespace
+} // namespace relaunch_tests

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+namespace jwind_close_tests {
 namespace {
 
 using jwind_test::Owner;
@@ -315,3 +316,4 @@ TEST_F(GuiJwindClose, AWindowClosedWhileItsSaveDialogIsOpenIsLeftAloneWhenTheDia
 }
 
 } // namespace
+} // namespace jwind_close_tests

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+namespace jwind_tests {
 namespace {
 
 using jwind_test::Owner;
@@ -523,3 +524,4 @@ TEST_F(GuiJwind, ProcessActiveAndScrollbarModeReachEveryOwner)
 }
 
 } // namespace
+} // namespace jwind_tests

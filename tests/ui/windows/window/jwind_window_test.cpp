@@ -28,9 +28,10 @@
 #include <algorithm>
 #include <vector>
 
-namespace gh = plix_gui_harness;
-
+namespace jwind_window_tests {
 namespace {
+
+namespace gh = plix_gui_harness;
 
 using jwind_test::Owner;
 
@@ -108,8 +109,6 @@ long barapp_process(long, void *window)
     return 0;
 }
 
-} // namespace
-
 // A menu bar lives inside its window, so its menus and shortcuts act for that window, whichever window the
 // GUI library counts as active: the library can miss a focus change under load and then counts none.
 TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
@@ -170,8 +169,6 @@ TEST_F(GuiJwindWindow, AMenuBarsMenusActForItsOwnWindowNotTheActiveOne)
     csym_plix->s_thing = savedApp;
     object_free(app);
 }
-
-namespace {
 
 TEST_F(GuiJwindWindow, ShownWindowHasTheOwnersTitleSizeAndContentAndIsActive)
 {
@@ -416,10 +413,6 @@ TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
 {
     Owner *o = owner("Orphan");
@@ -441,3 +434,4 @@ TEST_F(GuiJwindWindow, OwnerGoneWhileShownLeavesAWindowThatAsksNothing)
 }
 
 } // namespace
+} // namespace jwind_window_tests

@@ -10,10 +10,11 @@
 #include <memory>
 #include <vector>
 
+namespace peer_extensions_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 using Peer = juce::ComponentPeer;
-
-namespace {
 
 // A desktop window recording what reaches it.
 struct Window : juce::Component {
@@ -101,7 +102,6 @@ TEST_F(GuiPeerExtensions, AWindowDestroyedInFullScreenGivesItsCountBack)
     EXPECT_EQ(Peer::getFullScreenWindowCount(), 0);
     gh::settle();
 }
-
 
 TEST_F(GuiPeerExtensions, MaximisingFillsTheScreenAndRestoringGivesTheBoundsBack)
 {
@@ -387,3 +387,4 @@ TEST_F(GuiPeerExtensions, PastTheLimitWaitingAreasMergeIntoTheirBounds)
 }
 
 } // namespace
+} // namespace peer_extensions_tests

@@ -5,10 +5,11 @@
 
 #include "gui_harness/GuiHarness.h"
 
+namespace peer_minimised_tests {
+namespace {
+
 namespace gh = plix_gui_harness;
 using Peer = juce::ComponentPeer;
-
-namespace {
 
 struct Window : juce::Component {
     Window()
@@ -54,3 +55,4 @@ TEST_F(GuiPeerMinimised, ComponentsStopAndStartShowingAsTheWindowIsMinimisedAndR
 }
 
 } // namespace
+} // namespace peer_minimised_tests

@@ -1,0 +1,48 @@
+/*
+** Small helpers that kernel sources of several folders share, kept in one place so that each has one
+** definition (the sources may be compiled together in one batch). Not part of the plug-in interface.
+*/
+#ifndef PLIX_KERNEL_KERNEL_PRIVATE_H
+#define PLIX_KERNEL_KERNEL_PRIVATE_H
+
+#include "kernel/attributes/attr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/types.h"
+
+namespace kernel_private {
+
+/* A stored function pointer called with its real signature. */
+template <typename F>
+inline F fn_cast(method m)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
+}
+
+/* An uninitialised array of n atoms, a memory block (sysmem_freeptr); null when the allocation fails. */
+inline atom *new_atoms(long n)
+{
+    return reinterpret_cast<atom *>(sysmem_newptr(static_cast<t_ptr_size>(n) * sizeof(atom)));
+}
+
+/* The text readers' and writers' character classes: the C locale's, whatever the process's locale is. */
+inline bool is_blank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+/* A plain attribute of type `type` stored at `offset` in c's objects; freed when the class refuses it. */
+inline void add_offset_attr(plixclass *c, const char *name, const char *type, long offset)
+{
+    object *a = attr_offset_new(name, gensym(type), 0, nullptr, nullptr, offset);
+    if (a && class_addattr(c, a))
+        freeobject(a);
+}
+
+} // namespace kernel_private
+
+#endif
