@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,13 +33,10 @@ const unsigned long kFarFill[kFarBoxes] = {0xffff00, 0xff00ff, 0x00ffff};
 constexpr double kFarSpacing = 120.0;
 constexpr double kZoomedIn = 1.25;
 
-/* A box's fill on the screen, in window pixels: left and top inclusive, right and bottom exclusive. */
-struct FarFill {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool shown = false;
-    int width() const { return right - left; }
-    int height() const { return bottom - top; }
-};
+using FarFill = ColourArea;
+
+int widthOf(const FarFill &f) { return f.right - f.left; }
+int heightOf(const FarFill &f) { return f.bottom - f.top; }
 
 std::string describeFill(const FarFill &f)
 {
@@ -50,35 +47,9 @@ std::string describeFill(const FarFill &f)
     return s.str();
 }
 
-bool isFarFill(unsigned long pixel, unsigned long colour)
-{
-    for (int shift = 0; shift <= 16; shift += 8)
-        if (std::abs((int)((pixel >> shift) & 0xff) - (int)((colour >> shift) & 0xff)) > 12)
-            return false;
-    return true;
-}
-
 std::vector<FarFill> farFillsIn(XImage *img, int top)
 {
-    std::vector<FarFill> out(kFarBoxes);
-    for (int y = top; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            for (int b = 0; b < kFarBoxes; ++b) {
-                if (!isFarFill(p, kFarFill[b]))
-                    continue;
-                FarFill &f = out[(size_t)b];
-                if (!f.shown) {
-                    f = {x, y, x + 1, y + 1, true};
-                } else {
-                    f.left = std::min(f.left, x);
-                    f.top = std::min(f.top, y);
-                    f.right = std::max(f.right, x + 1);
-                    f.bottom = std::max(f.bottom, y + 1);
-                }
-            }
-        }
-    return out;
+    return colourAreas(img, top, std::vector<unsigned long>(std::begin(kFarFill), std::end(kFarFill)));
 }
 
 /* The columns of the row y, within [x0, x1), drawn darker than the canvas colour by more than a cord's
@@ -102,10 +73,7 @@ protected:
         AppWindowTest::SetUp();
         // The pointer away from where the window will show: a box under it is drawn with its hover look.
         ASSERT_TRUE(movePointer(DefaultRootWindow(display), 1270, 1010));
-        const std::string file = app.root() + "/zoom_far.plixpat";
-        std::filesystem::copy_file(kFixtures + "/zoom_far.plixpat", file);
-        app.start(file);
-        w = shownWindow("zoom_far");
+        w = startOnFixture(app, "zoom_far");
         ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
         ASSERT_TRUE(waitFor([&] {
             XImage *img = picture(w);
@@ -219,10 +187,10 @@ TEST_F(GuiAppWindowZoomFar, FarBoxesShowWhereTheZoomPutsThemOnceScrolledToAndTak
     // Zoom In, one step: the yellow box, in view, grows to the new size.
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard: " << keyboardHolder();
     ASSERT_TRUE(ctrlKey(XK_equal));
-    const int zoomedWidth = (int)std::lround(kZoomedIn * yellowAt100.width());
-    const int zoomedHeight = (int)std::lround(kZoomedIn * yellowAt100.height());
+    const int zoomedWidth = (int)std::lround(kZoomedIn * widthOf(yellowAt100));
+    const int zoomedHeight = (int)std::lround(kZoomedIn * heightOf(yellowAt100));
     auto zoomedSize = [&](const FarFill &f) {
-        return f.shown && std::abs(f.width() - zoomedWidth) <= 2 && std::abs(f.height() - zoomedHeight) <= 2;
+        return f.shown && std::abs(widthOf(f) - zoomedWidth) <= 2 && std::abs(heightOf(f) - zoomedHeight) <= 2;
     };
     ASSERT_TRUE(showsWhere([&](XImage *) { return zoomedSize(fills[kYellow]); }, "app_zoom_far_zoomed.ppm"))
         << "the yellow box never grew from " << describeFill(yellowAt100) << ": "
