@@ -52,18 +52,22 @@ std::vector<FarFill> farFillsIn(XImage *img, int top)
     return colourAreas(img, top, std::vector<unsigned long>(std::begin(kFarFill), std::end(kFarFill)));
 }
 
-/* The columns of the row y, within [x0, x1), drawn darker than the canvas colour by more than a cord's
-   contrast: their middle, or -1 when there are none. */
+/* The middle of the widest run of columns of the row y, within [x0, x1), drawn darker than the canvas colour
+   (a cord, a few pixels wide; the grid's dots are one); -1 when there is none. */
 int darkMiddle(XImage *img, int y, int x0, int x1, unsigned long canvas)
 {
-    int first = -1, last = -1;
-    for (int x = std::max(x0, 0); x < std::min(x1, img->width); ++x)
-        if (luminance(canvas) - luminance(XGetPixel(img, x, y)) > 30) {
-            if (first < 0)
-                first = x;
-            last = x;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, img->width);
+    std::vector<bool> marked((size_t)std::max(x1 - x0, 0), false);
+    for (int x = x0; x < x1; ++x)
+        marked[(size_t)(x - x0)] = luminance(canvas) - luminance(XGetPixel(img, x, y)) > 15;
+    int middle = -1, widest = 2;
+    for (auto r : runs(marked, 1))
+        if (r.second - r.first + 1 > widest) {
+            widest = r.second - r.first + 1;
+            middle = x0 + (r.first + r.second) / 2;
         }
-    return first < 0 ? -1 : (first + last) / 2;
+    return middle;
 }
 
 class GuiAppWindowZoomFar : public AppWindowTest {
@@ -203,8 +207,8 @@ TEST_F(GuiAppWindowZoomFar, FarBoxesShowWhereTheZoomPutsThemOnceScrolledToAndTak
     // The cord is looked for too: the picture judged below is taken once it shows.
     const int spacing = (int)std::lround(kZoomedIn * kFarSpacing);
     auto cordEnds = [&](XImage *img, const FarFill &m, const FarFill &c, int &leaving, int &arriving) {
-        leaving = darkMiddle(img, m.bottom + 4, m.left, m.right, canvas);
-        arriving = darkMiddle(img, c.top - 4, c.left, c.right, canvas);
+        leaving = darkMiddle(img, m.bottom + 10, m.left, m.right, canvas);
+        arriving = darkMiddle(img, c.top - 10, c.left, c.right, canvas);
         return leaving >= 0 && arriving >= 0;
     };
     int leaving = -1, arriving = -1;
@@ -224,7 +228,7 @@ TEST_F(GuiAppWindowZoomFar, FarBoxesShowWhereTheZoomPutsThemOnceScrolledToAndTak
     const FarFill magenta = fills[kMagenta], cyan = fills[kCyan];
 
     // The cord leaves the magenta box's outlet (at its bottom left, some 6 to 13 canvas pixels in) and comes
-    // straight down to the cyan box's inlet.
+    // straight down to the cyan box's inlet: looked at ten rows clear of the boxes' edges.
     XImage *plain = pictureNow();
     ASSERT_NE(plain, nullptr);
     cordEnds(plain, magenta, cyan, leaving, arriving);
