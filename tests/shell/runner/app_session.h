@@ -149,6 +149,46 @@ inline std::vector<std::pair<int, int>> menuRows(XImage *img)
     return rows;
 }
 
+/* Whether the pixel is the colour, each channel within a few steps: the antialiased rim of a fill is not. */
+inline bool isNearColour(unsigned long pixel, unsigned long colour)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs((int)((pixel >> shift) & 0xff) - (int)((colour >> shift) & 0xff)) > 12)
+            return false;
+    return true;
+}
+
+/* Where a colour shows in a picture, in its pixels: left and top inclusive, right and bottom exclusive. */
+struct ColourArea {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool shown = false;
+};
+
+/* The area of each of the colours (boxes' fills, told apart by the fixtures' colours) in a window's picture
+   below the row `top`. */
+inline std::vector<ColourArea> colourAreas(XImage *img, int top, const std::vector<unsigned long> &colours)
+{
+    std::vector<ColourArea> out(colours.size());
+    for (int y = std::max(top, 0); y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            for (size_t c = 0; c < colours.size(); ++c) {
+                if (!isNearColour(p, colours[c]))
+                    continue;
+                ColourArea &a = out[c];
+                if (!a.shown) {
+                    a = {x, y, x + 1, y + 1, true};
+                } else {
+                    a.left = std::min(a.left, x);
+                    a.top = std::min(a.top, y);
+                    a.right = std::max(a.right, x + 1);
+                    a.bottom = std::max(a.bottom, y + 1);
+                }
+            }
+        }
+    return out;
+}
+
 /* The first row of a window's picture that is canvas (the colour of its bottom middle) at its middle and at
    its left edge: what is above it is the menu bar. -1 while the window shows no canvas yet. */
 inline int pictureCanvasTop(XImage *img)
@@ -988,6 +1028,16 @@ protected:
             }))
             return 0;
         return w;
+    }
+
+    /* Starts the application on a copy of the fixture patcher `name` (its own folder's) and waits for its
+       window: the window, or 0 after a minute without it. */
+    Window startOnFixture(AppSession &app, const std::string &name)
+    {
+        const std::string file = app.root() + "/" + name + ".plixpat";
+        std::filesystem::copy_file(kFixtures + "/" + name + ".plixpat", file);
+        app.start(file);
+        return shownWindow(name);
     }
 
     /* The first viewable window under under whose title begins with prefix (its title in title); 0: none. */

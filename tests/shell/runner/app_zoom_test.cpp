@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,36 +52,12 @@ std::string describe(const Fill &f)
     return s.str();
 }
 
-/* Whether the pixel is the colour (each channel within a few steps): the antialiased rim of a fill is not. */
-bool isColour(unsigned long pixel, unsigned long colour)
-{
-    for (int shift = 0; shift <= 16; shift += 8)
-        if (std::abs((int)((pixel >> shift) & 0xff) - (int)((colour >> shift) & 0xff)) > 12)
-            return false;
-    return true;
-}
-
 /* The fills of the boxes in a window's picture, below the menu bar `top` high: the bounds of each colour. */
 std::vector<Fill> fillsIn(XImage *img, int top)
 {
-    std::vector<Fill> out(kBoxes);
-    for (int y = top; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const unsigned long p = XGetPixel(img, x, y);
-            for (int b = 0; b < kBoxes; ++b) {
-                if (!isColour(p, kFillColour[b]))
-                    continue;
-                Fill &f = out[(size_t)b];
-                if (!f.shown) {
-                    f = {(double)x, (double)y, (double)x + 1, (double)y + 1, true};
-                } else {
-                    f.left = std::min(f.left, (double)x);
-                    f.top = std::min(f.top, (double)y);
-                    f.right = std::max(f.right, (double)x + 1);
-                    f.bottom = std::max(f.bottom, (double)y + 1);
-                }
-            }
-        }
+    std::vector<Fill> out;
+    for (const ColourArea &a : colourAreas(img, top, std::vector<unsigned long>(kFillColour, kFillColour + kBoxes)))
+        out.push_back({(double)a.left, (double)a.top, (double)a.right, (double)a.bottom, a.shown});
     return out;
 }
 
@@ -109,10 +84,7 @@ protected:
         AppWindowTest::SetUp();
         // The pointer away from where the window will show: a box under it is drawn with its hover look.
         ASSERT_TRUE(movePointer(DefaultRootWindow(display), 1270, 1010));
-        const std::string file = app.root() + "/zoom_boxes.plixpat";
-        std::filesystem::copy_file(kFixtures + "/zoom_boxes.plixpat", file);
-        app.start(file);
-        w = shownWindow("zoom_boxes");
+        w = startOnFixture(app, "zoom_boxes");
         ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
         ASSERT_TRUE(waitFor([&] {
             XImage *img = picture(w);

@@ -37,6 +37,10 @@ public:
     /* ---- SelectableComponent ---- */
     void *getObject() const override { return getBoxObject(); }
     symbol *getType() const override { return csym_box; }
+
+protected:
+    // Left behind by a zoom, the box's layers were drawn for another one.
+    void placedAfterDeferral() override { invalidateAllLayers(); }
 };
 
 #endif

@@ -21,7 +21,7 @@ public:
     /* Whether the drawn cord meets rect (world pixels); the bounds by default. */
     virtual bool intersects(juce::Rectangle<int> rect, long * /*segment*/ = nullptr)
     {
-        return getBounds().intersects(rect);
+        return getPlacedBounds().intersects(rect);
     }
 
     /* ---- SelectableComponent ---- */

@@ -301,6 +301,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
         if (presentation && visible)
             visible = b->isInPresentation();
         setComponentVisibility(*b, visible, b->getComponentBounds(), fadeTime, b->hasBeenPainted());
+        b->endDeferredPlacement();
         b->repaint();
         b->notifyLocked(locked);
         allowClicks(*b, !(locked && b->ignoresClick()));
@@ -600,7 +601,11 @@ bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<doubl
     }
 
     sizingHandlesHeld = true;
-    zoomController->ZoomTo(factor);
+    // An animated change moves everything at once; otherwise what is placed waits for the new view.
+    const bool animated = zoomController->getAnimationTime() != 0;
+    zoomController->setFactor(factor);
+    if (animated)
+        placeAfterZoom(juce::Rectangle<int>(0, 0, worldSize, worldSize));
     viewport->setViewPosition(0, 0);
     doUpdateBounds();
 
@@ -611,14 +616,52 @@ bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<doubl
         viewport->setViewPosition(after.x - halfW, after.y - halfH);
     viewport->constrainVisibleArea();
     sizingHandlesHeld = false;
+    if (!animated)
+        placeAfterZoom(getSizingHandleArea());
     updateSizingHandlesInView();
-
-    for (auto &b : boxComponents)
-        b->invalidateAllLayers();
     repaint();
     host.viewAttributeModified("zoomfactor");
     host.sendViewMessage("commandupdate");
     return true;
+}
+
+void PatcherComponent::placeAfterZoom(juce::Rectangle<int> area)
+{
+    assert(systhread_ismainthread());
+    deferredPlacements.clear();
+    // A box or cord whose old bounds meet the area is moved too, so nothing stale stands where it shows.
+    zoomController->notifyZoom(this, [this, area](ZoomableComponent &z) {
+        auto *box = dynamic_cast<PatcherCanvasBox *>(&z);
+        if (box == nullptr && dynamic_cast<PatcherCanvasCord *>(&z) == nullptr)
+            return true;
+        const auto bounds = z.getComponentBounds();
+        if (bounds.intersects(area) || z.getBounds().intersects(area)) {
+            if (box != nullptr)
+                box->invalidateAllLayers();
+            return true;
+        }
+        z.deferPlacement(bounds);
+        // Assigned, not constructed: the library's pointer constructor names a parameter after a kernel type.
+        deferredPlacements.emplace_back();
+        deferredPlacements.back() = &z;
+        return false;
+    });
+}
+
+void PatcherComponent::placeDeferred(juce::Rectangle<int> area)
+{
+    assert(systhread_ismainthread());
+    size_t kept = 0;
+    for (size_t i = 0; i < deferredPlacements.size(); ++i) {
+        auto *z = deferredPlacements[i].getComponent();
+        if (z == nullptr || !z->isPlacementDeferred())
+            continue;
+        if (z->getPlacedBounds().intersects(area) || z->getBounds().intersects(area))
+            z->updateComponentBounds();
+        else
+            deferredPlacements[kept++] = deferredPlacements[i];
+    }
+    deferredPlacements.resize(kept);
 }
 
 void PatcherComponent::scrollViewportTo(const juce::Point<double> *point, bool animate)
@@ -710,6 +753,8 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     if (noFade)
         s_boxfadetime = 0;
 
+    // The snapshot may reach beyond the shown area, where a zoom left boxes behind.
+    placeDeferred(juce::Rectangle<int>(0, 0, worldSize, worldSize));
     juce::Image image;
     if (rect.isEmpty()) {
         // Nothing to draw: the empty image says so.

@@ -18,6 +18,7 @@
 #include "ui/patcherview/mouse/CanvasMouseState.h"
 #include "ui/patcherview/move/BoxGestureState.h"
 #include "ui/patcherview/selection/SelectedComponentSet.h"
+#include "ui/patcherview/zoom/ZoomableComponent.h"
 
 #include <list>
 #include <memory>
@@ -137,9 +138,10 @@ public:
        widened by a margin, in world pixels (everything while the viewport has no size yet). Selecting all of
        a big patcher so makes only what can be seen. */
     juce::Rectangle<int> getSizingHandleArea() const;
-    bool isInSizingHandleArea(const juce::Component &box) const;
-    /* After the shown area moved: selected boxes and cords that came into it get their handles, those that
-       left it lose theirs (not while a gesture runs, which may hold a handle). O(selected). */
+    bool isInSizingHandleArea(const ZoomableComponent &box) const;
+    /* After the shown area moved: boxes and cords a zoom left behind that now meet it are put in place
+       (see ZoomTo); selected boxes and cords that came into it get their handles, those that left it lose
+       theirs (not while a gesture runs, which may hold a handle). O(selected + left behind). */
     void updateSizingHandlesInView();
     /* After a box moved or resized: a selected box that came into the area without handles gets them. */
     void updateSizingHandlesOfMovedBox(BoxComponent &box);
@@ -151,7 +153,9 @@ public:
     ZoomController &getZoomController() const noexcept { return *zoomController; }
     /* Zooms to factor (near 1 snaps to 1), keeping point under the same pixel when aroundPoint, else
        centring the selection or the visible centre. A factor that is not positive and finite (or too
-       large or small to draw with) is refused with an error (false). */
+       large or small to draw with) is refused with an error (false). Only the boxes and cords that meet the
+       handle area (or stand in it from an earlier zoom) are moved; the others are left behind with their
+       placement deferred, and are put in place when the shown area comes near them. */
     bool ZoomTo(double factor, bool aroundPoint, juce::Point<double> point);
     /* Sizes the content to the extent of the boxes, the canvas and the visible area; keeps the view. */
     void doUpdateBounds();
@@ -361,6 +365,11 @@ private:
     void setComponentVisibility(juce::Component &c, bool visible, juce::Rectangle<int> bounds, int fadeTime,
                                 bool painted);
     juce::Rectangle<double> selectedBoxSpan(bool &any) const;
+    /* After a zoom: places the zoomable components, deferring boxes and cords that neither are nor belong
+       in area. */
+    void placeAfterZoom(juce::Rectangle<int> area);
+    /* Places the boxes and cords left behind that are or belong in area. */
+    void placeDeferred(juce::Rectangle<int> area);
 
     PatcherCanvasHost &host;
     CanvasInputSource *inputSource;
@@ -381,6 +390,8 @@ private:
     std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
     // Set while a zoom moves every box and the view: the handles are brought in step once it is done.
     bool sizingHandlesHeld = false;
+    // Boxes and cords a zoom left behind (some may have been placed since, or be gone).
+    std::vector<juce::Component::SafePointer<ZoomableComponent>> deferredPlacements;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     std::unique_ptr<PatcherConnector> connector;
     std::unique_ptr<CanvasKeys> keys;

@@ -83,7 +83,7 @@ PatcherCanvasCord *PatcherComponent::getPatchLineForMouseEvent(const juce::Mouse
     const int side = PatchlineComponent::hitSquareSide(getZoomFactor());
     auto tryCord = [&](PatcherCanvasCord *c) -> bool {
         auto *line = dynamic_cast<PatchlineComponent *>(c);
-        if (!line || !line->isVisible() || !line->getBounds().expanded(side).contains(p))
+        if (!line || !line->isVisible() || !line->getPlacedBounds().expanded(side).contains(p))
             return false;
         long seg = 0;
         if (!line->hitTest(p.x - line->getX(), p.y - line->getY(), &seg))

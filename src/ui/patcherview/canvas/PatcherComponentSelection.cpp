@@ -177,7 +177,7 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
                 continue;
             if (presentation && !b->isInPresentation())
                 continue;
-            const bool inside = b->getBounds().reduced(b->getMarginForScreen()).intersects(*rect);
+            const bool inside = b->getPlacedBounds().reduced(b->getMarginForScreen()).intersects(*rect);
             if (toggle ? inside != selectedAtDragStart(*b) : inside) {
                 // A grouped box brings its group instead of itself.
                 auto *bc = dynamic_cast<BoxComponent *>(b);

@@ -71,9 +71,9 @@ juce::Rectangle<int> PatcherComponent::getSizingHandleArea() const
     return shown.expanded(handleAreaMargin).getIntersection(everything);
 }
 
-bool PatcherComponent::isInSizingHandleArea(const juce::Component &box) const
+bool PatcherComponent::isInSizingHandleArea(const ZoomableComponent &box) const
 {
-    return getSizingHandleArea().intersects(box.getBounds());
+    return getSizingHandleArea().intersects(box.getPlacedBounds());
 }
 
 void PatcherComponent::updateSizingHandlesInView()
@@ -82,9 +82,11 @@ void PatcherComponent::updateSizingHandlesInView()
     if (sizingHandlesHeld)
         return;
     const auto area = getSizingHandleArea();
+    if (!deferredPlacements.empty())
+        placeDeferred(area);
     for (PatcherCanvasBox *c : selectedBoxes) {
         const bool has = sizingHandles.count(c) != 0;
-        const bool in = area.intersects(c->getBounds());
+        const bool in = area.intersects(c->getPlacedBounds());
         if (in && !has)
             selectedBoxes.updateComponent(c);
         else if (!in && has && !gestureInProgress)

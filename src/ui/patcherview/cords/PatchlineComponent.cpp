@@ -100,7 +100,7 @@ void PatchlineComponent::updateHandlesForArea(const juce::Rectangle<int> &area, 
     assert(systhread_ismainthread());
     if (!isSelected())
         return;
-    if (area.intersects(getBounds())) {
+    if (area.intersects(getPlacedBounds())) {
         if (!handles.empty())
             return;
         const auto n = (int)model->getAllPoints().size();
@@ -134,7 +134,7 @@ bool PatchlineComponent::hitTest(int x, int y, long *segment)
 
 bool PatchlineComponent::intersects(juce::Rectangle<int> rect, long *segment)
 {
-    const auto bounds = getBounds();
+    const auto bounds = getPlacedBounds();
     if (!rect.intersects(bounds))
         return false;
     if (rect.contains(bounds))

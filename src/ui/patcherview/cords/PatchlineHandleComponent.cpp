@@ -62,9 +62,14 @@ void PatchlineHandleComponent::getBoundsCanvasRelative(double &x, double &y, dou
     x = y = width = height = 0;
     if (!line)
         return;
-    const auto points = line->getModel().getAllPoints();
-    const auto n = (int)points.size();
-    const juce::Path path = line->getModel().getPath();
+    juce::Path path = line->getModel().getPath();
+    // Measuring a curved path dominates placing a handle; the place only changes with the path.
+    if (measuredLine == line && !path.isEmpty() && path == measuredPath) {
+        x = centre.x - kHalfSide, y = centre.y - kHalfSide, width = height = 2 * kHalfSide;
+        return;
+    }
+    measuredLine = nullptr;
+    const auto n = (int)line->getModel().getAllPoints().size();
     if (n < 2 || pointIndex >= n || path.isEmpty())
         return;
     const double length = path.getLength(juce::AffineTransform(), kPathTolerance);
@@ -99,6 +104,8 @@ void PatchlineHandleComponent::getBoundsCanvasRelative(double &x, double &y, dou
     centre = d > 0 ? from + (to - from) * (float)(kCentreAlong / d) : from;
     x = centre.x - kHalfSide, y = centre.y - kHalfSide, width = height = 2 * kHalfSide;
     outline.reset();
+    measuredLine = line;
+    measuredPath = std::move(path);
 }
 
 void PatchlineHandleComponent::update()

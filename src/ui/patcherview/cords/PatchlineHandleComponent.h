@@ -65,6 +65,9 @@ private:
     juce::Point<float> centre;
     juce::Line<float> segment;
     std::unique_ptr<juce::Path> outline;
+    // The path the place above was measured on, and its cord: the place is reused while both are the same.
+    const PatchlineComponent *measuredLine = nullptr;
+    juce::Path measuredPath;
     juce::Colour outlineColour, fillColour;
     bool hidden = true;
     bool pointerOver = false;

@@ -67,7 +67,7 @@ float BoxSizingComponent::getSquareSizeForBox(const BoxComponent &box)
 void BoxSizingComponent::getBoundsCanvasRelativeForBox(BoxComponent &box, SizingMode position, double &x,
                                                        double &y, double &w, double &h)
 {
-    const auto bounds = box.getBounds();
+    const auto bounds = box.getPlacedBounds();
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const auto &zoom = box.getZoomController();
     zoom.componentPositionToCanvas(box.getParentComponent(), bounds.getX(), bounds.getY(), x0, y0);

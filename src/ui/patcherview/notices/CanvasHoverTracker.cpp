@@ -55,7 +55,7 @@ void CanvasHoverTracker::updateHover(juce::Point<int> p)
     const int side = PatchlineComponent::hitSquareSide(canvas.getZoomFactor());
     for (const auto &c : canvas.getCordComponents()) {
         auto *line = dynamic_cast<PatchlineComponent *>(c.get());
-        if (!line || !line->isVisible() || !line->getBounds().expanded(side).contains(p))
+        if (!line || !line->isVisible() || !line->getPlacedBounds().expanded(side).contains(p))
             continue;
         long segment = 0;
         if (line->hitTest(p.x - line->getX(), p.y - line->getY(), &segment)) {

@@ -39,7 +39,7 @@ bool ZoomController::isUsableFactor(double factor) noexcept
     return factor < limit && inverse < limit && (float)factor > 0.0f && (float)inverse > 0.0f;
 }
 
-bool ZoomController::ZoomTo(double factor)
+bool ZoomController::setFactor(double factor)
 {
     assert(systhread_ismainthread());
     if (!isUsableFactor(factor))
@@ -48,6 +48,13 @@ bool ZoomController::ZoomTo(double factor)
     toWorld = juce::AffineTransform::scale((float)factor);
     toCanvas = toWorld.inverted();
     assert(toCanvas.mat00 > 0.0f);
+    return true;
+}
+
+bool ZoomController::ZoomTo(double factor)
+{
+    if (!setFactor(factor))
+        return false;
     if (root != nullptr)
         notifyZoom(root);
     return true;
@@ -55,15 +62,23 @@ bool ZoomController::ZoomTo(double factor)
 
 void ZoomController::notifyZoom(juce::Component *c)
 {
+    notifyZoom(c, nullptr);
+}
+
+void ZoomController::notifyZoom(juce::Component *c, const Placer &place)
+{
     assert(systhread_ismainthread());
     if (c == nullptr)
         return;
-    if (auto *z = dynamic_cast<ZoomableComponent *>(c))
+    if (auto *z = dynamic_cast<ZoomableComponent *>(c)) {
+        if (place && !place(*z))
+            return;
         z->updateComponentBounds();
+    }
     // Last to first: a child that removes itself while moving does not make the walk skip one.
     for (int i = c->getNumChildComponents(); --i >= 0;)
         if (i < c->getNumChildComponents())
-            notifyZoom(c->getChildComponent(i));
+            notifyZoom(c->getChildComponent(i), place);
 }
 
 void ZoomController::canvasToWorld(double x, double y, int &wx, int &wy) const

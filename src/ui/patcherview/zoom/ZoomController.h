@@ -9,6 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
+class ZoomableComponent;
+
 class ZoomController {
 public:
     /* root: the component whose subtree hears zoom changes (the canvas); world: the component whose pixels
@@ -30,8 +34,15 @@ public:
     /* Positive and finite, and so are the transform's single-precision scale and its inverse. */
     static bool isUsableFactor(double factor) noexcept;
 
+    /* Sets the factor and the transforms and moves nothing: the caller then places what it needs. */
+    bool setFactor(double factor);
+
     /* Updates the bounds of every zoomable component in c's subtree, walking the children last to first. */
     void notifyZoom(juce::Component *c);
+    /* The same, but a zoomable component for which place returns false is left where it is, with its
+       subtree (place has then deferred its placement). */
+    using Placer = std::function<bool(ZoomableComponent &)>;
+    void notifyZoom(juce::Component *c, const Placer &place);
 
     /* While not 0, zoomable components that are showing animate to new bounds over this many ms. */
     int getAnimationTime() const noexcept { return animationTime; }

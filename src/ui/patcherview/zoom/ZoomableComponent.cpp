@@ -54,6 +54,8 @@ void ZoomableComponent::updateComponentBounds()
     if (time != 0 && !isShowing())
         time = 0;
     auto bounds = getComponentBounds();
+    const bool wasDeferred = placementDeferred;
+    placementDeferred = false;
     auto &animator = juce::Desktop::getInstance().getAnimator();
     if (time != 0) {
         animator.animateComponent(this, bounds, 1.0f, time, false, 1.0, 1.0);
@@ -61,4 +63,23 @@ void ZoomableComponent::updateComponentBounds()
         animator.cancelAnimation(this, true);
         setBounds(bounds);
     }
+    if (wasDeferred)
+        catchUpAfterDeferral();
+}
+
+void ZoomableComponent::endDeferredPlacement()
+{
+    if (!placementDeferred)
+        return;
+    placementDeferred = false;
+    catchUpAfterDeferral();
+}
+
+void ZoomableComponent::catchUpAfterDeferral()
+{
+    // The zoom that deferred this component skipped its subtree too.
+    for (int i = getNumChildComponents(); --i >= 0;)
+        if (i < getNumChildComponents())
+            controller.notifyZoom(getChildComponent(i));
+    placedAfterDeferral();
 }

@@ -1,7 +1,8 @@
 // The patcher canvas off the desktop, with a fake view and patcher: its component tree and layer order,
 // the extent that never moves what is on screen, zooming (snap to 1, about a point, about the selection,
 // refusal of impossible factors), scrolling (to a point, to show a rectangle, animated, constrained), the
-// visibility of boxes and cords in the three states, snapshots and the bound on the cord layer's image.
+// visibility of boxes and cords in the three states, snapshots and the bound on the cord layer's image; a
+// zoom moving only what is near the view, the rest when the view comes near.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -232,6 +233,46 @@ TEST_F(Canvas, ZoomingCentresTheSelectionOrKeepsTheVisibleCentre)
     EXPECT_NEAR(canvas->getVisibleCanvasRect().getCentre().y, 825, 1.0);
     // Boxes drop their zoom-dependent layers.
     EXPECT_EQ(sel->invalidations, 2);
+}
+
+TEST_F(Canvas, AZoomMovesWhatIsNearTheViewAndTheRestWhenTheViewComesNear)
+{
+    auto *near = addBox({50, 50, 40, 20});
+    auto *far = addBox({1800, 1500, 40, 20});
+    auto *farther = addBox({1900, 1600, 40, 20});
+    auto *cord = addCord(far, farther);
+    canvas->doUpdateBounds();
+    const juce::Rectangle<int> before = far->getBounds();
+    for (double zoom : {2.0, 3.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(canvas->ZoomTo(zoom, true, {0, 0}));
+        EXPECT_FALSE(near->isPlacementDeferred());
+        EXPECT_EQ(near->getBounds(), near->getComponentBounds());
+        // Far from the view the boxes and the cord keep their bounds, and say where they belong.
+        for (ZoomableComponent *c : std::initializer_list<ZoomableComponent *>{far, farther, cord}) {
+            EXPECT_TRUE(c->isPlacementDeferred());
+            EXPECT_EQ(c->getPlacedBounds(), c->getComponentBounds());
+        }
+        EXPECT_EQ(far->getBounds(), before);
+    }
+    // A rubber band where the far box belongs selects it, and the cord leaving it, and nothing else.
+    auto band = far->getPlacedBounds();
+    canvas->selectWithin(true, true, &band, false);
+    EXPECT_TRUE(canvas->getSelectedBoxes().contains(far));
+    EXPECT_FALSE(canvas->getSelectedBoxes().contains(farther));
+    EXPECT_TRUE(canvas->getSelectedCords().contains(cord));
+    canvas->getSelectedBoxes().deselectAll();
+    canvas->getSelectedCords().deselectAll();
+
+    // Scrolled near, they move to where the last zoom put them, and the box drops its old layers.
+    const int invalidations = far->invalidations;
+    canvas->scrollViewportToShow(far->rect, false);
+    for (ZoomableComponent *c : std::initializer_list<ZoomableComponent *>{far, farther, cord}) {
+        EXPECT_FALSE(c->isPlacementDeferred());
+        EXPECT_EQ(c->getBounds(), c->getComponentBounds());
+    }
+    EXPECT_GT(far->invalidations, invalidations);
+    EXPECT_EQ(far->getBounds().getWidth(), 120);
 }
 
 TEST_F(Canvas, ScrollingToShowMovesAsLittleAsNeeded)

@@ -133,6 +133,33 @@ TEST_F(Handle, ACordWithoutAKnownPathGivesAnEmptyHandleThatCannotBeHit)
     EXPECT_GT(h->getWidth(), 0);
 }
 
+TEST_F(Handle, FollowsItsCordWhenThePathChangesAndWhenItMovesToAnotherCord)
+{
+    auto *line = addLine({{0, 0}, {40, 0}});
+    ASSERT_EQ(line->getNumHandles(), 2);
+    auto *in = line->getHandle(1);
+    EXPECT_NEAR(in->getCentre().x, 33.4f, 1e-3);
+    // The same path again keeps the place; a new path moves it.
+    in->update();
+    EXPECT_NEAR(in->getCentre().x, 33.4f, 1e-3);
+    model(line).points = {{0, 0}, {0, 30}, {60, 30}};
+    in->update();
+    EXPECT_NEAR(in->getCentre().x, 53.4f, 1e-3);
+    EXPECT_NEAR(in->getCentre().y, 30.0f, 1e-3);
+    double x = 0, y = 0, w = 0, h = 0;
+    in->getBoundsCanvasRelative(x, y, w, h);
+    EXPECT_NEAR(x, 47.4, 1e-3);
+    EXPECT_NEAR(y, 24.0, 1e-3);
+
+    // Dragged onto another cord, the handle sits on that cord's path.
+    auto *other = addLine({{100, 100}, {100, 200}});
+    other->movePatchlineHandleComponentToThisLine(in);
+    ASSERT_EQ(in->getLine(), other);
+    in->update();
+    EXPECT_NEAR(in->getCentre().x, 100.0f, 1e-3);
+    EXPECT_NEAR(in->getCentre().y, 193.4f, 1e-3);
+}
+
 TEST_F(Handle, HitsOnlyInsideItsCircle)
 {
     auto *line = addLine({{0, 0}, {100, 0}});
