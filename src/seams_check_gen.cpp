@@ -1255,10 +1255,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "toolbar_getflags", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.tab_getshowontab != g_jpatcher_seams_defaults.tab_getshowontab) {
-        n++;
-        report(context, "jpatcher_seams", "tab_getshowontab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_jpatchercontroller_boxes_seams.debugger_holds != g_jpatchercontroller_boxes_seams_defaults.debugger_holds) {
         n++;
         report(context, "jpatchercontroller_boxes_seams", "debugger_holds", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
