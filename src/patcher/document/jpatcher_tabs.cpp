@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -57,15 +58,16 @@ void tabs_changed(t_jpatcher *host)
 
 bool tab_is_root(const t_patchertab *t) { return t->t_tabpatcher && t->t_tabpatcher == t->t_host; }
 
-// True when a stands before b: the root first, then by the boxes' left edges, then their tops.
+// True when a stands before b: the root first, then tabs of patchers without a box, then by the boxes' left
+// edges and, at equal left, their tops. A strict order, so that equal tabs keep their places.
 bool tab_before(const t_patchertab *a, const t_patchertab *b)
 {
+    if (tab_is_root(a) || tab_is_root(b))
+        return tab_is_root(a) && !tab_is_root(b);
     t_jbox *ba = a->t_tabpatcher ? a->t_tabpatcher->p_box : nullptr;
     t_jbox *bb = b->t_tabpatcher ? b->t_tabpatcher->p_box : nullptr;
-    if (!ba || tab_is_root(a))
-        return true;
-    if (!bb || tab_is_root(b))
-        return false;
+    if (!ba || !bb)
+        return !ba && bb;
     if (ba->b_patching_rect.x != bb->b_patching_rect.x)
         return ba->b_patching_rect.x < bb->b_patching_rect.x;
     return ba->b_patching_rect.y < bb->b_patching_rect.y;
@@ -93,10 +95,7 @@ bool tabs_sort(t_jpatcher *host)
 {
     std::vector<t_patchertab *> tabs = tabs_of(host);
     std::vector<t_patchertab *> sorted = tabs;
-    // tab_before answers true for two roots-without-box both ways; a stable sort needs a strict order.
-    std::stable_sort(sorted.begin(), sorted.end(), [](const t_patchertab *a, const t_patchertab *b) {
-        return tab_before(a, b) && !tab_before(b, a);
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), tab_before);
     if (sorted == tabs)
         return false;
     t_linklist *list = new_tab_list();
