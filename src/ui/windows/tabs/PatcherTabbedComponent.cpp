@@ -244,7 +244,9 @@ void PatcherTabbedComponent::showSeeAlsoMenu(PatcherTabBarButton &button, const 
     if (menuShowing)
         return;
     menuShowing = true;
-    juce::Component::SafePointer<PatcherTabbedComponent> alive(this);
+    // The menu runs a modal loop in which the window may close.
+    juce::Component::SafePointer<juce::Component> alive;
+    alive = this;
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
     symbol *name = gensym(tabName.toRawUTF8());
