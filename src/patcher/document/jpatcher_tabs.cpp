@@ -16,7 +16,6 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
-#include "kernel/registry/notify.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
@@ -37,7 +36,6 @@ struct t_patchertab {
     t_atom_long t_showontab;
     t_jpatcher *t_host;         /* the patcher whose list holds (or would hold) the tab */
     t_jpatcher *t_tabpatcher;
-    object *t_watchedbox;       /* the tab patcher's box, whose moves reorder the tabs */
     char t_listed;              /* 1 while in the host's list */
 };
 
@@ -106,6 +104,19 @@ bool tabs_sort(t_jpatcher *host)
     return true;
 }
 
+// Each tab once, every one listed and held by this host, and none stands before its predecessor.
+[[maybe_unused]] bool tabs_in_order(t_jpatcher *host)
+{
+    std::vector<t_patchertab *> tabs = tabs_of(host);
+    for (size_t i = 0; i < tabs.size(); i++) {
+        if (!tabs[i]->t_listed || tabs[i]->t_host != host)
+            return false;
+        if (i > 0 && (tabs[i] == tabs[i - 1] || tab_before(tabs[i], tabs[i - 1])))
+            return false;
+    }
+    return true;
+}
+
 t_plixerr tab_get_tabname(t_patchertab *x, void *, long *ac, atom **av)
 {
     symbol *title = jpatcher_get_windowtitle(x->t_tabpatcher, nullptr);
@@ -127,23 +138,9 @@ t_plixerr tab_set_showontab(t_patchertab *x, void *, long ac, atom *av)
 
 void tab_list_remove(t_patchertab *t);
 
-void tab_notify(t_patchertab *x, symbol *, symbol *msg, void *sender, void *data)
-{
-    if (msg == csym_free && sender == x->t_watchedbox) {
-        x->t_watchedbox = nullptr;
-        return;
-    }
-    if (msg == csym_attr_modified && sender == x->t_watchedbox && attr_name(data) == csym_patching_rect &&
-        x->t_listed)
-        jpatcher_resorttabs(x->t_host);
-}
-
 void tab_free(t_patchertab *x)
 {
     tab_list_remove(x);
-    if (x->t_watchedbox)
-        object_detach_byptr(x, x->t_watchedbox);
-    x->t_watchedbox = nullptr;
 }
 
 void tab_initclass()
@@ -151,7 +148,6 @@ void tab_initclass()
     if (s_patchertab_class)
         return;
     plixclass *c = class_new("patchertabimpl", nullptr, PLIX_METHOD(tab_free), (long)sizeof(t_patchertab), nullptr, 0);
-    class_addmethod(c, PLIX_METHOD(tab_notify), "notify", A_CANT, 0);
     class_addattr(c, attribute_new("tabname", csym_symbol, 0,
                                    PLIX_METHOD(tab_get_tabname), nullptr));
     class_addattr(c, attr_offset_new("tabpatcher", csym_object, 0, nullptr,
@@ -211,6 +207,7 @@ void tab_list_insert(t_patchertab *t)
     linklist_append(host->p_tabs, t);
     t->t_listed = 1;
     tabs_sort(host);
+    assert(tabs_in_order(host));
     tabs_changed(host);
 }
 
@@ -273,11 +270,6 @@ void jpatcher_addtab(t_jpatcher *host, object *tab)
         tab_list_remove(t);
         t->t_host = host;
     }
-    // The first time the tab is placed, it follows its patcher's box around.
-    t_jbox *box = t->t_tabpatcher ? t->t_tabpatcher->p_box : nullptr;
-    if (box && !t->t_watchedbox && !tab_is_root(t))
-        if (object_attach_byptr_register(t, box, csym_box))
-            t->t_watchedbox = &box->b_ob;
     tab_list_insert(t);
 }
 
@@ -286,6 +278,15 @@ void jpatcher_removetab(t_jpatcher *host, object *tab)
     t_patchertab *t = as_tab(tab);
     if (t && t->t_host == host)
         tab_list_remove(t);
+}
+
+void jpatcher_tabbox_moved(t_jpatcher *host, t_jbox *box)
+{
+    // Only the box of a listed tab's patcher moves a tab: other boxes cost one look.
+    auto *p = box ? as_patcher(jbox_getobject(box)) : nullptr;
+    t_patchertab *t = p ? as_tab(p->p_tabobject) : nullptr;
+    if (t && t->t_listed && t->t_host == host)
+        jpatcher_resorttabs(host);
 }
 
 void jpatcher_resorttabs(t_jpatcher *host)

@@ -75,6 +75,8 @@ TEST_F(PatcherTabs, TabsFollowTheirBoxesLeftToRightAfterTheRoot)
     EXPECT_EQ(tab_names(top), (std::vector<std::string>{"top (root)", "two", "one"}));
     EXPECT_EQ(jpatcher_gettabpatcherbyindex(top, 2), subs[0]);
     EXPECT_EQ(jpatcher_gettabpatcherbyindex(top, 3), nullptr);
+    EXPECT_EQ(jpatcher_gettabpatcherbyname(top, object_attr_getsym(subs[1], csym_name)), subs[1]);
+    EXPECT_EQ(jpatcher_gettabpatcherbyname(top, gensym("none such")), nullptr);
 
     // Moved right of the other, at equal left below it, then above it.
     place(boxes[1], 300, 80);
