@@ -621,8 +621,6 @@ void patchertabimpl_updatename(object *tab);
 void jpatcher_addtab(t_jpatcher *host, object *tab);
 void jpatcher_removetab(t_jpatcher *host, object *tab);
 void jpatcher_resorttabs(t_jpatcher *host);
-/* A box of the host moved: the tabs are put in order again when it holds a listed tab's patcher. */
-void jpatcher_tabbox_moved(t_jpatcher *host, t_jbox *box);
 /* Lets go of the host's tabs and frees its root tab and list; while the patcher is freed. */
 void jpatcher_freetabs(t_jpatcher *x);
 void jpatcher_set_showrootpatcherontab(t_jpatcher *x, long flag);

@@ -8,6 +8,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_private.h"
 #include "patcher/patcher_services.h"
+#include "patcher/document/jpatcher_private.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
