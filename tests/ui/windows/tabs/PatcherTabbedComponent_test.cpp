@@ -152,14 +152,20 @@ TEST_F(GuiPatcherTabs, AClickOnATabShowsItsPatcherAndARebuildKeepsIt)
 
 TEST_F(GuiPatcherTabs, TheMenuOfHiddenTabsSwitchesToTheOneChosen)
 {
-    showOnTab(subs[0]);
-    showOnTab(subs[1]);
+    // More tabs of long names than the window has room for: the bar shows its button for the hidden ones.
+    for (const char *name : {"gamma, one more subpatcher", "delta, and another", "epsilon, the last one"}) {
+        t_jpatcher *p = uitest_patcher_new();
+        ASSERT_NE(p, nullptr);
+        object_attr_setsym(p, csym_title, gensym(name));
+        subs.push_back(p);
+    }
+    for (t_jpatcher *p : subs)
+        showOnTab(p);
     ASSERT_NE(tabs(), nullptr);
-    // Narrow enough that not every tab fits: the bar shows its button for the hidden ones.
-    window->setSize(150, window->getHeight());
-    ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_EQ(tabs()->getNumTabs(), 6);
+    ASSERT_TRUE(gh::settle());
     auto &bar = tabs()->getTabbedButtonBar();
-    ASSERT_TRUE(gh::waitFor([&bar] { return !bar.getTabButton(2)->isVisible(); }));
+    ASSERT_TRUE(gh::waitFor([&bar] { return !bar.getTabButton(5)->isVisible(); })) << bar.getWidth();
     juce::Component *extras = nullptr;
     for (auto *c : bar.getChildren())
         if (c->isVisible() && dynamic_cast<juce::TabBarButton *>(c) == nullptr && dynamic_cast<juce::Button *>(c))
@@ -174,17 +180,22 @@ TEST_F(GuiPatcherTabs, TheMenuOfHiddenTabsSwitchesToTheOneChosen)
                 menu = c;
         return menu != nullptr;
     }));
+    // A menu takes a release as a choice only a quarter of a second after it was made (the GUI library's own
+    // rule, on its millisecond counter): the row is pressed once that much has passed since it was seen.
+    const juce::uint32 seen = juce::Time::getMillisecondCounter();
     gh::saveSnapshot(*menu, "patchertabs_hidden_menu");
-    // The menu's last row is the last hidden tab, beta.
+    // The menu's last row is the last hidden tab, epsilon.
     juce::Component *row = nullptr;
     for (auto *c : menu->getChildren())
         if (c->isVisible() && c->getHeight() > 4)
             row = c;
     ASSERT_NE(row, nullptr);
     gh::moveTo(gh::centreOf(*row));
+    ASSERT_TRUE(gh::waitFor([seen] { return juce::Time::getMillisecondCounter() > seen + 300; }));
     ASSERT_TRUE(gh::settle());
     gh::click(gh::centreOf(*row));
-    EXPECT_TRUE(gh::waitFor([this] { return currentPatcher() == subs[1]; })) << tabs()->getCurrentTabIndex();
+    EXPECT_TRUE(gh::waitFor([this] { return currentPatcher() == subs[4]; })) << tabs()->getCurrentTabIndex();
+    EXPECT_TRUE(patcherview_getcanvas(currentView())->isShowing());
 }
 
 TEST_F(GuiPatcherTabs, RemovingTheLastTabGivesTheCanvasBackToTheFrame)
