@@ -415,10 +415,10 @@ void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s)
     // The grid of box rectangles follows a move; any other change but a redraw request rebuilds it.
     if (x && (s == csym_patching_rect || s == csym_presentation_rect))
         jpatcher_boxindex_moved(x, b);
-    if (x && x->p_tabs && s == csym_patching_rect)
-        jpatcher_tabbox_moved(x, b);
     else if (x && s != csym_redraw && s != csym_redrawcontents)
         jpatcher_boxindex_changed(x);
+    if (x && x->p_tabs && s == csym_patching_rect)
+        jpatcher_tabbox_moved(x, b);
     notice(x, NOTICE_BOX, b, s);
 }
 
