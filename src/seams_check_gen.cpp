@@ -1256,10 +1256,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "toolbar_getflags", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.tab_getshowontab != g_jpatcher_seams_defaults.tab_getshowontab) {
-        n++;
-        report(context, "jpatcher_seams", "tab_getshowontab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_toolbar_interfaceseams.definition_forposition == g_toolbar_interfaceseams_defaults.definition_forposition) {
         n++;
         report(context, "toolbar_interfaceseams", "definition_forposition", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -614,9 +614,15 @@ void jpatcher_error_obtrusive(t_jpatcher *x, object *o, const char *message, con
 /* ==== File watching and patcher tabs ======================================================== */
 
 object *patchertabimpl_new(t_jpatcher *tabpatcher, long show);
+long patchertabimpl_getshowontab(object *tab);   /* 0 for what is no tab */
 void patchertabimpl_setshowontab(object *tab, long flag);
 void patchertabimpl_updatename(object *tab);
+/* Gives the tab to the host: in its sorted list while the tab is to be shown ("tabschanged" when it changes). */
 void jpatcher_addtab(t_jpatcher *host, object *tab);
+void jpatcher_removetab(t_jpatcher *host, object *tab);
+void jpatcher_resorttabs(t_jpatcher *host);
+/* Lets go of the host's tabs and frees its root tab and list; while the patcher is freed. */
+void jpatcher_freetabs(t_jpatcher *x);
 void jpatcher_set_showrootpatcherontab(t_jpatcher *x, long flag);
 t_jpatcher *jpatcher_gettabpatcherbyname(t_jpatcher *host, symbol *name);
 t_jpatcher *jpatcher_gettabpatcherbyindex(t_jpatcher *host, long index);

@@ -270,11 +270,6 @@ long jpatcher_seams_default_toolbar_getflags(symbol *toolbarid, long *flags)
     return -1;
 }
 
-long jpatcher_seams_default_tab_getshowontab(object *tab)
-{
-    return {};
-}
-
 long jpatchercontroller_boxes_seams_default_debugger_holds(object *o)
 {
     return {};
@@ -568,7 +563,6 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_fontinfo_getsize,
     jpatcher_seams_default_clue_text,
     jpatcher_seams_default_toolbar_getflags,
-    jpatcher_seams_default_tab_getshowontab,
 };
 const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_controller_new,
@@ -610,7 +604,6 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_fontinfo_getsize,
     jpatcher_seams_default_clue_text,
     jpatcher_seams_default_toolbar_getflags,
-    jpatcher_seams_default_tab_getshowontab,
 };
 
 jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams = {

@@ -23,6 +23,7 @@
 #include "ui/windows/popupholder/jpopupholder.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
+#include "ui/windows/windowlist/windowitem.h"
 
 #include <cassert>
 
@@ -43,6 +44,7 @@ extern "C" void ui_windows_startup(void)
     jwind_initclass();
     jwind_fillseams();
     jpopupholder_initclass();
+    windowitem_initclass();
     ViewFrameHost::registerFrameMaker();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.

@@ -97,7 +97,7 @@ namespace {
 // When one of these is built, its line leaves its table and gains a test of what it does.
 const char *const kPatcherPending[] = {
     "applysnapshotpayload", "cansnapshot", "createsnapshotpayload", "drag_snippet", "drag_url", "filechanged",
-    "getplixworkspacedata", "getsearchdata", "getsnippetinfo", "gettabpatcherbyindex", "gettabpatcherbyname",
+    "getplixworkspacedata", "getsearchdata", "getsnippetinfo",
     "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
 };
 

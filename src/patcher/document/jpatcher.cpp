@@ -652,6 +652,7 @@ void release_links(t_jpatcher *x)
     if (x->p_association && zgetfn(x->p_association, csym_pclose))
         object_method(x->p_association, csym_pclose, x);
     free_object(x->p_tabobject);
+    jpatcher_freetabs(x);
     jpatcher_patchernotify(x, csym_free);
     object_notify(x, csym_free, nullptr);
     free_object(x->p_filewatcher);

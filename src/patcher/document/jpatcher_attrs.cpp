@@ -330,7 +330,7 @@ t_plixerr jpatcher_attrget_showontab(t_jpatcher *x, void *, long *argc, atom **a
 {
     long v = 0;
     if (x && x->p_tabobject)
-        v = g_jpatcher_seams.tab_getshowontab(x->p_tabobject) ? 1 : 0;
+        v = patchertabimpl_getshowontab(x->p_tabobject) ? 1 : 0;
     return atom_answer_long(argc, argv, v);
 }
 

@@ -417,6 +417,8 @@ void jpatcher_boxnotify(t_jpatcher *x, t_jbox *b, symbol *s)
         jpatcher_boxindex_moved(x, b);
     else if (x && s != csym_redraw && s != csym_redrawcontents)
         jpatcher_boxindex_changed(x);
+    if (x && x->p_tabs && s == csym_patching_rect)
+        jpatcher_tabbox_moved(x, b);
     notice(x, NOTICE_BOX, b, s);
 }
 

@@ -38,6 +38,10 @@ bool jpatcher_inlist(struct _linklist *l, void *item);
    "importing" flag and ends its frame when it opened one (the flag set by its attribute opened none). */
 extern "C" void jpatcher_import_end(struct _jpatcher *x);
 
+/* A box of the host moved: its tabs are put in order again when the box holds a listed tab's patcher. Main
+   thread. */
+extern "C" void jpatcher_tabbox_moved(struct _jpatcher *host, struct _jbox *box);
+
 /* Calls fn on every live patcher of the process (in no particular order). Main thread. */
 void jpatcher_foreach(void (*fn)(struct _jpatcher *p, void *data), void *data);
 

@@ -105,11 +105,9 @@ typedef struct jpatcher_seams {
     double (*fontinfo_getsize)(double legacysize);
     /* What the patcher's attributes ask of the help texts, toolbars and tabs (the workspace is above). A clue's
        text (group, name): empty or null, no text and nothing shown. A toolbar's flags by id, 0 when the toolbar
-       exists: empty, no toolbar is known. A tab object's show-on-tab flag: empty, 0. (not built yet: console) */
+       exists: empty, no toolbar is known. (not built yet: console) */
     const char *(*clue_text)(const char *group, const char *name);
     long (*toolbar_getflags)(symbol *toolbarid, long *flags);
-    /* not built yet: windows */
-    long (*tab_getshowontab)(object *tab);
 } jpatcher_seams;
 extern const jpatcher_seams g_jpatcher_seams_defaults;
 

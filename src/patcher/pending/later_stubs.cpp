@@ -26,21 +26,6 @@ void jpatcher_error_obtrusive(t_jpatcher *, object *o, const char *message, cons
 {
     object_error(o, "%s", message ? message : "");
 }
-object *patchertabimpl_new(t_jpatcher *, long) { return nullptr; }
-void patchertabimpl_setshowontab(object *, long) {}
-void patchertabimpl_updatename(object *) {}
-void jpatcher_addtab(t_jpatcher *, object *) {}
-void jpatcher_set_showrootpatcherontab(t_jpatcher *, long) {}
-t_jpatcher *jpatcher_gettabpatcherbyname(t_jpatcher *x, symbol *)
-{
-    object_notavailable(x, "gettabpatcherbyname");
-    return nullptr;
-}
-t_jpatcher *jpatcher_gettabpatcherbyindex(t_jpatcher *x, long)
-{
-    object_notavailable(x, "gettabpatcherbyindex");
-    return nullptr;
-}
 void *jpatcher_cansnapshot(t_jpatcher *x)
 {
     object_notavailable(x, "cansnapshot");

@@ -20,11 +20,10 @@
 #include "kernel/threads/systhread.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/windowlist/windowitem.h"
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -75,10 +74,13 @@ t_jmenu *menu_of(t_jm *sysmenu)
     return m->m_sysmenu == sysmenu ? m : nullptr;
 }
 
-std::string title_of(t_jwind *w)
+// Window list walk: an item for each window that wants to be listed and is shown.
+long listed_window_item(object *, void *arg, t_jwind *w)
 {
-    symbol *t = object_attr_getsym(w, csym_title);
-    return t && t->s_name[0] ? t->s_name : "<untitled>";
+    if (object_attr_getlong(w, csym_listwindow) && object_attr_getlong(w, csym_visible))
+        if (t_windowitem *item = windowitem_new(w, nullptr))
+            static_cast<std::vector<t_windowitem *> *>(arg)->push_back(item);
+    return 0;
 }
 
 } // namespace
@@ -194,21 +196,18 @@ void interface_listwindows(t_jmenu *m, t_jcommand *c)
     // Ids of entries listed before stay unique (ids are never reused), so only this menu's entries go.
     for (auto it = s_windowItems.begin(); it != s_windowItems.end();)
         it = jmenuitem_fromid(it->first) ? std::next(it) : s_windowItems.erase(it);
-    struct Entry {
-        t_jwind *window;
-        std::string title;
-    };
-    std::vector<Entry> entries;
-    for (long i = 0; i < jwind_getcount(); i++) {
-        t_jwind *w = jwind_getat(i);
-        if (w && object_attr_getlong(w, csym_listwindow) && object_attr_getlong(w, csym_visible))
-            entries.push_back({w, title_of(w)});
+    std::vector<t_windowitem *> items;
+    windowlist_traverse(listed_window_item, &items);
+    std::stable_sort(items.begin(), items.end(), [](const t_windowitem *a, const t_windowitem *b) {
+        return windowitem_comparetitles(a, b) < 0;
+    });
+    char title[WINDOWITEM_TITLEMAX + 1];
+    for (t_windowitem *item : items) {
+        windowitem_makemenutitle(item, title, sizeof title);
+        if (t_atom_long id = jmenu_addenum(m, c, title))
+            s_windowItems[id] = item->wi_window;
+        object_free(item);
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return strcmp(a.title.c_str(), b.title.c_str()) < 0; });
-    for (const Entry &e : entries)
-        if (t_atom_long id = jmenu_addenum(m, c, e.title.c_str()))
-            s_windowItems[id] = e.window;
 }
 
 void interface_menubar_process(t_atom_long id)

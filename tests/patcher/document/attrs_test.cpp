@@ -555,21 +555,17 @@ TEST_F(AttrsTest, GridSizeOfOneOrLessIsRefusedByName)
     }
 }
 
-// Patcher tabs are not built yet: showing a patcher on its parent's tab says so and fails; not showing it is
-// what a patcher without a tab already does, so that succeeds quietly. The attribute reads 0 either way.
-TEST_F(AttrsTest, ShowOnTabSaysItIsNotAvailableYet)
+// "showontab" is kept by the patcher's tab object, made on the first setting: a patcher in no box shows on no
+// tab list, but keeps the flag for when it is put in one.
+TEST_F(AttrsTest, ShowOnTabIsKeptByTheTabObject)
 {
-    object_notavailable_forget();
-    {
-        PostCapture capture;
-        EXPECT_EQ(set(p, "showontab", av({L(1)})), -1);
-        EXPECT_NE(capture.text().find("showontab: not available yet"), std::string::npos);
-    }
     EXPECT_EQ(get(p, "showontab"), "0");
     PostCapture capture;
+    EXPECT_EQ(set(p, "showontab", av({L(1)})), 0);
+    EXPECT_EQ(get(p, "showontab"), "1");
     EXPECT_EQ(set(p, "showontab", av({L(0)})), 0);
-    EXPECT_EQ(capture.text(), "");
     EXPECT_EQ(get(p, "showontab"), "0");
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(AttrsTest, InquiryAttributesAnswerTheRecord)

@@ -26,6 +26,8 @@ public:
     virtual juce::Component *getContentComponent() const = 0;
     /* Brings the tabs of subpatchers up to date. */
     virtual void updateTabs() = 0;
+    /* The view shown by the current tab; null without tabs. */
+    virtual object *getCurrentTabView() const { return nullptr; }
     /* Lays out every toolbar's items again (the commands they show changed). */
     virtual void updateToolbarItemPositions() = 0;
 

@@ -44,6 +44,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 
 #include <algorithm>
 #include <cassert>
@@ -436,9 +437,12 @@ void patcherview_rootpatcherview(t_patcherview *x, object **out)
 
 void patcherview_currenttabpatcherview(t_patcherview *x, object **out)
 {
-    // Tabs come with the window frame; until then the current tab's view is this one.
-    if (out)
-        *out = (object *)x;
+    // Tabs come with the window frame; without them the current tab's view is this one.
+    if (!out)
+        return;
+    auto *frame = dynamic_cast<PatcherViewFrame *>(x ? x->v_frame : nullptr);
+    object *tabview = frame ? frame->getCurrentTabView() : nullptr;
+    *out = tabview ? tabview : (object *)x;
 }
 
 void patcherview_getwind(t_patcherview *x, object **out)

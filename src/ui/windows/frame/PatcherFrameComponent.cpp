@@ -217,6 +217,12 @@ PatcherComponent *PatcherFrameComponent::getActivePatcherComponent() const
     return patcherComponent.getComponent();
 }
 
+object *PatcherFrameComponent::getCurrentTabView() const
+{
+    auto *t = tabs.getComponent();
+    return t ? host.getCurrentTabView(t) : nullptr;
+}
+
 void PatcherFrameComponent::updateTabs()
 {
     assert(systhread_ismainthread());

@@ -69,6 +69,8 @@ public:
 
     /* ---- tabs ---- */
     void updateTabs() override;
+    /* The view of the current tab, asked of the host; null without tabs. */
+    object *getCurrentTabView() const override;
     juce::Component *getTabbedComponent() const noexcept { return tabs.getComponent(); }
     PatcherComponent *getActivePatcherComponent() const;
     /* The canvas or, while tabs are shown, the tabs: what the layout places. */

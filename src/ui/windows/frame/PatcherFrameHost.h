@@ -68,6 +68,8 @@ public:
     virtual void clearTabbedComponent(juce::Component & /*tabs*/) {}
     /* The canvas of the current tab when tabs report one, else the frame's own canvas. */
     virtual PatcherComponent *getActivePatcherComponent(juce::Component * /*tabs*/) { return getPatcherComponent(); }
+    /* The view object of the current tab; null when the tabs report none. */
+    virtual object *getCurrentTabView(juce::Component * /*tabs*/) { return nullptr; }
 
     /* ---- the window ---- */
     /* Whether the frame's window is full screen, and whether the user is resizing it right now. */

@@ -13,6 +13,8 @@
 #include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/tabs/PatcherTabbedComponent.h"
+#include "kernel/containers/linklist.h"
 
 #include <cassert>
 
@@ -53,6 +55,42 @@ juce::Colour ViewFrameHost::getBackgroundColour()
 {
     PatcherComponent *canvas = patcherview_getcanvas(view);
     return canvas ? canvas->getHost().getBackgroundColour(view->v_locked != 0) : juce::Colours::white;
+}
+
+bool ViewFrameHost::patcherWantsTabs()
+{
+    t_jpatcher *p = view->v_patcher;
+    return p && p->p_tabs && linklist_getsize(p->p_tabs) > 0;
+}
+
+std::unique_ptr<juce::Component> ViewFrameHost::createTabbedComponent()
+{
+    return std::make_unique<PatcherTabbedComponent>(view);
+}
+
+void ViewFrameHost::updateTabbedComponent(juce::Component &tabs)
+{
+    if (auto *t = dynamic_cast<PatcherTabbedComponent *>(&tabs))
+        t->updateTabs();
+}
+
+void ViewFrameHost::clearTabbedComponent(juce::Component &tabs)
+{
+    if (auto *t = dynamic_cast<PatcherTabbedComponent *>(&tabs))
+        t->clearAllTabs();
+}
+
+PatcherComponent *ViewFrameHost::getActivePatcherComponent(juce::Component *tabs)
+{
+    auto *t = dynamic_cast<PatcherTabbedComponent *>(tabs);
+    PatcherComponent *pc = t ? t->getCurrentTabPatcherComponent() : nullptr;
+    return pc ? pc : getPatcherComponent();
+}
+
+object *ViewFrameHost::getCurrentTabView(juce::Component *tabs)
+{
+    auto *t = dynamic_cast<PatcherTabbedComponent *>(tabs);
+    return t ? t->getCurrentTabPatcherview() : nullptr;
 }
 
 void ViewFrameHost::registerFrameMaker()

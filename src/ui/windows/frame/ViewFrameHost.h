@@ -24,6 +24,12 @@ public:
     bool isActiveViewActive() override;
     void activateActiveView() override;
     juce::Colour getBackgroundColour() override;
+    bool patcherWantsTabs() override;
+    std::unique_ptr<juce::Component> createTabbedComponent() override;
+    void updateTabbedComponent(juce::Component &tabs) override;
+    void clearTabbedComponent(juce::Component &tabs) override;
+    PatcherComponent *getActivePatcherComponent(juce::Component *tabs) override;
+    object *getCurrentTabView(juce::Component *tabs) override;
 
     /* Makes every view that heads a window get a frame (PatcherFrameComponent) with such an answerer: once, at
        the windows' start-up, before any view exists. */

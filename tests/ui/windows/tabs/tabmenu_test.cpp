@@ -1,0 +1,101 @@
+// The tab menu's rows without a window: an interface menu of more items than the 200 rows a fixed table
+// would hold fills a row for every item (a separator's row shows "-"), and the last item chosen sends its
+// command's message to the view; an item outside the rows, or a separator's, sends nothing.
+#include <gtest/gtest.h>
+
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "ui/services/commands/commands.h"
+#include "ui/windows/tabs/tabmenu.h"
+
+#include <string>
+#include <vector>
+
+namespace tabmenu_tests {
+namespace {
+
+struct TabMenuView {
+    object ob;
+};
+std::vector<std::string> s_sent;
+
+void tabmenuview_anything(TabMenuView *, symbol *s, long, atom *) { s_sent.push_back(s->s_name); }
+
+plixclass *view_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("tabmenu_testview", nullptr, nullptr, (long)sizeof(TabMenuView), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(tabmenuview_anything), "anything", A_GIMME, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+// A menu of `count` commands with a separator after the first; answers the menu.
+t_jmenu *menu_of(const char *name, int count)
+{
+    std::vector<atom> items;
+    for (int i = 0; i < count; i++) {
+        const std::string cmd = std::string(name) + "_cmd" + std::to_string(i);
+        const std::string label = "Action " + std::to_string(i);
+        jcommand_new(gensym(cmd.c_str()), gensym(label.c_str()), nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+        atom a;
+        atom_setsym(&a, gensym(cmd.c_str()));
+        items.push_back(a);
+        if (i == 0) {
+            atom_setsym(&a, gensym("-"));
+            items.push_back(a);
+        }
+    }
+    return jmenu_new(gensym(name), gensym(name), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                     (long)items.size(), items.data());
+}
+
+TEST(TabMenu, EveryItemHasItsRowBeyondTwoHundred)
+{
+    t_jmenu *m = menu_of("tabmenu_test_big", 250);
+    ASSERT_NE(m, nullptr);
+    auto *view = static_cast<object *>(object_alloc(view_class()));
+    tabmenu_fill(view, m, nullptr, nullptr);
+    const std::vector<TabMenuRow> &rows = tabmenu_rows();
+    ASSERT_EQ(rows.size(), 251u);
+    EXPECT_EQ(std::string(rows[1].label->s_name), "-");
+    EXPECT_EQ(rows[1].command, nullptr);
+    EXPECT_EQ(std::string(rows[250].label->s_name), "Action 249");
+
+    struct Case {
+        long item;
+        std::vector<std::string> sent;
+    };
+    const std::vector<Case> cases = {
+        {251, {"tabmenu_test_big_cmd249"}},   // past the 200 rows a fixed table held
+        {201, {"tabmenu_test_big_cmd199"}},
+        {1, {"tabmenu_test_big_cmd0"}},
+        {2, {}},                              // the separator
+        {252, {}},                            // no such row
+        {0, {}},
+    };
+    for (const Case &c : cases) {
+        s_sent.clear();
+        tabmenu_result(view, nullptr, nullptr, c.item);
+        EXPECT_EQ(s_sent, c.sent) << "item " << c.item;
+    }
+
+    // A smaller menu filled later: its rows replace the earlier ones.
+    t_jmenu *small = menu_of("tabmenu_test_small", 2);
+    tabmenu_fill(view, small, nullptr, nullptr);
+    EXPECT_EQ(tabmenu_rows().size(), 3u);
+    s_sent.clear();
+    tabmenu_result(view, nullptr, nullptr, 251);
+    EXPECT_TRUE(s_sent.empty());
+    object_free(view);
+}
+
+} // namespace
+} // namespace tabmenu_tests
