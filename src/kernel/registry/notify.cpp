@@ -550,3 +550,6 @@ t_plixerr object_unsubscribe(symbol *ns, symbol *s, symbol *, void *xv)
 }
 
 } // extern "C"
+
+#undef CLIENTS_SLOTS
+#undef SUBSCRIBERS_SLOTS
