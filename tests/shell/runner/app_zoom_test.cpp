@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace app_zoom_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -343,3 +344,4 @@ TEST_F(GuiAppWindowZoom, ZoomInStopsAt400AndZoomOutAt25)
 }
 
 } // namespace
+} // namespace app_zoom_tests
