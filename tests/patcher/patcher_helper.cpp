@@ -1,4 +1,4 @@
-// The test box class and patcher makers shared by the patcher tests.
+// The test box class, the cord notice view, patcher makers and short builders shared by the patcher tests.
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "patcher_helper.h"
@@ -10,11 +10,15 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/ports/proxy.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 
 #include <cstddef>
+#include <cstring>
 
 static plixclass *s_testbox_class;
 static plixclass *s_testdictbox_class;
@@ -103,6 +107,12 @@ t_jpatcher *test_patcher_new(void)
     return (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
 }
 
+Patcher::~Patcher()
+{
+    if (p)
+        object_free(p);
+}
+
 t_testbox *testbox_new(t_jpatcher *p, double x, double y, long inlets, long outlets, t_dictionary *extra)
 {
     testbox_setup();
@@ -166,4 +176,75 @@ t_jpatchline *test_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)
     atom_setobj(av + 3, (object *)b);
     atom_setlong(av + 4, i);
     return (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
+}
+
+symbol *PR(void)
+{
+    return gensym("patching_rect");
+}
+
+symbol *PRES(void)
+{
+    return gensym("presentation_rect");
+}
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+atom obj(t_jbox *b)
+{
+    atom a;
+    atom_setobj(&a, b);
+    return a;
+}
+
+std::string id_of(t_jbox *b)
+{
+    return b && b->b_id ? b->b_id->s_name : "";
+}
+
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    if (!d || dictionary_serializeblob(d, &h) != PLIX_ERR_NONE || !h)
+        return "";
+    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
+    sysmem_freehandle(h);
+    return s;
+}
+
+void run_main_queue(void)
+{
+    for (int i = 0; i < 10; i++)
+        sched_dequeue();
+}
+
+namespace {
+
+struct cordnotice_view {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+void cordnotice_view_linenotify(cordnotice_view *x, symbol *s, t_jpatchline *)
+{
+    x->heard->push_back(s->s_name);
+}
+
+} // namespace
+
+object *cordnotice_view_new(std::vector<std::string> *heard)
+{
+    static plixclass *c;
+    if (!c) {
+        c = class_new("cordnotice_testview", nullptr, nullptr, (long)sizeof(cordnotice_view), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(cordnotice_view_linenotify), "linenotify", A_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    auto *x = static_cast<cordnotice_view *>(object_alloc(c));
+    if (x)
+        x->heard = heard;
+    return x ? &x->ob : nullptr;
 }

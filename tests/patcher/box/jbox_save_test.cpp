@@ -166,16 +166,6 @@ object *savepainter_new(const char *file)
     return (object *)x;
 }
 
-std::string json_of(t_dictionary *d)
-{
-    t_handle h = nullptr;
-    if (!d || dictionary_serializeblob(d, &h) != 0 || !h)
-        return "<not written>";
-    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
-    sysmem_freehandle(h);
-    return s;
-}
-
 /* The JSON text of a dictionary read from JSON: the form to compare a written entry with. */
 std::string json_text(const char *json)
 {

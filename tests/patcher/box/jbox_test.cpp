@@ -34,16 +34,6 @@ namespace jbox_test {
 
 namespace {
 
-/* A patcher for one test, freed at the end of it. */
-struct Patcher {
-    t_jpatcher *p = test_patcher_new();
-    ~Patcher()
-    {
-        if (p)
-            object_free(p);
-    }
-};
-
 /* A box freed at the end of the test unless released. */
 struct Box {
     t_testbox *b;

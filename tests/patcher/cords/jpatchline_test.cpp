@@ -29,16 +29,6 @@ namespace jpatchline_test {
 
 namespace {
 
-/* A patcher freed at the end of the test; a test that cannot make it fails. */
-struct Patcher {
-    t_jpatcher *p = test_patcher_new();
-    ~Patcher()
-    {
-        if (p)
-            object_free(p);
-    }
-};
-
 t_jbox *box(t_jpatcher *p, double x, long inlets, long outlets)
 {
     t_testbox *b = testbox_new(p, x, 100, inlets, outlets);
@@ -103,7 +93,7 @@ t_jpatchline *cord_from(t_jpatcher *p, t_dictionary *d)
     return static_cast<t_jpatchline *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, av));
 }
 
-const char *id_of(t_jbox *b) { return b->b_id->s_name; }
+const char *id_chars(t_jbox *b) { return b->b_id->s_name; }
 
 t_atom_long linecount(t_jpatcher *p) { return p->p_lines ? linklist_getsize(p->p_lines) : 0; }
 
@@ -179,7 +169,7 @@ TEST(Jpatchline, DictionaryFormResolvesIdsNameChangesAndScriptingNames)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && a->b_id && b->b_id);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -202,7 +192,7 @@ TEST(Jpatchline, SourceThroughRecordedNameChange)
     bool recorded = jpatcher_getnamechange(P.p, gensym("obj-999")) == a->b_id;
     t_jpatchline *l = nullptr;
     if (recorded) {
-        t_dictionary *d = cord_dict("obj-999", 0, id_of(b), 0);
+        t_dictionary *d = cord_dict("obj-999", 0, id_chars(b), 0);
         l = cord_from(P.p, d);
         object_free(d);
     }
@@ -221,7 +211,7 @@ TEST(Jpatchline, SourceThroughScriptingName)
     ASSERT_TRUE(a && b);
     object_attr_setsym(a, gensym("varname"), gensym("cordtest_named"));
     ASSERT_TRUE(jpatcher_getnamedbox(P.p, gensym("cordtest_named")) == a);
-    t_dictionary *d = cord_dict("cordtest_named", 0, id_of(b), 0);
+    t_dictionary *d = cord_dict("cordtest_named", 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -235,7 +225,7 @@ TEST(Jpatchline, OutletOutOfRangeYieldsNoCord)
     t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     PostCapture cap;
-    t_dictionary *d = cord_dict(id_of(a), 3, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 3, id_chars(b), 0);
     EXPECT_EQ(cord_from(P.p, d), nullptr);
     object_free(d);
     EXPECT_EQ(test_connect(P.p, a, -1, b, 0), nullptr);
@@ -256,8 +246,8 @@ TEST(Jpatchline, SavedCordNamingAMissingBoxYieldsNoCordAndSaysWhich)
         const char *what;
         std::string src, dst, expected;
     } cases[] = {
-        {"source missing", "cordtest-gone-1", id_of(b), "patchcord source box cordtest-gone-1 not found"},
-        {"destination missing", id_of(a), "cordtest-gone-2", "patchcord destination box cordtest-gone-2 not found"},
+        {"source missing", "cordtest-gone-1", id_chars(b), "patchcord source box cordtest-gone-1 not found"},
+        {"destination missing", id_chars(a), "cordtest-gone-2", "patchcord destination box cordtest-gone-2 not found"},
         {"both missing", "cordtest-gone-3", "cordtest-gone-4", "patchcord source box cordtest-gone-3 not found"},
     };
     for (const auto &c : cases) {
@@ -328,7 +318,7 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, "", 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, "", 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -406,7 +396,7 @@ TEST(Jpatchline, LoadedDisabledCordCarriesNothingUntilEnabled)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     dictionary_appendlong(d, gensym("disabled"), 1);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
@@ -467,7 +457,7 @@ TEST(Jpatchline, ColorIsSavedOnlyWhenCustomOrImprinted)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -593,7 +583,7 @@ TEST(Jpatchline, LoadsHiddenColorDisabledBack)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     dictionary_appendlong(d, gensym("hidden"), 1);
     atom c[4];
     for (int i = 0; i < 4; i++)
@@ -875,27 +865,8 @@ TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
 
 namespace {
 
-/* A view that records the cord notices it hears. */
-struct noticeview {
-    object ob;
-};
-plixclass *s_viewclass;
-std::vector<std::string> g_notices;
-
-void noticeview_linenotify(noticeview *, symbol *s, t_jpatchline *)
-{
-    g_notices.push_back(s->s_name);
-}
-
-object *noticeview_new()
-{
-    if (!s_viewclass) {
-        s_viewclass = class_new("cordtest_view", nullptr, nullptr, (long)sizeof(noticeview), nullptr, 0);
-        class_addmethod(s_viewclass, PLIX_METHOD(noticeview_linenotify), "linenotify", A_CANT, 0);
-        class_register(gensym("nobox"), s_viewclass);
-    }
-    return static_cast<object *>(object_alloc(s_viewclass));
-}
+/* The cord notices the test's view heard. */
+std::vector<std::string> g_cord_notices;
 
 } // namespace
 
@@ -905,24 +876,24 @@ TEST(Jpatchline, NoticesToViews)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    object *view = noticeview_new();
+    object *view = cordnotice_view_new(&g_cord_notices);
     jpatcher_linkview(P.p, view);
-    g_notices.clear();
+    g_cord_notices.clear();
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"linechanged", "lineconnected", "newobject"}));
-    g_notices.clear();
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"linechanged", "lineconnected", "newobject"}));
+    g_cord_notices.clear();
     jpatchline_set_hidden(l, 1);
     object_attr_setchar(l, gensym("editactive"), 1);
     object_attr_setchar(l, gensym("editactive"), 1);   // unchanged: no notice
     t_jrgba c = {0.1, 0.2, 0.3, 1};
     jpatchline_setcolor(l, &c);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"hidden", "color", "color"}));
-    g_notices.clear();
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"hidden", "color", "color"}));
+    g_cord_notices.clear();
     EXPECT_EQ(test_connect(P.p, a, 0, b, 3), nullptr);
-    EXPECT_TRUE(g_notices.empty()) << "a refused cord is never announced";
+    EXPECT_TRUE(g_cord_notices.empty()) << "a refused cord is never announced";
     object_free(l);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"linedisconnected", "linechanged", "free"}));
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"linedisconnected", "linechanged", "free"}));
     jpatcher_unlinkview(P.p, view);
     object_free(view);
 }

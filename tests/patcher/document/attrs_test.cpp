@@ -99,11 +99,11 @@ struct aview {
     object ob;
 };
 plixclass *s_aview;
-std::vector<std::string> g_notices;
+std::vector<std::string> g_patcher_notices;
 
 void aview_patchernotify(aview *, symbol *s, void *)
 {
-    g_notices.push_back(s ? s->s_name : "");
+    g_patcher_notices.push_back(s ? s->s_name : "");
 }
 
 object *aview_link(t_jpatcher *p)
@@ -120,7 +120,7 @@ object *aview_link(t_jpatcher *p)
 long count_of(const std::string &notice)
 {
     long n = 0;
-    for (const std::string &s : g_notices)
+    for (const std::string &s : g_patcher_notices)
         n += s == notice;
     return n;
 }
@@ -132,7 +132,7 @@ struct AttrsTest : ::testing::Test {
         testbox_setup();
         p = test_patcher_new();
         ASSERT_NE(p, nullptr);
-        g_notices.clear();
+        g_patcher_notices.clear();
     }
     void TearDown() override
     {
@@ -515,7 +515,7 @@ TEST_F(AttrsTest, SettersValidateStoreAndNotice)
     };
     for (Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + text_of((long)c.value.size(), c.value.data()));
-        g_notices.clear();
+        g_patcher_notices.clear();
         EXPECT_EQ(set(p, c.name, c.value), c.result);
         if (std::string(c.name) != "collective") {
             EXPECT_EQ(get(p, c.name), c.after);

@@ -32,15 +32,6 @@ namespace jpatcher_make_test {
 
 namespace {
 
-struct Patcher {
-    t_jpatcher *p = test_patcher_new();
-    ~Patcher()
-    {
-        if (p)
-            object_free(p);
-    }
-};
-
 /* ---- What the probe boxes and the listening view record ---- */
 
 struct Seen {

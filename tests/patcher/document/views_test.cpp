@@ -35,12 +35,6 @@ namespace views_test {
 
 namespace {
 
-void run_main_queue()
-{
-    for (int i = 0; i < 10; i++)
-        sched_dequeue();
-}
-
 t_jbox *box(t_jpatcher *p, double x = 10, double y = 10)
 {
     t_testbox *b = testbox_new(p, x, y, 2, 2);
