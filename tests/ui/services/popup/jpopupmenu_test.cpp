@@ -22,6 +22,7 @@
 #include "ui/services/popup/JPopupMenuCallback.h"
 #include "ui/services/popup/JPopupMenuLookAndFeel.h"
 #include "ui/services/popup/jpopupmenu.h"
+#include "ui/services/popup/menuscript_helper.h"
 
 #include <memory>
 #include <optional>
@@ -55,10 +56,6 @@ private:
     object *saved = nullptr;
 };
 
-struct PopupDeleter {
-    void operator()(t_jpopupmenu *m) const { jpopupmenu_destroy(m); }
-};
-using Popup = std::unique_ptr<t_jpopupmenu, PopupDeleter>;
 
 juce::PopupMenu &menuOf(t_jpopupmenu *m) { return *static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(m)); }
 
@@ -386,22 +383,22 @@ TEST_F(PopupMenuTest, SizeQueryMeasuresItemsAsTheMenuWindowDoes)
     EXPECT_EQ(menuOf(m.get()).getSize(options.withMinimumWidth(500)).x, 500);
 }
 
-struct Hover {
+struct HoverCall {
     std::string text;
     long id, enabled, ticked, submenu;
     void *component;
 };
-void recordHover(void *user, const char *text, long id, long enabled, long ticked, long submenu, void *component)
+void recordHoverCall(void *user, const char *text, long id, long enabled, long ticked, long submenu, void *component)
 {
-    static_cast<std::vector<Hover> *>(user)->push_back({text, id, enabled, ticked, submenu, component});
+    static_cast<std::vector<HoverCall> *>(user)->push_back({text, id, enabled, ticked, submenu, component});
 }
 
 TEST_F(PopupMenuTest, TheItemCallbackPassesTheHoverOnOnlyWhileAFunctionIsSet)
 {
-    std::vector<Hover> seen;
+    std::vector<HoverCall> seen;
     auto &callback = JPopupMenuCallback::get();
     callback.mouseOverMenuItem("before", 1, true, false, false, nullptr); // nothing set: nothing happens
-    jpopupmenu_setitemcallback(recordHover, &seen);
+    jpopupmenu_setitemcallback(recordHoverCall, &seen);
     juce::Component row;
     callback.mouseOverMenuItem(juce::String::fromUTF8("\xc3\xa9t\xc3\xa9"), 9, true, true, false, &row);
     callback.mouseOverMenuItem({}, 0, false, false, false, nullptr);
