@@ -34,7 +34,8 @@ struct HoveredRow {
 void recordHoveredRow(void *user, const char *, long id, long, long, long, void *component)
 {
     auto *c = static_cast<juce::Component *>(component);
-    static_cast<std::vector<HoveredRow> *>(user)->push_back({id, c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>()});
+    const auto row = c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>();
+    static_cast<std::vector<HoveredRow> *>(user)->push_back({id, row});
 }
 
 // The stand-in for a box: a right-click pops its menu up at the pointer.
