@@ -221,6 +221,24 @@ void run_main_queue(void)
         sched_dequeue();
 }
 
+std::vector<double> numbers(object *o, const char *attr)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> v;
+    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == PLIX_ERR_NONE)
+        for (long i = 0; i < ac; i++)
+            v.push_back(atom_getfloat(av + i));
+    if (av)
+        sysmem_freeptr(av);
+    return v;
+}
+
+void set_arguments(t_jpatcher *p, std::vector<atom> args)
+{
+    object_addattr_atoms(p, "arguments", gensym("atom"), 0x300, (long)args.size(), args.data());
+}
+
 namespace {
 
 struct cordnotice_view {

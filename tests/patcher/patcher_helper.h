@@ -81,3 +81,9 @@ void run_main_queue(void);
 /* A view to link with jpatcher_linkview that appends the name of each cord notice it hears ("linenotify") to
    *heard, which outlives it; freed with object_free. */
 object *cordnotice_view_new(std::vector<std::string> *heard);
+
+/* The values of o's attribute attr as numbers; empty when o has no such attribute. */
+std::vector<double> numbers(object *o, const char *attr);
+
+/* Gives the patcher the "#n" values of an abstraction loaded with arguments, as the loader does. */
+void set_arguments(t_jpatcher *p, std::vector<atom> args);

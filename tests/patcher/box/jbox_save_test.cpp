@@ -216,12 +216,6 @@ struct Saved {
     std::string json() const { return json_of(d); }
 };
 
-/* Gives the patcher the "#n" values of an abstraction loaded with arguments, as the loader does. */
-void set_arguments(t_jpatcher *p, std::vector<atom> args)
-{
-    object_addattr_atoms(p, "arguments", gensym("atom"), 0x300, (long)args.size(), args.data());
-}
-
 /* The patcher's imprint setting, through its attribute (made here while the patcher has none). */
 void set_imprint(t_jpatcher *p, long on)
 {

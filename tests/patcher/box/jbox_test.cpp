@@ -80,12 +80,6 @@ std::string attr_text(void *x, const char *name)
     return s;
 }
 
-/* Gives the patcher the "#n" values of an abstraction loaded with arguments, as the loader does. */
-void set_arguments(t_jpatcher *p, std::vector<atom> args)
-{
-    object_addattr_atoms(p, "arguments", gensym("atom"), 0x300, (long)args.size(), args.data());
-}
-
 TEST(JboxNew, BoxInPatcherHidingNewBoxesStartsHidden)
 {
     Patcher P;

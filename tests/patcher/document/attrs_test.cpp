@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/atoms_helper.h"
+#include "patcher/classdump_helper.h"
 #include "patcher/document/walks_helper.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
@@ -42,19 +43,6 @@ namespace {
 std::vector<atom> av(std::initializer_list<atom> l)
 {
     return std::vector<atom>(l);
-}
-
-std::string text_of(long ac, atom *av)
-{
-    if (ac <= 0 || !av)
-        return "";
-    long size = 0;
-    char *text = nullptr;
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text)
-        return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
 }
 
 std::string get(void *x, const char *name)

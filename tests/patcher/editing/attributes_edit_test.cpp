@@ -30,19 +30,6 @@ namespace attributes_edit_test {
 
 namespace {
 
-std::vector<double> numbers(object *o, const char *attr)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    std::vector<double> v;
-    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == PLIX_ERR_NONE)
-        for (long i = 0; i < ac; i++)
-            v.push_back(atom_getfloat(av + i));
-    if (av)
-        sysmem_freeptr(av);
-    return v;
-}
-
 /* The values of the "setattr" invocations of a list, in list order, as their first value atom. */
 std::vector<double> first_values(t_linklist *list)
 {

@@ -39,19 +39,6 @@ namespace boxstyle_test {
 
 namespace {
 
-std::vector<double> numbers(object *o, const char *attr)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    std::vector<double> v;
-    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == PLIX_ERR_NONE)
-        for (long i = 0; i < ac; i++)
-            v.push_back(atom_getfloat(av + i));
-    if (av)
-        sysmem_freeptr(av);
-    return v;
-}
-
 std::string text_of(object *o, const char *attr)
 {
     long ac = 0;
