@@ -136,6 +136,18 @@ t_testbox *testbox_new(t_jpatcher *p, double x, double y, long inlets, long outl
     return b;
 }
 
+t_jbox *box_at(t_jpatcher *p, double x, long inlets, long outlets)
+{
+    t_testbox *b = testbox_new(p, x, 100, inlets, outlets);
+    return b ? &b->tb_box : nullptr;
+}
+
+t_jbox *box_2x2(t_jpatcher *p, double x, double y)
+{
+    t_testbox *b = testbox_new(p, x, y, 2, 2);
+    return b ? &b->tb_box : nullptr;
+}
+
 t_testbox *testbox_fromdictionary(t_jpatcher *p, t_dictionary *d)
 {
     testbox_setup();

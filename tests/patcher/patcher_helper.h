@@ -45,6 +45,12 @@ struct Patcher {
 t_testbox *testbox_new(t_jpatcher *p, double x, double y, long inlets, long outlets,
                        struct _dictionary *extra = nullptr);
 
+/* The box of a test box in p at x, 100 with the inlets (first included) and outlets given; null when not made. */
+t_jbox *box_at(t_jpatcher *p, double x, long inlets, long outlets);
+
+/* The box of a test box in p at x, y with two inlets and two outlets; null when not made. */
+t_jbox *box_2x2(t_jpatcher *p, double x = 10, double y = 10);
+
 /* A test box made from exactly this box dictionary (given to the constructor after the patcher; the
    dictionary stays the caller's). Null when the box could not be made. */
 t_testbox *testbox_fromdictionary(t_jpatcher *p, struct _dictionary *d);

@@ -29,12 +29,6 @@ namespace jpatchline_test {
 
 namespace {
 
-t_jbox *box(t_jpatcher *p, double x, long inlets, long outlets)
-{
-    t_testbox *b = testbox_new(p, x, 100, inlets, outlets);
-    return b ? &b->tb_box : nullptr;
-}
-
 t_testbox *tb(t_jbox *b) { return reinterpret_cast<t_testbox *>(b); }
 
 void send_int(t_jbox *b, long outlet, t_atom_long v)
@@ -121,7 +115,7 @@ TEST(Jpatchline, ConnectsAndCarriesMessages)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 1);
     ASSERT_NE(l, nullptr);
@@ -144,8 +138,8 @@ TEST(Jpatchline, FanOutDeliversRightmostFirst)
     // value tells which branch ran last
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 100, 1, 1), *b = box(P.p, 300, 1, 1), *c = box(P.p, 20, 1, 1), *d = box(P.p, 100, 1, 0),
-           *e = box(P.p, 300, 1, 1);
+    t_jbox *a = box_at(P.p, 100, 1, 1), *b = box_at(P.p, 300, 1, 1), *c = box_at(P.p, 20, 1, 1),
+           *d = box_at(P.p, 100, 1, 0), *e = box_at(P.p, 300, 1, 1);
     ASSERT_TRUE(a && b && c && d && e);
     ASSERT_NE(test_connect(P.p, a, 0, c, 0), nullptr);
     ASSERT_NE(test_connect(P.p, a, 0, b, 0), nullptr);
@@ -167,7 +161,7 @@ TEST(Jpatchline, DictionaryFormResolvesIdsNameChangesAndScriptingNames)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && a->b_id && b->b_id);
     t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
@@ -182,7 +176,7 @@ TEST(Jpatchline, SourceThroughRecordedNameChange)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && a->b_id);
     // a paste that had to give a the id it has instead of "obj-999"
     t_dictionary *changes = dictionary_new();
@@ -207,7 +201,7 @@ TEST(Jpatchline, SourceThroughScriptingName)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     object_attr_setsym(a, gensym("varname"), gensym("cordtest_named"));
     ASSERT_TRUE(jpatcher_getnamedbox(P.p, gensym("cordtest_named")) == a);
@@ -222,7 +216,7 @@ TEST(Jpatchline, OutletOutOfRangeYieldsNoCord)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 2), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     PostCapture cap;
     t_dictionary *d = cord_dict(id_chars(a), 3, id_chars(b), 0);
@@ -240,7 +234,7 @@ TEST(Jpatchline, SavedCordNamingAMissingBoxYieldsNoCordAndSaysWhich)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     const struct {
         const char *what;
@@ -265,7 +259,7 @@ TEST(Jpatchline, InletOutOfRangeYieldsNoCord)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     PostCapture cap;
     EXPECT_EQ(test_connect(P.p, a, 0, b, 2), nullptr);
@@ -279,7 +273,7 @@ TEST(Jpatchline, BoxOfAnotherPatcherIsNotUsed)
 {
     Patcher P, Q;
     ASSERT_TRUE(P.p && Q.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(Q.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(Q.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr) << "a cord pending at its end, not one across patchers";
@@ -293,7 +287,7 @@ TEST(Jpatchline, CompletingTwiceFailsTheSecondTime)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -316,7 +310,7 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_chars(a), 0, "", 0);
     t_jpatchline *l = cord_from(P.p, d);
@@ -327,7 +321,7 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
     {
         // only a box of the cord's own patcher completes it
         Patcher Q;
-        t_jbox *foreign = Q.p ? box(Q.p, 50, 1, 0) : nullptr;
+        t_jbox *foreign = Q.p ? box_at(Q.p, 50, 1, 0) : nullptr;
         t_dictionary *notbox = dictionary_new();
         PostCapture cap;
         if (foreign) {
@@ -362,7 +356,7 @@ TEST(Jpatchline, DisabledStopsMessagesAndKeepsItsPorts)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -394,7 +388,7 @@ TEST(Jpatchline, LoadedDisabledCordCarriesNothingUntilEnabled)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     dictionary_appendlong(d, gensym("disabled"), 1);
@@ -418,7 +412,7 @@ TEST(Jpatchline, CodeExportPatcherSendsNothing)
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     P.p->p_classnamespace = gensym("zebbo");
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -436,7 +430,7 @@ TEST(Jpatchline, SavesSourceAndDestinationOnly)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 3, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 3, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 2);
     ASSERT_NE(l, nullptr);
@@ -455,7 +449,7 @@ TEST(Jpatchline, ColorIsSavedOnlyWhenCustomOrImprinted)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
@@ -492,7 +486,7 @@ TEST(Jpatchline, ImprintedPatcherSavesEveryColor)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     // The patcher class has no "imprint" of its own: a patcher carries it as an attribute of its own, as
     // one read from a file that has the key does.
@@ -509,7 +503,7 @@ TEST(Jpatchline, OrderOnlyWithSeveralConnections)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 300, 1, 0), *c = box(P.p, 20, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 300, 1, 0), *c = box_at(P.p, 20, 1, 0);
     ASSERT_TRUE(a && b && c);
     t_jpatchline *lb = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(lb, nullptr);
@@ -527,7 +521,7 @@ TEST(Jpatchline, MidpointsAndWatchpointKeysInOrder)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -557,7 +551,7 @@ TEST(Jpatchline, WiretapInfo)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -581,7 +575,7 @@ TEST(Jpatchline, LoadsHiddenColorDisabledBack)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     dictionary_appendlong(d, gensym("hidden"), 1);
@@ -602,7 +596,7 @@ TEST(Jpatchline, FormattingCarriesOver)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 1);
     ASSERT_TRUE(l && m);
@@ -621,7 +615,7 @@ TEST(Jpatchline, FormattingCarriesOver)
     send_int(a, 0, 1);
     EXPECT_EQ(tb(b)->tb_received, 0);
     // a plain cord's formatting has no colour
-    t_jpatchline *n = test_connect(P.p, a, 0, box(P.p, 80, 1, 0), 0);
+    t_jpatchline *n = test_connect(P.p, a, 0, box_at(P.p, 80, 1, 0), 0);
     ASSERT_NE(n, nullptr);
     f = jpatchline_getformatting(n);
     EXPECT_FALSE(dictionary_hasentry(f, gensym("patchlinecolor")));
@@ -635,7 +629,7 @@ TEST(Jpatchline, FreeingDisconnectsAndUnlinks)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -652,7 +646,7 @@ TEST(Jpatchline, NextLineFollowsTheCordList)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 1);
     ASSERT_TRUE(l && m);
@@ -665,7 +659,7 @@ TEST(Jpatchline, OrderReportedOnlyWhenItChanges)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0), *c = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0), *c = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && c);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -683,7 +677,7 @@ TEST(Jpatchline, RenumberingThatFindsNoPortChangesNothing)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 3, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 2), *b = box_at(P.p, 50, 3, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 1, b, 2);
     ASSERT_NE(l, nullptr);
@@ -706,7 +700,7 @@ TEST(Jpatchline, DefaultPaintMethodChoosesThePainter)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -874,7 +868,7 @@ TEST(Jpatchline, NoticesToViews)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     object *view = cordnotice_view_new(&g_cord_notices);
     jpatcher_linkview(P.p, view);
@@ -902,7 +896,7 @@ TEST(Jpatchline, TypeOfACordFollowsItsSources)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
