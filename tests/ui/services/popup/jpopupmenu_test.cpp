@@ -23,6 +23,7 @@
 #include "ui/services/popup/JPopupMenuLookAndFeel.h"
 #include "ui/services/popup/jpopupmenu.h"
 #include "ui/services/popup/menuscript_helper.h"
+#include "ui/scoped_theme_colour.h"
 
 #include <memory>
 #include <optional>
@@ -31,31 +32,6 @@
 
 namespace jpopupmenu_tests {
 namespace {
-
-// Puts a theme colour in place for one test and restores the table's entry afterwards.
-class ScopedThemeColour {
-public:
-    ScopedThemeColour(const char *name, juce::Colour c) : id(gensym(name))
-    {
-        saved = (object *)jcolor_lookup(id);
-        if (saved != nullptr)
-            hashtab_chuckkey(jcolor_table(), id);
-        const t_jrgba rgba = jrgba_from_juce_color(c);
-        jcolor_new(id, &rgba, &rgba, JCOLOR_FLAG_NOOFF, nullptr, nullptr);
-    }
-    ~ScopedThemeColour()
-    {
-        if (jcolor_lookup(id) != nullptr)
-            hashtab_delete(jcolor_table(), id);
-        if (saved != nullptr)
-            hashtab_store(jcolor_table(), id, saved);
-    }
-
-private:
-    symbol *id;
-    object *saved = nullptr;
-};
-
 
 juce::PopupMenu &menuOf(t_jpopupmenu *m) { return *static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(m)); }
 
