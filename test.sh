@@ -79,8 +79,8 @@ skipped() {
 # build_tree <dir> <optimisation> <targets...> -- <cmake arguments...>
 # Line tables are all a failing test or a sanitizer report needs; full debug information made compiling a
 # GUI source a third slower, and its object five times larger, than line tables alone.
-# Every tree compiles the layers that allow it in batches (PLIX_UNITY, cmake/PlixLayers.cmake): a batch reads
-# the shared headers once for all its sources.
+# Every tree compiles the layers and test executables that allow it in batches (PLIX_UNITY,
+# cmake/PlixLayers.cmake, tests/CMakeLists.txt): a batch reads the shared headers once for all its sources.
 build_tree() {
   local dir=$1 opt=$2; shift 2
   local targets=()

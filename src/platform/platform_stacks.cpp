@@ -158,3 +158,6 @@ int platform_stack_segmentbounds(void **low, size_t *size)
 }
 
 } // extern "C"
+
+#undef PLIX_STACKS_ASAN
+#undef PLIX_STACKS_TSAN

@@ -34,19 +34,6 @@ struct namer {
     }
 };
 
-std::string text_of(long ac, atom *av)
-{
-    if (ac <= 0 || !av)
-        return "";
-    long size = 0;
-    char *text = nullptr;
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text)
-        return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
-}
-
 std::string types_of(const atom *av, long ac)
 {
     std::string s;
@@ -86,6 +73,19 @@ void dump_attrattrs(std::ostringstream &out, object *attr)
 }
 
 } // namespace
+
+std::string text_of(long ac, atom *av)
+{
+    if (ac <= 0 || !av)
+        return "";
+    long size = 0;
+    char *text = nullptr;
+    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text)
+        return "<error>";
+    std::string s(text);
+    sysmem_freeptr(text);
+    return s;
+}
 
 std::string classdump(plixclass *c)
 {

@@ -15,3 +15,6 @@ std::string classdump(plixclass *c);
 /* Compares classdump(c) with the fixture file at path; with PLIX_WRITE_FIXTURES set in the environment it
    writes the file instead. Empty when they agree, else the first differing lines. */
 std::string classdump_compare(plixclass *c, const std::string &path);
+
+/* The text of an atom list; "" when empty, "<error>" when it could not be written. */
+std::string text_of(long ac, atom *av);

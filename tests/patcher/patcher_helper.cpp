@@ -1,4 +1,4 @@
-// The test box class and patcher makers shared by the patcher tests.
+// The test box class, the cord notice view, patcher makers and short builders shared by the patcher tests.
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "patcher_helper.h"
@@ -10,11 +10,15 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/ports/proxy.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 
 #include <cstddef>
+#include <cstring>
 
 static plixclass *s_testbox_class;
 static plixclass *s_testdictbox_class;
@@ -103,6 +107,12 @@ t_jpatcher *test_patcher_new(void)
     return (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
 }
 
+Patcher::~Patcher()
+{
+    if (p)
+        object_free(p);
+}
+
 t_testbox *testbox_new(t_jpatcher *p, double x, double y, long inlets, long outlets, t_dictionary *extra)
 {
     testbox_setup();
@@ -124,6 +134,18 @@ t_testbox *testbox_new(t_jpatcher *p, double x, double y, long inlets, long outl
     t_testbox *b = (t_testbox *)object_new_typed(gensym("box"), gensym("testbox"), 2, av);
     object_free(d);
     return b;
+}
+
+t_jbox *box_at(t_jpatcher *p, double x, long inlets, long outlets)
+{
+    t_testbox *b = testbox_new(p, x, 100, inlets, outlets);
+    return b ? &b->tb_box : nullptr;
+}
+
+t_jbox *box_2x2(t_jpatcher *p, double x, double y)
+{
+    t_testbox *b = testbox_new(p, x, y, 2, 2);
+    return b ? &b->tb_box : nullptr;
 }
 
 t_testbox *testbox_fromdictionary(t_jpatcher *p, t_dictionary *d)
@@ -166,4 +188,93 @@ t_jpatchline *test_connect(t_jpatcher *p, t_jbox *a, long o, t_jbox *b, long i)
     atom_setobj(av + 3, (object *)b);
     atom_setlong(av + 4, i);
     return (t_jpatchline *)object_new_typed(gensym("nobox"), gensym("jpatchline"), 5, av);
+}
+
+symbol *PR(void)
+{
+    return gensym("patching_rect");
+}
+
+symbol *PRES(void)
+{
+    return gensym("presentation_rect");
+}
+
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+
+atom obj(t_jbox *b)
+{
+    atom a;
+    atom_setobj(&a, b);
+    return a;
+}
+
+std::string id_of(t_jbox *b)
+{
+    return b && b->b_id ? b->b_id->s_name : "";
+}
+
+std::string json_of(t_dictionary *d)
+{
+    t_handle h = nullptr;
+    if (!d || dictionary_serializeblob(d, &h) != PLIX_ERR_NONE || !h)
+        return "";
+    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
+    sysmem_freehandle(h);
+    return s;
+}
+
+void run_main_queue(void)
+{
+    for (int i = 0; i < 10; i++)
+        sched_dequeue();
+}
+
+std::vector<double> numbers(object *o, const char *attr)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> v;
+    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == PLIX_ERR_NONE)
+        for (long i = 0; i < ac; i++)
+            v.push_back(atom_getfloat(av + i));
+    if (av)
+        sysmem_freeptr(av);
+    return v;
+}
+
+void set_arguments(t_jpatcher *p, std::vector<atom> args)
+{
+    object_addattr_atoms(p, "arguments", gensym("atom"), 0x300, (long)args.size(), args.data());
+}
+
+namespace {
+
+struct cordnotice_view {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+void cordnotice_view_linenotify(cordnotice_view *x, symbol *s, t_jpatchline *)
+{
+    x->heard->push_back(s->s_name);
+}
+
+} // namespace
+
+object *cordnotice_view_new(std::vector<std::string> *heard)
+{
+    static plixclass *c;
+    if (!c) {
+        c = class_new("cordnotice_testview", nullptr, nullptr, (long)sizeof(cordnotice_view), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(cordnotice_view_linenotify), "linenotify", A_CANT, 0);
+        class_register(gensym("nobox"), c);
+    }
+    auto *x = static_cast<cordnotice_view *>(object_alloc(c));
+    if (x)
+        x->heard = heard;
+    return x ? &x->ob : nullptr;
 }

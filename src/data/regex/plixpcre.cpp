@@ -431,3 +431,5 @@ long plixpcre_execute(t_plixpcre *x, const char *text, t_atomarray **results, t_
 }
 
 } // extern "C"
+
+#undef PCRE2_CODE_UNIT_WIDTH

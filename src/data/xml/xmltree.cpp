@@ -112,6 +112,7 @@ void check_links(t_xmltree_node *x)
     XMLTREE_EXPECT(!prev || prev->nextsibling == nullptr);
     XMLTREE_EXPECT(seen == n);
 }
+#undef XMLTREE_EXPECT
 #define XMLTREE_CHECK(x) check_links(x)
 #else
 #define XMLTREE_CHECK(x) ((void)0)
@@ -1087,3 +1088,5 @@ long xmltree_init(void)
 }
 
 } // extern "C"
+
+#undef XMLTREE_CHECK

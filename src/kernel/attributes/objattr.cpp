@@ -949,3 +949,5 @@ long objattr_init(void)
 }
 
 } // extern "C"
+
+#undef HOOK_NONE

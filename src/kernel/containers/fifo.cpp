@@ -17,8 +17,6 @@
 #include <cassert>
 #include <mutex>
 
-using namespace obex_private;
-
 namespace {
 
 plixclass *s_fifo_class = nullptr;

@@ -17,8 +17,6 @@
 #include <cassert>
 #include <initializer_list>
 
-using namespace obex_private;
-
 namespace {
 
 plixclass *s_quickmap_class = nullptr;

@@ -398,3 +398,5 @@ void disposhandle(t_handle handle)
 }
 
 } // extern "C"
+
+#undef HANDLE_MAGIC

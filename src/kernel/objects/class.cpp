@@ -26,8 +26,6 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace obex_private;
-
 static_assert(offsetof(messlist, m_type) == 16, "entry 0 keeps its marker word in the type field");
 static_assert(sizeof(((messlist *)nullptr)->m_type) == 8, "the marker is a 64-bit word");
 static_assert(offsetof(method_object, mo_entry) == sizeof(object), "a method object's entry follows its header");
@@ -64,6 +62,7 @@ void apply_clone(t_hashtab_entry *e, void *x)
 
 symbol *attr_name(object *attr)
 {
+    using namespace obex_private;
     return valid(attr) ? static_cast<symbol *>(object_method(attr, csym_getname)) : nullptr;
 }
 
@@ -138,6 +137,7 @@ plixclass *class_new(const char *name, method mnew, method mfree, long size, met
 
 t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
 {
+    using namespace obex_private;
     if (!c)
         return PLIX_ERR_INVALID_PTR;
     messlist entry;
@@ -362,6 +362,7 @@ void *class_adornment_get(plixclass *c, symbol *classname)
 
 t_plixerr class_addtypedwrapper(plixclass *c, method m, const char *name, ...)
 {
+    using namespace obex_private;
     if (!c || !name)
         return PLIX_ERR_INVALID_PTR;
     messlist *entry = reinterpret_cast<messlist *>(sysmem_newptrclear(sizeof(messlist)));

@@ -22,8 +22,6 @@
 #include <cstdarg>
 #include <cstring>
 
-using namespace obex_private;
-
 extern "C" {
 short g_plix_version = 0;
 }
@@ -218,6 +216,7 @@ void c_new(symbol *name, method freefun, long size, short tiny, short noinlet)
 #endif
 void setup(messlist **ident, method makefun, method freefun, long size, method menufun, short type, ...)
 {
+    using namespace obex_private;
     install_record *r = s_top;
     if (!r)
         return;
@@ -362,6 +361,7 @@ short install_loadingpath(void)
 
 void c_install(messlist **ident)
 {
+    using namespace obex_private;
     install_record *r = s_top;
     if (!r)
         return;
@@ -487,6 +487,7 @@ void *newobject(messlist *m)
 
 void *newinstance(symbol *s, short argc, atom *argv)
 {
+    using namespace obex_private;
     object *maker = csym_pound_N->s_thing;
     if (!valid(maker))
         return nullptr;

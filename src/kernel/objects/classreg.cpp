@@ -23,14 +23,13 @@
 #include <cstring>
 #include <strings.h>
 
-using namespace obex_private;
-
 namespace {
 
 thread_local int t_readonly_depth = 0;
 
 t_hashtab *existing_namespace(symbol *ns)
 {
+    using namespace obex_private;
     object *t = nullptr;
     if (g_namespaces)
         hashtab_lookup(g_namespaces, ns ? ns : csym_nobox, &t);
@@ -139,6 +138,7 @@ extern "C" {
 
 t_hashtab *class_namespace_fromsym(symbol *ns)
 {
+    using namespace obex_private;
     t_hashtab *t = existing_namespace(ns);
     if (t || !g_namespaces)
         return t;
@@ -200,6 +200,7 @@ t_plixerr class_doregister(symbol *ns, plixclass *c)
 
 t_plixerr class_register(symbol *ns, plixclass *c)
 {
+    using namespace obex_private;
     if (!c)
         return PLIX_ERR_INVALID_PTR;
     if (!g_namespaces)

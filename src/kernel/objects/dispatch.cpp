@@ -21,8 +21,6 @@
 #include <cstdarg>
 #include <cstring>
 
-using namespace obex_private;
-
 extern "C" {
 messlist g_mess_nonmethod = {nullptr, PLIX_METHOD(method_false), {0}};
 messlist g_mess_free = {nullptr, PLIX_METHOD(object_free), {0}};
@@ -67,6 +65,7 @@ object *own_method_object(object *x, symbol *s)
 /* Sends "getmethod" with "get" or "set" to an attribute; 0 when it answers nothing. */
 method accessor_of(void *attr, bool isget)
 {
+    using namespace obex_private;
     if (!valid(attr))
         return nullptr;
     return (method)object_method(attr, csym_getmethod, isget ? csym_get : csym_set);
@@ -123,6 +122,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet);
 
 messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
 {
+    using namespace obex_private;
     if (!valid(x)) {
         if (!quiet)
             bug("typedmess: %s: corrupt object", name_of(s));
@@ -232,6 +232,7 @@ void *integer_call(method fn, object *x, const atom *av, long ac, Acc... acc)
 template <bool WithObject>
 void *call_native(method fn, object *x, symbol *s, long ac, const atom *av)
 {
+    using namespace obex_private;
     long code = 0;
     bool allint = true;
     for (long i = 0; i < ac; i++) {
@@ -388,6 +389,7 @@ method object_attr_method(void *x, symbol *s, void **attr, long *isget)
 
 method object_getmethod(void *x, symbol *s)
 {
+    using namespace obex_private;
     object *o = static_cast<object *>(x);
     if (!o || !o->o_messlist)
         return PLIX_METHOD(method_false);
@@ -420,6 +422,7 @@ messlist *getml(object *x, symbol *s)
 
 method getfn_shared(object *x, symbol *s)
 {
+    using namespace obex_private;
     if (!is_obex(x)) {
         messlist *m = getml(x, s);
         return m ? m->m_fun : nullptr;
@@ -436,6 +439,7 @@ method getfn_shared(object *x, symbol *s)
 
 method getfn(object *x, symbol *s)
 {
+    using namespace obex_private;
     if (!valid(x)) {
         bug("getfn (%s): corrupt object", name_of(s));
         return PLIX_METHOD(nullfn);
@@ -450,6 +454,7 @@ method getfn(object *x, symbol *s)
 
 method egetfn(object *x, symbol *s)
 {
+    using namespace obex_private;
     if (!valid(x)) {
         bug("egetfn (%s): corrupt object", name_of(s));
         return PLIX_METHOD(nullfn);
@@ -460,6 +465,7 @@ method egetfn(object *x, symbol *s)
 
 method zgetfn(object *x, symbol *s)
 {
+    using namespace obex_private;
     if (!valid(x)) {
         bug("zgetfn (%s): corrupt object", name_of(s));
         return PLIX_METHOD(nullfn);
@@ -477,6 +483,7 @@ void *nullfn(void *, ...)
 void *object_method_imp(void *xv, void *sv, void *p1, void *p2, void *p3, void *p4, void *p5, void *p6,
                         void *p7, void *p8)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     symbol *s = static_cast<symbol *>(sv);
     for (;;) {
@@ -554,6 +561,7 @@ void *(object_method)(void *x, symbol *s, ...)
 
 method object_method_direct_getmethod(object *x, symbol *s)
 {
+    using namespace obex_private;
     if (!s) {
         object_warn(nullptr, "trying to call NULL method");
         return PLIX_METHOD(nullfn);
@@ -583,6 +591,7 @@ method object_method_direct_getmethod(object *x, symbol *s)
 
 void *object_method_direct_getobject(object *x, symbol *s)
 {
+    using namespace obex_private;
     if (!x || !x->o_messlist || !is_obex(x))
         return x;
     method dec = decorator_of(x);
@@ -609,6 +618,7 @@ void *typedmess(object *x, symbol *s, short ac, atom *av)
 
 long typedmess_checkandconverttypes(messlist *m, long ac, atom *av, long *outac, atom *outav)
 {
+    using namespace obex_private;
     long n = 0;
     long i = 0;
     for (; i < ac; i++) {
@@ -715,6 +725,7 @@ void *ob_funcall(method fn, object *x, symbol *s, long ac, atom *av)
 
 void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
 {
+    using namespace obex_private;
     if (!m || !m->m_fun)
         return nullptr;
     atom objname;

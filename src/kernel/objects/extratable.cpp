@@ -26,8 +26,6 @@
 #include <cstring>
 #include <mutex>
 
-using namespace obex_private;
-
 namespace {
 
 plixclass *s_container_class = nullptr;
@@ -50,6 +48,7 @@ extern "C" {
 
 t_hashtab *object_obex_enforce(void *xv)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return nullptr;
@@ -70,6 +69,7 @@ t_hashtab *object_obex_enforce(void *xv)
 
 t_plixerr object_obex_storeflags(void *x, symbol *key, object *val, long flags)
 {
+    using namespace obex_private;
     t_hashtab *t = object_obex_enforce(x);
     if (!t)
         return PLIX_ERR_GENERIC;
@@ -112,6 +112,7 @@ t_plixerr object_obex_lookupsym(void *x, symbol *key, symbol **val)
 
 t_plixerr object_obex_chuck(void *x, symbol *key)
 {
+    using namespace obex_private;
     t_hashtab *t = object_obex_get(x);
     if (!t)
         return PLIX_ERR_GENERIC;
@@ -169,6 +170,7 @@ void obex_free(t_hashtab *t)
 
 void object_obex_free_internal(object *x)
 {
+    using namespace obex_private;
     t_hashtab *t = object_obex_get(x);
     if (!t)
         return;
@@ -224,6 +226,7 @@ t_obex_container *obex_container_new(object *owner)
 
 void obex_container_free(t_obex_container *x)
 {
+    using namespace obex_private;
     if (x->oc_obex) {
         t_hashtab *t = x->oc_obex;
         x->oc_obex = nullptr;
@@ -263,6 +266,7 @@ t_hashtab *object_obex_get_sneaky(object *x)
 
 t_plixerr object_obex_set_sneaky(void *xv, t_hashtab *table)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     plixclass *c = object_class(x);
     if (!valid(x) || !c || c->c_tiny)
@@ -309,6 +313,7 @@ t_plixerr object_clone_attr_fun(t_hashtab_entry *e, void *clone)
 
 void *object_clone_generic(void *xv)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     plixclass *c = object_class(x);
     if (!valid(x) || !c)

@@ -34,8 +34,6 @@
 #include <atomic>
 #include <cstring>
 
-using namespace obex_private;
-
 extern "C" {
 }
 
@@ -81,6 +79,7 @@ t_hashtab *obex_table_new(void)
 
 t_hashtab *object_obex_get(void *xv)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return nullptr;
@@ -111,6 +110,7 @@ t_plixerr object_obex_set(void *xv, t_hashtab *table)
 
 t_plixerr object_obex_lookup(void *x, symbol *key, object **val)
 {
+    using namespace obex_private;
     if (!val)
         return PLIX_ERR_GENERIC;
     *val = nullptr;
@@ -144,6 +144,7 @@ long obex_finished(void)
 
 long obex_init(void)
 {
+    using namespace obex_private;
     if (s_started.exchange(true))
         return 0;
     // The kernel random generator is seeded here once it exists.
@@ -175,6 +176,7 @@ long obex_init(void)
 
 long obex_gmr_init(void)
 {
+    using namespace obex_private;
     static const char *const names[] = {
         "exp_gmr_object_method",          "exp_gmr_object_getmethod",
         "exp_gmr_object_findregistered",  "exp_plix_gmr_obex_gmrob_get",

@@ -32,8 +32,6 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace obex_private;
-
 extern "C" {
 char g_jnewobj_fresh_poundb = 0;
 object *g_plix_newest = nullptr;
@@ -179,6 +177,7 @@ void *object_new_typed(symbol *ns, symbol *classname, long ac, atom *av)
 
 void *object_new_typed_flags(symbol *ns, symbol *classname, long ac, atom *av, long flags)
 {
+    using namespace obex_private;
     plixclass *c = class_findbyname(ns, classname);
     messlist *m = c ? c->c_newmess : nullptr;
     if (!m)
@@ -327,6 +326,7 @@ t_plixerr object_getvalueof_default(void *x, long *ac, atom **av)
 
 t_plixerr object_attr_getvalueof(void *xv, symbol *name, long *ac, atom **av)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return PLIX_ERR_GENERIC;
@@ -374,6 +374,7 @@ long within_freeobject(void)
 
 void freeobject(object *x)
 {
+    using namespace obex_private;
     if (!valid(x)) {
         post("freeobject: %lx: bad object", (unsigned long)x);
         return;

@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <mutex>
 
-using namespace ports_private;
 using obex_private::valid;
 
 namespace {
@@ -89,6 +88,7 @@ t_inlet *make(object *receiver, symbol *type, symbol *mess)
 /* The owner's first entry when it is a container rather than an inlet. */
 t_inlet *container_of(object *owner)
 {
+    using namespace ports_private;
     t_inlet *first = has_ports(owner) ? owner->o_inlet : nullptr;
     return first && !as_inlet(reinterpret_cast<object *>(first)) ? first : nullptr;
 }
@@ -122,6 +122,7 @@ messlist *inlet_class(void)
 
 t_inlet *c_inlet_new(object *owner, object *receiver, symbol *type, symbol *mess)
 {
+    using namespace ports_private;
     t_inlet *x = make(receiver, type, mess);
     if (!x)
         return nullptr;
@@ -177,6 +178,7 @@ t_inlet *floatin(void *owner, short n)
 
 t_inlet *inlet_append(object *owner, object *receiver, symbol *type, symbol *mess)
 {
+    using namespace ports_private;
     t_inlet *x = make(receiver, type, mess);
     if (!x)
         return nullptr;
@@ -220,12 +222,14 @@ void inlet_to(t_inlet *x, object *receiver)
 
 void inlet_chain(t_inlet *x)
 {
+    using namespace ports_private;
     if (x && is_outlet(x->i_receiver))
         reinterpret_cast<t_outlet *>(x->i_receiver)->o_feeding = x;
 }
 
 long inlet_count(object *x)
 {
+    using namespace ports_private;
     if (!has_ports(x))
         return valid(x) ? 1 : 0;
     if (container_of(x))
@@ -238,6 +242,7 @@ long inlet_count(object *x)
 
 void *inlet_nth(object *x, long n)
 {
+    using namespace ports_private;
     if (!valid(x) || n < 0)
         return nullptr;
     if (has_ports(x) && container_of(x))
@@ -252,6 +257,7 @@ void *inlet_nth(object *x, long n)
 
 void inlet_delete(t_inlet *x)
 {
+    using namespace ports_private;
     if (!x)
         return;
     object *owner = x->i_owner;
@@ -278,6 +284,7 @@ void inlet_delete(t_inlet *x)
 
 void inlet_free(t_inlet *x)
 {
+    using namespace ports_private;
     if (x->i_obex) {
         obex_free(reinterpret_cast<t_hashtab *>(x->i_obex));
         x->i_obex = nullptr;
@@ -402,6 +409,7 @@ long inlet_checkin(t_inlet *x, symbol *type)
 
 void inlet_notify(t_inlet *x, struct outlet *o, t_dll *entry)
 {
+    using namespace ports_private;
     if (!x)
         return;
     if (entry) {

@@ -37,7 +37,6 @@
 #include <unordered_set>
 #include <vector>
 
-using namespace ports_private;
 using obex_private::valid;
 
 extern "C" {
@@ -130,6 +129,7 @@ typedef long (*chainop)(t_outlet *x, object *dest, long report);
 
 long chainapply(t_outlet *x, object *dest, chainop op, long report)
 {
+    using namespace ports_private;
     if (!x)
         return 1;
     if (!is_outlet(reinterpret_cast<object *>(x))) {
@@ -162,6 +162,7 @@ long chainapply(t_outlet *x, object *dest, chainop op, long report)
 
 long op_check(t_outlet *x, object *dest, long report)
 {
+    using namespace ports_private;
     if (!dest || !valid(dest))
         return 1;
     for (t_dll *e = x->o_connections; e; e = e->d_next)
@@ -214,6 +215,7 @@ outlet_snapshot *snapshot_new(long count)
 /* Puts s in place of x's snapshot; deliveries that began with the old one keep it until they are done. */
 void snapshot_install(t_outlet *x, outlet_snapshot *s)
 {
+    using namespace ports_private;
     outlet_snapshot *old = x->o_snapshot;
     __atomic_store_n(&x->o_snapshot, s, __ATOMIC_RELEASE);
     if (old)
@@ -260,6 +262,7 @@ t_dll *push_entry(t_outlet *x, object *dest, method m)
 
 long op_add(t_outlet *x, object *dest, long)
 {
+    using namespace ports_private;
     method m = x->o_type ? egetfn(dest, x->o_type) : nullptr;
     t_dll *e = push_entry(x, dest, m);
     if (!e)
@@ -273,6 +276,7 @@ long op_add(t_outlet *x, object *dest, long)
 ** cleared before any new snapshot goes out. */
 void unlink_entry(t_outlet *x, t_dll *e)
 {
+    using namespace ports_private;
     t_dll *n = e->d_next, *p = e->d_prev;
     if (p)
         p->d_next = n;
@@ -298,6 +302,7 @@ void unlink_entry(t_outlet *x, t_dll *e)
 
 bool remove_first(t_outlet *x, object *dest)
 {
+    using namespace ports_private;
     for (t_dll *e = x->o_connections; e; e = e->d_next)
         if (e->d_dest == dest) {
             if (t_inlet *in = as_inlet(dest))
@@ -365,8 +370,9 @@ inline bool uses_proxies(object *owner)
 }
 
 /* The pair of the innermost grab substitution running on this thread that stands in for x, or null. */
-inline const substitution::pair *substituted(t_outlet *x)
+inline const ports_private::substitution::pair *substituted(t_outlet *x)
 {
+    using namespace ports_private;
     guard *g = t_guard;
     if (__builtin_expect(!g || !g->subst, 1))
         return nullptr;
@@ -383,12 +389,12 @@ inline const substitution::pair *substituted(t_outlet *x)
 struct current_snapshot {
     outlet_snapshot *operator()(t_outlet *x) const
     {
-        const substitution::pair *p = substituted(x);
-        return p ? p->snap : snapshot_of(x);
+        const ports_private::substitution::pair *p = substituted(x);
+        return p ? p->snap : ports_private::snapshot_of(x);
     }
     symbol *type(t_outlet *x) const
     {
-        const substitution::pair *p = x ? substituted(x) : nullptr;
+        const ports_private::substitution::pair *p = x ? substituted(x) : nullptr;
         return p ? p->type : x ? x->o_type : nullptr;
     }
 };
@@ -402,6 +408,7 @@ struct given_snapshot {
 template <typename Serve, typename Source = current_snapshot>
 inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Source source = Source())
 {
+    using namespace ports_private;
     if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
         return nullptr;
     object *owner = x->o_owner;
@@ -480,7 +487,7 @@ __attribute__((noinline)) void monitor_cold(t_dll *e, symbol *s, long ac, atom *
     dll_notify(e, csym_monitor, s, ac, av);
 }
 
-__attribute__((noinline)) bool stop_cold(guard *g, object *owner, t_dll *e)
+__attribute__((noinline)) bool stop_cold(ports_private::guard *g, object *owner, t_dll *e)
 {
     return g->overflow || (dest_of(e) && guard_blocked(g, owner));
 }
@@ -491,6 +498,7 @@ __attribute__((noinline)) bool stop_cold(guard *g, object *owner, t_dll *e)
 template <typename Serve, typename Describe>
 inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
 {
+    using namespace ports_private;
     guard *g = t_guard;
     if (!g || g->depth <= 0 || g->subst || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() ||
         t_proxy_inlet || __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) || guard_stack_exhausted(g))
@@ -652,6 +660,7 @@ extern "C" {
 
 t_outlet *c_outlet_new(object *owner, symbol *type)
 {
+    using namespace ports_private;
     messlist *cls = outlet_class_get();
     t_outlet *x = cls ? static_cast<t_outlet *>(c_newobject(cls)) : nullptr;
     if (!x)
@@ -692,6 +701,7 @@ t_outlet *listout(void *owner)
 
 t_outlet *outlet_append(object *owner, symbol *, symbol *type)
 {
+    using namespace ports_private;
     t_outlet *x = c_outlet_new(nullptr, type);
     if (!x)
         return nullptr;
@@ -707,6 +717,7 @@ t_outlet *outlet_append(object *owner, symbol *, symbol *type)
 
 t_outlet *outlet_insert_after(object *owner, symbol *, symbol *type, t_outlet *previous)
 {
+    using namespace ports_private;
     if (!previous)
         return c_outlet_new(owner, type);
     t_outlet *x = c_outlet_new(nullptr, type);
@@ -722,6 +733,7 @@ t_outlet *outlet_insert_after(object *owner, symbol *, symbol *type, t_outlet *p
 
 void outlet_delete(t_outlet *x)
 {
+    using namespace ports_private;
     if (!x)
         return;
     object *owner = x->o_owner;
@@ -734,6 +746,7 @@ void outlet_delete(t_outlet *x)
 
 void outlet_free(t_outlet *x)
 {
+    using namespace ports_private;
     while (x->o_connections) {
         t_dll *e = x->o_connections;
         outlet_rm(x, e->d_dest);
@@ -771,6 +784,7 @@ void outlet_free(t_outlet *x)
 
 long outlet_add(t_outlet *x, object *dest)
 {
+    using namespace ports_private;
     if (!x)
         return 1;
     region r = region_enter(x->o_owner);
@@ -796,6 +810,7 @@ long outlet_add(t_outlet *x, object *dest)
 
 void outlet_rm(t_outlet *x, object *dest)
 {
+    using namespace ports_private;
     if (!x)
         return;
     region r = region_enter(x->o_owner);
@@ -814,6 +829,7 @@ void outlet_rm(t_outlet *x, object *dest)
 ** order (beside the entries it holds for want of memory, which have none). Run inside the owner's timer region. */
 void outlet_check(t_outlet *x)
 {
+    using namespace ports_private;
     if (!x)
         return;
     bool registered = !(x->o_flags & OUTLET_FLAG_PASSTHROUGH); // a pass-through outlet's own list is a plain copy
@@ -992,6 +1008,7 @@ void *outlet_atoms(t_outlet *x, short ac, atom *av)
 
 void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
 {
+    using namespace ports_private;
     if (!x)
         return nullptr;
     pin held; // the methods called may disconnect what is walked
@@ -1006,6 +1023,7 @@ void *outlet_msg(t_outlet *x, symbol *cname, symbol *s, void *a, void *b)
 
 void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short ac, atom *av)
 {
+    using namespace ports_private;
     // The target's own connections stay as they are: what it sends on this thread while the message runs is
     // delivered over the grabbing outlets' connections as they stand now, so connecting and disconnecting
     // meanwhile (either side's) follow the delivery rules of any outlet and apply to the next message.
@@ -1030,6 +1048,7 @@ void *substmess(object *dest, t_outlet *stop, t_outlet *first, symbol *s, short 
 
 void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
 {
+    using namespace ports_private;
     return deliver(x, s, ac, av, [x, first, s, ac, av](const outlet_slot &, object *dest) {
         object *target = dest;
         if (t_inlet *in = as_inlet(dest)) {
@@ -1045,6 +1064,7 @@ void *outlet_substmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *
 
 void *outlet_fanmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av)
 {
+    using namespace ports_private;
     return deliver(x, s, ac, av, [first, s, ac, av](const outlet_slot &, object *dest) {
         if (is_outlet(dest))
             outlet_substmess(reinterpret_cast<t_outlet *>(dest), first, s, ac, av);
@@ -1055,6 +1075,7 @@ void *outlet_fanmess(t_outlet *x, t_outlet *first, symbol *s, short ac, atom *av
 
 long outlet_count(object *x)
 {
+    using namespace ports_private;
     long n = 0;
     if (has_ports(x))
         for (t_outlet *o = x->o_outlet; o; o = o->o_next)
@@ -1064,6 +1085,7 @@ long outlet_count(object *x)
 
 t_outlet *outlet_nth(object *x, long index)
 {
+    using namespace ports_private;
     if (!has_ports(x) || index < 0)
         return nullptr;
     t_outlet *o = x->o_outlet;
@@ -1076,6 +1098,7 @@ t_outlet *outlet_nth(object *x, long index)
 ** entries unlinked since it was made have no destination; they are not counted. */
 object *outlet_get(t_outlet *x)
 {
+    using namespace ports_private;
     if (!x)
         return nullptr;
     pin held;
@@ -1088,6 +1111,7 @@ object *outlet_get(t_outlet *x)
 
 long outlet_connected(t_outlet *x, object *o)
 {
+    using namespace ports_private;
     if (!x || !o)
         return 0;
     pin held;
@@ -1107,6 +1131,7 @@ long outlet_connected(t_outlet *x, object *o)
 
 long outlet_hasmultipleconnections(t_outlet *x)
 {
+    using namespace ports_private;
     if (!x)
         return 0;
     pin held;
@@ -1120,6 +1145,7 @@ long outlet_hasmultipleconnections(t_outlet *x)
 
 long outlet_getorder(t_outlet *x, object *dest)
 {
+    using namespace ports_private;
     if (!x)
         return -1;
     pin held;
@@ -1360,6 +1386,7 @@ void nomess(object *x, symbol *s)
 
 void stdlist(object *x, symbol *s, short ac, atom *av)
 {
+    using namespace ports_private;
     if (ac <= 0 || !valid(x))
         return;
     plixclass *c = object_class(x);

@@ -19,8 +19,6 @@
 
 #include <mutex>
 
-using namespace ports_private;
-
 namespace ports_private {
 
 __thread t_proxy *t_proxy_active = nullptr;
@@ -42,19 +40,20 @@ struct passage {
     long saved_inlet;
 
     explicit passage(t_proxy *p)
-        : x(p), saved_stuff(0), saved_proxy(t_proxy_active), saved_inlet(t_proxy_inlet)
+        : x(p), saved_stuff(0), saved_proxy(ports_private::t_proxy_active),
+          saved_inlet(ports_private::t_proxy_inlet)
     {
         if (x->p_stuffloc) {
             saved_stuff = *x->p_stuffloc;
             *x->p_stuffloc = x->p_index;
         }
-        t_proxy_active = x;
-        t_proxy_inlet = x->p_index;
+        ports_private::t_proxy_active = x;
+        ports_private::t_proxy_inlet = x->p_index;
     }
     ~passage()
     {
-        t_proxy_active = saved_proxy;
-        t_proxy_inlet = saved_inlet;
+        ports_private::t_proxy_active = saved_proxy;
+        ports_private::t_proxy_inlet = saved_inlet;
         if (x->p_stuffloc)
             *x->p_stuffloc = saved_stuff;
     }
@@ -250,6 +249,7 @@ void proxy_delete(void *xv)
 
 long proxy_getinlet(object *owner)
 {
+    using namespace ports_private;
     t_proxy *active = t_proxy_active;
     if (!active || !ports_private::has_ports(owner))
         return 0;
@@ -261,6 +261,7 @@ long proxy_getinlet(object *owner)
 
 long proxy_enteroutlet_formaster(object *owner)
 {
+    using namespace ports_private;
     long n = proxy_getinlet(owner);
     if (n)
         t_proxy_inlet = 0;
@@ -269,6 +270,7 @@ long proxy_enteroutlet_formaster(object *owner)
 
 void proxy_exitoutlet_formaster(object *owner, long n)
 {
+    using namespace ports_private;
     if (n && t_proxy_active && t_proxy_active->p_owner == owner)
         t_proxy_inlet = n;
 }

@@ -26,8 +26,6 @@
 #include <mutex>
 #include <vector>
 
-using namespace ports_private;
-
 namespace ports_private {
 
 __thread guard *t_guard = nullptr;
@@ -47,15 +45,15 @@ struct retired_entry {
 };
 
 std::mutex s_lock;                        /* the registry and the retired list */
-guard *s_guards = nullptr;
+ports_private::guard *s_guards = nullptr;
 std::vector<retired_entry> *s_retired_list = nullptr;
 std::atomic<uint64_t> s_guard_epoch{1};
 plixclass *s_listener_class = nullptr;
 
-void unregister_guard(guard *g)
+void unregister_guard(ports_private::guard *g)
 {
     std::lock_guard<std::mutex> l(s_lock);
-    for (guard **p = &s_guards; *p; p = &(*p)->next)
+    for (ports_private::guard **p = &s_guards; *p; p = &(*p)->next)
         if (*p == g) {
             *p = g->next;
             break;
@@ -87,6 +85,7 @@ void release_snapshot(void *item)
 
 void reclaim()
 {
+    using namespace ports_private;
     std::vector<retired_entry> doomed;
     {
         std::unique_lock<std::mutex> l(s_lock, std::try_to_lock);
@@ -118,6 +117,7 @@ void reclaim()
 
 void retire_item(void *item, void (*release)(void *))
 {
+    using namespace ports_private;
     {
         std::lock_guard<std::mutex> l(s_lock);
         if (!s_retired_list)
@@ -142,6 +142,7 @@ t_outlet_error_listener *make_listener(object *x, object *patcher);
 
 void enable(object *patcher)
 {
+    using namespace ports_private;
     char *flag = disabled_byte(patcher);
     if (flag && __atomic_exchange_n(flag, 0, __ATOMIC_ACQ_REL))
         g_overflow.fetch_sub(1);
@@ -149,6 +150,7 @@ void enable(object *patcher)
 
 void disable(object *patcher, object *x)
 {
+    using namespace ports_private;
     char *flag = disabled_byte(patcher);
     // Two threads may wind down in the same patcher at once: only the one that sets the byte counts it.
     if (!flag || __atomic_exchange_n(flag, 1, __ATOMIC_ACQ_REL))
@@ -202,6 +204,7 @@ namespace ports_private {
 
 guard *guard_make()
 {
+    using namespace ports_private;
     guard *g = reinterpret_cast<guard *>(sysmem_newptrclear(sizeof(guard)));
     if (!g)
         return nullptr;
@@ -289,6 +292,7 @@ object *object_top_patcher(object *x)
 
 object *object_top_patcher_with_fallback(object *x)
 {
+    using namespace ports_private;
     object *top = object_top_patcher(x);
     if (top || !obex_private::valid(x))
         return top;
@@ -340,6 +344,7 @@ void outlet_error_listener_free(t_outlet_error_listener *x)
 
 void outlet_thread_destroy(void)
 {
+    using namespace ports_private;
     guard *g = t_guard;
     if (!g)
         return;
@@ -351,12 +356,14 @@ void outlet_thread_destroy(void)
 
 void outlet_stackmoved(void *base)
 {
+    using namespace ports_private;
     if (guard *g = t_guard)
         g->limit = static_cast<char *>(base);
 }
 
 long outlet_overflow_count(void)
 {
+    using namespace ports_private;
     return g_overflow.load();
 }
 

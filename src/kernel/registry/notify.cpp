@@ -26,8 +26,6 @@
 #include <atomic>
 #include <new>
 
-using namespace obex_private;
-
 namespace {
 
 #define CLIENTS_SLOTS 13
@@ -91,6 +89,7 @@ struct delivery {
 
 void *deliver_cb(object *client, delivery *d)
 {
+    using namespace obex_private;
     // Once the server's registration has ended the sender may be gone: the rest hear nothing of it.
     if (registry_private::clients_released(d->clients) || !valid(client))
         return nullptr;
@@ -185,6 +184,7 @@ t_reg_object_subscription_entry *subscription_find(symbol *ns, symbol *name, boo
 
 void *offer_cb(t_hashtab_entry *he, object *registered)
 {
+    using namespace obex_private;
     auto *sub = reinterpret_cast<t_reg_object_subscriber *>(he ? he->value : nullptr);
     if (!valid(sub) || !sub->s_client)
         return nullptr;
@@ -270,14 +270,13 @@ void subscriptions_offer(symbol *ns, symbol *name, object *registered)
 
 } // namespace registry_private
 
-using namespace registry_private;
-
 extern "C" {
 
 /* ---------------------------------------------------------------- attaching */
 
 void *object_attach(symbol *ns, symbol *s, void *xv)
 {
+    using namespace registry_private;
     object *client = static_cast<object *>(xv);
     if (!client)
         return nullptr;
@@ -455,6 +454,8 @@ void object_detach_removeserver(void *x, void *server)
 
 t_plixerr object_notify(void *xv, symbol *s, void *data)
 {
+    using namespace obex_private;
+    using namespace registry_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return PLIX_ERR_GENERIC;
@@ -495,6 +496,7 @@ t_plixerr object_notify(void *xv, symbol *s, void *data)
 
 t_plixerr object_notify_specific(void *xv, symbol *s, void *data, void *receiver)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return PLIX_ERR_GENERIC;
@@ -550,3 +552,6 @@ t_plixerr object_unsubscribe(symbol *ns, symbol *s, symbol *, void *xv)
 }
 
 } // extern "C"
+
+#undef CLIENTS_SLOTS
+#undef SUBSCRIBERS_SLOTS

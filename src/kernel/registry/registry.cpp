@@ -31,8 +31,6 @@
 #include <cstdio>
 #include <cstring>
 
-using namespace obex_private;
-
 namespace {
 
 t_hashtab *s_directory = nullptr;   // namespace symbol -> namespace table (owned)
@@ -71,6 +69,7 @@ t_reg_object *record_of(t_hashtab *table, symbol *name)
 
 t_reg_object *reg_object_new(symbol *name, object *x)
 {
+    using namespace obex_private;
     auto *rec = static_cast<t_reg_object *>(object_alloc(s_reg_class));
     if (!rec)
         return nullptr;
@@ -110,6 +109,7 @@ void reg_object_pmap_free(t_reg_object_pmap *)
 
 void *remove_server_cb(t_hashtab_entry *e, object *server)
 {
+    using namespace obex_private;
     if (e && valid(e->value))
         object_detach_removeserver(e->value, server);
     return nullptr;
@@ -210,6 +210,7 @@ void obex_shutdown(void)
 
 void *object_register(symbol *ns, symbol *s, void *xv)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return nullptr;
@@ -340,6 +341,7 @@ symbol *object_register_unique(symbol *ns, symbol *s, void *x)
 
 t_plixerr object_unregister(void *xv)
 {
+    using namespace obex_private;
     object *x = static_cast<object *>(xv);
     if (!valid(x))
         return PLIX_ERR_GENERIC;
@@ -399,6 +401,7 @@ t_hashtab *reg_object_namespace_lookup(symbol *ns)
 
 void *object_findregistered(symbol *ns, symbol *s)
 {
+    using namespace obex_private;
     if (!s || s == csym_emptyname)
         return nullptr;
     if (has_objprefix(s)) {
@@ -554,6 +557,7 @@ long object_release_canfree(void *x)
 
 t_plixerr object_decrement_registered(void *x)
 {
+    using namespace obex_private;
     obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr || !(qr->q_flags & OBEX_QR_REGISTERED) || !qr->q_registration)
         return PLIX_ERR_NONE;

@@ -22,8 +22,6 @@
 #include <cmath>
 #include <mutex>
 
-using namespace sched_private;
-
 namespace {
 
 messlist *s_clock_ident = nullptr;   // the classic class's method table (entry 0)
@@ -62,6 +60,7 @@ t_clock *clock_new(void *obj, method fn)
 
 t_clock *clock_new_withscheduler(void *arg, method fn, t_scheduler *s)
 {
+    using namespace sched_private;
     if (!s)
         s = scheduler_getglobal();
     t_clock *c = static_cast<t_clock *>(c_newobject(clockclass()));

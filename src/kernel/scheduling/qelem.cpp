@@ -29,12 +29,10 @@
 #include <mutex>
 #include <vector>
 
-using namespace sched_private;
-
 namespace {
 
 t_systhread_mutex s_queuemutex = nullptr;
-mainqueue s_queue = {nullptr, &s_queue.head};
+sched_private::mainqueue s_queue = {nullptr, &s_queue.head};
 plixclass *s_deferclass = nullptr;
 std::once_flag s_deferclass_once;
 plixclass *s_qelemclass = nullptr;
@@ -94,6 +92,7 @@ enum class where { tail, front };
 
 void *defer_queue(void *owner, method fn, symbol *s, short ac, atom *av, where w)
 {
+    using namespace sched_private;
     t_deferrecord *d = defer_record(owner, fn, s, ac, av);
     if (!d)
         return nullptr;
@@ -126,11 +125,13 @@ namespace sched_private {
 
 mainqueue &queue()
 {
+    using namespace sched_private;
     return s_queue;
 }
 
 void unlink_locked(t_qelem *q)
 {
+    using namespace sched_private;
     t_qelem **pp = &s_queue.head;
     while (*pp && *pp != q)
         pp = &(*pp)->q_next;
@@ -208,6 +209,7 @@ t_qelem *qelem_new(void *arg, method fn)
 
 void qelem_set(t_qelem *q)
 {
+    using namespace sched_private;
     if (!q)
         return;
     qelem_critical_enter();
@@ -225,6 +227,7 @@ void qelem_set(t_qelem *q)
 
 void qelem_front(t_qelem *q)
 {
+    using namespace sched_private;
     if (!q)
         return;
     qelem_critical_enter();
@@ -243,6 +246,7 @@ void qelem_front(t_qelem *q)
 
 void qelem_unset(t_qelem *q)
 {
+    using namespace sched_private;
     if (!q)
         return;
     qelem_critical_enter();
@@ -263,6 +267,7 @@ void qelem_free(t_qelem *q)
 
 void qelem_setowner(t_qelem *q, object *owner)
 {
+    using namespace sched_private;
     if (!q)
         return;
     q->q_owner = owner;
@@ -294,6 +299,7 @@ void qelem_idlefree(t_qelem *q)
 
 void *defer(void *owner, method fn, symbol *s, short ac, atom *av)
 {
+    using namespace sched_private;
     if (systhread_ismainthread()) {
         fn_cast<defer_fn>(fn)(owner, s, ac, av);
         return nullptr;
@@ -318,6 +324,7 @@ void *defer_front(void *owner, method fn, symbol *s, short ac, atom *av)
 
 void *defer_sys_low(void *owner, method fn, symbol *s, short ac, atom *av)
 {
+    using namespace sched_private;
     t_deferrecord *d = defer_record(owner, fn, s, ac, av);
     if (!d)
         return nullptr;
@@ -336,6 +343,7 @@ void *defer_sys_low(void *owner, method fn, symbol *s, short ac, atom *av)
 
 void defer_exec(t_deferrecord *d)
 {
+    using namespace sched_private;
     object *owner = d->d_owner;
     if (d->d_fn && (!owner || owner->o_magic == OB_MAGIC)) {
         t_eventcontext *ctx = eventcontext_get();
@@ -366,6 +374,7 @@ void defer_free(t_deferrecord *d)
 
 void sched_purgeqelems(object *owner)
 {
+    using namespace sched_private;
     if (!owner)
         return;
     std::vector<void *> records;

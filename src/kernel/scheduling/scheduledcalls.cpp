@@ -22,8 +22,6 @@
 #include <cstring>
 #include <mutex>
 
-using namespace sched_private;
-
 namespace {
 
 plixclass *s_recordclass = nullptr;
@@ -66,6 +64,7 @@ typedef void (*spawnfree_fn)(void *record, symbol *s, short ac, atom *av);
 /* Steps 1 to 3 of every scheduled call; the caller sets the clock. */
 t_schedulerecord *schedule_make(void *owner, method fn, symbol *s, short ac, atom *av, method exec)
 {
+    using namespace sched_private;
     setup();
     t_schedulerecord *r = static_cast<t_schedulerecord *>(object_alloc(s_recordclass));
     if (!r)
@@ -161,6 +160,7 @@ void schedule_fdefer(void *owner, method fn, symbol *s, short ac, atom *av, doub
 
 void schedule_exec(t_schedulerecord *r)
 {
+    using namespace sched_private;
     if (owner_alive(r->r_owner) && r->r_fn)
         fn_cast<call_fn>(r->r_fn)(r->r_owner, r->r_sel, r->r_count, r->r_atoms);
     freeobject(&r->r_ob);
@@ -249,6 +249,7 @@ void schedule_queue_free(t_schedulequeue *r)
 
 t_spawn *spawn_new(void *owner, method fn, method freefn, symbol *s, short ac, atom *av, long front)
 {
+    using namespace sched_private;
     setup();
     t_spawn *p = static_cast<t_spawn *>(object_alloc(s_spawnclass));
     if (!p)
@@ -284,6 +285,7 @@ void spawn_kill(t_spawn *p)
 
 void spawn_exec(t_spawn *p)
 {
+    using namespace sched_private;
     long result = -1;
     if (!p->p_killed && owner_alive(p->p_owner) && p->p_fn)
         result = fn_cast<spawn_fn>(p->p_fn)(p->p_owner, p->p_sel, p->p_count, p->p_atoms);
@@ -305,6 +307,7 @@ void spawn_tick(t_spawn *p)
 
 void spawn_free(t_spawn *p)
 {
+    using namespace sched_private;
     if (p->p_qelem) {
         qelem_free(p->p_qelem);
         p->p_qelem = nullptr;

@@ -28,9 +28,6 @@
 #include <mutex>
 #include <vector>
 
-using namespace sched_private;
-
-
 namespace {
 
 plixclass *s_schedclass = nullptr;
@@ -297,6 +294,7 @@ void scheduler_run(t_scheduler *s, double endtime)
 
 void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
 {
+    using namespace sched_private;
     if (!s)
         return;
     const bool audio = systhread_isaudiothread() != 0;
@@ -350,6 +348,7 @@ void scheduler_run_flags(t_scheduler *s, long flags, double endtime)
 
 void scheduler_shift(t_scheduler *s, double delta)
 {
+    using namespace sched_private;
     if (!s)
         return;
     t_systhread_mutex m = scheduler_get_clock_mutex(s);
@@ -364,6 +363,7 @@ void scheduler_shift(t_scheduler *s, double delta)
 
 void scheduler_purgeclocks(t_scheduler *s, object *owner)
 {
+    using namespace sched_private;
     if (!s || !owner)
         return;
     std::vector<t_clock *> records;
@@ -396,6 +396,7 @@ void scheduler_purgeclocks(t_scheduler *s, object *owner)
 
 void scheduler_settime(t_scheduler *s, double time)
 {
+    using namespace sched_private;
     if (!s) {
         g_sched_takeover.t_time = time;
         if (s_global)
@@ -407,12 +408,14 @@ void scheduler_settime(t_scheduler *s, double time)
 
 void scheduler_setaudioschedulertime(t_scheduler *s, double time)
 {
+    using namespace sched_private;
     if (s)
         time_store(&eff(s)->s_audiotime, time);
 }
 
 void scheduler_getaudioschedulertime(t_scheduler *s, double *out)
 {
+    using namespace sched_private;
     if (!s || !out)
         return;
     const double a = time_load(&eff(s)->s_audiotime);
@@ -424,6 +427,7 @@ void scheduler_getaudioschedulertime(t_scheduler *s, double *out)
 
 void scheduler_gettime(t_scheduler *s, double *out)
 {
+    using namespace sched_private;
     if (!out)
         return;
     if (s && systhread_isaudiothread()) {
@@ -435,6 +439,7 @@ void scheduler_gettime(t_scheduler *s, double *out)
 
 void scheduler_gettime_nocache(t_scheduler *s, double *out)
 {
+    using namespace sched_private;
     if (!out)
         return;
     if (!s) {

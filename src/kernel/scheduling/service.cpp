@@ -31,8 +31,6 @@
 
 #include <atomic>
 
-using namespace sched_private;
-
 // Neighbours that join later; absent, their part of the service is skipped.
 
 namespace {
@@ -169,6 +167,7 @@ void sched_poll(long flag)
 
 void sched_takepoll(long flag, double *pnow)
 {
+    using namespace sched_private;
     if (s_stopped.load()) {
         empty_global();
         return;
@@ -287,6 +286,7 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
 
 void sched_dequeue(void)
 {
+    using namespace sched_private;
     if (s_disablequeue.load()) {
         plixapplication_triggerscheddequeue();
         return;
@@ -332,6 +332,7 @@ void sched_dequeue(void)
 
 long sched_idledequeue(void)
 {
+    using namespace sched_private;
     const long throttle = s_queuethrottle.load();
     s_inqueue = 1;
     long n = 0;
@@ -494,6 +495,7 @@ void sched_preempt(long oldstate, long newstate)
 
 void sched_takedump(void)
 {
+    using namespace sched_private;
     t_scheduler *g = scheduler_getglobal();
     post("time %.4f", time_load(&g->s_time));
     t_systhread_mutex m = scheduler_get_clock_mutex(g);
@@ -506,6 +508,7 @@ void sched_takedump(void)
 
 void sched_printqueue(void)
 {
+    using namespace sched_private;
     qelem_critical_enter();
     long i = 0;
     for (t_qelem *e = queue().head; e; e = e->q_next)

@@ -21,8 +21,6 @@
 #include <mutex>
 #include <vector>
 
-using namespace sched_private;
-
 namespace {
 
 plixclass *s_sysqelem_class = nullptr;
@@ -140,6 +138,7 @@ long sysqelem_setthrottle(long value, long *old)
 
 void sysqelem_dequeue(void)
 {
+    using namespace sched_private;
     sysqelem_setup();
     const long throttle = s_throttle.load();
     const double now = systimer_gettime();

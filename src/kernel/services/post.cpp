@@ -97,6 +97,7 @@ void object_post(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_POST
 void object_error(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_ERROR); }
 void object_warn(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_WARNING); }
 void object_bug(object *x, const char *fmt, ...) { POST_FORMAT(x, POSTLINE_BUG); }
+#undef POST_FORMAT
 
 void cpost(const char *fmt, ...)
 {

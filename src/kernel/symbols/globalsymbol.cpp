@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <mutex>
 
-using namespace obex_private;
-
 namespace {
 
 plixclass *s_globalsymbol_class = nullptr;

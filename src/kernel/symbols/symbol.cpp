@@ -525,3 +525,5 @@ void helpstring(void)
 }
 
 } // extern "C"
+
+#undef SYMTAB_BYTEWISE

@@ -684,6 +684,12 @@ extern "C" {
 TYPEDCALL_FAMILY(object_method, false, (method) nullptr, TYPEDCALL_NO_DECL)
 TYPEDCALL_FAMILY(call_method, true, fn, TYPEDCALL_FN_DECL)
 
+#undef TYPEDCALL_FAMILY
+#undef TYPEDCALL_ONE
+#undef TYPEDCALL_NOFN
+#undef TYPEDCALL_FN_DECL
+#undef TYPEDCALL_NO_DECL
+
 /* ---------------------------------------------------------------- object_attr_setKIND */
 
 static t_plixerr to_attr(void *x, symbol *attrname, const built &b)

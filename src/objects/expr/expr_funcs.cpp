@@ -107,6 +107,7 @@ EX_FLOAT1(ex_tanh, std::tanh(v))
 EX_FLOAT1(ex_round, std::round(v))
 EX_FLOAT1(ex_ceil, std::ceil(v))
 EX_FLOAT1(ex_floor, std::floor(v))
+#undef EX_FLOAT1
 
 void ex_atan2(long, t_ex_ex *a, t_ex_ex *r, t_expr *)
 {

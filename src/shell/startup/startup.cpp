@@ -396,6 +396,7 @@ const startup_step s_shutdown[] = {
     {"ad_release", shut_audio, "ad_load", 0},
     {"machoglue_close", SEAM_STEP(machoglue_close), "machoglue_init", 0},
 };
+#undef SEAM_STEP
 
 long list_of(const startup_step *steps)
 {

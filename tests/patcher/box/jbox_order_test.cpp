@@ -117,10 +117,13 @@ struct fakeview {
 };
 plixclass *s_viewclass;
 std::set<std::pair<const void *, const void *>> g_selected;   // (box, view)
-std::vector<std::string> g_notices;                            // "box:<symbol>" or "patcher:<symbol>"
+std::vector<std::string> g_view_notices;                       // "box:<symbol>" or "patcher:<symbol>"
 
-void view_patchernotify(fakeview *, symbol *s, void *) { g_notices.push_back(std::string("patcher:") + s->s_name); }
-void view_boxnotify(fakeview *, symbol *s, void *) { g_notices.push_back(std::string("box:") + s->s_name); }
+void view_patchernotify(fakeview *, symbol *s, void *)
+{
+    g_view_notices.push_back(std::string("patcher:") + s->s_name);
+}
+void view_boxnotify(fakeview *, symbol *s, void *) { g_view_notices.push_back(std::string("box:") + s->s_name); }
 
 long selected_in(t_jbox *b, object *view) { return g_selected.count({b, view}) ? 1 : 0; }
 
@@ -171,7 +174,7 @@ protected:
         view = view_new();
         g_jbox_view_seams.is_selected_in_view = selected_in;
         g_selected.clear();
-        g_notices.clear();
+        g_view_notices.clear();
     }
     void TearDown() override
     {
@@ -195,7 +198,7 @@ protected:
     {
         jpatcher_linkview(p, (object *)view);
         view_linked = true;
-        g_notices.clear();
+        g_view_notices.clear();
     }
     /* The centre of inlet or outlet n in patcher coordinates, at the box's top or bottom edge. */
     t_pt port_edge(t_jbox *b, long n, bool outlet)
@@ -466,25 +469,25 @@ TEST_F(BoxOrder, ZOrderTableWithTheBackgroundLayer)
         {"after nothing: to back", [&] { return jbox_orderafter(c, nullptr); }, 0, "y x c a b"},
     };
     for (const Step &s : steps) {
-        g_notices.clear();
+        g_view_notices.clear();
         EXPECT_EQ(s.op(), s.ret) << s.what;
         EXPECT_EQ(order(), s.after) << s.what;
         // Every reorder that found its box tells the views, moved or not.
         if (std::strcmp(s.what, "increment at the tail") && std::strcmp(s.what, "decrement at the head")) {
-            EXPECT_EQ(g_notices, std::vector<std::string>{"patcher:zorder"}) << s.what;
+            EXPECT_EQ(g_view_notices, std::vector<std::string>{"patcher:zorder"}) << s.what;
         }
     }
 
     // Switching the layer sends the box to the back of its new layer.
-    g_notices.clear();
+    g_view_notices.clear();
     jbox_setbackground(a, 1);
     EXPECT_EQ(order(), "a y x c b");
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"patcher:zorder", "box:background"}));
+    EXPECT_EQ(g_view_notices, (std::vector<std::string>{"patcher:zorder", "box:background"}));
     jbox_setbackground(a, 0);
     EXPECT_EQ(order(), "y x a c b");
-    g_notices.clear();
+    g_view_notices.clear();
     jbox_setbackground(a, 0);   // no change, no notice
-    EXPECT_TRUE(g_notices.empty());
+    EXPECT_TRUE(g_view_notices.empty());
 }
 
 TEST_F(BoxOrder, CanMoveAnswersFollowTheLayers)
@@ -600,13 +603,13 @@ TEST_F(BoxOrder, RenamingUnsetsTheOldNameFirstAndFreesIt)
     t_jbox *a = box(), *b = box();
     listen();
     jbox_setname(a, gensym("first"));
-    EXPECT_EQ(g_notices, std::vector<std::string>{"box:varname_set"});
-    g_notices.clear();
+    EXPECT_EQ(g_view_notices, std::vector<std::string>{"box:varname_set"});
+    g_view_notices.clear();
     jbox_setname(a, gensym("second"));
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"box:varname_unset", "box:varname_set"}));
-    g_notices.clear();
+    EXPECT_EQ(g_view_notices, (std::vector<std::string>{"box:varname_unset", "box:varname_set"}));
+    g_view_notices.clear();
     jbox_setname(a, gensym("second"));
-    EXPECT_TRUE(g_notices.empty());
+    EXPECT_TRUE(g_view_notices.empty());
     EXPECT_EQ(jpatcher_getnamedbox(p, gensym("first")), nullptr);
     jbox_setname(b, gensym("first"));
     EXPECT_STREQ(b->b_varname->s_name, "first");
@@ -747,7 +750,7 @@ TEST_F(BoxOrder, ContainsTestsAndCaptionsOfAPlainBox)
     listen();
     jbox_show_caption(b);
     jbox_hide_caption(b);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"box:showcaption", "box:hidecaption"}));
+    EXPECT_EQ(g_view_notices, (std::vector<std::string>{"box:showcaption", "box:hidecaption"}));
 }
 
 } // namespace

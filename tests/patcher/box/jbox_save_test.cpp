@@ -166,16 +166,6 @@ object *savepainter_new(const char *file)
     return (object *)x;
 }
 
-std::string json_of(t_dictionary *d)
-{
-    t_handle h = nullptr;
-    if (!d || dictionary_serializeblob(d, &h) != 0 || !h)
-        return "<not written>";
-    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
-    sysmem_freehandle(h);
-    return s;
-}
-
 /* The JSON text of a dictionary read from JSON: the form to compare a written entry with. */
 std::string json_text(const char *json)
 {
@@ -225,12 +215,6 @@ struct Saved {
     std::string text(const char *k) const { return value_text(d, k); }
     std::string json() const { return json_of(d); }
 };
-
-/* Gives the patcher the "#n" values of an abstraction loaded with arguments, as the loader does. */
-void set_arguments(t_jpatcher *p, std::vector<atom> args)
-{
-    object_addattr_atoms(p, "arguments", gensym("atom"), 0x300, (long)args.size(), args.data());
-}
 
 /* The patcher's imprint setting, through its attribute (made here while the patcher has none). */
 void set_imprint(t_jpatcher *p, long on)

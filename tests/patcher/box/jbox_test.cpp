@@ -34,16 +34,6 @@ namespace jbox_test {
 
 namespace {
 
-/* A patcher for one test, freed at the end of it. */
-struct Patcher {
-    t_jpatcher *p = test_patcher_new();
-    ~Patcher()
-    {
-        if (p)
-            object_free(p);
-    }
-};
-
 /* A box freed at the end of the test unless released. */
 struct Box {
     t_testbox *b;
@@ -88,12 +78,6 @@ std::string attr_text(void *x, const char *name)
     std::string s = atoms_text(ac, av);
     sysmem_freeptr(av);
     return s;
-}
-
-/* Gives the patcher the "#n" values of an abstraction loaded with arguments, as the loader does. */
-void set_arguments(t_jpatcher *p, std::vector<atom> args)
-{
-    object_addattr_atoms(p, "arguments", gensym("atom"), 0x300, (long)args.size(), args.data());
 }
 
 TEST(JboxNew, BoxInPatcherHidingNewBoxesStartsHidden)

@@ -3,7 +3,10 @@
 // path builder draws meanwhile (the moving end slid in from its old place, the wiggle across a straight cord).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/containers/linklist.h"
@@ -23,27 +26,12 @@ namespace {
 
 constexpr double LATER = 1e15;   // a time after every animation has ended
 
-/* A view that counts the "linechanged" notices. */
-struct countview {
-    object ob;
-};
-long g_linechanged;
+/* The cord notices the test's view heard; what counts here is how many are "linechanged". */
+std::vector<std::string> g_cord_notices;
 
-void countview_linenotify(countview *, symbol *s, t_jpatchline *)
+long linechanged_heard()
 {
-    if (s == gensym("linechanged"))
-        g_linechanged++;
-}
-
-object *countview_new()
-{
-    static plixclass *c;
-    if (!c) {
-        c = class_new("cordanimate_testview", nullptr, nullptr, (long)sizeof(countview), nullptr, 0);
-        class_addmethod(c, PLIX_METHOD(countview_linenotify), "linenotify", A_CANT, 0);
-        class_register(gensym("nobox"), c);
-    }
-    return static_cast<object *>(object_alloc(c));
+    return (long)std::count(g_cord_notices.begin(), g_cord_notices.end(), "linechanged");
 }
 
 /* Box a's outlet centre is (103, 30), box b's inlet is reached at (309.5, 399). */
@@ -109,23 +97,23 @@ TEST_F(CordAnimation, AWiggleRunsUntilItsDurationThenEnds)
 {
     t_jpatchline *l = test_connect(p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
-    object *view = countview_new();
+    object *view = cordnotice_view_new(&g_cord_notices);
     jpatcher_linkview(p, view);
     jpatchline_wiggle(l, 200);
     auto *r = static_cast<t_jpatchline_animation *>(l->l_animation);
     ASSERT_NE(r, nullptr);
     const double t = systimer_gettime();
-    g_linechanged = 0;
+    g_cord_notices.clear();
     EXPECT_EQ(jpatcheranimator_step(p, t + 100), 1);
     EXPECT_GE(r->a_progress, 0.5 - 1e-9);
     EXPECT_LT(r->a_progress, 0.6);
-    EXPECT_EQ(g_linechanged, 1) << "each step redraws the cord";
+    EXPECT_EQ(linechanged_heard(), 1) << "each step redraws the cord";
     // A second wiggle replaces the first: one record, one task.
     jpatchline_wiggle(l, 200);
     EXPECT_NE(l->l_animation, nullptr);
     EXPECT_EQ(jpatcheranimator_step(p, LATER), 0);
     EXPECT_EQ(l->l_animation, nullptr) << "the record goes when the animation ends";
-    EXPECT_EQ(g_linechanged, 2);
+    EXPECT_EQ(linechanged_heard(), 2);
     EXPECT_EQ(jpatcheranimator_step(p, LATER), 0) << "nothing left to run";
     jpatcher_unlinkview(p, view);
     object_free(view);

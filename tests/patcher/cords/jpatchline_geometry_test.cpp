@@ -4,6 +4,7 @@
 // the "linechanged" notice after every change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,27 +99,12 @@ Points end_of(t_jpatchline *l)
     return {x, y};
 }
 
-/* A view that counts the "linechanged" notices. */
-struct countview {
-    object ob;
-};
-long g_linechanged;
+/* The cord notices the test's view heard; what counts here is how many are "linechanged". */
+std::vector<std::string> g_cord_notices;
 
-void countview_linenotify(countview *, symbol *s, t_jpatchline *)
+long linechanged_heard()
 {
-    if (s == gensym("linechanged"))
-        g_linechanged++;
-}
-
-object *countview_new()
-{
-    static plixclass *c;
-    if (!c) {
-        c = class_new("cordgeometry_testview", nullptr, nullptr, (long)sizeof(countview), nullptr, 0);
-        class_addmethod(c, PLIX_METHOD(countview_linenotify), "linenotify", A_CANT, 0);
-        class_register(gensym("nobox"), c);
-    }
-    return static_cast<object *>(object_alloc(c));
+    return (long)std::count(g_cord_notices.begin(), g_cord_notices.end(), "linechanged");
 }
 
 } // namespace
@@ -431,7 +417,7 @@ TEST_F(Cords, EveryChangeIsAnnouncedAndNothingElse)
 {
     t_jpatchline *l = connected();
     ASSERT_NE(l, nullptr);
-    object *view = countview_new();
+    object *view = cordnotice_view_new(&g_cord_notices);
     jpatcher_linkview(p, view);
     const struct Step {
         const char *what;
@@ -452,14 +438,14 @@ TEST_F(Cords, EveryChangeIsAnnouncedAndNothingElse)
         {"straighten", atoms({0}), 0},
     };
     for (const Step &s : steps) {
-        g_linechanged = 0;
+        g_cord_notices.clear();
         std::vector<atom> av = s.args;
         atom rv;
         if (std::string(s.what) == "midpoints")
             object_attr_setvalueof(l, gensym("midpoints"), (long)av.size(), av.data());
         else
             object_method_typed(l, gensym(s.what), (long)av.size(), av.data(), &rv);
-        EXPECT_EQ(g_linechanged, s.notices) << s.what << " " << atoms_text((long)av.size(), av.data());
+        EXPECT_EQ(linechanged_heard(), s.notices) << s.what << " " << atoms_text((long)av.size(), av.data());
     }
     jpatcher_unlinkview(p, view);
     object_free(view);

@@ -25,27 +25,8 @@ namespace jpatchline_probes_test {
 
 namespace {
 
-/* A view that keeps the cord notices it hears. */
-struct noteview {
-    object ob;
-};
-std::vector<std::string> g_notices;
-
-void noteview_linenotify(noteview *, symbol *s, t_jpatchline *)
-{
-    g_notices.push_back(s->s_name);
-}
-
-object *noteview_new()
-{
-    static plixclass *c;
-    if (!c) {
-        c = class_new("cordprobes_testview", nullptr, nullptr, (long)sizeof(noteview), nullptr, 0);
-        class_addmethod(c, PLIX_METHOD(noteview_linenotify), "linenotify", A_CANT, 0);
-        class_register(gensym("nobox"), c);
-    }
-    return static_cast<object *>(object_alloc(c));
-}
+/* The cord notices the test's view heard. */
+std::vector<std::string> g_cord_notices;
 
 /* A signal source answering the probe methods of its type. */
 struct probesource {
@@ -120,9 +101,9 @@ struct CordProbes : ::testing::Test {
         b = &tb->tb_box;
         l = test_connect(p, a, 0, b, 0);
         ASSERT_NE(l, nullptr);
-        view = noteview_new();
+        view = cordnotice_view_new(&g_cord_notices);
         jpatcher_linkview(p, view);
-        g_notices.clear();
+        g_cord_notices.clear();
     }
     void TearDown() override
     {
@@ -240,7 +221,7 @@ TEST_F(CordProbes, EventProbeDataIsTheLastMessageSentSinceTheConnection)
     EXPECT_EQ(atom_getlong(atoms), 5);
     sysmem_freeptr(atoms);
     jpatchline_setdata(l);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"watchpoint_gotmessage"}));
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"watchpoint_gotmessage"}));
     jpatchline_eventprobe_stop(l);
     EXPECT_EQ(jpatchline_outlet_probecord(o), nullptr);
     o->o_flags &= ~OUTLET_FLAG_CACHED;
@@ -280,9 +261,9 @@ TEST_F(CordProbes, AProbedOutletKeepsEachMessageAndTellsItsCord)
         {"short after long", [&] { outlet_anything(o, gensym("bar"), 1, two); }, "bar", {"a"}},
     };
     for (const Case &k : cases) {
-        g_notices.clear();
+        g_cord_notices.clear();
         k.send();
-        EXPECT_EQ(g_notices, (std::vector<std::string>{"watchpoint_gotmessage"})) << k.what;
+        EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"watchpoint_gotmessage"})) << k.what;
         symbol *sel = nullptr;
         long count = 0;
         atom *atoms = nullptr;
@@ -296,7 +277,7 @@ TEST_F(CordProbes, AProbedOutletKeepsEachMessageAndTellsItsCord)
         EXPECT_EQ(got, k.atoms) << k.what;
     }
     jpatchline_eventprobe_stop(l);
-    g_notices.clear();
+    g_cord_notices.clear();
     t_atom_long serial = 0;
     symbol *sel = nullptr;
     long count = 0;
@@ -312,7 +293,7 @@ TEST_F(CordProbes, AProbedOutletKeepsEachMessageAndTellsItsCord)
     if (atoms)
         sysmem_freeptr(atoms);
     EXPECT_EQ(after, serial) << "an unprobed outlet keeps nothing";
-    EXPECT_TRUE(g_notices.empty());
+    EXPECT_TRUE(g_cord_notices.empty());
 }
 
 /* A stand-in for the debugger's wiretap. */
@@ -351,7 +332,7 @@ TEST_F(CordProbes, WiretapsAndPulsateReachTheViews)
     g_jpatchline_seams.wiretap_setflags = fake_setflags;
     g_jpatchline_seams.wiretap_getid = fake_getid;
     g_jpatchline_seams.wiretap_remove = fake_remove;
-    g_notices.clear();
+    g_cord_notices.clear();
     EXPECT_EQ(jpatchline_addwiretap(l, 3, 1), 0);
     ASSERT_NE(l->l_wiretap, nullptr);
     EXPECT_EQ(l->l_wiretapid, 77) << "the wiretap's own id";
@@ -373,8 +354,8 @@ TEST_F(CordProbes, WiretapsAndPulsateReachTheViews)
     EXPECT_EQ(g_removed, 1);
     jpatchline_pulsate(l, 5);
     EXPECT_EQ(l->l_pulsate, 1);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"addwiretap", "linechanged", "linechanged", "watchpoint_gotmessage",
-                                                   "removewiretap", "pulsate"}));
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"addwiretap", "linechanged", "linechanged",
+                                                        "watchpoint_gotmessage", "removewiretap", "pulsate"}));
 }
 
 TEST_F(CordProbes, PaintColourFollowsTheTypeUnlessTheCordHasItsOwn)
@@ -405,10 +386,10 @@ TEST_F(CordProbes, PaintColourFollowsTheTypeUnlessTheCordHasItsOwn)
     ASSERT_EQ(jpatchline_getpaintcolor(l, nullptr, &ac, &av), 0);
     EXPECT_DOUBLE_EQ(atom_getfloat(av), 0.9) << "the cord's own colour wins";
     sysmem_freeptr(av);
-    g_notices.clear();
+    g_cord_notices.clear();
     jpatchline_setdefaultattr(l, gensym("patchlinecolor"), 1, 1);
     EXPECT_EQ(jpatchline_defaultattr(l, gensym("patchlinecolor")), 1);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"linechanged"}));
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"linechanged"}));
 }
 
 // The debugger lists its wiretaps: a cord freed with one must hand it back through the debugger's removal

@@ -29,22 +29,6 @@ namespace jpatchline_test {
 
 namespace {
 
-/* A patcher freed at the end of the test; a test that cannot make it fails. */
-struct Patcher {
-    t_jpatcher *p = test_patcher_new();
-    ~Patcher()
-    {
-        if (p)
-            object_free(p);
-    }
-};
-
-t_jbox *box(t_jpatcher *p, double x, long inlets, long outlets)
-{
-    t_testbox *b = testbox_new(p, x, 100, inlets, outlets);
-    return b ? &b->tb_box : nullptr;
-}
-
 t_testbox *tb(t_jbox *b) { return reinterpret_cast<t_testbox *>(b); }
 
 void send_int(t_jbox *b, long outlet, t_atom_long v)
@@ -103,7 +87,7 @@ t_jpatchline *cord_from(t_jpatcher *p, t_dictionary *d)
     return static_cast<t_jpatchline *>(object_new_typed(gensym("nobox"), gensym("jpatchline"), 2, av));
 }
 
-const char *id_of(t_jbox *b) { return b->b_id->s_name; }
+const char *id_chars(t_jbox *b) { return b->b_id->s_name; }
 
 t_atom_long linecount(t_jpatcher *p) { return p->p_lines ? linklist_getsize(p->p_lines) : 0; }
 
@@ -131,7 +115,7 @@ TEST(Jpatchline, ConnectsAndCarriesMessages)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 1);
     ASSERT_NE(l, nullptr);
@@ -154,8 +138,8 @@ TEST(Jpatchline, FanOutDeliversRightmostFirst)
     // value tells which branch ran last
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 100, 1, 1), *b = box(P.p, 300, 1, 1), *c = box(P.p, 20, 1, 1), *d = box(P.p, 100, 1, 0),
-           *e = box(P.p, 300, 1, 1);
+    t_jbox *a = box_at(P.p, 100, 1, 1), *b = box_at(P.p, 300, 1, 1), *c = box_at(P.p, 20, 1, 1),
+           *d = box_at(P.p, 100, 1, 0), *e = box_at(P.p, 300, 1, 1);
     ASSERT_TRUE(a && b && c && d && e);
     ASSERT_NE(test_connect(P.p, a, 0, c, 0), nullptr);
     ASSERT_NE(test_connect(P.p, a, 0, b, 0), nullptr);
@@ -177,9 +161,9 @@ TEST(Jpatchline, DictionaryFormResolvesIdsNameChangesAndScriptingNames)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && a->b_id && b->b_id);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -192,7 +176,7 @@ TEST(Jpatchline, SourceThroughRecordedNameChange)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && a->b_id);
     // a paste that had to give a the id it has instead of "obj-999"
     t_dictionary *changes = dictionary_new();
@@ -202,7 +186,7 @@ TEST(Jpatchline, SourceThroughRecordedNameChange)
     bool recorded = jpatcher_getnamechange(P.p, gensym("obj-999")) == a->b_id;
     t_jpatchline *l = nullptr;
     if (recorded) {
-        t_dictionary *d = cord_dict("obj-999", 0, id_of(b), 0);
+        t_dictionary *d = cord_dict("obj-999", 0, id_chars(b), 0);
         l = cord_from(P.p, d);
         object_free(d);
     }
@@ -217,11 +201,11 @@ TEST(Jpatchline, SourceThroughScriptingName)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     object_attr_setsym(a, gensym("varname"), gensym("cordtest_named"));
     ASSERT_TRUE(jpatcher_getnamedbox(P.p, gensym("cordtest_named")) == a);
-    t_dictionary *d = cord_dict("cordtest_named", 0, id_of(b), 0);
+    t_dictionary *d = cord_dict("cordtest_named", 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -232,10 +216,10 @@ TEST(Jpatchline, OutletOutOfRangeYieldsNoCord)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 2), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     PostCapture cap;
-    t_dictionary *d = cord_dict(id_of(a), 3, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 3, id_chars(b), 0);
     EXPECT_EQ(cord_from(P.p, d), nullptr);
     object_free(d);
     EXPECT_EQ(test_connect(P.p, a, -1, b, 0), nullptr);
@@ -250,14 +234,14 @@ TEST(Jpatchline, SavedCordNamingAMissingBoxYieldsNoCordAndSaysWhich)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     const struct {
         const char *what;
         std::string src, dst, expected;
     } cases[] = {
-        {"source missing", "cordtest-gone-1", id_of(b), "patchcord source box cordtest-gone-1 not found"},
-        {"destination missing", id_of(a), "cordtest-gone-2", "patchcord destination box cordtest-gone-2 not found"},
+        {"source missing", "cordtest-gone-1", id_chars(b), "patchcord source box cordtest-gone-1 not found"},
+        {"destination missing", id_chars(a), "cordtest-gone-2", "patchcord destination box cordtest-gone-2 not found"},
         {"both missing", "cordtest-gone-3", "cordtest-gone-4", "patchcord source box cordtest-gone-3 not found"},
     };
     for (const auto &c : cases) {
@@ -275,7 +259,7 @@ TEST(Jpatchline, InletOutOfRangeYieldsNoCord)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     PostCapture cap;
     EXPECT_EQ(test_connect(P.p, a, 0, b, 2), nullptr);
@@ -289,7 +273,7 @@ TEST(Jpatchline, BoxOfAnotherPatcherIsNotUsed)
 {
     Patcher P, Q;
     ASSERT_TRUE(P.p && Q.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(Q.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(Q.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr) << "a cord pending at its end, not one across patchers";
@@ -303,7 +287,7 @@ TEST(Jpatchline, CompletingTwiceFailsTheSecondTime)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -326,9 +310,9 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, "", 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, "", 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -337,7 +321,7 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
     {
         // only a box of the cord's own patcher completes it
         Patcher Q;
-        t_jbox *foreign = Q.p ? box(Q.p, 50, 1, 0) : nullptr;
+        t_jbox *foreign = Q.p ? box_at(Q.p, 50, 1, 0) : nullptr;
         t_dictionary *notbox = dictionary_new();
         PostCapture cap;
         if (foreign) {
@@ -372,7 +356,7 @@ TEST(Jpatchline, DisabledStopsMessagesAndKeepsItsPorts)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -404,9 +388,9 @@ TEST(Jpatchline, LoadedDisabledCordCarriesNothingUntilEnabled)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     dictionary_appendlong(d, gensym("disabled"), 1);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
@@ -428,7 +412,7 @@ TEST(Jpatchline, CodeExportPatcherSendsNothing)
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     P.p->p_classnamespace = gensym("zebbo");
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -446,7 +430,7 @@ TEST(Jpatchline, SavesSourceAndDestinationOnly)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 3, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 3, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 2);
     ASSERT_NE(l, nullptr);
@@ -465,9 +449,9 @@ TEST(Jpatchline, ColorIsSavedOnlyWhenCustomOrImprinted)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     t_jpatchline *l = cord_from(P.p, d);
     object_free(d);
     ASSERT_NE(l, nullptr);
@@ -502,7 +486,7 @@ TEST(Jpatchline, ImprintedPatcherSavesEveryColor)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     // The patcher class has no "imprint" of its own: a patcher carries it as an attribute of its own, as
     // one read from a file that has the key does.
@@ -519,7 +503,7 @@ TEST(Jpatchline, OrderOnlyWithSeveralConnections)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 300, 1, 0), *c = box(P.p, 20, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 300, 1, 0), *c = box_at(P.p, 20, 1, 0);
     ASSERT_TRUE(a && b && c);
     t_jpatchline *lb = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(lb, nullptr);
@@ -537,7 +521,7 @@ TEST(Jpatchline, MidpointsAndWatchpointKeysInOrder)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -567,7 +551,7 @@ TEST(Jpatchline, WiretapInfo)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -591,9 +575,9 @@ TEST(Jpatchline, LoadsHiddenColorDisabledBack)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    t_dictionary *d = cord_dict(id_of(a), 0, id_of(b), 0);
+    t_dictionary *d = cord_dict(id_chars(a), 0, id_chars(b), 0);
     dictionary_appendlong(d, gensym("hidden"), 1);
     atom c[4];
     for (int i = 0; i < 4; i++)
@@ -612,7 +596,7 @@ TEST(Jpatchline, FormattingCarriesOver)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 1);
     ASSERT_TRUE(l && m);
@@ -631,7 +615,7 @@ TEST(Jpatchline, FormattingCarriesOver)
     send_int(a, 0, 1);
     EXPECT_EQ(tb(b)->tb_received, 0);
     // a plain cord's formatting has no colour
-    t_jpatchline *n = test_connect(P.p, a, 0, box(P.p, 80, 1, 0), 0);
+    t_jpatchline *n = test_connect(P.p, a, 0, box_at(P.p, 80, 1, 0), 0);
     ASSERT_NE(n, nullptr);
     f = jpatchline_getformatting(n);
     EXPECT_FALSE(dictionary_hasentry(f, gensym("patchlinecolor")));
@@ -645,7 +629,7 @@ TEST(Jpatchline, FreeingDisconnectsAndUnlinks)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -662,7 +646,7 @@ TEST(Jpatchline, NextLineFollowsTheCordList)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 2, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 2, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0), *m = test_connect(P.p, a, 0, b, 1);
     ASSERT_TRUE(l && m);
@@ -675,7 +659,7 @@ TEST(Jpatchline, OrderReportedOnlyWhenItChanges)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0), *c = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0), *c = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b && c);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -693,7 +677,7 @@ TEST(Jpatchline, RenumberingThatFindsNoPortChangesNothing)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 2), *b = box(P.p, 50, 3, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 2), *b = box_at(P.p, 50, 3, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 1, b, 2);
     ASSERT_NE(l, nullptr);
@@ -716,7 +700,7 @@ TEST(Jpatchline, DefaultPaintMethodChoosesThePainter)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
@@ -875,27 +859,8 @@ TEST(Jpatchline, CurvedPreferenceOnTheApplicationObject)
 
 namespace {
 
-/* A view that records the cord notices it hears. */
-struct noticeview {
-    object ob;
-};
-plixclass *s_viewclass;
-std::vector<std::string> g_notices;
-
-void noticeview_linenotify(noticeview *, symbol *s, t_jpatchline *)
-{
-    g_notices.push_back(s->s_name);
-}
-
-object *noticeview_new()
-{
-    if (!s_viewclass) {
-        s_viewclass = class_new("cordtest_view", nullptr, nullptr, (long)sizeof(noticeview), nullptr, 0);
-        class_addmethod(s_viewclass, PLIX_METHOD(noticeview_linenotify), "linenotify", A_CANT, 0);
-        class_register(gensym("nobox"), s_viewclass);
-    }
-    return static_cast<object *>(object_alloc(s_viewclass));
-}
+/* The cord notices the test's view heard. */
+std::vector<std::string> g_cord_notices;
 
 } // namespace
 
@@ -903,26 +868,26 @@ TEST(Jpatchline, NoticesToViews)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
-    object *view = noticeview_new();
+    object *view = cordnotice_view_new(&g_cord_notices);
     jpatcher_linkview(P.p, view);
-    g_notices.clear();
+    g_cord_notices.clear();
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"linechanged", "lineconnected", "newobject"}));
-    g_notices.clear();
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"linechanged", "lineconnected", "newobject"}));
+    g_cord_notices.clear();
     jpatchline_set_hidden(l, 1);
     object_attr_setchar(l, gensym("editactive"), 1);
     object_attr_setchar(l, gensym("editactive"), 1);   // unchanged: no notice
     t_jrgba c = {0.1, 0.2, 0.3, 1};
     jpatchline_setcolor(l, &c);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"hidden", "color", "color"}));
-    g_notices.clear();
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"hidden", "color", "color"}));
+    g_cord_notices.clear();
     EXPECT_EQ(test_connect(P.p, a, 0, b, 3), nullptr);
-    EXPECT_TRUE(g_notices.empty()) << "a refused cord is never announced";
+    EXPECT_TRUE(g_cord_notices.empty()) << "a refused cord is never announced";
     object_free(l);
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"linedisconnected", "linechanged", "free"}));
+    EXPECT_EQ(g_cord_notices, (std::vector<std::string>{"linedisconnected", "linechanged", "free"}));
     jpatcher_unlinkview(P.p, view);
     object_free(view);
 }
@@ -931,7 +896,7 @@ TEST(Jpatchline, TypeOfACordFollowsItsSources)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 50, 1, 1), *b = box(P.p, 50, 1, 0);
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
     ASSERT_TRUE(a && b);
     t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
     ASSERT_NE(l, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/atoms_helper.h"
+#include "patcher/classdump_helper.h"
 #include "patcher/document/walks_helper.h"
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
@@ -42,19 +43,6 @@ namespace {
 std::vector<atom> av(std::initializer_list<atom> l)
 {
     return std::vector<atom>(l);
-}
-
-std::string text_of(long ac, atom *av)
-{
-    if (ac <= 0 || !av)
-        return "";
-    long size = 0;
-    char *text = nullptr;
-    if (atom_gettext(ac, av, &size, &text, 0) != 0 || !text)
-        return "<error>";
-    std::string s(text);
-    sysmem_freeptr(text);
-    return s;
 }
 
 std::string get(void *x, const char *name)
@@ -99,11 +87,11 @@ struct aview {
     object ob;
 };
 plixclass *s_aview;
-std::vector<std::string> g_notices;
+std::vector<std::string> g_patcher_notices;
 
 void aview_patchernotify(aview *, symbol *s, void *)
 {
-    g_notices.push_back(s ? s->s_name : "");
+    g_patcher_notices.push_back(s ? s->s_name : "");
 }
 
 object *aview_link(t_jpatcher *p)
@@ -120,7 +108,7 @@ object *aview_link(t_jpatcher *p)
 long count_of(const std::string &notice)
 {
     long n = 0;
-    for (const std::string &s : g_notices)
+    for (const std::string &s : g_patcher_notices)
         n += s == notice;
     return n;
 }
@@ -132,7 +120,7 @@ struct AttrsTest : ::testing::Test {
         testbox_setup();
         p = test_patcher_new();
         ASSERT_NE(p, nullptr);
-        g_notices.clear();
+        g_patcher_notices.clear();
     }
     void TearDown() override
     {
@@ -515,7 +503,7 @@ TEST_F(AttrsTest, SettersValidateStoreAndNotice)
     };
     for (Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + text_of((long)c.value.size(), c.value.data()));
-        g_notices.clear();
+        g_patcher_notices.clear();
         EXPECT_EQ(set(p, c.name, c.value), c.result);
         if (std::string(c.name) != "collective") {
             EXPECT_EQ(get(p, c.name), c.after);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "patcher/document/snapview_helper.h"
+#include "patcher/files/files_helper.h"
 #include "patcher/patcher_helper.h"
 
 #include "kernel/containers/linklist.h"
@@ -27,17 +28,9 @@ namespace hittest_test {
 
 namespace {
 
-std::vector<t_jbox *> list_of(t_jpatcher *p)
-{
-    std::vector<t_jbox *> v;
-    for (long i = 0; i < linklist_getsize(p->p_boxes); i++)
-        v.push_back((t_jbox *)linklist_getindex(p->p_boxes, i));
-    return v;
-}
-
 t_jbox *nearest_plain(t_jpatcher *p, object *view, double x, double y)
 {
-    std::vector<atom> all = box_atoms(list_of(p));
+    std::vector<atom> all = box_atoms(files_boxes(p));
     t_jbox *out = reinterpret_cast<t_jbox *>(1);
     EXPECT_EQ(jpatcher_nearestbox(p, view, (long)all.size(), all.data(), &out, x, y), 0);
     return out;
@@ -86,7 +79,7 @@ TEST_F(HitTest, NearestIsTheFrontHolderElseTheSmallestSquaredGapFirstInListOnATi
         {"between: nearer by gap (other side)", 56, 410, right},
         {"equal gaps: first in list (new boxes enter at the back)", 40, 410, right},
     };
-    ASSERT_EQ(list_of(p)[0], right);
+    ASSERT_EQ(files_boxes(p)[0], right);
     for (const auto &k : cases) {
         EXPECT_EQ(nearest_plain(p, v(), k.x, k.y), k.want) << k.what;
         t_jbox *fromgrid = nullptr;
@@ -190,7 +183,7 @@ struct Compare {
         for (const char *rectname : {"patching_rect", "presentation_rect"}) {
             t_jbox *fromgrid = reinterpret_cast<t_jbox *>(1);
             ASSERT_TRUE(jpatcher_boxindex_nearest(p, gensym(rectname), x, y, &fromgrid));
-            std::vector<atom> all = box_atoms(list_of(p));
+            std::vector<atom> all = box_atoms(files_boxes(p));
             t_jbox *plain = nullptr;
             // the plain search reads the rectangle from the view: a view in the matching mode asks it
             SnapView *sv = reinterpret_cast<SnapView *>(view);
@@ -205,7 +198,7 @@ struct Compare {
             t_jbox *gb = reinterpret_cast<t_jbox *>(1), *pb = reinterpret_cast<t_jbox *>(1);
             long gi = -7, pi = -7;
             ASSERT_TRUE(jpatcher_boxindex_nearestinlet(p, view, x, y, jpatcher_boxreach(p), &gb, &gi));
-            std::vector<atom> all = box_atoms(list_of(p));
+            std::vector<atom> all = box_atoms(files_boxes(p));
             ASSERT_EQ(jpatcher_nearestinlet(p, view, (long)all.size(), all.data(), &pb, &pi, x, y), 0);
             ASSERT_EQ(gb, pb) << where << " nearest inlet at " << x << "," << y;
             ASSERT_EQ(gi, pi) << where << " nearest inlet at " << x << "," << y;

@@ -17,6 +17,7 @@
 #include <utime.h>
 #include <vector>
 
+#include "kernel/atoms_helper.h"
 #include "patcher/document/walks_helper.h"
 #include "patcher/files/files_helper.h"
 #include "patcher/patcher_helper.h"
@@ -486,20 +487,6 @@ TEST_F(CacheEntries, PlugInClassesAreListedOnceAndFactoryOrExcludedOnesNot)
 void send_dependency(t_jpatcher *p, std::vector<atom> args)
 {
     object_method_typed(p, gensym("dependency"), (long)args.size(), args.data(), nullptr);
-}
-
-atom S(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
-
-atom L(long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
 }
 
 TEST_F(CacheEntries, TheComputedListIsKeptAndRefreshedOnlyWhileThePatcherIsChanged)

@@ -32,15 +32,6 @@ namespace jpatcher_make_test {
 
 namespace {
 
-struct Patcher {
-    t_jpatcher *p = test_patcher_new();
-    ~Patcher()
-    {
-        if (p)
-            object_free(p);
-    }
-};
-
 /* ---- What the probe boxes and the listening view record ---- */
 
 struct Seen {
@@ -144,12 +135,6 @@ std::vector<void *> seen_named(const std::string &what)
 }
 
 /* ---- Makers ---- */
-
-t_jbox *box(t_jpatcher *p, double x, long inlets, long outlets)
-{
-    t_testbox *b = testbox_new(p, x, 100, inlets, outlets);
-    return b ? &b->tb_box : nullptr;
-}
 
 t_dictionary *box_dict(const char *cls, double x, double y, long inlets = 1, long outlets = 1)
 {
@@ -441,8 +426,8 @@ TEST(JpatcherMake, NewPatchlineFromDictionary)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *b = box(P.p, 100, 1, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *b = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
     t_dictionary *pl = dictionary_new();
     atom ends[2];
@@ -475,8 +460,8 @@ TEST(JpatcherMake, ConnectByIndexObjectAndId)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 2);
-    t_jbox *b = box(P.p, 100, 2, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 2);
+    t_jbox *b = box_at(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
     t_jbox *first = boxat(P.p, 0), *second = boxat(P.p, 1);
     t_jbox *src = first == a ? a : b;   // outlet 0 exists on both, inlet 0 on both
@@ -498,8 +483,8 @@ TEST(JpatcherMake, ConnectRefusals)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *b = box(P.p, 100, 1, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *b = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     struct Case {
@@ -529,8 +514,8 @@ TEST(JpatcherMake, ConnectFifthAtomAndHiddenNewCords)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 3, 3);
-    t_jbox *b = box(P.p, 100, 3, 3);
+    t_jbox *a = box_at(P.p, 0, 3, 3);
+    t_jbox *b = box_at(P.p, 100, 3, 3);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0), L(-1)}), 0);
     EXPECT_EQ(jpatchline_get_hidden(P.p->p_lastline), 1);
@@ -554,8 +539,8 @@ TEST(JpatcherMake, DisconnectByObjectAndIdComparesEveryEnd)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *b = box(P.p, 100, 2, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *b = box_at(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
@@ -581,8 +566,8 @@ TEST(JpatcherMake, DisconnectAndRemoveRefusedInATraceLoop)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *b = box(P.p, 100, 1, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *b = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     g_msg_debug_intraceloop = 1;
@@ -597,8 +582,8 @@ TEST(JpatcherMake, SendPatchlineReachesOnlyTheNamedCord)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *b = box(P.p, 100, 2, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *b = box_at(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     t_jpatchline *l0 = P.p->p_lastline;
@@ -624,8 +609,8 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
     t_jbox *mid = nullptr;
     ASSERT_EQ(newobject(P.p, 1, &arg, &mid), 0);
     object_free(d);
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *c = box(P.p, 100, 1, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *c = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(mid && a && c);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(mid), L(0)}), 0);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(c), L(0)}), 0);
@@ -673,7 +658,7 @@ TEST(JpatcherMake, TheLastBoxAndCordMadeAreForgottenWhenFreed)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
     t_dictionary *d = box_dict("testbox", 100, 0);
     atom arg = O(d);
     t_jbox *c = nullptr;
@@ -693,7 +678,7 @@ TEST(JpatcherMake, RemoveIgnoresBoxesOfAnotherPatcher)
 {
     Patcher P, Q;
     ASSERT_TRUE(P.p && Q.p) << "the test patcher could not be made";
-    t_jbox *theirs = box(Q.p, 0, 1, 1);
+    t_jbox *theirs = box_at(Q.p, 0, 1, 1);
     ASSERT_TRUE(theirs);
     EXPECT_EQ(call(P.p, "remove", {O(theirs)}), 0);
     jpatcher_deleteobj(P.p, theirs);
@@ -719,9 +704,9 @@ TEST(JpatcherMake, ReplaceKeepsIdPositionAndTheCordsWhosePortsExist)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *old = box(P.p, 200, 2, 2);
-    t_jbox *c = box(P.p, 400, 2, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *old = box_at(P.p, 200, 2, 2);
+    t_jbox *c = box_at(P.p, 400, 2, 1);
     ASSERT_TRUE(a && old && c);
     old->b_patching_rect.y = 77;
     symbol *oldid = old->b_id;
@@ -772,7 +757,7 @@ TEST(JpatcherMake, ReplaceFlagCarriesTheOldBoxState)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     for (long flag : {0L, 1L}) {
         SCOPED_TRACE(flag);
-        t_jbox *old = box(P.p, 10, 1, 1);
+        t_jbox *old = box_at(P.p, 10, 1, 1);
         ASSERT_TRUE(old);
         jbox_set_hidden(old, 1);
         symbol *id = old->b_id;
@@ -790,7 +775,7 @@ TEST(JpatcherMake, ReplaceKeepsTheScriptingName)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *old = box(P.p, 10, 1, 1);
+    t_jbox *old = box_at(P.p, 10, 1, 1);
     ASSERT_TRUE(old);
     jbox_setname(old, gensym("gain"));
     ASSERT_EQ(jpatcher_getnamedbox(P.p, gensym("gain")), old);
@@ -809,8 +794,8 @@ TEST(JpatcherMake, ReplaceAnswers)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 0, 1, 1);
-    t_jbox *old = box(P.p, 100, 1, 1);
+    t_jbox *a = box_at(P.p, 0, 1, 1);
+    t_jbox *old = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && old);
     ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(old), L(0)}), 0);
     t_dictionary *frag = fragment(box_dict("testbox", 0, 0));
@@ -876,7 +861,7 @@ TEST(JpatcherMake, MoveAndSizeBoxes)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 10, 1, 1);
+    t_jbox *a = box_at(P.p, 10, 1, 1);
     ASSERT_TRUE(a);
     t_rect before = a->b_patching_rect;
     EXPECT_EQ(call(P.p, "moveboxes", {S("patching_rect"), F(5), F(-3), ID(a), S("obj-555")}), 0);
@@ -894,7 +879,7 @@ TEST(JpatcherMake, GrabFocusTellsTheBoxListeners)
 {
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
-    t_jbox *a = box(P.p, 10, 1, 1);
+    t_jbox *a = box_at(P.p, 10, 1, 1);
     ASSERT_TRUE(a);
     listener *watcher = listener_new();
     P.p->p_boxlisteners = linklist_new();

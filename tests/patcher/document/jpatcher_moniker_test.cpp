@@ -22,8 +22,6 @@ namespace jpatcher_moniker_test {
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 /* A moniker owned by the test. */
 struct Moniker {
     t_dictionary *d;
@@ -46,11 +44,11 @@ struct Moniker {
 t_dictionary *box_moniker(symbol *id, long isfirstin = -1)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendsym(d, S("type"), S("jbox"));
+    dictionary_appendsym(d, sym("type"), sym("jbox"));
     if (id)
-        dictionary_appendsym(d, S("id"), id);
+        dictionary_appendsym(d, sym("id"), id);
     if (isfirstin >= 0)
-        dictionary_appendlong(d, S("isfirstin"), isfirstin);
+        dictionary_appendlong(d, sym("isfirstin"), isfirstin);
     return d;
 }
 
@@ -58,13 +56,13 @@ t_dictionary *box_moniker(symbol *id, long isfirstin = -1)
 t_dictionary *cord_moniker(symbol *b1, long outlet, symbol *b2, long inlet)
 {
     t_dictionary *d = dictionary_new();
-    dictionary_appendsym(d, S("type"), S("jpatchline"));
-    dictionary_appendsym(d, S("box1"), b1);
+    dictionary_appendsym(d, sym("type"), sym("jpatchline"));
+    dictionary_appendsym(d, sym("box1"), b1);
     if (outlet >= 0)
-        dictionary_appendlong(d, S("outletnum"), outlet);
-    dictionary_appendsym(d, S("box2"), b2);
+        dictionary_appendlong(d, sym("outletnum"), outlet);
+    dictionary_appendsym(d, sym("box2"), b2);
     if (inlet >= 0)
-        dictionary_appendlong(d, S("inletnum"), inlet);
+        dictionary_appendlong(d, sym("inletnum"), inlet);
     return d;
 }
 
@@ -72,7 +70,7 @@ t_dictionary *cord_moniker(symbol *b1, long outlet, symbol *b2, long inlet)
 t_jbox *box_asking(t_jpatcher *p, const char *id)
 {
     t_dictionary *extra = dictionary_new();
-    dictionary_appendsym(extra, S("id"), S(id));
+    dictionary_appendsym(extra, sym("id"), sym(id));
     t_testbox *b = testbox_new(p, 10, 10, 2, 2, extra);
     object_free(extra);
     return b ? &b->tb_box : nullptr;
@@ -95,16 +93,16 @@ TEST(JpatcherMoniker, RoundTripsOfEveryForm)
     Moniker ml(jpatcher_monikerforobject(p, (object *)l));
     EXPECT_EQ(ml.keys(), (std::vector<std::string>{"type", "box1", "outletnum", "box2", "inletnum"}));
     t_atom_long n = -1;
-    dictionary_getlong(ml.d, S("outletnum"), &n);
+    dictionary_getlong(ml.d, sym("outletnum"), &n);
     EXPECT_EQ(n, 1);
-    dictionary_getlong(ml.d, S("inletnum"), &n);
+    dictionary_getlong(ml.d, sym("inletnum"), &n);
     EXPECT_EQ(n, 2);
     EXPECT_EQ(jpatcher_objectformoniker(p, ml.o()), (object *)l);
 
     Moniker mp(jpatcher_monikerforobject(p, (object *)p));
     EXPECT_EQ(mp.keys(), (std::vector<std::string>{"type", "id"}));
     symbol *pid = nullptr;
-    dictionary_getsym(mp.d, S("id"), &pid);
+    dictionary_getsym(mp.d, sym("id"), &pid);
     EXPECT_EQ(pid, p->p_patcherid);
     t_jpatcher *other = test_patcher_new();
     // A patcher moniker names its patcher from any context.
@@ -127,7 +125,7 @@ TEST(JpatcherMoniker, TheObjectInsideABox)
     object *inner = namesinner_new();
     ASSERT_TRUE(b && inner);
     b->b_firstin = inner;
-    object_obex_storeflags(inner, S("#B"), (object *)b, OBJ_FLAG_REF);
+    object_obex_storeflags(inner, sym("#B"), (object *)b, OBJ_FLAG_REF);
 
     Moniker m(jpatcher_monikerforobject(p, inner));
     EXPECT_EQ(m.keys(), (std::vector<std::string>{"type", "id", "isfirstin"}));
@@ -204,18 +202,18 @@ TEST(JpatcherMoniker, CordMonikersMatchEveryEnd)
         {ia, 1, ib, 1, nullptr},        // another outlet
         {ia, 0, ib, 0, nullptr},        // another inlet
         {ib, 0, ia, 1, nullptr},        // the other way round
-        {ia, 0, S("obj-99"), 1, nullptr},
-        {S("obj-99"), 0, ib, 1, nullptr},
+        {ia, 0, sym("obj-99"), 1, nullptr},
+        {sym("obj-99"), 0, ib, 1, nullptr},
         {ia, -1, ib, 1, nullptr},       // a key missing
     };
     for (const Case &c : cases) {
         Moniker m(cord_moniker(c.b1, c.outlet, c.b2, c.inlet));
         EXPECT_EQ(jpatcher_objectformoniker(p, m.o()), (object *)c.cord) << c.b1->s_name << c.outlet << c.inlet;
     }
-    Moniker nobox(box_moniker(S("obj-99"), 1));
+    Moniker nobox(box_moniker(sym("obj-99"), 1));
     Moniker notype(dictionary_new());
     Moniker oddtype(dictionary_new());
-    dictionary_appendsym(oddtype.d, S("type"), S("jboxgroup"));
+    dictionary_appendsym(oddtype.d, sym("type"), sym("jboxgroup"));
     EXPECT_EQ(jpatcher_objectformoniker(p, nobox.o()), nullptr);
     EXPECT_EQ(jpatcher_objectformoniker(p, notype.o()), nullptr);
     EXPECT_EQ(jpatcher_objectformoniker(p, oddtype.o()), nullptr);
@@ -224,16 +222,16 @@ TEST(JpatcherMoniker, CordMonikersMatchEveryEnd)
 
 TEST(JpatcherMoniker, Comparisons)
 {
-    Moniker b1(box_moniker(S("obj-1"))), b1in(box_moniker(S("obj-1"), 1)), b2(box_moniker(S("obj-2")));
+    Moniker b1(box_moniker(sym("obj-1"))), b1in(box_moniker(sym("obj-1"), 1)), b2(box_moniker(sym("obj-2")));
     Moniker noid(box_moniker(nullptr)), noid2(box_moniker(nullptr));
-    Moniker l(cord_moniker(S("obj-1"), 0, S("obj-2"), 1)), lsame(cord_moniker(S("obj-1"), 0, S("obj-2"), 1));
-    Moniker lin(cord_moniker(S("obj-1"), 0, S("obj-2"), 0)), lout(cord_moniker(S("obj-1"), 1, S("obj-2"), 1));
-    Moniker lnoout(cord_moniker(S("obj-1"), -1, S("obj-2"), 1));
-    Moniker lnoout2(cord_moniker(S("obj-1"), -1, S("obj-2"), 1));
+    Moniker l(cord_moniker(sym("obj-1"), 0, sym("obj-2"), 1)), lsame(cord_moniker(sym("obj-1"), 0, sym("obj-2"), 1));
+    Moniker lin(cord_moniker(sym("obj-1"), 0, sym("obj-2"), 0)), lout(cord_moniker(sym("obj-1"), 1, sym("obj-2"), 1));
+    Moniker lnoout(cord_moniker(sym("obj-1"), -1, sym("obj-2"), 1));
+    Moniker lnoout2(cord_moniker(sym("obj-1"), -1, sym("obj-2"), 1));
     Moniker p1(dictionary_new()), p1b(dictionary_new());
     for (t_dictionary *d : {p1.d, p1b.d}) {
-        dictionary_appendsym(d, S("type"), S("jpatcher"));
-        dictionary_appendsym(d, S("id"), S("pat-1"));
+        dictionary_appendsym(d, sym("type"), sym("jpatcher"));
+        dictionary_appendsym(d, sym("id"), sym("pat-1"));
     }
     t_jpatcher *plain = test_patcher_new();
     struct Case {
@@ -271,7 +269,7 @@ TEST(JpatcherMoniker, Comparisons)
     EXPECT_EQ(cmp(), 1);
     atom_setobj(&y, b1.o());
     EXPECT_EQ(cmp(), 0);
-    atom_setsym(&x, S("obj-1")), atom_setsym(&y, S("obj-1"));
+    atom_setsym(&x, sym("obj-1")), atom_setsym(&y, sym("obj-1"));
     EXPECT_EQ(cmp(), 1);
     atom_setobj(&y, b1.o());   // an object and a symbol never name the same box
     EXPECT_EQ(cmp(), 0);
@@ -288,42 +286,42 @@ TEST(JpatcherMoniker, APasteRenameIsFoundThroughTheNameChangeTable)
     t_jbox *b = box_asking(p, "obj-2");
     ASSERT_TRUE(a && b);
     // Outside a paste nothing is recorded.
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-1")), S("obj-1"));
-    jpatcher_appendnamechange(p, S("obj-1"), S("obj-7"));
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-1")), S("obj-1"));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-1")), sym("obj-1"));
+    jpatcher_appendnamechange(p, sym("obj-1"), sym("obj-7"));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-1")), sym("obj-1"));
 
     // A paste of two boxes asking for the same ids, and a cord between them named by those ids.
     p->p_namechanges = dictionary_new();
     t_jbox *a2 = box_asking(p, "obj-1");
     t_jbox *b2 = box_asking(p, "obj-2");
     ASSERT_TRUE(a2 && b2);
-    EXPECT_NE(jbox_get_id(a2), S("obj-1"));
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-1")), jbox_get_id(a2));
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-2")), jbox_get_id(b2));
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-5")), S("obj-5"));
+    EXPECT_NE(jbox_get_id(a2), sym("obj-1"));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-1")), jbox_get_id(a2));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-2")), jbox_get_id(b2));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-5")), sym("obj-5"));
     atom av[5];
     atom_setobj(av, (object *)p);
-    atom_setsym(av + 1, S("obj-1"));
+    atom_setsym(av + 1, sym("obj-1"));
     atom_setlong(av + 2, 1);
-    atom_setsym(av + 3, S("obj-2"));
+    atom_setsym(av + 3, sym("obj-2"));
     atom_setlong(av + 4, 1);
-    auto *l = (t_jpatchline *)object_new_typed(S("nobox"), S("jpatchline"), 5, av);
+    auto *l = (t_jpatchline *)object_new_typed(sym("nobox"), sym("jpatchline"), 5, av);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(jpatchline_get_box1(l), a2);
     EXPECT_EQ(jpatchline_get_box2(l), b2);
 
     // The pasted copy's moniker: its recorded id taken through the table resolves to the copy.
-    Moniker asked(box_moniker(jpatcher_getnamechange(p, S("obj-1"))));
+    Moniker asked(box_moniker(jpatcher_getnamechange(p, sym("obj-1"))));
     EXPECT_EQ(jpatcher_objectformoniker(p, asked.o()), (object *)a2);
     Moniker cord(jpatcher_monikerforobject(p, (object *)l));
     EXPECT_EQ(jpatcher_objectformoniker(p, cord.o()), (object *)l);
     // A later change of the same key replaces the value.
-    jpatcher_appendnamechange(p, S("obj-1"), S("obj-40"));
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-1")), S("obj-40"));
+    jpatcher_appendnamechange(p, sym("obj-1"), sym("obj-40"));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-1")), sym("obj-40"));
 
     object_free(p->p_namechanges);
     p->p_namechanges = nullptr;
-    EXPECT_EQ(jpatcher_getnamechange(p, S("obj-1")), S("obj-1"));
+    EXPECT_EQ(jpatcher_getnamechange(p, sym("obj-1")), sym("obj-1"));
     object_free(p);
 }
 
@@ -331,8 +329,8 @@ TEST(JpatcherMoniker, BoxPathsAndTheNewObjectLog)
 {
     t_jpatcher *p = test_patcher_new();
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(jpatcher_get_boxpath(p), S(""));
-    EXPECT_EQ(jpatcher_get_boxpath(nullptr), S(""));
+    EXPECT_EQ(jpatcher_get_boxpath(p), sym(""));
+    EXPECT_EQ(jpatcher_get_boxpath(nullptr), sym(""));
     EXPECT_EQ(jpatcher_getnewobjectssize(p), 0);
     EXPECT_EQ(jpatcher_getnewobjectssize(nullptr), 0);
     jpatcher_beginlognewobjects(p);
@@ -348,7 +346,7 @@ TEST(JpatcherMoniker, BoxPathsAndTheNewObjectLog)
     t_jpatcher *hosted = test_patcher_new();
     object *host = namesinner_new();
     hosted->p_association = host;
-    EXPECT_EQ(jpatcher_get_boxpath(hosted), S(""));
+    EXPECT_EQ(jpatcher_get_boxpath(hosted), sym(""));
     hosted->p_association = nullptr;
     object_free(hosted);
     object_free(host);
@@ -367,8 +365,8 @@ TEST(JpatcherMoniker, BoxPathsOfEmbeddedAndHostedPatchers)
     ASSERT_TRUE(jbox_get_boxpath(sub));
     std::string subpath = jbox_get_id(sub)->s_name;
     std::string innerpath = subpath + "::" + jbox_get_id(inner)->s_name;
-    EXPECT_EQ(jpatcher_get_boxpath(s1), S(subpath.c_str()));
-    EXPECT_EQ(jpatcher_get_boxpath(s2), S(innerpath.c_str()));
+    EXPECT_EQ(jpatcher_get_boxpath(s1), sym(subpath.c_str()));
+    EXPECT_EQ(jpatcher_get_boxpath(s2), sym(innerpath.c_str()));
 
     // A hosted patcher takes its host's box path, with the host's index when it answers one of 0 or more.
     struct Case {
@@ -377,10 +375,10 @@ TEST(JpatcherMoniker, BoxPathsOfEmbeddedAndHostedPatchers)
     } cases[] = {{2, innerpath + ".2"}, {0, innerpath + ".0"}, {-1, innerpath}};
     for (const Case &c : cases) {
         object *host = namesinner_indexed_new(c.index);
-        object_obex_storeflags(host, S("#B"), (object *)inner, OBJ_FLAG_REF);
+        object_obex_storeflags(host, sym("#B"), (object *)inner, OBJ_FLAG_REF);
         t_jpatcher *hosted = test_patcher_new();
         hosted->p_association = host;
-        EXPECT_EQ(jpatcher_get_boxpath(hosted), S(c.path.c_str())) << c.index;
+        EXPECT_EQ(jpatcher_get_boxpath(hosted), sym(c.path.c_str())) << c.index;
         hosted->p_association = nullptr;
         object_free(hosted);
         object_free(host);

@@ -31,8 +31,6 @@ namespace jpatcher_names_test {
 
 namespace {
 
-symbol *S(const char *s) { return gensym(s); }
-
 /* The patchers of a small tree, freed children first:
      P:  gain, osc (frequency attribute, no patcher), sub -> S1, voices (poly~, 3 instances), odd -> X
      S1: gain, osc, inner -> S2          S2: frequency, deep          I2 (2nd voice): gain
@@ -51,7 +49,7 @@ struct Tree {
         osc = namesbox_new(P, "osc");
         sub = namesbox_new(P, "sub", S1);
         odd = namesbox_new(P, "odd", X);
-        X->p_classnamespace = S("other");
+        X->p_classnamespace = sym("other");
         voices = namesbox_poly_new(P, "voices", I, 3);
         s1gain = namesbox_new(S1, "gain");
         s1osc = namesbox_new(S1, "osc");
@@ -85,7 +83,7 @@ TEST(JpatcherNames, NamePathsSplitAtRunsOfSeparators)
     };
     for (const Case &c : cases) {
         symbol **v = nullptr;
-        long n = jpatcher_namepath_symarray_new(S(c.name), &v);
+        long n = jpatcher_namepath_symarray_new(sym(c.name), &v);
         std::vector<std::string> got;
         for (long i = 0; i < n; i++)
             got.push_back(v[i]->s_name);
@@ -117,23 +115,23 @@ TEST(JpatcherNames, PathsBeyondTheLimitsAreRefusedWhole)
         {huge, 0}, {"a::" + huge + "::b", 0}, {piece512, 0}, {piece511, 1}, {many, 0}, {enough, 255}};
     for (const Case &c : cases) {
         symbol **v = nullptr;
-        EXPECT_EQ(jpatcher_namepath_symarray_new(S(c.name.c_str()), &v), c.count) << c.name.size();
+        EXPECT_EQ(jpatcher_namepath_symarray_new(sym(c.name.c_str()), &v), c.count) << c.name.size();
         if (v)
             sysmem_freeptr(v);
     }
 
     Tree t;
     ASSERT_TRUE(t.P && t.gain);
-    EXPECT_EQ(jpatcher_resolvebox(t.P, S(("sub::" + huge).c_str()), nullptr), nullptr);
-    EXPECT_EQ(jpatcher_resolvepatcher(t.P, S((huge + "::gain").c_str())), nullptr);
-    EXPECT_EQ(jpatcher_resolvebox_boxpath(t.P, S(huge.c_str())), nullptr);
+    EXPECT_EQ(jpatcher_resolvebox(t.P, sym(("sub::" + huge).c_str()), nullptr), nullptr);
+    EXPECT_EQ(jpatcher_resolvepatcher(t.P, sym((huge + "::gain").c_str())), nullptr);
+    EXPECT_EQ(jpatcher_resolvebox_boxpath(t.P, sym(huge.c_str())), nullptr);
     // An instance base beyond 255 characters is not looked up, even when the table holds it.
     std::string base(300, 'v');
     t_jbox *longname = namesbox_new(t.P, base.c_str());
     ASSERT_NE(longname, nullptr);
     t_jpatcher *instance = nullptr;
-    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, S((base + ".2").c_str()), &instance), nullptr);
-    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, S(base.c_str()), &instance), longname);
+    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, sym((base + ".2").c_str()), &instance), nullptr);
+    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, sym(base.c_str()), &instance), longname);
 }
 
 TEST(JpatcherNames, NamePathsResolveThroughSubpatchers)
@@ -168,13 +166,13 @@ TEST(JpatcherNames, NamePathsResolveThroughSubpatchers)
         {t.P, "parent::gain", nullptr, nullptr, nullptr},       // a document patcher has no parent
     };
     for (const Case &c : cases) {
-        symbol *attr = S("stale");
+        symbol *attr = sym("stale");
         t_jpatcher *holder = t.X;
-        t_jbox *b = jpatcher_resolvebox_ex(c.from, S(c.path), &attr, &holder);
+        t_jbox *b = jpatcher_resolvebox_ex(c.from, sym(c.path), &attr, &holder);
         EXPECT_EQ(b, c.box) << c.path;
-        EXPECT_EQ(attr, c.attr ? S(c.attr) : nullptr) << c.path;
+        EXPECT_EQ(attr, c.attr ? sym(c.attr) : nullptr) << c.path;
         EXPECT_EQ(holder, c.holder) << c.path;
-        EXPECT_EQ(jpatcher_resolveobj(c.from, S(c.path), nullptr), c.box ? jbox_getobject(c.box) : nullptr) << c.path;
+        EXPECT_EQ(jpatcher_resolveobj(c.from, sym(c.path), nullptr), c.box ? jbox_getobject(c.box) : nullptr) << c.path;
     }
 }
 
@@ -182,15 +180,15 @@ TEST(JpatcherNames, GlobalMarksAndParentsNamePatchers)
 {
     Tree t;
     ASSERT_TRUE(t.P && t.s1gain);
-    auto *marks = (t_hashtab *)object_findregistered(S("nobox"), S("__pattr_marker_tab"));
+    auto *marks = (t_hashtab *)object_findregistered(sym("nobox"), sym("__pattr_marker_tab"));
     ASSERT_NE(marks, nullptr);
-    hashtab_storeflags(marks, S("namesmark"), (object *)t.S1, OBJ_FLAG_REF);
+    hashtab_storeflags(marks, sym("namesmark"), (object *)t.S1, OBJ_FLAG_REF);
     t_jpatcher *holder = nullptr;
-    EXPECT_EQ(jpatcher_resolvebox_ex(t.P, S("::namesmark::gain"), nullptr, &holder), t.s1gain);
+    EXPECT_EQ(jpatcher_resolvebox_ex(t.P, sym("::namesmark::gain"), nullptr, &holder), t.s1gain);
     EXPECT_EQ(holder, t.S1);
-    EXPECT_EQ(jpatcher_resolvebox_ex(t.P, S("::namesmark"), nullptr, &holder), nullptr);
+    EXPECT_EQ(jpatcher_resolvebox_ex(t.P, sym("::namesmark"), nullptr, &holder), nullptr);
     EXPECT_EQ(holder, t.S1);
-    hashtab_chuckkey(marks, S("namesmark"));
+    hashtab_chuckkey(marks, sym("namesmark"));
 
     struct Case {
         t_jpatcher *from;
@@ -210,7 +208,7 @@ TEST(JpatcherNames, GlobalMarksAndParentsNamePatchers)
         {t.P, "::namesmark", nullptr},      // unmarked again
     };
     for (const Case &c : cases)
-        EXPECT_EQ(jpatcher_resolvepatcher(c.from, S(c.name)), c.patcher) << c.name;
+        EXPECT_EQ(jpatcher_resolvepatcher(c.from, sym(c.name)), c.patcher) << c.name;
 }
 
 TEST(JpatcherNames, InstanceSuffixes)
@@ -238,14 +236,14 @@ TEST(JpatcherNames, InstanceSuffixes)
     };
     for (const Case &c : cases) {
         t_jpatcher *instance = t.X;
-        EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, S(c.name), &instance), c.box) << c.name;
+        EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, sym(c.name), &instance), c.box) << c.name;
         EXPECT_EQ(instance, c.instance) << c.name;
     }
-    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, S("voices.3"), nullptr), nullptr) << "no out, no answer";
+    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, sym("voices.3"), nullptr), nullptr) << "no out, no answer";
     // A box really named gain.2 wins over the suffix.
     t_jbox *gain2 = namesbox_new(t.P, "gain.2");
     t_jpatcher *instance = t.X;
-    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, S("gain.2"), &instance), gain2);
+    EXPECT_EQ(jpatcher_getnamedbox_ex(t.P, sym("gain.2"), &instance), gain2);
     EXPECT_EQ(instance, nullptr);
 }
 
@@ -268,12 +266,12 @@ TEST(JpatcherNames, IdPathsFollowIdsAndInstances)
         {"::" + id(t.gain), nullptr},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(jpatcher_resolvebox_boxpath(t.P, S(c.path.c_str())), c.box) << c.path;
-        EXPECT_EQ(jpatcher_resolveobj_boxpath(t.P, S(c.path.c_str())), c.box ? jbox_getobject(c.box) : nullptr)
+        EXPECT_EQ(jpatcher_resolvebox_boxpath(t.P, sym(c.path.c_str())), c.box) << c.path;
+        EXPECT_EQ(jpatcher_resolveobj_boxpath(t.P, sym(c.path.c_str())), c.box ? jbox_getobject(c.box) : nullptr)
             << c.path;
     }
     t_jpatcher *instance = nullptr;
-    EXPECT_EQ(jpatcher_getboxfromid_ex(t.P, S((id(t.voices) + ".3").c_str()), &instance), t.voices);
+    EXPECT_EQ(jpatcher_getboxfromid_ex(t.P, sym((id(t.voices) + ".3").c_str()), &instance), t.voices);
     EXPECT_EQ(instance, t.I[2]);
 }
 
@@ -281,17 +279,17 @@ TEST(JpatcherNames, UniqueNamesTakeTheFirstFreeBracketNumber)
 {
     Tree t;
     ASSERT_TRUE(t.P && t.gain);
-    EXPECT_EQ(jpatcher_uniqueboxname(t.P, S("fresh")), S("fresh"));
-    EXPECT_EQ(jpatcher_uniqueboxname(t.P, S("gain")), S("gain[1]"));
+    EXPECT_EQ(jpatcher_uniqueboxname(t.P, sym("fresh")), sym("fresh"));
+    EXPECT_EQ(jpatcher_uniqueboxname(t.P, sym("gain")), sym("gain[1]"));
     namesbox_new(t.P, "gain[1]");
     namesbox_new(t.P, "gain[3]");
-    EXPECT_EQ(jpatcher_uniqueboxname(t.P, S("gain")), S("gain[2]"));
+    EXPECT_EQ(jpatcher_uniqueboxname(t.P, sym("gain")), sym("gain[2]"));
     namesbox_new(t.P, "gain[2]");
-    EXPECT_EQ(jpatcher_uniqueboxname(t.P, S("gain")), S("gain[4]"));
+    EXPECT_EQ(jpatcher_uniqueboxname(t.P, sym("gain")), sym("gain[4]"));
     // The whole given name goes before the brackets, however long.
     std::string huge(10000, 'n');
     namesbox_new(t.P, huge.c_str());
-    EXPECT_EQ(jpatcher_uniqueboxname(t.P, S(huge.c_str())), S((huge + "[1]").c_str()));
+    EXPECT_EQ(jpatcher_uniqueboxname(t.P, sym(huge.c_str())), sym((huge + "[1]").c_str()));
 }
 
 TEST(JpatcherNames, BoxNamesAndForcedNames)
@@ -311,10 +309,10 @@ TEST(JpatcherNames, BoxNamesAndForcedNames)
     EXPECT_EQ(n, 0);
 
     // Forcing a held name leaves its holder unnamed.
-    jpatcher_forceboxname(t.P, t.osc, S("gain"));
-    ASSERT_EQ(jbox_get_varname(t.osc), S("gain"));
-    EXPECT_EQ(jpatcher_getnamedbox(t.P, S("gain")), t.osc);
-    EXPECT_EQ(jbox_get_varname(t.gain), S(""));
+    jpatcher_forceboxname(t.P, t.osc, sym("gain"));
+    ASSERT_EQ(jbox_get_varname(t.osc), sym("gain"));
+    EXPECT_EQ(jpatcher_getnamedbox(t.P, sym("gain")), t.osc);
+    EXPECT_EQ(jbox_get_varname(t.gain), sym(""));
 }
 
 TEST(JpatcherNames, BoxesByClassTextAndCount)
@@ -322,7 +320,7 @@ TEST(JpatcherNames, BoxesByClassTextAndCount)
     Tree t;
     ASSERT_TRUE(t.P && t.gain);
     atom text[3];
-    atom_setsym(text, S("namestestbox"));
+    atom_setsym(text, sym("namestestbox"));
     atom_setlong(text + 1, 3);
     atom_setfloat(text + 2, 0.5);
     t.osc->b_binbuf = atombuf_new(3, text);
@@ -342,7 +340,7 @@ TEST(JpatcherNames, BoxesByClassTextAndCount)
 
     // Box-list order: index 0 is the newest box.
     atom nth[2];
-    atom_setsym(nth, S("namestestbox"));
+    atom_setsym(nth, sym("namestestbox"));
     std::vector<t_jbox *> order;
     for (long i = 1; i <= 8; i++) {
         atom_setlong(nth + 1, i);
@@ -351,7 +349,7 @@ TEST(JpatcherNames, BoxesByClassTextAndCount)
     EXPECT_EQ(order, (std::vector<t_jbox *>{t.odd, t.sub, t.osc, t.gain, nullptr, nullptr, nullptr, nullptr}));
     atom_setlong(nth + 1, 0);
     EXPECT_EQ(jpatcher_nthintobox(t.P, nth), nullptr);
-    atom_setsym(nth, S("poly~"));
+    atom_setsym(nth, sym("poly~"));
     atom_setlong(nth + 1, 1);
     EXPECT_EQ(jpatcher_nthintobox(t.P, nth), t.voices);
 }
@@ -363,7 +361,7 @@ TEST(JpatcherNames, BoxFromAtomAndObject)
     atom a;
     atom_setsym(&a, jbox_get_id(t.gain));
     EXPECT_EQ(jpatcher_boxfromatom(t.P, &a), t.gain);
-    atom_setsym(&a, S("gain"));   // a scripting name is no id
+    atom_setsym(&a, sym("gain"));   // a scripting name is no id
     EXPECT_EQ(jpatcher_boxfromatom(t.P, &a), nullptr);
     atom_setobj(&a, (object *)t.osc);
     EXPECT_EQ(jpatcher_boxfromatom(t.P, &a), t.osc);
@@ -410,7 +408,7 @@ TEST(JpatcherNames, SendMessageChoosesTheSelector)
     atom_setlong(av, 5);
     jpatcher_sendmessage((object *)b, 1, av);
     EXPECT_EQ(b->tb_lastint, 5);
-    atom_setsym(av, S("int"));
+    atom_setsym(av, sym("int"));
     atom_setlong(av + 1, 9);
     jpatcher_sendmessage((object *)b, 2, av);
     EXPECT_EQ(b->tb_lastint, 9);

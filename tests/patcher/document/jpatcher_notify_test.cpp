@@ -174,12 +174,6 @@ void rec_devalidate(object *list)
     record("snapshots:devalidate", list, nullptr, nullptr);
 }
 
-void run_main_queue()
-{
-    for (int i = 0; i < 10; i++)
-        sched_dequeue();
-}
-
 t_jbox *box(t_jpatcher *p, double x = 10, double y = 10, long inlets = 2, long outlets = 2)
 {
     t_testbox *b = testbox_new(p, x, y, inlets, outlets);

@@ -219,12 +219,6 @@ double fresh_time()
     return t;
 }
 
-void run_main_queue()
-{
-    for (int i = 0; i < 10; i++)
-        sched_dequeue();
-}
-
 /* ---- Recording fakes of the seams ---- */
 
 std::vector<std::string> g_seamcalls;

@@ -56,11 +56,6 @@ std::vector<void *> take(long count, atom *argv)
     return v;
 }
 
-std::string id_of(t_jbox *b)
-{
-    return jbox_get_id(b)->s_name;
-}
-
 class Marks : public ::testing::Test {
 protected:
     void SetUp() override

@@ -35,18 +35,6 @@ namespace services_test {
 
 namespace {
 
-void run_main_queue()
-{
-    for (int i = 0; i < 10; i++)
-        sched_dequeue();
-}
-
-t_jbox *box(t_jpatcher *p, double x = 10, double y = 10)
-{
-    t_testbox *b = testbox_new(p, x, y, 2, 2);
-    return b ? &b->tb_box : nullptr;
-}
-
 /* An object that records the messages a chain, project or defaults object receives. */
 struct recorder {
     object ob;
@@ -207,7 +195,7 @@ TEST_F(ServicesTest, TheSignalChainIsFoundUpTheTreeAndChangesAreAnnounced)
     recorder *chain = recorder_new(&heard), *other = recorder_new(&heard);
     t_jpatcher *top = patcher();
     t_jpatcher *sub = patcher();
-    t_jbox *holder = box(top);
+    t_jbox *holder = box_2x2(top);
     sub->p_box = holder;
     jpatcher_setdspchain(top, &chain->ob);
     EXPECT_EQ(heard, std::vector<std::string>{"refpatcher"});
@@ -302,7 +290,7 @@ TEST_F(ServicesTest, TheDefinedLatencyAlwaysReadsZero)
 TEST_F(ServicesTest, ThePatcherDescribesItselfAsABpatcherByNameOrEmbedded)
 {
     t_jpatcher *p = patcher();
-    box(p);
+    box_2x2(p);
     struct Case {
         t_atom_long path;
         bool embedded;
@@ -356,7 +344,7 @@ TEST_F(ServicesTest, ContainmentLooksAtTheHoldingBoxAndOptionallyThoseAbove)
 {
     t_jpatcher *top = patcher(), *mid = patcher(), *inner = patcher();
     t_jbox *outer = walkbox_new(top, "outer", nullptr);
-    t_jbox *holder = box(mid);
+    t_jbox *holder = box_2x2(mid);
     mid->p_box = outer;
     inner->p_box = holder;
     symbol *walkclass = object_classname(outer);
@@ -389,7 +377,7 @@ TEST_F(ServicesTest, TheHelpNameFallsBackToTheHoldingBoxClass)
     jpatcher_helpname(p, name);
     EXPECT_STREQ(name, "nohelpforthis_xyz") << "a patcher in no box keeps its name";
     t_jpatcher *parent = patcher();
-    p->p_box = box(parent);
+    p->p_box = box_2x2(parent);
     jpatcher_helpname(p, name);
     EXPECT_STREQ(name, "testbox") << "no help file: the class of the holding box";
     p->p_box = nullptr;
@@ -411,9 +399,9 @@ TEST_F(ServicesTest, ProgressReachesEveryView)
 TEST_F(ServicesTest, PastingAnotherPatcherCopiesItsBoxes)
 {
     t_jpatcher *from = patcher(), *to = patcher();
-    box(from, 10, 10);
-    box(from, 10, 100);
-    box(to, 300, 10);
+    box_2x2(from, 10, 10);
+    box_2x2(from, 10, 100);
+    box_2x2(to, 300, 10);
     EXPECT_EQ(jpatcher_pastefrompatcher(to, from), 0);
     EXPECT_EQ(linklist_getsize(to->p_boxes), 3);
     EXPECT_EQ(linklist_getsize(from->p_boxes), 2) << "the source keeps its own";
@@ -425,7 +413,7 @@ TEST_F(ServicesTest, PastingAnotherPatcherCopiesItsBoxes)
 TEST_F(ServicesTest, AConnectionIsMadeOnceAndOptionsApply)
 {
     t_jpatcher *p = patcher();
-    t_jbox *a = box(p, 10, 10), *b = box(p, 10, 100);
+    t_jbox *a = box_2x2(p, 10, 10), *b = box_2x2(p, 10, 100);
     t_jpatchline *l = jpatcher_doconnectobj(p, a, 0, b, 1);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(p->p_lastline, l);
@@ -452,7 +440,7 @@ TEST_F(ServicesTest, AConnectionIsMadeOnceAndOptionsApply)
 TEST_F(ServicesTest, SemiconnectedCordsTouchAMarkedBoxAndLeaveOtherMarksAlone)
 {
     t_jpatcher *p = patcher();
-    t_jbox *a = box(p, 10, 10), *b = box(p, 10, 100), *c = box(p, 10, 200), *d = box(p, 10, 300);
+    t_jbox *a = box_2x2(p, 10, 10), *b = box_2x2(p, 10, 100), *c = box_2x2(p, 10, 200), *d = box_2x2(p, 10, 300);
     t_jpatchline *ab = test_connect(p, a, 0, b, 0);
     t_jpatchline *bc = test_connect(p, b, 0, c, 0);
     t_jpatchline *cd = test_connect(p, c, 0, d, 0);
@@ -493,7 +481,7 @@ TEST_F(ServicesTest, SemiconnectedCordsTouchAMarkedBoxAndLeaveOtherMarksAlone)
 TEST_F(ServicesTest, CordDictionariesComeOnlyForAtomsThatNameCords)
 {
     t_jpatcher *p = patcher();
-    t_jbox *a = box(p, 10, 10), *b = box(p, 10, 100);
+    t_jbox *a = box_2x2(p, 10, 10), *b = box_2x2(p, 10, 100);
     t_jpatchline *l = test_connect(p, a, 0, b, 1);
     ASSERT_NE(l, nullptr);
     t_dictionary *moniker = jpatcher_monikerforobject(p, (object *)l);
@@ -534,7 +522,7 @@ TEST_F(ServicesTest, TheContextMenuOffersTheOriginalOfAnAbstractionElseNewPatche
 {
     t_jpatcher *parent = patcher();
     t_jpatcher *p = patcher();
-    p->p_box = box(parent);
+    p->p_box = box_2x2(parent);
     p->p_name = gensym("[mix]");
     p->p_abstraction = 1;
     symbol *labels[2] = {nullptr, nullptr};

@@ -8,6 +8,7 @@
 
 #include "kernel/atoms_helper.h"
 #include "patcher/document/snapview_helper.h"
+#include "patcher/files/files_helper.h"
 #include "patcher/patcher_helper.h"
 
 #include "kernel/containers/linklist.h"
@@ -377,14 +378,6 @@ TEST_F(Snap, SpanCoversShownBoxesAndCordsWithinTheSet)
 }
 
 /* The patcher's boxes in list order. */
-std::vector<t_jbox *> list_of(t_jpatcher *p)
-{
-    std::vector<t_jbox *> v;
-    for (long i = 0; i < linklist_getsize(p->p_boxes); i++)
-        v.push_back((t_jbox *)linklist_getindex(p->p_boxes, i));
-    return v;
-}
-
 TEST_F(Snap, NeighboursKeepTheNearestSlotsInSlotOrder)
 {
     // reference point: the middle of b's bottom edge, (120, 120); list order b, d10, d30, d20, tie
@@ -393,7 +386,7 @@ TEST_F(Snap, NeighboursKeepTheNearestSlotsInSlotOrder)
     t_jbox *d30 = box(130, 140, 40, 20);   // 20 + 10 = 30
     t_jbox *d10 = box(100, 130, 40, 20);   // 10 + 0 = 10
     t_jbox *b = box(100, 100, 40, 20);
-    ASSERT_EQ(list_of(p), (std::vector<t_jbox *>{b, d10, d30, d20, tie})) << "new boxes enter at the back";
+    ASSERT_EQ(files_boxes(p), (std::vector<t_jbox *>{b, d10, d30, d20, tie})) << "new boxes enter at the back";
     struct {
         long maximum;
         std::vector<t_jbox *> want;
@@ -458,7 +451,7 @@ TEST_F(Snap, FindConnectedFollowsCordsDownwardsOnly)
     // unconnected box
     EXPECT_EQ(got, (std::vector<t_jbox *>{c3, c2, c1, s}));
     (void)apart;
-    for (t_jbox *b : list_of(p))
+    for (t_jbox *b : files_boxes(p))
         EXPECT_EQ(b->b_tempmark, 0u);
 }
 

@@ -35,18 +35,6 @@ namespace views_test {
 
 namespace {
 
-void run_main_queue()
-{
-    for (int i = 0; i < 10; i++)
-        sched_dequeue();
-}
-
-t_jbox *box(t_jpatcher *p, double x = 10, double y = 10)
-{
-    t_testbox *b = testbox_new(p, x, y, 2, 2);
-    return b ? &b->tb_box : nullptr;
-}
-
 std::vector<atom> args(std::initializer_list<const char *> words)
 {
     std::vector<atom> v;
@@ -140,7 +128,7 @@ protected:
 TEST_F(ViewsTest, WindowAndSelectboxWaitForTheFirstViewAndReplayOnceInOrder)
 {
     t_jpatcher *p = patcher();
-    t_jbox *b = box(p);
+    t_jbox *b = box_2x2(p);
     window(p, {"flags", "nomenu"});
     atom id;
     atom_setsym(&id, b->b_id);
@@ -175,7 +163,7 @@ TEST_F(ViewsTest, WindowAndSelectboxWaitForTheFirstViewAndReplayOnceInOrder)
 TEST_F(ViewsTest, APatcherNeverShownKeepsABoundedNumberOfMessages)
 {
     t_jpatcher *p = patcher();
-    t_jbox *b = box(p);
+    t_jbox *b = box_2x2(p);
     PostCapture posts;
     for (int i = 0; i < 3000; i++)
         window(p, {"size", "0", "0", std::to_string(100 + i).c_str(), "100"});
@@ -200,7 +188,7 @@ TEST_F(ViewsTest, APatcherNeverShownKeepsABoundedNumberOfMessages)
 TEST_F(ViewsTest, AKeptSelectboxFindsItsBoxByMonikerAndAViewInABoxIsNoWindow)
 {
     t_jpatcher *p = patcher();
-    t_jbox *b = box(p);
+    t_jbox *b = box_2x2(p);
     atom id;
     atom_setsym(&id, b->b_id);
     jpatcher_selectbox(p, gensym("selectbox"), 1, &id);
@@ -469,7 +457,7 @@ TEST_F(ViewsTest, OwnervisGivesTheFirstViewItsOwnerOrMakesAViewUnderIt)
 TEST_F(ViewsTest, ASelectionTingesOnlyUnlockedViewsOfTheOtherMode)
 {
     t_jpatcher *p = patcher();
-    t_jbox *b = box(p);
+    t_jbox *b = box_2x2(p);
     fakeview *patching = fakeview_new(p);
     fakeview *same = fakeview_new(p);
     fakeview *pres = fakeview_new(p);
@@ -536,7 +524,7 @@ TEST_F(ViewsTest, AnOpenWindowIsFoundByFileAndFolder)
     a->p_filename = gensym("a.plixpat");
     a->p_path = -5;
     boxed->p_filename = gensym("b.plixpat");
-    t_jbox *holder = box(a);
+    t_jbox *holder = box_2x2(a);
     boxed->p_box = holder;   // shown in a box: no window of its own
     s_windows = {nullptr, &fakeview_new(boxed)->ob, &fakeview_new(a)->ob};
 
@@ -577,7 +565,7 @@ TEST_F(ViewsTest, TheWindowTitleIsTheTitleElseTheName)
 TEST_F(ViewsTest, ABoxWhoseMeasureWaitedForAViewIsMeasuredOnceAndForgetsItsRecord)
 {
     t_jpatcher *p = patcher();
-    t_jbox *b = box(p);
+    t_jbox *b = box_2x2(p);
     auto *info = (t_jbox_textinfo *)sysmem_newptrclear(sizeof(t_jbox_textinfo));
     info->linecount = 2;
     ASSERT_EQ(object_obex_storeflags(b, gensym("boxtextinfo"), (object *)info, OBJ_FLAG_MEMORY), 0);

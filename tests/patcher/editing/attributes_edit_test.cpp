@@ -30,21 +30,6 @@ namespace attributes_edit_test {
 
 namespace {
 
-symbol *sym(const char *s) { return gensym(s); }
-
-std::vector<double> numbers(object *o, const char *attr)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    std::vector<double> v;
-    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == PLIX_ERR_NONE)
-        for (long i = 0; i < ac; i++)
-            v.push_back(atom_getfloat(av + i));
-    if (av)
-        sysmem_freeptr(av);
-    return v;
-}
-
 /* The values of the "setattr" invocations of a list, in list order, as their first value atom. */
 std::vector<double> first_values(t_linklist *list)
 {
@@ -67,7 +52,7 @@ struct AttrEdits : ::testing::Test, EditsFixture {
         k = &testbox_new(p, 200, 10, 1, 1)->tb_box;
         ASSERT_TRUE(a && b && k);
     }
-    std::vector<atom> ids(std::initializer_list<t_jbox *> boxes)
+    std::vector<atom> id_atoms(std::initializer_list<t_jbox *> boxes)
     {
         std::vector<atom> v;
         for (t_jbox *x : boxes) {
@@ -102,7 +87,7 @@ TEST_F(AttrEdits, FixedValueCommandsAreOneNamedStepThatUndoAndRedoExactly)
         clock.advance(1000);
         const std::string original = text();
         const t_atom_long steps = undosteps();
-        std::vector<atom> targets = ids({a, k});
+        std::vector<atom> targets = id_atoms({a, k});
         ASSERT_EQ(t.fn(c, sym(t.name), (long)targets.size(), targets.data()), 0) << t.name;
         EXPECT_EQ(object_attr_getlong(a, sym(t.attr)), t.after) << t.name;
         EXPECT_EQ(object_attr_getlong(k, sym(t.attr)), t.after) << t.name;
@@ -127,7 +112,7 @@ TEST_F(AttrEdits, OneInvocationPerTargetKeepsTheFirstOldAndTheLastNewValue)
     for (t_jbox *x : {a, b, k})
         object_attr_setvalueof(x, sym("color"), 4, grey);
     const std::string original = text();
-    std::vector<atom> targets = ids({a, b, k});
+    std::vector<atom> targets = id_atoms({a, b, k});
     ASSERT_EQ(jpatchercontroller_begintransaction(c, "colour"), 0);
     const t_jrgba red = {1, 0, 0, 1}, blue = {0.25, 0, 1, 1};
     ASSERT_EQ(jpatchercontroller_setcolorattr(c, 3, targets.data(), sym("color"), -1, &red), 0);
@@ -171,7 +156,7 @@ TEST_F(AttrEdits, UndoingHideSelectsTheBoxesAgainInTheView)
 {
     selview *v = selview_new();
     jpatchercontroller_setpatcherview(c, &v->ob);
-    std::vector<atom> targets = ids({a, k});
+    std::vector<atom> targets = id_atoms({a, k});
     ASSERT_EQ(jpatchercontroller_hideobjects_imp(c, sym("hide"), 2, targets.data()), 0);
     EXPECT_TRUE(selview_boxes(v).empty()) << "the edit itself does not select";
     undo();

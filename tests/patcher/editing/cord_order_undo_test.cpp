@@ -19,7 +19,6 @@ namespace cord_order_undo_test {
 
 namespace {
 
-symbol *PR() { return gensym("patching_rect"); }
 
 struct CordOrderUndo : ::testing::Test, EditsFixture {
     t_jbox *src = nullptr, *left = nullptr, *right = nullptr;

@@ -26,8 +26,6 @@ namespace cords_edit_test {
 
 namespace {
 
-symbol *sym(const char *s) { return gensym(s); }
-
 t_atom_long cordcount(t_jpatcher *p) { return p->p_lines ? linklist_getsize(p->p_lines) : 0; }
 
 t_jpatchline *only_cord(t_jpatcher *p)

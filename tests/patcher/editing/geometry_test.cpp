@@ -22,8 +22,6 @@ namespace geometry_test {
 
 namespace {
 
-symbol *PR() { return gensym("patching_rect"); }
-symbol *PRES() { return gensym("presentation_rect"); }
 
 struct GeometryTest : ::testing::Test {
     testclock clock;
@@ -77,13 +75,6 @@ std::string str(const t_rect &r)
 {
     return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
            std::to_string(r.height);
-}
-
-atom obj(t_jbox *b)
-{
-    atom a;
-    atom_setobj(&a, b);
-    return a;
 }
 
 } // namespace

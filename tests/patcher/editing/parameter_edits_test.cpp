@@ -39,7 +39,7 @@ struct snaplist {
 
 plixclass *s_snaplist = nullptr;
 
-symbol *id_of(t_dictionary *d)
+symbol *dict_id(t_dictionary *d)
 {
     symbol *s = nullptr;
     dictionary_getsym(d, gensym("id"), &s);
@@ -49,14 +49,14 @@ symbol *id_of(t_dictionary *d)
 long index_of(snaplist *l, symbol *id)
 {
     for (size_t i = 0; i < l->items->size(); i++)
-        if (id_of((*l->items)[i]) == id)
+        if (dict_id((*l->items)[i]) == id)
             return (long)i;
     return -1;
 }
 
 void *sl_getcontainerid(snaplist *, t_dictionary *d)
 {
-    return id_of(d);
+    return dict_id(d);
 }
 void *sl_getcontainerbyid(snaplist *l, symbol *id)
 {
@@ -164,7 +164,7 @@ struct SnapshotFixture : EditsFixture {
         for (t_dictionary *d : *list->items) {
             symbol *name = nullptr;
             dictionary_getsym(d, gensym("name"), &name);
-            out.push_back(std::string(id_of(d)->s_name) + ":" + (name ? name->s_name : "?"));
+            out.push_back(std::string(dict_id(d)->s_name) + ":" + (name ? name->s_name : "?"));
         }
         return out;
     }

@@ -22,8 +22,6 @@ namespace undo_exact_test {
 
 namespace {
 
-symbol *PR() { return gensym("patching_rect"); }
-symbol *PRES() { return gensym("presentation_rect"); }
 
 struct UndoExactTest : ::testing::Test {
     testclock clock;
@@ -73,13 +71,6 @@ struct UndoExactTest : ::testing::Test {
         EXPECT_EQ(state(), after) << "redo";
     }
 };
-
-atom obj(t_jbox *b)
-{
-    atom a;
-    atom_setobj(&a, b);
-    return a;
-}
 
 void into_presentation(t_jpatchercontroller *c, t_jbox *b, bool in)
 {

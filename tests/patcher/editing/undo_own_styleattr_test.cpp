@@ -56,13 +56,6 @@ struct UndoOwnStyleAttrTest : ::testing::Test {
     }
 };
 
-atom obj(t_jbox *b)
-{
-    atom a;
-    atom_setobj(&a, b);
-    return a;
-}
-
 /* {"boxes": [an object box "obt.io 1 1"]}, for the caller to free. */
 t_dictionary *replacement()
 {

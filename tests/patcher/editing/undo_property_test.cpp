@@ -33,8 +33,6 @@ namespace undo_property_test {
 
 namespace {
 
-symbol *PR() { return gensym("patching_rect"); }
-symbol *PRES() { return gensym("presentation_rect"); }
 
 /* {"box": an object box "obt.io ins outs" at x, y}, for the caller to free. Boxes that edits make again come
    from their saved dictionaries: an object box keeps its inlets and outlets that way, a test box does not. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "files_helper.h"
+#include "patcher/patcher_helper.h"
 #include "postcapture.h"
 #include "smallstack.h"
 
@@ -197,17 +198,6 @@ TEST(DeepPatcherFiles, PatchersMadeInsideEachOtherStopAtTheLimitWithOneError)
     EXPECT_EQ(posted.find(said, first + 1), std::string::npos) << "said once";
     object_free(top);
     EXPECT_EQ(g_nestfreed, g_nestmade);
-}
-
-/* The JSON text of a dictionary through the writer, "" when it could not be written. */
-std::string json_of(t_dictionary *d)
-{
-    t_handle h = nullptr;
-    if (!d || dictionary_serializeblob(d, &h) != 0 || !h)
-        return "";
-    std::string text = *h;
-    sysmem_freehandle(h);
-    return text;
 }
 
 // What does not need the main thread, on a thread with the smallest stack the system runs work on: the JSON of

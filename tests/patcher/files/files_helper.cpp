@@ -1,5 +1,6 @@
 // Helpers of the patcher file tests (see files_helper.h).
 #include "files_helper.h"
+#include "patcher/patcher_helper.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +182,12 @@ std::vector<std::string> Folder::names() const
     for (const auto &e : std::filesystem::directory_iterator(dir_))
         out.push_back(e.path().filename().string());
     return out;
+}
+
+std::vector<std::string> files_ids(t_jpatcher *p)
+{
+    std::vector<std::string> v;
+    for (t_jbox *b : files_boxes(p))
+        v.push_back(id_of(b));
+    return v;
 }

@@ -27,6 +27,8 @@ std::vector<std::string> files_keys(struct _dictionary *d);
 struct _dictionary *files_patcherdict(struct _dictionary *top);
 /* The boxes of p in box-list order (back-most first). */
 std::vector<t_jbox *> files_boxes(t_jpatcher *p);
+/* The ids of p's boxes in box-list order ("" for a box without one). */
+std::vector<std::string> files_ids(t_jpatcher *p);
 /* The subpatcher held by an object box, or null. */
 t_jpatcher *files_subpatcher(t_jbox *b);
 /* Registers the box class "offerprobe58" once: an object without ports whose makings and frees are counted. */

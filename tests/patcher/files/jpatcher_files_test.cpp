@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files_helper.h"
+#include "patcher/patcher_helper.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -36,11 +37,6 @@ namespace jpatcher_files_test {
 
 namespace {
 
-symbol *S(const char *s)
-{
-    return gensym(s);
-}
-
 t_dictionary *json(const std::string &text)
 {
     t_dictionary *d = dictionary_fromjson(text.c_str());
@@ -50,13 +46,13 @@ t_dictionary *json(const std::string &text)
 
 bool has(t_dictionary *d, const char *key)
 {
-    return d && dictionary_hasentry(d, S(key));
+    return d && dictionary_hasentry(d, sym(key));
 }
 
 t_atom_long getlong(t_dictionary *d, const char *key, t_atom_long def = -999)
 {
     t_atom_long v = def;
-    dictionary_getlong(d, S(key), &v);
+    dictionary_getlong(d, sym(key), &v);
     return v;
 }
 
@@ -76,27 +72,14 @@ std::vector<t_dictionary *> saved_entries(t_dictionary *pd, const char *list, co
     std::vector<t_dictionary *> out;
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(pd, S(list), &ac, &av) != 0)
+    if (dictionary_getatoms(pd, sym(list), &ac, &av) != 0)
         return out;
     for (long i = 0; i < ac; i++) {
         object *inner = nullptr;
-        if (dictionary_getdictionary((t_dictionary *)atom_getobj(av + i), S(key), &inner) == 0)
+        if (dictionary_getdictionary((t_dictionary *)atom_getobj(av + i), sym(key), &inner) == 0)
             out.push_back((t_dictionary *)inner);
     }
     return out;
-}
-
-std::string id_of(t_jbox *b)
-{
-    return b && b->b_id ? b->b_id->s_name : "";
-}
-
-std::vector<std::string> ids(t_jpatcher *p)
-{
-    std::vector<std::string> v;
-    for (t_jbox *b : files_boxes(p))
-        v.push_back(id_of(b));
-    return v;
 }
 
 std::string box(const char *id, const char *text, int x = 10, int y = 10)
@@ -170,7 +153,7 @@ object *testview(long visible)
                                                    (long)offsetof(TestView, visible)));
         class_register(csym_nobox, s_viewclass);
     }
-    auto *v = (TestView *)object_new_typed(csym_nobox, S("filestestview"), 0, nullptr);
+    auto *v = (TestView *)object_new_typed(csym_nobox, sym("filestestview"), 0, nullptr);
     v->visible = visible;
     return &v->ob;
 }
@@ -185,10 +168,10 @@ TEST(PatcherFileWrite, AnEmptyPatcherWritesEmptyBoxesAndLines)
     ASSERT_NE(s.pd, nullptr);
     long n = -1;
     atom *av = nullptr;
-    ASSERT_EQ(dictionary_getatoms(s.pd, S("boxes"), &n, &av), 0);
+    ASSERT_EQ(dictionary_getatoms(s.pd, sym("boxes"), &n, &av), 0);
     EXPECT_EQ(n, 0);
-    ASSERT_TRUE(dictionary_entryisatomarray(s.pd, S("lines")));
-    ASSERT_EQ(dictionary_getatoms(s.pd, S("lines"), &n, &av), 0);
+    ASSERT_TRUE(dictionary_entryisatomarray(s.pd, sym("lines")));
+    ASSERT_EQ(dictionary_getatoms(s.pd, sym("lines"), &n, &av), 0);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(jpatcher_appendtodictionary(p, nullptr), -1);
     object_free(p);
@@ -234,15 +217,15 @@ TEST(PatcherFileWrite, ConditionalKeysAreWrittenOnlyWhenTheirConditionHolds)
     p->p_gridonopen = 1;
     p->p_gridsnaponopen = 1;
     p->p_isolateaudio = 1;
-    p->p_title = S("A title");
+    p->p_title = sym("A title");
     Saved s(p);
     EXPECT_EQ(getlong(s.pd, "showrootpatcherontab"), 0);
     EXPECT_EQ(getlong(s.pd, "gridonopen"), 2);
     EXPECT_EQ(getlong(s.pd, "gridsnaponopen"), 2);
     EXPECT_EQ(getlong(s.pd, "isolateaudio"), 1);
     symbol *title = nullptr;
-    dictionary_getsym(s.pd, S("title"), &title);
-    EXPECT_EQ(title, S("A title"));
+    dictionary_getsym(s.pd, sym("title"), &title);
+    EXPECT_EQ(title, sym("A title"));
     object_free(p);
 }
 
@@ -262,7 +245,7 @@ TEST(PatcherFileWrite, OnlyAnOpenSubpatcherWritesVisible)
         std::vector<t_dictionary *> e = saved_entries(s.pd, "boxes", "box");
         object *inner = nullptr;
         if (e.size() == 1)
-            dictionary_getdictionary(e[0], S("patcher"), &inner);
+            dictionary_getdictionary(e[0], sym("patcher"), &inner);
         return (t_dictionary *)inner;
     };
     {
@@ -297,13 +280,13 @@ TEST(PatcherFileWrite, ChosenBoxesAndCordsAreWrittenAlone)
     ASSERT_EQ(boxes.size(), 3u);
     atom chosen[2];
     atom_setobj(chosen, boxes[0]);
-    atom_setsym(chosen + 1, S("obj-2"));
+    atom_setsym(chosen + 1, sym("obj-2"));
     t_dictionary *d = dictionary_new();
     jpatcher_appendboxestodictionary(p, d, 2, chosen);
     std::vector<std::string> written;
     for (t_dictionary *b : saved_entries(d, "boxes", "box")) {
         symbol *id = nullptr;
-        dictionary_getsym(b, S("id"), &id);
+        dictionary_getsym(b, sym("id"), &id);
         written.push_back(id ? id->s_name : "");
     }
     // Front-most first, whatever order they were named in.
@@ -367,7 +350,7 @@ TEST(PatcherFileRead, ValuesOfTheWrongKindOrRangeKeepTheDefaults)
     EXPECT_EQ(p->p_gridsize.width, 15);
     EXPECT_EQ(p->p_boxanimatetime, 10000) << "clipped to its range";
     EXPECT_EQ(p->p_statusbarvisible, 0) << "clipped to its range";
-    EXPECT_EQ(p->p_title, S(""));
+    EXPECT_EQ(p->p_title, sym(""));
     EXPECT_NE(p->p_fontname, nullptr);
     EXPECT_EQ(p->p_defrect.width, 640);
     EXPECT_EQ(p->p_openrect.x, 0);
@@ -404,17 +387,17 @@ TEST(PatcherFileRead, BoxOrderFrontToBackSurvivesSaveAndLoad)
         patcherfile({box("obj-1", "first"), box("obj-2", "second"), box("obj-3", "third"), box("obj-4", "fourth")}));
     ASSERT_NE(p, nullptr);
     // The first box of the file is the front-most one: it ends at the tail of the drawing order.
-    EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-4", "obj-3", "obj-2", "obj-1"}));
+    EXPECT_EQ(files_ids(p), (std::vector<std::string>{"obj-4", "obj-3", "obj-2", "obj-1"}));
     atom a;
-    atom_setsym(&a, S("obj-3"));
-    jpatcher_bringtofront(p, S("bringtofront"), 1, &a);
-    std::vector<std::string> before = ids(p);
+    atom_setsym(&a, sym("obj-3"));
+    jpatcher_bringtofront(p, sym("bringtofront"), 1, &a);
+    std::vector<std::string> before = files_ids(p);
     ASSERT_EQ(before.back(), "obj-3");
     std::string text = files_savetext(p);
     object_free(p);
     p = files_loadtext(text);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(ids(p), before);
+    EXPECT_EQ(files_ids(p), before);
     object_free(p);
 }
 
@@ -423,7 +406,7 @@ TEST(PatcherFileRead, ToolbarListsAndNameAreRead)
     t_jpatcher *p = files_loadtext(
         patcherfile({}, {}, "\"name\":\"named\",\"toolbaradditions\":[\"a\",1,\"b\"],\"toolbarexclusions\":[\"c\"]"));
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->p_name, S("named"));
+    EXPECT_EQ(p->p_name, sym("named"));
     ASSERT_NE(p->p_toolbarinclusions, nullptr);
     EXPECT_EQ(linklist_getsize(p->p_toolbarinclusions), 2) << "only symbols";
     ASSERT_NE(p->p_toolbarexclusions, nullptr);
@@ -448,37 +431,37 @@ TEST(PatcherFileKeys, EveryFieldOfTheKeyTableKeepsItsOwnValue)
         switch (k.kind) {
         case FILEKEY_CHAR:
         case FILEKEY_INT32:
-            dictionary_appendlong(in, S(k.name), k.min < k.max ? k.min + (i % (k.max - k.min)) + 1 : i + 1);
+            dictionary_appendlong(in, sym(k.name), k.min < k.max ? k.min + (i % (k.max - k.min)) + 1 : i + 1);
             break;
         case FILEKEY_DOUBLE:
-            dictionary_appendfloat(in, S(k.name), v + 0.5);
+            dictionary_appendfloat(in, sym(k.name), v + 0.5);
             break;
         case FILEKEY_SYM:
-            dictionary_appendsym(in, S(k.name), S((std::string("value of ") + k.name).c_str()));
+            dictionary_appendsym(in, sym(k.name), sym((std::string("value of ") + k.name).c_str()));
             break;
         case FILEKEY_SIZE:
             atom_setfloat(av, v);
             atom_setfloat(av + 1, v + 0.25);
-            dictionary_appendatoms(in, S(k.name), 2, av);
+            dictionary_appendatoms(in, sym(k.name), 2, av);
             break;
         case FILEKEY_RECT:
         case FILEKEY_RGBA:
             for (int j = 0; j < 4; j++)
                 atom_setfloat(av + j, (v + j) / 100.);
-            dictionary_appendatoms(in, S(k.name), 4, av);
+            dictionary_appendatoms(in, sym(k.name), 4, av);
             break;
         }
     }
     t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
     ASSERT_NE(p, nullptr);
     for (long i = 0; i < n; i++) {
-        if (dictionary_hasentry(in, S(keys[i].name))) {
+        if (dictionary_hasentry(in, sym(keys[i].name))) {
             EXPECT_TRUE(jpatcher_filekey_read(p, in, keys[i].name)) << keys[i].name;
         }
     }
     t_dictionary *out = dictionary_new();
     for (long i = 0; i < n; i++)
-        if (dictionary_hasentry(in, S(keys[i].name)))
+        if (dictionary_hasentry(in, sym(keys[i].name)))
             jpatcher_filekey_write(p, out, keys[i].name);
     t_handle a = nullptr, b = nullptr;
     ASSERT_EQ(jsonblob_write((object *)in, &a), 0);
@@ -497,7 +480,7 @@ TEST(PatcherPaste, KeptIdsAndTheNextIdSkipsTakenOnes)
 {
     t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "a"), box("obj-2", "b"), box("obj-5", "c")}));
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-5", "obj-2", "obj-1"}));
+    EXPECT_EQ(files_ids(p), (std::vector<std::string>{"obj-5", "obj-2", "obj-1"}));
     std::vector<std::string> fresh;
     for (int i = 0; i < 3; i++)
         fresh.push_back(jpatcher_newobjid(p)->s_name);
@@ -515,7 +498,7 @@ TEST(PatcherPaste, PastingTwiceGivesFreshIdsAndCordsJoinTheSecondCopy)
     ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
     std::vector<t_jbox *> boxes = files_boxes(p);
     ASSERT_EQ(boxes.size(), 4u);
-    std::vector<std::string> all = ids(p);
+    std::vector<std::string> all = files_ids(p);
     for (size_t i = 0; i < all.size(); i++)
         for (size_t j = i + 1; j < all.size(); j++)
             EXPECT_NE(all[i], all[j]);
@@ -530,7 +513,7 @@ TEST(PatcherPaste, PastingTwiceGivesFreshIdsAndCordsJoinTheSecondCopy)
     EXPECT_EQ(cords[0], (CordEnds{src2, 0, dst2, 1}));
     EXPECT_EQ(cords[1], (CordEnds{"obj-1", 0, "obj-2", 1}));
     EXPECT_EQ(p->p_namechanges, nullptr) << "the table lives only while a paste runs";
-    EXPECT_EQ(S("#PD")->s_thing, nullptr);
+    EXPECT_EQ(sym("#PD")->s_thing, nullptr);
     object_free(d);
     object_free(p);
 }
@@ -542,14 +525,14 @@ TEST(PatcherPaste, AMissingVersionIsTheOldestOne)
     t_dictionary *d = json("{\"patcher\":{\"boxes\":[]}}");
     ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
     object *v = nullptr;
-    ASSERT_EQ(dictionary_getdictionary(files_patcherdict(d), S("appversion"), &v), 0);
+    ASSERT_EQ(dictionary_getdictionary(files_patcherdict(d), sym("appversion"), &v), 0);
     auto *av = (t_dictionary *)v;
     EXPECT_EQ(getlong(av, "major"), 5);
     EXPECT_EQ(getlong(av, "minor"), 0);
     EXPECT_EQ(getlong(av, "revision"), 0);
     symbol *arch = nullptr;
-    dictionary_getsym(av, S("architecture"), &arch);
-    EXPECT_EQ(arch, S("x86"));
+    dictionary_getsym(av, sym("architecture"), &arch);
+    EXPECT_EQ(arch, sym("x86"));
     EXPECT_FALSE(has(av, "modernui"));
     object_free(d);
     object_free(p);
@@ -567,7 +550,7 @@ TEST(PatcherPaste, AnotherNamespaceCannotBePasted)
     EXPECT_TRUE(files_boxes(p).empty());
     object_free(d);
     // A patcher of that namespace takes a "box" dictionary no more.
-    jpatcher_setclassnamespace(p, S("dsp.kolvo"));
+    jpatcher_setclassnamespace(p, sym("dsp.kolvo"));
     d = json("{\"patcher\":{\"classnamespace\":\"box\",\"boxes\":[" + box("obj-1", "x") + "]}}");
     post_capture_begin();
     EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
@@ -581,7 +564,7 @@ std::vector<double> numbers_of(object *o, const char *attr)
     long ac = 0;
     atom *av = nullptr;
     std::vector<double> v;
-    if (object_attr_getvalueof(o, S(attr), &ac, &av) == 0)
+    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == 0)
         for (long i = 0; i < ac; i++)
             v.push_back(atom_getfloat(av + i));
     sysmem_freeptr(av);
@@ -598,17 +581,17 @@ TEST(PatcherPaste, AClashingStyleKeepsTheExistingOneAndThePastedBoxesKeepTheirLo
                                    "],\"boxes\":[{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\",\"text\":\"a\","
                                    "\"style\":\"clash\",\"patching_rect\":[5,50,40,20]}}]}}");
     ASSERT_NE(p, nullptr);
-    t_style *existing = style_lookup((object *)p, S("clash"));
+    t_style *existing = style_lookup((object *)p, sym("clash"));
     ASSERT_NE(existing, nullptr);
     t_dictionary *d = json("{\"patcher\":{\"styles\":[" + theirs +
                            "],\"boxes\":[{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\",\"text\":\"b\","
                            "\"style\":\"clash\",\"patching_rect\":[5,5,40,20]}}]}}");
     ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
-    EXPECT_EQ(style_lookup((object *)p, S("clash")), existing) << "the patcher's own style stays";
+    EXPECT_EQ(style_lookup((object *)p, sym("clash")), existing) << "the patcher's own style stays";
     std::vector<t_jbox *> boxes = files_boxes(p);
     ASSERT_EQ(boxes.size(), 2u);
     t_jbox *pasted = boxes[0];
-    EXPECT_EQ(object_attr_getsym(pasted, S("style")), S("clash"));
+    EXPECT_EQ(object_attr_getsym(pasted, sym("style")), sym("clash"));
     EXPECT_EQ(numbers_of((object *)pasted, "textcolor"), (std::vector<double>{0.9, 0.8, 0.7, 1.0}))
         << "the pasted box looks as it did where it came from";
     EXPECT_EQ(numbers_of((object *)boxes[1], "textcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1.0}))
@@ -643,9 +626,9 @@ TEST(PatcherPaste, LegacyTextIsEvaluatedIntoThePatcherWithItsArgumentsKept)
     std::vector<t_jbox *> boxes = files_boxes(p);
     ASSERT_EQ(boxes.size(), 1u);
     t_dictionary *d = dictionary_new();
-    object_method(boxes[0], S("appendtodictionary"), d);
+    object_method(boxes[0], sym("appendtodictionary"), d);
     const char *boxtext = nullptr;
-    dictionary_getstring(d, S("text"), &boxtext);
+    dictionary_getstring(d, sym("text"), &boxtext);
     EXPECT_STREQ(boxtext ? boxtext : "", "legacything #1 3");
     object_free(d);
     object_free(b);
@@ -676,11 +659,11 @@ TEST(PatcherPaste, LegacyTextOfItsOwnPatcherLeavesTheConstructionBindingsAsTheyW
         std::string text = r.text;
         char *cursor = text.data();
         ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
-        object *beforeP = csym_pound_P->s_thing, *beforeB = csym_pound_B->s_thing, *beforePO = S("#PO")->s_thing;
+        object *beforeP = csym_pound_P->s_thing, *beforeB = csym_pound_B->s_thing, *beforePO = sym("#PO")->s_thing;
         EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, r.flag), 0);
         EXPECT_EQ(csym_pound_P->s_thing, beforeP);
         EXPECT_EQ(csym_pound_B->s_thing, beforeB);
-        EXPECT_EQ(S("#PO")->s_thing, beforePO);
+        EXPECT_EQ(sym("#PO")->s_thing, beforePO);
         object_free(b);
     }
     EXPECT_GE(files_boxes(p).size(), 2u) << "the text's boxes are in the patcher it was read into";
@@ -713,7 +696,7 @@ TEST(PatcherPaste, TheEndOfAHandedPatcherGivesBackTheBindingsFromBeforeTheReadin
     }
     object *probe = (object *)object_alloc(probeclass);
     ASSERT_NE(probe, nullptr);
-    S("probe58")->s_thing = probe;
+    sym("probe58")->s_thing = probe;
     t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
     t_jpatcher *maker = files_loadtext("{\"patcher\":{}}");
     ASSERT_TRUE(p && maker);
@@ -732,7 +715,7 @@ TEST(PatcherPaste, TheEndOfAHandedPatcherGivesBackTheBindingsFromBeforeTheReadin
     s_probeP = s_probeB = (object *)b;
     EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
     EXPECT_EQ(s_probeP, (object *)p) << "the new patcher was made while \"#P\" named p";
-    S("probe58")->s_thing = nullptr;
+    sym("probe58")->s_thing = nullptr;
     object_free(probe);
     object_free(b);
     p->p_creator = nullptr;
@@ -752,12 +735,12 @@ TEST(PatcherPaste, LegacyTextNotHandedAPatcherLeavesTheHandedOneWaiting)
     std::string text = "#N vpatcher 10 10 200 200; #P newex 10 20 60 196617 legacything; #P pop;";
     char *cursor = text.data();
     ASSERT_EQ(binbuf_text(b, &cursor, (long)text.size()), 0);
-    object *saved = S("#PO")->s_thing;
-    S("#PO")->s_thing = (object *)waiting;
+    object *saved = sym("#PO")->s_thing;
+    sym("#PO")->s_thing = (object *)waiting;
     EXPECT_EQ(jpatcher_pastefrombinbuf(p, b, 0), 0);
-    EXPECT_EQ(S("#PO")->s_thing, (object *)waiting) << "still waiting for the text it was handed to";
+    EXPECT_EQ(sym("#PO")->s_thing, (object *)waiting) << "still waiting for the text it was handed to";
     EXPECT_EQ(files_boxes(waiting).size(), 0u) << "nothing was built into it";
-    S("#PO")->s_thing = saved;
+    sym("#PO")->s_thing = saved;
     object_free(b);
     object_free(p);
     object_free(waiting);
@@ -819,16 +802,16 @@ TEST(PatcherFileType, EveryNamespaceGivesFourLetters)
         {"abcd", "_ABC"}, {"ab", "_AB_"}, {"a", "_A__"},
     };
     for (const auto &c : cases)
-        EXPECT_STREQ(jpatcher_filetype_fornamespace(S(c.ns))->s_name, c.type) << c.ns;
+        EXPECT_STREQ(jpatcher_filetype_fornamespace(sym(c.ns))->s_name, c.type) << c.ns;
     t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(jpatcher_filetype(p), PLIX_FOURCC('J', 'S', 'O', 'N'));
-    jpatcher_setclassnamespace(p, S("ab"));
+    jpatcher_setclassnamespace(p, sym("ab"));
     EXPECT_EQ(jpatcher_filetype(p), PLIX_FOURCC('_', 'A', 'B', '_'));
     object_free(p);
     p = files_loadtext("{\"patcher\":{\"snippetinfo\":{\"name\":\"s\"}}}");
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(jpatcher_getfiletype(p), S("mSnp"));
+    EXPECT_EQ(jpatcher_getfiletype(p), sym("mSnp"));
     object_free(p);
 }
 
@@ -862,7 +845,7 @@ TEST(PatcherFileServices, TheSnapshotListIsKeptWrittenAndFreedWithThePatcher)
     jpatcher_seams saved = g_jpatcher_seams;
     g_jpatcher_seams.snapshotlist_new = [](t_jpatcher *, t_dictionary *) { return (object *)dictionary_new(); };
     g_jpatcher_seams.snapshotlist_appendtodictionary = [](object *, t_dictionary *d) {
-        dictionary_appendlong(d, S("snapshotlist_marker"), 1);
+        dictionary_appendlong(d, sym("snapshotlist_marker"), 1);
     };
     t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
     ASSERT_NE(p, nullptr);
@@ -870,7 +853,7 @@ TEST(PatcherFileServices, TheSnapshotListIsKeptWrittenAndFreedWithThePatcher)
         jpatcher_init_snapshotlist(p, nullptr);
     object *list = jpatcher_get_snapshotlist(p);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(object_method(p, S("getsnapshotlist")), (void *)list);
+    EXPECT_EQ(object_method(p, sym("getsnapshotlist")), (void *)list);
     {
         Saved s(p);
         std::vector<std::string> keys = files_keys(s.pd);

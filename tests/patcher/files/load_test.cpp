@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files_helper.h"
+#include "patcher/patcher_helper.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -24,19 +25,6 @@
 namespace load_test {
 
 namespace {
-
-std::string id_of(t_jbox *b)
-{
-    return b && b->b_id ? b->b_id->s_name : "";
-}
-
-std::vector<std::string> ids(t_jpatcher *p)
-{
-    std::vector<std::string> v;
-    for (t_jbox *b : files_boxes(p))
-        v.push_back(id_of(b));
-    return v;
-}
 
 t_jbox *box_with_id(t_jpatcher *p, const char *id)
 {
@@ -68,7 +56,7 @@ TEST(PatcherLoad, SubpatchersLiveInTheirBoxesWithTheFilesIdsAndCords)
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(object_classname(top), gensym("jpatcher"));
     EXPECT_EQ(jpatcher_getparentpatcher(top), nullptr);
-    EXPECT_EQ(ids(top), (std::vector<std::string>{"obj-3", "obj-4", "obj-5"}));
+    EXPECT_EQ(files_ids(top), (std::vector<std::string>{"obj-3", "obj-4", "obj-5"}));
     // Cords made from the file in its order: the newest stands first in the cord list.
     EXPECT_EQ(cords(top), (std::vector<Ends>{{"obj-3", 1, "obj-4", 1}, {"obj-4", 0, "obj-3", 0}}));
 
@@ -77,7 +65,7 @@ TEST(PatcherLoad, SubpatchersLiveInTheirBoxesWithTheFilesIdsAndCords)
     ASSERT_NE(outer, nullptr);
     EXPECT_EQ(outer->p_box, outerbox);
     EXPECT_EQ(jpatcher_getparentpatcher(outer), top);
-    EXPECT_EQ(ids(outer), (std::vector<std::string>{"obj-2", "obj-1"})) << "ids are per patcher";
+    EXPECT_EQ(files_ids(outer), (std::vector<std::string>{"obj-2", "obj-1"})) << "ids are per patcher";
     EXPECT_EQ(cords(outer), (std::vector<Ends>{{"obj-2", 0, "obj-2", 1}}));
     EXPECT_EQ(outer->p_defrect.x, 100);
 
@@ -85,7 +73,7 @@ TEST(PatcherLoad, SubpatchersLiveInTheirBoxesWithTheFilesIdsAndCords)
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(jpatcher_getparentpatcher(inner), outer);
     EXPECT_EQ(inner->p_title, gensym("innermost"));
-    EXPECT_EQ(ids(inner), (std::vector<std::string>{"obj-9"}));
+    EXPECT_EQ(files_ids(inner), (std::vector<std::string>{"obj-9"}));
     EXPECT_EQ(jpatcher_get_hubholder(inner), top);
     object_free(top);
 }

@@ -51,11 +51,6 @@ protected:
     t_jpatcher *p = nullptr;
 };
 
-object *objof(t_jbox *b)
-{
-    return b && b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
-}
-
 std::string args_of(object *o)
 {
     auto *x = (t_obt *)o;

@@ -146,3 +146,8 @@ void obt_send_int(object *o, t_atom_long v)
 {
     obt_int((t_obt *)o, v);
 }
+
+object *objof(t_jbox *b)
+{
+    return b && b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
+}

@@ -41,3 +41,6 @@ std::string objbox_text(t_jbox *b);
 
 /* An "int" into the left inlet of an obt object: kept, and passed on plus one from its outlet. */
 void obt_send_int(object *o, t_atom_long v);
+
+/* The object a box holds besides itself (an object box's object), or null. */
+object *objof(t_jbox *b);

@@ -38,11 +38,6 @@ protected:
     t_jpatcher *p = nullptr;
 };
 
-object *objof(t_jbox *b)
-{
-    return b && b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
-}
-
 /* The "text" the transform answers for the box after the change; "<none>" when it answers no dictionary. */
 std::string changed_text(t_jbox *b)
 {

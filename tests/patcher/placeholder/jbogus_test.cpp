@@ -46,16 +46,6 @@ std::string fixture(const char *name)
     return s.str();
 }
 
-std::string json_of(t_dictionary *d)
-{
-    t_handle h = nullptr;
-    if (dictionary_serializeblob(d, &h) != 0 || !h)
-        return "<not written>";
-    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
-    sysmem_freehandle(h);
-    return s;
-}
-
 /* As the patcher makes a placeholder: a copy of the box dictionary with "#P" and "realclass" added. */
 t_juibogus *placeholder_new(t_jpatcher *p, t_dictionary *d, const char *realclass)
 {

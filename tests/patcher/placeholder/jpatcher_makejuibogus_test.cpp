@@ -60,16 +60,6 @@ t_dictionary *saved_box(t_jpatcher *p, const char *id)
     return found;
 }
 
-std::string json_of(t_dictionary *d)
-{
-    t_handle h = nullptr;
-    if (dictionary_serializeblob(d, &h) != 0 || !h)
-        return "<not written>";
-    std::string s(*h, strnlen(*h, (size_t)sysmem_handlesize(h)));
-    sysmem_freehandle(h);
-    return s;
-}
-
 } // namespace
 
 TEST(UnknownBoxClass, LoadsAsAPlaceholderThatKeepsItsKeysAndCords)

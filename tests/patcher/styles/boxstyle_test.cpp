@@ -39,21 +39,6 @@ namespace boxstyle_test {
 
 namespace {
 
-symbol *sym(const char *s) { return gensym(s); }
-
-std::vector<double> numbers(object *o, const char *attr)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    std::vector<double> v;
-    if (object_attr_getvalueof(o, sym(attr), &ac, &av) == PLIX_ERR_NONE)
-        for (long i = 0; i < ac; i++)
-            v.push_back(atom_getfloat(av + i));
-    if (av)
-        sysmem_freeptr(av);
-    return v;
-}
-
 std::string text_of(object *o, const char *attr)
 {
     long ac = 0;
@@ -75,16 +60,6 @@ void set_style(object *o, const char *name)
 {
     atom a = S(name);
     object_attr_setvalueof(o, sym("style"), 1, &a);
-}
-
-std::string json_of(t_dictionary *d)
-{
-    t_handle h = nullptr;
-    if (dictionary_serializeblob(d, &h) != PLIX_ERR_NONE || !h)
-        return "";
-    std::string s = *h;
-    sysmem_freehandle(h);
-    return s;
 }
 
 /* A style dictionary merged into p; the conflict flag it gave (0 unless it lost to a different style). */

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 
+namespace app_boxmenu_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -156,3 +157,4 @@ TEST_F(GuiAppWindowBoxMouse, AnAltDragLeavesTheBoxInPlaceAndMovesACopy)
 }
 
 } // namespace
+} // namespace app_boxmenu_tests

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace app_clip_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -267,3 +268,5 @@ TEST_F(GuiAppWindowClip, PasteReplacePutsTheCopiedBoxInTheSelectedOnesPlaceKeepi
         << "the cord from t b still reaches the box in that place; " << replaced;
     EXPECT_EQ(valuesOf(replaced, "source").size(), 2u) << replaced;
 }
+
+} // namespace app_clip_tests

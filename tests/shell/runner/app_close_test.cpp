@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+namespace app_close_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -258,3 +259,4 @@ TEST_F(GuiAppWindowClose, QuittingWithTwoEditedWindowsAsksOnceForEach)
 }
 
 } // namespace
+} // namespace app_close_tests

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+namespace app_cord_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -120,3 +121,4 @@ TEST_F(GuiAppWindowCord, ACordDrawnWithTheMouseIsSavedInThePatchersFile)
 }
 
 } // namespace
+} // namespace app_cord_tests

@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 
+namespace app_dialogs_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -386,3 +387,4 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
 }
 
 } // namespace
+} // namespace app_dialogs_tests

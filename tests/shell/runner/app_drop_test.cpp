@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+namespace app_drop_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -228,3 +229,4 @@ TEST_F(GuiAppWindowDrop, ADroppedObjectNameIsTypedIntoANewBoxWhereTheUserGoesOnT
 }
 
 } // namespace
+} // namespace app_drop_tests

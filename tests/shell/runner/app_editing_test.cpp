@@ -27,6 +27,7 @@
 #include <vector>
 #include <string>
 
+namespace app_editing_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -493,3 +494,4 @@ TEST_F(GuiAppWindowEditing, ARightClickOnALockedCanvasOpensItsMenuAtThePointerAn
 }
 
 } // namespace
+} // namespace app_editing_tests

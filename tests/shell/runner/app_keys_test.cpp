@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+namespace app_keys_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -152,3 +153,4 @@ TEST_F(GuiAppWindowKeysSession, ACopyDraggedBetweenTwoCtrlDSetsTheStepOfTheSecon
 }
 
 } // namespace
+} // namespace app_keys_tests

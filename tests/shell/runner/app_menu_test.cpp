@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+namespace app_menu_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -168,3 +169,4 @@ TEST_F(GuiAppWindowMenus, FileNewChosenWithTheMouseOpensAnUntitledWindow)
 }
 
 } // namespace
+} // namespace app_menu_tests

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace app_mode_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -264,3 +265,4 @@ TEST_F(GuiAppWindowMode, AnEmptyMenuLeavesTheBarWorkingAndOtherWindowsMenusTheir
 }
 
 } // namespace
+} // namespace app_mode_tests

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+namespace app_pasteitem_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -124,3 +125,4 @@ TEST_F(GuiAppWindowPasteItem, PasteIsGreyedWithNothingToPasteAndEnabledAfterCopy
 }
 
 } // namespace
+} // namespace app_pasteitem_tests

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+namespace app_quit_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -102,3 +103,4 @@ TEST_F(GuiAppWindowQuit, SigtermRunsTheShutdownAndEndsPromptlyInEveryState)
 }
 
 } // namespace
+} // namespace app_quit_tests

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+namespace app_random_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -512,3 +513,4 @@ TEST_F(GuiAppRandomInput, ASeededRunOfRealInputLeavesNoReportNoHangAndNoLeak)
 }
 
 } // namespace
+} // namespace app_random_tests

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+namespace app_subpatcher_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -159,3 +160,4 @@ TEST_F(GuiAppWindowSubpatcher, ADoubleClickOnAnInletBoxShowsItsSubpatcherBoxAndT
 }
 
 } // namespace
+} // namespace app_subpatcher_tests

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+namespace app_typing_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -206,3 +207,4 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
 }
 
 } // namespace
+} // namespace app_typing_tests

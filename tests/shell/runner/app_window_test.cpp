@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+namespace app_window_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -129,3 +130,4 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
 }
 
 } // namespace
+} // namespace app_window_tests

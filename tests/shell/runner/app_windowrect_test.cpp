@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+namespace app_windowrect_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -129,3 +130,4 @@ TEST_F(GuiAppWindowRect, TheFilesRectangleIsWhereTheCanvasLandsAndIsSavedBackThe
 }
 
 } // namespace
+} // namespace app_windowrect_tests

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+namespace app_zoom_tests {
 namespace {
 
 using namespace plix_app_test;
@@ -315,3 +316,4 @@ TEST_F(GuiAppWindowZoom, ZoomInStopsAt400AndZoomOutAt25)
 }
 
 } // namespace
+} // namespace app_zoom_tests

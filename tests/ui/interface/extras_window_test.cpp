@@ -14,6 +14,7 @@
 #include "ui/services/menus/PlixMenuBarComponent.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
+#include "ui/services/menus/menusession_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 #include "gui_harness/GuiHarness.h"
@@ -49,32 +50,6 @@ const char *const kInterface = R"({"interface": {
   "commands": [{"message": "extra", "label": "Extras", "enumtarget": "plix", "enummsg": "listextras"}],
   "menus": [{"id": "guiextras", "label": "Extras", "commands": ["extra"]}],
   "menubar": {"id": "guiextrasbar", "menus_runtime": ["guiextras"]}}})";
-
-// A document window's frame as far as the bar needs it: the bar on top, the patcher's place below it.
-class FrameWindow : public juce::Component {
-public:
-    FrameWindow()
-    {
-        addAndMakeVisible(bar);
-        setOpaque(true);
-    }
-    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::lightgrey); }
-    void resized() override { bar.setBounds(getLocalBounds().removeFromTop(PlixMenuBarComponent::defaultHeight)); }
-
-    PlixMenuBarComponent bar;
-};
-
-juce::Component *open_menu_window(juce::Component *frame)
-{
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); i++) {
-        juce::Component *c = desktop.getComponent(i);
-        if (c != frame && c->isShowing() && c->getNumChildComponents() > 0 &&
-            dynamic_cast<juce::TopLevelWindow *>(c) == nullptr)
-            return c;
-    }
-    return nullptr;
-}
 
 std::vector<t_jwind *> document_windows()
 {
@@ -117,7 +92,7 @@ protected:
         ASSERT_EQ(jmenu_interface_fromtext(text.c_str(), (long)text.size(), "extras-test.json"), 0);
         jmenu_startup();
 
-        frame_ = std::make_unique<FrameWindow>();
+        frame_ = std::make_unique<BarFrameWindow>();
         frame_->setBounds(100, 100, 420, 300);
         frame_->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         ASSERT_TRUE(gh::showAndWait(*frame_, false)) << "the window was not shown in time";
@@ -144,7 +119,7 @@ protected:
     static gh::Session *session_;
     std::string root_;
     short extras_ = 0;
-    std::unique_ptr<FrameWindow> frame_;
+    std::unique_ptr<BarFrameWindow> frame_;
 };
 gh::Session *GuiExtrasMenu::session_ = nullptr;
 

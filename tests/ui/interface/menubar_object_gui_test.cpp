@@ -19,6 +19,7 @@
 #include "ui/services/menus/PlixMenuBarComponent.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
+#include "ui/services/menus/menusession_helper.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,29 +40,6 @@ struct Rec {
     object ob;
 };
 void rec_int(Rec *, t_atom_long n) { s_out.push_back((long)n); }
-
-class FrameWindow : public juce::Component {
-public:
-    FrameWindow()
-    {
-        addAndMakeVisible(bar);
-        setOpaque(true);
-    }
-    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
-    void resized() override { bar.setBounds(getLocalBounds().removeFromTop(PlixMenuBarComponent::defaultHeight)); }
-    PlixMenuBarComponent bar;
-};
-
-juce::Component *open_menu_window(juce::Component *frame)
-{
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); i++) {
-        juce::Component *c = desktop.getComponent(i);
-        if (c != frame && c->isShowing() && c->getNumChildComponents() > 0)
-            return c;
-    }
-    return nullptr;
-}
 
 // The title of that menu in the bar: the bar's item components follow its model's names, in order.
 juce::Component *title_component(PlixMenuBarComponent &bar, const juce::String &title)
@@ -142,7 +120,7 @@ protected:
     static plixclass *recClass_;
     t_menubar *x_ = nullptr;
     Rec *rec_ = nullptr;
-    std::unique_ptr<FrameWindow> frame_;
+    std::unique_ptr<BarFrameWindow> frame_;
 };
 gh::Session *GuiMenubarObject::session_ = nullptr;
 plixclass *GuiMenubarObject::recClass_ = nullptr;
@@ -163,7 +141,7 @@ TEST_F(GuiMenubarObject, ChoosingAnItemOfTheObjectsMenuReportsItsNumberOnce)
     send("int", {num(1)});
     ASSERT_NE(jm_getbar(), before);
 
-    frame_ = std::make_unique<FrameWindow>();
+    frame_ = std::make_unique<BarFrameWindow>();
     frame_->setBounds(100, 100, 520, 240);
     frame_->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
     ASSERT_TRUE(gh::showAndWait(*frame_, false)) << "the window was not shown in time";

@@ -483,3 +483,5 @@ void jm_forgetmodel(PlixMenuModel *m)
     if (s_jm_current == m)
         s_jm_current = nullptr;
 }
+
+#undef JM_ASSERT_MAIN

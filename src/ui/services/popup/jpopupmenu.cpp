@@ -380,3 +380,5 @@ long jpopupmenu_popup_centered(t_jpopupmenu *x, long item, double px, double py)
 }
 
 } // extern "C"
+
+#undef JPOPUPMENU_ASSERT_MAIN

@@ -562,3 +562,5 @@ void PlixTopLevelWindow::moveIfOffDisplay()
     if (target != now)
         setBounds(target);
 }
+
+#undef PTW_ASSERT_MAIN

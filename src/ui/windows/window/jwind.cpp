@@ -1461,3 +1461,5 @@ void jwind_noteinfront(t_jwind *x)
 }
 
 bool jwind_isappactive(t_jwind *x) { return x && app_activewindow() == &x->w_ob; }
+
+#undef JW_ASSERT_MAIN

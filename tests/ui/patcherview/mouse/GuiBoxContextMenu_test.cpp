@@ -87,14 +87,14 @@ t_jbox *menubox_new(t_jpatcher *p, double x, double y)
     return (t_jbox *)testbox_make(p, "guimenubox", x, y, 80, 30);
 }
 
-struct Hovered {
+struct HoveredItem {
     std::string text;
     long ticked;
 };
-void recordHover(void *user, const char *text, long id, long, long ticked, long, void *)
+void recordHoveredItem(void *user, const char *text, long id, long, long ticked, long, void *)
 {
     if (id != 0)
-        static_cast<std::vector<Hovered> *>(user)->push_back({text ? text : "", ticked});
+        static_cast<std::vector<HoveredItem> *>(user)->push_back({text ? text : "", ticked});
 }
 
 class GuiBoxContextMenu : public ::testing::Test {
@@ -112,7 +112,7 @@ protected:
         s_chosen.clear();
         patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
-        jpopupmenu_setitemcallback(recordHover, &hovered);
+        jpopupmenu_setitemcallback(recordHoveredItem, &hovered);
     }
     void TearDown() override
     {
@@ -139,7 +139,7 @@ protected:
     t_jpatcher *patcher = nullptr;
     std::unique_ptr<PatcherCanvasView> view;
     std::unique_ptr<juce::Component> window;
-    std::vector<Hovered> hovered;
+    std::vector<HoveredItem> hovered;
 };
 gh::Session *GuiBoxContextMenu::session_ = nullptr;
 

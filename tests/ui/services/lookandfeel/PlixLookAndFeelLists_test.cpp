@@ -12,36 +12,13 @@
 #include "kernel/symbols/symbol.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/colours_near.h"
+#include "ui/scoped_theme_colour.h"
 
 #include <optional>
 #include <vector>
 
 namespace PlixLookAndFeelLists_tests {
 namespace {
-
-// Puts a theme colour in place for one test and restores the table's entry afterwards.
-class ScopedColour {
-public:
-    ScopedColour(const char *name, juce::Colour c) : id(gensym(name))
-    {
-        saved = (object *)jcolor_lookup(id);
-        if (saved != nullptr)
-            hashtab_chuckkey(jcolor_table(), id);
-        const t_jrgba rgba = jrgba_from_juce_color(c);
-        jcolor_new(id, &rgba, &rgba, JCOLOR_FLAG_NOOFF, nullptr, nullptr);
-    }
-    ~ScopedColour()
-    {
-        if (jcolor_lookup(id) != nullptr)
-            hashtab_delete(jcolor_table(), id);
-        if (saved != nullptr)
-            hashtab_store(jcolor_table(), id, saved);
-    }
-
-private:
-    symbol *id;
-    object *saved = nullptr;
-};
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 4) { return colours_near(a, b, tolerance); }
 
@@ -104,7 +81,7 @@ juce::Image paintTab(PlixLookAndFeel &lf, juce::TabBarButton &b, bool over)
 
 TEST(PlixLookAndFeelLists, TabsFillByFrontnessWithLinesAndASeparatorOnlyBehind)
 {
-    ScopedColour a("patcher_active_tab", kActive), i("patcher_inactive_tab", kInactive),
+    ScopedThemeColour a("patcher_active_tab", kActive), i("patcher_inactive_tab", kInactive),
         t("patcher_tab_top_line", kTopLine), bl("patcher_tab_bottom_line", kBottomLine),
         ta("patcher_tab_text_active", kTextActive), ti("patcher_tab_text_inactive", kTextInactive);
     PlixLookAndFeel lf;
@@ -144,7 +121,7 @@ struct FadingLookAndFeel : PlixLookAndFeel {
 TEST(PlixLookAndFeelLists, ScrollBarThumbsShowOnlyWhenThereIsSomethingToScroll)
 {
     const juce::Colour over(0xff2080f0), notOver(0xfff08020);
-    ScopedColour o("scrollbar_fading_mouseover", over), n("scrollbar_fading_nonmouseover", notOver);
+    ScopedThemeColour o("scrollbar_fading_mouseover", over), n("scrollbar_fading_nonmouseover", notOver);
     PlixLookAndFeel plain;
     FadingLookAndFeel fading;
     EXPECT_EQ(plain.getDefaultScrollbarWidth(), 15);
@@ -191,7 +168,7 @@ TEST(PlixLookAndFeelLists, ScrollBarThumbsShowOnlyWhenThereIsSomethingToScroll)
 TEST(PlixLookAndFeelLists, TableHeaderLinesArrowsAndTextLimit)
 {
     const juce::Colour bg(0xff303030), arrow(0xff00ff00), text(0xffffffff);
-    ScopedColour b("toolbar_background_active", bg), a("toolbar_enabled_on", arrow), t("plixwindow_posttext", text);
+    ScopedThemeColour b("toolbar_background_active", bg), a("toolbar_enabled_on", arrow), t("plixwindow_posttext", text);
     PlixLookAndFeel lf;
     juce::TableHeaderComponent header;
     header.setLookAndFeel(&lf);
@@ -245,7 +222,7 @@ juce::Image icon(juce::Colour c)
 
 TEST(PlixLookAndFeelLists, ListRowsPlaceIconsAndTextsAndDropTextWhenTooNarrow)
 {
-    ScopedColour t("plixwindow_posttext", kPost);
+    ScopedThemeColour t("plixwindow_posttext", kPost);
     PlixLookAndFeel lf;
     const juce::Colour rowBg(0xffffffff), i1(0xffff0000), i2(0xff0000ff);
     const juce::Image first = icon(i1), second = icon(i2);
@@ -292,7 +269,7 @@ TEST(PlixLookAndFeelLists, ListRowsPlaceIconsAndTextsAndDropTextWhenTooNarrow)
 TEST(PlixLookAndFeelLists, SectionHeadersGradientTriangleAndExtraTextThatMustNotCoverTheTitle)
 {
     const juce::Colour off(0xff000080), disabled(0xff800000);
-    ScopedColour a("toolbar_enabled_off", off), b("toolbar_disabled_active", disabled);
+    ScopedThemeColour a("toolbar_enabled_off", off), b("toolbar_disabled_active", disabled);
     PlixLookAndFeel lf;
     const juce::Font font(textmeasure_fontname("Arial"), 12.0f, juce::Font::plain);
     {

@@ -13,38 +13,13 @@
 #include "ui/services/lookandfeel/PlixCaretComponent.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/colours_near.h"
+#include "ui/scoped_theme_colour.h"
 
 #include <memory>
 #include <optional>
 
 namespace PlixLookAndFeel_tests {
 namespace {
-
-// Puts a theme colour in place (or takes it away) for one test and restores the table's entry afterwards.
-class ScopedThemeColour {
-public:
-    ScopedThemeColour(const char *name, std::optional<juce::Colour> c) : id(gensym(name))
-    {
-        saved = (object *)jcolor_lookup(id);
-        if (saved != nullptr)
-            hashtab_chuckkey(jcolor_table(), id);
-        if (c) {
-            const t_jrgba rgba = jrgba_from_juce_color(*c);
-            jcolor_new(id, &rgba, &rgba, JCOLOR_FLAG_NOOFF, nullptr, nullptr);
-        }
-    }
-    ~ScopedThemeColour()
-    {
-        if (jcolor_lookup(id) != nullptr)
-            hashtab_delete(jcolor_table(), id);
-        if (saved != nullptr)
-            hashtab_store(jcolor_table(), id, saved);
-    }
-
-private:
-    symbol *id;
-    object *saved = nullptr;
-};
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
 

@@ -7,6 +7,7 @@
 #include "ui/services/menus/PlixMenuBarComponent.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
+#include "ui/services/menus/menusession_helper.h"
 #include "ui/services/native/native_utils.h"
 #include "gui_harness/GuiHarness.h"
 
@@ -29,7 +30,7 @@ long record_process(long id, void *)
 }
 
 // A document window's frame as far as the bar needs it: the bar on top, the patcher's place below it.
-class FrameWindow : public juce::Component {
+class ContentFrameWindow : public juce::Component {
 public:
     struct Content : juce::Component {
         int paints = 0;
@@ -40,7 +41,7 @@ public:
         }
     };
 
-    FrameWindow()
+    ContentFrameWindow()
     {
         addAndMakeVisible(bar);
         addAndMakeVisible(content);
@@ -48,7 +49,7 @@ public:
         addKeyListener(&bar.getShortcutListener());
         setOpaque(true);
     }
-    ~FrameWindow() override { removeKeyListener(&bar.getShortcutListener()); }
+    ~ContentFrameWindow() override { removeKeyListener(&bar.getShortcutListener()); }
     void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::lightgrey); }
     void resized() override
     {
@@ -60,18 +61,6 @@ public:
     PlixMenuBarComponent bar;
     Content content;
 };
-
-// The open menu's window: the one desktop component that is not the frame.
-juce::Component *open_menu_window(juce::Component *frame)
-{
-    auto &desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); i++) {
-        juce::Component *c = desktop.getComponent(i);
-        if (c != frame && c->isShowing() && c->getNumChildComponents() > 0)
-            return c;
-    }
-    return nullptr;
-}
 
 class GuiMenuBarWindow : public ::testing::Test {
 protected:
@@ -102,7 +91,7 @@ protected:
         jm_insertmenu(edit_, 0);
         jm_setbar(jm_getbar());
 
-        frame_ = std::make_unique<FrameWindow>();
+        frame_ = std::make_unique<ContentFrameWindow>();
         frame_->setBounds(100, 100, 420, 300);
         frame_->addToDesktop(juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
         ASSERT_TRUE(gh::showAndWait(*frame_, false)) << "the window was not shown in time";
@@ -138,7 +127,7 @@ protected:
     static gh::Session *session_;
     t_jm *file_ = nullptr;
     t_jm *edit_ = nullptr;
-    std::unique_ptr<FrameWindow> frame_;
+    std::unique_ptr<ContentFrameWindow> frame_;
 };
 gh::Session *GuiMenuBarWindow::session_ = nullptr;
 
@@ -239,7 +228,7 @@ TEST_F(GuiMenuBarWindow, APopupAnswersTheChosenPositionOrCommandId)
 }
 
 // The colour the frame shows at a point of the bar: the frame's own grey while the bar draws nothing.
-juce::Colour bar_pixel(FrameWindow &frame)
+juce::Colour bar_pixel(ContentFrameWindow &frame)
 {
     const juce::Image shot = frame.createComponentSnapshot(frame.getLocalBounds());
     return shot.getPixelAt(frame.getWidth() - 20, PlixMenuBarComponent::defaultHeight / 2);

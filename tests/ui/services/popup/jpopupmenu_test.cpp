@@ -22,6 +22,8 @@
 #include "ui/services/popup/JPopupMenuCallback.h"
 #include "ui/services/popup/JPopupMenuLookAndFeel.h"
 #include "ui/services/popup/jpopupmenu.h"
+#include "ui/services/popup/menuscript_helper.h"
+#include "ui/scoped_theme_colour.h"
 
 #include <memory>
 #include <optional>
@@ -30,35 +32,6 @@
 
 namespace jpopupmenu_tests {
 namespace {
-
-// Puts a theme colour in place for one test and restores the table's entry afterwards.
-class ScopedThemeColour {
-public:
-    ScopedThemeColour(const char *name, juce::Colour c) : id(gensym(name))
-    {
-        saved = (object *)jcolor_lookup(id);
-        if (saved != nullptr)
-            hashtab_chuckkey(jcolor_table(), id);
-        const t_jrgba rgba = jrgba_from_juce_color(c);
-        jcolor_new(id, &rgba, &rgba, JCOLOR_FLAG_NOOFF, nullptr, nullptr);
-    }
-    ~ScopedThemeColour()
-    {
-        if (jcolor_lookup(id) != nullptr)
-            hashtab_delete(jcolor_table(), id);
-        if (saved != nullptr)
-            hashtab_store(jcolor_table(), id, saved);
-    }
-
-private:
-    symbol *id;
-    object *saved = nullptr;
-};
-
-struct PopupDeleter {
-    void operator()(t_jpopupmenu *m) const { jpopupmenu_destroy(m); }
-};
-using Popup = std::unique_ptr<t_jpopupmenu, PopupDeleter>;
 
 juce::PopupMenu &menuOf(t_jpopupmenu *m) { return *static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(m)); }
 
@@ -386,22 +359,22 @@ TEST_F(PopupMenuTest, SizeQueryMeasuresItemsAsTheMenuWindowDoes)
     EXPECT_EQ(menuOf(m.get()).getSize(options.withMinimumWidth(500)).x, 500);
 }
 
-struct Hover {
+struct HoverCall {
     std::string text;
     long id, enabled, ticked, submenu;
     void *component;
 };
-void recordHover(void *user, const char *text, long id, long enabled, long ticked, long submenu, void *component)
+void recordHoverCall(void *user, const char *text, long id, long enabled, long ticked, long submenu, void *component)
 {
-    static_cast<std::vector<Hover> *>(user)->push_back({text, id, enabled, ticked, submenu, component});
+    static_cast<std::vector<HoverCall> *>(user)->push_back({text, id, enabled, ticked, submenu, component});
 }
 
 TEST_F(PopupMenuTest, TheItemCallbackPassesTheHoverOnOnlyWhileAFunctionIsSet)
 {
-    std::vector<Hover> seen;
+    std::vector<HoverCall> seen;
     auto &callback = JPopupMenuCallback::get();
     callback.mouseOverMenuItem("before", 1, true, false, false, nullptr); // nothing set: nothing happens
-    jpopupmenu_setitemcallback(recordHover, &seen);
+    jpopupmenu_setitemcallback(recordHoverCall, &seen);
     juce::Component row;
     callback.mouseOverMenuItem(juce::String::fromUTF8("\xc3\xa9t\xc3\xa9"), 9, true, true, false, &row);
     callback.mouseOverMenuItem({}, 0, false, false, false, nullptr);

@@ -26,15 +26,16 @@ namespace {
 
 namespace gh = plix_gui_harness;
 
-struct Hover {
+struct HoveredRow {
     long id;
     juce::Rectangle<int> rowOnScreen;
 };
 
-void recordHover(void *user, const char *, long id, long, long, long, void *component)
+void recordHoveredRow(void *user, const char *, long id, long, long, long, void *component)
 {
     auto *c = static_cast<juce::Component *>(component);
-    static_cast<std::vector<Hover> *>(user)->push_back({id, c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>()});
+    const auto row = c != nullptr ? c->getScreenBounds() : juce::Rectangle<int>();
+    static_cast<std::vector<HoveredRow> *>(user)->push_back({id, row});
 }
 
 // The stand-in for a box: a right-click pops its menu up at the pointer.
@@ -57,10 +58,6 @@ struct Owner : juce::Component {
     long chosen = -1;
 };
 
-struct PopupDeleter {
-    void operator()(t_jpopupmenu *m) const { jpopupmenu_destroy(m); }
-};
-
 class GuiPopupMenu : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { session_ = new gh::Session(); }
@@ -79,7 +76,7 @@ protected:
         jpopupmenu_addseparator(menu_.get());
         jpopupmenu_additem(menu_.get(), 3, "Third", nullptr, 1, 0, nullptr);
         owner_->menu = menu_.get();
-        jpopupmenu_setitemcallback(recordHover, &hovers_);
+        jpopupmenu_setitemcallback(recordHoveredRow, &hovers_);
     }
     void TearDown() override
     {
@@ -110,8 +107,8 @@ protected:
 
     static gh::Session *session_;
     std::unique_ptr<Owner> owner_;
-    std::unique_ptr<t_jpopupmenu, PopupDeleter> menu_;
-    std::vector<Hover> hovers_;
+    Popup menu_;
+    std::vector<HoveredRow> hovers_;
 };
 gh::Session *GuiPopupMenu::session_ = nullptr;
 
