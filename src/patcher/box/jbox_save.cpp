@@ -5,7 +5,12 @@
 ** are visited in byte order of their names: the kernel's attribute tables are hash tables without an order of
 ** their own, and a saved file must come out byte for byte the same each time. What a class's attribute
 ** objects say about saving is read once per class and used while the kernel's attribute epoch is unchanged;
-** a box with an attribute of its own under a name goes the long way for it. Main thread only.
+** a box with an attribute of its own under a name goes the long way for it. The entry goes into a dictionary,
+** or (a file's text being written) straight to the JSON writer in the same order and the same bytes, without
+** a dictionary per box; only values holding objects and the steps that fill dictionaries (instance and
+** placeholder attributes, attribute-attributes, the embedded view, the object box's own keys) stand in a
+** dictionary of their own. Other classes that write keys of their own are saved through the dictionary.
+** Main thread only.
 */
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
@@ -30,6 +35,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/text/atombuf.h"
+#include "kernel/text/jsonwriter.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_private.h"
@@ -38,6 +44,7 @@
 #include <cassert>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,6 +135,187 @@ std::vector<symbol *> instance_only_names(t_jbox *b)
     v.erase(std::remove_if(v.begin(), v.end(), [c](symbol *k) { return c && class_attr_get(c, k); }), v.end());
     return v;
 }
+
+/* A box's entry written straight to text: its members in the order the dictionary would hold them, each
+   replaced in its place when its key comes again (as storing an existing key does). Values with objects,
+   and whatever a step that only fills dictionaries wrote, stand in the held dictionary, made as the
+   dictionary path makes them; held holds exactly the members of kind HELD. */
+struct direct_member {
+    enum kind_t { ATOM, ATOMS, TEXT, HELD } kind;
+    symbol *key;
+    size_t first, count;   // ATOM and ATOMS: the atoms in pool; TEXT: the bytes in texts
+};
+
+struct direct_entry {
+    std::vector<direct_member> members;
+    std::vector<atom> pool;
+    std::string texts;
+    t_dictionary *held = nullptr;   // kept from box to box, emptied after each
+    long heldcount = 0;             // its entries when the running step began
+    bool failed = false;            // memory ran out: the entry is incomplete
+
+    ~direct_entry()
+    {
+        if (held)
+            object_free(held);
+    }
+    void clear()
+    {
+        members.clear();
+        pool.clear();
+        texts.clear();
+        if (held && dictionary_getentrycount(held) > 0)
+            dictionary_clear(held);
+        failed = false;
+    }
+    /* The member under k, in its place when there is one; a member of another kind leaves held. */
+    direct_member *put(symbol *k, direct_member::kind_t kind)
+    {
+        if (kind != direct_member::HELD && held && dictionary_getentrycount(held) > 0 && dictionary_hasentry(held, k))
+            dictionary_deleteentry(held, k);
+        for (direct_member &m : members)
+            if (m.key == k) {
+                m.kind = kind;
+                return &m;
+            }
+        try {
+            members.push_back({kind, k, 0, 0});
+        } catch (const std::bad_alloc &) {
+            failed = true;
+            return nullptr;
+        }
+        return &members.back();
+    }
+    void put_atoms(symbol *k, direct_member::kind_t kind, long ac, const atom *av)
+    {
+        try {
+            pool.insert(pool.end(), av, av + ac);
+        } catch (const std::bad_alloc &) {
+            failed = true;
+            return;
+        }
+        if (direct_member *m = put(k, kind)) {
+            m->first = pool.size() - (size_t)ac;
+            m->count = (size_t)ac;
+        }
+    }
+};
+
+/* Where a box's entry goes: the dictionary jbox_appendtodictionary fills (d), or a direct entry (e). */
+struct entry_sink {
+    t_dictionary *d;
+    direct_entry *e;
+
+    void sym(symbol *k, symbol *v)
+    {
+        if (d) {
+            dictionary_appendsym(d, k, v);
+            return;
+        }
+        atom a;
+        atom_setsym(&a, v);
+        e->put_atoms(k, direct_member::ATOM, 1, &a);
+    }
+    void lng(symbol *k, t_atom_long v)
+    {
+        if (d) {
+            dictionary_appendlong(d, k, v);
+            return;
+        }
+        atom a;
+        atom_setlong(&a, v);
+        e->put_atoms(k, direct_member::ATOM, 1, &a);
+    }
+    void text(symbol *k, const char *t)
+    {
+        if (d) {
+            dictionary_appendstring(d, k, t);
+            return;
+        }
+        try {
+            e->texts.append(t ? t : "").push_back('\0');
+        } catch (const std::bad_alloc &) {
+            e->failed = true;
+            return;
+        }
+        if (direct_member *m = e->put(k, direct_member::TEXT)) {
+            m->count = std::strlen(t ? t : "") + 1;
+            m->first = e->texts.size() - m->count;
+        }
+    }
+    void atoms(symbol *k, long ac, atom *av)
+    {
+        if (d)
+            dictionary_appendatoms(d, k, ac, av);
+        else
+            e->put_atoms(k, direct_member::ATOMS, ac, av);
+    }
+    /* dictionary_appendattribute_frozen(d, k, k, frozen, o): a value with objects in it is stored (cloned)
+       as the dictionary stores it, the others are kept as they are. */
+    void attribute(symbol *k, object *o, long frozen)
+    {
+        if (d) {
+            dictionary_appendattribute_frozen(d, k, k, frozen, o);
+            return;
+        }
+        object *attr = object_attr_get(o, k);
+        if (!attr)
+            return;
+        long ac = 0;
+        atom *av = nullptr;
+        if (frozen)
+            object_attr_getvalueof_frozen(o, k, 0, &ac, &av);
+        else
+            object_attr_getvalueof(o, k, &ac, &av);
+        if (ac > 0 && av) {
+            const bool array = ac > 1 || object_classname(attr) == csym_attr_offset_array;
+            bool objects = false;
+            for (long i = 0; i < ac && !objects; i++)
+                objects = av[i].a_type == A_OBJ;
+            if (!objects) {
+                e->put_atoms(k, array ? direct_member::ATOMS : direct_member::ATOM, ac, av);
+            } else if (t_dictionary *h = step_begin()) {
+                if (array)
+                    dictionary_appendatoms_flags(h, k, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
+                else
+                    dictionary_appendatom_flags(h, k, av, DICTIONARY_FLAG_OWNEDCLONE);
+                step_end();
+            }
+        }
+        sysmem_freeptr(av);
+    }
+    /* The dictionary a step that only fills dictionaries fills: d, or the direct entry's held one (null when
+       it could not be made); step_end makes the keys it added members. */
+    t_dictionary *step_begin()
+    {
+        if (d)
+            return d;
+        if (!e->held) {
+            e->held = dictionary_new();
+            if (!e->held) {
+                e->failed = true;
+                return nullptr;
+            }
+            dictionary_readonly(e->held, 1);   // only this thread sees it
+        }
+        e->heldcount = (long)dictionary_getentrycount(e->held);
+        return e->held;
+    }
+    void step_end()
+    {
+        if (d || !e->held || (long)dictionary_getentrycount(e->held) <= e->heldcount)
+            return;
+        long n = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(e->held, &n, &keys) != PLIX_ERR_NONE) {
+            e->failed = true;
+            return;
+        }
+        for (long i = e->heldcount; i < n; i++)
+            e->put(keys[i], direct_member::HELD);
+        dictionary_freekeys(e->held, n, keys);
+    }
+};
 
 /* Applies the per-attribute step to the named entries of table t, in the given order. */
 void walk(t_hashtab *t, const std::vector<symbol *> &names, t_jbox_appendattributes_record *r)
@@ -357,12 +545,14 @@ bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen)
 }
 
 /* The class pass: every attribute of the class in byte order, from the plan where it holds. */
-void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
+void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out)
 {
     class_plan *plan = plan_of(c);
     if (!plan) {
-        if (c && c->c_attributes)
+        if (c && c->c_attributes && (r->r_dict = out.step_begin())) {
             walk(c->c_attributes, table_names(c->c_attributes), r);
+            out.step_end();
+        }
         return;
     }
     const plan_use use(plan);
@@ -372,8 +562,10 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
     for (const attr_plan &p : plan->attrs) {
         if (!p.planned || attr_epoch() != epoch || has_name(own, p.name)) {
             t_hashtab_entry *e = nullptr;
-            if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e)
+            if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e && (r->r_dict = out.step_begin())) {
                 jbox_appendattributes_cb(e, r);
+                out.step_end();
+            }
             continue;
         }
         bool frozen = false;
@@ -385,7 +577,7 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
 #endif
         if (!write)
             continue;
-        dictionary_appendattribute_frozen(r->r_dict, p.name, p.name, frozen ? 1 : 0, o);
+        out.attribute(p.name, o, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
             const bool autofrozen =
@@ -445,7 +637,7 @@ long lines_in(object *tf, double width, double height)
 }
 
 /* Rows "text", "linecount" and "presentation_linecount". */
-void append_text(t_jbox *b, t_dictionary *d)
+void append_text(t_jbox *b, entry_sink &out)
 {
     const jbox_symbols &y = jbox_syms();
     object *tf = b->b_textfield;
@@ -456,25 +648,25 @@ void append_text(t_jbox *b, t_dictionary *d)
         // Box atoms are the box's object: written whatever the text field says, or the object is lost.
         const char *frozen = frozen_text(b);
         if (frozen && b->b_patcher && b->b_patcher->p_save_frozen_text) {
-            dictionary_appendstring(d, y.text, frozen);
+            out.text(y.text, frozen);
         } else {
             std::string text = atoms_text(b);
             if (!text.empty())
-                dictionary_appendstring(d, y.text, text.c_str());
+                out.text(y.text, text.c_str());
         }
     } else if (hasfieldtext) {
-        dictionary_appendstring(d, y.text, fieldtext);
+        out.text(y.text, fieldtext);
     }
     if (!hasfieldtext)
         return;
     long lines = lines_in(tf, b->b_patching_rect.width, b->b_patching_rect.height);
     if (lines > 1)
-        dictionary_appendlong(d, y.linecount, lines);
+        out.lng(y.linecount, lines);
     const t_rect &pr = b->b_presentation_rect;
     if (pr.width > 0. && pr.height > 0.) {
         lines = lines_in(tf, pr.width, pr.height);
         if (lines > 1)
-            dictionary_appendlong(d, y.presentation_linecount, lines);
+            out.lng(y.presentation_linecount, lines);
     }
 }
 
@@ -535,6 +727,132 @@ t_dictionary *merged_by_name(t_dictionary *a, t_dictionary *b)
     return out;
 }
 
+/* The body of jbox_appendparameters. */
+void append_parameters(t_jbox *b, entry_sink &out)
+{
+    const save_symbols &s = save_syms();
+    if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
+        out.attribute(s.valueof, (object *)b, 0);
+    if (t_dictionary *d = out.step_begin()) {
+        jbox_mergeattrattributes((object *)b, d);
+        out.step_end();
+    }
+}
+
+/* The body of jbox_appendattributes. */
+void append_attributes(t_jbox *b, entry_sink &out)
+{
+    const save_symbols &s = save_syms();
+    t_linklist *frozen = linklist_new();
+    if (frozen)
+        linklist_flags(frozen, 1);   // symbols: never freed
+    t_jbox_appendattributes_record r = {(object *)b, nullptr, s.save, imprint_of(b), frozen};
+
+    // 1. The class's attributes.
+    plixclass *c = object_class(b);
+    walk_class(c, &r, out);
+
+    // 2. Instance attributes, under "instance_attributes" when any is marked.
+    t_hashtab *it = instance_table(b);
+    const std::vector<symbol *> own = it ? instance_only_names(b) : std::vector<symbol *>();
+    bool marked = false;
+    for (symbol *k : own)
+        marked = marked || object_attr_attr_getlong(b, k, s.instanceattr) != 0;
+    if (it && marked) {
+        t_dictionary *d = out.step_begin();
+        t_dictionary *ia = d ? dictionary_new() : nullptr;
+        if (ia && dictionary_appenddictionary(d, jbox_syms().instance_attributes, (object *)ia) == PLIX_ERR_NONE) {
+            dictionary_readonly(ia, 1);
+            t_jbox_appendattributes_record ir = {(object *)b, ia, s.instanceattr, r.r_imprint, frozen};
+            walk(it, own, &ir);
+        } else if (ia) {
+            object_free(ia);
+        }
+        out.step_end();
+    }
+
+    // 3. A placeholder's own attributes.
+    if (it && b->b_bogus) {
+        if (t_dictionary *d = out.step_begin()) {
+            t_jbox_appendattributes_record pr = {(object *)b, d, s.bogus, r.r_imprint, frozen};
+            walk(it, own, &pr);
+            out.step_end();
+        }
+    }
+
+    // 4. What the user froze.
+    const long nfrozen = frozen ? (long)linklist_getsize(frozen) : 0;
+    if (nfrozen > 0) {
+        std::vector<atom> names((size_t)nfrozen);
+        for (long i = 0; i < nfrozen; i++)
+            atom_setsym(&names[(size_t)i], (symbol *)linklist_getindex(frozen, i));
+        out.atoms(jbox_syms().frozen_box_attributes, nfrozen, names.data());
+    }
+    if (frozen)
+        object_free(frozen);
+
+    // 5. The parameter values.
+    append_parameters(b, out);
+}
+
+/* The body of jbox_appendtodictionary, and of a box's entry written straight to text. */
+void append_entry(t_jbox *b, entry_sink &out)
+{
+    const jbox_symbols &y = jbox_syms();
+    assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
+    out.sym(y.plixclass, saved_class(b));
+    if (b->b_hint && *b->b_hint)
+        out.attribute(y.hint, (object *)b, 0);
+    if (b->b_annotation && *b->b_annotation)
+        out.attribute(y.annotation, (object *)b, 0);
+    if (b->b_varname && b->b_varname != y.emptysym)
+        out.sym(y.varname, b->b_varname);
+    if (b->b_prototypename && b->b_prototypename != y.emptysym)
+        out.sym(y.prototypename, b->b_prototypename);
+    if (jbox_canshowboxview(b)) {
+        if (t_dictionary *d = out.step_begin()) {
+            jbox_append_boxview_attributes(b, d);
+            out.step_end();
+        }
+    }
+    append_text(b, out);
+    if (b->b_presentation)
+        out.attribute(y.presentation_rect, (object *)b, 0);
+    append_attributes(b, out);
+    if (object_attr_get(b, y.jspainterfile)) {
+        symbol *painter = object_attr_getsym(b, y.jspainterfile);
+        if (painter && painter != y.emptysym)
+            out.sym(y.jspainterfile, painter);
+    }
+    if (method m = zgetfn((object *)b, save_syms().jsave)) {
+        if (t_dictionary *d = out.step_begin()) {
+            ((jsave_fn)(void (*)(void))m)(b, d);
+            out.step_end();
+        }
+    }
+}
+
+/* Whether the box's entry can be written straight to text: its class makes it with jbox_appendtodictionary,
+   and what the class adds of its own comes from the object box's save, for an object that adds no keys
+   itself (the object box's steps only add to the dictionary they are given and read back only the
+   dictionaries in it, which the direct entry holds in a dictionary as they are). */
+bool writes_direct(t_jbox *b)
+{
+    if (zgetfn((object *)b, csym_appendtodictionary) != PLIX_METHOD(jbox_appendtodictionary))
+        return false;
+    method own = zgetfn((object *)b, save_syms().jsave);
+    if (!own)
+        return true;
+    if (own != PLIX_METHOD(jnewobj_jsave))
+        return false;
+    object *o = b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
+    return !o || !zgetfn(o, csym_appendtodictionary);
+}
+
+/* The direct entry a save writes boxes through, kept from box to box; one taken while another is in use (a
+   save begun inside a box's save) is made for that save alone. */
+direct_entry *s_spare_entry;
+
 } // namespace
 
 void jbox_mergeattrattributes(object *o, t_dictionary *d)
@@ -588,82 +906,16 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const jbox_symbols &y = jbox_syms();
-    assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
-    dictionary_appendsym(d, y.plixclass, saved_class(b));
-    if (b->b_hint && *b->b_hint)
-        dictionary_appendattribute(d, y.hint, y.hint, (object *)b);
-    if (b->b_annotation && *b->b_annotation)
-        dictionary_appendattribute(d, y.annotation, y.annotation, (object *)b);
-    if (b->b_varname && b->b_varname != y.emptysym)
-        dictionary_appendsym(d, y.varname, b->b_varname);
-    if (b->b_prototypename && b->b_prototypename != y.emptysym)
-        dictionary_appendsym(d, y.prototypename, b->b_prototypename);
-    if (jbox_canshowboxview(b))
-        jbox_append_boxview_attributes(b, d);
-    append_text(b, d);
-    if (b->b_presentation)
-        dictionary_appendattribute(d, y.presentation_rect, y.presentation_rect, (object *)b);
-    jbox_appendattributes(b, d);
-    if (object_attr_get(b, y.jspainterfile)) {
-        symbol *painter = object_attr_getsym(b, y.jspainterfile);
-        if (painter && painter != y.emptysym)
-            dictionary_appendsym(d, y.jspainterfile, painter);
-    }
-    if (method m = zgetfn((object *)b, save_syms().jsave))
-        ((jsave_fn)(void (*)(void))m)(b, d);
+    entry_sink out{d, nullptr};
+    append_entry(b, out);
 }
 
 void jbox_appendattributes(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const save_symbols &s = save_syms();
-    t_linklist *frozen = linklist_new();
-    if (frozen)
-        linklist_flags(frozen, 1);   // symbols: never freed
-    t_jbox_appendattributes_record r = {(object *)b, d, s.save, imprint_of(b), frozen};
-
-    // 1. The class's attributes.
-    plixclass *c = object_class(b);
-    walk_class(c, &r);
-
-    // 2. Instance attributes, under "instance_attributes" when any is marked.
-    t_hashtab *it = instance_table(b);
-    const std::vector<symbol *> own = instance_only_names(b);
-    bool marked = false;
-    for (symbol *k : own)
-        marked = marked || object_attr_attr_getlong(b, k, s.instanceattr) != 0;
-    if (it && marked) {
-        t_dictionary *ia = dictionary_new();
-        if (ia && dictionary_appenddictionary(d, jbox_syms().instance_attributes, (object *)ia) == PLIX_ERR_NONE) {
-            dictionary_readonly(ia, 1);
-            t_jbox_appendattributes_record ir = {(object *)b, ia, s.instanceattr, r.r_imprint, frozen};
-            walk(it, own, &ir);
-        } else if (ia) {
-            object_free(ia);
-        }
-    }
-
-    // 3. A placeholder's own attributes.
-    if (it && b->b_bogus) {
-        t_jbox_appendattributes_record pr = {(object *)b, d, s.bogus, r.r_imprint, frozen};
-        walk(it, own, &pr);
-    }
-
-    // 4. What the user froze.
-    const long nfrozen = frozen ? (long)linklist_getsize(frozen) : 0;
-    if (nfrozen > 0) {
-        std::vector<atom> names((size_t)nfrozen);
-        for (long i = 0; i < nfrozen; i++)
-            atom_setsym(&names[(size_t)i], (symbol *)linklist_getindex(frozen, i));
-        dictionary_appendatoms(d, jbox_syms().frozen_box_attributes, nfrozen, names.data());
-    }
-    if (frozen)
-        object_free(frozen);
-
-    // 5. The parameter values.
-    jbox_appendparameters(b, d);
+    entry_sink out{d, nullptr};
+    append_attributes(b, out);
 }
 
 long jbox_appendattributes_cb(void *entry, void *record)
@@ -730,10 +982,8 @@ void jbox_appendparameters(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const save_symbols &s = save_syms();
-    if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
-        dictionary_appendattribute(d, s.valueof, s.valueof, (object *)b);
-    jbox_appendattrattributes(b, d);
+    entry_sink out{d, nullptr};
+    append_parameters(b, out);
 }
 
 void jbox_appendattrattributes(t_jbox *b, t_dictionary *d)
@@ -801,6 +1051,54 @@ void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
 {
     if (b && d)
         jboxview_dictionary_appendattributes(b, d);
+}
+
+long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)
+{
+    if (!b || !itemkey || !w || !writes_direct(b))
+        return 0;
+    direct_entry *e = s_spare_entry ? s_spare_entry : new (std::nothrow) direct_entry;
+    if (!e)
+        return -1;
+    s_spare_entry = nullptr;
+    entry_sink out{nullptr, e};
+    append_entry(b, out);
+    bool failed = e->failed;
+    if (!failed && before)
+        failed = jsonwriter_writeraw(w, before, (long)std::strlen(before)) != PLIX_ERR_NONE;
+    if (!failed) {
+        const long outer = jsonwriter_begindictionary(w);
+        failed = jsonwriter_writemember(w, itemkey) != PLIX_ERR_NONE;
+        const long inner = jsonwriter_begindictionary(w);
+        for (direct_member &m : e->members) {
+            failed = failed || jsonwriter_writemember(w, m.key) != PLIX_ERR_NONE;
+            switch (m.kind) {
+            case direct_member::ATOM:
+                jsonwriter_writeatom(w, &e->pool[m.first]);   // what JSON cannot hold is written as near as it can
+                break;
+            case direct_member::ATOMS:
+                failed = failed || jsonwriter_writeatoms(w, (long)m.count, e->pool.data() + m.first) != PLIX_ERR_NONE;
+                break;
+            case direct_member::TEXT:
+                failed = failed || jsonwriter_writetext(w, e->texts.data() + m.first) != PLIX_ERR_NONE;
+                break;
+            case direct_member::HELD: {
+                t_dictionary_entry *held = dictionary_getentry(e->held, m.key);
+                if (held)
+                    jsonwriter_writeatom(w, &held->value);
+                break;
+            }
+            }
+        }
+        failed = jsonwriter_enddictionary(w, inner) != PLIX_ERR_NONE || failed;
+        failed = jsonwriter_enddictionary(w, outer) != PLIX_ERR_NONE || failed;
+    }
+    e->clear();
+    if (s_spare_entry)
+        delete e;
+    else
+        s_spare_entry = e;
+    return failed ? -1 : 1;
 }
 
 } // extern "C"
