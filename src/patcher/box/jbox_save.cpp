@@ -14,6 +14,7 @@
 */
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
+#include "patcher/files/entrywriter.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -44,7 +45,6 @@
 #include <cassert>
 #include <cstring>
 #include <map>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +54,7 @@ extern "C" {
 
 namespace {
 
+using patcher_entry::entry_sink;
 using patcher_private::subdictionary;
 
 struct save_symbols {
@@ -135,187 +136,6 @@ std::vector<symbol *> instance_only_names(t_jbox *b)
     v.erase(std::remove_if(v.begin(), v.end(), [c](symbol *k) { return c && class_attr_get(c, k); }), v.end());
     return v;
 }
-
-/* A box's entry written straight to text: its members in the order the dictionary would hold them, each
-   replaced in its place when its key comes again (as storing an existing key does). Values with objects,
-   and whatever a step that only fills dictionaries wrote, stand in the held dictionary, made as the
-   dictionary path makes them; held holds exactly the members of kind HELD. */
-struct direct_member {
-    enum kind_t { ATOM, ATOMS, TEXT, HELD } kind;
-    symbol *key;
-    size_t first, count;   // ATOM and ATOMS: the atoms in pool; TEXT: the bytes in texts
-};
-
-struct direct_entry {
-    std::vector<direct_member> members;
-    std::vector<atom> pool;
-    std::string texts;
-    t_dictionary *held = nullptr;   // kept from box to box, emptied after each
-    long heldcount = 0;             // its entries when the running step began
-    bool failed = false;            // memory ran out: the entry is incomplete
-
-    ~direct_entry()
-    {
-        if (held)
-            object_free(held);
-    }
-    void clear()
-    {
-        members.clear();
-        pool.clear();
-        texts.clear();
-        if (held && dictionary_getentrycount(held) > 0)
-            dictionary_clear(held);
-        failed = false;
-    }
-    /* The member under k, in its place when there is one; a member of another kind leaves held. */
-    direct_member *put(symbol *k, direct_member::kind_t kind)
-    {
-        if (kind != direct_member::HELD && held && dictionary_getentrycount(held) > 0 && dictionary_hasentry(held, k))
-            dictionary_deleteentry(held, k);
-        for (direct_member &m : members)
-            if (m.key == k) {
-                m.kind = kind;
-                return &m;
-            }
-        try {
-            members.push_back({kind, k, 0, 0});
-        } catch (const std::bad_alloc &) {
-            failed = true;
-            return nullptr;
-        }
-        return &members.back();
-    }
-    void put_atoms(symbol *k, direct_member::kind_t kind, long ac, const atom *av)
-    {
-        try {
-            pool.insert(pool.end(), av, av + ac);
-        } catch (const std::bad_alloc &) {
-            failed = true;
-            return;
-        }
-        if (direct_member *m = put(k, kind)) {
-            m->first = pool.size() - (size_t)ac;
-            m->count = (size_t)ac;
-        }
-    }
-};
-
-/* Where a box's entry goes: the dictionary jbox_appendtodictionary fills (d), or a direct entry (e). */
-struct entry_sink {
-    t_dictionary *d;
-    direct_entry *e;
-
-    void sym(symbol *k, symbol *v)
-    {
-        if (d) {
-            dictionary_appendsym(d, k, v);
-            return;
-        }
-        atom a;
-        atom_setsym(&a, v);
-        e->put_atoms(k, direct_member::ATOM, 1, &a);
-    }
-    void lng(symbol *k, t_atom_long v)
-    {
-        if (d) {
-            dictionary_appendlong(d, k, v);
-            return;
-        }
-        atom a;
-        atom_setlong(&a, v);
-        e->put_atoms(k, direct_member::ATOM, 1, &a);
-    }
-    void text(symbol *k, const char *t)
-    {
-        if (d) {
-            dictionary_appendstring(d, k, t);
-            return;
-        }
-        try {
-            e->texts.append(t ? t : "").push_back('\0');
-        } catch (const std::bad_alloc &) {
-            e->failed = true;
-            return;
-        }
-        if (direct_member *m = e->put(k, direct_member::TEXT)) {
-            m->count = std::strlen(t ? t : "") + 1;
-            m->first = e->texts.size() - m->count;
-        }
-    }
-    void atoms(symbol *k, long ac, atom *av)
-    {
-        if (d)
-            dictionary_appendatoms(d, k, ac, av);
-        else
-            e->put_atoms(k, direct_member::ATOMS, ac, av);
-    }
-    /* dictionary_appendattribute_frozen(d, k, k, frozen, o): a value with objects in it is stored (cloned)
-       as the dictionary stores it, the others are kept as they are. */
-    void attribute(symbol *k, object *o, long frozen)
-    {
-        if (d) {
-            dictionary_appendattribute_frozen(d, k, k, frozen, o);
-            return;
-        }
-        object *attr = object_attr_get(o, k);
-        if (!attr)
-            return;
-        long ac = 0;
-        atom *av = nullptr;
-        if (frozen)
-            object_attr_getvalueof_frozen(o, k, 0, &ac, &av);
-        else
-            object_attr_getvalueof(o, k, &ac, &av);
-        if (ac > 0 && av) {
-            const bool array = ac > 1 || object_classname(attr) == csym_attr_offset_array;
-            bool objects = false;
-            for (long i = 0; i < ac && !objects; i++)
-                objects = av[i].a_type == A_OBJ;
-            if (!objects) {
-                e->put_atoms(k, array ? direct_member::ATOMS : direct_member::ATOM, ac, av);
-            } else if (t_dictionary *h = step_begin()) {
-                if (array)
-                    dictionary_appendatoms_flags(h, k, ac, av, DICTIONARY_FLAG_OWNEDCLONE);
-                else
-                    dictionary_appendatom_flags(h, k, av, DICTIONARY_FLAG_OWNEDCLONE);
-                step_end();
-            }
-        }
-        sysmem_freeptr(av);
-    }
-    /* The dictionary a step that only fills dictionaries fills: d, or the direct entry's held one (null when
-       it could not be made); step_end makes the keys it added members. */
-    t_dictionary *step_begin()
-    {
-        if (d)
-            return d;
-        if (!e->held) {
-            e->held = dictionary_new();
-            if (!e->held) {
-                e->failed = true;
-                return nullptr;
-            }
-            dictionary_readonly(e->held, 1);   // only this thread sees it
-        }
-        e->heldcount = (long)dictionary_getentrycount(e->held);
-        return e->held;
-    }
-    void step_end()
-    {
-        if (d || !e->held || (long)dictionary_getentrycount(e->held) <= e->heldcount)
-            return;
-        long n = 0;
-        symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(e->held, &n, &keys) != PLIX_ERR_NONE) {
-            e->failed = true;
-            return;
-        }
-        for (long i = e->heldcount; i < n; i++)
-            e->put(keys[i], direct_member::HELD);
-        dictionary_freekeys(e->held, n, keys);
-    }
-};
 
 /* Applies the per-attribute step to the named entries of table t, in the given order. */
 void walk(t_hashtab *t, const std::vector<symbol *> &names, t_jbox_appendattributes_record *r)
@@ -577,7 +397,7 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
 #endif
         if (!write)
             continue;
-        out.attribute(p.name, o, frozen ? 1 : 0);
+        out.attribute(p.name, p.name, o, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
             const bool autofrozen =
@@ -732,7 +552,7 @@ void append_parameters(t_jbox *b, entry_sink &out)
 {
     const save_symbols &s = save_syms();
     if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
-        out.attribute(s.valueof, (object *)b, 0);
+        out.attribute(s.valueof, s.valueof, (object *)b, 0);
     if (t_dictionary *d = out.step_begin()) {
         jbox_mergeattrattributes((object *)b, d);
         out.step_end();
@@ -802,9 +622,9 @@ void append_entry(t_jbox *b, entry_sink &out)
     assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
     out.sym(y.plixclass, saved_class(b));
     if (b->b_hint && *b->b_hint)
-        out.attribute(y.hint, (object *)b, 0);
+        out.attribute(y.hint, y.hint, (object *)b, 0);
     if (b->b_annotation && *b->b_annotation)
-        out.attribute(y.annotation, (object *)b, 0);
+        out.attribute(y.annotation, y.annotation, (object *)b, 0);
     if (b->b_varname && b->b_varname != y.emptysym)
         out.sym(y.varname, b->b_varname);
     if (b->b_prototypename && b->b_prototypename != y.emptysym)
@@ -817,7 +637,7 @@ void append_entry(t_jbox *b, entry_sink &out)
     }
     append_text(b, out);
     if (b->b_presentation)
-        out.attribute(y.presentation_rect, (object *)b, 0);
+        out.attribute(y.presentation_rect, y.presentation_rect, (object *)b, 0);
     append_attributes(b, out);
     if (object_attr_get(b, y.jspainterfile)) {
         symbol *painter = object_attr_getsym(b, y.jspainterfile);
@@ -848,10 +668,6 @@ bool writes_direct(t_jbox *b)
     object *o = b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
     return !o || !zgetfn(o, csym_appendtodictionary);
 }
-
-/* The direct entry a save writes boxes through, kept from box to box; one taken while another is in use (a
-   save begun inside a box's save) is made for that save alone. */
-direct_entry *s_spare_entry;
 
 } // namespace
 
@@ -1057,48 +873,14 @@ long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *be
 {
     if (!b || !itemkey || !w || !writes_direct(b))
         return 0;
-    direct_entry *e = s_spare_entry ? s_spare_entry : new (std::nothrow) direct_entry;
+    patcher_entry::direct_entry *e = patcher_entry::take_entry();
     if (!e)
         return -1;
-    s_spare_entry = nullptr;
     entry_sink out{nullptr, e};
     append_entry(b, out);
-    bool failed = e->failed;
-    if (!failed && before)
-        failed = jsonwriter_writeraw(w, before, (long)std::strlen(before)) != PLIX_ERR_NONE;
-    if (!failed) {
-        const long outer = jsonwriter_begindictionary(w);
-        failed = jsonwriter_writemember(w, itemkey) != PLIX_ERR_NONE;
-        const long inner = jsonwriter_begindictionary(w);
-        for (direct_member &m : e->members) {
-            failed = failed || jsonwriter_writemember(w, m.key) != PLIX_ERR_NONE;
-            switch (m.kind) {
-            case direct_member::ATOM:
-                jsonwriter_writeatom(w, &e->pool[m.first]);   // what JSON cannot hold is written as near as it can
-                break;
-            case direct_member::ATOMS:
-                failed = failed || jsonwriter_writeatoms(w, (long)m.count, e->pool.data() + m.first) != PLIX_ERR_NONE;
-                break;
-            case direct_member::TEXT:
-                failed = failed || jsonwriter_writetext(w, e->texts.data() + m.first) != PLIX_ERR_NONE;
-                break;
-            case direct_member::HELD: {
-                t_dictionary_entry *held = dictionary_getentry(e->held, m.key);
-                if (held)
-                    jsonwriter_writeatom(w, &held->value);
-                break;
-            }
-            }
-        }
-        failed = jsonwriter_enddictionary(w, inner) != PLIX_ERR_NONE || failed;
-        failed = jsonwriter_enddictionary(w, outer) != PLIX_ERR_NONE || failed;
-    }
-    e->clear();
-    if (s_spare_entry)
-        delete e;
-    else
-        s_spare_entry = e;
-    return failed ? -1 : 1;
+    const long written = patcher_entry::write_element(*e, itemkey, w, before);
+    patcher_entry::give_back(e);
+    return written < 0 ? -1 : 1;
 }
 
 } // extern "C"

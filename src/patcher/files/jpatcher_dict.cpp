@@ -3,8 +3,8 @@
 ** front-most first and the cords in list order. A subpatcher is written by its box, which sends its patcher
 ** "appendtodictionary" again; the patcher at which the outermost save began is kept for that time, so a
 ** nested call knows it is nested. The file text is made by the same walk, in the same order of calls: the
-** outermost patcher's boxes and cords go to text one by one (a box straight from the box, unless its class
-** writes its own entry), and an empty array held in their place in the patcher dictionary stands for that
+** outermost patcher's boxes and cords go to text one by one (straight from each, unless its class writes
+** its entry itself), and an empty array held in their place in the patcher dictionary stands for that
 ** text when the dictionary is written. Main thread only.
 */
 #include "patcher/document/jpatcher_members.h"
@@ -101,14 +101,16 @@ void stream_element(StreamedArray *a, atom *element)
     object_free(atom_getobj(element));
 }
 
-/* A box written to the array's text straight from the box, without its dictionary; false when its class
-   makes its entry itself. */
-bool stream_box(StreamedArray *a, t_jbox *b)
+/* A box or cord written to the array's text straight from it, without its dictionary; false when its class
+   makes its entry otherwise. */
+bool stream_direct(StreamedArray *a, object *o, symbol *itemkey)
 {
     t_jsonwriter *w = stream_writer(a);
     if (!w)
         return true;   // the save has failed: nothing more is written
-    const long written = jbox_writeentry(b, csym_box, w, a->count ? ", " : nullptr);
+    const char *before = a->count ? ", " : nullptr;
+    const long written = itemkey == csym_box ? jbox_writeentry((t_jbox *)o, itemkey, w, before)
+                                             : jpatchline_writeentry((t_jpatchline *)o, itemkey, w, before);
     if (written == 0)
         return false;
     if (written < 0)
@@ -221,7 +223,7 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
         auto *o = (object *)items[i];
         if (!o || (only && !only->count(o)))
             continue;
-        if (stream && itemkey == csym_box && stream_box(stream, (t_jbox *)o))
+        if (stream && stream_direct(stream, o, itemkey))
             continue;
         if (!entry_of(o, itemkey, entries, stream != nullptr)) {
             post("jpatcher_appendobjtoatomarray: overflow");
