@@ -14,6 +14,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/text/jsonwriter.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -207,6 +208,13 @@ void give_back(direct_entry *e)
 
 long write_element(direct_entry &e, symbol *itemkey, t_jsonwriter *w, const char *before)
 {
+#ifndef NDEBUG
+    size_t heldmembers = 0;
+    for (const direct_member &m : e.members)
+        heldmembers += m.kind == direct_member::HELD ? 1 : 0;
+    assert((e.failed || heldmembers == (size_t)(e.held ? dictionary_getentrycount(e.held) : 0)) &&
+           "the held dictionary holds exactly the held members");
+#endif
     bool failed = e.failed || !w;
     if (!failed && before)
         failed = jsonwriter_writeraw(w, before, (long)std::strlen(before)) != PLIX_ERR_NONE;
