@@ -14,6 +14,12 @@
 
 namespace kernel_private {
 
+/* A class flag of the kernel's containers (dictionaries and their entries, lists, tables and their entries,
+** atom arrays, strings): object_alloc makes their instances as records, without the 16 bytes of a pointer
+** block's header, and freeobject releases them as records. A parsed file holds hundreds of thousands of them.
+** Set when the class is made, before its first instance, and never cleared. */
+constexpr long CLASS_FLAG_RECORDS = 0x10000000;
+
 /* A stored function pointer called with its real signature. */
 template <typename F>
 inline F fn_cast(method m)

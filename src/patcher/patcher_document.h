@@ -11,6 +11,7 @@
 PLIX_EXTERN_C_BEGIN
 
 struct _dictionary;
+struct _jsonwriter;
 struct _hashtab;
 struct _linklist;
 
@@ -99,6 +100,10 @@ long jpatchline_issignaltype(t_jpatchline *x);
 long jpatchline_ismultichannelsignal(t_jpatchline *x);
 void jpatchline_initpaintmethod(t_jpatchline *x);
 void jpatchline_appendtodictionary(t_jpatchline *x, struct _dictionary *d);
+/* The cord's element {itemkey: entry} of a file's "lines" array written by w straight from the cord, after the
+   text before (none when null), as jbox_writeentry writes a box's: 1 written, 0 nothing written (the class
+   makes its entry otherwise), -1 memory ran out. */
+long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, struct _jsonwriter *w, const char *before);
 struct _dictionary *jpatchline_getformatting(t_jpatchline *x);          /* the caller owns it */
 void jpatchline_applyformatting(t_jpatchline *x, struct _dictionary *d);
 void jpatchline_setcolor(t_jpatchline *x, const t_jrgba *color);

@@ -19,6 +19,7 @@ struct _hashtab;
 struct _linklist;
 struct _qelem;
 struct _jgraphics;
+struct _jsonwriter;
 struct plixclass;
 struct inlet;
 struct outlet;
@@ -168,6 +169,13 @@ void jbox_removedefaultattributes(object *o, struct _dictionary *d);
 void jbox_appendobjectattributes(object *o, struct _dictionary *d, symbol *selector, long frozen, symbol *key);
 /* The keys of the box's embedded patcher view (its view record's eight attributes). */
 void jbox_append_boxview_attributes(t_jbox *b, struct _dictionary *d);
+/* The box's element {itemkey: entry} of a file's "boxes" array, written by w straight from the box after the
+   text before (none when null): the bytes the writer gives for the dictionary of it that
+   jbox_appendtodictionary makes, without that dictionary. 1: written; 0: nothing written, the box's class
+   writes its entry itself (its own "appendtodictionary", a "jsave" other than the object box's, or an object
+   that appends to its box's entry), so the element is to be made as a dictionary; -1: memory ran out (the
+   text is incomplete). */
+long jbox_writeentry(t_jbox *b, symbol *itemkey, struct _jsonwriter *w, const char *before);
 
 /* ==== Box hit testing, z-order and naming =================================================== */
 

@@ -4,6 +4,7 @@
 ** by deserialisation for the objects this array owned.
 */
 #include "kernel/containers/atomarray.h"
+#include "kernel/kernel_private.h"
 #include "kernel/containers/dictionary_private.h"
 #include "kernel/containers/nesting.h"
 #include "kernel/invariants.h"
@@ -117,6 +118,7 @@ long atomarray_init(void)
         class_addmethod(c, PLIX_METHOD(atomarray_funall), "funall", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(atomarray_serializeblob), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(atomarray_deserializeblob), "deserializeblob", A_CANT, 0);
+        c->c_flags |= kernel_private::CLASS_FLAG_RECORDS;
         class_register(csym_nobox, c);
         s_class = c;
     });

@@ -7,6 +7,7 @@
 ** value next changes, so text pointers handed out earlier stay valid while the entry is unchanged.
 */
 #include "kernel/containers/dictionary.h"
+#include "kernel/kernel_private.h"
 #include "kernel/containers/dictionary_private.h"
 #include "kernel/containers/nesting.h"
 #include "kernel/invariants.h"
@@ -422,6 +423,7 @@ long dictionary_initclass(void)
         plixclass *e = class_new("dictionary_entry", nullptr, PLIX_METHOD(dictionary_entry_free),
                                  (long)sizeof(t_dictionary_entry), nullptr, A_CANT, 0);
         e->c_tiny = 1;
+        e->c_flags |= kernel_private::CLASS_FLAG_RECORDS;
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getkey), "getkey", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalue), "getvalue", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalues), "getvalues", A_CANT, 0);
@@ -461,6 +463,7 @@ long dictionary_initclass(void)
         class_addmethod(c, PLIX_METHOD(dictionary_readonly), "readonly", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(dictionary_serializeblob_m), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(dictionary_deserializeblob), "deserializeblob", A_CANT, 0);
+        c->c_flags |= kernel_private::CLASS_FLAG_RECORDS;
         class_register(csym_nobox, c);
         s_dict_class = c;
     });

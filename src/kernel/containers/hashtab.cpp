@@ -5,6 +5,7 @@
 ** the table and entry flags say, and never as objects unless they carry the object magic word.
 */
 #include "kernel/containers/hashtab.h"
+#include "kernel/kernel_private.h"
 #include "kernel/invariants.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
@@ -854,8 +855,8 @@ void hashtab_initclass(void)
             class_addmethod(c, m.fn, m.name, A_CANT, 0);
         class_addmethod(ce, PLIX_METHOD(hashtab_entry_forward), "forward", A_CANT, 0);
         class_addmethod(ce, PLIX_METHOD(hashtab_entry_objfun), "objfun", A_CANT, 0);
-        c->c_flags |= CLASS_FLAG_NOZERO;
-        ce->c_flags |= CLASS_FLAG_NOZERO;
+        c->c_flags |= CLASS_FLAG_NOZERO | kernel_private::CLASS_FLAG_RECORDS;
+        ce->c_flags |= CLASS_FLAG_NOZERO | kernel_private::CLASS_FLAG_RECORDS;
         s_hashtab_class = c;
         s_hashtab_entry_class = ce;
     });

@@ -7,6 +7,7 @@
 ** once it is released.
 */
 #include "kernel/containers/linklist.h"
+#include "kernel/kernel_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
@@ -1221,7 +1222,7 @@ void linklist_initclass(void)
         };
         for (const auto &m : messages)
             class_addmethod(c, m.fn, m.name, A_CANT, 0);
-        c->c_flags |= CLASS_FLAG_NOZERO;
+        c->c_flags |= CLASS_FLAG_NOZERO | kernel_private::CLASS_FLAG_RECORDS;
         s_linklist_class = c;
     });
 }

@@ -4,6 +4,7 @@
 ** added length plus 512 so that many small appends move the block rarely.
 */
 #include "kernel/containers/stringobj.h"
+#include "kernel/kernel_private.h"
 #include "kernel/invariants.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/objects/class.h"
@@ -66,6 +67,7 @@ long string_initclass(void)
         class_addmethod(c, PLIX_METHOD(string_setptr), "setptr", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(string_serializeblob), "serializeblob", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(string_deserializeblob), "deserializeblob", A_CANT, 0);
+        c->c_flags |= kernel_private::CLASS_FLAG_RECORDS;
         class_register(csym_nobox, c);
         s_stringobj_class = c;
     });

@@ -25,6 +25,8 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/sysrecord.h"
+#include "kernel/kernel_private.h"
 
 #include <cassert>
 #include <atomic>
@@ -116,7 +118,8 @@ void *object_alloc(plixclass *c)
     }
     const size_t header = c->c_tiny ? sizeof(tinyobject) : sizeof(object);
     const size_t size = c->c_size > header ? c->c_size : header;
-    object *x = reinterpret_cast<object *>(sysmem_newptr(size));
+    object *x = reinterpret_cast<object *>((c->c_flags & kernel_private::CLASS_FLAG_RECORDS) ? sysmem_newrecord(size)
+                                                                                         : sysmem_newptr(size));
     if (!x)
         return nullptr;
     newest_countallocation();
@@ -441,7 +444,10 @@ void freeobject(object *x)
         csym_pound_X->s_thing = nullptr;
     newest_forget(x);
     x->o_magic = 0;
-    sysmem_freeptr(x);
+    if (c && (c->c_flags & kernel_private::CLASS_FLAG_RECORDS))
+        sysmem_freerecord(x);
+    else
+        sysmem_freeptr(x);
 }
 
 } // extern "C"

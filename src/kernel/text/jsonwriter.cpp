@@ -38,6 +38,7 @@ struct _jsonwriter {
     plix_json::Output *out; /* the output handle, its length and capacity */
     long afterfirst;
     long detached;
+    long failed; /* memory ran out while a dictionary was written member by member */
 };
 
 namespace {
@@ -412,6 +413,7 @@ t_jsonwriter *jsonwriter_new(void)
     x->depth = 0;
     x->afterfirst = 0;
     x->detached = 0;
+    x->failed = 0;
     x->out = new (std::nothrow) plix_json::Output();
     if (!x->out || !plix_json::out_init(*x->out)) {
         object_free(x);
@@ -480,6 +482,70 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
         }
     }
     return write_scalar(x, a);
+}
+
+/* The steps of WriterWalk::open_dictionary, step and close for a dictionary whose members the caller gives;
+** the writer's state before the opening goes back and forth through the caller. */
+long jsonwriter_begindictionary(t_jsonwriter *x)
+{
+    if (!x)
+        return 0;
+    plix_json::Output &o = *x->out;
+    if (!plix_json::out_indent(o, x->depth) || !plix_json::out_append(o, "{\n", 2))
+        x->failed = 1;
+    x->depth++;
+    const long opened = x->afterfirst;
+    x->afterfirst = 0;
+    return opened;
+}
+
+t_plixerr jsonwriter_writemember(t_jsonwriter *x, symbol *key)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    if (!plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, key ? key->s_name : ""))
+        x->failed = 1;
+    x->afterfirst = 1;
+    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av)
+{
+    if (!x || ac < 0 || (ac && !av))
+        return PLIX_ERR_GENERIC;
+    plix_json::Output &o = *x->out;
+    if (!plix_json::out_append(o, "[ ", 2))
+        x->failed = 1;
+    x->depth++;
+    for (long i = 0; i < ac; i++) {
+        if (i && !plix_json::out_append(o, ", ", 2))
+            x->failed = 1;
+        jsonwriter_writeatom(x, av + i);   // what JSON cannot hold is written as near as it can, as in a walk
+    }
+    x->depth--;
+    if (!plix_json::out_append(o, " ]", 2))
+        x->failed = 1;
+    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text)
+{
+    if (!x)
+        return PLIX_ERR_GENERIC;
+    write_text(*x->out, text);
+    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+}
+
+t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened)
+{
+    if (!x || x->depth <= 0)
+        return PLIX_ERR_GENERIC;
+    plix_json::Output &o = *x->out;
+    x->depth--;
+    x->afterfirst = opened;
+    if (!plix_json::out_append(o, "\n", 1) || !plix_json::out_indent(o, x->depth) || !plix_json::out_append(o, "}\n", 2))
+        x->failed = 1;
+    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
 }
 
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)

@@ -32,6 +32,18 @@ t_plixerr jsonwriter_setdepth(t_jsonwriter *x, long depth);
 t_plixerr jsonwriter_writeraw(t_jsonwriter *x, const char *text, long length);
 t_plixerr jsonwriter_writedictionary_spliced(t_jsonwriter *x, struct _dictionary *d, t_jsonwriter_splice splice,
                                             void *ctx);
+/* A dictionary written member by member without being made (a box's entry written straight from the box),
+** in the very layout writedictionary gives a dictionary at the writer's depth: begindictionary opens it and
+** answers what enddictionary takes to close it; writemember writes the next member's key, and its value
+** follows with writeatom (dictionaries and arrays whole), writeatoms (the atoms as an array, as an atom
+** array of them is written) or writetext (as a string object of the text is written). 0, or -1 when memory
+** ran out (the text is then incomplete). */
+long jsonwriter_begindictionary(t_jsonwriter *x);
+t_plixerr jsonwriter_writemember(t_jsonwriter *x, symbol *key);
+t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av);
+t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text);
+t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened);
+
 /* The output, trimmed to the text and its zero byte; still the writer's unless detached. */
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);

@@ -5,10 +5,16 @@
 ** are visited in byte order of their names: the kernel's attribute tables are hash tables without an order of
 ** their own, and a saved file must come out byte for byte the same each time. What a class's attribute
 ** objects say about saving is read once per class and used while the kernel's attribute epoch is unchanged;
-** a box with an attribute of its own under a name goes the long way for it. Main thread only.
+** a box with an attribute of its own under a name goes the long way for it. The entry goes into a dictionary,
+** or (a file's text being written) straight to the JSON writer in the same order and the same bytes, without
+** a dictionary per box; only values holding objects and the steps that fill dictionaries (instance and
+** placeholder attributes, attribute-attributes, the embedded view, the object box's own keys) stand in a
+** dictionary of their own. Other classes that write keys of their own are saved through the dictionary.
+** Main thread only.
 */
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
+#include "patcher/files/entrywriter.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -30,6 +36,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/text/atombuf.h"
+#include "kernel/text/jsonwriter.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_private.h"
@@ -47,6 +54,7 @@ extern "C" {
 
 namespace {
 
+using patcher_entry::entry_sink;
 using patcher_private::subdictionary;
 
 struct save_symbols {
@@ -357,12 +365,14 @@ bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen)
 }
 
 /* The class pass: every attribute of the class in byte order, from the plan where it holds. */
-void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
+void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out)
 {
     class_plan *plan = plan_of(c);
     if (!plan) {
-        if (c && c->c_attributes)
+        if (c && c->c_attributes && (r->r_dict = out.step_begin())) {
             walk(c->c_attributes, table_names(c->c_attributes), r);
+            out.step_end();
+        }
         return;
     }
     const plan_use use(plan);
@@ -372,8 +382,10 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
     for (const attr_plan &p : plan->attrs) {
         if (!p.planned || attr_epoch() != epoch || has_name(own, p.name)) {
             t_hashtab_entry *e = nullptr;
-            if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e)
+            if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e && (r->r_dict = out.step_begin())) {
                 jbox_appendattributes_cb(e, r);
+                out.step_end();
+            }
             continue;
         }
         bool frozen = false;
@@ -385,7 +397,7 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r)
 #endif
         if (!write)
             continue;
-        dictionary_appendattribute_frozen(r->r_dict, p.name, p.name, frozen ? 1 : 0, o);
+        out.attribute(p.name, p.name, o, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
             const bool autofrozen =
@@ -445,7 +457,7 @@ long lines_in(object *tf, double width, double height)
 }
 
 /* Rows "text", "linecount" and "presentation_linecount". */
-void append_text(t_jbox *b, t_dictionary *d)
+void append_text(t_jbox *b, entry_sink &out)
 {
     const jbox_symbols &y = jbox_syms();
     object *tf = b->b_textfield;
@@ -456,25 +468,25 @@ void append_text(t_jbox *b, t_dictionary *d)
         // Box atoms are the box's object: written whatever the text field says, or the object is lost.
         const char *frozen = frozen_text(b);
         if (frozen && b->b_patcher && b->b_patcher->p_save_frozen_text) {
-            dictionary_appendstring(d, y.text, frozen);
+            out.text(y.text, frozen);
         } else {
             std::string text = atoms_text(b);
             if (!text.empty())
-                dictionary_appendstring(d, y.text, text.c_str());
+                out.text(y.text, text.c_str());
         }
     } else if (hasfieldtext) {
-        dictionary_appendstring(d, y.text, fieldtext);
+        out.text(y.text, fieldtext);
     }
     if (!hasfieldtext)
         return;
     long lines = lines_in(tf, b->b_patching_rect.width, b->b_patching_rect.height);
     if (lines > 1)
-        dictionary_appendlong(d, y.linecount, lines);
+        out.lng(y.linecount, lines);
     const t_rect &pr = b->b_presentation_rect;
     if (pr.width > 0. && pr.height > 0.) {
         lines = lines_in(tf, pr.width, pr.height);
         if (lines > 1)
-            dictionary_appendlong(d, y.presentation_linecount, lines);
+            out.lng(y.presentation_linecount, lines);
     }
 }
 
@@ -535,6 +547,128 @@ t_dictionary *merged_by_name(t_dictionary *a, t_dictionary *b)
     return out;
 }
 
+/* The body of jbox_appendparameters. */
+void append_parameters(t_jbox *b, entry_sink &out)
+{
+    const save_symbols &s = save_syms();
+    if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
+        out.attribute(s.valueof, s.valueof, (object *)b, 0);
+    if (t_dictionary *d = out.step_begin()) {
+        jbox_mergeattrattributes((object *)b, d);
+        out.step_end();
+    }
+}
+
+/* The body of jbox_appendattributes. */
+void append_attributes(t_jbox *b, entry_sink &out)
+{
+    const save_symbols &s = save_syms();
+    t_linklist *frozen = linklist_new();
+    if (frozen)
+        linklist_flags(frozen, 1);   // symbols: never freed
+    t_jbox_appendattributes_record r = {(object *)b, nullptr, s.save, imprint_of(b), frozen};
+
+    // 1. The class's attributes.
+    plixclass *c = object_class(b);
+    walk_class(c, &r, out);
+
+    // 2. Instance attributes, under "instance_attributes" when any is marked.
+    t_hashtab *it = instance_table(b);
+    const std::vector<symbol *> own = it ? instance_only_names(b) : std::vector<symbol *>();
+    bool marked = false;
+    for (symbol *k : own)
+        marked = marked || object_attr_attr_getlong(b, k, s.instanceattr) != 0;
+    if (it && marked) {
+        t_dictionary *d = out.step_begin();
+        t_dictionary *ia = d ? dictionary_new() : nullptr;
+        if (ia && dictionary_appenddictionary(d, jbox_syms().instance_attributes, (object *)ia) == PLIX_ERR_NONE) {
+            dictionary_readonly(ia, 1);
+            t_jbox_appendattributes_record ir = {(object *)b, ia, s.instanceattr, r.r_imprint, frozen};
+            walk(it, own, &ir);
+        } else if (ia) {
+            object_free(ia);
+        }
+        out.step_end();
+    }
+
+    // 3. A placeholder's own attributes.
+    if (it && b->b_bogus) {
+        if (t_dictionary *d = out.step_begin()) {
+            t_jbox_appendattributes_record pr = {(object *)b, d, s.bogus, r.r_imprint, frozen};
+            walk(it, own, &pr);
+            out.step_end();
+        }
+    }
+
+    // 4. What the user froze.
+    const long nfrozen = frozen ? (long)linklist_getsize(frozen) : 0;
+    if (nfrozen > 0) {
+        std::vector<atom> names((size_t)nfrozen);
+        for (long i = 0; i < nfrozen; i++)
+            atom_setsym(&names[(size_t)i], (symbol *)linklist_getindex(frozen, i));
+        out.atoms(jbox_syms().frozen_box_attributes, nfrozen, names.data());
+    }
+    if (frozen)
+        object_free(frozen);
+
+    // 5. The parameter values.
+    append_parameters(b, out);
+}
+
+/* The body of jbox_appendtodictionary, and of a box's entry written straight to text. */
+void append_entry(t_jbox *b, entry_sink &out)
+{
+    const jbox_symbols &y = jbox_syms();
+    assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
+    out.sym(y.plixclass, saved_class(b));
+    if (b->b_hint && *b->b_hint)
+        out.attribute(y.hint, y.hint, (object *)b, 0);
+    if (b->b_annotation && *b->b_annotation)
+        out.attribute(y.annotation, y.annotation, (object *)b, 0);
+    if (b->b_varname && b->b_varname != y.emptysym)
+        out.sym(y.varname, b->b_varname);
+    if (b->b_prototypename && b->b_prototypename != y.emptysym)
+        out.sym(y.prototypename, b->b_prototypename);
+    if (jbox_canshowboxview(b)) {
+        if (t_dictionary *d = out.step_begin()) {
+            jbox_append_boxview_attributes(b, d);
+            out.step_end();
+        }
+    }
+    append_text(b, out);
+    if (b->b_presentation)
+        out.attribute(y.presentation_rect, y.presentation_rect, (object *)b, 0);
+    append_attributes(b, out);
+    if (object_attr_get(b, y.jspainterfile)) {
+        symbol *painter = object_attr_getsym(b, y.jspainterfile);
+        if (painter && painter != y.emptysym)
+            out.sym(y.jspainterfile, painter);
+    }
+    if (method m = zgetfn((object *)b, save_syms().jsave)) {
+        if (t_dictionary *d = out.step_begin()) {
+            ((jsave_fn)(void (*)(void))m)(b, d);
+            out.step_end();
+        }
+    }
+}
+
+/* Whether the box's entry can be written straight to text: its class makes it with jbox_appendtodictionary,
+   and what the class adds of its own comes from the object box's save, for an object that adds no keys
+   itself (the object box's steps only add to the dictionary they are given and read back only the
+   dictionaries in it, which the direct entry holds in a dictionary as they are). */
+bool writes_direct(t_jbox *b)
+{
+    if (zgetfn((object *)b, csym_appendtodictionary) != PLIX_METHOD(jbox_appendtodictionary))
+        return false;
+    method own = zgetfn((object *)b, save_syms().jsave);
+    if (!own)
+        return true;
+    if (own != PLIX_METHOD(jnewobj_jsave))
+        return false;
+    object *o = b->b_firstin && b->b_firstin != (object *)b ? b->b_firstin : nullptr;
+    return !o || !zgetfn(o, csym_appendtodictionary);
+}
+
 } // namespace
 
 void jbox_mergeattrattributes(object *o, t_dictionary *d)
@@ -588,82 +722,16 @@ void jbox_appendtodictionary(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const jbox_symbols &y = jbox_syms();
-    assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
-    dictionary_appendsym(d, y.plixclass, saved_class(b));
-    if (b->b_hint && *b->b_hint)
-        dictionary_appendattribute(d, y.hint, y.hint, (object *)b);
-    if (b->b_annotation && *b->b_annotation)
-        dictionary_appendattribute(d, y.annotation, y.annotation, (object *)b);
-    if (b->b_varname && b->b_varname != y.emptysym)
-        dictionary_appendsym(d, y.varname, b->b_varname);
-    if (b->b_prototypename && b->b_prototypename != y.emptysym)
-        dictionary_appendsym(d, y.prototypename, b->b_prototypename);
-    if (jbox_canshowboxview(b))
-        jbox_append_boxview_attributes(b, d);
-    append_text(b, d);
-    if (b->b_presentation)
-        dictionary_appendattribute(d, y.presentation_rect, y.presentation_rect, (object *)b);
-    jbox_appendattributes(b, d);
-    if (object_attr_get(b, y.jspainterfile)) {
-        symbol *painter = object_attr_getsym(b, y.jspainterfile);
-        if (painter && painter != y.emptysym)
-            dictionary_appendsym(d, y.jspainterfile, painter);
-    }
-    if (method m = zgetfn((object *)b, save_syms().jsave))
-        ((jsave_fn)(void (*)(void))m)(b, d);
+    entry_sink out{d, nullptr};
+    append_entry(b, out);
 }
 
 void jbox_appendattributes(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const save_symbols &s = save_syms();
-    t_linklist *frozen = linklist_new();
-    if (frozen)
-        linklist_flags(frozen, 1);   // symbols: never freed
-    t_jbox_appendattributes_record r = {(object *)b, d, s.save, imprint_of(b), frozen};
-
-    // 1. The class's attributes.
-    plixclass *c = object_class(b);
-    walk_class(c, &r);
-
-    // 2. Instance attributes, under "instance_attributes" when any is marked.
-    t_hashtab *it = instance_table(b);
-    const std::vector<symbol *> own = instance_only_names(b);
-    bool marked = false;
-    for (symbol *k : own)
-        marked = marked || object_attr_attr_getlong(b, k, s.instanceattr) != 0;
-    if (it && marked) {
-        t_dictionary *ia = dictionary_new();
-        if (ia && dictionary_appenddictionary(d, jbox_syms().instance_attributes, (object *)ia) == PLIX_ERR_NONE) {
-            dictionary_readonly(ia, 1);
-            t_jbox_appendattributes_record ir = {(object *)b, ia, s.instanceattr, r.r_imprint, frozen};
-            walk(it, own, &ir);
-        } else if (ia) {
-            object_free(ia);
-        }
-    }
-
-    // 3. A placeholder's own attributes.
-    if (it && b->b_bogus) {
-        t_jbox_appendattributes_record pr = {(object *)b, d, s.bogus, r.r_imprint, frozen};
-        walk(it, own, &pr);
-    }
-
-    // 4. What the user froze.
-    const long nfrozen = frozen ? (long)linklist_getsize(frozen) : 0;
-    if (nfrozen > 0) {
-        std::vector<atom> names((size_t)nfrozen);
-        for (long i = 0; i < nfrozen; i++)
-            atom_setsym(&names[(size_t)i], (symbol *)linklist_getindex(frozen, i));
-        dictionary_appendatoms(d, jbox_syms().frozen_box_attributes, nfrozen, names.data());
-    }
-    if (frozen)
-        object_free(frozen);
-
-    // 5. The parameter values.
-    jbox_appendparameters(b, d);
+    entry_sink out{d, nullptr};
+    append_attributes(b, out);
 }
 
 long jbox_appendattributes_cb(void *entry, void *record)
@@ -730,10 +798,8 @@ void jbox_appendparameters(t_jbox *b, t_dictionary *d)
 {
     if (!b || !d)
         return;
-    const save_symbols &s = save_syms();
-    if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
-        dictionary_appendattribute(d, s.valueof, s.valueof, (object *)b);
-    jbox_appendattrattributes(b, d);
+    entry_sink out{d, nullptr};
+    append_parameters(b, out);
 }
 
 void jbox_appendattrattributes(t_jbox *b, t_dictionary *d)
@@ -801,6 +867,20 @@ void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
 {
     if (b && d)
         jboxview_dictionary_appendattributes(b, d);
+}
+
+long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)
+{
+    if (!b || !itemkey || !w || !writes_direct(b))
+        return 0;
+    patcher_entry::direct_entry *e = patcher_entry::take_entry();
+    if (!e)
+        return -1;
+    entry_sink out{nullptr, e};
+    append_entry(b, out);
+    const long written = patcher_entry::write_element(*e, itemkey, w, before);
+    patcher_entry::give_back(e);
+    return written < 0 ? -1 : 1;
 }
 
 } // extern "C"

@@ -10,6 +10,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_private.h"
 #include "patcher/cords/jpatchline_place.h"
+#include "patcher/files/entrywriter.h"
 #include "patcher/document/jpatcher_members.h"
 
 #include "app/prefs/prefs.h"
@@ -36,6 +37,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 
 #include <cassert>
 #include <cstddef>
@@ -475,6 +477,42 @@ void prefs_client(long code, short)
 {
     if (code == PREFERENCES_CLIENT_RESTORED)
         jpatchline_definepreference();
+}
+
+/* The cord's watch point, when it has one. */
+void append_wiretap(t_jpatchline *x, patcher_entry::entry_sink &out)
+{
+    if (!x->l_wiretap)
+        return;
+    out.lng(S.watchpoint_id, x->l_wiretapid);
+    out.lng(S.watchpoint_flags, x->l_wiretapflags);
+}
+
+/* The body of jpatchline_appendtodictionary, and of a cord's entry written straight to text. */
+void append_line(t_jpatchline *x, patcher_entry::entry_sink &out)
+{
+    atom end[2];
+    atom_setsym(end, x->l_box1 && x->l_box1->b_id ? x->l_box1->b_id : S.empty);
+    atom_setlong(end + 1, x->l_outletnum);
+    out.atoms(S.source, 2, end);
+    atom_setsym(end, x->l_box2 && x->l_box2->b_id ? x->l_box2->b_id : S.empty);
+    atom_setlong(end + 1, x->l_inletnum);
+    out.atoms(S.destination, 2, end);
+    object *o = reinterpret_cast<object *>(x);
+    if (x->l_hidden)
+        out.attribute(S.hidden, S.hidden, o, 0);
+    if (x->l_customcolor || (x->l_patcher && object_attr_getlong(x->l_patcher, S.imprint)))
+        out.attribute(S.color, S.patchlinecolor, o, 0);
+    if (midpoint_count(x) > 0)
+        out.attribute(S.midpoints, S.midpoints, o, 0);
+    append_wiretap(x, out);
+    if (x->l_disabled)
+        out.attribute(S.disabled, S.disabled, o, 0);
+    if (x->l_outlet && outlet_hasmultipleconnections(x->l_outlet)) {
+        long order = outlet_getorder(x->l_outlet, reinterpret_cast<object *>(x->l_inlet));
+        if (order >= 0)
+            out.lng(S.order, order);
+    }
 }
 
 } // namespace
@@ -982,35 +1020,31 @@ void jpatchline_appendtodictionary(t_jpatchline *x, struct _dictionary *d)
 {
     if (!x || !d)
         return;
-    atom end[2];
-    atom_setsym(end, x->l_box1 && x->l_box1->b_id ? x->l_box1->b_id : S.empty);
-    atom_setlong(end + 1, x->l_outletnum);
-    dictionary_appendatoms(d, S.source, 2, end);
-    atom_setsym(end, x->l_box2 && x->l_box2->b_id ? x->l_box2->b_id : S.empty);
-    atom_setlong(end + 1, x->l_inletnum);
-    dictionary_appendatoms(d, S.destination, 2, end);
-    if (x->l_hidden)
-        dictionary_appendattribute(d, S.hidden, S.hidden, reinterpret_cast<object *>(x));
-    if (x->l_customcolor || (x->l_patcher && object_attr_getlong(x->l_patcher, S.imprint)))
-        dictionary_appendattribute(d, S.color, S.patchlinecolor, reinterpret_cast<object *>(x));
-    if (midpoint_count(x) > 0)
-        dictionary_appendattribute(d, S.midpoints, S.midpoints, reinterpret_cast<object *>(x));
-    jpatchline_appendwiretap(x, d);
-    if (x->l_disabled)
-        dictionary_appendattribute(d, S.disabled, S.disabled, reinterpret_cast<object *>(x));
-    if (x->l_outlet && outlet_hasmultipleconnections(x->l_outlet)) {
-        long order = outlet_getorder(x->l_outlet, reinterpret_cast<object *>(x->l_inlet));
-        if (order >= 0)
-            dictionary_appendlong(d, S.order, order);
-    }
+    patcher_entry::entry_sink out{d, nullptr};
+    append_line(x, out);
+}
+
+long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, t_jsonwriter *w, const char *before)
+{
+    if (!x || !itemkey || !w ||
+        zgetfn(reinterpret_cast<object *>(x), csym_appendtodictionary) != PLIX_METHOD(jpatchline_appendtodictionary))
+        return 0;
+    patcher_entry::direct_entry *e = patcher_entry::take_entry();
+    if (!e)
+        return -1;
+    patcher_entry::entry_sink out{nullptr, e};
+    append_line(x, out);
+    const long written = patcher_entry::write_element(*e, itemkey, w, before);
+    patcher_entry::give_back(e);
+    return written < 0 ? -1 : 1;
 }
 
 void jpatchline_appendwiretap(t_jpatchline *x, struct _dictionary *d)
 {
-    if (!x || !d || !x->l_wiretap)
+    if (!x || !d)
         return;
-    dictionary_appendlong(d, S.watchpoint_id, x->l_wiretapid);
-    dictionary_appendlong(d, S.watchpoint_flags, x->l_wiretapflags);
+    patcher_entry::entry_sink out{d, nullptr};
+    append_wiretap(x, out);
 }
 
 struct _dictionary *jpatchline_getformatting(t_jpatchline *x)

@@ -49,8 +49,9 @@ t_jpatcher *jpatcher_files_savetop(void);
 
 /* The patcher's file text, {"patcher": ...} as the JSON writer lays it out (zero-terminated), into a new
    handle the caller owns: the same bytes as jpatcher_appendtodictionary into an empty dictionary written by
-   the JSON writer, but each of the patcher's own boxes and cords is written as soon as it has made its
-   dictionary, which is freed at once, so the whole patcher never stands as one dictionary. */
+   the JSON writer, but each of the patcher's own boxes and cords is written at once, straight from it (or,
+   when its class makes its entry itself, from its dictionary, freed at once), so the whole patcher never
+   stands as one dictionary. */
 t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out);
 
 /* Gives the files layer's merges of collectives the patcher's side ("classupdate", "setcoll", "name", class

@@ -3,8 +3,9 @@
 ** front-most first and the cords in list order. A subpatcher is written by its box, which sends its patcher
 ** "appendtodictionary" again; the patcher at which the outermost save began is kept for that time, so a
 ** nested call knows it is nested. The file text is made by the same walk, in the same order of calls: the
-** outermost patcher's boxes and cords go to text one by one, and an empty array held in their place in the
-** patcher dictionary stands for that text when the dictionary is written. Main thread only.
+** outermost patcher's boxes and cords go to text one by one (straight from each, unless its class writes
+** its entry itself), and an empty array held in their place in the patcher dictionary stands for that
+** text when the dictionary is written. Main thread only.
 */
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
@@ -78,20 +79,44 @@ StreamedArray *streamed(t_jpatcher *x, bool boxes)
     return a->mark ? nullptr : a;
 }
 
-/* The element's dictionary as text after those before it; the dictionary is freed. */
-void stream_element(StreamedArray *a, atom *element)
+/* The writer of the array's text, made for its first element; null when memory ran out. */
+t_jsonwriter *stream_writer(StreamedArray *a)
 {
     if (!a->text) {
         a->text = jsonwriter_new();
         if (!a->text || jsonwriter_setdepth(a->text, kFileArrayDepth) != 0)
             s_textsave->failed = true;
     }
-    if (a->text && !s_textsave->failed) {
-        if ((a->count && jsonwriter_writeraw(a->text, ", ", 2) != 0) || jsonwriter_writeatom(a->text, element) != 0)
+    return a->text && !s_textsave->failed ? a->text : nullptr;
+}
+
+/* The element's dictionary as text after those before it; the dictionary is freed. */
+void stream_element(StreamedArray *a, atom *element)
+{
+    if (t_jsonwriter *w = stream_writer(a)) {
+        if ((a->count && jsonwriter_writeraw(w, ", ", 2) != 0) || jsonwriter_writeatom(w, element) != 0)
             s_textsave->failed = true;
         a->count++;
     }
     object_free(atom_getobj(element));
+}
+
+/* A box or cord written to the array's text straight from it, without its dictionary; false when its class
+   makes its entry otherwise. */
+bool stream_direct(StreamedArray *a, object *o, symbol *itemkey)
+{
+    t_jsonwriter *w = stream_writer(a);
+    if (!w)
+        return true;   // the save has failed: nothing more is written
+    const char *before = a->count ? ", " : nullptr;
+    const long written = itemkey == csym_box ? jbox_writeentry((t_jbox *)o, itemkey, w, before)
+                                             : jpatchline_writeentry((t_jpatchline *)o, itemkey, w, before);
+    if (written == 0)
+        return false;
+    if (written < 0)
+        s_textsave->failed = true;
+    a->count++;
+    return true;
 }
 
 /* The empty array that stands for the written elements in the patcher dictionary. */
@@ -197,6 +222,8 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
     for (size_t i = items.size(); i-- > 0;) {
         auto *o = (object *)items[i];
         if (!o || (only && !only->count(o)))
+            continue;
+        if (stream && stream_direct(stream, o, itemkey))
             continue;
         if (!entry_of(o, itemkey, entries, stream != nullptr)) {
             post("jpatcher_appendobjtoatomarray: overflow");

@@ -178,6 +178,95 @@ TEST(JsonWriter, ElementsWrittenApartAtTheirDepthAndSplicedInGiveTheWholeText)
     object_free(w);
 }
 
+/* A dictionary written member by member gives the bytes of the same dictionary written whole: values of every
+   kind (texts the reader would take for other atoms among them), at the top and nested in a dictionary after
+   a member of its own, empty and not. */
+TEST(JsonWriter, ADictionaryWrittenMemberByMemberGivesTheBytesOfTheDictionary)
+{
+    struct Member {
+        const char *key;
+        enum { LONG, FLOAT, SYM, TEXT, ATOMS, DICT } kind;
+        const char *text;   // SYM and TEXT
+    };
+    const std::vector<std::vector<Member>> cases = {
+        {},
+        {{"n", Member::LONG, nullptr}},
+        {{"f", Member::FLOAT, nullptr}, {"s", Member::SYM, ";"}, {"t", Member::TEXT, "$1x \"q\" caf\xc3\xa9"}},
+        {{"t", Member::TEXT, ","}, {"u", Member::TEXT, ""}, {"a", Member::ATOMS, nullptr}, {"d", Member::DICT, nullptr}},
+        {{"d", Member::DICT, nullptr}, {"s", Member::SYM, "$2"}, {"a", Member::ATOMS, nullptr}},
+    };
+    auto inner = [] {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendlong(d, gensym("k"), 3);
+        return d;
+    };
+    for (size_t c = 0; c < cases.size(); c++) {
+        atom list[3];
+        atom_setlong(list, 1);
+        atom_setfloat(list + 1, 2.5);
+        atom_setsym(list + 2, gensym("$1"));
+        t_dictionary *members = dictionary_new();
+        for (const Member &m : cases[c]) {
+            symbol *k = gensym(m.key);
+            switch (m.kind) {
+            case Member::LONG: dictionary_appendlong(members, k, -7); break;
+            case Member::FLOAT: dictionary_appendfloat(members, k, 0.125); break;
+            case Member::SYM: dictionary_appendsym(members, k, gensym(m.text)); break;
+            case Member::TEXT: dictionary_appendstring(members, k, m.text); break;
+            case Member::ATOMS: dictionary_appendatoms(members, k, 3, list); break;
+            case Member::DICT: dictionary_appenddictionary(members, k, (object *)inner()); break;
+            }
+        }
+        // The whole: {"first": 1, "el": members}, and members alone.
+        t_dictionary *whole = dictionary_new();
+        dictionary_appendlong(whole, gensym("first"), 1);
+        dictionary_appenddictionary(whole, gensym("el"), (object *)members);
+        const std::string expected_nested = write_dict(whole);
+        const std::string expected_alone = write_dict(members);
+
+        for (bool nested : {false, true}) {
+            t_jsonwriter *w = jsonwriter_new();
+            const long outer = nested ? jsonwriter_begindictionary(w) : 0;
+            if (nested) {
+                ASSERT_EQ(jsonwriter_writemember(w, gensym("first")), 0);
+                atom one;
+                atom_setlong(&one, 1);
+                ASSERT_EQ(jsonwriter_writeatom(w, &one), 0);
+                ASSERT_EQ(jsonwriter_writemember(w, gensym("el")), 0);
+            }
+            const long opened = jsonwriter_begindictionary(w);
+            for (const Member &m : cases[c]) {
+                symbol *k = gensym(m.key);
+                ASSERT_EQ(jsonwriter_writemember(w, k), 0);
+                if (m.kind == Member::TEXT) {
+                    ASSERT_EQ(jsonwriter_writetext(w, m.text), 0);
+                } else if (m.kind == Member::ATOMS) {
+                    ASSERT_EQ(jsonwriter_writeatoms(w, 3, list), 0);
+                } else {
+                    atom v;
+                    ASSERT_EQ(dictionary_getatom(members, k, &v), 0);
+                    ASSERT_EQ(jsonwriter_writeatom(w, &v), 0);
+                }
+            }
+            ASSERT_EQ(jsonwriter_enddictionary(w, opened), 0);
+            if (nested) {
+                ASSERT_EQ(jsonwriter_enddictionary(w, outer), 0);
+            }
+            t_handle h = nullptr;
+            jsonwriter_getoutput(w, &h);
+            EXPECT_EQ(std::string(*h), nested ? expected_nested : expected_alone) << "case " << c;
+            object_free(w);
+        }
+        object_free(whole);
+    }
+    // Refused: closing what was never opened, a negative count, atoms missing.
+    t_jsonwriter *w = jsonwriter_new();
+    EXPECT_NE(jsonwriter_enddictionary(w, 0), 0);
+    EXPECT_NE(jsonwriter_writeatoms(w, -1, nullptr), 0);
+    EXPECT_NE(jsonwriter_writeatoms(w, 2, nullptr), 0);
+    object_free(w);
+}
+
 TEST(JsonWriter, Atoms)
 {
     struct {

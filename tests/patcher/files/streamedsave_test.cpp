@@ -1,7 +1,8 @@
 // The saved text is written while the patcher is walked, each box and cord as soon as it has made its
 // dictionary; it must give exactly the bytes of the patcher's whole dictionary put through the JSON writer:
 // for every patcher file the repository holds (fixtures and examples), and for generated patchers with many
-// kinds of boxes, subpatchers nested in subpatchers, cords, empty and one-element arrays.
+// kinds of boxes, subpatchers nested in subpatchers, cords, empty and one-element arrays, and each kind of
+// box entry (fonts, styles, hidden and named boxes, placeholders, object state, keys a class appends).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +15,11 @@
 
 #include "files_helper.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "patcher/patcher_services.h"
 
 namespace streamedsave_test {
@@ -182,6 +185,85 @@ TEST(StreamedSave, ASubpatcherSavedOnItsOwnGivesTheBytesOfItsDictionary)
     EXPECT_EQ(streamed(inner), files_savetext(inner));
     EXPECT_EQ(streamed(p), files_savetext(p));
     object_free(p);
+}
+
+/* Boxes that each exercise one part of a box's entry: the save writes each box straight from the box where it
+   can and must give the bytes of its dictionary, before and after the box and the style it uses change. */
+struct BoxCase {
+    const char *what;
+    const char *box;        // the box's keys, without its id
+    const char *expected;   // text the saved file holds for it
+};
+
+const BoxCase kBoxCases[] = {
+    {"per-box fonts",
+     R"("plixclass":"newobj","text":"+ 1","fontname":"DejaVu Serif","fontsize":17.0,"fontface":2,)"
+     R"("patching_rect":[10.0,10.0,60.0,22.0])",
+     R"("fontsize" : 17.0)"},
+    {"a named style", R"("plixclass":"comment","text":"styled","style":"s1","patching_rect":[10.0,40.0,80.0,22.0])",
+     R"("style" : "s1")"},
+    {"a named style and a font of its own",
+     R"("plixclass":"comment","text":"own","style":"s1","fontsize":9.0,"patching_rect":[10.0,70.0,80.0,22.0])",
+     R"("fontsize" : 9.0)"},
+    {"hidden and in the presentation",
+     R"("plixclass":"newobj","text":"t b b","hidden":1,"presentation":1,)"
+     R"("presentation_rect":[5.0,6.0,70.0,22.0],"patching_rect":[10.0,100.0,60.0,22.0])",
+     R"("hidden" : 1)"},
+    {"names, hint and annotation",
+     R"("plixclass":"message","text":"set $1 ; \"q\" 2.5","varname":"v1","hint":"a hint","annotation":"a note",)"
+     R"("patching_rect":[10.0,130.0,90.0,22.0])",
+     R"("varname" : "v1")"},
+    {"a text field's text",
+     R"("plixclass":"comment","text":"a comment long enough to need more than one line here",)"
+     R"("patching_rect":[10.0,160.0,50.0,60.0])",
+     R"("text" : "a comment long enough)"},
+    {"a placeholder's own attributes",
+     R"("plixclass":"nosuchuiclass","numinlets":2,"numoutlets":1,"outlettype":"",)"
+     R"("patching_rect":[200.0,20.0,60.0,40.0],"dialcolor":[0.2,0.4,0.6,1.0],"mode":"fancy")",
+     R"("mode" : "fancy")"},
+    {"an object's saved state", R"("plixclass":"newobj","text":"thispatcher","patching_rect":[10.0,230.0,80.0,22.0])",
+     R"("save" : [ )"},
+    {"keys the class appends", R"("plixclass":"inlet","comment":"in here","patching_rect":[10.0,260.0,30.0,30.0])",
+     R"("index" : )"},
+    {"a subpatcher",
+     R"("plixclass":"newobj","text":"p inner","patching_rect":[10.0,290.0,60.0,22.0],)"
+     R"("patcher":{"boxes":[{"box":{"id":"obj-1","plixclass":"newobj","text":"+ 2",)"
+     R"("patching_rect":[1.0,2.0,40.0,22.0]}}],"lines":[]})",
+     R"("text" : "+ 2")"},
+};
+
+/* A patcher with the case's box between two plain boxes, under a style named "s1". */
+std::string box_case_text(const BoxCase &c)
+{
+    return std::string(R"({"patcher":{"boxes":[)") +
+           R"({"box":{"id":"obj-10","plixclass":"newobj","text":"+ 1","patching_rect":[300.0,10.0,40.0,22.0]}},)" +
+           R"({"box":{"id":"obj-11",)" + c.box + "}}," +
+           R"({"box":{"id":"obj-12","plixclass":"newobj","text":"* 2","patching_rect":[300.0,60.0,40.0,22.0]}}],)" +
+           R"("lines":[],"styles":[{"name":"s1","default":{"fontsize":14,"bgcolor":[0.25,0.5,0.75,1.0]},)" +
+           R"("parentstyle":"","multi":0}]}})";
+}
+
+TEST(StreamedSave, EachKindOfBoxGivesTheBytesOfItsDictionary)
+{
+    for (const BoxCase &c : kBoxCases) {
+        t_jpatcher *p = files_loadtext(box_case_text(c));
+        ASSERT_NE(p, nullptr) << c.what << " did not load";
+        const std::string whole = files_savetext(p);
+        EXPECT_NE(whole.find(c.expected), std::string::npos) << c.what << ": " << whole;
+        EXPECT_EQ(streamed(p), whole) << c.what;
+
+        // Changed between saves: every box's font, then the style the boxes may use.
+        for (t_jbox *b : files_boxes(p))
+            object_attr_setfloat(b, gensym("fontsize"), 21.0);
+        std::string changed = files_savetext(p);
+        EXPECT_NE(changed.find(R"("fontsize" : 21.0)"), std::string::npos) << c.what << ": " << changed;
+        EXPECT_EQ(streamed(p), changed) << c.what << ", fonts changed";
+        for (t_jbox *b : files_boxes(p))
+            object_attr_setsym(b, gensym("style"), gensym("s1"));
+        changed = files_savetext(p);
+        EXPECT_EQ(streamed(p), changed) << c.what << ", style chosen";
+        object_free(p);
+    }
 }
 
 } // namespace

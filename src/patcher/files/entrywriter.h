@@ -1,0 +1,74 @@
+/*
+** An element of a file's "boxes" or "lines" array written straight to text, without its dictionary: the
+** members an appendtodictionary walk gives, kept in the order the dictionary would hold them (a key given
+** again replaces its member in place), then written with the layout the JSON writer gives that dictionary.
+** Values holding objects, and what steps that only fill dictionaries add, stand in the held dictionary,
+** made as the dictionary path makes them; held holds exactly the members of kind HELD. Main thread only.
+*/
+#ifndef PLIX_PATCHER_FILES_ENTRYWRITER_H
+#define PLIX_PATCHER_FILES_ENTRYWRITER_H
+
+#include "kernel/types.h"
+
+#include <string>
+#include <vector>
+
+struct _dictionary;
+struct _jsonwriter;
+
+namespace patcher_entry {
+
+struct direct_member {
+    enum kind_t { ATOM, ATOMS, TEXT, HELD } kind;
+    symbol *key;
+    size_t first, count;   // ATOM and ATOMS: the atoms in pool; TEXT: the bytes in texts, its zero included
+};
+
+struct direct_entry {
+    std::vector<direct_member> members;
+    std::vector<atom> pool;
+    std::string texts;
+    struct _dictionary *held = nullptr;   // kept from element to element, emptied after each
+    long heldcount = 0;                   // its entries when the running step began
+    bool failed = false;                  // memory ran out: the entry is incomplete
+
+    direct_entry() = default;
+    direct_entry(const direct_entry &) = delete;
+    direct_entry &operator=(const direct_entry &) = delete;
+    ~direct_entry();
+    void clear();
+    /* The member under k, in its place when there is one (a member of another kind leaves held); null when
+       memory ran out. */
+    direct_member *put(symbol *k, direct_member::kind_t kind);
+    void put_atoms(symbol *k, direct_member::kind_t kind, long ac, const atom *av);
+};
+
+/* Where an element's entry goes: the dictionary its appendtodictionary fills (d), or a direct entry (e). */
+struct entry_sink {
+    struct _dictionary *d;
+    direct_entry *e;
+
+    void sym(symbol *k, symbol *v);
+    void lng(symbol *k, t_atom_long v);
+    void text(symbol *k, const char *t);      // as dictionary_appendstring
+    void atoms(symbol *k, long ac, atom *av); // as dictionary_appendatoms
+    /* As dictionary_appendattribute_frozen(d, k, name, frozen, o). */
+    void attribute(symbol *k, symbol *name, object *o, long frozen);
+    /* The dictionary a step that only fills dictionaries fills: d, or the direct entry's held one (null when
+       it could not be made); step_end makes the keys the step added members. */
+    struct _dictionary *step_begin();
+    void step_end();
+};
+
+/* A direct entry to fill, the same one from element to element; one asked for while it is in use (a save
+   begun inside an element's save) is made for that use alone. Null when memory ran out. give_back empties it. */
+direct_entry *take_entry();
+void give_back(direct_entry *e);
+
+/* {itemkey: the entry's members} written by w after the text before (none when null): 0, or -1 when memory
+   ran out (the text is then incomplete). */
+long write_element(direct_entry &e, symbol *itemkey, struct _jsonwriter *w, const char *before);
+
+} // namespace patcher_entry
+
+#endif
