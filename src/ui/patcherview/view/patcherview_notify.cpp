@@ -24,6 +24,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/services/menus/jm.h"
 
 #include <cassert>
@@ -88,8 +89,11 @@ void patcherview_patchernotify(t_patcherview *x, symbol *s, void *)
         follow_patcher(x, s);
     } else if (s == csym_toolbarid) {
         object_attr_setsym(x, csym_toolbarid, x->v_patcher->p_toolbarid);
+    } else if (s == csym_obtrusiveerror) {
+        if (auto *frame = dynamic_cast<PatcherViewFrame *>(x->v_frame))
+            frame->updateObtrusiveErrors();
     }
-    // "filepath", "rect", "obtrusiveerror", "tabschanged" and anything else: nothing for the view yet.
+    // "filepath", "rect", "tabschanged" and anything else: nothing for the view yet.
 }
 
 void patcherview_boxnotify(t_patcherview *x, symbol *s, void *data)
