@@ -51,7 +51,7 @@ void BM_BoxPopupBurst(benchmark::State &state)
     long left = 0, shown = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        std::vector<juce::WeakReference<PopupComponent>> popups;
+        std::vector<juce::Component::SafePointer<PopupComponent>> popups;
         popups.reserve(boxCount);
         for (auto &box : s_boxes->boxes) {
             auto *p = new PopupComponent(box.get());
@@ -73,7 +73,7 @@ void BM_BoxPopupBurst(benchmark::State &state)
         for (auto &p : popups)
             if (p != nullptr) {
                 ++left;
-                delete p.get();
+                delete p.getComponent();
             }
     }
     state.counters["left"] = (double)left;

@@ -67,31 +67,31 @@ long jpatcher_match_obstrusive_cb(void *entry, void *text)
     return std::strcmp(message, (const char *)text) == 0 ? 1 : 0;
 }
 
-void jpatcher_error_obtrusive_owner(t_jpatcher *x, object *o, const char *message, object *owner, long param,
-                                    const char *linktext, const char *hyperlink, symbol *dontshowid)
+long jpatcher_error_obtrusive_owner_kept(t_jpatcher *x, object *o, const char *message, object *owner, long param,
+                                         const char *linktext, const char *hyperlink, symbol *dontshowid)
 {
     if (!message)
         message = "";
     object *view = x ? jpatcher_getview(x, 1 | 2 | 4) : nullptr;
     if (!view) {
         object_error(o, "%s", message);
-        return;
+        return 0;
     }
     t_jpatcher *shown = (t_jpatcher *)object_attr_getobj(view, csym_patcher);
     if (shown && shown != x) {
-        jpatcher_error_obtrusive_owner(shown, o, message, owner, param, linktext, hyperlink, dontshowid);
-        return;
+        return jpatcher_error_obtrusive_owner_kept(shown, o, message, owner, param, linktext, hyperlink,
+                                                   dontshowid);
     }
     if (!x->p_obtrusiveerrors)
         x->p_obtrusiveerrors = linklist_new();
     if (!x->p_obtrusiveerrors)
-        return;
+        return 0;
     void *found = nullptr;
     if (linklist_findfirst(x->p_obtrusiveerrors, &found, (t_cmpfn)jpatcher_match_obstrusive_cb, (void *)message) >= 0)
-        return;
+        return 0;
     t_dictionary *d = dictionary_new();
     if (!d)
-        return;
+        return 0;
     dictionary_appendobject_flags(d, gensym("object"), o, 1);
     if (owner)
         dictionary_appendobject_flags(d, gensym("owner"), owner, 1);
@@ -106,6 +106,13 @@ void jpatcher_error_obtrusive_owner(t_jpatcher *x, object *o, const char *messag
     linklist_append(x->p_obtrusiveerrors, d);
     jpatcher_patchernotify(x, csym_obtrusiveerror);
     object_method(view, csym_vis);
+    return 1;
+}
+
+void jpatcher_error_obtrusive_owner(t_jpatcher *x, object *o, const char *message, object *owner, long param,
+                                    const char *linktext, const char *hyperlink, symbol *dontshowid)
+{
+    jpatcher_error_obtrusive_owner_kept(x, o, message, owner, param, linktext, hyperlink, dontshowid);
 }
 
 void jpatcher_error_obtrusive(t_jpatcher *x, object *o, const char *message, const char *linktext,

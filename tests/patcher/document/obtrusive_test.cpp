@@ -93,6 +93,17 @@ TEST_F(ObtrusiveErrors, WithoutAVisibleFramedViewTheErrorIsPostedAndNotKept)
     jpatcher_error_obtrusive(p, (object *)p, "no window for this", nullptr, nullptr, nullptr);
     EXPECT_NE(cap.text().find("no window for this"), std::string::npos);
     EXPECT_EQ(count(), 0);
+    EXPECT_EQ(jpatcher_error_obtrusive_owner_kept(p, (object *)p, "posted", recorder, 0, nullptr, nullptr, nullptr), 0);
+    EXPECT_TRUE(s_heard.empty());
+}
+
+TEST_F(ObtrusiveErrors, AnOwnerIsToldWhetherItsErrorWasKeptSoThatADroppedOneIsNotWaitedFor)
+{
+    framedView();
+    EXPECT_EQ(jpatcher_error_obtrusive_owner_kept(p, (object *)p, "overflow", recorder, 1, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(jpatcher_error_obtrusive_owner_kept(p, (object *)p, "overflow", recorder, 2, nullptr, nullptr, nullptr), 0);
+    jpatcher_clearall_obtrusiveerrors(p);
+    EXPECT_EQ(s_heard, (std::vector<std::string>{"errordismissed 1"}));
 }
 
 TEST_F(ObtrusiveErrors, TheSameMessageIsKeptOnceAndShowsAgainAfterItWasDismissed)

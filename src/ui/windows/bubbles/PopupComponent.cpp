@@ -51,7 +51,7 @@ struct PopperState
 
 struct Popper
 {
-    juce::WeakReference<PopupComponent> popup;
+    juce::Component::SafePointer<PopupComponent> popup;
     std::shared_ptr<PopperState> state = std::make_shared<PopperState>();
 };
 
@@ -130,7 +130,7 @@ void popup_free (void* popper)
     }
     // The popup is a window: it goes on the main thread, after any show queued before this.
     auto release = [p] {
-        if (auto* popup = p->popup.get())
+        if (auto* popup = p->popup.getComponent())
             delete popup;
         delete p;
     };
@@ -152,5 +152,5 @@ PLIX_EXTERN_C_END
 PopupComponent* popup_getcomponent (void* popper)
 {
     auto* p = static_cast<Popper*> (popper);
-    return p != nullptr ? p->popup.get() : nullptr;
+    return p != nullptr ? p->popup.getComponent() : nullptr;
 }

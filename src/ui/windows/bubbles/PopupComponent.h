@@ -27,7 +27,6 @@ public:
 private:
     juce::Component::SafePointer<juce::Component> boxComponent;
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PopupComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PopupComponent)
 };
 
