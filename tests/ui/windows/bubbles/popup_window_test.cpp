@@ -56,15 +56,17 @@ gh::Session *GuiPopup::session_ = nullptr;
 
 TEST_F(GuiPopup, ShowsBesideItsBoxHoldsUnderThePointerAndFadesOutAfterItLeaves)
 {
+    const auto active = gh::activeWindow();
+    ASSERT_NE(active, 0ul);
     popup = new PopupComponent(&window->box);
     popup->show("first");
     ASSERT_TRUE(popup->isOnDesktop());
     ASSERT_TRUE(gh::waitUntilPlaced(*popup));
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_EQ(gh::activeWindow(), active) << "the popup took the focus";
     EXPECT_TRUE(popup->isVisible());
     EXPECT_FALSE(popup->getBounds().intersects(window->box.getScreenBounds()));
     EXPECT_TRUE(popup->getBounds().expanded(2).intersects(window->box.getScreenBounds().expanded(2)));
-    EXPECT_TRUE(window->hasKeyboardFocus(true) || juce::Component::getCurrentlyFocusedComponent() == nullptr ||
-                !popup->hasKeyboardFocus(true));
     auto *dot = popup->getActivityIndicator();
     ASSERT_NE(dot, nullptr);
     EXPECT_TRUE(dot->isLit());
