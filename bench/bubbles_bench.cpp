@@ -87,7 +87,7 @@ void BM_PlainLabelWindows(benchmark::State &state)
         std::vector<std::unique_ptr<juce::Label>> labels;
         labels.reserve(boxCount);
         for (auto &box : s_boxes->boxes) {
-            auto &l = labels.emplace_back(std::make_unique<juce::Label>({}, "message"));
+            auto &l = labels.emplace_back(std::make_unique<juce::Label>(juce::String(), "message"));
             l->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
             l->setBounds(box->getScreenBounds().translated(0, 14).withWidth(80));
             l->setVisible(true);

@@ -54,8 +54,6 @@ object *entry_object(t_dictionary *d, const char *key)
 
 } // namespace jpatcher_obtrusive
 
-using namespace jpatcher_obtrusive;
-
 PLIX_EXTERN_C_BEGIN
 
 long jpatcher_match_obstrusive_cb(void *entry, void *text)
@@ -129,13 +127,13 @@ long jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, object **o, const ch
         *o = nullptr;
     if (message)
         *message = nullptr;
-    t_dictionary *d = entry_at(x, index);
+    t_dictionary *d = jpatcher_obtrusive::entry_at(x, index);
     if (!d)
         return -1;
     if (o) {
-        *o = entry_object(d, "object");
+        *o = jpatcher_obtrusive::entry_object(d, "object");
         if (owner)
-            *owner = entry_object(d, "owner");
+            *owner = jpatcher_obtrusive::entry_object(d, "owner");
         if (param && dictionary_getlong(d, gensym("param"), param) != PLIX_ERR_NONE)
             *param = 0;
     }
@@ -154,8 +152,8 @@ void jpatcher_clear_obtrusiveerror(t_jpatcher *x, long index)
 {
     if (!x || !x->p_obtrusiveerrors)
         return;
-    if (t_dictionary *d = entry_at(x, index)) {
-        object *owner = entry_object(d, "owner");
+    if (t_dictionary *d = jpatcher_obtrusive::entry_at(x, index)) {
+        object *owner = jpatcher_obtrusive::entry_object(d, "owner");
         t_atom_long param = 0;
         dictionary_getlong(d, gensym("param"), &param);
         // Out of the list before the owner hears: its answer may add a new error.
@@ -181,7 +179,7 @@ long jpatcher_obtrusiveerror_linkselector_allowed(symbol *s)
 {
     if (!s)
         return 0;
-    for (const char *name : s_obtrusive_linkselectors)
+    for (const char *name : jpatcher_obtrusive::s_obtrusive_linkselectors)
         if (std::strcmp(s->s_name, name) == 0)
             return 1;
     return 0;
@@ -201,7 +199,8 @@ void jpatcher_obtrusiveerror_linkclicked(t_jpatcher *x, const char *, const char
     symbol *selector = atom_getsym(av);
     object *app = (object *)csym_plix->s_thing;
     if (!jpatcher_obtrusiveerror_linkselector_allowed(selector))
-        object_error((object *)x, "link refused: \"%s\" is not a message an error bar may send", selector->s_name);
+        object_error((object *)x, "link refused: \"%s\" is not a message an error bar may send",
+                     selector ? selector->s_name : "");
     else if (app)
         object_method_typed(app, selector, ac - 1, av + 1, nullptr);
     sysmem_freeptr(av);

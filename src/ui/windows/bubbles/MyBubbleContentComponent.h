@@ -30,7 +30,7 @@ public:
     int getDuration() const noexcept { return duration; }
 
     /** Point placement and fade-in; neither follows a component nor starts the duration. */
-    void showContentAt (int x, int y, juce::Rectangle<int> target);
+    void showContentAt (int x, int y, juce::Rectangle<int> area);
     /** Follows the component; false when it is null or the bubble cannot be seen over it (then hidden). */
     bool showContentAt (juce::Component* component);
     void fadeIn();

@@ -125,18 +125,18 @@ void MyBubbleMessageComponent::lightIndicator()
         indicator->light();
 }
 
-void MyBubbleMessageComponent::showAt (int x, int y, juce::Rectangle<int> target, const juce::String& newText)
+void MyBubbleMessageComponent::showAt (int x, int y, juce::Rectangle<int> area, const juce::String& newText)
 {
     updateTextLayout (newText);
-    setPosition (x, y, target);
+    setPosition (x, y, area);
     fadeIn();
     lightIndicator();
 }
 
-void MyBubbleMessageComponent::showAt (juce::Rectangle<int> target, const juce::String& newText)
+void MyBubbleMessageComponent::showAt (juce::Rectangle<int> area, const juce::String& newText)
 {
     updateTextLayout (newText);
-    setPosition (target);
+    setPosition (area);
     fadeIn();
     lightIndicator();
 }

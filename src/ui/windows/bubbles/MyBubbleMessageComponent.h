@@ -46,8 +46,8 @@ public:
     void setUseActivityIndicator (bool use, juce::Colour on, juce::Colour off, bool mode);
     ActivityIndicator* getActivityIndicator() const noexcept { return indicator.get(); }
     void updateTextLayout (const juce::String& text);
-    void showAt (int x, int y, juce::Rectangle<int> target, const juce::String& text);
-    void showAt (juce::Rectangle<int> target, const juce::String& text);
+    void showAt (int x, int y, juce::Rectangle<int> area, const juce::String& text);
+    void showAt (juce::Rectangle<int> area, const juce::String& text);
     void showAt (juce::Component* component, const juce::String& text);
     /** New text in the same bounds: a longer one is cut until the next placement. */
     void setText (const juce::String& text);

@@ -104,18 +104,18 @@ void popup_show (void* popper, object* box, object* view, const char* text)
         auto s = weak.lock();
         if (s == nullptr)
             return;
-        object *box = nullptr, *view = nullptr;
-        std::string text;
+        object *latestBox = nullptr, *latestView = nullptr;
+        std::string latestText;
         {
             std::lock_guard<std::mutex> g (s->lock);
             s->queued = false;
             if (! s->open)
                 return;
-            box = s->box;
-            view = s->view;
-            text = s->text;
+            latestBox = s->box;
+            latestView = s->view;
+            latestText = s->text;
         }
-        popup_showonmain (p, box, view, text.c_str());
+        popup_showonmain (p, latestBox, latestView, latestText.c_str());
     });
 }
 

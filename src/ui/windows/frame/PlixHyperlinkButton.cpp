@@ -13,13 +13,13 @@ PlixHyperlinkButton::Opener s_linkOpener = nullptr;
 
 juce::URL linkTarget (const juce::String& linkText, const juce::URL& url)
 {
-    return url.toString (false).isEmpty() ? juce::URL (linkText) : url;
+    return url.toString (true).isEmpty() ? juce::URL (linkText) : url;
 }
 
 } // namespace
 
 PlixHyperlinkButton::PlixHyperlinkButton (const juce::String& linkText, const juce::URL& url)
-    : juce::HyperlinkButton (linkTarget (linkText, url).toString (false), linkTarget (linkText, url))
+    : juce::HyperlinkButton (linkTarget (linkText, url).toString (true), linkTarget (linkText, url))
 {
 }
 
@@ -41,7 +41,7 @@ void PlixHyperlinkButton::setOpener (Opener opener)
 
 void PlixHyperlinkButton::clicked()
 {
-    const auto target = getURL().toString (false);
+    const auto target = getURL().toString (true);
     if (! isWebLink (target))
         return;
     if (s_linkOpener != nullptr)

@@ -65,8 +65,10 @@ TEST_F(GuiPopup, ShowsBesideItsBoxHoldsUnderThePointerAndFadesOutAfterItLeaves)
     ASSERT_TRUE(gh::windowManagerSync());
     EXPECT_EQ(gh::activeWindow(), active) << "the popup took the focus";
     EXPECT_TRUE(popup->isVisible());
-    EXPECT_FALSE(popup->getBounds().intersects(window->box.getScreenBounds()));
-    EXPECT_TRUE(popup->getBounds().expanded(2).intersects(window->box.getScreenBounds().expanded(2)));
+    // Beside the box, its arrow's tip a pixel off it (the bounds add the outer spacing of 3).
+    const auto box = window->box.getScreenBounds();
+    EXPECT_FALSE(popup->getBounds().contains(box.getCentre()));
+    EXPECT_TRUE(popup->getBounds().intersects(box.expanded(2)));
     auto *dot = popup->getActivityIndicator();
     ASSERT_NE(dot, nullptr);
     EXPECT_TRUE(dot->isLit());

@@ -64,7 +64,7 @@ protected:
     void release(int x, int y) { bar.mouseUp(event(x, y)); }
     juce::MouseEvent event(int x, int y)
     {
-        auto &source = juce::Desktop::getInstance().getMainMouseSource();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
         const juce::Point<float> p((float)x, (float)y);
         return juce::MouseEvent(source, p, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &bar,
                                 &bar, juce::Time::getCurrentTime(), p, juce::Time::getCurrentTime(), 1, false);

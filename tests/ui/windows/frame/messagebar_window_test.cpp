@@ -91,7 +91,8 @@ protected:
         platform_open_setspawn(nullptr);
         setenv("PATH", oldPath.toRawUTF8(), 1);
         if (t_dictionary *prefs = simpleprefs_dictionary())
-            dictionary_deleteentry(prefs, gensym(key));
+            dictionary_deleteentry(prefs, gensym(key.toRawUTF8()));
+        folder.getFile().deleteRecursively();
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
         window.reset();
         frame.reset();
@@ -132,7 +133,8 @@ protected:
         return lines;
     }
 
-    static constexpr const char *key = "messagebar_window_test_noshow";
+    // A key of this run's own: the preferences file may outlive the run.
+    const juce::String key = "messagebar_window_test_noshow_" + juce::String(juce::Time::currentTimeMillis());
     juce::TemporaryFile folder;
     juce::File record;
     juce::String oldPath;
@@ -186,7 +188,7 @@ TEST_F(GuiMessageBar, DontShowAgainTickedWithTheMouseHoldsWhenThePreferencesAreR
         t_dictionary *d = nullptr;
         t_atom_long v = 0;
         const bool stored = dictionary_read(SIMPLEPREFS_FILENAME, path, &d) == 0 && d &&
-                            dictionary_getlong(d, gensym(key), &v) == 0 && v == 1;
+                            dictionary_getlong(d, gensym(key.toRawUTF8()), &v) == 0 && v == 1;
         if (d)
             object_free(d);
         return stored;
