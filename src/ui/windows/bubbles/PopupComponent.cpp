@@ -15,8 +15,9 @@
 #include <mutex>
 #include <string>
 
-PopupComponent::PopupComponent (juce::Component* box) : boxComponent (box)
+PopupComponent::PopupComponent (juce::Component* box)
 {
+    boxComponent = box;
     setInterceptsMouseClicks (true, true);
     setUseActivityIndicator (true, juce::Colour (255, 230, 128), juce::Colour (153, 153, 153), false);
     setFadeTimes (0, fadeOutMs);

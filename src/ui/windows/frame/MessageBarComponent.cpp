@@ -45,7 +45,9 @@ template <typename Call> void MessageBarComponent::callListeners(Call call)
 {
     // A listener may remove itself (or the frame may go) meanwhile: walk a copy, last added first.
     auto copy = listeners;
-    juce::Component::SafePointer<MessageBarComponent> alive(this);
+    // Assigned, not constructed: the library's constructor names its parameter as the kernel names its object.
+    juce::Component::SafePointer<MessageBarComponent> alive;
+    alive = this;
     for (int i = copy.size(); --i >= 0 && alive != nullptr;)
         if (listeners.contains(copy.getUnchecked(i)))
             call(*copy.getUnchecked(i));
