@@ -28,12 +28,12 @@ PopupComponent::PopupComponent (juce::Component* box)
 
 PopupComponent::~PopupComponent() = default;
 
-void PopupComponent::show (const juce::String& text)
+void PopupComponent::show (const juce::String& newText)
 {
     assert (juce::MessageManager::existsAndIsCurrentThread());
     if (! isOnDesktop())
         addToDesktopWithoutFocus();
-    showAt (boxComponent.getComponent(), text);
+    showAt (boxComponent.getComponent(), newText);
 }
 
 namespace

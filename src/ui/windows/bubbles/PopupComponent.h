@@ -20,7 +20,7 @@ public:
     ~PopupComponent() override;
 
     /** Puts the popup on the desktop when it is not there yet and shows the text at the box. */
-    void show (const juce::String& text);
+    void show (const juce::String& newText);
 
     juce::Component* getBoxComponent() const noexcept { return boxComponent.getComponent(); }
 

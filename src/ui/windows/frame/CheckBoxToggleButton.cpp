@@ -6,7 +6,7 @@
 #include "graphics/colour/jrgba.h"
 #include "kernel/symbols/symbol.h"
 
-CheckBoxToggleButton::CheckBoxToggleButton (const juce::String& text) : juce::ToggleButton (text)
+CheckBoxToggleButton::CheckBoxToggleButton (const juce::String& buttonText) : juce::ToggleButton (buttonText)
 {
     colourName = gensym ("");
 }

@@ -11,7 +11,7 @@
 class CheckBoxToggleButton : public juce::ToggleButton
 {
 public:
-    explicit CheckBoxToggleButton (const juce::String& text = {});
+    explicit CheckBoxToggleButton (const juce::String& buttonText = {});
     ~CheckBoxToggleButton() override;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;

@@ -18,8 +18,8 @@ juce::URL linkTarget (const juce::String& linkText, const juce::URL& url)
 
 } // namespace
 
-PlixHyperlinkButton::PlixHyperlinkButton (const juce::String& linkText, const juce::URL& url)
-    : juce::HyperlinkButton (linkTarget (linkText, url).toString (true), linkTarget (linkText, url))
+PlixHyperlinkButton::PlixHyperlinkButton (const juce::String& linkText, const juce::URL& linkURL)
+    : juce::HyperlinkButton (linkTarget (linkText, linkURL).toString (true), linkTarget (linkText, linkURL))
 {
 }
 

@@ -12,7 +12,7 @@ class PlixHyperlinkButton : public juce::HyperlinkButton
 {
 public:
     /** A link to the URL (the link text itself when the URL's text is empty), showing that target. */
-    PlixHyperlinkButton (const juce::String& linkText, const juce::URL& url);
+    PlixHyperlinkButton (const juce::String& linkText, const juce::URL& linkURL);
     ~PlixHyperlinkButton() override;
 
     /** Whether a target is a web link that a browser may open: scheme http or https, any case. */
