@@ -23,13 +23,13 @@ protected:
         delete gui_;
         gui_ = nullptr;
     }
-    /* The longest run of "m" whose width in the bubble's font is at most maxWidth. */
+    /* The longest run of the word "mm " whose width in the bubble's font is at most maxWidth. */
     static juce::String widest(int maxWidth)
     {
         const auto font = PlixLookAndFeel::systemFont(13.0f, true);
-        juce::String s;
-        while (font.getStringWidth(s + "m") <= maxWidth)
-            s += "m";
+        juce::String s = "mm";
+        while (font.getStringWidth(s + " mm") <= maxWidth)
+            s += " mm";
         return s;
     }
     static juce::ScopedJuceInitialiser_GUI *gui_;
@@ -39,7 +39,7 @@ juce::ScopedJuceInitialiser_GUI *BubbleMessage::gui_ = nullptr;
 TEST_F(BubbleMessage, TextsUpTo250PixelsStayOnOneLineAndWiderOnesWrapIntoLinesOf250AtMost)
 {
     const auto fits = widest(250);
-    const auto wider = fits + "m";
+    const auto wider = fits + " mm";
     const auto words = juce::String("several short words that make a message of about three hundred pixels");
     struct Row {
         juce::String text;
