@@ -33,6 +33,7 @@ struct Boxes : juce::Component {
             addAndMakeVisible(*b);
         }
         setBounds(40, 40, 40 * 30 + 20, 25 * 24 + 20);
+        setWantsKeyboardFocus(true);
         addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     }
     void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }

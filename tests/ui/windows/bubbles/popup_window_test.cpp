@@ -21,6 +21,7 @@ struct BoxWindow : juce::Component {
         box.setBounds(150, 120, 60, 20);
         addAndMakeVisible(box);
         setBounds(200, 200, 400, 300);
+        setWantsKeyboardFocus(true);
         addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
     }
     void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }

@@ -11,6 +11,7 @@
 #include "app/prefs/prefs_private.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
 #include "platform/platform_open.h"
@@ -66,7 +67,9 @@ protected:
         ASSERT_TRUE(folder.getFile().createDirectory().wasOk());
         record = folder.getFile().getChildFile("opened.txt");
         auto script = folder.getFile().getChildFile("xdg-open");
-        ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.getFullPathName() + "'\n"));
+        // Unix line ends: the library's default ("\r\n") would name the interpreter "/bin/sh\r".
+        ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + record.getFullPathName() + "'\n",
+                                           false, false, "\n"));
         ASSERT_TRUE(script.setExecutePermission(true));
         oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
         setenv("PATH", (folder.getFile().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
@@ -185,6 +188,7 @@ TEST_F(GuiMessageBar, DontShowAgainTickedWithTheMouseHoldsWhenThePreferencesAreR
     short path = 0;
     ASSERT_EQ(preferences_path(nullptr, 1, &path), 0);
     ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();   // the application's pump runs the main queue; this process has none
         t_dictionary *d = nullptr;
         t_atom_long v = 0;
         const bool stored = dictionary_read(SIMPLEPREFS_FILENAME, path, &d) == 0 && d &&
