@@ -61,6 +61,9 @@ TEST_F(GuiPopup, ShowsBesideItsBoxHoldsUnderThePointerAndFadesOutAfterItLeaves)
     ASSERT_NE(active, 0ul);
     popup = new PopupComponent(&window->box);
     popup->show("first");
+    auto *dot = popup->getActivityIndicator();
+    ASSERT_NE(dot, nullptr);
+    EXPECT_TRUE(dot->isLit()) << "lit by the text, until its timer runs";
     ASSERT_TRUE(popup->isOnDesktop());
     ASSERT_TRUE(gh::waitUntilPlaced(*popup));
     ASSERT_TRUE(gh::windowManagerSync());
@@ -70,9 +73,6 @@ TEST_F(GuiPopup, ShowsBesideItsBoxHoldsUnderThePointerAndFadesOutAfterItLeaves)
     const auto box = window->box.getScreenBounds();
     EXPECT_FALSE(popup->getBounds().contains(box.getCentre()));
     EXPECT_TRUE(popup->getBounds().intersects(box.expanded(2)));
-    auto *dot = popup->getActivityIndicator();
-    ASSERT_NE(dot, nullptr);
-    EXPECT_TRUE(dot->isLit());
     ASSERT_TRUE(gh::waitFor([dot] { return !dot->isLit(); }));
     popup->show("second");
     EXPECT_TRUE(dot->isLit());
