@@ -81,6 +81,7 @@ bool MessageBarComponent::setMessage(const juce::String &newPrefix, const juce::
         if (linkText.isNotEmpty() || linkAddress.isNotEmpty())
             addHyperLink(linkText, linkAddress);
     }
+    hidden = hide;
     repaint();
     return hide;
 }
@@ -186,6 +187,8 @@ void MessageBarComponent::buttonClicked(juce::Button *button)
 
 void MessageBarComponent::paint(juce::Graphics &g)
 {
+    if (hidden)
+        return;
     const int w = getWidth(), h = getHeight();
     g.setGradientFill(juce::ColourGradient(juce::Colour(255, 242, 182), 0.0f, 0.0f, juce::Colour(250, 231, 147), 0.0f,
                                            (float)h, false));

@@ -2,7 +2,8 @@
 ** The thin yellow bar under a patcher window's top toolbar that shows the patcher's obtrusive error: the name
 ** of the object at fault, the message, optionally a link and a "Don't show again" check box, and a round
 ** close button at its right end. It only shows and reports; the frame decides what clicks do. Invariants:
-** 26 pixels high; the link and the check box exist only while a message is shown; listeners outlive the bar
+** 26 pixels high; the link and the check box exist only while a message is shown, and without one the bar
+** paints nothing (slid in, it may lie under a toolbar that paints no background); listeners outlive the bar
 ** and hear of clicks last added first. Main thread only.
 */
 #ifndef PLIX_UI_WINDOWS_FRAME_MESSAGEBARCOMPONENT_H
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<PlixHyperlinkButton> linkButton;
     std::unique_ptr<CheckBoxToggleButton> checkBox;
     juce::String preferenceKey;
+    bool hidden = true;   // the last message is not to be shown: the bar paints nothing while it slides away
 
     bool inCloseSquare(juce::Point<int> p) const;
     template <typename Call> void callListeners(Call call);

@@ -89,6 +89,19 @@ TEST_F(MessageBar, AnEmptyMessageHidesTheBarAndTakesItsLinkAndCheckBoxAway)
     EXPECT_EQ(bar.getLinkButton(), nullptr);
     EXPECT_EQ(bar.getCheckBox(), nullptr);
     EXPECT_TRUE(bar.getPreferenceKey().isEmpty());
+    // Nothing painted: slid in, the bar may lie under a toolbar that paints no background.
+    juce::Image image(juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        bar.paintEntireComponent(g, false);
+    }
+    EXPECT_EQ(image.getPixelAt(400, 13).getAlpha(), 0);
+    EXPECT_FALSE(bar.setMessage({}, "shown", {}, {}, {}, {}));
+    {
+        juce::Graphics g(image);
+        bar.paintEntireComponent(g, false);
+    }
+    EXPECT_EQ(image.getPixelAt(400, 13).getAlpha(), 255);
 }
 
 TEST_F(MessageBar, TickingDontShowAgainStoresTheKeyAndLaterMessagesOfItStayHidden)
