@@ -1012,17 +1012,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "events_seams", "cmdshift_down", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_print_seams.popup_new != g_print_seams_defaults.popup_new) {
+    if (g_print_seams.popup_new == g_print_seams_defaults.popup_new) {
         n++;
-        report(context, "print_seams", "popup_new", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "popup_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_print_seams.popup_free != g_print_seams_defaults.popup_free) {
+    if (g_print_seams.popup_free == g_print_seams_defaults.popup_free) {
         n++;
-        report(context, "print_seams", "popup_free", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "popup_free", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_print_seams.popup_show != g_print_seams_defaults.popup_show) {
+    if (g_print_seams.popup_show == g_print_seams_defaults.popup_show) {
         n++;
-        report(context, "print_seams", "popup_show", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "popup_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_print_seams.showoutput != g_print_seams_defaults.showoutput) {
         n++;

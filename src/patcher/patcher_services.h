@@ -610,6 +610,22 @@ void jpatcher_error_obtrusive_owner(t_jpatcher *x, object *o, const char *messag
                                     const char *linktext, const char *hyperlink, symbol *dontshowid);
 void jpatcher_error_obtrusive(t_jpatcher *x, object *o, const char *message, const char *linktext,
                               const char *hyperlink, symbol *dontshowid);
+/* As jpatcher_error_obtrusive_owner: 1 when the entry was kept (its owner will hear its dismissal), 0 when the
+   text was posted or the same message is shown already (the owner will hear nothing). */
+long jpatcher_error_obtrusive_owner_kept(t_jpatcher *x, object *o, const char *message, object *owner, long param,
+                                         const char *linktext, const char *hyperlink, symbol *dontshowid);
+/* Reads entry index into the outputs given (object and owner only while still valid objects; owner and param
+   only with the object asked for). Always -1. */
+long jpatcher_get_obtrusiveerror(t_jpatcher *x, long index, object **o, const char **message, object **owner,
+                                 t_atom_long *param, const char **linktext, const char **hyperlink,
+                                 symbol **dontshowid);
+/* Removes entry index (its owner hears "errordismissed" with the param) and notifies "obtrusiveerror". */
+void jpatcher_clear_obtrusiveerror(t_jpatcher *x, long index);
+void jpatcher_clearall_obtrusiveerrors(t_jpatcher *x);
+/* A "plix:" target sends its first word, when an error bar may send it, with the rest to the application. */
+void jpatcher_obtrusiveerror_linkclicked(t_jpatcher *x, const char *linktext, const char *target);
+long jpatcher_obtrusiveerror_linkselector_allowed(symbol *s);
+long jpatcher_match_obstrusive_cb(void *entry, void *text);
 
 /* ==== File watching and patcher tabs ======================================================== */
 

@@ -50,12 +50,11 @@ char *guard_outletsdisabled(object *patcher)
     return p ? &p->p_outletsdisabled : nullptr;
 }
 
-/* No view shows an error bar yet: the patcher posts the text as x's error, so no dismissal will come and
-** the guard frees its listener at once (answer 0). */
+/* 1 when the error bar keeps the error, so that its owner hears the dismissal; 0 when it was posted (no window
+** shows it) or the same message is shown already: the guard then frees its listener at once. */
 long guard_errorbar(object *patcher, object *x, const char *text, object *owner)
 {
-    jpatcher_error_obtrusive_owner(as_patcher(patcher), x, text, owner, 0, nullptr, nullptr, nullptr);
-    return 0;
+    return jpatcher_error_obtrusive_owner_kept(as_patcher(patcher), x, text, owner, 0, nullptr, nullptr, nullptr);
 }
 
 /* The box's text for the help tables: what its text field holds, cut to size-1 bytes. */

@@ -16,6 +16,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/clipboard/clipboard.h"
 #include "ui/services/menus/jm.h"
@@ -37,6 +38,7 @@ extern "C" void ui_windows_startup(void)
     ui_patcherview_startup();
     patcherview_initjuce_fillseams();
     sysabout_fillseams();
+    popup_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();
     patcherdrop_fillseams();

@@ -724,9 +724,7 @@ void free_records(t_jpatcher *x)
     if (x->p_vismessages)
         object_free(x->p_vismessages);
     x->p_vismessages = nullptr;
-    if (x->p_obtrusiveerrors)
-        object_free(x->p_obtrusiveerrors);
-    x->p_obtrusiveerrors = nullptr;
+    jpatcher_clearall_obtrusiveerrors(x);
     chuck_list(x->p_newobjlog);
     chuck_list(x->p_tabs);
     if (x->p_project) {

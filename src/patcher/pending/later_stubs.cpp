@@ -2,9 +2,8 @@
 ** Calls of the patcher's services and of editing that other code makes and whose features have not landed
 ** yet: each answers its "nothing" (null, 0, -1 for error codes, an empty text where a text is always
 ** answered, what it was given where a look-up finds no table). Those a user's action reaches post
-** "<message>: not available yet" as the receiver's error; the error bar, with no view to show it in, posts
-** its text as an ordinary error of the object. A message nothing else calls is marked pending in its class
-** table instead. A call leaves this file when its real code arrives.
+** "<message>: not available yet" as the receiver's error. A message nothing else calls is marked pending in
+** its class table instead. A call leaves this file when its real code arrives.
 */
 #include "kernel/services/post.h"
 #include "patcher/patcher_editing.h"
@@ -17,15 +16,6 @@ long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
 // Called for every subpatcher made: only while a workspace restore is under way is there anything to apply,
 // and none can be (restoring arrives with the workspace).
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
-void jpatcher_error_obtrusive_owner(t_jpatcher *, object *o, const char *message, object *, long, const char *,
-                                    const char *, symbol *)
-{
-    object_error(o, "%s", message ? message : "");
-}
-void jpatcher_error_obtrusive(t_jpatcher *, object *o, const char *message, const char *, const char *, symbol *)
-{
-    object_error(o, "%s", message ? message : "");
-}
 void *jpatcher_cansnapshot(t_jpatcher *x)
 {
     object_notavailable(x, "cansnapshot");

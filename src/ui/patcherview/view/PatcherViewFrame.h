@@ -30,6 +30,8 @@ public:
     virtual object *getCurrentTabView() const { return nullptr; }
     /* Lays out every toolbar's items again (the commands they show changed). */
     virtual void updateToolbarItemPositions() = 0;
+    /* Shows the patcher's first obtrusive error in the message bar, or hides the bar. */
+    virtual void updateObtrusiveErrors() {}
 
     /* Makes the frame component of the view, owned by the caller: a component that is a PatcherViewFrame. */
     using Maker = std::function<juce::Component *(struct _patcherview *view)>;

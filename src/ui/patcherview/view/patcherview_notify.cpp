@@ -92,8 +92,11 @@ void patcherview_patchernotify(t_patcherview *x, symbol *s, void *)
     } else if (s == gensym("tabschanged")) {
         if (auto *frame = dynamic_cast<PatcherViewFrame *>(x->v_frame))
             frame->updateTabs();
+    } else if (s == csym_obtrusiveerror) {
+        if (auto *frame = dynamic_cast<PatcherViewFrame *>(x->v_frame))
+            frame->updateObtrusiveErrors();
     }
-    // "filepath", "rect", "obtrusiveerror" and anything else: nothing for the view yet.
+    // "filepath", "rect" and anything else: nothing for the view yet.
 }
 
 void patcherview_boxnotify(t_patcherview *x, symbol *s, void *data)

@@ -347,7 +347,7 @@ void PatcherFrameComponent::messageBarClearButtonClicked()
 void PatcherFrameComponent::messageBarLinkButtonClicked(juce::Button *button)
 {
     if (auto *link = dynamic_cast<juce::HyperlinkButton *>(button))
-        host.obtrusiveErrorLinkClicked(link->getButtonText(), link->getURL().toString(false));
+        host.obtrusiveErrorLinkClicked(link->getButtonText(), link->getURL().toString(true));
 }
 
 /* ---- click screen ---- */

@@ -81,7 +81,7 @@ public:
     bool isFindVisible() const;
     bool isFormatPaletteVisible() const;
     bool anyTopBarsHaveFocus() const;
-    void updateObtrusiveErrors();
+    void updateObtrusiveErrors() override;
     FindComponent *getFindBar() const noexcept { return findBar.get(); }
     MessageBarComponent *getMessageBar() const noexcept { return messageBar.get(); }
     /* 0 format palette, 1 find bar, 2 message bar. */

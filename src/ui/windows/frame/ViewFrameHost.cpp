@@ -5,11 +5,17 @@
 */
 #include "ui/windows/frame/ViewFrameHost.h"
 
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "patcher/patcher_services.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
@@ -92,6 +98,48 @@ object *ViewFrameHost::getCurrentTabView(juce::Component *tabs)
     auto *t = dynamic_cast<PatcherTabbedComponent *>(tabs);
     return t ? t->getCurrentTabPatcherview() : nullptr;
 }
+
+bool ViewFrameHost::getFirstObtrusiveError(PatcherFrameObtrusiveError &error)
+{
+    t_jpatcher *patcher = view->v_patcher;
+    object *o = nullptr;
+    const char *message = nullptr, *linktext = nullptr, *hyperlink = nullptr;
+    symbol *key = nullptr;
+    jpatcher_get_obtrusiveerror(patcher, 0, &o, &message, nullptr, nullptr, &linktext, &hyperlink, &key);
+    if (!message)
+        return false;
+    error.owner = o;
+    error.className = o ? juce::String::fromUTF8(object_classname(o)->s_name) : juce::String();
+    error.message = juce::String::fromUTF8(message);
+    error.linkText = juce::String::fromUTF8(linktext ? linktext : "");
+    error.linkAddress = juce::String::fromUTF8(hyperlink ? hyperlink : "");
+    error.dontShowAgainKey = key ? juce::String::fromUTF8(key->s_name) : juce::String();
+    return true;
+}
+
+void ViewFrameHost::clearFirstObtrusiveError() { jpatcher_clear_obtrusiveerror(view->v_patcher, 0); }
+
+void ViewFrameHost::obtrusiveErrorLinkClicked(const juce::String &text, const juce::String &address)
+{
+    jpatcher_obtrusiveerror_linkclicked(view->v_patcher, text.toRawUTF8(), address.toRawUTF8());
+}
+
+void ViewFrameHost::revealObtrusiveErrorObject(object *owner)
+{
+    object *patcher = nullptr;
+    if (!owner || object_obex_lookup(owner, csym_pound_P, &patcher) != PLIX_ERR_NONE || !patcher)
+        return;
+    if (patcher != (object *)view->v_patcher)
+        return;
+    object *box = nullptr;
+    if (object_obex_lookup(owner, csym_pound_B, &box) != PLIX_ERR_NONE || !box)
+        return;
+    atom a;
+    atom_setobj(&a, box);
+    patcherview_tinge(view, 1, &a, nullptr, 1, 1, 0);
+}
+
+bool ViewFrameHost::isMessageSuppressed(const juce::String &key) { return MessageBarComponent::isDontShowAgainChosen(key); }
 
 void ViewFrameHost::registerFrameMaker()
 {

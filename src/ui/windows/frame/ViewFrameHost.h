@@ -30,6 +30,11 @@ public:
     void clearTabbedComponent(juce::Component &tabs) override;
     PatcherComponent *getActivePatcherComponent(juce::Component *tabs) override;
     object *getCurrentTabView(juce::Component *tabs) override;
+    bool getFirstObtrusiveError(PatcherFrameObtrusiveError &error) override;
+    void clearFirstObtrusiveError() override;
+    void obtrusiveErrorLinkClicked(const juce::String &text, const juce::String &address) override;
+    void revealObtrusiveErrorObject(object *owner) override;
+    bool isMessageSuppressed(const juce::String &key) override;
 
     /* Makes every view that heads a window get a frame (PatcherFrameComponent) with such an answerer: once, at
        the windows' start-up, before any view exists. */
