@@ -440,6 +440,17 @@ struct attrmod_names {
 
 constexpr t_atom_long kAttrmodFirstCapacity = 4;
 
+/* Attributes of one object may be set from several threads: a set's reading, growing and replacing of the
+   block is done under one of a few locks picked by the object's address (re-entered when a notice of the
+   extra table sets an attribute of an object sharing the lock). */
+constexpr size_t kAttrmodLocks = 16;
+
+std::recursive_mutex &attrmod_lock(const void *x)
+{
+    static std::recursive_mutex locks[kAttrmodLocks];
+    return locks[(reinterpret_cast<uintptr_t>(x) >> 6) % kAttrmodLocks];
+}
+
 attrmod_names *attrmod_of(void *x)
 {
     object *o = nullptr;
@@ -467,6 +478,7 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 {
     if (!valid(x) || !name)
         return PLIX_ERR_GENERIC;
+    std::unique_lock<std::recursive_mutex> held(attrmod_lock(x));
     attrmod_names *m = attrmod_of(x);
     if (!attrmod_has(m, name)) {
         if (!m || m->count == m->capacity) {
@@ -488,6 +500,7 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
         assert(m->count < m->capacity);
         m->names[m->count++] = name;
     }
+    held.unlock();
     // An attribute of this object alone carries the flag too; a class attribute never does.
     if (attr && instance_attr(x, name) == attr) {
         uint64_t f = attr_flags(attr);
@@ -499,6 +512,7 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 
 long object_attr_ismodified(void *x, object *, symbol *name)
 {
+    std::lock_guard<std::recursive_mutex> held(attrmod_lock(x));
     return attrmod_has(attrmod_of(x), name) ? 1 : 0;
 }
 
@@ -506,8 +520,9 @@ t_plixerr object_attr_cleanall(void *x)
 {
     if (!valid(x))
         return PLIX_ERR_GENERIC;
-    if (attrmod_of(x)) {
-        t_hashtab *extras = object_obex_get(x);
+    {
+        std::lock_guard<std::recursive_mutex> held(attrmod_lock(x));
+        t_hashtab *extras = attrmod_of(x) ? object_obex_get(x) : nullptr;
         if (extras)
             hashtab_delete(extras, ksym_modifiedattrs);
     }

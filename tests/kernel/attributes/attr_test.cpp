@@ -416,6 +416,29 @@ TEST(AttrAccess, ModifiedNamesOutgrowTheirFirstRoomAndGoWhenCleaned)
     object_free(x);
 }
 
+TEST(AttrAccess, ModifiedNamesSetFromTwoThreadsAreAllKept)
+{
+    // Each thread marks its own names on the same objects, so the set grows under both at once.
+    const std::vector<const char *> mine[2] = {{"c", "i32", "f64", "path"}, {"l", "f32", "sym"}};
+    std::vector<widget *> objects;
+    for (int i = 0; i < 200; i++)
+        objects.push_back(new_widget());
+    auto mark = [&](int t) {
+        for (widget *x : objects)
+            for (const char *n : mine[t])
+                object_attr_setmodified(x, nullptr, gensym(n));
+    };
+    std::thread other(mark, 1);
+    mark(0);
+    other.join();
+    for (widget *x : objects) {
+        for (const auto &names : mine)
+            for (const char *n : names)
+                EXPECT_EQ(object_attr_ismodified(x, nullptr, gensym(n)), 1) << n;
+        object_free(x);
+    }
+}
+
 TEST(AttrAccess, AtArgumentsApplyAndRefuse)
 {
     atom args[5] = {L(5), S("@color"), L(10), L(20), S("@locked")};
