@@ -445,10 +445,11 @@ constexpr t_atom_long kAttrmodFirstCapacity = 4;
    extra table sets an attribute of an object sharing the lock). */
 constexpr size_t kAttrmodLocks = 16;
 
-std::recursive_mutex &attrmod_lock(const void *x)
+std::recursive_mutex s_attrmod_locks[kAttrmodLocks];
+
+size_t attrmod_stripe(const void *x)
 {
-    static std::recursive_mutex locks[kAttrmodLocks];
-    return locks[(reinterpret_cast<uintptr_t>(x) >> 6) % kAttrmodLocks];
+    return (reinterpret_cast<uintptr_t>(x) >> 6) % kAttrmodLocks;
 }
 
 attrmod_names *attrmod_of(void *x)
@@ -478,7 +479,7 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 {
     if (!valid(x) || !name)
         return PLIX_ERR_GENERIC;
-    std::unique_lock<std::recursive_mutex> held(attrmod_lock(x));
+    std::unique_lock<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
     attrmod_names *m = attrmod_of(x);
     if (!attrmod_has(m, name)) {
         if (!m || m->count == m->capacity) {
@@ -512,7 +513,7 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 
 long object_attr_ismodified(void *x, object *, symbol *name)
 {
-    std::lock_guard<std::recursive_mutex> held(attrmod_lock(x));
+    std::lock_guard<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
     return attrmod_has(attrmod_of(x), name) ? 1 : 0;
 }
 
@@ -521,7 +522,7 @@ t_plixerr object_attr_cleanall(void *x)
     if (!valid(x))
         return PLIX_ERR_GENERIC;
     {
-        std::lock_guard<std::recursive_mutex> held(attrmod_lock(x));
+        std::lock_guard<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
         t_hashtab *extras = attrmod_of(x) ? object_obex_get(x) : nullptr;
         if (extras)
             hashtab_delete(extras, ksym_modifiedattrs);
