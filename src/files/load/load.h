@@ -124,6 +124,9 @@ void *lowload_jpatcher_frombuffer(const char *text, long length);
 void *lowload_jpatcher_frombuffer_withobexprototype(const char *text, long length, struct _hashtab *prototype);
 /* 1 when the file's first bytes (up to 256) hold "\"patcher\"", else 0. */
 long jpatcher_dictionaryfile_isjpatcher(const char *name, short path);
+/* The "patcher" dictionary of the file being loaded when nothing reads it after this load (no cache keeps it):
+** the patcher may free each box's and cord's entry once it has made it. Null otherwise. */
+struct _dictionary *jpatcher_load_consumable(void);
 /* One parse cache across many loads: a parsed file is read once per name and path id. */
 void jpatcher_bulk_load_begin(void);
 void jpatcher_bulk_load_end(void);

@@ -54,6 +54,7 @@ long s_suspend = 0;                /* loadbang_suspend nesting */
 long s_oldreaderswitch = 0;        /* loader_setdisablesetoldreadatom */
 t_hashtab *s_cache = nullptr;      /* "%s+%d" -> parsed file dictionary (owned) */
 char s_cachebulk = 0;              /* the cache was begun by jpatcher_bulk_load_begin */
+t_dictionary *s_consumable = nullptr; /* jpatcher_load_consumable: the load under way frees it after */
 t_fourcc s_presettype = 0;         /* loader_setpath */
 short s_presetpath = 0;
 
@@ -418,39 +419,74 @@ void *jpatcher_load_fromdictionary(const char *name, short path, t_dictionary *f
     return jpatcher_load_fromdictionary_namespace(name, path, filedict, ac, av, csym_box);
 }
 
-void *jpatcher_load_frombuffer_namespace(const char *name, short path, const char *text, long length, short ac,
-                                         atom *av, symbol *classnamespace)
+} // extern "C"
+
+namespace {
+
+/* The file's dictionary parsed from its text, or null (the error posted). */
+t_dictionary *parse_patcher_text(const char *name, const char *text, long length)
 {
-    if (!text || length <= 0)
-        return object_new_typed(patcher_namespace(), csym_jpatcher, 0, nullptr);
     t_jsonreader *reader = jsonreader_new();
     if (!reader)
         return nullptr;
     atom result;
     atom_setlong(&result, 0);
-    void *patcher = nullptr;
+    t_dictionary *d = nullptr;
     if (jsonreader_parse_len(reader, text, length, &result)) {
         char why[JSONREADER_ERRORSTRING_SIZE];
         jsonreader_errorstring(reader, text, why);
         error("error parsing patcher file %s %s", name ? name : "", why);
     } else {
         object *value = static_cast<object *>(atom_getobj(&result));
-        t_dictionary *d = (value && object_classname(value) == csym_dictionary)
-                              ? reinterpret_cast<t_dictionary *>(value)
-                              : nullptr;
-        if (!d) {
+        if (value && object_classname(value) == csym_dictionary) {
+            d = reinterpret_cast<t_dictionary *>(value);
+        } else {
             // JSON text whose top value is not an object holds no patcher.
             error("patcher file %s missing patcher!", name ? name : "");
-        } else {
-            patcher = jpatcher_load_fromdictionary_namespace(name, path, d, ac, av, classnamespace);
+            if (value)
+                object_free(value);
         }
-        if (d && name && name[0] && s_cache)
-            hashtab_store(s_cache, cache_key(name, path), value);
-        else if (value)
-            object_free(value);
     }
     object_free(reader);
+    return d;
+}
+
+/* The patcher of a parsed file; the dictionary is kept in the parse cache when one runs and nothing frees it
+   with this load (consumable: the caller's cache ends with this load), else freed. */
+void *load_parsed(const char *name, short path, t_dictionary *d, short ac, atom *av, symbol *classnamespace,
+                  bool consumable)
+{
+    const bool cached = name && name[0] && s_cache && !consumable;
+    t_dictionary *outer = s_consumable;
+    object *sub = nullptr;
+    s_consumable = (!cached && dictionary_getdictionary(d, csym_patcher, &sub) == 0 && sub)
+                       ? reinterpret_cast<t_dictionary *>(sub)
+                       : nullptr;
+    void *patcher = jpatcher_load_fromdictionary_namespace(name, path, d, ac, av, classnamespace);
+    s_consumable = outer;
+    if (cached)
+        hashtab_store(s_cache, cache_key(name, path), reinterpret_cast<object *>(d));
+    else
+        object_free(d);
     return patcher;
+}
+
+} // namespace
+
+extern "C" {
+
+t_dictionary *jpatcher_load_consumable(void)
+{
+    return s_consumable;
+}
+
+void *jpatcher_load_frombuffer_namespace(const char *name, short path, const char *text, long length, short ac,
+                                         atom *av, symbol *classnamespace)
+{
+    if (!text || length <= 0)
+        return object_new_typed(patcher_namespace(), csym_jpatcher, 0, nullptr);
+    t_dictionary *d = parse_patcher_text(name, text, length);
+    return d ? load_parsed(name, path, d, ac, av, classnamespace, false) : nullptr;
 }
 
 void *jpatcher_load_frombuffer(const char *name, short path, const char *text, long length, short ac, atom *av)
@@ -497,7 +533,15 @@ void *jpatcher_load_namespace(const char *name, short path, short ac, atom *av, 
                 length = (long)size;
                 if (length > 0 && (*h)[length - 1] == 0)
                     length--;
-                patcher = jpatcher_load_frombuffer_namespace(name, path, *h, length, ac, av, classnamespace);
+                if (length <= 0) {
+                    patcher = jpatcher_load_frombuffer_namespace(name, path, *h, length, ac, av, classnamespace);
+                } else if (t_dictionary *d = parse_patcher_text(name, *h, length)) {
+                    // The text is not needed once parsed: the boxes are made without it. A cache made for this
+                    // load alone ends with it, so nothing reads the dictionary afterwards.
+                    sysmem_freehandle(h);
+                    h = nullptr;
+                    patcher = load_parsed(name, path, d, ac, av, classnamespace, owncache);
+                }
             }
         }
         if (h)

@@ -29,6 +29,8 @@
 #include "kernel/symbols/typedcall.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstddef>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -425,24 +427,81 @@ void object_attr_getdump(void *x, symbol *s, long, atom *)
 
 /* ---------------------------------------------------------------- modified state */
 
+namespace {
+
+/* The names of an object's modified attributes: one memory block in its extra table ("modifiedattrs"), the
+   names in the order first set. Boxes set a dozen attributes while they are made and forget them all at once
+   (object_attr_cleanall), so the set is a plain array, and the entry goes when it is cleaned. */
+struct attrmod_names {
+    t_atom_long count;
+    t_atom_long capacity;
+    symbol *names[1];
+};
+
+constexpr t_atom_long kAttrmodFirstCapacity = 4;
+
+/* Attributes of one object may be set from several threads: a set's reading, growing and replacing of the
+   block is done under one of a few locks picked by the object's address (re-entered when a notice of the
+   extra table sets an attribute of an object sharing the lock). */
+constexpr size_t kAttrmodLocks = 16;
+
+std::recursive_mutex s_attrmod_locks[kAttrmodLocks];
+
+size_t attrmod_stripe(const void *x)
+{
+    return (reinterpret_cast<uintptr_t>(x) >> 6) % kAttrmodLocks;
+}
+
+attrmod_names *attrmod_of(void *x)
+{
+    object *o = nullptr;
+    if (object_obex_lookup(x, ksym_modifiedattrs, &o) || !o)
+        return nullptr;
+    return reinterpret_cast<attrmod_names *>(o);
+}
+
+bool attrmod_has(const attrmod_names *m, symbol *name)
+{
+    for (t_atom_long i = 0; m && i < m->count; i++)
+        if (m->names[i] == name)
+            return true;
+    return false;
+}
+
+t_ptr_size attrmod_bytes(t_atom_long capacity)
+{
+    return (t_ptr_size)(offsetof(attrmod_names, names) + sizeof(symbol *) * (size_t)capacity);
+}
+
+} // namespace
+
 t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 {
     if (!valid(x) || !name)
         return PLIX_ERR_GENERIC;
-    t_hashtab *t = obex_table(x, ksym_modifiedattrs);
-    if (!t) {
-        t = hashtab_new(7);
-        if (!t)
-            return PLIX_ERR_OUT_OF_MEM;
-        hashtab_flags(t, OBJ_FLAG_DATA);
-        if (object_obex_storeflags(x, ksym_modifiedattrs, &t->ob, 0)) {
-            freeobject(&t->ob);
-            return PLIX_ERR_GENERIC;
+    std::unique_lock<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
+    attrmod_names *m = attrmod_of(x);
+    if (!attrmod_has(m, name)) {
+        if (!m || m->count == m->capacity) {
+            // A larger block replaces the old one, which the table frees as it stores the new.
+            const t_atom_long capacity = m ? m->capacity * 2 : kAttrmodFirstCapacity;
+            auto *grown = reinterpret_cast<attrmod_names *>(sysmem_newptr(attrmod_bytes(capacity)));
+            if (!grown)
+                return PLIX_ERR_OUT_OF_MEM;
+            grown->count = m ? m->count : 0;
+            grown->capacity = capacity;
+            if (m)
+                std::memcpy(grown->names, m->names, sizeof(symbol *) * (size_t)m->count);
+            if (object_obex_storeflags(x, ksym_modifiedattrs, reinterpret_cast<object *>(grown), OBJ_FLAG_MEMORY)) {
+                sysmem_freeptr(grown);
+                return PLIX_ERR_GENERIC;
+            }
+            m = grown;
         }
+        assert(m->count < m->capacity);
+        m->names[m->count++] = name;
     }
-    t_atom_long was = 0;
-    if (hashtab_lookuplong(t, name, &was) || !was)
-        hashtab_storelong(t, name, 1);
+    held.unlock();
     // An attribute of this object alone carries the flag too; a class attribute never does.
     if (attr && instance_attr(x, name) == attr) {
         uint64_t f = attr_flags(attr);
@@ -454,18 +513,20 @@ t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 
 long object_attr_ismodified(void *x, object *, symbol *name)
 {
-    t_hashtab *t = obex_table(x, ksym_modifiedattrs);
-    t_atom_long v = 0;
-    return t && !hashtab_lookuplong(t, name, &v) && v ? 1 : 0;
+    std::lock_guard<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
+    return attrmod_has(attrmod_of(x), name) ? 1 : 0;
 }
 
 t_plixerr object_attr_cleanall(void *x)
 {
     if (!valid(x))
         return PLIX_ERR_GENERIC;
-    t_hashtab *t = obex_table(x, ksym_modifiedattrs);
-    if (t)
-        hashtab_clear(t);
+    {
+        std::lock_guard<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
+        t_hashtab *extras = attrmod_of(x) ? object_obex_get(x) : nullptr;
+        if (extras)
+            hashtab_delete(extras, ksym_modifiedattrs);
+    }
     t_hashtab *it = obex_table(x, csym_attributes);
     if (it) {
         long n = 0;

@@ -306,9 +306,31 @@ void apply_openrect(t_jpatcher *x)
     }
 }
 
+/* Frees element i of the array under key once its box or cord is made, when the load under way frees the
+   dictionary after it anyway: the entries of a large file then go while the patcher grows, instead of all of
+   them standing beside all the boxes. Only an element the array still holds and owns is freed. */
+void consume_entry(t_dictionary *pd, symbol *key, long i, const atom &e)
+{
+    if (pd != jpatcher_load_consumable() || atom_gettype(&e) != A_OBJ)
+        return;
+    t_atomarray *arr = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatomarray(pd, key, reinterpret_cast<object **>(&arr)) != 0 || !arr ||
+        !(atomarray_getflags(arr) & ATOMARRAY_FLAG_FREECHILDREN) || atomarray_getatoms(arr, &ac, &av) != 0 ||
+        i >= ac || atom_gettype(av + i) != A_OBJ || atom_getobj(av + i) != atom_getobj(&e))
+        return;
+    atom gone;
+    atom_setlong(&gone, 0);
+    atomarray_setindex(arr, i, &gone);
+    object_free(atom_getobj(&e));
+}
+
 void make_cords(t_jpatcher *x, t_dictionary *pd)
 {
+    long i = -1;
     for (atom &e : entries_of(pd, "lines")) {
+        i++;
         t_dictionary *entry = as_dictionary(&e);
         t_dictionary *pl = entry ? sub_dictionary(entry, "patchline") : nullptr;
         if (!pl)
@@ -320,17 +342,22 @@ void make_cords(t_jpatcher *x, t_dictionary *pd)
         // A cord is made to be dragged with one end open; a pasted one whose box is missing is not kept.
         if (l && (!l->l_box1 || !l->l_box2))
             object_free(l);
+        consume_entry(pd, csym_lines, i, e);
     }
 }
 
 void make_boxes(t_jpatcher *x, t_dictionary *pd, t_dictionary *conflicts, bool conflict)
 {
+    long i = -1;
     for (atom &e : entries_of(pd, "boxes")) {
+        i++;
         if (!as_dictionary(&e))
             continue;
         atom rv;
         atom_setobj(&rv, nullptr);
-        if (jpatcher_newobject(x, csym_newobject, 1, &e, &rv) != 0 || atom_gettype(&rv) != A_OBJ)
+        const t_plixerr made = jpatcher_newobject(x, csym_newobject, 1, &e, &rv);
+        consume_entry(pd, csym_boxes, i, e);
+        if (made != 0 || atom_gettype(&rv) != A_OBJ)
             continue;
         auto *b = (t_jbox *)atom_getobj(&rv);
         if (b && conflict)

@@ -371,6 +371,74 @@ TEST(AttrAccess, ModifiedStateIsPerObject)
     object_free(b);
 }
 
+TEST(AttrAccess, ModifiedNamesOutgrowTheirFirstRoomAndGoWhenCleaned)
+{
+    // Each step sets one attribute (some twice) and says which names are modified after it; a step named
+    // "clean" cleans the object. More names than the set's first room, so it must grow without losing any.
+    struct step {
+        const char *set;
+        std::vector<const char *> modified;
+    };
+    const std::vector<const char *> names = {"c", "l", "i32", "f32", "f64", "sym", "path"};
+    const step steps[] = {
+        {"l", {"l"}},
+        {"l", {"l"}},
+        {"c", {"l", "c"}},
+        {"i32", {"l", "c", "i32"}},
+        {"f32", {"l", "c", "i32", "f32"}},
+        {"f64", {"l", "c", "i32", "f32", "f64"}},
+        {"c", {"l", "c", "i32", "f32", "f64"}},
+        {"sym", {"l", "c", "i32", "f32", "f64", "sym"}},
+        {"path", {"l", "c", "i32", "f32", "f64", "sym", "path"}},
+        {"clean", {}},
+        {"f64", {"f64"}},
+        {"clean", {}},
+    };
+    widget *x = new_widget();
+    for (const step &k : steps) {
+        if (std::string(k.set) == "clean") {
+            object_attr_cleanall(x);
+            object *kept = nullptr;
+            EXPECT_NE(object_obex_lookup(x, gensym("modifiedattrs"), &kept) == 0 && kept, true)
+                << "a cleaned object keeps no modified set";
+        } else {
+            atom v = std::string(k.set) == "sym" ? S("name") : L(3);
+            ASSERT_EQ(object_attr_setvalueof(x, gensym(k.set), 1, &v), 0) << k.set;
+        }
+        for (const char *n : names) {
+            bool want = false;
+            for (const char *m : k.modified)
+                want = want || std::string(m) == n;
+            EXPECT_EQ(object_attr_ismodified(x, nullptr, gensym(n)), want ? 1 : 0)
+                << "after " << k.set << ": " << n;
+        }
+    }
+    object_free(x);
+}
+
+TEST(AttrAccess, ModifiedNamesSetFromTwoThreadsAreAllKept)
+{
+    // Each thread marks its own names on the same objects, so the set grows under both at once.
+    const std::vector<const char *> mine[2] = {{"c", "i32", "f64", "path"}, {"l", "f32", "sym"}};
+    std::vector<widget *> objects;
+    for (int i = 0; i < 200; i++)
+        objects.push_back(new_widget());
+    auto mark = [&](int t) {
+        for (widget *x : objects)
+            for (const char *n : mine[t])
+                object_attr_setmodified(x, nullptr, gensym(n));
+    };
+    std::thread other(mark, 1);
+    mark(0);
+    other.join();
+    for (widget *x : objects) {
+        for (const auto &names : mine)
+            for (const char *n : names)
+                EXPECT_EQ(object_attr_ismodified(x, nullptr, gensym(n)), 1) << n;
+        object_free(x);
+    }
+}
+
 TEST(AttrAccess, AtArgumentsApplyAndRefuse)
 {
     atom args[5] = {L(5), S("@color"), L(10), L(20), S("@locked")};

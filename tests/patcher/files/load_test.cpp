@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "postcapture.h"
 
 #include "files/load/load.h"
+#include "files/search/search.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -102,6 +104,72 @@ TEST(PatcherLoad, TheLoadsArgumentsReachTheBoxesDownTheSubpatchers)
     ASSERT_EQ(deep->b_binbuf->a_argc, 2);
     EXPECT_EQ(atom_getlong(deep->b_binbuf->a_argv + 1), 7) << "a subpatcher shares its patcher's arguments";
     object_free(top);
+}
+
+// A load that frees the file's entries as it makes the boxes and cords (a file loaded alone), one that keeps
+// them for later loads (a bulk load, whose second load reads the kept dictionary) and the load of the saved
+// file (a revert) all make the patcher that saves the same text.
+TEST(PatcherLoad, FreeingTheFilesEntriesWhileLoadingChangesNothingSavedOrKeptForLaterLoads)
+{
+    for (const char *name : {"subpatchers.plixpat", "everykey.plixpat", "args.plixpat", "empty.plixpat"}) {
+        SCOPED_TRACE(name);
+        t_jpatcher *alone = files_loadfixture(name);
+        ASSERT_NE(alone, nullptr);
+        const std::string saved = files_savetext(alone);
+        object_free(alone);
+        EXPECT_NE(saved.find("\"boxes\""), std::string::npos) << saved;
+
+        jpatcher_bulk_load_begin();
+        t_jpatcher *first = files_loadfixture(name);
+        t_jpatcher *again = files_loadfixture(name);
+        jpatcher_bulk_load_end();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(files_savetext(first), saved);
+        EXPECT_EQ(files_savetext(again), saved) << "the kept dictionary is whole for the second load";
+        object_free(first);
+        object_free(again);
+
+        Folder dir;
+        std::ofstream(dir.full("reverted.plixpat"), std::ios::binary) << saved;
+        auto *back = (t_jpatcher *)jpatcher_load("reverted.plixpat", dir.path(), 0, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(files_savetext(back), saved);
+        object_free(back);
+    }
+}
+
+// An abstraction's file is parsed once per outer load and kept for its later instances: each instance has the
+// whole of it, though the outer file's own entries are freed while its boxes are made.
+TEST(PatcherLoad, EachInstanceOfAnAbstractionHasItsWholeFile)
+{
+    Folder dir;
+    path_build(path_searchlist(), dir.path(), 0);
+    const long complete = locatefile_getcompletesearch();
+    locatefile_setcompletesearch(1);
+    std::ofstream(dir.full("twiceabs.plixpat"), std::ios::binary)
+        << "{\"patcher\":{\"fileversion\":1,\"boxes\":["
+           "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\",\"text\":\"t 0\",\"patching_rect\":[10,10,40,22]}},"
+           "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-2\",\"text\":\"+ 1\",\"patching_rect\":[10,60,40,22]}}],"
+           "\"lines\":[{\"patchline\":{\"source\":[\"obj-1\",0],\"destination\":[\"obj-2\",0]}}]}}";
+    std::ofstream(dir.full("twicemain.plixpat"), std::ios::binary)
+        << "{\"patcher\":{\"fileversion\":1,\"boxes\":["
+           "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\",\"text\":\"twiceabs\",\"patching_rect\":[10,10,80,22]}},"
+           "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-2\",\"text\":\"twiceabs\",\"patching_rect\":[10,60,80,22]}}],"
+           "\"lines\":[]}}";
+    auto *p = (t_jpatcher *)jpatcher_load("twicemain.plixpat", dir.path(), 0, nullptr);
+    locatefile_setcompletesearch(complete);
+    path_removepath(dir.path());
+    ASSERT_NE(p, nullptr);
+    const std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (t_jbox *b : boxes) {
+        t_jpatcher *inner = files_subpatcher(b);
+        ASSERT_NE(inner, nullptr) << id_of(b);
+        EXPECT_EQ(ids(inner), (std::vector<std::string>{"obj-2", "obj-1"})) << id_of(b);   // back-most first
+        EXPECT_EQ(cords(inner), (std::vector<Ends>{{"obj-1", 0, "obj-2", 0}})) << id_of(b);
+    }
+    object_free(p);
 }
 
 TEST(PatcherLoad, TextThatHoldsNoPatcherMakesNone)
