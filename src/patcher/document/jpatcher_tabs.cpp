@@ -121,7 +121,7 @@ bool tabs_sort(t_jpatcher *host)
 t_plixerr tab_get_tabname(t_patchertab *x, void *, long *ac, atom **av)
 {
     symbol *title = jpatcher_get_windowtitle(x->t_tabpatcher, nullptr);
-    if (!named(title))
+    if (!patcher_private::named(title))
         return atom_answer_sym(ac, av, gensym("unnamed"));
     if (tab_is_root(x)) {
         char text[600];
@@ -284,7 +284,7 @@ void jpatcher_removetab(t_jpatcher *host, object *tab)
 void jpatcher_tabbox_moved(t_jpatcher *host, t_jbox *box)
 {
     // Only the box of a listed tab's patcher moves a tab: other boxes cost one look.
-    auto *p = box ? as_patcher(jbox_getobject(box)) : nullptr;
+    auto *p = box ? patcher_private::as_patcher(jbox_getobject(box)) : nullptr;
     t_patchertab *t = p ? as_tab(p->p_tabobject) : nullptr;
     if (t && t->t_listed && t->t_host == host)
         jpatcher_resorttabs(host);

@@ -166,7 +166,7 @@ TEST(PatcherLoad, EachInstanceOfAnAbstractionHasItsWholeFile)
     for (t_jbox *b : boxes) {
         t_jpatcher *inner = files_subpatcher(b);
         ASSERT_NE(inner, nullptr) << id_of(b);
-        EXPECT_EQ(ids(inner), (std::vector<std::string>{"obj-2", "obj-1"})) << id_of(b);   // back-most first
+        EXPECT_EQ(files_ids(inner), (std::vector<std::string>{"obj-2", "obj-1"})) << id_of(b);   // back-most first
         EXPECT_EQ(cords(inner), (std::vector<Ends>{{"obj-1", 0, "obj-2", 0}})) << id_of(b);
     }
     object_free(p);
