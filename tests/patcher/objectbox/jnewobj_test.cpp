@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         objbox_test_classes();
+        testbox_setup();   // the user-interface class a box's text may name
         p = test_patcher_new();
         ASSERT_NE(p, nullptr);
     }

@@ -12,6 +12,8 @@
 #include "ui/services/commands/commands.h"
 #include "ui/windows/tabs/tabmenu.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <string>
 #include <vector>
 
@@ -57,7 +59,27 @@ t_jmenu *menu_of(const char *name, int count)
                      (long)items.size(), items.data());
 }
 
-TEST(TabMenu, EveryItemHasItsRowBeyondTwoHundred)
+// Commands and menus start the GUI library. It is started as the application starts it (a standalone
+// application), so the library installs its X error handler: a library started otherwise by the first test of a
+// process leaves later windows' missing hint atoms fatal to the whole process.
+class TabMenu : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (juce::JUCEApplicationBase::createInstance == nullptr)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
+        gui_ = new juce::ScopedJuceInitialiser_GUI();
+    }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+};
+juce::ScopedJuceInitialiser_GUI *TabMenu::gui_ = nullptr;
+
+TEST_F(TabMenu, EveryItemHasItsRowBeyondTwoHundred)
 {
     t_jmenu *m = menu_of("tabmenu_test_big", 250);
     ASSERT_NE(m, nullptr);
