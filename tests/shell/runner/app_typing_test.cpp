@@ -1,6 +1,7 @@
 // The built application with real input, end to end: two object boxes are made by double-clicking the canvas
 // and typing their text ("+ 5", then "print", while the completion popup shows "print" as its first
-// proposal), joined by cords drawn with the mouse, and the patcher then runs: the number 10 its "receive"
+// proposal; Return ends each edit, its popup going with it), joined by cords drawn with the mouse (saved, the
+// file joins the boxes as drawn), and the patcher then runs: the number 10 its "receive"
 // box gets comes out of "print" as the console line "15", which the application mirrors to its standard
 // output. Two more boxes show what the popup proposes: "in" completes to "int", a name of the winners file
 // the application ships, before "inlet", the catalogue's first; past "print" the popup lists the class's
@@ -115,6 +116,28 @@ protected:
         for (KeySym k : before)
             key(k);
         key(XK_Return);
+        // Return ends the edit, and the popup goes with the editor: what comes next meets the box entered.
+        std::string title;
+        ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "completion: ", title) == 0; }))
+            << "the completion popup stayed after Return (" << title << "); the application wrote:\n" << app.output();
+    }
+    /* The id of the box whose text is `text` in a saved patcher's text without spaces; empty when none. */
+    static std::string boxIdOf(const std::string &saved, const std::string &text)
+    {
+        const size_t at = saved.find("\"text\":\"" + text + "\"");
+        if (at == std::string::npos)
+            return {};
+        const size_t box = saved.rfind("{\"box\":{", at), end = saved.find("}}", at);
+        const size_t id = box == std::string::npos ? std::string::npos : saved.find("\"id\":\"", box);
+        if (id == std::string::npos || id > end)
+            return {};
+        const size_t from = id + 6, to = saved.find('"', from);
+        return saved.substr(from, to - from);
+    }
+    static bool joined(const std::string &saved, const std::string &from, const std::string &to)
+    {
+        return !from.empty() && !to.empty() &&
+               saved.find("\"source\":[\"" + from + "\",0],\"destination\":[\"" + to + "\",0]") != std::string::npos;
     }
 
     AppSession app;
@@ -178,6 +201,19 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     // A cord is a light grey line on the light editing colour (the selected one is blue).
     ASSERT_TRUE(waitFor([&] { return drawn(44, 110, 54, 140, 30) && drawn(44, 180, 54, 210, 30); }))
         << "the cords are not drawn; the application wrote:\n" << app.output();
+    // And they are the patcher's: saved (a patcher handed over asks this one to write itself), the file joins
+    // the receive to the left inlet of "+ 5", and "+ 5" to "print".
+    ASSERT_TRUE(app.handOver(kFixtures + "/typing_save.plixpat")) << app.output();
+    std::string saved;
+    const bool cordsSaved = waitFor([&] {
+        saved = withoutSpace(readFile(file));
+        return joined(saved, boxIdOf(saved, "receiveplixtest_typing_go"), boxIdOf(saved, "+5")) &&
+               joined(saved, boxIdOf(saved, "+5"), boxIdOf(saved, "print"));
+    });
+    if (!cordsSaved)
+        drawn(0, 0, 0, 0);   // keeps the window's picture
+    ASSERT_TRUE(cordsSaved) << "the patcher saved lacks a cord drawn (picture: app_typing.ppm):\n" << saved
+                            << "\nthe application wrote:\n" << app.output();
 
     // Run: a patcher handed over sends 10 to the receive.
     ASSERT_TRUE(handedOverAndShown(app, "typing_run"));
@@ -196,7 +232,6 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(app.handOver(kFixtures + "/typing_save.plixpat")) << app.output();
-    std::string saved;
     const bool written = waitFor([&] {
         saved = readFile(file);
         return saved.find("\"print @time\"") != std::string::npos;
