@@ -89,6 +89,17 @@ inline int pictureContrast(XImage *img, int x0, int y0, int x1, int y1)
     return hi - lo;
 }
 
+/* Whether a line runs across the rectangle from its top row to its bottom one: every row holds two greys at
+   least `least` apart. An unlocked canvas's grid dots pass pictureContrast's look at a low `least` (a faint cord
+   is about as far from the canvas as a dot), but they fall on one row in every grid step. */
+inline bool pictureRowsCrossed(XImage *img, int x0, int y0, int x1, int y1, int least)
+{
+    for (int y = y0; y <= y1; ++y)
+        if (pictureContrast(img, x0, y, x1, y) < least)
+            return false;
+    return true;
+}
+
 /* Keeps a picture in the build tree under the name given (PPM), so a failure can be looked at. */
 inline void keepPicture(XImage *img, const std::string &name)
 {

@@ -1,7 +1,7 @@
 // The built application with real input, end to end: two object boxes are made by double-clicking the canvas
 // and typing their text ("+ 5", then "print", while the completion popup shows "print" as its first
-// proposal; Return ends each edit, its popup going with it), joined by cords drawn with the mouse (saved, the
-// file joins the boxes as drawn), and the patcher then runs: the number 10 its "receive"
+// proposal; Return ends each edit, its popup going with it), joined by cords drawn with the mouse (each seen
+// crossing the canvas between its boxes, which the grid's dots never do), and the patcher then runs: the number 10 its "receive"
 // box gets comes out of "print" as the console line "15", which the application mirrors to its standard
 // output. Two more boxes show what the popup proposes: "in" completes to "int", a name of the winners file
 // the application ships, before "inlet", the catalogue's first; past "print" the popup lists the class's
@@ -75,6 +75,19 @@ protected:
         if (!img)
             return false;
         const bool d = pictureContrast(img, x0, top + y0, x1, top + y1) >= least;
+        if (!d)
+            keepPicture(img, "app_typing.ppm");
+        XDestroyImage(img);
+        return d;
+    }
+    /* A cord drawn down through the canvas rectangle (x0, y0)-(x1, y1), every row of it crossed: the grid's
+       dots alone never pass, so the view has taken the drag that made it. The picture is kept as above. */
+    bool cordDrawn(int x0, int y0, int x1, int y1)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        const bool d = pictureRowsCrossed(img, x0, top + y0, x1, top + y1, 30);
         if (!d)
             keepPicture(img, "app_typing.ppm");
         XDestroyImage(img);
@@ -198,30 +211,28 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     ASSERT_TRUE(dragIn(w, 49, top + 80 + 19, 49, top + 151));
     ASSERT_TRUE(dragIn(w, 49, top + 150 + 19, 49, top + 221));
     pointerTo(380, 20);
-    // A cord is a light grey line on the light editing colour (the selected one is blue).
-    ASSERT_TRUE(waitFor([&] { return drawn(44, 110, 54, 140, 30) && drawn(44, 180, 54, 210, 30); }))
+    // A cord is a light grey line on the light editing colour (the selected one is blue). Only once both are
+    // drawn has the application taken the drags: a patcher handed over before then may run, or save, first.
+    ASSERT_TRUE(waitFor([&] { return cordDrawn(44, 110, 54, 140) && cordDrawn(44, 180, 54, 210); }))
         << "the cords are not drawn; the application wrote:\n" << app.output();
-    // And they are the patcher's: saved (a patcher handed over asks this one to write itself), the file joins
-    // the receive to the left inlet of "+ 5", and "+ 5" to "print".
-    ASSERT_TRUE(app.handOver(kFixtures + "/typing_save.plixpat")) << app.output();
-    std::string saved;
-    const bool cordsSaved = waitFor([&] {
-        saved = withoutSpace(readFile(file));
-        return joined(saved, boxIdOf(saved, "receiveplixtest_typing_go"), boxIdOf(saved, "+5")) &&
-               joined(saved, boxIdOf(saved, "+5"), boxIdOf(saved, "print"));
-    });
-    if (!cordsSaved)
-        drawn(0, 0, 0, 0);   // keeps the window's picture
-    ASSERT_TRUE(cordsSaved) << "the patcher saved lacks a cord drawn (picture: app_typing.ppm):\n" << saved
-                            << "\nthe application wrote:\n" << app.output();
 
     // Run: a patcher handed over sends 10 to the receive.
     ASSERT_TRUE(handedOverAndShown(app, "typing_run"));
     const bool printed = waitFor([&] { return app.output().find("\n15\n") != std::string::npos; });
-    if (!printed)
+    if (!printed) {
         drawn(0, 0, 0, 0);   // keeps the window's picture
-    ASSERT_TRUE(printed) << "no line \"15\" (picture: app_typing.ppm; the keyboard is with " << keyboardHolder()
-                         << "); the application wrote:\n" << app.output();
+        // What the patcher holds: saved (a patcher handed over asks it to write itself), the file tells whether
+        // the receive joins the left inlet of "+ 5", and "+ 5" joins "print".
+        std::string saved;
+        if (app.handOver(kFixtures + "/typing_save.plixpat"))
+            waitFor([&] {
+                saved = withoutSpace(readFile(file));
+                return joined(saved, boxIdOf(saved, "receiveplixtest_typing_go"), boxIdOf(saved, "+5")) &&
+                       joined(saved, boxIdOf(saved, "+5"), boxIdOf(saved, "print"));
+            });
+        FAIL() << "no line \"15\" (picture: app_typing.ppm; the keyboard is with " << keyboardHolder()
+               << "); the patcher saved:\n" << saved << "\nthe application wrote:\n" << app.output();
+    }
 
     // What the popup proposes: a winner first, then a class's attributes past its name.
     const CanvasPoint empty = {380, 300};
@@ -232,6 +243,7 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(app.handOver(kFixtures + "/typing_save.plixpat")) << app.output();
+    std::string saved;
     const bool written = waitFor([&] {
         saved = readFile(file);
         return saved.find("\"print @time\"") != std::string::npos;
