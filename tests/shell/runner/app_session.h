@@ -492,7 +492,13 @@ protected:
         static const char *const modes[] = {"normal", "grab", "ungrab", "while grabbed"};
         switch (e.type) {
         case MapNotify:
-            note("shown " + describeWindow(e.xmap.window));
+            note("shown " + describeWindow(e.xmap.window) + placeOf(e.xmap.window));
+            break;
+        case ConfigureNotify:
+            if (e.xconfigure.event == DefaultRootWindow(display))
+                note("placed " + describeWindow(e.xconfigure.window) + " at " + std::to_string(e.xconfigure.x) +
+                     "," + std::to_string(e.xconfigure.y) + " " + std::to_string(e.xconfigure.width) + "x" +
+                     std::to_string(e.xconfigure.height));
             break;
         case UnmapNotify:
             note("hidden " + describeWindow(e.xunmap.window));
@@ -510,6 +516,18 @@ protected:
         default:
             break;
         }
+    }
+    /* Where a window is on the screen, as " at x,y wxh"; empty when the server no longer knows it. */
+    std::string placeOf(Window w)
+    {
+        XWindowAttributes a;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (!XGetWindowAttributes(display, w, &a) ||
+            !XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return {};
+        return " at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(a.width) + "x" +
+               std::to_string(a.height);
     }
     /* The window manager's active window, described. */
     std::string activeWindow()

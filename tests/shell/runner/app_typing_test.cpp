@@ -106,7 +106,8 @@ protected:
         button(false);
         ASSERT_TRUE(doubleClickAt(w, x, top + y));
         ASSERT_TRUE(waitFor([&] { return drawn(x - 4, y - 4, x + 20, y + 6); }))
-            << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output();
+            << "no box made at " << x << "," << y << "; the application wrote:\n" << app.output() << "\n"
+            << app.threadStacks();
         pointerTo(empty.x, empty.y);   // off the box, so the pointer hides nothing of it
         // The clicks gave the window the keyboard; the keys wait for it to hold it.
         ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard; the application "
@@ -164,7 +165,8 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     std::filesystem::copy_file(kFixtures + "/typing.plixpat", file);
     app.start(file);
     w = shownWindow("typing");
-    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output() << "\n"
+                     << app.threadStacks();
 
     // The first box ("receive plixtest_typing_go" at 40 80) drawn: the canvas's top is known.
     ASSERT_TRUE(waitFor([&] {
@@ -197,7 +199,8 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
         const bool unlocked = XGetPixel(img, 300, top + 200) != lockedColour;
         XDestroyImage(img);
         return unlocked;
-    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output();
+    })) << "the canvas never took its editing colour; the application wrote:\n" << app.output() << "\n"
+        << app.threadStacks();
 
     makeBox(40, 150, "+ 5", "");
     if (HasFatalFailure())
