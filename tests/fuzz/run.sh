@@ -32,12 +32,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_si
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# A target's own fuzzer flags, one a line, are in tests/fuzz/<target>.flags; lines starting with # say why.
 run_one() {
   local name=$1 short=${1%_fuzz}
-  local work="$build/fuzz-corpus/$short" log="$build/fuzz-logs/$name.log"
+  local work="$build/fuzz-corpus/$short" log="$build/fuzz-logs/$name.log" flags=()
   mkdir -p "$work"
+  [ -f "tests/fuzz/$name.flags" ] && mapfile -t flags < <(grep -v '^#' "tests/fuzz/$name.flags" | grep .)
   "$build/tests/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$crashes/$name-" "$work" "tests/fuzz/corpus/$short" >"$log" 2>&1
+    "${flags[@]}" -artifact_prefix="$crashes/$name-" "$work" "tests/fuzz/corpus/$short" >"$log" 2>&1
   local rc=$?
   local runs peak rate=?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
