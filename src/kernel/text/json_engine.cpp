@@ -9,6 +9,7 @@
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
 
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -1050,6 +1051,7 @@ void errorstring(const ParseState &ps, const char *text, char *buf, size_t bufsi
 
 bool out_init(Output &o)
 {
+    o.failed = false;
     o.h = sysmem_newhandle(1);
     if (!o.h)
         return false;
@@ -1070,8 +1072,10 @@ void out_free(Output &o)
 
 bool out_trim(Output &o)
 {
-    if (!o.h || sysmem_resizehandle(o.h, (t_ptr_size)o.length + 1) != 0)
+    if (o.failed || !o.h || sysmem_resizehandle(o.h, (t_ptr_size)o.length + 1) != 0) {
+        o.failed = true;
         return false;
+    }
     o.data = *o.h;
     o.capacity = o.length + 1;
     return true;
@@ -1079,20 +1083,34 @@ bool out_trim(Output &o)
 
 namespace {
 
+std::atomic<long> s_out_refuse_beyond{0};
+
 /* Room for n more bytes and the zero byte: the handle grows to twice what is needed. */
 bool out_reserve(Output &o, long n)
 {
+    const long refuse = s_out_refuse_beyond.load(std::memory_order_relaxed);
+    if (o.failed || (refuse > 0 && o.length + n + 1 > refuse)) {
+        o.failed = true;
+        return false;
+    }
     if (o.capacity >= o.length + n + 1)
         return true;
     long cap = 2 * (o.length + n + 1);
-    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0)
+    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0) {
+        o.failed = true;
         return false;
+    }
     o.data = *o.h;
     o.capacity = cap;
     return true;
 }
 
 } // namespace
+
+void out_refuse_beyond(long bytes)
+{
+    s_out_refuse_beyond.store(bytes > 0 ? bytes : 0, std::memory_order_relaxed);
+}
 
 bool out_append(Output &o, const char *s, long n)
 {

@@ -18,7 +18,9 @@ struct _atomarray;
 long jsonwriter_initclass(void);
 t_jsonwriter *jsonwriter_new(void);
 
-/* Appending. writeatom answers -1 for values JSON cannot hold (written as strings or null all the same). */
+/* Appending. writeatom answers -1 for values JSON cannot hold (written as strings or null all the same).
+** Every call answers PLIX_ERR_OUT_OF_MEM once memory ran out in any append: the failure sticks (later
+** appends are refused), and getoutput then hands out no text, so an incomplete one is never written. */
 t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, struct _dictionary *d);
 t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, struct _atomarray *a);
 t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a);
@@ -44,7 +46,8 @@ t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av);
 t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text);
 t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened);
 
-/* The output, trimmed to the text and its zero byte; still the writer's unless detached. */
+/* The output, trimmed to the text and its zero byte; still the writer's unless detached. PLIX_ERR_OUT_OF_MEM
+** (and *h null) when any append failed. */
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);
 
