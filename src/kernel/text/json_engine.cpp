@@ -1085,14 +1085,20 @@ namespace {
 
 std::atomic<long> s_out_refuse_beyond{0};
 
+/* Whether a text of that length (and its zero byte) is past the bound tests set: it then fails the output. */
+inline bool out_refused(Output &o, long length)
+{
+    const long refuse = s_out_refuse_beyond.load(std::memory_order_relaxed);
+    if (refuse > 0 && length + 1 > refuse)
+        o.failed = true;
+    return o.failed;
+}
+
 /* Room for n more bytes and the zero byte: the handle grows to twice what is needed. */
 bool out_reserve(Output &o, long n)
 {
-    const long refuse = s_out_refuse_beyond.load(std::memory_order_relaxed);
-    if (o.failed || (refuse > 0 && o.length + n + 1 > refuse)) {
-        o.failed = true;
+    if (o.failed)
         return false;
-    }
     if (o.capacity >= o.length + n + 1)
         return true;
     long cap = 2 * (o.length + n + 1);
@@ -1114,7 +1120,7 @@ void out_refuse_beyond(long bytes)
 
 bool out_append(Output &o, const char *s, long n)
 {
-    if (!out_reserve(o, n))
+    if (!out_reserve(o, n) || out_refused(o, o.length + n))
         return false;
     std::memcpy(o.data + o.length, s, (size_t)n);
     o.length += n;
@@ -1196,6 +1202,10 @@ bool out_string(Output &o, const char *s)
     if (!out_reserve(o, (long)(ESCAPE_MAX * len + 2))) /* worst case every byte escaped, plus the quotes */
         return false;
     char *p = put_string(o.data + o.length, s, len);
+    if (out_refused(o, p - o.data)) {
+        o.data[o.length] = 0;   // the opening quote stands where the zero byte was
+        return false;
+    }
     *p = 0;
     o.length = p - o.data;
     return true;
@@ -1220,6 +1230,10 @@ bool out_member_head(Output &o, bool comma, long depth, const char *key)
     *p++ = ' ';
     *p++ = ':';
     *p++ = ' ';
+    if (out_refused(o, p - o.data)) {
+        o.data[o.length] = 0;   // a comma may stand where the zero byte was
+        return false;
+    }
     *p = 0;
     o.length = p - o.data;
     return true;

@@ -579,6 +579,8 @@ t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
 
 t_plixerr jsonblob_write(object *value, t_handle *h)
 {
+    if (h)
+        *h = nullptr;
     if (!value || !h)
         return PLIX_ERR_GENERIC;
     t_jsonwriter *w = jsonwriter_new();
@@ -718,7 +720,8 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     }
     object_free(w);
     if (err)
-        object_error(nullptr, "error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
+        object_error(nullptr, "error %d writing %s: %s", (int)err, filename,
+                     err == PLIX_ERR_OUT_OF_MEM ? "out of memory" : platform_fileio_reason(err));
     return err;
 }
 

@@ -53,7 +53,8 @@ t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);
 
 /* ---- Blobs: values as JSON text in memory. The one writer and reader behind every serialise and parse
 ** of a dictionary or an atom array as text. */
-/* Writes value (a dictionary or an atom array) into a new handle the caller owns. 0, or -1 (nothing made). */
+/* Writes value (a dictionary or an atom array) into a new handle the caller owns. 0, or an error (nothing made,
+** *h null). */
 t_plixerr jsonblob_write(object *value, t_handle *h);
 /* Parses text. *value: the new top-level object when it is of class cls (the caller frees it), else null
 ** (any other value is freed here). Answers the parse result; on a parse error its description goes into
