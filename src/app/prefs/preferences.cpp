@@ -588,12 +588,15 @@ t_plixerr preferences_savetohandle(object *x, symbol *key, t_handle h, long flag
     t_jsonwriter *w = jsonwriter_new();
     t_plixerr err = w ? PLIX_ERR_NONE : PLIX_ERR_OUT_OF_MEM;
     if (w) {
-        jsonwriter_writedictionary(w, top);
         t_handle out = nullptr;
-        jsonwriter_getoutput(w, &out);
+        err = jsonwriter_writedictionary(w, top);
+        if (!err)
+            err = jsonwriter_getoutput(w, &out);
         // the text without its zero byte, in the caller's handle
         size_t len = out && *out ? std::strlen(*out) : 0;
-        if (sysmem_resizehandle(h, static_cast<t_ptr_size>(len)) == 0) {
+        if (err) {
+            // memory ran out: no text at all rather than part of one
+        } else if (sysmem_resizehandle(h, static_cast<t_ptr_size>(len)) == 0) {
             if (len)
                 std::memcpy(*h, *out, len);
         } else {

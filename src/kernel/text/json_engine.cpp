@@ -9,6 +9,7 @@
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
 
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -1050,6 +1051,7 @@ void errorstring(const ParseState &ps, const char *text, char *buf, size_t bufsi
 
 bool out_init(Output &o)
 {
+    o.failed = false;
     o.h = sysmem_newhandle(1);
     if (!o.h)
         return false;
@@ -1070,8 +1072,10 @@ void out_free(Output &o)
 
 bool out_trim(Output &o)
 {
-    if (!o.h || sysmem_resizehandle(o.h, (t_ptr_size)o.length + 1) != 0)
+    if (o.failed || !o.h || sysmem_resizehandle(o.h, (t_ptr_size)o.length + 1) != 0) {
+        o.failed = true;
         return false;
+    }
     o.data = *o.h;
     o.capacity = o.length + 1;
     return true;
@@ -1079,14 +1083,29 @@ bool out_trim(Output &o)
 
 namespace {
 
+std::atomic<long> s_out_refuse_beyond{0};
+
+/* Whether a text of that length (and its zero byte) is past the bound tests set: it then fails the output. */
+inline bool out_refused(Output &o, long length)
+{
+    const long refuse = s_out_refuse_beyond.load(std::memory_order_relaxed);
+    if (refuse > 0 && length + 1 > refuse)
+        o.failed = true;
+    return o.failed;
+}
+
 /* Room for n more bytes and the zero byte: the handle grows to twice what is needed. */
 bool out_reserve(Output &o, long n)
 {
+    if (o.failed)
+        return false;
     if (o.capacity >= o.length + n + 1)
         return true;
     long cap = 2 * (o.length + n + 1);
-    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0)
+    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0) {
+        o.failed = true;
         return false;
+    }
     o.data = *o.h;
     o.capacity = cap;
     return true;
@@ -1094,9 +1113,14 @@ bool out_reserve(Output &o, long n)
 
 } // namespace
 
+void out_refuse_beyond(long bytes)
+{
+    s_out_refuse_beyond.store(bytes > 0 ? bytes : 0, std::memory_order_relaxed);
+}
+
 bool out_append(Output &o, const char *s, long n)
 {
-    if (!out_reserve(o, n))
+    if (!out_reserve(o, n) || out_refused(o, o.length + n))
         return false;
     std::memcpy(o.data + o.length, s, (size_t)n);
     o.length += n;
@@ -1178,6 +1202,10 @@ bool out_string(Output &o, const char *s)
     if (!out_reserve(o, (long)(ESCAPE_MAX * len + 2))) /* worst case every byte escaped, plus the quotes */
         return false;
     char *p = put_string(o.data + o.length, s, len);
+    if (out_refused(o, p - o.data)) {
+        o.data[o.length] = 0;   // the opening quote stands where the zero byte was
+        return false;
+    }
     *p = 0;
     o.length = p - o.data;
     return true;
@@ -1202,6 +1230,10 @@ bool out_member_head(Output &o, bool comma, long depth, const char *key)
     *p++ = ' ';
     *p++ = ':';
     *p++ = ' ';
+    if (out_refused(o, p - o.data)) {
+        o.data[o.length] = 0;   // a comma may stand where the zero byte was
+        return false;
+    }
     *p = 0;
     o.length = p - o.data;
     return true;

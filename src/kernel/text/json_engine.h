@@ -93,17 +93,22 @@ enum { ERRORSTRING_SIZE = 1024 };
 /* ---- Writer text ------------------------------------------------------------------------------------ */
 
 /* The writer's output: a handle, always zero-terminated, grown by doubling. data is *h, refreshed after
-** every resize. */
+** every resize. A growth refused once marks it failed for good: every later append and the trim are
+** refused too, so a text with a piece missing is never taken for a whole one. */
 struct Output {
     t_handle h = nullptr; /* 1 byte at first */
     char *data = nullptr;
     long length = 0;
     long capacity = 0;
+    bool failed = false;
 };
 
 bool out_init(Output &o);
 void out_free(Output &o);
 bool out_trim(Output &o);                               /* the handle cut to the text and its zero byte */
+/* For tests: an append that would make any output hold more than bytes (its zero byte included) is refused
+** as when memory runs out (0: none). */
+void out_refuse_beyond(long bytes);
 bool out_append(Output &o, const char *s, long n);
 bool out_indent(Output &o, long depth);                 /* depth tabs, at most 511 */
 bool out_string(Output &o, const char *s);              /* a JSON string; null writes "" */

@@ -38,12 +38,22 @@ struct _jsonwriter {
     plix_json::Output *out; /* the output handle, its length and capacity */
     long afterfirst;
     long detached;
-    long failed; /* memory ran out while a dictionary was written member by member */
 };
 
 namespace {
 
 plixclass *s_jsonwriter_class;
+
+/* Memory ran out in some append: the text is incomplete, and stays so (the output refuses every later append). */
+inline bool jsonwriter_failed(const t_jsonwriter *x)
+{
+    return x->out->failed;
+}
+
+inline t_plixerr jsonwriter_result(const t_jsonwriter *x)
+{
+    return jsonwriter_failed(x) ? (t_plixerr)PLIX_ERR_OUT_OF_MEM : (t_plixerr)PLIX_ERR_NONE;
+}
 
 void jsonwriter_free(t_jsonwriter *x)
 {
@@ -69,14 +79,14 @@ void write_text(plix_json::Output &o, const char *t)
     }
     char head[16];
     std::snprintf(head, sizeof head, "\"\\u%04x", (unsigned)(unsigned char)t[0]);
-    plix_json::out_append(o, head, (long)std::strlen(head));
-    plix_json::Output rest;
-    /* the rest is plain text: written as a JSON string without its opening quote */
-    if (plix_json::out_init(rest)) {
-        plix_json::out_string(rest, t + 1);
-        plix_json::out_append(o, rest.data + 1, rest.length - 1);
-        plix_json::out_free(rest);
-    }
+    if (!plix_json::out_append(o, head, (long)std::strlen(head)))
+        return;
+    /* the rest is plain text: written as a JSON string, then its opening quote taken out */
+    const long start = o.length;
+    if (!plix_json::out_string(o, t + 1))
+        return;
+    std::memmove(o.data + start, o.data + start + 1, (size_t)(o.length - start)); /* the zero byte comes along */
+    o.length--;
 }
 
 /* Any value but a dictionary or an array: 0, or -1 for what JSON has no form for (written as near as it can). */
@@ -413,7 +423,6 @@ t_jsonwriter *jsonwriter_new(void)
     x->depth = 0;
     x->afterfirst = 0;
     x->detached = 0;
-    x->failed = 0;
     x->out = new (std::nothrow) plix_json::Output();
     if (!x->out || !plix_json::out_init(*x->out)) {
         object_free(x);
@@ -429,7 +438,7 @@ t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, t_dictionary *d)
     atom a;
     atom_setobj(&a, d);
     write_nested(x, &a);
-    return PLIX_ERR_NONE;
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_writedictionary_spliced(t_jsonwriter *x, t_dictionary *d, t_jsonwriter_splice splice,
@@ -440,7 +449,7 @@ t_plixerr jsonwriter_writedictionary_spliced(t_jsonwriter *x, t_dictionary *d, t
     atom a;
     atom_setobj(&a, d);
     write_nested(x, &a, splice, ctx);
-    return PLIX_ERR_NONE;
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_writeraw(t_jsonwriter *x, const char *text, long length)
@@ -467,7 +476,7 @@ t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, t_atomarray *arr)
     atom a;
     atom_setobj(&a, arr);
     write_nested(x, &a);
-    return PLIX_ERR_NONE;
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
@@ -478,10 +487,11 @@ t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a)
         symbol *cls = object_classname(a->a_w.w_obj);
         if (cls == csym_dictionary || cls == csym_atomarray) {
             write_nested(x, a);
-            return PLIX_ERR_NONE;
+            return jsonwriter_result(x);
         }
     }
-    return write_scalar(x, a);
+    const t_plixerr r = write_scalar(x, a);
+    return jsonwriter_failed(x) ? (t_plixerr)PLIX_ERR_OUT_OF_MEM : r;
 }
 
 /* The steps of WriterWalk::open_dictionary, step and close for a dictionary whose members the caller gives;
@@ -491,8 +501,8 @@ long jsonwriter_begindictionary(t_jsonwriter *x)
     if (!x)
         return 0;
     plix_json::Output &o = *x->out;
-    if (!plix_json::out_indent(o, x->depth) || !plix_json::out_append(o, "{\n", 2))
-        x->failed = 1;
+    if (plix_json::out_indent(o, x->depth))   // a refused append marks the output failed
+        plix_json::out_append(o, "{\n", 2);
     x->depth++;
     const long opened = x->afterfirst;
     x->afterfirst = 0;
@@ -503,10 +513,9 @@ t_plixerr jsonwriter_writemember(t_jsonwriter *x, symbol *key)
 {
     if (!x)
         return PLIX_ERR_GENERIC;
-    if (!plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, key ? key->s_name : ""))
-        x->failed = 1;
+    plix_json::out_member_head(*x->out, x->afterfirst != 0, x->depth, key ? key->s_name : "");
     x->afterfirst = 1;
-    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av)
@@ -514,18 +523,16 @@ t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av)
     if (!x || ac < 0 || (ac && !av))
         return PLIX_ERR_GENERIC;
     plix_json::Output &o = *x->out;
-    if (!plix_json::out_append(o, "[ ", 2))
-        x->failed = 1;
+    plix_json::out_append(o, "[ ", 2);
     x->depth++;
-    for (long i = 0; i < ac; i++) {
-        if (i && !plix_json::out_append(o, ", ", 2))
-            x->failed = 1;
+    for (long i = 0; i < ac && !jsonwriter_failed(x); i++) {
+        if (i)
+            plix_json::out_append(o, ", ", 2);
         jsonwriter_writeatom(x, av + i);   // what JSON cannot hold is written as near as it can, as in a walk
     }
     x->depth--;
-    if (!plix_json::out_append(o, " ]", 2))
-        x->failed = 1;
-    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+    plix_json::out_append(o, " ]", 2);
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text)
@@ -533,7 +540,7 @@ t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text)
     if (!x)
         return PLIX_ERR_GENERIC;
     write_text(*x->out, text);
-    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened)
@@ -543,16 +550,19 @@ t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened)
     plix_json::Output &o = *x->out;
     x->depth--;
     x->afterfirst = opened;
-    if (!plix_json::out_append(o, "\n", 1) || !plix_json::out_indent(o, x->depth) || !plix_json::out_append(o, "}\n", 2))
-        x->failed = 1;
-    return x->failed ? PLIX_ERR_OUT_OF_MEM : PLIX_ERR_NONE;
+    if (plix_json::out_append(o, "\n", 1) && plix_json::out_indent(o, x->depth))
+        plix_json::out_append(o, "}\n", 2);
+    return jsonwriter_result(x);
 }
 
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)
 {
     if (!x || !h)
         return PLIX_ERR_GENERIC;
-    plix_json::out_trim(*x->out);
+    *h = nullptr;
+    // An incomplete text is never handed out: whoever writes it somewhere would lose the rest unawares.
+    if (!plix_json::out_trim(*x->out))
+        return PLIX_ERR_OUT_OF_MEM;
     *h = x->out->h;
     return PLIX_ERR_NONE;
 }
@@ -569,6 +579,8 @@ t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach)
 
 t_plixerr jsonblob_write(object *value, t_handle *h)
 {
+    if (h)
+        *h = nullptr;
     if (!value || !h)
         return PLIX_ERR_GENERIC;
     t_jsonwriter *w = jsonwriter_new();
@@ -577,10 +589,10 @@ t_plixerr jsonblob_write(object *value, t_handle *h)
     atom a;
     atom_setobj(&a, value);
     t_plixerr r = jsonwriter_writeatom(w, &a);
-    if (r == 0) {
-        jsonwriter_getoutput(w, h);
+    if (r == 0)
+        r = jsonwriter_getoutput(w, h);
+    if (r == 0)
         jsonwriter_detachoutput(w, 1);
-    }
     object_free(w);
     return r;
 }
@@ -691,11 +703,14 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     t_jsonwriter *w = jsonwriter_new();
     if (!w)
         return PLIX_ERR_GENERIC;
-    jsonwriter_writedictionary(w, d);
+    // The whole text is had before the file is touched: memory running out leaves the old file as it was.
     t_handle h = nullptr;
-    jsonwriter_getoutput(w, &h);
+    t_plixerr err = jsonwriter_writedictionary(w, d);
+    if (!err)
+        err = jsonwriter_getoutput(w, &h);
     t_filehandle fh = nullptr;
-    t_plixerr err = seam_path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
+    if (!err)
+        err = seam_path_createsysfile(filename, path, PLIX_FOURCC('J', 'S', 'O', 'N'), &fh);
     if (!err) {
         /* every line break a line feed; the handle's final zero byte is not written */
         err = sysfile_writetextfile(fh, h, TEXT_LB_UNIX);
@@ -705,7 +720,8 @@ t_plixerr dictionary_write(t_dictionary *d, const char *filename, short path)
     }
     object_free(w);
     if (err)
-        object_error(nullptr, "error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
+        object_error(nullptr, "error %d writing %s: %s", (int)err, filename,
+                     err == PLIX_ERR_OUT_OF_MEM ? "out of memory" : platform_fileio_reason(err));
     return err;
 }
 

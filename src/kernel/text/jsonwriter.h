@@ -18,7 +18,9 @@ struct _atomarray;
 long jsonwriter_initclass(void);
 t_jsonwriter *jsonwriter_new(void);
 
-/* Appending. writeatom answers -1 for values JSON cannot hold (written as strings or null all the same). */
+/* Appending. writeatom answers -1 for values JSON cannot hold (written as strings or null all the same).
+** Every call answers PLIX_ERR_OUT_OF_MEM once memory ran out in any append: the failure sticks (later
+** appends are refused), and getoutput then hands out no text, so an incomplete one is never written. */
 t_plixerr jsonwriter_writedictionary(t_jsonwriter *x, struct _dictionary *d);
 t_plixerr jsonwriter_writeatomarray(t_jsonwriter *x, struct _atomarray *a);
 t_plixerr jsonwriter_writeatom(t_jsonwriter *x, atom *a);
@@ -44,13 +46,15 @@ t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av);
 t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text);
 t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened);
 
-/* The output, trimmed to the text and its zero byte; still the writer's unless detached. */
+/* The output, trimmed to the text and its zero byte; still the writer's unless detached. PLIX_ERR_OUT_OF_MEM
+** (and *h null) when any append failed. */
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h);
 t_plixerr jsonwriter_detachoutput(t_jsonwriter *x, long detach);
 
 /* ---- Blobs: values as JSON text in memory. The one writer and reader behind every serialise and parse
 ** of a dictionary or an atom array as text. */
-/* Writes value (a dictionary or an atom array) into a new handle the caller owns. 0, or -1 (nothing made). */
+/* Writes value (a dictionary or an atom array) into a new handle the caller owns. 0, or an error (nothing made,
+** *h null). */
 t_plixerr jsonblob_write(object *value, t_handle *h);
 /* Parses text. *value: the new top-level object when it is of class cls (the caller frees it), else null
 ** (any other value is freed here). Answers the parse result; on a parse error its description goes into

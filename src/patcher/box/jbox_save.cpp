@@ -173,6 +173,7 @@ struct class_plan {
     t_hashtab *table = nullptr;
     std::vector<attr_plan> attrs;
     std::unordered_map<symbol *, size_t> index;
+    bool nonemarked = false;         // every attribute planned and none marked "attr_attr_save"
     int users = 0;                   // walks reading attrs now: a stale plan is then not read again under them
 
     bool fresh(const plixclass *c) const { return epoch == attr_epoch() && table == c->c_attributes; }
@@ -245,9 +246,11 @@ class_plan *plan_of(plixclass *c)
     p.table = c->c_attributes;
     p.attrs.clear();
     p.index.clear();
+    p.nonemarked = true;
     for (symbol *k : table_names(c->c_attributes)) {
         p.index.emplace(k, p.attrs.size());
         p.attrs.push_back(plan_attribute(k, class_attr_get(c, k)));
+        p.nonemarked = p.nonemarked && p.attrs.back().planned && !p.attrs.back().attr_attr_save;
     }
     // Reading the attribute-attributes runs their getters; one that changed an attribute leaves a plan that is
     // already stale, to be read again by its next user.
@@ -291,13 +294,20 @@ bool has_name(const std::vector<symbol *> &names, symbol *k)
     return std::find(names.begin(), names.end(), k) != names.end();
 }
 
-/* attr_names(o), from a fresh plan of o's class when the class is known to have no names hook of its own: the
-   class's names and then o's own, in byte order and each once. */
-std::vector<symbol *> plan_names(object *o, class_plan *plan, const std::vector<symbol *> &own)
+/* Whether o's attribute names are those of the fresh plan of its class and its own: the class is known to have no
+   names hook of its own. */
+bool plan_names_hold(object *o, class_plan *plan)
 {
     plixclass *c = object_class(o);
     static const method none = (method)(t_ptr_int)-1;   // the class slot's mark for "looked up: none"
-    if (!plan || !c || !plan->fresh(c) || c->c_attr_getnames != none || (c->c_flags & CLASS_FLAG_NOATTRIBUTES))
+    return plan && c && plan->fresh(c) && c->c_attr_getnames == none && !(c->c_flags & CLASS_FLAG_NOATTRIBUTES);
+}
+
+/* attr_names(o), from a fresh plan of o's class when plan_names_hold: the class's names and then o's own, in
+   byte order and each once. */
+std::vector<symbol *> plan_names(object *o, class_plan *plan, const std::vector<symbol *> &own)
+{
+    if (!plan_names_hold(o, plan))
         return attr_names(o);
     std::vector<symbol *> v;
     v.reserve(plan->attrs.size() + own.size());
@@ -559,13 +569,36 @@ void append_parameters(t_jbox *b, entry_sink &out)
     }
 }
 
+/* The list of the names a box's save finds frozen: empty, of symbols (never freed). One is kept from box to box;
+   one asked for while it is in use (a save begun inside a box's save) is made for that use alone. */
+t_linklist *s_spare_frozen;
+
+t_linklist *take_frozen()
+{
+    t_linklist *l = s_spare_frozen;
+    s_spare_frozen = nullptr;
+    if (!l && (l = linklist_new()))
+        linklist_flags(l, 1);
+    assert(!l || linklist_getsize(l) == 0);
+    return l;
+}
+
+void give_back_frozen(t_linklist *l)
+{
+    if (!l)
+        return;
+    linklist_clear(l);
+    if (s_spare_frozen)
+        object_free(l);
+    else
+        s_spare_frozen = l;
+}
+
 /* The body of jbox_appendattributes. */
 void append_attributes(t_jbox *b, entry_sink &out)
 {
     const save_symbols &s = save_syms();
-    t_linklist *frozen = linklist_new();
-    if (frozen)
-        linklist_flags(frozen, 1);   // symbols: never freed
+    t_linklist *frozen = take_frozen();
     t_jbox_appendattributes_record r = {(object *)b, nullptr, s.save, imprint_of(b), frozen};
 
     // 1. The class's attributes.
@@ -608,8 +641,7 @@ void append_attributes(t_jbox *b, entry_sink &out)
             atom_setsym(&names[(size_t)i], (symbol *)linklist_getindex(frozen, i));
         out.atoms(jbox_syms().frozen_box_attributes, nfrozen, names.data());
     }
-    if (frozen)
-        object_free(frozen);
+    give_back_frozen(frozen);
 
     // 5. The parameter values.
     append_parameters(b, out);
@@ -681,6 +713,9 @@ void jbox_mergeattrattributes(object *o, t_dictionary *d)
     class_plan *plan = plan_of(object_class(o));
     const plan_use use(plan);
     const std::vector<symbol *> own = plan ? own_names(o) : std::vector<symbol *>();
+    // The usual case, answered from the plan alone: the loop below would mark no name.
+    if (own.empty() && plan && plan->nonemarked && plan_names_hold(o, plan))
+        return;
     t_dictionary *collector = nullptr;
     for (symbol *k : plan_names(o, plan, own)) {
         const attr_plan *p = plan ? plan->find(k) : nullptr;

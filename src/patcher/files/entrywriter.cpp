@@ -74,26 +74,26 @@ void direct_entry::put_atoms(symbol *k, direct_member::kind_t kind, long ac, con
     }
 }
 
+void entry_sink::atom_member(symbol *k, atom *a)
+{
+    if (d)
+        dictionary_appendatom(d, k, a);
+    else
+        e->put_atoms(k, direct_member::ATOM, 1, a);
+}
+
 void entry_sink::sym(symbol *k, symbol *v)
 {
-    if (d) {
-        dictionary_appendsym(d, k, v);
-        return;
-    }
     atom a;
     atom_setsym(&a, v);
-    e->put_atoms(k, direct_member::ATOM, 1, &a);
+    atom_member(k, &a);
 }
 
 void entry_sink::lng(symbol *k, t_atom_long v)
 {
-    if (d) {
-        dictionary_appendlong(d, k, v);
-        return;
-    }
     atom a;
     atom_setlong(&a, v);
-    e->put_atoms(k, direct_member::ATOM, 1, &a);
+    atom_member(k, &a);
 }
 
 void entry_sink::text(symbol *k, const char *t)

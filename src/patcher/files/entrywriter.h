@@ -48,6 +48,7 @@ struct entry_sink {
     struct _dictionary *d;
     direct_entry *e;
 
+    void atom_member(symbol *k, atom *a);      // as dictionary_appendatom, for a value holding no object
     void sym(symbol *k, symbol *v);
     void lng(symbol *k, t_atom_long v);
     void text(symbol *k, const char *t);      // as dictionary_appendstring

@@ -137,8 +137,8 @@ long splice_streamed(void *ctx, t_jsonwriter *w, object *value)
         if (!a->mark || value != (object *)a->mark)
             continue;
         t_handle h = nullptr;
-        if (a->text)
-            jsonwriter_getoutput(a->text, &h);
+        if (a->text && jsonwriter_getoutput(a->text, &h) != 0)
+            t->failed = true;
         const long n = h ? (long)sysmem_handlesize(h) - 1 : 0;   // without the zero byte
         if (jsonwriter_writeraw(w, "[ ", 2) != 0 || (n > 0 && jsonwriter_writeraw(w, *h, n) != 0) ||
             jsonwriter_writeraw(w, " ]", 2) != 0)
@@ -467,10 +467,12 @@ t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out)
     t_jsonwriter *w = err || save.failed ? nullptr : jsonwriter_new();
     if (!err && !save.failed)
         err = w ? jsonwriter_writedictionary_spliced(w, top, splice_streamed, &save) : (t_plixerr)PLIX_ERR_OUT_OF_MEM;
-    if (!err && !save.failed) {
-        jsonwriter_getoutput(w, out);
+    if (!err && !save.failed)
+        err = jsonwriter_getoutput(w, out);
+    if (!err && !save.failed)
         jsonwriter_detachoutput(w, 1);
-    }
+    else
+        *out = nullptr;   // an incomplete text is never handed out
     if (w)
         object_free(w);
     for (StreamedArray *a : {&save.boxes, &save.lines})

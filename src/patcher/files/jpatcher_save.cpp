@@ -454,7 +454,8 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     }
     sysmem_freehandle(content);
     if (err)
-        post("jpatcher_saveto: error %d writing %s: %s", (int)err, filename, platform_fileio_reason(err));
+        post("jpatcher_saveto: error %d writing %s: %s", (int)err, filename,
+             err == PLIX_ERR_OUT_OF_MEM ? "out of memory" : platform_fileio_reason(err));
     else
         add_to_searchpath(filename, path, type);
     // Only a file that was written is announced as a device.

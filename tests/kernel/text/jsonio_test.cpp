@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/text/json_engine.h"
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
 #include "files/files.h"
@@ -732,6 +733,111 @@ TEST(DictionaryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
         for (const auto &e : fs::directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().find("plixtmp"), std::string::npos) << e.path();
     }
+    fs::remove_all(dir);
+}
+
+// ---- Memory running out while text is written ----
+
+/* Every writer output refuses to hold more than the given bytes for the scope, as when memory runs out. */
+class OutputLimit {
+public:
+    explicit OutputLimit(long bytes) { plix_json::out_refuse_beyond(bytes); }
+    ~OutputLimit() { plix_json::out_refuse_beyond(0); }
+    OutputLimit(const OutputLimit &) = delete;
+    OutputLimit &operator=(const OutputLimit &) = delete;
+};
+
+/* {"a": 1, "big": a long text, "z": 2}: after the long text fails to fit, the short members still would. */
+t_dictionary *gap_dictionary()
+{
+    t_dictionary *d = dictionary_new();
+    dictionary_appendlong(d, gensym("a"), 1);
+    dictionary_appendstring(d, gensym("big"), std::string(2000, 'x').c_str());
+    atom list[2];
+    atom_setsym(list, gensym("$1"));
+    atom_setlong(list + 1, 5);
+    dictionary_appendatoms(d, gensym("list"), 2, list);
+    dictionary_appendlong(d, gensym("z"), 2);
+    return d;
+}
+
+/* Cut anywhere, the text is refused as a whole: every later call says so, the output hands out nothing, and a
+** blob or a file of it is not made (the old file stays). A text with a piece missing was taken for a whole
+** one before: the short members after a refused long one still fitted. Exactly room enough gives the text. */
+TEST(JsonWriter, MemoryRunningOutAnywhereFailsTheWholeTextAndKeepsTheOldFile)
+{
+    t_dictionary *d = gap_dictionary();
+    const std::string whole = write_dict(d);
+    const long size = (long)whole.size() + 1;   // with the zero byte
+    ASSERT_GT(size, 2000);
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / "plix_dict_memory";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    short folder = 0;
+    char last[512];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, last), 0);
+    const fs::path file = dir / "kept.json";
+    for (long limit : {1L, 2L, 10L, 40L, 200L, size / 2, size - 20, size - 1}) {
+        SCOPED_TRACE("room for " + std::to_string(limit) + " of " + std::to_string(size) + " bytes");
+        std::ofstream(file) << "{ \"old\" : 1 }";
+        const OutputLimit room(limit);
+
+        t_jsonwriter *w = jsonwriter_new();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(jsonwriter_writedictionary(w, d), PLIX_ERR_OUT_OF_MEM);
+        atom small;
+        atom_setlong(&small, 1);
+        EXPECT_EQ(jsonwriter_writeatom(w, &small), PLIX_ERR_OUT_OF_MEM) << "the failure sticks";
+        t_handle h = (t_handle)1;
+        EXPECT_EQ(jsonwriter_getoutput(w, &h), PLIX_ERR_OUT_OF_MEM);
+        EXPECT_EQ(h, nullptr);
+        object_free(w);
+
+        // The same member by member: a failure early on is still reported at the close.
+        w = jsonwriter_new();
+        const long opened = jsonwriter_begindictionary(w);
+        jsonwriter_writemember(w, gensym("a"));
+        jsonwriter_writeatom(w, &small);
+        jsonwriter_writemember(w, gensym("big"));
+        jsonwriter_writetext(w, std::string(2000, 'x').c_str());
+        atom list[2];
+        atom_setsym(list, gensym("$1"));
+        atom_setlong(list + 1, 5);
+        jsonwriter_writemember(w, gensym("list"));
+        jsonwriter_writeatoms(w, 2, list);
+        jsonwriter_writemember(w, gensym("z"));
+        atom two;
+        atom_setlong(&two, 2);
+        jsonwriter_writeatom(w, &two);
+        EXPECT_EQ(jsonwriter_enddictionary(w, opened), PLIX_ERR_OUT_OF_MEM);
+        EXPECT_EQ(jsonwriter_getoutput(w, &h), PLIX_ERR_OUT_OF_MEM);
+        object_free(w);
+
+        t_handle blob = (t_handle)1;
+        EXPECT_NE(dictionary_serializeblob(d, &blob), PLIX_ERR_NONE);
+        EXPECT_EQ(blob, nullptr);
+
+        std::string posted;
+        t_plixerr err;
+        {
+            PostCapture cap;
+            err = dictionary_write(d, "kept.json", folder);
+            posted = cap.text();
+        }
+        EXPECT_EQ(err, PLIX_ERR_OUT_OF_MEM);
+        EXPECT_NE(posted.find("error -4 writing kept.json: out of memory"), std::string::npos) << posted;
+        EXPECT_EQ(slurp(file.string()), "{ \"old\" : 1 }");
+        for (const auto &e : fs::directory_iterator(dir))
+            EXPECT_EQ(e.path().filename(), "kept.json") << "left behind: " << e.path();
+    }
+    {
+        const OutputLimit room(size);
+        EXPECT_EQ(write_dict(d), whole);
+        EXPECT_EQ(dictionary_write(d, "kept.json", folder), PLIX_ERR_NONE);
+        EXPECT_EQ(slurp(file.string()), whole);
+    }
+    object_free(d);
     fs::remove_all(dir);
 }
 

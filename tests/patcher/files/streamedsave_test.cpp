@@ -20,7 +20,9 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/json_engine.h"
 #include "patcher/patcher_services.h"
+#include "postcapture.h"
 
 namespace streamedsave_test {
 
@@ -264,6 +266,58 @@ TEST(StreamedSave, EachKindOfBoxGivesTheBytesOfItsDictionary)
         EXPECT_EQ(streamed(p), changed) << c.what << ", style chosen";
         object_free(p);
     }
+}
+
+/* Every writer output refuses to hold more than the given bytes for the scope, as when memory runs out. */
+class OutputLimit {
+public:
+    explicit OutputLimit(long bytes) { plix_json::out_refuse_beyond(bytes); }
+    ~OutputLimit() { plix_json::out_refuse_beyond(0); }
+    OutputLimit(const OutputLimit &) = delete;
+    OutputLimit &operator=(const OutputLimit &) = delete;
+};
+
+/* Memory running out anywhere in the text (in a box's entry, among the cords, in the patcher's own keys or
+   where the arrays are put together) fails the save: no text is handed out, the old file stays as it was with
+   nothing left beside it, and the error says why. A short file reported as saved was possible before. With
+   room for exactly the text, the save is whole. */
+TEST(StreamedSave, MemoryRunningOutAnywhereFailsTheSaveAndKeepsTheOldFile)
+{
+    Generator g{4242};
+    t_jpatcher *p = files_loadtext("{\"patcher\":" + g.patcher(40, 0) + "}");
+    ASSERT_NE(p, nullptr);
+    const std::string whole = streamed(p);
+    const long size = (long)whole.size() + 1;   // with the zero byte
+    ASSERT_GT(size, 4000);
+    Folder f;
+    const std::string old = "{ \"old\" : 1 }";
+    for (long limit : {16L, size / 8, size / 4, size / 2, 3 * size / 4, size - 40, size - 1}) {
+        SCOPED_TRACE("room for " + std::to_string(limit) + " of " + std::to_string(size) + " bytes");
+        std::ofstream(f.full("kept.plixpat")) << old;
+        const OutputLimit room(limit);
+        t_handle h = (t_handle)1;
+        EXPECT_EQ(jpatcher_savetohandle(p, &h), PLIX_ERR_OUT_OF_MEM);
+        EXPECT_EQ(h, nullptr);
+        std::string posted;
+        t_plixerr err;
+        {
+            PostCapture cap;
+            err = jpatcher_saveto(p, nullptr, "kept.plixpat", f.path(), 0);
+            posted = cap.text();
+        }
+        EXPECT_EQ(err, PLIX_ERR_OUT_OF_MEM);
+        EXPECT_NE(posted.find("jpatcher_saveto: error -4 writing kept.plixpat: out of memory"), std::string::npos)
+            << posted;
+        EXPECT_EQ(f.read("kept.plixpat"), old);
+        EXPECT_EQ(f.names(), std::vector<std::string>{"kept.plixpat"});
+    }
+    {
+        const OutputLimit room(size);
+        EXPECT_EQ(streamed(p), whole);
+        EXPECT_EQ(jpatcher_saveto(p, nullptr, "kept.plixpat", f.path(), 0), 0);
+    }
+    EXPECT_EQ(f.read("kept.plixpat"), whole);
+    object_free(p);
 }
 
 } // namespace
