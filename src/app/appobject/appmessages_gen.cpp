@@ -439,7 +439,7 @@ const t_appmessage g_appmessages[] = {
     {"tinge", PLIX_METHOD(plix_tinge), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tinge"},
     {"showtinge", PLIX_METHOD(plix_tinge), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tinge"},
     {"notify", PLIX_METHOD(plix_notify), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_notify"},
-    {"exportimage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"exportimage", PLIX_METHOD(plix_exportimage), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_exportimage"},
     {"closefile", PLIX_METHOD(plix_closefile), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_closefile"},
     {"reveal_resources", PLIX_METHOD(plix_reveal_resources), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_reveal_resources"},
     {"reveal", PLIX_METHOD(plix_reveal_file), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_reveal_file"},

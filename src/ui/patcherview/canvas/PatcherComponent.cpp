@@ -59,9 +59,6 @@ juce::Colour PatcherComponent::s_activeSelectionColour(0xff3f8fd8);
 
 namespace {
 
-// Snapshots larger than this many pixels are refused: the content may span most of the world.
-constexpr juce::int64 kMaxSnapshotPixels = (juce::int64)1 << 26;
-
 void readSharedColour(const char *name, juce::Colour &into)
 {
     t_jrgba on{}, off{};
@@ -758,7 +755,7 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     juce::Image image;
     if (rect.isEmpty()) {
         // Nothing to draw: the empty image says so.
-    } else if ((juce::int64)rect.getWidth() * rect.getHeight() > kMaxSnapshotPixels) {
+    } else if ((juce::int64)rect.getWidth() * rect.getHeight() > maxSnapshotPixels) {
         error("snapshot: refused an area of %d x %d pixels (too large)", rect.getWidth(), rect.getHeight());
     } else {
         const bool buffered = cordLayer->getLayerImage() != nullptr;
