@@ -142,22 +142,19 @@ void BM_Baseline_SnapshotAndPngWriter(benchmark::State &state)
 }
 BENCHMARK(BM_Baseline_SnapshotAndPngWriter)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(5));
 
-// One export, its peak over the resident size before it, in bytes and in images of the export's size.
-void BM_ExportImage_PeakMemory(benchmark::State &state)
+// The peak resident memory one run of step adds over what the process held before it, in bytes and in images
+// of the export's size. Run it in a process of its own (--benchmark_filter=PeakMemory/Snapshot and so on):
+// memory an earlier benchmark freed may still be held by the allocator and would hide the peak.
+template <typename Step>
+void measurePeak(benchmark::State &state, ExportScene &scene, Step step)
 {
-    ExportScene scene;
-    if (!scene.ok()) {
-        state.SkipWithError("no view could be made");
-        return;
-    }
-    symbol *file = gensym((scene.folder / "peak.png").string().c_str());
     double peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const bool reset = resetPeak();
         const long before = statusKb("VmRSS");
         state.ResumeTiming();
-        patcherview_doexportimage(scene.view, file, kDpi, 0, &scene.area);
+        step();
         const long high = statusKb("VmHWM");
         if (!reset || before < 0 || high < 0) {
             state.SkipWithError("the resident size cannot be read here");
@@ -168,7 +165,46 @@ void BM_ExportImage_PeakMemory(benchmark::State &state)
     state.counters["peak_bytes"] = peak;
     state.counters["peak_over_image"] = peak / (double)scene.imageBytes();
 }
-BENCHMARK(BM_ExportImage_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PeakMemory_Export(benchmark::State &state)
+{
+    ExportScene scene;
+    if (!scene.ok()) {
+        state.SkipWithError("no view could be made");
+        return;
+    }
+    symbol *file = gensym((scene.folder / "peak.png").string().c_str());
+    measurePeak(state, scene, [&] { patcherview_doexportimage(scene.view, file, kDpi, 0, &scene.area); });
+}
+BENCHMARK(BM_PeakMemory_Export)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PeakMemory_SnapshotAndPngWriter(benchmark::State &state)
+{
+    ExportScene scene;
+    if (!scene.ok() || !scene.canvas->ZoomTo(kDpi / 72.0, false, {})) {
+        state.SkipWithError("no view could be made");
+        return;
+    }
+    const juce::Rectangle<double> area(scene.area.x, scene.area.y, scene.area.width, scene.area.height);
+    measurePeak(state, scene, [&] {
+        juce::Image image = scene.canvas->createPatcherSnapshot(&area, false, false);
+        t_jsurface *s = jgraphics_image_surface_create_from_juce_image(image);
+        jgraphics_image_surface_writepng(s, "peak-baseline.png", scene.path, kDpi);
+        jgraphics_surface_destroy(s);
+    });
+}
+BENCHMARK(BM_PeakMemory_SnapshotAndPngWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The image alone: what one image of the export's size costs.
+void BM_PeakMemory_OneImage(benchmark::State &state)
+{
+    ExportScene scene;
+    measurePeak(state, scene, [&] {
+        juce::Image image(juce::Image::ARGB, (int)(scene.area.width * 4), (int)(scene.area.height * 4), true);
+        benchmark::DoNotOptimize(image.getPixelAt(1, 1));
+    });
+}
+BENCHMARK(BM_PeakMemory_OneImage)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/CanvasInputSource.h"
+#include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasContentOwner.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
@@ -760,7 +761,10 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     } else {
         const bool buffered = cordLayer->getLayerImage() != nullptr;
         cordLayer->setBufferLayerToImage(false);
+        // Each box drawn once at the snapshot's zoom: nothing of that zoom is kept for it.
+        boxlayer_beginsnapshot();
         image = content->createComponentSnapshot(rect, true, 1.0f);
+        boxlayer_endsnapshot();
         if (buffered)
             cordLayer->setBufferLayerToImage(true);
     }

@@ -19,6 +19,9 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/boxes/BoxImageCache.h"
+#include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -435,6 +438,32 @@ TEST_F(GuiViewImage, ImageMessagesRenderAtTheirZoomAndLeaveTheViewAsItWas)
     EXPECT_EQ(canvas->getVisibleCanvasRect(), visibleBefore);
     EXPECT_EQ(canvas->getSelectedBoxes().getNumSelected(), 1);
     EXPECT_TRUE(canvas->getSelectedBoxes().isSelected(canvas->boxComponentFromBox(red)));
+}
+
+// An export draws every box at its own zoom once: no box keeps a picture of that zoom afterwards (a thousand
+// boxes would keep a thousand), and the pictures the screen keeps are neither redrawn nor dropped.
+TEST_F(GuiViewImage, AnExportLeavesNoPicturesOfItsZoomBehind)
+{
+    ASSERT_TRUE(plix_gui_harness::settle());
+    auto *component = dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(red));
+    ASSERT_NE(component, nullptr);
+    auto *kept = dynamic_cast<BoxImageCache *>(component->getCachedComponentImage());
+    ASSERT_NE(kept, nullptr) << "boxes keep a picture on screen";
+    const int redrawsBefore = kept->getRedraws();
+    const std::string out = file("nothing-kept.png");
+    exportimage({sym_atom(out.c_str()), long_atom(288), float_atom(20), float_atom(10), float_atom(200),
+                 float_atom(150)});
+    ASSERT_TRUE(near_colour(read_png(out).image.getPixelAt(180, 120), juce::Colours::red));
+    EXPECT_EQ(component->getCachedComponentImage(), kept);
+    EXPECT_EQ(kept->getRedraws(), redrawsBefore);
+    for (t_uitestbox *b : {red, blue}) {
+        t_boxlayer *frame = jbox_get_layer(&b->b, (object *)view, gensym("#framelayer"));
+        ASSERT_NE(frame, nullptr);
+        // Either let go, or the screen's (zoom 1: the box and its margins of 7, unscaled).
+        if (frame->surface) {
+            EXPECT_LE(jgraphics_image_surface_get_width(frame->surface), (long)(b->b.b_patching_rect.width + 14 + 1));
+        }
+    }
 }
 
 // The view is scrolled and zoomed when asked: both come back.
