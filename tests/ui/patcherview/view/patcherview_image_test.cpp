@@ -16,7 +16,9 @@
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -38,6 +40,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -335,8 +338,29 @@ struct ExportCall {
     std::string file;   // "(none)" for no name
     long dpi = -1;
     double r[4] = {-1, -1, -1, -1};
+    bool onMainThread = false;
 };
 ExportCall s_exportcall;
+
+// Puts a recorder of the calls in the view's place for the scope.
+struct ExportRecorder {
+    decltype(g_appobject_seams.view_exportimage) kept = g_appobject_seams.view_exportimage;
+    ExportRecorder()
+    {
+        s_exportcall = ExportCall();
+        g_appobject_seams.view_exportimage = [](object *v, symbol *f, long dpi, double x, double y, double w,
+                                                double h) {
+            s_exportcall.calls++;
+            s_exportcall.view = v;
+            s_exportcall.file = f ? f->s_name : "(none)";
+            s_exportcall.dpi = dpi;
+            const double r[4] = {x, y, w, h};
+            std::copy(r, r + 4, s_exportcall.r);
+            s_exportcall.onMainThread = systhread_ismainthread() != 0;
+        };
+    }
+    ~ExportRecorder() { g_appobject_seams.view_exportimage = kept; }
+};
 
 TEST_F(GuiViewImage, TheMessageReadsItsArgumentsInTheirOrder)
 {
@@ -356,22 +380,12 @@ TEST_F(GuiViewImage, TheMessageReadsItsArgumentsInTheirOrder)
         {{sym_atom("a.png"), float_atom(5), long_atom(6), float_atom(7), float_atom(8)}, "a.png", 0, {5, 6, 7, 8}},
         {{sym_atom("a.png"), long_atom(72), float_atom(1), float_atom(2), float_atom(3)}, "a.png", 72, {0, 0, 0, 0}},
     };
-    struct SeamKeeper {
-        decltype(g_appobject_seams.view_exportimage) kept = g_appobject_seams.view_exportimage;
-        ~SeamKeeper() { g_appobject_seams.view_exportimage = kept; }
-    } keeper;
-    g_appobject_seams.view_exportimage = [](object *v, symbol *f, long dpi, double x, double y, double w, double h) {
-        s_exportcall.calls++;
-        s_exportcall.view = v;
-        s_exportcall.file = f ? f->s_name : "(none)";
-        s_exportcall.dpi = dpi;
-        const double r[4] = {x, y, w, h};
-        std::copy(r, r + 4, s_exportcall.r);
-    };
+    ExportRecorder recorder;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " " << c.dpi);
         s_exportcall = ExportCall();
         exportimage(c.rest);
+        EXPECT_TRUE(s_exportcall.onMainThread);
         EXPECT_EQ(s_exportcall.calls, 1);
         EXPECT_EQ(s_exportcall.view, (object *)view);
         EXPECT_EQ(s_exportcall.file, c.file);
@@ -379,6 +393,28 @@ TEST_F(GuiViewImage, TheMessageReadsItsArgumentsInTheirOrder)
         for (int k = 0; k < 4; ++k)
             EXPECT_DOUBLE_EQ(s_exportcall.r[k], c.r[k]) << k;
     }
+}
+
+// Sent from another thread, the export waits for the main thread, where views may be drawn.
+TEST_F(GuiViewImage, FromAnotherThreadTheExportRunsOnTheMainThread)
+{
+    ExportRecorder recorder;
+    const std::string name = bind->s_name;
+    std::thread other([name] {
+        atom av[2];
+        atom_setsym(av, gensym(name.c_str()));
+        atom_setsym(av + 1, gensym("late.png"));
+        object_method_typed(gensym("plix")->s_thing, gensym("exportimage"), 2, av, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(s_exportcall.calls, 0);
+    ASSERT_TRUE(plix_gui_harness::waitFor([] {
+        sched_dequeue();
+        return s_exportcall.calls > 0;
+    }));
+    EXPECT_EQ(s_exportcall.calls, 1);
+    EXPECT_TRUE(s_exportcall.onMainThread);
+    EXPECT_EQ(s_exportcall.file, "late.png");
 }
 
 TEST_F(GuiViewImage, AnEmptyPatcherHasNothingToExport)
