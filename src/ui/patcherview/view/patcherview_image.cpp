@@ -72,7 +72,9 @@ public:
         if (std::fabs(canvas.getZoomFactor() - z) <= 1e-9)
             return true;
         object_attr_setfloat(x, gensym("zoomfactor"), z);
-        return std::fabs(canvas.getZoomFactor() - z) < 1e-6 || (z > 0.995 && z < 1.005 && canvas.getZoomFactor() == 1.0);
+        // A zoom this near 1 is taken as 1.
+        const double now = canvas.getZoomFactor();
+        return std::fabs(now - z) < 1e-6 || (z > 0.995 && z < 1.005 && now == 1.0);
     }
 
 private:
