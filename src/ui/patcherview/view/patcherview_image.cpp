@@ -211,6 +211,8 @@ t_jsurface *patcherview_getexportimagesurface_ex(t_patcherview *x, long dpi, lon
         return nullptr;
     if (dpi < 1)
         dpi = (long)preferences_getlong("export_dpi");
+    if (dpi < 1)
+        dpi = (long)kImageDotsPerZoom;   // no usable preference: the screen's own resolution
     t_rect r = rect ? *rect : t_rect{0, 0, 0, 0};
     if (r.width <= 0 || r.height <= 0) {
         r = {0, 0, 0, 0};

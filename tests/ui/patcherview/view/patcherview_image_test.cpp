@@ -9,6 +9,7 @@
 
 #include "app/appobject/appobject.h"
 #include "app/appobject/dialogsuppress.h"
+#include "app/prefs/prefs.h"
 #include "files/files.h"
 #include "graphics/surface/jsurface.h"
 #include "kernel/attributes/objattr.h"
@@ -251,6 +252,30 @@ TEST_F(GuiViewImage, EachResolutionRendersItsOwnSizeAndSaysSo)
         EXPECT_EQ(f.dpi, c.recorded);
         EXPECT_NEAR(f.width, c.width, 1);
         EXPECT_NEAR(f.height, c.height, 1);
+    }
+}
+
+// Without a resolution the preference says, and a preference of none the screen's 72.
+TEST_F(GuiViewImage, WithoutAResolutionThePreferenceDecides)
+{
+    struct PreferenceKeeper {
+        t_atom_long kept = preferences_getlong("export_dpi");
+        ~PreferenceKeeper() { preferences_setlong("export_dpi", kept); }
+    } keeper;
+    struct Case {
+        t_atom_long preference;
+        long recorded;
+        int width;   // of the area 100 x 50
+    };
+    for (const Case &c : {Case{150, 150, 208}, Case{0, 72, 100}, Case{-5, 72, 100}}) {
+        SCOPED_TRACE(c.preference);
+        ASSERT_EQ(preferences_setlong("export_dpi", c.preference), PLIX_ERR_NONE);
+        const std::string out = file(("pref" + std::to_string(c.recorded) + ".png").c_str());
+        exportimage({sym_atom(out.c_str()), long_atom(0), float_atom(40), float_atom(30), float_atom(100),
+                     float_atom(50)});
+        const PngFacts f = read_png(out);
+        EXPECT_EQ(f.dpi, c.recorded);
+        EXPECT_NEAR(f.width, c.width, 1);
     }
 }
 
