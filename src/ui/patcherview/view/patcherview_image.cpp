@@ -22,6 +22,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
@@ -192,10 +193,13 @@ t_jsurface *patcherview_getboximage(t_patcherview *x, t_jbox *box, const t_rect 
             const int m = component->getMarginForScreen();
             const int w = rect ? (int)std::lround(kBoxImageZoom * rect->width) : 0;
             const int h = rect ? (int)std::lround(kBoxImageZoom * rect->height) : 0;
-            if (w > 0 && h > 0 && (juce::int64)w * h <= PatcherComponent::maxSnapshotPixels)
+            if (w > 0 && h > 0 && (juce::int64)w * h <= PatcherComponent::maxSnapshotPixels) {
+                boxlayer_beginsnapshot();   // nothing of zoom 4 kept for the box
                 image = component->createComponentSnapshot({m, m, w, h}, false, 1.0f);
-            else
+                boxlayer_endsnapshot();
+            } else {
                 error("getboximage: refused an image of %d x %d pixels", w, h);
+            }
             selected.setSelectedComponents(kept);
         }
     }

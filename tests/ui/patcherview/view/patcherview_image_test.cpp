@@ -491,6 +491,10 @@ TEST_F(GuiViewImage, ImageMessagesRenderAtTheirZoomAndLeaveTheViewAsItWas)
     for (auto [px, py] : {std::pair{100, 40}, std::pair{12, 40}, std::pair{188, 40}})
         EXPECT_TRUE(near_colour(bi->getPixelAt(px, py), juce::Colours::red)) << px << "," << py;
     jgraphics_surface_destroy(boximage);
+    // Nothing of zoom 4 is kept for the box.
+    if (t_boxlayer *frame = jbox_get_layer(&red->b, (object *)view, gensym("#framelayer")); frame && frame->surface) {
+        EXPECT_LE(jgraphics_image_surface_get_width(frame->surface), 50 + 14 + 1);
+    }
 
     // A box without a component here: null, and the view unchanged all the same.
     EXPECT_EQ(object_method(view, gensym("getboximage"), nullptr, &size), nullptr);
