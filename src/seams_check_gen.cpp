@@ -220,6 +220,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "templates_saveas", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.view_exportimage == g_appobject_seams_defaults.view_exportimage) {
+        n++;
+        report(context, "appobject_seams", "view_exportimage", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
         n++;
         report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");

@@ -202,6 +202,11 @@ long appobject_seams_default_templates_saveas(symbol *name, long makedefault)
     return -1;
 }
 
+void appobject_seams_default_view_exportimage(object *view, symbol *filename, long dpi, double x, double y, double width, double height)
+{
+    object_notavailable(nullptr, "view_exportimage");
+}
+
 void preferences_seams_default_project_getdefaultpotentialpath(char *buf, long device)
 {
 }
@@ -303,6 +308,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_templates_open,
     appobject_seams_default_templates_fromname,
     appobject_seams_default_templates_saveas,
+    appobject_seams_default_view_exportimage,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_c_qnew,
@@ -344,6 +350,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_templates_open,
     appobject_seams_default_templates_fromname,
     appobject_seams_default_templates_saveas,
+    appobject_seams_default_view_exportimage,
 };
 
 preferences_seams g_preferences_seams = {

@@ -18,6 +18,7 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/clipboard/clipboard.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/frame/ViewFrameHost.h"
@@ -45,6 +46,7 @@ extern "C" void ui_windows_startup(void)
     boxcontextmenu_fillseams();
     jwind_initclass();
     jwind_fillseams();
+    patcherview_image_fillseams();
     jpopupholder_initclass();
     windowitem_initclass();
     ViewFrameHost::registerFrameMaker();

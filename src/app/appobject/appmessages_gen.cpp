@@ -349,6 +349,16 @@ void appobject_defer_plix_openfile(t_plix *x, symbol *a1, symbol *a2, t_atom_lon
     defer(x, PLIX_METHOD(appobject_run_plix_openfile), nullptr, 3, av);
 }
 
+void appobject_run_plix_exportimage(t_plix *x, symbol *s, short ac, atom *av)
+{
+    plix_exportimage(x, s, ac, av);
+}
+
+void appobject_defer_plix_exportimage(t_plix *x, symbol *s, long ac, atom *av)
+{
+    defer(x, PLIX_METHOD(appobject_run_plix_exportimage), s, appobject_shortcount(ac), av);
+}
+
 void appobject_run_appobject_pending_refresh(t_plix *x, symbol *s, short ac, atom *av)
 {
     (void)s;
@@ -439,7 +449,7 @@ const t_appmessage g_appmessages[] = {
     {"tinge", PLIX_METHOD(plix_tinge), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tinge"},
     {"showtinge", PLIX_METHOD(plix_tinge), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tinge"},
     {"notify", PLIX_METHOD(plix_notify), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_notify"},
-    {"exportimage", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"exportimage", PLIX_METHOD(appobject_defer_plix_exportimage), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_exportimage"},
     {"closefile", PLIX_METHOD(plix_closefile), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_closefile"},
     {"reveal_resources", PLIX_METHOD(plix_reveal_resources), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_reveal_resources"},
     {"reveal", PLIX_METHOD(plix_reveal_file), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_reveal_file"},

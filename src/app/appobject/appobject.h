@@ -201,6 +201,11 @@ typedef struct appobject_seams {
     void (*templates_fromname)(symbol *name);
     /* saves the front window's patcher as a template (an empty name is asked for); 0 when written. Empty: -1. */
     long (*templates_saveas)(symbol *name, long makedefault);
+    /* writes the view's patcher as a PNG file of dpi (0 or less: the preference) of the canvas rectangle (empty:
+       the selection's span, else the whole canvas), to filename or where a save dialog says (null or empty)
+       ("exportimage"). */
+    void (*view_exportimage)(object *view, symbol *filename, long dpi, double x, double y, double width,
+                             double height);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
@@ -245,6 +250,7 @@ void plix_setdefaultpatcherwidth(t_plix *x, t_atom_long a1);
 void plix_getdefaultpatcherwidth(t_plix *x, symbol *a1);
 void plix_setdefaultpatcherheight(t_plix *x, t_atom_long a1);
 void plix_getdefaultpatcherheight(t_plix *x, symbol *a1);
+void plix_exportimage(t_plix *x, symbol *s, long ac, atom *av);
 void plix_closefile(t_plix *x, symbol *a1);
 void plix_addfiletosearchpath(t_plix *x, symbol *a1);
 void plix_removefilefromsearchpath(t_plix *x, symbol *a1);

@@ -28,7 +28,7 @@ namespace {
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
     "boxcolor", "clearplixwindow", "coalescerepaintrectangles", "copysupportinfotoclipboard", "counter", "db.reset",
-    "debugipc", "debugrepaints", "dspstatus", "dumpxpcolls", "editmenustatus", "exportimage", "exportobjects",
+    "debugipc", "debugrepaints", "dspstatus", "dumpxpcolls", "editmenustatus", "exportobjects",
     "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend", "hidecursor", "hidemenubar",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listskinfiles", "magnifier",
     "maketqxd", "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "movecursor", "newobj_border",

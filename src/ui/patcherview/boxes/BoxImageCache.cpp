@@ -6,6 +6,8 @@
 */
 #include "ui/patcherview/boxes/BoxImageCache.h"
 
+#include "ui/patcherview/boxes/boxlayer.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -45,6 +47,11 @@ juce::Rectangle<int> BoxImageCache::paintedBoundsOf(juce::Image img, juce::Recta
 void BoxImageCache::paint(juce::Graphics &g)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    if (boxlayer_insnapshot()) {
+        // A one-off picture: drawn straight into it, and the kept picture stays the screen's.
+        owner.paintEntireComponent(g, false);
+        return;
+    }
     scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto compBounds = owner.getLocalBounds();
     const auto imageBounds = compBounds * scale;

@@ -13,6 +13,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -25,6 +26,8 @@
 namespace {
 
 plixclass *s_boxlayer_class;
+// How many snapshots are being painted now (boxlayer_beginsnapshot).
+int s_boxlayer_snapshots = 0;
 
 struct ViewEntry {
     PatcherComponent *canvas;
@@ -188,6 +191,7 @@ t_jgraphics *boxlayer_start(t_boxlayer *x, double width, double height, double z
     x->width = width;
     x->height = height;
     x->invalid = 0;
+    x->oneoff = s_boxlayer_snapshots > 0 ? 1 : 0;
     x->context = jgraphics_create_zoomed(x->surface, x->effectivezoom * scale);
     return x->context;
 }
@@ -199,6 +203,23 @@ t_plixerr boxlayer_end(t_boxlayer *x)
     jgraphics_destroy(x->context);
     x->context = nullptr;
     return 0;
+}
+
+void boxlayer_beginsnapshot(void)
+{
+    assert(systhread_ismainthread());
+    ++s_boxlayer_snapshots;
+}
+
+void boxlayer_endsnapshot(void)
+{
+    assert(systhread_ismainthread() && s_boxlayer_snapshots > 0);
+    --s_boxlayer_snapshots;
+}
+
+long boxlayer_insnapshot(void)
+{
+    return s_boxlayer_snapshots > 0 ? 1 : 0;
 }
 
 t_plixerr boxlayer_paint(t_boxlayer *l, t_jgraphics *g, double x, double y)
@@ -213,6 +234,11 @@ t_plixerr boxlayer_paint(t_boxlayer *l, t_jgraphics *g, double x, double y)
         jgraphics_translate(g, x, y);
         jgraphics_image_surface_draw_fast(g, l->surface);
         jgraphics_translate(g, -x, -y);
+    }
+    if (l->oneoff) {
+        boxlayer_free(l);
+        l->invalid = 1;
+        l->oneoff = 0;
     }
     return 0;
 }

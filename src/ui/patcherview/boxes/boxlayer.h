@@ -22,6 +22,7 @@ typedef struct _boxlayer {
     t_jsurface *surface;        /* ARGB image, or null */
     t_jgraphics *context;       /* while the layer is being drawn, else null */
     int64_t invalid;             /* 1: the image must be redrawn */
+    char oneoff;                /* 1: drawn for a snapshot, let go once painted */
 } t_boxlayer;
 
 PLIX_EXTERN_C_BEGIN
@@ -49,6 +50,13 @@ t_plixerr jbox_paint_layer(t_jbox *box, object *view, symbol *name, double x, do
 t_plixerr jbox_invalidate_layer(t_jbox *box, object *view, symbol *name);
 /* Removes the layer in view, or in every view of the patcher when view is null. */
 t_plixerr jbox_remove_layer(t_jbox *box, object *view, symbol *name);
+
+/* While set, paints are one-off pictures (a canvas snapshot, perhaps at another zoom than the screen's): a
+   layer drawn for one is let go once painted, and box image caches are passed by, so that a snapshot leaves
+   no image of every box behind and holds at most one box's at a time. Nests; main thread only. */
+void boxlayer_beginsnapshot(void);
+void boxlayer_endsnapshot(void);
+long boxlayer_insnapshot(void);
 
 /* The paint context of a view while one of its boxes paints, else null. */
 t_jgraphics *patcherview_get_jgraphics(object *view);

@@ -17,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/CanvasInputSource.h"
+#include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasContentOwner.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
@@ -58,9 +59,6 @@ juce::Colour PatcherComponent::s_boxSelectionColour(0xff3f8fd8);
 juce::Colour PatcherComponent::s_activeSelectionColour(0xff3f8fd8);
 
 namespace {
-
-// Snapshots larger than this many pixels are refused: the content may span most of the world.
-constexpr juce::int64 kMaxSnapshotPixels = (juce::int64)1 << 26;
 
 void readSharedColour(const char *name, juce::Colour &into)
 {
@@ -758,12 +756,15 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     juce::Image image;
     if (rect.isEmpty()) {
         // Nothing to draw: the empty image says so.
-    } else if ((juce::int64)rect.getWidth() * rect.getHeight() > kMaxSnapshotPixels) {
+    } else if ((juce::int64)rect.getWidth() * rect.getHeight() > maxSnapshotPixels) {
         error("snapshot: refused an area of %d x %d pixels (too large)", rect.getWidth(), rect.getHeight());
     } else {
         const bool buffered = cordLayer->getLayerImage() != nullptr;
         cordLayer->setBufferLayerToImage(false);
+        // Each box drawn once at the snapshot's zoom: nothing of that zoom is kept for it.
+        boxlayer_beginsnapshot();
         image = content->createComponentSnapshot(rect, true, 1.0f);
+        boxlayer_endsnapshot();
         if (buffered)
             cordLayer->setBufferLayerToImage(true);
     }

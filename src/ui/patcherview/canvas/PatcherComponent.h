@@ -51,6 +51,8 @@ public:
 
     /* Side of the world component in pixels; canvas (0, 0) lies at its centre. */
     static constexpr int worldSize = 65536;
+    /* Snapshots (and exports) larger than this many pixels are refused: the content may span most of the world. */
+    static constexpr juce::int64 maxSnapshotPixels = (juce::int64)1 << 26;
 
     /* Milliseconds of the fade of appearing and disappearing boxes, and of an animated scroll. */
     static int s_boxfadetime;

@@ -6,6 +6,7 @@
 ** not make is never freed here. Main thread only.
 */
 #include "ui/patcherview/view/patcherview_private.h"
+#include "ui/patcherview/view/patcherview_image.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/files/filecoords.h"

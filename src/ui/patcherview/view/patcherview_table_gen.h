@@ -35,24 +35,6 @@ static void *patcherview_pending_invalidatetoolbar(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_getimage(t_patcherview *x)
-{
-    object_notavailable(x, "getimage");
-    return nullptr;
-}
-
-static void *patcherview_pending_getzoomedimage(t_patcherview *x)
-{
-    object_notavailable(x, "getzoomedimage");
-    return nullptr;
-}
-
-static void *patcherview_pending_getboximage(t_patcherview *x)
-{
-    object_notavailable(x, "getboximage");
-    return nullptr;
-}
-
 static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, long, atom *, atom *)
 {
     object_notavailable(x, "inletmessage");
@@ -449,9 +431,9 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"makefrontmost", PLIX_METHOD(patcherview_makefrontmost), {A_CANT}, 0, "patcherview_makefrontmost", {0, 0, 0}},
     {"invis", PLIX_METHOD(patcherview_invis), {A_CANT}, 0, "patcherview_invis", {0, 0, 0}},
     {"moveifoffdisplay", PLIX_METHOD(patcherview_moveifoffdisplay), {A_CANT}, 0, "patcherview_moveifoffdisplay", {0, 0, 0}},
-    {"getimage", PLIX_METHOD(patcherview_pending_getimage), {A_CANT}, 0, "patcherview_pending_getimage", {0, 0, 0}},
-    {"getzoomedimage", PLIX_METHOD(patcherview_pending_getzoomedimage), {A_CANT}, 0, "patcherview_pending_getzoomedimage", {0, 0, 0}},
-    {"getboximage", PLIX_METHOD(patcherview_pending_getboximage), {A_CANT}, 0, "patcherview_pending_getboximage", {0, 0, 0}},
+    {"getimage", PLIX_METHOD(patcherview_getimage), {A_CANT}, 0, "patcherview_getimage", {0, 0, 0}},
+    {"getzoomedimage", PLIX_METHOD(patcherview_getzoomedimage), {A_CANT}, 0, "patcherview_getzoomedimage", {0, 0, 0}},
+    {"getboximage", PLIX_METHOD(patcherview_getboximage), {A_CANT}, 0, "patcherview_getboximage", {0, 0, 0}},
     {"popupmenu", PLIX_METHOD(patcherview_popupmenu), {A_CANT}, 0, "patcherview_popupmenu", {0, 0, 0}},
     {"addmouselistener", PLIX_METHOD(patcherview_addmouselistener), {A_CANT}, 0, "patcherview_addmouselistener", {0, 0, 0}},
     {"removemouselistener", PLIX_METHOD(patcherview_removemouselistener), {A_CANT}, 0, "patcherview_removemouselistener", {0, 0, 0}},
