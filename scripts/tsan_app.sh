@@ -26,7 +26,7 @@ app="$tree/plix-app"
 mkdir -p "$reports"
 rm -f "$reports"/tsan.* "$reports/hang.txt"
 
-coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null; }
+coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 1280x1024x24 2>/dev/null; }
 xvfb_pid=$XVFB_PID
 trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
 if ! read -r -t 120 number <&"${XVFB[0]}" || [ -z "$number" ]; then

@@ -19,8 +19,10 @@ if [ $# -eq 0 ]; then
   exit 2
 fi
 
-# The screen xvfb-run gives by default, so a test sees the display it always saw.
-coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null; }
+# The screen xvfb-run gives by default, so a test sees the display it always saw. The server never resets: by
+# default it starts over each time its last client leaves, and a process that closes its connection and opens
+# another (each benchmark of a program starting the GUI library anew) was refused while it did.
+coproc XVFB { exec Xvfb -displayfd 1 -nolisten tcp -noreset -screen 0 1280x1024x24 2>/dev/null; }
 xvfb_pid=$XVFB_PID
 wm_pid=""
 wm_home=""
