@@ -15,6 +15,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -273,8 +274,26 @@ void PatcherTabbedComponent::showBarContextMenu(juce::Point<int> screenPosition)
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
     jpopupmenu_additem(menu, 1, TRANS("Show Root Patcher on Tab").toRawUTF8(), nullptr,
                        patcher->p_showrootpatcherontab ? 1 : 0, 0, nullptr);
+    // The menu runs a modal loop in which the window may close.
+    juce::Component::SafePointer<juce::Component> alive;
+    alive = this;
     const long choice = jpopupmenu_popup_centered(menu, 0, screenPosition.x, screenPosition.y);
     jpopupmenu_destroy(menu);
-    if (choice == 1)
-        object_attr_setlong(patcher, psym_showrootpatcherontab, patcher->p_showrootpatcherontab ? 0 : 1);
+    if (choice == 1 && alive != nullptr)
+        toggleShowRootPatcherOnTab();
+}
+
+void PatcherTabbedComponent::toggleShowRootPatcherOnTab()
+{
+    assert(systhread_ismainthread());
+    t_jpatcher *patcher = rootView->v_patcher;
+    if (!patcher)
+        return;
+    atom value;
+    atom_setlong(&value, patcher->p_showrootpatcherontab ? 0 : 1);
+    if (patcher->p_controller)
+        jpatchercontroller_setpatcherattr((t_jpatchercontroller *)patcher->p_controller, psym_showrootpatcherontab,
+                                          1, &value);
+    else
+        object_attr_setvalueof(patcher, psym_showrootpatcherontab, 1, &value);
 }

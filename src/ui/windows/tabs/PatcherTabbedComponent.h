@@ -43,6 +43,9 @@ public:
     void activateCurrentTabPatcherview();
     /* Opens the tab menu below the "?" button. */
     void showSeeAlsoMenu(PatcherTabBarButton &button, const juce::String &tabName);
+    /* Turns the root patcher's own tab on or off, the choice of the tab bar's menu: one undoable edit of the
+       patcher. */
+    void toggleShowRootPatcherOnTab();
 
     void paint(juce::Graphics &g) override;
     void currentTabChanged(int newCurrentTabIndex, const juce::String &newCurrentTabName) override;

@@ -2,7 +2,7 @@
 // holds two subpatchers shows a tab each beside its own root tab; a click on a tab shows that patcher's
 // canvas, a rebuild keeps the current tab, and with too little room the tab bar's menu of hidden tabs
 // switches to the one chosen with the mouse. Removing the last tab takes the tabs away and gives the canvas
-// back to the frame.
+// back to the frame. The root patcher's own tab is switched as one undoable edit.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +14,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -209,6 +210,28 @@ TEST_F(GuiPatcherTabs, RemovingTheLastTabGivesTheCanvasBackToTheFrame)
     PatcherComponent *canvas = patcherview_getcanvas(view);
     EXPECT_EQ(frame->getContentComponent(), canvas);
     EXPECT_TRUE(gh::waitFor([canvas] { return canvas->isShowing(); }));
+}
+
+TEST_F(GuiPatcherTabs, TheRootPatchersOwnTabIsOneUndoableEditOfThePatcher)
+{
+    showOnTab(subs[0]);
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_NE(root->p_controller, nullptr);
+    auto *controller = (t_jpatchercontroller *)root->p_controller;
+    const long before = root->p_showrootpatcherontab;
+    const juce::StringArray namesBefore = tabNames();
+
+    tabs()->toggleShowRootPatcherOnTab();
+    EXPECT_EQ(root->p_showrootpatcherontab != 0, before == 0);
+    const juce::StringArray namesToggled = tabNames();
+    EXPECT_NE(namesToggled, namesBefore) << "the tabs follow the root patcher's own tab";
+
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(root->p_showrootpatcherontab, before);
+    EXPECT_EQ(tabNames(), namesBefore);
+    jpatchercontroller_redo(controller);
+    EXPECT_EQ(root->p_showrootpatcherontab != 0, before == 0);
+    EXPECT_EQ(tabNames(), namesToggled);
 }
 
 } // namespace
