@@ -12,6 +12,8 @@
 #include "kernel/symbols/symbol.h"
 #include "ui/interface/interface.h"
 #include "ui/services/commands/commands.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/tabs/tabmenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -75,8 +77,15 @@ protected:
             juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
         gui_ = new juce::ScopedJuceInitialiser_GUI();
     }
+    // The commands and menus of the suite go with it, and any menu bar they made: later suites' windows must
+    // get no menu bar from them.
     static void TearDownTestSuite()
     {
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        g_jm_commandseams = g_jm_commandseams_defaults;
         delete gui_;
         gui_ = nullptr;
     }
@@ -146,8 +155,6 @@ TEST_F(TabMenu, TheInterfaceFileGivesTheQuestionTabItsMenu)
     tabmenu_result(view, gensym("?"), nullptr, 1);
     EXPECT_EQ(s_sent, std::vector<std::string>{"reference"});
     object_free(view);
-    // The interface goes with the test: later suites load their own.
-    jmenu_shutdown();
 }
 
 } // namespace

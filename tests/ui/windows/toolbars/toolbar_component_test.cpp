@@ -34,6 +34,10 @@ class Toolbars : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The GUI library started as the application starts it (a standalone application): started otherwise
+        // first in a process, it leaves the windows of later suites unable to show.
+        if (juce::JUCEApplicationBase::createInstance == nullptr)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
         gui_ = new juce::ScopedJuceInitialiser_GUI();
         testCommand("tbtest_a", "Alpha", 0);
         testCommand("tbtest_b", "Beta", 0x80);
