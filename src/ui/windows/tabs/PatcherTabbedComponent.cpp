@@ -250,6 +250,7 @@ void PatcherTabbedComponent::showSeeAlsoMenu(PatcherTabBarButton &button, const 
     alive = this;
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    jpopupmenu_setminimumitemheight(menu, seeAlsoItemHeight);
     symbol *name = gensym(tabName.toRawUTF8());
     t_linklist *list = nullptr;
     tabmenu_popup((object *)rootView, name, menu, &list);

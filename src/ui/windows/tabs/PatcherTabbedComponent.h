@@ -41,8 +41,9 @@ public:
 
     /* Activates the current tab's view and gives the keyboard back to what last had it in that tab. */
     void activateCurrentTabPatcherview();
-    /* Opens the tab menu below the "?" button. */
+    /* Opens the tab menu below the "?" button, its items at least seeAlsoItemHeight pixels high. */
     void showSeeAlsoMenu(PatcherTabBarButton &button, const juce::String &tabName);
+    static constexpr int seeAlsoItemHeight = 24;
     /* Turns the root patcher's own tab on or off, the choice of the tab bar's menu: one undoable edit of the
        patcher. */
     void toggleShowRootPatcherOnTab();
