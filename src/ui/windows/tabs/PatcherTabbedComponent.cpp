@@ -74,12 +74,14 @@ PatcherTabbedComponent::PatcherTabbedComponent(t_patcherview *root)
     setOutline(0);
     object_method(rootView, tabbed_sym("getholder"), &holder);
     barListener = std::make_unique<BarMouseListener>(*this, getTabbedButtonBar());
+    getTabbedButtonBar().addComponentListener(this);
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PatcherTabbedComponent::~PatcherTabbedComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+    getTabbedButtonBar().removeComponentListener(this);
     barListener.reset();
     clearAllTabs();
 }
@@ -264,6 +266,79 @@ void PatcherTabbedComponent::showSeeAlsoMenu(PatcherTabBarButton &button, const 
         object_free(list);
     if (alive != nullptr)
         menuShowing = false;
+}
+
+juce::Button *PatcherTabbedComponent::getExtrasButton() const
+{
+    for (auto *c : getTabbedButtonBar().getChildren())
+        if (dynamic_cast<juce::TabBarButton *>(c) == nullptr)
+            if (auto *b = dynamic_cast<juce::Button *>(c))
+                return b;
+    return nullptr;
+}
+
+void PatcherTabbedComponent::componentChildrenChanged(juce::Component &component)
+{
+    if (&component != &getTabbedButtonBar())
+        return;
+    if (auto *extras = getExtrasButton())
+        extras->onClick = [this] { showExtraItemsMenu(); };
+}
+
+void PatcherTabbedComponent::showExtraItemsMenu()
+{
+    assert(systhread_ismainthread());
+    auto *extras = getExtrasButton();
+    if (extras == nullptr)
+        return;
+    auto &bar = getTabbedButtonBar();
+    t_jpopupmenu *menu = jpopupmenu_create();
+    jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    t_linklist *list = nullptr;
+    for (int i = 0; i < bar.getNumTabs(); i++) {
+        auto *button = bar.getTabButton(i);
+        if (button == nullptr || button->isVisible())
+            continue;
+        const juce::String name = bar.getTabNames()[i];
+        if (name == "?") {
+            t_jpopupmenu *documentation = jpopupmenu_create();
+            jpopupmenu_setstandardstyle(documentation, 1, 0, 0);
+            jpopupmenu_setminimumitemheight(documentation, seeAlsoItemHeight);
+            if (list)
+                object_free(list);
+            list = nullptr;
+            tabmenu_popup((object *)rootView, gensym("?"), documentation, &list);
+            jpopupmenu_addseparator(menu);
+            jpopupmenu_addsubmenu(menu, TRANS("Documentation").toRawUTF8(), documentation, 0);
+            jpopupmenu_destroy(documentation);
+            continue;
+        }
+        jpopupmenu_additem(menu, 1000 + i, name.toRawUTF8(), nullptr, i == bar.getCurrentTabIndex() ? 1 : 0, 0,
+                           nullptr);
+    }
+    auto *items = static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(menu));
+    const juce::Rectangle<int> r = extras->getScreenBounds();
+    juce::Component::SafePointer<juce::Component> alive;
+    alive = this;
+    // The menu and the enumerated list live until the choice is made (or the menu goes unchosen).
+    items->showMenuAsync(jpopupmenu_options(r, 0, juce::PopupMenu::Options::PopupDirection::downwards),
+                         [alive, menu, list](int choice) {
+                             if (auto *self = dynamic_cast<PatcherTabbedComponent *>(alive.getComponent()))
+                                 self->runExtraItemsChoice(choice);
+                             jpopupmenu_destroy(menu);
+                             if (list)
+                                 object_free(list);
+                         });
+}
+
+void PatcherTabbedComponent::runExtraItemsChoice(long choice)
+{
+    if (choice >= 1000) {
+        if (choice - 1000 < getNumTabs())
+            setCurrentTabIndex((int)(choice - 1000), true);
+    } else if (choice > 0) {
+        tabmenu_result((object *)rootView, gensym("?"), nullptr, choice);
+    }
 }
 
 void PatcherTabbedComponent::showBarContextMenu(juce::Point<int> screenPosition)
