@@ -22,6 +22,7 @@ using namespace plix_app_test;
 struct BarBand {
     int top = -1, bottom = -1, right = -1;
     bool shown() const { return top >= 0 && bottom - top >= 12; }
+    bool operator==(const BarBand &o) const { return top == o.top && bottom == o.bottom && right == o.right; }
 };
 
 /* The bar's vertical gradient runs from (255, 242, 182) to (250, 231, 147). */
@@ -63,6 +64,19 @@ protected:
         XDestroyImage(img);
         return out;
     }
+    /* Waits for the bar to have slid out whole (25 of its 26 rows yellow, the last its edge line) and to stay
+       where it is from one picture to the next. */
+    bool settledBand(Window w, BarBand &out)
+    {
+        BarBand last;
+        return waitFor([&] {
+            const BarBand now = band(w);
+            const bool settled = now.shown() && now.bottom - now.top >= 23 && now == last;
+            last = now;
+            out = now;
+            return settled;
+        });
+    }
     /* Whether a file under the folder holds the text. */
     static bool someFileHolds(const std::string &folder, const std::string &text)
     {
@@ -101,8 +115,7 @@ TEST_F(GuiAppMessageBar, DontShowAgainTickedWithTheMouseHoldsAfterARestart)
     ASSERT_TRUE(waitFor([&] { return app.output().find("reported plixtest_noshow_first") != std::string::npos; }))
         << "the probe never reported its error; the application wrote:\n" << app.output();
     BarBand bar;
-    ASSERT_TRUE(waitFor([&] { return (bar = band(a)).shown(); }))
-        << "the error never showed in the bar; the application wrote:\n" << app.output();
+    ASSERT_TRUE(settledBand(a, bar)) << "the error never showed in the bar; the application wrote:\n" << app.output();
     // The check box ends 31 pixels left of the bar's right end (the close button and its margins).
     ASSERT_GT(bar.right, 200);
     ASSERT_TRUE(click(a, bar.right - 40, (bar.top + bar.bottom) / 2));
@@ -140,7 +153,7 @@ TEST_F(GuiAppMessageBar, AClickOnTheBarRevealsTheObjectOfASubpatcherInItsOwnWind
     Window w = shownWindow("noshow_reveal");
     ASSERT_NE(w, 0u) << app.output();
     BarBand bar;
-    ASSERT_TRUE(waitFor([&] { return (bar = band(w)).shown(); }))
+    ASSERT_TRUE(settledBand(w, bar))
         << "the subpatcher's error never showed in the parent's bar; the application wrote:\n" << app.output();
     ASSERT_EQ(findByTitle(DefaultRootWindow(display), "[inner]"), 0u) << "the subpatcher was open before the click";
 
