@@ -18,6 +18,8 @@
 #include "ui/windows/popupholder/PopupPlacement.h"
 #include "ui/windows/popupholder/WindowFollower.h"
 
+#include <cassert>
+
 namespace {
 
 juce::Component *view_component(object *view, symbol *selector)
@@ -227,10 +229,12 @@ void JPopupHolderComponent::invis()
         exitModalState(0);
     setVisible(false);
     removeFromDesktop();
+    nativeOwner = 0;   // a later window of this holder is a new one, owned by nothing yet
 }
 
 void JPopupHolderComponent::setNativeOwner(juce::Component *owner)
 {
+    assert(juce::MessageManager::existsAndIsCurrentThread());
     auto *peer = getPeer();
     if (peer == nullptr)
         return;
