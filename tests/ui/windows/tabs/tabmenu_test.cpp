@@ -133,8 +133,7 @@ TEST_F(TabMenu, EveryItemHasItsRowBeyondTwoHundred)
     object_free(view);
 }
 
-// The application's interface file gives the "?" tab its menu: the reference, a separator, then general help,
-// whose entries the view enumerates (none here, without a view). Its first item sends the reference command.
+// The application's interface file gives the "?" tab its menu: the reference, which its item sends.
 TEST_F(TabMenu, TheInterfaceFileGivesTheQuestionTabItsMenu)
 {
     const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
@@ -149,7 +148,7 @@ TEST_F(TabMenu, TheInterfaceFileGivesTheQuestionTabItsMenu)
     std::vector<std::string> labels;
     for (const TabMenuRow &r : rows)
         labels.push_back(r.label ? r.label->s_name : "");
-    EXPECT_EQ(labels, (std::vector<std::string>{"Reference", "-"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Reference"}));
     auto *view = static_cast<object *>(object_alloc(view_class()));
     s_sent.clear();
     tabmenu_result(view, gensym("?"), nullptr, 1);
