@@ -254,8 +254,14 @@ public:
         env_.push_back(key + "=" + value);
     }
 
-    /* Starts the first launch with the file (none when empty). */
-    void start(const std::string &file) { first_ = launch(file, "/output.txt"); }
+    /* Starts the first launch with the file (none when empty); after that launch ended, starts it again on
+       the same folders (as a user's next start: its settings stay). */
+    void start(const std::string &file)
+    {
+        first_ = launch(file, "/output.txt");
+        exited_ = false;
+        status_ = 0;
+    }
 
     /* The first launch's process id (-1 before it started). */
     pid_t pid() const { return first_; }

@@ -27,6 +27,8 @@ void JPopupMenuLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text,
     PlixLookAndFeel::getIdealPopupMenuItemSize (text, isSeparator, standardMenuItemHeight, idealWidth, idealHeight);
     if (minimumItemWidth != 0 && idealWidth < minimumItemWidth)
         idealWidth = minimumItemWidth;
+    if (! isSeparator && minimumItemHeight != 0 && idealHeight < minimumItemHeight)
+        idealHeight = minimumItemHeight;
 }
 
 juce::Font JPopupMenuLookAndFeel::menuFont (const char* family, bool bold, double size)

@@ -1,7 +1,7 @@
 /*
-** The look-and-feel each popup menu carries: the application's, with a font and a minimum item width of the
-** menu's own. Items come out at least the minimum width wide (0: no minimum); everything else is drawn as the
-** application draws popups. Main thread only.
+** The look-and-feel each popup menu carries: the application's, with a font and a minimum item width and
+** height of the menu's own. Items come out at least the minimum width wide and, separators aside, the minimum
+** height high (0: no minimum); everything else is drawn as the application draws popups. Main thread only.
 */
 #pragma once
 
@@ -23,10 +23,13 @@ public:
     void setFont (const juce::Font& f) { font = f; }
     void setMinimumItemWidth (int w) noexcept { minimumItemWidth = w; }
     int getMinimumItemWidth() const noexcept { return minimumItemWidth; }
+    void setMinimumItemHeight (int h) noexcept { minimumItemHeight = h; }
+    int getMinimumItemHeight() const noexcept { return minimumItemHeight; }
 
 private:
     juce::Font font;
     int minimumItemWidth = 0;
+    int minimumItemHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JPopupMenuLookAndFeel)
 };

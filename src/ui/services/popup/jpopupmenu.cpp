@@ -200,6 +200,12 @@ void jpopupmenu_setfixedwidth(t_jpopupmenu *x, long width)
         x->lookAndFeel->setMinimumItemWidth((int)width);
 }
 
+void jpopupmenu_setminimumitemheight(t_jpopupmenu *x, long height)
+{
+    if (x)
+        x->lookAndFeel->setMinimumItemHeight((int)height);
+}
+
 void jpopupmenu_setstandardstyle(t_jpopupmenu *x, long style, long inset, double fontsize)
 {
     if (!x)

@@ -46,6 +46,7 @@ void jpopupmenu_addheader(t_jpopupmenu *menu, const char *utf8text);
 ** it answers as a custom item of that id, at its ideal size; nothing when it answers none. */
 void jpopupmenu_addownerdrawitem(t_jpopupmenu *menu, long itemid, object *owner);
 void jpopupmenu_setfixedwidth(t_jpopupmenu *menu, long width); /* the minimum item width; 0: none */
+void jpopupmenu_setminimumitemheight(t_jpopupmenu *menu, long height); /* items but separators; 0: none */
 
 /* Style 1: the system font, bold, 10.5 (fontsize 0), the interface's menu colours; style 2: "Welmark Sans
 ** Medium", 9.5, colours unchanged. A non-zero inset sets the line-height factor 1.4 and that inset. Any other

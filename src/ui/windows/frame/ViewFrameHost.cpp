@@ -129,14 +129,21 @@ void ViewFrameHost::revealObtrusiveErrorObject(object *owner)
     object *patcher = nullptr;
     if (!owner || object_obex_lookup(owner, csym_pound_P, &patcher) != PLIX_ERR_NONE || !patcher)
         return;
-    if (patcher != (object *)view->v_patcher)
-        return;
     object *box = nullptr;
     if (object_obex_lookup(owner, csym_pound_B, &box) != PLIX_ERR_NONE || !box)
         return;
+    // The object lives in another patcher (a subpatcher without a window of its own reports here): its
+    // patcher is shown, opening its window when none is open, and the box is revealed there.
+    t_patcherview *target = view;
+    if (patcher != (object *)view->v_patcher) {
+        object *shown = jpatcher_vis_imp((t_jpatcher *)patcher, 1);
+        if (!shown || object_classname(shown) != csym_patcherview)
+            return;
+        target = (t_patcherview *)shown;
+    }
     atom a;
     atom_setobj(&a, box);
-    patcherview_tinge(view, 1, &a, nullptr, 1, 1, 0);
+    patcherview_tinge(target, 1, &a, nullptr, 1, 1, 0);
 }
 
 bool ViewFrameHost::isMessageSuppressed(const juce::String &key) { return MessageBarComponent::isDontShowAgainChosen(key); }

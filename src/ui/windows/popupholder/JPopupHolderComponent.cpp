@@ -12,10 +12,13 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_windowowner.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/windows/popupholder/PopupPlacement.h"
 #include "ui/windows/popupholder/WindowFollower.h"
+
+#include <cassert>
 
 namespace {
 
@@ -197,7 +200,10 @@ void JPopupHolderComponent::vis(bool shouldBeModal)
     else
         setVisible(true);
     addToDesktop(ignoreKeyPresses ? juce::ComponentPeer::windowIgnoresKeyPresses : 0);
-    // 5. Our windows have no native child-window tie yet: the follower keeps the popup with its owner.
+    // 5. Owned by the followed window, the popup stays in front of it (the follower moves it along).
+    if (follower != nullptr)
+        if (juce::Component *followed = follower->getFollowed())
+            setNativeOwner(followed);
     // 6.
     if (getWantsKeyboardFocus())
         grabKeyboardFocus();
@@ -214,6 +220,8 @@ void JPopupHolderComponent::invis()
         object_attr_setlong(popupView, csym_visible, 0);
     // 2.
     removeWindowFollower();
+    // 3.
+    setNativeOwner(nullptr);
     // 4, 5.
     if (animationTime > 0 && isVisible())
         animateInvisible();
@@ -221,6 +229,24 @@ void JPopupHolderComponent::invis()
         exitModalState(0);
     setVisible(false);
     removeFromDesktop();
+    nativeOwner = 0;   // a later window of this holder is a new one, owned by nothing yet
+}
+
+void JPopupHolderComponent::setNativeOwner(juce::Component *owner)
+{
+    assert(juce::MessageManager::existsAndIsCurrentThread());
+    auto *peer = getPeer();
+    if (peer == nullptr)
+        return;
+    auto *ownerPeer = owner != nullptr ? owner->getPeer() : nullptr;
+    if (owner != nullptr && ownerPeer == nullptr)
+        return;
+    const auto window = (unsigned long)(juce::pointer_sized_uint)peer->getNativeHandle();
+    const auto ownerWindow = ownerPeer != nullptr ? (unsigned long)(juce::pointer_sized_uint)ownerPeer->getNativeHandle() : 0ul;
+    if (ownerWindow == nativeOwner)
+        return;
+    if (platform_windowowner_set(window, ownerWindow))
+        nativeOwner = ownerWindow;
 }
 
 void JPopupHolderComponent::animateVisible()

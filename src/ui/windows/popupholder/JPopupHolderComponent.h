@@ -4,7 +4,8 @@
 ** button, keeps itself on screen, may grow in and out, may follow its owner's window and may close when the
 ** user clicks elsewhere. Invariants: the canvas sits inside the holder inset by getBorderSize(); the
 ** canvas, the content, the anchor and the followed window are held weakly, since each may go first; the
-** holder is on the desktop only between vis and invis. Main thread only.
+** holder is on the desktop only between vis and invis; its window is owned by the followed window's only
+** while it is shown following one. Main thread only.
 */
 #ifndef PLIX_UI_WINDOWS_POPUPHOLDER_JPOPUPHOLDERCOMPONENT_H
 #define PLIX_UI_WINDOWS_POPUPHOLDER_JPOPUPHOLDERCOMPONENT_H
@@ -52,6 +53,8 @@ public:
     void addWindowFollower();
     void removeWindowFollower();
     WindowFollower *getFollower() const noexcept { return follower.get(); }
+    /* The X window that owns the holder's window now (kept in front of it by the window manager), 0: none. */
+    unsigned long getNativeOwner() const noexcept { return nativeOwner; }
 
     juce::Colour getBackgroundColor() const;
     void setupClickScreenComponent();
@@ -88,9 +91,12 @@ public:
 private:
     void animateVisible();
     void animateInvisible();
+    /* Makes owner's window the owner of the holder's window; null unties it. Nothing off the desktop. */
+    void setNativeOwner(juce::Component *owner);
 
     object *popupView;
     std::unique_ptr<WindowFollower> follower;
+    unsigned long nativeOwner = 0;
     juce::Component::SafePointer<juce::Component> patcherComponent;
     juce::Component::SafePointer<juce::Component> contentComponent;
     juce::Component::SafePointer<juce::Component> anchor;

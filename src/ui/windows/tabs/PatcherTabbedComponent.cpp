@@ -15,6 +15,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -73,12 +74,14 @@ PatcherTabbedComponent::PatcherTabbedComponent(t_patcherview *root)
     setOutline(0);
     object_method(rootView, tabbed_sym("getholder"), &holder);
     barListener = std::make_unique<BarMouseListener>(*this, getTabbedButtonBar());
+    getTabbedButtonBar().addComponentListener(this);
     juce::Desktop::getInstance().addFocusChangeListener(this);
 }
 
 PatcherTabbedComponent::~PatcherTabbedComponent()
 {
     juce::Desktop::getInstance().removeFocusChangeListener(this);
+    getTabbedButtonBar().removeComponentListener(this);
     barListener.reset();
     clearAllTabs();
 }
@@ -249,6 +252,7 @@ void PatcherTabbedComponent::showSeeAlsoMenu(PatcherTabBarButton &button, const 
     alive = this;
     t_jpopupmenu *menu = jpopupmenu_create();
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    jpopupmenu_setminimumitemheight(menu, seeAlsoItemHeight);
     symbol *name = gensym(tabName.toRawUTF8());
     t_linklist *list = nullptr;
     tabmenu_popup((object *)rootView, name, menu, &list);
@@ -264,6 +268,79 @@ void PatcherTabbedComponent::showSeeAlsoMenu(PatcherTabBarButton &button, const 
         menuShowing = false;
 }
 
+juce::Button *PatcherTabbedComponent::getExtrasButton() const
+{
+    for (auto *c : getTabbedButtonBar().getChildren())
+        if (dynamic_cast<juce::TabBarButton *>(c) == nullptr)
+            if (auto *b = dynamic_cast<juce::Button *>(c))
+                return b;
+    return nullptr;
+}
+
+void PatcherTabbedComponent::componentChildrenChanged(juce::Component &component)
+{
+    if (&component != &getTabbedButtonBar())
+        return;
+    if (auto *extras = getExtrasButton())
+        extras->onClick = [this] { showExtraItemsMenu(); };
+}
+
+void PatcherTabbedComponent::showExtraItemsMenu()
+{
+    assert(systhread_ismainthread());
+    auto *extras = getExtrasButton();
+    if (extras == nullptr)
+        return;
+    auto &bar = getTabbedButtonBar();
+    t_jpopupmenu *menu = jpopupmenu_create();
+    jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    t_linklist *list = nullptr;
+    for (int i = 0; i < bar.getNumTabs(); i++) {
+        auto *button = bar.getTabButton(i);
+        if (button == nullptr || button->isVisible())
+            continue;
+        const juce::String name = bar.getTabNames()[i];
+        if (name == "?") {
+            t_jpopupmenu *documentation = jpopupmenu_create();
+            jpopupmenu_setstandardstyle(documentation, 1, 0, 0);
+            jpopupmenu_setminimumitemheight(documentation, seeAlsoItemHeight);
+            if (list)
+                object_free(list);
+            list = nullptr;
+            tabmenu_popup((object *)rootView, gensym("?"), documentation, &list);
+            jpopupmenu_addseparator(menu);
+            jpopupmenu_addsubmenu(menu, TRANS("Documentation").toRawUTF8(), documentation, 0);
+            jpopupmenu_destroy(documentation);
+            continue;
+        }
+        jpopupmenu_additem(menu, 1000 + i, name.toRawUTF8(), nullptr, i == bar.getCurrentTabIndex() ? 1 : 0, 0,
+                           nullptr);
+    }
+    auto *items = static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(menu));
+    const juce::Rectangle<int> r = extras->getScreenBounds();
+    juce::Component::SafePointer<juce::Component> alive;
+    alive = this;
+    // The menu and the enumerated list live until the choice is made (or the menu goes unchosen).
+    items->showMenuAsync(jpopupmenu_options(r, 0, juce::PopupMenu::Options::PopupDirection::downwards),
+                         [alive, menu, list](int choice) {
+                             if (auto *self = dynamic_cast<PatcherTabbedComponent *>(alive.getComponent()))
+                                 self->runExtraItemsChoice(choice);
+                             jpopupmenu_destroy(menu);
+                             if (list)
+                                 object_free(list);
+                         });
+}
+
+void PatcherTabbedComponent::runExtraItemsChoice(long choice)
+{
+    if (choice >= 1000) {
+        if (choice - 1000 < getNumTabs())
+            setCurrentTabIndex((int)(choice - 1000), true);
+    } else if (choice > 0) {
+        tabmenu_result((object *)rootView, gensym("?"), nullptr, choice);
+    }
+}
+
 void PatcherTabbedComponent::showBarContextMenu(juce::Point<int> screenPosition)
 {
     t_jpatcher *patcher = rootView->v_patcher;
@@ -273,8 +350,26 @@ void PatcherTabbedComponent::showBarContextMenu(juce::Point<int> screenPosition)
     jpopupmenu_setstandardstyle(menu, 1, 0, 0);
     jpopupmenu_additem(menu, 1, TRANS("Show Root Patcher on Tab").toRawUTF8(), nullptr,
                        patcher->p_showrootpatcherontab ? 1 : 0, 0, nullptr);
+    // The menu runs a modal loop in which the window may close.
+    juce::Component::SafePointer<juce::Component> alive;
+    alive = this;
     const long choice = jpopupmenu_popup_centered(menu, 0, screenPosition.x, screenPosition.y);
     jpopupmenu_destroy(menu);
-    if (choice == 1)
-        object_attr_setlong(patcher, psym_showrootpatcherontab, patcher->p_showrootpatcherontab ? 0 : 1);
+    if (choice == 1 && alive != nullptr)
+        toggleShowRootPatcherOnTab();
+}
+
+void PatcherTabbedComponent::toggleShowRootPatcherOnTab()
+{
+    assert(systhread_ismainthread());
+    t_jpatcher *patcher = rootView->v_patcher;
+    if (!patcher)
+        return;
+    atom value;
+    atom_setlong(&value, patcher->p_showrootpatcherontab ? 0 : 1);
+    if (patcher->p_controller)
+        jpatchercontroller_setpatcherattr((t_jpatchercontroller *)patcher->p_controller, psym_showrootpatcherontab,
+                                          1, &value);
+    else
+        object_attr_setvalueof(patcher, psym_showrootpatcherontab, 1, &value);
 }

@@ -19,7 +19,9 @@ struct _patcherview;
 class PatcherComponent;
 class PatcherTabBarButton;
 
-class PatcherTabbedComponent final : public juce::TabbedComponent, private juce::FocusChangeListener {
+class PatcherTabbedComponent final : public juce::TabbedComponent,
+                                     private juce::FocusChangeListener,
+                                     private juce::ComponentListener {
 public:
     /* rootView: the window's own view; it outlives this component. */
     explicit PatcherTabbedComponent(struct _patcherview *rootView);
@@ -41,8 +43,18 @@ public:
 
     /* Activates the current tab's view and gives the keyboard back to what last had it in that tab. */
     void activateCurrentTabPatcherview();
-    /* Opens the tab menu below the "?" button. */
+    /* Opens the tab menu below the "?" button, its items at least seeAlsoItemHeight pixels high. */
     void showSeeAlsoMenu(PatcherTabBarButton &button, const juce::String &tabName);
+    static constexpr int seeAlsoItemHeight = 24;
+    /* Opens the menu of the tabs the bar has no room for below its extras button: each hidden tab's name as
+       item 1000 + its index, ticked for the current tab; a hidden "?" tab gives a separator and the
+       "Documentation" submenu of the tab menu. Shown without a modal loop; the choice is run when made. */
+    void showExtraItemsMenu();
+    /* The bar's button for the hidden tabs, null while all fit. */
+    juce::Button *getExtrasButton() const;
+    /* Turns the root patcher's own tab on or off, the choice of the tab bar's menu: one undoable edit of the
+       patcher. */
+    void toggleShowRootPatcherOnTab();
 
     void paint(juce::Graphics &g) override;
     void currentTabChanged(int newCurrentTabIndex, const juce::String &newCurrentTabName) override;
@@ -55,6 +67,9 @@ private:
     class BarMouseListener;
 
     void globalFocusChanged(juce::Component *focusedComponent) override;
+    // The bar makes its extras button when tabs first overflow: the button then opens this component's menu.
+    void componentChildrenChanged(juce::Component &component) override;
+    void runExtraItemsChoice(long choice);
     TabData *addPatchertabIfNeededElseUpdateName(object *tab);
     void deletePendingFreeOnAllTabData();
     void showBarContextMenu(juce::Point<int> screenPosition);

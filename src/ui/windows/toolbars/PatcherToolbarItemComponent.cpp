@@ -3,6 +3,7 @@
 */
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
 
+#include "app/commands/app_commands.h"
 #include "files/files.h"
 #include "files/search/search.h"
 #include "graphics/svg/DrawableRemapper.h"
@@ -28,6 +29,13 @@ namespace {
 juce::String toolbaritem_text(symbol *s)
 {
     return s != nullptr ? juce::String::fromUTF8(s->s_name) : juce::String();
+}
+
+/* The key the insert-object key table binds to the command of that name, empty for none. */
+juce::String toolbaritem_key(symbol *command)
+{
+    return command != nullptr && command->s_name[0] ? toolbaritem_text(interface_lookupinsertobj(command))
+                                                    : juce::String();
 }
 
 } // namespace
@@ -100,11 +108,13 @@ juce::String PatcherToolbarItemComponent::getCaption() const
     if (entry.menu != nullptr)
         return toolbar_layout::captionText(toolbaritem_text(entry.menu->m_downcaption),
                                            toolbaritem_text(entry.menu->m_caption),
-                                           toolbaritem_text(entry.menu->m_label), on, {});
+                                           toolbaritem_text(entry.menu->m_label), on,
+                                           toolbaritem_key(entry.menu->m_defaultcommand));
     if (entry.command != nullptr)
         return toolbar_layout::captionText(toolbaritem_text(entry.command->c_downcaption),
                                            toolbaritem_text(entry.command->c_caption),
-                                           toolbaritem_text(entry.command->c_label), on, {});
+                                           toolbaritem_text(entry.command->c_label), on,
+                                           toolbaritem_key(entry.command->c_name));
     if (entry.control)
         return toolbaritem_text(entry.label);
     return {};

@@ -357,6 +357,12 @@ TEST_F(PopupMenuTest, SizeQueryMeasuresItemsAsTheMenuWindowDoes)
     jpopupmenu_setfixedwidth(m.get(), 400);
     EXPECT_EQ(menuOf(m.get()).getSize(options).x, 402);
     EXPECT_EQ(menuOf(m.get()).getSize(options.withMinimumWidth(500)).x, 500);
+    // A minimum item height raises the items, not the separator.
+    ASSERT_LT(h, 30);
+    jpopupmenu_setminimumitemheight(m.get(), 30);
+    EXPECT_EQ(menuOf(m.get()).getSize(options).y, 2 * 30 + sh + 2);
+    jpopupmenu_setminimumitemheight(m.get(), 0);
+    EXPECT_EQ(menuOf(m.get()).getSize(options).y, 2 * h + sh + 2);
 }
 
 struct HoverCall {

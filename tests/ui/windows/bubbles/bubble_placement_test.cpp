@@ -131,7 +131,14 @@ protected:
 
 class Bubble : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
+    static void SetUpTestSuite()
+    {
+        // The GUI library started as the application starts it (a standalone application): started otherwise
+        // first in a process, it leaves the windows of later suites unable to show.
+        if (juce::JUCEApplicationBase::createInstance == nullptr)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
+        gui_ = new juce::ScopedJuceInitialiser_GUI();
+    }
     static void TearDownTestSuite()
     {
         delete gui_;

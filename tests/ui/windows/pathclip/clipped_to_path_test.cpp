@@ -80,6 +80,9 @@ TEST(ClippedToPathShape, ThePathGivesTheRectanglesOfThePixelsItHolds)
 
 TEST(ClippedToPathComponentTest, HitsOnlyInsideThePathAndPaintsTheContentThroughIt)
 {
+    // The GUI library started as the application starts it: started otherwise first in a process, it leaves
+    // the windows of later suites unable to show.
+    gh::Session session;
     ClippedToPathComponent clipped;
     Swatch content(juce::Colours::blue);
     clipped.setSize(100, 100);

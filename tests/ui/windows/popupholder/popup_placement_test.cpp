@@ -4,6 +4,8 @@
 // from, the offsets a follower keeps; and a border made thinner keeping the canvas in its place.
 #include <gtest/gtest.h>
 
+#include "gui_harness/GuiHarness.h"
+
 #include "ui/windows/popupholder/JPopupHolderComponent.h"
 #include "ui/windows/popupholder/PopupPlacement.h"
 #include "ui/windows/popupholder/WindowFollower.h"
@@ -194,6 +196,9 @@ TEST(PopupPlacement, AFollowerKeepsItsOffsetsFromTheEdgesItFollows)
 
 TEST(PopupHolderComponent, AThinnerBorderKeepsTheCanvasInPlace)
 {
+    // The GUI library started as the application starts it: started otherwise first in a process, it leaves
+    // the windows of later suites unable to show.
+    plix_gui_harness::Session session;
     juce::Component canvas;
     canvas.setBounds(200, 100, 120, 80);
     JPopupHolderComponent holder(nullptr);

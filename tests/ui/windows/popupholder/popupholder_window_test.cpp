@@ -1,7 +1,8 @@
 // The popup holder in real windows under openbox: a patcher opened in a popup by a plain component standing
 // for its toolbar button shows its canvas beside that component, inside the holder's frame, on the screen;
 // the popup closes when its owner view goes, and, shown with "autodismiss", when the user clicks elsewhere;
-// it follows its owner's window when asked and grows in from the edge its animation names.
+// it follows its owner's window when asked, its window then owned by the owner's, and grows in from the edge
+// its animation names.
 // The holder's messages as the view sends them, and its attributes' refusals, are checked on the way.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
+#include "platform/platform_windowowner.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/popupholder/JPopupHolderComponent.h"
 #include "ui/windows/popupholder/WindowFollower.h"
@@ -119,6 +121,10 @@ TEST_F(GuiPopupHolder, OpenedByAnAnchorItShowsThePatcherBesideItAndClosesWhenIts
     ASSERT_TRUE(gh::waitUntilPlaced(*holder));
     juce::Component *canvas = holder->getPatcherComponent();
     ASSERT_NE(canvas, nullptr);
+    // Following nothing, its window has no owner.
+    ASSERT_NE(holder->getPeer(), nullptr);
+    EXPECT_EQ(platform_windowowner_get((unsigned long)(juce::pointer_sized_uint)holder->getPeer()->getNativeHandle()),
+              0ul);
 
     // Below the top-toolbar button, 4 pixels off, reaching 15 past it on both sides; the canvas inside a
     // 3-pixel frame at the patcher's size.
@@ -216,10 +222,25 @@ TEST_F(GuiPopupHolder, FollowingItsOwnerItMovesWithTheOwnersWindow)
     const juce::Point<int> moved = ownerWindow->getScreenPosition() - windowBefore;
     EXPECT_NE(moved, juce::Point<int>());
     EXPECT_EQ(holder->getScreenPosition(), before + moved) << "the popup keeps its place by the window";
+    // Its window is owned by the owner's (the window manager keeps it in front), as the server holds it.
+    ASSERT_NE(holder->getPeer(), nullptr);
+    ASSERT_NE(ownerWindow->getPeer(), nullptr);
+    const auto holderX = (unsigned long)(juce::pointer_sized_uint)holder->getPeer()->getNativeHandle();
+    const auto ownerX = (unsigned long)(juce::pointer_sized_uint)ownerWindow->getPeer()->getNativeHandle();
+    EXPECT_EQ(holder->getNativeOwner(), ownerX);
+    EXPECT_EQ(platform_windowowner_get(holderX), ownerX);
 
-    // Hidden, it stops following.
+    // Hidden, it stops following and is owned by nothing.
     object_method(popup, gensym("invis"));
     EXPECT_EQ(holder->getFollower(), nullptr);
+    EXPECT_EQ(holder->getNativeOwner(), 0ul);
+    // Shown again, it is owned again by the window it follows.
+    object_method(popup, gensym("vis"));
+    ASSERT_TRUE(gh::waitUntilPlaced(*holder));
+    ASSERT_NE(holder->getPeer(), nullptr);
+    EXPECT_EQ(platform_windowowner_get((unsigned long)(juce::pointer_sized_uint)holder->getPeer()->getNativeHandle()),
+              ownerX);
+    object_method(popup, gensym("invis"));
 }
 
 TEST_F(GuiPopupHolder, WithAnAnimationTimeItGrowsFromTheChosenEdge)

@@ -2,7 +2,8 @@
 // holds two subpatchers shows a tab each beside its own root tab; a click on a tab shows that patcher's
 // canvas, a rebuild keeps the current tab, and with too little room the tab bar's menu of hidden tabs
 // switches to the one chosen with the mouse. Removing the last tab takes the tabs away and gives the canvas
-// back to the frame.
+// back to the frame. The root patcher's own tab is switched as one undoable edit; a hidden "?" tab gives the
+// hidden tabs' menu its documentation submenu.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,10 +15,13 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/interface/interface.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/services/commands/commands.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/tabs/PatcherTabbedComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -198,6 +202,58 @@ TEST_F(GuiPatcherTabs, TheMenuOfHiddenTabsSwitchesToTheOneChosen)
     EXPECT_TRUE(patcherview_getcanvas(currentView())->isShowing());
 }
 
+// A hidden "?" tab is no entry of the hidden tabs' menu but its "Documentation" submenu, which holds the tab
+// menu's items: hovering it opens a second menu.
+TEST_F(GuiPatcherTabs, AHiddenQuestionTabGivesTheMenuOfHiddenTabsItsDocumentationSubmenu)
+{
+    jcommand_new(gensym("tabstest_doc"), gensym("Tabs Test Documentation"), nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    atom item;
+    atom_setsym(&item, gensym("tabstest_doc"));
+    ASSERT_NE(jmenu_new(gensym("tab_actionmenu"), gensym("Documentation"), nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, 0, 0, 1, &item),
+              nullptr);
+    for (const char *name : {"gamma, one more subpatcher", "delta, and another", "epsilon, the last one", "?"}) {
+        t_jpatcher *p = uitest_patcher_new();
+        ASSERT_NE(p, nullptr);
+        object_attr_setsym(p, csym_title, gensym(name));
+        subs.push_back(p);
+    }
+    for (t_jpatcher *p : subs)
+        showOnTab(p);
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_EQ(tabs()->getNumTabs(), 7);
+    ASSERT_TRUE(gh::settle());
+    auto &bar = tabs()->getTabbedButtonBar();
+    ASSERT_TRUE(gh::waitFor([&bar] { return !bar.getTabButton(6)->isVisible(); })) << bar.getWidth();
+    juce::Component *extras = tabs()->getExtrasButton();
+    ASSERT_NE(extras, nullptr) << "no button for the hidden tabs";
+    gh::click(gh::centreOf(*extras));
+    auto menus = [this] {
+        std::vector<juce::Component *> shown;
+        auto &desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); i++)
+            if (auto *c = desktop.getComponent(i); c != window && c->isShowing() && c->getNumChildComponents() > 0)
+                shown.push_back(c);
+        return shown;
+    };
+    ASSERT_TRUE(gh::waitFor([&] { return menus().size() == 1; }));
+    juce::Component *menu = menus().front();
+    gh::saveSnapshot(*menu, "patchertabs_hidden_documentation");
+    // Its last row is the submenu.
+    juce::Component *row = nullptr;
+    for (auto *c : menu->getChildren())
+        if (c->isVisible() && c->getHeight() > 4)
+            row = c;
+    ASSERT_NE(row, nullptr);
+    gh::moveTo(gh::centreOf(*row));
+    EXPECT_TRUE(gh::waitFor([&] { return menus().size() == 2; })) << "no submenu opened from the last row";
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE(gh::waitFor([&] { return menus().empty(); }));
+    EXPECT_NE(currentPatcher(), subs.back()) << "the \"?\" tab never becomes current";
+    jmenu_shutdown();
+}
+
 TEST_F(GuiPatcherTabs, RemovingTheLastTabGivesTheCanvasBackToTheFrame)
 {
     showOnTab(subs[0]);
@@ -209,6 +265,28 @@ TEST_F(GuiPatcherTabs, RemovingTheLastTabGivesTheCanvasBackToTheFrame)
     PatcherComponent *canvas = patcherview_getcanvas(view);
     EXPECT_EQ(frame->getContentComponent(), canvas);
     EXPECT_TRUE(gh::waitFor([canvas] { return canvas->isShowing(); }));
+}
+
+TEST_F(GuiPatcherTabs, TheRootPatchersOwnTabIsOneUndoableEditOfThePatcher)
+{
+    showOnTab(subs[0]);
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_NE(root->p_controller, nullptr);
+    auto *controller = (t_jpatchercontroller *)root->p_controller;
+    const long before = root->p_showrootpatcherontab;
+    const juce::StringArray namesBefore = tabNames();
+
+    tabs()->toggleShowRootPatcherOnTab();
+    EXPECT_EQ(root->p_showrootpatcherontab != 0, before == 0);
+    const juce::StringArray namesToggled = tabNames();
+    EXPECT_NE(namesToggled, namesBefore) << "the tabs follow the root patcher's own tab";
+
+    jpatchercontroller_undo(controller);
+    EXPECT_EQ(root->p_showrootpatcherontab, before);
+    EXPECT_EQ(tabNames(), namesBefore);
+    jpatchercontroller_redo(controller);
+    EXPECT_EQ(root->p_showrootpatcherontab != 0, before == 0);
+    EXPECT_EQ(tabNames(), namesToggled);
 }
 
 } // namespace

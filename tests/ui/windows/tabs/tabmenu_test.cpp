@@ -1,6 +1,7 @@
 // The tab menu's rows without a window: an interface menu of more items than the 200 rows a fixed table
 // would hold fills a row for every item (a separator's row shows "-"), and the last item chosen sends its
-// command's message to the view; an item outside the rows, or a separator's, sends nothing.
+// command's message to the view; an item outside the rows, or a separator's, sends nothing. The application's
+// interface file holds the menu the "?" tab shows.
 #include <gtest/gtest.h>
 
 #include "kernel/objects/class.h"
@@ -9,11 +10,17 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "ui/interface/interface.h"
 #include "ui/services/commands/commands.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
 #include "ui/windows/tabs/tabmenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,8 +77,15 @@ protected:
             juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
         gui_ = new juce::ScopedJuceInitialiser_GUI();
     }
+    // The commands and menus of the suite go with it, and any menu bar they made: later suites' windows must
+    // get no menu bar from them.
     static void TearDownTestSuite()
     {
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        g_jm_commandseams = g_jm_commandseams_defaults;
         delete gui_;
         gui_ = nullptr;
     }
@@ -116,6 +130,29 @@ TEST_F(TabMenu, EveryItemHasItsRowBeyondTwoHundred)
     s_sent.clear();
     tabmenu_result(view, nullptr, nullptr, 251);
     EXPECT_TRUE(s_sent.empty());
+    object_free(view);
+}
+
+// The application's interface file gives the "?" tab its menu: the reference, which its item sends.
+TEST_F(TabMenu, TheInterfaceFileGivesTheQuestionTabItsMenu)
+{
+    const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+    std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string json = text.str();
+    ASSERT_FALSE(json.empty());
+    ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+    tabmenu_popup(nullptr, gensym("?"), nullptr, nullptr);
+    const std::vector<TabMenuRow> &rows = tabmenu_rows();
+    std::vector<std::string> labels;
+    for (const TabMenuRow &r : rows)
+        labels.push_back(r.label ? r.label->s_name : "");
+    EXPECT_EQ(labels, (std::vector<std::string>{"Reference"}));
+    auto *view = static_cast<object *>(object_alloc(view_class()));
+    s_sent.clear();
+    tabmenu_result(view, gensym("?"), nullptr, 1);
+    EXPECT_EQ(s_sent, std::vector<std::string>{"reference"});
     object_free(view);
 }
 

@@ -1,10 +1,11 @@
 // Patcher window toolbars in a frame off the desktop, their definitions registered by the test: the items
 // each edge gets from a toolbar group, the pin, finding an item by name, the lock count of the dynamic
-// toolbar, which never stops it hiding after an unlock with nothing locked.
+// toolbar, which never stops it hiding after an unlock with nothing locked; captions with their command's key.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/commands/app_commands.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
@@ -33,6 +34,10 @@ class Toolbars : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The GUI library started as the application starts it (a standalone application): started otherwise
+        // first in a process, it leaves the windows of later suites unable to show.
+        if (juce::JUCEApplicationBase::createInstance == nullptr)
+            juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
         gui_ = new juce::ScopedJuceInitialiser_GUI();
         testCommand("tbtest_a", "Alpha", 0);
         testCommand("tbtest_b", "Beta", 0x80);
@@ -114,6 +119,28 @@ TEST_F(Toolbars, EachEdgeTakesItsGroupMemberAndOnlyToolbarsWithItemsShow)
     // Captions are the commands' labels.
     EXPECT_EQ(a->getCaption(), "Alpha");
     EXPECT_EQ(a->getTooltip(), "");
+}
+
+TEST_F(Toolbars, ACaptionEndsWithTheKeyThatInsertsItsCommand)
+{
+    host.toolbarVisible = true;
+    host.toolbarId = "tbtest_group";
+    make();
+    auto *b = dynamic_cast<PatcherToolbarItemComponent *>(toolbar(TB::bottom).getToolbarItemComponent("tbtest_b"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getCaption(), "Beta") << "no key bound yet";
+    // The key command "k" of patchers inserts what the command names.
+    atom av[4];
+    atom_setsym(av + 0, gensym("k"));
+    atom_setsym(av + 1, gensym("patcher"));
+    atom_setsym(av + 2, gensym("insertobj"));
+    atom_setsym(av + 3, gensym("tbtest_b"));
+    plix_definecommand(nullptr, gensym("definecommand"), 4, av);
+    const juce::String thin = juce::String::charToString((juce::juce_wchar)0x2009);
+    EXPECT_EQ(b->getCaption(), "Beta  (" + thin + "k" + thin + ")");
+    auto *a = dynamic_cast<PatcherToolbarItemComponent *>(toolbar(TB::bottom).getToolbarItemComponent("tbtest_a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getCaption(), "Alpha") << "another command's caption has no key";
 }
 
 TEST_F(Toolbars, AGroupGivesEachEdgeItsMemberAPlainIdOnlyTheBottom)
