@@ -20,6 +20,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -530,6 +531,168 @@ TEST(DropBytes, UriListsAndColoursAreReadStrictly)
     for (const auto &[path, role] : roles)
         EXPECT_STREQ(jdrag_role_for_file(path.c_str(), 0)->s_name, role.c_str()) << path;
     EXPECT_STREQ(jdrag_role_for_file("/a/b.plixpat", 1)->s_name, "folder");
+}
+
+// The text form names the live drag and nothing else: the live drag's own form reads back; a freed drag's,
+// an earlier drag's, another address and text of other kinds read as none, and nothing is read at the address.
+TEST(DragTextForm, OnlyTheLiveDragsOwnFormReadsBack)
+{
+    t_jdrag *first = jdrag_new();
+    ASSERT_NE(first, nullptr);
+    const std::string firstForm = jdrag_tostring(first);
+    EXPECT_EQ(jdrag_fromstring(firstForm.c_str()), first);
+    t_jdrag *second = jdrag_new();
+    ASSERT_NE(second, nullptr);
+    const std::string secondForm = jdrag_tostring(second);
+    EXPECT_EQ(jdrag_fromstring(secondForm.c_str()), second);
+    EXPECT_EQ(jdrag_fromstring(firstForm.c_str()), nullptr) << "an earlier drag still read back";
+
+    // Forged addresses: of live memory that is no drag, of the drag plus one, of nothing at all.
+    int local = 0;
+    char forged[64];
+    const std::vector<std::string> refused = [&] {
+        std::vector<std::string> v;
+        std::snprintf(forged, sizeof forged, "%p", (void *)&local);
+        v.push_back(forged);
+        std::snprintf(forged, sizeof forged, "%p", (void *)((char *)second + 1));
+        v.push_back(forged);
+        v.push_back("0x10");
+        v.push_back("0xdeadbeefdeadbeef");
+        v.push_back(secondForm + " ");
+        v.push_back(" " + secondForm);
+        v.push_back(secondForm.substr(0, secondForm.size() - 1));
+        v.push_back("");
+        v.push_back("metro");
+        v.push_back("file:///tmp/a.txt");
+        return v;
+    }();
+    for (const std::string &t : refused)
+        EXPECT_EQ(jdrag_fromstring(t.c_str()), nullptr) << "'" << t << "'";
+    EXPECT_EQ(jdrag_fromstring(nullptr), nullptr);
+    EXPECT_STREQ(jdrag_tostring(nullptr), "");
+
+    object_free(second);
+    EXPECT_EQ(jdrag_fromstring(secondForm.c_str()), nullptr) << "a freed drag read back";
+    EXPECT_EQ(jdrag_getlive(), nullptr);
+    object_free(first);
+}
+
+// A drag started by content key is kept while the same key comes again, with its items and actions; another
+// key starts a new empty drag.
+TEST(DragTextForm, TheSameContentKeyKeepsItsDrag)
+{
+    char isnew = -1;
+    t_jdrag *d = jdrag_newhash(gensym("k-one"), &isnew);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(isnew, 1);
+    symbol *role = gensym("file");
+    jdrag_additem(d, "/tmp/a.txt", nullptr, 1, &role);
+    jdrag_add(d, (object *)d, gensym("drag_file_message"), "Read %s", nullptr);
+    EXPECT_EQ(jdrag_newhash(gensym("k-one"), &isnew), d);
+    EXPECT_EQ(isnew, 0);
+    EXPECT_EQ(jdrag_itemcount(d), 1);
+    EXPECT_EQ(jdrag_actioncount(d), 1);
+    EXPECT_EQ(jdrag_getkey(d), gensym("k-one"));
+
+    t_jdrag *other = jdrag_newhash(gensym("k-two"), &isnew);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, d);
+    EXPECT_EQ(isnew, 1);
+    EXPECT_EQ(jdrag_itemcount(other), 0);
+    EXPECT_EQ(jdrag_actioncount(other), 0);
+    // An ordinary drag has no key, and its successor by key is new even for a key seen before.
+    t_jdrag *plain = jdrag_new();
+    EXPECT_EQ(jdrag_getkey(plain), nullptr);
+    t_jdrag *again = jdrag_newhash(gensym("k-two"), &isnew);
+    EXPECT_EQ(isnew, 1);
+    EXPECT_NE(again, other);
+    for (t_jdrag *x : {d, other, plain, again})
+        object_free(x);
+}
+
+// Item names and action labels keep at most 2,047 bytes, cut between characters.
+TEST(DragTextForm, NamesAndLabelsAreBounded)
+{
+    t_jdrag *d = jdrag_new();
+    std::string name(2046, 'a');
+    name += "\xc3\xa9\xc3\xa9";   // two two-byte characters across the bound
+    jdrag_additem(d, name.c_str(), nullptr, 0, nullptr);
+    const std::string got = jdrag_getitemstring(d, 0, 0);
+    EXPECT_EQ(got, std::string(2046, 'a'));
+    const std::string label(5000, 'x');
+    jdrag_add(d, (object *)d, gensym("drag_message"), label.c_str(), nullptr);
+    EXPECT_EQ(std::strlen(jdrag_getactionlabel(d, 0)), 2047u);
+    object_free(d);
+}
+
+// The drags the system makes itself: a colour text "color: AARRGGBB" is a colour drag with no label, and the
+// same colour again keeps the drag and relabels it; "object:" and a name is an object item of that name, any
+// other text a URL without a name, and the same text again keeps its drag; a set of files is one drag by its
+// paths in order, each file an item whose role is its kind.
+TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
+{
+    t_jdrag *c = jdrag_fromstring(jdrag_interpret_text("color: FF00FF00"));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(jdrag_itemcount(c), 1);
+    EXPECT_EQ(jdrag_matchdragrole(c, gensym("color")), 1);
+    object *item = jdrag_getobject(c, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(object_classname(item), gensym("colordrag"));
+    double rgba[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(object_attr_getdouble_array(item, gensym("color"), 4, rgba), 4);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 1);
+    EXPECT_EQ(rgba[2], 0);
+    EXPECT_EQ(rgba[3], 1);
+    EXPECT_EQ(object_attr_getsym(item, gensym("label")), gensym(""));
+    EXPECT_EQ(jdrag_fromstring(jdrag_color_tostring(gensym("bgcolor"), 0, 1, 0, 1)), c);
+    EXPECT_EQ(object_attr_getsym(item, gensym("label")), gensym("bgcolor"));
+    EXPECT_EQ(jdrag_itemcount(c), 1);
+    t_jdrag *red = jdrag_fromstring(jdrag_color_tostring(gensym(""), 1, 0, 0, 1));
+    EXPECT_NE(red, nullptr);
+    EXPECT_NE(red, c);
+
+    struct Row {
+        const char *text;
+        const char *role;
+        const char *name;
+    };
+    const Row rows[] = {{"object:metro", "object", "metro"},
+                        {"https://example.org/a", "url", ""},
+                        {"object:", "object", ""},
+                        {"color", "url", ""},
+                        {"", "url", ""}};
+    for (const Row &r : rows) {
+        t_jdrag *u = jdrag_fromstring(jdrag_interpret_text(r.text));
+        ASSERT_NE(u, nullptr) << r.text;
+        EXPECT_EQ(jdrag_matchdragrole(u, gensym(r.role)), 1) << r.text;
+        EXPECT_STREQ(jdrag_getitemstring(u, 0, 0), r.name) << r.text;
+        EXPECT_STREQ(jdrag_urldrag_geturl(jdrag_getobject(u, 0)), r.text);
+        EXPECT_EQ(jdrag_fromstring(jdrag_url_tostring(r.text)), u) << "the same text started again: " << r.text;
+    }
+    EXPECT_EQ(jdrag_urldrag_geturl(nullptr), nullptr);
+
+    const char *paths[] = {"/tmp/a.plixpat", "/tmp/b.wav"};
+    char isnew = 0;
+    symbol *key = nullptr;
+    t_jdrag *f = jdrag_getfiledrag(2, paths, &key, &isnew);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(isnew, 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::strlen(key->s_name), 32u);
+    ASSERT_EQ(jdrag_itemcount(f), 2);
+    EXPECT_STREQ(jdrag_getitemstring(f, 1, 0), "/tmp/b.wav");
+    EXPECT_EQ(object_attr_getsym(jdrag_getobject(f, 0), gensym("dragrole")), gensym("patcher"));
+    EXPECT_EQ(object_attr_getsym(jdrag_getobject(f, 1), gensym("dragrole")), gensym("audiofile"));
+    jdrag_add(f, (object *)f, gensym("drag_file_message"), "offer", nullptr);
+    EXPECT_EQ(jdrag_getfiledrag(2, paths, nullptr, &isnew), f);
+    EXPECT_EQ(isnew, 0);
+    EXPECT_EQ(jdrag_actioncount(f), 1);
+    const char *swapped[] = {"/tmp/b.wav", "/tmp/a.plixpat"};
+    t_jdrag *g = jdrag_getfiledrag(2, swapped, nullptr, &isnew);
+    EXPECT_NE(g, f);
+    EXPECT_EQ(isnew, 1);
+    EXPECT_EQ(jdrag_getfiledrag(0, paths, nullptr, &isnew), nullptr);
 }
 
 } // namespace drop_test

@@ -37,6 +37,7 @@ struct dragitem {
     std::string quoted;
     object *source;
     std::vector<symbol *> roles;
+    bool owned = false;   /* the source is freed with the drag */
 };
 
 struct dragaction {
@@ -53,6 +54,7 @@ struct dragstate {
     t_pt location{0, 0};
     long forcemenu = 0;
     t_jbox *placement = nullptr;   /* the box the next made box goes beside, or null */
+    symbol *key = nullptr;         /* the content key of a drag started by jdrag_newhash, else null */
 };
 
 } // namespace jdrag_detail
@@ -65,6 +67,28 @@ using jdrag_detail::dragstate;
 
 plixclass *s_dragclass = nullptr;
 plixclass *s_colorclass = nullptr;
+
+// The live description: the newest one made and not yet freed. Its text form is the only text that names a
+// drag; any other text, a stale address included, names none.
+struct _jdrag *s_jdrag_live = nullptr;
+// The drag the system made for itself last (a colour, URL or file drag), freed when it makes the next.
+struct _jdrag *s_jdrag_kept = nullptr;
+char s_jdrag_textform[64];
+
+// Item names and action labels longer than this are cut (at a character boundary).
+constexpr size_t k_jdrag_maxtext = 2047;
+
+std::string jdrag_bounded(const char *text)
+{
+    std::string s = text ? text : "";
+    if (s.size() > k_jdrag_maxtext) {
+        size_t n = k_jdrag_maxtext;
+        while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80)
+            n--;
+        s.resize(n);
+    }
+    return s;
+}
 
 struct colorsource {
     object ob;
@@ -83,6 +107,14 @@ namespace {
 
 void jdrag_free(t_jdrag *d)
 {
+    if (s_jdrag_live == d)
+        s_jdrag_live = nullptr;
+    if (s_jdrag_kept == d)
+        s_jdrag_kept = nullptr;
+    if (d->state)
+        for (const dragitem &it : d->state->items)
+            if (it.owned && it.source)
+                object_free(it.source);
     delete d->state;
     d->state = nullptr;
 }
@@ -188,7 +220,66 @@ t_jdrag *jdrag_new(void)
         object_free(d);
         return nullptr;
     }
+    if (d)
+        s_jdrag_live = d;
     return d;
+}
+
+t_jdrag *jdrag_newhash(symbol *key, char *isnew)
+{
+    if (key && s_jdrag_live && s_jdrag_live->state->key == key) {
+        if (isnew)
+            *isnew = 0;
+        return s_jdrag_live;
+    }
+    t_jdrag *d = jdrag_new();
+    if (d)
+        d->state->key = key;
+    if (isnew)
+        *isnew = d ? 1 : 0;
+    return d;
+}
+
+t_jdrag *jdrag_keep(t_jdrag *d)
+{
+    if (d && d != s_jdrag_kept) {
+        if (s_jdrag_kept)
+            object_free(s_jdrag_kept);
+        s_jdrag_kept = d;
+    }
+    return d;
+}
+
+symbol *jdrag_getkey(t_jdrag *d)
+{
+    return d ? d->state->key : nullptr;
+}
+
+t_jdrag *jdrag_getlive(void)
+{
+    return s_jdrag_live;
+}
+
+const char *jdrag_tostring(t_jdrag *d)
+{
+    if (!d)
+        return "";
+    std::snprintf(s_jdrag_textform, sizeof s_jdrag_textform, "%p", (void *)d);
+    return s_jdrag_textform;
+}
+
+t_jdrag *jdrag_fromstring(const char *text)
+{
+    // Compared as text with the live description's own form: an address read from the text is never
+    // followed, so a forged or stale one costs nothing.
+    if (!text || !s_jdrag_live)
+        return nullptr;
+    char mine[sizeof s_jdrag_textform];
+    std::snprintf(mine, sizeof mine, "%p", (void *)s_jdrag_live);
+    if (std::strcmp(text, mine) != 0)
+        return nullptr;
+    assert(object_classname((object *)s_jdrag_live) == gensym("jdrag"));
+    return s_jdrag_live;
 }
 
 void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev)
@@ -196,13 +287,24 @@ void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, sym
     if (!d)
         return;
     dragitem it;
-    it.name = name ? name : "";
+    it.name = jdrag_bounded(name);
     it.quoted = it.name.find(' ') != std::string::npos ? "\"" + it.name + "\"" : it.name;
     it.source = source;
     for (long i = 0; i < rolec && rolev; i++)
         if (rolev[i])
             it.roles.push_back(rolev[i]);
     d->state->items.push_back(std::move(it));
+}
+
+void jdrag_addowned(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev)
+{
+    if (!d) {
+        if (source)
+            object_free(source);
+        return;
+    }
+    jdrag_additem(d, name, source, rolec, rolev);
+    d->state->items.back().owned = source != nullptr;
 }
 
 long jdrag_itemcount(t_jdrag *d)
@@ -262,7 +364,7 @@ static void add_action(t_jdrag *d, object *receiver, symbol *message, const char
 {
     if (!d || !receiver || !message)
         return;
-    d->state->actions.push_back(dragaction{receiver, message, label ? label : "", arg, iterated});
+    d->state->actions.push_back(dragaction{receiver, message, jdrag_bounded(label), arg, iterated});
     check(d);
 }
 

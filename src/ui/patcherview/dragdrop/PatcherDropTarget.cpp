@@ -12,6 +12,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -24,6 +25,8 @@
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/dragdrop/DropSnap.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/completion/AutoCompletionComponent.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -33,6 +36,7 @@
 #include <cassert>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -146,8 +150,26 @@ bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources
     return yes;
 }
 
+long PatcherDropTarget::sendViewFileDrag(const char *message, const juce::StringArray &files, int x, int y)
+{
+    object *view = dropCanvas.getHost().getViewForEditing();
+    symbol *s = gensym(message);
+    if (!view || !zgetfn(view, s))
+        return 0;
+    std::vector<atom> paths((size_t)files.size());
+    for (int k = 0; k < files.size(); k++)
+        atom_setsym(&paths[(size_t)k], gensym(files[k].toRawUTF8()));
+    t_pt at{0, 0};
+    dropCanvas.componentPositionToCanvas(&dropCanvas, x, y, at.x, at.y);
+    return (long)(t_ptr_int)object_method(view, s, &at, (void *)(t_ptr_int)paths.size(), paths.data());
+}
+
 bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
 {
+    // An owner of the view that takes files (an object showing a patcher inside it) takes them all.
+    dropToView = sendViewFileDrag("isinterestedinfiledrag", files, 0, 0) != 0;
+    if (dropToView)
+        return true;
     std::vector<object *> none;
     return dropWouldTake(describeFiles(files), none);
 }
@@ -159,10 +181,10 @@ bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
     return dropWouldTake(d, made);
 }
 
-void PatcherDropTarget::dropPlaceAt(int x, int y)
+void PatcherDropTarget::dropPlaceAt(juce::Point<int> at)
 {
     double cx = 0, cy = 0;
-    dropCanvas.componentPositionToCanvas(&dropCanvas, x, y, cx, cy);
+    dropCanvas.componentPositionToCanvas(&dropCanvas, at.x, at.y, cx, cy);
     jdrag_setlocation(dropDrag, cx, cy);
 }
 
@@ -217,30 +239,31 @@ void PatcherDropTarget::dropRoute(double cx, double cy)
     dropPatcherEntered = true;
 }
 
-void PatcherDropTarget::dropBegin(t_jdrag *d, int x, int y)
+void PatcherDropTarget::dropBegin(t_jdrag *d, juce::Point<int> pointer, juce::Point<int> land, bool owned)
 {
     assert(systhread_ismainthread());
     dropFinish();
     dropDrag = d;
+    dropOwned = owned;
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (!dropDrag || !p)
         return;
-    dropPlaceAt(x, y);
-    t_pt at{0, 0};
-    jdrag_getlocation(dropDrag, 0, &at);
-    dropRoute(at.x, at.y);
+    dropPlaceAt(land);
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
+    dropRoute(cx, cy);
 }
 
-void PatcherDropTarget::dropMove(int x, int y)
+void PatcherDropTarget::dropMove(juce::Point<int> pointer, juce::Point<int> land)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (!dropDrag || !p)
         return;
     object *view = dropCanvas.getHost().getViewForEditing();
-    dropPlaceAt(x, y);
-    t_pt at{0, 0};
-    jdrag_getlocation(dropDrag, 0, &at);
-    dropRoute(at.x, at.y);
+    dropPlaceAt(land);
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
+    dropRoute(cx, cy);
     if (t_jbox *b = receivingBox()) {
         object_method(b, csym_dragmove, dropDrag, view);
         return;
@@ -260,18 +283,20 @@ void PatcherDropTarget::dropExit()
     setDropHighlight(false);
 }
 
-void PatcherDropTarget::dropAt(int x, int y)
+void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (dropDrag && p) {
         object *view = dropCanvas.getHost().getViewForEditing();
-        dropPlaceAt(x, y);
+        dropPlaceAt(land);
         t_pt at{0, 0};
         jdrag_getlocation(dropDrag, 0, &at);
         // The drop lands on whole canvas units (towards zero): there the boxes it makes stand.
         at = t_pt{std::trunc(at.x), std::trunc(at.y)};
         jdrag_setlocation(dropDrag, at.x, at.y);
-        dropRoute(at.x, at.y);
+        double cx = 0, cy = 0;
+        dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
+        dropRoute(cx, cy);
         // What the drop makes, selects and records as its undo step belongs to this view, whichever other
         // views show the patcher.
         auto *ctl = (t_jpatchercontroller *)p->p_controller;
@@ -291,9 +316,10 @@ void PatcherDropTarget::dropAt(int x, int y)
 
 void PatcherDropTarget::dropFinish()
 {
-    if (dropDrag)
+    if (dropDrag && dropOwned)
         object_free(dropDrag);
     dropDrag = nullptr;
+    dropOwned = true;
     dropBox = nullptr;
     dropAsked = nullptr;
     dropPatcherEntered = false;
@@ -304,38 +330,56 @@ void PatcherDropTarget::dropFinish()
 
 void PatcherDropTarget::fileDragEnter(const juce::StringArray &files, int x, int y)
 {
-    dropBegin(describeFiles(files), x, y);
+    if (dropToView) {
+        sendViewFileDrag("dragenter", files, x, y);
+        return;
+    }
+    dropBegin(describeFiles(files), {x, y}, {x, y});
 }
 
-void PatcherDropTarget::fileDragMove(const juce::StringArray &, int x, int y)
+void PatcherDropTarget::fileDragMove(const juce::StringArray &files, int x, int y)
 {
-    dropMove(x, y);
+    if (dropToView) {
+        sendViewFileDrag("dragmove", files, x, y);
+        return;
+    }
+    dropMove({x, y}, {x, y});
 }
 
-void PatcherDropTarget::fileDragExit(const juce::StringArray &)
+void PatcherDropTarget::fileDragExit(const juce::StringArray &files)
 {
+    if (dropToView) {
+        dropToView = false;
+        sendViewFileDrag("dragexit", files, 0, 0);
+        return;
+    }
     dropExit();
 }
 
 void PatcherDropTarget::filesDropped(const juce::StringArray &files, int x, int y)
 {
+    if (dropToView) {
+        dropToView = false;
+        sendViewFileDrag("dropfiles", files, x, y);
+        return;
+    }
     // A drop without a move over the dropCanvas first still needs its description.
     if (!dropDrag)
-        dropBegin(describeFiles(files), x, y);
-    dropAt(x, y);
+        dropBegin(describeFiles(files), {x, y}, {x, y});
+    dropAt({x, y}, {x, y});
 }
 
 void PatcherDropTarget::textDragEnter(const juce::String &text, int x, int y)
 {
     std::vector<object *> made;
     t_jdrag *d = describeText(text, made);
-    dropBegin(d, x, y);
+    dropBegin(d, {x, y}, {x, y});
     dropSources = std::move(made);
 }
 
 void PatcherDropTarget::textDragMove(const juce::String &, int x, int y)
 {
-    dropMove(x, y);
+    dropMove({x, y}, {x, y});
 }
 
 void PatcherDropTarget::textDragExit(const juce::String &)
@@ -347,7 +391,121 @@ void PatcherDropTarget::textDropped(const juce::String &text, int x, int y)
 {
     if (!dropDrag)
         textDragEnter(text, x, y);
-    dropAt(x, y);
+    dropAt({x, y}, {x, y});
+}
+
+/* ---- Drags inside the application */
+
+namespace {
+
+t_jdrag *patcherdrop_internal(const juce::DragAndDropTarget::SourceDetails &details)
+{
+    if (!details.description.isString())
+        return nullptr;
+    return jdrag_fromstring(details.description.toString().toRawUTF8());
+}
+
+} // namespace
+
+bool PatcherDropTarget::isInterestedInDragSource(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (!d || !p)
+        return false;
+    if (p->p_box == nullptr)
+        return true;
+    // A patcher shown inside a box takes only what it accepts itself (as for drags from other programs).
+    object *view = dropCanvas.getHost().getViewForEditing();
+    const bool yes = object_method(p, csym_acceptsdrag, d, view) != nullptr ||
+                     object_method(p, gensym("couldacceptdrag"), d) != nullptr;
+    jdrag_clearactions(d);
+    return yes;
+}
+
+void PatcherDropTarget::itemDragEnter(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    if (!d)
+        return;
+    dropBegin(d, details.localPosition, details.localPosition - details.imageOffset, false);
+}
+
+void PatcherDropTarget::itemDragMove(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    if (!d)
+        return;
+    if (d != dropDrag)
+        dropBegin(d, details.localPosition, details.localPosition - details.imageOffset, false);
+    else
+        dropMove(details.localPosition, details.localPosition - details.imageOffset);
+}
+
+void PatcherDropTarget::itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position)
+{
+    if (!patcherdrop_internal(details))
+        return;
+    position = snapLanding(position, true);
+}
+
+void PatcherDropTarget::itemDragExit(const SourceDetails &)
+{
+    clearGuides();
+    if (!dropOwned || !dropDrag)
+        dropExit();
+}
+
+void PatcherDropTarget::itemDropped(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    clearGuides();
+    if (!d) {
+        dropExit();
+        return;
+    }
+    const juce::Point<int> land = snapLanding(details.localPosition - details.imageOffset, false);
+    if (d != dropDrag)
+        dropBegin(d, details.localPosition, land, false);
+    dropAt(details.localPosition, land);
+    clearGuides();
+}
+
+juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool guides)
+{
+    assert(systhread_ismainthread());
+    if (guides)
+        clearGuides();
+    PatcherCanvasHost &host = dropCanvas.getHost();
+    t_jpatcher *p = host.getPatcherForEditing();
+    // Colours are dropped onto boxes, not placed.
+    t_jdrag *d = dropDrag ? dropDrag : jdrag_getlive();
+    if (!p || host.isLocked() || (d && jdrag_matchdragrole(d, csym_color)))
+        return topLeft;
+    object *view = host.getViewForEditing();
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, topLeft.x, topLeft.y, cx, cy);
+    const DropSnapSettings s = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
+                                                  (int)host.getViewAttribute("snaptoobjects") != 0, false,
+                                                  juce::ModifierKeys::currentModifiers.isCommandDown());
+    const DropSnapResult r = dropsnap_point(p, view, cx, cy, s);
+    if (guides) {
+        if (CanvasOverlays *o = host.getCanvasOverlays()) {
+            if (r.horizontal)
+                o->addAlignmentGuide({r.hx0, r.y}, {r.hx1, r.y});
+            if (r.vertical)
+                o->addAlignmentGuide({r.x, r.vy0}, {r.x, r.vy1});
+        }
+    }
+    int ix = topLeft.x, iy = topLeft.y;
+    dropCanvas.canvasToComponentPosition(r.x, r.y, &dropCanvas, ix, iy);
+    return {ix, iy};
+}
+
+void PatcherDropTarget::clearGuides()
+{
+    if (CanvasOverlays *o = dropCanvas.getHost().getCanvasOverlays())
+        o->clearAlignmentGuides();
 }
 
 void PatcherDropTarget::setDropHighlight(bool on)

@@ -1,10 +1,12 @@
 /*
-** What a patcher canvas does with things dragged over it from other programs (files, text): it describes
-** them as a drag ("jdrag") with one item per file or text, asks the box under the pointer, else the patcher,
+** What a patcher canvas does with things dragged over it from other programs (files, text) or from inside the
+** application (whose drag arrives as its text form): it describes the former as a drag ("jdrag") with one
+** item per file or text, asks the box under the pointer, else the patcher,
 ** which actions it offers, shows that it would take the drop, and hands the drop to that box or the patcher
 ** at the canvas point under the pointer. Invariants: a drag description lives exactly from the drag's entry
 ** to its exit or drop; at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
-** the highlight is on only while the patcher says a drag over the canvas is active. Main thread only.
+** the highlight is on only while the patcher says a drag over the canvas is active; alignment guides show
+** only while a drag from inside the application is over the canvas. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
 #define PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
@@ -19,10 +21,28 @@ class PatcherComponent;
 struct _jdrag;
 struct _patcherview;
 
-class PatcherDropTarget : public juce::FileDragAndDropTarget, public juce::TextDragAndDropTarget {
+class PatcherDropTarget : public juce::DragAndDropTarget,
+                          public juce::FileDragAndDropTarget,
+                          public juce::TextDragAndDropTarget {
 public:
     explicit PatcherDropTarget(PatcherComponent &canvas);
     ~PatcherDropTarget() override;
+
+    /* Drags inside the application: their description is the text form of the live drag (jdrag_tostring);
+       any other description is not for the canvas. The drag is the source's, never freed here. While it
+       moves, the image's top-left corner snaps to box edges (showing guides) or to the grid, and the drop
+       lands at that snapped corner. */
+    bool isInterestedInDragSource(const SourceDetails &details) override;
+    void itemDragEnter(const SourceDetails &details) override;
+    void itemDragMove(const SourceDetails &details) override;
+    void itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position) override;
+    void itemDragExit(const SourceDetails &details) override;
+    void itemDropped(const SourceDetails &details) override;
+
+    /* Where the drag image's top-left corner (canvas component pixels) lands: snapped as the view's settings
+       say (Command inverting them), unchanged for a colour or in a locked view. With guides, the alignment
+       guides of the snap replace those shown. */
+    juce::Point<int> snapLanding(juce::Point<int> topLeft, bool guides);
 
     bool isInterestedInFileDrag(const juce::StringArray &files) override;
     void fileDragEnter(const juce::StringArray &files, int x, int y) override;
@@ -50,11 +70,16 @@ public:
 private:
     /* Whether the canvas takes the drag described (freed here, with its sources). */
     bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources);
-    void dropBegin(struct _jdrag *d, int x, int y);
-    void dropMove(int x, int y);
+    /* pointer: where the receiver is looked for; land: where what the drop makes goes (canvas pixels). */
+    void dropBegin(struct _jdrag *d, juce::Point<int> pointer, juce::Point<int> land, bool owned = true);
+    void dropMove(juce::Point<int> pointer, juce::Point<int> land);
     void dropExit();
-    void dropAt(int x, int y);
-    void dropPlaceAt(int x, int y);
+    void dropAt(juce::Point<int> pointer, juce::Point<int> land);
+    void dropPlaceAt(juce::Point<int> at);
+    void clearGuides();
+    /* Files over a view whose owner takes them go to the view ("isinterestedinfiledrag", "dragenter",
+       "dragmove", "dragexit", "dropfiles") instead of the patcher: the view's answer. */
+    long sendViewFileDrag(const char *message, const juce::StringArray &files, int x, int y);
     void dropFinish();
     /* Makes the box under the canvas point, when it takes the drag, or else the patcher the receiver. */
     void dropRoute(double cx, double cy);
@@ -64,6 +89,8 @@ private:
 
     PatcherComponent &dropCanvas;
     struct _jdrag *dropDrag = nullptr;
+    bool dropOwned = true;                 // dropDrag is freed here (drags from other programs)
+    bool dropToView = false;               // the file drag goes to the view's owner
     struct _jbox *dropBox = nullptr;       // the box receiving the drag; null: the patcher
     struct _jbox *dropAsked = nullptr;     // the box under the pointer when last asked (compared, never used)
     bool dropPatcherEntered = false;       // the patcher has had "dragenter" without "dragexit"
