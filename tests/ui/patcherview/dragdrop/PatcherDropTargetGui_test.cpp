@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "data/boxtext/boxtext.h"
+#include "graphics/themes/jcolor.h"
 #include "gui_harness/GuiHarness.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -99,6 +100,10 @@ protected:
     }
     void TearDown() override
     {
+        // The image of a finished drag fades out in a window of its own: gone before the display is.
+        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+        if (hadGuideColour)
+            jcolor_setcolor(gensym("alignmentguide"), &savedOn, &savedOff);
         if (source) {
             source->release();
             source.reset();
@@ -141,8 +146,18 @@ protected:
         ASSERT_TRUE(gh::waitFor([&] { return dragImage() != nullptr; }));
     }
 
+    /* Guides drawn in pure magenta, whatever the colour theme says, so that the screen shows them plainly. */
+    void magentaGuides()
+    {
+        hadGuideColour = jcolor_getcolor(gensym("alignmentguide"), &savedOn, &savedOff) == 0;
+        const t_jrgba magenta{1, 0, 1, 1};
+        jcolor_setcolor(gensym("alignmentguide"), &magenta, &magenta);
+    }
+
     static gh::Session *session_;
     std::unique_ptr<NameSource> source;
+    bool hadGuideColour = false;
+    t_jrgba savedOn{}, savedOff{};
 };
 gh::Session *GuiInternalDrag::session_ = nullptr;
 
@@ -155,6 +170,7 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
                                              "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
     ASSERT_NE(edge, nullptr);
     ASSERT_TRUE(gh::settle());
+    magentaGuides();
     showSource();
 
     // The image's corner goes to canvas (102, 250): two units right of the box's left edge.
@@ -167,17 +183,21 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 1);
 
     // The screen shows the guide on the edge's line between the box and the corner, and only there.
-    ASSERT_TRUE(gh::settle());
     const juce::Point<int> on = screen(100, 180), off = screen(130, 180);
-    const juce::Image shot = gh::grabScreen({on.x - 1, on.y, off.x - on.x + 2, 1});
-    ASSERT_TRUE(shot.isValid());
-    const juce::Colour ground = shot.getPixelAt(shot.getWidth() - 1, 0);
-    bool guideShown = false;
-    for (int dx = 0; dx <= 2; dx++)
-        guideShown = guideShown || shot.getPixelAt(dx, 0) != ground;
+    auto magenta = [](juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() > 200; };
+    juce::Image shot;
+    const bool guideShown = gh::waitFor([&] {
+        shot = gh::grabScreen({on.x - 1, on.y, off.x - on.x + 2, 1});
+        bool seen = false;
+        for (int dx = 0; shot.isValid() && dx <= 2; dx++)
+            seen = seen || magenta(shot.getPixelAt(dx, 0));
+        return seen;
+    });
     if (!guideShown)
         gh::saveImage(gh::grabScreen(window->getScreenBounds()), "internal_drag_guide");
     EXPECT_TRUE(guideShown) << "no guide drawn at the box's edge (internal_drag_guide.png)";
+    ASSERT_TRUE(shot.isValid());
+    EXPECT_FALSE(magenta(shot.getPixelAt(shot.getWidth() - 1, 0))) << "magenta away from the guide too";
 
     gh::buttonUp();
     ASSERT_TRUE(gh::waitFor([&] { return boxes() == 2; }));
@@ -188,14 +208,20 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 250);
 
-    // The name is typed into the new box; a click elsewhere enters it, then Ctrl+Z takes back the typing and
-    // the drop.
+    // The name is typed into the new box; a click elsewhere enters it. The patcher's undo (what the window's
+    // Ctrl+Z runs; this bare canvas window has no menu bar) takes the drop back, the box's text with it.
     gh::click(screen(400, 60));
     ASSERT_TRUE(gh::waitFor([&] { return canvas().getCurrentEditBox() == nullptr; }));
-    ASSERT_TRUE(gh::waitFor([&] { return window->hasKeyboardFocus(true); }));
-    ASSERT_TRUE(gh::pressKey("z", gh::ctrl));
-    ASSERT_TRUE(gh::pressKey("z", gh::ctrl));
-    EXPECT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << boxes() << " boxes after two undos";
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(boxAt(0), edge);
+    // And redo puts it back where it landed.
+    ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
+    ASSERT_EQ(boxes(), 2);
+    made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
+    jbox_get_patching_rect(made, &r);
+    EXPECT_EQ(r.x, 100);
+    EXPECT_EQ(r.y, 250);
 }
 
 TEST_F(GuiInternalDrag, WithoutSnappingTheImageStaysUnderThePointer)
