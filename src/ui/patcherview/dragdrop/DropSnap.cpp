@@ -5,10 +5,13 @@
 */
 #include "ui/patcherview/dragdrop/DropSnap.h"
 
+#include "kernel/containers/linklist.h"
+#include "kernel/symbols/atom.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <cassert>
 
 DropSnapSettings dropsnap_effective(bool gridsnap, bool snaptoobjects, bool movingOneWithShift, bool command)
 {
@@ -26,7 +29,58 @@ DropSnapSettings dropsnap_effective(bool gridsnap, bool snaptoobjects, bool movi
     return s;
 }
 
-DropSnapResult dropsnap_point(t_jpatcher *p, object *view, double x, double y, DropSnapSettings settings)
+void DropSnapIndex::build(t_jpatcher *p, object *v, double x, double y, double width, double height)
+{
+    clear();
+    patcher = p;
+    view = v;
+    area[0] = x, area[1] = y, area[2] = width, area[3] = height;
+    built = true;
+    if (!p)
+        return;
+    for (auto *b = (t_jbox *)linklist_getindex(p->p_boxes, 0); b; b = jbox_get_nextobject(b)) {
+        t_rect r{};
+        jbox_get_rect_for_view(b, v, &r);
+        if (r.x > x + width || r.y > y + height || r.x + r.width < x || r.y + r.height < y)
+            continue;
+        lefts.emplace_back(r.x, b);
+        tops.emplace_back(r.y, b);
+    }
+    std::sort(lefts.begin(), lefts.end());
+    std::sort(tops.begin(), tops.end());
+}
+
+void DropSnapIndex::clear()
+{
+    lefts.clear();
+    tops.clear();
+    patcher = nullptr;
+    view = nullptr;
+    built = false;
+}
+
+bool DropSnapIndex::isFor(t_jpatcher *p, object *v, double x, double y, double width, double height) const noexcept
+{
+    return built && patcher == p && view == v && area[0] == x && area[1] == y && area[2] == width &&
+           area[3] == height;
+}
+
+void DropSnapIndex::near(bool top, double v, const std::function<bool(t_jbox *)> &alive,
+                         std::vector<atom> &out) const
+{
+    const auto &edges = top ? tops : lefts;
+    auto it = std::lower_bound(edges.begin(), edges.end(), std::make_pair(v - k_dropsnap_tolerance, (t_jbox *)nullptr));
+    for (; it != edges.end() && it->first <= v + k_dropsnap_tolerance; ++it) {
+        if (alive && !alive(it->second))
+            continue;
+        atom a;
+        atom_setobj(&a, (object *)it->second);
+        out.push_back(a);
+    }
+}
+
+DropSnapResult dropsnap_point(t_jpatcher *p, object *view, double x, double y, DropSnapSettings settings,
+                              const DropSnapIndex *index, const std::function<bool(t_jbox *)> &alive)
 {
     DropSnapResult r;
     r.x = x;
@@ -35,10 +89,23 @@ DropSnapResult dropsnap_point(t_jpatcher *p, object *view, double x, double y, D
         return r;
     bool snapped = false;
     if (settings.objects) {
+        // With an index, only the boxes whose edge is near are handed over; none near means no snap (an empty
+        // list would mean every box).
+        std::vector<atom> nearLeft, nearTop;
+        if (index) {
+            index->near(false, x, alive, nearLeft);
+            index->near(true, y, alive, nearTop);
+        }
         double sx = x, sy = y;
-        t_jbox *left = jpatcher_snappointtoobject(p, view, &sx, &sy, 0, nullptr, k_dropsnap_tolerance, 0, nullptr, 1);
+        t_jbox *left = index && nearLeft.empty()
+                           ? nullptr
+                           : jpatcher_snappointtoobject(p, view, &sx, &sy, (long)nearLeft.size(), nearLeft.data(),
+                                                        k_dropsnap_tolerance, 0, nullptr, 1);
         double tx = x, ty = y;
-        t_jbox *top = jpatcher_snappointtoobject(p, view, &tx, &ty, 0, nullptr, k_dropsnap_tolerance, 0, nullptr, 2);
+        t_jbox *top = index && nearTop.empty()
+                          ? nullptr
+                          : jpatcher_snappointtoobject(p, view, &tx, &ty, (long)nearTop.size(), nearTop.data(),
+                                                       k_dropsnap_tolerance, 0, nullptr, 2);
         if (left)
             r.x = sx;
         if (top)

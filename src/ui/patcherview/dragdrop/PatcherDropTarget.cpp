@@ -316,6 +316,7 @@ void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
 
 void PatcherDropTarget::dropFinish()
 {
+    dropSnapIndex.clear();
     if (dropDrag && dropOwned)
         object_free(dropDrag);
     dropDrag = nullptr;
@@ -474,28 +475,48 @@ void PatcherDropTarget::itemDropped(const SourceDetails &details)
 juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool guides)
 {
     assert(systhread_ismainthread());
-    if (guides)
-        clearGuides();
     PatcherCanvasHost &host = dropCanvas.getHost();
     t_jpatcher *p = host.getPatcherForEditing();
     // Colours are dropped onto boxes, not placed.
     t_jdrag *d = dropDrag ? dropDrag : jdrag_getlive();
-    if (!p || host.isLocked() || (d && jdrag_matchdragrole(d, csym_color)))
+    if (!p || host.isLocked() || (d && jdrag_matchdragrole(d, csym_color))) {
+        if (guides)
+            clearGuides();
         return topLeft;
+    }
     object *view = host.getViewForEditing();
     double cx = 0, cy = 0;
     dropCanvas.componentPositionToCanvas(&dropCanvas, topLeft.x, topLeft.y, cx, cy);
     const DropSnapSettings s = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
                                                   (int)host.getViewAttribute("snaptoobjects") != 0, false,
                                                   juce::ModifierKeys::currentModifiers.isCommandDown());
-    const DropSnapResult r = dropsnap_point(p, view, cx, cy, s);
-    if (guides) {
+    DropSnapResult r;
+    r.x = cx;
+    r.y = cy;
+    if (s.objects) {
+        // The edges are indexed once for the drag and the area shown; a box freed since has left the canvas.
+        const juce::Rectangle<double> shown = dropCanvas.getVisibleCanvasRect();
+        if (!dropSnapIndex.isFor(p, view, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight()))
+            dropSnapIndex.build(p, view, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight());
+        r = dropsnap_point(p, view, cx, cy, s, &dropSnapIndex,
+                           [this](t_jbox *b) { return dropCanvas.boxComponentFromBox(b) != nullptr; });
+    } else {
+        r = dropsnap_point(p, view, cx, cy, s);
+    }
+    // The guides are made again only when they change: most steps of a drag along an edge keep them.
+    const bool same = guidesShown && r.horizontal == shownGuides.horizontal && r.vertical == shownGuides.vertical &&
+                      (!r.horizontal || (r.y == shownGuides.y && r.hx0 == shownGuides.hx0 && r.hx1 == shownGuides.hx1)) &&
+                      (!r.vertical || (r.x == shownGuides.x && r.vy0 == shownGuides.vy0 && r.vy1 == shownGuides.vy1));
+    if (guides && !same) {
+        clearGuides();
         if (CanvasOverlays *o = host.getCanvasOverlays()) {
             if (r.horizontal)
                 o->addAlignmentGuide({r.hx0, r.y}, {r.hx1, r.y});
             if (r.vertical)
                 o->addAlignmentGuide({r.x, r.vy0}, {r.x, r.vy1});
         }
+        guidesShown = true;
+        shownGuides = r;
     }
     int ix = topLeft.x, iy = topLeft.y;
     dropCanvas.canvasToComponentPosition(r.x, r.y, &dropCanvas, ix, iy);
@@ -504,6 +525,7 @@ juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool g
 
 void PatcherDropTarget::clearGuides()
 {
+    guidesShown = false;
     if (CanvasOverlays *o = dropCanvas.getHost().getCanvasOverlays())
         o->clearAlignmentGuides();
 }

@@ -14,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "ui/patcherview/dragdrop/DropSnap.h"
 
 #include <vector>
 
@@ -91,6 +92,9 @@ private:
     struct _jdrag *dropDrag = nullptr;
     bool dropOwned = true;                 // dropDrag is freed here (drags from other programs)
     bool dropToView = false;               // the file drag goes to the view's owner
+    DropSnapIndex dropSnapIndex;           // the edges near which a drag snaps, made once per drag and area
+    bool guidesShown = false;              // the guides of shownGuides are on the canvas
+    DropSnapResult shownGuides;
     struct _jbox *dropBox = nullptr;       // the box receiving the drag; null: the patcher
     struct _jbox *dropAsked = nullptr;     // the box under the pointer when last asked (compared, never used)
     bool dropPatcherEntered = false;       // the patcher has had "dragenter" without "dragexit"

@@ -42,12 +42,25 @@ TEST(DropSnap, ThePointLandsOnANearEdgeOrTheGrid)
         {"grid only", 102, 250, true, false, 105, 255, false, false, 0, 0},
         {"neither", 102, 250, false, false, 102, 250, false, false, 0, 0},
     };
+    // The same answers from the edges indexed once (as a drag does), and none from an index of an area that
+    // holds no box, nor for boxes the caller says are gone.
+    DropSnapIndex index;
+    index.build(p, nullptr, 0, 0, 1000, 1000);
+    DropSnapIndex elsewhere;
+    elsewhere.build(p, nullptr, 500, 500, 100, 100);
+    for (const bool indexed : {false, true})
     for (const Row &r : rows) {
-        SCOPED_TRACE(r.what);
+        SCOPED_TRACE(std::string(r.what) + (indexed ? " (indexed)" : ""));
         DropSnapSettings s;
         s.grid = r.grid;
         s.objects = r.objects;
-        const DropSnapResult got = dropsnap_point(p, nullptr, r.x, r.y, s);
+        const DropSnapResult got = dropsnap_point(p, nullptr, r.x, r.y, s, indexed ? &index : nullptr);
+        if (r.objects) {
+            const DropSnapResult none = dropsnap_point(p, nullptr, r.x, r.y, s, &elsewhere);
+            EXPECT_FALSE(none.vertical || none.horizontal);
+            const DropSnapResult gone = dropsnap_point(p, nullptr, r.x, r.y, s, &index, [](t_jbox *) { return false; });
+            EXPECT_FALSE(gone.vertical || gone.horizontal);
+        }
         EXPECT_EQ(got.x, r.wantX);
         EXPECT_EQ(got.y, r.wantY);
         EXPECT_EQ(got.vertical, r.vertical);
