@@ -134,6 +134,8 @@ const char *jdrag_url_tostring(const char *text);
 /* Text dragged in from another program: "color:" and a 32-bit hexadecimal ARGB number (0 when none) is a
    colour with no label; anything else a URL. The text form of the drag. */
 const char *jdrag_interpret_text(const char *text);
+/* 1 when text is a colour's drag text ("color:" first), out then the colour (all 0 without digits). */
+long jdrag_parse_colortext(const char *text, t_jrgba *out);
 /* The drag of a set of files, by a content key made once from all the paths in order (an MD5 digest):
    the same paths keep the live drag (isnew 0), others start a new one with one file item each (isnew 1).
    key, when given, receives the content key. Null for no paths. */

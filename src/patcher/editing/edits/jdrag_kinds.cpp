@@ -223,27 +223,36 @@ const char *jdrag_url_tostring(const char *text)
     return jdrag_tostring(d);
 }
 
+long jdrag_parse_colortext(const char *text, t_jrgba *out)
+{
+    const char *t = text ? text : "";
+    if (std::strncmp(t, "color:", 6) != 0)
+        return 0;
+    const char *digits = std::strstr(t, "color: ");
+    unsigned long v = 0;
+    if (digits) {
+        digits += 7;
+        char hex[9];
+        size_t n = 0;
+        while (n < 8 && std::isxdigit((unsigned char)digits[n])) {
+            hex[n] = digits[n];
+            n++;
+        }
+        hex[n] = 0;
+        v = n ? std::strtoul(hex, nullptr, 16) : 0;
+    }
+    if (out)
+        *out = t_jrgba{(double)((v >> 16) & 0xff) / 255., (double)((v >> 8) & 0xff) / 255.,
+                       (double)(v & 0xff) / 255., (double)((v >> 24) & 0xff) / 255.};
+    return 1;
+}
+
 const char *jdrag_interpret_text(const char *text)
 {
     const char *t = text ? text : "";
-    if (std::strncmp(t, "color:", 6) == 0) {
-        const char *digits = std::strstr(t, "color: ");
-        unsigned long v = 0;
-        if (digits) {
-            digits += 7;
-            char hex[9];
-            size_t n = 0;
-            while (n < 8 && std::isxdigit((unsigned char)digits[n])) {
-                hex[n] = digits[n];
-                n++;
-            }
-            hex[n] = 0;
-            v = n ? std::strtoul(hex, nullptr, 16) : 0;
-        }
-        const double a = (double)((v >> 24) & 0xff) / 255., r = (double)((v >> 16) & 0xff) / 255.;
-        const double g = (double)((v >> 8) & 0xff) / 255., b = (double)(v & 0xff) / 255.;
-        return jdrag_color_tostring(gensym(""), r, g, b, a);
-    }
+    t_jrgba c{};
+    if (jdrag_parse_colortext(t, &c))
+        return jdrag_color_tostring(gensym(""), c.red, c.green, c.blue, c.alpha);
     return jdrag_url_tostring(t);
 }
 

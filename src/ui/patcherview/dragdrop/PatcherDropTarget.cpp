@@ -99,7 +99,14 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     if (trimmed.isEmpty())
         return nullptr;
     t_jrgba colour;
-    if (jdrag_parse_color(trimmed.toRawUTF8(), &colour)) {
+    // The system's own drag texts: a colour ("color: AARRGGBB") and an object name ("object:name").
+    if (trimmed.startsWith("object:") && trimmed.length() > 7 && !trimmed.substring(7).containsAnyOf(" \t\r\n")) {
+        t_jdrag *d = jdrag_new();
+        symbol *role = csym_object;
+        jdrag_additem(d, trimmed.substring(7).toRawUTF8(), nullptr, 1, &role);
+        return d;
+    }
+    if (jdrag_parse_colortext(trimmed.toRawUTF8(), &colour) || jdrag_parse_color(trimmed.toRawUTF8(), &colour)) {
         object *swatch = jdrag_colorsource_new(&colour);
         if (!swatch)
             return nullptr;

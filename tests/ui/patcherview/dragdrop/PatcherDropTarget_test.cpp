@@ -456,5 +456,52 @@ TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
     object_free(d);
 }
 
+// The system's own drag texts dropped from elsewhere: "object:" and a name is that object name, "color: " and
+// eight hexadecimal digits (alpha first) a colour; text that only looks like them is taken as it is.
+TEST(DroppedText, TheSystemsOwnDragTextsAreNamesAndColours)
+{
+    struct Row {
+        const char *text;
+        const char *role;   // of the one item, or null for no drag
+        const char *name;
+        double r, g, b, a;  // the colour, for role "color"
+    };
+    const Row rows[] = {
+        {"object:metro", "object", "metro", 0, 0, 0, 0},
+        {"color: FF00FF00", "color", nullptr, 0, 1, 0, 1},
+        {"color: 80ff0000", "color", nullptr, 1, 0, 0, 128 / 255.},
+        {"color:", "color", nullptr, 0, 0, 0, 0},
+        {"object:two words", nullptr, nullptr, 0, 0, 0, 0},
+        {"object:", "object", "object:", 0, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        std::vector<object *> sources;
+        t_jdrag *d = PatcherDropTarget::describeText(juce::String(r.text), sources);
+        if (!r.role) {
+            EXPECT_EQ(d, nullptr);
+        } else {
+            ASSERT_NE(d, nullptr);
+            ASSERT_EQ(jdrag_itemcount(d), 1);
+            EXPECT_EQ(jdrag_matchdragrole(d, gensym(r.role)), 1);
+            if (r.name) {
+                EXPECT_STREQ(jdrag_getitemstring(d, 0, 0), r.name);
+            }
+            if (std::string(r.role) == "color") {
+                ASSERT_EQ(sources.size(), 1u);
+                double c[4] = {-1, -1, -1, -1};
+                ASSERT_EQ(object_attr_getdouble_array(sources[0], gensym("color"), 4, c), 4);
+                EXPECT_DOUBLE_EQ(c[0], r.r);
+                EXPECT_DOUBLE_EQ(c[1], r.g);
+                EXPECT_DOUBLE_EQ(c[2], r.b);
+                EXPECT_DOUBLE_EQ(c[3], r.a);
+            }
+            object_free(d);
+        }
+        for (object *o : sources)
+            object_free(o);
+    }
+}
+
 } // namespace
 } // namespace PatcherDropTarget_tests
