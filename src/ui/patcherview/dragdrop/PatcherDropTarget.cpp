@@ -7,6 +7,7 @@
 */
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 
+#include "app/appobject/appobject.h"
 #include "data/dictobj.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
@@ -62,7 +63,15 @@ long choose_action(object *, long count, const char **labels)
 
 } // namespace
 
-PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : dropCanvas(c) {}
+PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : dropCanvas(c)
+{
+    dropHover.tick = [this] {
+        if (dropDrag)
+            dropMove(dropRest.first, dropRest.second);
+        else
+            dropHover.stopTimer();
+    };
+}
 
 PatcherDropTarget::~PatcherDropTarget()
 {
@@ -259,10 +268,16 @@ void PatcherDropTarget::dropBegin(t_jdrag *d, juce::Point<int> pointer, juce::Po
     double cx = 0, cy = 0;
     dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
     dropRoute(cx, cy);
+    // A drag nothing takes yet is asked again while it rests (holding Option over a locked view unlocks it).
+    if (jdrag_actioncount(dropDrag) == 0) {
+        dropRest = {pointer, land};
+        dropHover.startTimer(500);
+    }
 }
 
 void PatcherDropTarget::dropMove(juce::Point<int> pointer, juce::Point<int> land)
 {
+    dropRest = {pointer, land};
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (!dropDrag || !p)
         return;
@@ -288,6 +303,8 @@ void PatcherDropTarget::dropExit()
         leaveReceiver();
     dropFinish();
     setDropHighlight(false);
+    // What the clue window said about the target goes with the drag.
+    g_appobject_seams.jclue_writetext(0, "", "");
 }
 
 void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
@@ -323,6 +340,7 @@ void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
 
 void PatcherDropTarget::dropFinish()
 {
+    dropHover.stopTimer();
     dropSnapIndex.clear();
     if (dropDrag && dropOwned)
         object_free(dropDrag);

@@ -16,6 +16,8 @@
 #include "kernel/types.h"
 #include "ui/patcherview/dragdrop/DropSnap.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class PatcherComponent;
@@ -93,6 +95,13 @@ private:
     bool dropOwned = true;                 // dropDrag is freed here (drags from other programs)
     bool dropToView = false;               // the file drag goes to the view's owner
     DropSnapIndex dropSnapIndex;           // the edges near which a drag snaps, made once per drag and area
+    /* While a drag that nothing takes rests, the move step runs again every 500 ms at the resting point. */
+    struct HoverTimer : juce::Timer {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    };
+    HoverTimer dropHover;
+    std::pair<juce::Point<int>, juce::Point<int>> dropRest;   // the last pointer and landing point
     bool guidesShown = false;              // the guides of shownGuides are on the canvas
     DropSnapResult shownGuides;
     struct _jbox *dropBox = nullptr;       // the box receiving the drag; null: the patcher

@@ -17,6 +17,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/system/jinput.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -406,6 +407,33 @@ TEST_F(GuiDropInTwoViews, ADropLandsOnWholeCanvasUnits)
     jbox_get_patching_rect(made, &r);
     EXPECT_EQ(r.x, std::trunc(cx));
     EXPECT_EQ(r.y, std::trunc(cy));
+}
+
+// A drag that nothing takes over a locked view is asked again while it rests: holding Option then unlocks
+// the view, with no move of the pointer, and the patcher offers what it offers unlocked.
+long s_dropModifiers = 0;
+TEST_F(GuiDropInTwoViews, ARestingDragIsAskedAgainSoOptionUnlocksTheView)
+{
+    object *on = views[0];
+    object_attr_setlong(on, gensym("locked"), 1);
+    s_dropModifiers = 0;
+    g_input_seams.getcurrentmodifiers = [] { return s_dropModifiers; };
+    const auto p = at(on, 100, 80);
+    canvas(on).textDragEnter("metro", p.x, p.y);
+    auto rest = [](int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
+    rest(700);
+    EXPECT_EQ(object_attr_getlong(on, gensym("locked")), 1) << "unlocked without Option";
+    s_dropModifiers = PLIX_MOD_OPTION;
+    bool unlocked = false;
+    for (int k = 0; k < 100 && !unlocked; k++) {
+        rest(50);
+        unlocked = object_attr_getlong(on, gensym("locked")) == 0;
+    }
+    EXPECT_TRUE(unlocked) << "Option held over the resting drag left the view locked";
+    EXPECT_TRUE(canvas(on).isDropHighlighted());
+    canvas(on).textDragExit("metro");
+    EXPECT_FALSE(canvas(on).isDropHighlighted());
+    g_input_seams = g_input_seams_defaults;
 }
 
 // While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
