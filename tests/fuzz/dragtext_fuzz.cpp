@@ -29,11 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         text.replace(at, 2, form);
     const size_t nul = text.find('\0');
     const std::string asC = nul == std::string::npos ? text : text.substr(0, nul);
+    t_jdrag *liveNow = jdrag_getlive();
+    FUZZ_CHECK(!live || liveNow == live);
+    const std::string liveForm = liveNow ? jdrag_tostring(liveNow) : std::string();
     t_jdrag *got = jdrag_fromstring(asC.c_str());
-    if (live && asC == form)
-        FUZZ_CHECK(got == live);
-    else
-        FUZZ_CHECK(got == nullptr);
+    FUZZ_CHECK(got == (liveNow && asC == liveForm ? liveNow : nullptr));
     if (live) {
         object_free(live);
         FUZZ_CHECK(jdrag_fromstring(form.c_str()) == nullptr);

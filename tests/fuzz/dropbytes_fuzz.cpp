@@ -86,25 +86,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (!named)
                 FUZZ_CHECK(jdrag_getitemstring(kind, 0, 0)[0] == 0);
         }
-        std::vector<std::string> found;
+        std::vector<std::string> listed;
         jdrag_parse_urilist(
             text.data(), (long)text.size(),
             [](void *ctx, const char *path, long length) {
                 static_cast<std::vector<std::string> *>(ctx)->emplace_back(path, (size_t)length);
             },
-            &found);
-        std::vector<const char *> paths;
-        for (const std::string &f : found)
-            paths.push_back(f.c_str());
+            &listed);
+        std::vector<const char *> filepaths;
+        for (const std::string &f : listed)
+            filepaths.push_back(f.c_str());
         char isnew = 0;
-        t_jdrag *files = jdrag_getfiledrag((long)paths.size(), paths.data(), nullptr, &isnew);
-        FUZZ_CHECK((files != nullptr) == !paths.empty());
+        t_jdrag *files = jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, &isnew);
+        FUZZ_CHECK((files != nullptr) == !filepaths.empty());
         if (files) {
-            FUZZ_CHECK(isnew == 1 && jdrag_itemcount(files) == (long)paths.size());
-            for (size_t k = 0; k < paths.size(); k++)
-                FUZZ_CHECK(found[k].compare(0, 2047, jdrag_getitemstring(files, (long)k, 0)) == 0 ||
-                           found[k].size() > 2047);
-            FUZZ_CHECK(jdrag_getfiledrag((long)paths.size(), paths.data(), nullptr, &isnew) == files && isnew == 0);
+            FUZZ_CHECK(isnew == 1 && jdrag_itemcount(files) == (long)filepaths.size());
+            for (size_t k = 0; k < filepaths.size(); k++)
+                FUZZ_CHECK(listed[k].compare(0, 2047, jdrag_getitemstring(files, (long)k, 0)) == 0 ||
+                           listed[k].size() > 2047);
+            FUZZ_CHECK(jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, &isnew) == files && isnew == 0);
         }
     }
 
