@@ -695,4 +695,53 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     EXPECT_EQ(jdrag_getfiledrag(0, paths, nullptr, &isnew), nullptr);
 }
 
+// The first item's object is asked before each run of an action whether what it makes is selected, and each
+// item's object hears of the box made for it.
+struct droptest_watcher {
+    object ob;
+};
+long s_watch_clear = 0;
+long s_watch_asked = 0;
+std::vector<t_jbox *> s_watch_made;
+void watcher_selectdropped(droptest_watcher *, long *flag)
+{
+    s_watch_asked++;
+    EXPECT_EQ(*flag, 1);
+    if (s_watch_clear)
+        *flag = 0;
+}
+void watcher_dragobjectcreated(droptest_watcher *, t_jbox *b)
+{
+    s_watch_made.push_back(b);
+}
+
+TEST_F(DropTest, TheFirstItemChoosesSelectionAndHearsOfTheBoxesMade)
+{
+    static plixclass *cls = nullptr;
+    if (!cls) {
+        cls = class_new("droptest_watcher", nullptr, nullptr, (long)sizeof(droptest_watcher), nullptr, 0);
+        class_addmethod(cls, PLIX_METHOD(watcher_selectdropped), "selectdropped", A_CANT, 0);
+        class_addmethod(cls, PLIX_METHOD(watcher_dragobjectcreated), "dragobjectcreated", A_CANT, 0);
+    }
+    object *w = (object *)object_alloc(cls);
+    ASSERT_NE(w, nullptr);
+    sources.push_back(w);
+    for (const long clear : {0L, 1L}) {
+        SCOPED_TRACE(clear ? "cleared" : "kept");
+        s_watch_clear = clear;
+        s_watch_asked = 0;
+        s_watch_made.clear();
+        t_jdrag *d = make("file", {"/tmp/one.dat", "/tmp/two.dat"}, w);
+        const long before = boxes();
+        ASSERT_EQ(jpatcher_acceptsdrag(p, d, nullptr), 1);
+        // The first action reads each file into a message box: it runs once per item.
+        ASSERT_EQ(jdrag_process_drop(d, nullptr), 0);
+        EXPECT_EQ(boxes(), before + 2);
+        EXPECT_EQ(s_watch_asked, 2);
+        EXPECT_EQ(jdrag_getselect(d), clear ? 0 : 1);
+        ASSERT_EQ(s_watch_made.size(), 2u);
+        EXPECT_NE(s_watch_made[0], s_watch_made[1]);
+    }
+}
+
 } // namespace drop_test

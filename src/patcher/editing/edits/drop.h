@@ -61,6 +61,9 @@ void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const cha
    object"; message is the argument of both. An object outside a box, or a drag without items, offers none. */
 void jdrag_object_add(t_jdrag *d, object *x, symbol *message);
 long jdrag_actioncount(t_jdrag *d);
+/* Whether the boxes the running action makes are selected: 1 at each run unless the first item's object,
+   asked "selectdropped" (long *flag) just before the run, cleared it. */
+long jdrag_getselect(t_jdrag *d);
 const char *jdrag_getactionlabel(t_jdrag *d, long index);   /* null for no such action */
 void jdrag_clearactions(t_jdrag *d);
 /* With forcemenu set, even a single action is offered in a menu. */
@@ -75,13 +78,14 @@ t_jbox *jdrag_takeboxlocation(t_jdrag *d);
    this object" (drag_jbox_connect), both with the message as their argument. Nothing for a drag without items. */
 void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message);
 /* Runs the only action, or the one the user chooses among several (the seam below); the receiver gets
-   (drag, item index, view, argument). 0 when an action ran; -1 when there was none or the choice was
+   (drag, item index, view, argument), after the first item's object was asked "selectdropped". 0 when an action ran; -1 when there was none or the choice was
    cancelled. */
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view);
 
 /* Boxes at the drop location of item index (or beside the drag's placement box, clear of other boxes): from a
    box dictionary (taken over), an object box of a class and arguments ("%s %s"), a message box of the text.
-   The new box or null. */
+   Selected unless the drag's select flag is off; item index's object, when it has "dragobjectcreated", is
+   sent it with the new box. The new box or null. */
 t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, struct _dictionary *box);
 t_jbox *jdrag_createnewobj(t_jdrag *d, t_jpatcher *p, long index, const char *classname, const char *args);
 t_jbox *jdrag_createmessage(t_jdrag *d, t_jpatcher *p, long index, const char *text);

@@ -55,6 +55,7 @@ struct dragstate {
     long forcemenu = 0;
     t_jbox *placement = nullptr;   /* the box the next made box goes beside, or null */
     symbol *key = nullptr;         /* the content key of a drag started by jdrag_newhash, else null */
+    long select = 1;               /* boxes the running action makes are selected (the first item may clear it) */
 };
 
 } // namespace jdrag_detail
@@ -397,6 +398,11 @@ void jdrag_object_add(t_jdrag *d, object *x, symbol *message)
     }
 }
 
+long jdrag_getselect(t_jdrag *d)
+{
+    return d ? d->state->select : 1;
+}
+
 long jdrag_actioncount(t_jdrag *d)
 {
     return d ? (long)d->state->actions.size() : 0;
@@ -474,8 +480,15 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
     // A copy: the action may offer or clear actions of this drag while it runs.
     const dragaction a = d->state->actions[(size_t)chosen];
     const long count = a.iterated ? (long)d->state->items.size() : 1;
-    for (long i = 0; i < count; i++)
+    static symbol *const selectdropped = gensym("selectdropped");
+    for (long i = 0; i < count; i++) {
+        // Before each run the first item's object may say that what the drop makes is not to be selected.
+        d->state->select = 1;
+        object *first = d->state->items.empty() ? nullptr : d->state->items[0].source;
+        if (first && zgetfn(first, selectdropped))
+            object_method(first, selectdropped, &d->state->select);
         object_method(a.receiver, a.message, d, (t_ptr_int)i, view, a.arg);
+    }
     return 0;
 }
 
