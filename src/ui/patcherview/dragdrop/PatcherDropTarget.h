@@ -3,8 +3,9 @@
 ** application (whose drag arrives as its text form): it describes the former as a drag ("jdrag") with one
 ** item per file or text, asks the box under the pointer, else the patcher,
 ** which actions it offers, shows that it would take the drop, and hands the drop to that box or the patcher
-** at the canvas point under the pointer. Invariants: a drag description lives exactly from the drag's entry
-** to its exit or drop; at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
+** at the canvas point under the pointer; a drag nothing takes yet is asked again while it rests. Files over a
+** view held by an object go to that object instead. Invariants: a drag description made here lives exactly
+** from the drag's entry to its exit or drop (an application drag's stays its source's); at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
 ** the highlight is on only while the patcher says a drag over the canvas is active; alignment guides show
 ** only while a drag from inside the application is over the canvas. Main thread only.
 */
