@@ -97,14 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const std::string &f : listed)
             filepaths.push_back(f.c_str());
         char isnew = 0;
-        t_jdrag *files = jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, &isnew);
+        t_jdrag *files = jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, nullptr, &isnew);
         FUZZ_CHECK((files != nullptr) == !filepaths.empty());
         if (files) {
             FUZZ_CHECK(isnew == 1 && jdrag_itemcount(files) == (long)filepaths.size());
             for (size_t k = 0; k < filepaths.size(); k++)
                 FUZZ_CHECK(listed[k].compare(0, 2047, jdrag_getitemstring(files, (long)k, 0)) == 0 ||
                            listed[k].size() > 2047);
-            FUZZ_CHECK(jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, &isnew) == files && isnew == 0);
+            FUZZ_CHECK(jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, nullptr, &isnew) == files && isnew == 0);
         }
     }
 

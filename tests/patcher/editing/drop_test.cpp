@@ -675,7 +675,7 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     const char *paths[] = {"/tmp/a.plixpat", "/tmp/b.wav"};
     char isnew = 0;
     symbol *key = nullptr;
-    t_jdrag *f = jdrag_getfiledrag(2, paths, &key, &isnew);
+    t_jdrag *f = jdrag_getfiledrag(2, paths, nullptr, &key, &isnew);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(isnew, 1);
     ASSERT_NE(key, nullptr);
@@ -685,14 +685,14 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     EXPECT_EQ(object_attr_getsym(jdrag_getobject(f, 0), gensym("dragrole")), gensym("patcher"));
     EXPECT_EQ(object_attr_getsym(jdrag_getobject(f, 1), gensym("dragrole")), gensym("audiofile"));
     jdrag_add(f, (object *)f, gensym("drag_file_message"), "offer", nullptr);
-    EXPECT_EQ(jdrag_getfiledrag(2, paths, nullptr, &isnew), f);
+    EXPECT_EQ(jdrag_getfiledrag(2, paths, nullptr, nullptr, &isnew), f);
     EXPECT_EQ(isnew, 0);
     EXPECT_EQ(jdrag_actioncount(f), 1);
     const char *swapped[] = {"/tmp/b.wav", "/tmp/a.plixpat"};
-    t_jdrag *g = jdrag_getfiledrag(2, swapped, nullptr, &isnew);
+    t_jdrag *g = jdrag_getfiledrag(2, swapped, nullptr, nullptr, &isnew);
     EXPECT_NE(g, f);
     EXPECT_EQ(isnew, 1);
-    EXPECT_EQ(jdrag_getfiledrag(0, paths, nullptr, &isnew), nullptr);
+    EXPECT_EQ(jdrag_getfiledrag(0, paths, nullptr, nullptr, &isnew), nullptr);
 }
 
 // The first item's object is asked before each run of an action whether what it makes is selected, and each

@@ -141,9 +141,10 @@ const char *jdrag_interpret_text(const char *text);
 /* 1 when text is a colour's drag text ("color:" first), out then the colour (all 0 without digits). */
 long jdrag_parse_colortext(const char *text, t_jrgba *out);
 /* The drag of a set of files, by a content key made once from all the paths in order (an MD5 digest):
-   the same paths keep the live drag (isnew 0), others start a new one with one file item each (isnew 1).
-   key, when given, receives the content key. Null for no paths. */
-t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, symbol **key, char *isnew);
+   the same paths keep the live drag (isnew 0), others start a new one with one file item each (isnew 1),
+   whose role is its kind ("folder" where folders, when given, says so). key, when given, receives the
+   content key. Null for no paths. */
+t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, const char *folders, symbol **key, char *isnew);
 
 /* ---- The patcher's side (its messages of the same names) */
 

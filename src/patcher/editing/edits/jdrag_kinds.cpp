@@ -256,7 +256,7 @@ const char *jdrag_interpret_text(const char *text)
     return jdrag_url_tostring(t);
 }
 
-t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, symbol **key, char *isnew)
+t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, const char *folders, symbol **key, char *isnew)
 {
     if (isnew)
         *isnew = 0;
@@ -280,7 +280,7 @@ t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, symbol **key, c
         jdrag_keep(d);
         for (long i = 0; i < count; i++) {
             const char *path = paths[i] ? paths[i] : "";
-            symbol *role = jdrag_role_for_file(path, 0);
+            symbol *role = jdrag_role_for_file(path, folders && folders[i] ? 1 : 0);
             jdrag_addowned(d, path, jdrag_filedrag_new(k, gensym(path), role), 1, &role);
         }
     }

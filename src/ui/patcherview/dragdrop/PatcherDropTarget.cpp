@@ -148,7 +148,32 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     return d;
 }
 
-bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources)
+t_jdrag *PatcherDropTarget::fileDragFor(const juce::StringArray &files)
+{
+    // The library announces the same files again and again (each component under the pointer, each move):
+    // the same list keeps its drag without making its content key again.
+    // (The live drag is checked by its key too: a drag made since at the same address is another.)
+    t_jdrag *live = jdrag_getlive();
+    if (dropFilesDrag && dropFilesDrag == live && jdrag_getkey(live) == dropFilesKey && files == dropFilesSeen)
+        return dropFilesDrag;
+    std::vector<std::string> utf8;
+    std::vector<const char *> paths;
+    std::vector<char> folders;
+    utf8.reserve((size_t)files.size());
+    for (const juce::String &f : files) {
+        utf8.push_back(f.toStdString());
+        folders.push_back(juce::File::isAbsolutePath(f) && juce::File(f).isDirectory() ? 1 : 0);
+    }
+    for (const std::string &u : utf8)
+        paths.push_back(u.c_str());
+    char isnew = 0;
+    dropFilesKey = nullptr;
+    dropFilesDrag = jdrag_getfiledrag((long)paths.size(), paths.data(), folders.data(), &dropFilesKey, &isnew);
+    dropFilesSeen = files;
+    return dropFilesDrag;
+}
+
+bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources, bool owned)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     bool yes = p != nullptr;
@@ -159,8 +184,10 @@ bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources
               (object_method(p, csym_acceptsdrag, d, dropCanvas.getHost().getViewForEditing()) != nullptr ||
                object_method(p, gensym("couldacceptdrag"), d) != nullptr);
     }
-    if (d)
+    if (d && owned)
         object_free(d);
+    else if (d)
+        jdrag_clearactions(d);
     for (object *o : sources)
         object_free(o);
     return yes;
@@ -187,7 +214,7 @@ bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
     if (dropToView)
         return true;
     std::vector<object *> none;
-    return dropWouldTake(describeFiles(files), none);
+    return dropWouldTake(fileDragFor(files), none, false);
 }
 
 bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
@@ -360,7 +387,7 @@ void PatcherDropTarget::fileDragEnter(const juce::StringArray &files, int x, int
         sendViewFileDrag("dragenter", files, x, y);
         return;
     }
-    dropBegin(describeFiles(files), {x, y}, {x, y});
+    dropBegin(fileDragFor(files), {x, y}, {x, y}, false);
 }
 
 void PatcherDropTarget::fileDragMove(const juce::StringArray &files, int x, int y)
@@ -391,7 +418,7 @@ void PatcherDropTarget::filesDropped(const juce::StringArray &files, int x, int 
     }
     // A drop without a move over the dropCanvas first still needs its description.
     if (!dropDrag)
-        dropBegin(describeFiles(files), {x, y}, {x, y});
+        dropBegin(fileDragFor(files), {x, y}, {x, y}, false);
     dropAt({x, y}, {x, y});
 }
 

@@ -72,8 +72,11 @@ public:
     static struct _jdrag *describeText(const juce::String &text, std::vector<object *> &sources);
 
 private:
-    /* Whether the canvas takes the drag described (freed here, with its sources). */
-    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources);
+    /* Whether the canvas takes the drag described (freed here when owned, with its sources). */
+    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources, bool owned = true);
+    /* The drag of the files, kept by the drag module: the one of the last announcement while the list is the
+       same and its drag still the live one, else the drag of the files by their content key. */
+    struct _jdrag *fileDragFor(const juce::StringArray &files);
     /* pointer: where the receiver is looked for; land: where what the drop makes goes (canvas pixels). */
     void dropBegin(struct _jdrag *d, juce::Point<int> pointer, juce::Point<int> land, bool owned = true);
     void dropMove(juce::Point<int> pointer, juce::Point<int> land);
@@ -95,6 +98,9 @@ private:
     struct _jdrag *dropDrag = nullptr;
     bool dropOwned = true;                 // dropDrag is freed here (drags from other programs)
     bool dropToView = false;               // the file drag goes to the view's owner
+    juce::StringArray dropFilesSeen;       // the files of the last announcement, and their drag (not ours)
+    struct _jdrag *dropFilesDrag = nullptr;
+    symbol *dropFilesKey = nullptr;
     DropSnapIndex dropSnapIndex;           // the edges near which a drag snaps, made once per drag and area
     /* While a drag that nothing takes rests, the move step runs again every 500 ms at the resting point. */
     struct HoverTimer : juce::Timer {

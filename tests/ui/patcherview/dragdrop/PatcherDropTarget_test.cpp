@@ -436,6 +436,28 @@ TEST_F(GuiDropInTwoViews, ARestingDragIsAskedAgainSoOptionUnlocksTheView)
     g_input_seams = g_input_seams_defaults;
 }
 
+// Files announced again and again keep one drag, made once: what was offered for them stays until the next
+// step; another list of files is another drag. A folder is an item of role "folder".
+TEST_F(GuiDropInTwoViews, FilesAnnouncedAgainKeepTheirDrag)
+{
+    PatcherComponent &c = canvas(views[0]);
+    const juce::StringArray files{"/tmp/dropped.dat", "/tmp"};
+    ASSERT_TRUE(c.isInterestedInFileDrag(files));
+    t_jdrag *first = jdrag_getlive();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(jdrag_itemcount(first), 2);
+    EXPECT_EQ(jdrag_matchdragrole(first, gensym("folder")), 1);
+    ASSERT_TRUE(c.isInterestedInFileDrag(juce::StringArray{"/tmp/dropped.dat", "/tmp"}));
+    EXPECT_EQ(jdrag_getlive(), first);
+    const auto p = at(views[0], 50, 50);
+    c.fileDragEnter(files, p.x, p.y);
+    EXPECT_EQ(jdrag_getlive(), first);
+    c.fileDragExit(files);
+    ASSERT_TRUE(c.isInterestedInFileDrag(juce::StringArray{"/tmp/other.dat"}));
+    EXPECT_NE(jdrag_getlive(), first);
+    EXPECT_EQ(jdrag_itemcount(jdrag_getlive()), 1);
+}
+
 // While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
 // area in translucent blue; leaving takes the frame away.
 TEST_F(GuiDropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
