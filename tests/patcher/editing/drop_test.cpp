@@ -744,4 +744,29 @@ TEST_F(DropTest, TheFirstItemChoosesSelectionAndHearsOfTheBoxesMade)
     }
 }
 
+// The drop menu shows the labels as their makers formatted them, a file name's percent signs included (never
+// formatted again), and at most 255 bytes of a label.
+std::vector<std::string> s_menu_seen;
+long menu_seen(object *, long count, const char **labels)
+{
+    s_menu_seen.assign(labels, labels + count);
+    return -1;
+}
+
+TEST_F(DropTest, TheDropMenuShowsLabelsAsMadeAndCutsLongOnes)
+{
+    t_jdrag *d = make("patcher", {"/tmp/50%s off %d.plixpat"});
+    ASSERT_EQ(jpatcher_acceptsdrag(p, d, nullptr), 1);
+    const long offered = jdrag_actioncount(d);
+    ASSERT_GT(offered, 1);
+    const std::string longer(300, 'x');
+    jdrag_add(d, (object *)p, gensym("drag_file_message"), longer.c_str(), nullptr);
+    g_jdrag_seams.choose_action = menu_seen;
+    s_menu_seen.clear();
+    EXPECT_EQ(jdrag_process_drop(d, nullptr), -1) << "a dismissed menu runs nothing";
+    ASSERT_EQ((long)s_menu_seen.size(), offered + 1);
+    EXPECT_EQ(s_menu_seen[0], "Create an instance of /tmp/50%s off %d.plixpat as an abstraction");
+    EXPECT_EQ(s_menu_seen.back(), std::string(255, 'x'));
+}
+
 } // namespace drop_test

@@ -79,16 +79,23 @@ char s_jdrag_textform[64];
 // Item names and action labels longer than this are cut (at a character boundary).
 constexpr size_t k_jdrag_maxtext = 2047;
 
-std::string jdrag_bounded(const char *text)
+// A menu entry shows at most this many bytes of its text.
+constexpr size_t k_jdrag_menutext = 255;
+
+std::string jdrag_bounded_to(std::string s, size_t most)
 {
-    std::string s = text ? text : "";
-    if (s.size() > k_jdrag_maxtext) {
-        size_t n = k_jdrag_maxtext;
+    if (s.size() > most) {
+        size_t n = most;
         while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80)
             n--;
         s.resize(n);
     }
     return s;
+}
+
+std::string jdrag_bounded(const char *text)
+{
+    return jdrag_bounded_to(text ? text : "", k_jdrag_maxtext);
 }
 
 struct colorsource {
@@ -470,9 +477,14 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
     long chosen = 0;
     const long n = (long)d->state->actions.size();
     if (n > 1 || d->state->forcemenu) {
-        std::vector<const char *> labels;
+        // Labels come formatted by their makers: a "%" in them (of a file name) is shown as it is, never read
+        // as a format again.
+        std::vector<std::string> texts;
         for (const dragaction &a : d->state->actions)
-            labels.push_back(a.label.c_str());
+            texts.push_back(jdrag_bounded_to(a.label, k_jdrag_menutext));
+        std::vector<const char *> labels;
+        for (const std::string &t : texts)
+            labels.push_back(t.c_str());
         chosen = g_jdrag_seams.choose_action(view, n, labels.data());
         if (chosen < 0 || chosen >= n)
             return -1;
