@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "data/boxtext/boxtext.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -29,6 +30,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/textfield.h"
@@ -456,6 +458,47 @@ TEST_F(GuiDropInTwoViews, FilesAnnouncedAgainKeepTheirDrag)
     ASSERT_TRUE(c.isInterestedInFileDrag(juce::StringArray{"/tmp/other.dat"}));
     EXPECT_NE(jdrag_getlive(), first);
     EXPECT_EQ(jdrag_itemcount(jdrag_getlive()), 1);
+}
+
+// The landing point of a drag from inside the application: near a box's left edge it snaps there with a guide,
+// unless what is dragged is a colour (dropped onto boxes, never placed) or the view is locked.
+TEST_F(GuiDropInTwoViews, ColoursAndLockedViewsNeverSnap)
+{
+    object *on = views[0];
+    ASSERT_NE(newobject_sprintf((object *)patcher, "@plixclass newobj @text a @patching_rect 100 100 60 22"), nullptr);
+    object_attr_setlong(on, gensym("snaptoobjects"), 1);
+    object_attr_setlong(on, gensym("gridsnap"), 0);
+    PatcherComponent &c = canvas(on);
+    const juce::Point<int> corner = at(on, 102, 250), edge = at(on, 100, 250);
+    struct Row {
+        const char *what;
+        bool colour, locked;
+        juce::Point<int> want;
+        int guides;
+    };
+    const Row rows[] = {
+        {"an object name", false, false, edge, 1},
+        {"a colour", true, false, corner, 0},
+        {"an object name over a locked view", false, true, corner, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        object_attr_setlong(on, gensym("locked"), r.locked ? 1 : 0);
+        t_jdrag *own = nullptr;
+        if (r.colour) {
+            ASSERT_NE(jdrag_fromstring(jdrag_interpret_text("color: FF00FF00")), nullptr);
+        } else {
+            own = jdrag_new();
+            symbol *role = gensym("object");
+            jdrag_additem(own, "metro", nullptr, 1, &role);
+        }
+        EXPECT_EQ(c.snapLanding(corner, true), r.want);
+        auto *host = dynamic_cast<PatcherCanvasView *>(&c.getHost());
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->getOverlays().getNumAlignmentGuides(), r.guides);
+        if (own)
+            object_free(own);
+    }
 }
 
 // While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
