@@ -8,6 +8,9 @@
 // outlet to the next one's inlet), as the window delivers it: the search for the component under the pointer,
 // then the drag event on the pressed box (its move, its two cords following, the repaints asked for). The
 // baseline is the same step with 1,000 boxes: the step should not grow with the patcher.
+// BM_ItemDragStep is one step of dragging an object name from elsewhere in the application over the same
+// 10,000-box canvas: the drag move and the landing point's snap to box edges and the grid with its guides
+// ("snap" 1), against the same step without snapping ("snap" 0).
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +21,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -256,6 +260,37 @@ void BM_DragOneBox(benchmark::State &state)
     box->mouseUp(pointerEvent(box, (pressedAt - box->getPosition()).toFloat(), grip, true));
 }
 
+void BM_ItemDragStep(benchmark::State &state)
+{
+    Scene scene(0, false);
+    const bool snap = state.range(0) != 0;
+    scene.view->setViewAttribute("snaptoobjects", snap ? 1 : 0);
+    scene.view->setViewAttribute("gridsnap", snap ? 1 : 0);
+    auto &canvas = scene.view->getCanvas();
+    t_jdrag *drag = jdrag_new();
+    symbol *role = gensym("object");
+    jdrag_additem(drag, "metro", nullptr, 1, &role);
+    juce::DragAndDropTarget::SourceDetails details(juce::String(jdrag_tostring(drag)), nullptr, {400, 300});
+    details.imageOffset = {10, 5};
+    if (!canvas.isInterestedInDragSource(details)) {
+        state.SkipWithError("the canvas does not take the drag");
+        object_free(drag);
+        return;
+    }
+    canvas.itemDragEnter(details);
+    Sweep sweep;
+    for (auto _ : state) {
+        const double d = sweep.next();
+        details.localPosition = {400 + (int)d, 300 + (int)(d / 2)};
+        canvas.itemDragMove(details);
+        juce::Point<int> corner = details.localPosition - details.imageOffset;
+        canvas.itemSnapDragPosition(details, corner);
+        benchmark::DoNotOptimize(corner);
+    }
+    canvas.itemDragExit(details);
+    object_free(drag);
+}
+
 BENCHMARK(BM_DragOneBox)->ArgName("boxes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep_WritesOnly)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep_CanvasWithScan)
@@ -280,3 +315,4 @@ int main(int argc, char **argv)
 {
     return gui_bench::run(argc, argv);
 }
+BENCHMARK(BM_ItemDragStep)->ArgName("snap")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

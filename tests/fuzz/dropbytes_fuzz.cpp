@@ -1,13 +1,16 @@
 // Bytes dropped on a patcher from another program: read as a text/uri-list (every path found is absolute,
 // non-empty and free of zero bytes, and the count matches the paths handed out), as a colour (every part
 // within 0..1), then described as the canvas describes dropped text and dropped on a patcher with the action
-// the first byte picks. One undo must give back exactly the boxes and cords the patcher had.
+// the first byte picks. One undo must give back exactly the boxes and cords the patcher had. The same bytes
+// as the system's own drag kinds: text read as a colour or URL drag (one item of role "color", "object" or
+// "url", named back from its text), and the paths found as one file drag whose items are those paths.
 #include "fuzz_patcher.h"
 #include "fuzz_support.h"
 
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/scheduling/service.h"
 #include "objects/objects.h"
 #include "patcher/editing/edits/drop.h"
@@ -68,6 +71,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (jdrag_parse_color(text.c_str(), &c))
         FUZZ_CHECK(c.red >= 0 && c.red <= 1 && c.green >= 0 && c.green <= 1 && c.blue >= 0 && c.blue <= 1 &&
                    c.alpha >= 0 && c.alpha <= 1);
+
+    {
+        t_jdrag *kind = jdrag_fromstring(jdrag_interpret_text(text.c_str()));
+        FUZZ_CHECK(kind != nullptr && jdrag_itemcount(kind) == 1);
+        const bool colour = text.compare(0, 6, "color:") == 0;
+        if (colour) {
+            FUZZ_CHECK(jdrag_matchdragrole(kind, gensym("color")) == 1);
+        } else {
+            const char *url = jdrag_urldrag_geturl(jdrag_getobject(kind, 0));
+            FUZZ_CHECK(url != nullptr && std::strcmp(url, text.c_str()) == 0);
+            const bool named = std::strncmp(url, "object:", 7) == 0;
+            FUZZ_CHECK(jdrag_matchdragrole(kind, gensym(named ? "object" : "url")) == 1);
+            if (!named)
+                FUZZ_CHECK(jdrag_getitemstring(kind, 0, 0)[0] == 0);
+        }
+        std::vector<std::string> listed;
+        jdrag_parse_urilist(
+            text.data(), (long)text.size(),
+            [](void *ctx, const char *path, long length) {
+                static_cast<std::vector<std::string> *>(ctx)->emplace_back(path, (size_t)length);
+            },
+            &listed);
+        std::vector<const char *> filepaths;
+        for (const std::string &f : listed)
+            filepaths.push_back(f.c_str());
+        char isnew = 0;
+        t_jdrag *files = jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, nullptr, &isnew);
+        FUZZ_CHECK((files != nullptr) == !filepaths.empty());
+        if (files) {
+            FUZZ_CHECK(isnew == 1 && jdrag_itemcount(files) == (long)filepaths.size());
+            for (size_t k = 0; k < filepaths.size(); k++)
+                FUZZ_CHECK(listed[k].compare(0, 2047, jdrag_getitemstring(files, (long)k, 0)) == 0 ||
+                           listed[k].size() > 2047);
+            FUZZ_CHECK(jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, nullptr, &isnew) == files && isnew == 0);
+        }
+    }
 
     loadbang_clearqueue();
     auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_patcher, (long)std::strlen(k_patcher));

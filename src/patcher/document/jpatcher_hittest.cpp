@@ -45,6 +45,13 @@ t_jbox *nearest_of(t_jpatcher *x, object *view, const std::vector<t_jbox *> &box
     for (t_jbox *b : boxes) {
         if (!jbox_intersectspt(b, rectname, &pt))
             continue;
+        // A list position costs a walk of the list: asked for only when two boxes hold the point.
+        if (!front) {
+            front = b;
+            continue;
+        }
+        if (frontplace == -2)
+            frontplace = place_of(x, front);
         const long place = place_of(x, b);
         if (place > frontplace) {
             front = b;

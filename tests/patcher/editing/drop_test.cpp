@@ -20,6 +20,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -530,6 +531,242 @@ TEST(DropBytes, UriListsAndColoursAreReadStrictly)
     for (const auto &[path, role] : roles)
         EXPECT_STREQ(jdrag_role_for_file(path.c_str(), 0)->s_name, role.c_str()) << path;
     EXPECT_STREQ(jdrag_role_for_file("/a/b.plixpat", 1)->s_name, "folder");
+}
+
+// The text form names the live drag and nothing else: the live drag's own form reads back; a freed drag's,
+// an earlier drag's, another address and text of other kinds read as none, and nothing is read at the address.
+TEST(DragTextForm, OnlyTheLiveDragsOwnFormReadsBack)
+{
+    t_jdrag *first = jdrag_new();
+    ASSERT_NE(first, nullptr);
+    const std::string firstForm = jdrag_tostring(first);
+    EXPECT_EQ(jdrag_fromstring(firstForm.c_str()), first);
+    t_jdrag *second = jdrag_new();
+    ASSERT_NE(second, nullptr);
+    const std::string secondForm = jdrag_tostring(second);
+    EXPECT_EQ(jdrag_fromstring(secondForm.c_str()), second);
+    EXPECT_EQ(jdrag_fromstring(firstForm.c_str()), nullptr) << "an earlier drag still read back";
+
+    // Forged addresses: of live memory that is no drag, of the drag plus one, of nothing at all.
+    int local = 0;
+    char forged[64];
+    const std::vector<std::string> refused = [&] {
+        std::vector<std::string> v;
+        std::snprintf(forged, sizeof forged, "%p", (void *)&local);
+        v.push_back(forged);
+        std::snprintf(forged, sizeof forged, "%p", (void *)((char *)second + 1));
+        v.push_back(forged);
+        v.push_back("0x10");
+        v.push_back("0xdeadbeefdeadbeef");
+        v.push_back(secondForm + " ");
+        v.push_back(" " + secondForm);
+        v.push_back(secondForm.substr(0, secondForm.size() - 1));
+        v.push_back("");
+        v.push_back("metro");
+        v.push_back("file:///tmp/a.txt");
+        return v;
+    }();
+    for (const std::string &t : refused)
+        EXPECT_EQ(jdrag_fromstring(t.c_str()), nullptr) << "'" << t << "'";
+    EXPECT_EQ(jdrag_fromstring(nullptr), nullptr);
+    EXPECT_STREQ(jdrag_tostring(nullptr), "");
+
+    object_free(second);
+    EXPECT_EQ(jdrag_fromstring(secondForm.c_str()), nullptr) << "a freed drag read back";
+    EXPECT_EQ(jdrag_getlive(), nullptr);
+    object_free(first);
+}
+
+// A drag started by content key is kept while the same key comes again, with its items and actions; another
+// key starts a new empty drag.
+TEST(DragTextForm, TheSameContentKeyKeepsItsDrag)
+{
+    char isnew = -1;
+    t_jdrag *d = jdrag_newhash(gensym("k-one"), &isnew);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(isnew, 1);
+    symbol *role = gensym("file");
+    jdrag_additem(d, "/tmp/a.txt", nullptr, 1, &role);
+    jdrag_add(d, (object *)d, gensym("drag_file_message"), "Read %s", nullptr);
+    EXPECT_EQ(jdrag_newhash(gensym("k-one"), &isnew), d);
+    EXPECT_EQ(isnew, 0);
+    EXPECT_EQ(jdrag_itemcount(d), 1);
+    EXPECT_EQ(jdrag_actioncount(d), 1);
+    EXPECT_EQ(jdrag_getkey(d), gensym("k-one"));
+
+    t_jdrag *other = jdrag_newhash(gensym("k-two"), &isnew);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, d);
+    EXPECT_EQ(isnew, 1);
+    EXPECT_EQ(jdrag_itemcount(other), 0);
+    EXPECT_EQ(jdrag_actioncount(other), 0);
+    // An ordinary drag has no key, and its successor by key is new even for a key seen before.
+    t_jdrag *plain = jdrag_new();
+    EXPECT_EQ(jdrag_getkey(plain), nullptr);
+    t_jdrag *again = jdrag_newhash(gensym("k-two"), &isnew);
+    EXPECT_EQ(isnew, 1);
+    EXPECT_NE(again, other);
+    for (t_jdrag *x : {d, other, plain, again})
+        object_free(x);
+}
+
+// Item names and action labels keep at most 2,047 bytes, cut between characters.
+TEST(DragTextForm, NamesAndLabelsAreBounded)
+{
+    t_jdrag *d = jdrag_new();
+    std::string name(2046, 'a');
+    name += "\xc3\xa9\xc3\xa9";   // two two-byte characters across the bound
+    jdrag_additem(d, name.c_str(), nullptr, 0, nullptr);
+    const std::string got = jdrag_getitemstring(d, 0, 0);
+    EXPECT_EQ(got, std::string(2046, 'a'));
+    const std::string label(5000, 'x');
+    jdrag_add(d, (object *)d, gensym("drag_message"), label.c_str(), nullptr);
+    EXPECT_EQ(std::strlen(jdrag_getactionlabel(d, 0)), 2047u);
+    object_free(d);
+}
+
+// The drags the system makes itself: a colour text "color: AARRGGBB" is a colour drag with no label, and the
+// same colour again keeps the drag and relabels it; "object:" and a name is an object item of that name, any
+// other text a URL without a name, and the same text again keeps its drag; a set of files is one drag by its
+// paths in order, each file an item whose role is its kind.
+TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
+{
+    t_jdrag *c = jdrag_fromstring(jdrag_interpret_text("color: FF00FF00"));
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(jdrag_itemcount(c), 1);
+    EXPECT_EQ(jdrag_matchdragrole(c, gensym("color")), 1);
+    object *item = jdrag_getobject(c, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(object_classname(item), gensym("colordrag"));
+    double rgba[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(object_attr_getdouble_array(item, gensym("color"), 4, rgba), 4);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[1], 1);
+    EXPECT_EQ(rgba[2], 0);
+    EXPECT_EQ(rgba[3], 1);
+    EXPECT_EQ(object_attr_getsym(item, gensym("label")), gensym(""));
+    EXPECT_EQ(jdrag_fromstring(jdrag_color_tostring(gensym("bgcolor"), 0, 1, 0, 1)), c);
+    EXPECT_EQ(object_attr_getsym(item, gensym("label")), gensym("bgcolor"));
+    EXPECT_EQ(jdrag_itemcount(c), 1);
+    t_jdrag *red = jdrag_fromstring(jdrag_color_tostring(gensym(""), 1, 0, 0, 1));
+    EXPECT_NE(red, nullptr);
+    EXPECT_NE(red, c);
+
+    struct Row {
+        const char *text;
+        const char *role;
+        const char *name;
+    };
+    const Row rows[] = {{"object:metro", "object", "metro"},
+                        {"https://example.org/a", "url", ""},
+                        {"object:", "object", ""},
+                        {"color", "url", ""},
+                        {"", "url", ""}};
+    for (const Row &r : rows) {
+        t_jdrag *u = jdrag_fromstring(jdrag_interpret_text(r.text));
+        ASSERT_NE(u, nullptr) << r.text;
+        EXPECT_EQ(jdrag_matchdragrole(u, gensym(r.role)), 1) << r.text;
+        EXPECT_STREQ(jdrag_getitemstring(u, 0, 0), r.name) << r.text;
+        EXPECT_STREQ(jdrag_urldrag_geturl(jdrag_getobject(u, 0)), r.text);
+        EXPECT_EQ(jdrag_fromstring(jdrag_url_tostring(r.text)), u) << "the same text started again: " << r.text;
+    }
+    EXPECT_EQ(jdrag_urldrag_geturl(nullptr), nullptr);
+
+    const char *paths[] = {"/tmp/a.plixpat", "/tmp/b.wav"};
+    char isnew = 0;
+    symbol *key = nullptr;
+    t_jdrag *f = jdrag_getfiledrag(2, paths, nullptr, &key, &isnew);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(isnew, 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(std::strlen(key->s_name), 32u);
+    ASSERT_EQ(jdrag_itemcount(f), 2);
+    EXPECT_STREQ(jdrag_getitemstring(f, 1, 0), "/tmp/b.wav");
+    EXPECT_EQ(object_attr_getsym(jdrag_getobject(f, 0), gensym("dragrole")), gensym("patcher"));
+    EXPECT_EQ(object_attr_getsym(jdrag_getobject(f, 1), gensym("dragrole")), gensym("audiofile"));
+    jdrag_add(f, (object *)f, gensym("drag_file_message"), "offer", nullptr);
+    EXPECT_EQ(jdrag_getfiledrag(2, paths, nullptr, nullptr, &isnew), f);
+    EXPECT_EQ(isnew, 0);
+    EXPECT_EQ(jdrag_actioncount(f), 1);
+    const char *swapped[] = {"/tmp/b.wav", "/tmp/a.plixpat"};
+    t_jdrag *g = jdrag_getfiledrag(2, swapped, nullptr, nullptr, &isnew);
+    EXPECT_NE(g, f);
+    EXPECT_EQ(isnew, 1);
+    EXPECT_EQ(jdrag_getfiledrag(0, paths, nullptr, nullptr, &isnew), nullptr);
+}
+
+// The first item's object is asked before each run of an action whether what it makes is selected, and each
+// item's object hears of the box made for it.
+struct droptest_watcher {
+    object ob;
+};
+long s_watch_clear = 0;
+long s_watch_asked = 0;
+std::vector<t_jbox *> s_watch_made;
+void watcher_selectdropped(droptest_watcher *, long *flag)
+{
+    s_watch_asked++;
+    EXPECT_EQ(*flag, 1);
+    if (s_watch_clear)
+        *flag = 0;
+}
+void watcher_dragobjectcreated(droptest_watcher *, t_jbox *b)
+{
+    s_watch_made.push_back(b);
+}
+
+TEST_F(DropTest, TheFirstItemChoosesSelectionAndHearsOfTheBoxesMade)
+{
+    static plixclass *cls = nullptr;
+    if (!cls) {
+        cls = class_new("droptest_watcher", nullptr, nullptr, (long)sizeof(droptest_watcher), nullptr, 0);
+        class_addmethod(cls, PLIX_METHOD(watcher_selectdropped), "selectdropped", A_CANT, 0);
+        class_addmethod(cls, PLIX_METHOD(watcher_dragobjectcreated), "dragobjectcreated", A_CANT, 0);
+    }
+    object *w = (object *)object_alloc(cls);
+    ASSERT_NE(w, nullptr);
+    sources.push_back(w);
+    for (const long clear : {0L, 1L}) {
+        SCOPED_TRACE(clear ? "cleared" : "kept");
+        s_watch_clear = clear;
+        s_watch_asked = 0;
+        s_watch_made.clear();
+        t_jdrag *d = make("file", {"/tmp/one.dat", "/tmp/two.dat"}, w);
+        const long before = boxes();
+        ASSERT_EQ(jpatcher_acceptsdrag(p, d, nullptr), 1);
+        // The first action reads each file into a message box: it runs once per item.
+        ASSERT_EQ(jdrag_process_drop(d, nullptr), 0);
+        EXPECT_EQ(boxes(), before + 2);
+        EXPECT_EQ(s_watch_asked, 2);
+        EXPECT_EQ(jdrag_getselect(d), clear ? 0 : 1);
+        ASSERT_EQ(s_watch_made.size(), 2u);
+        EXPECT_NE(s_watch_made[0], s_watch_made[1]);
+    }
+}
+
+// The drop menu shows the labels as their makers formatted them, a file name's percent signs included (never
+// formatted again), and at most 255 bytes of a label.
+std::vector<std::string> s_menu_seen;
+long menu_seen(object *, long count, const char **labels)
+{
+    s_menu_seen.assign(labels, labels + count);
+    return -1;
+}
+
+TEST_F(DropTest, TheDropMenuShowsLabelsAsMadeAndCutsLongOnes)
+{
+    t_jdrag *d = make("patcher", {"/tmp/50%s off %d.plixpat"});
+    ASSERT_EQ(jpatcher_acceptsdrag(p, d, nullptr), 1);
+    const long offered = jdrag_actioncount(d);
+    ASSERT_GT(offered, 1);
+    const std::string longer(300, 'x');
+    jdrag_add(d, (object *)p, gensym("drag_file_message"), longer.c_str(), nullptr);
+    g_jdrag_seams.choose_action = menu_seen;
+    s_menu_seen.clear();
+    EXPECT_EQ(jdrag_process_drop(d, nullptr), -1) << "a dismissed menu runs nothing";
+    ASSERT_EQ((long)s_menu_seen.size(), offered + 1);
+    EXPECT_EQ(s_menu_seen[0], "Create an instance of /tmp/50%s off %d.plixpat as an abstraction");
+    EXPECT_EQ(s_menu_seen.back(), std::string(255, 'x'));
 }
 
 } // namespace drop_test

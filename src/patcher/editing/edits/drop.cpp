@@ -490,7 +490,7 @@ t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, t_dictionary *
         return nullptr;
     }
     t_pt at;
-    long flags = NEWOBJ_FRONT | NEWOBJ_SELECT;
+    long flags = NEWOBJ_FRONT | (jdrag_getselect(d) ? NEWOBJ_SELECT : 0);
     if (t_jbox *beside = jdrag_takeboxlocation(d)) {
         // Above the box it belongs to, moved clear of whatever stands there.
         t_rect r{0, 0, 0, 0};
@@ -505,7 +505,13 @@ t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, t_dictionary *
     atom_setfloat(pos + 1, at.y);
     dictionary_deleteentry(box, csym_patching_rect);
     dictionary_appendatoms(box, csym_patching_position, 2, pos);
-    return jpatchercontroller_createobject(c, box, flags);
+    t_jbox *made = jpatchercontroller_createobject(c, box, flags);
+    // The item's object hears of the box made for it (a palette entry may set it up further).
+    static symbol *const created = gensym("dragobjectcreated");
+    if (object *src = made ? jdrag_getobject(d, index) : nullptr)
+        if (zgetfn(src, created))
+            object_method(src, created, made);
+    return made;
 }
 
 t_jbox *jdrag_createnewobj(t_jdrag *d, t_jpatcher *p, long index, const char *classname, const char *args)

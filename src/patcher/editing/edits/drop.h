@@ -18,10 +18,29 @@ typedef struct _jdrag t_jdrag;
 /* ---- The drag description */
 
 long jdrag_initclass(void);
-/* A new empty drag (no items, no actions, location (0, 0)); freed with object_free. */
+/* A new empty drag (no items, no actions, location (0, 0)); freed with object_free. It becomes the live
+   drag: the one whose text form jdrag_fromstring reads back, until it is freed or another is made. */
 t_jdrag *jdrag_new(void);
-/* Appends an item: its string (copied), its source object (borrowed; may be null) and its roles. */
+/* The drag of a content (files, a colour) named by key: the live drag, unchanged, when it was started with
+   the same key (isnew 0); otherwise a new live drag with that key (isnew 1), owned by the caller as from
+   jdrag_new. So the same content announced again and again keeps its items and actions. */
+t_jdrag *jdrag_newhash(symbol *key, char *isnew);
+symbol *jdrag_getkey(t_jdrag *d);   /* null for a drag not started by key */
+/* The drags the system makes for itself are kept here, not by a caller: d is kept and the drag kept before is
+   freed. Answers d. */
+t_jdrag *jdrag_keep(t_jdrag *d);
+t_jdrag *jdrag_getlive(void);       /* null when none */
+/* The text form that travels through the GUI library's drags: the drag's address as "%p" text, in one
+   buffer shared by every call (valid until the next). "" for null. */
+const char *jdrag_tostring(t_jdrag *d);
+/* The live drag when text is exactly its text form; null for any other text (another program's, a freed
+   drag's, a forged address). Never reads memory at an address taken from the text. */
+t_jdrag *jdrag_fromstring(const char *text);
+/* Appends an item: its string (copied, cut to 2,047 bytes), its source object (borrowed; may be null) and
+   its roles. */
 void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev);
+/* As jdrag_additem, the drag taking the source over: it is freed with the drag (at once when d is null). */
+void jdrag_addowned(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev);
 long jdrag_itemcount(t_jdrag *d);
 /* The item's string; quoted: wrapped in double quotes when it holds a space. "" for no such item. */
 const char *jdrag_getitemstring(t_jdrag *d, long index, long quoted);
@@ -32,7 +51,8 @@ long jdrag_matchdragrole(t_jdrag *d, symbol *role);
 /* The drop point in patcher coordinates, and that of item index (shifted 25 to the right and down per index). */
 void jdrag_setlocation(t_jdrag *d, double x, double y);
 void jdrag_getlocation(t_jdrag *d, long index, t_pt *out);
-/* Offers one drop action run once (with item index 0), or once for each item (iterated). */
+/* Offers one drop action run once (with item index 0), or once for each item (iterated); the label is copied,
+   cut to 2,047 bytes. */
 void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
 void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
 /* The standard offers of an object for the first item: "drag_newobj_message" to the object's box, labelled
@@ -41,6 +61,9 @@ void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const cha
    object"; message is the argument of both. An object outside a box, or a drag without items, offers none. */
 void jdrag_object_add(t_jdrag *d, object *x, symbol *message);
 long jdrag_actioncount(t_jdrag *d);
+/* Whether the boxes the running action makes are selected: 1 at each run unless the first item's object,
+   asked "selectdropped" (long *flag) just before the run, cleared it. */
+long jdrag_getselect(t_jdrag *d);
 const char *jdrag_getactionlabel(t_jdrag *d, long index);   /* null for no such action */
 void jdrag_clearactions(t_jdrag *d);
 /* With forcemenu set, even a single action is offered in a menu. */
@@ -55,13 +78,14 @@ t_jbox *jdrag_takeboxlocation(t_jdrag *d);
    this object" (drag_jbox_connect), both with the message as their argument. Nothing for a drag without items. */
 void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message);
 /* Runs the only action, or the one the user chooses among several (the seam below); the receiver gets
-   (drag, item index, view, argument). 0 when an action ran; -1 when there was none or the choice was
+   (drag, item index, view, argument), after the first item's object was asked "selectdropped". 0 when an action ran; -1 when there was none or the choice was
    cancelled. */
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view);
 
 /* Boxes at the drop location of item index (or beside the drag's placement box, clear of other boxes): from a
    box dictionary (taken over), an object box of a class and arguments ("%s %s"), a message box of the text.
-   The new box or null. */
+   Selected unless the drag's select flag is off; item index's object, when it has "dragobjectcreated", is
+   sent it with the new box. The new box or null. */
 t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, struct _dictionary *box);
 t_jbox *jdrag_createnewobj(t_jdrag *d, t_jpatcher *p, long index, const char *classname, const char *args);
 t_jbox *jdrag_createmessage(t_jdrag *d, t_jpatcher *p, long index, const char *text);
@@ -90,6 +114,37 @@ symbol *jdrag_role_for_file(const char *path, long isfolder);
 long jdrag_parse_color(const char *text, t_jrgba *out);
 /* A drag item source holding a colour (answers its "color" attribute); freed with object_free. */
 object *jdrag_colorsource_new(const t_jrgba *color);
+
+/* ---- The drags the system makes itself (files, URLs and names, colours)
+
+   Each kind's item is an object carrying a "dragrole" attribute and, where it has a name, answering
+   "getname" (a symbol ** it fills). Drags made here are kept by this module (the previous one is freed when
+   the next is made) and are live until another drag is made. */
+
+/* The item objects: a file (its path or name, its kind as role, the content key of its drag); a text dragged
+   in (role "object" and the name after "object:" for such a text, else role "url" and no name); a colour
+   (role "color", its attribute "color" of four numbers from 0 to 1, its text and its "label"). */
+object *jdrag_filedrag_new(symbol *key, symbol *name, symbol *kind);
+object *jdrag_urldrag_new(const char *text);
+object *jdrag_colordrag_new(symbol *text, symbol *label, double red, double green, double blue, double alpha);
+/* The whole text of a URL item; null for any other object. */
+const char *jdrag_urldrag_geturl(object *item);
+
+/* Starts or continues a colour drag and answers its text form: the colour's text (eight hexadecimal digits,
+   alpha first) is the content key, so dragging the same colour again keeps the drag and only relabels it. */
+const char *jdrag_color_tostring(symbol *label, double red, double green, double blue, double alpha);
+/* Starts a URL drag for the text, or continues the live one when it is a URL drag of the same text. */
+const char *jdrag_url_tostring(const char *text);
+/* Text dragged in from another program: "color:" and a 32-bit hexadecimal ARGB number (0 when none) is a
+   colour with no label; anything else a URL. The text form of the drag. */
+const char *jdrag_interpret_text(const char *text);
+/* 1 when text is a colour's drag text ("color:" first), out then the colour (all 0 without digits). */
+long jdrag_parse_colortext(const char *text, t_jrgba *out);
+/* The drag of a set of files, by a content key made once from all the paths in order (an MD5 digest):
+   the same paths keep the live drag (isnew 0), others start a new one with one file item each (isnew 1),
+   whose role is its kind ("folder" where folders, when given, says so). key, when given, receives the
+   content key. Null for no paths. */
+t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, const char *folders, symbol **key, char *isnew);
 
 /* ---- The patcher's side (its messages of the same names) */
 

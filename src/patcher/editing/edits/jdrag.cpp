@@ -37,6 +37,7 @@ struct dragitem {
     std::string quoted;
     object *source;
     std::vector<symbol *> roles;
+    bool owned = false;   /* the source is freed with the drag */
 };
 
 struct dragaction {
@@ -53,6 +54,8 @@ struct dragstate {
     t_pt location{0, 0};
     long forcemenu = 0;
     t_jbox *placement = nullptr;   /* the box the next made box goes beside, or null */
+    symbol *key = nullptr;         /* the content key of a drag started by jdrag_newhash, else null */
+    long select = 1;               /* boxes the running action makes are selected (the first item may clear it) */
 };
 
 } // namespace jdrag_detail
@@ -65,6 +68,35 @@ using jdrag_detail::dragstate;
 
 plixclass *s_dragclass = nullptr;
 plixclass *s_colorclass = nullptr;
+
+// The live description: the newest one made and not yet freed. Its text form is the only text that names a
+// drag; any other text, a stale address included, names none.
+struct _jdrag *s_jdrag_live = nullptr;
+// The drag the system made for itself last (a colour, URL or file drag), freed when it makes the next.
+struct _jdrag *s_jdrag_kept = nullptr;
+char s_jdrag_textform[64];
+
+// Item names and action labels longer than this are cut (at a character boundary).
+constexpr size_t k_jdrag_maxtext = 2047;
+
+// A menu entry shows at most this many bytes of its text.
+constexpr size_t k_jdrag_menutext = 255;
+
+std::string jdrag_bounded_to(std::string s, size_t most)
+{
+    if (s.size() > most) {
+        size_t n = most;
+        while (n > 0 && ((unsigned char)s[n] & 0xC0) == 0x80)
+            n--;
+        s.resize(n);
+    }
+    return s;
+}
+
+std::string jdrag_bounded(const char *text)
+{
+    return jdrag_bounded_to(text ? text : "", k_jdrag_maxtext);
+}
 
 struct colorsource {
     object ob;
@@ -83,6 +115,14 @@ namespace {
 
 void jdrag_free(t_jdrag *d)
 {
+    if (s_jdrag_live == d)
+        s_jdrag_live = nullptr;
+    if (s_jdrag_kept == d)
+        s_jdrag_kept = nullptr;
+    if (d->state)
+        for (const dragitem &it : d->state->items)
+            if (it.owned && it.source)
+                object_free(it.source);
     delete d->state;
     d->state = nullptr;
 }
@@ -188,7 +228,66 @@ t_jdrag *jdrag_new(void)
         object_free(d);
         return nullptr;
     }
+    if (d)
+        s_jdrag_live = d;
     return d;
+}
+
+t_jdrag *jdrag_newhash(symbol *key, char *isnew)
+{
+    if (key && s_jdrag_live && s_jdrag_live->state->key == key) {
+        if (isnew)
+            *isnew = 0;
+        return s_jdrag_live;
+    }
+    t_jdrag *d = jdrag_new();
+    if (d)
+        d->state->key = key;
+    if (isnew)
+        *isnew = d ? 1 : 0;
+    return d;
+}
+
+t_jdrag *jdrag_keep(t_jdrag *d)
+{
+    if (d && d != s_jdrag_kept) {
+        if (s_jdrag_kept)
+            object_free(s_jdrag_kept);
+        s_jdrag_kept = d;
+    }
+    return d;
+}
+
+symbol *jdrag_getkey(t_jdrag *d)
+{
+    return d ? d->state->key : nullptr;
+}
+
+t_jdrag *jdrag_getlive(void)
+{
+    return s_jdrag_live;
+}
+
+const char *jdrag_tostring(t_jdrag *d)
+{
+    if (!d)
+        return "";
+    std::snprintf(s_jdrag_textform, sizeof s_jdrag_textform, "%p", (void *)d);
+    return s_jdrag_textform;
+}
+
+t_jdrag *jdrag_fromstring(const char *text)
+{
+    // Compared as text with the live description's own form: an address read from the text is never
+    // followed, so a forged or stale one costs nothing.
+    if (!text || !s_jdrag_live)
+        return nullptr;
+    char mine[sizeof s_jdrag_textform];
+    std::snprintf(mine, sizeof mine, "%p", (void *)s_jdrag_live);
+    if (std::strcmp(text, mine) != 0)
+        return nullptr;
+    assert(object_classname((object *)s_jdrag_live) == gensym("jdrag"));
+    return s_jdrag_live;
 }
 
 void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev)
@@ -196,13 +295,24 @@ void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, sym
     if (!d)
         return;
     dragitem it;
-    it.name = name ? name : "";
+    it.name = jdrag_bounded(name);
     it.quoted = it.name.find(' ') != std::string::npos ? "\"" + it.name + "\"" : it.name;
     it.source = source;
     for (long i = 0; i < rolec && rolev; i++)
         if (rolev[i])
             it.roles.push_back(rolev[i]);
     d->state->items.push_back(std::move(it));
+}
+
+void jdrag_addowned(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev)
+{
+    if (!d) {
+        if (source)
+            object_free(source);
+        return;
+    }
+    jdrag_additem(d, name, source, rolec, rolev);
+    d->state->items.back().owned = source != nullptr;
 }
 
 long jdrag_itemcount(t_jdrag *d)
@@ -262,7 +372,7 @@ static void add_action(t_jdrag *d, object *receiver, symbol *message, const char
 {
     if (!d || !receiver || !message)
         return;
-    d->state->actions.push_back(dragaction{receiver, message, label ? label : "", arg, iterated});
+    d->state->actions.push_back(dragaction{receiver, message, jdrag_bounded(label), arg, iterated});
     check(d);
 }
 
@@ -293,6 +403,11 @@ void jdrag_object_add(t_jdrag *d, object *x, symbol *message)
                       message->s_name, item);
         jdrag_add(d, box, gensym("drag_jbox_connect"), label, message);
     }
+}
+
+long jdrag_getselect(t_jdrag *d)
+{
+    return d ? d->state->select : 1;
 }
 
 long jdrag_actioncount(t_jdrag *d)
@@ -362,9 +477,14 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
     long chosen = 0;
     const long n = (long)d->state->actions.size();
     if (n > 1 || d->state->forcemenu) {
-        std::vector<const char *> labels;
+        // Labels come formatted by their makers: a "%" in them (of a file name) is shown as it is, never read
+        // as a format again.
+        std::vector<std::string> texts;
         for (const dragaction &a : d->state->actions)
-            labels.push_back(a.label.c_str());
+            texts.push_back(jdrag_bounded_to(a.label, k_jdrag_menutext));
+        std::vector<const char *> labels;
+        for (const std::string &t : texts)
+            labels.push_back(t.c_str());
         chosen = g_jdrag_seams.choose_action(view, n, labels.data());
         if (chosen < 0 || chosen >= n)
             return -1;
@@ -372,8 +492,15 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
     // A copy: the action may offer or clear actions of this drag while it runs.
     const dragaction a = d->state->actions[(size_t)chosen];
     const long count = a.iterated ? (long)d->state->items.size() : 1;
-    for (long i = 0; i < count; i++)
+    static symbol *const selectdropped = gensym("selectdropped");
+    for (long i = 0; i < count; i++) {
+        // Before each run the first item's object may say that what the drop makes is not to be selected.
+        d->state->select = 1;
+        object *first = d->state->items.empty() ? nullptr : d->state->items[0].source;
+        if (first && zgetfn(first, selectdropped))
+            object_method(first, selectdropped, &d->state->select);
         object_method(a.receiver, a.message, d, (t_ptr_int)i, view, a.arg);
+    }
     return 0;
 }
 

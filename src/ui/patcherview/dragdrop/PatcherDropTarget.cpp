@@ -7,11 +7,13 @@
 */
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 
+#include "app/appobject/appobject.h"
 #include "data/dictobj.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -24,6 +26,8 @@
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/dragdrop/DropSnap.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/completion/AutoCompletionComponent.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -33,6 +37,7 @@
 #include <cassert>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,7 +63,15 @@ long choose_action(object *, long count, const char **labels)
 
 } // namespace
 
-PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : dropCanvas(c) {}
+PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : dropCanvas(c)
+{
+    dropHover.tick = [this] {
+        if (dropDrag)
+            dropMove(dropRest.first, dropRest.second);
+        else
+            dropHover.stopTimer();
+    };
+}
 
 PatcherDropTarget::~PatcherDropTarget()
 {
@@ -95,7 +108,14 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     if (trimmed.isEmpty())
         return nullptr;
     t_jrgba colour;
-    if (jdrag_parse_color(trimmed.toRawUTF8(), &colour)) {
+    // The system's own drag texts: a colour ("color: AARRGGBB") and an object name ("object:name").
+    if (trimmed.startsWith("object:") && trimmed.length() > 7 && !trimmed.substring(7).containsAnyOf(" \t\r\n")) {
+        t_jdrag *d = jdrag_new();
+        symbol *role = csym_object;
+        jdrag_additem(d, trimmed.substring(7).toRawUTF8(), nullptr, 1, &role);
+        return d;
+    }
+    if (jdrag_parse_colortext(trimmed.toRawUTF8(), &colour) || jdrag_parse_color(trimmed.toRawUTF8(), &colour)) {
         object *swatch = jdrag_colorsource_new(&colour);
         if (!swatch)
             return nullptr;
@@ -128,7 +148,32 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
     return d;
 }
 
-bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources)
+t_jdrag *PatcherDropTarget::fileDragFor(const juce::StringArray &files)
+{
+    // The library announces the same files again and again (each component under the pointer, each move):
+    // the same list keeps its drag without making its content key again.
+    // (The live drag is checked by its key too: a drag made since at the same address is another.)
+    t_jdrag *live = jdrag_getlive();
+    if (dropFilesDrag && dropFilesDrag == live && jdrag_getkey(live) == dropFilesKey && files == dropFilesSeen)
+        return dropFilesDrag;
+    std::vector<std::string> utf8;
+    std::vector<const char *> paths;
+    std::vector<char> folders;
+    utf8.reserve((size_t)files.size());
+    for (const juce::String &f : files) {
+        utf8.push_back(f.toStdString());
+        folders.push_back(juce::File::isAbsolutePath(f) && juce::File(f).isDirectory() ? 1 : 0);
+    }
+    for (const std::string &u : utf8)
+        paths.push_back(u.c_str());
+    char isnew = 0;
+    dropFilesKey = nullptr;
+    dropFilesDrag = jdrag_getfiledrag((long)paths.size(), paths.data(), folders.data(), &dropFilesKey, &isnew);
+    dropFilesSeen = files;
+    return dropFilesDrag;
+}
+
+bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources, bool owned)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     bool yes = p != nullptr;
@@ -139,17 +184,37 @@ bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources
               (object_method(p, csym_acceptsdrag, d, dropCanvas.getHost().getViewForEditing()) != nullptr ||
                object_method(p, gensym("couldacceptdrag"), d) != nullptr);
     }
-    if (d)
+    if (d && owned)
         object_free(d);
+    else if (d)
+        jdrag_clearactions(d);
     for (object *o : sources)
         object_free(o);
     return yes;
 }
 
+long PatcherDropTarget::sendViewFileDrag(const char *message, const juce::StringArray &files, int x, int y)
+{
+    object *view = dropCanvas.getHost().getViewForEditing();
+    symbol *s = gensym(message);
+    if (!view || !zgetfn(view, s))
+        return 0;
+    std::vector<atom> paths((size_t)files.size());
+    for (int k = 0; k < files.size(); k++)
+        atom_setsym(&paths[(size_t)k], gensym(files[k].toRawUTF8()));
+    t_pt at{0, 0};
+    dropCanvas.componentPositionToCanvas(&dropCanvas, x, y, at.x, at.y);
+    return (long)(t_ptr_int)object_method(view, s, &at, (void *)(t_ptr_int)paths.size(), paths.data());
+}
+
 bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
 {
+    // An owner of the view that takes files (an object showing a patcher inside it) takes them all.
+    dropToView = sendViewFileDrag("isinterestedinfiledrag", files, 0, 0) != 0;
+    if (dropToView)
+        return true;
     std::vector<object *> none;
-    return dropWouldTake(describeFiles(files), none);
+    return dropWouldTake(fileDragFor(files), none, false);
 }
 
 bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
@@ -159,10 +224,10 @@ bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
     return dropWouldTake(d, made);
 }
 
-void PatcherDropTarget::dropPlaceAt(int x, int y)
+void PatcherDropTarget::dropPlaceAt(juce::Point<int> at)
 {
     double cx = 0, cy = 0;
-    dropCanvas.componentPositionToCanvas(&dropCanvas, x, y, cx, cy);
+    dropCanvas.componentPositionToCanvas(&dropCanvas, at.x, at.y, cx, cy);
     jdrag_setlocation(dropDrag, cx, cy);
 }
 
@@ -217,30 +282,37 @@ void PatcherDropTarget::dropRoute(double cx, double cy)
     dropPatcherEntered = true;
 }
 
-void PatcherDropTarget::dropBegin(t_jdrag *d, int x, int y)
+void PatcherDropTarget::dropBegin(t_jdrag *d, juce::Point<int> pointer, juce::Point<int> land, bool owned)
 {
     assert(systhread_ismainthread());
     dropFinish();
     dropDrag = d;
+    dropOwned = owned;
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (!dropDrag || !p)
         return;
-    dropPlaceAt(x, y);
-    t_pt at{0, 0};
-    jdrag_getlocation(dropDrag, 0, &at);
-    dropRoute(at.x, at.y);
+    dropPlaceAt(land);
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
+    dropRoute(cx, cy);
+    // A drag nothing takes yet is asked again while it rests (holding Option over a locked view unlocks it).
+    if (jdrag_actioncount(dropDrag) == 0) {
+        dropRest = {pointer, land};
+        dropHover.startTimer(500);
+    }
 }
 
-void PatcherDropTarget::dropMove(int x, int y)
+void PatcherDropTarget::dropMove(juce::Point<int> pointer, juce::Point<int> land)
 {
+    dropRest = {pointer, land};
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (!dropDrag || !p)
         return;
     object *view = dropCanvas.getHost().getViewForEditing();
-    dropPlaceAt(x, y);
-    t_pt at{0, 0};
-    jdrag_getlocation(dropDrag, 0, &at);
-    dropRoute(at.x, at.y);
+    dropPlaceAt(land);
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
+    dropRoute(cx, cy);
     if (t_jbox *b = receivingBox()) {
         object_method(b, csym_dragmove, dropDrag, view);
         return;
@@ -258,20 +330,24 @@ void PatcherDropTarget::dropExit()
         leaveReceiver();
     dropFinish();
     setDropHighlight(false);
+    // What the clue window said about the target goes with the drag.
+    g_appobject_seams.jclue_writetext(0, "", "");
 }
 
-void PatcherDropTarget::dropAt(int x, int y)
+void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (dropDrag && p) {
         object *view = dropCanvas.getHost().getViewForEditing();
-        dropPlaceAt(x, y);
+        dropPlaceAt(land);
         t_pt at{0, 0};
         jdrag_getlocation(dropDrag, 0, &at);
         // The drop lands on whole canvas units (towards zero): there the boxes it makes stand.
         at = t_pt{std::trunc(at.x), std::trunc(at.y)};
         jdrag_setlocation(dropDrag, at.x, at.y);
-        dropRoute(at.x, at.y);
+        double cx = 0, cy = 0;
+        dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
+        dropRoute(cx, cy);
         // What the drop makes, selects and records as its undo step belongs to this view, whichever other
         // views show the patcher.
         auto *ctl = (t_jpatchercontroller *)p->p_controller;
@@ -291,9 +367,12 @@ void PatcherDropTarget::dropAt(int x, int y)
 
 void PatcherDropTarget::dropFinish()
 {
-    if (dropDrag)
+    dropHover.stopTimer();
+    dropSnapIndex.clear();
+    if (dropDrag && dropOwned)
         object_free(dropDrag);
     dropDrag = nullptr;
+    dropOwned = true;
     dropBox = nullptr;
     dropAsked = nullptr;
     dropPatcherEntered = false;
@@ -304,38 +383,56 @@ void PatcherDropTarget::dropFinish()
 
 void PatcherDropTarget::fileDragEnter(const juce::StringArray &files, int x, int y)
 {
-    dropBegin(describeFiles(files), x, y);
+    if (dropToView) {
+        sendViewFileDrag("dragenter", files, x, y);
+        return;
+    }
+    dropBegin(fileDragFor(files), {x, y}, {x, y}, false);
 }
 
-void PatcherDropTarget::fileDragMove(const juce::StringArray &, int x, int y)
+void PatcherDropTarget::fileDragMove(const juce::StringArray &files, int x, int y)
 {
-    dropMove(x, y);
+    if (dropToView) {
+        sendViewFileDrag("dragmove", files, x, y);
+        return;
+    }
+    dropMove({x, y}, {x, y});
 }
 
-void PatcherDropTarget::fileDragExit(const juce::StringArray &)
+void PatcherDropTarget::fileDragExit(const juce::StringArray &files)
 {
+    if (dropToView) {
+        dropToView = false;
+        sendViewFileDrag("dragexit", files, 0, 0);
+        return;
+    }
     dropExit();
 }
 
 void PatcherDropTarget::filesDropped(const juce::StringArray &files, int x, int y)
 {
+    if (dropToView) {
+        dropToView = false;
+        sendViewFileDrag("dropfiles", files, x, y);
+        return;
+    }
     // A drop without a move over the dropCanvas first still needs its description.
     if (!dropDrag)
-        dropBegin(describeFiles(files), x, y);
-    dropAt(x, y);
+        dropBegin(fileDragFor(files), {x, y}, {x, y}, false);
+    dropAt({x, y}, {x, y});
 }
 
 void PatcherDropTarget::textDragEnter(const juce::String &text, int x, int y)
 {
     std::vector<object *> made;
     t_jdrag *d = describeText(text, made);
-    dropBegin(d, x, y);
+    dropBegin(d, {x, y}, {x, y});
     dropSources = std::move(made);
 }
 
 void PatcherDropTarget::textDragMove(const juce::String &, int x, int y)
 {
-    dropMove(x, y);
+    dropMove({x, y}, {x, y});
 }
 
 void PatcherDropTarget::textDragExit(const juce::String &)
@@ -347,7 +444,142 @@ void PatcherDropTarget::textDropped(const juce::String &text, int x, int y)
 {
     if (!dropDrag)
         textDragEnter(text, x, y);
-    dropAt(x, y);
+    dropAt({x, y}, {x, y});
+}
+
+/* ---- Drags inside the application */
+
+namespace {
+
+t_jdrag *patcherdrop_internal(const juce::DragAndDropTarget::SourceDetails &details)
+{
+    if (!details.description.isString())
+        return nullptr;
+    return jdrag_fromstring(details.description.toString().toRawUTF8());
+}
+
+} // namespace
+
+bool PatcherDropTarget::isInterestedInDragSource(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
+    if (!d || !p)
+        return false;
+    if (p->p_box == nullptr)
+        return true;
+    // A patcher shown inside a box takes only what it accepts itself (as for drags from other programs).
+    object *view = dropCanvas.getHost().getViewForEditing();
+    const bool yes = object_method(p, csym_acceptsdrag, d, view) != nullptr ||
+                     object_method(p, gensym("couldacceptdrag"), d) != nullptr;
+    jdrag_clearactions(d);
+    return yes;
+}
+
+void PatcherDropTarget::itemDragEnter(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    if (!d)
+        return;
+    dropBegin(d, details.localPosition, details.localPosition - details.imageOffset, false);
+}
+
+void PatcherDropTarget::itemDragMove(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    if (!d)
+        return;
+    if (d != dropDrag)
+        dropBegin(d, details.localPosition, details.localPosition - details.imageOffset, false);
+    else
+        dropMove(details.localPosition, details.localPosition - details.imageOffset);
+}
+
+void PatcherDropTarget::itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position)
+{
+    if (!patcherdrop_internal(details))
+        return;
+    position = snapLanding(position, true);
+}
+
+void PatcherDropTarget::itemDragExit(const SourceDetails &)
+{
+    clearGuides();
+    if (!dropOwned || !dropDrag)
+        dropExit();
+}
+
+void PatcherDropTarget::itemDropped(const SourceDetails &details)
+{
+    t_jdrag *d = patcherdrop_internal(details);
+    clearGuides();
+    if (!d) {
+        dropExit();
+        return;
+    }
+    const juce::Point<int> land = snapLanding(details.localPosition - details.imageOffset, false);
+    if (d != dropDrag)
+        dropBegin(d, details.localPosition, land, false);
+    dropAt(details.localPosition, land);
+    clearGuides();
+}
+
+juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool guides)
+{
+    assert(systhread_ismainthread());
+    PatcherCanvasHost &host = dropCanvas.getHost();
+    t_jpatcher *p = host.getPatcherForEditing();
+    // Colours are dropped onto boxes, not placed.
+    t_jdrag *d = dropDrag ? dropDrag : jdrag_getlive();
+    if (!p || host.isLocked() || (d && jdrag_matchdragrole(d, csym_color))) {
+        if (guides)
+            clearGuides();
+        return topLeft;
+    }
+    object *view = host.getViewForEditing();
+    double cx = 0, cy = 0;
+    dropCanvas.componentPositionToCanvas(&dropCanvas, topLeft.x, topLeft.y, cx, cy);
+    const DropSnapSettings s = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
+                                                  (int)host.getViewAttribute("snaptoobjects") != 0, false,
+                                                  juce::ModifierKeys::currentModifiers.isCommandDown());
+    DropSnapResult r;
+    r.x = cx;
+    r.y = cy;
+    if (s.objects) {
+        // The edges are indexed once for the drag and the area shown; a box freed since has left the canvas.
+        const juce::Rectangle<double> shown = dropCanvas.getVisibleCanvasRect();
+        if (!dropSnapIndex.isFor(p, view, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight()))
+            dropSnapIndex.build(p, view, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight());
+        r = dropsnap_point(p, view, cx, cy, s, &dropSnapIndex,
+                           [this](t_jbox *b) { return dropCanvas.boxComponentFromBox(b) != nullptr; });
+    } else {
+        r = dropsnap_point(p, view, cx, cy, s);
+    }
+    // The guides are made again only when they change: most steps of a drag along an edge keep them.
+    const bool same = guidesShown && r.horizontal == shownGuides.horizontal && r.vertical == shownGuides.vertical &&
+                      (!r.horizontal || (r.y == shownGuides.y && r.hx0 == shownGuides.hx0 && r.hx1 == shownGuides.hx1)) &&
+                      (!r.vertical || (r.x == shownGuides.x && r.vy0 == shownGuides.vy0 && r.vy1 == shownGuides.vy1));
+    if (guides && !same) {
+        clearGuides();
+        if (CanvasOverlays *o = host.getCanvasOverlays()) {
+            if (r.horizontal)
+                o->addAlignmentGuide({r.hx0, r.y}, {r.hx1, r.y});
+            if (r.vertical)
+                o->addAlignmentGuide({r.x, r.vy0}, {r.x, r.vy1});
+        }
+        guidesShown = true;
+        shownGuides = r;
+    }
+    int ix = topLeft.x, iy = topLeft.y;
+    dropCanvas.canvasToComponentPosition(r.x, r.y, &dropCanvas, ix, iy);
+    return {ix, iy};
+}
+
+void PatcherDropTarget::clearGuides()
+{
+    guidesShown = false;
+    if (CanvasOverlays *o = dropCanvas.getHost().getCanvasOverlays())
+        o->clearAlignmentGuides();
 }
 
 void PatcherDropTarget::setDropHighlight(bool on)

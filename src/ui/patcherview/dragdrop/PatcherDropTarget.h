@@ -1,10 +1,13 @@
 /*
-** What a patcher canvas does with things dragged over it from other programs (files, text): it describes
-** them as a drag ("jdrag") with one item per file or text, asks the box under the pointer, else the patcher,
+** What a patcher canvas does with things dragged over it from other programs (files, text) or from inside the
+** application (whose drag arrives as its text form): it describes the former as a drag ("jdrag") with one
+** item per file or text, asks the box under the pointer, else the patcher,
 ** which actions it offers, shows that it would take the drop, and hands the drop to that box or the patcher
-** at the canvas point under the pointer. Invariants: a drag description lives exactly from the drag's entry
-** to its exit or drop; at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
-** the highlight is on only while the patcher says a drag over the canvas is active. Main thread only.
+** at the canvas point under the pointer; a drag nothing takes yet is asked again while it rests. Files over a
+** view held by an object go to that object instead. Invariants: a drag description made here lives exactly
+** from the drag's entry to its exit or drop (an application drag's stays its source's); at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
+** the highlight is on only while the patcher says a drag over the canvas is active; alignment guides show
+** only while a drag from inside the application is over the canvas. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
 #define PLIX_UI_PATCHERVIEW_DRAGDROP_PATCHERDROPTARGET_H
@@ -12,17 +15,38 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "ui/patcherview/dragdrop/DropSnap.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class PatcherComponent;
 struct _jdrag;
 struct _patcherview;
 
-class PatcherDropTarget : public juce::FileDragAndDropTarget, public juce::TextDragAndDropTarget {
+class PatcherDropTarget : public juce::DragAndDropTarget,
+                          public juce::FileDragAndDropTarget,
+                          public juce::TextDragAndDropTarget {
 public:
     explicit PatcherDropTarget(PatcherComponent &canvas);
     ~PatcherDropTarget() override;
+
+    /* Drags inside the application: their description is the text form of the live drag (jdrag_tostring);
+       any other description is not for the canvas. The drag is the source's, never freed here. While it
+       moves, the image's top-left corner snaps to box edges (showing guides) or to the grid, and the drop
+       lands at that snapped corner. */
+    bool isInterestedInDragSource(const SourceDetails &details) override;
+    void itemDragEnter(const SourceDetails &details) override;
+    void itemDragMove(const SourceDetails &details) override;
+    void itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position) override;
+    void itemDragExit(const SourceDetails &details) override;
+    void itemDropped(const SourceDetails &details) override;
+
+    /* Where the drag image's top-left corner (canvas component pixels) lands: snapped as the view's settings
+       say (Command inverting them), unchanged for a colour or in a locked view. With guides, the alignment
+       guides of the snap replace those shown. */
+    juce::Point<int> snapLanding(juce::Point<int> topLeft, bool guides);
 
     bool isInterestedInFileDrag(const juce::StringArray &files) override;
     void fileDragEnter(const juce::StringArray &files, int x, int y) override;
@@ -48,13 +72,21 @@ public:
     static struct _jdrag *describeText(const juce::String &text, std::vector<object *> &sources);
 
 private:
-    /* Whether the canvas takes the drag described (freed here, with its sources). */
-    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources);
-    void dropBegin(struct _jdrag *d, int x, int y);
-    void dropMove(int x, int y);
+    /* Whether the canvas takes the drag described (freed here when owned, with its sources). */
+    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources, bool owned = true);
+    /* The drag of the files, kept by the drag module: the one of the last announcement while the list is the
+       same and its drag still the live one, else the drag of the files by their content key. */
+    struct _jdrag *fileDragFor(const juce::StringArray &files);
+    /* pointer: where the receiver is looked for; land: where what the drop makes goes (canvas pixels). */
+    void dropBegin(struct _jdrag *d, juce::Point<int> pointer, juce::Point<int> land, bool owned = true);
+    void dropMove(juce::Point<int> pointer, juce::Point<int> land);
     void dropExit();
-    void dropAt(int x, int y);
-    void dropPlaceAt(int x, int y);
+    void dropAt(juce::Point<int> pointer, juce::Point<int> land);
+    void dropPlaceAt(juce::Point<int> at);
+    void clearGuides();
+    /* Files over a view whose owner takes them go to the view ("isinterestedinfiledrag", "dragenter",
+       "dragmove", "dragexit", "dropfiles") instead of the patcher: the view's answer. */
+    long sendViewFileDrag(const char *message, const juce::StringArray &files, int x, int y);
     void dropFinish();
     /* Makes the box under the canvas point, when it takes the drag, or else the patcher the receiver. */
     void dropRoute(double cx, double cy);
@@ -64,6 +96,21 @@ private:
 
     PatcherComponent &dropCanvas;
     struct _jdrag *dropDrag = nullptr;
+    bool dropOwned = true;                 // dropDrag is freed here (drags from other programs)
+    bool dropToView = false;               // the file drag goes to the view's owner
+    juce::StringArray dropFilesSeen;       // the files of the last announcement, and their drag (not ours)
+    struct _jdrag *dropFilesDrag = nullptr;
+    symbol *dropFilesKey = nullptr;
+    DropSnapIndex dropSnapIndex;           // the edges near which a drag snaps, made once per drag and area
+    /* While a drag that nothing takes rests, the move step runs again every 500 ms at the resting point. */
+    struct HoverTimer : juce::Timer {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    };
+    HoverTimer dropHover;
+    std::pair<juce::Point<int>, juce::Point<int>> dropRest;   // the last pointer and landing point
+    bool guidesShown = false;              // the guides of shownGuides are on the canvas
+    DropSnapResult shownGuides;
     struct _jbox *dropBox = nullptr;       // the box receiving the drag; null: the patcher
     struct _jbox *dropAsked = nullptr;     // the box under the pointer when last asked (compared, never used)
     bool dropPatcherEntered = false;       // the patcher has had "dragenter" without "dragexit"

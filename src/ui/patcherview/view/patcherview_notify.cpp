@@ -15,6 +15,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"

@@ -58,6 +58,16 @@ void *patcherview_invalidateallboxlayers(t_patcherview *x, t_jbox *box);
 void patcherview_updatelookandfeel(t_patcherview *x);
 void patcherview_select(t_patcherview *x);
 void patcherview_setchildcomponent(t_patcherview *x, juce::Component *c);
+
+/* Files dragged over the view go to its owner (patcherview_filedrags.cpp): each message calls the owner's
+   method of the same name with (owner, view, t_pt *point, long count, atom *files) and answers what it
+   answers; without an owner or the method they do nothing and answer 0, except that the interest is 1 when
+   the owner has a "dropfiles" method. point is in canvas coordinates; files are the paths as symbols. */
+long patcherview_isinterestedinfiledrag(t_patcherview *x, t_pt *point, long count, atom *files);
+long patcherview_dragenter(t_patcherview *x, t_pt *point, long count, atom *files);
+long patcherview_dragmove(t_patcherview *x, t_pt *point, long count, atom *files);
+long patcherview_dragexit(t_patcherview *x, t_pt *point, long count, atom *files);
+long patcherview_dropfiles(t_patcherview *x, t_pt *point, long count, atom *files);
 long patcherview_hasfocus(t_patcherview *x);
 
 /* The window frame (patcherview_frame.cpp): made around the canvas at its bounds, freed after the canvas;

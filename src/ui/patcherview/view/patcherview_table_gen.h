@@ -221,36 +221,6 @@ static void *patcherview_pending_disableui(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_isinterestedinfiledrag(t_patcherview *x)
-{
-    object_notavailable(x, "isinterestedinfiledrag");
-    return nullptr;
-}
-
-static void *patcherview_pending_dragenter(t_patcherview *x)
-{
-    object_notavailable(x, "dragenter");
-    return nullptr;
-}
-
-static void *patcherview_pending_dragmove(t_patcherview *x)
-{
-    object_notavailable(x, "dragmove");
-    return nullptr;
-}
-
-static void *patcherview_pending_dragexit(t_patcherview *x)
-{
-    object_notavailable(x, "dragexit");
-    return nullptr;
-}
-
-static void *patcherview_pending_dropfiles(t_patcherview *x)
-{
-    object_notavailable(x, "dropfiles");
-    return nullptr;
-}
-
 static void *patcherview_pending_opendrawerwithpatcherview(t_patcherview *x)
 {
     object_notavailable(x, "opendrawerwithpatcherview");
@@ -551,11 +521,11 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"wclose", PLIX_METHOD(patcherview_wclose), {A_CANT}, 0, "patcherview_wclose", {0, 0, 0}},
     {"disableui", PLIX_METHOD(patcherview_pending_disableui), {A_CANT}, 0, "patcherview_pending_disableui", {0, 0, 0}},
     {"select", PLIX_METHOD(patcherview_select), {A_CANT}, 0, "patcherview_select", {0, 0, 0}},
-    {"isinterestedinfiledrag", PLIX_METHOD(patcherview_pending_isinterestedinfiledrag), {A_CANT}, 0, "patcherview_pending_isinterestedinfiledrag", {0, 0, 0}},
-    {"dragenter", PLIX_METHOD(patcherview_pending_dragenter), {A_CANT}, 0, "patcherview_pending_dragenter", {0, 0, 0}},
-    {"dragmove", PLIX_METHOD(patcherview_pending_dragmove), {A_CANT}, 0, "patcherview_pending_dragmove", {0, 0, 0}},
-    {"dragexit", PLIX_METHOD(patcherview_pending_dragexit), {A_CANT}, 0, "patcherview_pending_dragexit", {0, 0, 0}},
-    {"dropfiles", PLIX_METHOD(patcherview_pending_dropfiles), {A_CANT}, 0, "patcherview_pending_dropfiles", {0, 0, 0}},
+    {"isinterestedinfiledrag", PLIX_METHOD(patcherview_isinterestedinfiledrag), {A_CANT}, 0, "patcherview_isinterestedinfiledrag", {0, 0, 0}},
+    {"dragenter", PLIX_METHOD(patcherview_dragenter), {A_CANT}, 0, "patcherview_dragenter", {0, 0, 0}},
+    {"dragmove", PLIX_METHOD(patcherview_dragmove), {A_CANT}, 0, "patcherview_dragmove", {0, 0, 0}},
+    {"dragexit", PLIX_METHOD(patcherview_dragexit), {A_CANT}, 0, "patcherview_dragexit", {0, 0, 0}},
+    {"dropfiles", PLIX_METHOD(patcherview_dropfiles), {A_CANT}, 0, "patcherview_dropfiles", {0, 0, 0}},
     {"opendrawerwithpatcherview", PLIX_METHOD(patcherview_pending_opendrawerwithpatcherview), {A_CANT}, 0, "patcherview_pending_opendrawerwithpatcherview", {0, 0, 0}},
     {"deactivatedrawerview", PLIX_METHOD(patcherview_pending_deactivatedrawerview), {A_CANT}, 0, "patcherview_pending_deactivatedrawerview", {0, 0, 0}},
     {"reference", PLIX_METHOD(patcherview_reference), {A_CANT}, 0, "patcherview_reference", {0, 0, 0}},

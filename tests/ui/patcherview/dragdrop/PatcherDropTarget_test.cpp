@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "data/boxtext/boxtext.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -17,6 +18,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/system/jinput.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -28,6 +30,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/textfield/TextfieldComponent.h"
 #include "ui/patcherview/textfield/textfield.h"
@@ -408,6 +411,96 @@ TEST_F(GuiDropInTwoViews, ADropLandsOnWholeCanvasUnits)
     EXPECT_EQ(r.y, std::trunc(cy));
 }
 
+// A drag that nothing takes over a locked view is asked again while it rests: holding Option then unlocks
+// the view, with no move of the pointer, and the patcher offers what it offers unlocked.
+long s_dropModifiers = 0;
+TEST_F(GuiDropInTwoViews, ARestingDragIsAskedAgainSoOptionUnlocksTheView)
+{
+    object *on = views[0];
+    object_attr_setlong(on, gensym("locked"), 1);
+    s_dropModifiers = 0;
+    g_input_seams.getcurrentmodifiers = [] { return s_dropModifiers; };
+    const auto p = at(on, 100, 80);
+    canvas(on).textDragEnter("metro", p.x, p.y);
+    auto rest = [](int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil(ms); };
+    rest(700);
+    EXPECT_EQ(object_attr_getlong(on, gensym("locked")), 1) << "unlocked without Option";
+    s_dropModifiers = PLIX_MOD_OPTION;
+    bool unlocked = false;
+    for (int k = 0; k < 100 && !unlocked; k++) {
+        rest(50);
+        unlocked = object_attr_getlong(on, gensym("locked")) == 0;
+    }
+    EXPECT_TRUE(unlocked) << "Option held over the resting drag left the view locked";
+    EXPECT_TRUE(canvas(on).isDropHighlighted());
+    canvas(on).textDragExit("metro");
+    EXPECT_FALSE(canvas(on).isDropHighlighted());
+    g_input_seams = g_input_seams_defaults;
+}
+
+// Files announced again and again keep one drag, made once: what was offered for them stays until the next
+// step; another list of files is another drag. A folder is an item of role "folder".
+TEST_F(GuiDropInTwoViews, FilesAnnouncedAgainKeepTheirDrag)
+{
+    PatcherComponent &c = canvas(views[0]);
+    const juce::StringArray files{"/tmp/dropped.dat", "/tmp"};
+    ASSERT_TRUE(c.isInterestedInFileDrag(files));
+    t_jdrag *first = jdrag_getlive();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(jdrag_itemcount(first), 2);
+    EXPECT_EQ(jdrag_matchdragrole(first, gensym("folder")), 1);
+    ASSERT_TRUE(c.isInterestedInFileDrag(juce::StringArray{"/tmp/dropped.dat", "/tmp"}));
+    EXPECT_EQ(jdrag_getlive(), first);
+    const auto p = at(views[0], 50, 50);
+    c.fileDragEnter(files, p.x, p.y);
+    EXPECT_EQ(jdrag_getlive(), first);
+    c.fileDragExit(files);
+    ASSERT_TRUE(c.isInterestedInFileDrag(juce::StringArray{"/tmp/other.dat"}));
+    EXPECT_NE(jdrag_getlive(), first);
+    EXPECT_EQ(jdrag_itemcount(jdrag_getlive()), 1);
+}
+
+// The landing point of a drag from inside the application: near a box's left edge it snaps there with a guide,
+// unless what is dragged is a colour (dropped onto boxes, never placed) or the view is locked.
+TEST_F(GuiDropInTwoViews, ColoursAndLockedViewsNeverSnap)
+{
+    object *on = views[0];
+    ASSERT_NE(newobject_sprintf((object *)patcher, "@plixclass newobj @text a @patching_rect 100 100 60 22"), nullptr);
+    object_attr_setlong(on, gensym("snaptoobjects"), 1);
+    object_attr_setlong(on, gensym("gridsnap"), 0);
+    PatcherComponent &c = canvas(on);
+    const juce::Point<int> corner = at(on, 102, 250), edge = at(on, 100, 250);
+    struct Row {
+        const char *what;
+        bool colour, locked;
+        juce::Point<int> want;
+        int guides;
+    };
+    const Row rows[] = {
+        {"an object name", false, false, edge, 1},
+        {"a colour", true, false, corner, 0},
+        {"an object name over a locked view", false, true, corner, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        object_attr_setlong(on, gensym("locked"), r.locked ? 1 : 0);
+        t_jdrag *own = nullptr;
+        if (r.colour) {
+            ASSERT_NE(jdrag_fromstring(jdrag_interpret_text("color: FF00FF00")), nullptr);
+        } else {
+            own = jdrag_new();
+            symbol *role = gensym("object");
+            jdrag_additem(own, "metro", nullptr, 1, &role);
+        }
+        EXPECT_EQ(c.snapLanding(corner, true), r.want);
+        auto *host = dynamic_cast<PatcherCanvasView *>(&c.getHost());
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->getOverlays().getNumAlignmentGuides(), r.guides);
+        if (own)
+            object_free(own);
+    }
+}
+
 // While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
 // area in translucent blue; leaving takes the frame away.
 TEST_F(GuiDropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
@@ -454,6 +547,53 @@ TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
     ASSERT_EQ(jdrag_itemcount(d), 1);
     EXPECT_NE(std::string(jdrag_getitemstring(d, 0, 0)).find("good.txt"), std::string::npos);
     object_free(d);
+}
+
+// The system's own drag texts dropped from elsewhere: "object:" and a name is that object name, "color: " and
+// eight hexadecimal digits (alpha first) a colour; text that only looks like them is taken as it is.
+TEST(DroppedText, TheSystemsOwnDragTextsAreNamesAndColours)
+{
+    struct Row {
+        const char *text;
+        const char *role;   // of the one item, or null for no drag
+        const char *name;
+        double r, g, b, a;  // the colour, for role "color"
+    };
+    const Row rows[] = {
+        {"object:metro", "object", "metro", 0, 0, 0, 0},
+        {"color: FF00FF00", "color", nullptr, 0, 1, 0, 1},
+        {"color: 80ff0000", "color", nullptr, 1, 0, 0, 128 / 255.},
+        {"color:", "color", nullptr, 0, 0, 0, 0},
+        {"object:two words", nullptr, nullptr, 0, 0, 0, 0},
+        {"object:", "object", "object:", 0, 0, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.text);
+        std::vector<object *> sources;
+        t_jdrag *d = PatcherDropTarget::describeText(juce::String(r.text), sources);
+        if (!r.role) {
+            EXPECT_EQ(d, nullptr);
+        } else {
+            ASSERT_NE(d, nullptr);
+            ASSERT_EQ(jdrag_itemcount(d), 1);
+            EXPECT_EQ(jdrag_matchdragrole(d, gensym(r.role)), 1);
+            if (r.name) {
+                EXPECT_STREQ(jdrag_getitemstring(d, 0, 0), r.name);
+            }
+            if (std::string(r.role) == "color") {
+                ASSERT_EQ(sources.size(), 1u);
+                double c[4] = {-1, -1, -1, -1};
+                ASSERT_EQ(object_attr_getdouble_array(sources[0], gensym("color"), 4, c), 4);
+                EXPECT_DOUBLE_EQ(c[0], r.r);
+                EXPECT_DOUBLE_EQ(c[1], r.g);
+                EXPECT_DOUBLE_EQ(c[2], r.b);
+                EXPECT_DOUBLE_EQ(c[3], r.a);
+            }
+            object_free(d);
+        }
+        for (object *o : sources)
+            object_free(o);
+    }
 }
 
 } // namespace
