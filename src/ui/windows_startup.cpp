@@ -16,6 +16,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/clipboard/clipboard.h"
@@ -45,6 +46,7 @@ extern "C" void ui_windows_startup(void)
     boxcontextmenu_fillseams();
     jwind_initclass();
     jwind_fillseams();
+    jdialog_fillseams();
     jpopupholder_initclass();
     windowitem_initclass();
     ViewFrameHost::registerFrameMaker();
