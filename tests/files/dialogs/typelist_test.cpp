@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "files/dialogs/typelist.h"
+#include "files/files_helper.h"
 
 #include <string>
 
@@ -57,3 +58,33 @@ TEST(Typelist, IncludedLooksAtTheFirstCountEntriesOnly)
 }
 
 } // namespace
+
+namespace typelist_filetype_tests {
+
+// The type of a file a dialog chose comes from its name alone, never from reading it: a patcher's suffix gives
+// the patcher type even over text that is no patcher, and a name of no known kind gives none.
+TEST(Getfiletype, TheNameSaysTheTypeWithoutReadingTheFile)
+{
+    TempFolder t;
+    t.write("a.plixpat", "not json at all");
+    t.write("notes.txt", "{\"patcher\":{}}");
+    t.write("plain", "{\"patcher\":{}}");
+    struct Case {
+        const char *name;
+        short want;
+        t_fourcc type;
+    } cases[] = {
+        {"a.plixpat", 0, PLIX_FOURCC('J', 'S', 'O', 'N')},
+        {"notes.txt", 0, PLIX_FOURCC('T', 'E', 'X', 'T')},
+        {"plain", 1, 0},
+        {"", 1, 0},
+    };
+    for (const Case &c : cases) {
+        t_fourcc type = 99;
+        EXPECT_EQ(getfiletype(c.name, t.path(), &type), c.want) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+    }
+    EXPECT_NE(getfiletype("a.plixpat", t.path(), nullptr), 0);
+}
+
+} // namespace typelist_filetype_tests
