@@ -152,16 +152,20 @@ short jdialog_getfile(char *filename, short *path, t_fourcc *type, const t_fourc
                                       ntypes > 0 ? ntypes : 0, 0) == 0 ? 0 : 1;
 }
 
+long jdialog_multimode(const t_fourcc *types, long ntypes)
+{
+    if (ntypes <= 0 || !types)
+        return 1 | 4;   // several files
+    bool files = false, folders = false;
+    for (long i = 0; i < ntypes; i++)
+        (types[i] == k_jdialog_folder ? folders : files) = true;
+    return (files ? 1 : 0) | (folders ? 2 : 0);
+}
+
 short jdialog_open_dialog_multi(t_linklist **out, short defpath, const t_fourcc *types, long ntypes)
 {
     assert(systhread_ismainthread());
-    long options = 1 | 4;   // several files
-    if (ntypes > 0 && types) {
-        bool files = false, folders = false;
-        for (long i = 0; i < ntypes; i++)
-            (types[i] == k_jdialog_folder ? folders : files) = true;
-        options = (files ? 1 : 0) | (folders ? 2 : 0);
-    }
+    const long options = jdialog_multimode(types, ntypes);
     // The folder type is a choice of mode, not a suffix to filter by.
     std::vector<t_fourcc> filter;
     for (long i = 0; types && i < ntypes; i++)

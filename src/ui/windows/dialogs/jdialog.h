@@ -35,6 +35,9 @@ short jdialog_getfile(char *filename, short *path, t_fourcc *type, const t_fourc
    when the list holds a type other than 'fold', a folder when it holds 'fold' (either when both). 0 with *out
    a read-only list of t_native_fileresult (the caller frees it; null when none); 1 when cancelled. */
 short jdialog_open_dialog_multi(struct _linklist **out, short defpath, const t_fourcc *types, long ntypes);
+/* The multiple panel's mode for the types: 1 files, 2 folders, 4 several at once (cocoa_utils_
+   openmultiplefiledialog's options). */
+long jdialog_multimode(const t_fourcc *types, long ntypes);
 /* The folder panel: 0 with the chosen folder's id; 1 when cancelled. */
 short jdialog_choosefolder(short *path, short defpath);
 /* The save panel over the types starting in defpath with defname (else the name in filename): 0 with the

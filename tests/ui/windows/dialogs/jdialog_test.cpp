@@ -267,6 +267,19 @@ TEST(DialogsCopyText, CutsToTheSizeOnAWholeCharacter)
     EXPECT_EQ(none, '#');
 }
 
+// The multiple panel: with no types several files at once; otherwise one item, a folder for 'fold', a file for
+// any other type, either when the list holds both.
+TEST(DialogsMultiple, ModeFollowsTheTypes)
+{
+    const t_fourcc fold = PLIX_FOURCC('f', 'o', 'l', 'd'), text = PLIX_FOURCC('T', 'E', 'X', 'T');
+    const t_fourcc onlyFold[1] = {fold}, onlyText[1] = {text}, both[2] = {text, fold};
+    EXPECT_EQ(jdialog_multimode(nullptr, 0), 1 | 4);
+    EXPECT_EQ(jdialog_multimode(onlyText, 0), 1 | 4);
+    EXPECT_EQ(jdialog_multimode(onlyFold, 1), 2);
+    EXPECT_EQ(jdialog_multimode(onlyText, 1), 1);
+    EXPECT_EQ(jdialog_multimode(both, 2), 1 | 2);
+}
+
 // Typed into the dialog: the name cut to its buffer, the password, the toggle; Return in the password field
 // confirms. Escape cancels and writes nothing. Without a remember flag there is no toggle.
 TEST_F(GuiDialogs, NameAndPasswordHandsBackWhatWasTypedCutToTheSizesGiven)
