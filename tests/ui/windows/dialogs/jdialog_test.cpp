@@ -201,6 +201,48 @@ TEST_F(GuiDialogs, SaveDialogStartsInThePresetFolderAndAddsTheTypesSuffix)
     EXPECT_EQ(remembered, two_);
 }
 
+// The folder dialog remembers the folder chosen under 'fold'.
+TEST_F(GuiDialogs, FolderDialogRemembersTheFolderChosen)
+{
+    const t_fourcc fold = PLIX_FOURCC('f', 'o', 'l', 'd');
+    fileutils_savedialogpath(fold, one_, 0);
+    const juce::String two = juce::String((root_ + "/two").c_str());
+    whenRunning([two] {
+        juce::FileChooserDialogBox *box = nullptr;
+        ASSERT_TRUE(gh::waitFor([&] { return (box = findShown<juce::FileChooserDialogBox>()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
+        ASSERT_TRUE(gh::waitUntilPlaced(*box));
+        auto *browser = findShown<juce::FileBrowserComponent>();
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(browser->getRoot().getFileName(), "one") << "the panel did not start in the folder remembered";
+        auto *field = editorIn(*box);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(gh::waitFor([&] { return field->hasKeyboardFocus(false); }));
+        ASSERT_TRUE(gh::typeText(two));
+        ASSERT_TRUE(gh::pressKey("Return"));   // the panel goes to the folder typed
+        ASSERT_TRUE(gh::waitFor([&] { return browser->getRoot().getFileName() == "two"; }));
+        juce::Button *choose = nullptr;
+        std::function<void(juce::Component &)> find = [&](juce::Component &c) {
+            for (auto *ch : c.getChildren()) {
+                if (auto *b = dynamic_cast<juce::TextButton *>(ch); b && b->getButtonText() == browser->getActionVerb())
+                    choose = b;
+                find(*ch);
+            }
+        };
+        find(*box);
+        ASSERT_NE(choose, nullptr);
+        gh::click(gh::centreOf(*choose));
+        ASSERT_TRUE(gh::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }))
+            << "the panel stayed after its button";
+    });
+    short path = 0;
+    ASSERT_EQ(getfolder(&path), 0);
+    EXPECT_EQ(path, two_);
+    short remembered = 0;
+    ASSERT_EQ(fileutils_getdialogpath(fold, &remembered), 0);
+    EXPECT_EQ(remembered, two_);
+}
+
 // With dialogs suppressed each dialog answers at once as cancelled, shows nothing and writes nothing; the key
 // stays set for the next dialog.
 TEST(DialogsSuppressed, AnswerAsCancelledAtOnceAndKeepTheKey)
