@@ -13,8 +13,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* The key of the next dialog (0: none). Also the thing of the symbol "dialog_setkey" once the seams are
-   filled, for separately loaded libraries. */
+/* The key of the next dialog (0: none). Never put on a symbol's thing, where a message sent to the name
+   would take the function for an object. */
 void dialog_setkey(t_fourcc key);
 /* The key set for the next dialog, 0 when none. */
 t_fourcc dialog_getkey(void);

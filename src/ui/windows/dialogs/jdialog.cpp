@@ -250,8 +250,6 @@ void jdialog_fillseams(void)
     g_jpatcher_dependencyseams.saveas_setselectedtype = saveas_setselectedtype;
     g_jpatcher_dependencyseams.saveasdialog_extended = saveasdialog_extended;
     g_menubar_seams.editscript = jdialog_editscript;
-    // Separately loaded libraries find the key setter by name.
-    gensym("dialog_setkey")->s_thing = reinterpret_cast<object *>(reinterpret_cast<void *>(&dialog_setkey));
 }
 
 } // extern "C"
