@@ -16,6 +16,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
@@ -194,11 +195,14 @@ short jdialog_savefile(char *filename, short *path, t_fourcc *type, const t_four
     assert(systhread_ismainthread());
     if (g_plix_testing_dialogsuppress)
         return -1;
+    const char *given = defname && *defname ? defname : (filename ? filename : "");
     char proposed[MAX_FILENAME_CHARS] = "";
-    jdialog_copytext(proposed, sizeof proposed, defname && *defname ? defname : filename);
-    // the native helper's own limit is its 512-byte name, as ours
-    if (std::strlen(defname && *defname ? defname : (filename ? filename : "")) >= sizeof proposed)
+    // A name the panel could not hand back whole is refused, never cut.
+    if (std::strlen(given) >= sizeof proposed) {
+        error("save dialog: the proposed name is longer than %d bytes", (int)sizeof proposed - 1);
         return 1;
+    }
+    std::memcpy(proposed, given, std::strlen(given) + 1);
     return cocoa_utils_savedialog(nullptr, filename, path, type, types, ntypes, defpath, proposed) == 0 ? 0 : 1;
 }
 
