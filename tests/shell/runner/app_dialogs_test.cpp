@@ -449,15 +449,28 @@ TEST_F(GuiAppWindowDialogs, MenubarScriptEditedInTheBoxEditor)
     ASSERT_TRUE(windowShown("menubar_script"));
     ASSERT_TRUE(boxesDrawn(w, 40, 40, 140, 62, top)) << app.output();
 
-    // Opens the editor by a double-click on the box; the editor window, 0 with a failure.
-    const auto openEditor = [&](const std::string &shot) -> Window {
+    // Opens the editor by a double-click on the box; the editor window, 0 with a failure. The first one is
+    // watched drawing itself; a later one opens where the first was, over what the screen may still show of
+    // it, so it is only waited for to take the keyboard.
+    const auto openEditor = [&](const std::string &shot, bool watchDrawing) -> Window {
         const std::set<Window> earlier = clientWindows();
         XImage *before = screen();
         EXPECT_NE(before, nullptr);
         if (!before)
             return 0;
         EXPECT_TRUE(doubleClickAt(w, 70, top + 51));
-        const Window editor = dialogDrawn(earlier, before, "box editor", shot);
+        Window editor = 0;
+        if (watchDrawing) {
+            editor = dialogDrawn(earlier, before, "box editor", shot);
+        } else {
+            const bool up = waitFor([&] {
+                for (Window c : clientWindows())
+                    if (!earlier.count(c) && focused(c))
+                        editor = c;
+                return editor != 0;
+            });
+            EXPECT_TRUE(up) << "no box editor took the keyboard; the application wrote:\n" << app.output();
+        }
         XDestroyImage(before);
         return editor;
     };
@@ -470,7 +483,7 @@ TEST_F(GuiAppWindowDialogs, MenubarScriptEditedInTheBoxEditor)
         button(false);
     };
 
-    Window editor = openEditor("app_dialogs_boxeditor.ppm");
+    Window editor = openEditor("app_dialogs_boxeditor.ppm", true);
     ASSERT_NE(editor, 0u);
     key(XK_a, true);
     typeText("#X about Edited; #X end;");
@@ -482,7 +495,7 @@ TEST_F(GuiAppWindowDialogs, MenubarScriptEditedInTheBoxEditor)
     ASSERT_TRUE(waitFor([&] { return !viewable(editor); })) << "the editor stayed after OK";
     ASSERT_TRUE(waitFor([&] { return focused(w); }));
 
-    editor = openEditor("app_dialogs_boxeditor_cancel.ppm");
+    editor = openEditor("app_dialogs_boxeditor_cancel.ppm", false);
     ASSERT_NE(editor, 0u);
     key(XK_a, true);
     typeText("#X about Lost; #X end;");
