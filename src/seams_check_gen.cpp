@@ -356,17 +356,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "dictobj_seams", "filewatcher_start", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_dictobj_seams.open_dialog != g_dictobj_seams_defaults.open_dialog) {
+    if (g_dictobj_seams.open_dialog == g_dictobj_seams_defaults.open_dialog) {
         n++;
-        report(context, "dictobj_seams", "open_dialog", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "open_dialog", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_dictobj_seams.saveas_promptset != g_dictobj_seams_defaults.saveas_promptset) {
+    if (g_dictobj_seams.saveas_promptset == g_dictobj_seams_defaults.saveas_promptset) {
         n++;
-        report(context, "dictobj_seams", "saveas_promptset", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "saveas_promptset", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_dictobj_seams.saveasdialog_extended != g_dictobj_seams_defaults.saveasdialog_extended) {
+    if (g_dictobj_seams.saveasdialog_extended == g_dictobj_seams_defaults.saveasdialog_extended) {
         n++;
-        report(context, "dictobj_seams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "dictobj_seams", "saveasdialog_extended", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_dictobj_seams.wind_advise_explain == g_dictobj_seams_defaults.wind_advise_explain) {
         n++;
@@ -412,9 +412,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "xmltree_fileseams", "open_dialog", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_xmltree_fileseams.saveasdialog_extended != g_xmltree_fileseams_defaults.saveasdialog_extended) {
+    if (g_xmltree_fileseams.saveasdialog_extended == g_xmltree_fileseams_defaults.saveasdialog_extended) {
         n++;
-        report(context, "xmltree_fileseams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xmltree_fileseams", "saveasdialog_extended", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_xpcoll_seams.noclose == g_xpcoll_seams_defaults.noclose) {
         n++;
@@ -1388,21 +1388,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_notify_seams", "defaults_hasvalue", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_dependencyseams.dialog_setkey != g_jpatcher_dependencyseams_defaults.dialog_setkey) {
+    if (g_jpatcher_dependencyseams.dialog_setkey == g_jpatcher_dependencyseams_defaults.dialog_setkey) {
         n++;
-        report(context, "jpatcher_dependencyseams", "dialog_setkey", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "dialog_setkey", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_dependencyseams.saveas_autoextension != g_jpatcher_dependencyseams_defaults.saveas_autoextension) {
+    if (g_jpatcher_dependencyseams.saveas_autoextension == g_jpatcher_dependencyseams_defaults.saveas_autoextension) {
         n++;
-        report(context, "jpatcher_dependencyseams", "saveas_autoextension", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "saveas_autoextension", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_dependencyseams.saveas_setselectedtype != g_jpatcher_dependencyseams_defaults.saveas_setselectedtype) {
+    if (g_jpatcher_dependencyseams.saveas_setselectedtype == g_jpatcher_dependencyseams_defaults.saveas_setselectedtype) {
         n++;
-        report(context, "jpatcher_dependencyseams", "saveas_setselectedtype", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "saveas_setselectedtype", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_dependencyseams.saveasdialog_extended != g_jpatcher_dependencyseams_defaults.saveasdialog_extended) {
+    if (g_jpatcher_dependencyseams.saveasdialog_extended == g_jpatcher_dependencyseams_defaults.saveasdialog_extended) {
         n++;
-        report(context, "jpatcher_dependencyseams", "saveasdialog_extended", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_dependencyseams", "saveasdialog_extended", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_platform_seams.newptr == g_platform_seams_defaults.newptr) {
         n++;
@@ -1700,9 +1700,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "menubar_seams", "frontassoc", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_menubar_seams.editscript != g_menubar_seams_defaults.editscript) {
+    if (g_menubar_seams.editscript == g_menubar_seams_defaults.editscript) {
         n++;
-        report(context, "menubar_seams", "editscript", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "menubar_seams", "editscript", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jdrag_seams.choose_action == g_jdrag_seams_defaults.choose_action) {
         n++;

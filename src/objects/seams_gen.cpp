@@ -83,7 +83,7 @@ object *menubar_seams_default_frontassoc(void)
     return {};
 }
 
-char *menubar_seams_default_editscript(const char *title, const char *text)
+char *menubar_seams_default_editscript(object *owner, const char *title, const char *text)
 {
     return {};
 }

@@ -16,6 +16,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_image.h"
@@ -47,6 +48,7 @@ extern "C" void ui_windows_startup(void)
     jwind_initclass();
     jwind_fillseams();
     patcherview_image_fillseams();
+    jdialog_fillseams();
     jpopupholder_initclass();
     windowitem_initclass();
     ViewFrameHost::registerFrameMaker();

@@ -30,11 +30,9 @@ typedef struct dictobj_seams {
        files are never read again by themselves. */
     object *(*filewatcher_new)(object *owner, short path, const char *name);
     long (*filewatcher_start)(object *watcher);
-    /* Dialogs: 0 when a file or place was chosen. Empty: every dialog is cancelled. (not built yet: windows) */
+    /* Dialogs: 0 when a file or place was chosen. Empty: every dialog is cancelled. */
     short (*open_dialog)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
-    /* not built yet: windows */
     void (*saveas_promptset)(const char *prompt);
-    /* not built yet: windows */
     short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
     /* An alert on a window with up to three buttons: the number of the button chosen (1 the first). Empty: as
        cancelled (0). */

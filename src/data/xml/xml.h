@@ -84,7 +84,6 @@ typedef struct xmltree_fileseams {
     short (*locatefile_extended)(char *name, short *outpath, t_fourcc *outtype, const t_fourcc *typelist,
                                  short count);
     long (*open_dialog)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
-    /* not built yet: windows */
     short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
 } xmltree_fileseams;
 extern const xmltree_fileseams g_xmltree_fileseams_defaults;

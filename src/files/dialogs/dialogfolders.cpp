@@ -40,6 +40,9 @@ void fileutils_savedialogpath(t_fourcc key, short path, long cancelled)
 {
     assert(systhread_ismainthread());
     DialogFolder *d = find(key);
+    // A cancelled dialog chose nothing: the folder an earlier one chose stays, and is still written at quit.
+    if (d && cancelled && !d->cancelled)
+        return;
     if (!d) {
         records().push_back({key, 0, false});
         d = &records().back();

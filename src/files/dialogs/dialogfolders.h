@@ -11,7 +11,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Remembers the folder for the key (its record made when missing); `cancelled` marks a dialog cancelled. */
+/* Remembers the folder for the key (its record made when missing); `cancelled` marks a dialog cancelled,
+   whose folder is kept for this run only and never replaces a folder a dialog of the key chose before. */
 void fileutils_savedialogpath(t_fourcc key, short path, long cancelled);
 /* 0 and the folder remembered for the key; -1 (path untouched) when the key has none. */
 long fileutils_getdialogpath(t_fourcc key, short *path);

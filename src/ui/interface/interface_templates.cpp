@@ -21,7 +21,7 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "patcher/prototypes/templates.h"
-#include "ui/services/native/native_utils.h"
+#include "ui/windows/dialogs/jdialog.h"
 
 #include <cassert>
 #include <cstring>
@@ -103,7 +103,7 @@ long templates_saveas(symbol *name, long makedefault)
     }
     if (!name || !name->s_name[0]) {
         char *typed = nullptr;
-        if (!cocoa_utils_textdialog(str_tr("Save the patcher as a template named:"), "", nullptr, &typed) || !typed)
+        if (!jdialog_showtext(str_tr("Save the patcher as a template named:"), "", 0, &typed) || !typed)
             return -1; // cancelled
         name = gensym(typed);
         sysmem_freeptr(typed);

@@ -135,6 +135,28 @@ TEST_F(DialogPathsTest, RefusedLinesAreWrittenBackUnlessTheirKeyIsRememberedAnew
     EXPECT_EQ(written(), text);
 }
 
+// A dialog cancelled after one of its key chose a folder leaves that folder remembered and written; the first
+// dialog of a key cancelled remembers its folder for the run without writing it, until one chooses.
+TEST_F(DialogPathsTest, ACancelledDialogKeepsTheFolderChosenBefore)
+{
+    short plain = 0, spaced = 0;
+    char file[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((here_ + "/plain").c_str(), &plain, file), 0);
+    ASSERT_EQ(path_frompathname((here_ + "/with space").c_str(), &spaced, file), 0);
+    const t_fourcc key = fileutils_dialogkey("msav");
+    fileutils_savedialogpath(key, spaced, 1);
+    EXPECT_EQ(remembered("msav"), folder("with space"));
+    EXPECT_EQ(written().find("msav"), std::string::npos) << written();
+    fileutils_savedialogpath(key, plain, 0);
+    fileutils_savedialogpath(key, spaced, 1);
+    EXPECT_EQ(remembered("msav"), folder("plain")) << "the cancelled dialog replaced the folder chosen before";
+    const std::string text = written();
+    const size_t at = text.find("setdialogpath msav ");
+    ASSERT_NE(at, std::string::npos) << "the folder chosen before a cancelled dialog is not written:\n" << text;
+    const std::string line = text.substr(at, text.find(';', at) - at);
+    EXPECT_NE(line.find("/plain"), std::string::npos) << line;
+}
+
 TEST_F(DialogPathsTest, TheFileWrittenAtQuitIsReadAtTheNextStartAndAMissingOneChangesNothing)
 {
     fileutils_init();   // no file yet

@@ -81,7 +81,7 @@ std::string saved_script(t_menubar *x)
 std::string s_editorTitle, s_editorText;
 const char *s_editorAnswer = nullptr;
 
-char *edit_with_standin(const char *title, const char *text)
+char *edit_with_standin(object *, const char *title, const char *text)
 {
     s_editorTitle = title;
     s_editorText = text;
@@ -242,8 +242,8 @@ TEST(Menubar, DoubleClickEditsTheScriptWithoutItsFirstLineAndRebuildsTheBar)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         StandIn stand;
-        if (c.editor)
-            g_menubar_seams.editscript = edit_with_standin;
+        // Without an editor the slot holds its default, as in a process without windows.
+        g_menubar_seams.editscript = c.editor ? edit_with_standin : g_menubar_seams_defaults.editscript;
         s_editorTitle.clear();
         s_editorText.clear();
         s_editorAnswer = c.answer;

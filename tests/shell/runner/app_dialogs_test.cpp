@@ -386,5 +386,137 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     EXPECT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
 }
 
+// The folder a Save As chose is offered again after a restart: a name alone typed into the next run's panel
+// lands there. A panel cancelled in between keeps the folder, and it is still written at quit.
+TEST_F(GuiAppWindowDialogs, SaveAsFolderIsOfferedAgainAfterARestart)
+{
+    const std::string kept = app.root() + "/kept";
+    std::filesystem::create_directories(kept);
+    app.start("");
+    std::string title;
+    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "Untitled", title) != 0; }))
+        << "no window at start; the application wrote:\n" << app.output();
+    ASSERT_TRUE(windowShown(title));
+    throughPanel(XK_s, true, kept + "/first.plixpat", "save panel", "app_dialogs_restart_first.ppm");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(writtenAt(kept + "/first.plixpat"));
+    ASSERT_TRUE(windowShown("first"));
+
+    // A new patcher's save panel, cancelled.
+    key(XK_n, true);
+    std::string untitled;
+    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "Untitled", untitled) != 0; }))
+        << "Ctrl+N made no new patcher; the application wrote:\n" << app.output();
+    ASSERT_TRUE(windowShown(untitled));
+    {
+        const std::set<Window> earlier = clientWindows();
+        XImage *shown = screen();
+        ASSERT_NE(shown, nullptr);
+        key(XK_s, true, true);
+        const Window panel = dialogDrawn(earlier, shown, "save panel", "app_dialogs_restart_cancel.ppm");
+        XDestroyImage(shown);
+        ASSERT_NE(panel, 0u);
+        key(XK_Escape);
+        ASSERT_TRUE(waitFor([&] { return !viewable(panel); })) << "the save panel stayed after Escape";
+        ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never took the keyboard back";
+    }
+    key(XK_q, true);
+    ASSERT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
+
+    // The next run, with the same user's folders.
+    AppSession later;
+    later.setEnv("HOME", home);
+    later.setEnv("XDG_CONFIG_HOME", app.root() + "/config");
+    later.start("");
+    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "Untitled", title) != 0; }))
+        << "no window at the restart; the application wrote:\n" << later.output();
+    ASSERT_TRUE(windowShown(title));
+    throughPanel(XK_s, true, "second.plixpat", "save panel", "app_dialogs_restart_second.ppm");
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(writtenAt(kept + "/second.plixpat")) << "the folder chosen in the last run was not offered";
+    key(XK_q, true);
+    EXPECT_EQ(later.waitForExit(), 0) << later.stacksAtTimeout() << "\nthe application wrote:\n" << later.output();
+}
+
+// A menubar object's script edited in the box editor: double-clicked in the locked patcher, the editor shows
+// the script; text typed and OK clicked is the script saved with the patcher; typed and Escape, nothing.
+TEST_F(GuiAppWindowDialogs, MenubarScriptEditedInTheBoxEditor)
+{
+    w = startOnFixture(app, "menubar_script");
+    ASSERT_NE(w, 0u) << app.output();
+    ASSERT_TRUE(windowShown("menubar_script"));
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 140, 62, top)) << app.output();
+
+    // Opens the editor by a double-click on the box; the editor window, 0 with a failure. The first one is
+    // watched drawing itself; a later one opens where the first was, over what the screen may still show of
+    // it, so it is only waited for to take the keyboard.
+    const auto openEditor = [&](const std::string &shot, bool watchDrawing) -> Window {
+        const std::set<Window> earlier = clientWindows();
+        XImage *before = screen();
+        EXPECT_NE(before, nullptr);
+        if (!before)
+            return 0;
+        EXPECT_TRUE(doubleClickAt(w, 70, top + 51));
+        Window editor = 0;
+        if (watchDrawing) {
+            editor = dialogDrawn(earlier, before, "box editor", shot);
+        } else {
+            const bool up = waitFor([&] {
+                for (Window c : clientWindows())
+                    if (!earlier.count(c) && focused(c))
+                        editor = c;
+                return editor != 0;
+            });
+            EXPECT_TRUE(up) << "no box editor took the keyboard; the application wrote:\n" << app.output();
+        }
+        XDestroyImage(before);
+        return editor;
+    };
+    // Clicks the editor's OK button, 74 from its right and 36 from its bottom (51 x 18).
+    const auto clickOk = [&](Window editor) {
+        XWindowAttributes a{};
+        ASSERT_TRUE(XGetWindowAttributes(display, editor, &a));
+        ASSERT_TRUE(movePointer(editor, a.width - 74 + 25, a.height - 36 + 9));
+        button(true);
+        button(false);
+    };
+
+    Window editor = openEditor("app_dialogs_boxeditor.ppm", true);
+    ASSERT_NE(editor, 0u);
+    key(XK_a, true);
+    typeText("#X about Edited; #X end;");
+    if (HasFatalFailure())
+        return;
+    clickOk(editor);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(waitFor([&] { return !viewable(editor); })) << "the editor stayed after OK";
+    ASSERT_TRUE(waitFor([&] { return focused(w); }));
+
+    editor = openEditor("app_dialogs_boxeditor_cancel.ppm", false);
+    ASSERT_NE(editor, 0u);
+    key(XK_a, true);
+    typeText("#X about Lost; #X end;");
+    if (HasFatalFailure())
+        return;
+    key(XK_Escape);
+    ASSERT_TRUE(waitFor([&] { return !viewable(editor); })) << "the editor stayed after Escape";
+    ASSERT_TRUE(waitFor([&] { return focused(w); }));
+
+    throughPanel(XK_s, true, app.root() + "/edited.plixpat", "save panel", "app_dialogs_boxeditor_save.ppm");
+    if (HasFatalFailure())
+        return;
+    const std::string saved = app.root() + "/edited.plixpat";
+    ASSERT_TRUE(writtenAt(saved));
+    const std::string text = withoutSpace(readFile(saved));
+    EXPECT_NE(text.find("\"about\",\"Edited\""), std::string::npos) << "OK did not apply the script:\n" << readFile(saved);
+    EXPECT_EQ(text.find("Original"), std::string::npos) << readFile(saved);
+    EXPECT_EQ(text.find("Lost"), std::string::npos) << "Escape applied the script:\n" << readFile(saved);
+    key(XK_q, true);
+    EXPECT_EQ(app.waitForExit(), 0) << app.stacksAtTimeout() << "\nthe application wrote:\n" << app.output();
+}
+
 } // namespace
 } // namespace app_dialogs_tests

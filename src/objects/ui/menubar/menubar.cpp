@@ -458,7 +458,7 @@ void menubar_dblclick(t_menubar *x)
         sysmem_freehandle(h);
     }
     object_free(b);
-    char *edited = g_menubar_seams.editscript("menubar script", text.c_str());
+    char *edited = g_menubar_seams.editscript(&x->mb_ob, "menubar script", text.c_str());
     if (!edited) {
         if (g_menubar_seams.editscript == g_menubar_seams_defaults.editscript)
             object_error(&x->mb_ob, "menubar script: editing is not available yet");

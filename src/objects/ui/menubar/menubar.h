@@ -69,9 +69,9 @@ typedef struct menubar_seams {
     void (*forget)(t_menubar *x);
     /* the object behind the window the menus target now (else the active window). Empty: null. */
     object *(*frontassoc)(void);
-    /* the box editor dialog on the text; the edited text (sysmem, the caller frees it), or null when cancelled.
-       Empty: null (the object says editing is not available yet). (not built yet: windows) */
-    char *(*editscript)(const char *title, const char *text);
+    /* the box editor dialog on the text, over the owner's box; the edited text (sysmem, the caller frees it), or
+       null when cancelled or when no view shows the box. Empty: null (the object says editing is not available yet). */
+    char *(*editscript)(object *owner, const char *title, const char *text);
 } menubar_seams;
 extern const menubar_seams g_menubar_seams_defaults;
 extern menubar_seams g_menubar_seams;

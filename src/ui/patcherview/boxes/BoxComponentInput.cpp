@@ -322,8 +322,19 @@ void BoxComponent::mouseDoubleClick(const juce::MouseEvent &e)
 {
     juce::Component::SafePointer<juce::Component> self;
     self = this;
-    if (canvas.mouseDoubleClick(e, this) && self)
-        sendMouseMessage(e, csym_mousedoubleclick);
+    if (!canvas.mouseDoubleClick(e, this) || !self)
+        return;
+    // An object box's object that answers "dblclick" hears it through its box, which forwards it.
+    object *o = receiverOf(box);
+    if (box->b_objectboxtext && o != (object *)box && !zgetfn(o, csym_mousedoubleclick) &&
+        zgetfn(o, csym_dblclick)) {
+        if (method m = zgetfn((object *)box, csym_mousedoubleclick)) {
+            const auto p = boxRelativeCanvasPoint(e);
+            as<MouseFn>(m)((object *)box, view, t_pt{p.x, p.y}, kernel_modifiers(e.mods));
+        }
+        return;
+    }
+    sendMouseMessage(e, csym_mousedoubleclick);
 }
 
 void BoxComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel)

@@ -6,13 +6,10 @@
 #include "ui/windows/window/jwind_seams.h"
 
 #include "app/appobject/appobject.h"
-#include "app/appobject/dialogsuppress.h"
 #include "app/prefs/prefs.h"
-#include "files/dialogs/dialogfolders.h"
 #include "files/load/seams.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
-#include "ui/services/native/native_utils.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
@@ -32,20 +29,6 @@ object *topwindow_activeview()
     return w && w->w_active ? w->w_owner : nullptr;
 }
 
-// The open command's panel over the types (all files when none), starting in the folder the last one chose;
-// 0 with the choice, non-zero when cancelled.
-long open_panel(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
-{
-    if (g_plix_testing_dialogsuppress || !name || !path)
-        return 1;
-    const t_fourcc key = PLIX_FOURCC('m', 'o', 'p', 'n');
-    short start = 0;
-    fileutils_getdialogpath(key, &start);
-    const short r = cocoa_utils_openfiledialog(nullptr, start, name, path, type, typelist, count, 0);
-    fileutils_savedialogpath(key, r == 0 ? *path : start, r != 0);
-    return r;
-}
-
 } // namespace
 
 void jwind_fillseams(void)
@@ -59,6 +42,4 @@ void jwind_fillseams(void)
     g_preferences_seams.jwind_refreshscrollbarmode = jwind_refreshscrollbarmode;
     // The application object's "clean".
     g_appobject_seams.windows_allclean = wind_allclean;
-    // File > Open.
-    g_files_documentseams.open_dialog = open_panel;
 }
