@@ -14,6 +14,7 @@
 #include "files/files.h"
 #include "graphics/images/jimage.h"
 #include "graphics/surface/jsurface.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
