@@ -44,8 +44,14 @@ protected:
         clickCanvas(300, 210);
         ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
     }
+    /* A click on the canvas, once no completion popup stands over it: the server gives a click to the window
+       under the pointer when it comes, and the popup of a box just ended (by Escape or Return) goes only when
+       the application has taken that key, later under load; a click that lands on it leaves the box open. */
     void clickCanvas(int x, int y)
     {
+        std::string title;
+        ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "completion: ", title) == 0; }))
+            << "the completion popup stayed (" << title << "); the application wrote:\n" << app.output();
         pointerTo(x, y);
         button(true);
         button(false);
@@ -223,7 +229,8 @@ TEST_F(GuiAppWindowEditing, OpeningEditingAndClosingPostNothingNotAvailable)
     std::string prompt;
     Window alert = 0;
     ASSERT_TRUE(waitFor([&] { return (alert = findTitled(DefaultRootWindow(display), "Save changes to", prompt)) != 0; }))
-        << "no unsaved-changes alert; the application wrote:\n" << app.output();
+        << "no unsaved-changes alert (the keyboard is with " << keyboardHolder() << "); the application wrote:\n"
+        << app.output() << "\n" << app.threadStacks();
     ASSERT_TRUE(waitFor([&] { return focused(alert); })) << "the alert never held the keyboard";
     ASSERT_TRUE(ctrlKey(XK_d));
     ASSERT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "editing") == 0; }))
