@@ -15,6 +15,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
@@ -104,9 +105,16 @@ TEST_F(PrefsTest, ATextPreferenceFileIsReadBackBySendingItsLines)
     EXPECT_EQ(locatefile_getcollectiveexclusive(), 1);
     EXPECT_EQ(g_plix_nopclose, 1);
     EXPECT_EQ(g_plix_wantpreempt, 1);
+    EXPECT_EQ(g_plix_preempt, 1);
     g_plix_nopclose = 0;
-    g_plix_wantpreempt = 0;
     locatefile_setcollectiveexclusive(0);
+    // Overdrive is put off again the way it came on (the scheduler's own flag with it), for the tests after this.
+    t_binbuf *off = textpreferences_open();
+    textpreferences_addoption(off, "sl", gensym("overdrive"), 0);
+    ASSERT_EQ(textpreferences_close(off, "options.txt", 0), 0);
+    ASSERT_EQ(textpreferences_read("options.txt", 0, 0), 0);
+    EXPECT_EQ(g_plix_wantpreempt, 0);
+    EXPECT_EQ(g_plix_preempt, 0);
 }
 
 TEST_F(PrefsTest, ReadingATextPreferenceFileElsewhereOrMissing)
