@@ -167,8 +167,9 @@ typedef struct _jpatchline {
     t_atom_long l_wiretapflags;
     t_atom_long l_wiretapid;
     object *l_wiretap;              /* owned, or null */
-    t_jpatchline_midpoints *l_midpoints; /* owned */
-    void *l_pathcontext;            /* owned drawing context without a surface; made on first use */
+    t_jpatchline_midpoints *l_midpoints; /* owned; null until the cord first has a bend */
+    void *l_pathcontext;            /* owned drawing context without a surface, made on first use off the main
+                                       thread (the main thread builds every path in one shared context) */
     void *l_path;                   /* cached path; null when it must be rebuilt */
     void *l_strokedpath;            /* cached outline; null when it must be rebuilt */
     double l_pathcurvefactor;

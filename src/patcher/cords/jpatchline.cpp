@@ -52,7 +52,6 @@ namespace {
 
 using patcher_private::set_readonly;
 using patcher_private::MAX_SOURCES;
-using patcher_private::MIDPOINTS_MINCAPACITY;
 using patcher_private::notice;
 using patcher_private::tr;
 using patcher_private::tr_format;
@@ -180,15 +179,6 @@ bool out_atoms(long *ac, atom **av, long n)
         return false;
     *ac = n;
     return true;
-}
-
-t_jpatchline_midpoints *midpoints_new(t_atom_long capacity)
-{
-    size_t bytes = offsetof(t_jpatchline_midpoints, xy) + sizeof(double) * 2 * static_cast<size_t>(capacity);
-    auto *m = reinterpret_cast<t_jpatchline_midpoints *>(sysmem_newptrclear(static_cast<t_ptr_size>(bytes)));
-    if (m)
-        m->capacity = capacity;
-    return m;
 }
 
 t_atom_long midpoint_count(t_jpatchline *x)
@@ -613,11 +603,8 @@ void *jpatchline_new(symbol *, long argc, atom *argv)
     auto *x = static_cast<t_jpatchline *>(object_alloc(s_jpatchline_class));
     if (!x)
         return nullptr;
-    x->l_midpoints = midpoints_new(MIDPOINTS_MINCAPACITY);
-    if (!x->l_midpoints) {
-        object_free(x);
-        return nullptr;
-    }
+    // The midpoint list is made by the first edit that gives the cord a bend: most cords never have one.
+    x->l_midpoints = nullptr;
     x->l_patcher = p;
     x->l_box1 = box1;
     x->l_outletnum = box1 ? outletnum : 0;

@@ -45,8 +45,15 @@ pt drawable(pt p)
     return {drawable(p.x), drawable(p.y)};
 }
 
+/* The context a cord's path is built in. Building starts and ends with an empty path and changes nothing else
+** in the context, so on the main thread every cord shares one, made once for the process: a context of each
+** cord's own cost some 600 bytes a cord. A cord built on another thread keeps its own. */
 t_jgraphics *pathcontext(t_jpatchline *x)
 {
+    if (systhread_ismainthread()) {
+        static t_jgraphics *const s_jpatchline_shared_context = jgraphics_create(nullptr);
+        return s_jpatchline_shared_context;
+    }
     if (!x->l_pathcontext)
         x->l_pathcontext = jgraphics_create(nullptr);
     return static_cast<t_jgraphics *>(x->l_pathcontext);

@@ -85,6 +85,43 @@ TEST_F(CordDrawing, BoundsAreThePathsWithAMargin)
     jpatchline_getbounds(nullptr, &r);
 }
 
+// Paths are built on the main thread in one context that every cord shares (a context a cord cost hundreds of
+// bytes): no cord keeps one, and building one cord's path leaves nothing behind in the next.
+TEST_F(CordDrawing, CordsShareOneContextAndNoPathLeaksIntoTheNext)
+{
+    t_jpatchline *bent = elbow();
+    ASSERT_NE(bent, nullptr);
+    t_testbox *tc = testbox_new(p, 150, 300, 1, 0);
+    ASSERT_NE(tc, nullptr);
+    t_jpatchline *straight = test_connect(p, a, 0, &tc->tb_box, 0);
+    ASSERT_NE(straight, nullptr);
+    t_rect first = {0, 0, 0, 0}, second = {0, 0, 0, 0};
+    jpatchline_getbounds(bent, &first);
+    jpatchline_getbounds(straight, &second);
+    EXPECT_EQ(bent->l_pathcontext, nullptr);
+    EXPECT_EQ(straight->l_pathcontext, nullptr);
+    EXPECT_DOUBLE_EQ(first.x, 101.5);
+    EXPECT_DOUBLE_EQ(first.y + first.height, 401.5);
+    // Rebuilt in the other order, each gets the same path: none carries a point of the one built before.
+    for (int round = 0; round < 2; round++) {
+        jpatchline_freepath(straight);
+        jpatchline_freepath(bent);
+        t_rect s2 = {0, 0, 0, 0}, b2 = {0, 0, 0, 0};
+        jpatchline_getbounds(straight, &s2);
+        jpatchline_getbounds(bent, &b2);
+        EXPECT_DOUBLE_EQ(s2.x, second.x);
+        EXPECT_DOUBLE_EQ(s2.y, second.y);
+        EXPECT_DOUBLE_EQ(s2.width, second.width);
+        EXPECT_DOUBLE_EQ(s2.height, second.height);
+        EXPECT_DOUBLE_EQ(b2.x, first.x);
+        EXPECT_DOUBLE_EQ(b2.y, first.y);
+        EXPECT_DOUBLE_EQ(b2.width, first.width);
+        EXPECT_DOUBLE_EQ(b2.height, first.height);
+    }
+    // The straight cord ends at the third box, above the bent one's end.
+    EXPECT_LT(second.y + second.height, first.y + first.height);
+}
+
 TEST_F(CordDrawing, HitTestAnswersTheFirstSegmentCrossingTheRectangle)
 {
     t_jpatchline *l = elbow();

@@ -74,6 +74,8 @@ void put(t_jpatchline *l, const Points &pts)
 
 Points points(t_jpatchline *l)
 {
+    if (!l->l_midpoints)
+        return Points{};   // a cord that never had a bend has no list
     return Points(l->l_midpoints->xy, l->l_midpoints->xy + 2 * l->l_midpoints->count);
 }
 
@@ -149,7 +151,10 @@ TEST_F(Cords, TheListGrowsOnlyWhenTooSmallAndNeverBelowTen)
 {
     t_jpatchline *l = connected();
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->l_midpoints->capacity, 10) << "a new cord";
+    EXPECT_EQ(l->l_midpoints, nullptr) << "a new cord has no list";
+    ASSERT_EQ(jpatchline_alloctrail(l, 0), 0);
+    ASSERT_NE(l->l_midpoints, nullptr);
+    EXPECT_EQ(l->l_midpoints->capacity, 10) << "a cord's first list";
     const struct Case {
         t_atom_long before, n;
         t_plixerr result;

@@ -27,7 +27,7 @@ Points all_points(t_jpatchline *l)
     double x, y;
     jpatchline_getstartpoint(l, &x, &y);
     pts = {x, y};
-    for (t_atom_long i = 0; i < l->l_midpoints->count; i++) {
+    for (t_atom_long i = 0; l->l_midpoints && i < l->l_midpoints->count; i++) {
         pts.push_back(l->l_midpoints->xy[2 * i]);
         pts.push_back(l->l_midpoints->xy[2 * i + 1]);
     }

@@ -23,6 +23,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
+#include "patcher/patcher_services.h"
 #include "postcapture.h"
 
 namespace jpatchline_test {
@@ -340,6 +341,7 @@ TEST(Jpatchline, PendingCordIsCompletedByItsDestination)
             << text;
     }
     // the dangling end is the last midpoint; completing drops it
+    ASSERT_EQ(jpatchline_alloctrail(l, 1), PLIX_ERR_NONE);
     l->l_midpoints->count = 1;
     l->l_midpoints->xy[0] = 70;
     l->l_midpoints->xy[1] = 200;
@@ -527,6 +529,7 @@ TEST(Jpatchline, MidpointsAndWatchpointKeysInOrder)
     ASSERT_NE(l, nullptr);
     EXPECT_FALSE(Saved(l).has("midpoints"));
     EXPECT_EQ(object_attr_getlong(l, gensym("nummidpoints")), 0);
+    ASSERT_EQ(jpatchline_alloctrail(l, 2), PLIX_ERR_NONE);
     l->l_midpoints->count = 2;
     double pts[4] = {10, 20, 30, 40};
     for (int i = 0; i < 4; i++)
@@ -545,6 +548,50 @@ TEST(Jpatchline, MidpointsAndWatchpointKeysInOrder)
     EXPECT_EQ(s.numbers("watchpoint_flags"), std::vector<double>{3});
     EXPECT_EQ(s.numbers("hidden"), std::vector<double>{1});
     EXPECT_EQ(object_attr_getlong(l, gensym("nummidpoints")), 2);
+}
+
+// A big patcher's cords seldom bend: a cord holds no midpoint list until one is given, and every way of giving
+// or asking for bends works from there.
+TEST(Jpatchline, StraightCordHoldsNoMidpointListUntilItBends)
+{
+    Patcher P;
+    ASSERT_TRUE(P.p) << "the test patcher could not be made";
+    t_jbox *a = box_at(P.p, 50, 1, 1), *b = box_at(P.p, 50, 1, 0);
+    ASSERT_TRUE(a && b);
+    t_jpatchline *l = test_connect(P.p, a, 0, b, 0);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->l_midpoints, nullptr);
+    EXPECT_EQ(object_attr_getlong(l, gensym("nummidpoints")), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    EXPECT_EQ(object_attr_getvalueof(l, gensym("midpoints"), &ac, &av), PLIX_ERR_NONE);
+    EXPECT_EQ(ac, 0);
+    sysmem_freeptr(av);
+    EXPECT_EQ(jpatchline_removesegment(l, 0), PLIX_ERR_NONE);   // nothing to remove, nothing made
+    EXPECT_EQ(l->l_midpoints, nullptr);
+    EXPECT_FALSE(Saved(l).has("midpoints"));
+
+    EXPECT_EQ(jpatchline_insertsegment(l, 0, 100, 150), PLIX_ERR_NONE);
+    ASSERT_NE(l->l_midpoints, nullptr);
+    EXPECT_EQ(object_attr_getlong(l, gensym("nummidpoints")), 1);
+    EXPECT_EQ(Saved(l).numbers("midpoints"), (std::vector<double>{100, 150}));
+    EXPECT_EQ(jpatchline_removesegment(l, 0), PLIX_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(l, gensym("nummidpoints")), 0);
+
+    // set through the attribute, as a loaded file does
+    t_jbox *c = box_at(P.p, 50, 1, 1);
+    ASSERT_NE(c, nullptr);
+    t_jpatchline *m = test_connect(P.p, c, 0, b, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->l_midpoints, nullptr);
+    atom pts[4];
+    atom_setfloat(pts, 200);
+    atom_setfloat(pts + 1, 300);
+    atom_setfloat(pts + 2, 400);
+    atom_setfloat(pts + 3, 500);
+    EXPECT_EQ(object_attr_setvalueof(m, gensym("midpoints"), 4, pts), PLIX_ERR_NONE);
+    ASSERT_NE(m->l_midpoints, nullptr);
+    EXPECT_EQ(object_attr_getlong(m, gensym("nummidpoints")), 2);
 }
 
 TEST(Jpatchline, WiretapInfo)
