@@ -13,6 +13,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_editing.h"
