@@ -115,15 +115,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     p->p_locked = 0;
     auto *ctl = (t_jpatchercontroller *)p->p_controller;
     const long boxes = (long)linklist_getsize(p->p_boxes), lines = (long)linklist_getsize(p->p_lines);
-    std::vector<object *> sources;
     // Dropped text arrives as the GUI library's string: bytes it accepted as UTF-8.
     t_jdrag *drag = juce::CharPointer_UTF8::isValidString(text.data(), (int)text.size())
-                        ? PatcherDropTarget::describeText(juce::String::fromUTF8(text.data(), (int)text.size()), sources)
+                        ? PatcherDropTarget::describeText(juce::String::fromUTF8(text.data(), (int)text.size()))
                         : nullptr;
     if (drag) {
         jdrag_setlocation(drag, 200, 300);
         const long offered = jpatcher_acceptsdrag(p, drag, nullptr);
         FUZZ_CHECK(offered == (jdrag_actioncount(drag) > 0 ? 1 : 0));
+        // The menu chooses the action picked (as when Option is held at the drop).
+        jdrag_setforcemenu(drag, 1);
         // Opening files in new windows is not what this target looks at.
         const char *label = jdrag_actioncount(drag) ? jdrag_getactionlabel(drag, s_pick % jdrag_actioncount(drag)) : "";
         if (!std::strstr(label, "new window") && jpatcher_dragdrop(p, drag, nullptr) && ctl &&
@@ -134,10 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK((long)linklist_getsize(p->p_lines) == lines);
         }
         FUZZ_CHECK(jpatcher_isindrop(p, nullptr) == 0);
-        object_free(drag);
     }
-    for (object *o : sources)
-        object_free(o);
     object_free(p);
     fuzz_drain();
     return 0;

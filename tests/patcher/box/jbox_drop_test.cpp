@@ -381,6 +381,7 @@ TEST_F(BoxDrop, ConnectingDropsMakeAConnectedMessageBoxAboveTheBoxAsOneUndoStep)
         const long undos = jpatchercontroller_canundo(c);
         ASSERT_EQ(jbox_acceptsdrag(box, drag, nullptr), 1);
         s_choice = r.choice;
+        jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
         EXPECT_EQ(jbox_dragdrop(box, drag, nullptr), 1);
         std::vector<std::string> got = made(r.items.size() == 1), want = r.made;
         std::sort(got.begin(), got.end());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <iterator>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
@@ -326,6 +328,7 @@ TEST_F(DropTest, EachActionMakesItsBoxesAtTheDropPointAsOneUndoStep)
             jdrag_additem(drag, it, nullptr, 1, &role);
         jdrag_setlocation(drag, 100, 200);
         s_choice = r.choice;
+        jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
         const std::vector<std::string> before = saved_boxes(p);
         const std::string file = files_savetext(p);
         ASSERT_EQ(jpatcher_acceptsdrag(p, drag, nullptr), 1);
@@ -349,6 +352,7 @@ TEST_F(DropTest, APatcherFileIsInsertedOrWrappedInASubpatcher)
     const std::vector<std::string> boxesbefore = saved_boxes(p);
     make("patcher", {path.c_str()});
     s_choice = 2;
+    jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
     jpatcher_acceptsdrag(p, drag, nullptr);
     EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
     EXPECT_EQ(added(boxesbefore, saved_boxes(p)), (std::vector<std::string>{"newobj + 5 @100,200", "newobj + 6 @100,300"}));
@@ -358,6 +362,7 @@ TEST_F(DropTest, APatcherFileIsInsertedOrWrappedInASubpatcher)
 
     make("patcher", {path.c_str()});
     s_choice = 1;
+    jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
     jpatcher_acceptsdrag(p, drag, nullptr);
     EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
     ASSERT_EQ(boxes(), 2);
@@ -374,6 +379,7 @@ TEST_F(DropTest, APatcherFileIsInsertedOrWrappedInASubpatcher)
 
     make("patcher", {(dir + "/missing.plixpat").c_str()});
     s_choice = 2;
+    jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
     jpatcher_acceptsdrag(p, drag, nullptr);
     const long n = boxes();
     jpatcher_dragdrop(p, drag, nullptr);
@@ -404,6 +410,7 @@ TEST_F(DropTest, ColoursAndAttributesChangeThePatcherOrMakeMessages)
     ASSERT_NE(old, (std::vector<double>{1, 0, 0, 1}));
     make("color", {"c"}, swatch);
     s_choice = 1;
+    jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
     jpatcher_acceptsdrag(p, drag, nullptr);
     EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
     EXPECT_EQ(colour(), (std::vector<double>{1, 0, 0, 1}));
@@ -416,6 +423,7 @@ TEST_F(DropTest, ColoursAndAttributesChangeThePatcherOrMakeMessages)
     for (const auto &[choice, made] : rows) {
         make("attribute", {"size"}, attr);
         s_choice = choice;
+        jdrag_setforcemenu(drag, 1);   // the user chooses (Option held)
         jpatcher_acceptsdrag(p, drag, nullptr);
         const std::vector<std::string> before = saved_boxes(p);
         EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1);
@@ -472,6 +480,7 @@ TEST_F(DropTest, IsInDropHoldsOnlyDuringTheDrop)
     EXPECT_EQ(jpatcher_isindrop(p, nullptr), 0);
     pr->seen = 0;
     jdrag_add(drag, (object *)pr, gensym("probe"), "Probe again", nullptr);
+    jdrag_setforcemenu(drag, 1);
     s_choice = -1;
     EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 0);
     EXPECT_EQ(pr->seen, 0);
@@ -533,8 +542,9 @@ TEST(DropBytes, UriListsAndColoursAreReadStrictly)
     EXPECT_STREQ(jdrag_role_for_file("/a/b.plixpat", 1)->s_name, "folder");
 }
 
-// The text form names the live drag and nothing else: the live drag's own form reads back; a freed drag's,
-// an earlier drag's, another address and text of other kinds read as none, and nothing is read at the address.
+// The text form names the one drag description and nothing else: its own form reads back, for every drag it
+// describes; a freed description's, another address and text of other kinds read as none, and nothing is read
+// at the address.
 TEST(DragTextForm, OnlyTheLiveDragsOwnFormReadsBack)
 {
     t_jdrag *first = jdrag_new();
@@ -542,10 +552,10 @@ TEST(DragTextForm, OnlyTheLiveDragsOwnFormReadsBack)
     const std::string firstForm = jdrag_tostring(first);
     EXPECT_EQ(jdrag_fromstring(firstForm.c_str()), first);
     t_jdrag *second = jdrag_new();
-    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second, first) << "a new drag is the same description, emptied";
     const std::string secondForm = jdrag_tostring(second);
+    EXPECT_EQ(secondForm, firstForm);
     EXPECT_EQ(jdrag_fromstring(secondForm.c_str()), second);
-    EXPECT_EQ(jdrag_fromstring(firstForm.c_str()), nullptr) << "an earlier drag still read back";
 
     // Forged addresses: of live memory that is no drag, of the drag plus one, of nothing at all.
     int local = 0;
@@ -571,14 +581,18 @@ TEST(DragTextForm, OnlyTheLiveDragsOwnFormReadsBack)
     EXPECT_EQ(jdrag_fromstring(nullptr), nullptr);
     EXPECT_STREQ(jdrag_tostring(nullptr), "");
 
+    // A caller that frees the description anyway leaves no stale form behind, and the next drag makes it again.
     object_free(second);
     EXPECT_EQ(jdrag_fromstring(secondForm.c_str()), nullptr) << "a freed drag read back";
     EXPECT_EQ(jdrag_getlive(), nullptr);
-    object_free(first);
+    t_jdrag *remade = jdrag_new();
+    ASSERT_NE(remade, nullptr);
+    EXPECT_EQ(jdrag_getlive(), remade);
+    EXPECT_EQ(jdrag_fromstring(jdrag_tostring(remade)), remade);
 }
 
 // A drag started by content key is kept while the same key comes again, with its items and actions; another
-// key starts a new empty drag.
+// key empties the description for a new drag.
 TEST(DragTextForm, TheSameContentKeyKeepsItsDrag)
 {
     char isnew = -1;
@@ -595,19 +609,186 @@ TEST(DragTextForm, TheSameContentKeyKeepsItsDrag)
     EXPECT_EQ(jdrag_getkey(d), gensym("k-one"));
 
     t_jdrag *other = jdrag_newhash(gensym("k-two"), &isnew);
-    ASSERT_NE(other, nullptr);
-    EXPECT_NE(other, d);
+    ASSERT_EQ(other, d);
     EXPECT_EQ(isnew, 1);
     EXPECT_EQ(jdrag_itemcount(other), 0);
     EXPECT_EQ(jdrag_actioncount(other), 0);
+    EXPECT_EQ(jdrag_getkey(other), gensym("k-two"));
     // An ordinary drag has no key, and its successor by key is new even for a key seen before.
+    jdrag_additem(other, "/tmp/b.txt", nullptr, 1, &role);
     t_jdrag *plain = jdrag_new();
     EXPECT_EQ(jdrag_getkey(plain), nullptr);
+    EXPECT_EQ(jdrag_itemcount(plain), 0);
+    jdrag_additem(plain, "/tmp/c.txt", nullptr, 1, &role);
     t_jdrag *again = jdrag_newhash(gensym("k-two"), &isnew);
     EXPECT_EQ(isnew, 1);
-    EXPECT_NE(again, other);
-    for (t_jdrag *x : {d, other, plain, again})
-        object_free(x);
+    EXPECT_EQ(jdrag_itemcount(again), 0);
+}
+
+namespace {
+// A dragged thing that counts its frees, answers "getname" and carries a "dragrole".
+struct dragthing {
+    object ob;
+    symbol *name;
+    symbol *dragrole;
+};
+long s_dragthing_freed = 0;
+void dragthing_free(dragthing *)
+{
+    s_dragthing_freed++;
+}
+void dragthing_getname(dragthing *x, symbol **out)
+{
+    if (x->name)
+        *out = x->name;
+}
+dragthing *dragthing_new(const char *name, const char *role)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("droptest_dragthing", nullptr, PLIX_METHOD(dragthing_free), (long)sizeof(dragthing), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(dragthing_getname), "getname", A_CANT, 0);
+        class_addattr(c, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
+                                         (long)offsetof(dragthing, dragrole)));
+    }
+    auto *x = (dragthing *)object_alloc(c);
+    x->name = name ? gensym(name) : nullptr;
+    x->dragrole = gensym(role ? role : "");
+    return x;
+}
+} // namespace
+
+// Each new drag empties the one description: the objects its items owned are freed, borrowed ones are not;
+// its offers, placement box, forcemenu and content key go; the drop point stays until set again.
+TEST(DragDescription, ANewDragEmptiesTheOneDescription)
+{
+    char isnew = 0;
+    t_jdrag *d = jdrag_newhash(gensym("k-reinit"), &isnew);
+    ASSERT_NE(d, nullptr);
+    dragthing *owned = dragthing_new("owned", "file");
+    dragthing *borrowed = dragthing_new("borrowed", "object");
+    symbol *role = gensym("file");
+    jdrag_addowned(d, "owned", (object *)owned, 1, &role);
+    jdrag_addsource(d, (object *)borrowed);
+    jdrag_add(d, (object *)d, gensym("drag_message"), "Do", nullptr);
+    jdrag_setforcemenu(d, 1);
+    jdrag_setboxlocation(d, (t_jbox *)borrowed);
+    jdrag_setlocation(d, 40, 50);
+    s_dragthing_freed = 0;
+
+    t_jdrag *next = jdrag_new();
+    ASSERT_EQ(next, d);
+    EXPECT_EQ(s_dragthing_freed, 1) << "the owned object is freed, the borrowed one kept";
+    EXPECT_EQ(jdrag_itemcount(d), 0);
+    EXPECT_EQ(jdrag_actioncount(d), 0);
+    EXPECT_EQ(jdrag_getforcemenu(d), 0);
+    EXPECT_EQ(jdrag_takeboxlocation(d), nullptr);
+    EXPECT_EQ(jdrag_getkey(d), nullptr);
+    t_pt at{0, 0};
+    jdrag_getlocation(d, 0, &at);
+    EXPECT_EQ(at.x, 40);
+    EXPECT_EQ(at.y, 50);
+    object_free(borrowed);
+    EXPECT_EQ(s_dragthing_freed, 2);
+}
+
+// A drag source adds itself: the item borrows it, takes its name from "getname" and its role from "dragrole";
+// a source without a name or role gives an empty name and matches no role.
+TEST(DragDescription, ASourceAddsItselfAsABorrowedItem)
+{
+    t_jdrag *d = jdrag_new();
+    ASSERT_NE(d, nullptr);
+    dragthing *box = dragthing_new("metro 100", "object");
+    dragthing *plain = dragthing_new(nullptr, nullptr);
+    jdrag_addsource(d, (object *)box);
+    jdrag_addsource(d, (object *)plain);
+    jdrag_addsource(d, nullptr);
+    ASSERT_EQ(jdrag_itemcount(d), 2);
+    EXPECT_EQ(jdrag_getobject(d, 0), (object *)box);
+    EXPECT_EQ(jdrag_getobject(d, 1), (object *)plain);
+    EXPECT_STREQ(jdrag_getitemstring(d, 0, 0), "metro 100");
+    EXPECT_STREQ(jdrag_getitemstring(d, 0, 1), "\"metro 100\"");
+    EXPECT_STREQ(jdrag_getitemstring(d, 1, 0), "");
+    EXPECT_EQ(jdrag_matchdragrole(d, gensym("object")), 1);
+    EXPECT_EQ(jdrag_matchdragrole(d, gensym("patcher")), 0);
+    // The source hands the description's text form to the GUI library; it reads back to the same drag.
+    EXPECT_EQ(jdrag_fromstring(jdrag_tostring(d)), d);
+    s_dragthing_freed = 0;
+    jdrag_new();
+    EXPECT_EQ(s_dragthing_freed, 0) << "a borrowed source was freed with the drag";
+    object_free(box);
+    object_free(plain);
+}
+
+namespace {
+struct dropcounter {
+    object ob;
+    std::vector<std::string> *ran;
+};
+void dropcounter_run(dropcounter *x, t_jdrag *, t_ptr_int i, object *, symbol *arg)
+{
+    x->ran->push_back(std::string(arg ? arg->s_name : "?") + ":" + std::to_string((long)i));
+}
+long s_menu_asked = 0;
+long s_menu_count = 0;
+long s_menu_pick = 0;
+long menu_counting(object *, long count, const char **)
+{
+    s_menu_asked++;
+    s_menu_count = count;
+    return s_menu_pick;
+}
+} // namespace
+
+// The drop menu opens only when asked for (Option held, or forcemenu): three offers without it run the first;
+// with forcemenu the menu lists all three and the third chosen runs; one offer runs at once even with
+// forcemenu; a dismissed menu runs nothing. (Run without the Option key held.)
+TEST(DragDescription, TheDropMenuOpensOnlyWhenAskedFor)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("droptest_dropcounter", nullptr, nullptr, (long)sizeof(dropcounter), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(dropcounter_run), "run", A_CANT, 0);
+    }
+    std::vector<std::string> ran;
+    auto *rx = (dropcounter *)object_alloc(c);
+    ASSERT_NE(rx, nullptr);
+    rx->ran = &ran;
+    g_jdrag_seams.choose_action = menu_counting;
+    struct Row {
+        long actions;
+        long forcemenu;
+        long pick;
+        long menus;   // times the menu was asked for
+        const char *ran;
+    };
+    const Row rows[] = {
+        {3, 0, 2, 0, "a0:0"}, {3, 1, 2, 1, "a2:0"}, {1, 1, 2, 0, "a0:0"}, {3, 1, -1, 1, ""}, {0, 1, 0, 0, ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.actions) + " actions, forcemenu " + std::to_string(r.forcemenu));
+        t_jdrag *d = jdrag_new();
+        ASSERT_NE(d, nullptr);
+        jdrag_additem(d, "x", nullptr, 0, nullptr);
+        for (long k = 0; k < r.actions; k++)
+            jdrag_add(d, (object *)rx, gensym("run"), "Run", gensym(("a" + std::to_string(k)).c_str()));
+        jdrag_setforcemenu(d, r.forcemenu);
+        ran.clear();
+        s_menu_asked = 0;
+        s_menu_count = 0;
+        s_menu_pick = r.pick;
+        EXPECT_EQ(jdrag_process_drop(d, nullptr), std::string(r.ran).empty() ? -1 : 0);
+        EXPECT_EQ(s_menu_asked, r.menus);
+        if (r.menus) {
+            EXPECT_EQ(s_menu_count, r.actions);
+        }
+        std::string got;
+        for (const std::string &one : ran)
+            got += one;
+        EXPECT_EQ(got, r.ran);
+    }
+    g_jdrag_seams = g_jdrag_seams_defaults;
+    object_free(rx);
 }
 
 // Item names and action labels keep at most 2,047 bytes, cut between characters.
@@ -648,9 +829,13 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     EXPECT_EQ(jdrag_fromstring(jdrag_color_tostring(gensym("bgcolor"), 0, 1, 0, 1)), c);
     EXPECT_EQ(object_attr_getsym(item, gensym("label")), gensym("bgcolor"));
     EXPECT_EQ(jdrag_itemcount(c), 1);
+    // Another colour empties the one description for its own item.
     t_jdrag *red = jdrag_fromstring(jdrag_color_tostring(gensym(""), 1, 0, 0, 1));
-    EXPECT_NE(red, nullptr);
-    EXPECT_NE(red, c);
+    ASSERT_NE(red, nullptr);
+    ASSERT_EQ(jdrag_itemcount(red), 1);
+    ASSERT_EQ(object_attr_getdouble_array(jdrag_getobject(red, 0), gensym("color"), 4, rgba), 4);
+    EXPECT_EQ(rgba[0], 1);
+    EXPECT_EQ(rgba[1], 0);
 
     struct Row {
         const char *text;
@@ -690,8 +875,10 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     EXPECT_EQ(jdrag_actioncount(f), 1);
     const char *swapped[] = {"/tmp/b.wav", "/tmp/a.plixpat"};
     t_jdrag *g = jdrag_getfiledrag(2, swapped, nullptr, nullptr, &isnew);
-    EXPECT_NE(g, f);
+    ASSERT_NE(g, nullptr);
     EXPECT_EQ(isnew, 1);
+    EXPECT_EQ(jdrag_actioncount(g), 0) << "the files in another order are another drag";
+    EXPECT_STREQ(jdrag_getitemstring(g, 0, 0), "/tmp/b.wav");
     EXPECT_EQ(jdrag_getfiledrag(0, paths, nullptr, nullptr, &isnew), nullptr);
 }
 
@@ -762,6 +949,7 @@ TEST_F(DropTest, TheDropMenuShowsLabelsAsMadeAndCutsLongOnes)
     const std::string longer(300, 'x');
     jdrag_add(d, (object *)p, gensym("drag_file_message"), longer.c_str(), nullptr);
     g_jdrag_seams.choose_action = menu_seen;
+    jdrag_setforcemenu(d, 1);
     s_menu_seen.clear();
     EXPECT_EQ(jdrag_process_drop(d, nullptr), -1) << "a dismissed menu runs nothing";
     ASSERT_EQ((long)s_menu_seen.size(), offered + 1);

@@ -443,6 +443,7 @@ TEST_F(NewobjDrop, ReadingIntoTheObjectSendsTheSelectorOncePerItemThroughTheDrop
         p->p_locked = c.locked;
         jdrag_object_add(drag, reader->b_firstin, gensym("read"));
         EXPECT_EQ(offers(), c.offered) << c.what;
+        jdrag_setforcemenu(drag, 1);   // the user asks for the choice
         s_choice = 0;
         EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 1) << c.what;
         EXPECT_EQ(s_read, (V{"read /tmp/one.txt", "read /tmp/my two.txt", "read three.txt"})) << c.what;
@@ -458,12 +459,16 @@ TEST_F(NewobjDrop, NothingIsOfferedWithoutABoxOrItemsAndACancelledChoiceReadsNot
     jdrag_object_add(drag, loose, gensym("read"));
     EXPECT_EQ(jdrag_actioncount(drag), 0) << "an object outside a box";
     object_free(loose);
-    t_jdrag *empty = jdrag_new();
-    jdrag_object_add(empty, reader->b_firstin, gensym("read"));
-    EXPECT_EQ(jdrag_actioncount(empty), 0) << "a drag without items";
-    object_free(empty);
+    // A new drag empties the one description.
+    ASSERT_EQ(jdrag_new(), drag);
+    jdrag_object_add(drag, reader->b_firstin, gensym("read"));
+    EXPECT_EQ(jdrag_actioncount(drag), 0) << "a drag without items";
+    symbol *role = gensym("file");
+    jdrag_additem(drag, "/tmp/one.txt", nullptr, 1, &role);
     p->p_locked = 0;
     jdrag_object_add(drag, reader->b_firstin, gensym("read"));
+    ASSERT_EQ(jdrag_actioncount(drag), 2);
+    jdrag_setforcemenu(drag, 1);
     s_choice = -1;
     EXPECT_EQ(jpatcher_dragdrop(p, drag, nullptr), 0);
     EXPECT_TRUE(s_read.empty());

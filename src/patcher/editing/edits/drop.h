@@ -18,16 +18,18 @@ typedef struct _jdrag t_jdrag;
 /* ---- The drag description */
 
 long jdrag_initclass(void);
-/* A new empty drag (no items, no actions, location (0, 0)); freed with object_free. It becomes the live
-   drag: the one whose text form jdrag_fromstring reads back, until it is freed or another is made. */
+/* The one drag description, made on the first call and emptied by every call for a new drag: its items (the
+   objects they owned freed), actions, placement box, forcemenu and content key go; the drop point stays until
+   set. The system keeps it (no caller frees it; one that does only makes the next call make it again). Its
+   text form is the one jdrag_fromstring reads back. A drag source calls it, adds itself with jdrag_addsource
+   and hands jdrag_tostring to the GUI library. */
 t_jdrag *jdrag_new(void);
-/* The drag of a content (files, a colour) named by key: the live drag, unchanged, when it was started with
-   the same key (isnew 0); otherwise a new live drag with that key (isnew 1), owned by the caller as from
-   jdrag_new. So the same content announced again and again keeps its items and actions. */
+/* The drag of a content (files, a colour) named by key: the description, unchanged, when it was started with
+   the same key (isnew 0); otherwise the description emptied as by jdrag_new with that key (isnew 1). So the
+   same content announced again and again keeps its items and actions. */
 t_jdrag *jdrag_newhash(symbol *key, char *isnew);
 symbol *jdrag_getkey(t_jdrag *d);   /* null for a drag not started by key */
-/* The drags the system makes for itself are kept here, not by a caller: d is kept and the drag kept before is
-   freed. Answers d. */
+/* The drags the system makes for itself: the one description, which the system keeps. Answers d. */
 t_jdrag *jdrag_keep(t_jdrag *d);
 t_jdrag *jdrag_getlive(void);       /* null when none */
 /* The text form that travels through the GUI library's drags: the drag's address as "%p" text, in one
@@ -39,6 +41,9 @@ t_jdrag *jdrag_fromstring(const char *text);
 /* Appends an item: its string (copied, cut to 2,047 bytes), its source object (borrowed; may be null) and
    its roles. */
 void jdrag_additem(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev);
+/* Appends an item that borrows the source (not freed with the drag): its name is the source's answer to
+   "getname" (empty when it gives none), its role the source's "dragrole" attribute (none when it has none). */
+void jdrag_addsource(t_jdrag *d, object *source);
 /* As jdrag_additem, the drag taking the source over: it is freed with the drag (at once when d is null). */
 void jdrag_addowned(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev);
 long jdrag_itemcount(t_jdrag *d);
@@ -77,7 +82,8 @@ t_jbox *jdrag_takeboxlocation(t_jdrag *d);
    %s)" (drag_jbox_message) and, while the box's patcher is unlocked, "Connect a message box containing %s %s to
    this object" (drag_jbox_connect), both with the message as their argument. Nothing for a drag without items. */
 void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message);
-/* Runs the only action, or the one the user chooses among several (the seam below); the receiver gets
+/* Runs the first action, or with several and Option held or forcemenu set the one the user chooses (the seam
+   below); the receiver gets
    (drag, item index, view, argument), after the first item's object was asked "selectdropped". 0 when an action ran; -1 when there was none or the choice was
    cancelled. */
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view);

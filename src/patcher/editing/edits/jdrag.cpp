@@ -14,6 +14,8 @@
 #include "data/translate/translate.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/system/sysinfo.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -69,11 +71,10 @@ using jdrag_detail::dragstate;
 plixclass *s_dragclass = nullptr;
 plixclass *s_colorclass = nullptr;
 
-// The live description: the newest one made and not yet freed. Its text form is the only text that names a
-// drag; any other text, a stale address included, names none.
+// The one drag description: made by the first jdrag_new and reinitialised by every later one. Its text form is
+// the only text that names a drag; any other text, a stale address included, names none. (A caller that
+// frees it anyway only makes the next jdrag_new make it again.)
 struct _jdrag *s_jdrag_live = nullptr;
-// The drag the system made for itself last (a colour, URL or file drag), freed when it makes the next.
-struct _jdrag *s_jdrag_kept = nullptr;
 char s_jdrag_textform[64];
 
 // Item names and action labels longer than this are cut (at a character boundary).
@@ -117,14 +118,28 @@ void jdrag_free(t_jdrag *d)
 {
     if (s_jdrag_live == d)
         s_jdrag_live = nullptr;
-    if (s_jdrag_kept == d)
-        s_jdrag_kept = nullptr;
     if (d->state)
         for (const dragitem &it : d->state->items)
             if (it.owned && it.source)
                 object_free(it.source);
     delete d->state;
     d->state = nullptr;
+}
+
+// A new drag in the one description: what the last drag held goes (the objects it owned freed), and so do
+// its offers, its placement box, forcemenu and content key. The drop point and select flag stay until set.
+void jdrag_reinit(t_jdrag *d)
+{
+    dragstate *s = d->state;
+    std::vector<dragitem> items;
+    items.swap(s->items);
+    s->actions.clear();
+    s->placement = nullptr;
+    s->forcemenu = 0;
+    s->key = nullptr;
+    for (const dragitem &it : items)
+        if (it.owned && it.source)
+            object_free(it.source);
 }
 
 void check(t_jdrag *d)
@@ -221,6 +236,10 @@ t_jdrag *jdrag_new(void)
 {
     if (!s_dragclass)
         jdrag_initclass();
+    if (t_jdrag *d = s_jdrag_live) {
+        jdrag_reinit(d);
+        return d;
+    }
     auto *d = static_cast<t_jdrag *>(object_alloc(s_dragclass));
     if (d)
         d->state = new (std::nothrow) dragstate;
@@ -250,11 +269,8 @@ t_jdrag *jdrag_newhash(symbol *key, char *isnew)
 
 t_jdrag *jdrag_keep(t_jdrag *d)
 {
-    if (d && d != s_jdrag_kept) {
-        if (s_jdrag_kept)
-            object_free(s_jdrag_kept);
-        s_jdrag_kept = d;
-    }
+    // There is one description, and the system keeps it for good.
+    assert(!d || d == s_jdrag_live);
     return d;
 }
 
@@ -313,6 +329,22 @@ void jdrag_addowned(t_jdrag *d, const char *name, object *source, long rolec, sy
     }
     jdrag_additem(d, name, source, rolec, rolev);
     d->state->items.back().owned = source != nullptr;
+}
+
+void jdrag_addsource(t_jdrag *d, object *source)
+{
+    if (!d || !source)
+        return;
+    // The item borrows its source: the name is what the source answers to "getname", the role its "dragrole".
+    static symbol *const getname = gensym("getname");
+    static symbol *const dragrole = gensym("dragrole");
+    symbol *name = nullptr;
+    if (zgetfn(source, getname))
+        object_method(source, getname, &name);
+    symbol *role = object_attr_getsym(source, dragrole);
+    if (role && !role->s_name[0])
+        role = nullptr;
+    jdrag_additem(d, name ? name->s_name : "", source, role ? 1 : 0, role ? &role : nullptr);
 }
 
 long jdrag_itemcount(t_jdrag *d)
@@ -476,7 +508,9 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
         return -1;
     long chosen = 0;
     const long n = (long)d->state->actions.size();
-    if (n > 1 || d->state->forcemenu) {
+    // The menu is for a user who asks for it (Option held at the drop) or a target that wants the choice
+    // made (forcemenu); otherwise the first offer runs.
+    if (n > 1 && (d->state->forcemenu || OptionKeyDown())) {
         // Labels come formatted by their makers: a "%" in them (of a file name) is shown as it is, never read
         // as a format again.
         std::vector<std::string> texts;

@@ -2,8 +2,9 @@
 ** The canvas side of drops from other programs (see PatcherDropTarget.h): the drag is described once when
 ** it enters; at each step the box under the pointer is asked "acceptsdrag" when it changes, and when it takes
 ** nothing the patcher is asked instead; the receiver gets "dragenter", "dragmove", "dragexit" and "dragdrop",
-** and the drop point goes to the drag in canvas coordinates. Invariants: the description and the sources made
-** for it are freed when the drag leaves or drops; nothing here edits the patcher except through a "dragdrop".
+** and the drop point goes to the drag in canvas coordinates. Invariants: the description is the system's one
+** (filled here for a drag from another program, never freed here); nothing here edits the patcher except
+** through a "dragdrop".
 */
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 
@@ -88,7 +89,7 @@ t_jdrag *PatcherDropTarget::describeFiles(const juce::StringArray &files)
     return d;
 }
 
-t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<object *> &sources)
+t_jdrag *PatcherDropTarget::describeText(const juce::String &text)
 {
     const std::string bytes = text.toStdString();
     // A list of file URIs is a drag of those files.
@@ -119,10 +120,10 @@ t_jdrag *PatcherDropTarget::describeText(const juce::String &text, std::vector<o
         object *swatch = jdrag_colorsource_new(&colour);
         if (!swatch)
             return nullptr;
-        sources.push_back(swatch);
+        // The description owns the swatch: it goes with the next drag.
         t_jdrag *d = jdrag_new();
         symbol *role = csym_color;
-        jdrag_additem(d, trimmed.toRawUTF8(), swatch, 1, &role);
+        jdrag_addowned(d, trimmed.toRawUTF8(), swatch, 1, &role);
         return d;
     }
     if (trimmed.containsAnyOf(" \t\r\n"))
@@ -173,7 +174,7 @@ t_jdrag *PatcherDropTarget::fileDragFor(const juce::StringArray &files)
     return dropFilesDrag;
 }
 
-bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources, bool owned)
+bool PatcherDropTarget::dropWouldTake(t_jdrag *d)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     bool yes = p != nullptr;
@@ -184,12 +185,11 @@ bool PatcherDropTarget::dropWouldTake(t_jdrag *d, std::vector<object *> &sources
               (object_method(p, csym_acceptsdrag, d, dropCanvas.getHost().getViewForEditing()) != nullptr ||
                object_method(p, gensym("couldacceptdrag"), d) != nullptr);
     }
-    if (d && owned)
-        object_free(d);
-    else if (d)
+    if (d)
         jdrag_clearactions(d);
-    for (object *o : sources)
-        object_free(o);
+    // The question emptied (or remade) the offer of the drag under way: the next step asks for it again.
+    if (d && d == dropDrag)
+        dropReask = true;
     return yes;
 }
 
@@ -213,15 +213,12 @@ bool PatcherDropTarget::isInterestedInFileDrag(const juce::StringArray &files)
     dropToView = sendViewFileDrag("isinterestedinfiledrag", files, 0, 0) != 0;
     if (dropToView)
         return true;
-    std::vector<object *> none;
-    return dropWouldTake(fileDragFor(files), none, false);
+    return dropWouldTake(fileDragFor(files));
 }
 
 bool PatcherDropTarget::isInterestedInTextDrag(const juce::String &text)
 {
-    std::vector<object *> made;
-    t_jdrag *d = describeText(text, made);
-    return dropWouldTake(d, made);
+    return dropWouldTake(describeText(text));
 }
 
 void PatcherDropTarget::dropPlaceAt(juce::Point<int> at)
@@ -260,9 +257,10 @@ void PatcherDropTarget::dropRoute(double cx, double cy)
     if (view == nullptr || jpatcher_hittest(p, view, &kind, &under, &part, cx, cy) != 0 || kind == 0)
         under = nullptr;
     const bool receiverGone = dropBox != nullptr && receivingBox() == nullptr;
-    if (under == dropAsked && !receiverGone && (dropBox != nullptr || dropPatcherEntered))
+    if (under == dropAsked && !receiverGone && !dropReask && (dropBox != nullptr || dropPatcherEntered))
         return;   // the same receiver as at the last step
     dropAsked = under;
+    dropReask = false;
     if (receiverGone)
         dropBox = nullptr;
     leaveReceiver();
@@ -369,16 +367,13 @@ void PatcherDropTarget::dropFinish()
 {
     dropHover.stopTimer();
     dropSnapIndex.clear();
-    if (dropDrag && dropOwned)
-        object_free(dropDrag);
+    // The description is the system's: what it holds goes with the next drag.
     dropDrag = nullptr;
+    dropReask = false;
     dropOwned = true;
     dropBox = nullptr;
     dropAsked = nullptr;
     dropPatcherEntered = false;
-    for (object *o : dropSources)
-        object_free(o);
-    dropSources.clear();
 }
 
 void PatcherDropTarget::fileDragEnter(const juce::StringArray &files, int x, int y)
@@ -424,10 +419,7 @@ void PatcherDropTarget::filesDropped(const juce::StringArray &files, int x, int 
 
 void PatcherDropTarget::textDragEnter(const juce::String &text, int x, int y)
 {
-    std::vector<object *> made;
-    t_jdrag *d = describeText(text, made);
-    dropBegin(d, {x, y}, {x, y});
-    dropSources = std::move(made);
+    dropBegin(describeText(text), {x, y}, {x, y});
 }
 
 void PatcherDropTarget::textDragMove(const juce::String &, int x, int y)
@@ -473,6 +465,8 @@ bool PatcherDropTarget::isInterestedInDragSource(const SourceDetails &details)
     const bool yes = object_method(p, csym_acceptsdrag, d, view) != nullptr ||
                      object_method(p, gensym("couldacceptdrag"), d) != nullptr;
     jdrag_clearactions(d);
+    if (d == dropDrag)
+        dropReask = true;
     return yes;
 }
 

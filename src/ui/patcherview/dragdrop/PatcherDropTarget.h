@@ -4,8 +4,8 @@
 ** item per file or text, asks the box under the pointer, else the patcher,
 ** which actions it offers, shows that it would take the drop, and hands the drop to that box or the patcher
 ** at the canvas point under the pointer; a drag nothing takes yet is asked again while it rests. Files over a
-** view held by an object go to that object instead. Invariants: a drag description made here lives exactly
-** from the drag's entry to its exit or drop (an application drag's stays its source's); at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
+** view held by an object go to that object instead. Invariants: every drag is the one drag description (the
+** system's, never freed here; a drag from another program fills it at its entry); at most one receiver (a box or the patcher) has had "dragenter" without "dragexit";
 ** the highlight is on only while the patcher says a drag over the canvas is active; alignment guides show
 ** only while a drag from inside the application is over the canvas. Main thread only.
 */
@@ -67,13 +67,14 @@ public:
 
     /* The drag description of files (one item each, its role from its name) or of dropped text (file URIs
        become files; a colour, a registered dictionary's "#name" or one word otherwise). Null when the text
-       describes nothing. The caller frees it with object_free; sources made for it go into sources. */
+       describes nothing. It is the one drag description, emptied for this drag; objects made for its items
+       (a colour's swatch) are its own. */
     static struct _jdrag *describeFiles(const juce::StringArray &files);
-    static struct _jdrag *describeText(const juce::String &text, std::vector<object *> &sources);
+    static struct _jdrag *describeText(const juce::String &text);
 
 private:
-    /* Whether the canvas takes the drag described (freed here when owned, with its sources). */
-    bool dropWouldTake(struct _jdrag *d, std::vector<object *> &sources, bool owned = true);
+    /* Whether the canvas takes the drag described (its offer is emptied after the question). */
+    bool dropWouldTake(struct _jdrag *d);
     /* The drag of the files, kept by the drag module: the one of the last announcement while the list is the
        same and its drag still the live one, else the drag of the files by their content key. */
     struct _jdrag *fileDragFor(const juce::StringArray &files);
@@ -96,7 +97,8 @@ private:
 
     PatcherComponent &dropCanvas;
     struct _jdrag *dropDrag = nullptr;
-    bool dropOwned = true;                 // dropDrag is freed here (drags from other programs)
+    bool dropOwned = true;                 // dropDrag was described here (drags from other programs)
+    bool dropReask = false;                // dropDrag's offer was emptied by a question: ask at the next step
     bool dropToView = false;               // the file drag goes to the view's owner
     juce::StringArray dropFilesSeen;       // the files of the last announcement, and their drag (not ours)
     struct _jdrag *dropFilesDrag = nullptr;
@@ -114,7 +116,6 @@ private:
     struct _jbox *dropBox = nullptr;       // the box receiving the drag; null: the patcher
     struct _jbox *dropAsked = nullptr;     // the box under the pointer when last asked (compared, never used)
     bool dropPatcherEntered = false;       // the patcher has had "dragenter" without "dragexit"
-    std::vector<object *> dropSources;
     bool dropHighlighted = false;
 };
 

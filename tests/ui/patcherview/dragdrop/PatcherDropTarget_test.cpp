@@ -439,7 +439,7 @@ TEST_F(GuiDropInTwoViews, ARestingDragIsAskedAgainSoOptionUnlocksTheView)
 }
 
 // Files announced again and again keep one drag, made once: what was offered for them stays until the next
-// step; another list of files is another drag. A folder is an item of role "folder".
+// step; another list of files empties the description for its own items. A folder is an item of role "folder".
 TEST_F(GuiDropInTwoViews, FilesAnnouncedAgainKeepTheirDrag)
 {
     PatcherComponent &c = canvas(views[0]);
@@ -455,9 +455,13 @@ TEST_F(GuiDropInTwoViews, FilesAnnouncedAgainKeepTheirDrag)
     c.fileDragEnter(files, p.x, p.y);
     EXPECT_EQ(jdrag_getlive(), first);
     c.fileDragExit(files);
+    symbol *firstKey = jdrag_getkey(first);
     ASSERT_TRUE(c.isInterestedInFileDrag(juce::StringArray{"/tmp/other.dat"}));
-    EXPECT_NE(jdrag_getlive(), first);
-    EXPECT_EQ(jdrag_itemcount(jdrag_getlive()), 1);
+    // The one description, emptied and filled for the other files.
+    EXPECT_EQ(jdrag_getlive(), first);
+    EXPECT_NE(jdrag_getkey(jdrag_getlive()), firstKey);
+    ASSERT_EQ(jdrag_itemcount(jdrag_getlive()), 1);
+    EXPECT_NE(std::string(jdrag_getitemstring(jdrag_getlive(), 0, 0)).find("other.dat"), std::string::npos);
 }
 
 // The landing point of a drag from inside the application: near a box's left edge it snaps there with a guide,
@@ -540,13 +544,11 @@ TEST_F(DropOnCanvas, AViewThatTypesNothingGivesTheNameAsTheBoxText)
 // the others are dragged (the GUI library's string conversion read past the end of such bytes).
 TEST(DroppedText, AUriListKeepsOnlyThePathsThatAreText)
 {
-    std::vector<object *> sources;
     t_jdrag *d = PatcherDropTarget::describeText(
-        juce::String("file:///tmp/bad%FF%FEname.txt\r\nfile:///tmp/good.txt\r\n"), sources);
+        juce::String("file:///tmp/bad%FF%FEname.txt\r\nfile:///tmp/good.txt\r\n"));
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(jdrag_itemcount(d), 1);
     EXPECT_NE(std::string(jdrag_getitemstring(d, 0, 0)).find("good.txt"), std::string::npos);
-    object_free(d);
 }
 
 // The system's own drag texts dropped from elsewhere: "object:" and a name is that object name, "color: " and
@@ -569,8 +571,7 @@ TEST(DroppedText, TheSystemsOwnDragTextsAreNamesAndColours)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.text);
-        std::vector<object *> sources;
-        t_jdrag *d = PatcherDropTarget::describeText(juce::String(r.text), sources);
+        t_jdrag *d = PatcherDropTarget::describeText(juce::String(r.text));
         if (!r.role) {
             EXPECT_EQ(d, nullptr);
         } else {
@@ -581,18 +582,16 @@ TEST(DroppedText, TheSystemsOwnDragTextsAreNamesAndColours)
                 EXPECT_STREQ(jdrag_getitemstring(d, 0, 0), r.name);
             }
             if (std::string(r.role) == "color") {
-                ASSERT_EQ(sources.size(), 1u);
+                object *swatch = jdrag_getobject(d, 0);
+                ASSERT_NE(swatch, nullptr);
                 double c[4] = {-1, -1, -1, -1};
-                ASSERT_EQ(object_attr_getdouble_array(sources[0], gensym("color"), 4, c), 4);
+                ASSERT_EQ(object_attr_getdouble_array(swatch, gensym("color"), 4, c), 4);
                 EXPECT_DOUBLE_EQ(c[0], r.r);
                 EXPECT_DOUBLE_EQ(c[1], r.g);
                 EXPECT_DOUBLE_EQ(c[2], r.b);
                 EXPECT_DOUBLE_EQ(c[3], r.a);
             }
-            object_free(d);
         }
-        for (object *o : sources)
-            object_free(o);
     }
 }
 
