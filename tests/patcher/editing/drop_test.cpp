@@ -720,6 +720,44 @@ TEST(DragDescription, ASourceAddsItselfAsABorrowedItem)
     object_free(plain);
 }
 
+// Role matching: "any" answers 1 when one item has the role, "all" only when every item has it; no items is 0
+// in both. The drag's "matchdragrole" message takes the mode as its second argument.
+TEST(DragDescription, RolesMatchInAnyOrAllMode)
+{
+    struct Row {
+        std::vector<const char *> roles;   // one role per item; "" for an item without one
+        long any, all;
+    };
+    const Row rows[] = {
+        {{}, 0, 0},
+        {{"object"}, 1, 1},
+        {{"object", "object"}, 1, 1},
+        {{"object", "patcher"}, 1, 0},
+        {{"patcher", "object"}, 1, 0},
+        {{"object", ""}, 1, 0},
+        {{"patcher"}, 0, 0},
+    };
+    symbol *object_role = gensym("object");
+    for (const Row &r : rows) {
+        std::string what;
+        for (const char *role : r.roles)
+            what += std::string(role) + ",";
+        SCOPED_TRACE(what);
+        t_jdrag *d = jdrag_new();
+        ASSERT_NE(d, nullptr);
+        for (const char *role : r.roles) {
+            symbol *sym = gensym(role);
+            jdrag_additem(d, "x", nullptr, *role ? 1 : 0, &sym);
+        }
+        EXPECT_EQ(jdrag_matchdragrole_flags(d, object_role, JDRAG_MATCH_ANY), r.any);
+        EXPECT_EQ(jdrag_matchdragrole(d, object_role), r.any);
+        EXPECT_EQ(jdrag_matchdragrole_flags(d, object_role, 0), r.all);
+        EXPECT_EQ((long)(t_ptr_int)object_method(d, gensym("matchdragrole"), object_role, (void *)1), r.any);
+        EXPECT_EQ((long)(t_ptr_int)object_method(d, gensym("matchdragrole"), object_role, (void *)0), r.all);
+    }
+    EXPECT_EQ(jdrag_matchdragrole_flags(nullptr, object_role, 0), 0);
+}
+
 namespace {
 struct dropcounter {
     object ob;

@@ -53,6 +53,10 @@ symbol *jdrag_getitemsymbol(t_jdrag *d, long index);   /* the empty symbol for n
 object *jdrag_getobject(t_jdrag *d, long index);        /* the item's source object or null */
 /* 1 when any item has the role. */
 long jdrag_matchdragrole(t_jdrag *d, symbol *role);
+/* With JDRAG_MATCH_ANY in flags as jdrag_matchdragrole; without it 1 only when every item has the role. 0 for
+   no items in both modes. The drag's "matchdragrole" message (role, flags) answers this. */
+#define JDRAG_MATCH_ANY 1
+long jdrag_matchdragrole_flags(t_jdrag *d, symbol *role, long flags);
 /* The drop point in patcher coordinates, and that of item index (shifted 25 to the right and down per index). */
 void jdrag_setlocation(t_jdrag *d, double x, double y);
 void jdrag_getlocation(t_jdrag *d, long index, t_pt *out);

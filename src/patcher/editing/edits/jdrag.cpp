@@ -153,9 +153,9 @@ void check(t_jdrag *d)
 }
 
 /* The messages other objects send a drag (a box's "acceptsdrag_unlocked" offers its actions with "add"). */
-void *m_matchdragrole(t_jdrag *d, symbol *role, void *)
+void *m_matchdragrole(t_jdrag *d, symbol *role, void *flags)
 {
-    return (void *)(t_ptr_int)jdrag_matchdragrole(d, role);
+    return (void *)(t_ptr_int)jdrag_matchdragrole_flags(d, role, (long)(t_ptr_int)flags);
 }
 void m_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
 {
@@ -374,13 +374,25 @@ object *jdrag_getobject(t_jdrag *d, long index)
 
 long jdrag_matchdragrole(t_jdrag *d, symbol *role)
 {
-    if (!d || !role)
+    return jdrag_matchdragrole_flags(d, role, JDRAG_MATCH_ANY);
+}
+
+long jdrag_matchdragrole_flags(t_jdrag *d, symbol *role, long flags)
+{
+    if (!d || !role || d->state->items.empty())
         return 0;
-    for (const dragitem &it : d->state->items)
+    const bool any = (flags & JDRAG_MATCH_ANY) != 0;
+    for (const dragitem &it : d->state->items) {
+        bool has = false;
         for (symbol *r : it.roles)
             if (r == role)
-                return 1;
-    return 0;
+                has = true;
+        if (any && has)
+            return 1;
+        if (!any && !has)
+            return 0;
+    }
+    return any ? 0 : 1;
 }
 
 void jdrag_setlocation(t_jdrag *d, double x, double y)
