@@ -826,6 +826,7 @@ TEST(DragDescription, TheDropMenuOpensOnlyWhenAskedFor)
         EXPECT_EQ(got, r.ran);
     }
     g_jdrag_seams = g_jdrag_seams_defaults;
+    jdrag_new();   // no offer names the receiver once it is gone
     object_free(rx);
 }
 

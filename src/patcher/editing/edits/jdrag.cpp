@@ -1,8 +1,9 @@
 /*
 ** The drag description ("jdrag"): the dragged items (string, source object, roles), the drop actions the
 ** target offered and the drop point, and the readers of dropped bytes (a text/uri-list, a colour's text).
-** Invariants: every action's receiver and message are set; an item index handed to an action is below the
-** item count; the readers never read past the length they are given.
+** Invariants: there is one description, kept by the system and emptied for each new drag; every action's
+** receiver and message are set; an item index handed to an action is below the item count; the readers never
+** read past the length they are given.
 */
 #include "patcher/editing/edits/drop.h"
 
