@@ -457,6 +457,9 @@ TEST_F(FileKindTest, AnIconWithoutItsPictureIsDrawnFromTheDrawingBesideIt)
     EXPECT_EQ(reinterpret_cast<FakeSurface *>(d1)->file, "missing_drawnkind_icon.svg");
     EXPECT_EQ(g_drawings_asked, (std::vector<std::string>{"missing_drawnkind_icon.svg", "missing_drawnkind_icon.svg"}))
         << "an unknown name's drawing is not kept";
+
+    // The kinds drop the stand-in's surfaces while the stand-in is still in place.
+    filekind_shutdown();
 }
 
 TEST_F(FileKindTest, WithoutTheGraphicsEngineNoKindHasAnIcon)
