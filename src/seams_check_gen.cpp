@@ -58,6 +58,7 @@
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
@@ -535,6 +536,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_kinds_graphicsseams.surface_destroy != g_kinds_graphicsseams_defaults.surface_destroy) {
         n++;
         report(context, "kinds_graphicsseams", "surface_destroy", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_kinds_graphicsseams.svg_surface_create != g_kinds_graphicsseams_defaults.svg_surface_create) {
+        n++;
+        report(context, "kinds_graphicsseams", "svg_surface_create", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_kinds_appseams.quittask_install == g_kinds_appseams_defaults.quittask_install) {
         n++;
@@ -1719,6 +1724,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
         n++;
         report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_imageseams.savedialog == g_patcherview_imageseams_defaults.savedialog) {
+        n++;
+        report(context, "patcherview_imageseams", "savedialog", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_viewcalls.get_jgraphics != g_textfield_viewcalls_defaults.get_jgraphics) {
         n++;

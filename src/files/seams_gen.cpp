@@ -175,6 +175,11 @@ void kinds_graphicsseams_default_surface_destroy(t_jsurface *s)
     jgraphics_surface_destroy(s);
 }
 
+t_jsurface *kinds_graphicsseams_default_svg_surface_create(const char *name, short path)
+{
+    return filekind_drawsvgicon(name, path);
+}
+
 void kinds_appseams_default_quittask_install(method fn, void *arg)
 {
 }
@@ -576,11 +581,13 @@ kinds_graphicsseams g_kinds_graphicsseams = {
     kinds_graphicsseams_default_image_surface_create_referenced,
     kinds_graphicsseams_default_surface_reference,
     kinds_graphicsseams_default_surface_destroy,
+    kinds_graphicsseams_default_svg_surface_create,
 };
 const kinds_graphicsseams g_kinds_graphicsseams_defaults = {
     kinds_graphicsseams_default_image_surface_create_referenced,
     kinds_graphicsseams_default_surface_reference,
     kinds_graphicsseams_default_surface_destroy,
+    kinds_graphicsseams_default_svg_surface_create,
 };
 
 kinds_appseams g_kinds_appseams = {

@@ -8,6 +8,11 @@
 #include "files/files_private.h"
 #include "files/kinds/kinds.h"
 #include "files/kinds/filekinds_private.h"
+#include "files/kinds/seams.h"
+
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/surface/jsurface.h"
+#include "graphics/svg/jsvg.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -25,7 +30,9 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
@@ -70,6 +77,19 @@ short icon_folder()
         path_nameinpath("fileicons", interfaces, &icons) == 0)
         s_iconfolder = icons;
     return s_iconfolder;
+}
+
+// The icon file as a picture, else, for a "<stem>.png" that cannot be read, the drawing "<stem>.svg" beside it
+// (the icons shipped with the application are drawings). One reference for the caller, or null.
+t_jsurface *filekinds_loadicon(const char *file, short folder)
+{
+    if (t_jsurface *s = g_kinds_graphicsseams.image_surface_create_referenced(file, folder))
+        return s;
+    const size_t n = std::strlen(file);
+    if (n <= 4 || std::strcmp(file + n - 4, ".png") != 0)
+        return nullptr;
+    const std::string drawing = std::string(file, n - 4) + ".svg";
+    return g_kinds_graphicsseams.svg_surface_create(drawing.c_str(), folder);
 }
 
 using files_private::refuse_set;
@@ -427,6 +447,34 @@ t_plixerr filekind_getnames(long *count, symbol ***names)
     return err;
 }
 
+t_jsurface *filekind_drawsvgicon(const char *name, short path)
+{
+    if (!name || !*name || !path_exists(path, name))
+        return nullptr;
+    t_jsvg *svg = jsvg_create_from_file(name, path);
+    if (!svg)
+        return nullptr;
+    double w = 0, h = 0;
+    jsvg_get_size(svg, &w, &h);
+    t_jsurface *s = nullptr;
+    if (w >= 1 && h >= 1 && std::isfinite(w) && std::isfinite(h)) {
+        const double scale = std::min(1.0, FILEKIND_ICON_MAXSIDE / std::max(w, h));
+        const long iw = std::max(1L, std::lround(w * scale)), ih = std::max(1L, std::lround(h * scale));
+        assert(iw <= FILEKIND_ICON_MAXSIDE && ih <= FILEKIND_ICON_MAXSIDE);
+        s = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, iw, ih);
+        // Drawn in its own coordinates (scaled down only past the largest side), so its pixels stand where
+        // the file places them.
+        if (t_jgraphics *g = s ? jgraphics_create(s) : nullptr) {
+            if (scale < 1.0)
+                jgraphics_scale(g, scale, scale);
+            jsvg_render(svg, g);
+            jgraphics_destroy(g);
+        }
+    }
+    jsvg_destroy(svg);
+    return s;
+}
+
 t_jsurface *filekind_nametoicon(symbol *kindname)
 {
     filekind_initclass();
@@ -434,7 +482,7 @@ t_jsurface *filekind_nametoicon(symbol *kindname)
     short folder = icon_folder();
     if (kind) {
         if (!kind->icon && folder && !isempty(kind->iconfile))
-            kind->icon = g_kinds_graphicsseams.image_surface_create_referenced(kind->iconfile->s_name, folder);
+            kind->icon = filekinds_loadicon(kind->iconfile->s_name, folder);
         if (!kind->icon)
             return nullptr;
         return g_kinds_graphicsseams.surface_reference(kind->icon);
@@ -443,7 +491,7 @@ t_jsurface *filekind_nametoicon(symbol *kindname)
         return nullptr;
     char file[MAX_FILENAME_CHARS];
     std::snprintf(file, sizeof file, "%s_icon.png", kindname ? kindname->s_name : "bogus");
-    return g_kinds_graphicsseams.image_surface_create_referenced(file, folder);
+    return filekinds_loadicon(file, folder);
 }
 
 t_plixerr filekind_iconfileforname(symbol *kindname, symbol *filename)

@@ -77,8 +77,14 @@ t_plixerr filekind_getfiletypes(symbol *kindname, long *count, t_fourcc **types,
 /* All kind names sorted (a new array freed with sysmem_freeptr; null and 0 when there are none). */
 t_plixerr filekind_getnames(long *count, symbol ***names);
 /* The kind's icon surface with one reference for the caller (release it through the graphics layer), or
-   null. Unknown names load "<name>_icon.png" (or "bogus_icon.png" for null) without keeping it. */
+   null. Unknown names load "<name>_icon.png" (or "bogus_icon.png" for null) without keeping it. An icon
+   file "<stem>.png" that cannot be read is drawn from the SVG file "<stem>.svg" beside it when there is one. */
 struct _jsurface *filekind_nametoicon(symbol *kindname);
+/* A new surface (one reference, the caller's) of the SVG drawing in the file, drawn at its own size (at most
+   FILEKIND_ICON_MAXSIDE pixels a side, keeping its proportions); null when the file is missing or unreadable
+   or the drawing is empty. */
+#define FILEKIND_ICON_MAXSIDE 256
+struct _jsurface *filekind_drawsvgicon(const char *name, short path);
 /* Sets the icon file of an existing kind (0), -1 for an unknown kind. */
 t_plixerr filekind_iconfileforname(symbol *kindname, symbol *filename);
 /* Posts "current kind mappings:" and " %s -> %s" for every entry of the type map. */

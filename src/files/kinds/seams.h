@@ -24,6 +24,9 @@ typedef struct kinds_graphicsseams {
     t_jsurface *(*surface_reference)(t_jsurface *s);
     /* jgraphics_surface_destroy: removes one (tests may replace it) */
     void (*surface_destroy)(t_jsurface *s);
+    /* filekind_drawsvgicon: a new surface of the SVG drawing of the file (one reference, the caller's); null when
+       there is none or it draws nothing (tests may replace it) */
+    t_jsurface *(*svg_surface_create)(const char *name, short path);
 } kinds_graphicsseams;
 extern const kinds_graphicsseams g_kinds_graphicsseams_defaults;
 

@@ -10,6 +10,7 @@
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "ui/patcherview/view/patcherview_image.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -18,6 +19,11 @@ namespace {
 long canvas_parameterseams_default_objectisparameter(object *patcher, object *box)
 {
     return {};
+}
+
+short patcherview_imageseams_default_savedialog(t_fourcc key, short folder, char *name, short *path, t_fourcc *type, const t_fourcc *types, short count)
+{
+    return 1;
 }
 
 struct _jgraphics *textfield_viewcalls_default_get_jgraphics(object *view)
@@ -82,6 +88,13 @@ canvas_parameterseams g_canvas_parameterseams = {
 };
 const canvas_parameterseams g_canvas_parameterseams_defaults = {
     canvas_parameterseams_default_objectisparameter,
+};
+
+patcherview_imageseams g_patcherview_imageseams = {
+    patcherview_imageseams_default_savedialog,
+};
+const patcherview_imageseams g_patcherview_imageseams_defaults = {
+    patcherview_imageseams_default_savedialog,
 };
 
 textfield_viewcalls g_textfield_viewcalls = {

@@ -104,6 +104,16 @@ void fake_destroy(t_jsurface *s)
 {
     reinterpret_cast<FakeSurface *>(s)->refs--;
 }
+// Drawings of the stand-in: every name asked for is listed; only names holding "drawn" exist.
+std::vector<std::string> g_drawings_asked;
+t_jsurface *fake_drawing(const char *name, short path)
+{
+    g_drawings_asked.push_back(name);
+    if (std::string(name).find("drawn") == std::string::npos)
+        return nullptr;
+    g_surfaces.push_back(new FakeSurface{name, path, 1});
+    return reinterpret_cast<t_jsurface *>(g_surfaces.back());
+}
 
 class FileKindTest : public ::testing::Test {
 protected:
@@ -116,6 +126,7 @@ protected:
             delete s;
         g_surfaces.clear();
         g_icon_loads = 0;
+        g_drawings_asked.clear();
     }
     // The kinds of the built-in format table and nothing else.
     static void fresh()
@@ -357,7 +368,7 @@ TEST_F(FileKindTest, NamesAreSorted)
 
 TEST_F(FileKindTest, IconsLoadOnceAndEveryCallerGetsAReference)
 {
-    g_kinds_graphicsseams = {fake_create, fake_reference, fake_destroy};
+    g_kinds_graphicsseams = {fake_create, fake_reference, fake_destroy, fake_drawing};
     short icons = folder("interfaces/fileicons");
     filekind_private::set_iconfolder(icons);
 
@@ -394,6 +405,61 @@ TEST_F(FileKindTest, IconsLoadOnceAndEveryCallerGetsAReference)
     // Freeing the kinds drops their own references; the callers' stay.
     filekind_shutdown();
     EXPECT_EQ(s->refs, 2);
+}
+
+// An icon file "<stem>.png" that cannot be read is drawn from "<stem>.svg" beside it, and the kind keeps the
+// drawing; a picture that loads, or a name of another suffix, asks for no drawing.
+TEST_F(FileKindTest, AnIconWithoutItsPictureIsDrawnFromTheDrawingBesideIt)
+{
+    g_kinds_graphicsseams = {fake_create, fake_reference, fake_destroy, fake_drawing};
+    short icons = folder("interfaces/fileicons");
+    filekind_private::set_iconfolder(icons);
+
+    ASSERT_EQ(filekind_iconfileforname(gensym("helpfile"), gensym("missing_drawn.png")), 0);
+    t_jsurface *a = filekind_nametoicon(gensym("helpfile"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<FakeSurface *>(a)->file, "missing_drawn.svg");
+    EXPECT_EQ(reinterpret_cast<FakeSurface *>(a)->path, icons);
+    t_jsurface *b = filekind_nametoicon(gensym("helpfile"));
+    EXPECT_EQ(a, b) << "the kind did not keep its drawing";
+    EXPECT_EQ(g_drawings_asked, std::vector<std::string>{"missing_drawn.svg"});
+    EXPECT_EQ(reinterpret_cast<FakeSurface *>(a)->refs, 3); // the kind's and two callers'
+
+    struct Case {
+        const char *iconfile;
+        bool found;
+        std::vector<std::string> asked;
+    };
+    const std::vector<Case> cases = {
+        {"missing.png", false, {"missing.svg"}},   // neither exists
+        {"present.png", true, {}},                 // the picture loads: no drawing asked for
+        {"missing_drawn.gif", false, {}},          // only a PNG name has a drawing beside it
+        {"missing_drawn.PNG.png", true, {"missing_drawn.PNG.svg"}},
+    };
+    for (const Case &c : cases) {
+        g_drawings_asked.clear();
+        ASSERT_EQ(filekind_iconfileforname(gensym("textfile"), gensym(c.iconfile)), 0);
+        t_jsurface *s = filekind_nametoicon(gensym("textfile"));
+        EXPECT_EQ(s != nullptr, c.found) << c.iconfile;
+        EXPECT_EQ(g_drawings_asked, c.asked) << c.iconfile;
+    }
+
+    // Unknown names are drawn too, without being kept.
+    g_drawings_asked.clear();
+    t_jsurface *u = filekind_nametoicon(gensym("nosuchkind"));
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(reinterpret_cast<FakeSurface *>(u)->file, "nosuchkind_icon.png");
+    EXPECT_TRUE(g_drawings_asked.empty()) << "a picture that loads needs no drawing";
+    t_jsurface *d1 = filekind_nametoicon(gensym("missing_drawnkind"));
+    t_jsurface *d2 = filekind_nametoicon(gensym("missing_drawnkind"));
+    ASSERT_NE(d1, nullptr);
+    ASSERT_NE(d2, nullptr);
+    EXPECT_EQ(reinterpret_cast<FakeSurface *>(d1)->file, "missing_drawnkind_icon.svg");
+    EXPECT_EQ(g_drawings_asked, (std::vector<std::string>{"missing_drawnkind_icon.svg", "missing_drawnkind_icon.svg"}))
+        << "an unknown name's drawing is not kept";
+
+    // The kinds drop the stand-in's surfaces while the stand-in is still in place.
+    filekind_shutdown();
 }
 
 TEST_F(FileKindTest, WithoutTheGraphicsEngineNoKindHasAnIcon)

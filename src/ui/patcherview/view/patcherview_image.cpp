@@ -11,6 +11,7 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/dialogsuppress.h"
 #include "app/prefs/prefs.h"
+#include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
 #include "graphics/images/jimage.h"
 #include "graphics/surface/jsurface.h"
@@ -28,7 +29,6 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
-#include "ui/services/native/native_utils.h"
 
 #include <algorithm>
 #include <cassert>
@@ -43,6 +43,7 @@ namespace {
 const double kImageDotsPerZoom = 72.0;   // 72 dots per inch is zoom 1
 const double kBoxImageZoom = 4.0;
 const t_fourcc kImagePngType = PLIX_FOURCC('P', 'N', 'G', ' ');
+const t_fourcc kImageDialogKey = PLIX_FOURCC('e', 'x', 'p', 'i');   // the folder export dialogs remember
 
 // The view's zoom and scroll position, put back when it goes out of scope.
 class ImageViewKeeper {
@@ -100,15 +101,23 @@ juce::Rectangle<double> image_wholecanvas(PatcherComponent &canvas)
     return r;
 }
 
-// The save dialog of an export, proposing name in folder; 0 with name and *path of the place chosen. A
-// suppressed dialog answers as cancelled.
+// The save dialog of an export, proposing name: it starts in the folder the key 'expi' remembers, else in
+// *path, and remembers the folder chosen. 0 with name and *path of the place chosen; a cancelled or suppressed
+// dialog answers non-zero and leaves *path alone.
 short image_savedialog(char *name, short *path)
 {
     if (g_plix_testing_dialogsuppress)
         return -1;
+    short start = *path, remembered = 0;
+    if (fileutils_getdialogpath(kImageDialogKey, &remembered) == 0 && remembered != 0)
+        start = remembered;
     t_fourcc type = kImagePngType;
-    const std::string proposed(name);
-    return cocoa_utils_savedialog(nullptr, name, path, &type, &kImagePngType, 1, *path, proposed.c_str());
+    short chosen = start;
+    const short r =
+        g_patcherview_imageseams.savedialog(kImageDialogKey, start, name, &chosen, &type, &kImagePngType, 1);
+    if (r == 0)
+        *path = chosen;
+    return r;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 /*
 ** The keyed file dialogs (see filedialogs.h) over the dialogs of jdialog.h. The state here is one key and a
 ** few presets for the next dialog, touched on the main thread only (asserted). A suppressed dialog answers
-** as cancelled before touching the key or a preset, so a scripted run leaves them for the next dialog.
+** as cancelled before touching the key or a preset, so a scripted run leaves them for the next dialog. While a
+** panel is up the scheduler ignores the cancel key; a panel that goes puts back the state it found.
 */
 #include "ui/windows/dialogs/filedialogs.h"
 
@@ -10,6 +11,7 @@
 #include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
 #include "files/formats/fileformat.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -48,6 +50,19 @@ const char *filedialogs_keep(std::string &kept, bool &set, const char *text)
     return set ? kept.c_str() : nullptr;
 }
 
+/* While a panel is up the scheduler ignores the cancel key, so the key that dismisses the panel does not stop
+   it; the state before is put back when the panel goes (a dialog over another keeps ignoring it). */
+class FileDialogIgnoreCancel {
+public:
+    FileDialogIgnoreCancel() : previous(sched_ignorecancel(1)) {}
+    ~FileDialogIgnoreCancel() { sched_ignorecancel(previous); }
+    FileDialogIgnoreCancel(const FileDialogIgnoreCancel &) = delete;
+    FileDialogIgnoreCancel &operator=(const FileDialogIgnoreCancel &) = delete;
+
+private:
+    long previous;
+};
+
 /* After a dialog under the key: its folder remembered (cancelled ones keep an earlier choice), the key cleared. */
 void filedialogs_remember(short path, bool cancelled)
 {
@@ -83,6 +98,7 @@ short filedialogs_save(char *name, short *path, t_fourcc *type, const t_fourcc *
     std::strncpy(proposed, name, sizeof proposed - 1);
     proposed[sizeof proposed - 1] = 0;
     short chosen = start;
+    FileDialogIgnoreCancel ignoring;
     const short r = jdialog_savefile(name, &chosen, type, types, count, start, proposed);
     if (r == 0) {
         *path = chosen;
@@ -125,6 +141,7 @@ short open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typel
     s.openFolderSet = false;
     const std::string message = s.openMessage, prompt = s.openPrompt;
     short chosen = start;
+    FileDialogIgnoreCancel ignoring;
     const short r = jdialog_getfile(name, &chosen, type, typelist, count > 0 ? count : -1, start,
                                     s.openMessageSet ? message.c_str() : nullptr,
                                     s.openPromptSet ? prompt.c_str() : nullptr);
@@ -186,7 +203,11 @@ short getfolder(short *path)
     short start = 0;
     fileutils_getdialogpath(k_filedialogs_folderkey, &start);
     short chosen = start;
-    const short r = jdialog_choosefolder(&chosen, start);
+    short r = 1;
+    {
+        FileDialogIgnoreCancel ignoring;
+        r = jdialog_choosefolder(&chosen, start);
+    }
     if (r != 0)
         return 1;
     *path = chosen;

@@ -25,6 +25,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/native/native_utils.h"
 #include "ui/windows/dialogs/ModalEditorWindow.h"
 #include "ui/windows/dialogs/NameAndPasswordContentComponent.h"
@@ -75,6 +76,18 @@ long jdialog_open_command(char *name, short *path, t_fourcc *type, const t_fourc
 {
     dialog_setkey(PLIX_FOURCC('m', 'o', 'p', 'n'));
     return open_dialog(name, path, type, typelist, count);
+}
+
+// A save dialog under the key starting in folder (the patcher view's image export). A suppressed one answers
+// as cancelled before presetting anything, so nothing is left for the next dialog.
+short jdialog_keyedsave(t_fourcc key, short folder, char *name, short *path, t_fourcc *type, const t_fourcc *types,
+                        short count)
+{
+    if (g_plix_testing_dialogsuppress)
+        return 1;
+    saveasdialog_pathset(folder, 1);
+    dialog_setkey(key);
+    return saveasdialog_extended(name, path, type, types, count);
 }
 
 void jdialog_saveas_prompt(const char *text)
@@ -254,6 +267,7 @@ void jdialog_fillseams(void)
     g_jpatcher_dependencyseams.saveas_setselectedtype = saveas_setselectedtype;
     g_jpatcher_dependencyseams.saveasdialog_extended = saveasdialog_extended;
     g_menubar_seams.editscript = jdialog_editscript;
+    g_patcherview_imageseams.savedialog = jdialog_keyedsave;
 }
 
 } // extern "C"

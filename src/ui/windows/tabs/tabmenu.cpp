@@ -1,10 +1,13 @@
 /*
 ** The tab menu of a patcher window's "?" tab (see tabmenu.h). The rows are a growing table: however many
 ** items "tab_actionmenu" and its enumerations yield, each has its row, and a menu id never reads a row of
-** an earlier menu that the last fill did not write. Main thread only.
+** an earlier menu that the last fill did not write. An enumerated entry of a file kind shows that kind's icon.
+** Main thread only.
 */
 #include "ui/windows/tabs/tabmenu.h"
 
+#include "files/kinds/kinds.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
@@ -100,9 +103,14 @@ void tabmenu_fill(object *view, t_jmenu *source, t_jpopupmenu *menu, t_linklist 
             for (long k = 0; k < (long)linklist_getsize(list); k++) {
                 auto *entry = static_cast<object *>(linklist_getindex(list, k));
                 rows.push_back({nullptr, entry, 0, c});
-                if (menu)
+                if (menu) {
+                    // An entry of a kind shows the kind's icon; the menu keeps its own copy of the picture.
+                    symbol *kind = entry ? object_attr_getsym(entry, gensym("kind")) : nullptr;
+                    t_jsurface *icon = tabmenu_has_text(kind) ? filekind_nametoicon(kind) : nullptr;
                     jpopupmenu_additem(menu, (long)rows.size(), entry ? tabmenu_entry_text(entry).c_str() : "",
-                                       nullptr, 0, 0, nullptr);
+                                       nullptr, 0, 0, icon);
+                    jgraphics_surface_destroy(icon);
+                }
             }
             // Only the last list is answered; an earlier one is kept here for its rows until the next fill.
             if (outlist) {

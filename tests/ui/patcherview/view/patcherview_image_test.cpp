@@ -2,7 +2,8 @@
 // within one pixel a side and the surface limit, and the file records what was rendered), the view's image
 // messages, which leave zoom, scroll position and selection as they were, and the application object's
 // "exportimage", which writes a PNG of the right size and resolution with the boxes' pixels where they stand,
-// and refuses what names no patcher, no view or no usable file.
+// and refuses what names no patcher, no view or no usable file; without a file name it asks through the save
+// dialog that remembers its folder under 'expi'.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,6 +11,7 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/dialogsuppress.h"
 #include "app/prefs/prefs.h"
+#include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
 #include "graphics/surface/jsurface.h"
 #include "kernel/attributes/objattr.h"
@@ -29,6 +31,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_image.h"
+#include "ui/windows/dialogs/filedialogs.h"
 
 #include "gui_harness/GuiHarness.h"
 #include "postcapture.h"
@@ -38,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -353,6 +357,138 @@ TEST_F(GuiViewImage, RefusalsNameWhatWasRefusedAndWriteNothing)
         EXPECT_EQ(cap.text(), "");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+/* ---- The export's save dialog ---- */
+
+// Runs fn inside the modal call the test makes next; when fn failed, every modal window is cancelled so that
+// the test fails instead of waiting for ever.
+void imagedialog_whenRunning(std::function<void()> fn)
+{
+    juce::MessageManager::callAsync([fn = std::move(fn)] {
+        fn();
+        if (::testing::Test::HasFailure())
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    });
+}
+
+template <typename T> T *imagedialog_findShown()
+{
+    std::function<T *(juce::Component &)> in = [&](juce::Component &c) -> T * {
+        if (auto *t = dynamic_cast<T *>(&c))
+            return t;
+        for (auto *ch : c.getChildren())
+            if (auto *t = in(*ch))
+                return t;
+        return nullptr;
+    };
+    auto &d = juce::Desktop::getInstance();
+    for (int i = d.getNumComponents(); --i >= 0;)
+        if (auto *w = d.getComponent(i); w && w->isShowing())
+            if (auto *t = in(*w))
+                return t;
+    return nullptr;
+}
+
+juce::TextEditor *imagedialog_nameField(juce::Component &c)
+{
+    if (auto *e = dynamic_cast<juce::TextEditor *>(&c); e && !e->isReadOnly())
+        return e;
+    for (auto *ch : c.getChildren())
+        if (auto *e = imagedialog_nameField(*ch))
+            return e;
+    return nullptr;
+}
+
+// What the panel showed when it came up: its folder, the name it proposed and whether the scheduler had been
+// told a dialog is up (the previous in-dialog mark; asking again with 1 leaves the state as it is).
+struct ImageDialogSeen {
+    juce::String folder, proposed;
+    long indialog = -1;
+};
+
+// Answers the next save panel with the key, after noting what it showed.
+void imagedialog_answer(ImageDialogSeen *seen, const juce::String &key)
+{
+    imagedialog_whenRunning([seen, key] {
+        juce::FileChooserDialogBox *box = nullptr;
+        ASSERT_TRUE(plix_gui_harness::waitFor(
+            [&] { return (box = imagedialog_findShown<juce::FileChooserDialogBox>()) != nullptr; }));
+        ASSERT_TRUE(plix_gui_harness::waitFor([&] { return box->hasKeyboardFocus(true); }));
+        ASSERT_TRUE(plix_gui_harness::waitUntilPlaced(*box));
+        auto *browser = imagedialog_findShown<juce::FileBrowserComponent>();
+        ASSERT_NE(browser, nullptr);
+        auto *field = imagedialog_nameField(*box);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(plix_gui_harness::waitFor([&] { return field->hasKeyboardFocus(false); }));
+        seen->folder = browser->getRoot().getFullPathName();
+        seen->proposed = field->getText();
+        seen->indialog = sched_ignorecancel(1);
+        ASSERT_TRUE(plix_gui_harness::pressKey(key));
+        ASSERT_TRUE(plix_gui_harness::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }))
+            << "the panel stayed after " << key;
+    });
+}
+
+// Without a file name the export asks where through the save dialog of the key 'expi': it starts in the folder
+// that key remembers, proposing the patcher's name with ".png"; a cancel writes nothing and keeps the folder;
+// the place chosen gets the picture. While the panel is up the scheduler ignores the cancel key, and honours it
+// again after. Suppressed, the dialog answers as cancelled and leaves no key behind.
+TEST_F(GuiViewImage, WithoutANameTheSaveDialogStartsInTheFolderItsKeyRemembers)
+{
+    const t_fourcc key = PLIX_FOURCC('e', 'x', 'p', 'i');
+    std::filesystem::create_directories(folder / "kept");
+    short kept = 0;
+    char leaf[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname((folder / "kept").string().c_str(), &kept, leaf), 0);
+    ASSERT_NE(kept, 0);
+    fileutils_savedialogpath(key, kept, 0);
+    const symbol *pname = patcher->p_name;
+    const std::string proposed = std::string(pname && pname->s_name[0] ? pname->s_name : "Untitled") + ".png";
+    const std::string keptFolder = std::filesystem::canonical(folder / "kept").string();
+
+    // Cancelled: nothing written, the folder kept.
+    ImageDialogSeen seen;
+    imagedialog_answer(&seen, "Escape");
+    {
+        PostCapture cap;
+        exportimage({});
+        EXPECT_EQ(cap.text(), "") << "a cancel is silent";
+    }
+    EXPECT_EQ(std::filesystem::canonical(seen.folder.toStdString()).string(), keptFolder)
+        << "the dialog did not start in the folder its key remembers";
+    EXPECT_EQ(seen.proposed.toStdString(), proposed);
+    EXPECT_EQ(seen.indialog, 1) << "the scheduler was not told a dialog is up";
+    EXPECT_EQ(sched_ignorecancel(0), 0) << "the dialog left the scheduler ignoring the cancel key";
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "kept"));
+    short remembered = 0;
+    ASSERT_EQ(fileutils_getdialogpath(key, &remembered), 0);
+    EXPECT_EQ(remembered, kept) << "the cancel lost the folder remembered";
+    EXPECT_EQ(dialog_getkey(), 0u);
+
+    // Chosen: the proposed name in that folder gets the picture.
+    seen = ImageDialogSeen();
+    imagedialog_answer(&seen, "Return");
+    exportimage({});
+    EXPECT_EQ(std::filesystem::canonical(seen.folder.toStdString()).string(), keptFolder);
+    const std::filesystem::path written = folder / "kept" / proposed;
+    ASSERT_TRUE(std::filesystem::exists(written)) << written;
+    const PngFacts png = read_png(written.string());
+    EXPECT_GT(png.width, 0);
+    EXPECT_GT(png.height, 0);
+    ASSERT_EQ(fileutils_getdialogpath(key, &remembered), 0);
+    EXPECT_EQ(remembered, kept);
+
+    // Suppressed: cancelled at once, nothing written, no key left set for the next dialog.
+    std::filesystem::remove(written);
+    const t_atom_long keptSuppress = g_plix_testing_dialogsuppress;
+    g_plix_testing_dialogsuppress = 1;
+    exportimage({});
+    g_plix_testing_dialogsuppress = keptSuppress;
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "kept"));
+    EXPECT_EQ(dialog_getkey(), 0u);
+    ASSERT_EQ(fileutils_getdialogpath(key, &remembered), 0);
+    EXPECT_EQ(remembered, kept);
 }
 
 // What the application object hands the view of each form of arguments: a file name when the second is a

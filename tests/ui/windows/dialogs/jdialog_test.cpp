@@ -1,5 +1,6 @@
 // The dialogs in real windows, driven by real X input under a window manager: the keyed open dialog starts in
-// the folder its key remembers and a cancelled one keeps it; suppressed dialogs answer at once as cancelled
+// the folder its key remembers and a cancelled one keeps it; while a file panel is up the scheduler ignores the
+// cancel key; suppressed dialogs answer at once as cancelled
 // and leave the key for the next; the name-and-password dialog hands back what was typed, cut to the sizes
 // given; the modal editor window answers OK with the typed text and Escape as cancelled, and follows the
 // component it sits next to.
@@ -11,6 +12,7 @@
 #include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/scheduling/service.h"
 #include "platform/platform_files.h"
 #include "ui/windows/dialogs/ModalEditorWindow.h"
 #include "ui/windows/dialogs/NameAndPasswordContentComponent.h"
@@ -121,6 +123,8 @@ protected:
             ASSERT_TRUE(gh::waitFor([&] { return (box = findShown<juce::FileChooserDialogBox>()) != nullptr; }));
             ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
             ASSERT_TRUE(gh::waitUntilPlaced(*box));
+            // Asking with 1 again leaves the state as it is and answers the mark of a dialog up.
+            EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told a panel is up";
             if (typed.isNotEmpty()) {
                 auto *field = editorIn(*box);
                 ASSERT_NE(field, nullptr);
@@ -179,6 +183,7 @@ TEST_F(GuiDialogs, KeyedOpenDialogStartsWhereItsKeyEndedAndACancelKeepsTheFolder
     ASSERT_EQ(fileutils_getdialogpath(key, &remembered), 0);
     EXPECT_EQ(remembered, two_) << "the cancelled dialog lost the folder chosen before";
     EXPECT_EQ(dialog_getkey(), 0u);
+    EXPECT_EQ(sched_ignorecancel(0), 0) << "the dialog left the scheduler ignoring the cancel key";
 }
 
 // The save dialog: the preset folder and the proposed name; the automatic suffix of the type chosen.
@@ -215,6 +220,7 @@ TEST_F(GuiDialogs, FolderDialogRemembersTheFolderChosen)
         auto *browser = findShown<juce::FileBrowserComponent>();
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->getRoot().getFileName(), "one") << "the panel did not start in the folder remembered";
+        EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told a panel is up";
         auto *field = editorIn(*box);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(gh::waitFor([&] { return field->hasKeyboardFocus(false); }));
@@ -237,6 +243,7 @@ TEST_F(GuiDialogs, FolderDialogRemembersTheFolderChosen)
     });
     short path = 0;
     ASSERT_EQ(getfolder(&path), 0);
+    EXPECT_EQ(sched_ignorecancel(0), 0) << "the dialog left the scheduler ignoring the cancel key";
     EXPECT_EQ(path, two_);
     short remembered = 0;
     ASSERT_EQ(fileutils_getdialogpath(fold, &remembered), 0);

@@ -1,9 +1,14 @@
 // The tab menu's rows without a window: an interface menu of more items than the 200 rows a fixed table
 // would hold fills a row for every item (a separator's row shows "-"), and the last item chosen sends its
-// command's message to the view; an item outside the rows, or a separator's, sends nothing. The application's
-// interface file holds the menu the "?" tab shows.
+// command's message to the view; an item outside the rows, or a separator's, sends nothing. Entries of a file
+// kind show its icon. The application's interface file holds the menu the "?" tab shows.
 #include <gtest/gtest.h>
 
+#include "files/files.h"
+#include "files/kinds/filekinds_private.h"
+#include "files/kinds/kinds.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -14,12 +19,15 @@
 #include "ui/services/commands/commands.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
+#include "ui/services/popup/jpopupmenu.h"
 #include "ui/windows/tabs/tabmenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,11 +42,53 @@ std::vector<std::string> s_sent;
 
 void tabmenuview_anything(TabMenuView *, symbol *s, long, atom *) { s_sent.push_back(s->s_name); }
 
+// Entries of an enumeration: a name, a kind and a description, read as attributes.
+struct TabMenuEntry {
+    object ob;
+    symbol *name;
+    symbol *kind;
+    symbol *description;
+};
+
+plixclass *entry_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("tabmenu_testentry", nullptr, nullptr, (long)sizeof(TabMenuEntry), nullptr, 0);
+        class_addattr(k, attr_offset_new("name", csym_symbol, 0, nullptr, nullptr, offsetof(TabMenuEntry, name)));
+        class_addattr(k, attr_offset_new("kind", csym_symbol, 0, nullptr, nullptr, offsetof(TabMenuEntry, kind)));
+        class_addattr(k, attr_offset_new("description", csym_symbol, 0, nullptr, nullptr,
+                                         offsetof(TabMenuEntry, description)));
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+object *entry_new(const char *name, const char *kind)
+{
+    auto *e = static_cast<TabMenuEntry *>(object_alloc(entry_class()));
+    e->name = gensym(name);
+    e->kind = gensym(kind);
+    e->description = gensym("");
+    return &e->ob;
+}
+
+// The enumeration: an entry of the kind "object", one of no kind and one of a kind without an icon.
+void tabmenuview_listkinds(TabMenuView *, t_linklist **list, symbol **header)
+{
+    *list = linklist_new();
+    linklist_append(*list, entry_new("anobject", "object"));
+    linklist_append(*list, entry_new("plain", ""));
+    linklist_append(*list, entry_new("strange", "tabmenu_nosuchkind"));
+    *header = gensym("");
+}
+
 plixclass *view_class()
 {
     static plixclass *c = [] {
         plixclass *k = class_new("tabmenu_testview", nullptr, nullptr, (long)sizeof(TabMenuView), nullptr, 0);
         class_addmethod(k, PLIX_METHOD(tabmenuview_anything), "anything", A_GIMME, 0);
+        class_addmethod(k, PLIX_METHOD(tabmenuview_listkinds), "tabmenu_listkinds", A_CANT, 0);
         class_register(csym_nobox, k);
         return k;
     }();
@@ -131,6 +181,66 @@ TEST_F(TabMenu, EveryItemHasItsRowBeyondTwoHundred)
     tabmenu_result(view, nullptr, nullptr, 251);
     EXPECT_TRUE(s_sent.empty());
     object_free(view);
+}
+
+// An enumerated entry of a file kind shows the kind's icon, drawn from the icons the application ships; an
+// entry of no kind, or of a kind without an icon, shows none.
+TEST_F(TabMenu, EntriesOfAKindShowTheKindsIcon)
+{
+    const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+    short icons = 0;
+    char file[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname((root / "resources" / "fileicons").string().c_str(), &icons, file), 0);
+    ASSERT_NE(icons, 0);
+    filekind_private::set_iconfolder(icons);
+
+    jcommand_new(gensym("tabmenu_test_kinds"), gensym("Kinds"), nullptr, nullptr, gensym("tabmenu_listkinds"),
+                 nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    atom a;
+    atom_setsym(&a, gensym("tabmenu_test_kinds"));
+    t_jmenu *m = jmenu_new(gensym("tabmenu_test_kindmenu"), gensym("tabmenu_test_kindmenu"), nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, 0, 0, 1, &a);
+    ASSERT_NE(m, nullptr);
+    auto *view = static_cast<object *>(object_alloc(view_class()));
+    t_jpopupmenu *popup = jpopupmenu_create();
+    ASSERT_NE(popup, nullptr);
+    t_linklist *list = nullptr;
+    tabmenu_fill(view, m, popup, &list);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(linklist_getsize(list), 3);
+
+    std::map<std::string, juce::Image> shown;
+    juce::PopupMenu::MenuItemIterator it(*static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(popup)));
+    while (it.next()) {
+        const juce::PopupMenu::Item &item = it.getItem();
+        auto *picture = dynamic_cast<juce::DrawableImage *>(item.image.get());
+        shown[item.text.toStdString()] = picture ? picture->getImage() : juce::Image();
+    }
+    ASSERT_EQ(shown.size(), 3u);
+    const juce::Image icon = shown["anobject"];
+    ASSERT_TRUE(icon.isValid()) << "the entry of the kind \"object\" shows no icon";
+    // The drawing at its own size (to the right and bottom edges of what it draws), its parts where the file
+    // places them: the light box, the dark bar across it, the clear corner.
+    EXPECT_EQ(icon.getWidth(), 30);
+    EXPECT_EQ(icon.getHeight(), 28);
+    struct Pixel {
+        int x, y;
+        juce::uint8 alpha, grey;
+    };
+    for (const Pixel &p : {Pixel{16, 11, 255, 0xe8}, Pixel{16, 16, 255, 0x3c}, Pixel{0, 0, 0, 0}}) {
+        const juce::Colour c = icon.getPixelAt(p.x, p.y);
+        EXPECT_EQ(c.getAlpha(), p.alpha) << p.x << "," << p.y;
+        if (p.alpha) {
+            EXPECT_NEAR(c.getRed(), p.grey, 3) << p.x << "," << p.y;
+        }
+    }
+    EXPECT_FALSE(shown["plain"].isValid());
+    EXPECT_FALSE(shown["strange"].isValid());
+
+    jpopupmenu_destroy(popup);
+    object_free(list);
+    object_free(view);
+    filekind_private::set_iconfolder(0);
 }
 
 // The application's interface file gives the "?" tab its menu: the reference, which its item sends.
