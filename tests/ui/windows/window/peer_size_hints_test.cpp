@@ -2,9 +2,9 @@
 // and size the window asks for with its limits (juce-patches/x11-size-hints-whole). The library rewrites the
 // limits whenever the window hears of a configure; a write of the limits alone, read by the window manager as
 // the window was mapped, made the manager take the window for one with no place of its own and put it
-// elsewhere, so a window placed before it was shown came up somewhere else. Here the configure is always
-// handled before the window is shown, so the lost place shows every time, not only when a loaded machine
-// happens to order it so.
+// elsewhere, so a window placed before it was shown now and then came up somewhere else. Here the configure is
+// always handled before the hints are read, so a dropped place shows every time, not only when a loaded machine
+// happens to order it so; a window hidden and shown again (the manager reading the hints anew) shows it too.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
