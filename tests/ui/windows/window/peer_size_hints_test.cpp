@@ -9,8 +9,7 @@
 
 #include "gui_harness/GuiHarness.h"
 
-#include <X11/Xutil.h>
-
+#include <string>
 #include <vector>
 
 namespace peer_size_hints_tests {
@@ -22,6 +21,9 @@ using Peer = juce::ComponentPeer;
 // WM_NORMAL_HINTS as 32-bit values: flags, x, y, width, height, min width, min height, max width, max height.
 enum HintField { flagsField = 0, xField = 1, yField = 2, widthField = 3, heightField = 4, minWidthField = 5,
                  minHeightField = 6, maxWidthField = 7, maxHeightField = 8 };
+// Its flags, as the X protocol numbers them (the X headers' macros stay out of a test that shares its unit).
+constexpr long hintUserPosition = 1L << 0, hintUserSize = 1L << 1, hintMinSize = 1L << 4, hintMaxSize = 1L << 5,
+               hintGravity = 1L << 9;
 
 struct HintsWindow : juce::Component {
     explicit HintsWindow(juce::Rectangle<int> r)
@@ -62,7 +64,7 @@ protected:
             return false;
         return gh::waitFor([&] {
             const auto h = gh::windowProperty(w, "WM_NORMAL_HINTS");
-            return h.size() > maxHeightField && (h[flagsField] & PMinSize) != 0;
+            return h.size() > maxHeightField && (h[flagsField] & hintMinSize) != 0;
         });
     }
     static gh::Session *session_;
@@ -79,11 +81,12 @@ TEST_F(GuiPeerSizeHints, TheHintsKeepThePlaceAndTheLimitsTogether)
 
     const auto h = gh::windowProperty(w, "WM_NORMAL_HINTS");
     ASSERT_GT(h.size(), (size_t)maxHeightField);
-    EXPECT_EQ(h[flagsField] & (USPosition | USSize), USPosition | USSize) << "the place was dropped: " << describe(h);
+    EXPECT_EQ(h[flagsField] & (hintUserPosition | hintUserSize), hintUserPosition | hintUserSize)
+        << "the place was dropped: " << describe(h);
     EXPECT_EQ(juce::Rectangle<int>((int)h[xField], (int)h[yField], (int)h[widthField], (int)h[heightField]), place)
         << describe(h);
-    EXPECT_EQ(h[flagsField] & (PMinSize | PMaxSize), PMinSize | PMaxSize) << describe(h);
-    EXPECT_EQ(h[flagsField] & PWinGravity, PWinGravity) << describe(h);
+    EXPECT_EQ(h[flagsField] & (hintMinSize | hintMaxSize), hintMinSize | hintMaxSize) << describe(h);
+    EXPECT_EQ(h[flagsField] & hintGravity, hintGravity) << describe(h);
 
     // Shown now, the window manager reads those hints: the window comes up where it was placed.
     ASSERT_TRUE(gh::showAndWait(w, false));
