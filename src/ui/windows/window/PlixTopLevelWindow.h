@@ -117,6 +117,8 @@ public:
 private:
     void releaseCascadeSlot() noexcept;
     void pushSizeHints();
+    /* A desktop window's bounds as its native window has them, under the desktop's scale. */
+    static juce::Rectangle<int> nativeBounds(juce::Rectangle<int> bounds, float scale) noexcept;
     void requestRecreate();
     void checkInvariants() const;
 
