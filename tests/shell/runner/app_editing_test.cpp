@@ -46,7 +46,8 @@ protected:
     }
     /* A click on the canvas, once no completion popup stands over it: the server gives a click to the window
        under the pointer when it comes, and the popup of a box just ended (by Escape or Return) goes only when
-       the application has taken that key, later under load; a click that lands on it leaves the box open. */
+       the application has taken that key, later under load; a click that lands on it leaves the box open.
+       Text typed before shows its popup first (typeAndSeePopup), or the popup could come after this look. */
     void clickCanvas(int x, int y)
     {
         std::string title;
@@ -98,6 +99,15 @@ protected:
         if (shift) {
             ASSERT_TRUE(setKey(shiftKey, false)) << "Shift never went up";
         }
+    }
+    /* Text typed into a box being edited, and its completion popup then waited for: the application has taken
+       the keys, so a popup to come is not still on its way when the test looks for none. */
+    void typeAndSeePopup(const std::string &s)
+    {
+        typeText(s);
+        std::string title;
+        ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "completion: ", title) != 0; }))
+            << "the completion popup never showed for \"" << s << "\"; the application wrote:\n" << app.output();
     }
     void typeText(const std::string &s)
     {
@@ -219,7 +229,7 @@ TEST_F(GuiAppWindowEditing, OpeningEditingAndClosingPostNothingNotAvailable)
     openWithNewBox();
     if (HasFatalFailure())
         return;
-    typeText("t");
+    typeAndSeePopup("t");
     key(XK_Escape);
     clickCanvas(300, 210);
     key(XK_Escape);
@@ -254,7 +264,7 @@ TEST_F(GuiAppWindowEditing, AKeyObjectHearsNoEditingKeysOfItsUnlockedWindow)
     newBoxAt(220, 170);
     if (HasFatalFailure())
         return;
-    typeText("t");
+    typeAndSeePopup("t");
     key(XK_Return);
     clickCanvas(300, 210);
     ASSERT_TRUE(ctrlKey(XK_e));
