@@ -33,6 +33,7 @@
 
 struct _jsvg {
     juce::Drawable *drawable = nullptr;
+    double pagewidth = 0, pageheight = 0;   // the root's "width" and "height" as read (0 when not given)
 };
 
 struct _jsvg_remap {
@@ -209,6 +210,8 @@ t_jsvg *from_text(const char *text, size_t length, const char *who, bool lock)
         return nullptr;
     }
     auto *svg = new t_jsvg;
+    svg->pagewidth = root->getDoubleAttribute("width");
+    svg->pageheight = root->getDoubleAttribute("height");
     if (lock) {
         const MessageLock held;
         svg->drawable = build(*root);
@@ -337,6 +340,14 @@ std::string jsvg_reference_cycle(const juce::XmlElement &root)
         }
     }
     return {};
+}
+
+void jsvg_pagesize(t_jsvg *svg, double *width, double *height)
+{
+    if (width)
+        *width = svg ? svg->pagewidth : 0;
+    if (height)
+        *height = svg ? svg->pageheight : 0;
 }
 
 juce::Drawable *jsvg_drawable(t_jsvg *svg)

@@ -60,6 +60,9 @@ class XmlElement;
 }
 /* The handle's drawable (still the handle's), or null. */
 juce::Drawable *jsvg_drawable(t_jsvg *svg);
+/* The page its text's root gives ("width" and "height" as read; 0 for one not given, for a recoloured copy,
+   or without a handle). */
+void jsvg_pagesize(t_jsvg *svg, double *width, double *height);
 /* Whether the XML text's elements nest at most JSVG_MAX_DEPTH deep (comments, CDATA and declarations skipped). */
 bool jsvg_depth_ok(const char *text, size_t length);
 /* The id of an element whose references lead back to it, or an empty string when there is none. */

@@ -791,12 +791,10 @@ juce::Image AutoCompletionComponent::drawKindIcon(const juce::String &svgText, i
     juce::Image image;
     if (drawing) {
         // The drawing's page (the width and height its root gives) is fitted into the square, not what it
-        // inks. The text passed the reader's checks, so reading its root again is bounded as well.
+        // inks. The page is the reader's: the text itself is never parsed again, since the GUI library's
+        // parser loops for ever over text the reader cleans first (an instruction followed by text).
         double w = 0, h = 0;
-        if (const std::unique_ptr<juce::XmlElement> root = juce::parseXML(svgText)) {
-            w = root->getDoubleAttribute("width");
-            h = root->getDoubleAttribute("height");
-        }
+        jsvg_pagesize(svg, &w, &h);
         image = juce::Image(juce::Image::ARGB, side, side, true);
         juce::Graphics g(image);
         if (w > 0 && h > 0 && w < 1e6 && h < 1e6) {

@@ -450,6 +450,19 @@ TEST_F(GuiCompletion, TheKindsOfNamesHaveDrawingsOfTheirOwnAndBadDrawingsAreRefu
         EXPECT_FALSE(AutoCompletionComponent::drawKindIcon(text, 16).isValid()) << text;
     EXPECT_FALSE(AutoCompletionComponent::drawKindIcon("<svg>" + deep + "</svg>", 16).isValid()) << "too deep";
     EXPECT_FALSE(AutoCompletionComponent::drawKindIcon("<svg xmlns=\"http://www.w3.org/2000/svg\"/>", 0).isValid());
+
+    // An instruction followed by text inside an element, which the GUI library's parser loops over for ever
+    // unless the reader cleans the text first: the page is the reader's, so a square page with ink in its top
+    // half keeps the ink at the top (fitting the ink alone would centre it).
+    const juce::Image top = AutoCompletionComponent::drawKindIcon(
+        "<svg width=\"32\" height=\"32\"><g><?x?>ink<rect width=\"32\" height=\"16\" fill=\"#000000\"/></g></svg>", 16);
+    ASSERT_TRUE(top.isValid());
+    EXPECT_GT(top.getPixelAt(8, 2).getAlpha(), 200) << "the page's top half is inked";
+    EXPECT_EQ(top.getPixelAt(8, 12).getAlpha(), 0) << "its bottom half is not";
+    const juce::Image looped = AutoCompletionComponent::drawKindIcon(
+        "<svg><u xlink:href=\"#b\"/><?>id=\"b\"><use xlink:href=\"#a\"/><svg><u xlink:href=\"#b\"/><?>id=\"b\">"
+        "<use xlink:href=\"#a\"/></</g></svg>\n", 16);
+    EXPECT_TRUE(!looped.isValid() || looped.getWidth() == 16);
 }
 
 } // namespace
