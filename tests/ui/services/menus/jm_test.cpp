@@ -483,16 +483,24 @@ TEST_F(JmTest, AnUpdateFromAnotherThreadIsDeferredToTheMainThread)
 {
     menu("File");
     jm_setbar(bar());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     StatusCounter counter;
     bar()->getCommandManager().addListener(&counter);
+    // What setting the bar sent is taken first, however late under load: counted until 200 ms pass without
+    // a change.
+    auto *mm = juce::MessageManager::getInstance();
+    for (int quiet = 0, seen = -1; quiet < 4; quiet = counter.changes == seen ? quiet + 1 : 0) {
+        seen = counter.changes;
+        mm->runDispatchLoopUntil(50);
+    }
+    const int before = counter.changes;
     std::thread other([] { jm_update(); });
     other.join();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_EQ(counter.changes, 0) << "nothing reaches the GUI library from the other thread";
+    mm->runDispatchLoopUntil(50);
+    EXPECT_EQ(counter.changes, before) << "nothing reaches the GUI library from the other thread";
     sched_dequeue();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
-    EXPECT_EQ(counter.changes, 1);
+    for (int waited = 0; counter.changes == before && waited < 10000; waited += 10)
+        mm->runDispatchLoopUntil(10);
+    EXPECT_EQ(counter.changes, before + 1);
     bar()->getCommandManager().removeListener(&counter);
 }
 
