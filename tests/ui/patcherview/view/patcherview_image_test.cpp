@@ -34,6 +34,7 @@
 #include "ui/windows/dialogs/filedialogs.h"
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/GuiModal.h"
 #include "postcapture.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 
@@ -361,44 +362,6 @@ TEST_F(GuiViewImage, RefusalsNameWhatWasRefusedAndWriteNothing)
 
 /* ---- The export's save dialog ---- */
 
-// Runs fn inside the modal call the test makes next; when fn failed, every modal window is cancelled so that
-// the test fails instead of waiting for ever.
-void imagedialog_whenRunning(std::function<void()> fn)
-{
-    juce::MessageManager::callAsync([fn = std::move(fn)] {
-        fn();
-        if (::testing::Test::HasFailure())
-            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    });
-}
-
-template <typename T> T *imagedialog_findShown()
-{
-    std::function<T *(juce::Component &)> in = [&](juce::Component &c) -> T * {
-        if (auto *t = dynamic_cast<T *>(&c))
-            return t;
-        for (auto *ch : c.getChildren())
-            if (auto *t = in(*ch))
-                return t;
-        return nullptr;
-    };
-    auto &d = juce::Desktop::getInstance();
-    for (int i = d.getNumComponents(); --i >= 0;)
-        if (auto *w = d.getComponent(i); w && w->isShowing())
-            if (auto *t = in(*w))
-                return t;
-    return nullptr;
-}
-
-juce::TextEditor *imagedialog_nameField(juce::Component &c)
-{
-    if (auto *e = dynamic_cast<juce::TextEditor *>(&c); e && !e->isReadOnly())
-        return e;
-    for (auto *ch : c.getChildren())
-        if (auto *e = imagedialog_nameField(*ch))
-            return e;
-    return nullptr;
-}
 
 // What the panel showed when it came up: its folder, the name it proposed and whether the scheduler had been
 // told a dialog is up (the previous in-dialog mark; asking again with 1 leaves the state as it is).
@@ -410,15 +373,15 @@ struct ImageDialogSeen {
 // Answers the next save panel with the key, after noting what it showed.
 void imagedialog_answer(ImageDialogSeen *seen, const juce::String &key)
 {
-    imagedialog_whenRunning([seen, key] {
+    plix_gui_harness::whenModalRunning([seen, key] {
         juce::FileChooserDialogBox *box = nullptr;
         ASSERT_TRUE(plix_gui_harness::waitFor(
-            [&] { return (box = imagedialog_findShown<juce::FileChooserDialogBox>()) != nullptr; }));
+            [&] { return (box = plix_gui_harness::findShown<juce::FileChooserDialogBox>()) != nullptr; }));
         ASSERT_TRUE(plix_gui_harness::waitFor([&] { return box->hasKeyboardFocus(true); }));
         ASSERT_TRUE(plix_gui_harness::waitUntilPlaced(*box));
-        auto *browser = imagedialog_findShown<juce::FileBrowserComponent>();
+        auto *browser = plix_gui_harness::findShown<juce::FileBrowserComponent>();
         ASSERT_NE(browser, nullptr);
-        auto *field = imagedialog_nameField(*box);
+        auto *field = plix_gui_harness::editableTextIn(*box);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(plix_gui_harness::waitFor([&] { return field->hasKeyboardFocus(false); }));
         seen->folder = browser->getRoot().getFullPathName();

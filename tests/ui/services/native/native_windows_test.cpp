@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/GuiModal.h"
 
 #include "files/files.h"
 #include "kernel/containers/linklist.h"
@@ -22,18 +23,6 @@ namespace native_windows_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
-
-// Runs fn once the message loop is running (inside the modal call the test makes next). When fn failed
-// (an assertion returned early), whatever modal window it was to answer is cancelled, so that the test
-// fails instead of waiting in the modal call for ever.
-void whenRunning(std::function<void()> fn)
-{
-    juce::MessageManager::callAsync([fn = std::move(fn)] {
-        fn();
-        if (::testing::Test::HasFailure())
-            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    });
-}
 
 template <typename T> T *findWindow()
 {
@@ -59,7 +48,7 @@ juce::Button *findButton(juce::Component &in, const juce::String &text)
 // Waits for the alert, then does what the test asks with it.
 void answerAlert(std::function<void(juce::AlertWindow &)> fn)
 {
-    whenRunning([fn] {
+    gh::whenModalRunning([fn] {
         juce::AlertWindow *w = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (w = findWindow<juce::AlertWindow>()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return w->hasKeyboardFocus(true); }));
@@ -175,7 +164,7 @@ TEST_F(GuiNative, PopupOpensAtThePointerAndAnswersNothingWhenDismissed)
 
     juce::Rectangle<int> menuBounds;
     bool submenuOpened = false;
-    whenRunning([&] {
+    gh::whenModalRunning([&] {
         juce::Component *menuWindow = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (menuWindow = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return menuWindow->isShowing() && menuWindow->getNumChildComponents() == 2; }));
@@ -212,7 +201,7 @@ TEST_F(GuiNative, PopupAnswersTheItemClickedInItsSubmenu)
     const auto handsWorth = [](juce::uint32 opened) {
         gh::waitFor([opened] { return juce::Time::getMillisecondCounter() > opened + 300; }, 1000);
     };
-    whenRunning([&] {
+    gh::whenModalRunning([&] {
         juce::Component *menuWindow = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (menuWindow = juce::Component::getCurrentlyModalComponent()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return menuWindow->isShowing() && menuWindow->getNumChildComponents() == 2; }));
@@ -287,7 +276,7 @@ protected:
     // Waits for the panel, checks what its list shows, types a name and confirms.
     static void fillPanel(const juce::String &name, juce::StringArray *listed)
     {
-        whenRunning([name, listed] {
+        gh::whenModalRunning([name, listed] {
             juce::FileChooserDialogBox *box = nullptr;
             ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
             ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
@@ -387,7 +376,7 @@ TEST_F(GuiNativeFiles, SavePanelTypeFollowsTheName)
         EXPECT_EQ(type, c.want);
     }
     // Cancelled: -1.
-    whenRunning([] {
+    gh::whenModalRunning([] {
         juce::FileChooserDialogBox *box = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
         // The key goes where the server has the focus: to the panel only once the manager gave it the focus.
@@ -407,7 +396,7 @@ TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
     ASSERT_TRUE(gh::moveAndWait(parent, {60, 100})); // far from where a panel centred on the screen goes
     const auto content = parent.getContentComponent()->getScreenBounds();
     juce::Rectangle<int> panel;
-    whenRunning([&] {
+    gh::whenModalRunning([&] {
         juce::FileChooserDialogBox *box = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));

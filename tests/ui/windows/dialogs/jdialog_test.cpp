@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/GuiModal.h"
 
 #include "app/appobject/dialogsuppress.h"
 #include "files/dialogs/dialogfolders.h"
@@ -30,44 +31,6 @@ namespace {
 
 namespace gh = plix_gui_harness;
 
-// Runs fn inside the modal call the test makes next; when fn failed, every modal window is cancelled so that
-// the test fails instead of waiting for ever.
-void whenRunning(std::function<void()> fn)
-{
-    juce::MessageManager::callAsync([fn = std::move(fn)] {
-        fn();
-        if (::testing::Test::HasFailure())
-            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    });
-}
-
-template <typename T> T *findShown()
-{
-    std::function<T *(juce::Component &)> in = [&](juce::Component &c) -> T * {
-        if (auto *t = dynamic_cast<T *>(&c))
-            return t;
-        for (auto *ch : c.getChildren())
-            if (auto *t = in(*ch))
-                return t;
-        return nullptr;
-    };
-    auto &d = juce::Desktop::getInstance();
-    for (int i = d.getNumComponents(); --i >= 0;)
-        if (auto *w = d.getComponent(i); w && w->isShowing())
-            if (auto *t = in(*w))
-                return t;
-    return nullptr;
-}
-
-juce::TextEditor *editorIn(juce::Component &c)
-{
-    if (auto *e = dynamic_cast<juce::TextEditor *>(&c); e && !e->isReadOnly())
-        return e;
-    for (auto *ch : c.getChildren())
-        if (auto *e = editorIn(*ch))
-            return e;
-    return nullptr;
-}
 
 int shownWindows()
 {
@@ -118,15 +81,15 @@ protected:
     // Waits for the file panel to take the keyboard, then types into its name field and presses the key.
     static void answerPanel(const juce::String &typed, const juce::String &key)
     {
-        whenRunning([typed, key] {
+        gh::whenModalRunning([typed, key] {
             juce::FileChooserDialogBox *box = nullptr;
-            ASSERT_TRUE(gh::waitFor([&] { return (box = findShown<juce::FileChooserDialogBox>()) != nullptr; }));
+            ASSERT_TRUE(gh::waitFor([&] { return (box = gh::findShown<juce::FileChooserDialogBox>()) != nullptr; }));
             ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
             ASSERT_TRUE(gh::waitUntilPlaced(*box));
             // Asking with 1 again leaves the state as it is and answers the mark of a dialog up.
             EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told a panel is up";
             if (typed.isNotEmpty()) {
-                auto *field = editorIn(*box);
+                auto *field = gh::editableTextIn(*box);
                 ASSERT_NE(field, nullptr);
                 ASSERT_TRUE(gh::waitFor([&] { return field->hasKeyboardFocus(false); }));
                 gh::pressKey("a", gh::ctrl);
@@ -212,16 +175,16 @@ TEST_F(GuiDialogs, FolderDialogRemembersTheFolderChosen)
     const t_fourcc fold = PLIX_FOURCC('f', 'o', 'l', 'd');
     fileutils_savedialogpath(fold, one_, 0);
     const juce::String two = juce::String((root_ + "/two").c_str());
-    whenRunning([two] {
+    gh::whenModalRunning([two] {
         juce::FileChooserDialogBox *box = nullptr;
-        ASSERT_TRUE(gh::waitFor([&] { return (box = findShown<juce::FileChooserDialogBox>()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return (box = gh::findShown<juce::FileChooserDialogBox>()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
         ASSERT_TRUE(gh::waitUntilPlaced(*box));
-        auto *browser = findShown<juce::FileBrowserComponent>();
+        auto *browser = gh::findShown<juce::FileBrowserComponent>();
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(browser->getRoot().getFileName(), "one") << "the panel did not start in the folder remembered";
         EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told a panel is up";
-        auto *field = editorIn(*box);
+        auto *field = gh::editableTextIn(*box);
         ASSERT_NE(field, nullptr);
         ASSERT_TRUE(gh::waitFor([&] { return field->hasKeyboardFocus(false); }));
         ASSERT_TRUE(gh::typeText(two));
@@ -333,9 +296,9 @@ TEST(DialogsMultiple, ModeFollowsTheTypes)
 // confirms. Escape cancels and writes nothing. Without a remember flag there is no toggle.
 TEST_F(GuiDialogs, NameAndPasswordHandsBackWhatWasTypedCutToTheSizesGiven)
 {
-    whenRunning([] {
+    gh::whenModalRunning([] {
         NameAndPasswordContentComponent *c = nullptr;
-        ASSERT_TRUE(gh::waitFor([&] { return (c = findShown<NameAndPasswordContentComponent>()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return (c = gh::findShown<NameAndPasswordContentComponent>()) != nullptr; }));
         ASSERT_TRUE(gh::waitUntilPlaced(*c->getTopLevelComponent()));
         EXPECT_TRUE(c->getRememberToggle().isVisible());
         EXPECT_EQ(c->getNameEditor().getText(), "old");
@@ -357,9 +320,9 @@ TEST_F(GuiDialogs, NameAndPasswordHandsBackWhatWasTypedCutToTheSizesGiven)
     EXPECT_STREQ(password, "s3cret");
     EXPECT_EQ(remember, 1);
 
-    whenRunning([] {
+    gh::whenModalRunning([] {
         NameAndPasswordContentComponent *c = nullptr;
-        ASSERT_TRUE(gh::waitFor([&] { return (c = findShown<NameAndPasswordContentComponent>()) != nullptr; }));
+        ASSERT_TRUE(gh::waitFor([&] { return (c = gh::findShown<NameAndPasswordContentComponent>()) != nullptr; }));
         ASSERT_TRUE(gh::waitUntilPlaced(*c->getTopLevelComponent()));
         EXPECT_FALSE(c->getRememberToggle().isVisible()) << "a toggle shown without a remember flag";
         gh::click(gh::centreOf(c->getNameEditor()));
@@ -417,7 +380,7 @@ TEST_F(GuiDialogs, ModalEditorAnswersOkWithTheTextAndEscapeAsCancelled)
         ModalEditorWindow w(&host.anchor, "first line", "menubar script", false);
         const auto corner = host.anchor.getScreenPosition();
         EXPECT_EQ(w.getPosition(), corner + juce::Point<int>(25, 25));
-        whenRunning([&w, &host] {
+        gh::whenModalRunning([&w, &host] {
             ASSERT_TRUE(gh::waitFor([&] { return w.getEditorComponent().getEditor().hasKeyboardFocus(false); }));
             ASSERT_TRUE(gh::waitUntilPlaced(w));
             gh::pressKey("End", gh::ctrl);
@@ -443,7 +406,7 @@ TEST_F(GuiDialogs, ModalEditorAnswersOkWithTheTextAndEscapeAsCancelled)
     }
     {
         ModalEditorWindow w(&host.anchor, "kept", "t", true);
-        whenRunning([&w] {
+        gh::whenModalRunning([&w] {
             ASSERT_TRUE(gh::waitFor([&] { return w.getEditorComponent().getEditor().hasKeyboardFocus(false); }));
             ASSERT_TRUE(gh::typeText("zz"));
             gh::pressKey("Escape");
@@ -453,7 +416,7 @@ TEST_F(GuiDialogs, ModalEditorAnswersOkWithTheTextAndEscapeAsCancelled)
     {
         // Return confirms when asked to.
         ModalEditorWindow w(&host.anchor, "", "t", true);
-        whenRunning([&w] {
+        gh::whenModalRunning([&w] {
             ASSERT_TRUE(gh::waitFor([&] { return w.getEditorComponent().getEditor().hasKeyboardFocus(false); }));
             ASSERT_TRUE(gh::typeText("one"));
             gh::pressKey("Return");
