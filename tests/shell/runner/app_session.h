@@ -1144,8 +1144,9 @@ protected:
     }
 
     /* Hands the fixture patcher `name` over to the running application and waits for the window it opens (one
-       more window titled `name` shown): a window the manager shows later takes the keyboard from the one the
-       test is typing into. */
+       more window titled `name` shown) and for that window to hold the keyboard: the manager activates a new
+       window a little after showing it, and an activation that came later would take the keyboard from the
+       window the test goes on typing into (a box being typed there ends its edit). */
     ::testing::AssertionResult handedOverAndShown(AppSession &app, const std::string &name)
     {
         const int before = shownCount(name);
@@ -1155,6 +1156,10 @@ protected:
         if (!waitFor([&] { return shownCount(name) > before; }))
             return ::testing::AssertionFailure() << "the window of the patcher " << name << " handed over never "
                                                  << "showed; the application wrote:\n" << app.output();
+        if (!waitFor([&] { return keyboardHolder() == "\"" + name + "\""; }))
+            return ::testing::AssertionFailure() << "the window of the patcher " << name << " handed over never "
+                                                 << "held the keyboard (it is with " << keyboardHolder()
+                                                 << "); the application wrote:\n" << app.output();
         return ::testing::AssertionSuccess();
     }
 
