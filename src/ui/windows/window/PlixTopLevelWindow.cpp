@@ -257,25 +257,12 @@ void PlixTopLevelWindow::setSizeLimits(int minW, int minH, int maxW, int maxH)
 
 void PlixTopLevelWindow::pushSizeHints()
 {
-    // The window manager reads the limits as size hints, which the library sends with a change of the native
-    // bounds: a one-pixel change and back carries them out at once. What goes back is where this window is
-    // meant to be, never the native window's last read of the server, which can be a passing state while the
-    // manager frames the window (sent back, it would have become the window's place for good).
-    auto *peer = getPeer();
-    if (peer == nullptr || insidePush)
-        return;
-    const juce::ScopedValueSetter<bool> inside(insidePush, true);
-    const auto b = nativeBounds(getBounds(), getDesktopScaleFactor());
-    peer->setBounds(b.withWidth(b.getWidth() + 1), false);
-    peer->setBounds(b, false);
-}
-
-juce::Rectangle<int> PlixTopLevelWindow::nativeBounds(juce::Rectangle<int> bounds, float scale) noexcept
-{
-    if (scale == 1.0f)
-        return bounds;
-    return {juce::roundToInt((float)bounds.getX() * scale), juce::roundToInt((float)bounds.getY() * scale),
-            juce::roundToInt((float)bounds.getWidth() * scale), juce::roundToInt((float)bounds.getHeight() * scale)};
+    // The window manager reads the limits as size hints; the peer writes them alone. The window's bounds are
+    // never sent with them: they are the library's last reading of the server, which can be a passing state
+    // while the manager frames the window or before it has applied a move this window asked for, and sent
+    // back as a request it would become the window's place and size for good.
+    if (auto *peer = getPeer())
+        peer->updateSizeHints();
 }
 
 void PlixTopLevelWindow::moved()

@@ -117,8 +117,6 @@ public:
 private:
     void releaseCascadeSlot() noexcept;
     void pushSizeHints();
-    /* A desktop window's bounds as its native window has them, under the desktop's scale. */
-    static juce::Rectangle<int> nativeBounds(juce::Rectangle<int> bounds, float scale) noexcept;
     void requestRecreate();
     void checkInvariants() const;
 
@@ -137,7 +135,6 @@ private:
     bool hud = false;
     bool grow = true;
     bool nativeFullScreen = false;
-    bool insidePush = false;
     bool reportedActive = false;
     int recreateCount = 0;
 

@@ -397,6 +397,51 @@ TEST_F(GuiJwindWindow, SizeLimitsHoldWhileTheCornerIsDragged)
     EXPECT_GE(tw->getHeight() + (int)(extents[2] + extents[3]), 250);
 }
 
+// New limits reach the window manager as hints alone: the window asks for no move or resize with them. The
+// bounds such a request carried were the library's last reading of the server, a passing one while the manager
+// framed a new window, and the request made it the window's place and size for good (a document window came up
+// at the frame's corner, or at its first cascade place and size, over the window the user worked in).
+TEST_F(GuiJwindWindow, NewSizeLimitsAreWrittenAsHintsWithoutMovingTheWindow)
+{
+    Owner *o = owner("Hints", 500, 400);
+    t_jwind *w = window(o);
+    show(w);
+    auto *tw = jwind_getwindow(w);
+    ASSERT_TRUE(gh::windowManagerSync());
+    ASSERT_TRUE(gh::waitUntilPlaced(*tw));
+    const auto before = tw->getBounds();
+
+    struct Changes : juce::ComponentListener {
+        std::vector<juce::Rectangle<int>> seen;
+        void componentMovedOrResized(juce::Component &c, bool, bool) override { seen.push_back(c.getBounds()); }
+    } changes;
+    tw->addComponentListener(&changes);
+    atom args[3];
+    atom_setsym(args, gensym("constrain"));
+    atom_setlong(args + 1, 321);
+    atom_setlong(args + 2, 263);
+    object_method(w, csym_window, csym_window, (void *)(t_ptr_int)3, args);
+    tw->removeComponentListener(&changes);
+
+    juce::String moves;
+    for (const auto &r : changes.seen)
+        moves << " " << r.toString();
+    EXPECT_TRUE(changes.seen.empty()) << "the window was moved or resized with its limits:" << moves;
+    // WM_NORMAL_HINTS: flags, x, y, width, height, minimum width and height, ...; the limits are of the whole
+    // window, its native frame included (_NET_FRAME_EXTENTS: left, right, top, bottom).
+    const auto extents = gh::windowProperty(*tw, "_NET_FRAME_EXTENTS");
+    ASSERT_EQ(extents.size(), 4u);
+    const long wantWidth = 321 - (extents[0] + extents[1]), wantHeight = 263 - (extents[2] + extents[3]);
+    std::vector<long> hints;
+    EXPECT_TRUE(gh::waitFor([&] {
+        hints = gh::windowProperty(*tw, "WM_NORMAL_HINTS");
+        return hints.size() > 6 && (hints[0] & (1L << 4)) != 0 && hints[5] == wantWidth && hints[6] == wantHeight;
+    })) << "the hints never took the limits: minimum " << (hints.size() > 6 ? hints[5] : -1) << " by "
+        << (hints.size() > 6 ? hints[6] : -1) << ", not " << wantWidth << " by " << wantHeight;
+    ASSERT_TRUE(gh::windowManagerSync());
+    EXPECT_EQ(tw->getBounds(), before);
+}
+
 TEST_F(GuiJwindWindow, CloseButtonClosesThroughTheOwnerWhichFreesTheWindow)
 {
     Owner *o = owner("Closing");
