@@ -34,27 +34,11 @@ unsigned long x11test_root()
 
 } // namespace
 
-TEST(PlatformX11, EveryModuleSharesOneLibraryAndOneConnection)
-{
-    ASSERT_TRUE(x11test_has_display()) << "the test needs the virtual display with_display.sh gives";
-    (void)cocoa_utils_shiftdown();
-    (void)cocoa_utils_keydown(47);
-    (void)platform_process_isfront();
-    (void)platform_clipboard_owner();
-    (void)platform_stacking_fronttoback({x11test_root()});
-    (void)platform_windowowner_get(x11test_root());
-    (void)platform_windowshape_available();
-    EXPECT_EQ(platform_x11::library_opens(), 1);
-    EXPECT_EQ(platform_x11::connection_opens(), 1);
-    platform_x11::Connection x;
-    EXPECT_NE(x.display(), nullptr);
-}
-
 TEST(PlatformX11, InputFromManyThreadsBesideMainThreadQueries)
 {
     ASSERT_TRUE(x11test_has_display()) << "the test needs the virtual display with_display.sh gives";
-    const unsigned long root = x11test_root();
-    ASSERT_NE(root, 0u);
+    // Declared first, so that nothing in the process has asked the server before: the threads and the main
+    // thread reach the first open together, which loads and connects once.
     std::atomic<bool> go{false};
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
@@ -73,7 +57,9 @@ TEST(PlatformX11, InputFromManyThreadsBesideMainThreadQueries)
             }
         });
     go = true;
-    for (int i = 0; i < 300; i++) {
+    const unsigned long root = x11test_root();
+    EXPECT_NE(root, 0u);
+    for (int i = 0; root != 0 && i < 300; i++) {
         // The root is no child of itself: it keeps its place; it has no owner.
         const std::vector<unsigned long> windows{root};
         if (platform_stacking_fronttoback(windows) != windows || platform_windowowner_get(root) != 0)
@@ -83,5 +69,22 @@ TEST(PlatformX11, InputFromManyThreadsBesideMainThreadQueries)
     for (std::thread &t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(platform_x11::library_opens(), 1);
     EXPECT_EQ(platform_x11::connection_opens(), 1);
+}
+
+TEST(PlatformX11, EveryModuleSharesOneLibraryAndOneConnection)
+{
+    ASSERT_TRUE(x11test_has_display()) << "the test needs the virtual display with_display.sh gives";
+    (void)cocoa_utils_shiftdown();
+    (void)cocoa_utils_keydown(47);
+    (void)platform_process_isfront();
+    (void)platform_clipboard_owner();
+    (void)platform_stacking_fronttoback({x11test_root()});
+    (void)platform_windowowner_get(x11test_root());
+    (void)platform_windowshape_available();
+    EXPECT_EQ(platform_x11::library_opens(), 1);
+    EXPECT_EQ(platform_x11::connection_opens(), 1);
+    platform_x11::Connection x;
+    EXPECT_NE(x.display(), nullptr);
 }
