@@ -82,9 +82,8 @@ set_source_files_properties(${_src}/kernel/text/jsonwriter.cpp PROPERTIES
   COMPILE_OPTIONS $<$<CXX_COMPILER_ID:Clang>:-Wno-return-type-c-linkage>)
 
 # The X library's header defines macros such as None, Bool and Status that would reach every source after
-# it in a batch: its two users compile alone.
-set_source_files_properties(${_src}/platform/platform_selection.cpp ${_src}/platform/platform_stacking.cpp
-  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# it in a batch: its one user compiles alone.
+set_source_files_properties(${_src}/platform/platform_input.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The session bus: the platform layer asks the desktop's file manager to show files (platform_reveal).
 pkg_check_modules(PLIX_DBUS REQUIRED IMPORTED_TARGET dbus-1)

@@ -1,82 +1,30 @@
 /*
-** Input state from X11. The library is opened with dlopen so that the kernel runs (with nothing held
-** down) where no X library or display exists. One display connection serves every thread; each query
-** holds s_xlock for its whole round trip, since Xlib connections are not thread-safe.
+** Input state from X11, asked on the platform layer's one connection (platform_x11), which runs without an
+** X library or display (nothing is then held down). Any thread may ask: each query holds the connection
+** for its whole round trip.
 */
 #include "platform/platform_input.h"
+#include "platform/platform_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
-#include <mutex>
-
 namespace {
-
-struct XApi {
-    Display *(*OpenDisplay)(const char *);
-    int (*QueryKeymap)(Display *, char[32]);
-    KeyCode (*KeysymToKeycode)(Display *, KeySym);
-    Bool (*QueryPointer)(Display *, Window, Window *, Window *, int *, int *, int *, int *, unsigned int *);
-    Window (*RootWin)(Display *);
-    Atom (*InternAtom)(Display *, const char *, Bool);
-    int (*GetWindowProperty)(Display *, Window, Atom, long, long, Bool, Atom, Atom *, int *, unsigned long *,
-                             unsigned long *, unsigned char **);
-    int (*Free)(void *);
-    Status (*SendEvent)(Display *, Window, Bool, long, XEvent *);
-    int (*Flush)(Display *);
-};
-
-std::mutex s_xlock;
-XApi s_x;
-Display *s_display = nullptr;
-bool s_tried = false;
-
-template <typename F> bool load(void *lib, const char *name, F &fn)
-{
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
-// Opens the display once; later calls reuse the result, success or not. Call with s_xlock held.
-Display *display_locked()
-{
-    if (s_tried)
-        return s_display;
-    s_tried = true;
-    const char *name = getenv("DISPLAY");
-    if (!name || !*name)
-        return nullptr;
-    void *lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return nullptr;
-    bool ok = load(lib, "XOpenDisplay", s_x.OpenDisplay) && load(lib, "XQueryKeymap", s_x.QueryKeymap) &&
-              load(lib, "XKeysymToKeycode", s_x.KeysymToKeycode) &&
-              load(lib, "XQueryPointer", s_x.QueryPointer) &&
-              load(lib, "XDefaultRootWindow", s_x.RootWin) &&
-              load(lib, "XInternAtom", s_x.InternAtom) && load(lib, "XGetWindowProperty", s_x.GetWindowProperty) &&
-              load(lib, "XFree", s_x.Free) && load(lib, "XSendEvent", s_x.SendEvent) &&
-              load(lib, "XFlush", s_x.Flush);
-    if (!ok)
-        return nullptr; // the library stays loaded: unloading Xlib is unsafe once touched
-    s_display = s_x.OpenDisplay(nullptr);
-    return s_display;
-}
 
 // The pointer's combined modifier and button mask, 0 without a display.
 unsigned int pointer_mask()
 {
-    std::lock_guard<std::mutex> lock(s_xlock);
-    Display *d = display_locked();
+    platform_x11::Connection x;
+    Display *d = x.display();
     if (!d)
         return 0;
     Window root, child;
     int rx, ry, wx, wy;
     unsigned int mask = 0;
-    if (!s_x.QueryPointer(d, s_x.RootWin(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
+    if (!x.api().QueryPointer(d, x.api().RootOf(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
         return 0;
     return mask;
 }
@@ -107,31 +55,34 @@ const KeyMap kKeys[] = {
     {126, XK_Up, 0},
 };
 
-bool sym_down(Display *d, const char keys[32], KeySym sym)
+bool sym_down(const platform_x11::Connection &x, const char keys[32], KeySym sym)
 {
     if (!sym)
         return false;
-    KeyCode kc = s_x.KeysymToKeycode(d, sym);
+    KeyCode kc = x.api().KeysymToKeycode(x.display(), sym);
     return kc && (keys[kc >> 3] & (1 << (kc & 7)));
 }
 
 // One CARDINAL or WINDOW property value of a window; false when it is absent.
-bool window_long_property(Display *d, Window w, const char *name, Atom type, unsigned long *out)
+bool window_long_property(const platform_x11::Connection &x, Window w, const char *name, Atom type,
+                          unsigned long *out)
 {
-    Atom prop = s_x.InternAtom(d, name, True);
+    Display *d = x.display();
+    Atom prop = x.api().InternAtom(d, name, True);
     if (prop == None)
         return false;
     Atom actual;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    if (s_x.GetWindowProperty(d, w, prop, 0, 1, False, type, &actual, &format, &count, &after, &data) != Success)
+    if (x.api().GetWindowProperty(d, w, prop, 0, 1, False, type, &actual, &format, &count, &after, &data) !=
+        Success)
         return false;
     bool ok = data && count == 1 && format == 32;
     if (ok)
         *out = *reinterpret_cast<unsigned long *>(data);
     if (data)
-        s_x.Free(data);
+        x.api().Free(data);
     return ok;
 }
 
@@ -148,13 +99,13 @@ long cocoa_utils_keydown(long keycode)
             k = &m;
     if (!k)
         return 0;
-    std::lock_guard<std::mutex> lock(s_xlock);
-    Display *d = display_locked();
+    platform_x11::Connection x;
+    Display *d = x.display();
     if (!d)
         return 0;
     char keys[32] = {0};
-    s_x.QueryKeymap(d, keys);
-    return (sym_down(d, keys, k->sym1) || sym_down(d, keys, k->sym2)) ? 1 : 0;
+    x.api().QueryKeymap(d, keys);
+    return (sym_down(x, keys, k->sym1) || sym_down(x, keys, k->sym2)) ? 1 : 0;
 }
 
 long cocoa_utils_leftmousebuttondown(void)
@@ -196,34 +147,36 @@ long cocoa_utils_cmdperioddown(void)
 
 long platform_process_isfront(void)
 {
-    std::lock_guard<std::mutex> lock(s_xlock);
-    Display *d = display_locked();
+    platform_x11::Connection x;
+    Display *d = x.display();
     if (!d)
         return 0;
     unsigned long active = 0, pid = 0;
-    if (!window_long_property(d, s_x.RootWin(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, &active) || !active)
+    if (!window_long_property(x, x.api().RootOf(d), "_NET_ACTIVE_WINDOW", XA_WINDOW, &active) ||
+        !active)
         return 0;
-    if (!window_long_property(d, (Window)active, "_NET_WM_PID", XA_CARDINAL, &pid))
+    if (!window_long_property(x, (Window)active, "_NET_WM_PID", XA_CARDINAL, &pid))
         return 0;
     return pid == (unsigned long)getpid() ? 1 : 0;
 }
 
 long platform_process_activate(long pid)
 {
-    std::lock_guard<std::mutex> lock(s_xlock);
-    Display *d = display_locked();
+    platform_x11::Connection x;
+    Display *d = x.display();
     if (!d || pid <= 0)
         return -1;
-    Window root = s_x.RootWin(d);
-    Atom list = s_x.InternAtom(d, "_NET_CLIENT_LIST", True);
-    Atom activate = s_x.InternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    const platform_x11::Api &api = x.api();
+    Window root = api.RootOf(d);
+    Atom list = api.InternAtom(d, "_NET_CLIENT_LIST", True);
+    Atom activate = api.InternAtom(d, "_NET_ACTIVE_WINDOW", False);
     if (list == None)
         return -1;
     Atom actual;
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    if (s_x.GetWindowProperty(d, root, list, 0, 4096, False, XA_WINDOW, &actual, &format, &count, &after, &data) !=
+    if (api.GetWindowProperty(d, root, list, 0, 4096, False, XA_WINDOW, &actual, &format, &count, &after, &data) !=
             Success ||
         !data)
         return -1;
@@ -231,7 +184,7 @@ long platform_process_activate(long pid)
     const unsigned long *windows = reinterpret_cast<const unsigned long *>(data);
     for (unsigned long i = 0; i < count && result != 0; i++) {
         unsigned long wpid = 0;
-        if (!window_long_property(d, (Window)windows[i], "_NET_WM_PID", XA_CARDINAL, &wpid) ||
+        if (!window_long_property(x, (Window)windows[i], "_NET_WM_PID", XA_CARDINAL, &wpid) ||
             wpid != (unsigned long)pid)
             continue;
         XEvent ev = {};
@@ -241,11 +194,11 @@ long platform_process_activate(long pid)
         ev.xclient.format = 32;
         ev.xclient.data.l[0] = 1; // a request from an application
         ev.xclient.data.l[1] = CurrentTime;
-        s_x.SendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
-        s_x.Flush(d);
+        api.SendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        api.Flush(d);
         result = 0;
     }
-    s_x.Free(data);
+    api.Free(data);
     return result;
 }
 

@@ -1,6 +1,6 @@
 /*
-** Who owns the X clipboard selection, read on a display connection of our own (libX11 loaded at run
-** time), for the clipboard's change number. 0 without a display or without an owner. Main thread only.
+** Who owns the X clipboard selection, read on the platform layer's one X connection (platform_x11), for
+** the clipboard's change number. 0 without a display or without an owner. Main thread only.
 */
 #ifndef PLIX_PLATFORM_SELECTION_H
 #define PLIX_PLATFORM_SELECTION_H

@@ -1,7 +1,7 @@
 /*
 ** The owner of an X window (its WM_TRANSIENT_FOR): a window owned by another is kept in front of its owner
-** by the window manager and goes with it, as a popup beside its document window should. libX11 is loaded at
-** run time on a display connection of our own, so without a display nothing is tied and the call says so.
+** by the window manager and goes with it, as a popup beside its document window should. Asked on the platform
+** layer's one X connection (platform_x11), so without a display nothing is tied and the call says so.
 ** Main thread only.
 */
 #ifndef PLIX_PLATFORM_WINDOWOWNER_H

@@ -1,7 +1,7 @@
 /*
 ** The outline of an X window (its bounding shape, of the X Shape extension): a window shaped to a set of
-** rectangles is drawn and hit only inside them, and whatever lies below shows through the rest. libX11 and
-** libXext are loaded at run time on a display connection of our own, so without a display or without the
+** rectangles is drawn and hit only inside them, and whatever lies below shows through the rest. Asked on the
+** platform layer's one X connection (platform_x11), so without a display or without the
 ** extension nothing is shaped and the call says so. Main thread only.
 */
 #ifndef PLIX_PLATFORM_WINDOWSHAPE_H

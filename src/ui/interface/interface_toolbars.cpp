@@ -8,6 +8,7 @@
 #include "ui/interface/interface_private.h"
 #include "ui/services/commands/commands_private.h"
 
+#include "kernel/attributes/attr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
@@ -23,6 +24,7 @@
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
 #include <cassert>
+#include <cstddef>
 
 namespace {
 
@@ -78,6 +80,9 @@ void plix_interface_toolbarclasses(void)
                              (long)sizeof(t_jtoolbaritem), nullptr, A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(toolbaritem_getname_method), csym_getname->s_name, A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(toolbaritem_getlabel_method), psym_getlabel->s_name, A_CANT, 0);
+    // An item dragged out of a toolbar is a drag of its command by name; the role says what it is.
+    class_addattr(c, attr_offset_new("dragrole", csym_symbol, 0, nullptr, nullptr,
+                                     (long)offsetof(t_jtoolbaritem, i_dragrole)));
     class_register(csym_nobox, c);
     st.toolbarItemClass = c;
     c = class_new("toolbar", PLIX_METHOD(record_classnew), PLIX_METHOD(jtoolbar_free), (long)sizeof(t_jtoolbar),

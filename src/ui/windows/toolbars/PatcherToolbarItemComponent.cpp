@@ -10,6 +10,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/editing/edits/drop.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/commands/commands.h"
@@ -265,6 +266,7 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e)
     // A right-click is the toolbar's edit menu (its listener), never a press of the button.
     if (e.mods.isPopupMenu())
         return;
+    draggedOut = false;
     if (isPressAndHoldMenu()) {
         hold.press(toolbarclock_now(), e.mods.isPopupMenu(), isEnabled());
         if (hold.isArmed())
@@ -279,7 +281,63 @@ void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e)
         return;
     if (isPressAndHoldMenu() && !getLocalBounds().contains(e.getPosition()))
         hold.dragOut();
+    if (isDraggable()) {
+        startDragOut(e);
+        return;
+    }
     juce::ToolbarItemComponent::mouseDrag(e);
+}
+
+bool PatcherToolbarItemComponent::isDraggable() const
+{
+    return isEnabled() && entry.command != nullptr && (entry.command->c_flags & flagDraggable) != 0 && !menuShowing;
+}
+
+juce::DragAndDropContainer *PatcherToolbarItemComponent::dragContainer()
+{
+    // No component of a patcher window is a drag container, so an item brings its own; one enclosing the
+    // toolbar (a window that holds toolbars elsewhere) is taken first.
+    if (auto *enclosing = juce::DragAndDropContainer::findParentDragContainerFor(this))
+        return enclosing;
+    if (ownDragContainer == nullptr)
+        ownDragContainer = std::make_unique<juce::DragAndDropContainer>();
+    return ownDragContainer.get();
+}
+
+bool PatcherToolbarItemComponent::isDraggingOut() const
+{
+    auto *enclosing = juce::DragAndDropContainer::findParentDragContainerFor(const_cast<PatcherToolbarItemComponent *>(this));
+    auto *container = enclosing != nullptr ? enclosing : ownDragContainer.get();
+    return container != nullptr && container->isDragAndDropActive();
+}
+
+void PatcherToolbarItemComponent::startDragOut(const juce::MouseEvent &e)
+{
+    if (!e.mouseWasDraggedSinceMouseDown())
+        return;
+    juce::DragAndDropContainer *container = dragContainer();
+    // Asked before the description is made: making it empties the one drag description, the live one
+    // included, and the source keeps getting drag events while its drag is under way.
+    if (container->isDragAndDropActive())
+        return;
+    t_jdrag *drag = jdrag_new();
+    jdrag_addsource(drag, entry.item);
+    const char *description = jdrag_tostring(drag);
+    if (description == nullptr || description[0] == 0)
+        return;
+    hideCaption();
+    constexpr int side = 24;
+    juce::Image image(juce::Image::ARGB, side, side, true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour((juce::uint8)83, (juce::uint8)88, (juce::uint8)95));
+        paintButtonArea(g, side, side, false, false);
+    }
+    image.multiplyAllAlphas(0.9f);
+    // The image covers the item's centre, wherever on the item the press was.
+    const juce::Point<int> offset(-(e.x - getWidth() / 2) - side / 2, -(e.y - getHeight() / 2) - side / 2);
+    draggedOut = true;
+    container->startDragging(juce::String::fromUTF8(description), this, juce::ScaledImage(image), true, &offset);
 }
 
 void PatcherToolbarItemComponent::mouseUp(const juce::MouseEvent &e)
@@ -287,6 +345,10 @@ void PatcherToolbarItemComponent::mouseUp(const juce::MouseEvent &e)
     hideCaption();
     if (e.mods.isPopupMenu())
         return;
+    // After a drag out, the release is a click only back inside the icon (a drop elsewhere never is).
+    if (draggedOut && !getContentCenterArea(0, 0).contains(e.getPosition()))
+        juce::Button::setState(juce::Button::buttonNormal);
+    draggedOut = false;
     if (isPressAndHoldMenu() && !hold.release()) {
         // The hold opened the menu: this release is no click.
         juce::Button::mouseExit(e);

@@ -2,8 +2,10 @@
 ** One item of a patcher window toolbar, made from a definition entry: a button with an icon that runs its
 ** command, or opens its menu (on press, or on press-and-hold when a click runs the menu's default command),
 ** or the host of a control's component. Its icons are drawings recoloured for the theme and the window's
-** activity; instead of a tooltip it shows a caption. Invariants: the entry is the interface's and outlives
-** the item; an item holds at most one caption. Main thread only.
+** activity; instead of a tooltip it shows a caption. An item whose command is draggable can be dragged out
+** of the toolbar as a drag of its entry (role "object", named by its command), which a canvas takes as an
+** object of that name. Invariants: the entry is the interface's and outlives the item (and so any drag of
+** it); an item holds at most one caption; at most one drag of an item is under way. Main thread only.
 */
 #ifndef PLIX_UI_WINDOWS_TOOLBARS_PATCHERTOOLBARITEMCOMPONENT_H
 #define PLIX_UI_WINDOWS_TOOLBARS_PATCHERTOOLBARITEMCOMPONENT_H
@@ -53,6 +55,10 @@ public:
     bool hasIcon() const noexcept { return icon != nullptr; }
     bool glows() const noexcept { return glow != nullptr; }
     bool isMenuShowing() const noexcept { return menuShowing; }
+    /* Enabled, its command draggable (flagDraggable) and its menu not showing. */
+    bool isDraggable() const;
+    /* A drag of this item started from the last press is under way. */
+    bool isDraggingOut() const;
     const toolbar_timing::PressAndHold &getHold() const noexcept { return hold; }
 
     void mouseEnter(const juce::MouseEvent &) override;
@@ -78,6 +84,9 @@ private:
     void processClick(bool menuClick);
     void applyGlow(juce::Graphics &g, const juce::Drawable &drawable, int width, int height, juce::Colour colour);
     void refreshToolbar();
+    /* Starts the drag of the entry once the mouse has moved since the press, unless one is under way. */
+    void startDragOut(const juce::MouseEvent &e);
+    juce::DragAndDropContainer *dragContainer();
 
     PatcherToolbarComponent &toolbar;
     toolbar_entryinfo entry;
@@ -86,6 +95,9 @@ private:
     toolbar_timing::PressAndHold hold;
     bool menuShowing = false;
     std::unique_ptr<juce::GlowEffect> glow;
+    /* The container a drag starts from when no enclosing component is one (made on first drag). */
+    std::unique_ptr<juce::DragAndDropContainer> ownDragContainer;
+    bool draggedOut = false;   /* a drag started from the present press */
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherToolbarItemComponent)
 };

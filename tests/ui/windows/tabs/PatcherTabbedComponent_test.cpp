@@ -3,7 +3,8 @@
 // canvas, a rebuild keeps the current tab, and with too little room the tab bar's menu of hidden tabs
 // switches to the one chosen with the mouse. Removing the last tab takes the tabs away and gives the canvas
 // back to the frame. The root patcher's own tab is switched as one undoable edit; a hidden "?" tab gives the
-// hidden tabs' menu its documentation submenu.
+// hidden tabs' menu its documentation submenu. The "?" tab's menu offers General Help, which the window's view
+// is sent when chosen.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +30,11 @@
 #include "ui/windows/window/jwind.h"
 
 #include "gui_harness/GuiHarness.h"
+#include "postcapture.h"
+#include "ui/services/popup/menuscript_helper.h"
+#include "ui/windows/tabs/tabmenu.h"
+
+#include <string>
 
 #include <vector>
 
@@ -252,6 +258,50 @@ TEST_F(GuiPatcherTabs, AHiddenQuestionTabGivesTheMenuOfHiddenTabsItsDocumentatio
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE(gh::waitFor([&] { return menus().empty(); }));
     EXPECT_NE(currentPatcher(), subs.back()) << "the \"?\" tab never becomes current";
+    jmenu_shutdown();
+}
+
+// General Help generates its entries (the view's enumeration, which finds none yet): the "?" tab's menu shows
+// it as a row of its own, and choosing it with the keys sends the command to the window's view, which says
+// that it is not available yet.
+TEST_F(GuiPatcherTabs, TheQuestionTabsMenuOffersGeneralHelp)
+{
+    jcommand_new(gensym("generalhelp"), gensym("General Help"), gensym("owner"), gensym("owner"),
+                 gensym("listgeneralhelp"), nullptr, nullptr, nullptr, JCOMMAND_FLAG_OWNSUBMENU, 0, nullptr, nullptr,
+                 nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    atom item;
+    atom_setsym(&item, gensym("generalhelp"));
+    ASSERT_NE(jmenu_new(gensym("tab_actionmenu"), gensym("Documentation"), nullptr, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, 0, 0, 1, &item),
+              nullptr);
+    t_jpatcher *question = uitest_patcher_new();
+    ASSERT_NE(question, nullptr);
+    object_attr_setsym(question, csym_title, gensym("?"));
+    subs.push_back(question);
+    showOnTab(question);
+    ASSERT_NE(tabs(), nullptr);
+    const int index = tabNames().indexOf("?");
+    ASSERT_GE(index, 0) << tabNames().joinIntoString(",").toStdString();
+    ASSERT_TRUE(gh::settle());
+    juce::TabBarButton *button = tabs()->getTabbedButtonBar().getTabButton(index);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isShowing());
+
+    std::vector<std::string> rows;
+    MenuScript script([&rows](juce::Component &) {
+        for (const TabMenuRow &r : tabmenu_rows())
+            rows.push_back(r.label ? r.label->s_name : "");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    PostCapture posts;
+    gh::click(gh::centreOf(*button));
+    ASSERT_TRUE(gh::waitFor([&] { return script.ran && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    ASSERT_TRUE(gh::settle());
+    const std::string posted = posts.text();
+    EXPECT_EQ(rows, std::vector<std::string>{"General Help"});
+    EXPECT_NE(posted.find("generalhelp: not available yet"), std::string::npos) << posted;
+    EXPECT_NE(currentPatcher(), question) << "the \"?\" tab never becomes current";
     jmenu_shutdown();
 }
 

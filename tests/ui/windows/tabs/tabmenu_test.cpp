@@ -1,7 +1,10 @@
 // The tab menu's rows without a window: an interface menu of more items than the 200 rows a fixed table
 // would hold fills a row for every item (a separator's row shows "-"), and the last item chosen sends its
-// command's message to the view; an item outside the rows, or a separator's, sends nothing. Entries of a file
-// kind show its icon. The application's interface file holds the menu the "?" tab shows.
+// command's message to the view; an item outside the rows, or a separator's, sends nothing. A generating
+// command is enumerated as every menu enumerates it (a menu and the command): its entries become rows that
+// send what a menu's entry sends, and one that gives none is a row of its own. Entry objects of a file kind
+// (from a view that lists entries for the tab menu) show its icon. The application's interface file holds
+// the menu the "?" tab shows, General Help included.
 #include <gtest/gtest.h>
 
 #include "files/files.h"
@@ -39,8 +42,17 @@ struct TabMenuView {
     object ob;
 };
 std::vector<std::string> s_sent;
+// The last message's arguments, as text: symbols by name, numbers in decimal.
+std::vector<std::string> s_args;
 
-void tabmenuview_anything(TabMenuView *, symbol *s, long, atom *) { s_sent.push_back(s->s_name); }
+void tabmenuview_anything(TabMenuView *, symbol *s, long argc, atom *argv)
+{
+    s_sent.push_back(s->s_name);
+    s_args.clear();
+    for (long i = 0; i < argc; i++)
+        s_args.push_back(atom_gettype(argv + i) == A_SYM ? std::string(atom_getsym(argv + i)->s_name)
+                                                         : std::to_string(atom_getlong(argv + i)));
+}
 
 // Entries of an enumeration: a name, a kind and a description, read as attributes.
 struct TabMenuEntry {
@@ -83,12 +95,50 @@ void tabmenuview_listkinds(TabMenuView *, t_linklist **list, symbol **header)
     *header = gensym("");
 }
 
+// The tab menu's own entry lists, by enumeration message.
+void tabmenuview_tabmenu_enumerate(TabMenuView *x, symbol *enummsg, t_linklist **list, symbol **header)
+{
+    if (enummsg == gensym("tabmenu_listkinds"))
+        tabmenuview_listkinds(x, list, header);
+}
+
 plixclass *view_class()
 {
     static plixclass *c = [] {
         plixclass *k = class_new("tabmenu_testview", nullptr, nullptr, (long)sizeof(TabMenuView), nullptr, 0);
         class_addmethod(k, PLIX_METHOD(tabmenuview_anything), "anything", A_GIMME, 0);
-        class_addmethod(k, PLIX_METHOD(tabmenuview_listkinds), "tabmenu_listkinds", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(tabmenuview_tabmenu_enumerate), "tabmenu_enumerate", A_CANT, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+// A view as the patcher view is: its enumerations take the menu to fill and the command. "Words" gives a
+// header, two entries (the second with a value) and a separator between them; "nothing" gives none.
+long s_wordsvalue = 0;
+void wordview_listwords(TabMenuView *, t_jmenu *menu, t_jcommand *c)
+{
+    t_jmenuitem *header = nullptr;
+    jmenu_addenum2(menu, c, "Some Words", &header);
+    if (header)
+        header->i_flags |= JMENUITEM_FLAG_HEADER;
+    jmenu_addenum(menu, c, "one");
+    jmenu_addseparator(menu);
+    t_jmenuitem *two = nullptr;
+    jmenu_addenum2(menu, c, "two", &two);
+    if (two)
+        two->i_value = s_wordsvalue;
+}
+void wordview_listnothing(TabMenuView *, t_jmenu *, t_jcommand *) {}
+
+plixclass *wordview_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("tabmenu_testwordview", nullptr, nullptr, (long)sizeof(TabMenuView), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(tabmenuview_anything), "anything", A_GIMME, 0);
+        class_addmethod(k, PLIX_METHOD(wordview_listwords), "tabmenu_listwords", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(wordview_listnothing), "tabmenu_listnothing", A_CANT, 0);
         class_register(csym_nobox, k);
         return k;
     }();
@@ -243,7 +293,92 @@ TEST_F(TabMenu, EntriesOfAKindShowTheKindsIcon)
     filekind_private::set_iconfolder(0);
 }
 
-// The application's interface file gives the "?" tab its menu: the reference, which its item sends.
+// A view's enumeration in the menus' own form fills the rows: its header, its entries and separator, under
+// the command's label when the command has a menu of its own elsewhere; choosing an entry sends the command
+// with the entry's text, id and value, as choosing it in any menu does. A command whose enumeration gives
+// nothing, or that the view does not enumerate, is one row that sends the command alone.
+TEST_F(TabMenu, AViewsMenuEnumerationFillsTheRows)
+{
+    jcommand_new(gensym("tabmenu_test_words"), gensym("Words"), nullptr, nullptr, gensym("tabmenu_listwords"),
+                 nullptr, nullptr, nullptr, JCOMMAND_FLAG_OWNSUBMENU, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, 0, nullptr);
+    jcommand_new(gensym("tabmenu_test_nothing"), gensym("Nothing Here"), nullptr, nullptr,
+                 gensym("tabmenu_listnothing"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, 0, nullptr);
+    jcommand_new(gensym("tabmenu_test_unknown"), gensym("Not Listed"), nullptr, nullptr,
+                 gensym("tabmenu_listunknown"), nullptr, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, 0, nullptr);
+    atom items[3];
+    atom_setsym(items + 0, gensym("tabmenu_test_words"));
+    atom_setsym(items + 1, gensym("tabmenu_test_nothing"));
+    atom_setsym(items + 2, gensym("tabmenu_test_unknown"));
+    t_jmenu *m = jmenu_new(gensym("tabmenu_test_wordmenu"), gensym("tabmenu_test_wordmenu"), nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr, 0, 0, 3, items);
+    ASSERT_NE(m, nullptr);
+    auto *view = static_cast<object *>(object_alloc(wordview_class()));
+    s_wordsvalue = 77;
+    t_jpopupmenu *popup = jpopupmenu_create();
+    ASSERT_NE(popup, nullptr);
+    t_linklist *list = nullptr;
+    tabmenu_fill(view, m, popup, &list);
+    EXPECT_EQ(list, nullptr) << "no entry objects from a view's menu enumeration";
+
+    const std::vector<TabMenuRow> &rows = tabmenu_rows();
+    std::vector<std::string> labels;
+    for (const TabMenuRow &r : rows)
+        labels.push_back(r.label ? r.label->s_name : "");
+    EXPECT_EQ(labels, (std::vector<std::string>{"Words", "Some Words", "one", "-", "two", "Nothing Here",
+                                                "Not Listed"}));
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].flags, 0x200);
+    EXPECT_EQ(rows[0].command, nullptr);
+    EXPECT_EQ(rows[1].command, nullptr);
+    EXPECT_TRUE(rows[4].generated);
+
+    // The popup shows the same rows: headers and separators are no items; entries are items by row.
+    std::vector<std::string> shown;
+    juce::PopupMenu::MenuItemIterator it(*static_cast<juce::PopupMenu *>(jpopupmenu_getjucemenu(popup)));
+    while (it.next()) {
+        const juce::PopupMenu::Item &item = it.getItem();
+        shown.push_back(item.isSeparator ? "-" : item.text.toStdString() + "#" + std::to_string(item.itemID));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Words#0", "Some Words#0", "one#3", "-", "two#5", "Nothing Here#6",
+                                               "Not Listed#7"}));
+
+    struct Case {
+        long item;
+        std::vector<std::string> sent;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {5, {"tabmenu_test_words"}, {"two", std::to_string(rows[4].menuid), "77"}},
+        {3, {"tabmenu_test_words"}, {"one", std::to_string(rows[2].menuid), "0"}},
+        {6, {"tabmenu_test_nothing"}, {}},
+        {7, {"tabmenu_test_unknown"}, {}},
+        {1, {}, {}},   // the command's header
+        {2, {}, {}},   // the enumeration's header
+        {4, {}, {}},   // the separator
+    };
+    for (const Case &c : cases) {
+        s_sent.clear();
+        s_args.clear();
+        tabmenu_result(view, nullptr, nullptr, c.item);
+        EXPECT_EQ(s_sent, c.sent) << "item " << c.item;
+        EXPECT_EQ(s_args, c.args) << "item " << c.item;
+    }
+    EXPECT_NE(rows[4].menuid, rows[2].menuid);
+
+    // A later fill frees the entries of the earlier one: its rows hold copies, so a result still reads them.
+    tabmenu_fill(view, m, nullptr, nullptr);
+    s_sent.clear();
+    tabmenu_result(view, nullptr, nullptr, 5);
+    EXPECT_EQ(s_sent, std::vector<std::string>{"tabmenu_test_words"});
+    jpopupmenu_destroy(popup);
+    object_free(view);
+}
+
+// The application's interface file gives the "?" tab its menu: the reference, then General Help, which the
+// patcher view enumerates (nothing without a view): its own row sends it.
 TEST_F(TabMenu, TheInterfaceFileGivesTheQuestionTabItsMenu)
 {
     const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
@@ -258,11 +393,14 @@ TEST_F(TabMenu, TheInterfaceFileGivesTheQuestionTabItsMenu)
     std::vector<std::string> labels;
     for (const TabMenuRow &r : rows)
         labels.push_back(r.label ? r.label->s_name : "");
-    EXPECT_EQ(labels, (std::vector<std::string>{"Reference"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Reference", "-", "General Help"}));
     auto *view = static_cast<object *>(object_alloc(view_class()));
     s_sent.clear();
     tabmenu_result(view, gensym("?"), nullptr, 1);
     EXPECT_EQ(s_sent, std::vector<std::string>{"reference"});
+    s_sent.clear();
+    tabmenu_result(view, gensym("?"), nullptr, 3);
+    EXPECT_EQ(s_sent, std::vector<std::string>{"generalhelp"});
     object_free(view);
 }
 
