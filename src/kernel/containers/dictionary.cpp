@@ -4,9 +4,10 @@
 ** no slot array, keys are found by walking the list, and the table's watchers hear of new and removed keys
 ** all the same. The table itself is made only when first needed (indexing, or someone asking for it to
 ** watch it): until then d_indexed holds minus the slot count it is to have, and the order list's read-only
-** mode is the one it will take. Storing an existing key rewrites that entry in place, so order never changes on replacement.
-** Converting getters turn string objects into symbols but keep the replaced objects for the entry until its
-** value next changes, so text pointers handed out earlier stay valid while the entry is unchanged.
+** mode is the one it will take. Storing an existing key rewrites that entry in place, so order never
+** changes on replacement. Converting getters turn string objects into symbols but keep the replaced objects
+** for the entry until its value next changes, so text pointers handed out earlier stay valid while the
+** entry is unchanged.
 */
 #include "kernel/containers/dictionary.h"
 #include "kernel/kernel_private.h"
