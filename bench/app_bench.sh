@@ -6,7 +6,8 @@
 #                                       APP_DRIVER_TIMEOUT (seconds a single wait may take, default 600),
 #                                       PLIX_BASELINE_APP (another build of the application, e.g. the one a
 #                                       change started from: measured on the same files in the same run, its
-#                                       open-and-run and memory rows shown beside ours)
+#                                       open-and-run and memory rows shown beside ours; a copy of plix-app
+#                                       needs the build's resources folder beside it, or it never draws)
 # How each figure is taken (bench/app_driver.cpp does the measuring; times from the fork of the application):
 # - headless open-and-run: no display; until the application posts "chain: <adders>" (the loadbang counted
 #   down the whole chain). Its VmHWM is read from /proc then, before it is asked to quit.
