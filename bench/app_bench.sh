@@ -3,7 +3,11 @@
 # against the headless open-and-run of the same file in the same run, and the memory a box costs. Prints a
 # table. Read the ratios: the machine is shared, so the seconds move with its load.
 #   bench/app_bench.sh [adders...]      PLIX_BUILD (default build), PLIX_JOBS (default 2),
-#                                       APP_DRIVER_TIMEOUT (seconds a single wait may take, default 600)
+#                                       APP_DRIVER_TIMEOUT (seconds a single wait may take, default 600),
+#                                       PLIX_BASELINE_APP (another build of the application, e.g. the one a
+#                                       change started from: measured on the same files in the same run, its
+#                                       open-and-run and memory rows shown beside ours; a copy of plix-app
+#                                       needs the build's resources folder beside it, or it never draws)
 # How each figure is taken (bench/app_driver.cpp does the measuring; times from the fork of the application):
 # - headless open-and-run: no display; until the application posts "chain: <adders>" (the loadbang counted
 #   down the whole chain). Its VmHWM is read from /proc then, before it is asked to quit.
@@ -40,6 +44,10 @@ done
 
 cmake --build "$build" -j "${PLIX_JOBS:-2}" --target plix-app chainpatcher_gen app_driver >/dev/null
 app=$build/plix-app
+baseline=${PLIX_BASELINE_APP:-}
+if [ -n "$baseline" ] && [ ! -x "$baseline" ]; then
+  echo "app_bench.sh: the baseline application '$baseline' is not an executable file" >&2; exit 2
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/plix-app-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -53,6 +61,16 @@ for n in "${sizes[@]}"; do
   echo "app_bench.sh: $n adders: on screen ..." >&2
   out+=$'\n'$(tests/with_display.sh --wm "$build/bench/app_driver" screen "$app" "$file" "$n" "$work/shot$n.ppm") ||
     failed=yes
+  if [ -n "$baseline" ]; then
+    echo "app_bench.sh: $n adders: baseline headless ..." >&2
+    bout=$("$build/bench/app_driver" headless "$baseline" "$file" "$n") || failed=yes
+    echo "app_bench.sh: $n adders: baseline on screen ..." >&2
+    bout+=$'\n'$(tests/with_display.sh --wm "$build/bench/app_driver" screen "$baseline" "$file" "$n" \
+      "$work/baseshot$n.ppm") || failed=yes
+    while read -r key value; do
+      [ -n "$key" ] && out+=$'\n'"base_$key $value"
+    done <<<"$bout"
+  fi
   while read -r key value; do
     [ -n "$key" ] && fig[$n.$key]=$value
   done <<<"$out"
@@ -116,17 +134,28 @@ row "Zoom Out key: change / settled" st zoomout
 row "VmHWM headless" mem headless_vmhwm_kb
 row "VmHWM on screen (after the drag)" mem screen_vmhwm_kb
 row "headless quit (SIGTERM)" t headless_quit_ms
-prev=""
-line_h="| VmHWM growth a box added, headless (KB) |"
-line_s="| VmHWM growth a box added, on screen (KB) |"
-for n in "${sizes[@]}"; do
-  if [ -z "$prev" ]; then
-    line_h+=" - |"; line_s+=" - |"
-  else
-    line_h+=" $(growth "$n" "$prev" headless_vmhwm_kb) |"; line_s+=" $(growth "$n" "$prev" screen_vmhwm_kb) |"
-  fi
-  prev=$n
-done
-echo "$line_h"
-echo "$line_s"
+growth_rows() {
+  local prefix=$1 title=$2 prev="" line_h line_s
+  line_h="| VmHWM growth a box added, headless$title (KB) |"
+  line_s="| VmHWM growth a box added, on screen$title (KB) |"
+  for n in "${sizes[@]}"; do
+    if [ -z "$prev" ]; then
+      line_h+=" - |"; line_s+=" - |"
+    else
+      line_h+=" $(growth "$n" "$prev" "${prefix}headless_vmhwm_kb") |"
+      line_s+=" $(growth "$n" "$prev" "${prefix}screen_vmhwm_kb") |"
+    fi
+    prev=$n
+  done
+  echo "$line_h"
+  echo "$line_s"
+}
+growth_rows "" ""
+if [ -n "$baseline" ]; then
+  row "baseline: headless open-and-run" t base_headless_open_run_ms
+  row "baseline: launch to drawn" t base_screen_drawn_ms
+  row "baseline: VmHWM headless" mem base_headless_vmhwm_kb
+  row "baseline: VmHWM on screen (after the drag)" mem base_screen_vmhwm_kb
+  growth_rows base_ ", baseline"
+fi
 [ $failed = no ] || { echo "app_bench.sh: a run failed (see above); its figures are missing" >&2; exit 1; }

@@ -2,6 +2,8 @@
 // dictionary get and set with 10,000 keys beside std::unordered_map. The heap benchmarks report the memory a
 // parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them), and
 // per_text_byte is that over the text's size; BM_ReadOverRapidJsonRatio gives the read's time over the DOM parse's.
+// BM_JsonReaderHeapEveryTable is the same parse with a table made for every dictionary, as each once had: what
+// the dictionaries of a few keys save by making none is its heap_MB less BM_JsonReaderHeap's.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/dictionary_private.h"
 #include "kernel/text/json_engine.h"
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
@@ -290,6 +293,47 @@ void BM_JsonReaderHeap(benchmark::State &state)
     object_free(r);
 }
 BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
+
+// Every dictionary of the value gets its table (empty, without slots, as a dictionary of a few keys had it).
+void json_bench_make_tables(const atom &a)
+{
+    if (a.a_type != A_OBJ || !a.a_w.w_obj)
+        return;
+    symbol *c = object_classname(a.a_w.w_obj);
+    if (c == gensym("dictionary")) {
+        auto *d = reinterpret_cast<t_dictionary *>(a.a_w.w_obj);
+        dictionary_table(d);
+        for (t_llelem *e = d->d_linklist->l_head; e; e = e->next)
+            json_bench_make_tables(static_cast<t_dictionary_entry *>(e->thing)->value);
+    } else if (c == gensym("atomarray")) {
+        auto *x = reinterpret_cast<t_atomarray *>(a.a_w.w_obj);
+        for (t_atom_long i = 0; i < x->ac; i++)
+            json_bench_make_tables(x->av[i]);
+    }
+}
+
+void BM_JsonReaderHeapEveryTable(benchmark::State &state)
+{
+    const std::string &s = patcher_text();
+    t_jsonreader *r = jsonreader_new();
+    measure_heap(
+        state,
+        [&] {
+            atom a;
+            atom_setlong(&a, 0);
+            if (jsonreader_parse_len(r, s.data(), (long)s.size(), &a) != 0 || a.a_type != A_OBJ)
+                state.SkipWithError("parse failed");
+            json_bench_make_tables(a);
+            return a;
+        },
+        [](atom a) {
+            if (a.a_type == A_OBJ)
+                object_free(a.a_w.w_obj);
+        },
+        [](atom a, Shape &n) { count_value(a, n); });
+    object_free(r);
+}
+BENCHMARK(BM_JsonReaderHeapEveryTable)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
 
 // Reading and writing through the kernel classes.
 void BM_JsonReaderParse(benchmark::State &state)

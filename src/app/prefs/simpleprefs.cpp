@@ -7,6 +7,7 @@
 #include "app/prefs/prefs_private.h"
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/dictionary_private.h"
 #include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/objects/class.h"
@@ -48,7 +49,7 @@ void *simpleprefs_watcher_notify(t_simpleprefs_watcher *x, symbol *, symbol *msg
 void simpleprefs_watcher_free(t_simpleprefs_watcher *x)
 {
     if (s_dictionary)
-        object_detach_byptr(x, s_dictionary->d_hashtab);
+        object_detach_byptr(x, dictionary_table(s_dictionary));
     if (x->qelem)
         qelem_free(x->qelem);
     x->qelem = nullptr;
@@ -93,7 +94,7 @@ void simpleprefs_init(void)
     if (!x)
         return;
     x->qelem = qelem_new(x, PLIX_METHOD(write_now));
-    object_attach_byptr_register(x, s_dictionary->d_hashtab, csym_nobox);
+    object_attach_byptr_register(x, dictionary_table(s_dictionary), csym_nobox);
     s_watcher = x;
 }
 

@@ -2,9 +2,12 @@
 ** Dictionaries. Every entry is in the order list once; while the dictionary is indexed every key is in the
 ** hash table once too, and before that (at most DICTIONARY_LISTED_MAX entries) the table holds none and has
 ** no slot array, keys are found by walking the list, and the table's watchers hear of new and removed keys
-** all the same. Storing an existing key rewrites that entry in place, so order never changes on replacement.
-** Converting getters turn string objects into symbols but keep the replaced objects for the entry until its
-** value next changes, so text pointers handed out earlier stay valid while the entry is unchanged.
+** all the same. The table itself is made only when first needed (indexing, or someone asking for it to
+** watch it): until then d_indexed holds minus the slot count it is to have, and the order list's read-only
+** mode is the one it will take. Storing an existing key rewrites that entry in place, so order never
+** changes on replacement. Converting getters turn string objects into symbols but keep the replaced objects
+** for the entry until its value next changes, so text pointers handed out earlier stay valid while the
+** entry is unchanged.
 */
 #include "kernel/containers/dictionary.h"
 #include "kernel/kernel_private.h"
@@ -57,7 +60,25 @@ bool entry_is_class(const t_dictionary_entry *e, symbol *name)
     return !(e->flags & DICTIONARY_FLAG_MEMORY) && is_class(&e->value, name);
 }
 
-bool indexed(const t_dictionary *d) { return __atomic_load_n(&d->d_indexed, __ATOMIC_ACQUIRE) != 0; }
+bool indexed(const t_dictionary *d) { return __atomic_load_n(&d->d_indexed, __ATOMIC_ACQUIRE) > 0; }
+
+t_hashtab *table_now(const t_dictionary *d) { return __atomic_load_n(&d->d_hashtab, __ATOMIC_ACQUIRE); }
+
+/* The slot count the dictionary's table has, or will have when made. */
+long table_slots(const t_dictionary *d)
+{
+    if (t_hashtab *t = table_now(d))
+        return (long)t->slotcount;
+    long wanted = -__atomic_load_n(&d->d_indexed, __ATOMIC_ACQUIRE);
+    return wanted > 0 ? wanted : DICTIONARY_DEFAULT_SLOTS;
+}
+
+/* Not indexed yet: the table, when it is made, gets this many slots. */
+void want_slots(t_dictionary *d, long slots)
+{
+    assert(!indexed(d) && !table_now(d));
+    __atomic_store_n(&d->d_indexed, slots > 0 ? -slots : 0, __ATOMIC_RELEASE);
+}
 
 long key_is(void *entry, void *key) { return static_cast<t_dictionary_entry *>(entry)->key == key; }
 
@@ -79,8 +100,9 @@ t_dictionary_entry *find(t_dictionary *d, symbol *key)
 /* Tells the table's watchers what storing into or removing from the table would have told them. */
 void notify_unindexed(t_dictionary *d, symbol *msg, symbol *key)
 {
-    if (!(d->d_hashtab->flags & OBJ_FLAG_SILENT))
-        object_notify(d->d_hashtab, msg, key);
+    t_hashtab *t = table_now(d);
+    if (t && !(t->flags & OBJ_FLAG_SILENT))   // no table yet: nobody can be watching it
+        object_notify(t, msg, key);
 }
 
 /* The table of a dictionary: its slot array waits until the entries go into it (index_all), since most
@@ -105,10 +127,30 @@ void free_table(t_hashtab *t)
         hashtab_chuck(t);
 }
 
+/* The dictionary's table, made now when it has none (with the slot count asked for and the order list's
+** read-only mode); null when memory runs out. Two threads asking at once get the same table. */
+t_hashtab *ensure_table(t_dictionary *d)
+{
+    if (t_hashtab *t = table_now(d))
+        return t;
+    t_hashtab *t = new_table(table_slots(d));
+    if (!t)
+        return nullptr;
+    t->readonly = d->d_linklist && d->d_linklist->l_readonly ? 1 : 0;
+    t_hashtab *expected = nullptr;
+    if (!__atomic_compare_exchange_n(&d->d_hashtab, &expected, t, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+        free_table(t);
+        return expected;
+    }
+    return t;
+}
+
 /* Every listed entry into the table, once the list has grown too long to walk; 0 or -1 (nothing changed). */
 t_plixerr index_all(t_dictionary *d)
 {
-    t_hashtab *t = d->d_hashtab;
+    t_hashtab *t = ensure_table(d);
+    if (!t)
+        return PLIX_ERR_GENERIC;
     if (!t->slots && !(t->slots = (t_hashtab_entry **)sysmem_newptrclear((t_ptr_size)t->slotcount * sizeof(t_hashtab_entry *))))
         return PLIX_ERR_GENERIC;
     std::vector<void *> items((size_t)linklist_getsize(d->d_linklist));
@@ -286,7 +328,7 @@ object *Copier::copy(object *o)
     symbol *c = object_classname(o);
     if (c == csym_dictionary) {
         auto *src = (t_dictionary *)o;
-        t_dictionary *d = dictionary_new_hashsize(src->d_hashtab ? src->d_hashtab->slotcount : 0);
+        t_dictionary *d = dictionary_new_hashsize(table_slots(src));
         if (d)
             dicts.emplace_back(src, d);
         return (object *)d;
@@ -478,12 +520,13 @@ t_dictionary *dictionary_new_hashsize(long slots)
     auto *d = (t_dictionary *)object_alloc(s_dict_class);
     if (!d)
         return nullptr;
-    d->d_hashtab = new_table(slots);
+    d->d_hashtab = nullptr;
     d->d_linklist = linklist_new();
     d->d_mutex = nullptr;
     d->d_indexed = 0;
+    want_slots(d, slots);
     s_instances++;
-    if (!d->d_hashtab || !d->d_linklist) {
+    if (!d->d_linklist) {
         object_free(d);
         return nullptr;
     }
@@ -491,6 +534,8 @@ t_dictionary *dictionary_new_hashsize(long slots)
 }
 
 long dictionary_instancecount(void) { return s_instances.load(); }
+
+t_hashtab *dictionary_table(t_dictionary *d) { return d ? ensure_table(d) : nullptr; }
 
 } // extern "C"
 
@@ -500,16 +545,16 @@ t_dictionary *dictionary_new_unlocked(long slots)
     auto *d = (t_dictionary *)object_alloc(s_dict_class);
     if (!d)
         return nullptr;
-    d->d_hashtab = new_table(slots);
+    d->d_hashtab = nullptr;   /* made read-only like the list, when first needed */
     d->d_linklist = linklist_new_readonly(1);
     d->d_mutex = nullptr;
     d->d_indexed = 0;
+    want_slots(d, slots);
     s_instances++;
-    if (!d->d_hashtab || !d->d_linklist) {
+    if (!d->d_linklist) {
         object_free(d);
         return nullptr;
     }
-    d->d_hashtab->readonly = 1; /* what hashtab_readonly does to a table without slot lists */
     return d;
 }
 
@@ -1154,9 +1199,10 @@ t_plixerr dictionary_clear(t_dictionary *d)
     if (!d)
         return PLIX_ERR_GENERIC;
     long readonly = d->d_linklist ? (long)d->d_linklist->l_readonly : 0;
-    free_table(d->d_hashtab);
+    if (d->d_hashtab)
+        free_table(d->d_hashtab);
     object_free(d->d_linklist);
-    d->d_hashtab = new_table(0);
+    d->d_hashtab = nullptr;
     d->d_linklist = linklist_new();
     __atomic_store_n(&d->d_indexed, 0, __ATOMIC_RELEASE);
     if (readonly)
@@ -1180,14 +1226,8 @@ t_plixerr dictionary_clone_to_existing(t_dictionary *src, t_dictionary *dst)
 {
     if (!src || !dst || src == dst)
         return PLIX_ERR_GENERIC;
-    dictionary_clear(dst);
-    if (src->d_hashtab->slotcount != dst->d_hashtab->slotcount) {
-        long readonly = (long)dst->d_hashtab->readonly;
-        free_table(dst->d_hashtab);
-        dst->d_hashtab = new_table((long)src->d_hashtab->slotcount);
-        if (readonly)
-            hashtab_readonly(dst->d_hashtab, 1);
-    }
+    dictionary_clear(dst);   /* leaves dst without a table: it is made with the source's slot count */
+    want_slots(dst, table_slots(src));
     return copy_all(src, dst, nullptr, false);
 }
 
@@ -1238,7 +1278,8 @@ t_plixerr dictionary_readonly(t_dictionary *d, long readonly)
     PLIX_CHECK_INVARIANTS_ON_RETURN(PLIX_CHECK_DICTIONARY, dictionary_getentrycount(d), dictionary_check(d));
     if (!d)
         return PLIX_ERR_GENERIC;
-    hashtab_readonly(d->d_hashtab, readonly);
+    if (t_hashtab *t = table_now(d))
+        hashtab_readonly(t, readonly);
     linklist_readonly(d->d_linklist, readonly);
     return PLIX_ERR_NONE;
 }
@@ -1252,14 +1293,16 @@ void dictionary_check(t_dictionary *d)
 {
     if (!d)
         return;
-    assert(d->d_hashtab && d->d_linklist && "a dictionary has its table and its order list");
-    hashtab_check(d->d_hashtab);
+    assert(d->d_linklist && "a dictionary has its order list");
+    assert((!indexed(d) || d->d_hashtab) && "an indexed dictionary has its table");
+    if (d->d_hashtab)
+        hashtab_check(d->d_hashtab);
     struct Count {
         t_dictionary *d;
         t_atom_long n;
         std::vector<symbol *> keys;   /* a listed dictionary's keys so far: each once */
     } table{d, 0, {}}, order{d, 0, {}};
-    table.n = hashtab_getsize(d->d_hashtab);
+    table.n = d->d_hashtab ? hashtab_getsize(d->d_hashtab) : 0;
     if (!indexed(d)) {
         assert(table.n == 0 && "the table of a dictionary that is not indexed holds no entry");
         assert(linklist_getsize(d->d_linklist) <= DICTIONARY_LISTED_MAX && "only a few entries are walked");

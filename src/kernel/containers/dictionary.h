@@ -4,7 +4,8 @@
 ** table refers to the entries, the order list owns them; each entry owns its object value unless its flags
 ** say reference (1 or 2) or raw block (4). Getters hand out pointers into the stored values: a text pointer
 ** or atom pointer stays valid while that entry is unchanged, also across converting getters. A dictionary of
-** a few keys finds them in its order list and leaves its table empty (DICTIONARY_LISTED_MAX).
+** a few keys finds them in its order list and makes no table until it grows past DICTIONARY_LISTED_MAX or
+** someone asks for the table to watch it (dictionary_table in dictionary_private.h).
 */
 #ifndef PLIX_KERNEL_CONTAINERS_DICTIONARY_H
 #define PLIX_KERNEL_CONTAINERS_DICTIONARY_H
@@ -36,10 +37,11 @@ typedef struct _dictionary_entry {
 
 typedef struct _dictionary {
     object ob;
-    t_hashtab *d_hashtab;   /* key -> entry, by reference */
+    t_hashtab *d_hashtab;   /* key -> entry, by reference; null until first needed */
     t_linklist *d_linklist; /* the entries in first-store order; owns them */
     void *d_mutex;          /* recursive transaction mutex, made on first lock */
-    long d_indexed;         /* 0: the table holds no entry, keys are found in the order list; else all */
+    long d_indexed;         /* 1: every entry is in the table; 0 or less: none is, keys are found in the order
+                               list, and a table not made yet gets -d_indexed slots (0: the default) */
 } t_dictionary;
 
 #define DICTIONARY_DEFAULT_SLOTS 59

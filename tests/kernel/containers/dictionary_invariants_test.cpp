@@ -81,16 +81,16 @@ TEST(InvariantsDeathTest, DictionaryTableAndOrderOutOfStep)
     t_dictionary *few = dictionary_new();
     dictionary_appendlong(few, gensym("inv_x"), 1);
     object *one = nullptr;
-    ASSERT_NE(hashtab_lookup(few->d_hashtab, gensym("inv_x"), &one), 0);
+    t_hashtab *table = dictionary_table(few);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(hashtab_lookup(table, gensym("inv_x"), &one), 0);
     // Such a table has no slot array until it is indexed: the fault is staged in one made for it.
-    EXPECT_EQ(few->d_hashtab->slots, nullptr);
-    few->d_hashtab->slots =
-        (t_hashtab_entry **)sysmem_newptrclear((t_ptr_size)few->d_hashtab->slotcount * sizeof(t_hashtab_entry *));
-    ASSERT_NE(few->d_hashtab->slots, nullptr);
-    hashtab_storeflags(few->d_hashtab, gensym("inv_x"), (object *)dictionary_getentry(few, gensym("inv_x")),
-                       OBJ_FLAG_REF);
+    EXPECT_EQ(table->slots, nullptr);
+    table->slots = (t_hashtab_entry **)sysmem_newptrclear((t_ptr_size)table->slotcount * sizeof(t_hashtab_entry *));
+    ASSERT_NE(table->slots, nullptr);
+    hashtab_storeflags(table, gensym("inv_x"), (object *)dictionary_getentry(few, gensym("inv_x")), OBJ_FLAG_REF);
     EXPECT_DEATH(dictionary_check(few), "holds no entry");
-    hashtab_chuckkey(few->d_hashtab, gensym("inv_x"));
+    hashtab_chuckkey(table, gensym("inv_x"));
     dictionary_check(few);
     object_free(few);
 }

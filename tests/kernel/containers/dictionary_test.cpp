@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/dictionary_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/attributes/attr.h"
@@ -60,9 +61,79 @@ object *table_watcher(t_dictionary *d)
         return k;
     }();
     auto *w = static_cast<object *>(object_alloc(c));
-    object_register(gensym("nobox"), symbol_unique(), d->d_hashtab);
-    object_attach_byptr(w, d->d_hashtab);
+    t_hashtab *table = dictionary_table(d);
+    object_register(gensym("nobox"), symbol_unique(), table);
+    object_attach_byptr(w, table);
     return w;
+}
+
+TEST(Dictionary, AFewKeysCostNoTableUntilOneIsNeeded)
+{
+    // Made each way a dictionary is made: its table waits, with the slot count and lock mode it is to get.
+    struct Case {
+        const char *how;
+        t_dictionary *(*make)();
+        long slots;
+        bool readonly;
+    };
+    const Case cases[] = {
+        {"new", [] { return dictionary_new(); }, DICTIONARY_DEFAULT_SLOTS, false},
+        {"sized", [] { return dictionary_new_hashsize(113); }, 113, false},
+        {"sized even", [] { return dictionary_new_hashsize(40); }, 41, false},
+        {"unlocked", [] { return dictionary_new_unlocked(211); }, 211, true},
+        {"read-only", [] {
+             t_dictionary *d = dictionary_new();
+             dictionary_readonly(d, 1);
+             return d;
+         }, DICTIONARY_DEFAULT_SLOTS, true},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *d = c.make();
+        ASSERT_NE(d, nullptr) << c.how;
+        auto key = [](int i) { return gensym(("no_table_" + std::to_string(i)).c_str()); };
+        for (int i = 0; i < DICTIONARY_LISTED_MAX; i++)
+            ASSERT_EQ(dictionary_appendlong(d, key(i), i), 0) << c.how;
+        dictionary_deleteentry(d, key(3));
+        dictionary_appendlong(d, key(3), 3);   // back, now last
+        EXPECT_EQ(d->d_hashtab, nullptr) << c.how << ": a few keys are found without a table";
+        t_atom_long v = -1;
+        EXPECT_EQ(dictionary_getlong(d, key(7), &v), 0) << c.how;
+        EXPECT_EQ(v, 7) << c.how;
+        // A copy waits as well, for the same table.
+        t_dictionary *copy = dictionary_clone(d);
+        EXPECT_EQ(copy->d_hashtab, nullptr) << c.how;
+        EXPECT_EQ(dictionary_table(copy)->slotcount, c.slots) << c.how;
+        object_free(copy);
+        // Asked for, the table is made as the dictionary was asked to make it, and stays empty.
+        t_hashtab *t = dictionary_table(d);
+        ASSERT_NE(t, nullptr) << c.how;
+        EXPECT_EQ(dictionary_table(d), t) << c.how << ": one table";
+        EXPECT_EQ(t->slotcount, c.slots) << c.how;
+        EXPECT_EQ(t->readonly != 0, c.readonly) << c.how;
+        EXPECT_EQ(hashtab_getsize(t), 0) << c.how;
+        // Past the line that same table takes every key; every key is found, in the order first stored.
+        for (int i = DICTIONARY_LISTED_MAX; i < 3 * DICTIONARY_LISTED_MAX; i++)
+            ASSERT_EQ(dictionary_appendlong(d, key(i), i), 0) << c.how;
+        EXPECT_EQ(d->d_hashtab, t) << c.how;
+        EXPECT_EQ(hashtab_getsize(t), 3 * DICTIONARY_LISTED_MAX) << c.how;
+        std::vector<std::string> expected;
+        for (int i = 0; i < 3 * DICTIONARY_LISTED_MAX; i++) {
+            if (i != 3)
+                expected.push_back(key(i)->s_name);
+            if (i == DICTIONARY_LISTED_MAX - 1)
+                expected.push_back(key(3)->s_name);
+            EXPECT_EQ(dictionary_getlong(d, key(i), &v), 0) << c.how << " " << i;
+            EXPECT_EQ(v, i) << c.how << " " << i;
+        }
+        EXPECT_EQ(ordered_keys(d), expected) << c.how;
+        // Emptied, it is small again and makes no table.
+        dictionary_clear(d);
+        EXPECT_EQ(d->d_hashtab, nullptr) << c.how;
+        dictionary_appendlong(d, key(0), 0);
+        EXPECT_EQ(d->d_hashtab, nullptr) << c.how;
+        EXPECT_TRUE(dictionary_hasentry(d, key(0))) << c.how;
+        object_free(d);
+    }
 }
 
 TEST(Dictionary, FewOrManyKeysAreFoundKeptInOrderAndAnnouncedAlike)
@@ -351,7 +422,8 @@ TEST(Dictionary, CloningSharesReferencesAndCopiesOwnedValues)
     dictionary_appenddictionary(d, gensym("sub"), (object *)sub);
     t_dictionary *dst = dictionary_new();
     ASSERT_EQ(dictionary_clone_to_existing(d, dst), 0);
-    EXPECT_EQ(dst->d_hashtab->slotcount, 113);
+    EXPECT_EQ(dst->d_hashtab, nullptr) << "two keys: no table until one is needed";
+    EXPECT_EQ(dictionary_table(dst)->slotcount, 113);
     object *o = nullptr;
     dictionary_getobject(dst, gensym("ref"), &o);
     EXPECT_EQ(o, (object *)shared);

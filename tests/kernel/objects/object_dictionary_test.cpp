@@ -3,6 +3,7 @@
 #include "kernel/objcore_helper.h"
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/dictionary_private.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -32,7 +33,7 @@ void *dict_ctor(symbol *, long ac, atom *av)
         return nullptr;
     auto *d = reinterpret_cast<t_dictionary *>(av[0].a_w.w_obj);
     s_seen.dict = d;
-    s_seen.readonly = d->d_hashtab->readonly != 0;
+    s_seen.readonly = d->d_linklist->l_readonly != 0 && dictionary_table(d)->readonly != 0;
     dictionary_getlong(d, gensym("size"), &s_seen.size);
     dictionary_getlong(d, gensym("stdargs_count"), &s_seen.stdargs_count);
     dictionary_getlong(d, gensym("label"), &s_seen.label);
@@ -191,7 +192,7 @@ TEST(ObjectDictionary, ClonedPrototypeIsAnUnlockedCopy)
     auto *empty = static_cast<t_dictionary *>(class_cloneprototype(bare));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(dictionary_getentrycount(empty), 0);
-    EXPECT_NE(empty->d_hashtab->readonly, 0);
+    EXPECT_NE(dictionary_table(empty)->readonly, 0);
     object_free(empty);
 
     plixclass *c = probe_class("objdict_clone");
@@ -200,7 +201,7 @@ TEST(ObjectDictionary, ClonedPrototypeIsAnUnlockedCopy)
     auto *copy = static_cast<t_dictionary *>(class_cloneprototype(c));
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, proto);
-    EXPECT_NE(copy->d_hashtab->readonly, 0);
+    EXPECT_NE(dictionary_table(copy)->readonly, 0);
     // Writing to the copy leaves the class's prototype alone.
     dictionary_appendlong(copy, gensym("size"), 5);
     t_atom_long v = 0;

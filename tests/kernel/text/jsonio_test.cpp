@@ -473,7 +473,10 @@ TEST(JsonReader, DictionariesOfAnySizeReadBackTheTextTheyWereWrittenFrom)
                 EXPECT_EQ(dictionary_getlong(got, gensym(("size_" + std::to_string(i)).c_str()), &v), 0) << n;
                 EXPECT_EQ(v, i) << n << " " << i;
             }
-            EXPECT_EQ(got->d_hashtab->slots != nullptr, n > DICTIONARY_LISTED_MAX) << n;
+            // A few keys cost no table at all; more go into a table with its slot array.
+            EXPECT_EQ(got->d_hashtab != nullptr, n > DICTIONARY_LISTED_MAX) << n;
+            EXPECT_EQ(got->d_hashtab && got->d_hashtab->slots, n > DICTIONARY_LISTED_MAX) << n;
+            EXPECT_EQ(d->d_hashtab, nullptr) << "the outer dictionary holds one or two keys";
             EXPECT_EQ(write_dict(d), text) << n << (large ? " large" : "");
             // Grown past the line after the read, with keys removed before and after.
             for (int i = 0; i < n; i += 3)

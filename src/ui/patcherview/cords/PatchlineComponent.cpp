@@ -171,7 +171,28 @@ void PatchlineComponent::notify_linechanged()
     updateComponentBounds();
     repaint();
     updateBadge();
-    sendChangeMessage();
+    if (changes)
+        changes->sendChangeMessage();
+}
+
+void PatchlineComponent::addChangeListener(juce::ChangeListener *listener)
+{
+    assert(systhread_ismainthread());
+    if (!changes)
+        changes = std::make_unique<juce::ChangeBroadcaster>();
+    changes->addChangeListener(listener);
+}
+
+void PatchlineComponent::removeChangeListener(juce::ChangeListener *listener)
+{
+    if (changes)
+        changes->removeChangeListener(listener);
+}
+
+void PatchlineComponent::dispatchPendingMessages()
+{
+    if (changes)
+        changes->dispatchPendingMessages();
 }
 
 void PatchlineComponent::setMouseIsOver(bool over)

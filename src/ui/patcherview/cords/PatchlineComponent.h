@@ -2,7 +2,8 @@
 ** The canvas component of one patch cord: the cord paints itself through a drawing context this component
 ** hands it, answers hit tests, and is given end-point handles while selected. Invariants: the model and the
 ** canvas outlive the component; handles exist only while selected, apart from the canvas's active handle
-** kept through a deselection; the "PatchlineComponent" property is true from construction on. Main thread.
+** kept through a deselection; the "PatchlineComponent" property is true from construction on; the change
+** broadcaster exists from the first change listener on (a patcher's cords mostly have none). Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_CORDS_PATCHLINECOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_CORDS_PATCHLINECOMPONENT_H
@@ -18,7 +19,7 @@
 
 class PatcherComponent;
 
-class PatchlineComponent : public PatcherCanvasCord, public juce::ChangeBroadcaster {
+class PatchlineComponent : public PatcherCanvasCord {
 public:
     /* canvas: the canvas showing the cord; model: the cord (owned). */
     PatchlineComponent(PatcherComponent &canvas, std::unique_ptr<PatchlineModel> model);
@@ -56,6 +57,13 @@ public:
     /* ---- notices from the canvas ---- */
     /* The cord's geometry changed: new bounds, repaint, badge, then the change listeners hear it. */
     void notify_linechanged();
+    /* The listeners of line changes, told after the change (asynchronously, several changes told once). */
+    void addChangeListener(juce::ChangeListener *listener);
+    void removeChangeListener(juce::ChangeListener *listener);
+    /* Tells the listeners now of a change not told yet. */
+    void dispatchPendingMessages();
+    /* Whether a listener was ever added (the broadcaster and its message are made then). */
+    bool hasChangeBroadcaster() const noexcept { return changes != nullptr; }
     void setMouseIsOver(bool over);
     bool getMouseIsOver() const noexcept { return mouseOver; }
     /* Highlights (on) or clears the source box's outlet and the destination box's inlet. */
@@ -84,6 +92,7 @@ private:
     std::unique_ptr<PatchlineModel> model;
     bool mouseOver = false;
     std::vector<std::unique_ptr<PatchlineHandleComponent>> handles;
+    std::unique_ptr<juce::ChangeBroadcaster> changes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatchlineComponent)
 };

@@ -273,7 +273,13 @@ TEST_F(Patchline, LineChangeMovesTheComponentAndTellsTheListeners)
         void changeListenerCallback(juce::ChangeBroadcaster *) override { ++n; }
     } counter;
     auto *line = addLine({{10, 10}, {100, 60}});
+    // A cord nobody listens to carries no broadcaster (nor its pending message), also through changes.
+    line->notify_linechanged();
+    EXPECT_FALSE(line->hasChangeBroadcaster());
     line->addChangeListener(&counter);
+    EXPECT_TRUE(line->hasChangeBroadcaster());
+    line->dispatchPendingMessages();
+    EXPECT_EQ(counter.n, 0) << "a change before the listener came is not told to it";
     const auto before = line->getBounds();
     model(line).points = {{10, 10}, {200, 160}};
     line->notify_linechanged();
