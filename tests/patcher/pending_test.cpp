@@ -98,7 +98,7 @@ namespace {
 const char *const kPatcherPending[] = {
     "applysnapshotpayload", "cansnapshot", "createsnapshotpayload", "drag_snippet", "drag_url", "filechanged",
     "getplixworkspacedata", "getsearchdata", "getsnippetinfo",
-    "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
+    "resolveconflicts", "restorefromplixworkspace", "snapshotname",
 };
 
 const char *const kBoxPending[] = {
