@@ -651,6 +651,14 @@ void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **kind, symbol **type,
                                     struct _dictionary **payload);
 void jpatcher_applysnapshotpayload(t_jpatcher *x, struct _dictionary *payload);
 void jpatcher_getsearchdata(t_jpatcher *x, void *ignored, symbol **data, symbol **kind);
+/* A one-line description for search results into buffer (size bytes with the end), cut on a whole character:
+   "abstraction <file>", "subpatcher <box text after its first word>", "<box class> <file>", or "" without a box. */
+void jpatcher_getdescription(t_jpatcher *x, char *buffer, long size);
+long jpatcher_is_kolvo_patcher(t_jpatcher *x);   /* its association is a code-generation patcher */
+long jpatcher_is_zebbo_patcher(t_jpatcher *x);   /* its association is an export patcher */
+/* The background of a patcher shown inside its box follows the box's "bgmode": 1 keeps *color, 2 takes the box's
+   "bgcolor", any other makes it transparent. Other patchers keep *color. */
+void jpatcher_bgcolor_override(t_jpatcher *x, t_jrgba *color);
 t_plixerr jpatcher_latency_get(t_jpatcher *x, void *attr, long *argc, atom **argv);
 t_plixerr jpatcher_latency_set(t_jpatcher *x, void *attr, long argc, atom *argv);
 
