@@ -47,6 +47,9 @@ long patcherdomain_simple_connectionaccept(object *src, object *dst, long outlet
    the error "infinite loop connecting outlet %ld to (%s) inlet %ld"), 0 disconnects, 2 only re-sorts. */
 t_plixerr patcherdomain_simple_patchlineupdate(object *x, struct _jpatchline *cord, long kind, object *target,
                                                long outlet, object *dst, long inlet);
+/* Whether node b is reached from node a (a itself included): the loop test of the two above. nodes: about how
+   many nodes the graph holds (the walk's table is sized for it; it grows as needed). */
+long patcherdomain_node_reaches(void *a, void *b, long nodes);
 /* The order of one outlet's edges: the rightmost cord end first, the lower first at equal x. */
 long patcherdomain_patchline_cmpfn(void *a, void *b);
 

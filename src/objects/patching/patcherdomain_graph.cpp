@@ -23,9 +23,12 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,9 +64,104 @@ t_multigraph *domaingraph_graph(object *x, symbol *domain)
     return (t_multigraph *)object_method(x, gensym("patcherdomain_getmultigraph"), domain);
 }
 
+/* The nodes a walk has met: open addressing over a power-of-two table of pointers, emptied per walk and
+   doubled whenever it is half full, so a probe always ends. */
+struct domaingraph_seen {
+    std::vector<const void *> slots;
+    size_t mask = 0, count = 0;
+    void reset(size_t expected)
+    {
+        size_t size = 64;
+        while (size < expected * 2)
+            size <<= 1;
+        count = 0;
+        if (slots.size() != size) {
+            slots.assign(size, nullptr);
+            mask = size - 1;
+        } else {
+            std::fill(slots.begin(), slots.end(), nullptr);
+        }
+    }
+    size_t slot_of(const void *p) const { return (size_t)(((uintptr_t)p >> 4) * 0x9E3779B97F4A7C15ull) & mask; }
+    void grow()
+    {
+        std::vector<const void *> old;
+        old.swap(slots);
+        slots.assign(old.size() * 2, nullptr);
+        mask = slots.size() - 1;
+        for (const void *p : old)
+            if (p) {
+                size_t h = slot_of(p);
+                while (slots[h])
+                    h = (h + 1) & mask;
+                slots[h] = p;
+            }
+    }
+    /* True when p was not there yet (and is now). */
+    bool insert(const void *p)
+    {
+        if ((count + 1) * 2 > slots.size())
+            grow();
+        size_t h = slot_of(p);
+        while (slots[h]) {
+            if (slots[h] == p)
+                return false;
+            h = (h + 1) & mask;
+        }
+        slots[h] = p;
+        count++;
+        return true;
+    }
+};
+
+/* Whether b is reached from a along the graph's edges (a itself included): an iterative walk of the outlet
+   lists, read in place (graphs are the main thread's), each node once. */
+bool domaingraph_reaches(t_multinode *a, t_multinode *b, size_t nodes)
+{
+    if (!a || !b)
+        return false;
+    if (a == b)
+        return true;
+    static std::vector<t_multinode *> stack;
+    static domaingraph_seen seen;
+    stack.clear();
+    seen.reset(nodes);
+    stack.push_back(a);
+    seen.insert(a);
+    while (!stack.empty()) {
+        t_multinode *n = stack.back();
+        stack.pop_back();
+        if (n->outcount == 0 || !n->outlets)
+            continue;
+        for (t_atom_long i = 0; i < n->numoutlets; i++) {
+            for (t_llelem *e = n->outlets[i] ? n->outlets[i]->l_head : nullptr; e; e = e->next) {
+                auto *edge = (t_multiedge *)e->thing;
+                if (!edge || e->marked)
+                    continue;
+                t_multinode *d = edge->dst;
+                if (d == b)
+                    return true;
+                if (d && seen.insert(d))
+                    stack.push_back(d);
+            }
+        }
+    }
+    return false;
+}
+
+size_t domaingraph_size(t_multigraph *g)
+{
+    return g && g->nodes ? (size_t)linklist_getsize(g->nodes) : 0;
+}
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+long patcherdomain_node_reaches(void *a, void *b, long nodes)
+{
+    return domaingraph_reaches((t_multinode *)a, (t_multinode *)b, nodes > 0 ? (size_t)nodes : 0) ? 1 : 0;
+}
 
 void patcherdomain_namespace_init(symbol *ns, method maker)
 {
@@ -148,7 +246,7 @@ long patcherdomain_simple_connectionaccept(object *src, object *dst, long outlet
     t_multinode *to = domaingraph_node(dst, domain, 0, inlet);
     if (!from || !to || from == to)
         return 0;
-    return multinode_hasdescendant(to, from) ? 0 : 1;
+    return domaingraph_reaches(to, from, domaingraph_size(domaingraph_graph(src, domain))) ? 0 : 1;
 }
 
 long patcherdomain_patchline_cmpfn(void *a, void *b)
@@ -182,7 +280,8 @@ t_plixerr patcherdomain_simple_patchlineupdate(object *x, t_jpatchline *cord, lo
     if (kind == 1) {
         if (inlet == 0 && to->numinlets == 0)
             return -1;
-        long err = multigraph_connect(g, from, outlet, to, inlet, cord, 1);
+        // The loop test once, here, rather than again inside the graph's own connect.
+        long err = domaingraph_reaches(to, from, domaingraph_size(g)) ? -1 : multigraph_connect_relaxed(g, from, outlet, to, inlet, cord, 1);
         if (err != 0) {
             object_error(x, "infinite loop connecting outlet %ld to (%s) inlet %ld", outlet,
                          object_classname(dst)->s_name, inlet);
