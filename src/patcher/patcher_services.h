@@ -706,9 +706,6 @@ void jpatcher_api_init(void);   /* once; a second call returns at once */
 /* 1 when the patcher's class namespace is unset, empty or "box". */
 long jpatcher_is_box_namespace(t_jpatcher *x);
 t_atom_long jpatcher_inc_plixsendcontext(void);   /* the process-wide counter's new value; any thread */
-/* The "modernui" of the dictionary's "appversion" (of the dictionary itself without one), 0 when absent; with
-   null, of the dictionary bound to "#PD", 1 when none is. */
-long jpatcher_dictionary_modernui(struct _dictionary *d);
 /* A new {"major": 5, "minor": 0, "revision": 0, "architecture": "x86"} for the caller. */
 struct _dictionary *jpatcher_fallback_version(void);
 

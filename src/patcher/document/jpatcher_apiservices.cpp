@@ -1,7 +1,6 @@
 /*
 ** Small services of the accessor interface: whether a patcher uses the ordinary "box" namespace, the
-** process-wide send-context counter, whether a patcher dictionary was written by the modern interface, and
-** the version record pasting gives a dictionary without one. Main thread, except the counter (any thread).
+** process-wide send-context counter, and the version record pasting gives a dictionary without one. Main thread, except the counter (any thread).
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_records.h"
@@ -31,23 +30,6 @@ long jpatcher_is_box_namespace(t_jpatcher *x)
 t_atom_long jpatcher_inc_plixsendcontext(void)
 {
     return s_apiservices_sendcontext.fetch_add(1) + 1;
-}
-
-long jpatcher_dictionary_modernui(t_dictionary *d)
-{
-    if (!d) {
-        d = (t_dictionary *)psym_pound_PD->s_thing;
-        if (!d)
-            return 1;
-    }
-    t_dictionary *from = d;
-    object *version = nullptr;
-    if (dictionary_getdictionary(d, psym_appversion, &version) == 0 && version)
-        from = (t_dictionary *)version;
-    t_atom_long modern = 0;
-    if (dictionary_getlong(from, psym_modernui, &modern) != 0)
-        return 0;
-    return (long)modern;
 }
 
 t_dictionary *jpatcher_fallback_version(void)
