@@ -651,6 +651,14 @@ void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **kind, symbol **type,
                                     struct _dictionary **payload);
 void jpatcher_applysnapshotpayload(t_jpatcher *x, struct _dictionary *payload);
 void jpatcher_getsearchdata(t_jpatcher *x, void *ignored, symbol **data, symbol **kind);
+/* A one-line description for search results into buffer (size bytes with the end), cut on a whole character:
+   "abstraction <file>", "subpatcher <box text after its first word>", "<box class> <file>", or "" without a box. */
+void jpatcher_getdescription(t_jpatcher *x, char *buffer, long size);
+long jpatcher_is_kolvo_patcher(t_jpatcher *x);   /* its association is a code-generation patcher */
+long jpatcher_is_zebbo_patcher(t_jpatcher *x);   /* its association is an export patcher */
+/* The background of a patcher shown inside its box follows the box's "bgmode": 1 keeps *color, 2 takes the box's
+   "bgcolor", any other makes it transparent. Other patchers keep *color. */
+void jpatcher_bgcolor_override(t_jpatcher *x, t_jrgba *color);
 t_plixerr jpatcher_latency_get(t_jpatcher *x, void *attr, long *argc, atom **argv);
 t_plixerr jpatcher_latency_set(t_jpatcher *x, void *attr, long argc, atom *argv);
 
@@ -695,6 +703,11 @@ object *jbox_get_textfield(t_jbox *b);
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out);   /* 1..16, else entry 1 */
 
 void jpatcher_api_init(void);   /* once; a second call returns at once */
+/* 1 when the patcher's class namespace is unset, empty or "box". */
+long jpatcher_is_box_namespace(t_jpatcher *x);
+t_atom_long jpatcher_inc_plixsendcontext(void);   /* the process-wide counter's new value; any thread */
+/* A new {"major": 5, "minor": 0, "revision": 0, "architecture": "x86"} for the caller. */
+struct _dictionary *jpatcher_fallback_version(void);
 
 /* ==== Legacy patcher interface ============================================================== */
 

@@ -96,9 +96,9 @@ namespace {
 
 // When one of these is built, its line leaves its table and gains a test of what it does.
 const char *const kPatcherPending[] = {
-    "applysnapshotpayload", "cansnapshot", "createsnapshotpayload", "drag_snippet", "drag_url", "filechanged",
-    "getplixworkspacedata", "getsearchdata", "getsnippetinfo",
-    "resolveconflicts", "restorefromplixworkspace", "script", "snapshotname",
+    "drag_snippet", "drag_url", "filechanged",
+    "getplixworkspacedata", "getsnippetinfo",
+    "resolveconflicts", "restorefromplixworkspace",
 };
 
 const char *const kBoxPending[] = {

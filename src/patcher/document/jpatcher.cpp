@@ -677,9 +677,7 @@ void free_contents(t_jpatcher *x)
     x->p_boxes = nullptr;
     jpatcher_boxindex_free(x);
     jpatcher_members_free(x);
-    if (x->p_namedboxes)
-        hashtab_chuck(x->p_namedboxes);
-    x->p_namedboxes = nullptr;
+    jpatcher_namedboxes_free(x);
     if (x->p_idtable)
         hashtab_chuck(x->p_idtable);
     x->p_idtable = nullptr;

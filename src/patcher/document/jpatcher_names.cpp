@@ -8,6 +8,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patcher_private.h"
+#include "patcher/document/jpatcher_private.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
@@ -22,13 +23,16 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -172,6 +176,19 @@ template <typename T> std::vector<T *> items_of(t_linklist *l)
     return v;
 }
 
+/* Name tables replaced by wider ones, per patcher, until the patcher is freed. */
+std::mutex &namedboxes_retired_mutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::unordered_map<t_jpatcher *, std::vector<t_hashtab *>> &namedboxes_retired()
+{
+    static std::unordered_map<t_jpatcher *, std::vector<t_hashtab *>> retired;
+    return retired;
+}
+
 /* The name table has a fixed number of slots: once a patcher holds several times more boxes than that, its
    entries move to a table four times as wide, so a look-up stays a few steps however many boxes are named.
    Only the table's record is replaced; whoever keeps the table reads it from the patcher each time. */
@@ -197,8 +214,13 @@ void namedboxes_widen(t_jpatcher *x)
     if (keys)
         sysmem_freeptr(keys);
     assert(hashtab_getsize(wider) == n);
-    x->p_namedboxes = wider;
-    hashtab_chuck(old);
+    // A "script send" on another thread may still be reading the old table: it is kept until the patcher goes
+    // (the widths grow fourfold, so what is kept stays below half of the table in use).
+    {
+        std::lock_guard<std::mutex> hold(namedboxes_retired_mutex());
+        namedboxes_retired()[x].push_back(old);
+    }
+    __atomic_store_n(&x->p_namedboxes, wider, __ATOMIC_RELEASE);
 }
 
 } // namespace
@@ -210,13 +232,41 @@ extern "C" {
 t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name)
 {
     object *b = nullptr;
-    if (!x || !name || !x->p_namedboxes)
+    if (!x || !name)
         return nullptr;
-    if (linklist_getsize(x->p_boxes) > 4 * x->p_namedboxes->slotcount)
+    if (!systhread_ismainthread()) {
+        t_hashtab *table = __atomic_load_n(&x->p_namedboxes, __ATOMIC_ACQUIRE);
+        if (!table || hashtab_lookup(table, name, &b) != 0)
+            return nullptr;
+        return (t_jbox *)b;
+    }
+    if (!x->p_namedboxes)
+        return nullptr;
+    // Widening replaces the table, which only the main thread may do; a look-up from another thread ("script
+    // send" from the scheduler) reads the table under its own lock.
+    if (systhread_ismainthread() && linklist_getsize(x->p_boxes) > 4 * x->p_namedboxes->slotcount)
         namedboxes_widen(x);
     if (hashtab_lookup(x->p_namedboxes, name, &b) != 0)
         return nullptr;
     return (t_jbox *)b;
+}
+
+void jpatcher_namedboxes_free(t_jpatcher *x)
+{
+    std::vector<t_hashtab *> old;
+    {
+        std::lock_guard<std::mutex> hold(namedboxes_retired_mutex());
+        auto it = namedboxes_retired().find(x);
+        if (it != namedboxes_retired().end()) {
+            old.swap(it->second);
+            namedboxes_retired().erase(it);
+        }
+    }
+    for (t_hashtab *t : old)
+        hashtab_chuck(t);
+    if (x->p_namedboxes)
+        hashtab_chuck(x->p_namedboxes);
+    x->p_namedboxes = nullptr;
 }
 
 t_plixerr jpatcher_getboxnames(t_jpatcher *x, long *count, symbol ***names)

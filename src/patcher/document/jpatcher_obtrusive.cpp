@@ -3,7 +3,7 @@
 ** "linktext", "hyperlink", "dontshowid"), oldest first, shown one at a time in the message bar of the
 ** patcher's window. Links are patch content: a "plix:" link sends the application object only a selector of
 ** s_obtrusive_linkselectors. Invariants: no two entries hold the same message; every owner hears
-** "errordismissed" once, when its entry goes. Main thread.
+** "errordismissed" once, when its entry goes, and only while it lives. Main thread.
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -16,6 +16,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -32,9 +33,21 @@ const char *const s_obtrusive_linkselectors[] = {
     "plixwindow", "preferences", "filepreferences", "openhelp", "reference", "showdoc", "opendoc", "showclue",
 };
 
+/* An entry's object and owner are kept without ownership and may be freed while the entry stays. Each is
+   registered (under a name of its own, unless it already has one) when the entry is made; freeing an object
+   unregisters it, so whether the registry still knows the pointer says whether it lives, without reading
+   memory that may have been freed. */
+void track_object(object *o)
+{
+    symbol *ns = nullptr, *name = nullptr;
+    if (o && object_findregisteredbyptr(&ns, &name, o) != 0)
+        object_register(csym_nobox, symbol_unique(), o);
+}
+
 bool valid_object(object *o)
 {
-    return o && o->o_magic == OB_MAGIC;
+    symbol *ns = nullptr, *name = nullptr;
+    return o && object_findregisteredbyptr(&ns, &name, o) == 0;
 }
 
 t_dictionary *entry_at(t_jpatcher *x, long index)
@@ -90,6 +103,8 @@ long jpatcher_error_obtrusive_owner_kept(t_jpatcher *x, object *o, const char *m
     t_dictionary *d = dictionary_new();
     if (!d)
         return 0;
+    jpatcher_obtrusive::track_object(o);
+    jpatcher_obtrusive::track_object(owner);
     dictionary_appendobject_flags(d, gensym("object"), o, 1);
     if (owner)
         dictionary_appendobject_flags(d, gensym("owner"), owner, 1);

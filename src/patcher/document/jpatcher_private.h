@@ -26,6 +26,9 @@ extern "C" void jpatcher_setboxid(struct _jpatcher *x, struct _jbox *b, symbol *
 /* Whether a linked box holds the id, from the id table alone (no walk of the box list): what a new box's
    id is checked against. Main thread. */
 extern "C" long jpatcher_idtaken(struct _jpatcher *x, symbol *id);
+/* Frees the scripting-name table with the narrower tables it replaced (kept while another thread may still
+   read them). Main thread, when the patcher is torn down. */
+extern "C" void jpatcher_namedboxes_free(struct _jpatcher *x);
 struct _linklist;
 /* The items of a list as they are now, in order, so that the caller may change the list while it goes. */
 std::vector<void *> jpatcher_listitems(struct _linklist *l);

@@ -102,6 +102,9 @@ void *jpatcher_msg_sendpatchline(t_jpatcher *x, symbol *s, long ac, atom *av);
 void *jpatcher_msg_remove(t_jpatcher *x, symbol *s, long ac, atom *av);
 void *jpatcher_msg_replace(t_jpatcher *x, symbol *s, long ac, atom *av);
 void *jpatcher_msg_moveboxes(t_jpatcher *x, symbol *s, long ac, atom *av);
+/* "script": the patch changes its own patcher (jpatcher_script.cpp). Any thread: all but "send" is queued
+   for the main thread when it comes from another. */
+void jpatcher_script(t_jpatcher *x, symbol *s, long argc, atom *argv);
 void *jpatcher_msg_sizeboxes(t_jpatcher *x, symbol *s, long ac, atom *av);
 void *jpatcher_msg_grabfocus(t_jpatcher *x, symbol *s, long ac, atom *av);
 void *jpatcher_msg_iterate(t_jpatcher *x, t_jpatcher_iterfn fn, void *data, long flags, long *stopped);

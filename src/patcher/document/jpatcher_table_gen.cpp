@@ -18,11 +18,6 @@ void jpatcher_pending_resolveconflicts(t_jpatcher *x)
     object_notavailable(x, "resolveconflicts");
 }
 
-void jpatcher_pending_script(t_jpatcher *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "script");
-}
-
 void *jpatcher_pending_drag_snippet(t_jpatcher *x)
 {
     object_notavailable(x, "drag_snippet");
@@ -229,7 +224,7 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"setnextloadbang", PLIX_METHOD(jpatcher_msg_setnextloadbang), {A_CANT}, 0, "jpatcher_msg_setnextloadbang", {0, 0, 0}},
     {"loadbang", PLIX_METHOD(jpatcher_loadbang), {0}, 0, "jpatcher_loadbang", {0, 0, 0}},
     {"closebang", PLIX_METHOD(jpatcher_closebang), {0}, 0, "jpatcher_closebang", {0, 0, 0}},
-    {"script", PLIX_METHOD(jpatcher_pending_script), {A_GIMME}, 0, "jpatcher_pending_script", {0, 0, 0}},
+    {"script", PLIX_METHOD(jpatcher_script), {A_GIMME}, 0, "jpatcher_script", {0, 0, 0}},
     {"acceptsdrag", PLIX_METHOD(jpatcher_acceptsdrag), {A_CANT}, 0, "jpatcher_acceptsdrag", {0, 0, 0}},
     {"couldacceptdrag", PLIX_METHOD(jpatcher_couldacceptdrag), {A_CANT}, 0, "jpatcher_couldacceptdrag", {0, 0, 0}},
     {"dragenter", PLIX_METHOD(jpatcher_dragenter), {A_CANT}, 0, "jpatcher_dragenter", {0, 0, 0}},

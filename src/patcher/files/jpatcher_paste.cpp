@@ -203,14 +203,8 @@ void add_fallback_appversion(t_dictionary *pd)
 {
     if (dictionary_hasentry(pd, psym_appversion))
         return;
-    t_dictionary *v = dictionary_new();
-    if (!v)
-        return;
-    dictionary_appendlong(v, psym_major, 5);
-    dictionary_appendlong(v, psym_minor, 0);
-    dictionary_appendlong(v, psym_revision, 0);
-    dictionary_appendsym(v, psym_architecture, psym_x86);
-    dictionary_appenddictionary(pd, psym_appversion, (object *)v);
+    if (t_dictionary *v = jpatcher_fallback_version())
+        dictionary_appenddictionary(pd, psym_appversion, (object *)v);
 }
 
 /* A snippet file's name without its suffix. */

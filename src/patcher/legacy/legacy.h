@@ -70,6 +70,19 @@ void jpatcher_applytolines(t_jpatcher *x, t_jpatcher_linefn fn, void *a, void *b
 void jpatcher_imbedboxes(object *o, t_jpatcher *x);
 object *jpatcher_getnthobject(t_jpatcher *x, long index);
 
+/* ---- The older interface for plug-ins (jpatcher_legacy_interface.cpp) ---- */
+/* The patcher of a "#N vpatcher left top right bottom" line: the one handed over under "#PO" (unbound then),
+   else a new locked, hidden patcher with that rectangle. */
+void *vpatcher_new(long left, long top, long right, long bottom);
+long ispatcher(object *o);     /* class "jpatcher" */
+long isbpatcher(object *o);    /* class "bpatcher" */
+/* -1 when the object box's object understands the selector, else 0 (0 for anything but an object box). */
+long newex_knows(object *box, symbol *selector);
+/* Applies fn to every patcher shown in a window, each once, subpatchers through their top-level patcher. 0. */
+long patcher_eachdo(t_jpatcher_traversefn fn, void *arg);
+long patcher_doeachdo(object *o, void *record);   /* one window's part of patcher_eachdo; 0 */
+long patcher_boxname(void *ignored, t_jbox *box, symbol **name);   /* -1 for a null box or name */
+
 PLIX_EXTERN_C_END
 
 #endif

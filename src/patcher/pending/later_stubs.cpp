@@ -16,28 +16,6 @@ long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
 // Called for every subpatcher made: only while a workspace restore is under way is there anything to apply,
 // and none can be (restoring arrives with the workspace).
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
-void *jpatcher_cansnapshot(t_jpatcher *x)
-{
-    object_notavailable(x, "cansnapshot");
-    return nullptr;
-}
-symbol *jpatcher_snapshotname(t_jpatcher *x)
-{
-    object_notavailable(x, "snapshotname");
-    return nullptr;
-}
-void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **, symbol **, symbol **, struct _dictionary **)
-{
-    object_notavailable(x, "createsnapshotpayload");
-}
-void jpatcher_applysnapshotpayload(t_jpatcher *x, struct _dictionary *)
-{
-    object_notavailable(x, "applysnapshotpayload");
-}
-void jpatcher_getsearchdata(t_jpatcher *x, void *, symbol **, symbol **)
-{
-    object_notavailable(x, "getsearchdata");
-}
 
 /* src/patcher/patcher_editing.h */
 void defaults_startup() {}

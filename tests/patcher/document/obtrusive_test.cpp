@@ -145,6 +145,34 @@ TEST_F(ObtrusiveErrors, OwnersHearTheirDismissalOnceAndClearingAllGoesOldestFirs
     EXPECT_EQ(count(), 0);
 }
 
+// The object and the owner of an entry may be freed while the entry stays: they are then given as null, and
+// the dismissal reaches nobody, without the freed memory being read.
+TEST_F(ObtrusiveErrors, AFreedObjectOrOwnerIsNoLongerGiven)
+{
+    framedView();
+    object *culprit = (object *)object_alloc(s_recorder_class);
+    object *owner = (object *)object_alloc(s_recorder_class);
+    jpatcher_error_obtrusive_owner(p, culprit, "goes away", owner, 7, nullptr, nullptr, nullptr);
+    object *o = nullptr, *who = nullptr;
+    t_atom_long param = 0;
+    const char *message = nullptr;
+    jpatcher_get_obtrusiveerror(p, 0, &o, &message, &who, &param, nullptr, nullptr, nullptr);
+    EXPECT_EQ(o, culprit);
+    EXPECT_EQ(who, owner);
+    EXPECT_EQ(param, 7);
+
+    object_free(culprit);
+    object_free(owner);
+    jpatcher_get_obtrusiveerror(p, 0, &o, &message, &who, &param, nullptr, nullptr, nullptr);
+    EXPECT_EQ(o, nullptr);
+    EXPECT_EQ(who, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message, "goes away");
+    jpatcher_clear_obtrusiveerror(p, 0);
+    EXPECT_TRUE(s_heard.empty());
+    EXPECT_EQ(count(), 0);
+}
+
 TEST_F(ObtrusiveErrors, PlixLinksSendOnlyTheSelectorsAnErrorBarMaySend)
 {
     object *saved = (object *)csym_plix->s_thing;
