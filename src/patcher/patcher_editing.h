@@ -770,7 +770,7 @@ void box_dumpstyle(t_jbox *b);
 
 /* ==== Fill editor box ======================================================================= */
 
-long filldemo_initclass(void);
+long filldemo_initclass(void);   /* the box class "filldemo" in "box" */
 
 /* ==== Box transforms ======================================================================== */
 
