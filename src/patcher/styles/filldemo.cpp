@@ -130,7 +130,8 @@ void filldemo_recalculate(t_filldemo *x)
     fillspec_setdictionary(&x->f_spec, d);
     atom a;
     atom_setobj(&a, d);
-    object_style_fill_setvalueof((object *)x, gensym("bgcolor"), 1, &a);   // stores a copy
+    // Through the attribute, so the box's views hear of the change; the box keeps a copy.
+    object_attr_setvalueof(x, gensym("bgcolor"), 1, &a);
     object_free(d);
 }
 
