@@ -14,6 +14,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/styles/boxstyle_private.h"
 #include "bench_main.h"
 
 #include <cstddef>
@@ -77,13 +78,15 @@ struct fixture {
         }
         object_attr_setinherited(o, bg, 1, 0);
         if (where == NAMED_PARENT) {
-            // The box's style holds no background: its parent style answers.
+            // The box's style holds no background: its parent style answers. Both are the application's own
+            // styles, where a style's parent is found.
             for (const char *json : {R"({"name":"benchparent","default":{"bgcolor":[0.2,0.2,0.3,1.0]}})",
                                      R"({"name":"benchchild","parentstyle":"benchparent","default":{"color":[0,0,0,1]}})"}) {
                 t_dictionary *sd = dictionary_fromjson(json);
-                long conflict = 0;
-                style_mergetopatcher(p, sd, &conflict);
-                object_free(sd);
+                if (t_style *st = sd ? style_fromdictionary(sd) : nullptr)
+                    style_storeintable(STYLE_TABLE_FACTORY, st);
+                if (sd)
+                    object_free(sd);
             }
             atom s;
             atom_setsym(&s, gensym("benchchild"));
