@@ -14,6 +14,7 @@
 #include "data/boxtext/boxtext.h"
 #include "files/files.h"
 #include "graphics/patterns/jfill.h"
+#include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -342,6 +343,32 @@ TEST_F(Fills, StyleDefaultsWithOnlyTheGradientColoursGiveTheDefaultAngleAndPropo
                           "stripecolor", "darkcolor", "lightcolor", "bgfillcolor_color1", "bgfillcolor_angle"})
         EXPECT_TRUE(dictionary_hasentry(out, sym(k))) << k;
     object_free(out);
+}
+
+TEST_F(Fills, StyleDefaultsGoOutToAThemeFileAndComeBackFromIt)
+{
+    std::vector<atom> bg = atoms({0.5, 0.25, 0.125, 1.});
+    style_setdefaultvalue(sym("bgcolor"), 4, bg.data());
+    std::vector<atom> grad = atoms({"gradient", 1., 0., 0., 1., 0., 1., 0., 1., 90., 0.6});
+    style_setdefaultvalue(sym("bgfillcolor"), (long)grad.size(), grad.data());
+    // A theme holds the interface colours too: one is enough to write one.
+    jcolor_initclass();
+    const t_jrgba grey = {0.5, 0.5, 0.5, 1};
+    if (!jcolor_lookup(sym("fillstest_colour")))
+        jcolor_new(sym("fillstest_colour"), &grey, nullptr, 0, nullptr, nullptr);
+    Folder folder;
+    ASSERT_EQ(jcolor_savetheme("styled.plixtheme", folder.path(), JCOLOR_THEME_STYLES), PLIX_ERR_NONE);
+    const std::string text = folder.read("styled.plixtheme");
+    EXPECT_NE(text.find("\"styledefaults\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"bgfillcolor_angle\""), std::string::npos) << text;
+    style_resetdefault();
+    EXPECT_NE(numbers(pat(), "bgcolor"), (std::vector<double>{0.5, 0.25, 0.125, 1.}));
+    ASSERT_EQ(jcolor_loadtheme("styled.plixtheme", folder.path(), JCOLOR_THEME_STYLES), PLIX_ERR_NONE);
+    EXPECT_EQ(numbers(pat(), "bgcolor"), (std::vector<double>{0.5, 0.25, 0.125, 1.}));
+    t_fillspec f = spec_of(pat(), "bgfillcolor");
+    EXPECT_NEAR(f.f_angle, 90., 1e-9);
+    EXPECT_NEAR(f.f_proportion, 0.6, 1e-9);
+    EXPECT_DOUBLE_EQ(f.f_color2.green, 1.);
 }
 
 // ---- Style attributes of classes ----
