@@ -24,6 +24,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/obex.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -317,6 +318,75 @@ TEST_F(Fills, ReadingFlatEntriesTakesOnlyTheKeysTheCurrentFillHas)
     EXPECT_DOUBLE_EQ(f.f_color1.green, 1.);
     EXPECT_EQ(f.f_haspoints, 0);
     object_free(d);
+}
+
+struct fillbox {
+    object ob;
+    void *obex;
+    double bg[4];
+    long ownsaves;
+};
+plixclass *s_fillbox;
+
+void fillbox_jsave(fillbox *x, t_dictionary *d)
+{
+    x->ownsaves++;
+    dictionary_appendlong(d, gensym("own"), 1);
+}
+
+TEST_F(Fills, AClassKeepingItsOwnSaveWritesOnlyLocalFillsAsFlatEntries)
+{
+    if (!s_fillbox) {
+        s_fillbox = class_new("fillstest_fillbox", nullptr, nullptr, (long)sizeof(fillbox), nullptr, 0);
+        class_obexoffset_set(s_fillbox, (long)offsetof(fillbox, obex));
+        class_addattr(s_fillbox, attr_offset_array_new("bgfillcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                                       (long)offsetof(fillbox, bg)));
+        class_addmethod(s_fillbox, PLIX_METHOD(fillbox_jsave), "jsave", A_CANT, 0);
+        ASSERT_EQ(class_attr_setstyle(s_fillbox, "bgfillcolor"), PLIX_ERR_NONE);
+        ASSERT_EQ(class_attr_setfill(s_fillbox, "bgfillcolor", 1), PLIX_ERR_NONE);
+        class_register(csym_nobox, s_fillbox);
+    }
+    EXPECT_NE(class_attr_get(s_fillbox, sym("bgcolor")), nullptr) << "a bgfillcolor class gets a bgcolor";
+    EXPECT_EQ(object_attr_attr_getlong(pat(), sym("bgfillcolor_color1"), sym("paint")), 1);
+    auto *x = (fillbox *)object_alloc(s_fillbox);
+    object_style_init((object *)x);
+    object_obex_store(x, sym("#P"), (object *)p);
+    t_dictionary *d = dictionary_new();
+    object_method(x, sym("jsave"), d);
+    EXPECT_EQ(x->ownsaves, 1) << "the class's own save still runs";
+    EXPECT_FALSE(dictionary_hasentry(d, sym("bgfillcolor_type"))) << "an inherited fill counts as the default";
+    set((object *)x, "bgcolor", atoms({0., 1., 0., 1.}));
+    EXPECT_EQ(numbers((object *)x, "bgcolor"), (std::vector<double>{0., 1., 0., 1.}));
+    object_method(x, sym("jsave"), d);
+    // The added `bgcolor` makes the fill solid with the integer type 0, which reads as "color".
+    atom type;
+    ASSERT_EQ(dictionary_getatom(d, sym("bgfillcolor_type"), &type), PLIX_ERR_NONE);
+    EXPECT_EQ(atoms_text(1, &type), "0");
+    EXPECT_EQ(spec_of((object *)x, "bgfillcolor").f_gradient, 0);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(dictionary_getatoms(d, sym("bgfillcolor_color"), &ac, &av), PLIX_ERR_NONE);
+    EXPECT_EQ(atoms_text(ac, av), "0 1 0 1");
+    EXPECT_TRUE(dictionary_hasentry(d, sym("bgfillcolor_color1")));
+    object_free(d);
+    object_free(x);
+}
+
+TEST_F(Fills, DumpstyleWritesTheNamedStyleAndItsParentToTheSystemLog)
+{
+    t_jbox *b = objbox_new(p, "obt.rec");
+    ASSERT_NE(b, nullptr);
+    t_dictionary *sd = dictionary_fromjson(R"({"name":"dumped","parentstyle":"elder","default":{"color":[0,0,0,1]}})");
+    long conflict = 0;
+    style_mergetopatcher(p, sd, &conflict);
+    object_free(sd);
+    atom s = S("dumped");
+    object_attr_setvalueof(b, sym("style"), 1, &s);
+    post_capture_begin();
+    typedmess((object *)b, sym("dumpstyle"), 0, nullptr);
+    const std::string out = post_capture_end();
+    EXPECT_NE(out.find("style object dumped:"), std::string::npos) << out;
+    EXPECT_NE(out.find(" parent style elder"), std::string::npos) << out;
 }
 
 // ---- The global style's "styledefaults" ----
