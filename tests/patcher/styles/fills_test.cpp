@@ -25,6 +25,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/obex.h"
+#include "kernel/registry/notify.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -257,6 +258,32 @@ TEST_F(Fills, BoxesFollowThePatchersColoursAndTheCordsItsCordColour)
     set(pat(), "patchlinecolor", atoms({0.5, 0.25, 0., 1.}));
     EXPECT_DOUBLE_EQ(p->p_default_plcolor.green, 0.25);
     EXPECT_EQ(numbers(pat(), "patchlinecolor"), (std::vector<double>{0.5, 0.25, 0., 1.}));
+}
+
+long s_fontchanges;
+void fills_fontchanged(object *, symbol *attr)
+{
+    if (attr == gensym("fontsize"))
+        s_fontchanges++;
+}
+
+TEST_F(Fills, APatchersFontSizeChangeReachesTheBoxesThatAnswerIt)
+{
+    testbox_setup();
+    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
+    t_testbox *b = testbox_new(p, 10, 80, 1, 1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    object_addmethod(a, PLIX_METHOD(fills_fontchanged), "fontchanged", A_CANT, 0);
+    s_fontchanges = 0;
+    // An attribute edit of the patcher ends with the notice its editing controller sends.
+    set(pat(), "fontsize", atoms({17.}));
+    object_notify(p, sym("patcherattrchange"), object_attr_get(p, sym("fontsize")));
+    EXPECT_EQ(s_fontchanges, 1) << "the one box that answers hears of it once";
+    EXPECT_EQ(numbers(pat(), "fontsize"), std::vector<double>{17.});
+    set(pat(), "accentcolor", atoms({0.1, 0.2, 0.3, 1.}));
+    object_notify(p, sym("patcherattrchange"), object_attr_get(p, sym("accentcolor")));
+    EXPECT_EQ(s_fontchanges, 1) << "a colour is no font change";
 }
 
 struct Plix7Case {
