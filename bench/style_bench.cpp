@@ -1,5 +1,6 @@
 // Style attribute reads: what one read of an object box's background colour costs through the style chain
-// when the box holds its own value, when its named style answers (one level), and when the chain runs on to
+// when the box holds its own value, when its named style answers (one level) or its named style's parent does
+// (the paint path of a styled box), and when the chain runs on to
 // the patcher and the global style, beside a read of a plain attribute of the same box (its patching
 // rectangle, four numbers read from the box record) in the same run. Every read fills the caller's array.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/styles/boxstyle_private.h"
 #include "bench_main.h"
 
 #include <cstddef>
@@ -41,7 +43,7 @@ void obj_class()
     class_register(gensym("box"), s_obj);
 }
 
-enum Where { LOCAL, NAMED, GLOBAL };
+enum Where { LOCAL, NAMED, NAMED_PARENT, GLOBAL };
 
 /* A patcher with one object box whose background comes from where. */
 struct fixture {
@@ -75,6 +77,21 @@ struct fixture {
             return;
         }
         object_attr_setinherited(o, bg, 1, 0);
+        if (where == NAMED_PARENT) {
+            // The box's style holds no background: its parent style answers. Both are the application's own
+            // styles, where a style's parent is found.
+            for (const char *json : {R"({"name":"benchparent","default":{"bgcolor":[0.2,0.2,0.3,1.0]}})",
+                                     R"({"name":"benchchild","parentstyle":"benchparent","default":{"color":[0,0,0,1]}})"}) {
+                t_dictionary *sd = dictionary_fromjson(json);
+                if (t_style *st = sd ? style_fromdictionary(sd) : nullptr)
+                    style_storeintable(STYLE_TABLE_FACTORY, st);
+                if (sd)
+                    object_free(sd);
+            }
+            atom s;
+            atom_setsym(&s, gensym("benchchild"));
+            object_attr_setvalueof(o, gensym("style"), 1, &s);
+        }
         if (where == NAMED) {
             t_dictionary *sd = dictionary_fromjson(R"({"name":"bench","default":{"bgcolor":[0.1,0.2,0.3,1.0]}})");
             long conflict = 0;
@@ -141,6 +158,14 @@ void BM_StyleNamedStyle(benchmark::State &state)
     read_loop(state, f, gensym("bgcolor"), 0.1);
 }
 BENCHMARK(BM_StyleNamedStyle);
+
+// The paint path's read: a named style whose parent holds the colour; to be within 2x of BM_StyleLocalValue.
+void BM_StyleNamedStyleParent(benchmark::State &state)
+{
+    fixture f(NAMED_PARENT);
+    read_loop(state, f, gensym("bgcolor"), 0.2);
+}
+BENCHMARK(BM_StyleNamedStyleParent);
 
 void BM_StylePatcherThenGlobal(benchmark::State &state)
 {

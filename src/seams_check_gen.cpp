@@ -1429,13 +1429,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jcolor_seams", "path_closefolder", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jcolor_seams.styledefaults_fromdictionary != g_jcolor_seams_defaults.styledefaults_fromdictionary) {
+    if (g_jcolor_seams.styledefaults_fromdictionary == g_jcolor_seams_defaults.styledefaults_fromdictionary) {
         n++;
-        report(context, "jcolor_seams", "styledefaults_fromdictionary", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jcolor_seams", "styledefaults_fromdictionary", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jcolor_seams.styledefaults_todictionary != g_jcolor_seams_defaults.styledefaults_todictionary) {
+    if (g_jcolor_seams.styledefaults_todictionary == g_jcolor_seams_defaults.styledefaults_todictionary) {
         n++;
-        report(context, "jcolor_seams", "styledefaults_todictionary", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jcolor_seams", "styledefaults_todictionary", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jcolor_seams.preferences_define == g_jcolor_seams_defaults.preferences_define) {
         n++;

@@ -717,14 +717,40 @@ long object_attr_getfill(object *obj, symbol *attrname);
    class's own "jsave". */
 t_plixerr class_attr_setfill(struct plixclass *c, const char *attrname, long options);
 void style_setfilldefaults(struct _dictionary *d);
+/* Sets a fill attribute: (dictionary object), (anything, registered dictionary name) or a colour; marks it local. */
 t_plixerr object_style_fill_setvalueof(object *obj, symbol *attrname, long argc, atom *argv);
+/* Changes one key of obj's fill (its own, or a copy of the inherited one, which becomes its own). */
+t_plixerr object_style_setfillattribute(object *obj, symbol *attrname, symbol *key, long argc, atom *argv);
+/* Accessors of "<attr>_dictionary": one object atom, the fill; setting stores a copy (on the main thread). */
 t_plixerr object_attr_getfilldictionary(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr object_attr_setfilldictionary(object *obj, void *attr, long argc, atom *argv);
+symbol *style_filldictionary_colorattrname(symbol *name);           /* the name without "_dictionary" */
+/* Accessors of the `bgcolor` a `bgfillcolor` class gets: the fill's colour at 0.5; setting makes it solid. */
+t_plixerr fill_attr_getbgcolor(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr fill_attr_setbgcolor(object *obj, void *attr, long argc, atom *argv);
+/* Accessors of the fill-key attributes "<attr>_<key>". */
+t_plixerr fill_dictattr_getter(object *obj, void *attr, long *argc, atom **argv);
+t_plixerr fill_dictattr_setter(object *obj, void *attr, long argc, atom *argv);
+/* The flat "<attr>_<key>" entries of a box dictionary: written for every fill attribute not at its default,
+   read back for the keys the current fill has (a subpatcher template's legacy default gradient is skipped). */
+void fill_jsave(object *obj, struct _dictionary *d);
+void fill_appendtodictionary(struct _dictionary *fill, symbol *attrname, struct _dictionary *d);
+void fill_fromdictionary(object *obj, symbol *attrname, struct _dictionary *d, long subpatcher);
+long fill_isplix7default(struct _dictionary *d);   /* 1 for the legacy default background gradient */
 
 /* ==== Patcher colours ======================================================================= */
 
 void jpatcher_stylecolors_appendtodictionary(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_stylecolors_fromdictionary(t_jpatcher *x, struct _dictionary *d);
+/* Tells every box of x that the patcher's style attribute changed ("fontchanged" for the font ones) and redraws it. */
 void jpatcher_style_attrchanged(t_jpatcher *x, symbol *attrname);
+/* Adds the patcher's colour, justification and font style attributes to its class. */
+void jpatcher_class_style_init(struct plixclass *c);
+t_plixerr jpatcher_attr_setpatchlinecolor(t_jpatcher *x, void *attr, long argc, atom *argv);
+void jpatcher_redraw_cb(t_jbox *b);
+/* The global style's colours as the "styledefaults" dictionary of themes, and back. */
+void style_defaultcolors_appendtodictionary(struct _dictionary *d);
+void style_defaultcolors_fromdictionary(struct _dictionary *d);
 
 /* ==== Style attributes of classes =========================================================== */
 
@@ -736,12 +762,15 @@ t_plixerr class_attr_stylemap(struct plixclass *c, const char *attrname, const c
 symbol *object_attr_stylemapname(object *obj, symbol *attrname);
 symbol *object_attr_attrname_forstylemap(object *obj, symbol *genericname);
 long attribute_isstyleattr(object *attr);
+/* Adds aliasname, an atom attribute that reads and sets targetname; legacy: it serves legacy patchers only (with
+   "setlegacyonly" on the alias, sets are ignored while a modern patcher loads or none does). */
+t_plixerr class_attr_style_alias(struct plixclass *c, const char *targetname, const char *aliasname, long legacy);
 void style_dumpcolors(t_jbox *b, symbol *filename);
 void box_dumpstyle(t_jbox *b);
 
 /* ==== Fill editor box ======================================================================= */
 
-long filldemo_initclass(void);
+long filldemo_initclass(void);   /* the box class "filldemo" in "box" */
 
 /* ==== Box transforms ======================================================================== */
 

@@ -358,6 +358,8 @@ typedef struct _jpatcher {
     char p_outletsdisabled;             /* set and cleared only by the outlet stack guard: while set, no
                                            outlet of an object whose top patcher this is sends anything */
     void *p_members;                    /* owned index of the linked boxes and cords, or null */
+    t_jrgba p_darkcolor;                /* the patcher's own `darkcolor` and `lightcolor`, each in a field of */
+    t_jrgba p_lightcolor;               /* its own (not the text colour's) */
 } t_jpatcher;
 
 /* Indices of t_jpatcher.p_stylecolors. */

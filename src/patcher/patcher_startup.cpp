@@ -23,6 +23,8 @@
 #include "files/dependencies/dependencies.h"
 #include "files/kinds/seams.h"
 #include "graphics/context/jgraphics_context.h"
+#include "graphics/themes/jcolor.h"
+#include "kernel/containers/dictionary.h"
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
@@ -114,6 +116,13 @@ extern "C" void patcher_startup(void)
     style_initclass();
     g_appobject_seams.style_resetdefault = style_resetdefault;
     g_appobject_seams.style_setdefaultvalue = style_setdefaultvalue;
+    g_jcolor_seams.styledefaults_fromdictionary = style_defaultcolors_fromdictionary;
+    g_jcolor_seams.styledefaults_todictionary = []() -> struct _dictionary * {
+        t_dictionary *d = dictionary_new();
+        if (d)
+            style_defaultcolors_appendtodictionary(d);
+        return d;
+    };
     g_appobject_seams.patcher_newdefault = []() -> void * { return jpatcher_newdefault(); };
     templates_fillseams();
     textfield_standin_setup();   // boxes with text make their text field as they are made

@@ -114,10 +114,6 @@ const char *const kCordPending[] = {
     "addwiretap",
 };
 
-const char *const kStylePending[] = {
-    "dumpcolors", "dumpstyle",
-};
-
 void expect_each_not_available(object *x, const char *const *selectors, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
@@ -140,7 +136,6 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
     ASSERT_NE(l, nullptr);
     expect_each_not_available((object *)p, kPatcherPending, std::size(kPatcherPending));
-    expect_each_not_available((object *)p, kStylePending, std::size(kStylePending));
     // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
     EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
     expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));

@@ -34,6 +34,25 @@ void fillspec_fromdictionary(struct _dictionary *d, t_fillspec *f);
 /* A solid description sets the context's colour and answers null; a gradient sets a new gradient pattern for the
 ** rectangle (its origin not added) as the source and answers it: the caller releases it. */
 struct _jpattern *jgraphics_setfill_fromfillspec(struct _jgraphics *g, const t_fillspec *f, const t_rect *r);
+/* Writes "type", "color", "color1", "color2", "angle", "proportion", "autogradient", and "pt1" and "pt2" only
+** when the description has its own points. */
+void fillspec_setdictionary(const t_fillspec *f, struct _dictionary *d);
+/* The colour at position (0 to 1) along the gradient from pt1 to pt2, to 8 bits; a solid fill's colour. */
+void fillspec_getfillcolor_atposition(const t_fillspec *f, double position, t_jrgba *c);
+/* Applies the colour operations of d ("darker", "brighter", "contrasting", "contrastwith", "interpolated" with
+** "proportion", "overlay", "withalpha", in that order) to the description's colours. */
+void fillspec_transform(t_fillspec *f, struct _dictionary *d);
+
+/* Fill attributes of objects: the attribute's value is one object atom, a fill dictionary. */
+/* Builds the description of obj's fill attribute under its attribute lock; -1 when the attribute gives none. */
+t_plixerr object_attr_getfillspec(void *obj, symbol *attrname, t_fillspec *f);
+t_plixerr object_attr_getfillcolor_atposition(void *obj, const char *attrname, t_jrgba *c, double position);
+/* Fills r with the attribute's fill; a rectangle with no fill value is left unpainted. */
+void jgraphics_attr_fillrect(void *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
+/* Sets the source from the attribute's fill over r: the gradient pattern the caller destroys, or null. */
+struct _jpattern *jgraphics_attr_setfill(void *obj, struct _jgraphics *g, symbol *attrname, const t_rect *r);
+struct _jpattern *jgraphics_attr_setfill_transformed(void *obj, struct _jgraphics *g, symbol *attrname,
+                                                     const t_rect *r, struct _dictionary *transform);
 
 PLIX_EXTERN_C_END
 

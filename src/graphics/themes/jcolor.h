@@ -99,10 +99,9 @@ typedef struct jcolor_seams {
     /* path_foldernextfile: 1, 0 at the end. Empty: 0. */
     short (*path_foldernextfile)(void *folder, t_fourcc *type, char *name, short flags);
     void (*path_closefolder)(void *folder);
-    /* the "styledefaults" of a theme read. Empty: none are read. (not built yet: boxes and editing) */
+    /* the "styledefaults" of a theme read. Empty: none are read. */
     void (*styledefaults_fromdictionary)(struct _dictionary *d);
-    /* the style defaults as a new dictionary, or null. Empty: null (none are written). (not built yet: boxes and
-       editing) */
+    /* the style defaults as a new dictionary, or null. Empty: null (none are written). */
     struct _dictionary *(*styledefaults_todictionary)(void);
     /* preferences_define: the new attribute, or null. Empty: null (no preference is defined). */
     object *(*preferences_define)(const char *name, const char *type, const char *label, const char *style,

@@ -6,6 +6,7 @@
 ** boxes or ports. Main thread only.
 */
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "data/translate/translate.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_private.h"
@@ -110,11 +111,13 @@ object *box_object(t_jbox *b)
     return o ? o : reinterpret_cast<object *>(b);
 }
 
-/* The patcher's cord colour: its "patchlinecolor" attribute, else the colour it was made with. */
+/* The patcher's cord colour: its "patchlinecolor" when the patcher holds one of its own, else the colour it was
+   made with (the object defaults' cord colour). */
 t_jrgba patcher_linecolor(t_jpatcher *p)
 {
     double v[4] = {0, 0, 0, 0};
-    if (p && object_attr_getdouble_array(p, S.patchlinecolor, 4, v) == 4)
+    if (p && (inheritab_getflags((object *)p, S.patchlinecolor) & 1) &&
+        object_attr_getdouble_array(p, S.patchlinecolor, 4, v) == 4)
         return t_jrgba{v[0], v[1], v[2], v[3]};
     return p ? p->p_default_plcolor : t_jrgba{0, 0, 0, 1};
 }

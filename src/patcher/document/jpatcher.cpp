@@ -778,6 +778,7 @@ long jpatcher_initclass(void)
         return -1;
     class_obexoffset_set(c, (long)offsetof(t_jpatcher, p_obex));
     jpatcher_addattributes(c);
+    jpatcher_class_style_init(c);   // the colours, justification and font read through the style chain
     class_addstyleattr(c);   // `style`, `parentstyle` and the patcher's look-up methods of the style chain
     g_jpatcher_seams.quittask_install(PLIX_METHOD(jpatcher_quittask), nullptr);
     jpatcher_addmessages(c);

@@ -7,6 +7,7 @@
 #include "patcher/files/files_private.h"
 #include "patcher/patcher_private.h"
 #include "patcher/files/filecoords.h"
+#include "patcher/patcher_editing.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
@@ -171,11 +172,39 @@ void jpatcher_filekey_write(t_jpatcher *x, t_dictionary *d, const char *name)
     }
 }
 
+namespace {
+
+/* The style attribute a file key's field is the patcher's own value of, or null. */
+symbol *filekey_styleattr(const jpatcher_filekey *k)
+{
+    static const char *const styled[][2] = {{"default_fontname", "fontname"}, {"default_fontface", "fontface"},
+                                            {"default_fontsize", "fontsize"}, {"bgcolor", "locked_bgcolor"},
+                                            {"editing_bgcolor", "editing_bgcolor"}};
+    for (const auto &s : styled)
+        if (std::strcmp(s[0], k->name) == 0)
+            return gensym(s[1]);
+    return nullptr;
+}
+
+bool filekey_read_field(t_jpatcher *x, t_dictionary *d, const jpatcher_filekey *k);
+
+} // namespace
+
 bool jpatcher_filekey_read(t_jpatcher *x, t_dictionary *d, const char *name)
 {
     const jpatcher_filekey *k = jpatcher_filekey_find(name);
-    if (!x || !d || !k)
+    if (!x || !d || !k || !filekey_read_field(x, d, k))
         return false;
+    // A value the file gives the field is the patcher's own: its style attribute answers it from now on.
+    if (symbol *attr = filekey_styleattr(k))
+        inheritab_setflag((object *)x, attr, 1, 1, 0);
+    return true;
+}
+
+namespace {
+
+bool filekey_read_field(t_jpatcher *x, t_dictionary *d, const jpatcher_filekey *k)
+{
     symbol *key = gensym(k->name);
     atom a;
     switch (k->kind) {
@@ -235,3 +264,5 @@ bool jpatcher_filekey_read(t_jpatcher *x, t_dictionary *d, const char *name)
     }
     return false;
 }
+
+} // namespace

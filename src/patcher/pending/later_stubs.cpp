@@ -50,23 +50,6 @@ t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *, symbol *,
 t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-long object_attr_getfill(object *, symbol *) { return 0; }
-t_plixerr class_attr_setfill(struct plixclass *, const char *, long) { return -1; }
-void style_setfilldefaults(struct _dictionary *) {}
-t_plixerr object_style_fill_setvalueof(object *, symbol *, long, atom *) { return -1; }
-t_plixerr object_attr_getfilldictionary(object *, void *, long *, atom **) { return -1; }
-void jpatcher_stylecolors_appendtodictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_stylecolors_fromdictionary(t_jpatcher *, struct _dictionary *) {}
-void jpatcher_style_attrchanged(t_jpatcher *, symbol *) {}
-void style_dumpcolors(t_jbox *x, symbol *)
-{
-    object_notavailable(x, "dumpcolors");
-}
-void box_dumpstyle(t_jbox *x)
-{
-    object_notavailable(x, "dumpstyle");
-}
-long filldemo_initclass() { return 0; }
 void style_restorelibrary() {}
 
 PLIX_EXTERN_C_END

@@ -71,17 +71,7 @@ method own_setter(object *attr)
     return m ? m : (method)object_method(attr, style_syms().set_default);
 }
 
-bool atoms_differ(long n1, const atom *v1, long n2, const atom *v2)
-{
-    if (n1 != n2)
-        return true;
-    for (long i = 0; i < n1; i++)
-        if (!atom_equal(v1 + i, v2 + i))
-            return true;
-    return false;
-}
-
-/* As atoms_differ, with two numbers counting as different only 0.001 or more apart. */
+/* Whether two values differ: same count and types, two numbers counting as different only 0.001 or more apart. */
 bool values_differ(long n1, const atom *v1, long n2, const atom *v2)
 {
     if (n1 != n2)
@@ -170,8 +160,10 @@ void setter_main(object *obj, symbol *name, short argc, atom *argv)
     long n = 0;
     atom *v = nullptr;
     bool changed = true;
+    // A colour read back from a file's text differs from the inherited one in its last digits only: it is the
+    // same colour and stays inherited.
     if (object_style_getter(obj, attr, &n, &v) == PLIX_ERR_NONE)
-        changed = atoms_differ(n, v, argc, argv);
+        changed = values_differ(n, v, argc, argv);
     if (v)
         sysmem_freeptr(v);
     if (set)

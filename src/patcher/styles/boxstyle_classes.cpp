@@ -17,6 +17,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "data/boxtext/boxtext.h"
 
 namespace {
 
@@ -35,9 +36,58 @@ void mark_undocumented(plixclass *c, const char *name)
         object_addattr_parse(mo, "undocumented", style_syms().long_t, 0, "1");
 }
 
+/* The attribute an alias stands for; null when the alias names none. */
+symbol *stylealias_target(void *attr)
+{
+    if (!attr || !object_attr_get((object *)attr, gensym("stylealias")))
+        return nullptr;
+    symbol *t = object_attr_getsym(attr, gensym("stylealias"));
+    return t && t != style_syms().empty ? t : nullptr;
+}
+
+t_plixerr stylealias_get(object *obj, void *attr, long *argc, atom **argv)
+{
+    symbol *target = stylealias_target(attr);
+    if (!obj || !target)
+        return PLIX_ERR_GENERIC;
+    return object_attr_getvalueof(obj, target, argc, argv);
+}
+
+t_plixerr stylealias_set(object *obj, void *attr, long argc, atom *argv)
+{
+    symbol *target = stylealias_target(attr);
+    if (!obj || !target)
+        return PLIX_ERR_NONE;
+    // A legacy-only alias ignores what a modern patcher (or no loading patcher) gives it.
+    if (object_attr_attr_getlong(obj, ((t_attr *)attr)->name, gensym("aliaslegacy")) &&
+        g_boxtext_patcherseams.dictionary_modernui(nullptr) &&
+        object_attr_attr_getlong(obj, ((t_attr *)attr)->name, gensym("setlegacyonly")))
+        return PLIX_ERR_NONE;
+    object_attr_setvalueof(obj, target, argc, argv);
+    return PLIX_ERR_NONE;
+}
+
 } // namespace
 
 extern "C" {
+
+t_plixerr class_attr_style_alias(struct plixclass *c, const char *targetname, const char *aliasname, long legacy)
+{
+    if (!c || !targetname || !aliasname || !*aliasname || class_attr_get(c, gensym(aliasname)))
+        return PLIX_ERR_GENERIC;
+    object *a = attribute_new(aliasname, gensym("atom"), 0, PLIX_METHOD(stylealias_get), PLIX_METHOD(stylealias_set));
+    if (!a || class_addattr(c, a) != PLIX_ERR_NONE) {
+        if (a)
+            object_free(a);
+        return PLIX_ERR_GENERIC;
+    }
+    atom t;
+    atom_setsym(&t, gensym(targetname));
+    class_attr_addattr_atoms(c, aliasname, "stylealias", style_syms().symbol_t, 0, 1, &t);
+    if (legacy)
+        class_attr_addattr_parse(c, aliasname, "aliaslegacy", style_syms().long_t, 0, "1");
+    return PLIX_ERR_NONE;
+}
 
 void style_override_custom_accessor(struct plixclass *c, const char *attrname, const char *which)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "kernel/containers/dictionary.h"
 #include "graphics/drawing/jdraw.h"
@@ -170,3 +171,89 @@ TEST(FillSpec, GuiFillsUseTheStoredPointsOverTheRectangle)
 }
 
 } // namespace
+
+TEST(FillSpec, ColourAtAPositionFollowsTheGradientTo8Bits)
+{
+    t_fillspec f;
+    fillspec_fromdictionary(nullptr, &f);
+    f.f_color = {0.2, 0.4, 0.6, 1};
+    t_jrgba c;
+    fillspec_getfillcolor_atposition(&f, 0.9, &c);
+    EXPECT_EQ(c.red, 0.2) << "a solid fill answers its colour anywhere";
+    f.f_gradient = 1;
+    f.f_color1 = {96. / 255., 98. / 255., 102. / 255., 1};
+    f.f_color2 = {74. / 255., 79. / 255., 77. / 255., 1};
+    f.f_proportion = 0.1;   // takes no part
+    struct Case {
+        double pos;
+        double r, g, b;   // in 1/255
+    } cases[] = {{0, 96, 98, 102}, {1, 74, 79, 77}, {0.5, 85, 88.5, 89.5}};
+    for (const Case &k : cases) {
+        fillspec_getfillcolor_atposition(&f, k.pos, &c);
+        EXPECT_NEAR(c.red * 255., k.r, 0.51) << k.pos;
+        EXPECT_NEAR(c.green * 255., k.g, 0.51) << k.pos;
+        EXPECT_NEAR(c.blue * 255., k.b, 0.51) << k.pos;
+        EXPECT_NEAR(c.red * 255., std::round(c.red * 255.), 1e-4) << "quantised to 8 bits";
+    }
+}
+
+TEST(FillSpec, DictionaryWrittenFromASpecReadsBackTheSameSpec)
+{
+    for (int points = 0; points < 2; points++) {
+        Dict src;
+        src.set("type", atoms({"gradient"})).set("color1", atoms({0.1, 0.2, 0.3, 1.})).set("color2", atoms({0.4, 0.5, 0.6, 1.}));
+        src.set("angle", atoms({45.})).set("proportion", atoms({0.3}));
+        if (points)
+            src.set("pt1", atoms({0.1, 0.9})).set("pt2", atoms({0.8, 0.2}));
+        t_fillspec a, b;
+        fillspec_fromdictionary(src.d, &a);
+        Dict out;
+        fillspec_setdictionary(&a, out.d);
+        EXPECT_EQ(dictionary_hasentry(out.d, gensym("pt1")), points) << "points only when the spec has its own";
+        fillspec_fromdictionary(out.d, &b);
+        EXPECT_EQ(b.f_gradient, 1);
+        EXPECT_EQ(b.f_haspoints, a.f_haspoints);
+        EXPECT_NEAR(b.f_angle, a.f_angle, 1e-9);
+        EXPECT_NEAR(b.f_pt2.x, a.f_pt2.x, 1e-9);
+        EXPECT_NEAR(b.f_proportion, 0.3, 1e-9);
+        EXPECT_NEAR(b.f_color2.green, 0.5, 1e-9);
+    }
+}
+
+TEST(FillSpec, TransformsChangeTheColoursInUse)
+{
+    struct Case {
+        const char *what;
+        std::function<void(Dict &)> build;
+        int gradient;
+        double expect_red;   // of the colour in use (colour 1 for a gradient)
+        double expect_alpha;
+    } cases[] = {
+        {"with alpha on a solid", [](Dict &d) { d.set("withalpha", atoms({0.25})); }, 0, 0.5, 0.25},
+        {"interpolated half way to white", [](Dict &d) { d.set("interpolated", atoms({1., 1., 1., 1.})); }, 0, 0.75, 1},
+        {"interpolated a quarter way",
+         [](Dict &d) { d.set("interpolated", atoms({1., 1., 1., 1.})).set("proportion", atoms({0.25})); }, 1, 0.625, 1},
+        {"an unreadable colour counts as transparent black: half way to it halves the alpha",
+         [](Dict &d) { d.set("interpolated", atoms({"nothing"})); }, 0, 0.5, 0.5},
+        {"darker makes it darker", [](Dict &d) { d.set("darker", atoms({0.5})); }, 1, -1, 1},
+    };
+    for (const Case &k : cases) {
+        t_fillspec f;
+        fillspec_fromdictionary(nullptr, &f);
+        f.f_gradient = (char)k.gradient;
+        f.f_color = f.f_color1 = f.f_color2 = {0.5, 0.5, 0.5, 1};
+        Dict d;
+        k.build(d);
+        fillspec_transform(&f, d.d);
+        const t_jrgba &c = k.gradient ? f.f_color1 : f.f_color;
+        if (k.expect_red < 0) {
+            EXPECT_LT(c.red, 0.5) << k.what;
+        } else {
+            EXPECT_NEAR(c.red, k.expect_red, 0.01) << k.what;
+        }
+        EXPECT_NEAR(c.alpha, k.expect_alpha, 0.01) << k.what;
+        if (k.gradient) {
+            EXPECT_NEAR(f.f_color2.red, c.red, 1e-9) << k.what << ": both colours of a gradient change";
+        }
+    }
+}

@@ -464,10 +464,9 @@ TEST(Jpatchline, ColorIsSavedOnlyWhenCustomOrImprinted)
     double pc[4] = {0, 0, 0, 0};
     ASSERT_EQ(object_attr_getdouble_array(l, gensym("patchlinecolor"), 4, pc), 4);
     EXPECT_EQ(pc[0], 1);
-    // back to the patcher's cord colour: not custom any more
-    double v[4] = {0, 0, 0, 0};
-    long n = object_attr_getdouble_array(P.p, gensym("patchlinecolor"), 4, v);
-    t_jrgba pcol = n == 4 ? t_jrgba{v[0], v[1], v[2], v[3]} : P.p->p_default_plcolor;
+    // back to the patcher's cord colour (it holds no patchlinecolor of its own: the one it was made with): not
+    // custom any more
+    t_jrgba pcol = P.p->p_default_plcolor;
     jpatchline_setcolor(l, &pcol);
     EXPECT_FALSE(Saved(l).has("color"));
     // three numbers are enough, alpha defaults to 1; fewer are refused

@@ -273,6 +273,8 @@ TEST_F(AttrsTest, FileKeysAndAttributesReadTheSameFields)
         std::string name = k.name;
         if (name.rfind("default_font", 0) == 0)
             name = name.substr(8);   // "default_fontname" is the attribute "fontname"
+        if (name == "bgcolor")
+            name = "locked_bgcolor";   // the attribute "bgcolor" is the boxes' background
         if (!object_attr_get(p, gensym(name.c_str())))
             continue;
         SCOPED_TRACE(k.name);
