@@ -89,6 +89,5 @@ void box_dumpstyle(t_jbox *x)
     object_notavailable(x, "dumpstyle");
 }
 long filldemo_initclass() { return 0; }
-void style_restorelibrary() {}
 
 PLIX_EXTERN_C_END
