@@ -190,12 +190,6 @@ void appobject_pending_showtour(t_plix *x, symbol *)
     object_notavailable(x, "showtour");
 }
 
-void *appobject_pending_listskinfiles(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listskinfiles");
-    return nullptr;
-}
-
 void *appobject_pending_listcolorfiles(t_plix *x, void *, void *)
 {
     object_notavailable(x, "listcolorfiles");
@@ -664,7 +658,7 @@ const t_appmessage g_appmessages[] = {
     {"newobj_border", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
     {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"listskinfiles", PLIX_METHOD(appobject_pending_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listskinfiles"},
+    {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
     {"listcolorfiles", PLIX_METHOD(appobject_pending_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolorfiles"},
     {"db.reset", PLIX_METHOD(appobject_pending_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_db_reset"},
     {"userdb.reset", PLIX_METHOD(appobject_pending_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_reset"},

@@ -417,6 +417,7 @@ void plix_genericsavefontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_fontinfo(t_plix *x, t_atom_long a1, symbol *a2);
 void plix_fontinfomake(t_plix *x, symbol *a1);
 void plix_fontinfomakecode(t_plix *x, symbol *a1);
+void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
 /* Messages whose features are not built yet: each posts "<message>: not available yet" (the
 ** selector it is given) as the application object's error; the answering form fails. */
 void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);

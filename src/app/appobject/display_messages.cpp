@@ -87,4 +87,7 @@ void plix_setdefaultscrollbarwidth(t_plix *, t_atom_long n) { g_plix_defaultscro
 
 void plix_showstylemap(t_plix *, t_atom_long n) { g_plix_showstylemap = n != 0 ? 1 : 0; }
 
+// The skins menu asks for its files; skins are listed elsewhere, so this answers nothing and changes nothing.
+void *plix_listskinfiles(t_plix *, void *, void *) { return nullptr; }
+
 } // extern "C"

@@ -1,6 +1,6 @@
 // The application object's display messages with the window layer's calls replaced by recorders: the cursor
 // flag (hiding is not counted), the refresh of every window (also after "loadtheme" of a missing file), the
-// pointer moves, the menu bars, the switches and the retired repaint messages.
+// pointer moves, the menu bars, the switches, the retired repaint messages and the skins menu's silent ask.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/display_messages.h"
 #include "kernel/atoms_helper.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/jinput.h"
 #include "postcapture.h"
@@ -169,6 +170,14 @@ TEST_F(DisplayMessages, RetiredMessagesSaySoAndTheAcceptedOnesAreQuiet)
         EXPECT_EQ(cap.text(), c.said);
         EXPECT_EQ(take(), Calls{});
     }
+}
+
+TEST_F(DisplayMessages, ListskinfilesAnswersNothingAndSaysNothing)
+{
+    PostCapture cap;
+    EXPECT_EQ(object_method(appobject(), gensym("listskinfiles"), nullptr, nullptr), nullptr);
+    EXPECT_EQ(cap.text(), "");
+    EXPECT_EQ(take(), Calls{});
 }
 
 } // namespace

@@ -29,7 +29,7 @@ namespace {
 const char *const kPending[] = {
     "boxcolor", "clearplixwindow", "copysupportinfotoclipboard", "counter", "db.reset", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listskinfiles", "magnifier", "maketqxd",
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "newobj_border", "newtext", "notypeinfo",
     "oblist", "openastext", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "runtime_newtext", "setrefgendestinationpath", "setrefgensourcepath",
@@ -63,7 +63,7 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
-    for (const char *selector : {"listskinfiles"}) {
+    for (const char *selector : {"listcolorfiles"}) {
         SCOPED_TRACE(selector);
         object_notavailable_forget();
         PostCapture cap;
