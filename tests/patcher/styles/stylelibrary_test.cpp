@@ -19,6 +19,7 @@
 #include "patcher/styles/stylelibrary.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -337,10 +338,13 @@ TEST_F(StyleLibrary, ReadsOnAnotherThreadWhileALibraryLoads)
         style_loadstylesfromfolder(folder_id(fixture_root() / "factory"), 1, 0);
         style_loadstylesfromfolder(folder_id(fixture_root() / "user"), 0, 0);
     }
-    while (reads.load() < 10)
+    // The reader has surely read by now; the bound only keeps a broken run from hanging.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (reads.load() < 10 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     stop = true;
     reader.join();
+    EXPECT_GE(reads.load(), 10);
     EXPECT_EQ(bad.load(), 0);
 }
 
