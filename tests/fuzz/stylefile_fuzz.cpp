@@ -3,6 +3,7 @@
 // and every attribute of the style must answer a look-up without an object to ask for. The same bytes as a
 // file of a style library folder: read into the library (or skipped), listed in the style menu with titles
 // that hold the whole names, and chosen from it.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -10,7 +11,6 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
-#include "files/files.h"
 #include "kernel/containers/hashtab.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/styles/boxstyle_private.h"
@@ -18,29 +18,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <shared_mutex>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string s_stylefuzz_dir;
 short s_stylefuzz_folder = 0;
 
 /* The bytes as the one file of a library folder, read as start-up reads it, then listed and chosen. */
 void as_library_file(const std::string &bytes)
 {
-    if (!s_stylefuzz_folder)
-        return;
-    const std::string file = s_stylefuzz_dir + "/fuzz.plixstyle";
-    if (FILE *f = std::fopen(file.c_str(), "wb")) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    fuzz_scratch_put("library/fuzz.plixstyle", bytes);
     style_loadstylesfromfolder(s_stylefuzz_folder, 0, 0);
     long row = 0, section = 0;
     std::vector<StyleMenuRow> rows = style_menurows(nullptr, gensym(""), 0, &row, &section);
@@ -79,16 +69,8 @@ std::string written(t_style *s, t_dictionary **out)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
-    char pattern[] = "/tmp/plix-stylefuzz-XXXXXX";
-    if (mkdtemp(pattern)) {
-        s_stylefuzz_dir = pattern;
-        std::atexit([] {
-            unlink((s_stylefuzz_dir + "/fuzz.plixstyle").c_str());
-            rmdir(s_stylefuzz_dir.c_str());
-        });
-        if (path_frompathname(pattern, &s_stylefuzz_folder, nullptr) != 0)
-            s_stylefuzz_folder = 0;
-    }
+    fuzz_scratch_make("stylefile");
+    s_stylefuzz_folder = fuzz_scratch_folder("library");
     return 0;
 }
 
