@@ -12,7 +12,7 @@ packages=(
   libpcre2-dev libexpat1-dev libssl-dev zlib1g-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   libsqlite3-dev libyaml-dev libpng-dev libjpeg-dev libmimalloc-dev
-  xvfb xauth openbox x11-utils libxtst-dev gdb xdotool
+  xvfb xauth openbox x11-utils libxtst-dev libxfixes-dev gdb xdotool
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxdamage-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
   libdbus-1-dev

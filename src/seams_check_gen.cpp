@@ -225,6 +225,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "view_exportimage", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.windows_refreshall == g_appobject_seams_defaults.windows_refreshall) {
+        n++;
+        report(context, "appobject_seams", "windows_refreshall", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.cursor_show == g_appobject_seams_defaults.cursor_show) {
+        n++;
+        report(context, "appobject_seams", "cursor_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.menubars_show == g_appobject_seams_defaults.menubars_show) {
+        n++;
+        report(context, "appobject_seams", "menubars_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
         n++;
         report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");

@@ -207,6 +207,18 @@ void appobject_seams_default_view_exportimage(object *view, symbol *filename, lo
     object_notavailable(nullptr, "view_exportimage");
 }
 
+void appobject_seams_default_windows_refreshall(void)
+{
+}
+
+void appobject_seams_default_cursor_show(long on)
+{
+}
+
+void appobject_seams_default_menubars_show(long on)
+{
+}
+
 void preferences_seams_default_project_getdefaultpotentialpath(char *buf, long device)
 {
 }
@@ -309,6 +321,9 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_templates_fromname,
     appobject_seams_default_templates_saveas,
     appobject_seams_default_view_exportimage,
+    appobject_seams_default_windows_refreshall,
+    appobject_seams_default_cursor_show,
+    appobject_seams_default_menubars_show,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_c_qnew,
@@ -351,6 +366,9 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_templates_fromname,
     appobject_seams_default_templates_saveas,
     appobject_seams_default_view_exportimage,
+    appobject_seams_default_windows_refreshall,
+    appobject_seams_default_cursor_show,
+    appobject_seams_default_menubars_show,
 };
 
 preferences_seams g_preferences_seams = {

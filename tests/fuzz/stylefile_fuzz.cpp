@@ -1,6 +1,9 @@
 // Style files of any bytes: JSON text read into a dictionary, made into a style and written back in the
 // style dictionary form. What one write gives must read back into a style that writes the same text again,
-// and every attribute of the style must answer a look-up without an object to ask for.
+// and every attribute of the style must answer a look-up without an object to ask for. The same bytes as a
+// file of a style library folder: read into the library (or skipped), listed in the style menu with titles
+// that hold the whole names, and chosen from it.
+#include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -8,13 +11,43 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/containers/hashtab.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/styles/boxstyle_private.h"
+#include "patcher/styles/stylelibrary.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <vector>
 
 namespace {
+
+short s_stylefuzz_folder = 0;
+
+/* The bytes as the one file of a library folder, read as start-up reads it, then listed and chosen. */
+void as_library_file(const std::string &bytes)
+{
+    fuzz_scratch_put("library/fuzz.plixstyle", bytes);
+    style_loadstylesfromfolder(s_stylefuzz_folder, 0, 0);
+    long row = 0, section = 0;
+    std::vector<StyleMenuRow> rows = style_menurows(nullptr, gensym(""), 0, &row, &section);
+    for (const StyleMenuRow &r : rows) {
+        if (r.kind != StyleMenuRow::Item || r.number < STYLE_MENU_LIBRARY)
+            continue;
+        symbol *name = nullptr;
+        style_handlemenu(nullptr, r.number, &name);
+        FUZZ_CHECK(name != nullptr);
+        const char *title = nullptr;
+        style_menutitle(nullptr, name, &title);
+        FUZZ_CHECK(title && std::string(title).compare(0, std::string(name->s_name).size(), name->s_name) == 0);
+    }
+    std::unique_lock<std::shared_mutex> lock(style_lock());
+    if (t_hashtab *t = style_fixedtable(STYLE_TABLE_LIBRARY))
+        hashtab_clear(t);
+}
 
 /* The style of d written in the dictionary form, as JSON text; "" when nothing could be written. */
 std::string written(t_style *s, t_dictionary **out)
@@ -36,12 +69,15 @@ std::string written(t_style *s, t_dictionary **out)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_startup();
+    fuzz_scratch_make("stylefile");
+    s_stylefuzz_folder = fuzz_scratch_folder("library");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::string text((const char *)data, size);
+    as_library_file(text);
     t_dictionary *in = dictionary_fromjson(text.c_str());
     if (!in) {
         fuzz_drain_posts();

@@ -50,26 +50,6 @@ void appobject_pending_invalidaterefcache(t_plix *x)
     object_notavailable(x, "invalidaterefcache");
 }
 
-void appobject_pending_pupdate(t_plix *x, t_atom_long, t_atom_long)
-{
-    object_notavailable(x, "pupdate");
-}
-
-void appobject_pending_hidemenubar(t_plix *x)
-{
-    object_notavailable(x, "hidemenubar");
-}
-
-void appobject_pending_showmenubar(t_plix *x)
-{
-    object_notavailable(x, "showmenubar");
-}
-
-void appobject_pending_plixinwmenu(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "plixinwmenu");
-}
-
 void appobject_pending_boxcolor(t_plix *x, t_atom_long, t_atom_long, t_atom_long, t_atom_long, t_atom_long)
 {
     object_notavailable(x, "boxcolor");
@@ -78,66 +58,6 @@ void appobject_pending_boxcolor(t_plix *x, t_atom_long, t_atom_long, t_atom_long
 void appobject_pending_getboxcolor(t_plix *x, t_atom_long, symbol *)
 {
     object_notavailable(x, "getboxcolor");
-}
-
-void appobject_pending_refresh(t_plix *x)
-{
-    object_notavailable(x, "refresh");
-}
-
-void appobject_pending_hidecursor(t_plix *x)
-{
-    object_notavailable(x, "hidecursor");
-}
-
-void appobject_pending_showcursor(t_plix *x)
-{
-    object_notavailable(x, "showcursor");
-}
-
-void appobject_pending_movecursor(t_plix *x, t_atom_long, t_atom_long)
-{
-    object_notavailable(x, "movecursor");
-}
-
-void appobject_pending_debugrepaints(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "debugrepaints");
-}
-
-void appobject_pending_coalescerepaintrectangles(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "coalescerepaintrectangles");
-}
-
-void appobject_pending_triggerrepaintsfrommainthread(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "triggerrepaintsfrommainthread");
-}
-
-void appobject_pending_setdefaultscrollbarwidth(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "setdefaultscrollbarwidth");
-}
-
-void appobject_pending_updateclippings(t_plix *x)
-{
-    object_notavailable(x, "updateclippings");
-}
-
-void appobject_pending_setscrollmultiplier(t_plix *x, double)
-{
-    object_notavailable(x, "setscrollmultiplier");
-}
-
-void appobject_pending_showstylemap(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "showstylemap");
-}
-
-void appobject_pending_editmenustatus(t_plix *x)
-{
-    object_notavailable(x, "editmenustatus");
 }
 
 void appobject_pending_counter(t_plix *x)
@@ -270,12 +190,6 @@ void appobject_pending_showtour(t_plix *x, symbol *)
     object_notavailable(x, "showtour");
 }
 
-void *appobject_pending_listskinfiles(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listskinfiles");
-    return nullptr;
-}
-
 void *appobject_pending_listcolorfiles(t_plix *x, void *, void *)
 {
     object_notavailable(x, "listcolorfiles");
@@ -359,17 +273,17 @@ void appobject_defer_plix_exportimage(t_plix *x, symbol *s, long ac, atom *av)
     defer(x, PLIX_METHOD(appobject_run_plix_exportimage), s, appobject_shortcount(ac), av);
 }
 
-void appobject_run_appobject_pending_refresh(t_plix *x, symbol *s, short ac, atom *av)
+void appobject_run_plix_refresh(t_plix *x, symbol *s, short ac, atom *av)
 {
     (void)s;
     (void)ac;
     (void)av;
-    appobject_pending_refresh(x);
+    plix_refresh(x);
 }
 
-void appobject_defer_appobject_pending_refresh(t_plix *x)
+void appobject_defer_plix_refresh(t_plix *x)
 {
-    defer(x, PLIX_METHOD(appobject_run_appobject_pending_refresh), nullptr, 0, nullptr);
+    defer(x, PLIX_METHOD(appobject_run_plix_refresh), nullptr, 0, nullptr);
 }
 
 void appobject_run_plix_loadtheme(t_plix *x, symbol *s, short ac, atom *av)
@@ -461,24 +375,24 @@ const t_appmessage g_appmessages[] = {
     {"addfiletosearchpath", PLIX_METHOD(plix_addfiletosearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_addfiletosearchpath"},
     {"removefilefromsearchpath", PLIX_METHOD(plix_removefilefromsearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_removefilefromsearchpath"},
     {"plixpat_to_plixsnip", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"pupdate", PLIX_METHOD(appobject_pending_pupdate), {A_LONG, A_LONG}, 0, 1, APPMESSAGE_NOW, "appobject_pending_pupdate"},
-    {"hidemenubar", PLIX_METHOD(appobject_pending_hidemenubar), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_hidemenubar"},
-    {"showmenubar", PLIX_METHOD(appobject_pending_showmenubar), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_showmenubar"},
-    {"plixinwmenu", PLIX_METHOD(appobject_pending_plixinwmenu), {A_LONG}, 0, 1, APPMESSAGE_NOW, "appobject_pending_plixinwmenu"},
+    {"pupdate", PLIX_METHOD(plix_pupdate), {A_LONG, A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_pupdate"},
+    {"hidemenubar", PLIX_METHOD(plix_hidemenubar), {0}, 0, 1, APPMESSAGE_NOW, "plix_hidemenubar"},
+    {"showmenubar", PLIX_METHOD(plix_showmenubar), {0}, 0, 1, APPMESSAGE_NOW, "plix_showmenubar"},
+    {"plixinwmenu", PLIX_METHOD(plix_plixinwmenu), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_plixinwmenu"},
     {"boxcolor", PLIX_METHOD(appobject_pending_boxcolor), {A_LONG, A_LONG, A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_boxcolor"},
     {"getboxcolor", PLIX_METHOD(appobject_pending_getboxcolor), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_getboxcolor"},
-    {"refresh", PLIX_METHOD(appobject_defer_appobject_pending_refresh), {0}, 0, 1, APPMESSAGE_MAIN, "appobject_pending_refresh"},
-    {"hidecursor", PLIX_METHOD(appobject_pending_hidecursor), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_hidecursor"},
-    {"showcursor", PLIX_METHOD(appobject_pending_showcursor), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_showcursor"},
-    {"movecursor", PLIX_METHOD(appobject_pending_movecursor), {A_DEFLONG, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_movecursor"},
-    {"debugrepaints", PLIX_METHOD(appobject_pending_debugrepaints), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_debugrepaints"},
-    {"coalescerepaintrectangles", PLIX_METHOD(appobject_pending_coalescerepaintrectangles), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_coalescerepaintrectangles"},
-    {"triggerrepaintsfrommainthread", PLIX_METHOD(appobject_pending_triggerrepaintsfrommainthread), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_triggerrepaintsfrommainthread"},
-    {"setdefaultscrollbarwidth", PLIX_METHOD(appobject_pending_setdefaultscrollbarwidth), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setdefaultscrollbarwidth"},
-    {"updateclippings", PLIX_METHOD(appobject_pending_updateclippings), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_updateclippings"},
-    {"setscrollmultiplier", PLIX_METHOD(appobject_pending_setscrollmultiplier), {A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setscrollmultiplier"},
-    {"showstylemap", PLIX_METHOD(appobject_pending_showstylemap), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showstylemap"},
-    {"editmenustatus", PLIX_METHOD(appobject_pending_editmenustatus), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_editmenustatus"},
+    {"refresh", PLIX_METHOD(appobject_defer_plix_refresh), {0}, 0, 1, APPMESSAGE_MAIN, "plix_refresh"},
+    {"hidecursor", PLIX_METHOD(plix_hidecursor), {0}, 0, 1, APPMESSAGE_NOW, "plix_hidecursor"},
+    {"showcursor", PLIX_METHOD(plix_showcursor), {0}, 0, 1, APPMESSAGE_NOW, "plix_showcursor"},
+    {"movecursor", PLIX_METHOD(plix_movecursor), {A_DEFLONG, A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_movecursor"},
+    {"debugrepaints", PLIX_METHOD(plix_debugrepaints), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_debugrepaints"},
+    {"coalescerepaintrectangles", PLIX_METHOD(plix_coalescerepaintrectangles), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_coalescerepaintrectangles"},
+    {"triggerrepaintsfrommainthread", PLIX_METHOD(plix_triggerrepaintsfrommainthread), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_triggerrepaintsfrommainthread"},
+    {"setdefaultscrollbarwidth", PLIX_METHOD(plix_setdefaultscrollbarwidth), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_setdefaultscrollbarwidth"},
+    {"updateclippings", PLIX_METHOD(plix_updateclippings), {0}, 1, 1, APPMESSAGE_NOW, "plix_updateclippings"},
+    {"setscrollmultiplier", PLIX_METHOD(plix_setscrollmultiplier), {A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_setscrollmultiplier"},
+    {"showstylemap", PLIX_METHOD(plix_showstylemap), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_showstylemap"},
+    {"editmenustatus", PLIX_METHOD(plix_editmenustatus), {0}, 1, 1, APPMESSAGE_NOW, "plix_editmenustatus"},
     {"setcolor", PLIX_METHOD(plix_setcolor), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_setcolor"},
     {"setdefaultstylecolor", PLIX_METHOD(plix_setdefaultstylecolor), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_setdefaultstylecolor"},
     {"resetdefaultstyle", PLIX_METHOD(plix_resetdefaultstyle), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_resetdefaultstyle"},
@@ -744,7 +658,7 @@ const t_appmessage g_appmessages[] = {
     {"newobj_border", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
     {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"listskinfiles", PLIX_METHOD(appobject_pending_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listskinfiles"},
+    {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
     {"listcolorfiles", PLIX_METHOD(appobject_pending_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolorfiles"},
     {"db.reset", PLIX_METHOD(appobject_pending_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_db_reset"},
     {"userdb.reset", PLIX_METHOD(appobject_pending_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_reset"},

@@ -206,6 +206,15 @@ typedef struct appobject_seams {
        ("exportimage"). */
     void (*view_exportimage)(object *view, symbol *filename, long dpi, double x, double y, double width,
                              double height);
+    /* sends "refresh" to every document window, the last of the window list first ("refresh", "loadtheme"). Empty:
+       nothing (no windows). */
+    void (*windows_refreshall)(void);
+    /* shows (non-zero) or hides the system mouse cursor ("showcursor", "hidecursor"). Empty: nothing (no GUI
+       library). */
+    void (*cursor_show)(long on);
+    /* shows (non-zero) every window's menu bar, or hides them until the pointer is over one ("showmenubar",
+       "hidemenubar"). Empty: nothing (no windows). */
+    void (*menubars_show)(long on);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
@@ -255,6 +264,22 @@ void plix_closefile(t_plix *x, symbol *a1);
 void plix_addfiletosearchpath(t_plix *x, symbol *a1);
 void plix_removefilefromsearchpath(t_plix *x, symbol *a1);
 /* Display, colours, cursor and menu bar */
+void plix_pupdate(t_plix *x, t_atom_long a1, t_atom_long a2);
+void plix_hidemenubar(t_plix *x);
+void plix_showmenubar(t_plix *x);
+void plix_plixinwmenu(t_plix *x, t_atom_long a1);
+void plix_refresh(t_plix *x);
+void plix_hidecursor(t_plix *x);
+void plix_showcursor(t_plix *x);
+void plix_movecursor(t_plix *x, t_atom_long a1, t_atom_long a2);
+void plix_debugrepaints(t_plix *x, t_atom_long a1);
+void plix_coalescerepaintrectangles(t_plix *x, t_atom_long a1);
+void plix_triggerrepaintsfrommainthread(t_plix *x, t_atom_long a1);
+void plix_setdefaultscrollbarwidth(t_plix *x, t_atom_long a1);
+void plix_updateclippings(t_plix *x);
+void plix_setscrollmultiplier(t_plix *x, double a1);
+void plix_showstylemap(t_plix *x, t_atom_long a1);
+void plix_editmenustatus(t_plix *x);
 void plix_setcolor(t_plix *x, symbol *s, long ac, atom *av);
 void plix_setdefaultstylecolor(t_plix *x, symbol *s, long ac, atom *av);
 void plix_resetdefaultstyle(t_plix *x, symbol *s, long ac, atom *av);
@@ -392,6 +417,7 @@ void plix_genericsavefontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_fontinfo(t_plix *x, t_atom_long a1, symbol *a2);
 void plix_fontinfomake(t_plix *x, symbol *a1);
 void plix_fontinfomakecode(t_plix *x, symbol *a1);
+void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
 /* Messages whose features are not built yet: each posts "<message>: not available yet" (the
 ** selector it is given) as the application object's error; the answering form fails. */
 void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);

@@ -6,6 +6,7 @@
 ** patchers being made (constructions under way and old-form frames not popped) never nest deeper than
 ** PATCHER_MAXNESTING, and making and freeing go on on stack segments of their own when the stack runs low.
 */
+#include "patcher/defaults/patcherdefaults.h"
 #include "patcher/patcher_document.h"
 #include "files/devicefiles/devicefiles.h"
 #include "patcher/patcher_editing.h"
@@ -657,6 +658,7 @@ void release_links(t_jpatcher *x)
     object_notify(x, csym_free, nullptr);
     free_object(x->p_filewatcher);
     g_jpatcher_seams.defaults_detach(x);
+    patcher_forgetdefaults(x);   // plug-ins' values for this patcher must not answer for a later one
     object *defaults = nullptr;
     if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
         object_detach_byptr(x, defaults);

@@ -50,6 +50,5 @@ t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *, symbol *,
 t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-void style_restorelibrary() {}
 
 PLIX_EXTERN_C_END

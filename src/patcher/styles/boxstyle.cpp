@@ -845,7 +845,7 @@ long style_initclass(void)
     if (s_global && plix_get())
         object_attach_byptr_register(s_global, plix_get(), csym_nobox);
     filldemo_initclass();
-    style_restorelibrary();
+    // The style library is read by its own start-up step, once the preferences and the packages are known.
     return 0;
 }
 

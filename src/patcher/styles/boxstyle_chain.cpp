@@ -404,6 +404,9 @@ t_plixerr object_style_attr_setnamedstyle(object *obj, void *, long argc, atom *
     object_attr_setinherited(obj, y.style, 0, 1);
     if (box) {
         jbox_updatesizeafterfontchanges((t_jbox *)obj);
+        // Leaving a style sends no attribute notices (nothing is marked inherited anew): the look changes all
+        // the same.
+        jbox_redraw((t_jbox *)obj);
     } else if (is_patcher(obj)) {
         auto *p = (t_jpatcher *)obj;
         std::vector<void *> boxes(p->p_boxes ? (size_t)linklist_getsize(p->p_boxes) : 0);

@@ -334,6 +334,7 @@ const startup_step s_main[] = {
     {"path_buildcache", call_void<path_buildcache>, nullptr, 0},
     {"proxy_initclass", [] { return proxy_initclass() == 0 ? 0L : -1L; }, nullptr, 0},
     {"packages_startup", step_packages_startup, nullptr, 0},
+    {"style_restorelibrary", call_void<style_restorelibrary>, nullptr, 0},
     // The watchers report changes through clocks that the message loop's pump serves.
     {"packages_startwatching", call_void<packages_startwatching>, nullptr, LOOP},
     {"pathcache_fast_startwatching", call_void<pathcache_fast_startwatching>, nullptr, LOOP},

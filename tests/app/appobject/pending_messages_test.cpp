@@ -27,17 +27,14 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "clearplixwindow", "coalescerepaintrectangles", "copysupportinfotoclipboard", "counter", "db.reset",
-    "debugipc", "debugrepaints", "dspstatus", "dumpxpcolls", "editmenustatus", "exportobjects",
-    "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend", "hidecursor", "hidemenubar",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "listskinfiles", "magnifier",
-    "maketqxd", "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "movecursor", "newobj_border",
-    "newtext", "notypeinfo", "oblist", "openastext", "openlesson", "opentqxd", "plixinwmenu", "plixpat_to_plixsnip",
-    "printproperty", "printsymvalue", "pupdate", "refresh", "reportnonfactoryexternals", "reset", "runtime_newtext",
-    "setdefaultscrollbarwidth", "setrefgendestinationpath", "setrefgensourcepath", "setrefgentestpath",
-    "setscrollmultiplier", "showclue", "showcursor", "showmenubar", "showstylemap", "showtour", "size",
-    "startplixserver", "stopplixserver", "test2floats", "test3floats", "test4floats", "test5floats", "testdialog",
-    "triggerrepaintsfrommainthread", "updateclippings", "userdb.purge", "userdb.reset",
+    "boxcolor", "clearplixwindow", "copysupportinfotoclipboard", "counter", "db.reset", "debugipc", "dspstatus",
+    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
+    "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "newobj_border", "newtext", "notypeinfo",
+    "oblist", "openastext", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
+    "reportnonfactoryexternals", "reset", "runtime_newtext", "setrefgendestinationpath", "setrefgensourcepath",
+    "setrefgentestpath", "showclue", "showtour", "size", "startplixserver", "stopplixserver", "test2floats",
+    "test3floats", "test4floats", "test5floats", "testdialog", "userdb.purge", "userdb.reset",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
@@ -66,7 +63,7 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
     }
-    for (const char *selector : {"listskinfiles"}) {
+    for (const char *selector : {"listcolorfiles"}) {
         SCOPED_TRACE(selector);
         object_notavailable_forget();
         PostCapture cap;

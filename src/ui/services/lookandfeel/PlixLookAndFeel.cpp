@@ -10,6 +10,7 @@
 #include "kernel/symbols/symbol.h"
 #include "ui/services/lookandfeel/DummyButton.h"
 #include "ui/services/lookandfeel/PlixCaretComponent.h"
+#include "ui/services/native/native_utils.h"
 
 PlixLookAndFeel::PlixLookAndFeel()
 {
@@ -58,6 +59,13 @@ void PlixLookAndFeel::playAlertSound() {}
 juce::Font PlixLookAndFeel::getPopupMenuFont() { return systemFont(14.0f, true); }
 
 juce::Font PlixLookAndFeel::getTooltipFont() { return systemFont(13.0f, false); }
+
+juce::MouseCursor PlixLookAndFeel::getMouseCursorFor(juce::Component &c)
+{
+    // The library reveals the component's cursor after every move: a hidden cursor must stay hidden.
+    return cocoa_utils_cursorhidden() ? juce::MouseCursor(juce::MouseCursor::NoCursor)
+                                      : juce::LookAndFeel_V1::getMouseCursorFor(c);
+}
 
 void createRoundedPath(juce::Path &p, float x, float y, float w, float h, float r, bool topLeft, bool topRight,
                        bool bottomLeft, bool bottomRight)

@@ -57,6 +57,8 @@ public:
     void drawResizableWindowBorder(juce::Graphics &g, int w, int h, const juce::BorderSize<int> &border,
                                    juce::ResizableWindow &window) override;
     juce::CaretComponent *createCaretComponent(juce::Component *keyFocusOwner) override;
+    /* No cursor at all while the application hides it ("hidecursor"), whatever the pointer passes over. */
+    juce::MouseCursor getMouseCursorFor(juce::Component &c) override;
 
     void paintToolbarBackground(juce::Graphics &g, int width, int height, juce::Toolbar &toolbar) override;
     juce::Button *createToolbarMissingItemsButton(juce::Toolbar &toolbar) override;

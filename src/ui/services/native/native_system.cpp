@@ -153,6 +153,8 @@ void cocoa_utils_showcursor(void)
         juce::Desktop::getInstance().getMainMouseSource().revealCursor();
 }
 
+long cocoa_utils_cursorhidden(void) { return s_cursor_hides > 0 ? 1 : 0; }
+
 long cocoa_utils_getscrollbarpreference(void)
 {
     // The desktop offers no scroll-bar style preference to read: scroll bars are always shown.

@@ -113,6 +113,9 @@ long native_openurl(const char *target);
 
 void cocoa_utils_hidecursor(void);
 void cocoa_utils_showcursor(void);
+/* 1 while the cursor is hidden: the look-and-feel then gives every component no cursor, so moving the
+   pointer does not bring it back before the matching show. */
+long cocoa_utils_cursorhidden(void);
 long cocoa_utils_getscrollbarpreference(void);
 void cocoa_utils_editmenustatus(void);
 /* On (non-zero): every window's menu bar is shown. Off: the bars are hidden and appear while the pointer is

@@ -10,6 +10,9 @@
 #include "files/load/seams.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_services.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/commonsyms.h"
+#include "ui/services/native/native_utils.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
@@ -29,6 +32,18 @@ object *topwindow_activeview()
     return w && w->w_active ? w->w_owner : nullptr;
 }
 
+long refresh_one(object *owner, void *, t_jwind *w)
+{
+    (void)owner;
+    object_method(w, csym_refresh);
+    return 0;
+}
+
+// "refresh": every document window, the last of the list first.
+void windows_refreshall() { jwind_iterate(refresh_one, nullptr); }
+
+void cursor_show(long on) { on ? cocoa_utils_showcursor() : cocoa_utils_hidecursor(); }
+
 } // namespace
 
 void jwind_fillseams(void)
@@ -42,4 +57,8 @@ void jwind_fillseams(void)
     g_preferences_seams.jwind_refreshscrollbarmode = jwind_refreshscrollbarmode;
     // The application object's "clean".
     g_appobject_seams.windows_allclean = wind_allclean;
+    // The application object's display messages.
+    g_appobject_seams.windows_refreshall = windows_refreshall;
+    g_appobject_seams.cursor_show = cursor_show;
+    g_appobject_seams.menubars_show = cocoa_utils_showmenubar;
 }
