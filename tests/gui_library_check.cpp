@@ -1,10 +1,12 @@
-// After each test, the GUI library is either started (a message manager exists) or wholly stopped: a test that
-// used its desktop without starting it (no juce::ScopedJuceInitialiser_GUI or harness session around the
-// use) opened the library's window system outside any message loop. The library keeps that window system for
-// the rest of the process, and registers its display connection only with a message loop that exists when
-// it opens: the next test that starts the library gets a loop that never reads the display, and every window
-// it shows waits for ever. Such a test fails here, named, and the window system it left is closed so that the
-// tests after it start the library afresh.
+// After each test, the GUI library is either started (a message manager exists) or wholly stopped, its window
+// system closed. The library keeps its window system for the rest of the process once opened, and registers
+// the display connection only with a message loop that exists when it opens: a window system opened while
+// no loop runs is never read by the loops of later tests, and every window they show waits for ever. Two ways
+// were found to leave one: a test that used the desktop without starting the library (no
+// juce::ScopedJuceInitialiser_GUI or harness session around the use), and an object the library deletes as it
+// stops that asks for the desktop again (a menu bar model left alive when a suite's session ends). The test
+// that ended, or the suite that ended just before it, fails here, named, and the window system is closed so
+// that the tests after it start the library afresh.
 // Invariants: runs on the main thread, between tests; never starts the library itself.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "gui_library_check.h"
@@ -24,10 +26,13 @@ class GuiLibraryCheck : public ::testing::EmptyTestEventListener
         // Reported as a failure of the test that just ended (the framework records it outside the test's own
         // result, and the run fails).
         ADD_FAILURE() << test.test_suite_name() << "." << test.name()
-                      << " used the GUI library's desktop without starting the library "
-                         "(juce::ScopedJuceInitialiser_GUI): its window system was left open, and the windows of "
-                         "later tests would never show";
+                      << " (or the suite that ended before it) left the GUI library's window system open without "
+                         "the library running: the desktop used without starting the library "
+                         "(juce::ScopedJuceInitialiser_GUI), or a menu bar left for the library to delete as it "
+                         "stops; the windows of later tests would never show";
         juce::DeletedAtShutdown::deleteAll();
+        // One made while the library stopped is no longer on the library's list of what it deletes.
+        juce::XWindowSystem::deleteInstance();
     }
 };
 
