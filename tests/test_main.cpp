@@ -6,8 +6,11 @@
 // the desktop session gives; a process that cannot make it fails before any test runs, so a test never
 // touches the user's real settings. The processes a test starts (a death test's child runs this main again,
 // and dies before any clean-up) share the folder; the process's own temporary-files folder goes at exit
-// too. Each test starts as if no feature had yet said it is not available.
+// too. Each test starts as if no feature had yet said it is not available. A test that starts the GUI library
+// starts it as the application does, as a standalone application, whichever test of the process starts it
+// first (see below).
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include "files/files.h"
+#include "gui_library_check.h"
 #include "kernel/services/post.h"
 #include "plix_startup.h"
 
@@ -51,6 +55,7 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetNotAvailable);
+    plix_test_watch_gui_library();
     s_main_pid = getpid();
     if (!std::getenv("PLIX_TEST_SETTINGS")) {
         const char *tmp = std::getenv("TMPDIR");
@@ -67,6 +72,13 @@ int main(int argc, char **argv)
         std::atexit(remove_settings_home);
     }
     std::atexit(remove_temp_folder);
+    // The library asks whether it runs as a standalone application (this is set) when it opens its window
+    // system and again when it closes it. Started without it, it leaves out Xlib's thread support and its own
+    // X error handlers; started without it and stopped with it set (a later test of the process set it), it
+    // puts back the handler it never saved: none, Xlib's own, which ends the process at the next X error. The
+    // application sets it before it starts the library, and so does every test process, before any test.
+    if (juce::JUCEApplicationBase::createInstance == nullptr)
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase * { return nullptr; };
     if (plix_startup() != 0) {
         std::fprintf(stderr, "the whole system's start-up failed: no test can run\n");
         return 1;

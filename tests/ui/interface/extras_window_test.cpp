@@ -111,8 +111,10 @@ protected:
         jm_shutdown();
         while (!PlixMenuModel::liveModels().isEmpty())
             jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        // path_removepath takes out a top folder's entries, and a folder path_addsearchpath added has the
+        // list's first folder as its top: the entry itself goes.
         if (extras_)
-            path_removepath(extras_);
+            path_remove(path_searchlist(), extras_, 0);
         platform_files_removetree(root_.c_str());
     }
 

@@ -91,6 +91,10 @@ protected:
     }
     void TearDown() override
     {
+        // A folder put on the search path by path_addsearchpath has the list's first folder as its top, so
+        // path_removepath (which takes out a top folder's entries) would leave it there for later tests.
+        for (short id : searched_)
+            path_remove(path_searchlist(), id, 0);
         object_free(table_);
         jmenu_shutdown();
         jm_shutdown();
@@ -99,6 +103,12 @@ protected:
         platform_files_removetree(root_.c_str());
     }
     void file(const std::string &rel) { std::ofstream(root_ + "/" + rel) << "text"; }
+    // Puts a folder on the search path for this test only.
+    void searched(short id)
+    {
+        path_addsearchpath(id, 0);
+        searched_.push_back(id);
+    }
     void folder(const std::string &rel) { ASSERT_EQ(::mkdir((root_ + "/" + rel).c_str(), 0755), 0) << rel; }
     short id_of(const std::string &rel)
     {
@@ -121,6 +131,7 @@ protected:
     static juce::ScopedJuceInitialiser_GUI *gui_;
     std::string root_;
     t_hashtab *table_ = nullptr;
+    std::vector<short> searched_;
 };
 juce::ScopedJuceInitialiser_GUI *FolderMenuTest::gui_ = nullptr;
 
@@ -294,13 +305,12 @@ TEST_F(FolderMenuTest, TheExtrasMenuListsThePatchersOfTheExtrasFolderOnce)
     folder("extras/more");
     file("extras/more/other.plixpat");
     const short extrasFolder = id_of("extras");
-    path_addsearchpath(extrasFolder, 0);
+    searched(extrasFolder);
     t_jmenu *m = menu("extrasmenu");
     t_jcommand *c = command("extra");
     extras_enumerate(m, c);
     extras_enumerate(m, c);
     EXPECT_EQ(shape(m), "more[other] tool") << "suffixes stripped, help and text files left out, listed once";
-    path_removepath(extrasFolder);
 }
 
 TEST_F(FolderMenuTest, ThePreferenceEditorsMenuListsItsFolderWithoutTheAudioStatus)
@@ -310,13 +320,12 @@ TEST_F(FolderMenuTest, ThePreferenceEditorsMenuListsItsFolderWithoutTheAudioStat
     file("preference-editors/Audio Status.plixpat");
     file("preference-editors/Fonts.plixpat");
     const short editors = id_of("preference-editors");
-    path_addsearchpath(editors, 0);
+    searched(editors);
     t_jmenu *m = menu("editorsmenu");
     t_jcommand *c = command("editor");
     prefeditors_enumerate(m, c);
     prefeditors_enumerate(m, c);
     EXPECT_EQ(shape(m), "Fonts... Midi...") << "suffixes stripped, an ellipsis added, listed once";
-    path_removepath(editors);
 }
 
 // The templates menu: the first template folder's patchers, then each other folder's appended, every folder

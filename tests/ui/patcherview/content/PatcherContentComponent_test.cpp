@@ -38,6 +38,7 @@ struct Fixture {
         content.paintOverChildren(g);
         return img;
     }
+    juce::ScopedJuceInitialiser_GUI gui; // started before the components, stopped after them
     FakeContentCanvas fake;
     PatcherContentComponent content{fake};
 };

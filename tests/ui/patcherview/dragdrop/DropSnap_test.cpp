@@ -16,6 +16,7 @@ namespace {
 
 TEST(DropSnap, ThePointLandsOnANearEdgeOrTheGrid)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
     ASSERT_NE(p, nullptr);
     ASSERT_NE(newobject_sprintf((object *)p, "@plixclass newobj @text a @patching_rect 100 100 60 22"), nullptr);
@@ -78,6 +79,7 @@ TEST(DropSnap, ThePointLandsOnANearEdgeOrTheGrid)
 
 TEST(DropSnap, CommandInvertsAndShiftOnOneMovedBoxTurnsItOff)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     struct Row {
         bool grid, objects, shiftOne, command;
         bool wantGrid, wantObjects;

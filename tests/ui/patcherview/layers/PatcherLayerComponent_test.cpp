@@ -69,6 +69,7 @@ struct Scene {
     }
     PatcherLayerComponent::PatcherLayerComponentImage &buffer() { return *layer.getLayerImage(); }
 
+    juce::ScopedJuceInitialiser_GUI gui; // started before the components, stopped after them
     juce::Component top, canvas;
     PatcherLayerComponent layer;
     std::vector<std::unique_ptr<Shape>> shapes;

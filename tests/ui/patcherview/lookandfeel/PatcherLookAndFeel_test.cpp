@@ -23,6 +23,7 @@ private:
 
 TEST(PatcherLookAndFeel, ScrollbarFadeAndWidthFollowTheMode)
 {
+    juce::ScopedJuceInitialiser_GUI gui; // the look-and-feel and the views are the library's
     struct Case {
         long mode;
         int fade, width;
@@ -39,6 +40,7 @@ TEST(PatcherLookAndFeel, ScrollbarFadeAndWidthFollowTheMode)
 
 TEST(PatcherLookAndFeel, AChangedModeNarrowsPatcherBarsOnlyAtTheNextLayout)
 {
+    juce::ScopedJuceInitialiser_GUI gui; // the look-and-feel and the views are the library's
     ScopedScrollbarMode always(1);
     juce::Component content;
     content.setSize(2000, 2000);

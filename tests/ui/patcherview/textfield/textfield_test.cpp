@@ -134,6 +134,7 @@ protected:
         object_method(tf, gensym("gettextptr"), &t, &cap);
         return cap;
     }
+    juce::ScopedJuceInitialiser_GUI gui; // measuring reads the library's fonts and desktop
     t_fakebox *owner = nullptr;
     object *tf = nullptr;
 };
@@ -539,6 +540,7 @@ protected:
             width = rect().width;
         }
     }
+    juce::ScopedJuceInitialiser_GUI gui; // measuring reads the library's fonts and desktop
     object *p = nullptr;
     t_jbox *b = nullptr;
     object *tf = nullptr;
@@ -610,6 +612,7 @@ EarlyBox *s_early = static_cast<EarlyBox *>(::testing::AddGlobalTestEnvironment(
 
 TEST(TextFieldInstall, FieldsMadeBeforeTheInstallKeepTheirText)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ASSERT_NE(s_early->b, nullptr);
     object *early = s_early->b->b_textfield;
     ASSERT_NE(early, nullptr);

@@ -46,6 +46,7 @@
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/interface/interface.h"
 #include "ui/services/clipboard/clipboard.h"
+#include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/services/eventcontext.h"
@@ -226,6 +227,10 @@ protected:
     static void SetUpTestSuite() { gui_ = new plix_gui_harness::Session(); }
     static void TearDownTestSuite()
     {
+        // The menu bars the windows made go before the library stops: one the library deletes as it stops
+        // asks for its desktop again, which opens a window system that no later message loop reads.
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
         delete gui_;
         gui_ = nullptr;
     }

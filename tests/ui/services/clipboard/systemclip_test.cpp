@@ -327,6 +327,7 @@ TEST_F(GuiClipboard, NewTextFromAProgramThatKeepsTheClipboardIsSeen)
 
 TEST(SystemClip, BracketsNest)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     EXPECT_EQ(systemclip_patchercontextdepth(), 0);
     systemclip_beginpatchercontext();
     systemclip_beginpatchercontext();

@@ -149,6 +149,7 @@ TEST(InputKeyCodes, LettersAndOtherCodes)
 
 TEST(InputKeyCharacters, KeyPressesGiveTheirCharacters)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     struct Row {
         K key;
         long character;
@@ -178,6 +179,7 @@ TEST(InputKeyCharacters, KeyPressesGiveTheirCharacters)
 
 TEST(InputKeyCharacters, NavigationCharactersCarryNoText)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     for (long c : {28L, 29L, 30L, 31L, 11L, 12L, 1L, 4L, 127L, 16L})
         EXPECT_EQ(juce_textcharacter_from_plix_character(c), 0u) << c;
     for (long c : {(long)'a', 13L, 3L, 0L, 0x20acL, 10L})

@@ -49,6 +49,7 @@ const juce::Colour kActive(0xff3060c0), kInactive(0xff60a030), kTopLine(0xffc000
 
 TEST(PlixLookAndFeelLists, TabWidthIsTheNamePlusThirtyAndAtLeastSixtyFromTwoCharacters)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
     bar.setLookAndFeel(&lf);
@@ -81,6 +82,7 @@ juce::Image paintTab(PlixLookAndFeel &lf, juce::TabBarButton &b, bool over)
 
 TEST(PlixLookAndFeelLists, TabsFillByFrontnessWithLinesAndASeparatorOnlyBehind)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour a("patcher_active_tab", kActive), i("patcher_inactive_tab", kInactive),
         t("patcher_tab_top_line", kTopLine), bl("patcher_tab_bottom_line", kBottomLine),
         ta("patcher_tab_text_active", kTextActive), ti("patcher_tab_text_inactive", kTextInactive);
@@ -120,6 +122,7 @@ struct FadingLookAndFeel : PlixLookAndFeel {
 
 TEST(PlixLookAndFeelLists, ScrollBarThumbsShowOnlyWhenThereIsSomethingToScroll)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     const juce::Colour over(0xff2080f0), notOver(0xfff08020);
     ScopedThemeColour o("scrollbar_fading_mouseover", over), n("scrollbar_fading_nonmouseover", notOver);
     PlixLookAndFeel plain;
@@ -167,6 +170,7 @@ TEST(PlixLookAndFeelLists, ScrollBarThumbsShowOnlyWhenThereIsSomethingToScroll)
 
 TEST(PlixLookAndFeelLists, TableHeaderLinesArrowsAndTextLimit)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     const juce::Colour bg(0xff303030), arrow(0xff00ff00), text(0xffffffff);
     ScopedThemeColour b("toolbar_background_active", bg), a("toolbar_enabled_on", arrow), t("plixwindow_posttext", text);
     PlixLookAndFeel lf;
@@ -222,6 +226,7 @@ juce::Image icon(juce::Colour c)
 
 TEST(PlixLookAndFeelLists, ListRowsPlaceIconsAndTextsAndDropTextWhenTooNarrow)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour t("plixwindow_posttext", kPost);
     PlixLookAndFeel lf;
     const juce::Colour rowBg(0xffffffff), i1(0xffff0000), i2(0xff0000ff);
@@ -268,6 +273,7 @@ TEST(PlixLookAndFeelLists, ListRowsPlaceIconsAndTextsAndDropTextWhenTooNarrow)
 
 TEST(PlixLookAndFeelLists, SectionHeadersGradientTriangleAndExtraTextThatMustNotCoverTheTitle)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     const juce::Colour off(0xff000080), disabled(0xff800000);
     ScopedThemeColour a("toolbar_enabled_off", off), b("toolbar_disabled_active", disabled);
     PlixLookAndFeel lf;

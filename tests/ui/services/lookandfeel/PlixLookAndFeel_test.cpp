@@ -27,6 +27,7 @@ const juce::Colour kFill(0xff336699), kTop(0xffcc0000), kBottom(0xff00cc00), kTe
 
 TEST(PlixLookAndFeel, ConstructorColours)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     EXPECT_EQ(lf.findColour(juce::PopupMenu::headerTextColourId), juce::Colours::grey);
     EXPECT_EQ(lf.findColour(juce::PopupMenu::backgroundColourId), juce::Colours::transparentBlack);
@@ -43,6 +44,7 @@ TEST(PlixLookAndFeel, ConstructorColours)
 
 TEST(PlixLookAndFeel, BarBackgroundInTheThemesTabColours)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour fill("patcher_inactive_tab", kFill), top("patcher_tab_top_line", kTop),
         bottom("patcher_tab_bottom_line", kBottom);
     PlixLookAndFeel lf;
@@ -66,6 +68,7 @@ TEST(PlixLookAndFeel, BarBackgroundInTheThemesTabColours)
 
 TEST(PlixLookAndFeel, AThemeWithoutTheBarColourLeavesBarsUnfilled)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour fill("patcher_inactive_tab", std::nullopt), top("patcher_tab_top_line", kTop);
     PlixLookAndFeel lf;
     juce::Image img(juce::Image::ARGB, 100, 30, true);
@@ -86,6 +89,7 @@ juce::Image paintButton(PlixLookAndFeel &lf, juce::TextButton &b, bool over)
 
 TEST(PlixLookAndFeel, TextButtonOutlineCornersAndWidth)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour text("plixwindow_posttext", kText);
     PlixLookAndFeel lf;
     struct Case {
@@ -115,6 +119,7 @@ TEST(PlixLookAndFeel, TextButtonOutlineCornersAndWidth)
 
 TEST(PlixLookAndFeel, TextButtonAlphaAndHoverStroke)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour text("plixwindow_posttext", kText);
     PlixLookAndFeel lf;
     struct Case {
@@ -136,6 +141,7 @@ TEST(PlixLookAndFeel, TextButtonAlphaAndHoverStroke)
 
 TEST(PlixLookAndFeel, TextButtonTextTakesThePostTextColour)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     ScopedThemeColour text("plixwindow_posttext", kText);
     PlixLookAndFeel lf;
     juce::TextButton b("OK");
@@ -154,6 +160,7 @@ TEST(PlixLookAndFeel, TextButtonTextTakesThePostTextColour)
 
 TEST(PlixLookAndFeel, RoundedPathCorners)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     struct Case {
         bool tl, tr, bl, br;
     } cases[] = {{false, false, false, false}, {true, true, true, true}, {true, false, false, true},
@@ -173,6 +180,7 @@ TEST(PlixLookAndFeel, RoundedPathCorners)
 
 TEST(PlixLookAndFeel, ResizableWindowBorderIsARoundedDarkGreyOutline)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     juce::ResizableWindow window("w", false);
     juce::Image img(juce::Image::ARGB, 200, 100, true);
@@ -186,6 +194,7 @@ TEST(PlixLookAndFeel, ResizableWindowBorderIsARoundedDarkGreyOutline)
 
 TEST(PlixLookAndFeel, SliderTextBoxColours)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     const juce::Colour text(0xff112233), background(0xff445566), outline(0xff778899);
     for (auto style : {juce::Slider::LinearBar, juce::Slider::LinearHorizontal}) {
@@ -211,6 +220,7 @@ TEST(PlixLookAndFeel, SliderTextBoxColours)
 
 TEST(PlixLookAndFeel, CaretStaysOnePixelWide)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     juce::Component owner;
     std::unique_ptr<juce::CaretComponent> caret(lf.createCaretComponent(&owner));
@@ -224,6 +234,7 @@ TEST(PlixLookAndFeel, CaretStaysOnePixelWide)
 
 TEST(PlixLookAndFeel, Fonts)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     const auto menu = lf.getPopupMenuFont(), tip = lf.getTooltipFont();
     EXPECT_EQ(menu.getHeight(), 14.0f);
@@ -246,6 +257,7 @@ TEST(PlixLookAndFeel, Fonts)
 
 TEST(PlixLookAndFeel, ToolbarOverflowButtonIsInert)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     PlixLookAndFeel lf;
     juce::Toolbar toolbar;
     std::unique_ptr<juce::Button> b(lf.createToolbarMissingItemsButton(toolbar));

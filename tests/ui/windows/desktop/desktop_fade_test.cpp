@@ -33,6 +33,7 @@ FadeRun tickUntilStopped(DesktopFade &fade, uint32_t start)
 
 TEST(DesktopFade, FadeInFromHiddenRisesAtAboutThirtyHertzAndEndsOpaque)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     DesktopFade fade;
     fade.setTimes(300, 0);
     const auto shown = fade.show(false, 1000);
@@ -56,6 +57,7 @@ TEST(DesktopFade, FadeInFromHiddenRisesAtAboutThirtyHertzAndEndsOpaque)
 
 TEST(DesktopFade, FadeInFromHalfFadedOutTakesHalfTheTime)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     DesktopFade fade;
     fade.setTimes(300, 200);
     fade.show(false, 0);
@@ -77,6 +79,7 @@ TEST(DesktopFade, FadeInFromHalfFadedOutTakesHalfTheTime)
 
 TEST(DesktopFade, HidingAtOnceOrAfterTheFadeOut)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     struct Row {
         long fadeOut;
         uint32_t hiddenAt; // ms after the hide
@@ -107,6 +110,7 @@ TEST(DesktopFade, HidingAtOnceOrAfterTheFadeOut)
 
 TEST(DesktopFade, ShowingOrHidingAtOnceEndsTheRunningFade)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     // A fade-out running when the window is shown at once would hide it again on a later tick.
     DesktopFade fade;
     fade.setTimes(0, 200);
@@ -138,6 +142,7 @@ TEST(DesktopFade, ShowingOrHidingAtOnceEndsTheRunningFade)
 
 TEST(DesktopFade, NegativeTimesAreNoFadeAndTheCounterMayWrap)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     DesktopFade fade;
     fade.setTimes(-5, -1);
     EXPECT_EQ(fade.getFadeInMs(), 0);

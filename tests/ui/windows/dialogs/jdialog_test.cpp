@@ -217,6 +217,7 @@ TEST_F(GuiDialogs, FolderDialogRemembersTheFolderChosen)
 // stays set for the next dialog.
 TEST(DialogsSuppressed, AnswerAsCancelledAtOnceAndKeepTheKey)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     filedialogs_reset();
     ScopedSuppress suppressed;
     char name[MAX_FILENAME_CHARS] = "kept";
@@ -254,6 +255,7 @@ TEST(DialogsSuppressed, AnswerAsCancelledAtOnceAndKeepTheKey)
 // Texts handed back through a caller's buffer fit its size and 511 bytes, cut on a whole character.
 TEST(DialogsCopyText, CutsToTheSizeOnAWholeCharacter)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     const std::string long600(600, 'n');
     struct Case {
         std::string text;

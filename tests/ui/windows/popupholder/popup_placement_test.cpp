@@ -196,6 +196,7 @@ TEST(PopupPlacement, AFollowerKeepsItsOffsetsFromTheEdgesItFollows)
 
 TEST(PopupHolderComponent, AThinnerBorderKeepsTheCanvasInPlace)
 {
+    juce::ScopedJuceInitialiser_GUI gui;
     // The GUI library started as the application starts it: started otherwise first in a process, it leaves
     // the windows of later suites unable to show.
     plix_gui_harness::Session session;

@@ -67,7 +67,7 @@ protected:
     static void TearDownTestSuite()
     {
         if (icons_ != 0)
-            path_removepath(icons_);
+            path_remove(path_searchlist(), icons_, 0); // path_removepath would leave it (its top is another's)
         icons_ = 0;
         jmenu_shutdown();
         jm_shutdown();
