@@ -3,7 +3,8 @@
 // nearby box, a guide shows the edge on the screen, and the box the drop makes stands at the snapped corner;
 // Ctrl+Z takes it back. Without snapping the image stays where the pointer holds it. Files dropped from
 // another program on a patcher view shown inside an object reach that object's "dropfiles", with the canvas
-// point and the paths, and make nothing in the patcher.
+// point and the paths, and make nothing in the patcher. A file dropped from another program with Option held
+// brings the application to the front.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,6 +20,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/system/sysinfo.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -34,7 +36,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -82,6 +89,103 @@ public:
 
 private:
     const char *name;
+};
+
+/* Another program, on a thread of its own with its own connection to the display while this thread
+   dispatches: it may first show a window of its own and make it the active one; told to go, it drops a
+   text/uri-list at a screen point, as a file manager does. Its window stays until it is destroyed. */
+class OtherProgram {
+public:
+    OtherProgram(juce::Point<int> at, std::string uris, bool withWindow)
+    {
+        thread = std::thread([this, at, uris, withWindow] { run(at, uris, withWindow); });
+    }
+    ~OtherProgram()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            told = true;
+            ending = true;
+            wake.notify_all();
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+    /* Its window once shown and asked to be the active one (0 before, and without one). */
+    unsigned long window() const { return shown.load(); }
+    void go()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        told = true;
+        wake.notify_all();
+    }
+    /* Waits (dispatching) until the drop is over: whether the target took it and said it finished. */
+    bool dropped()
+    {
+        const bool over = gh::waitFor([&] { return result.load() >= 0; }, 60000);
+        return over && result.load() == 1;
+    }
+    /* Why the drop failed; read once dropped() answered. */
+    std::string failure;
+
+private:
+    void run(juce::Point<int> at, const std::string &uris, bool withWindow)
+    {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) {
+            failure = "no display";
+            result = 0;
+            return;
+        }
+        Window own = 0;
+        if (withWindow) {
+            own = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 300, 200, 100, 0, 0, 0xffffff);
+            XStoreName(d, own, "other program");
+            XMapWindow(d, own);
+            // Asked as a pager asks, which the window manager carries out whatever it thinks of focus stealing.
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = own;
+            ev.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = 2;
+            ev.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+            XFlush(d);
+            shown = own;
+        }
+        bool cancelled = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::seconds(60), [&] { return told; });
+            cancelled = ending;
+        }
+        if (!cancelled) {
+            plix_gui_test::XdndSource source(d);
+            const Window target = source.targetAt(at.x, at.y);
+            if (target == 0)
+                failure = "no window under the point takes drops";
+            else if (!source.drop(target, at.x, at.y, uris))
+                failure = "accepted " + std::to_string(source.accepted) + " finished " + std::to_string(source.done);
+        }
+        result = failure.empty() ? 1 : 0;
+        // The window stays until the test is done with it: a window going away hands the focus on.
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::seconds(60), [&] { return ending; });
+        }
+        if (own)
+            XDestroyWindow(d, own);
+        XCloseDisplay(d);
+    }
+
+    std::thread thread;
+    std::atomic<int> result{-1};
+    std::atomic<unsigned long> shown{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool told = false;
+    bool ending = false;
 };
 
 class GuiInternalDrag : public CanvasWindowTest {
@@ -146,6 +250,43 @@ protected:
         ASSERT_TRUE(gh::waitFor([&] { return dragImage() != nullptr; }));
     }
 
+    /* Shows the canvas with one box at (100, 100), snapping to boxes on or off and to the grid off: that box. */
+    t_jbox *edgeBox(bool snapToObjects)
+    {
+        show();
+        view->setViewAttribute("snaptoobjects", snapToObjects ? 1 : 0);
+        view->setViewAttribute("gridsnap", 0);
+        auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
+                                                 "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
+        EXPECT_NE(edge, nullptr);
+        EXPECT_TRUE(gh::settle());
+        return edge;
+    }
+    /* Drags the image's corner to canvas (102, 250), two units right of the edge box's left side, and waits
+       until the image stands at the canvas point want (the button still held): false when it never does. */
+    bool dragImageBesideEdge(juce::Point<int> want)
+    {
+        showSource();
+        dragTo(102 + kGrab.x, 250 + kGrab.y);
+        juce::Component *image = dragImage();
+        if (!image)
+            return false;
+        const bool placed = gh::waitFor([&] { return image->getScreenPosition() == screen(want.x, want.y); });
+        EXPECT_TRUE(placed) << "the image stands at " << image->getScreenPosition().toString() << ", not at "
+                            << screen(want.x, want.y).toString();
+        return placed;
+    }
+    /* Releases the button: the rectangle of the box the drop made beside edge (zero when it made none). */
+    t_rect dropBesideEdge(t_jbox *edge)
+    {
+        gh::buttonUp();
+        t_rect r{};
+        EXPECT_TRUE(gh::waitFor([&] { return boxes() == 2; })) << "the drop made no box";
+        if (boxes() == 2)
+            jbox_get_patching_rect(boxAt(1) == edge ? boxAt(0) : boxAt(1), &r);
+        return r;
+    }
+
     /* Guides drawn in pure magenta, whatever the colour theme says, so that the screen shows them plainly. */
     void magentaGuides()
     {
@@ -163,23 +304,11 @@ gh::Session *GuiInternalDrag::session_ = nullptr;
 
 TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
 {
-    show();
-    view->setViewAttribute("snaptoobjects", 1);
-    view->setViewAttribute("gridsnap", 0);
-    auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
-                                             "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
+    t_jbox *edge = edgeBox(true);
     ASSERT_NE(edge, nullptr);
-    ASSERT_TRUE(gh::settle());
     magentaGuides();
-    showSource();
-
-    // The image's corner goes to canvas (102, 250): two units right of the box's left edge.
-    dragTo(102 + kGrab.x, 250 + kGrab.y);
-    juce::Component *image = dragImage();
-    ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(gh::waitFor([&] { return image->getScreenPosition() == screen(100, 250); }))
-        << "the image stands at " << image->getScreenPosition().toString() << ", the snapped corner is at "
-        << screen(100, 250).toString();
+    // The image's corner goes to canvas (102, 250), and snaps onto the box's left edge.
+    ASSERT_TRUE(dragImageBesideEdge({100, 250}));
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 1);
 
     // The screen shows the guide on the edge's line between the box and the corner, and only there.
@@ -199,12 +328,8 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
     ASSERT_TRUE(shot.isValid());
     EXPECT_FALSE(magenta(shot.getPixelAt(shot.getWidth() - 1, 0))) << "magenta away from the guide too";
 
-    gh::buttonUp();
-    ASSERT_TRUE(gh::waitFor([&] { return boxes() == 2; }));
+    t_rect r = dropBesideEdge(edge);
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 0);
-    t_jbox *made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
-    t_rect r{};
-    jbox_get_patching_rect(made, &r);
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 250);
 
@@ -218,36 +343,45 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
     // And redo puts it back where it landed.
     ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
     ASSERT_EQ(boxes(), 2);
-    made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
-    jbox_get_patching_rect(made, &r);
+    jbox_get_patching_rect(boxAt(1) == edge ? boxAt(0) : boxAt(1), &r);
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 250);
 }
 
 TEST_F(GuiInternalDrag, WithoutSnappingTheImageStaysUnderThePointer)
 {
-    show();
-    view->setViewAttribute("snaptoobjects", 0);
-    view->setViewAttribute("gridsnap", 0);
-    auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
-                                             "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
+    t_jbox *edge = edgeBox(false);
     ASSERT_NE(edge, nullptr);
-    ASSERT_TRUE(gh::settle());
-    showSource();
-
-    dragTo(102 + kGrab.x, 250 + kGrab.y);
-    juce::Component *image = dragImage();
-    ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(gh::waitFor([&] { return image->getScreenPosition() == screen(102, 250); }))
-        << "the image stands at " << image->getScreenPosition().toString();
+    ASSERT_TRUE(dragImageBesideEdge({102, 250}));
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 0);
-    gh::buttonUp();
-    ASSERT_TRUE(gh::waitFor([&] { return boxes() == 2; }));
-    t_jbox *made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
-    t_rect r{};
-    jbox_get_patching_rect(made, &r);
+    const t_rect r = dropBesideEdge(edge);
     EXPECT_EQ(r.x, 102);
     EXPECT_EQ(r.y, 250);
+}
+
+// A file dropped from another program while Option (Alt) is held brings the application to the front: a drop
+// menu may follow. The other program's window is the active one before; the drop runs, and the canvas's
+// window becomes the active one.
+TEST_F(GuiInternalDrag, AnOptionDropFromAnotherProgramBringsTheApplicationToTheFront)
+{
+    show();
+    const std::string file = "/tmp/plix-option-drop.txt";
+    std::ofstream(file) << "dropped\n";
+    const juce::Point<int> at = screen(120, 90);
+    OtherProgram other(at, "file://" + file + "\r\n", true);
+    ASSERT_TRUE(gh::waitFor([&] { return other.window() != 0 && gh::activeWindow() == other.window(); }))
+        << "the other program's window never became the active one";
+    gh::holdModifiers(gh::alt, true);
+    ASSERT_TRUE(gh::waitFor([] { return OptionKeyDown() != 0; }));
+    other.go();
+    const bool dropped = other.dropped();
+    const unsigned long ours = (unsigned long)(juce::pointer_sized_int)window->getPeer()->getNativeHandle();
+    const bool front = gh::waitFor([&] { return gh::activeWindow() == ours; });
+    gh::holdModifiers(gh::alt, false);
+    ASSERT_TRUE(dropped) << other.failure;
+    EXPECT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << "the drop made nothing";
+    EXPECT_TRUE(front) << "the application stayed behind the other program";
+    std::remove(file.c_str());
 }
 
 /* An object that shows a patcher view inside it and takes files dropped on it: it records every "dropfiles". */
@@ -335,31 +469,9 @@ TEST_F(GuiEmbeddedViewDrop, AFileDroppedFromAnotherProgramReachesTheOwnersDropfi
 {
     int sx = 0, sy = 0;
     canvas().canvasToScreen(150, 90, sx, sy);
-    // The other program runs on a thread of its own with its own connection, while this thread dispatches.
-    std::atomic<int> result{-1};
-    std::string failure;
-    std::thread other([&] {
-        Display *d = XOpenDisplay(nullptr);
-        if (!d) {
-            failure = "no display";
-            result = 0;
-            return;
-        }
-        {
-            plix_gui_test::XdndSource source(d);
-            const Window target = source.targetAt(sx, sy);
-            if (target == 0)
-                failure = "no window under the point takes drops";
-            else if (!source.drop(target, sx, sy, "file:///tmp/dropped%20here.wav\r\nfile:///tmp/b.txt\r\n"))
-                failure = "accepted " + std::to_string(source.accepted) + " finished " + std::to_string(source.done);
-        }
-        XCloseDisplay(d);
-        result = failure.empty() ? 1 : 0;
-    });
-    const bool finished = gh::waitFor([&] { return result.load() >= 0; }, 60000);
-    other.join();
-    ASSERT_TRUE(finished);
-    ASSERT_EQ(result.load(), 1) << failure;
+    OtherProgram other({sx, sy}, "file:///tmp/dropped%20here.wav\r\nfile:///tmp/b.txt\r\n", false);
+    other.go();
+    ASSERT_TRUE(other.dropped()) << other.failure;
     ASSERT_TRUE(gh::waitFor([&] { return !s_dropped.empty(); }));
     ASSERT_EQ(s_dropped.size(), 1u);
     EXPECT_EQ(s_dropped[0].files, (std::vector<std::string>{"/tmp/dropped here.wav", "/tmp/b.txt"}));
