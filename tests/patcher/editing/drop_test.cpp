@@ -677,7 +677,10 @@ TEST(DragDescription, ANewDragEmptiesTheOneDescription)
     jdrag_addowned(d, "owned", (object *)owned, 1, &role);
     jdrag_addsource(d, (object *)borrowed);
     jdrag_add(d, (object *)d, gensym("drag_message"), "Do", nullptr);
-    jdrag_setforcemenu(d, 1);
+    // Targets set forcemenu by name, as an attribute of the drag.
+    ASSERT_EQ(object_attr_setlong(d, gensym("forcemenu"), 1), 0);
+    EXPECT_EQ(jdrag_getforcemenu(d), 1);
+    EXPECT_EQ(object_attr_getlong(d, gensym("forcemenu")), 1);
     jdrag_setboxlocation(d, (t_jbox *)borrowed);
     jdrag_setlocation(d, 40, 50);
     // The screen point comes by the drag's own message, as a target sends it at the drop.
@@ -690,6 +693,7 @@ TEST(DragDescription, ANewDragEmptiesTheOneDescription)
     EXPECT_EQ(jdrag_itemcount(d), 0);
     EXPECT_EQ(jdrag_actioncount(d), 0);
     EXPECT_EQ(jdrag_getforcemenu(d), 0);
+    EXPECT_EQ(object_attr_getlong(d, gensym("forcemenu")), 0);
     EXPECT_EQ(jdrag_takeboxlocation(d), nullptr);
     EXPECT_EQ(jdrag_getkey(d), nullptr);
     t_pt at{0, 0};

@@ -20,6 +20,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/system/sysinfo.h"
 #include "kernel/threads/sysprocess.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -186,6 +187,21 @@ void m_setglobalcoords(t_jdrag *d, t_ptr_int x, t_ptr_int y)
 {
     jdrag_setglobalcoords(d, (long)x, (long)y);
 }
+/* The "forcemenu" attribute (a char): read and set by name, as targets do. */
+t_plixerr m_forcemenu_get(t_jdrag *d, void *, long *argc, atom **argv)
+{
+    char alloc = 0;
+    if (!argc || !argv || atom_alloc(argc, argv, &alloc) != PLIX_ERR_NONE)
+        return PLIX_ERR_GENERIC;
+    atom_setlong(*argv, jdrag_getforcemenu(d));
+    return PLIX_ERR_NONE;
+}
+t_plixerr m_forcemenu_set(t_jdrag *d, void *, long argc, atom *argv)
+{
+    if (argc > 0 && argv)
+        jdrag_setforcemenu(d, atom_getlong(argv) != 0 ? 1 : 0);
+    return PLIX_ERR_NONE;
+}
 
 int hexval(char c)
 {
@@ -226,6 +242,8 @@ long jdrag_initclass(void)
         class_addmethod(c, PLIX_METHOD(m_getobject), "getobject", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(m_itemcount), "itemcount", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(m_setglobalcoords), "setglobalcoords", A_CANT, 0);
+        class_addattr(c, attribute_new("forcemenu", csym_char, 0, PLIX_METHOD(m_forcemenu_get),
+                                       PLIX_METHOD(m_forcemenu_set)));
         class_register(csym_nobox, c);
         s_dragclass = c;
     }
