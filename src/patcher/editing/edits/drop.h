@@ -91,8 +91,8 @@ void jdrag_clearactions(t_jdrag *d);
 typedef struct _jdrag_actions t_jdrag_actions;
 t_jdrag_actions *jdrag_stashactions(t_jdrag *d);
 void jdrag_unstashactions(t_jdrag *d, t_jdrag_actions *kept, long restore);
-/* With forcemenu set, even a single action is offered in a menu. The drag's "forcemenu" attribute (a char) is the
-   same flag, for targets that set it by name. */
+/* With forcemenu set, several actions are offered in a menu even without Option (a single one still runs at
+   once). The drag's "forcemenu" attribute (a char) is the same flag, for targets that set it by name. */
 void jdrag_setforcemenu(t_jdrag *d, long onoff);
 long jdrag_getforcemenu(t_jdrag *d);
 /* The next box made for the drag goes beside box (40 above its top, then 25 further per item index) instead
