@@ -85,6 +85,10 @@ long jdrag_actioncount(t_jdrag *d);
    asked "selectdropped" (long *flag) just before the run, cleared it. */
 long jdrag_getselect(t_jdrag *d);
 const char *jdrag_getactionlabel(t_jdrag *d, long index);   /* null for no such action */
+/* The action's receiver, message and argument; null for no such action. */
+object *jdrag_getactionreceiver(t_jdrag *d, long index);
+symbol *jdrag_getactionmessage(t_jdrag *d, long index);
+symbol *jdrag_getactionarg(t_jdrag *d, long index);
 void jdrag_clearactions(t_jdrag *d);
 /* The offer set aside while another target is asked: the drag's actions are taken (the drag offers none), and
    later put back in place of what was offered meanwhile (restore) or freed (restore 0). Null for a null drag. */

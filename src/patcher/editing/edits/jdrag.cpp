@@ -556,6 +556,27 @@ const char *jdrag_getactionlabel(t_jdrag *d, long index)
     return d->state->actions[(size_t)index].label.c_str();
 }
 
+object *jdrag_getactionreceiver(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].receiver;
+}
+
+symbol *jdrag_getactionmessage(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].message;
+}
+
+symbol *jdrag_getactionarg(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].arg;
+}
+
 void jdrag_clearactions(t_jdrag *d)
 {
     if (d)

@@ -10,6 +10,7 @@
 
 #include "app/appobject/appobject.h"
 #include "data/dictobj.h"
+#include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
@@ -54,11 +55,24 @@ long choose_action(object *, long count, const char **labels)
     t_jpopupmenu *menu = jpopupmenu_create();
     if (!menu)
         return -1;
-    for (long k = 0; k < count; k++)
-        jpopupmenu_additem(menu, k + 1, labels[k], nullptr, 0, 0, nullptr);
+    // The interface's dark menu style at 11 points. Every entry has a 10 x 10 icon, so that all texts line up:
+    // an action that applies a colour shows the colour it would replace, the others a clear square.
+    jpopupmenu_setstandardstyle(menu, 1, 0, 11.0);
+    t_jdrag *d = jdrag_getlive();
+    static symbol *const applycolor = gensym("drag_applycolor");
+    for (long k = 0; k < count; k++) {
+        juce::Image icon(juce::Image::ARGB, 10, 10, true);
+        if (d && jdrag_getactionmessage(d, k) == applycolor && jdrag_getactionarg(d, k)) {
+            t_jrgba c{0, 0, 0, 0};
+            if (object_attr_getjrgba(jdrag_getactionreceiver(d, k), jdrag_getactionarg(d, k), &c) == PLIX_ERR_NONE)
+                juce::Graphics(icon).fillAll(juce::Colour::fromFloatRGBA((float)c.red, (float)c.green,
+                                                                         (float)c.blue, (float)c.alpha));
+        }
+        jpopupmenu_additemwithshortcut(menu, k + 1, labels[k], nullptr, 0, 0, &icon, nullptr, nullptr);
+    }
     // The menu opens where the drop happened.
     long x = 0, y = 0;
-    jdrag_getglobalcoords(jdrag_getlive(), &x, &y);
+    jdrag_getglobalcoords(d, &x, &y);
     const long chosen = jpopupmenu_popup(menu, 0, (double)x, (double)y);
     jpopupmenu_destroy(menu);
     return chosen > 0 ? chosen - 1 : -1;

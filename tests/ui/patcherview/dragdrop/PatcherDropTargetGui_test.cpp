@@ -4,7 +4,8 @@
 // Ctrl+Z takes it back. Without snapping the image stays where the pointer holds it. Files dropped from
 // another program on a patcher view shown inside an object reach that object's "dropfiles", with the canvas
 // point and the paths, and make nothing in the patcher. A file dropped from another program with Option held
-// brings the application to the front.
+// brings the application to the front. The drop menu opens at the drop point with the colour an offer would
+// replace as its icon.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,6 +13,7 @@
 #include "data/boxtext/boxtext.h"
 #include "graphics/themes/jcolor.h"
 #include "gui_harness/GuiHarness.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -33,11 +35,15 @@
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/move/canvaswindow_helper.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
+#include "ui/services/popup/menuscript_helper.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -382,6 +388,86 @@ TEST_F(GuiInternalDrag, AnOptionDropFromAnotherProgramBringsTheApplicationToTheF
     EXPECT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << "the drop made nothing";
     EXPECT_TRUE(front) << "the application stayed behind the other program";
     std::remove(file.c_str());
+}
+
+/* An object whose colour a drop would replace: its "bgcolor"; its other action counts its runs. */
+struct colourtarget {
+    object ob;
+    double bgcolor[4];
+};
+plixclass *s_colourtarget_class = nullptr;
+long s_colourtarget_runs = 0;
+void colourtarget_run(colourtarget *, t_jdrag *, t_ptr_int, object *, symbol *)
+{
+    s_colourtarget_runs++;
+}
+
+// With several offers and the menu asked for, the drop menu opens at the drop's screen point; the offer that
+// applies a colour shows the colour it would replace as its icon, the other none; dismissing it runs nothing.
+TEST_F(GuiInternalDrag, TheDropMenuOpensAtTheDropPointWithTheColourItWouldReplace)
+{
+    show();
+    patcherdrop_fillseams();
+    if (!s_colourtarget_class) {
+        s_colourtarget_class = class_new("dropmenu_colourtarget", nullptr, nullptr, (long)sizeof(colourtarget),
+                                         nullptr, 0);
+        ASSERT_NE(s_colourtarget_class, nullptr);
+        class_addattr(s_colourtarget_class,
+                      attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                            (long)offsetof(colourtarget, bgcolor)));
+        class_addmethod(s_colourtarget_class, PLIX_METHOD(colourtarget_run), "colourtarget_run", A_CANT, 0);
+        class_register(gensym("nobox"), s_colourtarget_class);
+    }
+    auto *target = (colourtarget *)object_alloc(s_colourtarget_class);
+    ASSERT_NE(target, nullptr);
+    const double magentaRgba[4] = {1, 0, 1, 1};
+    std::copy(magentaRgba, magentaRgba + 4, target->bgcolor);
+    s_colourtarget_runs = 0;
+    t_jdrag *d = jdrag_new();
+    symbol *role = gensym("color");
+    jdrag_additem(d, "swatch", nullptr, 1, &role);
+    jdrag_add(d, (object *)target, gensym("drag_applycolor"), "Apply the colour", gensym("bgcolor"));
+    jdrag_add(d, (object *)target, gensym("colourtarget_run"), "Something else", nullptr);
+    jdrag_setforcemenu(d, 1);
+    const juce::Point<int> at{300, 260};
+    object_method(d, gensym("setglobalcoords"), (void *)(t_ptr_int)at.x, (void *)(t_ptr_int)at.y);
+
+    juce::Rectangle<int> shown;
+    long swatchPixels = -1, rows[2] = {-1, -1};
+    auto magenta = [](juce::Colour c) { return c.getRed() > 230 && c.getGreen() < 30 && c.getBlue() > 230; };
+    MenuScript script([&](juce::Component &menu) {
+        gh::waitUntilPlaced(menu);
+        shown = menu.getScreenBounds();
+        // The swatch: a 10 x 10 square of the colour, in the first entry's row only.
+        gh::waitFor([&] {
+            const juce::Image shot = gh::grabScreen(shown);
+            swatchPixels = 0;
+            rows[0] = rows[1] = -1;
+            for (int y = 0; shot.isValid() && y < shot.getHeight(); y++)
+                for (int x = 0; x < shot.getWidth(); x++)
+                    if (magenta(shot.getPixelAt(x, y))) {
+                        swatchPixels++;
+                        rows[0] = rows[0] < 0 ? y : rows[0];
+                        rows[1] = y;
+                    }
+            return swatchPixels >= 80;
+        });
+        gh::pressKey("Escape");
+        // Fails (and closes the menu) instead of waiting for ever on a menu the key did not end.
+        if (!gh::waitFor([] { return juce::Component::getCurrentlyModalComponent() == nullptr; })) {
+            ADD_FAILURE() << "Escape left the drop menu up";
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+    });
+    EXPECT_EQ(jdrag_process_drop(d, nullptr), -1) << "a dismissed drop menu ran an action";
+    EXPECT_TRUE(script.ran) << "no drop menu came up";
+    EXPECT_EQ(s_colourtarget_runs, 0);
+    EXPECT_LE(std::abs(shown.getX() - at.x), 4) << "the menu stands at " << shown.toString();
+    EXPECT_LE(std::abs(shown.getY() - at.y), 4) << "the menu stands at " << shown.toString();
+    EXPECT_GE(swatchPixels, 80) << "no swatch of the colour in the menu";
+    EXPECT_LE(swatchPixels, 100) << "the colour shows beyond its 10 x 10 swatch";
+    EXPECT_LE(rows[1] - rows[0], 9);
+    object_free(target);
 }
 
 /* An object that shows a patcher view inside it and takes files dropped on it: it records every "dropfiles". */
