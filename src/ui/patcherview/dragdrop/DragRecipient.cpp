@@ -18,21 +18,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-symbol *dragrecipient_sym(const char *name)
-{
-    return gensym(name);
-}
-
-} // namespace
-
 DragRecipient::DragRecipient(juce::Component *recipient) : recipientComponent(recipient) {}
 
 DragRecipient::~DragRecipient()
 {
     stopTimer();
-    hoverSource = nullptr;
 }
 
 object *DragRecipient::dragReceiver()
@@ -91,7 +81,7 @@ bool DragRecipient::askReceiver(t_jdrag *d)
     if (object_method(r, csym_acceptsdrag, d, reference) != nullptr)
         return true;
     // A receiver without the method answers nothing, which declines.
-    return object_method(r, dragrecipient_sym("couldacceptdrag"), d, reference) != nullptr;
+    return object_method(r, gensym("couldacceptdrag"), d, reference) != nullptr;
 }
 
 void DragRecipient::dragMoveStep(t_jdrag *d)
@@ -114,7 +104,7 @@ bool DragRecipient::dropOrFail(t_jdrag *d, juce::Point<int> at, bool files)
     if (!d || !r)
         return false;
     if (jdrag_actioncount(d) == 0) {
-        object_method(r, dragrecipient_sym("dragfail"), d, dragReference());
+        object_method(r, gensym("dragfail"), d, dragReference());
         return false;
     }
     // The drop menu, when there is one, opens where the drop happened.
@@ -127,12 +117,11 @@ bool DragRecipient::dropOrFail(t_jdrag *d, juce::Point<int> at, bool files)
     return true;
 }
 
-void DragRecipient::hoverIfNothingOffered(t_jdrag *d, juce::Component *source)
+void DragRecipient::hoverIfNothingOffered(t_jdrag *d)
 {
     if (!d || jdrag_actioncount(d) > 0)
         return;
     hoverDrag = d;
-    hoverSource = source;
     startTimer(500);
 }
 
@@ -152,9 +141,10 @@ void DragRecipient::timerCallback()
         stopTimer();
         return;
     }
-    if (recipientComponent)
-        jdrag_setlocation(hoverDrag, recipientComponent->getMouseXYRelative().x,
-                          recipientComponent->getMouseXYRelative().y);
+    if (recipientComponent) {
+        const juce::Point<int> at = recipientComponent->getMouseXYRelative();
+        jdrag_setlocation(hoverDrag, at.x, at.y);
+    }
     dragMoveStep(hoverDrag);
 }
 
@@ -175,7 +165,7 @@ void DragRecipient::itemDragEnter(const SourceDetails &details)
         return;
     jdrag_setlocation(d, details.localPosition.x, details.localPosition.y);
     object_method(dragReceiver(), csym_dragenter, d, reference);
-    hoverIfNothingOffered(d, details.sourceComponent.get());
+    hoverIfNothingOffered(d);
 }
 
 void DragRecipient::itemDragMove(const SourceDetails &details)
@@ -220,7 +210,7 @@ bool DragRecipient::isInterestedInFileDrag(const juce::StringArray &files)
     // Another recipient under the mouse may have built the offer already: a decline here leaves it.
     jdragActionStash stash(d);
     const bool takes = object_method(r, csym_acceptsdrag, d, reference) != nullptr ||
-                       object_method(r, dragrecipient_sym("couldacceptdrag"), d, reference) != nullptr;
+                       object_method(r, gensym("couldacceptdrag"), d, reference) != nullptr;
     if (takes)
         stash.keep();
     return takes;
@@ -233,7 +223,7 @@ void DragRecipient::fileDragEnter(const juce::StringArray &files, int x, int y)
         return;
     jdrag_setlocation(d, x, y);
     object_method(receiver, csym_dragenter, d, dragReference());
-    hoverIfNothingOffered(d, nullptr);
+    hoverIfNothingOffered(d);
 }
 
 void DragRecipient::fileDragMove(const juce::StringArray &files, int x, int y)

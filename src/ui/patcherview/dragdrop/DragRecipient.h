@@ -87,12 +87,11 @@ protected:
        position is that point on the screen, its location the point, files dropped go by their bare names where
        the search path finds them (jdrag_path_process), and the receiver gets "dragdrop". Whether it dropped. */
     bool dropOrFail(struct _jdrag *d, juce::Point<int> at, bool files);
-    /* Starts the hover timer for the drag when it offers nothing yet (source: of an internal drag, or null). */
-    void hoverIfNothingOffered(struct _jdrag *d, juce::Component *source);
+    /* Starts the hover timer for the drag when it offers nothing yet. */
+    void hoverIfNothingOffered(struct _jdrag *d);
     void stopHovering();
     /* What the clue window said about the target goes with the drag. */
     static void clearClue();
-    struct _jdrag *getHoverDrag() const noexcept { return hoverDrag; }
 
 private:
     SourceDetails textDetails(const juce::String &text, juce::Point<int> at) const;
@@ -100,8 +99,7 @@ private:
     object *receiver = nullptr;
     object *reference = nullptr;
     juce::Component *recipientComponent;
-    struct _jdrag *hoverDrag = nullptr;
-    juce::WeakReference<juce::Component> hoverSource;
+    struct _jdrag *hoverDrag = nullptr;   // the drag the hover timer asks again (the system's, kept until the next)
 };
 
 /* While a file drag is asked of one recipient, the offer another built stays aside: made, the drag offers

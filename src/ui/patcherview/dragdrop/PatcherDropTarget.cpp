@@ -326,7 +326,7 @@ void PatcherDropTarget::dropBegin(t_jdrag *d, juce::Point<int> pointer, juce::Po
     dropRoute(cx, cy);
     // A drag nothing takes yet is asked again while it rests (holding Option over a locked view unlocks it).
     dropRest = {pointer, land};
-    hoverIfNothingOffered(dropDrag, nullptr);
+    hoverIfNothingOffered(dropDrag);
 }
 
 void PatcherDropTarget::dropMove(juce::Point<int> pointer, juce::Point<int> land)
