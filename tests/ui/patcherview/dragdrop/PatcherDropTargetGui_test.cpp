@@ -378,7 +378,10 @@ TEST_F(GuiInternalDrag, AnOptionDropFromAnotherProgramBringsTheApplicationToTheF
     ASSERT_TRUE(gh::waitFor([&] { return other.window() != 0 && gh::activeWindow() == other.window(); }))
         << "the other program's window never became the active one";
     gh::holdModifiers(gh::alt, true);
-    ASSERT_TRUE(gh::waitFor([] { return OptionKeyDown() != 0; }));
+    if (!gh::waitFor([] { return OptionKeyDown() != 0; })) {
+        gh::holdModifiers(gh::alt, false);   // never left held for the tests after this one
+        FAIL() << "the server never showed Alt held";
+    }
     other.go();
     const bool dropped = other.dropped();
     const unsigned long ours = (unsigned long)(juce::pointer_sized_int)window->getPeer()->getNativeHandle();
