@@ -3,6 +3,12 @@
 // that one undo takes a whole drop back, the lock inquiry, and the readers of dropped bytes.
 #include <gtest/gtest.h>
 
+#include "app/prefs/objectcollection.h"
+#include "kernel/symbols/plixsyms.h"
+#include "platform/platform_files.h"
+#include "files/search/search.h"
+#include "files/files.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -659,7 +665,7 @@ dragthing *dragthing_new(const char *name, const char *role)
 } // namespace
 
 // Each new drag empties the one description: the objects its items owned are freed, borrowed ones are not;
-// its offers, placement box, forcemenu and content key go; the drop point stays until set again.
+// its offers, placement box, forcemenu and content key go; the drop point and its screen point stay until set again.
 TEST(DragDescription, ANewDragEmptiesTheOneDescription)
 {
     char isnew = 0;
@@ -671,9 +677,14 @@ TEST(DragDescription, ANewDragEmptiesTheOneDescription)
     jdrag_addowned(d, "owned", (object *)owned, 1, &role);
     jdrag_addsource(d, (object *)borrowed);
     jdrag_add(d, (object *)d, gensym("drag_message"), "Do", nullptr);
-    jdrag_setforcemenu(d, 1);
+    // Targets set forcemenu by name, as an attribute of the drag.
+    ASSERT_EQ(object_attr_setlong(d, gensym("forcemenu"), 1), 0);
+    EXPECT_EQ(jdrag_getforcemenu(d), 1);
+    EXPECT_EQ(object_attr_getlong(d, gensym("forcemenu")), 1);
     jdrag_setboxlocation(d, (t_jbox *)borrowed);
     jdrag_setlocation(d, 40, 50);
+    // The screen point comes by the drag's own message, as a target sends it at the drop.
+    object_method(d, gensym("setglobalcoords"), (void *)(t_ptr_int)612, (void *)(t_ptr_int)-34);
     s_dragthing_freed = 0;
 
     t_jdrag *next = jdrag_new();
@@ -682,12 +693,17 @@ TEST(DragDescription, ANewDragEmptiesTheOneDescription)
     EXPECT_EQ(jdrag_itemcount(d), 0);
     EXPECT_EQ(jdrag_actioncount(d), 0);
     EXPECT_EQ(jdrag_getforcemenu(d), 0);
+    EXPECT_EQ(object_attr_getlong(d, gensym("forcemenu")), 0);
     EXPECT_EQ(jdrag_takeboxlocation(d), nullptr);
     EXPECT_EQ(jdrag_getkey(d), nullptr);
     t_pt at{0, 0};
     jdrag_getlocation(d, 0, &at);
     EXPECT_EQ(at.x, 40);
     EXPECT_EQ(at.y, 50);
+    long gx = 0, gy = 0;
+    jdrag_getglobalcoords(d, &gx, &gy);
+    EXPECT_EQ(gx, 612) << "the screen point of the drop is lost with the drag";
+    EXPECT_EQ(gy, -34);
     object_free(borrowed);
     EXPECT_EQ(s_dragthing_freed, 2);
 }
@@ -952,7 +968,17 @@ TEST_F(DropTest, TheFirstItemChoosesSelectionAndHearsOfTheBoxesMade)
     object *w = (object *)object_alloc(cls);
     ASSERT_NE(w, nullptr);
     sources.push_back(w);
-    for (const long clear : {0L, 1L}) {
+    // The recently used objects of the patcher's namespace, another name put first: the cleared drop (first)
+    // leaves them, the kept one puts the class of its boxes' objects first.
+    objectcollection_addtext(p->p_classnamespace, gensym("newobj"), psym_recent, gensym("droptest_other"));
+    const auto recentFirst = [this] {
+        long ac = 0;
+        atom *av = nullptr;
+        objectcollection_getlist(p->p_classnamespace, gensym("newobj"), psym_recent, &ac, &av);
+        return ac > 0 ? std::string(atom_getsym(av)->s_name) : std::string();
+    };
+    ASSERT_EQ(recentFirst(), "droptest_other");
+    for (const long clear : {1L, 0L}) {
         SCOPED_TRACE(clear ? "cleared" : "kept");
         s_watch_clear = clear;
         s_watch_asked = 0;
@@ -967,7 +993,46 @@ TEST_F(DropTest, TheFirstItemChoosesSelectionAndHearsOfTheBoxesMade)
         EXPECT_EQ(jdrag_getselect(d), clear ? 0 : 1);
         ASSERT_EQ(s_watch_made.size(), 2u);
         EXPECT_NE(s_watch_made[0], s_watch_made[1]);
+        if (clear)
+            EXPECT_EQ(recentFirst(), "droptest_other") << "boxes a drop did not select were recorded as recently used";
+        else
+            EXPECT_EQ(recentFirst(), object_classname(jbox_get_object((object *)s_watch_made[1]))->s_name)
+                << "the boxes a drop selected are not recorded as recently used";
     }
+}
+
+// At a drop of files, a file the search path finds in the very folder it was dragged from goes by its bare
+// name, its item's object too; a file outside the search path, and one of the same name in another folder,
+// keep their full paths.
+TEST_F(DropTest, AFileOnTheSearchPathDropsByItsBareName)
+{
+    const std::string onPath = write("onpath.txt", "x");
+    ASSERT_EQ(platform_files_makefolder((dir + "/off").c_str(), 0755), 0);
+    const std::string offPath = write("off/offpath.txt", "x");
+    const std::string sameName = write("off/onpath.txt", "x");
+    short folder = 0;
+    char file[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(onPath.c_str(), &folder, file), 0);
+    path_build(path_searchlist(), folder, 0);
+    if (path_getcache())
+        pathcache_fast_addfolder(path_getcache(), folder);
+    else
+        path_buildcache();
+    const char *paths[3] = {onPath.c_str(), offPath.c_str(), sameName.c_str()};
+    char isnew = 0;
+    t_jdrag *d = jdrag_getfiledrag(3, paths, nullptr, nullptr, &isnew);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(jdrag_itemcount(d), 3);
+    jdrag_path_process(d);
+    path_removepath(folder);
+    pathcache_fast_removefolder(path_getcache(), folder);
+    EXPECT_STREQ(jdrag_getitemstring(d, 0, 0), "onpath.txt");
+    EXPECT_EQ(jdrag_getitemstring(d, 1, 0), offPath) << "a file outside the search path lost its folder";
+    EXPECT_EQ(jdrag_getitemstring(d, 2, 0), sameName) << "a file was taken for another of the same name";
+    symbol *name = nullptr;
+    object_method(jdrag_getobject(d, 0), gensym("getname"), &name);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->s_name, "onpath.txt") << "the item's object still gives the full path";
 }
 
 // The drop menu shows the labels as their makers formatted them, a file name's percent signs included (never

@@ -490,7 +490,8 @@ t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, t_dictionary *
         return nullptr;
     }
     t_pt at;
-    long flags = NEWOBJ_FRONT | (jdrag_getselect(d) ? NEWOBJ_SELECT : 0);
+    // Boxes a drop selects are also the user's recently used objects.
+    long flags = NEWOBJ_FRONT | (jdrag_getselect(d) ? NEWOBJ_SELECT | NEWOBJ_RECENT : 0);
     if (t_jbox *beside = jdrag_takeboxlocation(d)) {
         // Above the box it belongs to, moved clear of whatever stands there.
         t_rect r{0, 0, 0, 0};

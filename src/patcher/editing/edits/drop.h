@@ -47,6 +47,13 @@ void jdrag_addsource(t_jdrag *d, object *source);
 /* As jdrag_additem, the drag taking the source over: it is freed with the drag (at once when d is null). */
 void jdrag_addowned(t_jdrag *d, const char *name, object *source, long rolec, symbol **rolev);
 long jdrag_itemcount(t_jdrag *d);
+/* Renames an item (cut as jdrag_additem cuts), its object told by "setname" when it has that message. */
+void jdrag_setitemname(t_jdrag *d, long index, const char *name);
+/* At a drop of files: an item naming a file that the search path finds in the very folder the name gives is
+   renamed to the bare file name; any other item (not found, found elsewhere, no folder) keeps its full path.
+   jdrag_path_process does it for every item. */
+void jdrag_path_process_cb(t_jdrag *d, long index);
+void jdrag_path_process(t_jdrag *d);
 /* The item's string; quoted: wrapped in double quotes when it holds a space. "" for no such item. */
 const char *jdrag_getitemstring(t_jdrag *d, long index, long quoted);
 symbol *jdrag_getitemsymbol(t_jdrag *d, long index);   /* the empty symbol for no such item */
@@ -60,6 +67,10 @@ long jdrag_matchdragrole_flags(t_jdrag *d, symbol *role, long flags);
 /* The drop point in patcher coordinates, and that of item index (shifted 25 to the right and down per index). */
 void jdrag_setlocation(t_jdrag *d, double x, double y);
 void jdrag_getlocation(t_jdrag *d, long index, t_pt *out);
+/* The screen point of the drop, where the drop menu opens: set by the target at the drop, or by the drag's
+   "setglobalcoords" (x, y) message; kept until set again, across new drags too. */
+void jdrag_setglobalcoords(t_jdrag *d, long x, long y);
+void jdrag_getglobalcoords(t_jdrag *d, long *x, long *y);
 /* Offers one drop action run once (with item index 0), or once for each item (iterated); the label is copied,
    cut to 2,047 bytes. */
 void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
@@ -74,8 +85,18 @@ long jdrag_actioncount(t_jdrag *d);
    asked "selectdropped" (long *flag) just before the run, cleared it. */
 long jdrag_getselect(t_jdrag *d);
 const char *jdrag_getactionlabel(t_jdrag *d, long index);   /* null for no such action */
+/* The action's receiver, message and argument; null for no such action. */
+object *jdrag_getactionreceiver(t_jdrag *d, long index);
+symbol *jdrag_getactionmessage(t_jdrag *d, long index);
+symbol *jdrag_getactionarg(t_jdrag *d, long index);
 void jdrag_clearactions(t_jdrag *d);
-/* With forcemenu set, even a single action is offered in a menu. */
+/* The offer set aside while another target is asked: the drag's actions are taken (the drag offers none), and
+   later put back in place of what was offered meanwhile (restore) or freed (restore 0). Null for a null drag. */
+typedef struct _jdrag_actions t_jdrag_actions;
+t_jdrag_actions *jdrag_stashactions(t_jdrag *d);
+void jdrag_unstashactions(t_jdrag *d, t_jdrag_actions *kept, long restore);
+/* With forcemenu set, several actions are offered in a menu even without Option (a single one still runs at
+   once). The drag's "forcemenu" attribute (a char) is the same flag, for targets that set it by name. */
 void jdrag_setforcemenu(t_jdrag *d, long onoff);
 long jdrag_getforcemenu(t_jdrag *d);
 /* The next box made for the drag goes beside box (40 above its top, then 25 further per item index) instead
@@ -87,15 +108,16 @@ t_jbox *jdrag_takeboxlocation(t_jdrag *d);
    this object" (drag_jbox_connect), both with the message as their argument. Nothing for a drag without items. */
 void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message);
 /* Runs the first action, or with several and Option held or forcemenu set the one the user chooses (the seam
-   below); the receiver gets
+   below, at the drag's screen point); with Option held the application comes to the front first (the drop may
+   come from another program). The receiver gets
    (drag, item index, view, argument), after the first item's object was asked "selectdropped". 0 when an action ran; -1 when there was none or the choice was
    cancelled. */
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view);
 
 /* Boxes at the drop location of item index (or beside the drag's placement box, clear of other boxes): from a
    box dictionary (taken over), an object box of a class and arguments ("%s %s"), a message box of the text.
-   Selected unless the drag's select flag is off; item index's object, when it has "dragobjectcreated", is
-   sent it with the new box. The new box or null. */
+   Selected, and recorded among the recently used objects, unless the drag's select flag is off; item index's
+   object, when it has "dragobjectcreated", is sent it with the new box. The new box or null. */
 t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, struct _dictionary *box);
 t_jbox *jdrag_createnewobj(t_jdrag *d, t_jpatcher *p, long index, const char *classname, const char *args);
 t_jbox *jdrag_createmessage(t_jdrag *d, t_jpatcher *p, long index, const char *text);

@@ -8,6 +8,8 @@
 #include "patcher/editing/edits/drop.h"
 
 #include "data/translate/translate.h"
+#include "files/files.h"
+#include "files/search/search.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -17,6 +19,8 @@
 #include "kernel/objects/object.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/system/sysinfo.h"
+#include "kernel/threads/sysprocess.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -55,6 +59,7 @@ struct dragstate {
     std::vector<dragitem> items;
     std::vector<dragaction> actions;
     t_pt location{0, 0};
+    long globalx = 0, globaly = 0;   /* the screen point of the drop: the drop menu opens there */
     long forcemenu = 0;
     t_jbox *placement = nullptr;   /* the box the next made box goes beside, or null */
     symbol *key = nullptr;         /* the content key of a drag started by jdrag_newhash, else null */
@@ -178,6 +183,25 @@ void *m_itemcount(t_jdrag *d)
 {
     return (void *)(t_ptr_int)jdrag_itemcount(d);
 }
+void m_setglobalcoords(t_jdrag *d, t_ptr_int x, t_ptr_int y)
+{
+    jdrag_setglobalcoords(d, (long)x, (long)y);
+}
+/* The "forcemenu" attribute (a char): read and set by name, as targets do. */
+t_plixerr m_forcemenu_get(t_jdrag *d, void *, long *argc, atom **argv)
+{
+    char alloc = 0;
+    if (!argc || !argv || atom_alloc(argc, argv, &alloc) != PLIX_ERR_NONE)
+        return PLIX_ERR_GENERIC;
+    atom_setlong(*argv, jdrag_getforcemenu(d));
+    return PLIX_ERR_NONE;
+}
+t_plixerr m_forcemenu_set(t_jdrag *d, void *, long argc, atom *argv)
+{
+    if (argc > 0 && argv)
+        jdrag_setforcemenu(d, atom_getlong(argv) != 0 ? 1 : 0);
+    return PLIX_ERR_NONE;
+}
 
 int hexval(char c)
 {
@@ -217,6 +241,9 @@ long jdrag_initclass(void)
         class_addmethod(c, PLIX_METHOD(m_getitemstring), "getitemstring", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(m_getobject), "getobject", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(m_itemcount), "itemcount", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(m_setglobalcoords), "setglobalcoords", A_CANT, 0);
+        class_addattr(c, attribute_new("forcemenu", csym_char, 0, PLIX_METHOD(m_forcemenu_get),
+                                       PLIX_METHOD(m_forcemenu_set)));
         class_register(csym_nobox, c);
         s_dragclass = c;
     }
@@ -348,6 +375,52 @@ void jdrag_addsource(t_jdrag *d, object *source)
     jdrag_additem(d, name ? name->s_name : "", source, role ? 1 : 0, role ? &role : nullptr);
 }
 
+void jdrag_setitemname(t_jdrag *d, long index, const char *name)
+{
+    if (!d || index < 0 || index >= (long)d->state->items.size())
+        return;
+    dragitem &it = d->state->items[(size_t)index];
+    it.name = jdrag_bounded(name);
+    it.quoted = it.name.find(' ') != std::string::npos ? "\"" + it.name + "\"" : it.name;
+    // The item's object answers "getname" with the same name from now on.
+    static symbol *const setname = gensym("setname");
+    if (it.source && zgetfn(it.source, setname))
+        object_method(it.source, setname, gensym(it.name.c_str()));
+}
+
+void jdrag_path_process_cb(t_jdrag *d, long index)
+{
+    const char *full = jdrag_getitemstring(d, index, 0);
+    if (!full[0] || std::strlen(full) >= MAX_PATH_CHARS)
+        return;
+    // The folder and file of the name; a name that splits into no file is looked up whole.
+    short folder = 0;
+    char file[MAX_PATH_CHARS] = "";
+    if (path_frompathname(full, &folder, file) != 0 || !file[0]) {
+        folder = 0;
+        std::snprintf(file, sizeof file, "%s", full);
+    }
+    // Only where the search path finds that very file does the bare name stand for it.
+    char found[MAX_PATH_CHARS];
+    std::snprintf(found, sizeof found, "%s", file);
+    short where = 0;
+    t_fourcc type = 0;
+    if (locatefile_extended_flags(found, &where, &type, nullptr, 0,
+                                  LOCATEFILE_NOCOLLECTIVES | LOCATEFILE_NOPATCHERFOLDER) != 0)
+        return;
+    if (!found[0] || folder == 0 || where != folder)
+        return;
+    const std::string bare = found;   // the name may be given back in the case found on disk
+    jdrag_setitemname(d, index, bare.c_str());
+}
+
+void jdrag_path_process(t_jdrag *d)
+{
+    const long n = jdrag_itemcount(d);
+    for (long i = 0; i < n; i++)
+        jdrag_path_process_cb(d, i);
+}
+
 long jdrag_itemcount(t_jdrag *d)
 {
     return d ? (long)d->state->items.size() : 0;
@@ -413,6 +486,22 @@ void jdrag_getlocation(t_jdrag *d, long index, t_pt *out)
     }
 }
 
+void jdrag_setglobalcoords(t_jdrag *d, long x, long y)
+{
+    if (!d)
+        return;
+    d->state->globalx = x;
+    d->state->globaly = y;
+}
+
+void jdrag_getglobalcoords(t_jdrag *d, long *x, long *y)
+{
+    if (x)
+        *x = d ? d->state->globalx : 0;
+    if (y)
+        *y = d ? d->state->globaly : 0;
+}
+
 static void add_action(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg, bool iterated)
 {
     if (!d || !receiver || !message)
@@ -467,10 +556,53 @@ const char *jdrag_getactionlabel(t_jdrag *d, long index)
     return d->state->actions[(size_t)index].label.c_str();
 }
 
+object *jdrag_getactionreceiver(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].receiver;
+}
+
+symbol *jdrag_getactionmessage(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].message;
+}
+
+symbol *jdrag_getactionarg(t_jdrag *d, long index)
+{
+    if (!d || index < 0 || index >= (long)d->state->actions.size())
+        return nullptr;
+    return d->state->actions[(size_t)index].arg;
+}
+
 void jdrag_clearactions(t_jdrag *d)
 {
     if (d)
         d->state->actions.clear();
+}
+
+struct _jdrag_actions {
+    std::vector<dragaction> actions;
+};
+
+t_jdrag_actions *jdrag_stashactions(t_jdrag *d)
+{
+    if (!d)
+        return nullptr;
+    auto *kept = new (std::nothrow) t_jdrag_actions;
+    if (!kept)
+        return nullptr;
+    kept->actions.swap(d->state->actions);
+    return kept;
+}
+
+void jdrag_unstashactions(t_jdrag *d, t_jdrag_actions *kept, long restore)
+{
+    if (d && kept && restore)
+        d->state->actions.swap(kept->actions);
+    delete kept;
 }
 
 void jdrag_setforcemenu(t_jdrag *d, long onoff)
@@ -521,6 +653,10 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
         return -1;
     long chosen = 0;
     const long n = (long)d->state->actions.size();
+    // A drop with Option held may come from another program, and a menu may follow: the application comes
+    // to the front first.
+    if (OptionKeyDown())
+        sysprocess_activate(sysprocess_getcurrentid());
     // The menu is for a user who asks for it (Option held at the drop) or a target that wants the choice
     // made (forcemenu); otherwise the first offer runs.
     if (n > 1 && (d->state->forcemenu || OptionKeyDown())) {

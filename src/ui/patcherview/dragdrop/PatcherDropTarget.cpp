@@ -10,6 +10,7 @@
 
 #include "app/appobject/appobject.h"
 #include "data/dictobj.h"
+#include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
@@ -54,29 +55,54 @@ long choose_action(object *, long count, const char **labels)
     t_jpopupmenu *menu = jpopupmenu_create();
     if (!menu)
         return -1;
-    for (long k = 0; k < count; k++)
-        jpopupmenu_additem(menu, k + 1, labels[k], nullptr, 0, 0, nullptr);
-    const juce::Point<float> at = juce::Desktop::getMousePosition().toFloat();
-    const long chosen = jpopupmenu_popup(menu, 0, at.x, at.y);
+    // The interface's dark menu style at 11 points. Every entry has a 10 x 10 icon, so that all texts line up:
+    // an action that applies a colour shows the colour it would replace, the others a clear square.
+    jpopupmenu_setstandardstyle(menu, 1, 0, 11.0);
+    t_jdrag *d = jdrag_getlive();
+    static symbol *const applycolor = gensym("drag_applycolor");
+    for (long k = 0; k < count; k++) {
+        juce::Image icon(juce::Image::ARGB, 10, 10, true);
+        if (d && jdrag_getactionmessage(d, k) == applycolor && jdrag_getactionarg(d, k)) {
+            t_jrgba c{0, 0, 0, 0};
+            if (object_attr_getjrgba(jdrag_getactionreceiver(d, k), jdrag_getactionarg(d, k), &c) == PLIX_ERR_NONE)
+                juce::Graphics(icon).fillAll(juce::Colour::fromFloatRGBA((float)c.red, (float)c.green,
+                                                                         (float)c.blue, (float)c.alpha));
+        }
+        jpopupmenu_additemwithshortcut(menu, k + 1, labels[k], nullptr, 0, 0, &icon, nullptr, nullptr);
+    }
+    // The menu opens where the drop happened.
+    long x = 0, y = 0;
+    jdrag_getglobalcoords(d, &x, &y);
+    const long chosen = jpopupmenu_popup(menu, 0, (double)x, (double)y);
     jpopupmenu_destroy(menu);
     return chosen > 0 ? chosen - 1 : -1;
 }
 
 } // namespace
 
-PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : dropCanvas(c)
-{
-    dropHover.tick = [this] {
-        if (dropDrag)
-            dropMove(dropRest.first, dropRest.second);
-        else
-            dropHover.stopTimer();
-    };
-}
+PatcherDropTarget::PatcherDropTarget(PatcherComponent &c) : DragRecipient(&c), dropCanvas(c) {}
 
 PatcherDropTarget::~PatcherDropTarget()
 {
     dropFinish();
+}
+
+object *PatcherDropTarget::getDragReceiver()
+{
+    return (object *)dropCanvas.getHost().getPatcherForEditing();
+}
+
+object *PatcherDropTarget::getDragReference()
+{
+    return dropCanvas.getHost().getViewForEditing();
+}
+
+void PatcherDropTarget::timerCallback()
+{
+    if (dropDrag)
+        dropMove(dropRest.first, dropRest.second);
+    else
+        stopHovering();
 }
 
 t_jdrag *PatcherDropTarget::describeFiles(const juce::StringArray &files)
@@ -177,19 +203,24 @@ t_jdrag *PatcherDropTarget::fileDragFor(const juce::StringArray &files)
 bool PatcherDropTarget::dropWouldTake(t_jdrag *d)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
-    bool yes = p != nullptr;
+    if (!p || !d)
+        return false;
+    // The top patcher's canvas takes every drag: what it offers is asked at each step, of the box under the
+    // pointer or the patcher.
+    if (p->p_box == nullptr)
+        return true;
     // A patcher shown inside a box takes only what it accepts itself; the rest goes to the canvas around it,
-    // where the box holding it may take it.
-    if (yes && p->p_box != nullptr) {
-        yes = d != nullptr &&
-              (object_method(p, csym_acceptsdrag, d, dropCanvas.getHost().getViewForEditing()) != nullptr ||
-               object_method(p, gensym("couldacceptdrag"), d) != nullptr);
+    // where the box holding it may take it, and whose offer a decline here leaves as it was.
+    object *view = dropCanvas.getHost().getViewForEditing();
+    jdragActionStash stash(d);
+    const bool yes = object_method(p, csym_acceptsdrag, d, view) != nullptr ||
+                     object_method(p, gensym("couldacceptdrag"), d, view) != nullptr;
+    if (yes) {
+        stash.keep();
+        // The question remade the offer of the drag under way: the next step asks for it again.
+        if (d == dropDrag)
+            dropReask = true;
     }
-    if (d)
-        jdrag_clearactions(d);
-    // The question emptied (or remade) the offer of the drag under way: the next step asks for it again.
-    if (d && d == dropDrag)
-        dropReask = true;
     return yes;
 }
 
@@ -294,10 +325,8 @@ void PatcherDropTarget::dropBegin(t_jdrag *d, juce::Point<int> pointer, juce::Po
     dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
     dropRoute(cx, cy);
     // A drag nothing takes yet is asked again while it rests (holding Option over a locked view unlocks it).
-    if (jdrag_actioncount(dropDrag) == 0) {
-        dropRest = {pointer, land};
-        dropHover.startTimer(500);
-    }
+    dropRest = {pointer, land};
+    hoverIfNothingOffered(dropDrag);
 }
 
 void PatcherDropTarget::dropMove(juce::Point<int> pointer, juce::Point<int> land)
@@ -328,11 +357,10 @@ void PatcherDropTarget::dropExit()
         leaveReceiver();
     dropFinish();
     setDropHighlight(false);
-    // What the clue window said about the target goes with the drag.
-    g_appobject_seams.jclue_writetext(0, "", "");
+    clearClue();
 }
 
-void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
+void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land, bool files)
 {
     t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
     if (dropDrag && p) {
@@ -346,11 +374,21 @@ void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
         double cx = 0, cy = 0;
         dropCanvas.componentPositionToCanvas(&dropCanvas, pointer.x, pointer.y, cx, cy);
         dropRoute(cx, cy);
+        // The drag learns where on the screen it landed: a drop menu opens there.
+        const juce::Point<int> screen = dropCanvas.localPointToGlobal(land);
+        object_method(dropDrag, gensym("setglobalcoords"), (void *)(t_ptr_int)screen.x, (void *)(t_ptr_int)screen.y);
         // What the drop makes, selects and records as its undo step belongs to this view, whichever other
         // views show the patcher.
         auto *ctl = (t_jpatchercontroller *)p->p_controller;
         jpatchercontroller_setpatcherview(ctl, view);
-        if (t_jbox *b = receivingBox()) {
+        // Files the search path finds where they lie go by their bare names.
+        if (files && jdrag_actioncount(dropDrag) > 0)
+            jdrag_path_process(dropDrag);
+        if (jdrag_actioncount(dropDrag) == 0) {
+            // Nothing is offered (the patcher is the receiver then): it hears that the drop failed, nothing more.
+            dropPatcherEntered = false;
+            object_method(p, gensym("dragfail"), dropDrag, view);
+        } else if (t_jbox *b = receivingBox()) {
             dropBox = nullptr;   // the box's drop clears its own drag-active flag, and may free the box
             object_method(b, csym_dragdrop, dropDrag, view);
         } else {
@@ -365,7 +403,7 @@ void PatcherDropTarget::dropAt(juce::Point<int> pointer, juce::Point<int> land)
 
 void PatcherDropTarget::dropFinish()
 {
-    dropHover.stopTimer();
+    stopHovering();
     dropSnapIndex.clear();
     // The description is the system's: what it holds goes with the next drag.
     dropDrag = nullptr;
@@ -414,7 +452,7 @@ void PatcherDropTarget::filesDropped(const juce::StringArray &files, int x, int 
     // A drop without a move over the dropCanvas first still needs its description.
     if (!dropDrag)
         dropBegin(fileDragFor(files), {x, y}, {x, y}, false);
-    dropAt({x, y}, {x, y});
+    dropAt({x, y}, {x, y}, true);
 }
 
 void PatcherDropTarget::textDragEnter(const juce::String &text, int x, int y)
@@ -441,38 +479,14 @@ void PatcherDropTarget::textDropped(const juce::String &text, int x, int y)
 
 /* ---- Drags inside the application */
 
-namespace {
-
-t_jdrag *patcherdrop_internal(const juce::DragAndDropTarget::SourceDetails &details)
-{
-    if (!details.description.isString())
-        return nullptr;
-    return jdrag_fromstring(details.description.toString().toRawUTF8());
-}
-
-} // namespace
-
 bool PatcherDropTarget::isInterestedInDragSource(const SourceDetails &details)
 {
-    t_jdrag *d = patcherdrop_internal(details);
-    t_jpatcher *p = dropCanvas.getHost().getPatcherForEditing();
-    if (!d || !p)
-        return false;
-    if (p->p_box == nullptr)
-        return true;
-    // A patcher shown inside a box takes only what it accepts itself (as for drags from other programs).
-    object *view = dropCanvas.getHost().getViewForEditing();
-    const bool yes = object_method(p, csym_acceptsdrag, d, view) != nullptr ||
-                     object_method(p, gensym("couldacceptdrag"), d) != nullptr;
-    jdrag_clearactions(d);
-    if (d == dropDrag)
-        dropReask = true;
-    return yes;
+    return dropWouldTake(getDrag(details.description));
 }
 
 void PatcherDropTarget::itemDragEnter(const SourceDetails &details)
 {
-    t_jdrag *d = patcherdrop_internal(details);
+    t_jdrag *d = getDrag(details.description);
     if (!d)
         return;
     dropBegin(d, details.localPosition, details.localPosition - details.imageOffset, false);
@@ -480,7 +494,7 @@ void PatcherDropTarget::itemDragEnter(const SourceDetails &details)
 
 void PatcherDropTarget::itemDragMove(const SourceDetails &details)
 {
-    t_jdrag *d = patcherdrop_internal(details);
+    t_jdrag *d = getDrag(details.description);
     if (!d)
         return;
     if (d != dropDrag)
@@ -491,7 +505,7 @@ void PatcherDropTarget::itemDragMove(const SourceDetails &details)
 
 void PatcherDropTarget::itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position)
 {
-    if (!patcherdrop_internal(details))
+    if (!getDrag(details.description))
         return;
     position = snapLanding(position, true);
 }
@@ -505,7 +519,7 @@ void PatcherDropTarget::itemDragExit(const SourceDetails &)
 
 void PatcherDropTarget::itemDropped(const SourceDetails &details)
 {
-    t_jdrag *d = patcherdrop_internal(details);
+    t_jdrag *d = getDrag(details.description);
     clearGuides();
     if (!d) {
         dropExit();

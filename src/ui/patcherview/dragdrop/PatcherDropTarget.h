@@ -1,6 +1,7 @@
 /*
 ** What a patcher canvas does with things dragged over it from other programs (files, text) or from inside the
-** application (whose drag arrives as its text form): it describes the former as a drag ("jdrag") with one
+** application (whose drag arrives as its text form); the canvas is a DragRecipient whose receiver is its
+** patcher and whose reference is its view. It describes the former as a drag ("jdrag") with one
 ** item per file or text, asks the box under the pointer, else the patcher,
 ** which actions it offers, shows that it would take the drop, and hands the drop to that box or the patcher
 ** at the canvas point under the pointer; a drag nothing takes yet is asked again while it rests. Files over a
@@ -15,9 +16,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "ui/patcherview/dragdrop/DragRecipient.h"
 #include "ui/patcherview/dragdrop/DropSnap.h"
 
-#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,12 +26,15 @@ class PatcherComponent;
 struct _jdrag;
 struct _patcherview;
 
-class PatcherDropTarget : public juce::DragAndDropTarget,
-                          public juce::FileDragAndDropTarget,
-                          public juce::TextDragAndDropTarget {
+class PatcherDropTarget : public DragRecipient {
 public:
     explicit PatcherDropTarget(PatcherComponent &canvas);
     ~PatcherDropTarget() override;
+
+    /* The drag receiver is the patcher shown, the reference its view; the box under the pointer, when it
+       takes the drag, receives it in the patcher's place. */
+    object *getDragReceiver() override;
+    object *getDragReference() override;
 
     /* Drags inside the application: their description is the text form of the live drag (jdrag_tostring);
        any other description is not for the canvas. The drag is the source's, never freed here. While it
@@ -72,8 +76,14 @@ public:
     static struct _jdrag *describeFiles(const juce::StringArray &files);
     static struct _jdrag *describeText(const juce::String &text);
 
+protected:
+    /* While a drag that nothing takes rests, the move step runs again every 500 ms at the resting point. */
+    void timerCallback() override;
+
 private:
-    /* Whether the canvas takes the drag described (its offer is emptied after the question). */
+    /* Whether the canvas takes the drag described. A patcher shown inside a box is asked (a decline leaves the
+       offer the canvas around it built); a top patcher takes every drag and is asked what it offers at each
+       step. */
     bool dropWouldTake(struct _jdrag *d);
     /* The drag of the files, kept by the drag module: the one of the last announcement while the list is the
        same and its drag still the live one, else the drag of the files by their content key. */
@@ -82,7 +92,8 @@ private:
     void dropBegin(struct _jdrag *d, juce::Point<int> pointer, juce::Point<int> land, bool owned = true);
     void dropMove(juce::Point<int> pointer, juce::Point<int> land);
     void dropExit();
-    void dropAt(juce::Point<int> pointer, juce::Point<int> land);
+    /* files: the items are files, which go by their bare names where the search path finds them. */
+    void dropAt(juce::Point<int> pointer, juce::Point<int> land, bool files = false);
     void dropPlaceAt(juce::Point<int> at);
     void clearGuides();
     /* Files over a view whose owner takes them go to the view ("isinterestedinfiledrag", "dragenter",
@@ -104,12 +115,6 @@ private:
     struct _jdrag *dropFilesDrag = nullptr;
     symbol *dropFilesKey = nullptr;
     DropSnapIndex dropSnapIndex;           // the edges near which a drag snaps, made once per drag and area
-    /* While a drag that nothing takes rests, the move step runs again every 500 ms at the resting point. */
-    struct HoverTimer : juce::Timer {
-        std::function<void()> tick;
-        void timerCallback() override { tick(); }
-    };
-    HoverTimer dropHover;
     std::pair<juce::Point<int>, juce::Point<int>> dropRest;   // the last pointer and landing point
     bool guidesShown = false;              // the guides of shownGuides are on the canvas
     DropSnapResult shownGuides;

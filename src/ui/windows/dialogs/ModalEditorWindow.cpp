@@ -12,6 +12,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/jinput.h"
 #include "kernel/threads/systhread.h"
+#include "ui/windows/dialogs/DialogIgnoreCancel.h"
 
 #include <cassert>
 
@@ -171,6 +172,8 @@ int ModalEditorWindow::runModal()
     toFront(true);
     enterModalState(false);
     content->getEditor().grabKeyboardFocus();
+    // Escape answers the editor, not the scheduler.
+    DialogIgnoreCancel ignoring;
     return runModalLoop();
 }
 

@@ -53,7 +53,8 @@ public:
                       bool returnConfirms);
     ~ModalEditorWindow() override;
 
-    /* Shows the window, gives its editor the keyboard and runs it modally: 1 confirmed, 0 cancelled. */
+    /* Shows the window, gives its editor the keyboard and runs it modally: 1 confirmed, 0 cancelled. While it
+       runs the scheduler ignores the cancel key. */
     int runModal();
     /* The editor's current text. */
     void getEditorText(juce::String &out) const;

@@ -14,6 +14,7 @@
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "ui/windows/dialogs/DialogIgnoreCancel.h"
 #include "ui/windows/dialogs/jdialog.h"
 
 #include <cassert>
@@ -50,19 +51,6 @@ const char *filedialogs_keep(std::string &kept, bool &set, const char *text)
     return set ? kept.c_str() : nullptr;
 }
 
-/* While a panel is up the scheduler ignores the cancel key, so the key that dismisses the panel does not stop
-   it; the state before is put back when the panel goes (a dialog over another keeps ignoring it). */
-class FileDialogIgnoreCancel {
-public:
-    FileDialogIgnoreCancel() : previous(sched_ignorecancel(1)) {}
-    ~FileDialogIgnoreCancel() { sched_ignorecancel(previous); }
-    FileDialogIgnoreCancel(const FileDialogIgnoreCancel &) = delete;
-    FileDialogIgnoreCancel &operator=(const FileDialogIgnoreCancel &) = delete;
-
-private:
-    long previous;
-};
-
 /* After a dialog under the key: its folder remembered (cancelled ones keep an earlier choice), the key cleared. */
 void filedialogs_remember(short path, bool cancelled)
 {
@@ -98,7 +86,7 @@ short filedialogs_save(char *name, short *path, t_fourcc *type, const t_fourcc *
     std::strncpy(proposed, name, sizeof proposed - 1);
     proposed[sizeof proposed - 1] = 0;
     short chosen = start;
-    FileDialogIgnoreCancel ignoring;
+    DialogIgnoreCancel ignoring;
     const short r = jdialog_savefile(name, &chosen, type, types, count, start, proposed);
     if (r == 0) {
         *path = chosen;
@@ -141,7 +129,7 @@ short open_dialog(char *name, short *path, t_fourcc *type, const t_fourcc *typel
     s.openFolderSet = false;
     const std::string message = s.openMessage, prompt = s.openPrompt;
     short chosen = start;
-    FileDialogIgnoreCancel ignoring;
+    DialogIgnoreCancel ignoring;
     const short r = jdialog_getfile(name, &chosen, type, typelist, count > 0 ? count : -1, start,
                                     s.openMessageSet ? message.c_str() : nullptr,
                                     s.openPromptSet ? prompt.c_str() : nullptr);
@@ -205,7 +193,7 @@ short getfolder(short *path)
     short chosen = start;
     short r = 1;
     {
-        FileDialogIgnoreCancel ignoring;
+        DialogIgnoreCancel ignoring;
         r = jdialog_choosefolder(&chosen, start);
     }
     if (r != 0)

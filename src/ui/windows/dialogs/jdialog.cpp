@@ -2,7 +2,8 @@
 ** The modal dialogs (see jdialog.h) over the native panels and prompt (ui/services/native), the modal editor
 ** window and the name-and-password content in a NativeDialogWindow, and the seams through which the layers
 ** below reach them. Every entry point runs on the main thread only (asserted); answers follow jdialog.h:
-** nothing of a cancelled dialog reaches its out-parameters.
+** nothing of a cancelled dialog reaches its out-parameters. While any of them is up the scheduler ignores the
+** cancel key (the modal editor window sees to it in its own run).
 */
 #include "ui/windows/dialogs/jdialog.h"
 
@@ -27,6 +28,7 @@
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/native/native_utils.h"
+#include "ui/windows/dialogs/DialogIgnoreCancel.h"
 #include "ui/windows/dialogs/ModalEditorWindow.h"
 #include "ui/windows/dialogs/NameAndPasswordContentComponent.h"
 #include "ui/windows/dialogs/NativeDialogWindow.h"
@@ -132,6 +134,7 @@ long jdialog_showtext(const char *prompt, const char *deftext, long, char **text
     assert(systhread_ismainthread());
     if (g_plix_testing_dialogsuppress)
         return 0;
+    DialogIgnoreCancel ignoring;
     return cocoa_utils_textdialog(prompt, deftext, nullptr, text);
 }
 
@@ -162,6 +165,7 @@ short jdialog_getfile(char *filename, short *path, t_fourcc *type, const t_fourc
     assert(systhread_ismainthread());
     if (g_plix_testing_dialogsuppress)
         return -1;
+    DialogIgnoreCancel ignoring;
     return cocoa_utils_openfiledialog(prompt ? prompt : "", defpath, filename, path, type, types,
                                       ntypes > 0 ? ntypes : 0, 0) == 0 ? 0 : 1;
 }
@@ -185,6 +189,7 @@ short jdialog_open_dialog_multi(t_linklist **out, short defpath, const t_fourcc 
     for (long i = 0; types && i < ntypes; i++)
         if (types[i] != k_jdialog_folder)
             filter.push_back(types[i]);
+    DialogIgnoreCancel ignoring;
     return cocoa_utils_openmultiplefiledialog("", defpath, out, 0, filter.data(), (long)filter.size(), options) == 0
                ? 0 : 1;
 }
@@ -196,6 +201,7 @@ short jdialog_choosefolder(short *path, short defpath)
         return -1;
     char name[MAX_PATH_CHARS] = "";
     short chosen = 0;
+    DialogIgnoreCancel ignoring;
     if (!path || cocoa_utils_openfiledialog("", defpath, name, &chosen, nullptr, nullptr, 0, 1) != 0)
         return 1;
     *path = chosen;
@@ -216,6 +222,7 @@ short jdialog_savefile(char *filename, short *path, t_fourcc *type, const t_four
         return 1;
     }
     std::memcpy(proposed, given, std::strlen(given) + 1);
+    DialogIgnoreCancel ignoring;
     return cocoa_utils_savedialog(nullptr, filename, path, type, types, ntypes, defpath, proposed) == 0 ? 0 : 1;
 }
 
@@ -238,7 +245,12 @@ long jdialog_getnameandpasswordandremember(char *name, long namesize, char *pass
         remember ? juce::String::fromUTF8(str_tr("Remember Me")) : juce::String(), rememberAnswer != 0,
         juce::String::fromUTF8(str_tr("Cancel")), juce::String::fromUTF8(str_tr("Connect")), &nameAnswer,
         &passwordAnswer, &rememberAnswer);
-    if (NativeDialogWindow::showModalDialog({}, &content, nullptr, juce::Colours::white, false, false, false) != 1)
+    int answer = 0;
+    {
+        DialogIgnoreCancel ignoring;
+        answer = NativeDialogWindow::showModalDialog({}, &content, nullptr, juce::Colours::white, false, false, false);
+    }
+    if (answer != 1)
         return 0;
     if (name)
         jdialog_copytext(name, namesize, nameAnswer.toRawUTF8());

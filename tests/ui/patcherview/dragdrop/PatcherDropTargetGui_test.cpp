@@ -3,7 +3,9 @@
 // nearby box, a guide shows the edge on the screen, and the box the drop makes stands at the snapped corner;
 // Ctrl+Z takes it back. Without snapping the image stays where the pointer holds it. Files dropped from
 // another program on a patcher view shown inside an object reach that object's "dropfiles", with the canvas
-// point and the paths, and make nothing in the patcher.
+// point and the paths, and make nothing in the patcher. A file dropped from another program with Option held
+// brings the application to the front. The drop menu opens at the drop point with the colour an offer would
+// replace as its icon.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +13,7 @@
 #include "data/boxtext/boxtext.h"
 #include "graphics/themes/jcolor.h"
 #include "gui_harness/GuiHarness.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -19,6 +22,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/system/sysinfo.h"
 #include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -31,10 +35,19 @@
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/move/canvaswindow_helper.h"
+#include "ui/patcherview/dragdrop/PatcherDropTarget.h"
+#include "ui/services/popup/menuscript_helper.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <string>
 #include <vector>
@@ -82,6 +95,103 @@ public:
 
 private:
     const char *name;
+};
+
+/* Another program, on a thread of its own with its own connection to the display while this thread
+   dispatches: it may first show a window of its own and make it the active one; told to go, it drops a
+   text/uri-list at a screen point, as a file manager does. Its window stays until it is destroyed. */
+class OtherProgram {
+public:
+    OtherProgram(juce::Point<int> at, std::string uris, bool withWindow)
+    {
+        thread = std::thread([this, at, uris, withWindow] { run(at, uris, withWindow); });
+    }
+    ~OtherProgram()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            told = true;
+            ending = true;
+            wake.notify_all();
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+    /* Its window once shown and asked to be the active one (0 before, and without one). */
+    unsigned long window() const { return shown.load(); }
+    void go()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        told = true;
+        wake.notify_all();
+    }
+    /* Waits (dispatching) until the drop is over: whether the target took it and said it finished. */
+    bool dropped()
+    {
+        const bool over = gh::waitFor([&] { return result.load() >= 0; }, 60000);
+        return over && result.load() == 1;
+    }
+    /* Why the drop failed; read once dropped() answered. */
+    std::string failure;
+
+private:
+    void run(juce::Point<int> at, const std::string &uris, bool withWindow)
+    {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) {
+            failure = "no display";
+            result = 0;
+            return;
+        }
+        Window own = 0;
+        if (withWindow) {
+            own = XCreateSimpleWindow(d, DefaultRootWindow(d), 700, 300, 200, 100, 0, 0, 0xffffff);
+            XStoreName(d, own, "other program");
+            XMapWindow(d, own);
+            // Asked as a pager asks, which the window manager carries out whatever it thinks of focus stealing.
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = own;
+            ev.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = 2;
+            ev.xclient.data.l[1] = CurrentTime;
+            XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+            XFlush(d);
+            shown = own;
+        }
+        bool cancelled = false;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::seconds(60), [&] { return told; });
+            cancelled = ending;
+        }
+        if (!cancelled) {
+            plix_gui_test::XdndSource source(d);
+            const Window target = source.targetAt(at.x, at.y);
+            if (target == 0)
+                failure = "no window under the point takes drops";
+            else if (!source.drop(target, at.x, at.y, uris))
+                failure = "accepted " + std::to_string(source.accepted) + " finished " + std::to_string(source.done);
+        }
+        result = failure.empty() ? 1 : 0;
+        // The window stays until the test is done with it: a window going away hands the focus on.
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait_for(lock, std::chrono::seconds(60), [&] { return ending; });
+        }
+        if (own)
+            XDestroyWindow(d, own);
+        XCloseDisplay(d);
+    }
+
+    std::thread thread;
+    std::atomic<int> result{-1};
+    std::atomic<unsigned long> shown{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool told = false;
+    bool ending = false;
 };
 
 class GuiInternalDrag : public CanvasWindowTest {
@@ -146,6 +256,43 @@ protected:
         ASSERT_TRUE(gh::waitFor([&] { return dragImage() != nullptr; }));
     }
 
+    /* Shows the canvas with one box at (100, 100), snapping to boxes on or off and to the grid off: that box. */
+    t_jbox *edgeBox(bool snapToObjects)
+    {
+        show();
+        view->setViewAttribute("snaptoobjects", snapToObjects ? 1 : 0);
+        view->setViewAttribute("gridsnap", 0);
+        auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
+                                                 "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
+        EXPECT_NE(edge, nullptr);
+        EXPECT_TRUE(gh::settle());
+        return edge;
+    }
+    /* Drags the image's corner to canvas (102, 250), two units right of the edge box's left side, and waits
+       until the image stands at the canvas point want (the button still held): false when it never does. */
+    bool dragImageBesideEdge(juce::Point<int> want)
+    {
+        showSource();
+        dragTo(102 + kGrab.x, 250 + kGrab.y);
+        juce::Component *image = dragImage();
+        if (!image)
+            return false;
+        const bool placed = gh::waitFor([&] { return image->getScreenPosition() == screen(want.x, want.y); });
+        EXPECT_TRUE(placed) << "the image stands at " << image->getScreenPosition().toString() << ", not at "
+                            << screen(want.x, want.y).toString();
+        return placed;
+    }
+    /* Releases the button: the rectangle of the box the drop made beside edge (zero when it made none). */
+    t_rect dropBesideEdge(t_jbox *edge)
+    {
+        gh::buttonUp();
+        t_rect r{};
+        EXPECT_TRUE(gh::waitFor([&] { return boxes() == 2; })) << "the drop made no box";
+        if (boxes() == 2)
+            jbox_get_patching_rect(boxAt(1) == edge ? boxAt(0) : boxAt(1), &r);
+        return r;
+    }
+
     /* Guides drawn in pure magenta, whatever the colour theme says, so that the screen shows them plainly. */
     void magentaGuides()
     {
@@ -163,23 +310,11 @@ gh::Session *GuiInternalDrag::session_ = nullptr;
 
 TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
 {
-    show();
-    view->setViewAttribute("snaptoobjects", 1);
-    view->setViewAttribute("gridsnap", 0);
-    auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
-                                             "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
+    t_jbox *edge = edgeBox(true);
     ASSERT_NE(edge, nullptr);
-    ASSERT_TRUE(gh::settle());
     magentaGuides();
-    showSource();
-
-    // The image's corner goes to canvas (102, 250): two units right of the box's left edge.
-    dragTo(102 + kGrab.x, 250 + kGrab.y);
-    juce::Component *image = dragImage();
-    ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(gh::waitFor([&] { return image->getScreenPosition() == screen(100, 250); }))
-        << "the image stands at " << image->getScreenPosition().toString() << ", the snapped corner is at "
-        << screen(100, 250).toString();
+    // The image's corner goes to canvas (102, 250), and snaps onto the box's left edge.
+    ASSERT_TRUE(dragImageBesideEdge({100, 250}));
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 1);
 
     // The screen shows the guide on the edge's line between the box and the corner, and only there.
@@ -199,12 +334,8 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
     ASSERT_TRUE(shot.isValid());
     EXPECT_FALSE(magenta(shot.getPixelAt(shot.getWidth() - 1, 0))) << "magenta away from the guide too";
 
-    gh::buttonUp();
-    ASSERT_TRUE(gh::waitFor([&] { return boxes() == 2; }));
+    t_rect r = dropBesideEdge(edge);
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 0);
-    t_jbox *made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
-    t_rect r{};
-    jbox_get_patching_rect(made, &r);
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 250);
 
@@ -218,36 +349,128 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
     // And redo puts it back where it landed.
     ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
     ASSERT_EQ(boxes(), 2);
-    made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
-    jbox_get_patching_rect(made, &r);
+    jbox_get_patching_rect(boxAt(1) == edge ? boxAt(0) : boxAt(1), &r);
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 250);
 }
 
 TEST_F(GuiInternalDrag, WithoutSnappingTheImageStaysUnderThePointer)
 {
-    show();
-    view->setViewAttribute("snaptoobjects", 0);
-    view->setViewAttribute("gridsnap", 0);
-    auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
-                                             "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
+    t_jbox *edge = edgeBox(false);
     ASSERT_NE(edge, nullptr);
-    ASSERT_TRUE(gh::settle());
-    showSource();
-
-    dragTo(102 + kGrab.x, 250 + kGrab.y);
-    juce::Component *image = dragImage();
-    ASSERT_NE(image, nullptr);
-    ASSERT_TRUE(gh::waitFor([&] { return image->getScreenPosition() == screen(102, 250); }))
-        << "the image stands at " << image->getScreenPosition().toString();
+    ASSERT_TRUE(dragImageBesideEdge({102, 250}));
     EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 0);
-    gh::buttonUp();
-    ASSERT_TRUE(gh::waitFor([&] { return boxes() == 2; }));
-    t_jbox *made = boxAt(1) == edge ? boxAt(0) : boxAt(1);
-    t_rect r{};
-    jbox_get_patching_rect(made, &r);
+    const t_rect r = dropBesideEdge(edge);
     EXPECT_EQ(r.x, 102);
     EXPECT_EQ(r.y, 250);
+}
+
+// A file dropped from another program while Option (Alt) is held brings the application to the front: a drop
+// menu may follow. The other program's window is the active one before; the drop runs, and the canvas's
+// window becomes the active one.
+TEST_F(GuiInternalDrag, AnOptionDropFromAnotherProgramBringsTheApplicationToTheFront)
+{
+    show();
+    const std::string file = "/tmp/plix-option-drop.txt";
+    std::ofstream(file) << "dropped\n";
+    const juce::Point<int> at = screen(120, 90);
+    OtherProgram other(at, "file://" + file + "\r\n", true);
+    ASSERT_TRUE(gh::waitFor([&] { return other.window() != 0 && gh::activeWindow() == other.window(); }))
+        << "the other program's window never became the active one";
+    gh::holdModifiers(gh::alt, true);
+    if (!gh::waitFor([] { return OptionKeyDown() != 0; })) {
+        gh::holdModifiers(gh::alt, false);   // never left held for the tests after this one
+        FAIL() << "the server never showed Alt held";
+    }
+    other.go();
+    const bool dropped = other.dropped();
+    const unsigned long ours = (unsigned long)(juce::pointer_sized_int)window->getPeer()->getNativeHandle();
+    const bool front = gh::waitFor([&] { return gh::activeWindow() == ours; });
+    gh::holdModifiers(gh::alt, false);
+    ASSERT_TRUE(dropped) << other.failure;
+    EXPECT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << "the drop made nothing";
+    EXPECT_TRUE(front) << "the application stayed behind the other program";
+    std::remove(file.c_str());
+}
+
+/* An object whose colour a drop would replace: its "bgcolor"; its other action counts its runs. */
+struct colourtarget {
+    object ob;
+    double bgcolor[4];
+};
+plixclass *s_colourtarget_class = nullptr;
+long s_colourtarget_runs = 0;
+void colourtarget_run(colourtarget *, t_jdrag *, t_ptr_int, object *, symbol *)
+{
+    s_colourtarget_runs++;
+}
+
+// With several offers and the menu asked for, the drop menu opens at the drop's screen point; the offer that
+// applies a colour shows the colour it would replace as its icon, the other none; dismissing it runs nothing.
+TEST_F(GuiInternalDrag, TheDropMenuOpensAtTheDropPointWithTheColourItWouldReplace)
+{
+    show();
+    patcherdrop_fillseams();
+    if (!s_colourtarget_class) {
+        s_colourtarget_class = class_new("dropmenu_colourtarget", nullptr, nullptr, (long)sizeof(colourtarget),
+                                         nullptr, 0);
+        ASSERT_NE(s_colourtarget_class, nullptr);
+        class_addattr(s_colourtarget_class,
+                      attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                            (long)offsetof(colourtarget, bgcolor)));
+        class_addmethod(s_colourtarget_class, PLIX_METHOD(colourtarget_run), "colourtarget_run", A_CANT, 0);
+        class_register(gensym("nobox"), s_colourtarget_class);
+    }
+    auto *target = (colourtarget *)object_alloc(s_colourtarget_class);
+    ASSERT_NE(target, nullptr);
+    const double magentaRgba[4] = {1, 0, 1, 1};
+    std::copy(magentaRgba, magentaRgba + 4, target->bgcolor);
+    s_colourtarget_runs = 0;
+    t_jdrag *d = jdrag_new();
+    symbol *role = gensym("color");
+    jdrag_additem(d, "swatch", nullptr, 1, &role);
+    jdrag_add(d, (object *)target, gensym("drag_applycolor"), "Apply the colour", gensym("bgcolor"));
+    jdrag_add(d, (object *)target, gensym("colourtarget_run"), "Something else", nullptr);
+    jdrag_setforcemenu(d, 1);
+    const juce::Point<int> at{300, 260};
+    object_method(d, gensym("setglobalcoords"), (void *)(t_ptr_int)at.x, (void *)(t_ptr_int)at.y);
+
+    juce::Rectangle<int> shown;
+    long swatchPixels = -1, rows[2] = {-1, -1};
+    auto magenta = [](juce::Colour c) { return c.getRed() > 230 && c.getGreen() < 30 && c.getBlue() > 230; };
+    MenuScript script([&](juce::Component &menu) {
+        gh::waitUntilPlaced(menu);
+        shown = menu.getScreenBounds();
+        // The swatch: a 10 x 10 square of the colour, in the first entry's row only.
+        gh::waitFor([&] {
+            const juce::Image shot = gh::grabScreen(shown);
+            swatchPixels = 0;
+            rows[0] = rows[1] = -1;
+            for (int y = 0; shot.isValid() && y < shot.getHeight(); y++)
+                for (int x = 0; x < shot.getWidth(); x++)
+                    if (magenta(shot.getPixelAt(x, y))) {
+                        swatchPixels++;
+                        rows[0] = rows[0] < 0 ? y : rows[0];
+                        rows[1] = y;
+                    }
+            return swatchPixels >= 80;
+        });
+        gh::pressKey("Escape");
+        // Fails (and closes the menu) instead of waiting for ever on a menu the key did not end.
+        if (!gh::waitFor([] { return juce::Component::getCurrentlyModalComponent() == nullptr; })) {
+            ADD_FAILURE() << "Escape left the drop menu up";
+            juce::PopupMenu::dismissAllActiveMenus();
+        }
+    });
+    EXPECT_EQ(jdrag_process_drop(d, nullptr), -1) << "a dismissed drop menu ran an action";
+    EXPECT_TRUE(script.ran) << "no drop menu came up";
+    EXPECT_EQ(s_colourtarget_runs, 0);
+    EXPECT_LE(std::abs(shown.getX() - at.x), 4) << "the menu stands at " << shown.toString();
+    EXPECT_LE(std::abs(shown.getY() - at.y), 4) << "the menu stands at " << shown.toString();
+    EXPECT_GE(swatchPixels, 80) << "no swatch of the colour in the menu";
+    EXPECT_LE(swatchPixels, 100) << "the colour shows beyond its 10 x 10 swatch";
+    EXPECT_LE(rows[1] - rows[0], 9);
+    object_free(target);
 }
 
 /* An object that shows a patcher view inside it and takes files dropped on it: it records every "dropfiles". */
@@ -335,31 +558,9 @@ TEST_F(GuiEmbeddedViewDrop, AFileDroppedFromAnotherProgramReachesTheOwnersDropfi
 {
     int sx = 0, sy = 0;
     canvas().canvasToScreen(150, 90, sx, sy);
-    // The other program runs on a thread of its own with its own connection, while this thread dispatches.
-    std::atomic<int> result{-1};
-    std::string failure;
-    std::thread other([&] {
-        Display *d = XOpenDisplay(nullptr);
-        if (!d) {
-            failure = "no display";
-            result = 0;
-            return;
-        }
-        {
-            plix_gui_test::XdndSource source(d);
-            const Window target = source.targetAt(sx, sy);
-            if (target == 0)
-                failure = "no window under the point takes drops";
-            else if (!source.drop(target, sx, sy, "file:///tmp/dropped%20here.wav\r\nfile:///tmp/b.txt\r\n"))
-                failure = "accepted " + std::to_string(source.accepted) + " finished " + std::to_string(source.done);
-        }
-        XCloseDisplay(d);
-        result = failure.empty() ? 1 : 0;
-    });
-    const bool finished = gh::waitFor([&] { return result.load() >= 0; }, 60000);
-    other.join();
-    ASSERT_TRUE(finished);
-    ASSERT_EQ(result.load(), 1) << failure;
+    OtherProgram other({sx, sy}, "file:///tmp/dropped%20here.wav\r\nfile:///tmp/b.txt\r\n", false);
+    other.go();
+    ASSERT_TRUE(other.dropped()) << other.failure;
     ASSERT_TRUE(gh::waitFor([&] { return !s_dropped.empty(); }));
     ASSERT_EQ(s_dropped.size(), 1u);
     EXPECT_EQ(s_dropped[0].files, (std::vector<std::string>{"/tmp/dropped here.wav", "/tmp/b.txt"}));

@@ -2,7 +2,7 @@
 // the folder its key remembers and a cancelled one keeps it; while a file panel is up the scheduler ignores the
 // cancel key; suppressed dialogs answer at once as cancelled
 // and leave the key for the next; the name-and-password dialog hands back what was typed, cut to the sizes
-// given; the modal editor window answers OK with the typed text and Escape as cancelled, and follows the
+// given; the text prompt hands back what was typed; the modal editor window answers OK with the typed text and Escape as cancelled, and follows the
 // component it sits next to.
 #include <gtest/gtest.h>
 
@@ -303,6 +303,7 @@ TEST_F(GuiDialogs, NameAndPasswordHandsBackWhatWasTypedCutToTheSizesGiven)
         ASSERT_TRUE(gh::waitFor([&] { return (c = gh::findShown<NameAndPasswordContentComponent>()) != nullptr; }));
         ASSERT_TRUE(gh::waitUntilPlaced(*c->getTopLevelComponent()));
         EXPECT_TRUE(c->getRememberToggle().isVisible());
+        EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told a dialog is up";
         EXPECT_EQ(c->getNameEditor().getText(), "old");
         gh::click(gh::centreOf(c->getNameEditor()));
         ASSERT_TRUE(gh::waitFor([&] { return c->getNameEditor().hasKeyboardFocus(false); }));
@@ -318,6 +319,7 @@ TEST_F(GuiDialogs, NameAndPasswordHandsBackWhatWasTypedCutToTheSizesGiven)
     char password[32] = "";
     char remember = 0;
     ASSERT_EQ(jdialog_getnameandpasswordandremember(name, sizeof name, password, sizeof password, &remember), 1);
+    EXPECT_EQ(sched_ignorecancel(0), 0) << "the dialog left the scheduler ignoring the cancel key";
     EXPECT_STREQ(name, "abcdefg");
     EXPECT_STREQ(password, "s3cret");
     EXPECT_EQ(remember, 1);
@@ -337,6 +339,40 @@ TEST_F(GuiDialogs, NameAndPasswordHandsBackWhatWasTypedCutToTheSizesGiven)
     EXPECT_EQ(jdialog_getnameandpassword(kept, sizeof kept, keptpw, sizeof keptpw), 0);
     EXPECT_STREQ(kept, "kept");
     EXPECT_STREQ(keptpw, "pw");
+}
+
+// The text prompt: the default text selected and replaced by what is typed, Return confirms with it; Escape
+// cancels and writes nothing. The scheduler ignores the cancel key while the prompt is up, and no longer after.
+TEST_F(GuiDialogs, TextPromptHandsBackWhatWasTypedAndIgnoresTheCancelKeyWhileUp)
+{
+    const auto answer = [](const char *typed, const char *key) {
+        gh::whenModalRunning([typed, key] {
+            juce::AlertWindow *w = nullptr;
+            ASSERT_TRUE(gh::waitFor([&] { return (w = gh::findShown<juce::AlertWindow>()) != nullptr; }));
+            ASSERT_TRUE(gh::waitUntilPlaced(*w));
+            juce::TextEditor *field = w->getTextEditor("text");
+            ASSERT_NE(field, nullptr);
+            ASSERT_TRUE(gh::waitFor([&] { return field->hasKeyboardFocus(false); }));
+            EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told the prompt is up";
+            ASSERT_TRUE(gh::typeText(typed));
+            ASSERT_TRUE(gh::pressKey(key));
+            ASSERT_TRUE(gh::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }))
+                << "the prompt stayed after " << key;
+        });
+    };
+    answer("renamed", "Return");
+    char *text = nullptr;
+    ASSERT_EQ(jdialog_showtext("New name:", "default", 0, &text), 1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "renamed");
+    sysmem_freeptr(text);
+    EXPECT_EQ(sched_ignorecancel(0), 0) << "the prompt left the scheduler ignoring the cancel key";
+
+    answer("zz", "Escape");
+    text = reinterpret_cast<char *>(0x1);
+    EXPECT_EQ(jdialog_showtext("New name:", "default", 0, &text), 0);
+    EXPECT_EQ(text, reinterpret_cast<char *>(0x1)) << "a cancelled prompt wrote its answer";
+    EXPECT_EQ(sched_ignorecancel(0), 0);
 }
 
 // The window goes 25 pixels right and down of the component, pulled inside the user area's right and bottom.
@@ -385,6 +421,7 @@ TEST_F(GuiDialogs, ModalEditorAnswersOkWithTheTextAndEscapeAsCancelled)
         gh::whenModalRunning([&w, &host] {
             ASSERT_TRUE(gh::waitFor([&] { return w.getEditorComponent().getEditor().hasKeyboardFocus(false); }));
             ASSERT_TRUE(gh::waitUntilPlaced(w));
+            EXPECT_EQ(sched_ignorecancel(1), 1) << "the scheduler was not told the editor is up";
             gh::pressKey("End", gh::ctrl);
             gh::pressKey("Return");   // a new line: Return does not confirm here
             ASSERT_TRUE(gh::typeText("second"));
@@ -402,6 +439,7 @@ TEST_F(GuiDialogs, ModalEditorAnswersOkWithTheTextAndEscapeAsCancelled)
             gh::click(gh::centreOf(*ok));
         });
         ASSERT_EQ(w.runModal(), 1);
+        EXPECT_EQ(sched_ignorecancel(0), 0) << "the editor left the scheduler ignoring the cancel key";
         juce::String text;
         w.getEditorText(text);
         EXPECT_EQ(text, "first line\nsecond");
