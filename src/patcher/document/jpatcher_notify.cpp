@@ -11,6 +11,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patcher_private.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_members.h"
@@ -508,6 +509,10 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
         jpatcher_redraw(x);
         return 0;
     }
+    // A value the patcher holds of its own is set through its plain setter: what its boxes inherit changed.
+    if (sender == x && msg == csym_attr_modified && attr_name(data) &&
+        !object_attr_getinherited((object *)x, attr_name(data)))
+        style_generation_advance();
     if (sender == x && msg == csym_attr_modified && attr_name(data) == csym_title) {
         object *first = x->p_views && linklist_getsize(x->p_views) > 0 ? (object *)linklist_getindex(x->p_views, 0)
                                                                        : nullptr;

@@ -7,6 +7,7 @@
 #include "patcher/files/files_private.h"
 #include "patcher/patcher_private.h"
 #include "patcher/files/filecoords.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
@@ -178,6 +179,7 @@ bool jpatcher_filekey_read(t_jpatcher *x, t_dictionary *d, const char *name)
         return false;
     symbol *key = gensym(k->name);
     atom a;
+    style_generation_advance();   // a patcher's default font is among the fields, written without its setter
     switch (k->kind) {
     case FILEKEY_CHAR:
     case FILEKEY_INT32:
