@@ -36,6 +36,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -52,6 +53,7 @@ using patcher_private::named;
 std::mutex s_livemutex;
 std::unordered_map<const void *, uint64_t> s_live;
 uint64_t s_nextserial = 1;
+std::atomic<uint64_t> s_liveremovals{0};
 
 /* The application-wide drag-tinge list: (view, tinge answer) pairs from "startmoveboxes" to "endmoveboxes".
    Main thread only. */
@@ -376,7 +378,13 @@ uint64_t jpatcher_live_add(const void *item)
 void jpatcher_live_remove(const void *item)
 {
     std::lock_guard<std::mutex> lock(s_livemutex);
-    s_live.erase(item);
+    if (s_live.erase(item))
+        s_liveremovals.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t jpatcher_live_removals(void)
+{
+    return s_liveremovals.load(std::memory_order_acquire);
 }
 
 uint64_t jpatcher_live_serial(const void *item)
