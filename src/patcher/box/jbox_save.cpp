@@ -516,7 +516,7 @@ void append_text(t_jbox *b, entry_sink &out)
 {
     const jbox_symbols &y = jbox_syms();
     object *tf = b->b_textfield;
-    const bool fieldsaves = tf && object_attr_getlong(tf, save_syms().dontsave) == 0;
+    const bool fieldsaves = tf && textfield_getdontsave(tf) == 0;
     const char *fieldtext = fieldsaves ? textfield_gettext(tf) : nullptr;
     const bool hasfieldtext = fieldtext && *fieldtext;
     if (b->b_binbuf) {

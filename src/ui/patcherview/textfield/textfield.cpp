@@ -21,6 +21,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -743,6 +744,16 @@ long seam_getuseellipsis(object *tf)
     return s_standin.getuseellipsis(tf);
 }
 
+long seam_getdontsave(object *tf)
+{
+    // An attribute of the field's own under the name answers before the class's flag.
+    object *own = nullptr;
+    if (t_textfield *x = field(tf))
+        if (object_obex_lookup(tf, csym_attributes, &own) != PLIX_ERR_NONE || !own)
+            return x->tf_flags[F_DONTSAVE];
+    return object_attr_get(tf, csym_dontsave) ? (long)object_attr_getlong(tf, csym_dontsave) : 0;
+}
+
 void seam_textchanged(object *tf)
 {
     if (t_textfield *x = field(tf))
@@ -845,6 +856,7 @@ extern "C" void textfield_setup(void)
     s.getjustification = seam_getjustification;
     s.isediting = seam_isediting;
     s.getuseellipsis = seam_getuseellipsis;
+    s.getdontsave = seam_getdontsave;
     s.textchanged = seam_textchanged;
     s.getlayoutinfo = seam_getlayoutinfo;
     s.sizeboxtofittext = seam_sizeboxtofittext;

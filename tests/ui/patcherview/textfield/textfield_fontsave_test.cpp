@@ -175,4 +175,19 @@ TEST_F(TextFieldFontSave, ABoxMadeAnewInAnotherPatcherSavesTheFontItInheritsTher
     object_free(big);
 }
 
+TEST_F(TextFieldFontSave, AFieldMarkedDontsaveLeavesItsLinesOutOfTheSave)
+{
+    t_jpatcher *p = fontsave_load(fontsave_patcher(10., false));
+    ASSERT_NE(p, nullptr);
+    t_jbox *b = fontsave_box(p);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->b_textfield, nullptr);
+    EXPECT_GT(fontsave_lines(fontsave_text(p)), 1);
+    object_attr_setlong(b->b_textfield, gensym("dontsave"), 1);
+    const std::string saved = fontsave_text(p);
+    EXPECT_EQ(saved.find("\"linecount\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find(k_fontsave_words), std::string::npos) << "the box's own text is still written";
+    object_free(p);
+}
+
 } // namespace
