@@ -18,6 +18,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -92,7 +93,9 @@ struct traverse_snapshot {
 bool still_there(t_jpatcher *x, t_jbox *b, const traverse_snapshot &taken)
 {
     if (jpatcher_live_removals() == taken.removals && !x->p_freeing) {
-        assert(jpatcher_live_serial(b) != 0 && b->b_patcher == x);
+#if PLIX_INVARIANTS
+        assert(jpatcher_live_serial(b) != 0 && b->b_patcher == x && "a box of the list is there while nothing is removed");
+#endif
         return true;
     }
     return jpatcher_live_serial(b) != 0 && b->b_patcher == x;
