@@ -1101,6 +1101,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "textfield_seams", "getuseellipsis", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_textfield_seams.getdontsave == g_textfield_seams_defaults.getdontsave) {
+        n++;
+        report(context, "textfield_seams", "getdontsave", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_textfield_seams.textchanged == g_textfield_seams_defaults.textchanged) {
         n++;
         report(context, "textfield_seams", "textchanged", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -66,6 +66,11 @@ long textfield_seams_default_getuseellipsis(object *tf)
     return textfield_standin_getuseellipsis(tf);
 }
 
+long textfield_seams_default_getdontsave(object *tf)
+{
+    return textfield_standin_getdontsave(tf);
+}
+
 void textfield_seams_default_textchanged(object *tf)
 {
     textfield_standin_textchanged(tf);
@@ -501,6 +506,7 @@ textfield_seams g_textfield_seams = {
     textfield_seams_default_getjustification,
     textfield_seams_default_isediting,
     textfield_seams_default_getuseellipsis,
+    textfield_seams_default_getdontsave,
     textfield_seams_default_textchanged,
     textfield_seams_default_getlayoutinfo,
     textfield_seams_default_sizeboxtofittext,
@@ -516,6 +522,7 @@ const textfield_seams g_textfield_seams_defaults = {
     textfield_seams_default_getjustification,
     textfield_seams_default_isediting,
     textfield_seams_default_getuseellipsis,
+    textfield_seams_default_getdontsave,
     textfield_seams_default_textchanged,
     textfield_seams_default_getlayoutinfo,
     textfield_seams_default_sizeboxtofittext,

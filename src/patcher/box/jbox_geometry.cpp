@@ -7,6 +7,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/box/textfield.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "kernel/containers/dictionary.h"
 #include "graphics/fonts/textmeasure.h"
@@ -329,6 +330,7 @@ void jbox_setrect_scalefontsize(t_jbox *b, symbol *which, const t_rect *r)
     if (stored->height > 0) {
         double size = b->b_fontsize * r->height / stored->height;
         b->b_fontsize = size > k_minfontsize ? size : k_minfontsize;
+        style_generation_advance();
     }
     jbox_setrect(b, which, r->x, r->y, r->width, r->height);
     jbox_reline(b, which, l.lines);
@@ -530,6 +532,7 @@ void jbox_updatefont(t_jbox *b, symbol *attrname, symbol *fontname, long face, l
     b->b_fontsize = size;
     b->b_fontface = static_cast<char>(face >= 0 && face <= 3 ? face : 0);
     b->b_textjustification = static_cast<char>(justification >= 0 && justification <= 2 ? justification : 0);
+    style_generation_advance();   // the fields are the box's own font values, set without the style lock
     jbox_updatesizeafterfontchanges(b);
     if (fontchanged_fn f = box_method<fontchanged_fn>(b, "fontchanged"))
         f(b, attrname);
@@ -560,6 +563,7 @@ void jbox_bfont(t_jbox *b, double size, long fontnumber)
         b->b_fontname = name;
     if (size > 0)
         b->b_fontsize = size;
+    style_generation_advance();
     if (fontchanged_fn f = box_method<fontchanged_fn>(b, "fontchanged"))
         f(b, csym_fontsize);
     else

@@ -40,6 +40,8 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_private.h"
+#include "patcher/styles/stylegeneration.h"
+#include "patcher/styles/stylequick.h"
 
 #include <algorithm>
 #include <cassert>
@@ -173,6 +175,7 @@ struct class_plan {
     t_hashtab *table = nullptr;
     std::vector<attr_plan> attrs;
     std::unordered_map<symbol *, size_t> index;
+    std::vector<size_t> candidates;  // attrs the class pass may write, in order: the rest never are by the plan
     bool nonemarked = false;         // every attribute planned and none marked "attr_attr_save"
     int users = 0;                   // walks reading attrs now: a stale plan is then not read again under them
 
@@ -246,11 +249,15 @@ class_plan *plan_of(plixclass *c)
     p.table = c->c_attributes;
     p.attrs.clear();
     p.index.clear();
+    p.candidates.clear();
     p.nonemarked = true;
     for (symbol *k : table_names(c->c_attributes)) {
         p.index.emplace(k, p.attrs.size());
         p.attrs.push_back(plan_attribute(k, class_attr_get(c, k)));
-        p.nonemarked = p.nonemarked && p.attrs.back().planned && !p.attrs.back().attr_attr_save;
+        const attr_plan &a = p.attrs.back();
+        p.nonemarked = p.nonemarked && a.planned && !a.attr_attr_save;
+        if (!a.planned || (k != save_syms().valueof && (a.save || a.frozen)))
+            p.candidates.push_back(p.attrs.size() - 1);
     }
     // Reading the attribute-attributes runs their getters; one that changed an attribute leaves a plan that is
     // already stale, to be read again by its next user.
@@ -344,10 +351,21 @@ bool written_long(object *o, symbol *k, long imprint, bool *frozen)
 }
 #endif
 
+/* What one box's walk reads of its style state once for all its attributes, while the style generation it
+   was read at holds (a getter run by the walk may change a flag). */
+struct box_style_state {
+    long inheritsall = -1;     // style_inheritsall of the box; -1: not read
+    uint64_t generation = 0;
+};
+
 /* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr. */
-bool planned_default(object *o, const attr_plan &p)
+bool planned_default(object *o, const attr_plan &p, box_style_state &st)
 {
-    if (p.styleattr && object_attr_getinherited(o, p.name))
+    if (p.styleattr && (st.inheritsall < 0 || st.generation != style_generation())) {
+        st.generation = style_generation();
+        st.inheritsall = style_inheritsall(o);
+    }
+    if (p.styleattr && (st.inheritsall > 0 || object_attr_getinherited(o, p.name)))
         return true;
     if (p.hasalias && inherits(o, p.alias))
         return true;
@@ -366,12 +384,12 @@ bool planned_default(object *o, const attr_plan &p)
 }
 
 /* The same decision as written_long from the plan. */
-bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen)
+bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st)
 {
     *frozen = p.frozen;
     if (p.name == save_syms().valueof || !(p.save || p.frozen))
         return false;
-    return p.frozen || imprint || !planned_default(o, p);
+    return p.frozen || imprint || !planned_default(o, p, st);
 }
 
 /* The class pass: every attribute of the class in byte order, from the plan where it holds. */
@@ -389,24 +407,25 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
     object *o = r->r_object;
     const std::vector<symbol *> own = own_names(o);
     const uint64_t epoch = plan->epoch;
-    for (const attr_plan &p : plan->attrs) {
+    box_style_state st;
+    auto visit = [&](const attr_plan &p) {
         if (!p.planned || attr_epoch() != epoch || has_name(own, p.name)) {
             t_hashtab_entry *e = nullptr;
             if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e && (r->r_dict = out.step_begin())) {
                 jbox_appendattributes_cb(e, r);
                 out.step_end();
             }
-            continue;
+            return;
         }
         bool frozen = false;
-        const bool write = written_planned(o, p, r->r_imprint, &frozen);
+        const bool write = written_planned(o, p, r->r_imprint, &frozen, st);
 #if PLIX_INVARIANTS
         bool longfrozen = false;
         assert(write == written_long(o, p.name, r->r_imprint, &longfrozen) && "a plan decides as the long way");
         assert((!write || frozen == longfrozen) && "a plan freezes as the long way");
 #endif
         if (!write)
-            continue;
+            return;
         out.attribute(p.name, p.name, o, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
@@ -415,7 +434,33 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
             if (!autofrozen)
                 linklist_append(r->r_frozen, p.name);
         }
+    };
+    // Without attributes of its own the box is answered by the plan for every attribute it is not a candidate
+    // for: only the candidates are visited while the plan holds. Once a getter has changed an attribute, every
+    // attribute after the last one visited goes the long way, as the whole walk would.
+    size_t from = 0;   // attributes before it are done
+    if (own.empty()) {
+        for (size_t i : plan->candidates) {
+            if (attr_epoch() != epoch)
+                break;
+            visit(plan->attrs[i]);
+            from = i + 1;
+        }
+        if (attr_epoch() == epoch) {
+#if PLIX_INVARIANTS
+            for (const attr_plan &p : plan->attrs) {
+                bool longfrozen = false;
+                assert((std::find(plan->candidates.begin(), plan->candidates.end(), plan->index.at(p.name)) !=
+                            plan->candidates.end() ||
+                        !written_long(o, p.name, r->r_imprint, &longfrozen)) &&
+                       "an attribute the plan passes over is not written");
+            }
+#endif
+            return;
+        }
     }
+    for (size_t i = from; i < plan->attrs.size(); i++)
+        visit(plan->attrs[i]);
 }
 
 /* A style attribute that takes its value from the style chain now (a user-set value would be written). */
@@ -471,7 +516,7 @@ void append_text(t_jbox *b, entry_sink &out)
 {
     const jbox_symbols &y = jbox_syms();
     object *tf = b->b_textfield;
-    const bool fieldsaves = tf && object_attr_getlong(tf, save_syms().dontsave) == 0;
+    const bool fieldsaves = tf && textfield_getdontsave(tf) == 0;
     const char *fieldtext = fieldsaves ? textfield_gettext(tf) : nullptr;
     const bool hasfieldtext = fieldtext && *fieldtext;
     if (b->b_binbuf) {

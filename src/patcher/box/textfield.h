@@ -25,6 +25,8 @@ typedef struct textfield_seams {
     long (*getjustification)(object *tf);
     long (*isediting)(object *tf);
     long (*getuseellipsis)(object *tf);
+    /* the field's "dontsave": its text is left out of the box's saved entry */
+    long (*getdontsave)(object *tf);
     /* the edited text must be re-read */
     void (*textchanged)(object *tf);
     /* In: the box size to lay out in; out: the laid-out size, the line count, and the least width that keeps every
@@ -50,6 +52,7 @@ void textfield_setjustification(object *tf, long j);
 long textfield_getjustification(object *tf);
 long textfield_isediting(object *tf);
 long textfield_getuseellipsis(object *tf);
+long textfield_getdontsave(object *tf);                     /* 0 when none */
 void textfield_textchanged(object *tf);
 /* Without a text field the sizes are left as given and lines, minwidth and minheight are 0. */
 void textfield_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines, double *minwidth,
@@ -69,6 +72,7 @@ void textfield_standin_setjustification(object *tf, long j);
 long textfield_standin_getjustification(object *tf);
 long textfield_standin_isediting(object *tf);
 long textfield_standin_getuseellipsis(object *tf);
+long textfield_standin_getdontsave(object *tf);   /* its "dontsave" attribute, 0 without one */
 void textfield_standin_textchanged(object *tf);
 void textfield_standin_getlayoutinfo(object *tf, long wrap, double *width, double *height, long *lines,
                                      double *minwidth, double *minheight);

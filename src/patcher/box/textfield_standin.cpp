@@ -9,6 +9,7 @@
 #include "patcher/box/textfield.h"
 
 #include "graphics/fonts/textmeasure.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -252,6 +253,11 @@ long textfield_getuseellipsis(object *tf)
     return tf ? g_textfield_seams.getuseellipsis(tf) : 0;
 }
 
+long textfield_getdontsave(object *tf)
+{
+    return tf ? g_textfield_seams.getdontsave(tf) : 0;
+}
+
 void textfield_textchanged(object *tf)
 {
     if (tf)
@@ -329,6 +335,11 @@ long textfield_standin_isediting(object *tf)
 long textfield_standin_getuseellipsis(object *tf)
 {
     return tf_getuseellipsis(tf);
+}
+
+long textfield_standin_getdontsave(object *tf)
+{
+    return tf && object_attr_get(tf, csym_dontsave) ? (long)object_attr_getlong(tf, csym_dontsave) : 0;
 }
 
 void textfield_standin_textchanged(object *tf)

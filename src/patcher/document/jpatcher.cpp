@@ -11,6 +11,7 @@
 #include "files/devicefiles/devicefiles.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/styles/stylegeneration.h"
 #include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
@@ -1092,6 +1093,7 @@ void jpatcher_linkbox(t_jpatcher *x, t_jbox *b)
     assert(!x->p_freeing);
     assert(!jpatcher_hasbox(x, b));
     linklist_insertindex(x->p_boxes, b, 0);
+    style_generation_advance();   // the box inherits its font from this patcher now
     jpatcher_members_linkbox(x, b);
     jpatcher_boxindex_changed(x);
     jpatcher_live_add(b);
@@ -1108,6 +1110,7 @@ void jpatcher_unlinkbox(t_jpatcher *x, t_jbox *b)
         return;
     if (linklist_chuckobject(x->p_boxes, b) != 0)
         return;
+    style_generation_advance();
     jpatcher_members_unlinkbox(x, b);
     jpatcher_boxindex_changed(x);
     jpatcher_live_remove(b);

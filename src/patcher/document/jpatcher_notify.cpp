@@ -11,6 +11,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patcher_private.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "patcher/document/jpatcher_boxindex.h"
 #include "patcher/document/jpatcher_members.h"
@@ -35,6 +36,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -51,6 +53,7 @@ using patcher_private::named;
 std::mutex s_livemutex;
 std::unordered_map<const void *, uint64_t> s_live;
 uint64_t s_nextserial = 1;
+std::atomic<uint64_t> s_liveremovals{0};
 
 /* The application-wide drag-tinge list: (view, tinge answer) pairs from "startmoveboxes" to "endmoveboxes".
    Main thread only. */
@@ -375,7 +378,13 @@ uint64_t jpatcher_live_add(const void *item)
 void jpatcher_live_remove(const void *item)
 {
     std::lock_guard<std::mutex> lock(s_livemutex);
-    s_live.erase(item);
+    if (s_live.erase(item))
+        s_liveremovals.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t jpatcher_live_removals(void)
+{
+    return s_liveremovals.load(std::memory_order_acquire);
 }
 
 uint64_t jpatcher_live_serial(const void *item)
@@ -508,6 +517,10 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
         jpatcher_redraw(x);
         return 0;
     }
+    // A value the patcher holds of its own is set through its plain setter: what its boxes inherit changed.
+    if (sender == x && msg == csym_attr_modified && attr_name(data) &&
+        !object_attr_getinherited((object *)x, attr_name(data)))
+        style_generation_advance();
     if (sender == x && msg == csym_attr_modified && attr_name(data) == csym_title) {
         object *first = x->p_views && linklist_getsize(x->p_views) > 0 ? (object *)linklist_getindex(x->p_views, 0)
                                                                        : nullptr;

@@ -17,6 +17,8 @@ uint64_t jpatcher_live_add(const void *item);
 void jpatcher_live_remove(const void *item);
 /* The item's serial, or 0 when it is not live. Any thread. */
 uint64_t jpatcher_live_serial(const void *item);
+/* How many removals there have been: while it is unchanged, every item live when it was read still is. */
+uint64_t jpatcher_live_removals(void);
 
 struct plixclass;
 struct _jpatcher;

@@ -18,6 +18,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -57,8 +58,9 @@ t_jpatcher *next_subpatcher(object *o, long *index)
     if (!o)
         return nullptr;
     if (!zgetfn(o, csym_subpatcher)) {
-        t_jpatcher *self = live_patcher(o);
-        if (!self || *index > 0)
+        // o is a live box's own object: its class may be read before the live table is asked.
+        t_jpatcher *self = patcher_private::as_patcher(o);
+        if (!self || *index > 0 || !jpatcher_live_serial(self))
             return nullptr;
         (*index)++;
         return self;
@@ -80,8 +82,22 @@ bool on_path(const std::vector<t_jpatcher *> &path, t_jpatcher *p)
     return std::find(path.begin(), path.end(), p) != path.end();
 }
 
-bool still_there(t_jpatcher *x, t_jbox *b)
+/* The boxes of p as they are now, with the count of removals then: a box linked into p stays there, and
+   stays live, until it is removed, so while the count is unchanged every box of the list is still there. */
+struct traverse_snapshot {
+    std::vector<t_jbox *> boxes;
+    uint64_t removals;
+    explicit traverse_snapshot(t_jpatcher *p) : removals(jpatcher_live_removals()) { boxes = boxes_of(p); }
+};
+
+bool still_there(t_jpatcher *x, t_jbox *b, const traverse_snapshot &taken)
 {
+    if (jpatcher_live_removals() == taken.removals && !x->p_freeing) {
+#if PLIX_INVARIANTS
+        assert(jpatcher_live_serial(b) != 0 && b->b_patcher == x && "a box of the list is there while nothing is removed");
+#endif
+        return true;
+    }
     return jpatcher_live_serial(b) != 0 && b->b_patcher == x;
 }
 
@@ -99,8 +115,9 @@ bool iterate_boxes(boxwalk &w, t_jpatcher *p)
 {
     w.path.push_back(p);
     bool stopped = false;
-    for (t_jbox *b : boxes_of(p)) {
-        if (!still_there(p, b))
+    const traverse_snapshot taken(p);
+    for (t_jbox *b : taken.boxes) {
+        if (!still_there(p, b, taken))
             continue;
         object *o = b->b_firstin;
         if ((w.flags & 2) && !(w.flags & 4) && !o)
@@ -110,7 +127,7 @@ bool iterate_boxes(boxwalk &w, t_jpatcher *p)
             stopped = true;
             break;
         }
-        if (!(w.flags & 1) || !still_there(p, b) || !(o = b->b_firstin))
+        if (!(w.flags & 1) || !still_there(p, b, taken) || !(o = b->b_firstin))
             continue;
         long index = 0;
         while (t_jpatcher *s = next_subpatcher(o, &index)) {
@@ -159,8 +176,9 @@ bool traverse_subtree(patcherwalk &w, t_jpatcher *p)
 {
     w.path.push_back(p);
     bool ended = false;
-    for (t_jbox *b : boxes_of(p)) {
-        if (!still_there(p, b) || !b->b_firstin)
+    const traverse_snapshot taken(p);
+    for (t_jbox *b : taken.boxes) {
+        if (!still_there(p, b, taken) || !b->b_firstin)
             continue;
         long index = 0;
         while (t_jpatcher *s = next_subpatcher(b->b_firstin, &index)) {
@@ -182,7 +200,7 @@ bool traverse_subtree(patcherwalk &w, t_jpatcher *p)
                 ended = true;
                 break;
             }
-            if (!still_there(p, b) || !b->b_firstin)
+            if (!still_there(p, b, taken) || !b->b_firstin)
                 break;
         }
         if (ended)

@@ -8,6 +8,7 @@
 #include "patcher/patcher_private.h"
 #include "patcher/files/filecoords.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/symbols/atom.h"
@@ -207,6 +208,7 @@ bool filekey_read_field(t_jpatcher *x, t_dictionary *d, const jpatcher_filekey *
 {
     symbol *key = gensym(k->name);
     atom a;
+    style_generation_advance();   // a patcher's default font is among the fields, written without its setter
     switch (k->kind) {
     case FILEKEY_CHAR:
     case FILEKEY_INT32:

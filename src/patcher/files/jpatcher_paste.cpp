@@ -14,6 +14,7 @@
 #include "patcher/document/seams.h"
 #include "patcher/files/files_private.h"
 #include "patcher/legacy/legacy.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "kernel/containers/dictionary.h"
 #include "files/files.h"
@@ -108,6 +109,7 @@ void read_fontsize(t_jpatcher *x, t_dictionary *d, t_atom_long fileversion)
                        ? textmeasure_heighttocharheightratio(x->p_fontname ? x->p_fontname->s_name : "", size)
                        : 0.;
     x->p_fontsize = ratio > 0 ? size * 1.333333333333 / ratio : size;
+    style_generation_advance();
 }
 
 /* The patcher's arguments into every symbol "#0".."#9" of a parameter description: "#n" is argument n, as in

@@ -6,6 +6,7 @@
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/styles/boxstyle_private.h"
+#include "patcher/styles/stylegeneration.h"
 #include "patcher/document/seams.h"
 
 #include "app/appobject/appobject.h"
@@ -150,6 +151,7 @@ t_plixerr style_attr_setparent(t_style *x, void *, long argc, atom *argv)
         return PLIX_ERR_GENERIC;
     symbol *s = argc > 0 && argv ? atom_getsym(argv) : style_syms().empty;
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     x->s_parentstyle = s;
     return PLIX_ERR_NONE;
 }
@@ -394,6 +396,7 @@ void style_storeintable(long which, t_style *x)
     {
         // A style replaced under the same name is freed after the lock is left, once no reader can hold it.
         std::unique_lock<std::shared_mutex> lock(style_lock());
+        style_generation_advance();
         if (hashtab_lookup(t, x->s_name, &old) == PLIX_ERR_NONE && old != (object *)x)
             hashtab_chuckkey(t, x->s_name);
         else
@@ -596,6 +599,7 @@ void style_free(t_style *x)
 void style_setvalueof(t_style *x, symbol *attrname, symbol *classname, long argc, atom *argv)
 {
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     style_setvalueof_locked(x, attrname, classname, argc, argv);
 }
 
@@ -633,6 +637,7 @@ t_style *style_fromdictionary(struct _dictionary *d)
         return nullptr;
     // Not yet visible to any other thread: filled without the lock's contention, but by the same rules.
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     t_atom_long multi = 0;
     dictionary_getdeflong(d, y.multi, &multi, 0);
     x->s_multi = multi ? 1 : 0;
@@ -695,6 +700,7 @@ long style_color_equal(long argc1, atom *argv1, long argc2, atom *argv2)
 void style_copy_internal(object *obj, t_style *source, t_style *target, long clone)
 {
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     copy_internal(obj, source, target, clone, 0);
 }
 
@@ -714,6 +720,7 @@ void style_resetdefault(void)
     if (fill)
         style_setfilldefaults(fill);
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     atom a;
     atom_setsym(&a, fontname);
     set_default(g, "fontname", 1, &a);
@@ -772,6 +779,7 @@ void style_setdefaultvalue(symbol *attrname, long argc, atom *argv)
             dictionary_appendfloat(fill, y.proportion, 0.39);
     }
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     if (fill) {
         atom a;
         atom_setobj(&a, fill);

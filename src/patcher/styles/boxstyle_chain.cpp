@@ -7,6 +7,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/attributes/attr.h"
@@ -139,9 +140,11 @@ void setter_main(object *obj, symbol *name, short argc, atom *argv)
     object *attr = object_attr_get(obj, name);
     if (!attr)
         return;
+    style_generation_advance();   // an object's own setter may write the value where its getter reads it
     if (style_isstyle(obj)) {
         // Setting a style object's attribute defines it in that style.
         std::unique_lock<std::shared_mutex> lock(style_lock());
+        style_generation_advance();
         style_setvalueof_locked((t_style *)obj, name, style_syms().dflt, argc, argv);
         if (argc > 0)
             inheritab_setflag_locked(obj, name, 1, 1, 0);
@@ -220,6 +223,7 @@ void inheritab_setflag_locked(object *obj, symbol *attrname, long mask, long on,
 {
     if (!obj || !attrname)
         return;
+    style_generation_advance();
     t_inheritab *r = inheritab_get(obj);
     if (!r) {
         if ((mask & 1) && object_attr_attr_getlong(obj, attrname, style_syms().defaultattr))
@@ -270,6 +274,7 @@ void inheritab_setflag(object *obj, symbol *attrname, long mask, long on, long e
         return;
     }
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     inheritab_setflag_locked(obj, attrname, mask, on, extra);
 }
 
@@ -398,6 +403,7 @@ t_plixerr object_style_attr_setnamedstyle(object *obj, void *, long argc, atom *
         jbox_prepareforfontchanges((t_jbox *)obj);
     {
         std::unique_lock<std::shared_mutex> lock(style_lock());
+        style_generation_advance();
         object_obex_storesym(obj, y.style, s);
     }
     object_updateinherited_forstyle(obj);
@@ -540,6 +546,7 @@ void jpatcher_initstyle(t_jpatcher *x)
         return;
     {
         std::unique_lock<std::shared_mutex> lock(style_lock());
+        style_generation_advance();
         object_obex_storesym(x, style_syms().style, style_syms().empty);
     }
     object_style_init((object *)x);
@@ -558,6 +565,7 @@ void style_applydifferences(t_jpatcher *p, t_jbox *b, symbol *name, struct _dict
     symbol *tempkey = style_hash((object *)p, tempname);
     {
         std::unique_lock<std::shared_mutex> lock(style_lock());
+        style_generation_advance();
         t_hashtab *t = style_gethashtab_locked((object *)p, 1);
         if (!t || hashtab_store(t, tempkey, (object *)temp) != PLIX_ERR_NONE) {
             lock.unlock();
@@ -598,6 +606,7 @@ void style_applydifferences(t_jpatcher *p, t_jbox *b, symbol *name, struct _dict
             object_attr_setvalueof(obj, v.name, (long)keep.size(), const_cast<atom *>(keep.data()));
     }
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     t_hashtab *t = style_gethashtab_locked((object *)p, 0);
     if (t)
         hashtab_chuckkey(t, tempkey);

@@ -6,6 +6,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
@@ -149,6 +150,7 @@ struct _hashtab *style_gethashtab(object *obj, long create)
 {
     if (create) {
         std::unique_lock<std::shared_mutex> lock(style_lock());
+        style_generation_advance();
         return style_gethashtab_locked(obj, 1);
     }
     std::shared_lock<std::shared_mutex> lock(style_lock());
@@ -193,6 +195,7 @@ void style_mergetopatcher(t_jpatcher *p, struct _dictionary *d, long *conflict)
     if (!fresh)
         return;
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();
     t_style *existing = style_lookup_locked((object *)p, fresh->s_name);
     if (existing) {
         if (conflict && !style_equal_locked(existing, fresh))

@@ -16,10 +16,12 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -31,10 +33,12 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -77,6 +81,8 @@ typedef struct _textfield {
     double tf_emwidth, tf_emheight;
     symbol *tf_emptytext;
     object *tf_editview;
+    uint64_t tf_fontgeneration;     /* the style generation tf_font was read at; 0: never read */
+    tf_fontkey tf_font;             /* the box's font settings as read then (underline left out) */
     bool tf_cached;                 /* false: the cache is invalid */
     tf_fontkey tf_cachekey;         /* the box's font settings the cache was measured in */
     long tf_cacheblanks;
@@ -138,6 +144,7 @@ void *tf_new(symbol *, long argc, atom *argv)
     x->tf_textmargins[2] = 4;
     x->tf_textmargins[3] = 3;
     x->tf_emptytext = csym_emptyname;
+    x->tf_fontgeneration = 0;
     memcpy(x->tf_flags, k_flagdefaults, sizeof x->tf_flags);
     if (argc > 1 && atom_gettype(argv + 1) == A_OBJ && atom_getobj(argv + 1) &&
         object_classname(atom_getobj(argv + 1)) == csym_dictionary) {
@@ -184,12 +191,32 @@ long view_presentation(object *view)
 
 /* ---- Measuring ---- */
 
-/* The settings createfont makes the font from, read as jbox_createfont reads them. */
-tf_fontkey fontkey(t_textfield *x)
+/* The box's font settings through its style chain, as jbox_createfont reads them (underline left out). */
+tf_fontkey read_fontkey(t_textfield *x)
 {
     object *b = reinterpret_cast<object *>(x->tf_owner);
     return {object_attr_getsym(b, csym_fontname), static_cast<double>(object_attr_getfloat(b, csym_fontsize)),
-            static_cast<long>(object_attr_getlong(b, csym_fontface)), x->tf_flags[F_UNDERLINE]};
+            static_cast<long>(object_attr_getlong(b, csym_fontface)), 0};
+}
+
+/* The settings createfont makes the font from. The style chain is read again only when the style generation
+   has moved since the last reading: anything that changes what the chain answers advances it. */
+tf_fontkey fontkey(t_textfield *x)
+{
+    const uint64_t now = style_generation();
+    if (x->tf_fontgeneration != now) {
+        x->tf_font = read_fontkey(x);   // a change while reading leaves now stale: read again next time
+        x->tf_fontgeneration = now;
+    }
+#if PLIX_INVARIANTS
+    else {
+        const tf_fontkey fresh = read_fontkey(x);
+        assert((fresh == x->tf_font || style_generation() != now) && "the font read at a generation holds through it");
+    }
+#endif
+    tf_fontkey key = x->tf_font;
+    key.underline = x->tf_flags[F_UNDERLINE];
+    return key;
 }
 
 t_jfont *createfont(t_textfield *x)
@@ -717,6 +744,16 @@ long seam_getuseellipsis(object *tf)
     return s_standin.getuseellipsis(tf);
 }
 
+long seam_getdontsave(object *tf)
+{
+    // An attribute of the field's own under the name answers before the class's flag.
+    object *own = nullptr;
+    if (t_textfield *x = field(tf))
+        if (object_obex_lookup(tf, csym_attributes, &own) != PLIX_ERR_NONE || !own)
+            return x->tf_flags[F_DONTSAVE];
+    return object_attr_get(tf, csym_dontsave) ? (long)object_attr_getlong(tf, csym_dontsave) : 0;
+}
+
 void seam_textchanged(object *tf)
 {
     if (t_textfield *x = field(tf))
@@ -819,6 +856,7 @@ extern "C" void textfield_setup(void)
     s.getjustification = seam_getjustification;
     s.isediting = seam_isediting;
     s.getuseellipsis = seam_getuseellipsis;
+    s.getdontsave = seam_getdontsave;
     s.textchanged = seam_textchanged;
     s.getlayoutinfo = seam_getlayoutinfo;
     s.sizeboxtofittext = seam_sizeboxtofittext;

@@ -9,6 +9,8 @@
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/dragdrop/DropSnap.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <string>
 
 namespace DropSnap_tests {

@@ -25,6 +25,7 @@
 #include "data/boxtext/boxtext.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
+#include "patcher/styles/stylegeneration.h"
 #include "console/postrow.h"
 
 #include <algorithm>
@@ -294,6 +295,7 @@ TEST_F(TextField, AFontChangeAfterAMeasureIsMeasuredAnew)
         {"family", [](t_fakebox *b) { b->fontname = gensym("DejaVu Sans Mono"); }},
         {"face", [](t_fakebox *b) { b->fontface = 1; }},
     };
+    // A box's font fields are written as the box's font setters write them: the style generation advances.
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         t_fakebox *box = fakebox_new();
@@ -302,6 +304,7 @@ TEST_F(TextField, AFontChangeAfterAMeasureIsMeasuredAnew)
         call_long(field, "settext", "iiii lll");
         const Layout before = measure(field, 1000);
         c.change(box);
+        style_generation_advance();
         const Layout after = measure(field, 1000);
         t_fakebox *freshbox = fakebox_new();
         c.change(freshbox);
