@@ -11,6 +11,8 @@
 #include "ui/patcherview/content/PatcherKeyboardFocusTraverser.h"
 #include "ui/colours_near.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <map>
 #include <string>
 #include <vector>

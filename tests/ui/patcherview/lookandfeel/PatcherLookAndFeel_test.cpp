@@ -6,6 +6,8 @@
 #include "app/prefs/prefs.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace PatcherLookAndFeel_tests {
 namespace {
 

@@ -28,6 +28,8 @@
 #include "patcher/styles/stylegeneration.h"
 #include "console/postrow.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>

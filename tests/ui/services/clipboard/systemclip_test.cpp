@@ -10,6 +10,8 @@
 #include "ui/services/clipboard/clipboard.h"
 #include "ui/services/clipboard/systemclip.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

@@ -9,6 +9,8 @@
 #include "ui/services/popup/JPopupMenuLookAndFeel.h"
 #include "ui/colours_near.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>

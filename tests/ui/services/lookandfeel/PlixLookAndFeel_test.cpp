@@ -15,6 +15,8 @@
 #include "ui/colours_near.h"
 #include "ui/scoped_theme_colour.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <memory>
 #include <optional>
 

@@ -25,6 +25,8 @@
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/scoped_theme_colour.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <memory>
 #include <optional>
 #include <string>

@@ -5,6 +5,8 @@
 
 #include "ui/windows/desktop/DesktopFade.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstdint>
 #include <vector>
 

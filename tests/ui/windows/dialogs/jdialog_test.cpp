@@ -20,6 +20,8 @@
 #include "ui/windows/dialogs/filedialogs.h"
 #include "ui/windows/dialogs/jdialog.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>

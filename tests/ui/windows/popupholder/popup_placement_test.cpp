@@ -10,6 +10,8 @@
 #include "ui/windows/popupholder/PopupPlacement.h"
 #include "ui/windows/popupholder/WindowFollower.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <limits>
 
 namespace popup_placement_tests {
