@@ -25,19 +25,25 @@
 #include "patcher/styles/stylegeneration.h"
 #include "ui/patcherview/textfield/textfield.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace {
 
 const char *const k_fontsave_words = "print one two three four five six seven eight nine ten";
 
-/* A patcher of one object box whose words wrap in its width; its style is "big" when named. */
+/* A patcher of one object box whose words wrap in its width; its style is "big" when named. A default font
+   size the file gives is the patcher's own (0: none, so its boxes read the global style's). */
 std::string fontsave_patcher(double defaultsize, bool named)
 {
+    char size[64] = "";
+    if (defaultsize > 0)
+        std::snprintf(size, sizeof size, R"("default_fontsize": %.1f, )", defaultsize);
     char buf[640];
     std::snprintf(buf, sizeof buf,
-                  R"({"patcher": {"fileversion": 1, "rect": [0.0, 0.0, 400.0, 300.0], "default_fontsize": %.1f, )"
+                  R"({"patcher": {"fileversion": 1, "rect": [0.0, 0.0, 400.0, 300.0], %s)"
                   R"("boxes": [{"box": {"id": "obj-1", "plixclass": "newobj", "numinlets": 1, "numoutlets": 0, )"
                   R"("patching_rect": [20.0, 20.0, 120.0, 22.0], %s"text": "%s"}}], "lines": []}})",
-                  defaultsize, named ? R"("style": "big", )" : "", k_fontsave_words);
+                  size, named ? R"("style": "big", )" : "", k_fontsave_words);
     return buf;
 }
 
@@ -82,6 +88,7 @@ t_jbox *fontsave_box(t_jpatcher *p)
 class TextFieldFontSave : public ::testing::Test {
 protected:
     void SetUp() override { textfield_setup(); }
+    juce::ScopedJuceInitialiser_GUI gui;   // the fields measure their text with the GUI library's fonts
 };
 
 TEST_F(TextFieldFontSave, AFontChangedBetweenTwoSavesShowsInTheSecond)
@@ -122,7 +129,7 @@ TEST_F(TextFieldFontSave, AFontChangedBetweenTwoSavesShowsInTheSecond)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        t_jpatcher *p = fontsave_load(fontsave_patcher(10., c.named));
+        t_jpatcher *p = fontsave_load(fontsave_patcher(0., c.named));
         ASSERT_NE(p, nullptr);
         t_jbox *b = fontsave_box(p);
         ASSERT_NE(b, nullptr);
