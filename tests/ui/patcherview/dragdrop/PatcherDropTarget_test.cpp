@@ -419,6 +419,11 @@ TEST_F(GuiDropInTwoViews, ARestingDragIsAskedAgainSoOptionUnlocksTheView)
     object *on = views[0];
     object_attr_setlong(on, gensym("locked"), 1);
     s_dropModifiers = 0;
+    // The modifiers come from the test; what the input layer filled is put back whatever the test's end.
+    struct Restore {
+        input_seams saved = g_input_seams;
+        ~Restore() { g_input_seams = saved; }
+    } restore;
     g_input_seams.getcurrentmodifiers = [] { return s_dropModifiers; };
     const auto p = at(on, 100, 80);
     canvas(on).textDragEnter("metro", p.x, p.y);
@@ -435,7 +440,6 @@ TEST_F(GuiDropInTwoViews, ARestingDragIsAskedAgainSoOptionUnlocksTheView)
     EXPECT_TRUE(canvas(on).isDropHighlighted());
     canvas(on).textDragExit("metro");
     EXPECT_FALSE(canvas(on).isDropHighlighted());
-    g_input_seams = g_input_seams_defaults;
 }
 
 // Files announced again and again keep one drag, made once: what was offered for them stays until the next
