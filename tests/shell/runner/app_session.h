@@ -731,14 +731,25 @@ protected:
             return ((serverPointer(px, py) & Button1Mask) != 0) == down;
         });
     }
-    /* A double-click at (x, y) of window w: the pointer there, then two presses and releases. */
+    /* A double-click at (x, y) of window w: the pointer there, then two presses and releases sent together,
+       so the server stamps them as one double-click. Sent one by one, each waited for, a loaded test process
+       or window manager now and then left most of a second between the clicks: two single clicks. */
     ::testing::AssertionResult doubleClickAt(Window w, int x, int y)
     {
         if (!movePointer(w, x, y))
             return ::testing::AssertionFailure() << "the pointer never reached " << x << "," << y;
-        for (int i = 0; i < 2; ++i)
-            if (!setButton(true) || !setButton(false))
-                return ::testing::AssertionFailure() << "the button never went down and up at " << x << "," << y;
+        for (int i = 0; i < 2; ++i) {
+            XTestFakeButtonEvent(display, 1, True, CurrentTime);
+            XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        }
+        XSync(display, False);
+        note("double-click");
+        if (!waitFor([&] {
+                int px = 0, py = 0;
+                return (serverPointer(px, py) & Button1Mask) == 0;
+            }))
+            return ::testing::AssertionFailure() << "the button never came up after a double-click at " << x << ","
+                                                 << y;
         return ::testing::AssertionSuccess();
     }
     /* A press at (x0, y0) of window w, the pointer moved in steps to (x1, y1), and a release there. */
