@@ -33,6 +33,14 @@
 namespace {
 
 /* The domain graphs, by patcher and domain. */
+/* The graph key each node was made under: a box being freed with its patcher may no longer find the
+   patcher, and its node must still leave the graph it joined (else the graph and the node are kept). */
+std::map<const void *, std::pair<const void *, symbol *>> &domaingraph_nodekeys()
+{
+    static std::map<const void *, std::pair<const void *, symbol *>> keys;
+    return keys;
+}
+
 std::map<std::pair<const void *, symbol *>, t_multigraph *> &domaingraph_table()
 {
     static std::map<std::pair<const void *, symbol *>, t_multigraph *> table;
@@ -203,10 +211,11 @@ void *patcherdomain_node_new(object *x, symbol *domain, long numinlets, long num
         g = multigraph_new(p, 1);
     if (!g) {
         domaingraph_table().erase({p, domain});
-        multinode_free(node);
+        object_free(node);
         return nullptr;
     }
     multigraph_add(g, node);
+    domaingraph_nodekeys()[node] = {p, domain};
     if (graph)
         *graph = g;
     return node;
@@ -217,17 +226,22 @@ t_plixerr patcherdomain_node_free(object *x, symbol *domain, void *node)
     auto *n = (t_multinode *)node;
     if (!n)
         return 0;
-    object *p = domaingraph_patcher(x);
-    auto it = domaingraph_table().find({p, domain});
+    std::pair<const void *, symbol *> key{domaingraph_patcher(x), domain};
+    auto made = domaingraph_nodekeys().find(n);
+    if (made != domaingraph_nodekeys().end()) {
+        key = made->second;
+        domaingraph_nodekeys().erase(made);
+    }
+    auto it = domaingraph_table().find(key);
     if (it != domaingraph_table().end()) {
         t_multigraph *g = it->second;
         multigraph_disconnectnode(g, n);
         if (multigraph_remove(g, n) == 0) {
             domaingraph_table().erase(it);
-            multigraph_free(g);
+            object_free(g);
         }
     }
-    multinode_free(n);
+    object_free(n);
     return 0;
 }
 
