@@ -24,6 +24,7 @@
 #include "kernel/symbols/typedcall.h"
 
 #include <cstring>
+#include <string>
 
 namespace jpatcher_obtrusive {
 
@@ -34,20 +35,32 @@ const char *const s_obtrusive_linkselectors[] = {
 };
 
 /* An entry's object and owner are kept without ownership and may be freed while the entry stays. Each is
-   registered (under a name of its own, unless it already has one) when the entry is made; freeing an object
-   unregisters it, so whether the registry still knows the pointer says whether it lives, without reading
-   memory that may have been freed. */
-void track_object(object *o)
+   registered (under a name of its own, unless it already has one) when the entry is made, and the entry keeps
+   the namespace and name ("<key>_ns", "<key>_name"); freeing an object unregisters it, so whether that name
+   still finds the same pointer says whether it lives, without reading memory that may have been freed (asking
+   the registry by pointer reads the object). */
+void track_object(t_dictionary *d, const char *key, object *o)
 {
+    if (!o)
+        return;
     symbol *ns = nullptr, *name = nullptr;
-    if (o && object_findregisteredbyptr(&ns, &name, o) != 0)
-        object_register(csym_nobox, symbol_unique(), o);
+    if (object_findregisteredbyptr(&ns, &name, o) != 0) {
+        ns = csym_nobox;
+        name = symbol_unique();
+        object_register(ns, name, o);
+    }
+    const std::string k(key);
+    dictionary_appendsym(d, gensym((k + "_ns").c_str()), ns);
+    dictionary_appendsym(d, gensym((k + "_name").c_str()), name);
 }
 
-bool valid_object(object *o)
+bool valid_object(t_dictionary *d, const char *key, object *o)
 {
+    const std::string k(key);
     symbol *ns = nullptr, *name = nullptr;
-    return o && object_findregisteredbyptr(&ns, &name, o) == 0;
+    return o && dictionary_getsym(d, gensym((k + "_ns").c_str()), &ns) == PLIX_ERR_NONE &&
+           dictionary_getsym(d, gensym((k + "_name").c_str()), &name) == PLIX_ERR_NONE && ns && name &&
+           object_findregistered(ns, name) == o;
 }
 
 t_dictionary *entry_at(t_jpatcher *x, long index)
@@ -62,7 +75,7 @@ object *entry_object(t_dictionary *d, const char *key)
     object *o = nullptr;
     if (dictionary_getobject(d, gensym(key), &o) != PLIX_ERR_NONE)
         return nullptr;
-    return valid_object(o) ? o : nullptr;
+    return valid_object(d, key, o) ? o : nullptr;
 }
 
 } // namespace jpatcher_obtrusive
@@ -103,8 +116,8 @@ long jpatcher_error_obtrusive_owner_kept(t_jpatcher *x, object *o, const char *m
     t_dictionary *d = dictionary_new();
     if (!d)
         return 0;
-    jpatcher_obtrusive::track_object(o);
-    jpatcher_obtrusive::track_object(owner);
+    jpatcher_obtrusive::track_object(d, "object", o);
+    jpatcher_obtrusive::track_object(d, "owner", owner);
     dictionary_appendobject_flags(d, gensym("object"), o, 1);
     if (owner)
         dictionary_appendobject_flags(d, gensym("owner"), owner, 1);
