@@ -422,14 +422,14 @@ t_plixerr fill_attr_getbgcolor(object *obj, void *, long *argc, atom **argv)
 {
     if (!obj || !argc || !argv)
         return PLIX_ERR_GENERIC;
-    t_fillspec spec;
+    t_fillspec fill;
     t_jrgba c;
     {
         fills_attr_lock g(obj);
-        if (object_attr_getfillspec(obj, fill_syms().bgfillcolor, &spec) != PLIX_ERR_NONE)
+        if (object_attr_getfillspec(obj, fill_syms().bgfillcolor, &fill) != PLIX_ERR_NONE)
             return PLIX_ERR_GENERIC;
     }
-    fillspec_getfillcolor_atposition(&spec, 0.5, &c);
+    fillspec_getfillcolor_atposition(&fill, 0.5, &c);
     atom out[4];
     jrgba_to_atoms(&c, out);
     return copyatoms(4, out, argc, argv);

@@ -121,7 +121,7 @@ void filldemo_readspec(t_filldemo *x)
     filldemo_outsideflags(x);
 }
 
-/* Writes the spec into a new fill dictionary and makes it the box's own `bgcolor`. */
+/* Writes the fill description into a new fill dictionary and makes it the box's own `bgcolor`. */
 void filldemo_recalculate(t_filldemo *x)
 {
     t_dictionary *d = dictionary_new();
@@ -343,7 +343,7 @@ long filldemo_initclass(void)
     class_addmethod(c, PLIX_METHOD(filldemo_mouseup), "mouseup", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(filldemo_notify), "notify", A_CANT, 0);
     const style_symbols &y = style_syms();
-    // `bgcolor` is stored in the spec's colour; its value as a fill lives in the box's own fill.
+    // `bgcolor` is stored in the fill description's colour; its value as a fill lives in the box's own fill.
     object *bg = attr_offset_array_new("bgcolor", y.float64_t, 4, 0, nullptr, nullptr, 0,
                                        (long)(offsetof(t_filldemo, f_spec) + offsetof(t_fillspec, f_color)));
     if (bg && class_addattr(c, bg) == PLIX_ERR_NONE) {

@@ -209,7 +209,7 @@ TEST(FillSpec, DictionaryWrittenFromASpecReadsBackTheSameSpec)
         fillspec_fromdictionary(src.d, &a);
         Dict out;
         fillspec_setdictionary(&a, out.d);
-        EXPECT_EQ(dictionary_hasentry(out.d, gensym("pt1")), points) << "points only when the spec has its own";
+        EXPECT_EQ(dictionary_hasentry(out.d, gensym("pt1")), points) << "points only when the fill has its own";
         fillspec_fromdictionary(out.d, &b);
         EXPECT_EQ(b.f_gradient, 1);
         EXPECT_EQ(b.f_haspoints, a.f_haspoints);

@@ -61,7 +61,7 @@ void set(object *o, const char *attr, std::vector<atom> v)
     object_attr_setvalueof(o, sym(attr), (long)v.size(), v.data());
 }
 
-/* The editor's own fill as a spec. */
+/* The editor's own fill as a fill description. */
 t_fillspec fill_of(object *b)
 {
     t_fillspec f;
