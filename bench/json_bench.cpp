@@ -272,28 +272,6 @@ void BM_RapidJsonDomHeap(benchmark::State &state)
 }
 BENCHMARK(BM_RapidJsonDomHeap)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
 
-void BM_JsonReaderHeap(benchmark::State &state)
-{
-    const std::string &s = patcher_text();
-    t_jsonreader *r = jsonreader_new();
-    measure_heap(
-        state,
-        [&] {
-            atom a;
-            atom_setlong(&a, 0);
-            if (jsonreader_parse_len(r, s.data(), (long)s.size(), &a) != 0 || a.a_type != A_OBJ)
-                state.SkipWithError("parse failed");
-            return a;
-        },
-        [](atom a) {
-            if (a.a_type == A_OBJ)
-                object_free(a.a_w.w_obj);
-        },
-        [](atom a, Shape &n) { count_value(a, n); });
-    object_free(r);
-}
-BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
-
 // Every dictionary of the value gets its table (empty, without slots, as a dictionary of a few keys had it).
 void json_bench_make_tables(const atom &a)
 {
@@ -312,7 +290,8 @@ void json_bench_make_tables(const atom &a)
     }
 }
 
-void BM_JsonReaderHeapEveryTable(benchmark::State &state)
+// The kernel reader's heap; with every_table, each dictionary of the result also made its table.
+void json_reader_heap(benchmark::State &state, bool every_table)
 {
     const std::string &s = patcher_text();
     t_jsonreader *r = jsonreader_new();
@@ -323,7 +302,8 @@ void BM_JsonReaderHeapEveryTable(benchmark::State &state)
             atom_setlong(&a, 0);
             if (jsonreader_parse_len(r, s.data(), (long)s.size(), &a) != 0 || a.a_type != A_OBJ)
                 state.SkipWithError("parse failed");
-            json_bench_make_tables(a);
+            if (every_table)
+                json_bench_make_tables(a);
             return a;
         },
         [](atom a) {
@@ -333,6 +313,11 @@ void BM_JsonReaderHeapEveryTable(benchmark::State &state)
         [](atom a, Shape &n) { count_value(a, n); });
     object_free(r);
 }
+
+void BM_JsonReaderHeap(benchmark::State &state) { json_reader_heap(state, false); }
+BENCHMARK(BM_JsonReaderHeap)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
+
+void BM_JsonReaderHeapEveryTable(benchmark::State &state) { json_reader_heap(state, true); }
 BENCHMARK(BM_JsonReaderHeapEveryTable)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(2));
 
 // Reading and writing through the kernel classes.

@@ -71,12 +71,10 @@ const Messages &messages()
 void send_all(t_jpatcher *p)
 {
     const Messages &m = messages();
-    for (const auto &v : m.make)
-        typedmess(reinterpret_cast<object *>(p), gensym("script"), static_cast<short>(v.size()),
-                  const_cast<atom *>(v.data()));
-    for (const auto &v : m.connect)
-        typedmess(reinterpret_cast<object *>(p), gensym("script"), static_cast<short>(v.size()),
-                  const_cast<atom *>(v.data()));
+    for (const auto *list : {&m.make, &m.connect})   // every box before the first cord
+        for (const auto &v : *list)
+            typedmess(reinterpret_cast<object *>(p), gensym("script"), static_cast<short>(v.size()),
+                      const_cast<atom *>(v.data()));
 }
 
 bool complete(t_jpatcher *p)

@@ -144,6 +144,15 @@ void script_newdefault(const script_call &c, bool position, long classat)
 }
 
 /* ---- connect and connectcolor */
+
+/* The four atoms naming a cord: its source box, outlet, destination box and inlet. */
+void connection_atoms(atom *av, t_jbox *src, long o, t_jbox *dst, long i)
+{
+    atom_setobj(av, (object *)src);
+    atom_setlong(av + 1, o);
+    atom_setobj(av + 2, (object *)dst);
+    atom_setlong(av + 3, i);
+}
 void script_connect(const script_call &c, bool colour)
 {
     t_jpatcher *x = c.x;
@@ -157,10 +166,7 @@ void script_connect(const script_call &c, bool colour)
         return;
     }
     atom av[5];
-    atom_setobj(av, (object *)src);
-    atom_setlong(av + 1, o);
-    atom_setobj(av + 2, (object *)dst);
-    atom_setlong(av + 3, i);
+    connection_atoms(av, src, o, dst, i);
     long ac = 4;
     if (colour) {
         atom_setlong(av + 4, atom_getlong(c.argv + 4));
@@ -191,10 +197,7 @@ void script_disconnect(const script_call &c)
         return;
     }
     atom av[4];
-    atom_setobj(av, (object *)src);
-    atom_setlong(av + 1, o);
-    atom_setobj(av + 2, (object *)dst);
-    atom_setlong(av + 3, i);
+    connection_atoms(av, src, o, dst, i);
     jpatcher_disconnect(x, gensym("disconnect"), 4, av);
     if (t_outlet *out = jbox_getoutlet(src, o))
         outlet_notify(out);

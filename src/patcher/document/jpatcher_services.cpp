@@ -624,12 +624,10 @@ t_plixerr jpatcher_pastefrompatcher(t_jpatcher *x, t_jpatcher *other)
     if (!x || !other)
         return -1;
     t_dictionary *top = dictionary_new();
-    t_dictionary *pd = dictionary_new();
-    if (!top || !pd) {
+    t_dictionary *pd = top ? dictionary_new() : nullptr;
+    if (!pd) {
         if (top)
             object_free(top);
-        if (pd)
-            object_free(pd);
         return -1;
     }
     jpatcher_doappendboxestodictionary(other, pd, 0);

@@ -89,12 +89,10 @@ void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **kind, symbol **type,
     if (name)
         *name = snapshot_name(x);
     t_dictionary *values = dictionary_new();
-    t_dictionary *d = dictionary_new();
-    if (!values || !d) {
+    t_dictionary *d = values ? dictionary_new() : nullptr;
+    if (!d) {
         if (values)
             object_free(values);
-        if (d)
-            object_free(d);
         return;
     }
     object_method(hub, gensym("getvaluedictionary"), values);
