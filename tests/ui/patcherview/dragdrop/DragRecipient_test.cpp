@@ -138,6 +138,7 @@ protected:
     }
     void SetUp() override
     {
+        saved_ = g_appobject_seams;
         s_calls.clear();
         s_clue.clear();
         s_offeredAtAccept = -1;
@@ -149,7 +150,7 @@ protected:
     {
         for (recv *r : made)
             object_free(r);
-        g_appobject_seams = g_appobject_seams_defaults;
+        g_appobject_seams = saved_;   // what the layers above installed stays for the tests after
     }
     recv *make(const char *name, long accepts, long could)
     {
@@ -167,6 +168,7 @@ protected:
     using Details = juce::DragAndDropTarget::SourceDetails;
 
     std::vector<recv *> made;
+    appobject_seams saved_{};
     static juce::ScopedJuceInitialiser_GUI *gui_;
 };
 juce::ScopedJuceInitialiser_GUI *DragRecipientTest::gui_ = nullptr;

@@ -206,6 +206,7 @@ protected:
     {
         CanvasWindowTest::SetUp();
         textfield_setup();
+        saved_ = g_jdrag_seams;
         g_jdrag_seams.choose_action = [](object *, long, const char **) -> long { return 0; };
     }
     void TearDown() override
@@ -219,7 +220,7 @@ protected:
             source.reset();
         }
         CanvasWindowTest::TearDown();
-        g_jdrag_seams = g_jdrag_seams_defaults;
+        g_jdrag_seams = saved_;
     }
     void showSource()
     {
@@ -305,6 +306,7 @@ protected:
     std::unique_ptr<NameSource> source;
     bool hadGuideColour = false;
     t_jrgba savedOn{}, savedOff{};
+    jdrag_seams saved_{};
 };
 gh::Session *GuiInternalDrag::session_ = nullptr;
 

@@ -113,6 +113,7 @@ protected:
     {
         textfield_setup();
         s_read.clear();
+        saved_ = g_jdrag_seams;
         g_jdrag_seams.choose_action = firstAction;
         patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
@@ -121,7 +122,7 @@ protected:
     {
         view.reset();
         object_free(patcher);
-        g_jdrag_seams = g_jdrag_seams_defaults;
+        g_jdrag_seams = saved_;   // the view layer's own choice of action stays for the tests after
     }
     void show()
     {
@@ -140,6 +141,7 @@ protected:
     static juce::ScopedJuceInitialiser_GUI *gui_;
     t_jpatcher *patcher = nullptr;
     std::unique_ptr<PatcherCanvasView> view;
+    jdrag_seams saved_{};
 };
 juce::ScopedJuceInitialiser_GUI *DropOnCanvas::gui_ = nullptr;
 
@@ -214,6 +216,7 @@ protected:
     void SetUp() override
     {
         patcherview_initclass();
+        saved_ = g_jdrag_seams;
         g_jdrag_seams.choose_action = firstAction;
         patcher = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
@@ -230,7 +233,7 @@ protected:
     void TearDown() override
     {
         object_free(patcher);   // and its views
-        g_jdrag_seams = g_jdrag_seams_defaults;
+        g_jdrag_seams = saved_;
     }
     static PatcherComponent &canvas(object *v) { return *patcherview_getcanvas((t_patcherview *)v); }
     static juce::Point<int> at(object *v, double x, double y)
@@ -281,6 +284,7 @@ protected:
     static juce::ScopedJuceInitialiser_GUI *gui_;
     t_jpatcher *patcher = nullptr;
     object *views[2] = {nullptr, nullptr};
+    jdrag_seams saved_{};
 };
 juce::ScopedJuceInitialiser_GUI *GuiDropInTwoViews::gui_ = nullptr;
 
