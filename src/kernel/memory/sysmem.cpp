@@ -47,7 +47,7 @@ struct AllocatorSettings {
 const AllocatorSettings s_allocator_settings;
 
 void *raw_alloc(size_t n) { return mi_malloc(n); }
-void *raw_calloc(size_t n) { return mi_calloc(1, n); }
+void *raw_calloc(size_t n) { return mi_zalloc(n); }
 void *raw_realloc(void *p, size_t n) { return mi_realloc(p, n); }
 void raw_free(void *p) { mi_free(p); }
 size_t raw_usable(void *p) { return mi_usable_size(p); }
