@@ -20,6 +20,10 @@ namespace kernel_private {
 ** Set when the class is made, before its first instance, and never cleared. */
 constexpr long CLASS_FLAG_RECORDS = 0x10000000;
 
+/* A class flag: instances keep no modified state of their attributes (class_attr_keepnomodified in
+** kernel/attributes/objattr_private.h). Set when the class is made, before its first instance, never cleared. */
+constexpr long CLASS_FLAG_NOMODIFIED = 0x20000000;
+
 /* A stored function pointer called with its real signature. */
 template <typename F>
 inline F fn_cast(method m)

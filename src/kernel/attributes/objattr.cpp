@@ -2,9 +2,12 @@
 ** Attribute access on objects. Look-up order is the object's own attributes, then its class's, then the
 ** class's "attr_get" hook (cached in the class record). Every set through object_attr_setvalueof records the
 ** attribute as modified in the setting object's own extra table ("modifiedattrs"), so the state of one
-** instance never leaks to its siblings through a shared class attribute.
+** instance never leaks to its siblings through a shared class attribute; instances of a class marked by
+** class_attr_keepnomodified record nothing.
 */
 #include "kernel/attributes/objattr.h"
+#include "kernel/attributes/objattr_private.h"
+#include "kernel/kernel_private.h"
 #include "kernel/registry/registry.h"
 
 #include "kernel/containers/dictionary.h"
@@ -475,10 +478,23 @@ t_ptr_size attrmod_bytes(t_atom_long capacity)
 
 } // namespace
 
+void class_attr_keepnomodified(plixclass *c)
+{
+    if (c)
+        c->c_flags |= kernel_private::CLASS_FLAG_NOMODIFIED;
+}
+
+long class_attr_keepsnomodified(const plixclass *c)
+{
+    return c && (c->c_flags & kernel_private::CLASS_FLAG_NOMODIFIED) ? 1 : 0;
+}
+
 t_plixerr object_attr_setmodified(void *x, object *attr, symbol *name)
 {
     if (!valid(x) || !name)
         return PLIX_ERR_GENERIC;
+    if (class_attr_keepsnomodified(class_of(static_cast<object *>(x))))
+        return PLIX_ERR_NONE;
     std::unique_lock<std::recursive_mutex> held(s_attrmod_locks[attrmod_stripe(x)]);
     attrmod_names *m = attrmod_of(x);
     if (!attrmod_has(m, name)) {

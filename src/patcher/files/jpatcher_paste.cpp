@@ -25,6 +25,7 @@
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
@@ -322,22 +323,124 @@ void consume_entry(t_dictionary *pd, symbol *key, long i, const atom &e)
     object_free(atom_getobj(&e));
 }
 
-void make_cords(t_jpatcher *x, t_dictionary *pd)
+/* A cord entry of the plainest form, {"patchline": {"destination": [id, n], "source": [id, n]}} (the two keys in
+   either order, each id a text or a symbol, each n an integer), held as those values while the boxes are made:
+   a large file has one such entry a box, and its dictionaries cost far more than the cord made from it. Rebuilt
+   with the same keys, order and kinds of values just before its cord is made. */
+struct plain_cord {
+    bool held = false;
+    bool sourcefirst = false;          /* "source" was the first key */
+    bool text[2] = {false, false};     /* destination, source: the id was a text (else a symbol) */
+    symbol *id[2] = {nullptr, nullptr};
+    t_atom_long port[2] = {0, 0};
+};
+
+/* One end, [id, n], of a plain cord entry into c at end k; false when it is not of that form. */
+bool read_plain_end(t_dictionary *pl, symbol *key, plain_cord &c, int k)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    if (!dictionary_entryisatomarray(pl, key) || dictionary_getatoms(pl, key, &ac, &av) != 0 || ac != 2 || !av ||
+        atom_gettype(av + 1) != A_LONG)
+        return false;
+    if (atom_gettype(av) == A_SYM) {
+        c.id[k] = atom_getsym(av);
+        c.text[k] = false;
+    } else if (atom_gettype(av) == A_OBJ && atom_getobj(av) &&
+               object_classname_compare(static_cast<object *>(atom_getobj(av)), csym_string)) {
+        const char *t = string_getptr(static_cast<t_string *>(atom_getobj(av)));
+        c.id[k] = gensym(t ? t : "");
+        c.text[k] = true;
+    } else {
+        return false;
+    }
+    c.port[k] = atom_getlong(av + 1);
+    return c.id[k] != nullptr;
+}
+
+/* The cord entries of a load that frees its dictionary anyway, those of the plainest form taken out of the
+   array and held as their values (index by index; an entry of any other form stays where it is). */
+std::vector<plain_cord> hold_plain_cords(t_dictionary *pd)
+{
+    std::vector<plain_cord> held;
+    if (pd != jpatcher_load_consumable())
+        return held;
+    const std::vector<atom> lines = entries_of(pd, "lines");
+    held.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); i++) {
+        t_dictionary *entry = as_dictionary(&lines[i]);
+        t_dictionary *pl = entry && dictionary_getentrycount(entry) == 1 ? sub_dictionary(entry, "patchline") : nullptr;
+        if (!pl || dictionary_getentrycount(pl) != 2)
+            continue;
+        plain_cord c;
+        c.sourcefirst = dictionary_getorderedkey(pl, 0) == csym_source;
+        if (!read_plain_end(pl, csym_destination, c, 0) || !read_plain_end(pl, csym_source, c, 1))
+            continue;
+        c.held = true;
+        held[i] = c;
+        consume_entry(pd, csym_lines, (long)i, lines[i]);
+    }
+    return held;
+}
+
+/* The patchline dictionary of a held cord, as the file had it; null when memory runs out. */
+t_dictionary *rebuild_plain_cord(const plain_cord &c)
+{
+    t_dictionary *pl = dictionary_new();
+    if (!pl)
+        return nullptr;
+    for (int n = 0; n < 2; n++) {
+        const int k = c.sourcefirst ? 1 - n : n;
+        atom av[2];
+        if (c.text[k]) {
+            t_string *s = string_new(c.id[k]->s_name);
+            if (!s) {
+                object_free(pl);
+                return nullptr;
+            }
+            atom_setobj(av, s);
+        } else {
+            atom_setsym(av, c.id[k]);
+        }
+        atom_setlong(av + 1, c.port[k]);
+        if (dictionary_appendatoms(pl, k ? csym_source : csym_destination, 2, av) != 0) {
+            if (c.text[k])
+                object_free(atom_getobj(av));
+            object_free(pl);
+            return nullptr;
+        }
+    }
+    return pl;
+}
+
+void make_cord(t_jpatcher *x, t_dictionary *pl)
+{
+    atom av[2];
+    atom_setobj(av, (object *)x);
+    atom_setobj(av + 1, (object *)pl);
+    auto *l = (t_jpatchline *)object_new_typed(csym_nobox, csym_jpatchline, 2, av);
+    // A cord is made to be dragged with one end open; a pasted one whose box is missing is not kept.
+    if (l && (!l->l_box1 || !l->l_box2))
+        object_free(l);
+}
+
+void make_cords(t_jpatcher *x, t_dictionary *pd, const std::vector<plain_cord> &held)
 {
     long i = -1;
     for (atom &e : entries_of(pd, "lines")) {
         i++;
+        if ((size_t)i < held.size() && held[(size_t)i].held) {
+            if (t_dictionary *pl = rebuild_plain_cord(held[(size_t)i])) {
+                make_cord(x, pl);
+                object_free(pl);
+            }
+            continue;
+        }
         t_dictionary *entry = as_dictionary(&e);
         t_dictionary *pl = entry ? sub_dictionary(entry, "patchline") : nullptr;
         if (!pl)
             continue;
-        atom av[2];
-        atom_setobj(av, (object *)x);
-        atom_setobj(av + 1, (object *)pl);
-        auto *l = (t_jpatchline *)object_new_typed(csym_nobox, csym_jpatchline, 2, av);
-        // A cord is made to be dragged with one end open; a pasted one whose box is missing is not kept.
-        if (l && (!l->l_box1 || !l->l_box2))
-            object_free(l);
+        make_cord(x, pl);
         consume_entry(pd, csym_lines, i, e);
     }
 }
@@ -476,12 +579,13 @@ t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d)
         jpatcher_definestylesfromdictionary(x, pd, conflicts, &conflict);
     // 5. Parameters.
     restore_parameters(x, pd);
-    // 6.-7. The boxes.
+    // 6.-7. The boxes, the plainest cord entries of a load held compactly meanwhile.
+    const std::vector<plain_cord> held = hold_plain_cords(pd);
     make_boxes(x, pd, conflicts, conflict != 0);
     if (conflicts)
         object_free(conflicts);
     // 8.-9. The cords and groups.
-    make_cords(x, pd);
+    make_cords(x, pd, held);
     jboxgroup_restorefromdictionary(x, pd);
     return 0;
 }

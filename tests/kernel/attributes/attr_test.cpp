@@ -18,6 +18,7 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/attributes/objattr_private.h"
 #include "kernel/registry/registry.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
@@ -414,6 +415,44 @@ TEST(AttrAccess, ModifiedNamesOutgrowTheirFirstRoomAndGoWhenCleaned)
         }
     }
     object_free(x);
+}
+
+// A class marked to keep no modified state (as a box's text field is): its instances take every value and
+// notice, and no set makes them an extra table. The same class unmarked keeps the set, so the test sees both.
+TEST(AttrAccess, AMarkedClassKeepsNoModifiedStateAndMakesNoExtraTableForIt)
+{
+    struct plain {
+        object ob;
+        t_atom_long l;
+        double f64;
+    };
+    plixclass *c[2] = {class_new("attr_test_nomodified", nullptr, nullptr, sizeof(plain), nullptr, 0),
+                       class_new("attr_test_modified", nullptr, nullptr, sizeof(plain), nullptr, 0)};
+    for (plixclass *k : c) {
+        ASSERT_NE(k, nullptr);
+        class_addattr(k, attr_offset_new("l", gensym("long"), 0, nullptr, nullptr, offsetof(plain, l)));
+        class_addattr(k, attr_offset_new("f64", gensym("float64"), 0, nullptr, nullptr, offsetof(plain, f64)));
+    }
+    EXPECT_EQ(class_attr_keepsnomodified(c[0]), 0);
+    class_attr_keepnomodified(c[0]);
+    EXPECT_EQ(class_attr_keepsnomodified(c[0]), 1);
+    EXPECT_EQ(class_attr_keepsnomodified(c[1]), 0);
+    for (plixclass *k : c)
+        class_register(gensym("nobox"), k);
+    for (int marked = 1; marked >= 0; marked--) {
+        auto *x = static_cast<plain *>(object_alloc(c[marked ? 0 : 1]));
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(object_obex_get(x), nullptr) << marked;
+        ASSERT_EQ(object_attr_setlong(x, gensym("l"), 7), 0) << marked;
+        ASSERT_EQ(object_attr_setfloat(x, gensym("f64"), 2.5), 0) << marked;
+        EXPECT_EQ(x->l, 7) << marked;
+        EXPECT_EQ(x->f64, 2.5) << marked;
+        EXPECT_EQ(object_attr_setmodified(x, nullptr, gensym("l")), 0) << marked;
+        for (const char *n : {"l", "f64"})
+            EXPECT_EQ(object_attr_ismodified(x, nullptr, gensym(n)), marked ? 0 : 1) << marked << n;
+        EXPECT_EQ(object_obex_get(x) != nullptr, !marked) << "an extra table only for the modified set";
+        object_free(x);
+    }
 }
 
 TEST(AttrAccess, ModifiedNamesSetFromTwoThreadsAreAllKept)

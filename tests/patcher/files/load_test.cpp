@@ -139,6 +139,64 @@ TEST(PatcherLoad, FreeingTheFilesEntriesWhileLoadingChangesNothingSavedOrKeptFor
     }
 }
 
+// Cord entries of every form: the plainest ({"patchline": {"destination": [id, n], "source": [id, n]}}, either
+// key first) are held as their values while a load that frees its entries makes the boxes. Held or read in
+// place, the same cords join the same boxes in the same order and the patcher saves the same text.
+TEST(PatcherLoad, EveryFormOfCordEntryMakesTheSameCordsWhetherTheLoadFreesItsEntriesOrKeepsThem)
+{
+    std::string text = "{\"patcher\": {\"fileversion\": 1, \"rect\": [0, 0, 400, 300], \"boxes\": [";
+    for (int i = 1; i <= 3; i++)
+        text += std::string(i > 1 ? ", " : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i) +
+                "\", \"plixclass\": \"newobj\", \"numinlets\": 2, \"numoutlets\": 1, \"outlettype\": [\"int\"], "
+                "\"patching_rect\": [" + std::to_string(10 + 80 * i) + ", 10, 50, 22], \"text\": \"+ 1\"}}";
+    text += "], \"lines\": ["
+            "{\"patchline\": {\"destination\": [\"obj-2\", 0], \"source\": [\"obj-1\", 0]}}, "
+            "{\"patchline\": {\"source\": [\"obj-2\", 0], \"destination\": [\"obj-3\", 1]}}, "
+            "{\"patchline\": {\"destination\": [\"obj-3\", 0], \"hidden\": 1, \"source\": [\"obj-1\", 0]}}, "
+            "{\"patchline\": {\"destination\": [\"obj-9\", 0], \"source\": [\"obj-1\", 0]}}, "
+            "{\"patchline\": {\"destination\": [\"obj-1\", 1], \"source\": [\"obj-3\", 0]}, \"note\": 1}, "
+            "{\"patchline\": {\"destination\": [\"obj-2\", 1, 5], \"source\": [\"obj-3\", 0]}}, "
+            "{\"patchline\": {\"destination\": [\"obj-3\"], \"source\": [\"obj-2\", 0]}}, "
+            "{\"patchline\": {\"destination\": [\"obj-2\", 1], \"source\": [\"obj-2\", 0]}}"
+            "]}}";
+    Folder dir;
+    std::ofstream(dir.full("cords.plixpat"), std::ios::binary) << text;
+
+    auto *freed = (t_jpatcher *)jpatcher_load("cords.plixpat", dir.path(), 0, nullptr);
+    ASSERT_NE(freed, nullptr);
+    jpatcher_bulk_load_begin();
+    auto *kept = (t_jpatcher *)jpatcher_load("cords.plixpat", dir.path(), 0, nullptr);
+    jpatcher_bulk_load_end();
+    ASSERT_NE(kept, nullptr);
+
+    const std::vector<Ends> made = cords(freed);
+    EXPECT_EQ(made, cords(kept));
+    const std::vector<Ends> plain = {{"obj-1", 0, "obj-2", 0}, {"obj-2", 0, "obj-3", 1}, {"obj-1", 0, "obj-3", 0},
+                                     {"obj-3", 0, "obj-1", 1}, {"obj-2", 0, "obj-2", 1}};
+    // The newest cord stands first in the patcher's list.
+    size_t at = 0;
+    for (auto e = made.rbegin(); e != made.rend(); ++e)
+        if (at < plain.size() && *e == plain[at])
+            at++;
+    std::string seen;
+    for (const Ends &e : made)
+        seen += e.from + ":" + std::to_string(e.outlet) + ">" + e.to + ":" + std::to_string(e.inlet) + " ";
+    EXPECT_EQ(at, plain.size()) << "every cord of a well-formed entry is made, in the file's order: " << seen;
+    for (const Ends &e : made)
+        EXPECT_NE(e.to, "obj-9") << "no cord to a box that is not there";
+    t_jpatchline *hidden = nullptr;
+    for (long i = 0; i < linklist_getsize(freed->p_lines); i++) {
+        auto *l = (t_jpatchline *)linklist_getindex(freed->p_lines, i);
+        if (id_of(l->l_box1) == "obj-1" && id_of(l->l_box2) == "obj-3")
+            hidden = l;
+    }
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->l_hidden) << "an entry with more keys is read whole";
+    EXPECT_EQ(files_savetext(freed), files_savetext(kept));
+    object_free(freed);
+    object_free(kept);
+}
+
 // An abstraction's file is parsed once per outer load and kept for its later instances: each instance has the
 // whole of it, though the outer file's own entries are freed while its boxes are made.
 TEST(PatcherLoad, EachInstanceOfAnAbstractionHasItsWholeFile)

@@ -155,7 +155,9 @@ BoxComponent::BoxComponent(PatcherComponent &c, t_jbox *b, object *v)
     // and leave: given to all boxes, opening or closing 10,000 of them took tens of seconds.
     if (BoxMovementWatcher::isWanted(box))
         movementWatcher = std::make_unique<BoxMovementWatcher>(*this);
-    makeTextfieldComponent();
+    // Made for a box whose field starts an edit on a click; any other box makes it when its edit begins.
+    if (fieldEditsOnClick())
+        makeTextfieldComponent();
 }
 
 BoxComponent::~BoxComponent()
@@ -299,6 +301,8 @@ void BoxComponent::notify_canhilite(bool locked)
     notifyLocked(locked);
     if (textfieldComponent)
         textfieldComponent->updateMouseInterception();
+    else if (fieldEditsOnClick())
+        makeTextfieldComponent();
 }
 
 bool BoxComponent::isSelected() const
@@ -481,6 +485,8 @@ void BoxComponent::notify_editonclick()
 {
     if (TextfieldComponent *t = getTextfieldComponent())
         t->updateMouseInterception();
+    else if (fieldEditsOnClick())
+        makeTextfieldComponent();
 }
 
 /* ---- layers ---- */

@@ -180,8 +180,9 @@ public:
     /* Whether the box has a text field (the text notices act only then). */
     bool hasTextField() const;
 
-    /* ---- editing the box's text (nothing, false or 0 without a text field component or for a box that
-       shows an embedded view) ---- */
+    /* ---- editing the box's text (nothing, false or 0 without a text field or for a box that shows an
+       embedded view). The text field component is made when an edit begins, or while the field takes the
+       clicks that start one ("editonclick"); a box never edited holds none, and keeps one once made. ---- */
     bool isEditing() const;
     /* The field edits unlocked ("editwhenunlocked"), or the view is locked, or autolock applies. */
     bool canEdit();
@@ -205,6 +206,7 @@ public:
     /* The editor's text changed: it goes to the box, which may grow with it. */
     void textfieldComponentNotifyTextChanged(const char *utf8);
     void textfieldComponentMouseDownOnCharacter(int index, juce::juce_wchar c, const juce::String &word);
+    /* The text field component, or null while there is none (see above). */
     TextfieldComponent *getTextfieldComponent() const;
 
     /* ---- box layers (the table is made on first use and owns its layers) ---- */
@@ -232,7 +234,10 @@ private:
     void invalidateFrameIfChanged(const t_jboxdrawparams &params);
     bool autoLockApplies();
     void placeContained();
+    /* Makes the text field component when the box has a text field and none is made yet. */
     void makeTextfieldComponent();
+    /* The field takes the clicks that start an edit ("editonclick"): its component must be there for them. */
+    bool fieldEditsOnClick() const;
 
     void handleFocusGained();
     void handleFocusLost();

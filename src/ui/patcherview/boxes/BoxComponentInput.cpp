@@ -455,9 +455,10 @@ void BoxComponent::handleFocusGained()
     focusMessageSent = true;
     // A text that is not edited through the patcher's editing (no "editwhenunlocked") is typed into as soon
     // as its box has the focus, unless the field asks not to be activated.
-    if (auto *t = getTextfieldComponent())
-        if (!t->fieldFlag("noactivate") && !t->fieldFlag("editwhenunlocked"))
-            beginEdit();
+    object *field = doesDisplayPatcherView() ? nullptr : jbox_get_textfield(box);
+    if (field && !TextfieldComponent::fieldFlagOf(field, "noactivate") &&
+        !TextfieldComponent::fieldFlagOf(field, "editwhenunlocked"))
+        beginEdit();
 }
 
 void BoxComponent::handleFocusLost()

@@ -36,8 +36,14 @@ void BoxComponent::makeTextfieldComponent()
     if (textfieldComponent || !hasTextField())
         return;
     textfieldComponent = std::make_unique<TextfieldComponent>(*this);
-    addAndMakeVisible(textfieldComponent.get());
+    // Behind whatever the box holds besides (an embedded component, a progress bar), as when it came first.
+    addAndMakeVisible(textfieldComponent.get(), 0);
     textfieldComponent->updateComponentBounds();
+}
+
+bool BoxComponent::fieldEditsOnClick() const
+{
+    return TextfieldComponent::fieldFlagOf(jbox_get_textfield(box), "editonclick");
 }
 
 bool BoxComponent::isEditing() const
@@ -48,10 +54,11 @@ bool BoxComponent::isEditing() const
 
 bool BoxComponent::canEdit()
 {
-    auto *t = getTextfieldComponent();
-    if (!t)
+    object *field = jbox_get_textfield(box);
+    if (!field || doesDisplayPatcherView())
         return false;
-    return t->fieldFlag("editwhenunlocked") || canvas.getLocked() || (!isSelected() && autoLockApplies());
+    return TextfieldComponent::fieldFlagOf(field, "editwhenunlocked") || canvas.getLocked() ||
+           (!isSelected() && autoLockApplies());
 }
 
 bool BoxComponent::beginEdit(const juce::KeyPress *key)
@@ -59,10 +66,14 @@ bool BoxComponent::beginEdit(const juce::KeyPress *key)
     assert(systhread_ismainthread());
     if (!canEdit())
         return false;
+    makeTextfieldComponent();
+    TextfieldComponent *t = getTextfieldComponent();
+    if (!t)
+        return false;
     setWantsKeyboardFocus(false);
     setMouseClickGrabsKeyboardFocus(false);
     toFront(false);
-    getTextfieldComponent()->beginEdit(key);
+    t->beginEdit(key);
     repaint();
     if (auto *hider = MouseHider::getInstance())
         hider->hideUntilMouseMoves();

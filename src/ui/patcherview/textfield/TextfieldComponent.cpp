@@ -90,10 +90,15 @@ TextfieldComponent::~TextfieldComponent()
 
 bool TextfieldComponent::fieldFlag(const char *name) const
 {
-    if (!textField)
+    return fieldFlagOf(textField, name);
+}
+
+bool TextfieldComponent::fieldFlagOf(object *field, const char *name)
+{
+    if (!field)
         return false;
     symbol *s = gensym(name);
-    return object_attr_get(textField, s) != nullptr && object_attr_getchar(textField, s) != 0;
+    return object_attr_get(field, s) != nullptr && object_attr_getchar(field, s) != 0;
 }
 
 void TextfieldComponent::updateMouseInterception()

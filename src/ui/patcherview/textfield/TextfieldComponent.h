@@ -3,7 +3,8 @@
 ** an edit (text fields with "editonclick" in a locked view); the box's own paint draws the text. While it
 ** is edited it holds a TextfieldTextEditor filled with the text field's text, and ending the edit enters the
 ** new text: one undoable text entry through the editing controller for fields edited unlocked
-** ("editwhenunlocked"), else the object's "enter". Invariants: the box component owns this component and
+** ("editwhenunlocked"), else the object's "enter". The box makes it when an edit begins, or at once while
+** the field has "editonclick", and keeps it. Invariants: the box component owns this component and
 ** outlives it; an editor exists exactly while the text field's edit view is set by this component; at most
 ** one box of a canvas is edited at a time. Main thread only.
 */
@@ -65,6 +66,8 @@ public:
     bool wasTextChanged() const noexcept { return textChanged; }
     /* The text field's flag attribute (a char attribute), 0 when it has none. */
     bool fieldFlag(const char *name) const;
+    /* The same for any text field; false for null. */
+    static bool fieldFlagOf(object *textField, const char *name);
 
     /* The box of canvas whose text is edited now, or null. */
     static BoxComponent *getCanvasEditBox(const PatcherComponent &canvas);

@@ -14,6 +14,7 @@
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/attributes/objattr_private.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/invariants.h"
@@ -845,6 +846,9 @@ extern "C" void textfield_setup(void)
     if (t_hashtab *ns = class_namespace_fromsym(csym_nobox))
         if (class_getifloaded(csym_nobox, csym_textfield))
             hashtab_chuckkey(ns, csym_textfield);
+    // The box sets its field's attributes and saves the field's text itself: a modified record would cost
+    // every field an extra table that nothing reads.
+    class_attr_keepnomodified(c);
     class_register(csym_nobox, c);
     s_textfield_class = c;
     textfield_seams &s = g_textfield_seams;

@@ -235,6 +235,41 @@ TEST_F(BoxEdit, TypedTextIsEnteredOnReturnAsOneUndoableStep)
     EXPECT_EQ(text(), "+ 1") << "one undo puts the old text back";
 }
 
+TEST_F(BoxEdit, ABoxHoldsATextComponentOnceEditedOrWhileItsFieldStartsAnEditOnAClick)
+{
+    // An object box's field never starts an edit on a click: nothing is made for it until its edit begins.
+    ASSERT_EQ(comp()->getTextfieldComponent(), nullptr) << "a box never edited holds no text component";
+    EXPECT_FALSE(comp()->isEditing());
+    EXPECT_TRUE(comp()->canEdit()) << "an object box is edited unlocked";
+    ASSERT_TRUE(comp()->beginEdit());
+    TextfieldComponent *made = comp()->getTextfieldComponent();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getParentComponent(), comp());
+    EXPECT_EQ(comp()->getIndexOfChildComponent(made), 0) << "behind whatever else the box holds";
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->getText(), "+ 1");
+    comp()->endEdit();
+    EXPECT_FALSE(comp()->isEditing());
+    EXPECT_EQ(comp()->getTextfieldComponent(), made) << "kept once made";
+
+    // A field that starts its edit on a click has its component at once, taking clicks in a locked view.
+    t_jbox *other = (t_jbox *)newobject_sprintf((object *)patcher,
+                                                "@plixclass newobj @text \"+ 2\" @patching_rect 100 10 60 22");
+    ASSERT_NE(other, nullptr);
+    BoxComponent *oc = view->getNotices().componentOf(other);
+    ASSERT_NE(oc, nullptr);
+    ASSERT_EQ(oc->getTextfieldComponent(), nullptr);
+    object_attr_setlong(jbox_get_textfield(other), gensym("editonclick"), 1);
+    TextfieldComponent *clicked = oc->getTextfieldComponent();
+    ASSERT_NE(clicked, nullptr) << "the field's notice made the component that takes the click";
+    view->setLocked(true);
+    oc->notify_canhilite(true);
+    bool takes = false, children = false;
+    clicked->getInterceptsMouseClicks(takes, children);
+    EXPECT_TRUE(takes) << "locked, the click reaches the field";
+    view->setLocked(false);
+}
+
 TEST_F(BoxEdit, EndingWithoutTypingMakesNoUndoStepAndKeepsTheText)
 {
     ASSERT_TRUE(comp()->beginEdit());

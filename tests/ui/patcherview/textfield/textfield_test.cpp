@@ -15,6 +15,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -567,6 +568,20 @@ TEST_F(TypedBox, WithAutoFixWidthTheBoxWidensToTheVisibleEdgeThenGrowsDown)
     EXPECT_GT(r.height, oneline) << "then the text wraps";
     EXPECT_EQ(r.x, 10);
     EXPECT_EQ(r.y, 10);
+}
+
+TEST_F(TypedBox, TheBoxSetsItsFieldsAttributesWithoutMakingTheFieldAnExtraTable)
+{
+    // The object box set these while it was made; a field keeps no modified record, which cost it a table.
+    EXPECT_EQ(object_attr_getchar(tf, gensym("editwhenunlocked")), 1);
+    EXPECT_EQ(object_attr_getchar(tf, gensym("autofixwidth")), 1);
+    EXPECT_EQ(object_attr_getchar(tf, gensym("editonclick")), 0);
+    EXPECT_EQ(object_attr_getchar(tf, gensym("wantsreturn")), 0);
+    EXPECT_EQ(object_obex_get(tf), nullptr);
+    ASSERT_EQ(object_attr_setchar(tf, gensym("wordwrap"), 0), 0);
+    EXPECT_EQ(object_attr_getchar(tf, gensym("wordwrap")), 0);
+    EXPECT_EQ(object_attr_ismodified(tf, nullptr, gensym("wordwrap")), 0);
+    EXPECT_EQ(object_obex_get(tf), nullptr);
 }
 
 TEST_F(TypedBox, WithoutAutoFixWidthOnlyTheHeightFollows)
