@@ -18,11 +18,13 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/CanvasInputSource.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/zoom/ZoomController.h"
 #include "mousefixture_helper.h"
 #include "movefixture_helper.h"
 
@@ -417,6 +419,16 @@ TEST_F(BoxMoveTest, CordEndsFollowTheMovedBoxesWhicheverBoxesMove)
             EXPECT_DOUBLE_EQ(sy, e.sy + 15 * s);
             EXPECT_DOUBLE_EQ(ex, e.ex + 20 * t);
             EXPECT_DOUBLE_EQ(ey, e.ey + 15 * t);
+            // The cord on the canvas was told: its component reaches both ends where they are now.
+            auto *cc = dynamic_cast<juce::Component *>(canvas().cordComponentFromCord(e.cord));
+            ASSERT_NE(cc, nullptr);
+            juce::Component *world = canvas().getWorldComponent();
+            const auto placed = world->getLocalArea(cc->getParentComponent(), cc->getBounds()).expanded(1);
+            int wx = 0, wy = 0;
+            canvas().getZoomController().canvasToWorld(sx, sy, wx, wy);
+            EXPECT_TRUE(placed.contains(wx, wy)) << placed.toString() << " " << wx << "," << wy;
+            canvas().getZoomController().canvasToWorld(ex, ey, wx, wy);
+            EXPECT_TRUE(placed.contains(wx, wy)) << placed.toString() << " " << wx << "," << wy;
         }
         ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     }
