@@ -2,7 +2,9 @@
 // an opaque, visible, untransformed sibling above a child is taken out of the child's clip, whether or not it
 // is far down the list and whether or not the paint covers all of it; a hidden or transformed one is not; a
 // child left with an empty clip is not painted. The opaque siblings here paint nothing, so the pixels show
-// which clip the child had (the parent's own paint leaves them out as well).
+// which clip the child had (the parent's own paint leaves them out as well). An ancestor does not search a
+// child of more than 256 children for opaque descendants (juce-patches/paint-opaque-search-bounded): what
+// such a descendant paints still covers the place.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -115,6 +117,44 @@ TEST_F(PaintClip, AChildWhollyUnderAnOpaqueSiblingIsNotPaintedButOneBesideItIs)
     EXPECT_EQ(under.paints, 0);
     EXPECT_EQ(beside.paints, 1);
     parent.removeAllChildren();
+}
+
+TEST_F(PaintClip, AnAncestorSearchesOnlyAChildOfFewChildrenForOpaqueDescendants)
+{
+    struct Case {
+        const char *what;
+        int plainChildren;       // children of the middle component besides the opaque one
+        bool opaqueDrawsNothing; // a hole shows which clip the parent painted with
+        juce::Colour underIt;
+    };
+    const Case cases[] = {
+        {"a hole among few children is left out of the parent's paint", 3, true, juce::Colours::transparentBlack},
+        {"a hole among many children is not looked for", 300, true, juce::Colours::white},
+        {"a painting opaque child among few shows", 3, false, juce::Colours::green},
+        {"a painting opaque child among many shows", 300, false, juce::Colours::green},
+    };
+    for (const Case &k : cases) {
+        parent.setBounds(0, 0, 200, 20);
+        juce::Component middle;
+        middle.setBounds(0, 0, 200, 20);
+        parent.addAndMakeVisible(middle);
+        std::vector<std::unique_ptr<juce::Component>> plain;
+        for (int i = 0; i < k.plainChildren; ++i) {
+            plain.push_back(std::make_unique<juce::Component>());
+            plain.back()->setBounds(150, 0, 1, 1);   // away from the opaque one
+            middle.addAndMakeVisible(*plain.back());
+        }
+        Hole hole;
+        Filled green(juce::Colours::green);
+        green.setOpaque(true);
+        juce::Component &opaque = k.opaqueDrawsNothing ? static_cast<juce::Component &>(hole) : green;
+        opaque.setBounds(10, 0, 20, 20);
+        middle.addAndMakeVisible(opaque);
+        const juce::Image image = paint(parent.getLocalBounds());
+        EXPECT_EQ(image.getPixelAt(5, 5), juce::Colours::white) << k.what;
+        EXPECT_EQ(image.getPixelAt(15, 5), k.underIt) << k.what;
+        parent.removeAllChildren();
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 /*
-** Moving and sizing boxes: every step writes rectangles inside one bulk update, so the model and every view
-** follow at once; the finish records each box's start and end as its undo and redo steps, then brings the
-** boxes into view. Main thread only.
+** Moving and sizing boxes: every step writes rectangles (inside one bulk update when a cord joins two of the
+** boxes), so the model and every view follow at once; the finish records each box's start and end as its undo
+** and redo steps, then brings the boxes into view. Main thread only.
 */
 #include "ui/patcherview/move/BoxMover.h"
 
@@ -124,6 +124,29 @@ void constrainCorner(SizingMode mode, double &left, double &top, double &right, 
         else
             bottom = top + h;
     }
+}
+
+/* Whether a step's rectangles must be written inside one bulk update of the patcher. */
+bool stepNeedsBulkUpdate(t_jpatcher *patcher, const BoxGestureState &gesture)
+{
+    // A bulk update clears a mark on every box of the patcher when it begins and looks at every cord when it
+    // ends: a step of a one-box drag cost the whole patcher. Outside one, each box's new rectangle updates
+    // that box's own cords at once, which ends the same while no cord joins two moving boxes (one joining two
+    // is then updated once, with both its ends moved). Cost: the cords of the moving boxes.
+    if (patcher == nullptr)
+        return false;
+    std::unordered_set<t_jbox *> moving;
+    moving.reserve(gesture.boxes.size());
+    for (const auto &c : gesture.boxes)
+        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
+            moving.insert(bc->getBox());
+    if (moving.size() < 2)
+        return false;
+    for (t_jbox *b : moving)
+        for (t_jpatchline *l : jpatcher_cordsof(patcher, b))
+            if (l->l_box1 != l->l_box2 && moving.count(l->l_box1 == b ? l->l_box2 : l->l_box1) != 0)
+                return true;
+    return false;
 }
 
 } // namespace
@@ -257,7 +280,8 @@ void BoxMover::moveBoxes(double dx, double dy)
 void BoxMover::moveRectangles(double dx, double dy, bool patching, bool presentation)
 {
     t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
-    if (patcher)
+    const bool bulk = stepNeedsBulkUpdate(patcher, gesture);
+    if (bulk)
         jpatcher_beginbulkupdate(patcher);
     for (const auto &c : gesture.boxes) {
         auto *bc = dynamic_cast<BoxComponent *>(c.getComponent());
@@ -274,7 +298,7 @@ void BoxMover::moveRectangles(double dx, double dy, bool patching, bool presenta
                          prop(*bc, PatcherComponent::PROP_START_Y, r.y) + dy, r.width, r.height);
         }
     }
-    if (patcher)
+    if (bulk)
         jpatcher_finishbulkupdate(patcher);
 }
 
@@ -392,12 +416,13 @@ void BoxMover::sizeBoxes(double dx, double dy)
     const bool shift = canvas.getInputSource().getModifiers().isShiftDown();
     symbol *which = rectInUse(canvas);
     t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
-    if (patcher)
+    const bool bulk = stepNeedsBulkUpdate(patcher, gesture);
+    if (bulk)
         jpatcher_beginbulkupdate(patcher);
     for (const auto &c : gesture.boxes)
         if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
             sizeOneBox(*bc, offsets, which, shift);
-    if (patcher)
+    if (bulk)
         jpatcher_finishbulkupdate(patcher);
     canvas.getListeners().call([](L &l, PatcherComponent *c) { l.sizedBox(c); });
     updateDragoverFeedback(false);

@@ -192,12 +192,22 @@ template <class Item>
 void SelectedComponentSet<Item>::setSelectedComponents(const std::vector<Item *> &list)
 {
     assert(systhread_ismainthread());
-    const std::unordered_set<Item *> wanted(list.begin(), list.end());
+    // Which members stay is read against the members (often few beside a long list, as when all are selected):
+    // the index made is the size of the current set, not of the list.
     const auto current = this->getItemArray();
-    for (Item *c : current)
-        if (wanted.count(c) == 0)
-            this->deselect(c);
+    if (!current.isEmpty()) {
+        std::unordered_set<Item *> staying;
+        staying.reserve((size_t)current.size());
+        for (Item *c : list)
+            if (contains(c))
+                staying.insert(c);
+        for (Item *c : current)
+            if (staying.count(c) == 0)
+                this->deselect(c);
+    }
+    members.reserve(list.size());   // afterwards the members are at most the list
     std::vector<Item *> joined;
+    joined.reserve(list.size());
     joining = &joined;
     for (Item *c : list)
         if (c != nullptr && !contains(c))
@@ -215,11 +225,14 @@ void SelectedComponentSet<Item>::raiseJoined(const std::vector<Item *> &joined)
     for (Item *c : joined)
         if (contains(c) && c->getParentComponent() != nullptr)
             layers.insert(c->getParentComponent());
-    const std::unordered_set<Item *> joinedSet(joined.begin(), joined.end());
+    // Made only when some layer has a cord not selected to raise joining cords above.
+    std::unordered_set<Item *> joinedSet;
     for (juce::Component *layer : layers) {
         int top = layer->getNumChildComponents();
         while (top > 0 && contains(dynamic_cast<Item *>(layer->getChildComponent(top - 1))))
             --top;
+        if (top > 0 && joinedSet.empty())
+            joinedSet.insert(joined.begin(), joined.end());
         std::vector<juce::Component *> raise;
         for (int i = 0; i < top; ++i) {
             auto *c = dynamic_cast<Item *>(layer->getChildComponent(i));

@@ -18,14 +18,17 @@
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/CanvasInputSource.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/zoom/ZoomController.h"
 #include "mousefixture_helper.h"
 #include "movefixture_helper.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -366,6 +369,69 @@ TEST_F(BoxMoveTest, MidpointsOfACordBetweenTwoMovedBoxesTravelAndUndoWithThem)
     EXPECT_EQ(mousetest_rect(a).x, 50);
     EXPECT_EQ(ab->l_midpoints->xy[0], 100);
     EXPECT_EQ(ab->l_midpoints->xy[1], 150);
+}
+
+// Each cord's ends follow the boxes that moved, whether no cord, or a cord, joins two of the moved boxes (a
+// step updates a box's own cords as it moves, or all of them at once when a cord joins two moved boxes).
+TEST_F(BoxMoveTest, CordEndsFollowTheMovedBoxesWhicheverBoxesMove)
+{
+    t_jbox *a = &mousetestbox_new(patcher, 50, 50, 60, 30)->b;
+    t_jbox *b = &mousetestbox_new(patcher, 200, 200, 60, 30)->b;
+    t_jbox *c = &mousetestbox_new(patcher, 400, 50, 60, 30)->b;
+    t_jbox *d = &mousetestbox_new(patcher, 400, 250, 60, 30)->b;
+    show();
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), a, 0, b, 0, nullptr), 0);
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), c, 0, d, 0, nullptr), 0);
+    ASSERT_EQ(jpatchercontroller_connectobjects(controller(), b, 0, d, 0, nullptr), 0);
+    struct Case {
+        const char *name;
+        std::vector<t_jbox *> moved;
+    };
+    const Case cases[] = {
+        {"one box", {a}},
+        {"two boxes no cord joins", {a, c}},
+        {"a cord joins two", {a, b}},
+        {"a chain of three", {b, c, d}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        struct Ends {
+            t_jpatchline *cord;
+            double sx, sy, ex, ey;
+        };
+        std::vector<Ends> before;
+        for (long i = 0; i < (long)linklist_getsize(patcher->p_lines); i++) {
+            Ends e{(t_jpatchline *)linklist_getindex(patcher->p_lines, i), 0, 0, 0, 0};
+            ASSERT_EQ(jpatchline_getstartpoint(e.cord, &e.sx, &e.sy), 0);
+            ASSERT_EQ(jpatchline_getendpoint(e.cord, &e.ex, &e.ey), 0);
+            before.push_back(e);
+        }
+        ASSERT_EQ(before.size(), 3u);
+        select(k.moved);
+        drag(comp(k.moved.front()), at(10, 10), {at(15, 10), at(30, 25)});
+        const auto moved = [&](t_jbox *x) { return std::find(k.moved.begin(), k.moved.end(), x) != k.moved.end(); };
+        for (const auto &e : before) {
+            double sx = 0, sy = 0, ex = 0, ey = 0;
+            ASSERT_EQ(jpatchline_getstartpoint(e.cord, &sx, &sy), 0);
+            ASSERT_EQ(jpatchline_getendpoint(e.cord, &ex, &ey), 0);
+            const double s = moved(e.cord->l_box1) ? 1 : 0, t = moved(e.cord->l_box2) ? 1 : 0;
+            EXPECT_DOUBLE_EQ(sx, e.sx + 20 * s);
+            EXPECT_DOUBLE_EQ(sy, e.sy + 15 * s);
+            EXPECT_DOUBLE_EQ(ex, e.ex + 20 * t);
+            EXPECT_DOUBLE_EQ(ey, e.ey + 15 * t);
+            // The cord on the canvas was told: its component reaches both ends where they are now.
+            auto *cc = dynamic_cast<juce::Component *>(canvas().cordComponentFromCord(e.cord));
+            ASSERT_NE(cc, nullptr);
+            juce::Component *world = canvas().getWorldComponent();
+            const auto placed = world->getLocalArea(cc->getParentComponent(), cc->getBounds()).expanded(1);
+            int wx = 0, wy = 0;
+            canvas().getZoomController().canvasToWorld(sx, sy, wx, wy);
+            EXPECT_TRUE(placed.contains(wx, wy)) << placed.toString() << " " << wx << "," << wy;
+            canvas().getZoomController().canvasToWorld(ex, ey, wx, wy);
+            EXPECT_TRUE(placed.contains(wx, wy)) << placed.toString() << " " << wx << "," << wy;
+        }
+        ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    }
 }
 
 TEST_F(BoxMoveTest, BadgesMarkBoxesThatWouldTakeTheMovedBoxAndGoWhenTheGestureEnds)
