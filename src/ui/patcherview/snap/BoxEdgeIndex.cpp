@@ -16,16 +16,16 @@
 namespace {
 
 /* Boxes wider than this are read by every near search instead of being reached by the scan. */
-constexpr double k_narrow = 256.0;
+constexpr double k_edgeindex_narrow = 256.0;
 /* More moved boxes than this are put right by a rebuild. */
-constexpr size_t k_maxPending = 64;
+constexpr size_t k_edgeindex_maxpending = 64;
 
-bool meets(const t_rect &a, const t_rect &b)
+bool edgeindexMeets(const t_rect &a, const t_rect &b)
 {
     return a.x <= b.x + b.width && a.x + a.width >= b.x && a.y <= b.y + b.height && a.y + a.height >= b.y;
 }
 
-bool finite(const t_rect &r)
+bool edgeindexFinite(const t_rect &r)
 {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
 }
@@ -73,7 +73,7 @@ void BoxEdgeIndex::gestureEnded(const std::vector<t_jbox *> &moved)
     for (t_jbox *b : moved)
         if (b && slots.count(b))
             pending.push_back(b);
-    if (pending.size() > k_maxPending)
+    if (pending.size() > k_edgeindex_maxpending)
         invalidate();
 }
 
@@ -92,7 +92,7 @@ void BoxEdgeIndex::build(t_jpatcher *p, symbol *which, const Shown &shown)
             continue;
         t_rect r{};
         jbox_getrect(b, which, &r);
-        if (!finite(r))
+        if (!edgeindexFinite(r))
             continue;
         const auto slot = (uint32_t)boxes.size();
         boxes.push_back(b);
@@ -101,7 +101,7 @@ void BoxEdgeIndex::build(t_jpatcher *p, symbol *which, const Shown &shown)
         slots.emplace(b, slot);
         for (int k = 0; k < kinds; k++)
             edges[k].push_back({edge(r, k), slot});
-        if (r.width > k_narrow)
+        if (r.width > k_edgeindex_narrow)
             wide.push_back(slot);
     }
     for (auto &e : edges)
@@ -118,7 +118,7 @@ void BoxEdgeIndex::update(t_jbox *b)
     const uint32_t slot = it->second;
     t_rect r{};
     jbox_getrect(b, rectname, &r);
-    if (!finite(r)) {
+    if (!edgeindexFinite(r)) {
         invalidate();
         return;
     }
@@ -136,7 +136,7 @@ void BoxEdgeIndex::update(t_jbox *b)
         const Entry now{edge(r, k), slot};
         list.insert(std::lower_bound(list.begin(), list.end(), now), now);
     }
-    const bool wasWide = old.width > k_narrow, isWide = r.width > k_narrow;
+    const bool wasWide = old.width > k_edgeindex_narrow, isWide = r.width > k_edgeindex_narrow;
     if (wasWide && !isWide)
         wide.erase(std::remove(wide.begin(), wide.end(), slot), wide.end());
     else if (!wasWide && isWide)
@@ -163,7 +163,7 @@ void BoxEdgeIndex::gather(t_jpatcher *p, symbol *which, const Shown &shown, cons
         if (!built)
             build(p, which, shown);
     }
-    if (boxes.empty() || !finite(ref))
+    if (boxes.empty() || !edgeindexFinite(ref))
         return;
     const double m = distance > 0 ? distance : 0;
     if (++serial == 0) {
@@ -175,7 +175,7 @@ void BoxEdgeIndex::gather(t_jpatcher *p, symbol *which, const Shown &shown, cons
         if (stamps[slot] == serial)
             return;
         stamps[slot] = serial;
-        if (changed.count(boxes[slot]) || !meets(rects[slot], visible))
+        if (changed.count(boxes[slot]) || !edgeindexMeets(rects[slot], visible))
             return;
         found.push_back(slot);
     };
@@ -189,12 +189,12 @@ void BoxEdgeIndex::gather(t_jpatcher *p, symbol *which, const Shown &shown, cons
     const t_rect area{ref.x - k_boxsnap_nearmargin, ref.y - k_boxsnap_nearmargin, ref.width + 2 * k_boxsnap_nearmargin,
                       ref.height + 2 * k_boxsnap_nearmargin};
     const auto &lefts = edges[0];
-    for (auto it = std::lower_bound(lefts.begin(), lefts.end(), Entry{area.x - k_narrow, 0});
+    for (auto it = std::lower_bound(lefts.begin(), lefts.end(), Entry{area.x - k_edgeindex_narrow, 0});
          it != lefts.end() && it->v <= area.x + area.width; ++it)
-        if (meets(rects[it->slot], area))
+        if (edgeindexMeets(rects[it->slot], area))
             take(it->slot);
     for (uint32_t slot : wide)
-        if (meets(rects[slot], area))
+        if (edgeindexMeets(rects[slot], area))
             take(slot);
     std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return orders[a] < orders[b]; });
     out.reserve(found.size());

@@ -16,27 +16,27 @@
 
 namespace {
 
-enum Kind { leftEdge, topEdge, rightEdge, bottomEdge, vCentre, hCentre };
+enum SnapEdgeKind { sk_leftEdge, sk_topEdge, sk_rightEdge, sk_bottomEdge, sk_vCentre, sk_hCentre };
 
-double edgeOf(const t_rect &r, Kind k)
+double snapEdgeOf(const t_rect &r, SnapEdgeKind k)
 {
     switch (k) {
-    case leftEdge: return r.x;
-    case topEdge: return r.y;
-    case rightEdge: return r.x + r.width;
-    case bottomEdge: return r.y + r.height;
-    case vCentre: return r.y + r.height * 0.5;
-    case hCentre: return r.x + r.width * 0.5;
+    case sk_leftEdge: return r.x;
+    case sk_topEdge: return r.y;
+    case sk_rightEdge: return r.x + r.width;
+    case sk_bottomEdge: return r.y + r.height;
+    case sk_vCentre: return r.y + r.height * 0.5;
+    case sk_hCentre: return r.x + r.width * 0.5;
     }
     return 0;
 }
 
-bool holds(const t_rect &r, double px, double py)
+bool snapHolds(const t_rect &r, double px, double py)
 {
     return px >= r.x && px <= r.x + r.width && py >= r.y && py <= r.y + r.height;
 }
 
-double gap2(const t_rect &r, double px, double py)
+double snapGap2(const t_rect &r, double px, double py)
 {
     const double l = r.x, rt = r.x + r.width, t = r.y, bt = r.y + r.height;
     const double gx = (px >= l && px <= rt) ? 0. : std::min(std::fabs(px - l), std::fabs(px - rt));
@@ -45,20 +45,20 @@ double gap2(const t_rect &r, double px, double py)
 }
 
 /* The box whose edge of kind k lies within m of v, nearest to (px, py); null when none. */
-const BoxSnapBox *findEdge(const std::vector<const BoxSnapBox *> &boxes, Kind k, double v, double m, double px,
+const BoxSnapBox *snapFindEdge(const std::vector<const BoxSnapBox *> &boxes, SnapEdgeKind k, double v, double m, double px,
                            double py)
 {
     const BoxSnapBox *front = nullptr, *best = nullptr;
     double bestGap = std::numeric_limits<double>::infinity();
     for (const BoxSnapBox *b : boxes) {
-        if (!(std::fabs(edgeOf(b->rect, k) - v) <= m))
+        if (!(std::fabs(snapEdgeOf(b->rect, k) - v) <= m))
             continue;
-        if (holds(b->rect, px, py)) {
+        if (snapHolds(b->rect, px, py)) {
             if (!front || b->order > front->order)
                 front = b;
             continue;
         }
-        const double g = gap2(b->rect, px, py);
+        const double g = snapGap2(b->rect, px, py);
         if (g < bestGap || (g == bestGap && best && b->order < best->order)) {
             bestGap = g;
             best = b;
@@ -71,7 +71,7 @@ const BoxSnapBox *findEdge(const std::vector<const BoxSnapBox *> &boxes, Kind k,
    never the last; once an inlet's cord is taken no outlet's cord replaces it, and a later cord replaces the one
    taken unless its number is lower), among cords without corners to a box not being changed whose source lies
    above its destination and whose ends lie within m across. */
-const BoxSnapCord *findCord(const std::vector<BoxSnapCord> &cords, long mode, bool unrestricted, double m,
+const BoxSnapCord *snapFindCord(const std::vector<BoxSnapCord> &cords, long mode, bool unrestricted, double m,
                             long numInlets, long numOutlets)
 {
     const BoxSnapCord *found = nullptr;
@@ -97,7 +97,7 @@ const BoxSnapCord *findCord(const std::vector<BoxSnapCord> &cords, long mode, bo
     return found;
 }
 
-struct Edges {
+struct SnapEdges {
     double L, T, R, B;
 };
 
@@ -143,7 +143,7 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
     const bool right = move || (rq.flags & boxsnap_right) != 0, bottom = move || (rq.flags & boxsnap_bottom) != 0;
     const double m = st.distance > 0 ? st.distance : 0, g = st.gap > 0 ? st.gap : 0;
     const double x0 = rq.start.x, y0 = rq.start.y, w = rq.start.width, h = rq.start.height;
-    Edges e{x0, y0, x0 + w, y0 + h};
+    SnapEdges e{x0, y0, x0 + w, y0 + h};
     const double HC = x0 + w / 2, VC = y0 + h / 2;
     const BoxSnapBox *xAnchor = nullptr, *yAnchor = nullptr;
     const BoxSnapCord *cord = nullptr;
@@ -163,7 +163,7 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
 
         if (!st.presentation) {
             const long mode = (rq.flags & boxsnap_right) ? 3 : 1;
-            cord = findCord(cords, mode, move, m, rq.numInlets, rq.numOutlets);
+            cord = snapFindCord(cords, mode, move, m, rq.numInlets, rq.numOutlets);
             if (cord) {
                 const double bx = cord->boxIsDestination ? cord->ex : cord->sx;
                 const double fx = cord->boxIsDestination ? cord->sx : cord->ex;
@@ -183,27 +183,27 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
             const double ly = VC;   // horizontal searches measure nearness from the middle of the searched edge
             const BoxSnapBox *hit = nullptr;
             double x = 0;
-            if (left && (hit = findEdge(all, leftEdge, e.L, m, e.L, ly))) {
-                x = edgeOf(hit->rect, leftEdge);
+            if (left && (hit = snapFindEdge(all, sk_leftEdge, e.L, m, e.L, ly))) {
+                x = snapEdgeOf(hit->rect, sk_leftEdge);
                 e.L = x;
                 guideX = x;
-            } else if (left && (hit = findEdge(all, hCentre, HC, m, HC, ly))) {
-                x = edgeOf(hit->rect, hCentre);
+            } else if (left && (hit = snapFindEdge(all, sk_hCentre, HC, m, HC, ly))) {
+                x = snapEdgeOf(hit->rect, sk_hCentre);
                 e.L += x - HC;
                 guideX = x;
-            } else if (right && (hit = findEdge(all, rightEdge, e.R, m, e.R, ly))) {
-                x = edgeOf(hit->rect, rightEdge);
+            } else if (right && (hit = snapFindEdge(all, sk_rightEdge, e.R, m, e.R, ly))) {
+                x = snapEdgeOf(hit->rect, sk_rightEdge);
                 if (move)
                     e.L += x - e.R;
                 else
                     e.R = x;
                 guideX = x;
-            } else if (left && (hit = findEdge(nearBy, rightEdge, e.L, m, e.L, ly))) {
-                x = edgeOf(hit->rect, rightEdge);
+            } else if (left && (hit = snapFindEdge(nearBy, sk_rightEdge, e.L, m, e.L, ly))) {
+                x = snapEdgeOf(hit->rect, sk_rightEdge);
                 guideX = x;
                 e.L = x + g;
-            } else if (right && (hit = findEdge(nearBy, leftEdge, e.R, m, e.R, ly))) {
-                x = edgeOf(hit->rect, leftEdge);
+            } else if (right && (hit = snapFindEdge(nearBy, sk_leftEdge, e.R, m, e.R, ly))) {
+                x = snapEdgeOf(hit->rect, sk_leftEdge);
                 guideX = x;
                 if (move)
                     e.L += x - e.R - g;
@@ -216,27 +216,27 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
             const double lx = HC;
             const BoxSnapBox *hit = nullptr;
             double y = 0;
-            if (top && (hit = findEdge(all, topEdge, e.T, m, lx, e.T))) {
-                y = edgeOf(hit->rect, topEdge);
+            if (top && (hit = snapFindEdge(all, sk_topEdge, e.T, m, lx, e.T))) {
+                y = snapEdgeOf(hit->rect, sk_topEdge);
                 e.T = y;
                 guideY = y;
-            } else if (top && (hit = findEdge(all, vCentre, VC, m, lx, VC))) {
-                y = edgeOf(hit->rect, vCentre);
+            } else if (top && (hit = snapFindEdge(all, sk_vCentre, VC, m, lx, VC))) {
+                y = snapEdgeOf(hit->rect, sk_vCentre);
                 e.T += y - VC;
                 guideY = y;
-            } else if (bottom && (hit = findEdge(all, bottomEdge, e.B, m, lx, e.B))) {
-                y = edgeOf(hit->rect, bottomEdge);
+            } else if (bottom && (hit = snapFindEdge(all, sk_bottomEdge, e.B, m, lx, e.B))) {
+                y = snapEdgeOf(hit->rect, sk_bottomEdge);
                 if (move)
                     e.T += y - e.B;
                 else
                     e.B = y;
                 guideY = y;
-            } else if (top && (hit = findEdge(nearBy, bottomEdge, e.T, m, lx, e.T))) {
-                y = edgeOf(hit->rect, bottomEdge);
+            } else if (top && (hit = snapFindEdge(nearBy, sk_bottomEdge, e.T, m, lx, e.T))) {
+                y = snapEdgeOf(hit->rect, sk_bottomEdge);
                 guideY = y;
                 e.T = y + g;
-            } else if (bottom && (hit = findEdge(nearBy, topEdge, e.B, m, lx, e.B))) {
-                y = edgeOf(hit->rect, topEdge);
+            } else if (bottom && (hit = snapFindEdge(nearBy, sk_topEdge, e.B, m, lx, e.B))) {
+                y = snapEdgeOf(hit->rect, sk_topEdge);
                 guideY = y;
                 if (move)
                     e.T += y - e.B - g;
@@ -256,7 +256,7 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
             e.B = boxsnap_gridround(e.B, st.gridHeight);
         }
     }
-    // Edges that do not take part stay where they were.
+    // SnapEdges that do not take part stay where they were.
     if (!(rq.flags & boxsnap_left))
         e.L = x0;
     if (!(rq.flags & boxsnap_top))
@@ -333,7 +333,7 @@ t_rect boxsnap_apply(const t_rect &r, const BoxSnapAnswer &a, bool move, BoxSnap
 namespace {
 
 /* Cut toward zero, kept within what the text shows (a value that is not a number shows as 0). */
-long cut(double v)
+long snapCut(double v)
 {
     if (!(v == v))
         return 0;
@@ -341,8 +341,8 @@ long cut(double v)
     return (long)std::trunc(std::clamp(v, -lim, lim));
 }
 
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...)
+std::string snapFormat(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string snapFormat(const char *fmt, ...)
 {
     char text[512];
     va_list ap;
@@ -357,35 +357,35 @@ std::string format(const char *fmt, ...)
 std::string boxsnap_movetext(bool oneBox, const std::string &description, const t_rect &r, double startX, double startY)
 {
     if (!oneBox)
-        return format("\xce\x94x: %ld \xce\x94y: %ld", cut(r.x - startX), cut(r.y - startY));
-    return format("%s\n\xce\x94x: %ld \xce\x94y: %ld, x: %ld y: %ld", description.c_str(), cut(r.x - startX),
-                  cut(r.y - startY), cut(r.x), cut(r.y));
+        return snapFormat("\xce\x94x: %ld \xce\x94y: %ld", snapCut(r.x - startX), snapCut(r.y - startY));
+    return snapFormat("%s\n\xce\x94x: %ld \xce\x94y: %ld, x: %ld y: %ld", description.c_str(), snapCut(r.x - startX),
+                  snapCut(r.y - startY), snapCut(r.x), snapCut(r.y));
 }
 
 std::string boxsnap_sizetext(bool oneBox, bool growBoth, const std::string &description, const t_rect &r,
                              double startWidth, double startHeight)
 {
     if (!oneBox)
-        return format("\xce\x94w: %ld \xce\x94h: %ld", cut(r.width - startWidth), cut(r.height - startHeight));
+        return snapFormat("\xce\x94w: %ld \xce\x94h: %ld", snapCut(r.width - startWidth), snapCut(r.height - startHeight));
     if (growBoth)
-        return format("%s\n\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", description.c_str(), cut(r.width - startWidth),
-                      cut(r.height - startHeight), cut(r.width), cut(r.height));
-    return format("%s\n\xce\x94w: %ld, w: %ld h: %ld", description.c_str(), cut(r.width - startWidth), cut(r.width),
-                  cut(r.height));
+        return snapFormat("%s\n\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", description.c_str(), snapCut(r.width - startWidth),
+                      snapCut(r.height - startHeight), snapCut(r.width), snapCut(r.height));
+    return snapFormat("%s\n\xce\x94w: %ld, w: %ld h: %ld", description.c_str(), snapCut(r.width - startWidth), snapCut(r.width),
+                  snapCut(r.height));
 }
 
 std::string boxsnap_openrecttext(bool widthChanges, bool heightChanges, bool deviceWidth, double w, double h,
                                  double startWidth, double startHeight)
 {
     if (widthChanges && heightChanges)
-        return format("\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", cut(w - startWidth), cut(h - startHeight), cut(w),
-                      cut(h));
+        return snapFormat("\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", snapCut(w - startWidth), snapCut(h - startHeight), snapCut(w),
+                      snapCut(h));
     if (widthChanges && deviceWidth)
-        return format("\xce\x94w: %ld, w: %ld", cut(w - startWidth), cut(w));
+        return snapFormat("\xce\x94w: %ld, w: %ld", snapCut(w - startWidth), snapCut(w));
     if (widthChanges)
-        return format("\xce\x94w: %ld, w: %ld h: %ld", cut(w - startWidth), cut(w), cut(h));
+        return snapFormat("\xce\x94w: %ld, w: %ld h: %ld", snapCut(w - startWidth), snapCut(w), snapCut(h));
     if (heightChanges)
-        return format("\xce\x94h: %ld, w: %ld h: %ld", cut(h - startHeight), cut(w), cut(h));
+        return snapFormat("\xce\x94h: %ld, w: %ld h: %ld", snapCut(h - startHeight), snapCut(w), snapCut(h));
     return {};
 }
 

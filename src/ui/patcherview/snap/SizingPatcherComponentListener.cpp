@@ -39,15 +39,15 @@
 namespace {
 
 /* The boxes being moved or sized, as the canvas names them (owned: freed with the holder). */
-struct CurrentBoxes {
-    explicit CurrentBoxes(PatcherComponent &c)
+struct SnapCurrentBoxes {
+    explicit SnapCurrentBoxes(PatcherComponent &c)
     {
         if (c.getCurrentBoxes(&count, &atoms) != 0) {
             count = 0;
             atoms = nullptr;
         }
     }
-    ~CurrentBoxes()
+    ~SnapCurrentBoxes()
     {
         if (atoms)
             sysmem_freeptr(atoms);
@@ -55,22 +55,22 @@ struct CurrentBoxes {
     t_jbox *box(long i) const { return (t_jbox *)atom_getobj(atoms + i); }
     long count = 0;
     atom *atoms = nullptr;
-    JUCE_DECLARE_NON_COPYABLE(CurrentBoxes)
+    JUCE_DECLARE_NON_COPYABLE(SnapCurrentBoxes)
 };
 
-symbol *rectInUse(const PatcherComponent &c)
+symbol *snapRectName(const PatcherComponent &c)
 {
     return c.getPresentation() ? csym_presentation_rect : csym_patching_rect;
 }
 
-double prop(const juce::Component &c, const juce::Identifier &id, double fallback)
+double snapProp(const juce::Component &c, const juce::Identifier &id, double fallback)
 {
     const juce::var *v = c.getProperties().getVarPointer(id);
     return v != nullptr ? (double)*v : fallback;
 }
 
 /* The union of the boxes' rectangles in the view (the boxes alone: a span of cords would walk them). */
-t_rect spanOf(const CurrentBoxes &boxes, symbol *which)
+t_rect snapSpanOf(const SnapCurrentBoxes &boxes, symbol *which)
 {
     bool any = false;
     double l = 0, t = 0, r = 0, b = 0;
@@ -90,18 +90,18 @@ t_rect spanOf(const CurrentBoxes &boxes, symbol *which)
     return {l, t, r - l, b - t};
 }
 
-std::string descriptionOf(t_jbox *b)
+std::string snapDescriptionOf(t_jbox *b)
 {
     symbol *d = b ? jbox_getdescription(b) : nullptr;
     return d && d->s_name ? d->s_name : "";
 }
 
-BoxComponent *componentOf(PatcherComponent &c, t_jbox *b)
+BoxComponent *snapComponentOf(PatcherComponent &c, t_jbox *b)
 {
     return dynamic_cast<BoxComponent *>(c.boxComponentFromBox(b));
 }
 
-BoxSnapGrow growOf(t_jbox *b)
+BoxSnapGrow snapGrowOf(t_jbox *b)
 {
     if (b->b_nogrow)
         return BoxSnapGrow::none;
@@ -144,7 +144,7 @@ void SizingPatcherComponentListener::begin(bool mouse)
 void SizingPatcherComponentListener::end()
 {
     {
-        CurrentBoxes boxes(canvas);
+        SnapCurrentBoxes boxes(canvas);
         std::vector<t_jbox *> moved;
         for (long i = 0; i < boxes.count; i++)
             moved.push_back(boxes.box(i));
@@ -183,11 +183,11 @@ void SizingPatcherComponentListener::sizeBoxEnd(PatcherComponent *)
 void SizingPatcherComponentListener::movedBox(PatcherComponent *)
 {
     assert(systhread_ismainthread());
-    CurrentBoxes boxes(canvas);
+    SnapCurrentBoxes boxes(canvas);
     if (boxes.count <= 0)
         return;
-    symbol *which = rectInUse(canvas);
-    const t_rect span = spanOf(boxes, which);
+    symbol *which = snapRectName(canvas);
+    const t_rect span = snapSpanOf(boxes, which);
     t_jbox *reference = nullptr;
     if (byMouse) {
         auto *hover = dynamic_cast<BoxComponent *>(canvas.getMouseNearComponent());
@@ -201,7 +201,7 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *)
     } else {
         reference = boxes.box(0);
     }
-    BoxComponent *rc = reference ? componentOf(canvas, reference) : nullptr;
+    BoxComponent *rc = reference ? snapComponentOf(canvas, reference) : nullptr;
     if (!rc)
         return;
     snapBoxes(boxes.count, boxes.atoms, reference, boxsnap_left | boxsnap_top | boxsnap_move);
@@ -210,31 +210,31 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *)
     t_rect r{};
     jbox_getrect(reference, which, &r);
     const bool one = boxes.count == 1;
-    const std::string text = boxsnap_movetext(one, descriptionOf(reference), r, prop(*rc, PatcherComponent::PROP_START_X, r.x),
-                                              prop(*rc, PatcherComponent::PROP_START_Y, r.y));
+    const std::string text = boxsnap_movetext(one, snapDescriptionOf(reference), r, snapProp(*rc, PatcherComponent::PROP_START_X, r.x),
+                                              snapProp(*rc, PatcherComponent::PROP_START_Y, r.y));
     report(one ? "Move Object" : "Move Objects", text, span);
 }
 
 void SizingPatcherComponentListener::sizedBox(PatcherComponent *)
 {
     assert(systhread_ismainthread());
-    CurrentBoxes boxes(canvas);
+    SnapCurrentBoxes boxes(canvas);
     if (boxes.count <= 0)
         return;
-    symbol *which = rectInUse(canvas);
-    const t_rect span = spanOf(boxes, which);
+    symbol *which = snapRectName(canvas);
+    const t_rect span = snapSpanOf(boxes, which);
     if (auto *hover = dynamic_cast<BoxComponent *>(canvas.getMouseNearComponent()))
         snapBoxes(boxes.count, boxes.atoms, hover->getBox(), boxsnap_sizingflags((int)canvas.getGestureState().sizingMode));
     t_jbox *first = boxes.box(0);
-    BoxComponent *fc = first ? componentOf(canvas, first) : nullptr;
+    BoxComponent *fc = first ? snapComponentOf(canvas, first) : nullptr;
     if (!fc)
         return;
     t_rect r{};
     jbox_getrect(first, which, &r);
     const bool one = boxes.count == 1;
-    const std::string text = boxsnap_sizetext(one, first->b_growboth != 0, descriptionOf(first), r,
-                                              prop(*fc, PatcherComponent::PROP_START_WIDTH, r.width),
-                                              prop(*fc, PatcherComponent::PROP_START_HEIGHT, r.height));
+    const std::string text = boxsnap_sizetext(one, first->b_growboth != 0, snapDescriptionOf(first), r,
+                                              snapProp(*fc, PatcherComponent::PROP_START_WIDTH, r.width),
+                                              snapProp(*fc, PatcherComponent::PROP_START_HEIGHT, r.height));
     report(one ? "Size Object" : "Size Objects", text, span);
 }
 
@@ -294,7 +294,7 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         const bool move = (flags & boxsnap_move) != 0;
         bool oneSelected = false;
         if (move && count == 1)
-            if (auto *c = componentOf(canvas, (t_jbox *)atom_getobj(boxes)))
+            if (auto *c = snapComponentOf(canvas, (t_jbox *)atom_getobj(boxes)))
                 oneSelected = canvas.getSelectedBoxes().isSelected(c);
         const DropSnapSettings eff =
             dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0, (int)host.getViewAttribute("snaptoobjects") != 0,
@@ -310,7 +310,7 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         return answer;
     jpatcher_get_gridsize(p, &settings.gridWidth, &settings.gridHeight);
 
-    symbol *which = rectInUse(canvas);
+    symbol *which = snapRectName(canvas);
     BoxSnapRequest request;
     jbox_getrect(reference, which, &request.start);
     request.flags = flags;
@@ -355,12 +355,12 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         jpatcher_beginbulkupdate(p);
         for (long i = 0; i < count; i++) {
             auto *b = (t_jbox *)atom_getobj(boxes + i);
-            BoxComponent *bc = b ? componentOf(canvas, b) : nullptr;
+            BoxComponent *bc = b ? snapComponentOf(canvas, b) : nullptr;
             if (!bc)
                 continue;
             t_rect r{};
             jbox_getrect(b, which, &r);
-            const t_rect n = boxsnap_apply(r, answer, move, growOf(b));
+            const t_rect n = boxsnap_apply(r, answer, move, snapGrowOf(b));
             if (bc->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE))
                 jbox_setrect_scalefontsize(b, which, &n);
             else

@@ -215,7 +215,7 @@ TEST_F(SizingListenerTest, AMoveByMouseReportsInTheClueWindowAndEndsWithoutGuide
     canvas().moveBoxes(-198, 3);
     EXPECT_EQ(mousetest_rect(b).x, 100);
     EXPECT_EQ(clue.headline, "Move Object");
-    EXPECT_EQ(clue.text, "\n\xce\x94x: -200 \xce\x94y: 3, x: 100 y: 203") << "no description: an empty first line";
+    EXPECT_EQ(clue.text, "mousetestbox\n\xce\x94x: -200 \xce\x94y: 3, x: 100 y: 203") << "the description, then the numbers";
     ASSERT_NE(snap->getVerticalGuide(), nullptr);
     EXPECT_TRUE(snap->getVerticalGuide()->isVisible());
     // Out of reach: the guide goes at once, the box follows the pointer.
@@ -245,7 +245,7 @@ TEST_F(SizingListenerTest, WithLayoutBubblesTheNumbersShowBesideTheBoxesInABubbl
     EXPECT_EQ(bubbles.made, 1);
     canvas().moveBoxes(-50, 0);
     EXPECT_EQ(bubbles.shown, 1);
-    EXPECT_EQ(bubbles.text, "\n\xce\x94x: -50 \xce\x94y: 0, x: 250 y: 200");
+    EXPECT_EQ(bubbles.text, "mousetestbox\n\xce\x94x: -50 \xce\x94y: 0, x: 250 y: 200");
     // Beside the boxes' span grown by 10 on every side.
     EXPECT_EQ(bubbles.area.getWidth(), 60 + 20);
     EXPECT_EQ(bubbles.area.getHeight(), 20 + 20);
@@ -271,7 +271,7 @@ TEST_F(SizingListenerTest, SizingByTheRightEdgeSnapsItAndReportsTheSize)
     EXPECT_EQ(mousetest_rect(b).width, 60);
     EXPECT_EQ(mousetest_rect(b).height, 20);
     EXPECT_EQ(clue.headline, "Size Object");
-    EXPECT_EQ(clue.text, "\n\xce\x94w: 10 \xce\x94h: 0, w: 60 h: 20");
+    EXPECT_EQ(clue.text, "mousetestbox\n\xce\x94w: 10 \xce\x94h: 0, w: 60 h: 20");
     canvas().endSizeBoxes();
     ASSERT_EQ(jpatchercontroller_undo((t_jpatchercontroller *)patcher->p_controller), 0);
     EXPECT_EQ(mousetest_rect(b).width, 50);
