@@ -11,11 +11,15 @@
 // BM_ItemDragStep is one step of dragging an object name from elsewhere in the application over the same
 // 10,000-box canvas: the drag move and the landing point's snap to box edges and the grid with its guides
 // ("snap" 1), against the same step without snapping ("snap" 0).
+// BM_SnapDragStep is one step of dragging one box of the 10,000-box canvas by mouse, with the sizing listener's
+// snapping: to the grid only ("objects" 0, the baseline) or to other boxes' edges and centres and the grid, with
+// the guides of each snap ("objects" 1). The "guided" counter is the share of steps that showed a guide.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -30,6 +34,8 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+#include "ui/patcherview/snap/SizingPatcherComponentListener.h"
 
 #include "../tests/ui/patcherview/boxes/boxfixture_helper.cpp"
 #include "bench_box.h"
@@ -291,6 +297,48 @@ void BM_ItemDragStep(benchmark::State &state)
     object_free(drag);
 }
 
+void BM_SnapDragStep(benchmark::State &state)
+{
+    Scene scene(0, false);
+    const bool objects = state.range(0) != 0;
+    scene.view->setViewAttribute("snaptoobjects", objects ? 1 : 0);
+    scene.view->setViewAttribute("gridsnap", 1);
+    auto &canvas = scene.view->getCanvas();
+    // A box well inside the visible area, pressed as the mouse would (the hover target), moved alone.
+    t_jbox *b = nullptr;
+    for (auto *x = (t_jbox *)linklist_getindex(scene.p->p_boxes, 0); x; x = jbox_get_nextobject(x)) {
+        t_rect r{};
+        jbox_get_patching_rect(x, &r);
+        if (r.x == boxRect(1010).getX() && r.y == boxRect(1010).getY())
+            b = x;
+    }
+    SizingPatcherComponentListener *snap = nullptr;
+    for (int i = 0; i < canvas.getListeners().size(); i++)
+        if (auto *l = dynamic_cast<SizingPatcherComponentListener *>(canvas.getListeners().get(i)))
+            snap = l;
+    auto *comp = b ? canvas.boxComponentFromBox(b) : nullptr;
+    if (!comp || !snap) {
+        state.SkipWithError("the dragged box or the snap listener is missing");
+        return;
+    }
+    atom a;
+    atom_setobj(&a, (object *)b);
+    canvas.setSelectedBoxes(1, &a);
+    canvas.updateMouseNearParameters(1, dynamic_cast<juce::Component *>(comp), 0);
+    canvas.beginMoveBoxes(1, &a, "Move", true);
+    canvas.moveBoxes(1, 1);   // the first step builds the edge index (once for the gesture)
+    Sweep sweep;
+    double guided = 0, steps = 0;
+    for (auto _ : state) {
+        const double d = sweep.next() + 0.5;
+        canvas.moveBoxes(d, d / 2);
+        guided += snap->getVerticalGuide() != nullptr || snap->getHorizontalGuide() != nullptr;
+        steps++;
+    }
+    canvas.endMoveBoxes();
+    state.counters["guided"] = steps > 0 ? guided / steps : 0;
+}
+
 BENCHMARK(BM_DragOneBox)->ArgName("boxes")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep_WritesOnly)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragStep_CanvasWithScan)
@@ -316,3 +364,4 @@ int main(int argc, char **argv)
     return gui_bench::run(argc, argv);
 }
 BENCHMARK(BM_ItemDragStep)->ArgName("snap")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapDragStep)->ArgName("objects")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

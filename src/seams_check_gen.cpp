@@ -57,6 +57,7 @@
 #include "shell/startup/startup.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/snap/LayoutBubbleSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/menus/jm.h"
@@ -1740,6 +1741,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
         n++;
         report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_layoutbubbleseams.make == g_patcherview_layoutbubbleseams_defaults.make) {
+        n++;
+        report(context, "patcherview_layoutbubbleseams", "make", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_layoutbubbleseams.show == g_patcherview_layoutbubbleseams_defaults.show) {
+        n++;
+        report(context, "patcherview_layoutbubbleseams", "show", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_layoutbubbleseams.fadeoutanddelete == g_patcherview_layoutbubbleseams_defaults.fadeoutanddelete) {
+        n++;
+        report(context, "patcherview_layoutbubbleseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_patcherview_imageseams.savedialog == g_patcherview_imageseams_defaults.savedialog) {
         n++;

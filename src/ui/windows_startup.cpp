@@ -17,6 +17,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/dialogs/jdialog.h"
+#include "ui/windows/bubbles/LayoutBubble.h"
 #include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_image.h"
@@ -41,6 +42,7 @@ extern "C" void ui_windows_startup(void)
     patcherview_initjuce_fillseams();
     sysabout_fillseams();
     popup_fillseams();
+    layoutbubble_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();
     patcherdrop_fillseams();

@@ -9,6 +9,7 @@
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
+#include "ui/patcherview/snap/LayoutBubbleSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview_image.h"
 
@@ -19,6 +20,20 @@ namespace {
 long canvas_parameterseams_default_objectisparameter(object *patcher, object *box)
 {
     return {};
+}
+
+juce::Component *patcherview_layoutbubbleseams_default_make(void)
+{
+    return {};
+}
+
+void patcherview_layoutbubbleseams_default_show(juce::Component *bubble, int x, int y, int width, int height, const char *text)
+{
+}
+
+void patcherview_layoutbubbleseams_default_fadeoutanddelete(juce::Component *bubble)
+{
+    delete bubble;
 }
 
 short patcherview_imageseams_default_savedialog(t_fourcc key, short folder, char *name, short *path, t_fourcc *type, const t_fourcc *types, short count)
@@ -88,6 +103,17 @@ canvas_parameterseams g_canvas_parameterseams = {
 };
 const canvas_parameterseams g_canvas_parameterseams_defaults = {
     canvas_parameterseams_default_objectisparameter,
+};
+
+patcherview_layoutbubbleseams g_patcherview_layoutbubbleseams = {
+    patcherview_layoutbubbleseams_default_make,
+    patcherview_layoutbubbleseams_default_show,
+    patcherview_layoutbubbleseams_default_fadeoutanddelete,
+};
+const patcherview_layoutbubbleseams g_patcherview_layoutbubbleseams_defaults = {
+    patcherview_layoutbubbleseams_default_make,
+    patcherview_layoutbubbleseams_default_show,
+    patcherview_layoutbubbleseams_default_fadeoutanddelete,
 };
 
 patcherview_imageseams g_patcherview_imageseams = {

@@ -31,6 +31,8 @@
 #include "ui/patcherview/keys/CanvasKeys.h"
 #include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
+#include "ui/patcherview/snap/BoxEdgeIndex.h"
+#include "ui/patcherview/snap/SizingPatcherComponentListener.h"
 #include "ui/patcherview/lookandfeel/PatcherLookAndFeel.h"
 #include "ui/patcherview/mouse/BoxGestures.h"
 #include "ui/patcherview/mouse/CanvasMouse.h"
@@ -130,7 +132,9 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
     zoomController = std::make_unique<ZoomController>(this, world.get());
     // The feedback listeners join the list as they are built (assistance, sizing, probes, cord and inlet
     // highlighting); the list itself tells them from the last to the first.
+    edgeIndex = std::make_unique<BoxEdgeIndex>();
     listeners = std::make_unique<PatcherComponentListenerList>(this);
+    listeners->add(std::make_unique<SizingPatcherComponentListener>(*this));
     listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
     listeners->add(std::make_unique<BoxIOComponentListener>());
     connector = std::make_unique<PatcherConnector>(*this);

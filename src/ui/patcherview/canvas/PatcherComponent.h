@@ -26,6 +26,7 @@
 #include <vector>
 
 class BoxComponent;
+class BoxEdgeIndex;
 class BoxGestures;
 class BoxMover;
 class CanvasInputSource;
@@ -198,6 +199,9 @@ public:
 
     /* The listeners that give hover and connection feedback, told from the last to the first. */
     PatcherComponentListenerList &getListeners() const noexcept { return *listeners; }
+
+    /* The sorted edges of the boxes, through which a snap step finds the boxes within its reach. */
+    BoxEdgeIndex &getBoxEdgeIndex() const noexcept { return *edgeIndex; }
 
     /* Drawing and re-connecting cords with the mouse: pending cords, targeting, finishing. */
     PatcherConnector &getConnector() const noexcept { return *connector; }
@@ -394,6 +398,7 @@ private:
     bool sizingHandlesHeld = false;
     // Boxes and cords a zoom left behind (some may have been placed since, or be gone).
     std::vector<juce::Component::SafePointer<ZoomableComponent>> deferredPlacements;
+    std::unique_ptr<BoxEdgeIndex> edgeIndex;
     std::unique_ptr<PatcherComponentListenerList> listeners;
     std::unique_ptr<PatcherConnector> connector;
     std::unique_ptr<CanvasKeys> keys;

@@ -36,6 +36,7 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/move/BoxMover.h"
 #include "ui/patcherview/overlays/BoxInfoButtonComponent.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/services/input/PlixInputCodes.h"
@@ -478,7 +479,15 @@ void CanvasKeys::nudge(const KP &key)
         }
     const double dx = code == KP::leftKey ? -gx : code == KP::rightKey ? gx : 0;
     const double dy = code == KP::upKey ? -gy : code == KP::downKey ? gy : 0;
-    nudgeSelection(canvas, dx, dy);
+    // The snap listener hears the nudge as a move by keys: it shows the guides of exact alignments.
+    long n = 0;
+    atom *av = nullptr;
+    if (canvas.getSelectedBoxes(&n, &av, 0, 0) == 0 && n > 0)
+        canvas.getBoxMover().moveBoxesByKeys(n, av, [&] { nudgeSelection(canvas, dx, dy); });
+    else
+        nudgeSelection(canvas, dx, dy);
+    if (av)
+        sysmem_freeptr(av);
 }
 
 /* The key begins the edit of the one selected box's text and becomes its first character; the box then

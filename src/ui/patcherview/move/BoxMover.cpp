@@ -346,6 +346,29 @@ void BoxMover::endMoveBoxes()
             c->repaint();
 }
 
+void BoxMover::moveBoxesByKeys(long count, atom *boxes, const std::function<void()> &edit)
+{
+    assert(systhread_ismainthread());
+    if (gesture.moving || gesture.sizing) {
+        edit();
+        return;
+    }
+    collectGestureBoxes(count, boxes);
+    gesture.moving = true;
+    canvas.getListeners().call([](L &l, PatcherComponent *c) { l.moveBoxBegin(c, false); });
+    edit();
+    canvas.getListeners().call([](L &l, PatcherComponent *c) { l.movedBox(c); });
+    canvas.getListeners().call([](L &l, PatcherComponent *c) { l.moveBoxEnd(c); });
+    gesture.moving = false;
+    for (const auto &c : gesture.boxes)
+        if (auto *bc = c.getComponent())
+            for (const auto *id : {&PatcherComponent::PROP_START_X, &PatcherComponent::PROP_START_Y,
+                                   &PatcherComponent::PROP_START_WIDTH, &PatcherComponent::PROP_START_HEIGHT})
+                bc->getProperties().remove(*id);
+    gesture.boxes.clear();
+    assert(gesture.isValid());
+}
+
 /* ------------------------------------------------------------------------------------------------ sizing */
 
 void BoxMover::beginSizeSelectedBoxes(bool byMouse, SizingMode mode)

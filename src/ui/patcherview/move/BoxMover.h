@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 #include "graphics/jgraphics_types.h"
 #include "kernel/types.h"
 #include "ui/patcherview/move/BoxGestureState.h"
@@ -30,6 +32,9 @@ public:
     /* One step: dx, dy are the offsets from the gesture's start in canvas units. */
     void moveBoxes(double dx, double dy);
     void endMoveBoxes();
+    /* A move of the named boxes by keys: edit moves them (its own undoable step); the listeners hear it as a
+       move begun, stepped and ended by keys. Nothing while a gesture runs (edit then runs alone). */
+    void moveBoxesByKeys(long count, atom *boxes, const std::function<void()> &edit);
     void beginSizeSelectedBoxes(bool byMouse, SizingMode mode);
     void beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode mode);
     void sizeBoxes(double dx, double dy);

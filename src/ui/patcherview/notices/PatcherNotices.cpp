@@ -6,6 +6,8 @@
 */
 #include "ui/patcherview/notices/PatcherNotices.h"
 
+#include "ui/patcherview/snap/BoxEdgeIndex.h"
+
 #include "ui/patcherview/cords/PatchlineComponent.h"
 
 #include "kernel/objects/dispatch.h"
@@ -80,6 +82,15 @@ void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
     assert(systhread_ismainthread());
     if (!s || !box)
         return;
+    // The snap index follows the boxes: a gesture's own moves are put right when it ends, any other change of
+    // where boxes are, or of which there are, drops it.
+    if (is(s, "patching_rect") || is(s, "presentation_rect")) {
+        BoxComponent *c = componentOf(box);
+        canvas.getBoxEdgeIndex().boxNotice(c != nullptr && c->getProperties().contains(PatcherComponent::PROP_START_X));
+    } else if (is(s, "newobject") || is(s, "free") || is(s, "hidden") || is(s, "zorder") || is(s, "background") ||
+               is(s, "presentation")) {
+        canvas.getBoxEdgeIndex().boxNotice(false);
+    }
     if (is(s, "newobject"))
         boxnotify_newobject(box);
     else if (is(s, "free"))

@@ -226,6 +226,8 @@ TEST_F(BoxCircleMenuTest, EachEntryActsOnTheBoxItWasOpenedFor)
 TEST_F(BoxCircleMenuTest, AnAltDragOnARealViewLeavesTheBoxAndMovesACopyInOneUndoStep)
 {
     using M = juce::ModifierKeys;
+    // Without snapping the copy lands where the pointer takes it (its top would snap beside the box's bottom).
+    object_attr_setlong(view, gensym("snaptoobjects"), 0);
     BoxComponent &c = comp(b);
     const M alt(M::altModifier | M::leftButtonModifier);
     const juce::Point<float> from(20.0f, 15.0f), to(50.0f, 45.0f);
