@@ -21,11 +21,17 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
 
-const t_accessor_symbols &boxacc_syms() { return *jpatcher_accessor_syms(); }
+const t_accessor_symbols &boxacc_syms()
+{
+    const t_accessor_symbols *t = jpatcher_accessor_syms();
+    assert(t && t->presentation_rect && t->patching_rect);
+    return *t;
+}
 
 /* The rectangle attribute a view shows the box by: presentation's when the view presents, else patching's. */
 symbol *boxacc_rect_for_view(object *view)
