@@ -350,9 +350,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "plixworkspace_appseams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_boxtext_patcherseams.dictionary_modernui != g_boxtext_patcherseams_defaults.dictionary_modernui) {
+    if (g_boxtext_patcherseams.dictionary_modernui == g_boxtext_patcherseams_defaults.dictionary_modernui) {
         n++;
-        report(context, "boxtext_patcherseams", "dictionary_modernui", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "boxtext_patcherseams", "dictionary_modernui", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_dictobj_seams.locatefile_extended == g_dictobj_seams_defaults.locatefile_extended) {
         n++;
@@ -1281,6 +1281,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jpatcher_seams.toolbar_getflags == g_jpatcher_seams_defaults.toolbar_getflags) {
         n++;
         report(context, "jpatcher_seams", "toolbar_getflags", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jpatcher_seams.palette_getcolor != g_jpatcher_seams_defaults.palette_getcolor) {
+        n++;
+        report(context, "jpatcher_seams", "palette_getcolor", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jpatcher_seams.boxcolor_rgb2index != g_jpatcher_seams_defaults.boxcolor_rgb2index) {
+        n++;
+        report(context, "jpatcher_seams", "boxcolor_rgb2index", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_toolbar_interfaceseams.definition_forposition == g_toolbar_interfaceseams_defaults.definition_forposition) {
         n++;

@@ -68,26 +68,75 @@ void jbox_setignoreclick(t_jbox *b, long flag);
 void jbox_palette_color(long n, t_jrgba *out);
 /* Adds the attributes of the box header to a class (part of jbox_initclass). */
 void jbox_initclass_attrs(struct plixclass *c, long flags);
-void jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out);
+t_plixerr jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out);
 
 /* Accessors by attribute. */
-void jbox_get_patching_rect(t_jbox *b, t_rect *out);
-void jbox_set_patching_rect(t_jbox *b, const t_rect *r);
-void jbox_get_presentation_rect(t_jbox *b, t_rect *out);
-void jbox_set_presentation_rect(t_jbox *b, const t_rect *r);
+t_plixerr jbox_get_patching_rect(t_jbox *b, t_rect *out);
+t_plixerr jbox_set_patching_rect(t_jbox *b, const t_rect *r);
+t_plixerr jbox_get_presentation_rect(t_jbox *b, t_rect *out);
+t_plixerr jbox_set_presentation_rect(t_jbox *b, const t_rect *r);
 t_jpatcher *jbox_get_patcher(t_jbox *b);
 symbol *jbox_get_id(t_jbox *b);
 symbol *jbox_get_varname(t_jbox *b);
 t_jbox *jbox_get_nextobject(t_jbox *b);
 t_jbox *jbox_get_prevobject(t_jbox *b);
 char jbox_get_hidden(t_jbox *b);
-void jbox_set_hidden(t_jbox *b, char hidden);
+t_plixerr jbox_set_hidden(t_jbox *b, char hidden);
 symbol *jbox_get_fontname(t_jbox *b);
 double jbox_get_fontsize(t_jbox *b);
-void jbox_set_fontsize(t_jbox *b, double size);
-void jbox_get_color(t_jbox *b, t_jrgba *out);
-void jbox_set_color(t_jbox *b, const t_jrgba *c);
+t_plixerr jbox_set_fontsize(t_jbox *b, double size);
+t_plixerr jbox_get_color(t_jbox *b, t_jrgba *out);
+t_plixerr jbox_set_color(t_jbox *b, const t_jrgba *c);
 char jbox_get_presentation(t_jbox *b);
+
+/* The rest of the accessor interface: getters answer 0 or null for a null box or a missing attribute; setters
+   the attribute setter's error code. The two-step setters (presentation, then patching) stop at the first
+   error. Two-value getters answer 0 when two values were read, else -1. */
+t_plixerr jbox_set_rect_for_view(t_jbox *b, object *view, const t_rect *r);
+t_plixerr jbox_get_rect_for_sym(t_jbox *b, symbol *name, t_rect *out);
+t_plixerr jbox_set_rect_for_sym(t_jbox *b, symbol *name, const t_rect *r);
+t_plixerr jbox_set_rect(t_jbox *b, const t_rect *r);
+t_plixerr jbox_set_position(t_jbox *b, const t_pt *pt);
+t_plixerr jbox_get_patching_position(t_jbox *b, t_pt *out);
+t_plixerr jbox_set_patching_position(t_jbox *b, const t_pt *pt);
+t_plixerr jbox_get_presentation_position(t_jbox *b, t_pt *out);
+t_plixerr jbox_set_presentation_position(t_jbox *b, const t_pt *pt);
+t_plixerr jbox_set_size(t_jbox *b, const t_size *size);
+t_plixerr jbox_get_patching_size(t_jbox *b, t_size *out);
+t_plixerr jbox_set_patching_size(t_jbox *b, const t_size *size);
+t_plixerr jbox_get_presentation_size(t_jbox *b, t_size *out);
+t_plixerr jbox_set_presentation_size(t_jbox *b, const t_size *size);
+t_plixerr jbox_set_fontname(t_jbox *b, symbol *name);
+symbol *jbox_get_hint(t_jbox *b);
+t_plixerr jbox_set_varname(t_jbox *b, symbol *name);
+char jbox_get_canhilite(t_jbox *b);
+char jbox_get_drawfirstin(t_jbox *b);
+char jbox_get_growy(t_jbox *b);
+char jbox_get_growboth(t_jbox *b);
+char jbox_get_nogrow(t_jbox *b);
+char jbox_get_drawinlast(t_jbox *b);
+char jbox_get_background(t_jbox *b);
+t_plixerr jbox_set_background(t_jbox *b, char v);
+char jbox_get_ignoreclick(t_jbox *b);
+t_plixerr jbox_set_ignoreclick(t_jbox *b, char v);
+char jbox_get_outline(t_jbox *b);
+t_plixerr jbox_set_outline(t_jbox *b, char v);
+char jbox_get_mousedragdelta(t_jbox *b);
+t_plixerr jbox_set_mousedragdelta(t_jbox *b, char v);
+/* The header's hint and annotation texts; "" when none is set. */
+const char *jbox_get_hintstring(t_jbox *b);
+const char *jbox_get_annotation(t_jbox *b);
+long jbox_get_hinttrack(t_jbox *b);              /* posts that it is no longer supported; 0 */
+t_plixerr jbox_set_hinttrack(t_jbox *b, long flag);   /* non-zero: posts so, -1 */
+/* Whether the box answers "understands" selector with non-zero: 1 or 0. */
+long jbox_get_understanding(t_jbox *b, symbol *selector);
+/* The box's "autocompletion" answer (its completion provider), or null without that method. */
+object *jbox_get_autocompletion(t_jbox *b);
+void jbox_set_prototypename(t_jbox *b, symbol *name);
+/* The data types on the system clipboard, asked of a "clipboard" object made for the question. */
+long jclipboard_datatypes(void);
+/* 1 while b is a box that has been made and not yet freed; b is never read. */
+long jbox_islive(const void *b);
 
 /* ==== Inlets, outlets and connection order ================================================== */
 

@@ -115,7 +115,7 @@ t_jbox *jpatchline_get_box2(t_jpatchline *x);
 long jpatchline_get_inletnum(t_jpatchline *x);
 t_jpatchline *jpatchline_get_nextline(t_jpatchline *x);
 char jpatchline_get_hidden(t_jpatchline *x);
-void jpatchline_set_hidden(t_jpatchline *x, char hidden);
+t_plixerr jpatchline_set_hidden(t_jpatchline *x, char hidden);
 
 /* The data type of an outlet through the pass-through links of subpatcher boxes; null when a link leads
    nowhere. owner and ordinal, when given, receive the owner of the outlet reached and its index. */

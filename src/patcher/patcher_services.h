@@ -600,6 +600,12 @@ long jpatcher_allowmod_fun(t_jpatcher *x, void *data);
 
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *x);
 
+/* ==== Scripting ============================================================================== */
+
+/* True when at least required atoms are given and each of the first required has the type that follows
+   (1 integer, 2 float, 3 symbol, passed as ints); extra atoms are allowed. */
+long jpatcher_script_validate_args(long argc, const atom *argv, long required, ...);
+
 /* ==== Obtrusive errors of a patcher ========================================================= */
 
 /* dontshowid, when given, names the error for a "do not show again" choice. */
@@ -651,6 +657,20 @@ void jpatcher_createsnapshotpayload(t_jpatcher *x, symbol **kind, symbol **type,
                                     struct _dictionary **payload);
 void jpatcher_applysnapshotpayload(t_jpatcher *x, struct _dictionary *payload);
 void jpatcher_getsearchdata(t_jpatcher *x, void *ignored, symbol **data, symbol **kind);
+/* Before the last view closes: null when closing may go on; else the first of the patcher's objects on the
+   debugger's message stack, which is given the obtrusive error saying why closing is refused. */
+void *jpatcher_forbidclose(t_jpatcher *x);
+/* The callbacks with which a patcher asks each view to show or stop a box's progress: "startprogress" with the
+   box and value, "stopprogress" with the box, to a view that has the method. Answer 0 (the walk goes on). */
+typedef struct _jpatcher_progress {
+    void *box;
+    void *value;
+} t_jpatcher_progress;
+long jpatcher_dostartprogress_forbox(object *view, t_jpatcher_progress *range);
+long jpatcher_dostopprogress_forbox(object *view, void *box);
+/* The style named name as the patcher finds it, into *out as a new dictionary {"name": name, the style's
+   keys...} for the caller; *out untouched when no style of that name is found. */
+void jpatcher_appendboxstyletodictionary(t_jpatcher *x, symbol *name, atom *out);
 /* A one-line description for search results into buffer (size bytes with the end), cut on a whole character:
    "abstraction <file>", "subpatcher <box text after its first word>", "<box class> <file>", or "" without a box. */
 void jpatcher_getdescription(t_jpatcher *x, char *buffer, long size);
@@ -695,12 +715,155 @@ t_plixerr jpatcher_set_dirty(t_jpatcher *x, char dirty);
 t_plixerr jpatcher_get_gridsize(t_jpatcher *x, double *gx, double *gy);   /* -1 unless two values */
 t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x);
 
+/* Interns the symbols the interface reads attributes by; once (later calls return at once). */
+void jpatcher_syms_init(void);
+long jpatcher_is_patcher(void *p);   /* its class is "jpatcher" */
+object *jpatcher_get_box(t_jpatcher *x);
+/* The "box" attribute; else the object kept under "###box###"; else, for a patcher made by another, the box
+   that made it while that box still lives; else null. */
+object *jpatcher_get_box_loadsafe(t_jpatcher *x);
+char jpatcher_get_noedit(t_jpatcher *x);
+object *jpatcher_get_collective(t_jpatcher *x);
+t_atom_long jpatcher_get_count(t_jpatcher *x);
+char jpatcher_get_presentation(t_jpatcher *x);
+t_plixerr jpatcher_set_presentation(t_jpatcher *x, char flag);
+object *jpatcher_get_firstobject(t_jpatcher *x);
+object *jpatcher_get_lastobject(t_jpatcher *x);
+object *jpatcher_get_firstline(t_jpatcher *x);
+symbol *jpatcher_get_title(t_jpatcher *x);
+t_plixerr jpatcher_set_title(t_jpatcher *x, symbol *title);
+symbol *jpatcher_get_name(t_jpatcher *x);
+symbol *jpatcher_get_filepath(t_jpatcher *x);
+symbol *jpatcher_get_filename(t_jpatcher *x);
+char jpatcher_get_bglocked(t_jpatcher *x);
+t_plixerr jpatcher_get_bgcolor(t_jpatcher *x, t_jrgba *out);        /* "locked_bgcolor" */
+t_plixerr jpatcher_set_bgcolor(t_jpatcher *x, const t_jrgba *c);
+t_plixerr jpatcher_get_editing_bgcolor(t_jpatcher *x, t_jrgba *out);
+t_plixerr jpatcher_set_gridsize(t_jpatcher *x, double gx, double gy);   /* -1 for no patcher */
+object *jpatcher_get_controller(t_jpatcher *x);
+object *jpatcher_get_parentpatcher(t_jpatcher *x);
+symbol *jpatcher_get_plixclass(t_jpatcher *x);
+symbol *jpatcher_get_parentclass(t_jpatcher *x);
+t_plixerr jpatcher_get_rect(t_jpatcher *x, t_rect *out);
+t_plixerr jpatcher_set_rect(t_jpatcher *x, const t_rect *r);
+t_plixerr jpatcher_get_defrect(t_jpatcher *x, t_rect *out);
+t_plixerr jpatcher_set_defrect(t_jpatcher *x, const t_rect *r);
+symbol *jpatcher_get_default_fontname(t_jpatcher *x);
+float jpatcher_get_default_fontsize(t_jpatcher *x);
+t_atom_long jpatcher_get_default_fontface(t_jpatcher *x);
+char jpatcher_get_imprint(t_jpatcher *x);
+long jpatcher_get_fileversion(t_jpatcher *x);   /* the low byte of "fileversion", signed */
+long jpatcher_get_currentfileversion(void);     /* 1 */
+
 symbol *jbox_get_plixclass(t_jbox *b);
 object *jbox_get_object(object *b);     /* the wrapped object; the box itself for an interface class */
 object *jbox_get_textfield(t_jbox *b);
 
+/* Cords and watchpoints. The point getters answer -1 for no cord or unless two values are read. */
+t_plixerr jpatchline_get_startpoint(t_jpatchline *l, double *x, double *y);
+t_plixerr jpatchline_get_endpoint(t_jpatchline *l, double *x, double *y);
+t_atom_long jpatchline_get_nummidpoints(t_jpatchline *l);
+char jpatchline_get_pending(t_jpatchline *l);
+t_plixerr jpatchline_get_color(t_jpatchline *l, t_jrgba *out);
+t_plixerr jpatchline_set_color(t_jpatchline *l, const t_jrgba *c);
+double jpatchline_get_straightthresh(t_jpatchline *l);
+t_plixerr jpatchline_set_straightthresh(t_jpatchline *l, double v);
+char jpatchline_get_straightstart(t_jpatchline *l);
+t_plixerr jpatchline_set_straightstart(t_jpatchline *l, char v);
+char jpatchline_get_straightend(t_jpatchline *l);
+t_plixerr jpatchline_set_straightend(t_jpatchline *l, char v);
+object *jpatchline_get_wiretap(t_jpatchline *l);
+t_atom_long wiretap_get_id(object *w);
+t_atom_long wiretap_get_flags(object *w);
+t_plixerr wiretap_set_flags(object *w, t_atom_long flags);
+
+/* Patcher views, by their attributes; the coordinate conversions call the view's own methods. */
+char patcherview_get_visible(object *v);
+t_plixerr patcherview_set_visible(object *v, char flag);
+t_plixerr patcherview_get_rect(object *v, t_rect *out);
+t_plixerr patcherview_set_rect(object *v, const t_rect *r);
+char patcherview_get_locked(object *v);
+t_plixerr patcherview_set_locked(object *v, char flag);
+char patcherview_get_presentation(object *v);
+t_plixerr patcherview_set_presentation(object *v, char flag);
+double patcherview_get_zoomfactor(object *v);
+t_plixerr patcherview_set_zoomfactor(object *v, double z);
+object *patcherview_get_nextview(object *v);
+object *patcherview_get_patcher(object *v);
+object *patcherview_get_topview(object *v);
+void patcherview_canvas_to_screen(object *v, double cx, double cy, long *sx, long *sy);
+void patcherview_screen_to_canvas(object *v, long sx, long sy, double *cx, double *cy);
+
+/* Text fields. The margins are left, top, right, bottom: -1 unless four are read (outputs may be null). */
+object *textfield_get_owner(object *tf);
+t_plixerr textfield_get_textcolor(object *tf, t_jrgba *out);
+t_plixerr textfield_set_textcolor(object *tf, const t_jrgba *c);
+t_plixerr textfield_get_bgcolor(object *tf, t_jrgba *out);
+t_plixerr textfield_set_bgcolor(object *tf, const t_jrgba *c);
+t_plixerr textfield_get_textmargins(object *tf, double *left, double *top, double *right, double *bottom);
+t_plixerr textfield_set_textmargins(object *tf, double left, double top, double right, double bottom);
+#define PLIX_TEXTFIELD_FLAG_DECL(name)                                                                         \
+    char textfield_get_##name(object *tf);                                                                     \
+    t_plixerr textfield_set_##name(object *tf, char v);
+PLIX_TEXTFIELD_FLAG_DECL(editonclick)
+PLIX_TEXTFIELD_FLAG_DECL(selectallonedit)
+PLIX_TEXTFIELD_FLAG_DECL(noactivate)
+PLIX_TEXTFIELD_FLAG_DECL(readonly)
+PLIX_TEXTFIELD_FLAG_DECL(wordwrap)
+PLIX_TEXTFIELD_FLAG_DECL(useellipsis)
+PLIX_TEXTFIELD_FLAG_DECL(autoscroll)
+PLIX_TEXTFIELD_FLAG_DECL(wantsreturn)
+PLIX_TEXTFIELD_FLAG_DECL(wantstab)
+PLIX_TEXTFIELD_FLAG_DECL(underline)
+PLIX_TEXTFIELD_FLAG_DECL(justification)
+PLIX_TEXTFIELD_FLAG_DECL(autofixwidth)
+#undef PLIX_TEXTFIELD_FLAG_DECL
+symbol *textfield_get_emptytext(object *tf);
+t_plixerr textfield_set_emptytext(object *tf, symbol *text);
+
+/* Attribute helpers for any object: the getters answer -1 for a null argument or unless exactly the
+   attribute's count of values (colour and rectangle four, point and size two) is read. */
+t_plixerr object_attr_getcolor(void *x, symbol *name, t_jrgba *out);
+t_plixerr object_attr_setcolor(void *x, symbol *name, const t_jrgba *c);
+t_plixerr jrgba_attr_set(t_jrgba *c, long argc, atom *argv);   /* -1 for fewer than four atoms */
+t_plixerr object_attr_get_rect(void *x, symbol *name, t_rect *out);
+t_plixerr object_attr_set_rect(void *x, symbol *name, const t_rect *r);
+t_plixerr object_attr_set_xywh(void *x, symbol *name, double px, double py, double width, double height);
+t_plixerr object_attr_getpt(void *x, symbol *name, t_pt *out);
+t_plixerr object_attr_setpt(void *x, symbol *name, const t_pt *pt);
+t_plixerr object_attr_getsize(void *x, symbol *name, t_size *out);
+t_plixerr object_attr_setsize(void *x, symbol *name, const t_size *size);
+
+/* Dictionary and atom helpers. */
+t_plixerr dictionary_appendjrgba(struct _dictionary *d, symbol *key, const t_jrgba *c);
+/* A missing key copies def; else the stored atoms through atomstojrgba. The look-up's result. */
+t_plixerr dictionary_getdefjrgba(struct _dictionary *d, symbol *key, t_jrgba *out, const t_jrgba *def);
+void jrgbatoatoms(const t_jrgba *c, atom *argv);   /* four float atoms */
+/* 0 atoms: 0 0 0 1; fewer than four fill red, green, blue in order with the rest 0 and alpha 1. */
+void atomstojrgba(long argc, const atom *argv, t_jrgba *out);
+t_plixerr dictionary_gettrect(struct _dictionary *d, symbol *key, t_rect *out);
+t_plixerr dictionary_appendtrect(struct _dictionary *d, symbol *key, const t_rect *r);
+t_plixerr dictionary_gettpt(struct _dictionary *d, symbol *key, t_pt *out);   /* -1 for fewer than two */
+t_plixerr dictionary_appendtpt(struct _dictionary *d, symbol *key, const t_pt *pt);
+
 /* Legacy colours. */
 void set_jrgba_from_boxcolor_index(long index, t_jrgba *out);   /* 1..16, else entry 1 */
+/* The legacy colour palette entry (16-bit components / 65535), alpha 1. */
+void set_jrgba_from_palette_index(long index, t_jrgba *out);
+/* The legacy box colour index of a colour (components to 16 bits, rounded). */
+long get_boxcolor_index_from_jrgba(const t_jrgba *c);
+
+/* The patcher dictionary being loaded ("#PD") or d: its "modernui" (in "appversion" when there is one), 0
+   when absent; 1 when d is null and nothing is being loaded. */
+long jpatcher_dictionary_modernui(struct _dictionary *d);
+/* The "major" of the dictionary being loaded, else the application's own major version. */
+long jpatcher_dictionary_version(void);
+/* The preferences' system font name, quoted when it holds white space (for box texts); valid for the
+   process. */
+const char *systemfontname(void);
+symbol *systemfontsym(void);
+/* Tells the application that ".json" files are of type 'JSON'. */
+void jpatcher_registerfileformats(void);
 
 void jpatcher_api_init(void);   /* once; a second call returns at once */
 /* 1 when the patcher's class namespace is unset, empty or "box". */

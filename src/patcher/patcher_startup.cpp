@@ -14,8 +14,10 @@
 #include "patcher/patcher_private.h"
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
+#include "patcher/document/jpatcher_apiinit.h"
 
 #include "app/appobject/appobject.h"
+#include "data/boxtext/boxtext.h"
 #include "app/prefs/objectcollection.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits/drop.h"
@@ -80,6 +82,8 @@ void fill_kernel_seams()
         jpatcher_error_obtrusive(reinterpret_cast<t_jpatcher *>(patcher), x, text, nullptr, nullptr, nullptr);
     };
     g_obex_seams.isnewex = isnewex;
+    // The version of the patcher dictionary being loaded decides the legacy conversions of the data layer.
+    g_boxtext_patcherseams.dictionary_modernui = jpatcher_dictionary_modernui;
     g_obex_seams.jbox_get_object = jbox_get_object;
     g_ports_seams.jpatcher_get_toppatcher = guard_toppatcher;
     g_ports_seams.jpatcher_outletsdisabled = guard_outletsdisabled;
@@ -94,6 +98,22 @@ void fill_files_seams()
     g_kinds_boxseams.isnewex = isnewex;
     g_kinds_boxseams.ispatcher = [](object *x) -> long { return as_patcher(x) ? 1 : 0; };
     g_kinds_boxseams.box_gettext = box_gettext;
+}
+
+/* The rows of the interface classes' set-up this module brings: the classes made above in dependency order,
+** and what jpatcher_api_init runs in the table's order. */
+void fill_api_rows()
+{
+    for (const char *made : {"style_initclass", "jpatcher_initclass", "jpatchline_initclass",
+                             "jpatchercontroller_initclass", "undomanager_initclass", "jnewobj_initclass",
+                             "jdrag_initclass", "jbogus_initclass", "dependencylist_initclass",
+                             "dependency_initclass", "objectcollection_initclass", "jboxgroup_initclass"}) {
+        const t_plixerr err = jpatcher_api_fill(made, nullptr);
+        assert(err == PLIX_ERR_NONE);
+        (void)err;
+    }
+    jpatcher_api_fill("jgraphics_init", jgraphics_init);
+    jpatcher_api_fill("jpatcher_registerfileformats", jpatcher_registerfileformats);
 }
 
 } // namespace
@@ -140,15 +160,6 @@ extern "C" void patcher_startup(void)
     dependency_initclass();
     // Recently made object names, restored from the simple preferences; edits add the boxes they make.
     objectcollection_initclass();
+    fill_api_rows();
 }
 
-// The interface classes' set-up that the graphics engine takes part in: its shared drawing patterns, freed
-// by a quit task. The classes themselves are made by patcher_startup and the later layers' start-ups.
-extern "C" void jpatcher_api_init(void)
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    jgraphics_init();
-}

@@ -40,6 +40,7 @@
 #include "patcher/patcher_private.h"
 
 #include <cassert>
+#include <unordered_set>
 #include <cstddef>
 #include <cstring>
 
@@ -50,6 +51,13 @@ using patcher_private::subdictionary;
 jbox_symbols s_syms;
 bool s_syms_made;
 t_atom_long s_jbox_instances;
+// The boxes made and not yet freed, by address: asked whether a pointer kept without ownership (a patcher's
+// creating box) still names a box, without reading it. Main thread, like every box call.
+std::unordered_set<const void *> &live_boxes()
+{
+    static std::unordered_set<const void *> boxes;
+    return boxes;
+}
 t_atom_long s_bytes;   // instance sizes of the boxes alive
 
 /* The class's prototype dictionary (read-only, owned by the class), or null. */
@@ -656,6 +664,7 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     fit_size(m);                                             // 8.-9.
     link_and_register(m);                                    // 10.-12.
     s_jbox_instances++;                                           // 13.
+    live_boxes().insert(b);
     s_bytes += m.c ? (t_atom_long)m.c->c_size : 0;
     publish_jbox_count();
     sysmem_freeptr(m.pargv);
@@ -870,12 +879,18 @@ void jbox_free(t_jbox *b)
         assert(s_jbox_instances > 0);
         plixclass *c = object_class(b);
         s_jbox_instances--;
+        live_boxes().erase(b);
         s_bytes -= c ? (t_atom_long)c->c_size : 0;
         publish_jbox_count();
     }
 }
 
 t_atom_long jbox_instancecount(void) { return s_jbox_instances; }
+
+long jbox_islive(const void *b)
+{
+    return b && live_boxes().count(b) ? 1 : 0;
+}
 
 /* ---- First-inlet object ---- */
 

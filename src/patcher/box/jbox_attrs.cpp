@@ -599,36 +599,45 @@ void jbox_initclass_messages(plixclass *c, long flags)
 
 /* ---- Accessors by attribute ---- */
 
-void jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out)
+t_plixerr jbox_get_rect_for_view(t_jbox *b, object *view, t_rect *out)
 {
     if (!b || !out)
-        return;
+        return -1;
     bool pres = view && object_attr_getlong(view, jbox_syms().presentation) != 0;
     *out = pres ? b->b_presentation_rect : b->b_patching_rect;
+    return PLIX_ERR_NONE;
 }
 
-void jbox_get_patching_rect(t_jbox *b, t_rect *out)
+t_plixerr jbox_get_patching_rect(t_jbox *b, t_rect *out)
 {
-    if (b && out)
-        *out = b->b_patching_rect;
+    if (!b || !out)
+        return -1;
+    *out = b->b_patching_rect;
+    return PLIX_ERR_NONE;
 }
 
-void jbox_set_patching_rect(t_jbox *b, const t_rect *r)
+t_plixerr jbox_set_patching_rect(t_jbox *b, const t_rect *r)
 {
-    if (b && r)
-        jbox_setrect(b, jbox_syms().patching_rect, r->x, r->y, r->width, r->height);
+    if (!b || !r)
+        return -1;
+    jbox_setrect(b, jbox_syms().patching_rect, r->x, r->y, r->width, r->height);
+    return PLIX_ERR_NONE;
 }
 
-void jbox_get_presentation_rect(t_jbox *b, t_rect *out)
+t_plixerr jbox_get_presentation_rect(t_jbox *b, t_rect *out)
 {
-    if (b && out)
-        *out = b->b_presentation ? b->b_presentation_rect : b->b_patching_rect;
+    if (!b || !out)
+        return -1;
+    *out = b->b_presentation ? b->b_presentation_rect : b->b_patching_rect;
+    return PLIX_ERR_NONE;
 }
 
-void jbox_set_presentation_rect(t_jbox *b, const t_rect *r)
+t_plixerr jbox_set_presentation_rect(t_jbox *b, const t_rect *r)
 {
-    if (b && r)
-        jbox_setrect(b, jbox_syms().presentation_rect, r->x, r->y, r->width, r->height);
+    if (!b || !r)
+        return -1;
+    jbox_setrect(b, jbox_syms().presentation_rect, r->x, r->y, r->width, r->height);
+    return PLIX_ERR_NONE;
 }
 
 t_jpatcher *jbox_get_patcher(t_jbox *b) { return b ? b->b_patcher : nullptr; }
@@ -659,31 +668,33 @@ t_jbox *jbox_get_prevobject(t_jbox *b)
 
 char jbox_get_hidden(t_jbox *b) { return b ? b->b_hidden : 0; }
 
-void jbox_set_hidden(t_jbox *b, char hidden)
+t_plixerr jbox_set_hidden(t_jbox *b, char hidden)
 {
-    object_attr_setchar(b, jbox_syms().hidden, hidden);
+    return b ? object_attr_setchar(b, jbox_syms().hidden, hidden) : -1;
 }
 
 symbol *jbox_get_fontname(t_jbox *b) { return b ? b->b_fontname : nullptr; }
 double jbox_get_fontsize(t_jbox *b) { return b ? b->b_fontsize : 0.; }
 
-void jbox_set_fontsize(t_jbox *b, double size)
+t_plixerr jbox_set_fontsize(t_jbox *b, double size)
 {
-    object_attr_setfloat(b, jbox_syms().fontsize, size);
+    return b ? object_attr_setfloat(b, jbox_syms().fontsize, size) : -1;
 }
 
-void jbox_get_color(t_jbox *b, t_jrgba *out)
+t_plixerr jbox_get_color(t_jbox *b, t_jrgba *out)
 {
-    if (b && out)
-        *out = b->b_color;
+    if (!b || !out)
+        return -1;
+    *out = b->b_color;
+    return PLIX_ERR_NONE;
 }
 
-void jbox_set_color(t_jbox *b, const t_jrgba *c)
+t_plixerr jbox_set_color(t_jbox *b, const t_jrgba *c)
 {
     if (!b || !c)
-        return;
+        return -1;
     double v[4] = {c->red, c->green, c->blue, c->alpha};
-    object_attr_setdouble_array(b, jbox_syms().color, 4, v);
+    return object_attr_setdouble_array(b, jbox_syms().color, 4, v);
 }
 
 char jbox_get_presentation(t_jbox *b) { return b ? b->b_presentation : 0; }

@@ -1125,12 +1125,13 @@ t_plixerr jpatchline_setplace(t_jpatchline *x, t_atom_long place)
     return PLIX_ERR_NONE;
 }
 
-void jpatchline_set_hidden(t_jpatchline *x, char hidden)
+t_plixerr jpatchline_set_hidden(t_jpatchline *x, char hidden)
 {
     if (!x)
-        return;
+        return -1;
     x->l_hidden = hidden ? 1 : 0;
     notice(x, S.hidden);
+    return PLIX_ERR_NONE;
 }
 
 /* ------------------------------------------------------------------------------------------ curved cords */

@@ -16,12 +16,14 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 
 #include "data/boxtext/boxtext.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
@@ -34,6 +36,7 @@
 #include "kernel/threads/systhread.h"
 
 #include <cassert>
+#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,7 +48,7 @@ enum script_argtype : char { SCRIPT_INT = 1, SCRIPT_FLOAT = 2, SCRIPT_SYM = 3 };
 
 bool script_args_fit(long argc, const atom *argv, const std::vector<char> &types)
 {
-    if (argc < (long)types.size())
+    if (argc < (long)types.size() || (!argv && !types.empty()))
         return false;
     for (size_t i = 0; i < types.size(); i++) {
         const long t = atom_gettype(argv + i);
@@ -455,6 +458,19 @@ void script_deferred(t_jpatcher *x, symbol *, short ac, atom *av)
 } // namespace
 
 extern "C" {
+
+long jpatcher_script_validate_args(long argc, const atom *argv, long required, ...)
+{
+    if (required < 0)
+        return 0;
+    std::vector<char> types((size_t)required);
+    va_list ap;
+    va_start(ap, required);
+    for (long i = 0; i < required; i++)
+        types[(size_t)i] = (char)va_arg(ap, int);
+    va_end(ap);
+    return script_args_fit(argc, argv, types) ? 1 : 0;
+}
 
 void jpatcher_script(t_jpatcher *x, symbol *s, long argc, atom *argv)
 {

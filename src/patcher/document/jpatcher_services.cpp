@@ -601,13 +601,28 @@ void jpatcher_includetoolbaritem(t_jpatcher *x, symbol *item)
         toolbar_toggle(&x->p_toolbarexclusions, &x->p_toolbarinclusions, item);
 }
 
+long jpatcher_dostartprogress_forbox(object *view, t_jpatcher_progress *range)
+{
+    if (view && range && zgetfn(view, psym_startprogress))
+        object_method(view, psym_startprogress, range->box, range->value);
+    return 0;
+}
+
+long jpatcher_dostopprogress_forbox(object *view, void *box)
+{
+    if (view && zgetfn(view, psym_stopprogress))
+        object_method(view, psym_stopprogress, box);
+    return 0;
+}
+
 void jpatcher_startprogress(t_jpatcher *x, void *box, void *value)
 {
     if (!x)
         return;
+    t_jpatcher_progress range = {box, value};
     for (void *v : jpatcher_listitems(x->p_views))
-        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, psym_startprogress))
-            object_method(v, psym_startprogress, box, value);
+        if (jpatcher_inlist(x->p_views, v))
+            jpatcher_dostartprogress_forbox((object *)v, &range);
 }
 
 void jpatcher_stopprogress(t_jpatcher *x, void *box)
@@ -615,8 +630,8 @@ void jpatcher_stopprogress(t_jpatcher *x, void *box)
     if (!x)
         return;
     for (void *v : jpatcher_listitems(x->p_views))
-        if (jpatcher_inlist(x->p_views, v) && zgetfn((object *)v, psym_stopprogress))
-            object_method(v, psym_stopprogress, box);
+        if (jpatcher_inlist(x->p_views, v))
+            jpatcher_dostopprogress_forbox((object *)v, box);
 }
 
 t_plixerr jpatcher_pastefrompatcher(t_jpatcher *x, t_jpatcher *other)

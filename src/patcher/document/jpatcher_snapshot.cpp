@@ -2,7 +2,8 @@
 ** What a patcher gives the snapshot system and the search: whether it has values to keep (its parameter hub),
 ** its snapshot name, the payload {"valuedictionary": the hub's values} and its application to the hub and to
 ** the objects that "childsnapshots" names by box path; its search data and one-line description; the tests for
-** code-generation and export patchers; and the background a patcher shown in its box takes from the box.
+** code-generation and export patchers; the background a patcher shown in its box takes from the box; and the
+** refusal to close while the debugger holds one of the patcher's objects.
 ** Invariants: a patcher without a hub answers null and leaves the outputs alone; applying always ends with
 ** "aftersnapshotrestore" told and "snapshotvalid" set through the low-priority queue. Main thread.
 */
@@ -11,12 +12,15 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/seams.h"
+#include "patcher/editing/edits/boxes.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
@@ -168,6 +172,32 @@ void jpatcher_getdescription(t_jpatcher *x, char *buffer, long size)
             text += x->p_filename->s_name;
     }
     snapshot_copycut(text, buffer, size);
+}
+
+void *jpatcher_forbidclose(t_jpatcher *x)
+{
+    if (!x || !x->p_boxes)
+        return nullptr;
+    void *stack = g_ports_seams.msg_stack_current();
+    if (!stack || g_ports_seams.msg_stack_count(stack) <= 0)
+        return nullptr;
+    // Only the boxes that hold an object can hand one to the debugger; the walk stops at the first held one.
+    object *held = nullptr;
+    t_linklist_walk w;
+    linklist_walk_begin(x->p_boxes, &w);
+    while (void *box = linklist_walk_next(&w)) {
+        object *o = jbox_get_object((object *)box);
+        if (o && g_jpatchercontroller_boxes_seams.debugger_holds(o)) {
+            held = o;
+            break;
+        }
+    }
+    linklist_walk_end(&w);
+    if (!held)
+        return nullptr;
+    jpatcher_error_obtrusive(x, held, g_jpatcher_seams.str_tr("patcher cannot be closed because objects are in use by debugger"),
+                             nullptr, nullptr, nullptr);
+    return held;
 }
 
 long jpatcher_is_kolvo_patcher(t_jpatcher *x)

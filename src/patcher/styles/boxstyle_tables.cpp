@@ -4,6 +4,7 @@
 ** and merging saved styles into a patcher. Tables change only under the exclusive style lock.
 */
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
 #include "patcher/styles/stylegeneration.h"
@@ -213,6 +214,22 @@ void style_mergetopatcher(t_jpatcher *p, struct _dictionary *d, long *conflict)
         return;
     lock.unlock();
     object_free(fresh);
+}
+
+void jpatcher_appendboxstyletodictionary(t_jpatcher *x, symbol *name, atom *out)
+{
+    if (!x || !name || !out)
+        return;
+    t_style *style = style_lookup((object *)x, name);
+    if (!style)
+        return;
+    t_dictionary *sd = dictionary_new();
+    if (!sd)
+        return;
+    dictionary_appendsym(sd, style_syms().name, name);
+    style_appendtodictionary(style, sd);
+    dictionary_appendsym(sd, style_syms().name, name);   // the name asked by, should the style's differ
+    atom_setobj(out, sd);
 }
 
 /* The "styles" entry: one style dictionary per style of the patcher, by name in byte order, "name" first. */

@@ -46,6 +46,7 @@
 #include "kernel/time/transport.h"
 #include "objects/objects.h"
 #include "patcher/patcher_startup.h"
+#include "patcher/document/jpatcher_apiinit.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "platform/platform_input.h"
@@ -182,6 +183,11 @@ long step_dialogfolders()
 long step_jpatcher_api_init()
 {
     patcher_startup();
+    // The interface classes that the later layers' start-ups make, each in its own layer's order.
+    for (const char *made : {"patcherview_initjuce", "patcherview_initclass", "jwind_initclass", "textfield_initclass",
+                             "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
+                             "joutlet_initclass", "jbpatcher_initclass", "localize_init"})
+        jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();
     return 0;

@@ -322,6 +322,10 @@ TEST_F(LooseFilesTest, TheProductFoldersTakeNoLooseFiles)
     EXPECT_EQ(path_canaddpath(user), 0);
     EXPECT_EQ(path_canaddpath(inside), 0);
     EXPECT_EQ(path_inprojectfolder(path_userfolder()), 0) << "a known location is never a project folder";
+    // The product folder goes again: later tests of the same home ask for it absent.
+    std::error_code ec;
+    std::filesystem::remove_all(w.documents + "/" + path_userplixfoldername(), ec);
+    EXPECT_FALSE(ec) << ec.message();
 }
 
 } // namespace

@@ -64,6 +64,27 @@ long boxes(t_jpatcher *p)
 
 } // namespace
 
+TEST(JpatcherScript, TheArgumentCheckWantsTheLeadingTypesAndAllowsMore)
+{
+    atom av[3];
+    atom_setsym(av, gensym("a"));
+    atom_setlong(av + 1, 4);
+    atom_setfloat(av + 2, 1.5);
+    struct Row {
+        long argc, required;
+        int t0, t1, t2;
+        long want;
+    } rows[] = {
+        {3, 3, 3, 1, 2, 1}, {3, 2, 3, 1, 0, 1}, {1, 2, 3, 1, 0, 0}, {3, 2, 3, 2, 0, 0},
+        {3, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 1}, {3, 3, 3, 1, 1, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(r.argc) + " atoms, " + std::to_string(r.required) + " required");
+        EXPECT_EQ(jpatcher_script_validate_args(r.argc, av, r.required, r.t0, r.t1, r.t2), r.want);
+    }
+    EXPECT_EQ(jpatcher_script_validate_args(2, nullptr, 1, 3), 0) << "no atoms to read";
+}
+
 TEST(JpatcherScript, NewdefaultMakesANamedBoxAtItsPositionHiddenOnlyWhenAsked)
 {
     Patcher P;

@@ -17,6 +17,9 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/document/seams.h"
+#include "patcher/editing/edits/boxes.h"
+#include "kernel/ports/outlet.h"
+#include "postcapture.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -230,6 +233,62 @@ TEST(JpatcherSnapshot, DescriptionsNameWhatHoldsThePatcher)
     }
     EXPECT_EQ(jpatcher_is_kolvo_patcher(P.p), 0);
     EXPECT_EQ(jpatcher_is_zebbo_patcher(P.p), 0);
+}
+
+namespace {
+
+/* The debugger's message stack as the tests set it: its depth and the one object it holds. */
+long s_stackdepth;
+object *s_onstack;
+
+struct Debugger {
+    ports_seams ports = g_ports_seams;
+    jpatchercontroller_boxes_seams boxes = g_jpatchercontroller_boxes_seams;
+    Debugger(long depth, object *held)
+    {
+        s_stackdepth = depth;
+        s_onstack = held;
+        g_ports_seams.msg_stack_current = []() -> void * { return &s_stackdepth; };
+        g_ports_seams.msg_stack_count = [](void *) -> long { return s_stackdepth; };
+        g_jpatchercontroller_boxes_seams.debugger_holds = [](object *o) -> long { return o && o == s_onstack; };
+    }
+    ~Debugger()
+    {
+        g_ports_seams = ports;
+        g_jpatchercontroller_boxes_seams = boxes;
+    }
+};
+
+} // namespace
+
+TEST(JpatcherForbidClose, ClosingIsRefusedOnlyWhileTheDebuggerHoldsOneOfThePatchersObjects)
+{
+    Patcher P, other;
+    ASSERT_TRUE(P.p && other.p) << "the test patchers could not be made";
+    t_jbox *b = box_2x2(P.p);
+    t_jbox *elsewhere = box_2x2(other.p);
+    ASSERT_TRUE(b && elsewhere);
+    object *mine = jbox_get_object((object *)b);
+    ASSERT_NE(mine, nullptr);
+
+    EXPECT_EQ(jpatcher_forbidclose(P.p), nullptr) << "nothing is debugged";
+    {
+        Debugger d(0, mine);
+        EXPECT_EQ(jpatcher_forbidclose(P.p), nullptr) << "an empty message stack allows closing at once";
+    }
+    {
+        Debugger d(2, jbox_get_object((object *)elsewhere));
+        EXPECT_EQ(jpatcher_forbidclose(P.p), nullptr) << "the debugger holds another patcher's object";
+    }
+    {
+        Debugger d(1, mine);
+        PostCapture cap;
+        EXPECT_EQ(jpatcher_forbidclose(P.p), (void *)mine);
+        EXPECT_NE(cap.text().find("patcher cannot be closed because objects are in use by debugger"),
+                  std::string::npos)
+            << "without a window the obtrusive error is posted: " << cap.text();
+    }
+    EXPECT_EQ(jpatcher_forbidclose(nullptr), nullptr);
 }
 
 } // namespace jpatcher_snapshot_test

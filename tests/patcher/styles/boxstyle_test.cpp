@@ -394,6 +394,26 @@ TEST_F(Styles, MergingAnEqualStyleAddsNothingAndADifferentOneKeepsTheSavedLook)
     EXPECT_EQ(count, 0);   // the temporary style is gone
 }
 
+TEST_F(Styles, OneStyleAsADictionaryWithItsNameFirstOrNothingWhenNotFound)
+{
+    atom out;
+    atom_setlong(&out, 7);
+    jpatcher_appendboxstyletodictionary(p, sym("styletest_none"), &out);
+    EXPECT_EQ(atom_gettype(&out), A_LONG) << "no such style: the atom is left";
+    EXPECT_EQ(atom_getlong(&out), 7);
+    ASSERT_EQ(merge(p, R"({"default":{"fontsize":13},"name":"styletest_one"})"), 0);
+    jpatcher_appendboxstyletodictionary(p, sym("styletest_one"), &out);
+    ASSERT_EQ(atom_gettype(&out), A_OBJ);
+    auto *sd = (t_dictionary *)atom_getobj(&out);
+    ASSERT_NE(sd, nullptr);
+    EXPECT_EQ(dictionary_getorderedkey(sd, 0), sym("name"));
+    symbol *name = nullptr;
+    EXPECT_EQ(dictionary_getsym(sd, sym("name"), &name), PLIX_ERR_NONE);
+    EXPECT_EQ(name, sym("styletest_one"));
+    EXPECT_TRUE(dictionary_hasentry(sd, sym("default"))) << "the style's own keys follow";
+    object_free(sd);
+}
+
 TEST_F(Styles, StylesEntryListsThePatchersStylesByNameWithNameFirst)
 {
     t_dictionary *out = dictionary_new();

@@ -248,8 +248,11 @@ long patcherview_forbidclose(t_patcherview *x)
 {
     if (!x)
         return 0;
-    // The debugger, which may hold a patcher's objects, is not built: nothing forbids closing yet.
-    return 0;
+    patcherview_endeditbox(x, nullptr, 0, nullptr);
+    // Another view keeps the patcher open: only the last one asks the patcher whether it may close.
+    if (views(x) >= 2)
+        return 0;
+    return jpatcher_forbidclose(x->v_patcher) ? 1 : 0;
 }
 
 void patcherview_close(t_patcherview *x)

@@ -262,7 +262,7 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-panels-XXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         root_ = pattern;
-        for (const char *n : {"a.plixpat", "B.PLIXPAT", "c.json"})
+        for (const char *n : {"a.plixpat", "B.PLIXPAT", "c.json", "d.txt"})
             std::ofstream(root_ + "/" + n) << "{}";
         char file[MAX_PATH_CHARS] = {0};
         ASSERT_EQ(path_frompathname(root_.c_str(), &folder_, file), 0);
@@ -344,7 +344,9 @@ TEST_F(GuiNativeFiles, OpenPanelShowsMatchingFilesAndAnswersTheChosenOne)
     short path = 0;
     t_fourcc type = 0;
     ASSERT_EQ(cocoa_utils_openfiledialog("Open", folder_, name, &path, &type, &json, 1, 0), 0);
-    EXPECT_EQ(listed.joinIntoString(","), "a.plixpat,B.PLIXPAT"); // patcher files, whatever the case
+    // Files of the patcher type, whatever the case of their suffix; ".json" is of that type once the interface
+    // classes are set up, and a text file is not.
+    EXPECT_EQ(listed.joinIntoString(","), "a.plixpat,B.PLIXPAT,c.json");
     EXPECT_STREQ(name, "a.plixpat");
     EXPECT_EQ(path, folder_);
     EXPECT_EQ(type, json);

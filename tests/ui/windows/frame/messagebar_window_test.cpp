@@ -174,6 +174,31 @@ TEST_F(GuiMessageBar, OnlyAWebLinkReachesTheDesktopsProgramButTheFrameHearsEvery
     }
 }
 
+TEST_F(GuiMessageBar, OnlyAClickOnTheCloseSquareClearsTheErrorAndTheBarThenSlidesAway)
+{
+    showError("the probe went wrong", {}, {});
+    auto *bar = frame->getMessageBar();
+    const auto r = bar->getScreenBounds();
+    ASSERT_GT(r.getHeight(), 0);
+    // Pressed on the square but released beside it: nothing is cleared.
+    const juce::Point<int> square(r.getRight() - r.getHeight() / 2, r.getCentreY());
+    const auto heardBefore = host->calls.size();
+    gh::drag(square, square.translated(-3 * r.getHeight(), 0));
+    ASSERT_TRUE(gh::settle());
+    for (size_t i = heardBefore; i < host->calls.size(); i++)
+        EXPECT_NE(host->calls[i], "clear error");
+    // A click on the square asks the host to clear the first error.
+    gh::click(square);
+    ASSERT_TRUE(gh::waitFor([&] { return !host->calls.empty() && host->calls.back() == "clear error"; }));
+    // The host cleared it: the bar slides away.
+    host->hasError = false;
+    frame->updateObtrusiveErrors();
+    ASSERT_TRUE(gh::waitFor([this] {
+        auto *c = frame->getBarContainer(2);
+        return !c->isSlidOut() && !juce::Desktop::getInstance().getAnimator().isAnimating(c);
+    }));
+}
+
 TEST_F(GuiMessageBar, DontShowAgainTickedWithTheMouseHoldsWhenThePreferencesAreReadAgain)
 {
     showError("Unsaved changes were restored!", {}, {}, key);
