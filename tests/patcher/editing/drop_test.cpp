@@ -23,6 +23,8 @@
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -892,6 +894,20 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     ASSERT_EQ(object_attr_getdouble_array(jdrag_getobject(red, 0), gensym("color"), 4, rgba), 4);
     EXPECT_EQ(rgba[0], 1);
     EXPECT_EQ(rgba[1], 0);
+    // The colour is a painted colour attribute: set by name it takes the four components given.
+    object *swatch = jdrag_getobject(red, 0);
+    EXPECT_EQ(object_attr_attr_getlong(swatch, gensym("color"), gensym("paint")), 1);
+    const double blue[4] = {0, 0, 1, 0.5};
+    ASSERT_EQ(object_attr_setdouble_array(swatch, gensym("color"), 4, const_cast<double *>(blue)), 0);
+    ASSERT_EQ(object_attr_getdouble_array(swatch, gensym("color"), 4, rgba), 4);
+    EXPECT_EQ(rgba[2], 1);
+    EXPECT_EQ(rgba[3], 0.5);
+    // A URL item's whole text is its "url" attribute, a string object.
+    t_jdrag *u = jdrag_fromstring(jdrag_url_tostring("https://example.org/x y"));
+    ASSERT_NE(u, nullptr);
+    object *url = object_attr_getobj(jdrag_getobject(u, 0), gensym("url"));
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(string_getptr((t_string *)url), "https://example.org/x y");
 
     struct Row {
         const char *text;

@@ -10,7 +10,10 @@
 #include "files/files.h"
 #include "files/kinds/kinds.h"
 #include "files/search/search.h"
+#include "graphics/colour/jrgba.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -43,7 +46,7 @@ struct jdragkind_file {
 struct jdragkind_url {
     object ob;
     symbol *dragrole;
-    char *url;   /* the whole text, a kernel block */
+    t_string *url;   /* the whole text, owned */
     symbol *objname;
 };
 
@@ -80,7 +83,7 @@ void jdragkind_url_getname(jdragkind_url *x, symbol **out)
 void jdragkind_url_free(jdragkind_url *x)
 {
     if (x->url)
-        sysmem_freeptr(x->url);
+        object_free((object *)x->url);
     x->url = nullptr;
 }
 
@@ -100,6 +103,7 @@ void jdragkind_initclasses()
                                  nullptr, 0);
         class_addattr(c, attr_offset_new("dragrole", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_url, dragrole)));
+        class_addattr(c, attr_offset_new("url", csym_object, 0, nullptr, nullptr, (long)offsetof(jdragkind_url, url)));
         class_addmethod(c, PLIX_METHOD(jdragkind_url_getname), "getname", A_CANT, 0);
         class_register(csym_nobox, c);
         s_jdragkind_urlclass = c;
@@ -108,8 +112,10 @@ void jdragkind_initclasses()
         plixclass *c = class_new("colordrag", nullptr, nullptr, (long)sizeof(jdragkind_color), nullptr, 0);
         class_addattr(c, attr_offset_new("dragrole", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_color, dragrole)));
-        class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr, nullptr, 0,
+        class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr,
+                                               PLIX_METHOD(jgraphics_attr_setrgba), 0,
                                                (long)offsetof(jdragkind_color, color)));
+        class_attr_addattr_parse(c, "color", "paint", csym_long, 0, "1");
         class_addattr(c, attr_offset_new("label", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_color, label)));
         class_register(csym_nobox, c);
@@ -146,12 +152,11 @@ object *urldrag_new(const char *text)
         return nullptr;
     const char *t = text ? text : "";
     const size_t n = std::strlen(t);
-    x->url = static_cast<char *>(sysmem_newptr((long)n + 1));
+    x->url = string_new(t);
     if (!x->url) {
         object_free(x);
         return nullptr;
     }
-    std::memcpy(x->url, t, n + 1);
     if (std::strncmp(t, "object:", 7) == 0) {
         x->dragrole = csym_object;
         std::string name(t + 7, n - 7);
@@ -169,7 +174,8 @@ const char *jdrag_urldrag_geturl(object *item)
 {
     if (!item || !s_jdragkind_urlclass || object_class(item) != s_jdragkind_urlclass)
         return nullptr;
-    return reinterpret_cast<jdragkind_url *>(item)->url;
+    t_string *url = reinterpret_cast<jdragkind_url *>(item)->url;
+    return url ? string_getptr(url) : nullptr;
 }
 
 object *colordrag_new(symbol *text, symbol *label, double red, double green, double blue, double alpha)
