@@ -9,6 +9,8 @@
 
 #include "files/load/load.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/scheduling/service.h"
@@ -101,9 +103,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK((files != nullptr) == !filepaths.empty());
         if (files) {
             FUZZ_CHECK(isnew == 1 && jdrag_itemcount(files) == (long)filepaths.size());
-            for (size_t k = 0; k < filepaths.size(); k++)
-                FUZZ_CHECK(listed[k].compare(0, 2047, jdrag_getitemstring(files, (long)k, 0)) == 0 ||
-                           listed[k].size() > 2047);
+            // Each item is named as makeFilenames names its path: bounded, and named the same when its name is
+            // made again (composing composed text and conforming a conformed name change nothing).
+            long n = 0;
+            atom *names = nullptr;
+            makeFilenames((long)filepaths.size(), filepaths.data(), &n, &names);
+            FUZZ_CHECK(n == (long)filepaths.size() && names != nullptr);
+            std::vector<const char *> again;
+            for (long k = 0; k < n; k++) {
+                const char *name = atom_getsym(names + k)->s_name;
+                FUZZ_CHECK(std::strlen(name) <= 2047);
+                FUZZ_CHECK(std::strcmp(name, jdrag_getitemstring(files, k, 0)) == 0);
+                again.push_back(name);
+            }
+            long m = 0;
+            atom *twice = nullptr;
+            makeFilenames(n, again.data(), &m, &twice);
+            FUZZ_CHECK(m == n && twice != nullptr);
+            for (long k = 0; k < m; k++)
+                FUZZ_CHECK(atom_getsym(twice + k) == atom_getsym(names + k));
+            sysmem_freeptr(twice);
+            sysmem_freeptr(names);
             FUZZ_CHECK(jdrag_getfiledrag((long)filepaths.size(), filepaths.data(), nullptr, nullptr, &isnew) == files && isnew == 0);
         }
     }

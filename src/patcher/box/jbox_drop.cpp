@@ -119,7 +119,7 @@ long offer_connect(t_jbox *b, t_jdrag *drag, object *target)
     bool alltarget = true, allbox = true;
     symbol *firstother = nullptr;
     for (long k = 0; k < n; k++) {
-        symbol *name = jdrag_getitemsymbol(drag, k);
+        symbol *name = gensym(jdrag_getitemstring(drag, k, 0));
         const bool ontarget = has_attr(target, name);
         alltarget = alltarget && ontarget;
         allbox = allbox && has_attr((object *)b, name);
@@ -145,7 +145,7 @@ long offer_prototype(t_jbox *b, t_jdrag *drag)
         return 0;
     char label[2048];
     sprintf_tr(label, sizeof label, "Apply the %s prototype to this object", name.c_str());
-    jdrag_add(drag, (object *)b, drop_syms().drag_applyprototype, label, nullptr);
+    jdrag_add_filled(drag, (object *)b, drop_syms().drag_applyprototype, label, nullptr, 0);
     return 1;
 }
 
@@ -181,7 +181,7 @@ long offer_colors(t_jbox *b, t_jdrag *drag)
         symbol *shown = attr_attr_sym(b, name, csym_label);
         char label[2048];
         sprintf_tr(label, sizeof label, "Set %s", str_tr(shown && *shown->s_name ? shown->s_name : name->s_name));
-        jdrag_add(drag, (object *)b, drop_syms().drag_applycolor, label, name);
+        jdrag_add_filled(drag, (object *)b, drop_syms().drag_applycolor, label, name, 0);
         offered++;
     }
     return offered > 0 ? 1 : 0;
@@ -318,7 +318,7 @@ void jbox_drag_jbox_connect(t_jbox *b, t_jdrag *d, t_ptr_int, object *view, symb
     const long n = jdrag_itemcount(d);
     for (long k = 0; k < n; k++) {
         atom a;
-        atom_setsym(&a, jdrag_getitemsymbol(d, k));
+        atom_setsym(&a, gensym(jdrag_getitemstring(d, k, 0)));
         jbox_drag_generic_connectmessage(b, d, (t_ptr_int)k, view, sel, 1, &a);
     }
     jpatchercontroller_endtransaction(c);
@@ -332,7 +332,7 @@ void jbox_drag_jbox_message(t_jbox *b, t_jdrag *d, t_ptr_int, object *, symbol *
     const long n = jdrag_itemcount(d);
     for (long k = 0; k < n; k++) {
         atom a;
-        atom_setsym(&a, jdrag_getitemsymbol(d, k));
+        atom_setsym(&a, gensym(jdrag_getitemstring(d, k, 0)));
         object_method_typed(o, sel, 1, &a, nullptr);
     }
 }

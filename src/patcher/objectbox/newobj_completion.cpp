@@ -315,7 +315,7 @@ void *m_drag_newobj_message(t_jbox *b, t_jdrag *drag, void *, void *, symbol *se
     const long n = jdrag_itemcount(drag);
     for (long i = 0; i < n; i++) {
         atom a;
-        atom_setsym(&a, jdrag_getitemsymbol(drag, i));
+        atom_setsym(&a, gensym(jdrag_getitemstring(drag, i, 0)));
         object_method_typed(o, selector, 1, &a, nullptr);
     }
     return nullptr;

@@ -8,6 +8,7 @@
 #include "platform/platform_files.h"
 #include "files/search/search.h"
 #include "files/files.h"
+#include "files/formats/fileformat.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -22,6 +23,8 @@
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -891,6 +894,20 @@ TEST(DragKinds, ColoursUrlsAndFilesMakeTheirItems)
     ASSERT_EQ(object_attr_getdouble_array(jdrag_getobject(red, 0), gensym("color"), 4, rgba), 4);
     EXPECT_EQ(rgba[0], 1);
     EXPECT_EQ(rgba[1], 0);
+    // The colour is a painted colour attribute: set by name it takes the four components given.
+    object *swatch = jdrag_getobject(red, 0);
+    EXPECT_EQ(object_attr_attr_getlong(swatch, gensym("color"), gensym("paint")), 1);
+    const double blue[4] = {0, 0, 1, 0.5};
+    ASSERT_EQ(object_attr_setdouble_array(swatch, gensym("color"), 4, const_cast<double *>(blue)), 0);
+    ASSERT_EQ(object_attr_getdouble_array(swatch, gensym("color"), 4, rgba), 4);
+    EXPECT_EQ(rgba[2], 1);
+    EXPECT_EQ(rgba[3], 0.5);
+    // A URL item's whole text is its "url" attribute, a string object.
+    t_jdrag *u = jdrag_fromstring(jdrag_url_tostring("https://example.org/x y"));
+    ASSERT_NE(u, nullptr);
+    object *url = object_attr_getobj(jdrag_getobject(u, 0), gensym("url"));
+    ASSERT_NE(url, nullptr);
+    EXPECT_STREQ(string_getptr((t_string *)url), "https://example.org/x y");
 
     struct Row {
         const char *text;
@@ -1059,6 +1076,183 @@ TEST_F(DropTest, TheDropMenuShowsLabelsAsMadeAndCutsLongOnes)
     ASSERT_EQ((long)s_menu_seen.size(), offered + 1);
     EXPECT_EQ(s_menu_seen[0], "Create an instance of /tmp/50%s off %d.plixpat as an abstraction");
     EXPECT_EQ(s_menu_seen.back(), std::string(255, 'x'));
+}
+
+// A "%s" in an offer's description shows the first item's name in the drop menu (the first "%s" only); a label
+// its maker formatted itself is shown as made, a "%s" of a file name in it included.
+TEST_F(DropTest, TheDropMenuFillsTheItemNameIntoDescriptions)
+{
+    struct Row {
+        std::vector<const char *> items;
+        const char *description;
+        bool filled;
+        std::string shown;
+    };
+    const std::string longname = "/tmp/" + std::string(300, 'n');
+    const Row rows[] = {
+        {{"/tmp/my file.txt", "/tmp/other"}, "Open %s here", false, "Open /tmp/my file.txt here"},
+        {{"a%sb"}, "%s and %s", false, "a%sb and %s"},
+        {{"x"}, "No name at all", false, "No name at all"},
+        {{}, "Open %s here", false, "Open  here"},
+        {{"x"}, "Read /tmp/50%s off", true, "Read /tmp/50%s off"},
+        {{longname.c_str()}, "Open %s", false, ("Open " + longname).substr(0, 255)},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.description);
+        t_jdrag *d = make("file", {});
+        for (const char *it : r.items) {
+            symbol *role = gensym("file");
+            jdrag_additem(d, it, nullptr, 1, &role);
+        }
+        if (r.filled)
+            jdrag_add_filled(d, (object *)p, gensym("drag_file_message"), r.description, nullptr, 0);
+        else
+            jdrag_add(d, (object *)p, gensym("drag_file_message"), r.description, nullptr);
+        jdrag_add(d, (object *)p, gensym("drag_file_message"), "second", nullptr);
+        g_jdrag_seams.choose_action = menu_seen;
+        jdrag_setforcemenu(d, 1);
+        s_menu_seen.clear();
+        EXPECT_EQ(jdrag_process_drop(d, nullptr), -1);
+        ASSERT_EQ(s_menu_seen.size(), 2u);
+        EXPECT_EQ(s_menu_seen[0], r.shown);
+        EXPECT_EQ(s_menu_seen[1], "second");
+        EXPECT_STREQ(jdrag_getactionlabel(d, 0), r.description) << "the description itself changed";
+    }
+}
+
+// The item symbol is the file name a path reduces to, without a patcher document's suffix; a name that does
+// not split into a folder that is there stays whole.
+TEST_F(DropTest, TheItemSymbolIsTheFileNameWithoutAPatcherSuffix)
+{
+    const std::string patcher = write("abs.plixpat", "{}");
+    const std::string sound = write("sound.wav", "x");
+    const std::string missing = dir + "/gone/x.plixpat";
+    struct Row {
+        std::string item;
+        const char *symbol;
+    };
+    const Row rows[] = {
+        {patcher, "abs"},
+        {sound, "sound.wav"},
+        {"metro", "metro"},
+        {"thing.plixpat", "thing"},
+        {"notes.txt", "notes"},   // text is a patcher document type too
+        {missing, nullptr},   // the folder is not there: the whole name, without the suffix
+        {"", ""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.item);
+        t_jdrag *d = make("file", {r.item.c_str()});
+        const std::string want = r.symbol ? r.symbol : dir + "/gone/x";
+        EXPECT_STREQ(jdrag_getitemsymbol(d, 0)->s_name, want.c_str());
+        EXPECT_EQ(jdrag_getitemstring(d, 0, 0), r.item) << "the item's own name changed";
+        EXPECT_STREQ(jdrag_getitemsymbol(d, 1)->s_name, "");
+        EXPECT_STREQ(jdrag_getitemsymbol(d, -1)->s_name, "");
+    }
+    EXPECT_STREQ(jdrag_getitemsymbol(nullptr, 0)->s_name, "");
+}
+
+// The names of all items, one atom each in an array the caller frees; none for a drag without items.
+TEST_F(DropTest, AttributeNamesAreTheItemsOwnNames)
+{
+    t_jdrag *d = make("attribute", {"size", "", "bg color"});
+    long n = -1;
+    atom *av = nullptr;
+    jdrag_attribute_getnames(d, &n, &av);
+    ASSERT_EQ(n, 3);
+    ASSERT_NE(av, nullptr);
+    const char *want[] = {"size", "", "bg color"};
+    for (long k = 0; k < n; k++) {
+        ASSERT_EQ(atom_gettype(av + k), A_SYM) << k;
+        EXPECT_STREQ(atom_getsym(av + k)->s_name, want[k]) << k;
+    }
+    sysmem_freeptr(av);
+    d = make("attribute", {});
+    n = -1;
+    av = reinterpret_cast<atom *>(&n);
+    jdrag_attribute_getnames(d, &n, &av);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(av, nullptr);
+    jdrag_attribute_getnames(nullptr, &n, &av);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(av, nullptr);
+}
+
+// Dragged paths become names in composed Unicode form (a decomposed accent is the same name as a composed one),
+// in the system's path form, cut to fit a full name.
+TEST_F(DropTest, FileNamesOfADragAreComposedAndBounded)
+{
+    const std::string decomposed = dir + "/cafe\xCC\x81.txt";   // e + combining acute
+    const std::string composed = dir + "/caf\xC3\xA9.txt";
+    const std::string plain = dir + "/plain.txt";
+    const std::string huge = "/" + std::string(3000, 'h');
+    const std::string hugeAccents = "/" + [] { std::string s; for (int k = 0; k < 1500; k++) s += "e\xCC\x81"; return s; }();
+    const char *paths[] = {decomposed.c_str(), composed.c_str(), plain.c_str(), huge.c_str(), hugeAccents.c_str()};
+    long n = 0;
+    atom *names = nullptr;
+    makeFilenames(5, paths, &n, &names);
+    ASSERT_EQ(n, 5);
+    ASSERT_NE(names, nullptr);
+    EXPECT_STREQ(atom_getsym(names + 0)->s_name, composed.c_str());
+    EXPECT_STREQ(atom_getsym(names + 1)->s_name, composed.c_str());
+    EXPECT_STREQ(atom_getsym(names + 2)->s_name, plain.c_str());
+    EXPECT_LE(std::strlen(atom_getsym(names + 3)->s_name), 2047u);
+    const std::string cut = atom_getsym(names + 4)->s_name;
+    EXPECT_LE(cut.size(), 2047u);
+    EXPECT_GT(cut.size(), 2000u) << "an over-long name lost more than its end";
+    for (size_t k = 1; k < cut.size(); k += 2)
+        ASSERT_EQ(cut.substr(k, 2), "\xC3\xA9") << "cut inside a character or left decomposed at " << k;
+    sysmem_freeptr(names);
+
+    names = reinterpret_cast<atom *>(&n);
+    makeFilenames(0, paths, &n, &names);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(names, nullptr);
+
+    // A file drag names its items so; its content key is made of the paths as they came.
+    char isnew = 0;
+    symbol *keyDecomposed = nullptr, *keyComposed = nullptr;
+    t_jdrag *d = jdrag_getfiledrag(1, paths, nullptr, &keyDecomposed, &isnew);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(jdrag_getitemstring(d, 0, 0), composed.c_str());
+    symbol *name = nullptr;
+    object_method(jdrag_getobject(d, 0), gensym("getname"), &name);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->s_name, composed.c_str()) << "the item's object holds another name";
+    ASSERT_NE(jdrag_getfiledrag(1, paths + 1, nullptr, &keyComposed, &isnew), nullptr);
+    EXPECT_NE(keyDecomposed, keyComposed);
+}
+
+// A dragged file's role is its file kind: a registered kind (one the system itself does not know included), a
+// folder, and for a file of no registered kind the kind its suffix names.
+TEST_F(DropTest, FileRolesAreTheirFileKinds)
+{
+    ASSERT_EQ(fileformat_add(gensym(".droptestkind"), gensym("TEXT"), 0, gensym(""), gensym("droptestkind")), 0);
+    const std::string own = write("a.droptestkind", "x");
+    const std::string patcher = write("b.plixpat", R"({"patcher": {"boxes": []}})");
+    const std::string help = write("c.plixhelp", R"({"patcher": {"boxes": []}})");
+    const std::string sound = write("d.wav", "x");
+    const std::string other = write("e.nothing", "x");
+    ASSERT_EQ(platform_files_makefolder((dir + "/sub").c_str(), 0755), 0);
+    const std::string folder = dir + "/sub";
+    struct Row {
+        std::string path;
+        const char *role;
+    };
+    const Row rows[] = {
+        {own, "droptestkind"}, {patcher, "patcher"}, {help, "helpfile"}, {sound, "audiofile"},
+        {other, "file"},       {folder, "folder"},   {dir + "/missing.plixpat", "patcher"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.path);
+        EXPECT_STREQ(jdrag_filekind(r.path.c_str(), 0)->s_name, r.role);
+        const char *one[] = {r.path.c_str()};
+        char isnew = 0;
+        t_jdrag *d = jdrag_getfiledrag(1, one, nullptr, nullptr, &isnew);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(object_attr_getsym(jdrag_getobject(d, 0), gensym("dragrole")), gensym(r.role));
+        EXPECT_EQ(jdrag_matchdragrole(d, gensym(r.role)), 1);
+    }
 }
 
 } // namespace drop_test

@@ -150,7 +150,7 @@ void dragadd(t_jpatcher *x, t_jdrag *drag, const char *kind, const char *fmt)
                 std::snprintf(label, sizeof label, format_tr(r.description), fmt ? fmt : "");
             else
                 std::snprintf(label, sizeof label, "%s", str_tr(r.description));
-            jdrag_add_iterated(drag, (object *)x, gensym(r.message), label, r.arg ? gensym(r.arg) : nullptr);
+            jdrag_add_filled(drag, (object *)x, gensym(r.message), label, r.arg ? gensym(r.arg) : nullptr, 1);
         }
         return;
     }
@@ -181,7 +181,7 @@ const char *choose_kind(t_jpatcher *x, t_jdrag *drag, long locked, std::string *
     }
     if (!is_default_namespace(x)) {
         if (has(csym_object)) {
-            symbol *name = jdrag_getitemsymbol(drag, 0);
+            symbol *name = gensym(jdrag_getitemstring(drag, 0, 0));
             return class_findbyname(x->p_classnamespace, name) ? "object" : nullptr;
         }
         if (has(csym_clipping))
@@ -286,7 +286,7 @@ t_jbox *make_with_item(t_jdrag *d, t_jpatcher *x, long i, const char *attrs, sym
     t_dictionary *box = box_from_text(attrs);
     if (!box)
         return nullptr;
-    dictionary_appendsym(box, key, jdrag_getitemsymbol(d, i));
+    dictionary_appendsym(box, key, gensym(jdrag_getitemstring(d, i, 0)));
     return jdrag_createobject(d, x, i, box);
 }
 
@@ -748,7 +748,7 @@ JPATCHER_DRAG_HANDLER(drag_attr_values)
 
 t_jbox *jpatcher_drag_makemessage(t_jpatcher *x, t_jdrag *d, long i)
 {
-    symbol *name = jdrag_getitemsymbol(d, i);
+    symbol *name = gensym(jdrag_getitemstring(d, i, 0));
     if (!name || !*name->s_name)
         return nullptr;
     const char *text = nullptr;
@@ -831,7 +831,7 @@ JPATCHER_DRAG_HANDLER(drag_patcher_open)
         return;
     atom av[2];
     atom_setsym(av, symbol_unique());
-    atom_setsym(av + 1, jdrag_getitemsymbol(d, (long)i));
+    atom_setsym(av + 1, gensym(jdrag_getitemstring(d, (long)i, 0)));
     object_method_typed(app, csym_openfile, 2, av, nullptr);
 }
 
@@ -858,7 +858,7 @@ JPATCHER_DRAG_HANDLER(drag_patcher_dictionary)
 {
     (void)v;
     (void)arg;
-    t_dictionary *named = dictobj_findregistered_retain(jdrag_getitemsymbol(d, (long)i));
+    t_dictionary *named = dictobj_findregistered_retain(gensym(jdrag_getitemstring(d, (long)i, 0)));
     if (!named)
         return;
     t_dictionary *copy = dictionary_clone(named);
@@ -874,7 +874,7 @@ JPATCHER_DRAG_HANDLER(drag_patcher_dictionary)
 JPATCHER_DRAG_HANDLER(drag_object_new)
 {
     (void)arg;
-    symbol *name = jdrag_getitemsymbol(d, (long)i);
+    symbol *name = gensym(jdrag_getitemstring(d, (long)i, 0));
     if (!name || !*name->s_name)
         return;
     symbol *ns = is_default_namespace(x) ? csym_box : x->p_classnamespace;
@@ -903,7 +903,7 @@ JPATCHER_DRAG_HANDLER(drag_prototype)
 {
     (void)v;
     (void)arg;
-    symbol *name = jdrag_getitemsymbol(d, (long)i);
+    symbol *name = gensym(jdrag_getitemstring(d, (long)i, 0));
     t_dictionary *proto = nullptr;
     if (g_jpatchercontroller_boxes_seams.prototype_dictionary(nullptr, name, &proto) != 0 || !proto)
         return;
@@ -946,7 +946,7 @@ JPATCHER_DRAG_HANDLER(drag_file_message)
     (void)v;
     atom av[2];
     atom_setsym(av, arg ? arg : csym_read);
-    atom_setsym(av + 1, jdrag_getitemsymbol(d, (long)i));
+    atom_setsym(av + 1, gensym(jdrag_getitemstring(d, (long)i, 0)));
     char text[4096];
     text[0] = '\0';
     atoms_totext(text, 2, av);
@@ -982,7 +982,7 @@ JPATCHER_DRAG_HANDLER(drag_audiofile_sfplay)
     object *o = b ? jbox_get_object((object *)b) : nullptr;
     if (o && zgetfn(o, csym_open)) {
         atom a;
-        atom_setsym(&a, jdrag_getitemsymbol(d, (long)i));
+        atom_setsym(&a, gensym(jdrag_getitemstring(d, (long)i, 0)));
         object_method_typed(o, csym_open, 1, &a, nullptr);
     }
 }

@@ -56,7 +56,12 @@ void jdrag_path_process_cb(t_jdrag *d, long index);
 void jdrag_path_process(t_jdrag *d);
 /* The item's string; quoted: wrapped in double quotes when it holds a space. "" for no such item. */
 const char *jdrag_getitemstring(t_jdrag *d, long index, long quoted);
-symbol *jdrag_getitemsymbol(t_jdrag *d, long index);   /* the empty symbol for no such item */
+/* The item's name as a file name: a path reduced to the file part it splits into (the whole name when it does
+   not split), then without a patcher document's suffix. The empty symbol for no such item. */
+symbol *jdrag_getitemsymbol(t_jdrag *d, long index);
+/* One atom per item, its name (the empty symbol for an item that gives none), in a new array the caller frees
+   with sysmem_freeptr; *count 0 and null for no items. */
+void jdrag_attribute_getnames(t_jdrag *d, long *count, atom **names);
 object *jdrag_getobject(t_jdrag *d, long index);        /* the item's source object or null */
 /* 1 when any item has the role. */
 long jdrag_matchdragrole(t_jdrag *d, symbol *role);
@@ -75,6 +80,10 @@ void jdrag_getglobalcoords(t_jdrag *d, long *x, long *y);
    cut to 2,047 bytes. */
 void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
 void jdrag_add_iterated(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg);
+/* The label of jdrag_add and jdrag_add_iterated is a description whose first "%s" the drop menu fills with the
+   first item's name. An action whose maker formatted its label itself (a file name in it may hold "%s") is
+   offered with this call instead: the menu shows its label as it is. */
+void jdrag_add_filled(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg, long iterated);
 /* The standard offers of an object for the first item: "drag_newobj_message" to the object's box, labelled
    "Read %s into this object" with the item's string, then, when that box's patcher is not locked,
    "drag_jbox_connect" to the box, labelled "Connect a message box containing <message> <item> to this
@@ -108,7 +117,7 @@ t_jbox *jdrag_takeboxlocation(t_jdrag *d);
    this object" (drag_jbox_connect), both with the message as their argument. Nothing for a drag without items. */
 void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message);
 /* Runs the first action, or with several and Option held or forcemenu set the one the user chooses (the seam
-   below, at the drag's screen point); with Option held the application comes to the front first (the drop may
+   below, at the drag's screen point; each label's "%s" shows the first item's name, cut to 255 bytes); with Option held the application comes to the front first (the drop may
    come from another program). The receiver gets
    (drag, item index, view, argument), after the first item's object was asked "selectdropped". 0 when an action ran; -1 when there was none or the choice was
    cancelled. */
@@ -156,9 +165,9 @@ object *jdrag_colorsource_new(const t_jrgba *color);
 /* The item objects: a file (its path or name, its kind as role, the content key of its drag); a text dragged
    in (role "object" and the name after "object:" for such a text, else role "url" and no name); a colour
    (role "color", its attribute "color" of four numbers from 0 to 1, its text and its "label"). */
-object *jdrag_filedrag_new(symbol *key, symbol *name, symbol *kind);
-object *jdrag_urldrag_new(const char *text);
-object *jdrag_colordrag_new(symbol *text, symbol *label, double red, double green, double blue, double alpha);
+object *filedrag_new(symbol *key, symbol *name, symbol *kind);
+object *urldrag_new(const char *text);
+object *colordrag_new(symbol *text, symbol *label, double red, double green, double blue, double alpha);
 /* The whole text of a URL item; null for any other object. */
 const char *jdrag_urldrag_geturl(object *item);
 
@@ -174,9 +183,17 @@ const char *jdrag_interpret_text(const char *text);
 long jdrag_parse_colortext(const char *text, t_jrgba *out);
 /* The drag of a set of files, by a content key made once from all the paths in order (an MD5 digest):
    the same paths keep the live drag (isnew 0), others start a new one with one file item each (isnew 1),
-   whose role is its kind ("folder" where folders, when given, says so). key, when given, receives the
+   named by makeFilenames, whose role is jdrag_filekind of that name ("folder" where folders, when given,
+   says so). key, when given, receives the
    content key. Null for no paths. */
 t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, const char *folders, symbol **key, char *isnew);
+/* The dragged paths as names in the system's path form: each made Unicode-composed (NFC), cut to 2,047 bytes
+   and conformed with path_nameconform (slash style, boot kind; a name it refuses stays as it came). A new
+   array of count symbols (*outcount) the caller frees with sysmem_freeptr; 0 and null for no paths. */
+void makeFilenames(long count, const char *const *paths, long *outcount, atom **outnames);
+/* The drag role of a dragged file: its file kind (filekind_getname) in the folder its name gives, or where the
+   search path finds it; a file of no registered kind goes by jdrag_role_for_file; "folder" for a folder. */
+symbol *jdrag_filekind(const char *name, long isfolder);
 
 /* ---- The patcher's side (its messages of the same names) */
 

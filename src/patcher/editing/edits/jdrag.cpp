@@ -8,9 +8,12 @@
 #include "patcher/editing/edits/drop.h"
 
 #include "data/translate/translate.h"
+#include "files/dialogs/typelist.h"
 #include "files/files.h"
+#include "files/formats/fileformat.h"
 #include "files/search/search.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -53,6 +56,7 @@ struct dragaction {
     std::string label;
     symbol *arg;
     bool iterated;
+    bool filled = false;   /* the label is final text (its maker formatted it): the menu fills no "%s" in it */
 };
 
 struct dragstate {
@@ -103,6 +107,15 @@ std::string jdrag_bounded_to(std::string s, size_t most)
 std::string jdrag_bounded(const char *text)
 {
     return jdrag_bounded_to(text ? text : "", k_jdrag_maxtext);
+}
+
+/* The drop menu's text of an action label: its first "%s" replaced by the item name. */
+std::string jdrag_menutext(const std::string &label, const std::string &item)
+{
+    const size_t at = label.find("%s");
+    if (at == std::string::npos)
+        return label;
+    return label.substr(0, at) + item + label.substr(at + 2);
 }
 
 struct colorsource {
@@ -436,7 +449,42 @@ const char *jdrag_getitemstring(t_jdrag *d, long index, long quoted)
 
 symbol *jdrag_getitemsymbol(t_jdrag *d, long index)
 {
-    return gensym(jdrag_getitemstring(d, index, 0));
+    const char *name = jdrag_getitemstring(d, index, 0);
+    // Item names are bounded below a full name's size; the reductions below work in such buffers.
+    static_assert(k_jdrag_maxtext < MAX_PATH_CHARS, "an item name fits a full-name buffer");
+    char file[MAX_PATH_CHARS];
+    std::snprintf(file, sizeof file, "%s", name);
+    // A path goes by its file part; a name that does not split (a file not there, a folder) stays whole.
+    if (path_namehasseparators(name, nullptr)) {
+        short folder = 0;
+        char part[MAX_PATH_CHARS] = "";
+        if (path_frompathname(name, &folder, part) == 0 && part[0])
+            std::snprintf(file, sizeof file, "%s", part);
+    }
+    // A patcher document is named without its suffix, as an abstraction is typed.
+    t_fourcc types[TYPELIST_MAX];
+    short count = 0;
+    typelist_make(types, TYPELIST_PATCHERS, &count);
+    fileformat_stripsuffix(file, types, count);
+    return gensym(file);
+}
+
+void jdrag_attribute_getnames(t_jdrag *d, long *count, atom **names)
+{
+    if (!count || !names)
+        return;
+    *count = 0;
+    *names = nullptr;
+    const long n = jdrag_itemcount(d);
+    if (n <= 0)
+        return;
+    auto *out = reinterpret_cast<atom *>(sysmem_newptr((t_ptr_size)n * (t_ptr_size)sizeof(atom)));
+    if (!out)
+        return;
+    for (long i = 0; i < n; i++)
+        atom_setsym(out + i, gensym(jdrag_getitemstring(d, i, 0)));
+    *count = n;
+    *names = out;
 }
 
 object *jdrag_getobject(t_jdrag *d, long index)
@@ -502,12 +550,18 @@ void jdrag_getglobalcoords(t_jdrag *d, long *x, long *y)
         *y = d ? d->state->globaly : 0;
 }
 
-static void add_action(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg, bool iterated)
+static void add_action(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg, bool iterated,
+                       bool filled = false)
 {
     if (!d || !receiver || !message)
         return;
-    d->state->actions.push_back(dragaction{receiver, message, jdrag_bounded(label), arg, iterated});
+    d->state->actions.push_back(dragaction{receiver, message, jdrag_bounded(label), arg, iterated, filled});
     check(d);
+}
+
+void jdrag_add_filled(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg, long iterated)
+{
+    add_action(d, receiver, message, label, arg, iterated != 0, true);
 }
 
 void jdrag_add(t_jdrag *d, object *receiver, symbol *message, const char *label, symbol *arg)
@@ -530,12 +584,12 @@ void jdrag_object_add(t_jdrag *d, object *x, symbol *message)
     const char *item = jdrag_getitemstring(d, 0, 0);
     char label[2048];
     sprintf_tr(label, sizeof label, "Read %s into this object", item);
-    jdrag_add(d, box, gensym("drag_newobj_message"), label, message);
+    jdrag_add_filled(d, box, gensym("drag_newobj_message"), label, message, 0);
     t_jpatcher *p = jbox_get_patcher(reinterpret_cast<t_jbox *>(box));
     if (p && !p->p_locked) {
         sprintf_tr(label, sizeof label, "Connect a message box containing %s %s to this object",
                       message->s_name, item);
-        jdrag_add(d, box, gensym("drag_jbox_connect"), label, message);
+        jdrag_add_filled(d, box, gensym("drag_jbox_connect"), label, message, 0);
     }
 }
 
@@ -638,13 +692,13 @@ void jdrag_box_add(t_jdrag *d, t_jbox *box, symbol *message)
     const char *item = d->state->items[0].name.c_str();
     char label[2048];
     sprintf_tr(label, sizeof label, "Read %s into this object (using message %s)", item, message->s_name);
-    jdrag_add(d, (object *)box, gensym("drag_jbox_message"), label, message);
+    jdrag_add_filled(d, (object *)box, gensym("drag_jbox_message"), label, message, 0);
     t_jpatcher *p = box->b_patcher;
     if (p && p->p_locked)
         return;
     sprintf_tr(label, sizeof label, "Connect a message box containing %s %s to this object", message->s_name,
                   item);
-    jdrag_add(d, (object *)box, gensym("drag_jbox_connect"), label, message);
+    jdrag_add_filled(d, (object *)box, gensym("drag_jbox_connect"), label, message, 0);
 }
 
 t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
@@ -660,11 +714,12 @@ t_plixerr jdrag_process_drop(t_jdrag *d, object *view)
     // The menu is for a user who asks for it (Option held at the drop) or a target that wants the choice
     // made (forcemenu); otherwise the first offer runs.
     if (n > 1 && (d->state->forcemenu || OptionKeyDown())) {
-        // Labels come formatted by their makers: a "%" in them (of a file name) is shown as it is, never read
-        // as a format again.
+        // A "%s" in a label stands for the first item's name; every other character, a "%" of a file name
+        // included, is shown as it is (the label is never read as a format).
+        const std::string item = d->state->items.empty() ? std::string() : d->state->items[0].name;
         std::vector<std::string> texts;
         for (const dragaction &a : d->state->actions)
-            texts.push_back(jdrag_bounded_to(a.label, k_jdrag_menutext));
+            texts.push_back(jdrag_bounded_to(a.filled ? a.label : jdrag_menutext(a.label, item), k_jdrag_menutext));
         std::vector<const char *> labels;
         for (const std::string &t : texts)
             labels.push_back(t.c_str());

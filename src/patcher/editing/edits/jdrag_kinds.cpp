@@ -7,15 +7,23 @@
 */
 #include "patcher/editing/edits/drop.h"
 
+#include "files/files.h"
+#include "files/kinds/kinds.h"
+#include "files/search/search.h"
+#include "graphics/colour/jrgba.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/syscrypto.h"
+#include "kernel/text/strutils.h"
 
 #include <cassert>
 #include <cctype>
@@ -38,7 +46,7 @@ struct jdragkind_file {
 struct jdragkind_url {
     object ob;
     symbol *dragrole;
-    char *url;   /* the whole text, a kernel block */
+    t_string *url;   /* the whole text, owned */
     symbol *objname;
 };
 
@@ -75,7 +83,7 @@ void jdragkind_url_getname(jdragkind_url *x, symbol **out)
 void jdragkind_url_free(jdragkind_url *x)
 {
     if (x->url)
-        sysmem_freeptr(x->url);
+        object_free((object *)x->url);
     x->url = nullptr;
 }
 
@@ -95,6 +103,7 @@ void jdragkind_initclasses()
                                  nullptr, 0);
         class_addattr(c, attr_offset_new("dragrole", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_url, dragrole)));
+        class_addattr(c, attr_offset_new("url", csym_object, 0, nullptr, nullptr, (long)offsetof(jdragkind_url, url)));
         class_addmethod(c, PLIX_METHOD(jdragkind_url_getname), "getname", A_CANT, 0);
         class_register(csym_nobox, c);
         s_jdragkind_urlclass = c;
@@ -103,8 +112,10 @@ void jdragkind_initclasses()
         plixclass *c = class_new("colordrag", nullptr, nullptr, (long)sizeof(jdragkind_color), nullptr, 0);
         class_addattr(c, attr_offset_new("dragrole", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_color, dragrole)));
-        class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr, nullptr, 0,
+        class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr,
+                                               PLIX_METHOD(jgraphics_attr_setrgba), 0,
                                                (long)offsetof(jdragkind_color, color)));
+        class_attr_addattr_parse(c, "color", "paint", csym_long, 0, "1");
         class_addattr(c, attr_offset_new("label", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_color, label)));
         class_register(csym_nobox, c);
@@ -121,7 +132,7 @@ double jdragkind_unit(double v)
 
 PLIX_EXTERN_C_BEGIN
 
-object *jdrag_filedrag_new(symbol *key, symbol *name, symbol *kind)
+object *filedrag_new(symbol *key, symbol *name, symbol *kind)
 {
     jdragkind_initclasses();
     auto *x = static_cast<jdragkind_file *>(object_alloc(s_jdragkind_fileclass));
@@ -133,7 +144,7 @@ object *jdrag_filedrag_new(symbol *key, symbol *name, symbol *kind)
     return (object *)x;
 }
 
-object *jdrag_urldrag_new(const char *text)
+object *urldrag_new(const char *text)
 {
     jdragkind_initclasses();
     auto *x = static_cast<jdragkind_url *>(object_alloc(s_jdragkind_urlclass));
@@ -141,12 +152,11 @@ object *jdrag_urldrag_new(const char *text)
         return nullptr;
     const char *t = text ? text : "";
     const size_t n = std::strlen(t);
-    x->url = static_cast<char *>(sysmem_newptr((long)n + 1));
+    x->url = string_new(t);
     if (!x->url) {
         object_free(x);
         return nullptr;
     }
-    std::memcpy(x->url, t, n + 1);
     if (std::strncmp(t, "object:", 7) == 0) {
         x->dragrole = csym_object;
         std::string name(t + 7, n - 7);
@@ -164,10 +174,11 @@ const char *jdrag_urldrag_geturl(object *item)
 {
     if (!item || !s_jdragkind_urlclass || object_class(item) != s_jdragkind_urlclass)
         return nullptr;
-    return reinterpret_cast<jdragkind_url *>(item)->url;
+    t_string *url = reinterpret_cast<jdragkind_url *>(item)->url;
+    return url ? string_getptr(url) : nullptr;
 }
 
-object *jdrag_colordrag_new(symbol *text, symbol *label, double red, double green, double blue, double alpha)
+object *colordrag_new(symbol *text, symbol *label, double red, double green, double blue, double alpha)
 {
     jdragkind_initclasses();
     auto *x = static_cast<jdragkind_color *>(object_alloc(s_jdragkind_colorclass));
@@ -195,7 +206,7 @@ const char *jdrag_color_tostring(symbol *label, double red, double green, double
     if (isnew) {
         jdrag_keep(d);
         symbol *role = csym_color;
-        jdrag_addowned(d, "", jdrag_colordrag_new(gensym(text), label, red, green, blue, alpha), 1, &role);
+        jdrag_addowned(d, "", colordrag_new(gensym(text), label, red, green, blue, alpha), 1, &role);
     } else if (object *item = jdrag_getobject(d, 0)) {
         if (object_class(item) == s_jdragkind_colorclass)
             reinterpret_cast<jdragkind_color *>(item)->label = label ? label : gensym("");
@@ -211,7 +222,7 @@ const char *jdrag_url_tostring(const char *text)
         if (url && std::strcmp(url, t) == 0)
             return jdrag_tostring(live);
     }
-    object *item = jdrag_urldrag_new(t);
+    object *item = urldrag_new(t);
     if (!item)
         return "";
     t_jdrag *d = jdrag_keep(jdrag_new());
@@ -278,15 +289,87 @@ t_jdrag *jdrag_getfiledrag(long count, const char *const *paths, const char *fol
         return nullptr;
     if (fresh) {
         jdrag_keep(d);
-        for (long i = 0; i < count; i++) {
-            const char *path = paths[i] ? paths[i] : "";
-            symbol *role = jdrag_role_for_file(path, folders && folders[i] ? 1 : 0);
-            jdrag_addowned(d, path, jdrag_filedrag_new(k, gensym(path), role), 1, &role);
+        long n = 0;
+        atom *names = nullptr;
+        makeFilenames(count, paths, &n, &names);
+        assert(n == 0 || n == count);
+        for (long i = 0; i < n; i++) {
+            symbol *name = atom_getsym(names + i);
+            symbol *role = jdrag_filekind(name->s_name, folders && folders[i]);
+            jdrag_addowned(d, name->s_name, filedrag_new(k, name, role), 1, &role);
         }
+        if (names)
+            sysmem_freeptr(names);
     }
     if (isnew)
         *isnew = fresh;
     return d;
+}
+
+void makeFilenames(long count, const char *const *paths, long *outcount, atom **outnames)
+{
+    if (!outcount || !outnames)
+        return;
+    *outcount = 0;
+    *outnames = nullptr;
+    if (count <= 0 || !paths)
+        return;
+    auto *names = reinterpret_cast<atom *>(sysmem_newptr((t_ptr_size)count * (t_ptr_size)sizeof(atom)));
+    if (!names)
+        return;
+    for (long i = 0; i < count; i++) {
+        const char *path = paths[i] ? paths[i] : "";
+        // The composed form: a name typed or stored elsewhere compares equal to the one dragged in, whichever
+        // form the desktop handed over.
+        char *composed = nullptr;
+        long size = 0;
+        const bool conformed = plixstring_conform(path, (long)std::strlen(path), &composed, &size) != 0 && composed;
+        std::string name = conformed ? composed : path;
+        if (composed)
+            sysmem_freeptr(composed);
+        if (name.size() > MAX_PATH_CHARS - 1) {
+            size_t cut = MAX_PATH_CHARS - 1;
+            while (cut > 0 && ((unsigned char)name[cut] & 0xC0) == 0x80)
+                cut--;
+            name.resize(cut);
+        }
+        // The system's path form of the name; a name it refuses stays as it came.
+        char out[MAX_PATH_CHARS];
+        if (path_nameconform(name.c_str(), out, PATH_STYLE_SLASH, PATH_TYPE_BOOT) == 0 && out[0])
+            name = out;
+        atom_setsym(names + i, gensym(name.c_str()));
+    }
+    *outcount = count;
+    *outnames = names;
+}
+
+symbol *jdrag_filekind(const char *name, long isfolder)
+{
+    const char *n = name ? name : "";
+    // The file's folder and name; a name that does not split, or splits into no folder, is looked for along
+    // the search path.
+    short folder = 0;
+    char file[MAX_PATH_CHARS];
+    std::snprintf(file, sizeof file, "%s", n);
+    char split[MAX_PATH_CHARS] = "";
+    if (path_frompathname(n, &folder, split) == 0 && folder != 0) {
+        std::snprintf(file, sizeof file, "%s", split);
+    } else {
+        folder = 0;
+        t_fourcc type = 0;
+        if (locatefile_extended(file, &folder, &type, nullptr, 0) != 0) {
+            folder = 0;
+            std::snprintf(file, sizeof file, "%s", n);
+        }
+    }
+    symbol *kind = nullptr;
+    if (filekind_getname(file, folder, &kind) == 0 && kind && kind->s_name[0])
+        return kind;
+    // A file of no registered kind: the kinds its suffix names among the media and code files the system
+    // places (these are not all registered kinds yet); a folder stays a folder.
+    if (kind == csym_folder || isfolder)
+        return csym_folder;
+    return jdrag_role_for_file(n, 0);
 }
 
 PLIX_EXTERN_C_END

@@ -53,6 +53,18 @@ t_jdrag *DragRecipient::getFileDrag(const juce::StringArray &files)
 {
     if (files.isEmpty())
         return nullptr;
+    // The GUI library announces the same files at every move and to every component under the pointer: the
+    // same list keeps its drag without its paths digested again, while that drag is still the live one and
+    // holds their key (any other drag made since, at the same address too, is another).
+    struct Last {
+        juce::StringArray files;
+        t_jdrag *drag = nullptr;
+        symbol *key = nullptr;
+    };
+    static Last last;
+    t_jdrag *live = jdrag_getlive();
+    if (last.drag && last.drag == live && last.key && jdrag_getkey(live) == last.key && files == last.files)
+        return last.drag;
     std::vector<std::string> utf8;
     std::vector<const char *> paths;
     std::vector<char> folders;
@@ -64,7 +76,10 @@ t_jdrag *DragRecipient::getFileDrag(const juce::StringArray &files)
     for (const std::string &u : utf8)
         paths.push_back(u.c_str());
     char isnew = 0;
-    return jdrag_getfiledrag((long)paths.size(), paths.data(), folders.data(), nullptr, &isnew);
+    last.key = nullptr;
+    last.drag = jdrag_getfiledrag((long)paths.size(), paths.data(), folders.data(), &last.key, &isnew);
+    last.files = files;
+    return last.drag;
 }
 
 juce::String DragRecipient::interpretText(const juce::String &text)

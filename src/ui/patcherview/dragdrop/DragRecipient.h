@@ -67,7 +67,8 @@ public:
        receiver is known (the reference refreshed meanwhile), else null. */
     struct _jdrag *getDrag(const juce::var &description);
     /* The drag of the files, by their content key (the same files announced again keep their drag and its
-       offer); null for no files. */
+       offer; the key is made once while the same list is announced and its drag stays the live one); null for
+       no files. */
     static struct _jdrag *getFileDrag(const juce::StringArray &files);
     /* Text dragged in from another program: "color:" and an ARGB number is a colour drag, anything else a
        URL drag. The drag's text form. */

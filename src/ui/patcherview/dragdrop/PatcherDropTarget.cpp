@@ -43,13 +43,6 @@
 
 namespace {
 
-void add_file(t_jdrag *d, const juce::String &path)
-{
-    const juce::File f(path);
-    symbol *role = jdrag_role_for_file(path.toRawUTF8(), f.isDirectory() ? 1 : 0);
-    jdrag_additem(d, path.toRawUTF8(), nullptr, 1, &role);
-}
-
 long choose_action(object *, long count, const char **labels)
 {
     t_jpopupmenu *menu = jpopupmenu_create();
@@ -107,12 +100,9 @@ void PatcherDropTarget::timerCallback()
 
 t_jdrag *PatcherDropTarget::describeFiles(const juce::StringArray &files)
 {
-    if (files.isEmpty())
-        return nullptr;
-    t_jdrag *d = jdrag_new();
-    for (const juce::String &f : files)
-        add_file(d, f);
-    return d;
+    // The same file items as a drag of files from the desktop: one each, named in the system's path form, its
+    // role its file kind.
+    return getFileDrag(files);
 }
 
 t_jdrag *PatcherDropTarget::describeText(const juce::String &text)
@@ -512,7 +502,7 @@ void PatcherDropTarget::itemSnapDragPosition(const SourceDetails &details, juce:
 
 void PatcherDropTarget::itemDragExit(const SourceDetails &)
 {
-    clearGuides();
+    freeAlignmentGuides();
     if (!dropOwned || !dropDrag)
         dropExit();
 }
@@ -520,7 +510,7 @@ void PatcherDropTarget::itemDragExit(const SourceDetails &)
 void PatcherDropTarget::itemDropped(const SourceDetails &details)
 {
     t_jdrag *d = getDrag(details.description);
-    clearGuides();
+    freeAlignmentGuides();
     if (!d) {
         dropExit();
         return;
@@ -529,7 +519,7 @@ void PatcherDropTarget::itemDropped(const SourceDetails &details)
     if (d != dropDrag)
         dropBegin(d, details.localPosition, land, false);
     dropAt(details.localPosition, land);
-    clearGuides();
+    freeAlignmentGuides();
 }
 
 juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool guides)
@@ -541,15 +531,14 @@ juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool g
     t_jdrag *d = dropDrag ? dropDrag : jdrag_getlive();
     if (!p || host.isLocked() || (d && jdrag_matchdragrole(d, csym_color))) {
         if (guides)
-            clearGuides();
+            freeAlignmentGuides();
         return topLeft;
     }
     object *view = host.getViewForEditing();
     double cx = 0, cy = 0;
     dropCanvas.componentPositionToCanvas(&dropCanvas, topLeft.x, topLeft.y, cx, cy);
-    const DropSnapSettings s = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
-                                                  (int)host.getViewAttribute("snaptoobjects") != 0, false,
-                                                  juce::ModifierKeys::currentModifiers.isCommandDown());
+    DropSnapSettings s;
+    getEffectiveSnapSettings(s.grid, s.objects);
     DropSnapResult r;
     r.x = cx;
     r.y = cy;
@@ -568,7 +557,7 @@ juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool g
                       (!r.horizontal || (r.y == shownGuides.y && r.hx0 == shownGuides.hx0 && r.hx1 == shownGuides.hx1)) &&
                       (!r.vertical || (r.x == shownGuides.x && r.vy0 == shownGuides.vy0 && r.vy1 == shownGuides.vy1));
     if (guides && !same) {
-        clearGuides();
+        freeAlignmentGuides();
         if (CanvasOverlays *o = host.getCanvasOverlays()) {
             if (r.horizontal)
                 o->addAlignmentGuide({r.hx0, r.y}, {r.hx1, r.y});
@@ -583,15 +572,29 @@ juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool g
     return {ix, iy};
 }
 
-void PatcherDropTarget::clearGuides()
+void PatcherDropTarget::freeAlignmentGuides()
 {
     guidesShown = false;
     if (CanvasOverlays *o = dropCanvas.getHost().getCanvasOverlays())
         o->clearAlignmentGuides();
 }
 
-void PatcherDropTarget::setDropHighlight(bool on)
+void PatcherDropTarget::getEffectiveSnapSettings(bool &gridSnap, bool &objectSnap)
 {
+    PatcherCanvasHost &host = dropCanvas.getHost();
+    const juce::ModifierKeys mods = juce::ModifierKeys::currentModifiers;
+    const bool movingOneWithShift =
+        dropCanvas.isMovingBoxes() && dropCanvas.getSelectedBoxes().getNumSelected() == 1 && mods.isShiftDown();
+    const DropSnapSettings s = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
+                                                  (int)host.getViewAttribute("snaptoobjects") != 0,
+                                                  movingOneWithShift, mods.isCommandDown());
+    gridSnap = s.grid;
+    objectSnap = s.objects;
+}
+
+void PatcherDropTarget::setDragAndDropActive(int active)
+{
+    const bool on = active != 0;
     if (dropHighlighted == on)
         return;
     dropHighlighted = on;

@@ -52,6 +52,12 @@ public:
        guides of the snap replace those shown. */
     juce::Point<int> snapLanding(juce::Point<int> topLeft, bool guides);
 
+    /* The snapping in force now: the view's "gridsnap" and "snaptoobjects", none while boxes are moved with
+       exactly one selected and Shift held, otherwise inverted by Command (dropsnap_effective). */
+    void getEffectiveSnapSettings(bool &gridSnap, bool &objectSnap);
+    /* Removes the alignment guides a drag showed. */
+    void freeAlignmentGuides();
+
     bool isInterestedInFileDrag(const juce::StringArray &files) override;
     void fileDragEnter(const juce::StringArray &files, int x, int y) override;
     void fileDragMove(const juce::StringArray &files, int x, int y) override;
@@ -66,10 +72,11 @@ public:
 
     /* The patcher's "dragactive" answer: whether to show that the canvas would take the drop. While it is
        on, the content component frames the visible canvas area. */
-    void setDropHighlight(bool on);
+    void setDragAndDropActive(int active);
+    void setDropHighlight(bool on) { setDragAndDropActive(on ? 1 : 0); }
     bool isDropHighlighted() const noexcept { return dropHighlighted; }
 
-    /* The drag description of files (one item each, its role from its name) or of dropped text (file URIs
+    /* The drag description of files (the file drag of getFileDrag) or of dropped text (file URIs
        become files; a colour, a registered dictionary's "#name" or one word otherwise). Null when the text
        describes nothing. It is the one drag description, emptied for this drag; objects made for its items
        (a colour's swatch) are its own. */
@@ -95,7 +102,6 @@ private:
     /* files: the items are files, which go by their bare names where the search path finds them. */
     void dropAt(juce::Point<int> pointer, juce::Point<int> land, bool files = false);
     void dropPlaceAt(juce::Point<int> at);
-    void clearGuides();
     /* Files over a view whose owner takes them go to the view ("isinterestedinfiledrag", "dragenter",
        "dragmove", "dragexit", "dropfiles") instead of the patcher: the view's answer. */
     long sendViewFileDrag(const char *message, const juce::StringArray &files, int x, int y);

@@ -17,6 +17,7 @@
 #include "patcher/editing/edits/drop.h"
 #include "ui/patcherview/dragdrop/DragRecipient.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,39 @@ TEST_F(DragRecipientTest, AFileDragDeclinedByAnOuterRecipientKeepsTheInnerOffer)
     idle.filesDropped(other, 3, 3);
     EXPECT_EQ(s_calls, std::vector<std::string>{"dragfail:none"});
     EXPECT_FALSE(idle.isHovering());
+}
+
+// The same files announced again keep their drag and its offer; once another drag has been made in the one
+// description (emptying it), the same files are described afresh, never answered with the emptied drag.
+TEST_F(DragRecipientTest, TheSameFilesKeepTheirDragUntilAnotherDragIsMade)
+{
+    const juce::StringArray files{"/tmp/plix-recipient-d.txt", "/tmp/plix-recipient-e.txt"};
+    t_jdrag *d = DragRecipient::getFileDrag(files);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(jdrag_itemcount(d), 2);
+    jdrag_add(d, (object *)d, gensym("drag_file_message"), "offer", nullptr);
+    EXPECT_EQ(DragRecipient::getFileDrag(files), d);
+    EXPECT_EQ(jdrag_actioncount(d), 1) << "announcing the same files again lost the offer";
+    struct Row {
+        const char *what;
+        std::function<void()> between;
+    };
+    const Row rows[] = {
+        {"an ordinary drag", [] { jdrag_new(); }},
+        {"a colour drag", [] { jdrag_color_tostring(gensym(""), 1, 0, 0, 1); }},
+        {"other files", [] { DragRecipient::getFileDrag(juce::StringArray{"/tmp/plix-recipient-f.txt"}); }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        r.between();
+        t_jdrag *again = DragRecipient::getFileDrag(files);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(jdrag_itemcount(again), 2) << "the files came back with the emptied drag";
+        EXPECT_EQ(jdrag_actioncount(again), 0);
+        EXPECT_NE(std::string(jdrag_getitemstring(again, 1, 0)).find("plix-recipient-e.txt"), std::string::npos);
+        EXPECT_EQ(DragRecipient::getFileDrag(files), again);
+    }
+    EXPECT_EQ(DragRecipient::getFileDrag(juce::StringArray{}), nullptr);
 }
 
 // Text dragged in is a colour drag for "color:" and a URL drag otherwise, asked as a drag inside the

@@ -513,6 +513,54 @@ TEST_F(GuiDropInTwoViews, ColoursAndLockedViewsNeverSnap)
     }
 }
 
+// The snapping in force on a canvas: the view's settings; none while exactly one selected box is moved with
+// Shift held; otherwise Command inverts them. A drop also asks this, so the table is the canvas's own.
+TEST_F(GuiDropInTwoViews, EffectiveSnapSettingsFollowTheViewTheMoveAndTheKeys)
+{
+    object *on = views[0];
+    object *one = newobject_sprintf((object *)patcher, "@plixclass newobj @text a @patching_rect 100 100 60 22");
+    object *two = newobject_sprintf((object *)patcher, "@plixclass newobj @text b @patching_rect 200 100 60 22");
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    PatcherComponent &c = canvas(on);
+    struct Row {
+        bool grid, objects;
+        int selected;
+        bool moving, shift, command;
+        bool wantGrid, wantObjects;
+    };
+    const Row rows[] = {
+        {true, false, 0, false, false, false, true, false},
+        {false, true, 1, true, true, false, false, false},    // one selected box moved with Shift
+        {true, true, 2, true, true, false, true, true},       // two boxes moved with Shift: as the view says
+        {true, false, 1, false, true, false, true, false},    // Shift without a move
+        {false, false, 0, false, false, true, false, true},   // Command with neither: snap to boxes
+        {true, false, 0, false, false, true, false, false},   // Command with one on: none
+        {false, true, 1, true, true, true, false, false},     // Shift on one moved box wins over Command
+    };
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::to_string(&r - rows));
+        object_attr_setlong(on, gensym("gridsnap"), r.grid ? 1 : 0);
+        object_attr_setlong(on, gensym("snaptoobjects"), r.objects ? 1 : 0);
+        atom sel[2];
+        atom_setobj(sel, one);
+        atom_setobj(sel + 1, two);
+        c.setSelectedBoxes(r.selected, sel);
+        ASSERT_EQ(c.getSelectedBoxes().getNumSelected(), r.selected);
+        c.setMovingBoxes(r.moving);
+        juce::ModifierKeys::currentModifiers =
+            juce::ModifierKeys((r.shift ? juce::ModifierKeys::shiftModifier : 0) |
+                               (r.command ? juce::ModifierKeys::commandModifier : 0));
+        bool grid = !r.wantGrid, objects = !r.wantObjects;
+        c.getEffectiveSnapSettings(grid, objects);
+        EXPECT_EQ(grid, r.wantGrid);
+        EXPECT_EQ(objects, r.wantObjects);
+    }
+    juce::ModifierKeys::currentModifiers = before;
+    c.setMovingBoxes(false);
+}
+
 // While a drag the patcher would take rests on the canvas, the content component frames the visible canvas
 // area in translucent blue; leaving takes the frame away.
 TEST_F(GuiDropInTwoViews, ADragThePatcherTakesFramesTheVisibleArea)
