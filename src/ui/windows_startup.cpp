@@ -18,6 +18,7 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/bubbles/PopupComponent.h"
+#include "ui/windows/bubbles/WatchpointDisplayComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/clipboard/clipboard.h"
@@ -41,6 +42,7 @@ extern "C" void ui_windows_startup(void)
     patcherview_initjuce_fillseams();
     sysabout_fillseams();
     popup_fillseams();
+    watchpointdisplay_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();
     patcherdrop_fillseams();

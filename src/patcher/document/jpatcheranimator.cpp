@@ -1,0 +1,268 @@
+/*
+** The patcher animator: one per patcher, kept in the patcher's extra table under "##patcheranimator##", made
+** on first use. A task is an object, a context and a duration; each tick calls the object's "animate" with
+** the progress and drops the task once its duration has passed. The animator ticks on the main thread every
+** 33 ms while it has tasks and stops when it has none.
+** Invariants: tasks are called in the order they were added; `live` counts the tasks not yet dropped; a task
+** cancelled or finished during a tick is only marked (target null) and the list is compacted when the
+** outermost tick ends; an animator freed from inside one of its own calls is never touched again by that
+** tick. Main thread only.
+*/
+#include "patcher/patcher_document.h"
+
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/clock.h"
+#include "kernel/scheduling/systimer.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+
+#include <cassert>
+#include <vector>
+
+namespace {
+
+constexpr double TICK_MS = 33;
+
+typedef void *(*animatefn)(object *o, void *context, long done, double progress, double duration);
+
+struct animtask {
+    double start;        /* system time (ms) when added */
+    animatefn method;    /* the object's "animate", or null when it has none */
+    object *target;      /* null once dropped */
+    void *context;       /* passed back unchanged; never ours */
+    double duration;     /* ms */
+};
+
+/* A tick under way: an animator freed by one of the calls marks its frame, and the tick stops there. */
+struct tickframe {
+    t_jpatcheranimator *animator;
+    bool freed;
+    tickframe *outer;
+};
+
+tickframe *s_ticks;
+plixclass *s_class;
+symbol *s_key;
+
+} // namespace
+
+struct _jpatcheranimator {
+    object a_ob;
+    t_jpatcher *a_patcher;
+    t_clock *a_clock;
+    std::vector<animtask> *a_tasks;
+    double a_now;          /* system time (ms) of the current tick */
+    long a_live;           /* tasks not yet dropped */
+    long a_ticking;        /* ticks under way (a call may tick again) */
+};
+
+namespace {
+
+symbol *animator_key()
+{
+    if (!s_key)
+        s_key = gensym("##patcheranimator##");
+    return s_key;
+}
+
+void compact(t_jpatcheranimator *a)
+{
+    auto &t = *a->a_tasks;
+    size_t kept = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i].target)
+            t[kept++] = t[i];
+    t.resize(kept);
+    assert((long)kept == a->a_live);
+}
+
+void drop(t_jpatcheranimator *a, animtask &k)
+{
+    if (!k.target)
+        return;
+    k.target = nullptr;
+    --a->a_live;
+    assert(a->a_live >= 0);
+}
+
+void animator_clockfn(t_jpatcheranimator *a)
+{
+    jpatcheranimator_tick(a, systimer_gettime());
+}
+
+long animator_initclass()
+{
+    if (s_class)
+        return 0;
+    plixclass *c = class_new("jpatcheranimator", PLIX_METHOD(jpatcheranimator_new),
+                             PLIX_METHOD(jpatcheranimator_free), (long)sizeof(t_jpatcheranimator), nullptr, A_CANT, 0);
+    if (!c)
+        return -1;
+    class_register(csym_nobox, c);
+    s_class = c;
+    return 0;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+t_jpatcheranimator *jpatcheranimator_new(t_jpatcher *p)
+{
+    if (animator_initclass() != 0)
+        return nullptr;
+    auto *a = static_cast<t_jpatcheranimator *>(object_alloc(s_class));
+    if (!a)
+        return nullptr;
+    a->a_patcher = p;
+    a->a_tasks = new std::vector<animtask>;
+    a->a_now = 0;
+    a->a_live = 0;
+    a->a_ticking = 0;
+    a->a_clock = clock_new(a, PLIX_METHOD(animator_clockfn));
+    if (!a->a_clock) {
+        object_free(a);
+        return nullptr;
+    }
+    clock_set_mainthread(a->a_clock, 1);
+    return a;
+}
+
+void jpatcheranimator_free(t_jpatcheranimator *a)
+{
+    if (!a)
+        return;
+    for (tickframe *f = s_ticks; f; f = f->outer)
+        if (f->animator == a)
+            f->freed = true;
+    if (a->a_clock)
+        object_free(a->a_clock);
+    a->a_clock = nullptr;
+    delete a->a_tasks;
+    a->a_tasks = nullptr;
+}
+
+t_jpatcheranimator *jpatcheranimator_get(t_jpatcher *p)
+{
+    if (!p)
+        return nullptr;
+    object *found = nullptr;
+    if (object_obex_lookup(p, animator_key(), &found) == PLIX_ERR_NONE && found)
+        return reinterpret_cast<t_jpatcheranimator *>(found);
+    t_jpatcheranimator *a = jpatcheranimator_new(p);
+    if (!a)
+        return nullptr;
+    // Stored with no flags: the patcher's table frees it with the patcher.
+    if (object_obex_store(p, animator_key(), &a->a_ob) != PLIX_ERR_NONE) {
+        object_free(a);
+        return nullptr;
+    }
+    return a;
+}
+
+t_jpatcheranimator *jpatcheranimator_find(t_jpatcher *p)
+{
+    object *found = nullptr;
+    if (!p || object_obex_lookup(p, animator_key(), &found) != PLIX_ERR_NONE)
+        return nullptr;
+    return reinterpret_cast<t_jpatcheranimator *>(found);
+}
+
+void jpatcheranimator_addtask(t_jpatcheranimator *a, void *o, void *context, double duration)
+{
+    assert(systhread_ismainthread());
+    if (!a || !a->a_tasks || !o)
+        return;
+    animtask k;
+    k.start = systimer_gettime();
+    method m = zgetfn(static_cast<object *>(o), psym_animate);
+    k.method = m ? reinterpret_cast<animatefn>(reinterpret_cast<void (*)(void)>(m)) : nullptr;
+    k.target = static_cast<object *>(o);
+    k.context = context;
+    k.duration = duration;
+    a->a_tasks->push_back(k);
+    if (++a->a_live == 1)
+        clock_fdelay(a->a_clock, 0);
+}
+
+void jpatcheranimator_canceltasks(t_jpatcheranimator *a, void *o)
+{
+    assert(systhread_ismainthread());
+    if (!a || !a->a_tasks || !o)
+        return;
+    for (animtask &k : *a->a_tasks)
+        if (k.target == o)
+            drop(a, k);
+    if (!a->a_ticking)
+        compact(a);
+}
+
+long jpatcheranimator_tick(t_jpatcheranimator *a, double now)
+{
+    assert(systhread_ismainthread());
+    if (!a || !a->a_tasks)
+        return 0;
+    a->a_now = now;
+    tickframe frame = {a, false, s_ticks};
+    s_ticks = &frame;
+    ++a->a_ticking;
+    // Tasks added by the calls wait for the next tick; the list may grow (and move) meanwhile, so each task
+    // is read by index and copied before its call.
+    const size_t n = a->a_tasks->size();
+    for (size_t i = 0; i < n; ++i) {
+        animtask k = (*a->a_tasks)[i];
+        if (!k.target)
+            continue;
+        if (!k.method) {
+            drop(a, (*a->a_tasks)[i]);
+            continue;
+        }
+        const double elapsed = now - k.start;
+        long done = 0;
+        double progress = 1.0;
+        if (k.duration > elapsed)
+            progress = elapsed > 0 ? elapsed / k.duration : 0;
+        else {
+            done = 1;
+            // Dropped before the call: an object that frees itself on its last call cancels nothing twice.
+            drop(a, (*a->a_tasks)[i]);
+        }
+        k.method(k.target, k.context, done, progress, k.duration);
+        if (frame.freed)
+            break;
+    }
+    s_ticks = frame.outer;
+    if (frame.freed)
+        return 0;
+    if (--a->a_ticking == 0)
+        compact(a);
+    if (a->a_live > 0) {
+        clock_fdelay(a->a_clock, TICK_MS);
+        return 1;
+    }
+    clock_unset(a->a_clock);
+    return 0;
+}
+
+long jpatcheranimator_taskcount(t_jpatcheranimator *a)
+{
+    return a ? a->a_live : 0;
+}
+
+double jpatcheranimator_gettime(t_jpatcheranimator *a)
+{
+    return a ? a->a_now : 0;
+}
+
+long jpatcheranimator_step(t_jpatcher *p, double now)
+{
+    return jpatcheranimator_tick(jpatcheranimator_find(p), now);
+}
+
+PLIX_EXTERN_C_END
