@@ -25,30 +25,31 @@
 #include <cassert>
 #include <vector>
 
-namespace {
+typedef void *(*jpatcheranimator_fn)(object *o, void *context, long done, double progress, double duration);
 
-constexpr double TICK_MS = 33;
-
-typedef void *(*animatefn)(object *o, void *context, long done, double progress, double duration);
-
-struct animtask {
+/* One task (outside the anonymous namespace: the animator record holds a list of them). */
+struct jpatcheranimator_task {
     double start;        /* system time (ms) when added */
-    animatefn method;    /* the object's "animate", or null when it has none */
+    jpatcheranimator_fn method;    /* the object's "animate", or null when it has none */
     object *target;      /* null once dropped */
     void *context;       /* passed back unchanged; never ours */
     double duration;     /* ms */
 };
 
+namespace {
+
+constexpr double ANIMATOR_TICK_MS = 33;
+
 /* A tick under way: an animator freed by one of the calls marks its frame, and the tick stops there. */
-struct tickframe {
+struct animator_tickframe {
     t_jpatcheranimator *animator;
     bool freed;
-    tickframe *outer;
+    animator_tickframe *outer;
 };
 
-tickframe *s_ticks;
-plixclass *s_class;
-symbol *s_key;
+animator_tickframe *s_animatorticks;
+plixclass *s_animatorclass;
+symbol *s_animatorkey;
 
 } // namespace
 
@@ -56,7 +57,7 @@ struct _jpatcheranimator {
     object a_ob;
     t_jpatcher *a_patcher;
     t_clock *a_clock;
-    std::vector<animtask> *a_tasks;
+    std::vector<jpatcheranimator_task> *a_tasks;
     double a_now;          /* system time (ms) of the current tick */
     long a_live;           /* tasks not yet dropped */
     long a_ticking;        /* ticks under way (a call may tick again) */
@@ -66,12 +67,12 @@ namespace {
 
 symbol *animator_key()
 {
-    if (!s_key)
-        s_key = gensym("##patcheranimator##");
-    return s_key;
+    if (!s_animatorkey)
+        s_animatorkey = gensym("##patcheranimator##");
+    return s_animatorkey;
 }
 
-void compact(t_jpatcheranimator *a)
+void animator_compact(t_jpatcheranimator *a)
 {
     auto &t = *a->a_tasks;
     size_t kept = 0;
@@ -82,7 +83,7 @@ void compact(t_jpatcheranimator *a)
     assert((long)kept == a->a_live);
 }
 
-void drop(t_jpatcheranimator *a, animtask &k)
+void animator_drop(t_jpatcheranimator *a, jpatcheranimator_task &k)
 {
     if (!k.target)
         return;
@@ -98,14 +99,14 @@ void animator_clockfn(t_jpatcheranimator *a)
 
 long animator_initclass()
 {
-    if (s_class)
+    if (s_animatorclass)
         return 0;
     plixclass *c = class_new("jpatcheranimator", PLIX_METHOD(jpatcheranimator_new),
                              PLIX_METHOD(jpatcheranimator_free), (long)sizeof(t_jpatcheranimator), nullptr, A_CANT, 0);
     if (!c)
         return -1;
     class_register(csym_nobox, c);
-    s_class = c;
+    s_animatorclass = c;
     return 0;
 }
 
@@ -117,11 +118,11 @@ t_jpatcheranimator *jpatcheranimator_new(t_jpatcher *p)
 {
     if (animator_initclass() != 0)
         return nullptr;
-    auto *a = static_cast<t_jpatcheranimator *>(object_alloc(s_class));
+    auto *a = static_cast<t_jpatcheranimator *>(object_alloc(s_animatorclass));
     if (!a)
         return nullptr;
     a->a_patcher = p;
-    a->a_tasks = new std::vector<animtask>;
+    a->a_tasks = new std::vector<jpatcheranimator_task>;
     a->a_now = 0;
     a->a_live = 0;
     a->a_ticking = 0;
@@ -138,7 +139,7 @@ void jpatcheranimator_free(t_jpatcheranimator *a)
 {
     if (!a)
         return;
-    for (tickframe *f = s_ticks; f; f = f->outer)
+    for (animator_tickframe *f = s_animatorticks; f; f = f->outer)
         if (f->animator == a)
             f->freed = true;
     if (a->a_clock)
@@ -179,10 +180,10 @@ void jpatcheranimator_addtask(t_jpatcheranimator *a, void *o, void *context, dou
     assert(systhread_ismainthread());
     if (!a || !a->a_tasks || !o)
         return;
-    animtask k;
+    jpatcheranimator_task k;
     k.start = systimer_gettime();
     method m = zgetfn(static_cast<object *>(o), psym_animate);
-    k.method = m ? reinterpret_cast<animatefn>(reinterpret_cast<void (*)(void)>(m)) : nullptr;
+    k.method = m ? reinterpret_cast<jpatcheranimator_fn>(reinterpret_cast<void (*)(void)>(m)) : nullptr;
     k.target = static_cast<object *>(o);
     k.context = context;
     k.duration = duration;
@@ -196,11 +197,11 @@ void jpatcheranimator_canceltasks(t_jpatcheranimator *a, void *o)
     assert(systhread_ismainthread());
     if (!a || !a->a_tasks || !o)
         return;
-    for (animtask &k : *a->a_tasks)
+    for (jpatcheranimator_task &k : *a->a_tasks)
         if (k.target == o)
-            drop(a, k);
+            animator_drop(a, k);
     if (!a->a_ticking)
-        compact(a);
+        animator_compact(a);
 }
 
 long jpatcheranimator_tick(t_jpatcheranimator *a, double now)
@@ -209,18 +210,18 @@ long jpatcheranimator_tick(t_jpatcheranimator *a, double now)
     if (!a || !a->a_tasks)
         return 0;
     a->a_now = now;
-    tickframe frame = {a, false, s_ticks};
-    s_ticks = &frame;
+    animator_tickframe frame = {a, false, s_animatorticks};
+    s_animatorticks = &frame;
     ++a->a_ticking;
     // Tasks added by the calls wait for the next tick; the list may grow (and move) meanwhile, so each task
     // is read by index and copied before its call.
     const size_t n = a->a_tasks->size();
     for (size_t i = 0; i < n; ++i) {
-        animtask k = (*a->a_tasks)[i];
+        jpatcheranimator_task k = (*a->a_tasks)[i];
         if (!k.target)
             continue;
         if (!k.method) {
-            drop(a, (*a->a_tasks)[i]);
+            animator_drop(a, (*a->a_tasks)[i]);
             continue;
         }
         const double elapsed = now - k.start;
@@ -231,19 +232,19 @@ long jpatcheranimator_tick(t_jpatcheranimator *a, double now)
         else {
             done = 1;
             // Dropped before the call: an object that frees itself on its last call cancels nothing twice.
-            drop(a, (*a->a_tasks)[i]);
+            animator_drop(a, (*a->a_tasks)[i]);
         }
         k.method(k.target, k.context, done, progress, k.duration);
         if (frame.freed)
             break;
     }
-    s_ticks = frame.outer;
+    s_animatorticks = frame.outer;
     if (frame.freed)
         return 0;
     if (--a->a_ticking == 0)
-        compact(a);
+        animator_compact(a);
     if (a->a_live > 0) {
-        clock_fdelay(a->a_clock, TICK_MS);
+        clock_fdelay(a->a_clock, ANIMATOR_TICK_MS);
         return 1;
     }
     clock_unset(a->a_clock);

@@ -4,6 +4,7 @@
 #include "ui/windows/bubbles/WatchpointDisplayComponent.h"
 
 #include "kernel/threads/systhread.h"
+#include "ui/patcherview/cords/PatchlineBadgeComponent.h"
 #include "ui/patcherview/cords/PatchlineBubbleSeams.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/cords/PatchlineModel.h"
@@ -21,18 +22,23 @@ WatchpointDisplayComponent::WatchpointDisplayComponent (PatchlineComponent& l)
 
 WatchpointDisplayComponent::~WatchpointDisplayComponent() = default;
 
+PatchlineComponent* WatchpointDisplayComponent::getLine() const noexcept
+{
+    return line.getComponent();
+}
+
 void WatchpointDisplayComponent::show()
 {
     assert (systhread_ismainthread());
     PatchlineComponent* l = line.getComponent();
     if (l == nullptr || ! l->getModel().isLive() || ! l->getModel().hasWatchpoint())
         return;
-    const juce::String text = l->getModel().getWatchpointLastMessage();
-    if (text.isEmpty())
+    const juce::String message = l->getModel().getWatchpointLastMessage();
+    if (message.isEmpty())
         return;
     if (! isOnDesktop())
         addToDesktopWithoutFocus();
-    showAt (l->getBadge(), text);
+    showAt (l->getBadge(), message);
 }
 
 namespace
@@ -43,7 +49,8 @@ juce::Component* watchpoint_show (PatchlineComponent& line, juce::Component* bub
     auto* display = dynamic_cast<WatchpointDisplayComponent*> (bubble);
     if (display == nullptr)
         display = new WatchpointDisplayComponent (line);
-    juce::Component::SafePointer<juce::Component> kept (display);
+    juce::Component::SafePointer<juce::Component> kept;
+    kept = display;
     display->show();
     // A bubble that could not be placed deletes itself: the caller is told it has none.
     return kept.getComponent();

@@ -23,7 +23,7 @@ public:
     /** Shows the watchpoint's last message at the badge; nothing without a watchpoint or a text. */
     void show();
 
-    PatchlineComponent* getLine() const noexcept { return line.getComponent(); }
+    PatchlineComponent* getLine() const noexcept;
 
 private:
     juce::Component::SafePointer<PatchlineComponent> line;
