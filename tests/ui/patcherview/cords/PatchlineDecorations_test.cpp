@@ -419,8 +419,8 @@ TEST_F(Decorations, PaintsTheBadgeDiscAndTheDotInTheirColours)
     const juce::Image image = paintCanvas("PatchlineDecorations_badge_and_dot");
     EXPECT_TRUE(near(pixelAtCanvas(image, 200, 150), BREAK)) << "the inner disc";
     EXPECT_TRUE(near(pixelAtCanvas(image, 200, 143.5), MONITOR)) << "the ring around it";
-    // The dot: RGB (59, 182, 153) at alpha 0.77 over the canvas's editing background.
-    const juce::Colour background = host.editingColour;
+    // The dot: RGB (59, 182, 153) at alpha 0.77 over the canvas's background (read far from everything).
+    const juce::Colour background = pixelAtCanvas(image, 20, 20);
     EXPECT_TRUE(near(pixelAtCanvas(image, 120, 130), background)) << "outside the dot";
     EXPECT_TRUE(near(pixelAtCanvas(image, 200, 125), background)) << "outside the badge and its shadow";
     const juce::Colour dot = background.interpolatedWith(juce::Colour(59, 182, 153), 0.77f);

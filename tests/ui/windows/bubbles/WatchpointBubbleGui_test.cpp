@@ -17,6 +17,7 @@
 #include "patcher/patcher_document.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/cords/PatchlineBadgeComponent.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/cords/PatchlineMessageAnimation.h"
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
@@ -144,7 +145,7 @@ TEST_F(GuiWatchpointBubble, AWatchedMessageShowsBesideTheBadgeAndTheBubbleGoesWi
     ASSERT_NE(bubble, nullptr);
     EXPECT_TRUE(bubble->isOnDesktop());
     EXPECT_EQ(bubble->getText(), juce::String("hello 42"));
-    EXPECT_EQ(bubble->getTarget(), l->getBadge()) << "pointing at the badge";
+    EXPECT_EQ(bubble->getTarget(), (juce::Component *)l->getBadge()) << "pointing at the badge";
     ASSERT_NE(bubble->getActivityIndicator(), nullptr);
     EXPECT_TRUE(bubble->getActivityIndicator()->isLit());
     EXPECT_EQ(bubble->getDuration(), 1500);
