@@ -1,6 +1,6 @@
-// The patcher animator with 1,000 tasks: one tick (every task's "animate" called with its progress) against
-// the same 1,000 "animate" methods called directly in a loop, in the same run. The tasks are long enough
-// never to finish while measured.
+// The patcher animator with 1,000 tasks (and with one): one tick (every task's "animate" called with its progress) against
+// the same 1,000 "animate" methods called directly in a loop, each with its own progress worked out from
+// its start and duration, in the same run. The tasks are long enough never to finish while measured.
 #include <benchmark/benchmark.h>
 
 #include "kernel/objects/class.h"
@@ -8,6 +8,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 
 #include "bench_main.h"
@@ -16,12 +17,15 @@
 
 namespace {
 
-constexpr int kTasks = 1000;
 constexpr double kDuration = 1e12;
 
+/* The object keeps its own start and duration for the direct calls, which work out each one's progress as
+   the animator does. */
 struct t_animated {
     object ob;
     double sum;
+    double start;
+    double duration;
 };
 
 __attribute__((noinline)) void *animated_animate(t_animated *x, void *context, long done, double progress,
@@ -44,13 +48,15 @@ plixclass *animated_class()
 }
 
 struct Tasks {
-    Tasks()
+    explicit Tasks(int count)
     {
         patcher = (t_jpatcher *)object_new_typed(csym_nobox, gensym("jpatcher"), 0, nullptr);
         animator = jpatcheranimator_get(patcher);
-        for (int i = 0; i < kTasks; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto *o = static_cast<t_animated *>(object_alloc(animated_class()));
             o->sum = 0;
+            o->start = systimer_gettime();
+            o->duration = kDuration;
             objects.push_back(o);
             jpatcheranimator_addtask(animator, o, o, kDuration);
         }
@@ -70,28 +76,30 @@ struct Tasks {
 
 void BM_AnimatorTick(benchmark::State &state)
 {
-    Tasks t;
+    const int count = (int)state.range(0);
+    Tasks t(count);
     double now = t.start;
     for (auto _ : state) {
         now += 33;
         benchmark::DoNotOptimize(jpatcheranimator_tick(t.animator, now));
     }
-    if (jpatcheranimator_taskcount(t.animator) != kTasks)
+    if (jpatcheranimator_taskcount(t.animator) != count)
         state.SkipWithError("tasks ended while measured");
 }
-BENCHMARK(BM_AnimatorTick);
+// 1,000 tasks, and one: what a tick costs whatever its tasks (the clock scheduled again).
+BENCHMARK(BM_AnimatorTick)->Arg(1000)->Arg(1);
 
 void BM_DirectAnimateCalls(benchmark::State &state)
 {
-    Tasks t;
+    Tasks t((int)state.range(0));
     double now = t.start;
     for (auto _ : state) {
         now += 33;
         for (t_animated *o : t.objects)
-            animated_animate(o, o, 0, (now - t.start) / kDuration, kDuration);
+            animated_animate(o, o, 0, (now - o->start) / o->duration, o->duration);
     }
 }
-BENCHMARK(BM_DirectAnimateCalls);
+BENCHMARK(BM_DirectAnimateCalls)->Arg(1000)->Arg(1);
 
 } // namespace
 

@@ -40,10 +40,12 @@ namespace {
 
 constexpr double ANIMATOR_TICK_MS = 33;
 
-/* A tick under way: an animator freed by one of the calls marks its frame, and the tick stops there. */
+/* A tick under way: an animator freed by one of the calls marks its frame, and the tick stops there; a task
+   added by a call marks it too, and the tick reads the list afresh. */
 struct animator_tickframe {
     t_jpatcheranimator *animator;
-    bool freed;
+    bool freed;       /* the animator was freed by a call */
+    bool moved;       /* a call added a task: the list may have moved */
     animator_tickframe *outer;
 };
 
@@ -141,7 +143,7 @@ void jpatcheranimator_free(t_jpatcheranimator *a)
         return;
     for (animator_tickframe *f = s_animatorticks; f; f = f->outer)
         if (f->animator == a)
-            f->freed = true;
+            f->freed = f->moved = true;
     if (a->a_clock)
         object_free(a->a_clock);
     a->a_clock = nullptr;
@@ -188,6 +190,10 @@ void jpatcheranimator_addtask(t_jpatcheranimator *a, void *o, void *context, dou
     k.context = context;
     k.duration = duration;
     a->a_tasks->push_back(k);
+    if (a->a_ticking)
+        for (animator_tickframe *f = s_animatorticks; f; f = f->outer)
+            if (f->animator == a)
+                f->moved = true;
     if (++a->a_live == 1)
         clock_fdelay(a->a_clock, 0);
 }
@@ -210,33 +216,41 @@ long jpatcheranimator_tick(t_jpatcheranimator *a, double now)
     if (!a || !a->a_tasks)
         return 0;
     a->a_now = now;
-    animator_tickframe frame = {a, false, s_animatorticks};
+    animator_tickframe frame = {a, false, false, s_animatorticks};
     s_animatorticks = &frame;
     ++a->a_ticking;
-    // Tasks added by the calls wait for the next tick; the list may grow (and move) meanwhile, so each task
-    // is read by index and copied before its call.
+    // Tasks added by the calls wait for the next tick. The list is read in place; a call that adds a task
+    // (the list may move) or frees the animator marks the frame, and only then is the list read afresh.
     const size_t n = a->a_tasks->size();
+    jpatcheranimator_task *tasks = a->a_tasks->data();
     for (size_t i = 0; i < n; ++i) {
-        jpatcheranimator_task k = (*a->a_tasks)[i];
-        if (!k.target)
+        jpatcheranimator_task &k = tasks[i];
+        object *target = k.target;
+        if (!target)
             continue;
-        if (!k.method) {
-            animator_drop(a, (*a->a_tasks)[i]);
+        const jpatcheranimator_fn fn = k.method;
+        if (!fn) {
+            animator_drop(a, k);
             continue;
         }
-        const double elapsed = now - k.start;
+        void *context = k.context;
+        const double duration = k.duration, elapsed = now - k.start;
         long done = 0;
         double progress = 1.0;
-        if (k.duration > elapsed)
-            progress = elapsed > 0 ? elapsed / k.duration : 0;
+        if (duration > elapsed)
+            progress = elapsed > 0 ? elapsed / duration : 0;
         else {
             done = 1;
             // Dropped before the call: an object that frees itself on its last call cancels nothing twice.
-            animator_drop(a, (*a->a_tasks)[i]);
+            animator_drop(a, k);
         }
-        k.method(k.target, k.context, done, progress, k.duration);
-        if (frame.freed)
-            break;
+        fn(target, context, done, progress, duration);
+        if (frame.moved) {
+            if (frame.freed)
+                break;
+            frame.moved = false;
+            tasks = a->a_tasks->data();
+        }
     }
     s_animatorticks = frame.outer;
     if (frame.freed)

@@ -176,8 +176,9 @@ TEST_F(Decorations, TheWatchpointBadgeLookFollowsTheCordsState)
         EXPECT_FLOAT_EQ(look.alpha, k.alpha) << k.what;
         EXPECT_EQ(look.disc, k.disc) << k.what;
         EXPECT_EQ(look.twoTone, k.twoTone) << k.what;
-        if (k.twoTone)
+        if (k.twoTone) {
             EXPECT_EQ(look.inner, BREAK) << k.what;
+        }
         EXPECT_EQ(look.text, k.whiteText ? juce::Colours::white : juce::Colours::darkgrey) << k.what;
     }
 }

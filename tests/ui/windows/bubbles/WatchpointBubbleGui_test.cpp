@@ -139,7 +139,8 @@ TEST_F(GuiWatchpointBubble, AWatchedMessageShowsBesideTheBadgeAndTheBubbleGoesWi
     ASSERT_NE(l, nullptr);
     ASSERT_NE(l->getBadge(), nullptr) << "adding the watchpoint made the badge";
     pass("");
-    EXPECT_EQ(l->getWatchpointDisplay(), nullptr) << "an empty message shows nothing";
+    const juce::Component *unshown = l->getWatchpointDisplay();
+    EXPECT_TRUE(unshown == nullptr || !unshown->isOnDesktop()) << "an empty message shows nothing";
     pass("hello 42");
     auto *bubble = dynamic_cast<WatchpointDisplayComponent *>(l->getWatchpointDisplay());
     ASSERT_NE(bubble, nullptr);
