@@ -55,6 +55,7 @@
 #include "platform/platform_seams.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "ui/patcherview/cords/PatchlineBubbleSeams.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
@@ -1781,6 +1782,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_textfield_viewcalls.getvisiblecanvasrect != g_textfield_viewcalls_defaults.getvisiblecanvasrect) {
         n++;
         report(context, "textfield_viewcalls", "getvisiblecanvasrect", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_patchline_bubbleseams.watchpoint_show == g_patchline_bubbleseams_defaults.watchpoint_show) {
+        n++;
+        report(context, "patchline_bubbleseams", "watchpoint_show", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_boxtextediting.beginEdit != g_boxtextediting_defaults.beginEdit) {
         n++;

@@ -255,18 +255,34 @@ void jpatchline_wiggle(t_jpatchline *x, double duration);              /* makes 
 void jpatchline_cancelanimations(t_jpatchline *x);
 /* Abandons a pending cord: its dangling end retracts over duration ms, then the cord is freed. */
 void jpatchline_free_animated(t_jpatchline *x, double duration);
-/* "animate": the patcher animator's call with the cord's record, the progress 0..1 and the done flag. */
-void *jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done);
+/* "animate": the patcher animator's call with the cord's record, done (1 on the last call), the progress 0..1
+   and the duration (ms). */
+void *jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, long done, double progress, double duration);
 void jpatchline_curveanimation_start(long curved);   /* after the curved flag changed */
 /* Moves the curve animation to time now (ms) and arms the redraw of every cord; 1 while it still runs. */
 long jpatchline_curveanimation_advance(double now);
 /* 1 while the curve animation runs, with its progress in *phase; else 0. */
 long jpatchline_curveanimation_phase(double *phase);
 double jpatchline_curveanimation_duration(void);      /* of the last one started, ms */
-/* The patcher's animator: tasks of (cord, record, duration) whose cords hear "animate" every 33 ms. step
-   runs one round at time now (ms) and answers 1 while tasks remain. */
-t_plixerr jpatcheranimator_addtask(t_jpatcher *p, t_jpatchline *cord, t_jpatchline_animation *record, double duration);
-void jpatcheranimator_canceltasks(t_jpatcher *p, t_jpatchline *cord);
+/* The patcher's animator (kept in the patcher's extra table, freed with it): tasks of (object, context,
+   duration) whose objects hear "animate" (object, context, done, progress, duration) every 33 ms on the main
+   thread while any remain. Main thread. */
+typedef struct _jpatcheranimator t_jpatcheranimator;
+t_jpatcheranimator *jpatcheranimator_get(t_jpatcher *p);    /* made and kept on first use; null without memory */
+t_jpatcheranimator *jpatcheranimator_find(t_jpatcher *p);   /* the patcher's animator when made, else null */
+t_jpatcheranimator *jpatcheranimator_new(t_jpatcher *p);    /* a new one, not kept (the class made first) */
+void jpatcheranimator_free(t_jpatcheranimator *a);          /* the class's free function: the clock and the tasks */
+/* Adds a task from now; the first task of an idle animator schedules its tick at once. */
+void jpatcheranimator_addtask(t_jpatcheranimator *a, void *o, void *context, double duration);
+/* Removes every task of the object (the contexts are the caller's). */
+void jpatcheranimator_canceltasks(t_jpatcheranimator *a, void *o);
+/* One tick at time now (ms of the system timer): every task is called in order, finished ones are dropped,
+   and the next tick is scheduled in 33 ms while tasks remain; 1 then, else 0. What the clock runs, and what
+   tests run with a clock of their own. */
+long jpatcheranimator_tick(t_jpatcheranimator *a, double now);
+long jpatcheranimator_taskcount(t_jpatcheranimator *a);     /* tasks not yet dropped */
+double jpatcheranimator_gettime(t_jpatcheranimator *a);     /* the time of the last tick */
+/* One tick of the patcher's animator when it has one (none is made); 1 while tasks remain. */
 long jpatcheranimator_step(t_jpatcher *p, double now);
 
 /* Patcher and placeholder calls the cords use whose code lands later. */

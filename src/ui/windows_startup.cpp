@@ -19,6 +19,7 @@
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/bubbles/LayoutBubble.h"
 #include "ui/windows/bubbles/PopupComponent.h"
+#include "ui/windows/bubbles/WatchpointDisplayComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/clipboard/clipboard.h"
@@ -43,6 +44,7 @@ extern "C" void ui_windows_startup(void)
     sysabout_fillseams();
     popup_fillseams();
     layoutbubble_fillseams();
+    watchpointdisplay_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();
     patcherdrop_fillseams();

@@ -442,6 +442,8 @@ t_plixerr set_disabled(t_jpatchline *x, void *, long ac, atom *av)
     }
     if (x->l_box1)
         outlet_notify(jbox_getoutlet(x->l_box1, static_cast<long>(x->l_outletnum)));
+    // The views show a disabled cord's badge: they look at the cord again.
+    notice(x, S.linechanged);
     return r;
 }
 

@@ -2,9 +2,9 @@
 ** The two animations of cords. The curve animation (one for the process) runs when curved cords are switched
 ** on or off: its clock only computes the progress and arms a main-thread queue element that redraws every
 ** cord. A cord's own animation (the wiggle after a connection, the retraction of an abandoned cord) is a task
-** of its patcher's animator, which calls the cord's "animate" every 33 ms on the main thread. Invariants: a
-** cord has a record exactly while its patcher's animator holds one task for it; an animator without tasks is
-** freed. Times are milliseconds of the system timer.
+** of its patcher's animator, which calls the cord's "animate" every 33 ms on the main thread. Invariant: a
+** cord has a record exactly while its patcher's animator holds one task for it. Times are milliseconds of the
+** system timer.
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -24,10 +24,7 @@
 #include "kernel/system/sysinfo.h"
 #include "kernel/threads/systhread.h"
 
-#include <algorithm>
 #include <cassert>
-#include <unordered_map>
-#include <vector>
 
 namespace {
 
@@ -108,94 +105,6 @@ t_curveanimator *curve_animator()
     return s_curve;
 }
 
-/* ---------------------------------------------------------------------------------------- patcher animator */
-
-struct task {
-    t_jpatchline *cord;
-    t_jpatchline_animation *record;
-    double start;
-    double duration;
-};
-
-struct t_patcheranimator {
-    object ob;
-    t_jpatcher *patcher;
-    t_clock *clock;
-    t_qelem *qelem;
-    std::vector<task> *tasks;
-};
-
-plixclass *s_animatorclass;
-std::unordered_map<t_jpatcher *, t_patcheranimator *> *s_animators;
-
-void animator_free(t_patcheranimator *a)
-{
-    if (a->clock)
-        object_free(a->clock);
-    if (a->qelem)
-        qelem_free(a->qelem);
-    delete a->tasks;
-}
-
-void animator_release(t_patcheranimator *a)
-{
-    if (!a->tasks->empty())
-        return;
-    s_animators->erase(a->patcher);
-    object_free(a);
-}
-
-void animator_qfn(t_patcheranimator *a)
-{
-    jpatcheranimator_step(a->patcher, systimer_gettime());
-}
-
-void animator_clockfn(t_patcheranimator *a)
-{
-    qelem_set(a->qelem);
-}
-
-t_patcheranimator *animator_get(t_jpatcher *p, bool make)
-{
-    if (!s_animators)
-        s_animators = new std::unordered_map<t_jpatcher *, t_patcheranimator *>;
-    auto found = s_animators->find(p);
-    if (found != s_animators->end())
-        return found->second;
-    if (!make)
-        return nullptr;
-    if (!s_animatorclass) {
-        s_animatorclass = class_new("jpatcheranimator", nullptr, PLIX_METHOD(animator_free),
-                                    static_cast<long>(sizeof(t_patcheranimator)), nullptr, 0);
-        if (!s_animatorclass)
-            return nullptr;
-        class_register(csym_nobox, s_animatorclass);
-    }
-    auto *a = static_cast<t_patcheranimator *>(object_alloc(s_animatorclass));
-    if (!a)
-        return nullptr;
-    a->patcher = p;
-    a->tasks = new std::vector<task>;
-    a->clock = clock_new(a, PLIX_METHOD(animator_clockfn));
-    a->qelem = qelem_new(a, PLIX_METHOD(animator_qfn));
-    if (!a->clock || !a->qelem) {
-        object_free(a);
-        return nullptr;
-    }
-    (*s_animators)[p] = a;
-    return a;
-}
-
-typedef void (*animatefn)(t_jpatchline *, t_jpatchline_animation *, double, long);
-
-void call_animate(t_jpatchline *cord, t_jpatchline_animation *record, double progress, long done)
-{
-    method m = zgetfn(reinterpret_cast<object *>(cord), psym_animate);
-    auto fn = m ? reinterpret_cast<animatefn>(reinterpret_cast<void (*)(void)>(m)) : nullptr;
-    if (fn)
-        fn(cord, record, progress, done);
-}
-
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
@@ -252,72 +161,6 @@ double jpatchline_curveanimation_duration(void)
     return s_curve ? s_curve->duration : 0;
 }
 
-/* ------------------------------------------------------------------------------------------ patcher animator */
-
-t_plixerr jpatcheranimator_addtask(t_jpatcher *p, t_jpatchline *cord, t_jpatchline_animation *record, double duration)
-{
-    t_patcheranimator *a = p ? animator_get(p, true) : nullptr;
-    if (!a)
-        return PLIX_ERR_OUT_OF_MEM;
-    const bool idle = a->tasks->empty();
-    a->tasks->push_back({cord, record, systimer_gettime(), duration});
-    if (idle)
-        clock_fdelay(a->clock, FRAME_MS);
-    return PLIX_ERR_NONE;
-}
-
-void jpatcheranimator_canceltasks(t_jpatcher *p, t_jpatchline *cord)
-{
-    t_patcheranimator *a = p && s_animators ? animator_get(p, false) : nullptr;
-    if (!a)
-        return;
-    auto &t = *a->tasks;
-    t.erase(std::remove_if(t.begin(), t.end(), [cord](const task &k) { return k.cord == cord; }), t.end());
-    animator_release(a);
-}
-
-long jpatcheranimator_step(t_jpatcher *p, double now)
-{
-    assert(systhread_ismainthread());
-    t_patcheranimator *a = p && s_animators ? animator_get(p, false) : nullptr;
-    if (!a)
-        return 0;
-    // A cord may end its own task, or free itself, from "animate": work on a copy, and end finished tasks
-    // before telling their cords.
-    std::vector<task> now_running = *a->tasks;
-    std::vector<task> finished;
-    for (const task &k : now_running) {
-        const double elapsed = now - k.start;
-        if (k.duration <= 0 || elapsed >= k.duration)
-            finished.push_back(k);
-    }
-    auto &t = *a->tasks;
-    for (const task &f : finished)
-        t.erase(std::remove_if(t.begin(), t.end(), [&f](const task &k) { return k.cord == f.cord; }), t.end());
-    if (!t.empty())
-        clock_fdelay(a->clock, FRAME_MS);
-    for (const task &k : now_running) {
-        const bool done = std::find_if(finished.begin(), finished.end(),
-                                       [&k](const task &f) { return f.cord == k.cord; }) != finished.end();
-        // A cord freed by an earlier call has lost its task: only the finished ones were taken out here.
-        t_patcheranimator *still = animator_get(p, false);
-        if (!done && (!still || std::none_of(still->tasks->begin(), still->tasks->end(),
-                                             [&k](const task &r) { return r.cord == k.cord && r.record == k.record; })))
-            continue;
-        const double progress = done ? 1 : std::max(0.0, (now - k.start) / k.duration);
-        call_animate(k.cord, k.record, progress, done ? 1 : 0);
-    }
-    // The calls may have freed the animator (its last cord went) or given it new tasks.
-    a = animator_get(p, false);
-    if (!a)
-        return 0;
-    if (a->tasks->empty()) {
-        animator_release(a);
-        return 0;
-    }
-    return 1;
-}
-
 /* ------------------------------------------------------------------------------------------ a cord's animation */
 
 void jpatchline_wiggle(t_jpatchline *x, double duration)
@@ -328,10 +171,12 @@ void jpatchline_wiggle(t_jpatchline *x, double duration)
     auto *r = reinterpret_cast<t_jpatchline_animation *>(sysmem_newptrclear(sizeof(t_jpatchline_animation)));
     if (!r)
         return;
-    if (jpatcheranimator_addtask(x->l_patcher, x, r, duration) != PLIX_ERR_NONE) {
+    t_jpatcheranimator *a = jpatcheranimator_get(x->l_patcher);
+    if (!a) {
         sysmem_freeptr(r);
         return;
     }
+    jpatcheranimator_addtask(a, x, r, duration);
     x->l_animation = r;
 }
 
@@ -369,12 +214,13 @@ void jpatchline_cancelanimations(t_jpatchline *x)
 {
     if (!x || !x->l_animation)
         return;
-    jpatcheranimator_canceltasks(x->l_patcher, x);
+    // A patcher being torn down may have let its animator go already: none is made for this.
+    jpatcheranimator_canceltasks(jpatcheranimator_find(x->l_patcher), x);
     sysmem_freeptr(x->l_animation);
     x->l_animation = nullptr;
 }
 
-void *jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, double progress, long done)
+void *jpatchline_animate(t_jpatchline *x, t_jpatchline_animation *record, long done, double progress, double)
 {
     if (!x || !record || record != x->l_animation)
         return nullptr;

@@ -6,6 +6,7 @@
 */
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxlayer.h"
+#include "ui/patcherview/cords/PatchlineBubbleSeams.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
@@ -59,6 +60,11 @@ long textfield_viewcalls_default_get_presentation(object *view)
 long textfield_viewcalls_default_getvisiblecanvasrect(object *view, t_rect *out)
 {
     return patcherview_view_visiblecanvasrect(view, out);
+}
+
+juce::Component *patchline_bubbleseams_default_watchpoint_show(PatchlineComponent &line, juce::Component *bubble)
+{
+    return bubble;
 }
 
 bool BoxTextEditing_default_beginEdit(BoxComponent &box, const juce::KeyPress *key)
@@ -134,6 +140,13 @@ const textfield_viewcalls g_textfield_viewcalls_defaults = {
     textfield_viewcalls_default_get_locked,
     textfield_viewcalls_default_get_presentation,
     textfield_viewcalls_default_getvisiblecanvasrect,
+};
+
+patchline_bubbleseams g_patchline_bubbleseams = {
+    patchline_bubbleseams_default_watchpoint_show,
+};
+const patchline_bubbleseams g_patchline_bubbleseams_defaults = {
+    patchline_bubbleseams_default_watchpoint_show,
 };
 
 BoxTextEditing g_boxtextediting = {

@@ -3,6 +3,10 @@
 ** in canvas coordinates, adds the hover shadow and keeps the handles of a selected cord.
 */
 #include "ui/patcherview/cords/PatchlineComponent.h"
+#include "ui/patcherview/cords/PatchlineBadgeComponent.h"
+#include "ui/patcherview/cords/PatchlineBubbleSeams.h"
+#include "ui/patcherview/cords/PatchlineInfoBadgeComponent.h"
+#include "ui/patcherview/cords/PatchlineMessageAnimation.h"
 
 #include "graphics/context/jgraphics_context.h"
 #include "kernel/threads/systhread.h"
@@ -42,7 +46,12 @@ PatchlineComponent::PatchlineComponent(PatcherComponent &c, std::unique_ptr<Patc
 PatchlineComponent::~PatchlineComponent()
 {
     assert(systhread_ismainthread());
+    if (auto *bubble = watchpointDisplay.getComponent())
+        delete bubble;
     setComponentEffect(nullptr);
+    messageAnimation.reset();
+    infoBadge.reset();
+    badge.reset();
     handles.clear();
 }
 
@@ -236,6 +245,7 @@ void PatchlineComponent::selectionStatusChanged(bool selected)
 {
     assert(systhread_ismainthread());
     getProperties().set(PatcherComponent::PROP_SELECTED, selected);
+    updateBadge();
     if (selected) {
         updateHandlesForArea(canvas.getSizingHandleArea(), false);
         return;
@@ -260,4 +270,92 @@ void PatchlineComponent::movePatchlineHandleComponentToThisLine(PatchlineHandleC
         return;   // already ours, or not held by any cord: nothing to take over
     handle->setLine(*this);
     handles.push_back(std::move(moved));
+}
+
+/* ---- decorations ---- */
+
+namespace {
+
+/* On top of the patching-tools layer (a canvas without one shows no decorations). */
+void addOnTop(PatcherComponent &canvas, juce::Component &c)
+{
+    if (auto *layer = canvas.getPatchingToolsLayer())
+        layer->addAndMakeVisible(c);
+}
+
+} // namespace
+
+void PatchlineComponent::updateBadge()
+{
+    assert(systhread_ismainthread());
+    if (model->hasWatchpoint() || model->isDisabled()) {
+        if (!badge) {
+            badge = std::make_unique<PatchlineBadgeComponent>(*this);
+            addOnTop(canvas, *badge);
+        }
+        badge->updateComponentBounds();
+        badge->repaint();
+        return;
+    }
+    if (!badge)
+        return;
+    // An animation made with this badge ends with it.
+    if (messageAnimation && messageAnimation->wasMadeWithBadge())
+        messageAnimation.reset();
+    badge.reset();
+}
+
+void PatchlineComponent::showTemporaryBadge()
+{
+    infoBadge = std::make_unique<PatchlineInfoBadgeComponent>(*this);
+    addOnTop(canvas, *infoBadge);
+    infoBadge->updateComponentBounds();
+    infoBadge->repaint();
+}
+
+void PatchlineComponent::updateTemporaryBadge(bool show)
+{
+    assert(systhread_ismainthread());
+    if (!model->isMultichannelSignal())
+        return;
+    if (mouseOver || show) {
+        if (!infoBadge) {
+            showTemporaryBadge();
+            return;
+        }
+        if (mouseOver)
+            return;
+    }
+    infoBadge.reset();
+}
+
+void PatchlineComponent::updatePulsation()
+{
+    assert(systhread_ismainthread());
+    if (model->isPulsating()) {
+        if (!messageAnimation) {
+            messageAnimation = std::make_unique<PatchlineMessageAnimation>(*this, badge.get());
+            addOnTop(canvas, *messageAnimation);
+        }
+        messageAnimation->triggerBreakpointAnimation();
+        messageAnimation->updateComponentBounds();
+    } else if (messageAnimation) {
+        messageAnimation->triggerContinueAnimation();
+        messageAnimation->updateComponentBounds();
+    }
+}
+
+void PatchlineComponent::watchpointGotMessage()
+{
+    assert(systhread_ismainthread());
+    if (!badge)
+        return;
+    badge->repaint();
+    watchpointDisplay = g_patchline_bubbleseams.watchpoint_show(*this, watchpointDisplay.getComponent());
+}
+
+void PatchlineComponent::endMessageAnimation(juce::Component *animation)
+{
+    if (animation && animation == messageAnimation.get())
+        messageAnimation.reset();
 }

@@ -3,7 +3,9 @@
 ** hands it, answers hit tests, and is given end-point handles while selected. Invariants: the model and the
 ** canvas outlive the component; handles exist only while selected, apart from the canvas's active handle
 ** kept through a deselection; the "PatchlineComponent" property is true from construction on; the change
-** broadcaster exists from the first change listener on (a patcher's cords mostly have none). Main thread.
+** broadcaster exists from the first change listener on (a patcher's cords mostly have none); the badge
+** exists exactly while the last updateBadge found a watchpoint or the disabled flag; the decorations go with
+** the component. Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_CORDS_PATCHLINECOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_CORDS_PATCHLINECOMPONENT_H
@@ -18,6 +20,9 @@
 #include <vector>
 
 class PatcherComponent;
+class PatchlineBadgeComponent;
+class PatchlineInfoBadgeComponent;
+class PatchlineMessageAnimation;
 
 class PatchlineComponent : public PatcherCanvasCord {
 public:
@@ -80,11 +85,28 @@ public:
     int getNumHandles() const noexcept { return (int)handles.size(); }
     PatchlineHandleComponent *getHandle(int i) const { return handles[(size_t)i].get(); }
 
-    /* Entry points of the cord decorations (badges, animation, bubble): nothing to show until they exist. */
-    virtual void updateBadge() {}
-    virtual void updateTemporaryBadge(bool /*show*/) {}
+    /* ---- the decorations: watchpoint badge, channel-count badge, message animation, watchpoint bubble ---- */
+    /* Makes (on the patching-tools layer) and places the watchpoint badge while the cord has a watchpoint or
+       is disabled; deletes it otherwise (ending a message animation made with it). */
+    void updateBadge();
+    /* Multichannel signal cords only: the channel-count badge is made when hovered or show, kept while
+       hovered, and deleted in every other case. */
+    void updateTemporaryBadge(bool show);
+    /* The debugger stopped at the cord (its pulsate flag): the breakpoint run, made when missing; the flag
+       cleared while an animation exists: the continue run. */
+    void updatePulsation();
+    /* A message passed the watchpoint: with a badge, it repaints and the bubble shows the message. */
+    void watchpointGotMessage();
+    /* Deletes the animation when it is this cord's (the animation's own way to end). */
+    void endMessageAnimation(juce::Component *animation);
+
+    PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
+    PatchlineInfoBadgeComponent *getInfoBadge() const noexcept { return infoBadge.get(); }
+    PatchlineMessageAnimation *getMessageAnimation() const noexcept { return messageAnimation.get(); }
+    juce::Component *getWatchpointDisplay() const noexcept { return watchpointDisplay.getComponent(); }
 
 private:
+    void showTemporaryBadge();
     std::unique_ptr<PatchlineHandleComponent> releaseHandle(PatchlineHandleComponent *handle);
     void addHandle(std::unique_ptr<PatchlineHandleComponent> handle);
 
@@ -93,6 +115,10 @@ private:
     bool mouseOver = false;
     std::vector<std::unique_ptr<PatchlineHandleComponent>> handles;
     std::unique_ptr<juce::ChangeBroadcaster> changes;
+    std::unique_ptr<PatchlineBadgeComponent> badge;
+    std::unique_ptr<PatchlineInfoBadgeComponent> infoBadge;
+    juce::Component::SafePointer<juce::Component> watchpointDisplay;
+    std::unique_ptr<PatchlineMessageAnimation> messageAnimation;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatchlineComponent)
 };

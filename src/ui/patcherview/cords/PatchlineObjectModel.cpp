@@ -5,7 +5,11 @@
 #include "ui/patcherview/cords/PatchlineObjectModel.h"
 
 #include "graphics/context/jgraphics_internal.h"
+#include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/typedcall.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -13,6 +17,7 @@
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "patcher/patcher_document.h"
+#include "patcher/document/jpatcher_private.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/boxlayer.h"
@@ -106,6 +111,12 @@ juce::Path PatchlineObjectModel::getPath()
     return *jpath_juce(static_cast<t_jpath *>(l->l_path));
 }
 
+juce::Path PatchlineObjectModel::buildPath()
+{
+    t_jpath *path = jpatchline_getpath(reinterpret_cast<t_jpatchline *>(cord));
+    return path ? *jpath_juce(path) : juce::Path();
+}
+
 bool PatchlineObjectModel::hitTest(float x, float y, float width, float height, long &segment)
 {
     atom av[4], rv;
@@ -128,6 +139,90 @@ void PatchlineObjectModel::paint(_jgraphics *g, bool selected, bool mouseOver)
     object_method(cord, csym_paint, view, (void *)(intptr_t)(selected ? 1 : 0), (void *)(intptr_t)(mouseOver ? 1 : 0));
     if (view)
         patcherview_set_jgraphics(view, before);
+}
+
+bool PatchlineObjectModel::isLive()
+{
+    return jpatcher_live_serial(cord) != 0;
+}
+
+object *PatchlineObjectModel::watchpoint() const
+{
+    return object_attr_getobj(cord, csym_wiretap);
+}
+
+bool PatchlineObjectModel::hasWatchpoint()
+{
+    return watchpoint() != nullptr;
+}
+
+long PatchlineObjectModel::getWatchpointId()
+{
+    object *w = watchpoint();
+    return w ? g_jpatchline_seams.wiretap_getid(w) : -1;
+}
+
+long PatchlineObjectModel::getWatchpointFlags()
+{
+    return watchpoint() ? (long)reinterpret_cast<t_jpatchline *>(cord)->l_wiretapflags : 0;
+}
+
+juce::String PatchlineObjectModel::getWatchpointLastMessage()
+{
+    object *w = watchpoint();
+    if (!w)
+        return {};
+    long ac = 0;
+    atom *av = nullptr;
+    juce::String out;
+    if (object_attr_getvalueof(w, csym_lastmessage, &ac, &av) == PLIX_ERR_NONE && ac > 0 && av) {
+        long size = 0;
+        char *text = nullptr;
+        if (atom_gettext(ac, av, &size, &text, ATOM_GETTEXT_NOQUOTE) == PLIX_ERR_NONE && text)
+            out = juce::String::fromUTF8(text);
+        if (text)
+            sysmem_freeptr(text);
+    }
+    if (av)
+        sysmem_freeptr(av);
+    return out;
+}
+
+bool PatchlineObjectModel::isDisabled()
+{
+    return object_attr_getchar(cord, csym_disabled) != 0;
+}
+
+bool PatchlineObjectModel::isMultichannelSignal()
+{
+    return jpatchline_ismultichannelsignal(reinterpret_cast<t_jpatchline *>(cord)) != 0;
+}
+
+bool PatchlineObjectModel::getChannels(long &channels)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    bool found = false;
+    if (object_attr_getvalueof(cord, gensym("channels"), &ac, &av) == PLIX_ERR_NONE && ac > 0 && av) {
+        channels = (long)atom_getlong(av);
+        found = true;
+    }
+    if (av)
+        sysmem_freeptr(av);
+    return found;
+}
+
+juce::Colour PatchlineObjectModel::getPaintColour()
+{
+    double c[4] = {0, 0, 0, 1};
+    if (object_attr_getdouble_array(cord, gensym("paintcolor"), 4, c) < 3)
+        return juce::Colours::black;
+    return juce_color_from_doubles(c[0], c[1], c[2], c[3]);
+}
+
+bool PatchlineObjectModel::isPulsating()
+{
+    return reinterpret_cast<t_jpatchline *>(cord)->l_pulsate != 0;
 }
 
 std::unique_ptr<PatcherCanvasCord> PatchlineObjectModel::makeComponent(PatcherComponent &canvas, t_jpatchline *cord,

@@ -32,8 +32,19 @@ public:
     std::vector<juce::Point<double>> getMidpoints() override;
     juce::Path getStrokedPath() override;
     juce::Path getPath() override;
+    juce::Path buildPath() override;
     bool hitTest(float x, float y, float width, float height, long &segment) override;
     void paint(_jgraphics *g, bool selected, bool mouseOver) override;
+    bool isLive() override;
+    bool hasWatchpoint() override;
+    long getWatchpointId() override;
+    long getWatchpointFlags() override;
+    juce::String getWatchpointLastMessage() override;
+    bool isDisabled() override;
+    bool isMultichannelSignal() override;
+    bool getChannels(long &channels) override;
+    juce::Colour getPaintColour() override;
+    bool isPulsating() override;
 
     /* The cord component of a real cord on a canvas (the maker the view's notices take for new cords). */
     static std::unique_ptr<PatcherCanvasCord> makeComponent(PatcherComponent &canvas, struct _jpatchline *cord,
@@ -41,6 +52,7 @@ public:
 
 private:
     std::vector<juce::Point<double>> points(const char *attribute);
+    object *watchpoint() const;
 
     object *cord;
     object *view;

@@ -165,6 +165,15 @@ void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
         juce::Component *c = canvas.cordComponentFromCord(cord);
         canvas.getListeners().call(
             [c](PatcherComponentListener &l, PatcherComponent *pc) { l.lineWatchpointGotMessage(pc, c); });
+        // A listener may have freed the cord: it is looked up again.
+        if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
+            line->watchpointGotMessage();
+    } else if (is(s, "pulsate")) {
+        if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
+            line->updatePulsation();
+    } else if (is(s, "addwiretap") || is(s, "removewiretap")) {
+        if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
+            line->updateBadge();
     }
     else if (is(s, "color")) {
         if (auto *c = canvas.cordComponentFromCord(cord))
