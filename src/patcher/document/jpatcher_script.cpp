@@ -17,11 +17,13 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/jpatcher_private.h"
+#include "patcher/document/jpatcher_members.h"
 
 #include "data/boxtext/boxtext.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
