@@ -21,6 +21,8 @@
 #include "console/postrow.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"

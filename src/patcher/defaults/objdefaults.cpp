@@ -43,9 +43,10 @@ namespace {
 plixclass *s_defaults_class = nullptr;
 object *s_defaults_instance = nullptr;
 bool s_defaults_dirty = false;
+long s_defaults_alive = 0;   // defaults objects alive, the application's included
 std::set<symbol *> *s_defaults_categories = nullptr;   // the distinct categories defined (lives until exit)
 
-const defaults_symbols &syms()
+const defaults_symbols &objdefaults_symtable()
 {
     static const defaults_symbols y = [] {
         defaults_symbols s{};
@@ -72,13 +73,13 @@ const defaults_symbols &syms()
     return y;
 }
 
-bool plain_atom(const atom &a)
+bool defaults_plain_atom(const atom &a)
 {
     const long t = atom_gettype(const_cast<atom *>(&a));
     return t == A_LONG || t == A_FLOAT || t == A_SYM;
 }
 
-bool same_atoms(long ac, const atom *av, long bc, const atom *bv)
+bool defaults_same_atoms(long ac, const atom *av, long bc, const atom *bv)
 {
     if (ac != bc || (ac > 0 && (!av || !bv)))
         return false;
@@ -91,8 +92,8 @@ bool same_atoms(long ac, const atom *av, long bc, const atom *bv)
 void add_attrattr_sym(object *d, symbol *name, const char *attrattr, symbol *value)
 {
     atom a;
-    atom_setsym(&a, value ? value : syms().empty);
-    object_attr_addattr_atoms(d, name->s_name, attrattr, syms().symbol_, 0, 1, &a);
+    atom_setsym(&a, value ? value : objdefaults_symtable().empty);
+    object_attr_addattr_atoms(d, name->s_name, attrattr, objdefaults_symtable().symbol_, 0, 1, &a);
 }
 
 /* New objects of the class, and attributes a file leaves out as at their default, take the application's
@@ -132,7 +133,7 @@ t_plixerr default_set(object *d, t_attr *attr, long ac, atom *av)
     // A single default keeps one atom; a container takes all it is given.
     const long n = e->container ? ac : 1;
     for (long i = 0; i < n; i++) {
-        if (!plain_atom(av[i])) {
+        if (!defaults_plain_atom(av[i])) {
             object_error(d, "defaults: %s takes numbers and symbols only", e->name->s_name);
             return PLIX_ERR_GENERIC;
         }
@@ -151,7 +152,7 @@ t_plixerr default_set(object *d, t_attr *attr, long ac, atom *av)
         change.d_newcount = (long)next.size();
         change.d_newvalues = next.data();
         change.d_name = e->name;
-        object_notify(d, syms().valuechanged, &change);
+        object_notify(d, objdefaults_symtable().valuechanged, &change);
     }
     // The listeners may have freed nothing of ours, but look again: the entry is the table's.
     e = defaults_entry_byname(d, attr_getname(attr));
@@ -172,6 +173,7 @@ void *defaults_newobj(symbol *, long, atom *)
         return nullptr;
     auto *x = reinterpret_cast<t_defaults *>(d);
     x->d_state = new defaults_state();
+    s_defaults_alive++;
     return d;
 }
 
@@ -179,6 +181,8 @@ void defaults_free(t_defaults *x)
 {
     delete x->d_state;
     x->d_state = nullptr;
+    s_defaults_alive--;
+    assert(s_defaults_alive >= 0);
     if ((object *)x == s_defaults_instance)
         s_defaults_instance = nullptr;
 }
@@ -199,12 +203,12 @@ void defaults_initnameddefault(object *d, symbol *classname, symbol *attrname)
         return;
     long enumc = 0;
     atom *enumv = nullptr;
-    object_attr_attr_getvalueof(app, from->name, syms().enumvals, &enumc, &enumv);
+    object_attr_attr_getvalueof(app, from->name, objdefaults_symtable().enumvals, &enumc, &enumv);
     // The value is copied: the two objects never share a container.
     std::vector<atom> value = from->value;
-    defaults_define(d, classname, attrname, defaults_attrattr_sym(app, from->name, syms().label),
-                    defaults_attrattr_sym(app, from->name, syms().style),
-                    defaults_attrattr_sym(app, from->name, syms().category), enumc, enumv, (long)value.size(),
+    defaults_define(d, classname, attrname, defaults_attrattr_sym(app, from->name, objdefaults_symtable().label),
+                    defaults_attrattr_sym(app, from->name, objdefaults_symtable().style),
+                    defaults_attrattr_sym(app, from->name, objdefaults_symtable().category), enumc, enumv, (long)value.size(),
                     value.data());
     if (default_entry *own = defaults_entry(d, classname, attrname))
         own->container = from->container;
@@ -249,7 +253,7 @@ void defaults_inspector_rect(object *, t_rect *r)
     }
 }
 
-symbol *defaults_inspector_clueclass(object *) { return syms().defaults; }
+symbol *defaults_inspector_clueclass(object *) { return objdefaults_symtable().defaults; }
 long defaults_inspector_tabheight(object *) { return 30; }
 symbol *defaults_inspector_tabextras(object *) { return gensym("@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."); }
 symbol *defaults_inspector_toolbarid(object *) { return gensym("defaultswindow"); }
@@ -266,7 +270,7 @@ symbol *defaults_inspector_getcommontabname(object *) { return gensym(str_tr("Pa
 long defaults_commontab_filter(object *d, object *attr)
 {
     symbol *name = attr ? attr_getname((t_attr *)attr) : nullptr;
-    return name && defaults_attrattr_sym(d, name, syms().category) == syms().patcher_category ? 1 : 0;
+    return name && defaults_attrattr_sym(d, name, objdefaults_symtable().category) == objdefaults_symtable().patcher_category ? 1 : 0;
 }
 
 method defaults_inspector_getcommontabfiltermethod(object *) { return PLIX_METHOD(defaults_commontab_filter); }
@@ -277,20 +281,20 @@ void defaults_saveskin_msg(object *d) { defaults_saveskin(d); }
 void defaults_defaultdefaults_msg(object *d) { defaults_defaultdefaults(d); }
 
 /* The defaults object that o names as its own ("defaults" entry), or null. */
-object *own_defaults(void *o)
+object *defaults_own(void *o)
 {
     object *d = nullptr;
-    if (object_obex_lookup(o, syms().defaults, &d) != PLIX_ERR_NONE || !d ||
-        !object_classname_compare(d, syms().defaults))
+    if (object_obex_lookup(o, objdefaults_symtable().defaults, &d) != PLIX_ERR_NONE || !d ||
+        !object_classname_compare(d, objdefaults_symtable().defaults))
         return nullptr;
     return d;
 }
 
 /* The patcher o lives in: its "#P" entry, else, for a box, the patcher holding it; null when none. */
-t_jpatcher *patcher_of(void *o)
+t_jpatcher *defaults_patcher_of(void *o)
 {
     object *p = nullptr;
-    if (object_obex_lookup(o, syms().pound_P, &p) == PLIX_ERR_NONE && p)
+    if (object_obex_lookup(o, objdefaults_symtable().pound_P, &p) == PLIX_ERR_NONE && p)
         return patcher_private::as_patcher(p);
     if (!class_is_ui(object_class(o)))
         return nullptr;
@@ -299,13 +303,16 @@ t_jpatcher *patcher_of(void *o)
 }
 
 /* The defaults entry that applies to o's attribute, or null. */
-default_entry *applying_entry(object *o, symbol *attrname)
+default_entry *defaults_applying_entry(object *o, symbol *attrname)
 {
     symbol *cls = object_classname(o);
-    object *d = own_defaults(o);
+    // Without a defaults object besides the application's (the common case) no object or patcher has one.
+    if (s_defaults_alive <= (s_defaults_instance ? 1 : 0))
+        return s_defaults_instance ? defaults_entry(s_defaults_instance, cls, attrname) : nullptr;
+    object *d = defaults_own(o);
     if (!d) {
-        if (t_jpatcher *p = patcher_of(o))
-            d = own_defaults(p);
+        if (t_jpatcher *p = defaults_patcher_of(o))
+            d = defaults_own(p);
     }
     if (d)
         if (default_entry *e = defaults_entry(d, cls, attrname))
@@ -329,11 +336,11 @@ symbol *defaults_attrattr_sym(object *d, symbol *name, symbol *attrattr)
     return s;
 }
 
-const defaults_symbols &defaults_syms() { return syms(); }
+const defaults_symbols &defaults_syms() { return objdefaults_symtable(); }
 
 defaults_state *defaults_state_of(object *d)
 {
-    assert(d && object_classname_compare(d, syms().defaults));
+    assert(d && object_classname_compare(d, objdefaults_symtable().defaults));
     return reinterpret_cast<t_defaults *>(d)->d_state;
 }
 
@@ -425,7 +432,7 @@ object *defaults_new(void)
 {
     if (defaults_initclass() != 0)
         return nullptr;
-    return (object *)defaults_newobj(syms().defaults, 0, nullptr);
+    return (object *)defaults_newobj(objdefaults_symtable().defaults, 0, nullptr);
 }
 
 object *defaults_getinstance(void)
@@ -437,7 +444,7 @@ object *defaults_getinstance(void)
         return nullptr;
     s_defaults_instance = d;
     object_register_unique(csym_nobox, symbol_unique(), d);
-    syms().defs->s_thing = d;
+    objdefaults_symtable().defs->s_thing = d;
     object_attach_byptr(d, d);
     return d;
 }
@@ -452,11 +459,11 @@ symbol *defaults_sym(symbol *classname, symbol *attrname)
 t_plixerr defaults_define(object *d, symbol *classname, symbol *attrname, symbol *label, symbol *style,
                           symbol *category, long enumc, atom *enumv, long valuec, atom *valuev)
 {
-    if (!d || !classname || !attrname || valuec < 1 || !valuev || classname == syms().empty ||
-        attrname == syms().empty)
+    if (!d || !classname || !attrname || valuec < 1 || !valuev || classname == objdefaults_symtable().empty ||
+        attrname == objdefaults_symtable().empty)
         return PLIX_ERR_GENERIC;
     for (long i = 0; i < valuec; i++)
-        if (!plain_atom(valuev[i]))
+        if (!defaults_plain_atom(valuev[i]))
             return PLIX_ERR_GENERIC;
     defaults_state *st = defaults_state_of(d);
     symbol *name = defaults_sym(classname, attrname);
@@ -467,7 +474,7 @@ t_plixerr defaults_define(object *d, symbol *classname, symbol *attrname, symbol
         e->container = valuec > 1;
         follow_in_prototype(d, e);
     } else {
-        object *attr = attribute_new(name->s_name, syms().atom_, 0, PLIX_METHOD(default_get), PLIX_METHOD(default_set));
+        object *attr = attribute_new(name->s_name, objdefaults_symtable().atom_, 0, PLIX_METHOD(default_get), PLIX_METHOD(default_set));
         if (!attr || object_addattr(d, attr) != PLIX_ERR_NONE) {
             if (attr)
                 object_free(attr);
@@ -482,18 +489,18 @@ t_plixerr defaults_define(object *d, symbol *classname, symbol *attrname, symbol
         st->classes[classname][attrname] = e.get();
         st->byname.emplace(name, std::move(e));
     }
-    symbol *cat = category && category != syms().empty ? category : classname;
-    if (cat == syms().jpatcher)
-        cat = syms().patcher_category;
+    symbol *cat = category && category != objdefaults_symtable().empty ? category : classname;
+    if (cat == objdefaults_symtable().jpatcher)
+        cat = objdefaults_symtable().patcher_category;
     add_attrattr_sym(d, name, "label", label);
     add_attrattr_sym(d, name, "style", style);
     add_attrattr_sym(d, name, "classname", classname);
     add_attrattr_sym(d, name, "attrname", attrname);
     add_attrattr_sym(d, name, "category", cat);
-    if (cat == syms().patcher_category)
-        object_attr_addattr_parse(d, name->s_name, "category_first", syms().long_, 0, "1");
+    if (cat == objdefaults_symtable().patcher_category)
+        object_attr_addattr_parse(d, name->s_name, "category_first", objdefaults_symtable().long_, 0, "1");
     if (enumc > 0 && enumv)
-        object_attr_addattr_atoms(d, name->s_name, "enumvals", syms().atom_, 0, enumc, enumv);
+        object_attr_addattr_atoms(d, name->s_name, "enumvals", objdefaults_symtable().atom_, 0, enumc, enumv);
     // The defined value, so that "defaultdefaults" can go back to it.
     if (t_dictionary *proto = dictionary_prototypefromclass(s_defaults_class))
         dictionary_appendatoms(proto, name, valuec, valuev);
@@ -511,7 +518,7 @@ void defaults_register(plixclass *c, object *attr)
     symbol *attrname = attr_getname((t_attr *)attr);
     if (!d || !attrname)
         return;
-    const defaults_symbols &y = syms();
+    const defaults_symbols &y = objdefaults_symtable();
     symbol *classname = c->c_sym;
     long pc = 0;
     atom *pv = nullptr;
@@ -535,7 +542,7 @@ void defaults_register(plixclass *c, object *attr)
         if (pc > 1 && (long)e->value.size() != pc) {
             bool plain = true;
             for (long i = 0; i < pc && plain; i++)
-                plain = plain_atom(pv[i]);
+                plain = defaults_plain_atom(pv[i]);
             if (plain) {
                 e->value.assign(pv, pv + pc);
                 e->container = true;
@@ -560,7 +567,7 @@ t_plixerr defaults_attr_getvalueof(object *o, symbol *attrname, long *argc, atom
         *owned = 0;
     if (!o || !attrname || !argc || !argv)
         return PLIX_ERR_GENERIC;
-    default_entry *e = applying_entry(o, attrname);
+    default_entry *e = defaults_applying_entry(o, attrname);
     if (!e)
         return PLIX_ERR_GENERIC;
     if (e->container) {
@@ -583,7 +590,7 @@ long defaults_comparevalue(object *o, symbol *attrname)
 {
     if (!o || !attrname)
         return 0;
-    default_entry *e = applying_entry(o, attrname);
+    default_entry *e = defaults_applying_entry(o, attrname);
     if (!e)
         return 0;
     // The current value into a buffer of ours when it fits; a getter that needs more gets a new array.
@@ -599,11 +606,11 @@ long defaults_comparevalue(object *o, symbol *attrname)
             sysmem_freeptr(vv);
             return 0;
         }
-        const long same = same_atoms(vc, vv, (long)e->value.size(), e->value.data()) ? 1 : 0;
+        const long same = defaults_same_atoms(vc, vv, (long)e->value.size(), e->value.data()) ? 1 : 0;
         sysmem_freeptr(vv);
         return same;
     }
-    return same_atoms(vc, vv, (long)e->value.size(), e->value.data()) ? 1 : 0;
+    return defaults_same_atoms(vc, vv, (long)e->value.size(), e->value.data()) ? 1 : 0;
 }
 
 void defaults_setdefaultvalue(object *o, void *change)
@@ -617,12 +624,12 @@ void defaults_setdefaultvalue(object *o, void *change)
         sysmem_freeptr(vv);
         return;
     }
-    const bool atold = vc == c->d_oldcount && (vc <= 0 || same_atoms(vc, vv, c->d_oldcount, c->d_oldvalues));
+    const bool atold = vc == c->d_oldcount && (vc <= 0 || defaults_same_atoms(vc, vv, c->d_oldcount, c->d_oldvalues));
     sysmem_freeptr(vv);
     if (!atold)
         return;
     // A box of a patcher with an editing controller changes as an edit of that patcher, which undo reverts.
-    t_jpatcher *p = patcher_of(o);
+    t_jpatcher *p = defaults_patcher_of(o);
     if (p && p->p_controller && jpatcher_hasbox(p, o)) {
         atom target;
         atom_setobj(&target, o);
@@ -635,7 +642,7 @@ void defaults_setdefaultvalue(object *o, void *change)
 
 long defaults_hasvalue(object *d, symbol *classname, symbol *attrname)
 {
-    if (!d || !object_classname_compare(d, syms().defaults))
+    if (!d || !object_classname_compare(d, objdefaults_symtable().defaults))
         return 0;
     return defaults_entry(d, classname, attrname) ? 1 : 0;
 }
@@ -685,14 +692,14 @@ void defaults_update_transaction_end(object *d)
     if (!st->transaction)
         return;
     if (!st->pending.empty())
-        object_notify(d, syms().transaction, nullptr);
+        object_notify(d, objdefaults_symtable().transaction, nullptr);
     st->pending.clear();
     st->transaction = false;
 }
 
 void defaults_update_transaction_object_apply(object *d, object *o)
 {
-    if (!d || !o || !object_classname_compare(d, syms().defaults))
+    if (!d || !o || !object_classname_compare(d, objdefaults_symtable().defaults))
         return;
     defaults_state *st = defaults_state_of(d);
     auto cls = st->pending.find(object_classname(o));
@@ -700,7 +707,7 @@ void defaults_update_transaction_object_apply(object *d, object *o)
         return;
     for (auto &kv : cls->second) {
         defaults_recorded &r = kv.second;
-        if (!object_attr_get(o, r.attrname) || !object_attr_attr_get(o, r.attrname, syms().defaultname))
+        if (!object_attr_get(o, r.attrname) || !object_attr_attr_get(o, r.attrname, objdefaults_symtable().defaultname))
             continue;
         t_defaults_change change{};
         change.d_object = d;

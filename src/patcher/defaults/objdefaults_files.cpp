@@ -46,7 +46,7 @@ std::vector<short> *s_definition_folders = nullptr;   // the packages' "default-
 
 /* A name a message may give: a plain file name (no folder separators, not "." or "..", not empty, short
    enough for the suffix). */
-bool plain_filename(const char *name, size_t suffixlen)
+bool defaults_plain_filename(const char *name, size_t suffixlen)
 {
     if (!name || !*name || !std::strcmp(name, ".") || !std::strcmp(name, ".."))
         return false;
@@ -55,14 +55,14 @@ bool plain_filename(const char *name, size_t suffixlen)
     return std::strlen(name) + suffixlen < MAX_FILENAME_CHARS;
 }
 
-bool ends_with(const std::string &s, const char *suffix)
+bool defaults_ends_with(const std::string &s, const char *suffix)
 {
     const size_t n = std::strlen(suffix);
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 /* The value atoms of a dictionary entry when they are all numbers or symbols. */
-bool plain_values(t_dictionary *d, symbol *key, std::vector<atom> &out)
+bool defaults_plain_values(t_dictionary *d, symbol *key, std::vector<atom> &out)
 {
     long ac = 0;
     atom *av = nullptr;
@@ -77,7 +77,7 @@ bool plain_values(t_dictionary *d, symbol *key, std::vector<atom> &out)
     return true;
 }
 
-symbol *sym_entry(t_dictionary *d, const char *key)
+symbol *defaults_sym_entry(t_dictionary *d, const char *key)
 {
     symbol *s = nullptr;
     if (dictionary_getsym(d, gensym(key), &s) != PLIX_ERR_NONE)
@@ -86,23 +86,23 @@ symbol *sym_entry(t_dictionary *d, const char *key)
 }
 
 /* One definition dictionary; true when it was defined. */
-bool define_one(t_dictionary *def)
+bool defaults_define_one(t_dictionary *def)
 {
     const defaults_symbols &y = defaults_syms();
-    symbol *cls = sym_entry(def, "class");
-    symbol *attr = sym_entry(def, "attr");
+    symbol *cls = defaults_sym_entry(def, "class");
+    symbol *attr = defaults_sym_entry(def, "attr");
     if (!cls || !attr || cls == y.empty || attr == y.empty)
         return false;
     std::vector<atom> value;
-    if (!plain_values(def, gensym("default"), value)) {
+    if (!defaults_plain_values(def, gensym("default"), value)) {
         object_error(nullptr, "defaults: the definition of %s %s has no default of numbers and symbols",
                      cls->s_name, attr->s_name);
         return false;
     }
     std::vector<atom> enums;
-    plain_values(def, y.enumvals, enums);
-    symbol *label = sym_entry(def, "label");
-    symbol *style = sym_entry(def, "style");
+    defaults_plain_values(def, y.enumvals, enums);
+    symbol *label = defaults_sym_entry(def, "label");
+    symbol *style = defaults_sym_entry(def, "style");
     symbol *category = cls == y.jpatcher ? y.patcher_category : cls;
     return defaults_define(defaults_getinstance(), cls, attr, label ? label : y.empty, style ? style : y.empty,
                            category, (long)enums.size(), enums.empty() ? nullptr : enums.data(),
@@ -137,7 +137,7 @@ void read_all_definitions()
 }
 
 /* The entries of d sorted by name. */
-std::vector<default_entry *> sorted_entries(object *d)
+std::vector<default_entry *> defaults_sorted_entries(object *d)
 {
     std::vector<default_entry *> all;
     for (auto &kv : defaults_state_of(d)->byname)
@@ -148,7 +148,7 @@ std::vector<default_entry *> sorted_entries(object *d)
 }
 
 /* The defined value of a default ("defaults" class prototype); empty when none is kept. */
-std::vector<atom> defined_value(object *d, symbol *name)
+std::vector<atom> defaults_defined_value(object *d, symbol *name)
 {
     std::vector<atom> out;
     t_dictionary *proto = dictionary_prototypefromclass(object_class(d));
@@ -159,7 +159,7 @@ std::vector<atom> defined_value(object *d, symbol *name)
     return out;
 }
 
-bool same(const std::vector<atom> &a, const std::vector<atom> &b)
+bool defaults_same_values(const std::vector<atom> &a, const std::vector<atom> &b)
 {
     if (a.size() != b.size())
         return false;
@@ -188,7 +188,7 @@ long defaults_readdefinitions(t_dictionary *d)
         object *o = (object *)atom_getobj(av + i);
         if (!o || !object_classname_compare(o, csym_dictionary))
             continue;
-        if (define_one((t_dictionary *)o))
+        if (defaults_define_one((t_dictionary *)o))
             defined++;
     }
     return defined;
@@ -204,7 +204,7 @@ void defaults_readdefinitions_folder(short path)
     char name[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &type, name, 0)) {
         const std::string n = name;
-        if (type == k_defaults_json || ends_with(n, DEFAULTS_DEFINES_SUFFIX) || ends_with(n, ".json"))
+        if (type == k_defaults_json || defaults_ends_with(n, DEFAULTS_DEFINES_SUFFIX) || defaults_ends_with(n, ".json"))
             names.push_back(n);
     }
     path_closefolder(f);
@@ -243,7 +243,7 @@ t_plixerr defaults_fromdictionary(object *d, t_dictionary *file)
             continue;
         }
         std::vector<atom> value;
-        if (!plain_values(defs, k, value)) {
+        if (!defaults_plain_values(defs, k, value)) {
             object_error(d, "defaults: the value of %s is not numbers and symbols, skipped", k->s_name);
             continue;
         }
@@ -267,8 +267,8 @@ t_dictionary *defaults_todictionary(object *d, long all)
             object_free(inner);
         return nullptr;
     }
-    for (default_entry *e : sorted_entries(d)) {
-        if (!all && same(e->value, defined_value(d, e->name)))
+    for (default_entry *e : defaults_sorted_entries(d)) {
+        if (!all && defaults_same_values(e->value, defaults_defined_value(d, e->name)))
             continue;
         if (e->container || e->value.size() > 1) {
             if (t_atomarray *a = atomarray_new((long)e->value.size(), e->value.data()))
@@ -328,7 +328,7 @@ void defaults_loadskin(object *d, symbol *name)
     if (!d)
         return;
     const char *n = name ? name->s_name : "";
-    if (!plain_filename(n, std::strlen(DEFAULTS_SKIN_SUFFIX))) {
+    if (!defaults_plain_filename(n, std::strlen(DEFAULTS_SKIN_SUFFIX))) {
         object_error(d, "loadskin: %s is not a plain file name, refused", n);
         return;
     }
@@ -355,7 +355,7 @@ void defaults_saveskin(object *d)
     }
     std::string n = typed;
     sysmem_freeptr(typed);
-    if (!plain_filename(n.c_str(), std::strlen(DEFAULTS_SKIN_SUFFIX))) {
+    if (!defaults_plain_filename(n.c_str(), std::strlen(DEFAULTS_SKIN_SUFFIX))) {
         object_error(d, "saveskin: %s is not a plain file name, refused", n.c_str());
         return;
     }
@@ -368,9 +368,9 @@ void defaults_defaultdefaults(object *d)
 {
     if (!d)
         return;
-    for (default_entry *e : sorted_entries(d)) {
-        std::vector<atom> v = defined_value(d, e->name);
-        if (!v.empty() && !same(v, e->value))
+    for (default_entry *e : defaults_sorted_entries(d)) {
+        std::vector<atom> v = defaults_defined_value(d, e->name);
+        if (!v.empty() && !defaults_same_values(v, e->value))
             object_attr_setvalueof(d, e->name, (long)v.size(), v.data());
     }
 }
@@ -392,7 +392,7 @@ void defaults_dumpclass(object *d, symbol *classname, symbol *ns)
         object_error(d, "defaults dump: no default-definitions folder");
         return;
     }
-    if (!plain_filename(classname->s_name, std::strlen(DEFAULTS_DEFINES_SUFFIX))) {
+    if (!defaults_plain_filename(classname->s_name, std::strlen(DEFAULTS_DEFINES_SUFFIX))) {
         object_error(d, "defaults dump: %s is not a plain file name, refused", classname->s_name);
         return;
     }
