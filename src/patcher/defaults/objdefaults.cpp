@@ -183,8 +183,10 @@ void defaults_free(t_defaults *x)
     x->d_state = nullptr;
     s_defaults_alive--;
     assert(s_defaults_alive >= 0);
-    if ((object *)x == s_defaults_instance)
+    if ((object *)x == s_defaults_instance) {
         s_defaults_instance = nullptr;
+        objdefaults_symtable().defs->s_thing = nullptr;
+    }
 }
 
 /* ---- Messages answered by direct call ---- */
