@@ -6,10 +6,12 @@
 // printed: the time per box of each size over that of the smallest, and each size over its JSON.
 //   ./bigpatcher_bench                     all sizes (the 50,000-box runs take a while)
 //   ./bigpatcher_bench --benchmark_filter=/1000$
+// Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -17,7 +19,14 @@
 
 #include "chain_patcher.h"
 #include "console/postrow.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "patcher/patcher_boxes.h"
 #include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/containers/linklist.h"
@@ -198,6 +207,109 @@ void BM_WriteSavedDictionaryAlone(benchmark::State &state)
     object_free(p);
 }
 
+/* Saving with object defaults compared: 10,000 boxes whose two attributes have named defaults (every box at
+   its default colour, every other one with a thickness of its own), against the same boxes whose attributes
+   have plain defaults, which the save compares with the class's values without asking the object defaults. */
+struct defbench_box {
+    t_jbox b;
+    double fill[4];
+    t_atom_long thickness;
+};
+
+plixclass *defbench_class(bool named);
+
+void *defbench_new(plixclass *c, long argc, atom *argv)
+{
+    auto *x = static_cast<defbench_box *>(object_alloc(c));
+    if (!x)
+        return nullptr;
+    if (jbox_new(&x->b, 0, argc, argv) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    x->b.b_firstin = reinterpret_cast<object *>(x);
+    t_dictionary *d = argc >= 2 ? static_cast<t_dictionary *>(object_dictionaryarg(argc - 1, argv + 1)) : nullptr;
+    if (d)
+        attr_dictionary_process(x, d);
+    jbox_ready(&x->b);
+    return x;
+}
+
+plixclass *defbench_class(bool named)
+{
+    static plixclass *classes[2] = {nullptr, nullptr};
+    plixclass *&c = classes[named ? 1 : 0];
+    if (c)
+        return c;
+    const char *name = named ? "defsbench" : "plaindefbench";
+    method mnew = named ? PLIX_METHOD(+[](symbol *, long ac, atom *av) { return defbench_new(defbench_class(true), ac, av); })
+                        : PLIX_METHOD(+[](symbol *, long ac, atom *av) { return defbench_new(defbench_class(false), ac, av); });
+    c = class_new(name, mnew, PLIX_METHOD(+[](defbench_box *x) { jbox_free(&x->b); }), (long)sizeof(defbench_box),
+                  nullptr, A_GIMME, 0);
+    jbox_initclass(c, 0);
+    const char *which = named ? "defaultname" : "default";
+    class_addattr(c, attr_offset_array_new("fillcolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
+                                           (long)offsetof(defbench_box, fill)));
+    class_attr_addattr_parse(c, "fillcolor", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "fillcolor", which, gensym("float64"), 0, "1. 0. 0. 1.");
+    class_addattr(c, attr_offset_new("thickness", gensym("long"), 0, nullptr, nullptr,
+                                     (long)offsetof(defbench_box, thickness)));
+    class_attr_addattr_parse(c, "thickness", "save", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, "thickness", which, gensym("long"), 0, "2");
+    class_register(gensym("box"), c);
+    return c;
+}
+
+t_jpatcher *defbench_patcher(bool named, long n)
+{
+    plixclass *c = defbench_class(named);
+    auto *p = static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    for (long i = 0; p && i < n; i++) {
+        t_dictionary *d = dictionary_new();
+        atom r[4];
+        atom_setfloat(r, (double)(i % 100) * 50);
+        atom_setfloat(r + 1, (double)(i / 100) * 30);
+        atom_setfloat(r + 2, 40);
+        atom_setfloat(r + 3, 20);
+        dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+        if (i % 2)
+            dictionary_appendlong(d, gensym("thickness"), 5);
+        atom av[2];
+        atom_setobj(av, (object *)p);
+        atom_setobj(av + 1, (object *)d);
+        object_new_typed(gensym("box"), c->c_sym, 2, av);
+        object_free(d);
+    }
+    return p;
+}
+
+void save_defaults(benchmark::State &state, bool named)
+{
+    const long n = state.range(0);
+    t_jpatcher *p = defbench_patcher(named, n);
+    if (!p || !p->p_boxes || linklist_getsize(p->p_boxes) != n) {
+        state.SkipWithError("the patcher could not be made");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        if (jpatcher_savetohandle(p, &h) != 0 || !h) {
+            state.SkipWithError("the patcher could not be saved");
+            break;
+        }
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["per_box"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
+    object_free(p);
+}
+
+void BM_SaveDefaultsCompared(benchmark::State &state) { save_defaults(state, true); }
+void BM_SaveDefaultsPlain(benchmark::State &state) { save_defaults(state, false); }
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (long n : k_sizes)
@@ -210,6 +322,8 @@ BENCHMARK(BM_ParseChainJSONAlone)->Apply(sizes);
 BENCHMARK(BM_FreeChain)->Apply(sizes);
 BENCHMARK(BM_SaveChain)->Apply(sizes);
 BENCHMARK(BM_WriteSavedDictionaryAlone)->Apply(sizes);
+BENCHMARK(BM_SaveDefaultsCompared)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
+BENCHMARK(BM_SaveDefaultsPlain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 
 /* The console report, then the ratios of the times per box of this run. */
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -236,6 +350,7 @@ public:
             ratio("BM_OpenAndRunChain", n, "BM_ParseChainJSONAlone", n, "over the JSON parse");
             ratio("BM_SaveChain", n, "BM_WriteSavedDictionaryAlone", n, "over the JSON writer");
         }
+        ratio("BM_SaveDefaultsCompared", 10000, "BM_SaveDefaultsPlain", 10000, "over plain defaults");
     }
 
 private:

@@ -43,6 +43,7 @@
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "patcher/box/textfield.h"
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits/drop.h"
@@ -863,9 +864,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "attribute_isstyleattr", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.defaults_register != g_obex_seams_defaults.defaults_register) {
+    if (g_obex_seams.defaults_register == g_obex_seams_defaults.defaults_register) {
         n++;
-        report(context, "obex_seams", "defaults_register", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "defaults_register", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.class_parameter_init != g_obex_seams_defaults.class_parameter_init) {
         n++;
@@ -1143,22 +1144,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "controller_topserial", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatcher_seams.defaults_getcolor != g_jpatcher_seams_defaults.defaults_getcolor) {
-        n++;
-        report(context, "jpatcher_seams", "defaults_getcolor", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatcher_seams.defaults_attach != g_jpatcher_seams_defaults.defaults_attach) {
-        n++;
-        report(context, "jpatcher_seams", "defaults_attach", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatcher_seams.defaults_detach != g_jpatcher_seams_defaults.defaults_detach) {
-        n++;
-        report(context, "jpatcher_seams", "defaults_detach", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatcher_seams.defaultfont != g_jpatcher_seams_defaults.defaultfont) {
-        n++;
-        report(context, "jpatcher_seams", "defaultfont", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_jpatcher_seams.workspace_remove != g_jpatcher_seams_defaults.workspace_remove) {
         n++;
         report(context, "jpatcher_seams", "workspace_remove", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -1411,13 +1396,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_notify_seams", "snapshot_devalidate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_notify_seams.defaults_change_names != g_jpatcher_notify_seams_defaults.defaults_change_names) {
+    if (g_objdefaults_seams.textdialog == g_objdefaults_seams_defaults.textdialog) {
         n++;
-        report(context, "jpatcher_notify_seams", "defaults_change_names", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "objdefaults_seams", "textdialog", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_notify_seams.defaults_hasvalue != g_jpatcher_notify_seams_defaults.defaults_hasvalue) {
+    if (g_objdefaults_seams.command_invalidate == g_objdefaults_seams_defaults.command_invalidate) {
         n++;
-        report(context, "jpatcher_notify_seams", "defaults_hasvalue", "not built yet: boxes and editing", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "objdefaults_seams", "command_invalidate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_dependencyseams.dialog_setkey == g_jpatcher_dependencyseams_defaults.dialog_setkey) {
         n++;

@@ -260,12 +260,6 @@ typedef struct jpatcher_notify_seams {
     void (*snapshots_deleteall)(object *snapshotlist);
     /* not built yet: parameters */
     void (*snapshot_devalidate)(object *snapshotlist);
-    /* The class and attribute of a defaults change record; 0 when read. Empty: unreadable, nothing applied. (not
-       built yet: boxes and editing) */
-    long (*defaults_change_names)(void *change, symbol **classname, symbol **attrname);
-    /* 1 when that defaults object holds its own value for the class and attribute. Empty: 0. (not built yet: boxes
-       and editing) */
-    long (*defaults_hasvalue)(object *defaults, symbol *classname, symbol *attrname);
 } jpatcher_notify_seams;
 extern const jpatcher_notify_seams g_jpatcher_notify_seams_defaults;
 extern jpatcher_notify_seams g_jpatcher_notify_seams;

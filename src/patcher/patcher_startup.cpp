@@ -5,6 +5,7 @@
 ** before any class that declares style attributes). Runs once, on the main thread, after the files layer.
 */
 #include "patcher/patcher_startup.h"
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/prototypes/templates.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/patcher_boxes.h"
@@ -85,6 +86,8 @@ void fill_kernel_seams()
     // The version of the patcher dictionary being loaded decides the legacy conversions of the data layer.
     g_boxtext_patcherseams.dictionary_modernui = jpatcher_dictionary_modernui;
     g_obex_seams.jbox_get_object = jbox_get_object;
+    // Before any class with a "defaultname" attribute is registered (the patcher's own among them).
+    g_obex_seams.defaults_register = defaults_register;
     g_ports_seams.jpatcher_get_toppatcher = guard_toppatcher;
     g_ports_seams.jpatcher_outletsdisabled = guard_outletsdisabled;
     g_ports_seams.jpatcher_error_obtrusive_owner = guard_errorbar;

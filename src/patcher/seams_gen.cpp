@@ -10,6 +10,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/plixsyms.h"
 #include "patcher/box/textfield.h"
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/editing/edits/drop.h"
@@ -114,23 +115,6 @@ void jpatcher_seams_default_controller_loadingfinished(object *controller)
 t_atom_long jpatcher_seams_default_controller_topserial(object *controller)
 {
     return jpatchercontroller_topserialnumber(reinterpret_cast<t_jpatchercontroller *>(controller));
-}
-
-long jpatcher_seams_default_defaults_getcolor(symbol *classname, symbol *attrname, t_jrgba *out)
-{
-    return -1;
-}
-
-void jpatcher_seams_default_defaults_attach(t_jpatcher *p)
-{
-}
-
-void jpatcher_seams_default_defaults_detach(t_jpatcher *p)
-{
-}
-
-void jpatcher_seams_default_defaultfont(symbol **name, double *size)
-{
 }
 
 void jpatcher_seams_default_workspace_remove(t_jpatcher *p)
@@ -403,14 +387,13 @@ void jpatcher_notify_seams_default_snapshot_devalidate(object *snapshotlist)
 {
 }
 
-long jpatcher_notify_seams_default_defaults_change_names(void *change, symbol **classname, symbol **attrname)
+long objdefaults_seams_default_textdialog(const char *prompt, const char *deftext, char **text)
 {
-    return -1;
+    return 0;
 }
 
-long jpatcher_notify_seams_default_defaults_hasvalue(object *defaults, symbol *classname, symbol *attrname)
+void objdefaults_seams_default_command_invalidate(symbol *command)
 {
-    return {};
 }
 
 void jpatcher_dependencyseams_default_dialog_setkey(t_fourcc key)
@@ -545,10 +528,6 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_controller_free,
     jpatcher_seams_default_controller_loadingfinished,
     jpatcher_seams_default_controller_topserial,
-    jpatcher_seams_default_defaults_getcolor,
-    jpatcher_seams_default_defaults_attach,
-    jpatcher_seams_default_defaults_detach,
-    jpatcher_seams_default_defaultfont,
     jpatcher_seams_default_workspace_remove,
     jpatcher_seams_default_workspace_restore,
     jpatcher_seams_default_loadbang_enqueue,
@@ -588,10 +567,6 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_controller_free,
     jpatcher_seams_default_controller_loadingfinished,
     jpatcher_seams_default_controller_topserial,
-    jpatcher_seams_default_defaults_getcolor,
-    jpatcher_seams_default_defaults_attach,
-    jpatcher_seams_default_defaults_detach,
-    jpatcher_seams_default_defaultfont,
     jpatcher_seams_default_workspace_remove,
     jpatcher_seams_default_workspace_restore,
     jpatcher_seams_default_loadbang_enqueue,
@@ -696,8 +671,6 @@ jpatcher_notify_seams g_jpatcher_notify_seams = {
     jpatcher_notify_seams_default_untitledprefix,
     jpatcher_notify_seams_default_snapshots_deleteall,
     jpatcher_notify_seams_default_snapshot_devalidate,
-    jpatcher_notify_seams_default_defaults_change_names,
-    jpatcher_notify_seams_default_defaults_hasvalue,
 };
 const jpatcher_notify_seams g_jpatcher_notify_seams_defaults = {
     jpatcher_notify_seams_default_pvar_connectsym,
@@ -705,8 +678,15 @@ const jpatcher_notify_seams g_jpatcher_notify_seams_defaults = {
     jpatcher_notify_seams_default_untitledprefix,
     jpatcher_notify_seams_default_snapshots_deleteall,
     jpatcher_notify_seams_default_snapshot_devalidate,
-    jpatcher_notify_seams_default_defaults_change_names,
-    jpatcher_notify_seams_default_defaults_hasvalue,
+};
+
+objdefaults_seams g_objdefaults_seams = {
+    objdefaults_seams_default_textdialog,
+    objdefaults_seams_default_command_invalidate,
+};
+const objdefaults_seams g_objdefaults_seams_defaults = {
+    objdefaults_seams_default_textdialog,
+    objdefaults_seams_default_command_invalidate,
 };
 
 jpatcher_dependencyseams g_jpatcher_dependencyseams = {

@@ -81,7 +81,8 @@ typedef struct obex_seams {
     long (*isnewex)(object *x);
     object *(*jbox_get_object)(object *box);
     long (*attribute_isstyleattr)(object *attr);
-    /* not built yet: boxes and editing */
+    /* object defaults: a class attribute with a "defaultname", registered while the class's prototype is built.
+       Empty: no default is kept for it. */
     void (*defaults_register)(plixclass *c, object *attr);
     /* parameters (not built yet: parameters) */
     t_plixerr (*class_parameter_init)(plixclass *c);

@@ -6,6 +6,7 @@
 ** patchers being made (constructions under way and old-form frames not popped) never nest deeper than
 ** PATCHER_MAXNESTING, and making and freeing go on on stack segments of their own when the stack runs low.
 */
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/defaults/patcherdefaults.h"
 #include "patcher/patcher_document.h"
 #include "files/devicefiles/devicefiles.h"
@@ -569,7 +570,7 @@ void end_context(construction &c)
 /* Step 13: listening to the defaults, the style override and itself. */
 void listen(t_jpatcher *x)
 {
-    g_jpatcher_seams.defaults_attach(x);
+    defaults_attach(x);
     object *defaults = nullptr;
     if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
         object_attach_byptr_register(x, defaults, csym_nobox);
@@ -658,7 +659,7 @@ void release_links(t_jpatcher *x)
     jpatcher_patchernotify(x, csym_free);
     object_notify(x, csym_free, nullptr);
     free_object(x->p_filewatcher);
-    g_jpatcher_seams.defaults_detach(x);
+    defaults_detach(x);
     patcher_forgetdefaults(x);   // plug-ins' values for this patcher must not answer for a later one
     object *defaults = nullptr;
     if (object_obex_lookup(x, csym_defaults, &defaults) == 0 && defaults)
@@ -876,7 +877,7 @@ void jpatcher_initdefaults(t_jpatcher *x)
     x->p_toolbarid = e;
     symbol *fontname = psym_Arial;
     double fontsize = 12;
-    g_jpatcher_seams.defaultfont(&fontname, &fontsize);
+    defaults_defaultfont(&fontname, &fontsize);
     x->p_fontname = fontname ? fontname : psym_Arial;
     x->p_fontsize = fontsize;
     x->p_fontface = 0;
@@ -949,7 +950,7 @@ long jpatcher_getdefaultcolor(symbol *attrname, t_jrgba *out)
     if (!attrname || !out)
         return -1;
     t_jrgba c = {0, 0, 0, 0};
-    if (g_jpatcher_seams.defaults_getcolor(csym_jpatcher, attrname, &c) != 0)
+    if (defaults_getcolor(csym_jpatcher, attrname, &c) != 0)
         return -1;
     *out = c;
     return 0;

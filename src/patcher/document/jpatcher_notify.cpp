@@ -6,6 +6,7 @@
 ** when either has gone or been replaced by then; freed memory is never read to find out. The name table maps a
 ** name only to a box whose current scripting name it is; the log never names a freed box.
 */
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -284,11 +285,11 @@ bool has_defaultname(void *o, symbol *attrname)
 void default_changed(t_jpatcher *x, void *sender, void *change)
 {
     symbol *cls = nullptr, *attrname = nullptr;
-    if (!change || g_jpatcher_notify_seams.defaults_change_names(change, &cls, &attrname) != 0 || !cls || !attrname)
+    if (!change || defaults_change_names(change, &cls, &attrname) != 0 || !cls || !attrname)
         return;
     object *local = local_defaults(x);
     // A local default of this patcher outranks a change of the application's.
-    if (local && sender != local && g_jpatcher_notify_seams.defaults_hasvalue(local, cls, attrname))
+    if (local && sender != local && defaults_hasvalue(local, cls, attrname))
         return;
     if (object_classname(x) == cls && has_defaultname(x, attrname))
         defaults_setdefaultvalue((object *)x, change);

@@ -18,6 +18,7 @@
 #include "patcher/patcher_services.h"
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
+#include "patcher/document/jpatcher_members.h"
 
 #include "data/boxtext/boxtext.h"
 #include "kernel/attributes/objattr.h"

@@ -25,15 +25,6 @@ typedef struct jpatcher_seams {
     /* The controller's top undo serial number (undomanager_topserialnumber), which a save reads. (tests may
        replace it) */
     t_atom_long (*controller_topserial)(object *controller);
-    /* Object defaults and the default font. Empty: no colour answers (the field keeps its value), nothing is
-       attached, the font is "Arial" 12. 0 when it answered (not built yet: boxes and editing) */
-    long (*defaults_getcolor)(symbol *classname, symbol *attrname, t_jrgba *out);
-    /* not built yet: boxes and editing */
-    void (*defaults_attach)(t_jpatcher *p);
-    /* not built yet: boxes and editing */
-    void (*defaults_detach)(t_jpatcher *p);
-    /* not built yet: graphics */
-    void (*defaultfont)(symbol **name, double *size);
     /* The workspace. Empty: nothing is kept, nothing restored. (not built yet: application) */
     void (*workspace_remove)(t_jpatcher *p);
     /* not built yet: application */

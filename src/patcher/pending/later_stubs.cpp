@@ -18,11 +18,6 @@ long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
 
 /* src/patcher/patcher_editing.h */
-void defaults_startup() {}
-void defaults_shutdown() {}
-long defaults_comparevalue(object *, symbol *) { return 0; }
-void defaults_setdefaultvalue(object *, void *) {}
-void defaults_update_transaction_object_apply(object *, object *) {}
 t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }
 void snippet_init() {}
 void undomanager_updatelogfile(t_undomanager *) {}

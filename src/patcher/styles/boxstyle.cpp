@@ -4,6 +4,7 @@
 ** objects (text is stored as symbols, so readers never convert in place); a single object atom is always a
 ** clone owned by the values; values, flags and the parent field change only under the exclusive style lock.
 */
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/styles/boxstyle_private.h"
 #include "patcher/styles/stylegeneration.h"
@@ -313,7 +314,7 @@ void default_font(symbol **name, double *size)
 {
     *name = gensym("Arial");
     *size = 12;
-    g_jpatcher_seams.defaultfont(name, size);
+    defaults_defaultfont(name, size);
     if (!*name)
         *name = gensym("Arial");
 }

@@ -28,7 +28,9 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/registry/registry.h"
+#include "patcher/defaults/objdefaults.h"
 #include "kernel/scheduling/clock.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/scheduling/scheduler.h"
@@ -239,13 +241,6 @@ object *rec_snapshot(t_jpatcher *, t_dictionary *)
     g_seamcalls.push_back("snapshot");
     return nullptr;
 }
-long rec_color(symbol *cls, symbol *attr, t_jrgba *out)
-{
-    if (cls != gensym("jpatcher") || attr != gensym("locked_bgcolor"))
-        return -1;
-    *out = {0.1, 0.2, 0.3, 0.4};
-    return 0;
-}
 
 } // namespace
 
@@ -385,8 +380,21 @@ TEST_F(JpatcherTest, DictionaryFormRestoresTheCurrentPatcherAndReadsTheFlags)
 
 TEST_F(JpatcherTest, DefaultsOfTheFieldTable)
 {
-    g_jpatcher_seams.defaults_getcolor = rec_color;
+    // A colour the user set in the object defaults, put back after the patcher is made.
+    object *defs = defaults_getinstance();
+    ASSERT_NE(defs, nullptr);
+    long had_count = 0;
+    atom *had = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(defs, gensym("jpatcher_locked_iocolor"), &had_count, &had), 0);
+    atom want[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(want + i, 0.1 * (i + 1));
+    ASSERT_EQ(object_attr_setvalueof(defs, gensym("jpatcher_locked_iocolor"), 4, want), 0);
     t_jpatcher *p = make();
+    const double green = p ? p->p_locked_iocolor.green : -1;
+    // Putting it back moves the patcher, still at the old default, along with it.
+    object_attr_setvalueof(defs, gensym("jpatcher_locked_iocolor"), had_count, had);
+    sysmem_freeptr(had);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->p_defrect.width, 640);
     EXPECT_EQ(p->p_defrect.height, 480);
@@ -408,7 +416,8 @@ TEST_F(JpatcherTest, DefaultsOfTheFieldTable)
     EXPECT_EQ(p->p_fontsize, 12);
     ASSERT_NE(p->p_fontrecord, nullptr);
     EXPECT_EQ(p->p_fontrecord->f_number, -1);
-    EXPECT_EQ(p->p_locked_bgcolor.green, 0.2) << "colours come from the object defaults";
+    EXPECT_EQ(green, 0.2) << "colours come from the object defaults";
+    EXPECT_EQ(p->p_locked_iocolor.green, 0.45);
     EXPECT_EQ(p->p_title, gensym(""));
     EXPECT_EQ(std::string(p->p_patcherid->s_name).rfind("pat-", 0), 0u);
     object_free(p);

@@ -23,12 +23,14 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "objects/ui/menubar/menubar.h"
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/native/native_utils.h"
+#include "ui/services/commands/commands.h"
 #include "ui/windows/dialogs/DialogIgnoreCancel.h"
 #include "ui/windows/dialogs/ModalEditorWindow.h"
 #include "ui/windows/dialogs/NameAndPasswordContentComponent.h"
@@ -281,6 +283,10 @@ void jdialog_fillseams(void)
     g_jpatcher_dependencyseams.saveasdialog_extended = saveasdialog_extended;
     g_menubar_seams.editscript = jdialog_editscript;
     g_patcherview_imageseams.savedialog = jdialog_keyedsave;
+    g_objdefaults_seams.textdialog = [](const char *prompt, const char *deftext, char **text) -> long {
+        return jdialog_showtext(prompt, deftext, 0, text);
+    };
+    g_objdefaults_seams.command_invalidate = [](symbol *command) { jmenu_command_invalidate(command, nullptr, nullptr); };
 }
 
 } // extern "C"
