@@ -443,9 +443,12 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
             }
             return;
         }
-        // A plain offset value is read once from the box's memory, for the default and for the text alike.
+        // A plain offset value is read once from the box's memory, for the default and for the text alike, when
+        // the entry goes straight to a file's text (a live box of a patcher being saved); a dictionary asked
+        // for otherwise (a box still being made among them) reads through the getter.
         atom value[kPlainRoom];
-        const long n = itself && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, value) : -1;
+        const long n =
+            out.e && itself && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, value) : -1;
 #if PLIX_INVARIANTS
         if (n >= 0) {
             long vc = 0;
