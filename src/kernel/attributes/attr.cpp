@@ -383,6 +383,43 @@ long attribute_isplainstored(object *a)
            !x->filterget && !x->filterset;
 }
 
+long attribute_plainoffsetsize(object *a)
+{
+    auto *x = reinterpret_cast<t_attr *>(a);
+    if (!valid(a) || x->filterget)
+        return 0;
+    plixclass *c = object_class(a);
+    if (s_offset_class && c == s_offset_class && x->get == PLIX_METHOD(attr_offset_get))
+        return 1;
+    if (s_offset_array_class && c == s_offset_array_class && x->get == PLIX_METHOD(attr_offset_array_get))
+        return static_cast<long>(std::max<t_atom_long>(0, reinterpret_cast<t_attr_offset_array *>(a)->size));
+    return 0;
+}
+
+long attribute_readplainoffset(object *a, void *owner, long max, atom *av)
+{
+    const long size = owner && av ? attribute_plainoffsetsize(a) : 0;
+    if (size <= 0 || size > max)
+        return -1;
+    if (object_class(a) == s_offset_class) {
+        auto *x = reinterpret_cast<t_attr_offset *>(a);
+        read_value(static_cast<char *>(owner) + x->offset, code_of(x->a.type), av, true);   // as attr_offset_get
+        return 1;
+    }
+    // As attr_offset_array_get, into room for its whole size.
+    auto *x = reinterpret_cast<t_attr_offset_array *>(a);
+    char *base = static_cast<char *>(owner);
+    t_atom_long count = x->size;
+    if (x->countoffset)
+        std::memcpy(&count, base + x->countoffset, sizeof count);
+    count = std::max<t_atom_long>(0, std::min(count, x->size));
+    const tcode c = code_of(x->a.type);
+    const size_t esz = size_of(c);
+    for (long i = 0; i < static_cast<long>(count); i++)
+        read_value(base + x->offset + static_cast<size_t>(i) * esz, c, av + i, false);
+    return static_cast<long>(count);
+}
+
 /* ---------------------------------------------------------------- types */
 
 long attribute_sizeof(symbol *type)

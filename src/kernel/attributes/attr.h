@@ -110,6 +110,13 @@ void attr_epoch_advance(void);
 /* 1 when a is an "attribute" read and written by the stock accessors without filters: its value then changes
 ** only through them, and so only together with the epoch. */
 long attribute_isplainstored(object *a);
+/* The most atoms a plain offset attribute's value holds: an "attr_offset" or "attr_offset_array" read by its
+** stock getter without a get filter (its value is then read straight from the owner's memory); 0 for any
+** other attribute. Holds while the epoch is unchanged. */
+long attribute_plainoffsetsize(object *a);
+/* The value of attribute a of owner as its getter answers it, read into av (room for max atoms) without
+** allocating: the count, or -1 (nothing read) unless a is a plain offset attribute whose value fits in max. */
+long attribute_readplainoffset(object *a, void *owner, long max, atom *av);
 
 /* --- Start-up and types --- */
 long attr_init(void);                          /* the six classes, then "atom_long"; 0 */

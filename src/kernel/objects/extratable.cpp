@@ -264,6 +264,34 @@ t_hashtab *object_obex_get_sneaky(object *x)
     return first ? first->oc_obex : nullptr;
 }
 
+void object_obex_prefetch(void *xv, long step)
+{
+    auto *x = static_cast<object *>(xv);
+    if (!x)
+        return;
+    if (step <= 0) {
+        __builtin_prefetch(x);
+        return;
+    }
+    plixclass *c = object_class(x);
+    if (!c || c->c_tiny || c->c_obexoffset < 0)
+        return;
+    // The table is found at the class's offset in x, or through the container first in x's inlet list.
+    if (step == 1) {
+        if (c->c_obexoffset == 0 && x->o_inlet)
+            __builtin_prefetch(x->o_inlet);
+        return;
+    }
+    t_hashtab *t = c->c_obexoffset > 0 ? *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset)
+                                       : object_obex_get_sneaky(x);
+    if (!t)
+        return;
+    if (step == 2)
+        __builtin_prefetch(t);
+    else if (t->reserved)
+        __builtin_prefetch(t->reserved);
+}
+
 t_plixerr object_obex_set_sneaky(void *xv, t_hashtab *table)
 {
     using namespace obex_private;

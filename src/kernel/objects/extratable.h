@@ -55,6 +55,10 @@ long obex_container_init(void);                 /* 0 */
 t_obex_container *obex_container_new(object *owner);
 void obex_container_free(t_obex_container *x);  /* frees the carried table, unlinks from the owner */
 struct _hashtab *object_obex_get_sneaky(object *x);     /* the table carried first in x's inlet list */
+/* Hints the cache ahead of a walk that reads the extra tables of many objects, x one of them: step 0 fetches
+** x itself, and each later step (1 to 3) one level further on the way to its table's quick-reference record,
+** reading only what the step before fetched. Reads nothing else and changes nothing; x must be live. */
+void object_obex_prefetch(void *x, long step);
 t_plixerr object_obex_set_sneaky(void *x, struct _hashtab *table);
 
 /* --- Cloning --- */

@@ -23,6 +23,7 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -167,7 +168,12 @@ struct attr_plan {
     bool hasdefault = false;
     bool defaultread = false;        // the "default" value could be read
     std::vector<atom> defaultvalue;
+    long plainsize = 0;              // attribute_plainoffsetsize: the value is read from the box's memory
+    bool arraykind = false;          // an offset array: written as an array even with one element
 };
+
+/* Room for a value read from the box's memory; a longer one is read through its getter. */
+constexpr long kPlainRoom = 16;
 
 /* A class's attributes in byte order of their names, as read at one attribute epoch from one table. */
 struct class_plan {
@@ -229,6 +235,8 @@ attr_plan plan_attribute(symbol *k, object *a)
             p.defaultvalue.assign(av, av + ac);
         sysmem_freeptr(av);
     }
+    p.plainsize = attribute_plainoffsetsize(a);
+    p.arraykind = object_classname(a) == csym_attr_offset_array;
     p.planned = true;
     return p;
 }
@@ -358,8 +366,9 @@ struct box_style_state {
     uint64_t generation = 0;
 };
 
-/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr. */
-bool planned_default(object *o, const attr_plan &p, box_style_state &st)
+/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr; its value is the n
+   atoms of value when n >= 0 (read from the box's memory), else read through the getter here. */
+bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n, const atom *value)
 {
     if (p.styleattr && (st.inheritsall < 0 || st.generation != style_generation())) {
         st.generation = style_generation();
@@ -373,6 +382,12 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st)
         return defaults_comparevalue(o, p.name) != 0;
     if (!p.hasdefault || !p.defaultread)
         return false;
+    if (n >= 0) {
+        bool same = n == (long)p.defaultvalue.size();
+        for (long i = 0; i < n && same; i++)
+            same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), const_cast<atom *>(value + i)) != 0;
+        return same;
+    }
     long vc = 0;
     atom *vv = nullptr;
     bool same = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE && vc == (long)p.defaultvalue.size() &&
@@ -384,12 +399,22 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st)
 }
 
 /* The same decision as written_long from the plan. */
-bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st)
+bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st, long n,
+                     const atom *value)
 {
     *frozen = p.frozen;
     if (p.name == save_syms().valueof || !(p.save || p.frozen))
         return false;
-    return p.frozen || imprint || !planned_default(o, p, st);
+    return p.frozen || imprint || !planned_default(o, p, st, n, value);
+}
+
+/* Whether reading an attribute of o through object_attr_getvalueof reads it of o itself: its class is known
+   to have no target hook. */
+bool targets_itself(object *o)
+{
+    plixclass *c = object_class(o);
+    static const method none = (method)(t_ptr_int)-1;   // the class slot's mark for "looked up: none"
+    return c && c->c_attr_gettarget == none;
 }
 
 /* The class pass: every attribute of the class in byte order, from the plan where it holds. */
@@ -408,6 +433,7 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
     const std::vector<symbol *> own = own_names(o);
     const uint64_t epoch = plan->epoch;
     box_style_state st;
+    const bool itself = targets_itself(o);
     auto visit = [&](const attr_plan &p) {
         if (!p.planned || attr_epoch() != epoch || has_name(own, p.name)) {
             t_hashtab_entry *e = nullptr;
@@ -417,8 +443,26 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
             }
             return;
         }
+        // A plain offset value is read once from the box's memory, for the default and for the text alike, when
+        // the entry goes straight to a file's text (a live box of a patcher being saved); a dictionary asked
+        // for otherwise (a box still being made among them) reads through the getter.
+        atom value[kPlainRoom];
+        const long n =
+            out.e && itself && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, value) : -1;
+#if PLIX_INVARIANTS
+        if (n >= 0) {
+            long vc = 0;
+            atom *vv = nullptr;
+            const bool got = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE;
+            bool same = got && vc == n;
+            for (long i = 0; i < n && same; i++)
+                same = atom_equal(value + i, vv + i) != 0;
+            sysmem_freeptr(vv);
+            assert(same && "a value read from the box's memory is the getter's");
+        }
+#endif
         bool frozen = false;
-        const bool write = written_planned(o, p, r->r_imprint, &frozen, st);
+        const bool write = written_planned(o, p, r->r_imprint, &frozen, st, n, value);
 #if PLIX_INVARIANTS
         bool longfrozen = false;
         assert(write == written_long(o, p.name, r->r_imprint, &longfrozen) && "a plan decides as the long way");
@@ -426,7 +470,10 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
 #endif
         if (!write)
             return;
-        out.attribute(p.name, p.name, o, frozen ? 1 : 0);
+        if (n >= 0 && !frozen && out.e)
+            out.value(p.name, n, value, p.arraykind);
+        else
+            out.attribute(p.name, p.name, o, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
             const bool autofrozen =
@@ -928,8 +975,19 @@ void jbox_appendobjectattributes(object *o, t_dictionary *d, symbol *selector, l
     if (!o || !d || !selector || !key)
         return;
     t_dictionary *found = nullptr;
-    for (symbol *k : attr_names(o)) {
-        if (!object_attr_attr_getlong(o, k, selector))
+    // Marked "save": answered from the plan of o's class for every attribute o has no attribute of its own under.
+    class_plan *plan = selector == save_syms().save ? plan_of(object_class(o)) : nullptr;
+    const plan_use use(plan);
+    const std::vector<symbol *> own = plan ? own_names(o) : std::vector<symbol *>();
+    for (symbol *k : plan_names(o, plan, own)) {
+        const attr_plan *p = plan ? plan->find(k) : nullptr;
+        const bool planned = p && p->planned && plan->fresh(object_class(o)) && !has_name(own, k);
+        const bool marked = planned ? p->save : object_attr_attr_getlong(o, k, selector) != 0;
+#if PLIX_INVARIANTS
+        assert((!planned || marked == (object_attr_attr_getlong(o, k, selector) != 0)) &&
+               "a plan marks as the attribute does");
+#endif
+        if (!marked)
             continue;
         if (!found && !(found = dictionary_new()))
             return;
@@ -947,6 +1005,24 @@ void jbox_append_boxview_attributes(t_jbox *b, t_dictionary *d)
 {
     if (b && d)
         jboxview_dictionary_appendattributes(b, d);
+}
+
+void jbox_prefetchentry(t_jbox *b, long step)
+{
+    if (!b)
+        return;
+    if (step <= 0) {
+        for (size_t at = 0; at < sizeof(t_jbox); at += 64)
+            __builtin_prefetch(reinterpret_cast<const char *>(b) + at);
+        return;
+    }
+    // The box's extra table one step ahead of its text field's and its object's.
+    object_obex_prefetch(b, step - 1);
+    for (object *o : {b->b_textfield, b->b_firstin != (object *)b ? b->b_firstin : nullptr})
+        if (o)
+            object_obex_prefetch(o, step - 1);
+    if (step == 1 && b->b_binbuf)
+        __builtin_prefetch(b->b_binbuf);
 }
 
 long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)

@@ -1016,6 +1016,24 @@ void jpatchline_appendtodictionary(t_jpatchline *x, struct _dictionary *d)
     append_line(x, out);
 }
 
+void jpatchline_prefetchentry(t_jpatchline *x, long step)
+{
+    if (!x)
+        return;
+    if (step <= 0) {
+        for (size_t at = 0; at < sizeof(t_jpatchline); at += 64)
+            __builtin_prefetch(reinterpret_cast<const char *>(x) + at);
+        return;
+    }
+    if (step == 1) {
+        if (x->l_outlet)
+            __builtin_prefetch(x->l_outlet);
+        for (t_jbox *b : {x->l_box1, x->l_box2})
+            if (b)
+                __builtin_prefetch(&b->b_id);
+    }
+}
+
 long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, t_jsonwriter *w, const char *before)
 {
     if (!x || !itemkey || !w ||

@@ -143,9 +143,21 @@ t_dictionary *cache_entry(t_jpatcher *x, t_dependency *d)
     return e;
 }
 
+/* The classes of a walk's objects that are listed in the dependency cache, as they are met. */
+struct extern_walk {
+    t_linklist *classes;
+    plixclass *last = nullptr;   // the class of the object met last: decided already, while the walk runs
+};
+
 long collect_externs(void *data, void *item)
 {
-    return jpatcher_unique3rdpartyexternslist((t_linklist *)data, (object *)item);
+    auto *w = static_cast<extern_walk *>(data);
+    plixclass *c = item ? object_class((object *)item) : nullptr;
+    // Boxes of one class come in runs: a class met before has been listed or refused already, and would be again.
+    if (c && c == w->last)
+        return 0;
+    w->last = c;
+    return jpatcher_unique3rdpartyexternslist(w->classes, (object *)item);
 }
 
 /* ---------------------------------------------------------------- the "dependency" message */
@@ -529,7 +541,8 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
         t_linklist *classes = linklist_new();
         if (classes) {
             linklist_flags(classes, OBJ_FLAG_DATA);
-            jpatcher_iterate(x, collect_externs, classes, 1 | 2 | 8, nullptr);
+            extern_walk walk{classes};
+            jpatcher_iterate(x, collect_externs, &walk, 1 | 2 | 8, nullptr);
             for (long i = 0; i < (long)linklist_getsize(classes); i++) {
                 plixclass *c = (plixclass *)linklist_getindex(classes, i);
                 symbol *file = named(c->c_filename) ? c->c_filename : c->c_sym;

@@ -139,9 +139,16 @@ void entry_sink::attribute(symbol *k, symbol *name, object *o, long frozen)
         object_attr_getvalueof_frozen(o, name, 0, &ac, &av);
     else
         object_attr_getvalueof(o, name, &ac, &av);
+    value(k, ac, av, object_classname(attr) == csym_attr_offset_array);
+    sysmem_freeptr(av);
+}
+
+void entry_sink::value(symbol *k, long ac, atom *av, bool arraykind)
+{
+    assert(e && !d && "values already read go to a direct entry");
     if (ac > 0 && av) {
         // The dictionary's choice: a list, or an attribute of the array kind, is an array; one atom is itself.
-        const bool array = ac > 1 || object_classname(attr) == csym_attr_offset_array;
+        const bool array = ac > 1 || arraykind;
         bool objects = false;
         for (long i = 0; i < ac && !objects; i++)
             objects = av[i].a_type == A_OBJ;
@@ -155,7 +162,6 @@ void entry_sink::attribute(symbol *k, symbol *name, object *o, long frozen)
             step_end();
         }
     }
-    sysmem_freeptr(av);
 }
 
 t_dictionary *entry_sink::step_begin()

@@ -55,6 +55,9 @@ struct entry_sink {
     void atoms(symbol *k, long ac, atom *av); // as dictionary_appendatoms
     /* As dictionary_appendattribute_frozen(d, k, name, frozen, o). */
     void attribute(symbol *k, symbol *name, object *o, long frozen);
+    /* As attribute, for a direct entry, with the attribute's value already read: its ac atoms, and whether the
+       attribute is of the array kind. */
+    void value(symbol *k, long ac, atom *av, bool arraykind);
     /* The dictionary a step that only fills dictionaries fills: d, or the direct entry's held one (null when
        it could not be made); step_end makes the keys the step added members. */
     struct _dictionary *step_begin();

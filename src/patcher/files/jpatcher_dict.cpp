@@ -219,7 +219,19 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
 {
     std::vector<atom> entries;
     entries.reserve(stream ? 1 : items.size());
+    // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
+    // level deeper each item nearer.
+    const long steps = itemkey == csym_box ? 5 : 2;
     for (size_t i = items.size(); i-- > 0;) {
+        for (long step = 0; stream && step < steps; step++) {
+            const size_t ahead = (size_t)(steps - step);
+            if (i < ahead || !items[i - ahead])
+                continue;
+            if (itemkey == csym_box)
+                jbox_prefetchentry((t_jbox *)items[i - ahead], step);
+            else
+                jpatchline_prefetchentry((t_jpatchline *)items[i - ahead], step);
+        }
         auto *o = (object *)items[i];
         if (!o || (only && !only->count(o)))
             continue;

@@ -187,6 +187,75 @@ TEST(AttrTypes, OffsetArraysClipCountAndClearTheRest)
     object_free(x);
 }
 
+t_plixerr own_getter(void *, void *, long *ac, atom **av)
+{
+    return atom_answer_long(ac, av, 1);
+}
+
+/* A plain offset attribute read straight from its owner answers exactly what its getter answers, and any other
+   attribute (a stored value, a getter of its own, a get filter) or too little room is refused untouched. */
+TEST(AttrPlainOffset, ReadsWhatTheGetterAnswersAndRefusesTheRest)
+{
+    widget *x = new_widget();
+    atom sym = S("word"), three[3] = {F(0.5), F(1.5), F(2.5)}, arr[2] = {L(7), L(-8)};
+    object_attr_setvalueof(x, gensym("c"), 1, &arr[0]);
+    object_attr_setvalueof(x, gensym("l"), 1, &arr[1]);
+    object_attr_setvalueof(x, gensym("f64"), 1, &three[1]);
+    object_attr_setvalueof(x, gensym("sym"), 1, &sym);
+    object_attr_setvalueof(x, gensym("at"), 1, &sym);
+    object_attr_setvalueof(x, gensym("color"), 3, three);
+    object_attr_setvalueof(x, gensym("arr"), 2, arr);
+    struct rcase {
+        const char *name;
+        long size;    // attribute_plainoffsetsize
+        long count;   // what the getter answers
+    };
+    const rcase cases[] = {{"c", 1, 1},   {"l", 1, 1},     {"i32", 1, 1},   {"f32", 1, 1}, {"f64", 1, 1},
+                           {"sym", 1, 1}, {"at", 1, 1},    {"path", 1, 1},  {"color", 4, 3}, {"arr", 4, 4}};
+    for (const rcase &k : cases) {
+        object *a = object_attr_get(x, gensym(k.name));
+        ASSERT_NE(a, nullptr) << k.name;
+        EXPECT_EQ(attribute_plainoffsetsize(a), k.size) << k.name;
+        long gc = 0;
+        atom *gv = nullptr;
+        ASSERT_EQ(object_attr_getvalueof(x, gensym(k.name), &gc, &gv), 0) << k.name;
+        atom got[8];
+        for (atom &g : got)
+            atom_setsym(&g, gensym("untouched"));
+        EXPECT_EQ(attribute_readplainoffset(a, x, 8, got), gc) << k.name;
+        EXPECT_EQ(gc, k.count) << k.name;
+        for (long i = 0; i < gc; i++) {
+            EXPECT_EQ(got[i].a_type, gv[i].a_type) << k.name << " " << i;
+            EXPECT_TRUE(atom_equal(got + i, gv + i)) << k.name << " " << i;
+        }
+        EXPECT_EQ(atom_getsym(got + gc), gensym("untouched")) << k.name;   // nothing past the value
+        sysmem_freeptr(gv);
+        // Room for less than the attribute can hold: refused, nothing written.
+        atom small[1] = {S("untouched")};
+        EXPECT_EQ(attribute_readplainoffset(a, x, k.size - 1, small), -1) << k.name;
+        EXPECT_EQ(atom_getsym(small), gensym("untouched")) << k.name;
+    }
+    // Not plain offset attributes: a stored value, an offset attribute with a getter of its own or a get filter.
+    object *stored = attribute_new("stored", gensym("long"), 0, nullptr, nullptr);
+    object *own = attr_offset_new("own", gensym("long"), 0, PLIX_METHOD(attr_offset_get), nullptr, offsetof(widget, l));
+    object *mine = attr_offset_new("mine", gensym("long"), 0, PLIX_METHOD(own_getter), nullptr, offsetof(widget, l));
+    object *filtered = attr_offset_new("filtered", gensym("long"), 0, nullptr, nullptr, offsetof(widget, l));
+    ASSERT_EQ(attr_addfilterget_clip(filtered, 0, 1, 1, 1), 0);
+    atom room[8];
+    EXPECT_EQ(attribute_plainoffsetsize(own), 1);   // the stock getter given by name is the stock getter
+    EXPECT_EQ(attribute_readplainoffset(own, x, 8, room), 1);
+    EXPECT_EQ(atom_getlong(room), -8);
+    for (object *a : {stored, mine, filtered}) {
+        EXPECT_EQ(attribute_plainoffsetsize(a), 0);
+        EXPECT_EQ(attribute_readplainoffset(a, x, 8, room), -1);
+    }
+    EXPECT_EQ(attribute_readplainoffset(own, nullptr, 8, room), -1);
+    EXPECT_EQ(attribute_plainoffsetsize(nullptr), 0);
+    for (object *a : {stored, own, mine, filtered})
+        freeobject(a);
+    object_free(x);
+}
+
 TEST(AttrAccess, ArraySettersTakeAnyCountWithoutOverrun)
 {
     object *holder = static_cast<object *>(object_alloc(widget_class()));

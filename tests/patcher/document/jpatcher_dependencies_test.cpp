@@ -482,6 +482,42 @@ TEST_F(CacheEntries, PlugInClassesAreListedOnceAndFactoryOrExcludedOnesNot)
     object_free(p);
 }
 
+TEST_F(CacheEntries, RunsOfBoxesOfOneClassListEachPlugInClassOnceInTheOrderMet)
+{
+    short lib = root.sub("lib");
+    OnSearchPath on(lib);
+    for (const char *b : {"run.first", "run.second", "run.factory"}) {
+        std::filesystem::create_directories(root.dir() + "/lib/" + b + ".qxo/Contents/Linux");
+        root.write(std::string("lib/") + b + ".qxo/Contents/Info.plist",
+                   plist(std::string(b) == "run.factory" ? "<key>nrvfactoryexternal</key><string>yes</string>" : ""));
+    }
+    // The cache lists the classes as the walk meets their boxes: the box made last first.
+    const struct {
+        std::vector<const char *> boxes;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {{"run.first", "run.first", "run.first"}, {"run.first.qxo"}},
+        {{"run.second", "run.first", "run.first"}, {"run.first.qxo", "run.second.qxo"}},
+        {{"run.first", "run.factory", "run.factory", "run.second", "run.second"}, {"run.second.qxo", "run.first.qxo"}},
+        {{"run.second", "run.first", "run.second", "run.first"}, {"run.first.qxo", "run.second.qxo"}},
+        {{"run.factory", "run.factory"}, {}},
+    };
+    for (const auto &k : cases) {
+        t_jpatcher *p = test_patcher_new();
+        for (const char *b : k.boxes)
+            walkbox_new(p, b, (object *)object_alloc(plugin_class(b, lib)));
+        Cache c(p);
+        std::vector<std::string> listed;
+        for (t_dictionary *e : c.list)
+            listed.push_back(str(e, "name"));
+        std::string order;
+        for (const char *b : k.boxes)
+            order += std::string(b) + " ";
+        EXPECT_EQ(listed, k.listed) << order;
+        object_free(p);
+    }
+}
+
 /* ---- The computed list and the "dependency" message --------------------------------------------------------- */
 
 void send_dependency(t_jpatcher *p, std::vector<atom> args)
