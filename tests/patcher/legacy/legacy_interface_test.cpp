@@ -5,6 +5,7 @@
 
 #include "patcher/patcher_helper.h"
 
+#include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"

@@ -11,7 +11,10 @@
 
 #include "app/prefs/prefs.h"
 #include "files/files.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
