@@ -145,12 +145,13 @@ TEST_F(GuiAppWindowBoxMouse, AnAltDragLeavesTheBoxInPlaceAndMovesACopy)
     button(true);
     button(false);
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
-    // "t b" pressed with Alt held and dragged 30 right and 20 down, in steps.
+    // "t b" pressed with Alt held and dragged 30 right and 34 down, in steps: the copy ends clear of the reach
+    // of the original's edges, so where it lands is the drag's alone, not a snap's.
     pointerTo(100, 51);
     modifier(XK_Alt_L, true);
     button(true);
     for (int i = 1; i <= 6; ++i)
-        pointerTo(100 + 30 * i / 6, 51 + 20 * i / 6);
+        pointerTo(100 + 30 * i / 6, 51 + 34 * i / 6);
     button(false);
     modifier(XK_Alt_L, false);
     ASSERT_TRUE(savedAs("keys_edit_alt_dragged.plixpat")) << "after the Alt-drag:\n" << readFile(file) << app.output();
