@@ -1,7 +1,7 @@
 // Dragging an object name from another window of the application onto a canvas, with real input: the drag
 // carries the drag description's text form; over the canvas the drag image snaps to the left edge of a
 // nearby box, a guide shows the edge on the screen, and the box the drop makes stands at the snapped corner;
-// Ctrl+Z takes it back. Without snapping the image stays where the pointer holds it. Files dropped from
+// in a patcher's own window, Ctrl+Z typed to it takes the box back and Ctrl+Shift+Z brings it again. Without snapping the image stays where the pointer holds it. Files dropped from
 // another program on a patcher view shown inside an object reach that object's "dropfiles", with the canvas
 // point and the paths, and make nothing in the patcher. A file dropped from another program with Option held
 // brings the application to the front. The drop menu opens at the drop point with the colour an offer would
@@ -37,6 +37,13 @@
 #include "ui/patcherview/move/canvaswindow_helper.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/services/popup/menuscript_helper.h"
+#include "ui/interface/interface.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+#include "files/load/load.h"
+#include "plix_startup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,9 +52,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -230,6 +239,18 @@ protected:
         source->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
         ASSERT_TRUE(gh::showAndWait(*source, false));
     }
+    /* Shows the canvas the drags go to: the fixture's bare canvas window here. */
+    virtual void showCanvas() { show(); }
+    /* The canvas's view and window: a patcher window's own once one is open, else the bare canvas window's. */
+    PatcherCanvasView &canvasView() const { return patcherView ? *patcherView->v_canvasview : *view; }
+    juce::Component *topWindow() const { return patcherView ? patcherWindow : window.get(); }
+    PatcherComponent &canvas() const { return canvasView().getCanvas(); }
+    juce::Point<int> screen(double x, double y) const
+    {
+        int sx = 0, sy = 0;
+        canvas().canvasToScreen(x, y, sx, sy);
+        return {sx, sy};
+    }
     long boxes() const { return (long)linklist_getsize(patcher->p_boxes); }
     t_jbox *boxAt(long k) const { return (t_jbox *)linklist_getindex(patcher->p_boxes, k); }
     /* The drag image on the screen: the desktop window of the image's size that is neither test window. */
@@ -238,7 +259,7 @@ protected:
         auto &desk = juce::Desktop::getInstance();
         for (int i = 0; i < desk.getNumComponents(); i++) {
             juce::Component *c = desk.getComponent(i);
-            if (c != window.get() && c != source.get() && c->isVisible() && c->getWidth() == kImageW &&
+            if (c != topWindow() && c != source.get() && c->isVisible() && c->getWidth() == kImageW &&
                 c->getHeight() == kImageH)
                 return c;
         }
@@ -260,9 +281,11 @@ protected:
     /* Shows the canvas with one box at (100, 100), snapping to boxes on or off and to the grid off: that box. */
     t_jbox *edgeBox(bool snapToObjects)
     {
-        show();
-        view->setViewAttribute("snaptoobjects", snapToObjects ? 1 : 0);
-        view->setViewAttribute("gridsnap", 0);
+        showCanvas();
+        if (HasFatalFailure())
+            return nullptr;
+        canvasView().setViewAttribute("snaptoobjects", snapToObjects ? 1 : 0);
+        canvasView().setViewAttribute("gridsnap", 0);
         auto *edge = (t_jbox *)newobject_sprintf((object *)patcher,
                                                  "@plixclass newobj @text \"+ 1\" @patching_rect 100 100 60 22");
         EXPECT_NE(edge, nullptr);
@@ -303,6 +326,8 @@ protected:
     }
 
     static gh::Session *session_;
+    t_patcherview *patcherView = nullptr;          // the view of a patcher window, when the test opened one
+    juce::Component *patcherWindow = nullptr;      // its window
     std::unique_ptr<NameSource> source;
     bool hadGuideColour = false;
     t_jrgba savedOn{}, savedOff{};
@@ -310,14 +335,79 @@ protected:
 };
 gh::Session *GuiInternalDrag::session_ = nullptr;
 
-TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
+/* The drags of GuiInternalDrag onto a patcher in the application's own window: the window's menu bar comes
+   from the application's interface file, and its shortcuts run the menus' commands for the window as the
+   application has them run. */
+class GuiInternalDragInAWindow : public GuiInternalDrag {
+protected:
+    static void SetUpTestSuite()
+    {
+        GuiInternalDrag::SetUpTestSuite();
+        std::ifstream in(s_root / "resources" / "plixinterface.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string json = text.str();
+        ASSERT_FALSE(json.empty());
+        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        shell_fill_seams();   // a command chosen or typed runs through the command interface
+        jmenu_fillseams();
+        jm_setbar(jm_getbar());
+    }
+    // The interface goes with the suite, and its menu bars: later suites load their own commands.
+    static void TearDownTestSuite()
+    {
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        gh::settle();
+        GuiInternalDrag::TearDownTestSuite();
+    }
+    void TearDown() override
+    {
+        GuiInternalDrag::TearDown();   // frees the patcher, which closes its window
+        patcherView = nullptr;
+        patcherWindow = nullptr;
+    }
+    /* Opens a new empty patcher in a window of its own, unlocked and the active window, in place of the
+       fixture's bare one. */
+    void showCanvas() override
+    {
+        patcherview_initclass();
+        const std::string text = R"({"patcher": {"rect": [80, 80, 600, 420], "boxes": []}})";
+        auto *loaded = (t_jpatcher *)jpatcher_load_frombuffer("dragundo.plixpat", 0, text.c_str(),
+                                                              (long)text.size(), 0, nullptr);
+        ASSERT_NE(loaded, nullptr);
+        object_free(patcher);   // the fixture's own, never shown
+        patcher = loaded;
+        object_method(patcher, gensym("vis"));
+        patcherView = (t_patcherview *)jpatcher_get_firstview(patcher);
+        ASSERT_NE(patcherView, nullptr);
+        PlixTopLevelWindow *w = jwind_getwindow((t_jwind *)patcherView->v_window);
+        ASSERT_NE(w, nullptr);
+        patcherWindow = w;
+        ASSERT_TRUE(gh::waitUntilPlaced(*w));
+        ASSERT_TRUE(gh::waitFor([w] { return w->isActiveWindow(); })) << "the patcher's window is not active";
+        object_method_typed(patcherView, gensym("unlock"), 0, nullptr, nullptr);
+        ASSERT_TRUE(gh::settle());
+        ASSERT_FALSE(canvas().getLocked());
+    }
+
+    static const std::filesystem::path s_root;
+};
+const std::filesystem::path GuiInternalDragInAWindow::s_root =
+    std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+
+TEST_F(GuiInternalDragInAWindow, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
 {
     t_jbox *edge = edgeBox(true);
     ASSERT_NE(edge, nullptr);
     magentaGuides();
     // The image's corner goes to canvas (102, 250), and snaps onto the box's left edge.
     ASSERT_TRUE(dragImageBesideEdge({100, 250}));
-    EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 1);
+    EXPECT_EQ(canvasView().getOverlays().getNumAlignmentGuides(), 1);
 
     // The screen shows the guide on the edge's line between the box and the corner, and only there.
     const juce::Point<int> on = screen(100, 180), off = screen(130, 180);
@@ -331,25 +421,35 @@ TEST_F(GuiInternalDrag, TheImageSnapsToABoxEdgeWithAGuideAndTheBoxLandsThere)
         return seen;
     });
     if (!guideShown)
-        gh::saveImage(gh::grabScreen(window->getScreenBounds()), "internal_drag_guide");
+        gh::saveImage(gh::grabScreen(topWindow()->getScreenBounds()), "internal_drag_guide");
     EXPECT_TRUE(guideShown) << "no guide drawn at the box's edge (internal_drag_guide.png)";
     ASSERT_TRUE(shot.isValid());
     EXPECT_FALSE(magenta(shot.getPixelAt(shot.getWidth() - 1, 0))) << "magenta away from the guide too";
 
     t_rect r = dropBesideEdge(edge);
-    EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 0);
+    EXPECT_EQ(canvasView().getOverlays().getNumAlignmentGuides(), 0);
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 250);
 
-    // The name is typed into the new box; a click elsewhere enters it. The patcher's undo (what the window's
-    // Ctrl+Z runs; this bare canvas window has no menu bar) takes the drop back, the box's text with it.
+    // The name is typed into the new box; a click elsewhere enters it. Keys typed to the window reach its
+    // menu bar's shortcuts (the Edit menu's Undo and Redo run for the window). Entering the text is an
+    // undo step of its own: the first Ctrl+Z reverts it and leaves the box; the second takes the drop back.
     gh::click(screen(400, 60));
     ASSERT_TRUE(gh::waitFor([&] { return canvas().getCurrentEditBox() == nullptr; }));
-    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
-    EXPECT_EQ(boxes(), 1);
+    ASSERT_TRUE(gh::waitFor([&] { return canvas().hasKeyboardFocus(true); })) << "the canvas lacks the keys";
+    ASSERT_STREQ(jpatchercontroller_topundoname(controller()), "typing");
+    ASSERT_TRUE(gh::pressKey("z", gh::ctrl));
+    EXPECT_TRUE(gh::waitFor([&] { return std::string(jpatchercontroller_topundoname(controller())) == "drop"; }))
+        << "Ctrl+Z left the undo step '" << jpatchercontroller_topundoname(controller()) << "' on top";
+    EXPECT_EQ(boxes(), 2);
+    ASSERT_TRUE(gh::pressKey("z", gh::ctrl));
+    EXPECT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << "Ctrl+Z left " << boxes() << " boxes";
+    ASSERT_EQ(boxes(), 1);
     EXPECT_EQ(boxAt(0), edge);
-    // And redo puts it back where it landed.
-    ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
+    EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+    // And Ctrl+Shift+Z (Redo) puts it back where it landed.
+    ASSERT_TRUE(gh::pressKey("z", gh::ctrl | gh::shift));
+    EXPECT_TRUE(gh::waitFor([&] { return boxes() == 2; })) << "Ctrl+Shift+Z left " << boxes() << " boxes";
     ASSERT_EQ(boxes(), 2);
     jbox_get_patching_rect(boxAt(1) == edge ? boxAt(0) : boxAt(1), &r);
     EXPECT_EQ(r.x, 100);
@@ -361,7 +461,7 @@ TEST_F(GuiInternalDrag, WithoutSnappingTheImageStaysUnderThePointer)
     t_jbox *edge = edgeBox(false);
     ASSERT_NE(edge, nullptr);
     ASSERT_TRUE(dragImageBesideEdge({102, 250}));
-    EXPECT_EQ(view->getOverlays().getNumAlignmentGuides(), 0);
+    EXPECT_EQ(canvasView().getOverlays().getNumAlignmentGuides(), 0);
     const t_rect r = dropBesideEdge(edge);
     EXPECT_EQ(r.x, 102);
     EXPECT_EQ(r.y, 250);
