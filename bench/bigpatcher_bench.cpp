@@ -242,8 +242,9 @@ plixclass *defbench_class(bool named)
     if (c)
         return c;
     const char *name = named ? "defsbench" : "plaindefbench";
-    method mnew = named ? PLIX_METHOD(+[](symbol *, long ac, atom *av) { return defbench_new(defbench_class(true), ac, av); })
-                        : PLIX_METHOD(+[](symbol *, long ac, atom *av) { return defbench_new(defbench_class(false), ac, av); });
+    method mnew =
+        named ? PLIX_METHOD(+[](symbol *, long ac, atom *av) { return defbench_new(defbench_class(true), ac, av); })
+              : PLIX_METHOD(+[](symbol *, long ac, atom *av) { return defbench_new(defbench_class(false), ac, av); });
     c = class_new(name, mnew, PLIX_METHOD(+[](defbench_box *x) { jbox_free(&x->b); }), (long)sizeof(defbench_box),
                   nullptr, A_GIMME, 0);
     jbox_initclass(c, 0);
@@ -252,8 +253,8 @@ plixclass *defbench_class(bool named)
                                            (long)offsetof(defbench_box, fill)));
     class_attr_addattr_parse(c, "fillcolor", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "fillcolor", which, gensym("float64"), 0, "1. 0. 0. 1.");
-    class_addattr(c, attr_offset_new("thickness", gensym("long"), 0, nullptr, nullptr,
-                                     (long)offsetof(defbench_box, thickness)));
+    class_addattr(
+        c, attr_offset_new("thickness", gensym("long"), 0, nullptr, nullptr, (long)offsetof(defbench_box, thickness)));
     class_attr_addattr_parse(c, "thickness", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "thickness", which, gensym("long"), 0, "2");
     class_register(gensym("box"), c);
@@ -302,13 +303,19 @@ void save_defaults(benchmark::State &state, bool named)
         sysmem_freehandle(h);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.counters["per_box"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
+    state.counters["per_box"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     object_free(p);
 }
 
-void BM_SaveDefaultsCompared(benchmark::State &state) { save_defaults(state, true); }
-void BM_SaveDefaultsPlain(benchmark::State &state) { save_defaults(state, false); }
+void BM_SaveDefaultsCompared(benchmark::State &state)
+{
+    save_defaults(state, true);
+}
+void BM_SaveDefaultsPlain(benchmark::State &state)
+{
+    save_defaults(state, false);
+}
 
 void sizes(benchmark::internal::Benchmark *b)
 {

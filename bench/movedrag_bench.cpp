@@ -326,7 +326,7 @@ void BM_SnapDragStep(benchmark::State &state)
     canvas.setSelectedBoxes(1, &a);
     canvas.updateMouseNearParameters(1, dynamic_cast<juce::Component *>(comp), 0);
     canvas.beginMoveBoxes(1, &a, "Move", true);
-    canvas.moveBoxes(1, 1);   // the first step builds the edge index (once for the gesture)
+    canvas.moveBoxes(1, 1); // the first step builds the edge index (once for the gesture)
     Sweep sweep;
     double guided = 0, steps = 0;
     for (auto _ : state) {

@@ -126,8 +126,8 @@ t_plixerr jbox_set_mousedragdelta(t_jbox *b, char v);
 /* The header's hint and annotation texts; "" when none is set. */
 const char *jbox_get_hintstring(t_jbox *b);
 const char *jbox_get_annotation(t_jbox *b);
-long jbox_get_hinttrack(t_jbox *b);              /* posts that it is no longer supported; 0 */
-t_plixerr jbox_set_hinttrack(t_jbox *b, long flag);   /* non-zero: posts so, -1 */
+long jbox_get_hinttrack(t_jbox *b);                 /* posts that it is no longer supported; 0 */
+t_plixerr jbox_set_hinttrack(t_jbox *b, long flag); /* non-zero: posts so, -1 */
 /* Whether the box answers "understands" selector with non-zero: 1 or 0. */
 long jbox_get_understanding(t_jbox *b, symbol *selector);
 /* The box's "autocompletion" answer (its completion provider), or null without that method. */

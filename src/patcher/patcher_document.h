@@ -270,10 +270,10 @@ double jpatchline_curveanimation_duration(void);      /* of the last one started
    duration) whose objects hear "animate" (object, context, done, progress, duration) every 33 ms on the main
    thread while any remain. Main thread. */
 typedef struct _jpatcheranimator t_jpatcheranimator;
-t_jpatcheranimator *jpatcheranimator_get(t_jpatcher *p);    /* made and kept on first use; null without memory */
-t_jpatcheranimator *jpatcheranimator_find(t_jpatcher *p);   /* the patcher's animator when made, else null */
-t_jpatcheranimator *jpatcheranimator_new(t_jpatcher *p);    /* a new one, not kept (the class made first) */
-void jpatcheranimator_free(t_jpatcheranimator *a);          /* the class's free function: the clock and the tasks */
+t_jpatcheranimator *jpatcheranimator_get(t_jpatcher *p);  /* made and kept on first use; null without memory */
+t_jpatcheranimator *jpatcheranimator_find(t_jpatcher *p); /* the patcher's animator when made, else null */
+t_jpatcheranimator *jpatcheranimator_new(t_jpatcher *p);  /* a new one, not kept (the class made first) */
+void jpatcheranimator_free(t_jpatcheranimator *a);        /* the class's free function: the clock and the tasks */
 /* Adds a task from now; the first task of an idle animator schedules its tick at once. */
 void jpatcheranimator_addtask(t_jpatcheranimator *a, void *o, void *context, double duration);
 /* Removes every task of the object (the contexts are the caller's). */
@@ -282,8 +282,8 @@ void jpatcheranimator_canceltasks(t_jpatcheranimator *a, void *o);
    and the next tick is scheduled in 33 ms while tasks remain; 1 then, else 0. What the clock runs, and what
    tests run with a clock of their own. */
 long jpatcheranimator_tick(t_jpatcheranimator *a, double now);
-long jpatcheranimator_taskcount(t_jpatcheranimator *a);     /* tasks not yet dropped */
-double jpatcheranimator_gettime(t_jpatcheranimator *a);     /* the time of the last tick */
+long jpatcheranimator_taskcount(t_jpatcheranimator *a); /* tasks not yet dropped */
+double jpatcheranimator_gettime(t_jpatcheranimator *a); /* the time of the last tick */
 /* One tick of the patcher's animator when it has one (none is made); 1 while tasks remain. */
 long jpatcheranimator_step(t_jpatcher *p, double now);
 

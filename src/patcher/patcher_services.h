@@ -711,7 +711,7 @@ t_jpatcher *jpatcher_get_toppatcher(t_jpatcher *x);
 
 /* Interns the symbols the interface reads attributes by; once (later calls return at once). */
 void jpatcher_syms_init(void);
-long jpatcher_is_patcher(void *p);   /* its class is "jpatcher" */
+long jpatcher_is_patcher(void *p); /* its class is "jpatcher" */
 object *jpatcher_get_box(t_jpatcher *x);
 /* The "box" attribute; else the object kept under "###box###"; else, for a patcher made by another, the box
    that made it while that box still lives; else null. */
@@ -730,10 +730,10 @@ symbol *jpatcher_get_name(t_jpatcher *x);
 symbol *jpatcher_get_filepath(t_jpatcher *x);
 symbol *jpatcher_get_filename(t_jpatcher *x);
 char jpatcher_get_bglocked(t_jpatcher *x);
-t_plixerr jpatcher_get_bgcolor(t_jpatcher *x, t_jrgba *out);        /* "locked_bgcolor" */
+t_plixerr jpatcher_get_bgcolor(t_jpatcher *x, t_jrgba *out); /* "locked_bgcolor" */
 t_plixerr jpatcher_set_bgcolor(t_jpatcher *x, const t_jrgba *c);
 t_plixerr jpatcher_get_editing_bgcolor(t_jpatcher *x, t_jrgba *out);
-t_plixerr jpatcher_set_gridsize(t_jpatcher *x, double gx, double gy);   /* -1 for no patcher */
+t_plixerr jpatcher_set_gridsize(t_jpatcher *x, double gx, double gy); /* -1 for no patcher */
 object *jpatcher_get_controller(t_jpatcher *x);
 object *jpatcher_get_parentpatcher(t_jpatcher *x);
 symbol *jpatcher_get_plixclass(t_jpatcher *x);
@@ -746,8 +746,8 @@ symbol *jpatcher_get_default_fontname(t_jpatcher *x);
 float jpatcher_get_default_fontsize(t_jpatcher *x);
 t_atom_long jpatcher_get_default_fontface(t_jpatcher *x);
 char jpatcher_get_imprint(t_jpatcher *x);
-long jpatcher_get_fileversion(t_jpatcher *x);   /* the low byte of "fileversion", signed */
-long jpatcher_get_currentfileversion(void);     /* 1 */
+long jpatcher_get_fileversion(t_jpatcher *x); /* the low byte of "fileversion", signed */
+long jpatcher_get_currentfileversion(void);   /* 1 */
 
 symbol *jbox_get_plixclass(t_jbox *b);
 object *jbox_get_object(object *b);     /* the wrapped object; the box itself for an interface class */
@@ -796,8 +796,8 @@ t_plixerr textfield_get_bgcolor(object *tf, t_jrgba *out);
 t_plixerr textfield_set_bgcolor(object *tf, const t_jrgba *c);
 t_plixerr textfield_get_textmargins(object *tf, double *left, double *top, double *right, double *bottom);
 t_plixerr textfield_set_textmargins(object *tf, double left, double top, double right, double bottom);
-#define PLIX_TEXTFIELD_FLAG_DECL(name)                                                                         \
-    char textfield_get_##name(object *tf);                                                                     \
+#define PLIX_TEXTFIELD_FLAG_DECL(name)     \
+    char textfield_get_##name(object *tf); \
     t_plixerr textfield_set_##name(object *tf, char v);
 PLIX_TEXTFIELD_FLAG_DECL(editonclick)
 PLIX_TEXTFIELD_FLAG_DECL(selectallonedit)
@@ -819,7 +819,7 @@ t_plixerr textfield_set_emptytext(object *tf, symbol *text);
    attribute's count of values (colour and rectangle four, point and size two) is read. */
 t_plixerr object_attr_getcolor(void *x, symbol *name, t_jrgba *out);
 t_plixerr object_attr_setcolor(void *x, symbol *name, const t_jrgba *c);
-t_plixerr jrgba_attr_set(t_jrgba *c, long argc, atom *argv);   /* -1 for fewer than four atoms */
+t_plixerr jrgba_attr_set(t_jrgba *c, long argc, atom *argv); /* -1 for fewer than four atoms */
 t_plixerr object_attr_get_rect(void *x, symbol *name, t_rect *out);
 t_plixerr object_attr_set_rect(void *x, symbol *name, const t_rect *r);
 t_plixerr object_attr_set_xywh(void *x, symbol *name, double px, double py, double width, double height);
@@ -832,12 +832,12 @@ t_plixerr object_attr_setsize(void *x, symbol *name, const t_size *size);
 t_plixerr dictionary_appendjrgba(struct _dictionary *d, symbol *key, const t_jrgba *c);
 /* A missing key copies def; else the stored atoms through atomstojrgba. The look-up's result. */
 t_plixerr dictionary_getdefjrgba(struct _dictionary *d, symbol *key, t_jrgba *out, const t_jrgba *def);
-void jrgbatoatoms(const t_jrgba *c, atom *argv);   /* four float atoms */
+void jrgbatoatoms(const t_jrgba *c, atom *argv); /* four float atoms */
 /* 0 atoms: 0 0 0 1; fewer than four fill red, green, blue in order with the rest 0 and alpha 1. */
 void atomstojrgba(long argc, const atom *argv, t_jrgba *out);
 t_plixerr dictionary_gettrect(struct _dictionary *d, symbol *key, t_rect *out);
 t_plixerr dictionary_appendtrect(struct _dictionary *d, symbol *key, const t_rect *r);
-t_plixerr dictionary_gettpt(struct _dictionary *d, symbol *key, t_pt *out);   /* -1 for fewer than two */
+t_plixerr dictionary_gettpt(struct _dictionary *d, symbol *key, t_pt *out); /* -1 for fewer than two */
 t_plixerr dictionary_appendtpt(struct _dictionary *d, symbol *key, const t_pt *pt);
 
 /* Legacy colours. */

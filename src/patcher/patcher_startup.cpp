@@ -107,10 +107,10 @@ void fill_files_seams()
 ** and what jpatcher_api_init runs in the table's order. */
 void fill_api_rows()
 {
-    for (const char *made : {"style_initclass", "jpatcher_initclass", "jpatchline_initclass",
-                             "jpatchercontroller_initclass", "undomanager_initclass", "jnewobj_initclass",
-                             "jdrag_initclass", "jbogus_initclass", "dependencylist_initclass",
-                             "dependency_initclass", "objectcollection_initclass", "jboxgroup_initclass"}) {
+    for (const char *made :
+         {"style_initclass", "jpatcher_initclass", "jpatchline_initclass", "jpatchercontroller_initclass",
+          "undomanager_initclass", "jnewobj_initclass", "jdrag_initclass", "jbogus_initclass",
+          "dependencylist_initclass", "dependency_initclass", "objectcollection_initclass", "jboxgroup_initclass"}) {
         const t_plixerr err = jpatcher_api_fill(made, nullptr);
         assert(err == PLIX_ERR_NONE);
         (void)err;
@@ -165,4 +165,3 @@ extern "C" void patcher_startup(void)
     objectcollection_initclass();
     fill_api_rows();
 }
-

@@ -141,7 +141,7 @@ TEST_F(PaintClip, AnAncestorSearchesOnlyAChildOfFewChildrenForOpaqueDescendants)
         std::vector<std::unique_ptr<juce::Component>> plain;
         for (int i = 0; i < k.plainChildren; ++i) {
             plain.push_back(std::make_unique<juce::Component>());
-            plain.back()->setBounds(150, 0, 1, 1);   // away from the opaque one
+            plain.back()->setBounds(150, 0, 1, 1); // away from the opaque one
             middle.addAndMakeVisible(*plain.back());
         }
         Hole hole;

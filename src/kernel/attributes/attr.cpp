@@ -403,7 +403,7 @@ long attribute_readplainoffset(object *a, void *owner, long max, atom *av)
         return -1;
     if (object_class(a) == s_offset_class) {
         auto *x = reinterpret_cast<t_attr_offset *>(a);
-        read_value(static_cast<char *>(owner) + x->offset, code_of(x->a.type), av, true);   // as attr_offset_get
+        read_value(static_cast<char *>(owner) + x->offset, code_of(x->a.type), av, true); // as attr_offset_get
         return 1;
     }
     // As attr_offset_array_get, into room for its whole size.

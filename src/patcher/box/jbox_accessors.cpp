@@ -37,11 +37,17 @@ const t_accessor_symbols &boxacc_syms()
 symbol *boxacc_rect_for_view(object *view)
 {
     return view && object_attr_getchar(view, boxacc_syms().presentation) ? boxacc_syms().presentation_rect
-                                                                  : boxacc_syms().patching_rect;
+                                                                         : boxacc_syms().patching_rect;
 }
 
-char boxacc_get_char(t_jbox *b, symbol *name) { return b ? object_attr_getchar(b, name) : 0; }
-t_plixerr boxacc_set_char(t_jbox *b, symbol *name, char v) { return b ? object_attr_setchar(b, name, v) : -1; }
+char boxacc_get_char(t_jbox *b, symbol *name)
+{
+    return b ? object_attr_getchar(b, name) : 0;
+}
+t_plixerr boxacc_set_char(t_jbox *b, symbol *name, char v)
+{
+    return b ? object_attr_setchar(b, name, v) : -1;
+}
 
 /* The getters of two values answer 0 when two were read, else -1; outputs are written only then. */
 t_plixerr boxacc_get_pair(t_jbox *b, symbol *name, double *out0, double *out1)
@@ -73,8 +79,14 @@ t_plixerr jbox_set_rect_for_view(t_jbox *b, object *view, const t_rect *r)
     return object_attr_set_rect(b, boxacc_rect_for_view(view), r);
 }
 
-t_plixerr jbox_get_rect_for_sym(t_jbox *b, symbol *name, t_rect *out) { return object_attr_get_rect(b, name, out); }
-t_plixerr jbox_set_rect_for_sym(t_jbox *b, symbol *name, const t_rect *r) { return object_attr_set_rect(b, name, r); }
+t_plixerr jbox_get_rect_for_sym(t_jbox *b, symbol *name, t_rect *out)
+{
+    return object_attr_get_rect(b, name, out);
+}
+t_plixerr jbox_set_rect_for_sym(t_jbox *b, symbol *name, const t_rect *r)
+{
+    return object_attr_set_rect(b, name, r);
+}
 
 t_plixerr jbox_set_rect(t_jbox *b, const t_rect *r)
 {
@@ -130,29 +142,86 @@ t_plixerr jbox_set_presentation_size(t_jbox *b, const t_size *size)
 
 /* ==== Names, fonts and flags =============================================================== */
 
-t_plixerr jbox_set_fontname(t_jbox *b, symbol *name) { return b ? object_attr_setsym(b, boxacc_syms().fontname, name) : -1; }
-symbol *jbox_get_hint(t_jbox *b) { return b ? object_attr_getsym(b, boxacc_syms().hint) : nullptr; }
-t_plixerr jbox_set_varname(t_jbox *b, symbol *name) { return b ? object_attr_setsym(b, boxacc_syms().varname, name) : -1; }
+t_plixerr jbox_set_fontname(t_jbox *b, symbol *name)
+{
+    return b ? object_attr_setsym(b, boxacc_syms().fontname, name) : -1;
+}
+symbol *jbox_get_hint(t_jbox *b)
+{
+    return b ? object_attr_getsym(b, boxacc_syms().hint) : nullptr;
+}
+t_plixerr jbox_set_varname(t_jbox *b, symbol *name)
+{
+    return b ? object_attr_setsym(b, boxacc_syms().varname, name) : -1;
+}
 
-char jbox_get_canhilite(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().canhilite); }
-char jbox_get_drawfirstin(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().drawfirstin); }
-char jbox_get_growy(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().growy); }
-char jbox_get_growboth(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().growboth); }
-char jbox_get_nogrow(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().nogrow); }
-char jbox_get_drawinlast(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().drawinlast); }
-char jbox_get_background(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().background); }
-t_plixerr jbox_set_background(t_jbox *b, char v) { return boxacc_set_char(b, boxacc_syms().background, v); }
-char jbox_get_ignoreclick(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().ignoreclick); }
-t_plixerr jbox_set_ignoreclick(t_jbox *b, char v) { return boxacc_set_char(b, boxacc_syms().ignoreclick, v); }
-char jbox_get_outline(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().outline); }
-t_plixerr jbox_set_outline(t_jbox *b, char v) { return boxacc_set_char(b, boxacc_syms().outline, v); }
-char jbox_get_mousedragdelta(t_jbox *b) { return boxacc_get_char(b, boxacc_syms().mousedragdelta); }
-t_plixerr jbox_set_mousedragdelta(t_jbox *b, char v) { return boxacc_set_char(b, boxacc_syms().mousedragdelta, v); }
+char jbox_get_canhilite(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().canhilite);
+}
+char jbox_get_drawfirstin(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().drawfirstin);
+}
+char jbox_get_growy(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().growy);
+}
+char jbox_get_growboth(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().growboth);
+}
+char jbox_get_nogrow(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().nogrow);
+}
+char jbox_get_drawinlast(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().drawinlast);
+}
+char jbox_get_background(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().background);
+}
+t_plixerr jbox_set_background(t_jbox *b, char v)
+{
+    return boxacc_set_char(b, boxacc_syms().background, v);
+}
+char jbox_get_ignoreclick(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().ignoreclick);
+}
+t_plixerr jbox_set_ignoreclick(t_jbox *b, char v)
+{
+    return boxacc_set_char(b, boxacc_syms().ignoreclick, v);
+}
+char jbox_get_outline(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().outline);
+}
+t_plixerr jbox_set_outline(t_jbox *b, char v)
+{
+    return boxacc_set_char(b, boxacc_syms().outline, v);
+}
+char jbox_get_mousedragdelta(t_jbox *b)
+{
+    return boxacc_get_char(b, boxacc_syms().mousedragdelta);
+}
+t_plixerr jbox_set_mousedragdelta(t_jbox *b, char v)
+{
+    return boxacc_set_char(b, boxacc_syms().mousedragdelta, v);
+}
 
 /* ==== What the header keeps beyond attributes ============================================== */
 
-const char *jbox_get_hintstring(t_jbox *b) { return b && b->b_hint ? b->b_hint : ""; }
-const char *jbox_get_annotation(t_jbox *b) { return b && b->b_annotation ? b->b_annotation : ""; }
+const char *jbox_get_hintstring(t_jbox *b)
+{
+    return b && b->b_hint ? b->b_hint : "";
+}
+const char *jbox_get_annotation(t_jbox *b)
+{
+    return b && b->b_annotation ? b->b_annotation : "";
+}
 
 long jbox_get_hinttrack(t_jbox *)
 {

@@ -168,8 +168,8 @@ struct attr_plan {
     bool hasdefault = false;
     bool defaultread = false;        // the "default" value could be read
     std::vector<atom> defaultvalue;
-    long plainsize = 0;              // attribute_plainoffsetsize: the value is read from the box's memory
-    bool arraykind = false;          // an offset array: written as an array even with one element
+    long plainsize = 0;     // attribute_plainoffsetsize: the value is read from the box's memory
+    bool arraykind = false; // an offset array: written as an array even with one element
 };
 
 /* Room for a value read from the box's memory; a longer one is read through its getter. */
@@ -413,7 +413,7 @@ bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, 
 bool targets_itself(object *o)
 {
     plixclass *c = object_class(o);
-    static const method none = (method)(t_ptr_int)-1;   // the class slot's mark for "looked up: none"
+    static const method none = (method)(t_ptr_int)-1; // the class slot's mark for "looked up: none"
     return c && c->c_attr_gettarget == none;
 }
 

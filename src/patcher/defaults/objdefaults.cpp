@@ -43,8 +43,8 @@ namespace {
 plixclass *s_defaults_class = nullptr;
 object *s_defaults_instance = nullptr;
 bool s_defaults_dirty = false;
-long s_defaults_alive = 0;   // defaults objects alive, the application's included
-std::set<symbol *> *s_defaults_categories = nullptr;   // the distinct categories defined (lives until exit)
+long s_defaults_alive = 0;                           // defaults objects alive, the application's included
+std::set<symbol *> *s_defaults_categories = nullptr; // the distinct categories defined (lives until exit)
 
 const defaults_symbols &objdefaults_symtable()
 {
@@ -191,7 +191,10 @@ void defaults_free(t_defaults *x)
 
 /* ---- Messages answered by direct call ---- */
 
-long defaults_command_enable(object *, symbol *) { return 1; }
+long defaults_command_enable(object *, symbol *)
+{
+    return 1;
+}
 
 void defaults_notify(object *, symbol *, symbol *, void *, void *) {}
 
@@ -210,8 +213,8 @@ void defaults_initnameddefault(object *d, symbol *classname, symbol *attrname)
     std::vector<atom> value = from->value;
     defaults_define(d, classname, attrname, defaults_attrattr_sym(app, from->name, objdefaults_symtable().label),
                     defaults_attrattr_sym(app, from->name, objdefaults_symtable().style),
-                    defaults_attrattr_sym(app, from->name, objdefaults_symtable().category), enumc, enumv, (long)value.size(),
-                    value.data());
+                    defaults_attrattr_sym(app, from->name, objdefaults_symtable().category), enumc, enumv,
+                    (long)value.size(), value.data());
     if (default_entry *own = defaults_entry(d, classname, attrname))
         own->container = from->container;
     sysmem_freeptr(enumv);
@@ -237,7 +240,10 @@ object *defaults_createoverriddenprototype(object *d, plixclass *c)
     return (object *)copy;
 }
 
-symbol *defaults_inspector_title(object *) { return gensym(str_tr("Object Defaults")); }
+symbol *defaults_inspector_title(object *)
+{
+    return gensym(str_tr("Object Defaults"));
+}
 
 void defaults_inspector_color(object *, t_jrgba *c)
 {
@@ -255,10 +261,22 @@ void defaults_inspector_rect(object *, t_rect *r)
     }
 }
 
-symbol *defaults_inspector_clueclass(object *) { return objdefaults_symtable().defaults; }
-long defaults_inspector_tabheight(object *) { return 30; }
-symbol *defaults_inspector_tabextras(object *) { return gensym("@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."); }
-symbol *defaults_inspector_toolbarid(object *) { return gensym("defaultswindow"); }
+symbol *defaults_inspector_clueclass(object *)
+{
+    return objdefaults_symtable().defaults;
+}
+long defaults_inspector_tabheight(object *)
+{
+    return 30;
+}
+symbol *defaults_inspector_tabextras(object *)
+{
+    return gensym("@scrollmode 1 @tabcolor 0.9 0.9 0.9 1.");
+}
+symbol *defaults_inspector_toolbarid(object *)
+{
+    return gensym("defaultswindow");
+}
 
 void defaults_inspector_customize(object *, object *inspector)
 {
@@ -266,21 +284,42 @@ void defaults_inspector_customize(object *, object *inspector)
         object_attr_setlong(inspector, gensym("name_width"), 240);
 }
 
-symbol *defaults_inspector_getcommontabname(object *) { return gensym(str_tr("Patcher")); }
+symbol *defaults_inspector_getcommontabname(object *)
+{
+    return gensym(str_tr("Patcher"));
+}
 
 /* Keeps the attributes whose category is "Patcher". */
 long defaults_commontab_filter(object *d, object *attr)
 {
     symbol *name = attr ? attr_getname((t_attr *)attr) : nullptr;
-    return name && defaults_attrattr_sym(d, name, objdefaults_symtable().category) == objdefaults_symtable().patcher_category ? 1 : 0;
+    return name && defaults_attrattr_sym(d, name, objdefaults_symtable().category) ==
+                       objdefaults_symtable().patcher_category
+               ? 1
+               : 0;
 }
 
-method defaults_inspector_getcommontabfiltermethod(object *) { return PLIX_METHOD(defaults_commontab_filter); }
+method defaults_inspector_getcommontabfiltermethod(object *)
+{
+    return PLIX_METHOD(defaults_commontab_filter);
+}
 
-void defaults_dumpclass_msg(object *d, symbol *classname, symbol *ns) { defaults_dumpclass(d, classname, ns); }
-void defaults_loadskin_msg(object *d, symbol *name) { defaults_loadskin(d, name); }
-void defaults_saveskin_msg(object *d) { defaults_saveskin(d); }
-void defaults_defaultdefaults_msg(object *d) { defaults_defaultdefaults(d); }
+void defaults_dumpclass_msg(object *d, symbol *classname, symbol *ns)
+{
+    defaults_dumpclass(d, classname, ns);
+}
+void defaults_loadskin_msg(object *d, symbol *name)
+{
+    defaults_loadskin(d, name);
+}
+void defaults_saveskin_msg(object *d)
+{
+    defaults_saveskin(d);
+}
+void defaults_defaultdefaults_msg(object *d)
+{
+    defaults_defaultdefaults(d);
+}
 
 /* The defaults object that o names as its own ("defaults" entry), or null. */
 object *defaults_own(void *o)
@@ -338,7 +377,10 @@ symbol *defaults_attrattr_sym(object *d, symbol *name, symbol *attrattr)
     return s;
 }
 
-const defaults_symbols &defaults_syms() { return objdefaults_symtable(); }
+const defaults_symbols &defaults_syms()
+{
+    return objdefaults_symtable();
+}
 
 defaults_state *defaults_state_of(object *d)
 {
@@ -380,11 +422,14 @@ void defaults_record(defaults_state *st, default_entry *e, const std::vector<ato
         r.newvalue = next;
         byattr.emplace(e->attrname, std::move(r));
     } else {
-        found->second.newvalue = next;   // the first old value stays
+        found->second.newvalue = next; // the first old value stays
     }
 }
 
-object *defaults_getinstance_ifmade() { return s_defaults_instance; }
+object *defaults_getinstance_ifmade()
+{
+    return s_defaults_instance;
+}
 
 bool defaults_setting_dirty(bool dirty)
 {
@@ -420,8 +465,8 @@ long defaults_initclass(void)
     class_addmethod(c, PLIX_METHOD(defaults_inspector_toolbarid), "inspector_toolbarid", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(defaults_inspector_customize), "inspector_customize", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(defaults_inspector_getcommontabname), "inspector_getcommontabname", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(defaults_inspector_getcommontabfiltermethod),
-                    "inspector_getcommontabfiltermethod", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(defaults_inspector_getcommontabfiltermethod), "inspector_getcommontabfiltermethod",
+                    A_CANT, 0);
     if (class_register(csym_nobox, c) != PLIX_ERR_NONE) {
         object_free(c);
         return -1;
@@ -476,7 +521,8 @@ t_plixerr defaults_define(object *d, symbol *classname, symbol *attrname, symbol
         e->container = valuec > 1;
         follow_in_prototype(d, e);
     } else {
-        object *attr = attribute_new(name->s_name, objdefaults_symtable().atom_, 0, PLIX_METHOD(default_get), PLIX_METHOD(default_set));
+        object *attr = attribute_new(name->s_name, objdefaults_symtable().atom_, 0, PLIX_METHOD(default_get),
+                                     PLIX_METHOD(default_set));
         if (!attr || object_addattr(d, attr) != PLIX_ERR_NONE) {
             if (attr)
                 object_free(attr);
@@ -635,8 +681,8 @@ void defaults_setdefaultvalue(object *o, void *change)
     if (p && p->p_controller && jpatcher_hasbox(p, o)) {
         atom target;
         atom_setobj(&target, o);
-        jpatchercontroller_setattr(reinterpret_cast<t_jpatchercontroller *>(p->p_controller), 1, &target,
-                                   c->d_attrname, -1, c->d_newcount, c->d_newvalues);
+        jpatchercontroller_setattr(reinterpret_cast<t_jpatchercontroller *>(p->p_controller), 1, &target, c->d_attrname,
+                                   -1, c->d_newcount, c->d_newvalues);
         return;
     }
     object_attr_setvalueof(o, c->d_attrname, c->d_newcount, c->d_newvalues);
@@ -745,8 +791,14 @@ void defaults_defaultfont(symbol **name, double *size)
         *size = preferences_getdefaultfontsize();
 }
 
-long defaults_isdirty(void) { return s_defaults_dirty ? 1 : 0; }
+long defaults_isdirty(void)
+{
+    return s_defaults_dirty ? 1 : 0;
+}
 
-long defaults_categorycount(void) { return s_defaults_categories ? (long)s_defaults_categories->size() : 0; }
+long defaults_categorycount(void)
+{
+    return s_defaults_categories ? (long)s_defaults_categories->size() : 0;
+}
 
 } // extern "C"

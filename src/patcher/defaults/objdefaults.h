@@ -29,14 +29,14 @@ struct _dictionary;
 /* A change of a default, handed with "defaultvaluechanged" and kept by transactions. The value arrays belong
    to whoever made the record. */
 typedef struct _defaults_change {
-    object *d_object;          /* the defaults object that changed */
+    object *d_object; /* the defaults object that changed */
     long d_oldcount;
     atom *d_oldvalues;
-    symbol *d_attrname;        /* the class attribute */
+    symbol *d_attrname; /* the class attribute */
     symbol *d_classname;
     long d_newcount;
     atom *d_newvalues;
-    symbol *d_name;            /* the default attribute's own name, "<class>_<attribute>" */
+    symbol *d_name; /* the default attribute's own name, "<class>_<attribute>" */
 } t_defaults_change;
 
 /* The seam of the defaults towards the windows. */

@@ -40,9 +40,9 @@ namespace {
 
 constexpr t_fourcc k_defaults_json = PLIX_FOURCC('J', 'S', 'O', 'N');
 
-short s_settings_folder = 0;            // "default-settings", found once
+short s_settings_folder = 0; // "default-settings", found once
 bool s_settings_looked = false;
-std::vector<short> *s_definition_folders = nullptr;   // the packages' "default-definitions" (lives until exit)
+std::vector<short> *s_definition_folders = nullptr; // the packages' "default-definitions" (lives until exit)
 
 /* A name a message may give: a plain file name (no folder separators, not "." or "..", not empty, short
    enough for the suffix). */
@@ -95,8 +95,8 @@ bool defaults_define_one(t_dictionary *def)
         return false;
     std::vector<atom> value;
     if (!defaults_plain_values(def, gensym("default"), value)) {
-        object_error(nullptr, "defaults: the definition of %s %s has no default of numbers and symbols",
-                     cls->s_name, attr->s_name);
+        object_error(nullptr, "defaults: the definition of %s %s has no default of numbers and symbols", cls->s_name,
+                     attr->s_name);
         return false;
     }
     std::vector<atom> enums;
@@ -105,8 +105,8 @@ bool defaults_define_one(t_dictionary *def)
     symbol *style = defaults_sym_entry(def, "style");
     symbol *category = cls == y.jpatcher ? y.patcher_category : cls;
     return defaults_define(defaults_getinstance(), cls, attr, label ? label : y.empty, style ? style : y.empty,
-                           category, (long)enums.size(), enums.empty() ? nullptr : enums.data(),
-                           (long)value.size(), value.data()) == PLIX_ERR_NONE;
+                           category, (long)enums.size(), enums.empty() ? nullptr : enums.data(), (long)value.size(),
+                           value.data()) == PLIX_ERR_NONE;
 }
 
 std::vector<short> &definition_folders()
@@ -208,7 +208,7 @@ void defaults_readdefinitions_folder(short path)
             names.push_back(n);
     }
     path_closefolder(f);
-    std::sort(names.begin(), names.end());   // the same order on every start
+    std::sort(names.begin(), names.end()); // the same order on every start
     for (const std::string &n : names) {
         t_dictionary *d = nullptr;
         if (dictionary_read(n.c_str(), path, &d) != PLIX_ERR_NONE || !d) {
@@ -302,7 +302,7 @@ t_plixerr defaults_writefile(object *d, const char *filename, short path, long a
     t_dictionary *file = defaults_todictionary(d, all);
     if (!file)
         return PLIX_ERR_OUT_OF_MEM;
-    t_plixerr err = dictionary_write(file, filename, path);   // says "error %d writing %s" itself
+    t_plixerr err = dictionary_write(file, filename, path); // says "error %d writing %s" itself
     object_free(file);
     return err;
 }
@@ -405,8 +405,7 @@ void defaults_dumpclass(object *d, symbol *classname, symbol *ns)
             names.push_back(keys[i]);
         sysmem_freeptr(keys);
     }
-    std::sort(names.begin(), names.end(),
-              [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+    std::sort(names.begin(), names.end(), [](symbol *a, symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
     std::vector<atom> defs;
     for (symbol *attr : names) {
         long vc = 0;
@@ -451,7 +450,7 @@ void defaults_dumpclass(object *d, symbol *classname, symbol *ns)
     atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
     dictionary_appendatomarray(top, gensym("definitions"), (object *)arr);
     const std::string file = std::string(classname->s_name) + DEFAULTS_DEFINES_SUFFIX;
-    dictionary_write(top, file.c_str(), definition_folders().front());   // says "error %d writing %s" itself
+    dictionary_write(top, file.c_str(), definition_folders().front()); // says "error %d writing %s" itself
     object_free(top);
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 struct defaults_symbols {
-    symbol *defaults, *defs, *pound_P, *jpatcher, *patcher_category, *empty, *atom_, *object_, *symbol_, *long_,
-        *label, *style, *category, *enumvals, *defaultname, *nodefaultname, *valuechanged, *transaction;
+    symbol *defaults, *defs, *pound_P, *jpatcher, *patcher_category, *empty, *atom_, *object_, *symbol_, *long_, *label,
+        *style, *category, *enumvals, *defaultname, *nodefaultname, *valuechanged, *transaction;
 };
 
 /* One default attribute: the class attribute it is for and its value (several atoms: a container). */
@@ -25,7 +25,7 @@ struct default_entry {
     symbol *name = nullptr;
     std::vector<atom> value;
     bool container = false;
-    plixclass *cls = nullptr;   /* the registered class, whose prototype follows the application's default */
+    plixclass *cls = nullptr; /* the registered class, whose prototype follows the application's default */
 };
 
 /* A change kept by an open transaction: the first old value, the last new one. */

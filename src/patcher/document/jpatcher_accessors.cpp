@@ -85,15 +85,42 @@ t_plixerr acc_set_colour(void *x, symbol *name, const t_jrgba *c)
     return c ? object_attr_setcolor(x, name, c) : -1;
 }
 
-char acc_get_char(void *x, symbol *name) { return x ? object_attr_getchar(x, name) : 0; }
-t_plixerr acc_set_char(void *x, symbol *name, char v) { return x ? object_attr_setchar(x, name, v) : -1; }
-t_atom_long acc_get_long(void *x, symbol *name) { return x ? object_attr_getlong(x, name) : 0; }
-t_plixerr acc_set_long(void *x, symbol *name, t_atom_long v) { return x ? object_attr_setlong(x, name, v) : -1; }
-double acc_get_float(void *x, symbol *name) { return x ? object_attr_getfloat(x, name) : 0.; }
-t_plixerr acc_set_float(void *x, symbol *name, double v) { return x ? object_attr_setfloat(x, name, v) : -1; }
-symbol *acc_get_sym(void *x, symbol *name) { return x ? object_attr_getsym(x, name) : nullptr; }
-t_plixerr acc_set_sym(void *x, symbol *name, symbol *v) { return x ? object_attr_setsym(x, name, v) : -1; }
-object *acc_get_obj(void *x, symbol *name) { return x ? object_attr_getobj(x, name) : nullptr; }
+char acc_get_char(void *x, symbol *name)
+{
+    return x ? object_attr_getchar(x, name) : 0;
+}
+t_plixerr acc_set_char(void *x, symbol *name, char v)
+{
+    return x ? object_attr_setchar(x, name, v) : -1;
+}
+t_atom_long acc_get_long(void *x, symbol *name)
+{
+    return x ? object_attr_getlong(x, name) : 0;
+}
+t_plixerr acc_set_long(void *x, symbol *name, t_atom_long v)
+{
+    return x ? object_attr_setlong(x, name, v) : -1;
+}
+double acc_get_float(void *x, symbol *name)
+{
+    return x ? object_attr_getfloat(x, name) : 0.;
+}
+t_plixerr acc_set_float(void *x, symbol *name, double v)
+{
+    return x ? object_attr_setfloat(x, name, v) : -1;
+}
+symbol *acc_get_sym(void *x, symbol *name)
+{
+    return x ? object_attr_getsym(x, name) : nullptr;
+}
+t_plixerr acc_set_sym(void *x, symbol *name, symbol *v)
+{
+    return x ? object_attr_setsym(x, name, v) : -1;
+}
+object *acc_get_obj(void *x, symbol *name)
+{
+    return x ? object_attr_getobj(x, name) : nullptr;
+}
 
 /* The dictionary bound to "#PD" while a patcher dictionary is being loaded, else null. */
 t_dictionary *acc_loading_dictionary()
@@ -129,7 +156,7 @@ void jpatcher_syms_init(void)
 {
     if (s_accessor_syms)
         return;
-    plix_symbols_init();   // the names the patcher code shares; once
+    plix_symbols_init(); // the names the patcher code shares; once
     static t_accessor_symbols table;
 #define PLIX_ACCESSOR_SYM(field, text) table.field = gensym(text);
     PLIX_ACCESSOR_SYMBOLS(PLIX_ACCESSOR_SYM)
@@ -137,7 +164,10 @@ void jpatcher_syms_init(void)
     s_accessor_syms = &table;
 }
 
-const t_accessor_symbols *jpatcher_accessor_syms(void) { return &acc_syms(); }
+const t_accessor_symbols *jpatcher_accessor_syms(void)
+{
+    return &acc_syms();
+}
 
 /* ==== Attribute helpers for any object ==================================================== */
 
@@ -332,24 +362,78 @@ t_plixerr dictionary_gettpt(t_dictionary *d, symbol *key, t_pt *out)
 
 /* ==== Patchers ============================================================================= */
 
-long jpatcher_is_patcher(void *p) { return p && object_classname(p) == csym_jpatcher ? 1 : 0; }
-object *jpatcher_get_box(t_jpatcher *p) { return acc_get_obj(p, acc_syms().box); }
-char jpatcher_get_noedit(t_jpatcher *p) { return acc_get_char(p, acc_syms().noedit); }
-object *jpatcher_get_collective(t_jpatcher *p) { return acc_get_obj(p, acc_syms().collective); }
-t_atom_long jpatcher_get_count(t_jpatcher *p) { return acc_get_long(p, acc_syms().count); }
-char jpatcher_get_presentation(t_jpatcher *p) { return acc_get_char(p, acc_syms().presentation); }
-t_plixerr jpatcher_set_presentation(t_jpatcher *p, char v) { return acc_set_char(p, acc_syms().presentation, v); }
-object *jpatcher_get_firstobject(t_jpatcher *p) { return acc_get_obj(p, acc_syms().firstobject); }
-object *jpatcher_get_lastobject(t_jpatcher *p) { return acc_get_obj(p, acc_syms().lastobject); }
-object *jpatcher_get_firstline(t_jpatcher *p) { return acc_get_obj(p, acc_syms().firstline); }
-symbol *jpatcher_get_title(t_jpatcher *p) { return acc_get_sym(p, acc_syms().title); }
-t_plixerr jpatcher_set_title(t_jpatcher *p, symbol *title) { return acc_set_sym(p, acc_syms().title, title); }
-symbol *jpatcher_get_name(t_jpatcher *p) { return acc_get_sym(p, acc_syms().name); }
-symbol *jpatcher_get_filepath(t_jpatcher *p) { return acc_get_sym(p, acc_syms().filepath); }
-symbol *jpatcher_get_filename(t_jpatcher *p) { return acc_get_sym(p, acc_syms().filename); }
-char jpatcher_get_bglocked(t_jpatcher *p) { return acc_get_char(p, acc_syms().bglocked); }
-t_plixerr jpatcher_get_bgcolor(t_jpatcher *p, t_jrgba *out) { return acc_get_colour(p, acc_syms().locked_bgcolor, out); }
-t_plixerr jpatcher_set_bgcolor(t_jpatcher *p, const t_jrgba *c) { return acc_set_colour(p, acc_syms().locked_bgcolor, c); }
+long jpatcher_is_patcher(void *p)
+{
+    return p && object_classname(p) == csym_jpatcher ? 1 : 0;
+}
+object *jpatcher_get_box(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().box);
+}
+char jpatcher_get_noedit(t_jpatcher *p)
+{
+    return acc_get_char(p, acc_syms().noedit);
+}
+object *jpatcher_get_collective(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().collective);
+}
+t_atom_long jpatcher_get_count(t_jpatcher *p)
+{
+    return acc_get_long(p, acc_syms().count);
+}
+char jpatcher_get_presentation(t_jpatcher *p)
+{
+    return acc_get_char(p, acc_syms().presentation);
+}
+t_plixerr jpatcher_set_presentation(t_jpatcher *p, char v)
+{
+    return acc_set_char(p, acc_syms().presentation, v);
+}
+object *jpatcher_get_firstobject(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().firstobject);
+}
+object *jpatcher_get_lastobject(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().lastobject);
+}
+object *jpatcher_get_firstline(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().firstline);
+}
+symbol *jpatcher_get_title(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().title);
+}
+t_plixerr jpatcher_set_title(t_jpatcher *p, symbol *title)
+{
+    return acc_set_sym(p, acc_syms().title, title);
+}
+symbol *jpatcher_get_name(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().name);
+}
+symbol *jpatcher_get_filepath(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().filepath);
+}
+symbol *jpatcher_get_filename(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().filename);
+}
+char jpatcher_get_bglocked(t_jpatcher *p)
+{
+    return acc_get_char(p, acc_syms().bglocked);
+}
+t_plixerr jpatcher_get_bgcolor(t_jpatcher *p, t_jrgba *out)
+{
+    return acc_get_colour(p, acc_syms().locked_bgcolor, out);
+}
+t_plixerr jpatcher_set_bgcolor(t_jpatcher *p, const t_jrgba *c)
+{
+    return acc_set_colour(p, acc_syms().locked_bgcolor, c);
+}
 t_plixerr jpatcher_get_editing_bgcolor(t_jpatcher *p, t_jrgba *out)
 {
     return acc_get_colour(p, acc_syms().editing_bgcolor, out);
@@ -361,20 +445,62 @@ t_plixerr jpatcher_set_gridsize(t_jpatcher *p, double gx, double gy)
     const double v[2] = {gx, gy};
     return acc_write_doubles(p, acc_syms().gridsize, 2, v);
 }
-object *jpatcher_get_controller(t_jpatcher *p) { return acc_get_obj(p, acc_syms().controller); }
-object *jpatcher_get_parentpatcher(t_jpatcher *p) { return acc_get_obj(p, acc_syms().parentpatcher); }
-symbol *jpatcher_get_plixclass(t_jpatcher *p) { return acc_get_sym(p, acc_syms().plixclass); }
-symbol *jpatcher_get_parentclass(t_jpatcher *p) { return acc_get_sym(p, acc_syms().parentclass); }
-t_plixerr jpatcher_get_rect(t_jpatcher *p, t_rect *out) { return object_attr_get_rect(p, acc_syms().rect, out); }
-t_plixerr jpatcher_set_rect(t_jpatcher *p, const t_rect *r) { return object_attr_set_rect(p, acc_syms().rect, r); }
-t_plixerr jpatcher_get_defrect(t_jpatcher *p, t_rect *out) { return object_attr_get_rect(p, acc_syms().defrect, out); }
-t_plixerr jpatcher_set_defrect(t_jpatcher *p, const t_rect *r) { return object_attr_set_rect(p, acc_syms().defrect, r); }
-symbol *jpatcher_get_default_fontname(t_jpatcher *p) { return acc_get_sym(p, acc_syms().fontname); }
-float jpatcher_get_default_fontsize(t_jpatcher *p) { return (float)acc_get_float(p, acc_syms().fontsize); }
-t_atom_long jpatcher_get_default_fontface(t_jpatcher *p) { return acc_get_long(p, acc_syms().fontface); }
-char jpatcher_get_imprint(t_jpatcher *p) { return acc_get_char(p, acc_syms().imprint); }
-long jpatcher_get_fileversion(t_jpatcher *p) { return (signed char)acc_get_char(p, acc_syms().fileversion); }
-long jpatcher_get_currentfileversion(void) { return 1; }
+object *jpatcher_get_controller(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().controller);
+}
+object *jpatcher_get_parentpatcher(t_jpatcher *p)
+{
+    return acc_get_obj(p, acc_syms().parentpatcher);
+}
+symbol *jpatcher_get_plixclass(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().plixclass);
+}
+symbol *jpatcher_get_parentclass(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().parentclass);
+}
+t_plixerr jpatcher_get_rect(t_jpatcher *p, t_rect *out)
+{
+    return object_attr_get_rect(p, acc_syms().rect, out);
+}
+t_plixerr jpatcher_set_rect(t_jpatcher *p, const t_rect *r)
+{
+    return object_attr_set_rect(p, acc_syms().rect, r);
+}
+t_plixerr jpatcher_get_defrect(t_jpatcher *p, t_rect *out)
+{
+    return object_attr_get_rect(p, acc_syms().defrect, out);
+}
+t_plixerr jpatcher_set_defrect(t_jpatcher *p, const t_rect *r)
+{
+    return object_attr_set_rect(p, acc_syms().defrect, r);
+}
+symbol *jpatcher_get_default_fontname(t_jpatcher *p)
+{
+    return acc_get_sym(p, acc_syms().fontname);
+}
+float jpatcher_get_default_fontsize(t_jpatcher *p)
+{
+    return (float)acc_get_float(p, acc_syms().fontsize);
+}
+t_atom_long jpatcher_get_default_fontface(t_jpatcher *p)
+{
+    return acc_get_long(p, acc_syms().fontface);
+}
+char jpatcher_get_imprint(t_jpatcher *p)
+{
+    return acc_get_char(p, acc_syms().imprint);
+}
+long jpatcher_get_fileversion(t_jpatcher *p)
+{
+    return (signed char)acc_get_char(p, acc_syms().fileversion);
+}
+long jpatcher_get_currentfileversion(void)
+{
+    return 1;
+}
 
 object *jpatcher_get_box_loadsafe(t_jpatcher *p)
 {
@@ -418,37 +544,118 @@ t_plixerr jpatchline_get_endpoint(t_jpatchline *l, double *x, double *y)
     return PLIX_ERR_NONE;
 }
 
-t_atom_long jpatchline_get_nummidpoints(t_jpatchline *l) { return acc_get_long(l, acc_syms().nummidpoints); }
-char jpatchline_get_pending(t_jpatchline *l) { return acc_get_char(l, acc_syms().pending); }
-t_plixerr jpatchline_get_color(t_jpatchline *l, t_jrgba *out) { return acc_get_colour(l, acc_syms().color, out); }
-t_plixerr jpatchline_set_color(t_jpatchline *l, const t_jrgba *c) { return acc_set_colour(l, acc_syms().color, c); }
-double jpatchline_get_straightthresh(t_jpatchline *l) { return acc_get_float(l, acc_syms().straightthresh); }
-t_plixerr jpatchline_set_straightthresh(t_jpatchline *l, double v) { return acc_set_float(l, acc_syms().straightthresh, v); }
-char jpatchline_get_straightstart(t_jpatchline *l) { return acc_get_char(l, acc_syms().straightstart); }
-t_plixerr jpatchline_set_straightstart(t_jpatchline *l, char v) { return acc_set_char(l, acc_syms().straightstart, v); }
-char jpatchline_get_straightend(t_jpatchline *l) { return acc_get_char(l, acc_syms().straightend); }
-t_plixerr jpatchline_set_straightend(t_jpatchline *l, char v) { return acc_set_char(l, acc_syms().straightend, v); }
-object *jpatchline_get_wiretap(t_jpatchline *l) { return acc_get_obj(l, acc_syms().wiretap); }
+t_atom_long jpatchline_get_nummidpoints(t_jpatchline *l)
+{
+    return acc_get_long(l, acc_syms().nummidpoints);
+}
+char jpatchline_get_pending(t_jpatchline *l)
+{
+    return acc_get_char(l, acc_syms().pending);
+}
+t_plixerr jpatchline_get_color(t_jpatchline *l, t_jrgba *out)
+{
+    return acc_get_colour(l, acc_syms().color, out);
+}
+t_plixerr jpatchline_set_color(t_jpatchline *l, const t_jrgba *c)
+{
+    return acc_set_colour(l, acc_syms().color, c);
+}
+double jpatchline_get_straightthresh(t_jpatchline *l)
+{
+    return acc_get_float(l, acc_syms().straightthresh);
+}
+t_plixerr jpatchline_set_straightthresh(t_jpatchline *l, double v)
+{
+    return acc_set_float(l, acc_syms().straightthresh, v);
+}
+char jpatchline_get_straightstart(t_jpatchline *l)
+{
+    return acc_get_char(l, acc_syms().straightstart);
+}
+t_plixerr jpatchline_set_straightstart(t_jpatchline *l, char v)
+{
+    return acc_set_char(l, acc_syms().straightstart, v);
+}
+char jpatchline_get_straightend(t_jpatchline *l)
+{
+    return acc_get_char(l, acc_syms().straightend);
+}
+t_plixerr jpatchline_set_straightend(t_jpatchline *l, char v)
+{
+    return acc_set_char(l, acc_syms().straightend, v);
+}
+object *jpatchline_get_wiretap(t_jpatchline *l)
+{
+    return acc_get_obj(l, acc_syms().wiretap);
+}
 
-t_atom_long wiretap_get_id(object *w) { return acc_get_long(w, acc_syms().id); }
-t_atom_long wiretap_get_flags(object *w) { return acc_get_long(w, acc_syms().flags); }
-t_plixerr wiretap_set_flags(object *w, t_atom_long flags) { return acc_set_long(w, acc_syms().flags, flags); }
+t_atom_long wiretap_get_id(object *w)
+{
+    return acc_get_long(w, acc_syms().id);
+}
+t_atom_long wiretap_get_flags(object *w)
+{
+    return acc_get_long(w, acc_syms().flags);
+}
+t_plixerr wiretap_set_flags(object *w, t_atom_long flags)
+{
+    return acc_set_long(w, acc_syms().flags, flags);
+}
 
 /* ==== Patcher views ======================================================================== */
 
-char patcherview_get_visible(object *v) { return acc_get_char(v, acc_syms().visible); }
-t_plixerr patcherview_set_visible(object *v, char flag) { return acc_set_char(v, acc_syms().visible, flag); }
-t_plixerr patcherview_get_rect(object *v, t_rect *out) { return object_attr_get_rect(v, acc_syms().rect, out); }
-t_plixerr patcherview_set_rect(object *v, const t_rect *r) { return object_attr_set_rect(v, acc_syms().rect, r); }
-char patcherview_get_locked(object *v) { return acc_get_char(v, acc_syms().locked); }
-t_plixerr patcherview_set_locked(object *v, char flag) { return acc_set_char(v, acc_syms().locked, flag); }
-char patcherview_get_presentation(object *v) { return acc_get_char(v, acc_syms().presentation); }
-t_plixerr patcherview_set_presentation(object *v, char flag) { return acc_set_char(v, acc_syms().presentation, flag); }
-double patcherview_get_zoomfactor(object *v) { return acc_get_float(v, acc_syms().zoomfactor); }
-t_plixerr patcherview_set_zoomfactor(object *v, double z) { return acc_set_float(v, acc_syms().zoomfactor, z); }
-object *patcherview_get_nextview(object *v) { return acc_get_obj(v, acc_syms().nextview); }
-object *patcherview_get_patcher(object *v) { return acc_get_obj(v, acc_syms().patcher); }
-object *patcherview_get_topview(object *v) { return acc_get_obj(v, acc_syms().topview); }
+char patcherview_get_visible(object *v)
+{
+    return acc_get_char(v, acc_syms().visible);
+}
+t_plixerr patcherview_set_visible(object *v, char flag)
+{
+    return acc_set_char(v, acc_syms().visible, flag);
+}
+t_plixerr patcherview_get_rect(object *v, t_rect *out)
+{
+    return object_attr_get_rect(v, acc_syms().rect, out);
+}
+t_plixerr patcherview_set_rect(object *v, const t_rect *r)
+{
+    return object_attr_set_rect(v, acc_syms().rect, r);
+}
+char patcherview_get_locked(object *v)
+{
+    return acc_get_char(v, acc_syms().locked);
+}
+t_plixerr patcherview_set_locked(object *v, char flag)
+{
+    return acc_set_char(v, acc_syms().locked, flag);
+}
+char patcherview_get_presentation(object *v)
+{
+    return acc_get_char(v, acc_syms().presentation);
+}
+t_plixerr patcherview_set_presentation(object *v, char flag)
+{
+    return acc_set_char(v, acc_syms().presentation, flag);
+}
+double patcherview_get_zoomfactor(object *v)
+{
+    return acc_get_float(v, acc_syms().zoomfactor);
+}
+t_plixerr patcherview_set_zoomfactor(object *v, double z)
+{
+    return acc_set_float(v, acc_syms().zoomfactor, z);
+}
+object *patcherview_get_nextview(object *v)
+{
+    return acc_get_obj(v, acc_syms().nextview);
+}
+object *patcherview_get_patcher(object *v)
+{
+    return acc_get_obj(v, acc_syms().patcher);
+}
+object *patcherview_get_topview(object *v)
+{
+    return acc_get_obj(v, acc_syms().topview);
+}
 
 void patcherview_canvas_to_screen(object *v, double cx, double cy, long *sx, long *sy)
 {
@@ -457,8 +664,8 @@ void patcherview_canvas_to_screen(object *v, double cx, double cy, long *sx, lon
         return;
     // The view's method takes the canvas point as a record.
     const t_pt canvas = {cx, cy};
-    reinterpret_cast<void (*)(object *, const t_pt *, long *, long *)>(reinterpret_cast<void (*)(void)>(m))(
-        v, &canvas, sx, sy);
+    reinterpret_cast<void (*)(object *, const t_pt *, long *, long *)>(reinterpret_cast<void (*)(void)>(m))(v, &canvas,
+                                                                                                            sx, sy);
 }
 
 void patcherview_screen_to_canvas(object *v, long sx, long sy, double *cx, double *cy)
@@ -471,11 +678,26 @@ void patcherview_screen_to_canvas(object *v, long sx, long sy, double *cx, doubl
 
 /* ==== Text fields ========================================================================== */
 
-object *textfield_get_owner(object *tf) { return acc_get_obj(tf, acc_syms().owner); }
-t_plixerr textfield_get_textcolor(object *tf, t_jrgba *out) { return acc_get_colour(tf, acc_syms().textcolor, out); }
-t_plixerr textfield_set_textcolor(object *tf, const t_jrgba *c) { return acc_set_colour(tf, acc_syms().textcolor, c); }
-t_plixerr textfield_get_bgcolor(object *tf, t_jrgba *out) { return acc_get_colour(tf, acc_syms().bgcolor, out); }
-t_plixerr textfield_set_bgcolor(object *tf, const t_jrgba *c) { return acc_set_colour(tf, acc_syms().bgcolor, c); }
+object *textfield_get_owner(object *tf)
+{
+    return acc_get_obj(tf, acc_syms().owner);
+}
+t_plixerr textfield_get_textcolor(object *tf, t_jrgba *out)
+{
+    return acc_get_colour(tf, acc_syms().textcolor, out);
+}
+t_plixerr textfield_set_textcolor(object *tf, const t_jrgba *c)
+{
+    return acc_set_colour(tf, acc_syms().textcolor, c);
+}
+t_plixerr textfield_get_bgcolor(object *tf, t_jrgba *out)
+{
+    return acc_get_colour(tf, acc_syms().bgcolor, out);
+}
+t_plixerr textfield_set_bgcolor(object *tf, const t_jrgba *c)
+{
+    return acc_set_colour(tf, acc_syms().bgcolor, c);
+}
 
 t_plixerr textfield_get_textmargins(object *tf, double *left, double *top, double *right, double *bottom)
 {
@@ -497,9 +719,15 @@ t_plixerr textfield_set_textmargins(object *tf, double left, double top, double 
     return acc_write_doubles(tf, acc_syms().textmargins, 4, v);
 }
 
-#define PLIX_TEXTFIELD_FLAG(name)                                                                              \
-    char textfield_get_##name(object *tf) { return acc_get_char(tf, acc_syms().name); }                                \
-    t_plixerr textfield_set_##name(object *tf, char v) { return acc_set_char(tf, acc_syms().name, v); }
+#define PLIX_TEXTFIELD_FLAG(name)                      \
+    char textfield_get_##name(object *tf)              \
+    {                                                  \
+        return acc_get_char(tf, acc_syms().name);      \
+    }                                                  \
+    t_plixerr textfield_set_##name(object *tf, char v) \
+    {                                                  \
+        return acc_set_char(tf, acc_syms().name, v);   \
+    }
 PLIX_TEXTFIELD_FLAG(editonclick)
 PLIX_TEXTFIELD_FLAG(selectallonedit)
 PLIX_TEXTFIELD_FLAG(noactivate)
@@ -514,8 +742,14 @@ PLIX_TEXTFIELD_FLAG(justification)
 PLIX_TEXTFIELD_FLAG(autofixwidth)
 #undef PLIX_TEXTFIELD_FLAG
 
-symbol *textfield_get_emptytext(object *tf) { return acc_get_sym(tf, acc_syms().emptytext); }
-t_plixerr textfield_set_emptytext(object *tf, symbol *text) { return acc_set_sym(tf, acc_syms().emptytext, text); }
+symbol *textfield_get_emptytext(object *tf)
+{
+    return acc_get_sym(tf, acc_syms().emptytext);
+}
+t_plixerr textfield_set_emptytext(object *tf, symbol *text)
+{
+    return acc_set_sym(tf, acc_syms().emptytext, text);
+}
 
 /* ==== Legacy colour helpers ================================================================ */
 

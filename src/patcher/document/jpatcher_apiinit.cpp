@@ -18,7 +18,10 @@
 
 namespace {
 
-#define ROW(group, name, issue) {group, name, issue, nullptr, JPATCHER_API_ABSENT, 0}
+#define ROW(group, name, issue)                             \
+    {                                                       \
+        group, name, issue, nullptr, JPATCHER_API_ABSENT, 0 \
+    }
 
 t_jpatcher_api_row s_apiinit_rows[] = {
     // 1. the cached symbols are set up by jpatcher_api_init itself, first.
@@ -166,7 +169,10 @@ t_plixerr jpatcher_api_fill(const char *name, void (*setup)(void))
     return PLIX_ERR_NONE;
 }
 
-long jpatcher_api_rowcount(void) { return k_apiinit_rowcount; }
+long jpatcher_api_rowcount(void)
+{
+    return k_apiinit_rowcount;
+}
 
 const t_jpatcher_api_row *jpatcher_api_row(long index)
 {
@@ -182,7 +188,7 @@ void jpatcher_api_init(void)
     std::string absent;
     long previous = 0;
     for (t_jpatcher_api_row &r : s_apiinit_rows) {
-        assert(r.group >= previous);   // the table keeps the set-up order
+        assert(r.group >= previous); // the table keeps the set-up order
         previous = r.group;
         if (r.state == JPATCHER_API_SETUP && r.setup && r.runs == 0) {
             r.runs++;

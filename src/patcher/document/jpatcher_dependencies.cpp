@@ -146,7 +146,7 @@ t_dictionary *cache_entry(t_jpatcher *x, t_dependency *d)
 /* The classes of a walk's objects that are listed in the dependency cache, as they are met. */
 struct extern_walk {
     t_linklist *classes;
-    plixclass *last = nullptr;   // the class of the object met last: decided already, while the walk runs
+    plixclass *last = nullptr; // the class of the object met last: decided already, while the walk runs
 };
 
 long collect_externs(void *data, void *item)

@@ -195,7 +195,8 @@ void *jpatcher_forbidclose(t_jpatcher *x)
     linklist_walk_end(&w);
     if (!held)
         return nullptr;
-    jpatcher_error_obtrusive(x, held, g_jpatcher_seams.str_tr("patcher cannot be closed because objects are in use by debugger"),
+    jpatcher_error_obtrusive(x, held,
+                             g_jpatcher_seams.str_tr("patcher cannot be closed because objects are in use by debugger"),
                              nullptr, nullptr, nullptr);
     return held;
 }

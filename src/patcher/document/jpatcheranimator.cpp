@@ -29,11 +29,11 @@ typedef void *(*jpatcheranimator_fn)(object *o, void *context, long done, double
 
 /* One task (outside the anonymous namespace: the animator record holds a list of them). */
 struct jpatcheranimator_task {
-    double start;        /* system time (ms) when added */
-    jpatcheranimator_fn method;    /* the object's "animate", or null when it has none */
-    object *target;      /* null once dropped */
-    void *context;       /* passed back unchanged; never ours */
-    double duration;     /* ms */
+    double start;               /* system time (ms) when added */
+    jpatcheranimator_fn method; /* the object's "animate", or null when it has none */
+    object *target;             /* null once dropped */
+    void *context;              /* passed back unchanged; never ours */
+    double duration;            /* ms */
 };
 
 namespace {
@@ -44,8 +44,8 @@ constexpr double ANIMATOR_TICK_MS = 33;
    added by a call marks it too, and the tick reads the list afresh. */
 struct animator_tickframe {
     t_jpatcheranimator *animator;
-    bool freed;       /* the animator was freed by a call */
-    bool moved;       /* a call added a task: the list may have moved */
+    bool freed; /* the animator was freed by a call */
+    bool moved; /* a call added a task: the list may have moved */
     animator_tickframe *outer;
 };
 
@@ -60,9 +60,9 @@ struct _jpatcheranimator {
     t_jpatcher *a_patcher;
     t_clock *a_clock;
     std::vector<jpatcheranimator_task> *a_tasks;
-    double a_now;          /* system time (ms) of the current tick */
-    long a_live;           /* tasks not yet dropped */
-    long a_ticking;        /* ticks under way (a call may tick again) */
+    double a_now;   /* system time (ms) of the current tick */
+    long a_live;    /* tasks not yet dropped */
+    long a_ticking; /* ticks under way (a call may tick again) */
 };
 
 namespace {
@@ -103,8 +103,8 @@ long animator_initclass()
 {
     if (s_animatorclass)
         return 0;
-    plixclass *c = class_new("jpatcheranimator", PLIX_METHOD(jpatcheranimator_new),
-                             PLIX_METHOD(jpatcheranimator_free), (long)sizeof(t_jpatcheranimator), nullptr, A_CANT, 0);
+    plixclass *c = class_new("jpatcheranimator", PLIX_METHOD(jpatcheranimator_new), PLIX_METHOD(jpatcheranimator_free),
+                             (long)sizeof(t_jpatcheranimator), nullptr, A_CANT, 0);
     if (!c)
         return -1;
     class_register(csym_nobox, c);

@@ -329,8 +329,8 @@ void consume_entry(t_dictionary *pd, symbol *key, long i, const atom &e)
    with the same keys, order and kinds of values just before its cord is made. */
 struct plain_cord {
     bool held = false;
-    bool sourcefirst = false;          /* "source" was the first key */
-    bool text[2] = {false, false};     /* destination, source: the id was a text (else a symbol) */
+    bool sourcefirst = false;      /* "source" was the first key */
+    bool text[2] = {false, false}; /* destination, source: the id was a text (else a symbol) */
     symbol *id[2] = {nullptr, nullptr};
     t_atom_long port[2] = {0, 0};
 };

@@ -228,7 +228,7 @@ void jpatcher_appendboxstyletodictionary(t_jpatcher *x, symbol *name, atom *out)
         return;
     dictionary_appendsym(sd, style_syms().name, name);
     style_appendtodictionary(style, sd);
-    dictionary_appendsym(sd, style_syms().name, name);   // the name asked by, should the style's differ
+    dictionary_appendsym(sd, style_syms().name, name); // the name asked by, should the style's differ
     atom_setobj(out, sd);
 }
 

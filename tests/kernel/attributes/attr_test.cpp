@@ -207,11 +207,11 @@ TEST(AttrPlainOffset, ReadsWhatTheGetterAnswersAndRefusesTheRest)
     object_attr_setvalueof(x, gensym("arr"), 2, arr);
     struct rcase {
         const char *name;
-        long size;    // attribute_plainoffsetsize
-        long count;   // what the getter answers
+        long size;  // attribute_plainoffsetsize
+        long count; // what the getter answers
     };
-    const rcase cases[] = {{"c", 1, 1},   {"l", 1, 1},     {"i32", 1, 1},   {"f32", 1, 1}, {"f64", 1, 1},
-                           {"sym", 1, 1}, {"at", 1, 1},    {"path", 1, 1},  {"color", 4, 3}, {"arr", 4, 4}};
+    const rcase cases[] = {{"c", 1, 1},   {"l", 1, 1},  {"i32", 1, 1},  {"f32", 1, 1},   {"f64", 1, 1},
+                           {"sym", 1, 1}, {"at", 1, 1}, {"path", 1, 1}, {"color", 4, 3}, {"arr", 4, 4}};
     for (const rcase &k : cases) {
         object *a = object_attr_get(x, gensym(k.name));
         ASSERT_NE(a, nullptr) << k.name;
@@ -228,7 +228,7 @@ TEST(AttrPlainOffset, ReadsWhatTheGetterAnswersAndRefusesTheRest)
             EXPECT_EQ(got[i].a_type, gv[i].a_type) << k.name << " " << i;
             EXPECT_TRUE(atom_equal(got + i, gv + i)) << k.name << " " << i;
         }
-        EXPECT_EQ(atom_getsym(got + gc), gensym("untouched")) << k.name;   // nothing past the value
+        EXPECT_EQ(atom_getsym(got + gc), gensym("untouched")) << k.name; // nothing past the value
         sysmem_freeptr(gv);
         // Room for less than the attribute can hold: refused, nothing written.
         atom small[1] = {S("untouched")};
@@ -242,7 +242,7 @@ TEST(AttrPlainOffset, ReadsWhatTheGetterAnswersAndRefusesTheRest)
     object *filtered = attr_offset_new("filtered", gensym("long"), 0, nullptr, nullptr, offsetof(widget, l));
     ASSERT_EQ(attr_addfilterget_clip(filtered, 0, 1, 1, 1), 0);
     atom room[8];
-    EXPECT_EQ(attribute_plainoffsetsize(own), 1);   // the stock getter given by name is the stock getter
+    EXPECT_EQ(attribute_plainoffsetsize(own), 1); // the stock getter given by name is the stock getter
     EXPECT_EQ(attribute_readplainoffset(own, x, 8, room), 1);
     EXPECT_EQ(atom_getlong(room), -8);
     for (object *a : {stored, mine, filtered}) {

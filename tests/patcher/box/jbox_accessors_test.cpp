@@ -21,7 +21,10 @@ namespace jbox_accessors_test {
 
 namespace {
 
-std::vector<double> xywh(const t_rect &r) { return {r.x, r.y, r.width, r.height}; }
+std::vector<double> xywh(const t_rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
 
 /* An object with a patching rectangle and no presentation one (never registered). */
 struct halfbox {
@@ -132,7 +135,7 @@ TEST(BoxAccessors, FlagsAndNamesGoThroughTheAttributes)
         t_plixerr (*set)(t_jbox *, char);
         char (*get)(t_jbox *);
         char *field;
-        bool attribute;   // whether the box class has the attribute
+        bool attribute; // whether the box class has the attribute
     } rows[] = {
         {"background", jbox_set_background, jbox_get_background, &b->b_background, true},
         {"ignoreclick", jbox_set_ignoreclick, jbox_get_ignoreclick, &b->b_ignoreclick, true},

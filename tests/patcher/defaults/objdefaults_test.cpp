@@ -69,7 +69,10 @@ void *defbox_new(symbol *, long argc, atom *argv)
     return x;
 }
 
-void defbox_free(t_defbox *x) { jbox_free(&x->b); }
+void defbox_free(t_defbox *x)
+{
+    jbox_free(&x->b);
+}
 
 /* "defbox": "fillcolor" (4 numbers) and "thickness" (one) have named defaults; "edgecolor" has one too but
    says "nodefaultname", so it gets no default attribute. */
@@ -86,8 +89,8 @@ void defbox_setup()
     class_attr_addattr_parse(c, "fillcolor", "label", gensym("symbol"), 0, "\"Fill Colour\"");
     class_attr_addattr_parse(c, "fillcolor", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "fillcolor", "defaultname", gensym("float64"), 0, "1. 0. 0. 1.");
-    class_addattr(c, attr_offset_new("thickness", gensym("long"), 0, nullptr, nullptr,
-                                     (long)offsetof(t_defbox, thickness)));
+    class_addattr(
+        c, attr_offset_new("thickness", gensym("long"), 0, nullptr, nullptr, (long)offsetof(t_defbox, thickness)));
     class_attr_addattr_parse(c, "thickness", "save", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "thickness", "defaultname", gensym("long"), 0, "2");
     class_addattr(c, attr_offset_array_new("edgecolor", gensym("float64"), 4, 0, nullptr, nullptr, 0,
@@ -115,7 +118,10 @@ t_defbox *defbox_make(t_jpatcher *p, double x, const char *extra = nullptr)
     return b;
 }
 
-std::vector<double> fill_of(t_defbox *b) { return {b->fill[0], b->fill[1], b->fill[2], b->fill[3]}; }
+std::vector<double> fill_of(t_defbox *b)
+{
+    return {b->fill[0], b->fill[1], b->fill[2], b->fill[3]};
+}
 
 /* Sets a default of d from numbers. */
 void set_default(object *d, const char *name, std::vector<double> v)
@@ -140,7 +146,8 @@ std::vector<double> default_of(object *d, const char *name)
 
 std::string fixture_path(const char *name)
 {
-    return (std::filesystem::path(PLIX_TEST_FIXTURES).parent_path() / "patcher" / "defaults" / "fixtures" / name).string();
+    return (std::filesystem::path(PLIX_TEST_FIXTURES).parent_path() / "patcher" / "defaults" / "fixtures" / name)
+        .string();
 }
 
 std::string read_file(const std::string &path)
@@ -156,8 +163,9 @@ std::string with_this_version(const std::string &text)
 {
     const unsigned v = (unsigned)(unsigned short)g_plix_version;
     std::regex numbers("\"major\" : \\d+,(\\s*)\"minor\" : \\d+,(\\s*)\"revision\" : \\d+,");
-    std::string now = "\"major\" : " + std::to_string((v >> 8) & 0xf) + ",$1\"minor\" : " +
-                      std::to_string((v >> 4) & 0xf) + ",$2\"revision\" : " + std::to_string(v & 0xf) + ",";
+    std::string now = "\"major\" : " + std::to_string((v >> 8) & 0xf) +
+                      ",$1\"minor\" : " + std::to_string((v >> 4) & 0xf) +
+                      ",$2\"revision\" : " + std::to_string(v & 0xf) + ",";
     return std::regex_replace(text, numbers, now);
 }
 
@@ -313,7 +321,7 @@ TEST_F(ObjectDefaults, TheDefaultsFileHoldsWhatDiffersAndASkinHoldsAll)
     ASSERT_EQ(path_toabsolutesystempath(prefs, DEFAULTS_FILENAME, full), 0);
     const std::string text = read_file(full);
     ASSERT_FALSE(text.empty()) << full;
-    EXPECT_NE(text.find("\"defbox_thickness\" : 5"), std::string::npos) << text;   // 5 or 5.0
+    EXPECT_NE(text.find("\"defbox_thickness\" : 5"), std::string::npos) << text; // 5 or 5.0
     EXPECT_EQ(text.find("defbox_fillcolor"), std::string::npos) << text;
     EXPECT_EQ(defaults_isdirty(), 0);
     defaults_defaultdefaults(app);
@@ -322,7 +330,7 @@ TEST_F(ObjectDefaults, TheDefaultsFileHoldsWhatDiffersAndASkinHoldsAll)
     EXPECT_EQ(default_of(app, "defbox_thickness"), (std::vector<double>{5}));
     EXPECT_EQ(defaults_isdirty(), 0);
     defaults_defaultdefaults(app);
-    defaults_shutdown();   // the file now holds nothing
+    defaults_shutdown(); // the file now holds nothing
     EXPECT_EQ(read_file(full).find("defbox_thickness"), std::string::npos);
 }
 
@@ -386,8 +394,8 @@ TEST_F(ObjectDefaults, DefinitionsNeedAClassAndAnAttribute)
     defaults_defaultdefaults(app);
     EXPECT_EQ(default_of(app, "defbox_fillcolor"), (std::vector<double>{0.5, 0.5, 0.5, 1}));
     // The class's own definition again, for the other tests.
-    t_dictionary *back = dictionary_fromjson(
-        "{\"definitions\":[{\"class\":\"defbox\",\"attr\":\"fillcolor\",\"default\":[1,0,0,1]}]}");
+    t_dictionary *back =
+        dictionary_fromjson("{\"definitions\":[{\"class\":\"defbox\",\"attr\":\"fillcolor\",\"default\":[1,0,0,1]}]}");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(defaults_readdefinitions(back), 1);
     object_free(back);
@@ -401,7 +409,7 @@ TEST_F(ObjectDefaults, APatchersOwnDefaultsOutrankTheApplications)
     ASSERT_NE(local, nullptr);
     object_method(local, gensym("initnameddefault"), gensym("defbox"), gensym("fillcolor"));
     ASSERT_EQ(defaults_hasvalue(local, gensym("defbox"), gensym("fillcolor")), 1);
-    ASSERT_EQ(object_obex_store(p.p, gensym("defaults"), local), 0);   // the patcher frees it
+    ASSERT_EQ(object_obex_store(p.p, gensym("defaults"), local), 0); // the patcher frees it
     object_attach_byptr_register(p.p, local, gensym("nobox"));
     t_defbox *b = defbox_make(p.p, 10);
     ASSERT_NE(b, nullptr);

@@ -30,8 +30,14 @@ namespace jpatcher_accessors_test {
 
 namespace {
 
-std::vector<double> rgba(const t_jrgba &c) { return {c.red, c.green, c.blue, c.alpha}; }
-std::vector<double> xywh(const t_rect &r) { return {r.x, r.y, r.width, r.height}; }
+std::vector<double> rgba(const t_jrgba &c)
+{
+    return {c.red, c.green, c.blue, c.alpha};
+}
+std::vector<double> xywh(const t_rect &r)
+{
+    return {r.x, r.y, r.width, r.height};
+}
 
 /* Binds "#PD" to d for the scope, as loading a patcher dictionary does. */
 struct Loading {
@@ -174,12 +180,8 @@ TEST(PatcherAccessors, AtomsToAColourFillWhatIsMissing)
     struct Row {
         long count;
         std::vector<double> want;
-    } rows[] = {{0, {0, 0, 0, 1}},
-                {1, {0.1, 0, 0, 1}},
-                {2, {0.1, 0.2, 0, 1}},
-                {3, {0.1, 0.2, 0.3, 1}},
-                {4, {0.1, 0.2, 0.3, 0.4}},
-                {5, {0.1, 0.2, 0.3, 0.4}}};
+    } rows[] = {{0, {0, 0, 0, 1}},       {1, {0.1, 0, 0, 1}},       {2, {0.1, 0.2, 0, 1}},
+                {3, {0.1, 0.2, 0.3, 1}}, {4, {0.1, 0.2, 0.3, 0.4}}, {5, {0.1, 0.2, 0.3, 0.4}}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.count);
         t_jrgba c = {7, 7, 7, 7};
@@ -296,9 +298,9 @@ TEST(PatcherAccessors, TheModernFlagAndVersionComeFromTheDictionaryBeingLoaded)
         long wantmodern, wantmajor;
     } rows[] = {
         {8, 1, true, 1, 8},
-        {8, -1, true, 0, 8},   // no "modernui": legacy
-        {6, 1, false, 1, 6},   // no "appversion": the dictionary itself
-        {-1, 0, true, 0, -2},  // no "major": the application's
+        {8, -1, true, 0, 8},  // no "modernui": legacy
+        {6, 1, false, 1, 6},  // no "appversion": the dictionary itself
+        {-1, 0, true, 0, -2}, // no "major": the application's
     };
     const long own = ((unsigned)(unsigned short)g_plix_version >> 8) & 0xf;
     for (const Row &r : rows) {

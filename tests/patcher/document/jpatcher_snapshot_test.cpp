@@ -284,8 +284,7 @@ TEST(JpatcherForbidClose, ClosingIsRefusedOnlyWhileTheDebuggerHoldsOneOfThePatch
         Debugger d(1, mine);
         PostCapture cap;
         EXPECT_EQ(jpatcher_forbidclose(P.p), (void *)mine);
-        EXPECT_NE(cap.text().find("patcher cannot be closed because objects are in use by debugger"),
-                  std::string::npos)
+        EXPECT_NE(cap.text().find("patcher cannot be closed because objects are in use by debugger"), std::string::npos)
             << "without a window the obtrusive error is posted: " << cap.text();
     }
     EXPECT_EQ(jpatcher_forbidclose(nullptr), nullptr);

@@ -37,9 +37,9 @@ struct t_animated {
     object ob;
     const char *name;
     action act;
-    void *other;               /* the object CANCEL_OTHER and ADD_OTHER act on */
+    void *other; /* the object CANCEL_OTHER and ADD_OTHER act on */
     t_jpatcheranimator *animator;
-    t_jpatcher *patcher;       /* what FREE_PATCHER frees */
+    t_jpatcher *patcher; /* what FREE_PATCHER frees */
     long acted;
 };
 
@@ -102,7 +102,7 @@ struct Animator : ::testing::Test {
     t_jpatcher *p = nullptr;
     t_jpatcheranimator *a = nullptr;
     std::vector<t_animated *> objects;
-    double t0 = 0, t1 = 0;   // the clock just before and just after the tasks were added
+    double t0 = 0, t1 = 0; // the clock just before and just after the tasks were added
 
     void SetUp() override
     {
@@ -191,7 +191,7 @@ TEST_F(Animator, TasksAreCalledInOrderAndCancellingRemovesEveryTaskOfTheObject)
 {
     t_animated *x = add("x", 1000);
     add("y", 1000);
-    jpatcheranimator_addtask(a, x, (void *)"x", 2000);   // a second task of x
+    jpatcheranimator_addtask(a, x, (void *)"x", 2000); // a second task of x
     add("z", 1000);
     const double now = systimer_gettime();
     jpatcheranimator_tick(a, now);
@@ -240,7 +240,7 @@ TEST_F(Animator, ACallThatFreesThePatcherEndsTheTick)
     add("after", 1000);
     killer->act = FREE_PATCHER;
     killer->patcher = p;
-    p = nullptr;   // freed by the call
+    p = nullptr; // freed by the call
     EXPECT_EQ(jpatcheranimator_tick(a, systimer_gettime()), 0);
     EXPECT_EQ(names_heard(), (std::vector<std::string>{"killer"})) << "the animator went with its patcher";
 }

@@ -1136,8 +1136,8 @@ TEST_F(DropTest, TheItemSymbolIsTheFileNameWithoutAPatcherSuffix)
         {sound, "sound.wav"},
         {"metro", "metro"},
         {"thing.plixpat", "thing"},
-        {"notes.txt", "notes"},   // text is a patcher document type too
-        {missing, nullptr},   // the folder is not there: the whole name, without the suffix
+        {"notes.txt", "notes"}, // text is a patcher document type too
+        {missing, nullptr},     // the folder is not there: the whole name, without the suffix
         {"", ""},
     };
     for (const Row &r : rows) {
@@ -1182,11 +1182,16 @@ TEST_F(DropTest, AttributeNamesAreTheItemsOwnNames)
 // in the system's path form, cut to fit a full name.
 TEST_F(DropTest, FileNamesOfADragAreComposedAndBounded)
 {
-    const std::string decomposed = dir + "/cafe\xCC\x81.txt";   // e + combining acute
+    const std::string decomposed = dir + "/cafe\xCC\x81.txt"; // e + combining acute
     const std::string composed = dir + "/caf\xC3\xA9.txt";
     const std::string plain = dir + "/plain.txt";
     const std::string huge = "/" + std::string(3000, 'h');
-    const std::string hugeAccents = "/" + [] { std::string s; for (int k = 0; k < 1500; k++) s += "e\xCC\x81"; return s; }();
+    const std::string hugeAccents = "/" + [] {
+        std::string s;
+        for (int k = 0; k < 1500; k++)
+            s += "e\xCC\x81";
+        return s;
+    }();
     const char *paths[] = {decomposed.c_str(), composed.c_str(), plain.c_str(), huge.c_str(), hugeAccents.c_str()};
     long n = 0;
     atom *names = nullptr;
@@ -1240,8 +1245,13 @@ TEST_F(DropTest, FileRolesAreTheirFileKinds)
         const char *role;
     };
     const Row rows[] = {
-        {own, "droptestkind"}, {patcher, "patcher"}, {help, "helpfile"}, {sound, "audiofile"},
-        {other, "file"},       {folder, "folder"},   {dir + "/missing.plixpat", "patcher"},
+        {own, "droptestkind"},
+        {patcher, "patcher"},
+        {help, "helpfile"},
+        {sound, "audiofile"},
+        {other, "file"},
+        {folder, "folder"},
+        {dir + "/missing.plixpat", "patcher"},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.path);

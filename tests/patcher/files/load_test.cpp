@@ -148,7 +148,8 @@ TEST(PatcherLoad, EveryFormOfCordEntryMakesTheSameCordsWhetherTheLoadFreesItsEnt
     for (int i = 1; i <= 3; i++)
         text += std::string(i > 1 ? ", " : "") + "{\"box\": {\"id\": \"obj-" + std::to_string(i) +
                 "\", \"plixclass\": \"newobj\", \"numinlets\": 2, \"numoutlets\": 1, \"outlettype\": [\"int\"], "
-                "\"patching_rect\": [" + std::to_string(10 + 80 * i) + ", 10, 50, 22], \"text\": \"+ 1\"}}";
+                "\"patching_rect\": [" +
+                std::to_string(10 + 80 * i) + ", 10, 50, 22], \"text\": \"+ 1\"}}";
     text += "], \"lines\": ["
             "{\"patchline\": {\"destination\": [\"obj-2\", 0], \"source\": [\"obj-1\", 0]}}, "
             "{\"patchline\": {\"source\": [\"obj-2\", 0], \"destination\": [\"obj-3\", 1]}}, "
@@ -171,8 +172,11 @@ TEST(PatcherLoad, EveryFormOfCordEntryMakesTheSameCordsWhetherTheLoadFreesItsEnt
 
     const std::vector<Ends> made = cords(freed);
     EXPECT_EQ(made, cords(kept));
-    const std::vector<Ends> plain = {{"obj-1", 0, "obj-2", 0}, {"obj-2", 0, "obj-3", 1}, {"obj-1", 0, "obj-3", 0},
-                                     {"obj-3", 0, "obj-1", 1}, {"obj-2", 0, "obj-2", 1}};
+    const std::vector<Ends> plain = {{"obj-1", 0, "obj-2", 0},
+                                     {"obj-2", 0, "obj-3", 1},
+                                     {"obj-1", 0, "obj-3", 0},
+                                     {"obj-3", 0, "obj-1", 1},
+                                     {"obj-2", 0, "obj-2", 1}};
     // The newest cord stands first in the patcher's list.
     size_t at = 0;
     for (auto e = made.rbegin(); e != made.rend(); ++e)

@@ -56,7 +56,7 @@ struct dragaction {
     std::string label;
     symbol *arg;
     bool iterated;
-    bool filled = false;   /* the label is final text (its maker formatted it): the menu fills no "%s" in it */
+    bool filled = false; /* the label is final text (its maker formatted it): the menu fills no "%s" in it */
 };
 
 struct dragstate {

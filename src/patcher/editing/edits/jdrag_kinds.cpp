@@ -46,7 +46,7 @@ struct jdragkind_file {
 struct jdragkind_url {
     object ob;
     symbol *dragrole;
-    t_string *url;   /* the whole text, owned */
+    t_string *url; /* the whole text, owned */
     symbol *objname;
 };
 
@@ -112,9 +112,9 @@ void jdragkind_initclasses()
         plixclass *c = class_new("colordrag", nullptr, nullptr, (long)sizeof(jdragkind_color), nullptr, 0);
         class_addattr(c, attr_offset_new("dragrole", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_color, dragrole)));
-        class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr,
-                                               PLIX_METHOD(jgraphics_attr_setrgba), 0,
-                                               (long)offsetof(jdragkind_color, color)));
+        class_addattr(c,
+                      attr_offset_array_new("color", csym_float64, 4, 0, nullptr, PLIX_METHOD(jgraphics_attr_setrgba),
+                                            0, (long)offsetof(jdragkind_color, color)));
         class_attr_addattr_parse(c, "color", "paint", csym_long, 0, "1");
         class_addattr(c, attr_offset_new("label", csym_symbol, 0, nullptr, nullptr,
                                          (long)offsetof(jdragkind_color, label)));

@@ -153,7 +153,7 @@ void PatchlineBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransfo
     assert(systhread_ismainthread());
     PatchlineModel &model = line.getModel();
     if (!model.isLive())
-        return;   // a cord on its way out is not read
+        return; // a cord on its way out is not read
     const bool has = model.hasWatchpoint();
     const Look look = watchpointLook(model.isDisabled(), has, has ? model.getWatchpointId() : -1,
                                      has ? model.getWatchpointFlags() : 0, tracingOn(), model.isHidden(),

@@ -33,8 +33,8 @@ public:
         juce::String label;
         float fontSize = 14.0f;
         float alpha = 1.0f;
-        juce::Colour disc;          /* the full disc */
-        bool twoTone = false;       /* a disc of 0.6 x size in `inner` over it */
+        juce::Colour disc;    /* the full disc */
+        bool twoTone = false; /* a disc of 0.6 x size in `inner` over it */
         juce::Colour inner;
         juce::Colour text;
     };

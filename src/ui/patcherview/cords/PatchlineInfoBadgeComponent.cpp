@@ -21,7 +21,7 @@ void PatchlineInfoBadgeComponent::paint(juce::Graphics &g, const juce::AffineTra
     assert(systhread_ismainthread());
     PatchlineModel &model = line.getModel();
     if (!model.isLive())
-        return;   // a cord on its way out is not read
+        return; // a cord on its way out is not read
     if (model.isHidden() && line.getCanvas().getLocked())
         return;
     long channels = 0;

@@ -86,7 +86,7 @@ bool PatchlineMessageAnimation::endIfBadgeGone()
         return false;
     stopTimer();
     if (line != nullptr) {
-        line->endMessageAnimation(this);   // deletes this
+        line->endMessageAnimation(this); // deletes this
         return true;
     }
     return false;
@@ -109,7 +109,7 @@ void PatchlineMessageAnimation::timerCallback()
         holding = false;
         startTimer(frameInterval);
     } else {
-        elapsed = now - startTime;   // unsigned: a wrapped counter still gives the time gone
+        elapsed = now - startTime; // unsigned: a wrapped counter still gives the time gone
     }
     if (elapsed < (juce::uint32)travelTime) {
         currentPosition = startPosition + (endPosition - startPosition) * (float)elapsed / (float)travelTime;
@@ -119,7 +119,7 @@ void PatchlineMessageAnimation::timerCallback()
         startTimer(holdTime);
     } else {
         stopTimer();
-        line->endMessageAnimation(this);   // deletes this: nothing more happens
+        line->endMessageAnimation(this); // deletes this: nothing more happens
         return;
     }
     updateComponentBounds();

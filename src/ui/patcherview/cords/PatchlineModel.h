@@ -57,7 +57,11 @@ public:
     /* Whether the cord is drawn as a multichannel signal cord, and the first value of its "channels" (false
        when it has none). */
     virtual bool isMultichannelSignal() { return false; }
-    virtual bool getChannels(long &channels) { (void)channels; return false; }
+    virtual bool getChannels(long &channels)
+    {
+        (void)channels;
+        return false;
+    }
     /* "paintcolor": the colour the cord is drawn in. */
     virtual juce::Colour getPaintColour() { return juce::Colours::black; }
     /* The debugger stopped at the cord (its pulsate flag). */

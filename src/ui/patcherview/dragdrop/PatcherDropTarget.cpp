@@ -585,9 +585,9 @@ void PatcherDropTarget::getEffectiveSnapSettings(bool &gridSnap, bool &objectSna
     const juce::ModifierKeys mods = juce::ModifierKeys::currentModifiers;
     const bool movingOneWithShift =
         dropCanvas.isMovingBoxes() && dropCanvas.getSelectedBoxes().getNumSelected() == 1 && mods.isShiftDown();
-    const DropSnapSettings s = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
-                                                  (int)host.getViewAttribute("snaptoobjects") != 0,
-                                                  movingOneWithShift, mods.isCommandDown());
+    const DropSnapSettings s =
+        dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
+                           (int)host.getViewAttribute("snaptoobjects") != 0, movingOneWithShift, mods.isCommandDown());
     gridSnap = s.grid;
     objectSnap = s.objects;
 }

@@ -174,8 +174,7 @@ void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
     } else if (is(s, "addwiretap") || is(s, "removewiretap")) {
         if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
             line->updateBadge();
-    }
-    else if (is(s, "color")) {
+    } else if (is(s, "color")) {
         if (auto *c = canvas.cordComponentFromCord(cord))
             c->repaint();
     }

@@ -205,7 +205,7 @@ void SelectedComponentSet<Item>::setSelectedComponents(const std::vector<Item *>
             if (staying.count(c) == 0)
                 this->deselect(c);
     }
-    members.reserve(list.size());   // afterwards the members are at most the list
+    members.reserve(list.size()); // afterwards the members are at most the list
     std::vector<Item *> joined;
     joined.reserve(list.size());
     joining = &joined;

@@ -35,12 +35,18 @@ bool edgeindexFinite(const t_rect &r)
 double BoxEdgeIndex::edge(const t_rect &r, int kind)
 {
     switch (kind) {
-    case 0: return r.x;
-    case 1: return r.y;
-    case 2: return r.x + r.width;
-    case 3: return r.y + r.height;
-    case 4: return r.y + r.height * 0.5;
-    default: return r.x + r.width * 0.5;
+    case 0:
+        return r.x;
+    case 1:
+        return r.y;
+    case 2:
+        return r.x + r.width;
+    case 3:
+        return r.y + r.height;
+    case 4:
+        return r.y + r.height * 0.5;
+    default:
+        return r.x + r.width * 0.5;
     }
 }
 

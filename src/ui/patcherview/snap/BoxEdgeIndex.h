@@ -59,15 +59,15 @@ private:
     bool built = false;
     t_jpatcher *patcher = nullptr;
     symbol *rectname = nullptr;
-    std::vector<Entry> edges[kinds];          // left, top, right, bottom, vertical centre, horizontal centre
-    std::vector<t_jbox *> boxes;              // by slot
-    std::vector<t_rect> rects;                // by slot, as indexed
-    std::vector<long> orders;                 // by slot: the place in the box list
+    std::vector<Entry> edges[kinds]; // left, top, right, bottom, vertical centre, horizontal centre
+    std::vector<t_jbox *> boxes;     // by slot
+    std::vector<t_rect> rects;       // by slot, as indexed
+    std::vector<long> orders;        // by slot: the place in the box list
     std::unordered_map<const void *, uint32_t> slots;
-    std::vector<uint32_t> wide;               // boxes wider than the near scan reaches back, read for every near search
-    std::vector<uint32_t> stamps;             // by slot: the gather that last took it
+    std::vector<uint32_t> wide;   // boxes wider than the near scan reaches back, read for every near search
+    std::vector<uint32_t> stamps; // by slot: the gather that last took it
     uint32_t serial = 0;
-    std::vector<t_jbox *> pending;            // moved by a gesture since the index was built
+    std::vector<t_jbox *> pending; // moved by a gesture since the index was built
     int builds = 0;
 };
 

@@ -21,12 +21,18 @@ enum SnapEdgeKind { sk_leftEdge, sk_topEdge, sk_rightEdge, sk_bottomEdge, sk_vCe
 double snapEdgeOf(const t_rect &r, SnapEdgeKind k)
 {
     switch (k) {
-    case sk_leftEdge: return r.x;
-    case sk_topEdge: return r.y;
-    case sk_rightEdge: return r.x + r.width;
-    case sk_bottomEdge: return r.y + r.height;
-    case sk_vCentre: return r.y + r.height * 0.5;
-    case sk_hCentre: return r.x + r.width * 0.5;
+    case sk_leftEdge:
+        return r.x;
+    case sk_topEdge:
+        return r.y;
+    case sk_rightEdge:
+        return r.x + r.width;
+    case sk_bottomEdge:
+        return r.y + r.height;
+    case sk_vCentre:
+        return r.y + r.height * 0.5;
+    case sk_hCentre:
+        return r.x + r.width * 0.5;
     }
     return 0;
 }
@@ -45,8 +51,8 @@ double snapGap2(const t_rect &r, double px, double py)
 }
 
 /* The box whose edge of kind k lies within m of v, nearest to (px, py); null when none. */
-const BoxSnapBox *snapFindEdge(const std::vector<const BoxSnapBox *> &boxes, SnapEdgeKind k, double v, double m, double px,
-                           double py)
+const BoxSnapBox *snapFindEdge(const std::vector<const BoxSnapBox *> &boxes, SnapEdgeKind k, double v, double m,
+                               double px, double py)
 {
     const BoxSnapBox *front = nullptr, *best = nullptr;
     double bestGap = std::numeric_limits<double>::infinity();
@@ -72,7 +78,7 @@ const BoxSnapBox *snapFindEdge(const std::vector<const BoxSnapBox *> &boxes, Sna
    taken unless its number is lower), among cords without corners to a box not being changed whose source lies
    above its destination and whose ends lie within m across. */
 const BoxSnapCord *snapFindCord(const std::vector<BoxSnapCord> &cords, long mode, bool unrestricted, double m,
-                            long numInlets, long numOutlets)
+                                long numInlets, long numOutlets)
 {
     const BoxSnapCord *found = nullptr;
     for (const BoxSnapCord &c : cords) {
@@ -106,15 +112,24 @@ struct SnapEdges {
 int boxsnap_sizingflags(int mode)
 {
     switch (mode) {
-    case 0: return boxsnap_left | boxsnap_top;
-    case 1: return boxsnap_top;
-    case 2: return boxsnap_top | boxsnap_right;
-    case 3: return boxsnap_right;
-    case 4: return boxsnap_right | boxsnap_bottom;
-    case 5: return boxsnap_bottom;
-    case 6: return boxsnap_bottom | boxsnap_left;
-    case 7: return boxsnap_left;
-    default: return 0;
+    case 0:
+        return boxsnap_left | boxsnap_top;
+    case 1:
+        return boxsnap_top;
+    case 2:
+        return boxsnap_top | boxsnap_right;
+    case 3:
+        return boxsnap_right;
+    case 4:
+        return boxsnap_right | boxsnap_bottom;
+    case 5:
+        return boxsnap_bottom;
+    case 6:
+        return boxsnap_bottom | boxsnap_left;
+    case 7:
+        return boxsnap_left;
+    default:
+        return 0;
     }
 }
 
@@ -158,7 +173,8 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
         const double nl = x0 - k_boxsnap_nearmargin, nt = y0 - k_boxsnap_nearmargin;
         const double nr = x0 + w + k_boxsnap_nearmargin, nb = y0 + h + k_boxsnap_nearmargin;
         for (const BoxSnapBox *b : all)
-            if (b->rect.x <= nr && b->rect.x + b->rect.width >= nl && b->rect.y <= nb && b->rect.y + b->rect.height >= nt)
+            if (b->rect.x <= nr && b->rect.x + b->rect.width >= nl && b->rect.y <= nb &&
+                b->rect.y + b->rect.height >= nt)
                 nearBy.push_back(b);
 
         if (!st.presentation) {
@@ -180,7 +196,7 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
             }
         }
         if (!cord) {
-            const double ly = VC;   // horizontal searches measure nearness from the middle of the searched edge
+            const double ly = VC; // horizontal searches measure nearness from the middle of the searched edge
             const BoxSnapBox *hit = nullptr;
             double x = 0;
             if (left && (hit = snapFindEdge(all, sk_leftEdge, e.L, m, e.L, ly))) {
@@ -279,7 +295,8 @@ BoxSnapAnswer boxsnap_snap(const BoxSnapRequest &rq, const BoxSnapSettings &st, 
     const double newRight = x0 + w + (move ? a.dL : a.dR), newBottom = y0 + h + (move ? a.dT : a.dB);
     if (cord) {
         const double by = cord->boxIsDestination ? cord->ey : cord->sy;
-        const double fx = cord->boxIsDestination ? cord->sx : cord->ex, fy = cord->boxIsDestination ? cord->sy : cord->ey;
+        const double fx = cord->boxIsDestination ? cord->sx : cord->ex,
+                     fy = cord->boxIsDestination ? cord->sy : cord->ey;
         // The box's end moves with the edge it sits on: the top for an inlet, the bottom for an outlet.
         const double byAfter = by + (cord->boxIsDestination || move ? a.dT : a.dB);
         const double dist = std::fabs(fy - by);
@@ -359,27 +376,29 @@ std::string boxsnap_movetext(bool oneBox, const std::string &description, const 
     if (!oneBox)
         return snapFormat("\xce\x94x: %ld \xce\x94y: %ld", snapCut(r.x - startX), snapCut(r.y - startY));
     return snapFormat("%s\n\xce\x94x: %ld \xce\x94y: %ld, x: %ld y: %ld", description.c_str(), snapCut(r.x - startX),
-                  snapCut(r.y - startY), snapCut(r.x), snapCut(r.y));
+                      snapCut(r.y - startY), snapCut(r.x), snapCut(r.y));
 }
 
 std::string boxsnap_sizetext(bool oneBox, bool growBoth, const std::string &description, const t_rect &r,
                              double startWidth, double startHeight)
 {
     if (!oneBox)
-        return snapFormat("\xce\x94w: %ld \xce\x94h: %ld", snapCut(r.width - startWidth), snapCut(r.height - startHeight));
+        return snapFormat("\xce\x94w: %ld \xce\x94h: %ld", snapCut(r.width - startWidth),
+                          snapCut(r.height - startHeight));
     if (growBoth)
-        return snapFormat("%s\n\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", description.c_str(), snapCut(r.width - startWidth),
-                      snapCut(r.height - startHeight), snapCut(r.width), snapCut(r.height));
-    return snapFormat("%s\n\xce\x94w: %ld, w: %ld h: %ld", description.c_str(), snapCut(r.width - startWidth), snapCut(r.width),
-                  snapCut(r.height));
+        return snapFormat("%s\n\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", description.c_str(),
+                          snapCut(r.width - startWidth), snapCut(r.height - startHeight), snapCut(r.width),
+                          snapCut(r.height));
+    return snapFormat("%s\n\xce\x94w: %ld, w: %ld h: %ld", description.c_str(), snapCut(r.width - startWidth),
+                      snapCut(r.width), snapCut(r.height));
 }
 
 std::string boxsnap_openrecttext(bool widthChanges, bool heightChanges, bool deviceWidth, double w, double h,
                                  double startWidth, double startHeight)
 {
     if (widthChanges && heightChanges)
-        return snapFormat("\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", snapCut(w - startWidth), snapCut(h - startHeight), snapCut(w),
-                      snapCut(h));
+        return snapFormat("\xce\x94w: %ld \xce\x94h: %ld, w: %ld h: %ld", snapCut(w - startWidth),
+                          snapCut(h - startHeight), snapCut(w), snapCut(h));
     if (widthChanges && deviceWidth)
         return snapFormat("\xce\x94w: %ld, w: %ld", snapCut(w - startWidth), snapCut(w));
     if (widthChanges)

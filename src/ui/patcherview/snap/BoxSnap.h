@@ -45,23 +45,23 @@ struct BoxSnapBox {
    destination's inlet), in the patcher's cord-list order. */
 struct BoxSnapCord {
     double sx = 0, sy = 0, ex = 0, ey = 0;
-    long number = 0;               // the inlet (box is the destination) or outlet number at the reference box
+    long number = 0; // the inlet (box is the destination) or outlet number at the reference box
     bool boxIsDestination = false;
-    bool hasMidpoints = false;     // a cord with corners is never straightened
-    bool farIsChanged = false;     // the box at the other end is being changed too
+    bool hasMidpoints = false; // a cord with corners is never straightened
+    bool farIsChanged = false; // the box at the other end is being changed too
 };
 
 struct BoxSnapSettings {
     bool grid = false;
     bool objects = false;
     double gridWidth = 0, gridHeight = 0;
-    double distance = k_boxsnap_mousedistance;   // 0 for a change by keys
-    double gap = 2;                              // the box snap margin, never below 0
-    bool presentation = false;                   // no cord straightening in presentation
+    double distance = k_boxsnap_mousedistance; // 0 for a change by keys
+    double gap = 2;                            // the box snap margin, never below 0
+    bool presentation = false;                 // no cord straightening in presentation
 };
 
 struct BoxSnapRequest {
-    t_rect start{0, 0, 0, 0};   // the reference box's rectangle before this snap
+    t_rect start{0, 0, 0, 0}; // the reference box's rectangle before this snap
     int flags = 0;
     long numInlets = 0, numOutlets = 0;
 };
@@ -73,10 +73,10 @@ struct BoxSnapGuide {
 };
 
 struct BoxSnapAnswer {
-    double dL = 0, dT = 0, dR = 0, dB = 0;   // how far each edge goes
-    const void *xAnchor = nullptr;           // the box snapped to across, down or none
+    double dL = 0, dT = 0, dR = 0, dB = 0; // how far each edge goes
+    const void *xAnchor = nullptr;         // the box snapped to across, down or none
     const void *yAnchor = nullptr;
-    bool cordMatch = false;                  // a cord was made vertical
+    bool cordMatch = false; // a cord was made vertical
     BoxSnapGuide vertical, horizontal;
     /* How much the snap changes: |dL| + |dT| + |dR| + |dB| for a size change, 2 (|dL| + |dT|) for a move. */
     double total(bool move) const;

@@ -84,7 +84,8 @@ t_rect snapSpanOf(const SnapCurrentBoxes &boxes, symbol *which)
             l = rr.x, t = rr.y, r = rr.x + rr.width, b = rr.y + rr.height;
             any = true;
         } else {
-            l = std::min(l, rr.x), t = std::min(t, rr.y), r = std::max(r, rr.x + rr.width), b = std::max(b, rr.y + rr.height);
+            l = std::min(l, rr.x), t = std::min(t, rr.y), r = std::max(r, rr.x + rr.width),
+            b = std::max(b, rr.y + rr.height);
         }
     }
     return {l, t, r - l, b - t};
@@ -210,8 +211,9 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *)
     t_rect r{};
     jbox_getrect(reference, which, &r);
     const bool one = boxes.count == 1;
-    const std::string text = boxsnap_movetext(one, snapDescriptionOf(reference), r, snapProp(*rc, PatcherComponent::PROP_START_X, r.x),
-                                              snapProp(*rc, PatcherComponent::PROP_START_Y, r.y));
+    const std::string text =
+        boxsnap_movetext(one, snapDescriptionOf(reference), r, snapProp(*rc, PatcherComponent::PROP_START_X, r.x),
+                         snapProp(*rc, PatcherComponent::PROP_START_Y, r.y));
     report(one ? "Move Object" : "Move Objects", text, span);
 }
 
@@ -224,7 +226,8 @@ void SizingPatcherComponentListener::sizedBox(PatcherComponent *)
     symbol *which = snapRectName(canvas);
     const t_rect span = snapSpanOf(boxes, which);
     if (auto *hover = dynamic_cast<BoxComponent *>(canvas.getMouseNearComponent()))
-        snapBoxes(boxes.count, boxes.atoms, hover->getBox(), boxsnap_sizingflags((int)canvas.getGestureState().sizingMode));
+        snapBoxes(boxes.count, boxes.atoms, hover->getBox(),
+                  boxsnap_sizingflags((int)canvas.getGestureState().sizingMode));
     t_jbox *first = boxes.box(0);
     BoxComponent *fc = first ? snapComponentOf(canvas, first) : nullptr;
     if (!fc)
@@ -296,9 +299,9 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         if (move && count == 1)
             if (auto *c = snapComponentOf(canvas, (t_jbox *)atom_getobj(boxes)))
                 oneSelected = canvas.getSelectedBoxes().isSelected(c);
-        const DropSnapSettings eff =
-            dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0, (int)host.getViewAttribute("snaptoobjects") != 0,
-                               mods.isShiftDown() && oneSelected, mods.isCommandDown());
+        const DropSnapSettings eff = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
+                                                        (int)host.getViewAttribute("snaptoobjects") != 0,
+                                                        mods.isShiftDown() && oneSelected, mods.isCommandDown());
         settings.grid = eff.grid;
         settings.objects = eff.objects;
     }
@@ -371,7 +374,8 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
     return answer;
 }
 
-void SizingPatcherComponentListener::showGuide(std::unique_ptr<AlignmentGuideComponent> &guide, const BoxSnapGuide &line)
+void SizingPatcherComponentListener::showGuide(std::unique_ptr<AlignmentGuideComponent> &guide,
+                                               const BoxSnapGuide &line)
 {
     guide.reset();
     if (!line.shown)

@@ -11,44 +11,43 @@
 
 #include <cassert>
 
-WatchpointDisplayComponent::WatchpointDisplayComponent (PatchlineComponent& l)
+WatchpointDisplayComponent::WatchpointDisplayComponent(PatchlineComponent &l)
 {
     line = &l;
-    setInterceptsMouseClicks (true, true);
-    setUseActivityIndicator (true, juce::Colour (255, 230, 128), juce::Colour (153, 153, 153), false);
-    setFadeTimes (0, fadeOutMs);
-    setDuration (durationMs);
+    setInterceptsMouseClicks(true, true);
+    setUseActivityIndicator(true, juce::Colour(255, 230, 128), juce::Colour(153, 153, 153), false);
+    setFadeTimes(0, fadeOutMs);
+    setDuration(durationMs);
 }
 
 WatchpointDisplayComponent::~WatchpointDisplayComponent() = default;
 
-PatchlineComponent* WatchpointDisplayComponent::getLine() const noexcept
+PatchlineComponent *WatchpointDisplayComponent::getLine() const noexcept
 {
     return line.getComponent();
 }
 
 void WatchpointDisplayComponent::show()
 {
-    assert (systhread_ismainthread());
-    PatchlineComponent* l = line.getComponent();
-    if (l == nullptr || ! l->getModel().isLive() || ! l->getModel().hasWatchpoint())
+    assert(systhread_ismainthread());
+    PatchlineComponent *l = line.getComponent();
+    if (l == nullptr || !l->getModel().isLive() || !l->getModel().hasWatchpoint())
         return;
     const juce::String message = l->getModel().getWatchpointLastMessage();
     if (message.isEmpty())
         return;
-    if (! isOnDesktop())
+    if (!isOnDesktop())
         addToDesktopWithoutFocus();
-    showAt (l->getBadge(), message);
+    showAt(l->getBadge(), message);
 }
 
-namespace
-{
+namespace {
 
-juce::Component* watchpoint_show (PatchlineComponent& line, juce::Component* bubble)
+juce::Component *watchpoint_show(PatchlineComponent &line, juce::Component *bubble)
 {
-    auto* display = dynamic_cast<WatchpointDisplayComponent*> (bubble);
+    auto *display = dynamic_cast<WatchpointDisplayComponent *>(bubble);
     if (display == nullptr)
-        display = new WatchpointDisplayComponent (line);
+        display = new WatchpointDisplayComponent(line);
     juce::Component::SafePointer<juce::Component> kept;
     kept = display;
     display->show();

@@ -11,24 +11,23 @@
 
 class PatchlineComponent;
 
-class WatchpointDisplayComponent : public MyBubbleMessageComponent
-{
+class WatchpointDisplayComponent : public MyBubbleMessageComponent {
 public:
     static constexpr int fadeOutMs = 250;
     static constexpr int durationMs = 1500;
 
-    explicit WatchpointDisplayComponent (PatchlineComponent& line);
+    explicit WatchpointDisplayComponent(PatchlineComponent &line);
     ~WatchpointDisplayComponent() override;
 
     /** Shows the watchpoint's last message at the badge; nothing without a watchpoint or a text. */
     void show();
 
-    PatchlineComponent* getLine() const noexcept;
+    PatchlineComponent *getLine() const noexcept;
 
 private:
     juce::Component::SafePointer<PatchlineComponent> line;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WatchpointDisplayComponent)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WatchpointDisplayComponent)
 };
 
 /** Fills the cord components' bubble seam. */

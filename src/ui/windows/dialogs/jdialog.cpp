@@ -286,7 +286,9 @@ void jdialog_fillseams(void)
     g_objdefaults_seams.textdialog = [](const char *prompt, const char *deftext, char **text) -> long {
         return jdialog_showtext(prompt, deftext, 0, text);
     };
-    g_objdefaults_seams.command_invalidate = [](symbol *command) { jmenu_command_invalidate(command, nullptr, nullptr); };
+    g_objdefaults_seams.command_invalidate = [](symbol *command) {
+        jmenu_command_invalidate(command, nullptr, nullptr);
+    };
 }
 
 } // extern "C"

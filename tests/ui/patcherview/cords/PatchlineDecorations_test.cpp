@@ -52,7 +52,10 @@ struct Model : cords_fakes::Model {
 
 /* The test's clock for the message animation. */
 juce::uint32 g_now = 1000;
-juce::uint32 testClock() { return g_now; }
+juce::uint32 testClock()
+{
+    return g_now;
+}
 
 const juce::Colour MONITOR(0xff2050e0), BREAK(0xffe02020), POST(0xff20b040), DISABLED(0xff909090);
 
@@ -166,8 +169,8 @@ TEST_F(Decorations, TheWatchpointBadgeLookFollowsTheCordsState)
          false, true},
     };
     for (const Case &k : cases) {
-        const auto look = PatchlineBadgeComponent::watchpointLook(k.disabled, k.watch, k.id, k.flags, k.tracing,
-                                                                  k.hidden, k.locked);
+        const auto look =
+            PatchlineBadgeComponent::watchpointLook(k.disabled, k.watch, k.id, k.flags, k.tracing, k.hidden, k.locked);
         EXPECT_EQ(look.visible, k.visible) << k.what;
         if (!k.visible)
             continue;
@@ -260,16 +263,14 @@ TEST_F(Decorations, TheChannelBadgeComesWithHoverOrRequestOnMultichannelCordsOnl
         const char *what;
         bool hovered, show, before, after;
     } steps[] = {
-        {"asked for", false, true, false, true},
-        {"asked again while not hovered: removed", false, true, true, false},
-        {"hovered", true, false, false, true},
-        {"hovered and asked: kept", true, true, true, true},
+        {"asked for", false, true, false, true},   {"asked again while not hovered: removed", false, true, true, false},
+        {"hovered", true, false, false, true},     {"hovered and asked: kept", true, true, true, true},
         {"hover ends", false, false, true, false},
     };
     for (const auto &k : steps) {
         ASSERT_EQ(line->getInfoBadge() != nullptr, k.before) << k.what;
         if (k.hovered != line->getMouseIsOver()) {
-            line->setMouseIsOver(k.hovered);   // runs updateTemporaryBadge(false) itself
+            line->setMouseIsOver(k.hovered); // runs updateTemporaryBadge(false) itself
             if (k.show)
                 line->updateTemporaryBadge(true);
         } else {
@@ -281,7 +282,7 @@ TEST_F(Decorations, TheChannelBadgeComesWithHoverOrRequestOnMultichannelCordsOnl
 
 TEST_F(Decorations, TheBreakpointRunTravelsToTheBadgeRestsAndRepeatsThenTheContinueRunEndsIt)
 {
-    PatchlineComponent *line = addLine({{0, 100}, {200, 100}}, true);   // badge at 100 along
+    PatchlineComponent *line = addLine({{0, 100}, {200, 100}}, true); // badge at 100 along
     ASSERT_NE(line->getBadge(), nullptr);
     g_now = 5000;
     model(line).pulsate = true;
@@ -297,9 +298,9 @@ TEST_F(Decorations, TheBreakpointRunTravelsToTheBadgeRestsAndRepeatsThenTheConti
         bool holding;
         int interval;
     } frames[] = {
-        {20, 8, false, 20},   {125, 50, false, 20}, {249, 99.6f, false, 20},
-        {250, 100, true, 500}, // resting at the badge
-        {750, 0, false, 20},   // and off again from the start
+        {20, 8, false, 20},      {125, 50, false, 20},
+        {249, 99.6f, false, 20}, {250, 100, true, 500}, // resting at the badge
+        {750, 0, false, 20},                            // and off again from the start
         {875, 50, false, 20},
     };
     for (const auto &f : frames) {
@@ -333,7 +334,7 @@ TEST_F(Decorations, TheBreakpointRunTravelsToTheBadgeRestsAndRepeatsThenTheConti
 
 TEST_F(Decorations, AnAnimationMadeWithoutABadgeAimsAtTheMiddleEvenAfterABadgeComes)
 {
-    PatchlineComponent *line = addLine({{0, 100}, {100, 100}, {100, 400}});   // 400 long, badge at 250
+    PatchlineComponent *line = addLine({{0, 100}, {100, 100}, {100, 400}}); // 400 long, badge at 250
     g_now = 100;
     model(line).pulsate = true;
     line->updatePulsation();
@@ -341,7 +342,7 @@ TEST_F(Decorations, AnAnimationMadeWithoutABadgeAimsAtTheMiddleEvenAfterABadgeCo
     ASSERT_NE(a, nullptr);
     EXPECT_NEAR(a->getEndPosition(), 200, 0.01);
     model(line).watch = true;
-    line->notify_linechanged();   // makes the badge, and tells the listeners
+    line->notify_linechanged(); // makes the badge, and tells the listeners
     ASSERT_NE(line->getBadge(), nullptr);
     line->dispatchPendingMessages();
     EXPECT_NEAR(line->getBadge()->getPathPosition(), 250, 0.01);
@@ -405,17 +406,17 @@ TEST_F(Decorations, AFreedCordComponentTakesItsRunningAnimationWithIt)
 
 TEST_F(Decorations, PaintsTheBadgeDiscAndTheDotInTheirColours)
 {
-    PatchlineComponent *line = addLine({{40, 150}, {360, 150}}, true);   // badge centre (200, 150)
+    PatchlineComponent *line = addLine({{40, 150}, {360, 150}}, true); // badge centre (200, 150)
     setColours();
-    model(line).flags = 3;   // monitor + break: a break disc inside a monitor ring
-    model(line).id = -1;     // no label over the pixels looked at
+    model(line).flags = 3; // monitor + break: a break disc inside a monitor ring
+    model(line).id = -1;   // no label over the pixels looked at
     line->getBadge()->repaint();
     g_now = 0;
     model(line).pulsate = true;
     line->updatePulsation();
     PatchlineMessageAnimation *a = line->getMessageAnimation();
     ASSERT_NE(a, nullptr);
-    g_now = 125;   // half way to the badge: the dot at (120, 150)
+    g_now = 125; // half way to the badge: the dot at (120, 150)
     a->timerCallback();
     const juce::Image image = paintCanvas("PatchlineDecorations_badge_and_dot");
     EXPECT_TRUE(near(pixelAtCanvas(image, 200, 150), BREAK)) << "the inner disc";

@@ -151,7 +151,7 @@ protected:
     {
         for (recv *r : made)
             object_free(r);
-        g_appobject_seams = saved_;   // what the layers above installed stays for the tests after
+        g_appobject_seams = saved_; // what the layers above installed stays for the tests after
     }
     recv *make(const char *name, long accepts, long could)
     {

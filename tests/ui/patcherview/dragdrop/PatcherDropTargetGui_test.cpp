@@ -326,8 +326,8 @@ protected:
     }
 
     static gh::Session *session_;
-    t_patcherview *patcherView = nullptr;          // the view of a patcher window, when the test opened one
-    juce::Component *patcherWindow = nullptr;      // its window
+    t_patcherview *patcherView = nullptr;     // the view of a patcher window, when the test opened one
+    juce::Component *patcherWindow = nullptr; // its window
     std::unique_ptr<NameSource> source;
     bool hadGuideColour = false;
     t_jrgba savedOn{}, savedOff{};
@@ -350,7 +350,7 @@ protected:
         ASSERT_FALSE(json.empty());
         ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
         g_jm_commandseams = g_jm_commandseams_defaults;
-        shell_fill_seams();   // a command chosen or typed runs through the command interface
+        shell_fill_seams(); // a command chosen or typed runs through the command interface
         jmenu_fillseams();
         jm_setbar(jm_getbar());
     }
@@ -367,7 +367,7 @@ protected:
     }
     void TearDown() override
     {
-        GuiInternalDrag::TearDown();   // frees the patcher, which closes its window
+        GuiInternalDrag::TearDown(); // frees the patcher, which closes its window
         patcherView = nullptr;
         patcherWindow = nullptr;
     }
@@ -377,10 +377,10 @@ protected:
     {
         patcherview_initclass();
         const std::string text = R"({"patcher": {"rect": [80, 80, 600, 420], "boxes": []}})";
-        auto *loaded = (t_jpatcher *)jpatcher_load_frombuffer("dragundo.plixpat", 0, text.c_str(),
-                                                              (long)text.size(), 0, nullptr);
+        auto *loaded =
+            (t_jpatcher *)jpatcher_load_frombuffer("dragundo.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
         ASSERT_NE(loaded, nullptr);
-        object_free(patcher);   // the fixture's own, never shown
+        object_free(patcher); // the fixture's own, never shown
         patcher = loaded;
         object_method(patcher, gensym("vis"));
         patcherView = (t_patcherview *)jpatcher_get_firstview(patcher);

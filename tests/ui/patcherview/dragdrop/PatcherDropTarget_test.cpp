@@ -122,7 +122,7 @@ protected:
     {
         view.reset();
         object_free(patcher);
-        g_jdrag_seams = saved_;   // the view layer's own choice of action stays for the tests after
+        g_jdrag_seams = saved_; // the view layer's own choice of action stays for the tests after
     }
     void show()
     {
@@ -531,12 +531,12 @@ TEST_F(GuiDropInTwoViews, EffectiveSnapSettingsFollowTheViewTheMoveAndTheKeys)
     };
     const Row rows[] = {
         {true, false, 0, false, false, false, true, false},
-        {false, true, 1, true, true, false, false, false},    // one selected box moved with Shift
-        {true, true, 2, true, true, false, true, true},       // two boxes moved with Shift: as the view says
-        {true, false, 1, false, true, false, true, false},    // Shift without a move
-        {false, false, 0, false, false, true, false, true},   // Command with neither: snap to boxes
-        {true, false, 0, false, false, true, false, false},   // Command with one on: none
-        {false, true, 1, true, true, true, false, false},     // Shift on one moved box wins over Command
+        {false, true, 1, true, true, false, false, false},  // one selected box moved with Shift
+        {true, true, 2, true, true, false, true, true},     // two boxes moved with Shift: as the view says
+        {true, false, 1, false, true, false, true, false},  // Shift without a move
+        {false, false, 0, false, false, true, false, true}, // Command with neither: snap to boxes
+        {true, false, 0, false, false, true, false, false}, // Command with one on: none
+        {false, true, 1, true, true, true, false, false},   // Shift on one moved box wins over Command
     };
     const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
     for (const Row &r : rows) {
@@ -549,9 +549,8 @@ TEST_F(GuiDropInTwoViews, EffectiveSnapSettingsFollowTheViewTheMoveAndTheKeys)
         c.setSelectedBoxes(r.selected, sel);
         ASSERT_EQ(c.getSelectedBoxes().getNumSelected(), r.selected);
         c.setMovingBoxes(r.moving);
-        juce::ModifierKeys::currentModifiers =
-            juce::ModifierKeys((r.shift ? juce::ModifierKeys::shiftModifier : 0) |
-                               (r.command ? juce::ModifierKeys::commandModifier : 0));
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(
+            (r.shift ? juce::ModifierKeys::shiftModifier : 0) | (r.command ? juce::ModifierKeys::commandModifier : 0));
         bool grid = !r.wantGrid, objects = !r.wantObjects;
         c.getEffectiveSnapSettings(grid, objects);
         EXPECT_EQ(grid, r.wantGrid);

@@ -92,7 +92,7 @@ TEST_F(BoxEdgeIndexTest, WhatItGathersSnapsAsTheWholePatcherWould)
                 changed.insert(boxes[(size_t)pick(rng)]);
             BoxSnapRequest rq;
             rq.start = mousetest_rect(ref);
-            rq.start.x += (pick(rng) % 13) - 6;   // the step's own offset, often off the lattice
+            rq.start.x += (pick(rng) % 13) - 6; // the step's own offset, often off the lattice
             rq.start.y += (pick(rng) % 13) - 6;
             rq.flags = flagsOf[i % 4];
             settings.distance = i % 5 == 0 ? 0 : 3;
@@ -134,7 +134,7 @@ TEST_F(BoxEdgeIndexTest, AChangeOutsideAGestureOrTooManyMovedBoxesRebuildIt)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, a);
     EXPECT_EQ(index.getBuildCount(), 1);
-    index.boxNotice(true);   // a gesture's own move: kept
+    index.boxNotice(true); // a gesture's own move: kept
     EXPECT_TRUE(index.isBuilt());
     // Another box moves outside any gesture: dropped, and the next gather sees where it is now.
     jbox_setrect(b, csym_patching_rect, 102, 500, 40, 20);
@@ -150,8 +150,8 @@ TEST_F(BoxEdgeIndexTest, AChangeOutsideAGestureOrTooManyMovedBoxesRebuildIt)
     index.gestureEnded(many);
     EXPECT_FALSE(index.isBuilt());
     // Boxes the shown test refuses are never handed over.
-    index.gather(patcher, csym_patching_rect, [&](t_jbox *x) { return x != a; }, {101, 300, 40, 20}, 3, visible, {},
-                 got);
+    index.gather(
+        patcher, csym_patching_rect, [&](t_jbox *x) { return x != a; }, {101, 300, 40, 20}, 3, visible, {}, got);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].id, b);
 }

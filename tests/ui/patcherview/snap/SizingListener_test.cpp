@@ -179,11 +179,11 @@ TEST_F(SizingListenerTest, TheEffectiveSettingsDecideWhatADragSnapsTo)
         {false, true, 0, 100, 200},
         {false, false, 0, 102, 200},
         {true, false, 0, 105, 195},
-        {true, true, 0, 100, 195},   // the edge takes x; y goes to the grid
-        {false, false, juce::ModifierKeys::commandModifier, 100, 200},   // Command with both off: objects
-        {false, true, juce::ModifierKeys::commandModifier, 102, 200},    // Command with either on: nothing
+        {true, true, 0, 100, 195},                                     // the edge takes x; y goes to the grid
+        {false, false, juce::ModifierKeys::commandModifier, 100, 200}, // Command with both off: objects
+        {false, true, juce::ModifierKeys::commandModifier, 102, 200},  // Command with either on: nothing
         {true, false, juce::ModifierKeys::commandModifier, 102, 200},
-        {false, true, juce::ModifierKeys::shiftModifier, 102, 200},      // Shift on one selected box: nothing
+        {false, true, juce::ModifierKeys::shiftModifier, 102, 200}, // Shift on one selected box: nothing
     };
     atom g[2];
     atom_setfloat(g, 15);
@@ -215,7 +215,8 @@ TEST_F(SizingListenerTest, AMoveByMouseReportsInTheClueWindowAndEndsWithoutGuide
     canvas().moveBoxes(-198, 3);
     EXPECT_EQ(mousetest_rect(b).x, 100);
     EXPECT_EQ(clue.headline, "Move Object");
-    EXPECT_EQ(clue.text, "mousetestbox\n\xce\x94x: -200 \xce\x94y: 3, x: 100 y: 203") << "the description, then the numbers";
+    EXPECT_EQ(clue.text, "mousetestbox\n\xce\x94x: -200 \xce\x94y: 3, x: 100 y: 203")
+        << "the description, then the numbers";
     ASSERT_NE(snap->getVerticalGuide(), nullptr);
     EXPECT_TRUE(snap->getVerticalGuide()->isVisible());
     // Out of reach: the guide goes at once, the box follows the pointer.
@@ -266,7 +267,7 @@ TEST_F(SizingListenerTest, SizingByTheRightEdgeSnapsItAndReportsTheSize)
     canvas().setSelectedBoxes(1, &a);
     canvas().updateMouseNearParameters(4, comp(b), 3);
     canvas().beginSizeBoxes(1, &a, true, SizingMode::right);
-    canvas().sizeBoxes(8, 0);   // the right edge arrives at 158, 2 short of the other box's
+    canvas().sizeBoxes(8, 0); // the right edge arrives at 158, 2 short of the other box's
     EXPECT_EQ(mousetest_rect(b).x, 100);
     EXPECT_EQ(mousetest_rect(b).width, 60);
     EXPECT_EQ(mousetest_rect(b).height, 20);
@@ -286,7 +287,7 @@ TEST_F(SizingListenerTest, ADragBringingACordsEndsWithinReachMakesItVertical)
     SizingPatcherComponentListener *snap = listener();
     ASSERT_NE(snap, nullptr);
     beginMove(dest);
-    canvas().moveBoxes(-197.5, 0);   // 2.5 right of straight
+    canvas().moveBoxes(-197.5, 0); // 2.5 right of straight
     auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0);
     ASSERT_NE(l, nullptr);
     double sx = 0, sy = 0, ex = 0, ey = 0;

@@ -253,8 +253,8 @@ TEST_F(BoxEdit, ABoxHoldsATextComponentOnceEditedOrWhileItsFieldStartsAnEditOnAC
     EXPECT_EQ(comp()->getTextfieldComponent(), made) << "kept once made";
 
     // A field that starts its edit on a click has its component at once, taking clicks in a locked view.
-    t_jbox *other = (t_jbox *)newobject_sprintf((object *)patcher,
-                                                "@plixclass newobj @text \"+ 2\" @patching_rect 100 10 60 22");
+    t_jbox *other =
+        (t_jbox *)newobject_sprintf((object *)patcher, "@plixclass newobj @text \"+ 2\" @patching_rect 100 10 60 22");
     ASSERT_NE(other, nullptr);
     BoxComponent *oc = view->getNotices().componentOf(other);
     ASSERT_NE(oc, nullptr);

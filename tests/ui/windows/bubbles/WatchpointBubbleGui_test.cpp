@@ -44,8 +44,8 @@ plixclass *standin_class()
 {
     static plixclass *c = [] {
         plixclass *k = class_new("watchpointbubble_standin", nullptr, nullptr, (long)sizeof(StandIn), nullptr, 0);
-        class_addattr(k, attr_offset_new("lastmessage", csym_symbol, 0, nullptr, nullptr,
-                                         (long)offsetof(StandIn, lastmessage)));
+        class_addattr(
+            k, attr_offset_new("lastmessage", csym_symbol, 0, nullptr, nullptr, (long)offsetof(StandIn, lastmessage)));
         class_register(csym_nobox, k);
         return k;
     }();
@@ -116,10 +116,7 @@ protected:
     {
         return dynamic_cast<PatchlineComponent *>(view->getCanvas().cordComponentFromCord(cord));
     }
-    void pass(const char *message)
-    {
-        object_attr_setsym(cord->l_wiretap, csym_lastmessage, gensym(message));
-    }
+    void pass(const char *message) { object_attr_setsym(cord->l_wiretap, csym_lastmessage, gensym(message)); }
 
     static gh::Session *session_;
     jpatchline_seams saved{};
@@ -179,7 +176,7 @@ TEST_F(GuiWatchpointBubble, TheDebuggerStoppingAtTheCordAnimatesAndFreeingItsBox
     EXPECT_GT(animation->getCurrentPosition(), 0.0f);
     juce::Component::SafePointer<juce::Component> kept;
     kept = animation;
-    object_free(&a->b);   // its cords go with it
+    object_free(&a->b); // its cords go with it
     a = nullptr;
     cord = nullptr;
     EXPECT_EQ(kept.getComponent(), nullptr) << "the animation went with its cord";
