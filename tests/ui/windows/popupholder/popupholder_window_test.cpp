@@ -249,6 +249,9 @@ TEST_F(GuiPopupHolder, WithAnAnimationTimeItGrowsFromTheChosenEdge)
     dictionary_appendlong(attrs, gensym("positioninsidetoolbar"), 1);
     dictionary_appendfloat(attrs, gensym("animationtime"), 150.0);
     dictionary_appendlong(attrs, gensym("animationgrowpos"), 2);
+    // Timed from before the opening: the growth runs on the clock from there, so a process held up between the
+    // opening and the first look still sees the whole popup no sooner than the growth allows.
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
     popup = jpopupholder_open(shown, &anchor, 1, ownerView, attrs);
     object_free(attrs);
     ASSERT_NE(popup, nullptr);
@@ -257,7 +260,6 @@ TEST_F(GuiPopupHolder, WithAnAnimationTimeItGrowsFromTheChosenEdge)
     // At first the right-hand column only, then the whole popup within a little more than the 150 ms.
     const int right = holder->getRight();
     EXPECT_EQ(holder->getWidth(), 1);
-    const juce::uint32 start = juce::Time::getMillisecondCounter();
     EXPECT_TRUE(gh::waitFor([&] { return holder->getWidth() == 166; }, 3000));
     EXPECT_EQ(holder->getRight(), right) << "grown leftwards from its right edge";
     EXPECT_GE(juce::Time::getMillisecondCounter() - start, 100u) << "it grew, rather than appearing at once";
