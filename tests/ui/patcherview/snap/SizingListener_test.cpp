@@ -8,10 +8,12 @@
 
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
