@@ -79,6 +79,22 @@ bool whole(t_jpatcher *p, long n)
            linklist_getsize(p->p_lines) == boxes_of(n) - 1;
 }
 
+/* The timed loop of the save benchmarks: p saved to a handle each iteration, the size of the text counted. */
+void save_timed(benchmark::State &state, t_jpatcher *p)
+{
+    size_t bytes = 0;
+    for (auto _ : state) {
+        t_handle h = nullptr;
+        if (jpatcher_savetohandle(p, &h) != 0 || !h) {
+            state.SkipWithError("the patcher could not be saved");
+            break;
+        }
+        bytes = sysmem_handlesize(h);
+        sysmem_freehandle(h);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void per_box(benchmark::State &state, long n)
 {
     state.counters["per_box"] = benchmark::Counter(static_cast<double>(boxes_of(n)),
@@ -165,17 +181,7 @@ void BM_SaveChain(benchmark::State &state)
         state.SkipWithError("the chain did not open");
         return;
     }
-    size_t bytes = 0;
-    for (auto _ : state) {
-        t_handle h = nullptr;
-        if (jpatcher_savetohandle(p, &h) != 0 || !h) {
-            state.SkipWithError("the patcher could not be saved");
-            break;
-        }
-        bytes = sysmem_handlesize(h);
-        sysmem_freehandle(h);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    save_timed(state, p);
     per_box(state, n);
     object_free(p);
 }
@@ -292,17 +298,7 @@ void save_defaults(benchmark::State &state, bool named)
         state.SkipWithError("the patcher could not be made");
         return;
     }
-    size_t bytes = 0;
-    for (auto _ : state) {
-        t_handle h = nullptr;
-        if (jpatcher_savetohandle(p, &h) != 0 || !h) {
-            state.SkipWithError("the patcher could not be saved");
-            break;
-        }
-        bytes = sysmem_handlesize(h);
-        sysmem_freehandle(h);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    save_timed(state, p);
     state.counters["per_box"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     object_free(p);
