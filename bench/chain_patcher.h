@@ -2,7 +2,8 @@
 // the other, then "print chain", one cord between each neighbouring pair. Opened, it counts up the chain once
 // and posts "n" from "chain". The text has the layout the application saves (tabs, one entry a line), so the
 // JSON reader sees what it sees for a saved patcher of that size. The canvas has an editing colour of its own,
-// so that a change of mode shows on screen (app_bench.sh watches for it). Used by bigpatcher_bench,
+// so that a change of mode shows on screen (app_bench.sh watches for it), and opens without snapping to other
+// boxes, so that each step of a drag moves the box (a box held by a neighbour's edge would not). Used by bigpatcher_bench,
 // openwindow_bench and chainpatcher_gen.
 #pragma once
 
@@ -39,7 +40,7 @@ inline std::string text(long n)
     s.reserve(static_cast<size_t>(n) * 420 + 4096);
     s += "{\n\t\"patcher\": {\n\t\t\"fileversion\": 1,\n\t\t\"classnamespace\": \"box\",\n"
          "\t\t\"rect\": [ 100.0, 100.0, 1200.0, 800.0 ],\n"
-         "\t\t\"editing_bgcolor\": [ 0.3, 0.3, 0.35, 1.0 ],\n\t\t\"boxes\": [\n";
+         "\t\t\"editing_bgcolor\": [ 0.3, 0.3, 0.35, 1.0 ],\n\t\t\"objectsnaponopen\": 0,\n\t\t\"boxes\": [\n";
     append_box(s, 0, "loadbang", 1, 1, "\"bang\"");
     append_box(s, 1, "t 0", 1, 1, "\"int\"");
     for (long i = 0; i < n; i++)
