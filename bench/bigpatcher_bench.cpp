@@ -6,11 +6,13 @@
 // printed: the time per box of each size over that of the smallest, and each size over its JSON.
 //   ./bigpatcher_bench                     all sizes (the 50,000-box runs take a while)
 //   ./bigpatcher_bench --benchmark_filter=/1000$
-// Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults.
+// Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults, and opening
+// 10,000 boxes whose colours come through 50 named styles of the patcher against the same open without styles.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <map>
@@ -73,10 +75,55 @@ t_jpatcher *open_chain(long n)
     return static_cast<t_jpatcher *>(lowload_jpatcher_frombuffer(t.c_str(), static_cast<long>(t.size())));
 }
 
+/* The chain with 50 named styles in the patcher, each box taking one of them in turn (the styles give the
+   boxes' background, text and border colours), so that every box's colours come through its named style. */
+const std::string &styled_text(long n)
+{
+    static std::map<long, std::string> texts;
+    auto it = texts.find(n);
+    if (it != texts.end())
+        return it->second;
+    std::string t = text(n);
+    const std::string cls = "\"plixclass\": \"newobj\",";
+    std::string out;
+    out.reserve(t.size() + static_cast<size_t>(boxes_of(n)) * 24 + 50 * 160);
+    size_t at = 0, box = 0;
+    for (size_t f; (f = t.find(cls, at)) != std::string::npos; at = f + cls.size(), box++) {
+        out.append(t, at, f + cls.size() - at);
+        out += "\n\t\t\t\t\t\"style\": \"bench" + std::to_string(box % 50) + "\",";
+    }
+    out.append(t, at, std::string::npos);
+    std::string styles = "\t\t\"styles\": [";
+    for (int i = 0; i < 50; i++) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      "%s\n\t\t\t{ \"name\": \"bench%d\", \"default\": { \"bgcolor\": [ %.2f, 0.2, 0.3, 1.0 ], "
+                      "\"textcolor\": [ 0.9, 0.9, %.2f, 1.0 ], \"color\": [ 0.1, %.2f, 0.1, 1.0 ] } }",
+                      i ? "," : "", i, i / 50.0, i / 50.0, i / 50.0);
+        styles += buf;
+    }
+    styles += "\n\t\t],\n";
+    const size_t boxes = out.find("\t\t\"boxes\": [");
+    out.insert(boxes, styles);
+    return texts.emplace(n, std::move(out)).first->second;
+}
+
 bool whole(t_jpatcher *p, long n)
 {
     return p && p->p_boxes && p->p_lines && linklist_getsize(p->p_boxes) == boxes_of(n) &&
            linklist_getsize(p->p_lines) == boxes_of(n) - 1;
+}
+
+/* Whether the last adder's background comes from its named style (the style's red is its number / 50). */
+bool styled(t_jpatcher *p)
+{
+    auto *b = static_cast<object *>(linklist_getindex(p->p_boxes, linklist_getsize(p->p_boxes) - 2));
+    atom buf[4];
+    long ac = 4;
+    atom *av = buf;
+    const long box = linklist_getsize(p->p_boxes) - 2;
+    return b && object_attr_getvalueof(b, gensym("bgcolor"), &ac, &av) == 0 && ac == 4 &&
+           std::fabs(atom_getfloat(buf) - static_cast<double>(box % 50) / 50.0) < 0.006;
 }
 
 /* The timed loop of the save benchmarks: p saved to a handle each iteration, the size of the text counted. */
@@ -128,6 +175,29 @@ void BM_OpenAndRunChain(benchmark::State &state)
         state.ResumeTiming();
         if (!ok || out != std::to_string(n)) {
             state.SkipWithError(("the chain did not open and count to the end: \"" + out + "\"").c_str());
+            return;
+        }
+    }
+    per_box(state, n);
+}
+
+/* The same open with every box's colours through one of 50 named styles of the patcher. */
+void BM_OpenAndRunStyledChain(benchmark::State &state)
+{
+    const long n = state.range(0);
+    const std::string &t = styled_text(n);
+    warm(n);
+    for (auto _ : state) {
+        auto *p = static_cast<t_jpatcher *>(lowload_jpatcher_frombuffer(t.c_str(), static_cast<long>(t.size())));
+        state.PauseTiming();
+        const std::string out = chain_output();
+        const bool ok = whole(p, n) && styled(p);
+        if (p)
+            object_free(p);
+        state.ResumeTiming();
+        if (!ok || out != std::to_string(n)) {
+            state.SkipWithError(("the styled chain did not open, take its styles and count to the end: \"" + out +
+                                 "\"").c_str());
             return;
         }
     }
@@ -321,6 +391,7 @@ void sizes(benchmark::internal::Benchmark *b)
 }
 
 BENCHMARK(BM_OpenAndRunChain)->Apply(sizes);
+BENCHMARK(BM_OpenAndRunStyledChain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_ParseChainJSONAlone)->Apply(sizes);
 BENCHMARK(BM_FreeChain)->Apply(sizes);
 BENCHMARK(BM_SaveChain)->Apply(sizes);
@@ -353,6 +424,7 @@ public:
             ratio("BM_OpenAndRunChain", n, "BM_ParseChainJSONAlone", n, "over the JSON parse");
             ratio("BM_SaveChain", n, "BM_WriteSavedDictionaryAlone", n, "over the JSON writer");
         }
+        ratio("BM_OpenAndRunStyledChain", 10000, "BM_OpenAndRunChain", 10000, "over the unstyled open");
         ratio("BM_SaveDefaultsCompared", 10000, "BM_SaveDefaultsPlain", 10000, "over plain defaults");
     }
 

@@ -12,6 +12,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -128,7 +130,25 @@ symbol *style_hash(object *obj, symbol *name)
     object *context = style_context(obj);
     if (!context)
         return name;
-    return gensym((context_prefix(context) + name->s_name).c_str());
+    // The key is made of the context's address and the name alone, and symbols live as long as the process,
+    // so a key made once answers for the same pair ever after: a small cache per thread spares the paint
+    // path the text and the symbol-table look-up of every read through a named style.
+    struct cached_key {
+        object *context;
+        symbol *name;
+        symbol *key;
+    };
+    static thread_local cached_key cache[64];
+    cached_key &c = cache[(((uintptr_t)context >> 4) ^ ((uintptr_t)name >> 3)) & 63];
+    if (c.context == context && c.name == name && c.key) {
+#if PLIX_INVARIANTS
+        assert(c.key == gensym((context_prefix(context) + name->s_name).c_str()) && "a cached key is the key made");
+#endif
+        return c.key;
+    }
+    symbol *key = gensym((context_prefix(context) + name->s_name).c_str());
+    c = {context, name, key};
+    return key;
 }
 
 symbol *style_unhash(symbol *key, object **context)
