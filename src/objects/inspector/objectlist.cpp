@@ -32,6 +32,7 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <vector>
@@ -275,10 +276,13 @@ long objectlist_matchlist(t_objectlist *x, long count, object **refs)
     const long have = x ? x->count : 0;
     if (have != count || (count > 0 && !refs))
         return 0;
-    for (long i = 0; i < count; i++)
-        if (!objectlist_contains(x, refs[i]))
-            return 0;
-    return 1;
+    if (count == 0)
+        return 1;
+    // As many of each: a list of A, B does not match A, A, though every reference occurs in it.
+    std::vector<object *> mine(x->objects, x->objects + count), theirs(refs, refs + count);
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    return mine == theirs ? 1 : 0;
 }
 
 long objectlist_contains(t_objectlist *x, object *o)

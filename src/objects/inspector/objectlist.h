@@ -31,7 +31,7 @@ void objectlist_free(t_objectlist *x);                 /* the class's free funct
 t_plixerr objectlist_toatoms(t_objectlist *x, long *count, atom **atoms);
 long objectlist_same(t_objectlist *a, t_objectlist *b);             /* same count, same entries, same order */
 long objectlist_atom_sameobjects(t_objectlist *x, long count, atom *atoms);  /* the atoms' objects in order */
-/* 1 when x (none counts as empty) has that count and holds every reference, in any order. */
+/* 1 when x (none counts as empty) holds the same references as many times each, in any order. */
 long objectlist_matchlist(t_objectlist *x, long count, object **refs);
 long objectlist_contains(t_objectlist *x, object *o);
 long objectlist_count(t_objectlist *x);

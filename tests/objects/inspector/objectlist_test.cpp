@@ -298,6 +298,11 @@ TEST_F(ObjectList, MakingComparingAndRemoving)
     EXPECT_EQ(objectlist_same(l1, l1), 1);
     EXPECT_EQ(objectlist_matchlist(l1, 1, ab), 0) << "the count must agree";
     EXPECT_EQ(objectlist_matchlist(nullptr, 0, nullptr), 1) << "no list is an empty list";
+    object *aa[2] = {A, A};
+    EXPECT_EQ(objectlist_matchlist(l1, 2, aa), 0) << "A, B holds A once";
+    t_objectlist *twice = objectlist_new(2, aa);
+    EXPECT_EQ(objectlist_matchlist(twice, 2, ab), 0) << "A, A holds no B";
+    object_free(twice);
     EXPECT_EQ(objectlist_contains(l1, C), 0);
     EXPECT_EQ(objectlist_contains(nullptr, A), 0);
 
