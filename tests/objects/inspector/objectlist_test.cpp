@@ -260,7 +260,10 @@ TEST_F(ObjectList, CommonBoxAttributesCheckOnlyTheLaterEntries)
     const std::vector<symbol *> own = names_of(single);
     EXPECT_TRUE(has(own, "onlyfirst"));
     EXPECT_FALSE(has(own, "firsthides")) << "one entry: what it hides is left out";
-    EXPECT_TRUE(names_of(objectlist_new(0, nullptr)).empty());
+    t_objectlist *none = objectlist_new(0, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(names_of(none).empty());
+    object_free(none);
     object_free(pair);
     object_free(single);
 }
