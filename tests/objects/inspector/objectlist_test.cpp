@@ -12,7 +12,11 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
@@ -429,6 +433,81 @@ TEST_F(ObjectList, QuestionsOverAllEntries)
     sysmem_freeptr(av);
     object_free(one);
     object_free(none);
+}
+
+/* What a setter saw: the patcher its event context credits, once per call. */
+std::vector<t_ptr_int> &seen_contexts()
+{
+    static std::vector<t_ptr_int> v;
+    return v;
+}
+
+t_plixerr probe_set(void *, void *, long, atom *)
+{
+    t_eventcontext *e = eventcontext_get();
+    seen_contexts().push_back(e ? e->e_data : 0);
+    return 0;
+}
+
+TEST_F(ObjectList, DirectSetsCreditTheTopPatcherAndAPatcherGoesThroughItsController)
+{
+    seen_contexts().clear();
+    for (t_jbox *x : b)
+        ASSERT_EQ(object_addattr(x, attribute_new("probe", sym("long"), 0, nullptr, PLIX_METHOD(probe_set))), 0);
+    atom one;
+    atom_setlong(&one, 1);
+    const long before = steps();
+    t_eventcontext *outer = eventcontext_get();
+    objectlist_attr_setvalueof(boxes, sym("probe"), 1, &one);
+    EXPECT_EQ(seen_contexts(), (std::vector<t_ptr_int>(3, (t_ptr_int)p)));
+    EXPECT_EQ(eventcontext_get(), outer) << "each context is closed again";
+    EXPECT_EQ(steps(), before) << "a direct set is no step";
+
+    // A patcher entry is set by its controller: one undoable step.
+    object *pp = (object *)p;
+    t_objectlist *patcher = objectlist_new(1, &pp);
+    ASSERT_NE(patcher, nullptr);
+    atom title;
+    atom_setsym(&title, sym("Mixer"));
+    objectlist_attr_setvalueof(patcher, sym("title"), 1, &title);
+    EXPECT_EQ(object_attr_getsym(p, sym("title")), sym("Mixer"));
+    EXPECT_EQ(steps(), before + 1);
+    ASSERT_EQ(jpatchercontroller_undo(c), 0);
+    EXPECT_NE(object_attr_getsym(p, sym("title")), sym("Mixer"));
+    object_free(patcher);
+}
+
+/* A client that counts the notices it hears, by message. */
+struct listener {
+    object ob;
+    std::vector<std::string> *heard;
+};
+
+void listener_notify(listener *x, symbol *, symbol *msg, void *sender, void *)
+{
+    x->heard->push_back(std::string(msg->s_name) + (sender ? "" : " from nobody"));
+}
+
+TEST_F(ObjectList, AttachedClientsHearEveryEntryUntilDetached)
+{
+    static plixclass *k = [] {
+        plixclass *cl = class_new("objectlist_test_listener", nullptr, nullptr, sizeof(listener), nullptr, 0);
+        class_addmethod(cl, PLIX_METHOD(listener_notify), "notify", A_CANT, 0);
+        class_register(sym("nobox"), cl);
+        return cl;
+    }();
+    auto *l = static_cast<listener *>(object_alloc(k));
+    ASSERT_NE(l, nullptr);
+    std::vector<std::string> heard;
+    l->heard = &heard;
+    objectlist_attach(boxes, &l->ob);
+    objectlist_notify(boxes, sym("hello"), nullptr);
+    EXPECT_EQ(heard, (std::vector<std::string>(3, "hello")));
+    heard.clear();
+    objectlist_detach(boxes, &l->ob);
+    objectlist_notify(boxes, sym("hello"), nullptr);
+    EXPECT_TRUE(heard.empty());
+    object_free(l);
 }
 
 } // namespace objectlist_test
