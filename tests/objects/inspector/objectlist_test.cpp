@@ -435,6 +435,30 @@ TEST_F(ObjectList, QuestionsOverAllEntries)
     object_free(none);
 }
 
+TEST_F(ObjectList, InheritingSetsEachBoxsStyleMappedAttributeAsOneUndoableStep)
+{
+    struct Case {
+        const char *name;      // as the caller names it
+        const char *attr;      // what the box's style map makes of it
+    };
+    const Case cases[] = {{"bgcolor", "bgcolor"}, {"accentcolor", "color"}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        for (t_jbox *x : b)
+            ASSERT_EQ(object_attr_getinherited((object *)x, sym(k.attr)), 1) << "a new box follows its style";
+        const long before = steps();
+        ASSERT_EQ(jpatchercontroller_begintransaction(c, k.name), 0);
+        objectlist_setinherited(boxes, sym(k.name), c, 0);
+        ASSERT_EQ(jpatchercontroller_endtransaction(c), 0);
+        EXPECT_EQ(steps(), before + 1);
+        for (t_jbox *x : b)
+            EXPECT_EQ(object_attr_getinherited((object *)x, sym(k.attr)), 0);
+        ASSERT_EQ(jpatchercontroller_undo(c), 0);
+        for (t_jbox *x : b)
+            EXPECT_EQ(object_attr_getinherited((object *)x, sym(k.attr)), 1);
+    }
+}
+
 /* What a setter saw: the patcher its event context credits, once per call. */
 std::vector<t_ptr_int> &seen_contexts()
 {
