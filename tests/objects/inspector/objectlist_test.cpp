@@ -459,6 +459,41 @@ TEST_F(ObjectList, InheritingSetsEachBoxsStyleMappedAttributeAsOneUndoableStep)
     }
 }
 
+TEST_F(ObjectList, MalformedReplaysOfFreezingAndInstanceAttributesAreRefused)
+{
+    add_level(3);
+    t_dictionary *moniker = jpatcher_monikerforobject(p, (object *)b[0]);
+    ASSERT_NE(moniker, nullptr);
+    auto L = [](t_atom_long v) { atom a; atom_setlong(&a, v); return a; };
+    auto S = [](const char *s) { atom a; atom_setsym(&a, gensym(s)); return a; };
+    atom M;
+    atom_setobj(&M, moniker);
+    struct Case {
+        const char *what;
+        bool freeze;
+        std::vector<atom> args;
+    };
+    const std::vector<Case> cases = {
+        {"freeze: no moniker", true, {S("level"), L(1), L(1), L(5)}},
+        {"freeze: count beyond the atoms", true, {S("level"), L(1), L(3), L(5), M}},
+        {"freeze: negative count", true, {S("level"), L(1), L(-1), M}},
+        {"freeze: no such attribute", true, {S("nothing"), L(1), L(0), M}},
+        {"freeze: name not a symbol", true, {L(4), L(1), L(0), M}},
+        {"instance: present without the attribute", false, {S("level"), L(1), M}},
+        {"instance: absent with extra atoms", false, {S("level"), L(0), L(2), M}},
+        {"instance: no moniker", false, {S("level"), L(0), L(2)}},
+    };
+    for (const Case &k : cases) {
+        std::vector<atom> args = k.args;
+        const t_plixerr r = k.freeze ? jpatchercontroller_freezeattr_imp(c, nullptr, (long)args.size(), args.data())
+                                     : jpatchercontroller_instanceattr_imp(c, nullptr, (long)args.size(), args.data());
+        EXPECT_NE(r, 0) << k.what;
+        EXPECT_EQ(levels(), (levels_t{3, 3, 3})) << k.what;
+        EXPECT_EQ(frozen(), (flags_t{0, 0, 0})) << k.what;
+    }
+    object_free(moniker);
+}
+
 /* What a setter saw: the patcher its event context credits, once per call. */
 std::vector<t_ptr_int> &seen_contexts()
 {
