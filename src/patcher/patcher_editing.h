@@ -593,6 +593,16 @@ t_plixerr jpatchercontroller_setcolorattr(t_jpatchercontroller *c, long targetc,
 t_plixerr jpatchercontroller_dictionary_setattr(t_jpatchercontroller *c, symbol *prefix, struct _dictionary *d,
                                                 long inheritance, long targetc, atom *targetv);
 t_plixerr jpatchercontroller_setpatcherattr(t_jpatchercontroller *c, symbol *attrname, long argc, atom *argv);
+/* Freezing and instance attributes of any object of the patcher (a box, its inner object, a cord), named by its
+   moniker. The save calls record the object's present state on the do (flag nonzero) or undo list of the open
+   transaction: whether the attribute is frozen and its frozen value ("freezeattr"), and whether the object has
+   an instance attribute of that name, with a copy of it ("instanceattr"). Each answers -1 and records nothing
+   without an open transaction, while an undo or a redo runs, or when the object cannot be named. */
+t_plixerr jpatchercontroller_savefreeze(t_jpatchercontroller *c, long flag, object *o, symbol *attrname);
+t_plixerr jpatchercontroller_saveinstanceattr(t_jpatchercontroller *c, long flag, object *o, symbol *attrname);
+/* "freezeattr" name frozen count value... moniker; "instanceattr" name present [attribute] moniker. */
+t_plixerr jpatchercontroller_freezeattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
+t_plixerr jpatchercontroller_instanceattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_setpatcherattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);
 t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *c, long flag, symbol *attrname);
 t_plixerr jpatchercontroller_setglobalattr_imp(t_jpatchercontroller *c, symbol *s, long argc, atom *argv);

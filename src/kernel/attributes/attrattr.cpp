@@ -19,6 +19,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/symbols/typedcall.h"
+#include "kernel/symbols/plixsyms.h"
 
 #include <cstdarg>
 
@@ -104,6 +105,61 @@ t_plixerr lookup_fn(void *x, symbol *key, symbol *name, method *fn)
     if (fn)
         *fn = reinterpret_cast<method>(v);
     return r;
+}
+
+/* ---- the questions about one attribute */
+
+/* The attribute-attribute's symbol; the empty symbol when it is not there or holds no symbol. */
+symbol *attrattr_sym(void *x, symbol *attrname, symbol *aaname)
+{
+    object *a = object_attr_get(x, attrname);
+    if (!a || !object_attr_get(a, aaname))
+        return csym_emptyname;
+    symbol *s = object_attr_getsym(a, aaname);
+    return s ? s : csym_emptyname;
+}
+
+bool attrattr_present(void *x, symbol *attrname, symbol *aaname)
+{
+    object *a = object_attr_get(x, attrname);
+    return a && object_attr_get(a, aaname);
+}
+
+symbol *record_type(object *a)
+{
+    symbol *t = static_cast<symbol *>(object_method(a, csym_gettype));
+    return t ? t : csym_emptyname;
+}
+
+long record_size(object *a)
+{
+    return (long)(t_ptr_int)object_method(a, csym_getsize);
+}
+
+/* The empty answer of the value text: a shared text the caller never frees. */
+char s_emptytext[1] = {0};
+
+void set_empty(long *len, char **text)
+{
+    *len = 0;
+    *text = s_emptytext;
+}
+
+/* The atoms as text with the flags into (*len, *text); the empty answer when there is no text. */
+t_plixerr atoms_to_text(long ac, atom *av, long flags, long *len, char **text)
+{
+    long size = 0;
+    char *t = nullptr;
+    t_plixerr r = atom_gettext(ac, av, &size, &t, flags);
+    if (r != PLIX_ERR_NONE || !t || size <= 0) {
+        if (t)
+            sysmem_freeptr(t);
+        set_empty(len, text);
+        return r;
+    }
+    *len = size;
+    *text = t;
+    return PLIX_ERR_NONE;
 }
 
 } // namespace
@@ -379,6 +435,187 @@ t_plixerr object_attr_getvalueof_frozen(void *x, symbol *attrname, long frozenon
 long object_attr_frozen(void *x, symbol *attrname)
 {
     return object_attr_attr_getlong(x, attrname, csym_frozen) ? 1 : 0;
+}
+
+/* ---------------------------------------------------------------- questions about one attribute */
+
+symbol *object_attr_getlabel(void *x, symbol *attrname)
+{
+    symbol *label = attrattr_sym(x, attrname, csym_label);
+    return label != csym_emptyname ? label : attrname;
+}
+
+long object_attr_jboxattr(void *x, symbol *attrname)
+{
+    return object_attr_attr_getlong(x, attrname, csym_jboxattr) ? 1 : 0;
+}
+
+long object_attr_inspectable(void *x, symbol *attrname)
+{
+    object *a = object_attr_get(x, attrname);
+    if (!a || !object_attr_usercanget(x, attrname))
+        return 0;
+    if (object_attr_get(a, csym_alias))
+        return 0;
+    return !object_attr_getlong(a, csym_invisible) && !object_attr_getlong(a, ksym_dynamicattr) ? 1 : 0;
+}
+
+long object_attr_unique(void *x, symbol *attrname)
+{
+    object *a = object_attr_get(x, attrname);
+    return a && object_attr_getlong(a, csym_unique) ? 1 : 0;
+}
+
+long object_attr_saveable(void *x, symbol *attrname)
+{
+    object *a = object_attr_get(x, attrname);
+    if (!a)
+        return 0;
+    return object_attr_getlong(a, csym_save) || object_attr_getlong(a, csym_jboxattr) ||
+                   object_attr_getlong(a, csym_selfsave)
+               ? 1
+               : 0;
+}
+
+long object_attr_numeric(void *x, symbol *attrname)
+{
+    object *a = object_attr_get(x, attrname);
+    if (!a || record_size(a) > 1)
+        return 0;
+    symbol *t = record_type(a);
+    if (t == csym_float32 || t == csym_float64 || t == ksym_atom_float)
+        return 2;
+    if (t == csym_char || t == csym_long || t == ksym_atom_long)
+        return 1;
+    return 0;
+}
+
+long object_attr_isparam(void *x, symbol *attrname)
+{
+    if (!object_attr_get(x, attrname) || !object_attr_get(x, csym_parameter_enable))
+        return 0;
+    return attrattr_sym(x, attrname, csym_category) == ksym_Parameter ? 1 : 0;
+}
+
+long object_attr_params_purgeable(void *x, symbol *attrname)
+{
+    if (!object_attr_get(x, attrname) || attrname == csym_parameter_enable || attrname == ksym_parameter_mappable)
+        return 0;
+    if (!object_attr_get(x, csym_parameter_enable) || object_attr_getlong(x, csym_parameter_enable) != 0)
+        return 0;
+    return attrattr_sym(x, attrname, csym_category) == ksym_Parameter ? 1 : 0;
+}
+
+long object_attr_hasdefault(void *x, symbol *attrname)
+{
+    return attrattr_present(x, attrname, csym_default) || attrattr_present(x, attrname, csym_defaultname) ? 1 : 0;
+}
+
+long object_attr_appearancedefault(void *x, symbol *attrname)
+{
+    return attrattr_present(x, attrname, psym_appearance_default) ? 1 : 0;
+}
+
+symbol *object_attr_geteditortype(void *x, symbol *attrname)
+{
+    object *a = object_attr_get(x, attrname);
+    if (!a)
+        return csym_emptyname;
+    symbol *style = attrattr_sym(x, attrname, csym_style);
+    if (style == csym_emptyname) {
+        symbol *t = record_type(a);
+        if (record_size(a) > 1 || t == csym_atom || t == csym_symbol)
+            return csym_text;
+        if (t == csym_float32 || t == csym_float64)
+            return csym_flonum;
+        if (t == csym_char || t == csym_long)
+            return csym_number;
+        if (t == csym_text_onesymbol)
+            return t;
+        return csym_text;
+    }
+    if (style == csym_enum && (attrname == csym_fontsize || attrname == csym_default_fontsize))
+        return csym_fontsize;
+    return style;
+}
+
+t_plixerr object_attr_gettext_frozen(void *x, symbol *attrname, long frozen, long *len, char **text)
+{
+    if (!len || !text)
+        return PLIX_ERR_GENERIC;
+    set_empty(len, text);
+    if (!valid(x) || !attrname)
+        return PLIX_ERR_GENERIC;
+    long ac = 0;
+    atom *av = nullptr;
+    if (frozen)
+        object_attr_getvalueof_frozen(x, attrname, 1, &ac, &av);
+    else
+        object_attr_getvalueof(x, attrname, &ac, &av);
+    if (ac <= 0 || !av) {
+        sysmem_freeptr(av);
+        return PLIX_ERR_NONE;
+    }
+    t_plixerr r = PLIX_ERR_NONE;
+    if (frozen) {
+        r = atoms_to_text(ac, av, 65, len, text);
+    } else if (atom_gettype(av) == A_OBJ) {
+        if (zgetfn(static_cast<object *>(x), csym_getattrtext)) {
+            // The owner writes its own text: "getattrtext"(name, count, atoms, &size, &text), the size and text
+            // given empty so that it allocates them.
+            long size = 0;
+            char *t = nullptr;
+            object_method(x, csym_getattrtext, attrname, (void *)(t_ptr_int)ac, av, &size, &t);
+            if (t && size > 0) {
+                *len = size;
+                *text = t;
+            } else if (t) {
+                sysmem_freeptr(t);
+            }
+        } else {
+            atoms_to_text(1, av, 0, len, text);
+        }
+    } else {
+        symbol *editor = object_attr_geteditortype(x, attrname);
+        const long flags = editor == csym_text_onesymbol || editor == ksym_text_large_onesymbol ? 3 : 1;
+        object *a = object_attr_get(x, attrname);
+        long size = 0;
+        char *t = nullptr;
+        object_method(a, ksym_gettext, object_attr_gettarget(x, attrname), &size, &t, (void *)0, (void *)0,
+                      (void *)(t_ptr_int)flags);
+        if (t && size > 0) {
+            *len = size;
+            *text = t;
+        } else {
+            if (t)
+                sysmem_freeptr(t);
+            r = atoms_to_text(ac, av, flags, len, text);
+        }
+    }
+    sysmem_freeptr(av);
+    return r;
+}
+
+t_plixerr object_attr_gettext(void *x, symbol *attrname, long *len, char **text)
+{
+    return object_attr_gettext_frozen(x, attrname, 0, len, text);
+}
+
+long frozen_comparevalue(void *x, symbol *attrname)
+{
+    if (!object_attr_frozen(x, attrname))
+        return 0;
+    long fc = 0, cc = 0;
+    atom *fv = nullptr, *cv = nullptr;
+    object_attr_getvalueof_frozen(x, attrname, 1, &fc, &fv);
+    object_attr_getvalueof(x, attrname, &cc, &cv);
+    long same = fc > 0 && fv && cv && fc == cc ? 1 : 0;
+    for (long i = 0; same && i < fc; i++)
+        if (!atom_equal(fv + i, cv + i))
+            same = 0;
+    sysmem_freeptr(fv);
+    sysmem_freeptr(cv);
+    return same;
 }
 
 /* ---------------------------------------------------------------- commands */

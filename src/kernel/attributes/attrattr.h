@@ -2,7 +2,10 @@
 ** Attribute-attributes, commands and attribute states. An attribute-attribute is an instance attribute of
 ** an attribute object: added to a class attribute it is shared by every instance, added through one object
 ** it first makes that object's own copy of the attribute. The disabled, invisible and frozen states and the
-** class command tables ("commandtab", "enablertab") live here too.
+** class command tables ("commandtab", "enablertab") live here too, with the small questions the inspector
+** asks about one attribute of one object (its label, editor type, value text and the flags read from its
+** attribute-attributes); those questions change nothing and answer 0 (or the empty text) for a missing object
+** or attribute.
 */
 #ifndef PLIX_KERNEL_ATTRATTR_H
 #define PLIX_KERNEL_ATTRATTR_H
@@ -58,6 +61,37 @@ t_plixerr object_attr_freeze(void *x, symbol *attrname, long flag);        /* no
 /* The frozen value when frozen; else -1 with frozenonly set, or the live value. */
 t_plixerr object_attr_getvalueof_frozen(void *x, symbol *attrname, long frozenonly, long *ac, atom **av);
 long object_attr_frozen(void *x, symbol *attrname);                        /* 1 when "frozen" reads non-zero */
+
+/* --- Questions about one attribute (exported by name; main thread, as the attribute calls they make) --- */
+symbol *object_attr_getlabel(void *x, symbol *attrname);   /* "label" unless unset or empty, else the name */
+long object_attr_jboxattr(void *x, symbol *attrname);      /* 1 when "jboxattr" reads non-zero */
+/* 1 when the user may read it and its record has no "alias", a zero "invisible" and a zero "dynamicattr". */
+long object_attr_inspectable(void *x, symbol *attrname);
+long object_attr_unique(void *x, symbol *attrname);        /* 1 when present and its "unique" is not 0 */
+long object_attr_saveable(void *x, symbol *attrname);      /* 1 when "save", "jboxattr" or "selfsave" is set */
+/* 2 for one float ("float32", "float64", "atom_float"), 1 for one integer ("char", "long", "atom_long"), else 0
+** (also for arrays, whose record's "getsize" is above 1, and for a missing attribute). */
+long object_attr_numeric(void *x, symbol *attrname);
+/* 1 when x has the attribute and "parameter_enable", and the attribute's "category" is "Parameter". */
+long object_attr_isparam(void *x, symbol *attrname);
+/* 1 for a "Parameter" attribute (not "parameter_enable" nor "parameter_mappable") while x's "parameter_enable"
+** is 0: the inspector hides it then. */
+long object_attr_params_purgeable(void *x, symbol *attrname);
+long object_attr_hasdefault(void *x, symbol *attrname);    /* 1 with a "default" or a "defaultname" */
+long object_attr_appearancedefault(void *x, symbol *attrname); /* 1 with an "appearance_default" */
+/* The editor the inspector uses: its "style", or when none is set "text" (arrays, "atom", "symbol" and other
+** types), "flonum" ("float32", "float64"), "number" ("char", "long") or "text_onesymbol"; an "enum" style on
+** "fontsize" or "default_fontsize" reads "fontsize". The empty symbol for a missing attribute. */
+symbol *object_attr_geteditortype(void *x, symbol *attrname);
+/* The value text: with frozen set the frozen value (2 decimals), else the current value (an object value by the
+** owner's "getattrtext" when it has one, else as text). *text is allocated for the caller and *len is its size
+** with the terminating zero; without a value (no atoms) *text is a shared empty text and *len 0: free the text
+** (sysmem_freeptr) only when *len is above 0. Whatever *len and *text hold on entry is ignored. 0, or an error
+** code with the empty text. */
+t_plixerr object_attr_gettext_frozen(void *x, symbol *attrname, long frozen, long *len, char **text);
+t_plixerr object_attr_gettext(void *x, symbol *attrname, long *len, char **text);   /* frozen 0 */
+/* 1 when the attribute has a frozen value and the current value has as many atoms, all equal to it; else 0. */
+long frozen_comparevalue(void *x, symbol *attrname);
 
 /* --- Commands --- */
 t_plixerr class_addcommand(plixclass *c, method cmd, method enabler, method handler, const char *name);

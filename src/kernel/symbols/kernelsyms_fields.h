@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_KERNELSYMS_FIELDS_H
 #define PLIX_KERNEL_KERNELSYMS_FIELDS_H
 
-#define KERNEL_SYMBOLS_COUNT 106
+#define KERNEL_SYMBOLS_COUNT 112
 
 typedef struct kernel_symbols_table {
     struct symbol *s_pound__initialenable_; /* "##_initialenable_##" */
@@ -113,6 +113,12 @@ typedef struct kernel_symbols_table {
     struct symbol *s_char_lbrace; /* "{" */
     struct symbol *s_char_rbrace; /* "}" */
     struct symbol *s_fakebang; /* "fakebang" */
+    struct symbol *s_atom_float; /* "atom_float" */
+    struct symbol *s_text_large_onesymbol; /* "text_large_onesymbol" */
+    struct symbol *s_dynamicattr; /* "dynamicattr" */
+    struct symbol *s_Parameter; /* "Parameter" */
+    struct symbol *s_parameter_mappable; /* "parameter_mappable" */
+    struct symbol *s_gettext; /* "gettext" */
 } t_kernel_symbols_table;
 
 /* ksym_NAME: the kernel symbol of NAME (the table must exist: the kernel is started). */
@@ -222,5 +228,11 @@ typedef struct kernel_symbols_table {
 #define ksym_char_lbrace (g_kernel_symbols->s_char_lbrace)
 #define ksym_char_rbrace (g_kernel_symbols->s_char_rbrace)
 #define ksym_fakebang (g_kernel_symbols->s_fakebang)
+#define ksym_atom_float (g_kernel_symbols->s_atom_float)
+#define ksym_text_large_onesymbol (g_kernel_symbols->s_text_large_onesymbol)
+#define ksym_dynamicattr (g_kernel_symbols->s_dynamicattr)
+#define ksym_Parameter (g_kernel_symbols->s_Parameter)
+#define ksym_parameter_mappable (g_kernel_symbols->s_parameter_mappable)
+#define ksym_gettext (g_kernel_symbols->s_gettext)
 
 #endif

@@ -4,7 +4,7 @@
 #ifndef PLIX_KERNEL_PLIXSYMS_FIELDS_H
 #define PLIX_KERNEL_PLIXSYMS_FIELDS_H
 
-#define PLIX_SYMBOLS_COUNT 693
+#define PLIX_SYMBOLS_COUNT 697
 
 typedef struct plix_symbols_table {
     struct symbol *s_qnew; /* "qnew" */
@@ -700,6 +700,10 @@ typedef struct plix_symbols_table {
     struct symbol *s_cached_jboxview_attributes; /* "cached_jboxview_attributes" */
     struct symbol *s_defaultvisibility; /* "defaultvisibility" */
     struct symbol *s_istqxdtilde; /* "istqxdtilde" */
+    struct symbol *s_freezeattr; /* "freezeattr" */
+    struct symbol *s_basic; /* "basic" */
+    struct symbol *s_enumenabled; /* "enumenabled" */
+    struct symbol *s_pasteattr; /* "pasteattr" */
 } t_plix_symbols_table;
 
 /* psym_NAME: the symbol of NAME (the table must exist: the kernel is started). */
@@ -1396,5 +1400,9 @@ typedef struct plix_symbols_table {
 #define psym_cached_jboxview_attributes (g_plix_symbols->s_cached_jboxview_attributes)
 #define psym_defaultvisibility (g_plix_symbols->s_defaultvisibility)
 #define psym_istqxdtilde (g_plix_symbols->s_istqxdtilde)
+#define psym_freezeattr (g_plix_symbols->s_freezeattr)
+#define psym_basic (g_plix_symbols->s_basic)
+#define psym_enumenabled (g_plix_symbols->s_enumenabled)
+#define psym_pasteattr (g_plix_symbols->s_pasteattr)
 
 #endif

@@ -2110,6 +2110,12 @@ const char *const kernel_symbols_names[KERNEL_SYMBOLS_COUNT] = {
     "{", /* 103 */
     "}", /* 104 */
     "fakebang", /* 105 */
+    "atom_float", /* 106 */
+    "text_large_onesymbol", /* 107 */
+    "dynamicattr", /* 108 */
+    "Parameter", /* 109 */
+    "parameter_mappable", /* 110 */
+    "gettext", /* 111 */
 };
 
 const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
@@ -2806,6 +2812,10 @@ const char *const plix_symbols_names[PLIX_SYMBOLS_COUNT] = {
     "cached_jboxview_attributes", /* 690 */
     "defaultvisibility", /* 691 */
     "istqxdtilde", /* 692 */
+    "freezeattr", /* 693 */
+    "basic", /* 694 */
+    "enumenabled", /* 695 */
+    "pasteattr", /* 696 */
 };
 
 } // extern "C"

@@ -44,7 +44,7 @@ const replay_entry k_replays[] = {
     IMP(autosavesnapshot), IMP(setparameterbanks_state), IMP_AS("boxgroup_create", jboxgroup_create_imp),
     IMP_AS("boxgroup_delete", jboxgroup_delete_imp), IMP_AS("boxgroup_append", jboxgroup_append_imp),
     IMP_AS("boxgroup_remove", jboxgroup_remove_imp), IMP(mapping_state), IMP(mapping_update), IMP(mapping_delete),
-    IMP(mapping_create),
+    IMP(mapping_create), IMP(freezeattr), IMP(instanceattr),
 };
 
 #undef IMP

@@ -7,6 +7,8 @@
 #include "patcher/editing/edits/attributes_private.h"
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/objects/obex.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -221,6 +223,16 @@ object *edits_resolvetarget(t_jpatchercontroller *c, atom *a)
     if (cl && (cl->c_flags & CLASS_FLAG_BOX))
         return o;
     return edits_iscord(o) ? o : nullptr;
+}
+
+object *edits_instanceattr(object *o, symbol *attrname)
+{
+    object *table = nullptr;
+    object *own = nullptr;
+    if (!o || !attrname || object_obex_lookup(o, csym_attributes, &table) != PLIX_ERR_NONE || !table)
+        return nullptr;
+    hashtab_lookup(reinterpret_cast<t_hashtab *>(table), attrname, &own);
+    return own;
 }
 
 t_plixerr edits_record(t_jpatchercontroller *c, t_linklist *list, symbol *selector, long argc, atom *argv,
@@ -597,6 +609,121 @@ t_plixerr jpatchercontroller_savepatcherattr(t_jpatchercontroller *c, long flag,
     t_linklist *list = flag ? c->c_opencommand->c_do : c->c_opencommand->c_undo;
     return edits_record(c, list, csym_setpatcherattr, (long)args.size(), args.data(), match_setpatcherattr,
                         nullptr);
+}
+
+/* ---- Freezing and instance attributes ---- */
+
+t_plixerr jpatchercontroller_savefreeze(t_jpatchercontroller *c, long flag, object *o, symbol *attrname)
+{
+    if (!c || !c->c_opencommand || replaying(c) || !o || !attrname || !object_attr_get(o, attrname))
+        return PLIX_ERR_GENERIC;
+    const long frozen = object_attr_frozen(o, attrname);
+    long vc = 0;
+    atom *vv = nullptr;
+    if (frozen) {
+        long fc = 0;
+        atom *fv = nullptr;
+        object_attr_getvalueof_frozen(o, attrname, 1, &fc, &fv);
+        const t_plixerr err = edits_clonevalue(fc, fv, &vc, &vv);
+        if (fv)
+            sysmem_freeptr(fv);
+        if (err != PLIX_ERR_NONE)
+            return err;
+    }
+    t_dictionary *moniker = jpatcher_monikerforobject(c->c_patcher, o);
+    if (!moniker) {
+        free_objects(vc, vv);
+        if (vv)
+            sysmem_freeptr(vv);
+        return PLIX_ERR_GENERIC;
+    }
+    std::vector<atom> args((size_t)vc + 4);
+    atom_setsym(&args[0], attrname);
+    atom_setlong(&args[1], frozen);
+    atom_setlong(&args[2], vc);
+    for (long i = 0; i < vc; i++)
+        args[(size_t)i + 3] = vv[i];
+    atom_setobj(&args[(size_t)vc + 3], moniker);
+    if (vv)
+        sysmem_freeptr(vv);
+    t_linklist *list = flag ? c->c_opencommand->c_do : c->c_opencommand->c_undo;
+    return edits_record(c, list, psym_freezeattr, (long)args.size(), args.data(), nullptr, nullptr);
+}
+
+t_plixerr jpatchercontroller_freezeattr_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
+{
+    if (!c || argc < 4 || !argv || atom_gettype(argv) != A_SYM || !atom_getsym(argv))
+        return PLIX_ERR_GENERIC;
+    symbol *attrname = atom_getsym(argv);
+    const long n = bounded_count(atom_getlong(argv + 2), argc - 4);
+    if (n < 0 || atom_gettype(argv + argc - 1) != A_OBJ)
+        return PLIX_ERR_GENERIC;
+    object *o = jpatcher_objectformoniker(c->c_patcher, static_cast<object *>(atom_getobj(argv + argc - 1)));
+    if (!o || !object_attr_get(o, attrname))
+        return PLIX_ERR_GENERIC;
+    if (!atom_getlong(argv + 1))
+        return object_attr_frozen(o, attrname) ? object_attr_freeze(o, attrname, 0) : (t_plixerr)PLIX_ERR_NONE;
+    const t_plixerr err = object_attr_freeze(o, attrname, 1);
+    if (err != PLIX_ERR_NONE)
+        return err;
+    // The value frozen then, not the one the attribute holds now.
+    return object_attr_attr_setvalueof(o, attrname, ksym_freezevalue, n, n ? argv + 3 : nullptr);
+}
+
+t_plixerr jpatchercontroller_saveinstanceattr(t_jpatchercontroller *c, long flag, object *o, symbol *attrname)
+{
+    if (!c || !c->c_opencommand || replaying(c) || !o || !attrname)
+        return PLIX_ERR_GENERIC;
+    object *own = edits_instanceattr(o, attrname);
+    object *copy = nullptr;
+    if (own && !(copy = atom_object_clone(own)))
+        return PLIX_ERR_GENERIC;
+    t_dictionary *moniker = jpatcher_monikerforobject(c->c_patcher, o);
+    if (!moniker) {
+        if (copy)
+            object_free(copy);
+        return PLIX_ERR_GENERIC;
+    }
+    std::vector<atom> args;
+    atom a;
+    atom_setsym(&a, attrname);
+    args.push_back(a);
+    atom_setlong(&a, copy ? 1 : 0);
+    args.push_back(a);
+    if (copy) {
+        atom_setobj(&a, copy);
+        args.push_back(a);
+    }
+    atom_setobj(&a, moniker);
+    args.push_back(a);
+    t_linklist *list = flag ? c->c_opencommand->c_do : c->c_opencommand->c_undo;
+    return edits_record(c, list, csym_instanceattr, (long)args.size(), args.data(), nullptr, nullptr);
+}
+
+t_plixerr jpatchercontroller_instanceattr_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
+{
+    if (!c || argc < 3 || !argv || atom_gettype(argv) != A_SYM || !atom_getsym(argv))
+        return PLIX_ERR_GENERIC;
+    symbol *attrname = atom_getsym(argv);
+    const bool present = atom_getlong(argv + 1) != 0;
+    if ((present && (argc != 4 || atom_gettype(argv + 2) != A_OBJ || !atom_getobj(argv + 2))) ||
+        (!present && argc != 3) || atom_gettype(argv + argc - 1) != A_OBJ)
+        return PLIX_ERR_GENERIC;
+    object *o = jpatcher_objectformoniker(c->c_patcher, static_cast<object *>(atom_getobj(argv + argc - 1)));
+    if (!o)
+        return PLIX_ERR_GENERIC;
+    if (edits_instanceattr(o, attrname))
+        object_deleteattr(o, attrname);
+    if (!present)
+        return PLIX_ERR_NONE;
+    // The recorded copy stays with the step, which may run again: the object gets a copy of it.
+    object *copy = atom_object_clone(static_cast<object *>(atom_getobj(argv + 2)));
+    if (!copy)
+        return PLIX_ERR_GENERIC;
+    const t_plixerr err = object_addattr(o, copy);
+    if (err != PLIX_ERR_NONE)
+        object_free(copy);
+    return err;
 }
 
 /* ---- Global and parameter attributes ---- */

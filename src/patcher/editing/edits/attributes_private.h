@@ -11,6 +11,8 @@
 /* The box or cord a target atom names in c's patcher, or null. */
 object *edits_resolvetarget(t_jpatchercontroller *c, atom *a);
 long edits_iscord(object *o);
+/* o's own (instance) attribute of that name, or null when it has none or only its class has it. */
+object *edits_instanceattr(object *o, symbol *attrname);
 /* A new invocation of selector to c with the atoms (object atoms pass to it, also on failure), added to
    list (the open command's do or undo list) with flags 1. -1 when no transaction is open. */
 t_plixerr edits_record(t_jpatchercontroller *c, struct _linklist *list, symbol *selector, long argc, atom *argv,
