@@ -186,7 +186,8 @@ TEST(SearchParser, TextsWriteThisSql)
         {"kind:Audio", " ((_kind IS 'Audio') ) "},
         {"NOT kind:audio", " ((_kind IS NOT 'audiofile') ) "},
         {"kind:kolvoobject", " ((_kind LIKE 'kolvoobject\\_%' ESCAPE '\\') ) "},
-        {"kind:(audio video)", " ((_kind IS 'audiofile') OR (_kind IS 'moviefile') ) "},
+        // A group passes its keyword to its members: its own level writes the kinds block.
+        {"kind:(audio video)", "  (  ((_kind IS 'audiofile') OR (_kind IS 'moviefile') )  ) "},
         {"kind:other", " ((_kind NOT IN " + kinds_known + "AND _kind NOT IN " + kinds_doc + ") ) "},
         // The negated forms select the complement of the plain ones.
         {"NOT kind:other", " ((_kind IN " + kinds_known + "OR _kind IN " + kinds_doc + ") ) "},

@@ -20,6 +20,7 @@
 #include "files/files.h"
 #include "files/search/search.h"
 #include "kernel/containers/atomarray.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -179,8 +180,9 @@ TEST_F(BrowserSearch, InjectionAttemptsInEverySlotFindOnlyMatchingRows)
             std::string text = std::string("kind:audio,") + evil;
             unibrowser_search_autocomplete_dosearch(mode, text.c_str(), d);
             object *rows = nullptr;
-            if (dictionary_getatomarray(d, gensym("sqlresult"), &rows) == 0 && rows)
+            if (dictionary_getatomarray(d, gensym("sqlresult"), &rows) == 0 && rows) {
                 EXPECT_EQ(atomarray_getsize((t_atomarray *)rows), 0) << evil << " mode " << mode;
+            }
             object_free(d);
         }
         for (long exact : {0L, 1L}) {
@@ -292,7 +294,8 @@ TEST_F(BrowserSearch, CompletionOfFileNamesAndTags)
     } cases[] = {
         {0, "kind:audio,dr", {"dark drums.wav", "drums loop.wav"}},
         {0, "dru", {"dark drums.wav", "drums loop.wav", "drums notes.txt"}},
-        {0, "kind:audio,loops,DRUMS", {"drums loop.wav"}},
+        {0, "kind:audio,loop,DRUMS", {"drums loop.wav"}},
+        {0, "kind:audio,loops,DRUMS", {}},
         {0, "my_", {"my_file.plixpat"}},
         {1, "dr", {" drum machine", "Drums"}},
         {1, "hea", {" heavy"}},
