@@ -612,6 +612,45 @@ void plixdb_enablenotifications(long on)
         walk(f);
 }
 
+long plixdb_enumerate_path(short path, const t_fourcc *types, short count,
+                           void (*fn)(void *arg, const char *filename, t_fourcc type), void *arg)
+{
+    Place p;
+    t_database *db = plixdb_getdb();
+    if (!db || !place_of(path, &p))
+        return -1;
+    std::string sql = "SELECT DISTINCT _filename, _type FROM _things WHERE _status = '' AND _path = ?";
+    std::vector<std::string> values = {p.dbpath};
+    if (types && count > 0) {
+        sql += " AND _type IN (";
+        for (short i = 0; i < count; i++) {
+            char code[5] = {char(types[i] >> 24), char(types[i] >> 16), char(types[i] >> 8), char(types[i]), 0};
+            sql += i ? ", ?" : "?";
+            values.push_back(code);
+        }
+        sql += ")";
+    }
+    sql += " ORDER BY _filename";
+    std::vector<const char *> v;
+    for (const std::string &x : values)
+        v.push_back(x.c_str());
+    t_db_result *rows = nullptr;
+    if (db_query_bound(db, &rows, sql.c_str(), static_cast<long>(v.size()), v.data()) != 0 || !rows)
+        return -1;
+    long n = db_result_numrecords(rows);
+    for (long i = 0; i < n && fn; i++) {
+        const char *name = db_result_string(rows, i, 0);
+        const char *type = db_result_string(rows, i, 1);
+        t_fourcc t = 0;
+        for (int k = 0; k < 4 && type && type[k]; k++)
+            t |= static_cast<t_fourcc>(static_cast<unsigned char>(type[k])) << (24 - 8 * k);
+        if (name)
+            fn(arg, name, t);
+    }
+    object_free(rows);
+    return n;
+}
+
 short plixdb_db_pathname_conform(const char *src, char *dst)
 {
     return plixdb_pathname_conform_builtin(src, dst);

@@ -56,6 +56,11 @@ void plixdb_transaction_start(void);
 void plixdb_transaction_end(void);
 /* While off, folder walks are held back; on again, the held ones run. */
 void plixdb_enablenotifications(long on);
+/* What a folder menu built from the database lists: the files the database holds for the folder (a path id),
+   of the types given (count 0: any), in name order, each handed to fn with its type; the count, or -1
+   without a database or when the folder has no name. */
+long plixdb_enumerate_path(short path, const t_fourcc *types, short count,
+                           void (*fn)(void *arg, const char *filename, t_fourcc type), void *arg);
 /* The file database's form of a path (2,048 bytes): the file layer's conversion. */
 short plixdb_db_pathname_conform(const char *src, char *dst);
 /* Waits until every queued write has run. */

@@ -408,6 +408,23 @@ TEST_F(BrowserSearch, TheCollectionListAlwaysHasPackages)
     object_free(d);
 }
 
+TEST_F(BrowserSearch, AFolderMenuListsTheFolderFromTheDatabase)
+{
+    std::vector<std::string> listed;
+    auto add = [](void *arg, const char *name, t_fourcc type) {
+        char code[5] = {char(type >> 24), char(type >> 16), char(type >> 8), char(type), 0};
+        static_cast<std::vector<std::string> *>(arg)->push_back(std::string(name) + "|" + code);
+    };
+    const t_fourcc types[] = {PLIX_FOURCC('W', 'A', 'V', 'E'), PLIX_FOURCC('A', 'I', 'F', 'F')};
+    EXPECT_EQ(plixdb_enumerate_path(fixture_path(), types, 2, add, &listed), 4);
+    EXPECT_EQ(listed, (Names{"dark drums.wav|WAVE", "drums loop.wav|WAVE", "it's here.wav|WAVE", "loops.aif|AIFF"}));
+    listed.clear();
+    EXPECT_EQ(plixdb_enumerate_path(fixture_path(), nullptr, 0, add, &listed),
+              db_count("SELECT count(*) FROM _things WHERE _path = '" + fixture_dbpath() + "'"));
+    EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
+    EXPECT_EQ(plixdb_enumerate_path(31999, nullptr, 0, add, &listed), -1); // no folder has that id
+}
+
 TEST(BrowserDatabase, TheFacadeAnswers)
 {
     EXPECT_NE(plixdb_getdb(), nullptr);
