@@ -3,6 +3,8 @@
 //     dictionaries) against the same statement prepared and stepped with SQLite alone, reading every field;
 //   - indexing a generated folder of 10,000 files into _things against walking and stat-ing it;
 //   - adding one file to a table of 100,000 rows against adding it to an empty one.
+// The writes run on the database's writer thread, so their benchmarks count real time, not the main
+// thread's CPU time.
 // The database is the benchmark's own, in a temporary XDG_DATA_HOME.
 #include <benchmark/benchmark.h>
 
@@ -157,7 +159,7 @@ void BM_Index_Plix(benchmark::State &state)
         plixdb_waitidle();
     }
 }
-BENCHMARK(BM_Index_Plix)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(10));
+BENCHMARK(BM_Index_Plix)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_once::iterations(10));
 
 void BM_Index_WalkAndStat(benchmark::State &state)
 {
@@ -174,7 +176,7 @@ void BM_Index_WalkAndStat(benchmark::State &state)
     }
     benchmark::DoNotOptimize(total);
 }
-BENCHMARK(BM_Index_WalkAndStat)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(10));
+BENCHMARK(BM_Index_WalkAndStat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(bench_once::iterations(10));
 
 // One file added alone to a table of state.range(0) rows (then removed, untimed).
 void BM_AddFile(benchmark::State &state)
@@ -193,7 +195,8 @@ void BM_AddFile(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddFile)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(bench_once::iterations(300));
+BENCHMARK(BM_AddFile)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(
+    bench_once::iterations(300));
 
 } // namespace
 

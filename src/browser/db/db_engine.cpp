@@ -26,6 +26,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,28 @@ struct Rows {
         names.clear();
     }
 };
+
+// The statements of single-statement texts run lately, by text: a search run again is not prepared again.
+// At most kKeep are kept; then they all go.
+typedef std::unordered_map<std::string, sqlite3_stmt *> Statements;
+const size_t kKeep = 64;
+
+Statements &statements(t_sqlitedb *x)
+{
+    if (!x->statements)
+        x->statements = new Statements;
+    return *static_cast<Statements *>(x->statements);
+}
+
+void forget_statements(t_sqlitedb *x)
+{
+    if (!x->statements)
+        return;
+    for (auto &kept : statements(x))
+        sqlite3_finalize(kept.second);
+    delete static_cast<Statements *>(x->statements);
+    x->statements = nullptr;
+}
 
 struct t_sqlite_result {
     object ob;
@@ -176,9 +199,42 @@ long run(t_sqlitedb *x, const char *sql, long count, const char *const *values, 
     if (!x->db || !sql)
         return -1;
     t_sqlite_result *res = out ? static_cast<t_sqlite_result *>(result_new()) : nullptr;
+    if (res && !res->rows) {
+        object_free(res);
+        return -1;
+    }
+    Statements &kept = statements(x);
+    auto hit = kept.find(sql);
+    if (hit != kept.end()) {
+        sqlite3_stmt *st = hit->second;
+        long err = sqlite3_bind_parameter_count(st) == count ? 0 : -1;
+        for (int i = 0; err == 0 && i < count; i++) {
+            if (values[i])
+                sqlite3_bind_text(st, i + 1, values[i], -1, SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(st, i + 1);
+        }
+        if (err == 0 && step_all(st, res ? res->rows : nullptr) != SQLITE_OK) {
+            report(x, "can't run");
+            err = -1;
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        if (err != 0) {
+            if (err == -1 && x->log && sqlite3_bind_parameter_count(st) != count)
+                error("sqlite: the query's placeholders and values differ in count");
+            if (res)
+                object_free(res);
+            return err;
+        }
+        if (out)
+            *out = res;
+        return 0;
+    }
     const char *tail = sql;
     long err = 0;
     long bound = 0;
+    long statements_run = 0;
     while (tail && *tail) {
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(x->db, tail, -1, &st, &tail) != SQLITE_OK) {
@@ -207,7 +263,17 @@ long run(t_sqlitedb *x, const char *sql, long count, const char *const *values, 
         if (res)
             res->rows->clear(); // the rows of the last statement that has any
         int rc = step_all(st, res ? res->rows : nullptr);
-        sqlite3_finalize(st);
+        // A text of this one statement is kept prepared for the next time it runs.
+        const bool alone = ++statements_run == 1 && !*tail && bound == count && rc == SQLITE_OK;
+        if (alone) {
+            if (kept.size() >= kKeep)
+                forget_statements(x);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            statements(x)[sql] = st;
+        } else {
+            sqlite3_finalize(st);
+        }
         if (rc != SQLITE_OK) {
             report(x, "can't run");
             err = -1;
@@ -331,6 +397,9 @@ void *db_new(symbol *, long ac, atom *av)
     sqlite3_db_config(x->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(x->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(x->db, 10000);
+    // DISTINCT and ORDER BY sort in memory; a search reads its pages from a cache of 16 MB.
+    run(x, "PRAGMA temp_store=MEMORY", 0, nullptr, nullptr);
+    run(x, "PRAGMA cache_size=-16000", 0, nullptr, nullptr);
     if (std::strcmp(file, ":memory:") != 0 && !x->readonly)
         run(x, "PRAGMA journal_mode=WAL", 0, nullptr, nullptr);
     return x;
@@ -338,6 +407,7 @@ void *db_new(symbol *, long ac, atom *av)
 
 void db_free(t_sqlitedb *x)
 {
+    forget_statements(x);
     if (x->db)
         sqlite3_close_v2(x->db);
     x->db = nullptr;

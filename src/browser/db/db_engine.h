@@ -18,6 +18,7 @@ typedef struct t_sqlitedb {
     t_atom_long readonly;
     t_atom_long rambased;
     symbol *name;
+    void *statements;     /* the statements run lately, kept prepared (db_engine.cpp) */
 } t_sqlitedb;
 
 PLIX_EXTERN_C_BEGIN

@@ -49,6 +49,7 @@ struct State {
     bool draining = false;
     long pending = 0;
     sqlite3 *writer = nullptr; // the drain's alone
+    std::map<std::string, sqlite3_stmt *> prepared; // the writer's statements, prepared once
     // Main thread only:
     t_database *reader = nullptr;
     std::string file;
@@ -90,13 +91,25 @@ void exec(sqlite3 *db, const char *sql)
 }
 
 // One statement with its values bound; each step's row goes to fn when given.
+// One statement with its values bound; each step's row goes to fn when given. The writer keeps its
+// statements prepared: a folder walk runs the same few for every file.
 bool run(sqlite3 *db, const char *sql, std::initializer_list<const char *> values,
          const std::function<void(sqlite3_stmt *)> &fn = nullptr)
 {
     sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
-        cpost("file database: %s\n", sqlite3_errmsg(db));
-        return false;
+    const bool keep = db == st().writer;
+    if (keep) {
+        auto it = st().prepared.find(sql);
+        if (it != st().prepared.end())
+            s = it->second;
+    }
+    if (!s) {
+        if (sqlite3_prepare_v3(db, sql, -1, keep ? SQLITE_PREPARE_PERSISTENT : 0, &s, nullptr) != SQLITE_OK) {
+            cpost("file database: %s\n", sqlite3_errmsg(db));
+            return false;
+        }
+        if (keep)
+            st().prepared[sql] = s;
     }
     int i = 1;
     for (const char *v : values) {
@@ -110,7 +123,12 @@ bool run(sqlite3 *db, const char *sql, std::initializer_list<const char *> value
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
         if (fn)
             fn(s);
-    sqlite3_finalize(s);
+    if (keep) {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    } else {
+        sqlite3_finalize(s);
+    }
     return rc == SQLITE_DONE;
 }
 
@@ -277,6 +295,7 @@ sqlite3 *open_writer(const std::string &file)
     sqlite3_busy_timeout(db, 10000);
     exec(db, "PRAGMA journal_mode=WAL");
     exec(db, "PRAGMA synchronous=NORMAL");
+    exec(db, "PRAGMA cache_size=-16000");
     return db;
 }
 
@@ -674,6 +693,9 @@ void plixdb_shutdown(void)
     }
     plixdb_waitidle();
     db_close(&s.reader);
+    for (auto &kept : s.prepared)
+        sqlite3_finalize(kept.second);
+    s.prepared.clear();
     if (s.writer)
         sqlite3_close_v2(s.writer);
     s.writer = nullptr;

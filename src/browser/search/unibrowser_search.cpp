@@ -229,14 +229,17 @@ void db_result_to_dictionary(t_db_result *result, t_dictionary *d)
         return;
     atomarray_flags(rows, ATOMARRAY_FLAG_FREECHILDREN);
     long records = db_result_numrecords(result), fields = db_result_numfields(result);
+    std::vector<symbol *> names;
+    for (long j = 0; j < fields; j++) {
+        const char *name = db_result_fieldname(result, j);
+        names.push_back(gensym(name ? name : ""));
+    }
     for (long i = 0; i < records; i++) {
         t_dictionary *row = dictionary_new();
         if (!row)
             break;
-        for (long j = 0; j < fields; j++) {
-            const char *name = db_result_fieldname(result, j);
-            dictionary_appendstring(row, gensym(name ? name : ""), field(result, i, j));
-        }
+        for (long j = 0; j < fields; j++)
+            dictionary_appendstring(row, names[static_cast<size_t>(j)], field(result, i, j));
         atom a;
         atom_setobj(&a, row);
         atomarray_appendatom(rows, &a);
