@@ -366,6 +366,8 @@ TEST_F(BrowserSearch, SnippetsAreFoundByNameReferenceAndId)
     EXPECT_EQ(got, id);
     object_free(info);
     EXPECT_EQ(unibrowser_search_getsnippetdictionary("nosuchsnippet.plixsnip"), nullptr);
+    std::remove((fixture_folder() + "/Kick Example.plixsnip").c_str());
+    fixture_changed();
 }
 
 TEST_F(BrowserSearch, TheObjectOfTheDayIsTheSameAllDayAndEndsWithoutExamples)
@@ -423,6 +425,47 @@ TEST_F(BrowserSearch, AFolderMenuListsTheFolderFromTheDatabase)
               db_count("SELECT count(*) FROM _things WHERE _path = '" + fixture_dbpath() + "'"));
     EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end()));
     EXPECT_EQ(plixdb_enumerate_path(31999, nullptr, 0, add, &listed), -1); // no folder has that id
+}
+
+TEST_F(BrowserSearch, WritesBetweenTransactionStartAndEndWaitForTheEnd)
+{
+    const std::string folder = fixture_folder() + "-tx";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string a = folder + "/zqtxone.wav", b = folder + "/zqtxtwo.wav";
+    for (const std::string &n : {a, b}) {
+        std::FILE *f = std::fopen(n.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    const std::string count = "SELECT count(*) FROM _things WHERE _filename LIKE 'zqtx%'";
+    plixdb_transaction_start();
+    plixdb_transaction_start();
+    EXPECT_EQ(plixdb_addfile(a.c_str()), 0);
+    plixdb_transaction_end();
+    EXPECT_EQ(plixdb_addfile(b.c_str()), 0);
+    EXPECT_EQ(db_count(count), 0); // nothing runs before the outer end
+    plixdb_transaction_end();
+    EXPECT_EQ(db_count(count), 2);
+    EXPECT_EQ(plixdb_removefile(a.c_str()), 0);
+    EXPECT_EQ(plixdb_removefile(b.c_str()), 0);
+    EXPECT_EQ(db_count(count), 0);
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+    ::rmdir(folder.c_str());
+}
+
+TEST_F(BrowserSearch, FolderWalksWaitWhileNotificationsAreOff)
+{
+    fixture_write("zqheld.wav");
+    plixdb_enablenotifications(0);
+    plixdb_addfolder(fixture_path());
+    EXPECT_EQ(found("zqheld"), Names{});
+    plixdb_enablenotifications(1);
+    plixdb_waitidle();
+    EXPECT_EQ(found("zqheld"), Names{"zqheld.wav"});
+    std::remove((fixture_folder() + "/zqheld.wav").c_str());
+    fixture_changed();
+    EXPECT_EQ(found("zqheld"), Names{});
 }
 
 TEST(BrowserDatabase, TheFacadeAnswers)
