@@ -120,17 +120,17 @@ std::vector<std::string> found(const char *search, bool all)
 
 namespace {
 
-sqlite3 *own_connection()
-{
-    static sqlite3 *db = [] {
+// A connection of the test's own, opened afresh for each call: the database file may have been made anew.
+struct Own {
+    sqlite3 *db = nullptr;
+    Own()
+    {
         EXPECT_NE(plixdb_getdb(), nullptr);
-        sqlite3 *c = nullptr;
-        EXPECT_EQ(sqlite3_open(plixdb_getpath()->s_name, &c), SQLITE_OK);
-        sqlite3_busy_timeout(c, 10000);
-        return c;
-    }();
-    return db;
-}
+        EXPECT_EQ(sqlite3_open(plixdb_getpath()->s_name, &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+    }
+    ~Own() { sqlite3_close(db); }
+};
 
 } // namespace
 
@@ -138,7 +138,8 @@ long db_write(const std::string &sql)
 {
     plixdb_waitidle();
     char *msg = nullptr;
-    int rc = sqlite3_exec(own_connection(), sql.c_str(), nullptr, nullptr, &msg);
+    Own own;
+    int rc = sqlite3_exec(own.db, sql.c_str(), nullptr, nullptr, &msg);
     EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (msg ? msg : "");
     sqlite3_free(msg);
     return rc == SQLITE_OK ? 0 : -1;
@@ -148,7 +149,8 @@ long db_count(const std::string &sql)
 {
     plixdb_waitidle();
     sqlite3_stmt *s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(own_connection(), sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
+    Own own;
+    EXPECT_EQ(sqlite3_prepare_v2(own.db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
     long n = -1;
     if (s && sqlite3_step(s) == SQLITE_ROW)
         n = sqlite3_column_int64(s, 0);

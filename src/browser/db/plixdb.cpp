@@ -40,7 +40,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-typedef std::function<void(sqlite3 *)> Job;
+// A write: what it does on the writer's connection; a folder walk may be dropped when quitting.
+struct Job {
+    std::function<void(sqlite3 *)> fn;
+    bool walk;
+};
 
 struct State {
     std::mutex m;
@@ -318,7 +322,7 @@ void drain(void *, void *, t_backgroundtask *)
             s.writer = open_writer(s.file);
         if (s.writer) {
             exec(s.writer, "BEGIN IMMEDIATE");
-            job(s.writer);
+            job.fn(s.writer);
             exec(s.writer, "COMMIT");
         }
         std::lock_guard<std::mutex> lock(s.m);
@@ -326,8 +330,9 @@ void drain(void *, void *, t_backgroundtask *)
     }
 }
 
-void queue(Job job)
+void queue(std::function<void(sqlite3 *)> fn, bool walk = false)
 {
+    Job job{std::move(fn), walk};
     State &s = st();
     if (s.txdepth > 0) {
         s.batch.push_back(std::move(job));
@@ -408,7 +413,7 @@ void walk(short path)
     Place p;
     if (!place_of(path, &p))
         return;
-    queue([p](sqlite3 *db) { walk_folder(db, p); });
+    queue([p](sqlite3 *db) { walk_folder(db, p); }, true);
 }
 
 } // namespace
@@ -615,7 +620,7 @@ void plixdb_transaction_end(void)
     batch.swap(s.batch);
     queue([batch](sqlite3 *db) {
         for (const Job &j : batch)
-            j(db);
+            j.fn(db);
     });
 }
 
@@ -687,9 +692,22 @@ void plixdb_shutdown(void)
     State &s = st();
     if (!s.opened)
         return;
+    // Quitting does not wait for walks not begun (the next start walks the folders again); the writes
+    // of files added or removed, and a batch still open, are kept.
     if (s.txdepth > 0) {
         s.txdepth = 1;
         plixdb_transaction_end();
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.m);
+        for (auto it = s.jobs.begin(); it != s.jobs.end();) {
+            if (it->walk) {
+                it = s.jobs.erase(it);
+                s.pending--;
+            } else {
+                ++it;
+            }
+        }
     }
     plixdb_waitidle();
     db_close(&s.reader);

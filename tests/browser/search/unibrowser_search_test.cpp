@@ -17,6 +17,7 @@
 #include "app/appobject/appobject.h"
 #include "browser/db/plixdb.h"
 #include "browser/search/unibrowser_search.h"
+#include "data/translate/translate.h"
 #include "files/files.h"
 #include "files/search/search.h"
 #include "kernel/containers/atomarray.h"
@@ -466,6 +467,32 @@ TEST_F(BrowserSearch, FolderWalksWaitWhileNotificationsAreOff)
     std::remove((fixture_folder() + "/zqheld.wav").c_str());
     fixture_changed();
     EXPECT_EQ(found("zqheld"), Names{});
+}
+
+TEST_F(BrowserSearch, QuittingKeepsTheDatabaseFileUnlessItIsToBeRebuilt)
+{
+    const std::string rows = "SELECT count(*) FROM _things WHERE _path = '" + fixture_dbpath() + "'";
+    const long before = db_count(rows);
+    ASSERT_GT(before, 0);
+    const std::string file = plixdb_getpath()->s_name;
+    struct stat sb;
+    g_translation_seams.setdroponquit(0);
+    plixdb_shutdown();
+    EXPECT_EQ(plixdb_getstate(), -1);
+    EXPECT_EQ(::stat(file.c_str(), &sb), 0);
+    ASSERT_NE(plixdb_getdb(), nullptr); // opens again
+    EXPECT_EQ(db_count(rows), before);
+
+    g_translation_seams.setdroponquit(1);
+    plixdb_shutdown();
+    EXPECT_NE(::stat(file.c_str(), &sb), 0);
+    g_translation_seams.setdroponquit(0);
+    ASSERT_NE(plixdb_getdb(), nullptr); // made anew, empty
+    EXPECT_EQ(db_count(rows), 0);
+    plixdb_reset(); // the folders it was told of are walked again
+    EXPECT_EQ(db_count(rows), before);
+    ASSERT_EQ(db_write("UPDATE _things SET _tags = 'dark, heavy' WHERE _filename = 'dark drums.wav'"), 0);
+    ASSERT_EQ(db_write("UPDATE _things SET _tags = 'Drums, drum machine' WHERE _filename = 'drums loop.wav'"), 0);
 }
 
 TEST(BrowserDatabase, TheFacadeAnswers)
