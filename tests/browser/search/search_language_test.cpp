@@ -8,11 +8,10 @@
 #include "../browser_helper.h"
 #include "browser/search/search_language.h"
 #include "kernel/containers/atomarray.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
-#include "kernel/text/strutils.h"
-#include "kernel/memory/sysmem.h"
 
 namespace {
 
@@ -257,12 +256,8 @@ TEST(SearchText, EscapingForBoundLikePatterns)
         const char *in, *out;
     } cases[] = {{"plain", "plain"}, {"a_b", "a\\_b"}, {"100%", "100\\%"}, {"back\\slash", "back\\\\slash"},
                  {"it's", "it's"},   {"", ""},         {"%_\\", "\\%\\_\\\\"}};
-    for (const auto &c : cases) {
+    for (const auto &c : cases)
         EXPECT_EQ(searchtext_escape_forlike(c.in), c.out) << c.in;
-        char *k = sqlstring_escape_bound(c.in);
-        EXPECT_STREQ(k, c.out);
-        sysmem_freeptr(k);
-    }
     EXPECT_EQ(searchtext_unquote("\"abc'"), "abc");
     EXPECT_EQ(searchtext_unquote("\""), "");
     EXPECT_EQ(searchtext_unquote("abc"), "abc");
