@@ -81,7 +81,6 @@ const char *const kSchema =
     "_icon TEXT DEFAULT '', _meta TEXT DEFAULT '', _refs TEXT DEFAULT '', _aliasof TEXT);"
     "CREATE UNIQUE INDEX IF NOT EXISTS _things_place ON _things (_path, _filename, _status);"
     "CREATE INDEX IF NOT EXISTS _things_kind ON _things (_kind);"
-    "CREATE INDEX IF NOT EXISTS _things_filename ON _things (_filename);"
     "CREATE TABLE IF NOT EXISTS _environment (_key TEXT PRIMARY KEY, _value TEXT);"
     "CREATE TABLE IF NOT EXISTS _singletons (_abspath TEXT PRIMARY KEY, _path TEXT, _filename TEXT);";
 
@@ -138,12 +137,19 @@ bool run(sqlite3 *db, const char *sql, std::initializer_list<const char *> value
 
 std::string datetext(time_t t)
 {
+    // Files of one folder mostly share their times: the last text is kept (per thread).
+    thread_local time_t last = -1;
+    thread_local std::string lasttext;
+    if (t == last)
+        return lasttext;
     struct tm tmv = {};
     localtime_r(&t, &tmv);
     char b[96];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday,
                   tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
-    return b;
+    last = t;
+    lasttext = b;
+    return lasttext;
 }
 
 struct KindOf {
