@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,11 +32,23 @@ namespace {
 
 const char *const k_search = "drums kind:audio";
 
+std::vector<std::string> &roots()
+{
+    static std::vector<std::string> made;
+    return made;
+}
+
+// A temporary folder, removed with everything in it when the benchmark ends.
 std::string make_root(const char *tag)
 {
     std::string tmpl = std::string("/tmp/plix-filedb-bench-") + tag + "-XXXXXX";
     char *made = mkdtemp(&tmpl[0]);
-    return made ? made : "/tmp";
+    if (!made) {
+        std::fprintf(stderr, "filedb_bench: can't make %s\n", tmpl.c_str());
+        std::exit(1);
+    }
+    roots().push_back(made);
+    return made;
 }
 
 sqlite3 *raw()
@@ -204,5 +217,10 @@ int main(int argc, char **argv)
 {
     // The benchmark's own data folder: the file database is made there, never in the user's.
     setenv("XDG_DATA_HOME", make_root("data").c_str(), 1);
-    return bench_main::run(argc, argv);
+    int status = bench_main::run(argc, argv);
+    plixdb_shutdown();
+    std::error_code ec;
+    for (const std::string &r : roots())
+        std::filesystem::remove_all(r, ec);
+    return status;
 }

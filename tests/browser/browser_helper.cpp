@@ -172,8 +172,10 @@ const std::vector<std::string> &fixture_names()
 const std::string &fixture_folder()
 {
     static const std::string folder = [] {
-        const char *tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-browser-fixture-XXXXXX";
+        // Inside the test process's own data folder, which goes when the process ends (tests/test_main.cpp).
+        const char *data = std::getenv("XDG_DATA_HOME");
+        EXPECT_TRUE(data && *data);
+        std::string pattern = std::string(data && *data ? data : "/tmp") + "/browser-fixture-XXXXXX";
         char *made = mkdtemp(pattern.data());
         EXPECT_NE(made, nullptr);
         std::string f = made ? made : "/nonexistent";
