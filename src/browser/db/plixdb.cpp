@@ -93,6 +93,9 @@ void exec(sqlite3 *db, const char *sql)
     }
 }
 
+// True on a thread while it runs the writer's jobs: only there are the writer's statements touched.
+thread_local bool t_writing = false;
+
 // One statement with its values bound; each step's row goes to fn when given.
 // One statement with its values bound; each step's row goes to fn when given. The writer keeps its
 // statements prepared: a folder walk runs the same few for every file.
@@ -100,7 +103,7 @@ bool run(sqlite3 *db, const char *sql, std::initializer_list<const char *> value
          const std::function<void(sqlite3_stmt *)> &fn = nullptr)
 {
     sqlite3_stmt *s = nullptr;
-    const bool keep = db == st().writer;
+    const bool keep = t_writing && db == st().writer;
     if (keep) {
         auto it = st().prepared.find(sql);
         if (it != st().prepared.end())
@@ -327,9 +330,11 @@ void drain(void *, void *, t_backgroundtask *)
         if (!s.writer)
             s.writer = open_writer(s.file);
         if (s.writer) {
+            t_writing = true;
             exec(s.writer, "BEGIN IMMEDIATE");
             job.fn(s.writer);
             exec(s.writer, "COMMIT");
+            t_writing = false;
         }
         std::lock_guard<std::mutex> lock(s.m);
         s.pending--;
