@@ -198,6 +198,10 @@ TEST(SearchParser, TextsWriteThisSql)
         {"drums lastadded:20", P3("", "drums") + " AND  (_added > (SELECT _value from _environment WHERE _key IS "
                                                  "'builddate'))  ORDER BY _added DESC  LIMIT 20 "},
         {"factory:true", ""},
+        // This process has opened nothing: the recent list is empty.
+        {"recent:true", " (_filename IN ()) "},
+        {"recent:no", " (_filename NOT IN ()) "},
+        {"collection:Drums@user", ""},
         {"colour:red", ""},
         // An OR among the conditions keeps the kinds block over all of them.
         {"a OR b kind:audio", "(" + P1("", "a") + P1("OR", "b") + ") AND ((_kind IS 'audiofile') ) "},

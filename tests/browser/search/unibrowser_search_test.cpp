@@ -117,6 +117,19 @@ TEST_F(BrowserSearch, ExampleSearchesFindTheseFiles)
         EXPECT_EQ(found(c.search), c.files) << c.search;
 }
 
+TEST_F(BrowserSearch, ReferencePagesAreFoundOnlyWhenTheSearchNamesAKind)
+{
+    // Added after the database was built (and after every other row): the newest of "lastadded:".
+    ASSERT_EQ(db_write("INSERT INTO _things (_filename, _name, _kind, _path, _status, _added) VALUES ('zqdocpage.xml', "
+                       "'zqdocpage', 'reffile', '" + fixture_dbpath() + "', '', '9999-01-01 00:00:00')"),
+              0);
+    EXPECT_EQ(found("zqdocpage"), Names{});
+    EXPECT_EQ(found("kind:reffile zqdocpage"), Names{"zqdocpage.xml"});
+    EXPECT_EQ(found("zqdocpage lastadded:5"), Names{"zqdocpage.xml"});
+    EXPECT_EQ(found("lastadded:1"), Names{"zqdocpage.xml"});
+    ASSERT_EQ(db_write("DELETE FROM _things WHERE _filename = 'zqdocpage.xml'"), 0);
+}
+
 TEST_F(BrowserSearch, AResultHoldsTheRowsTheOptimisedTextAndTheElements)
 {
     t_dictionary *d = dictionary_new();
