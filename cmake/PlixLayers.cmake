@@ -115,6 +115,11 @@ foreach(layer ${_upper})
     set(_below plix_${name})
   endif()
 endforeach()
+# The file database is an SQLite file (the browser's database client).
+find_package(SQLite3 REQUIRED)
+if(TARGET plix_browser)
+  target_link_libraries(plix_browser PUBLIC SQLite::SQLite3)
+endif()
 # The whole system, as the application, the tests and the benchmarks link it.
 add_library(plix INTERFACE)
 target_link_libraries(plix INTERFACE plix_shell)

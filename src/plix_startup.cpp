@@ -6,6 +6,7 @@
 ** main list ends with the seam check of debug and sanitized builds.
 */
 #include "plix_startup.h"
+#include "browser/browser_startup.h"
 #include "console/console_startup.h"
 #include "data/data_startup.h"
 #include "files/files.h"
@@ -59,6 +60,7 @@ extern "C" void plix_fill_upper_seams(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        browser_fill_seams();
         shell_fill_seams();
     });
 }

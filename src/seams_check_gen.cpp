@@ -11,6 +11,7 @@
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "console/console_seams.h"
 #include "data/boxtext/boxtext.h"
 #include "data/dictobject/dictobj_files.h"
 #include "data/translate/translate.h"
@@ -240,6 +241,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "menubars_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.db_reset == g_appobject_seams_defaults.db_reset) {
+        n++;
+        report(context, "appobject_seams", "db_reset", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.userdb_reset == g_appobject_seams_defaults.userdb_reset) {
+        n++;
+        report(context, "appobject_seams", "userdb_reset", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.userdb_purge == g_appobject_seams_defaults.userdb_purge) {
+        n++;
+        report(context, "appobject_seams", "userdb_purge", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
         n++;
         report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -311,10 +324,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.boxcolor_init != g_startup_seams_defaults.boxcolor_init) {
         n++;
         report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.db_init != g_startup_seams_defaults.db_init) {
-        n++;
-        report(context, "startup_seams", "db_init", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
         n++;
@@ -396,9 +405,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "translation_seams", "packages_settranslation", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_translation_seams.setdroponquit != g_translation_seams_defaults.setdroponquit) {
+    if (g_translation_seams.setdroponquit == g_translation_seams_defaults.setdroponquit) {
         n++;
-        report(context, "translation_seams", "setdroponquit", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "translation_seams", "setdroponquit", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_translation_seams.path_removenamed == g_translation_seams_defaults.path_removenamed) {
         n++;
@@ -664,9 +673,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "packages_seams", "lessons_harvest", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_packages_seams.plixdb_config != g_packages_seams_defaults.plixdb_config) {
+    if (g_packages_seams.plixdb_config == g_packages_seams_defaults.plixdb_config) {
         n++;
-        report(context, "packages_seams", "plixdb_config", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "plixdb_config", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_packages_seams.quittask_install == g_packages_seams_defaults.quittask_install) {
         n++;
@@ -676,53 +685,53 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_searchseams", "addfolder", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_dbseams.pathname_conform != g_files_dbseams_defaults.pathname_conform) {
+    if (g_files_dbseams.pathname_conform == g_files_dbseams_defaults.pathname_conform) {
         n++;
-        report(context, "files_dbseams", "pathname_conform", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "pathname_conform", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.update_setready != g_files_dbseams_defaults.update_setready) {
+    if (g_files_dbseams.update_setready == g_files_dbseams_defaults.update_setready) {
         n++;
-        report(context, "files_dbseams", "update_setready", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "update_setready", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.addfolder != g_files_dbseams_defaults.addfolder) {
+    if (g_files_dbseams.addfolder == g_files_dbseams_defaults.addfolder) {
         n++;
-        report(context, "files_dbseams", "addfolder", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "addfolder", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.removefolder != g_files_dbseams_defaults.removefolder) {
+    if (g_files_dbseams.removefolder == g_files_dbseams_defaults.removefolder) {
         n++;
-        report(context, "files_dbseams", "removefolder", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "removefolder", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.enablenotifications != g_files_dbseams_defaults.enablenotifications) {
+    if (g_files_dbseams.enablenotifications == g_files_dbseams_defaults.enablenotifications) {
         n++;
-        report(context, "files_dbseams", "enablenotifications", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "enablenotifications", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.addfile != g_files_dbseams_defaults.addfile) {
+    if (g_files_dbseams.addfile == g_files_dbseams_defaults.addfile) {
         n++;
-        report(context, "files_dbseams", "addfile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "addfile", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.removefile != g_files_dbseams_defaults.removefile) {
+    if (g_files_dbseams.removefile == g_files_dbseams_defaults.removefile) {
         n++;
-        report(context, "files_dbseams", "removefile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "removefile", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.user_singleton_add != g_files_dbseams_defaults.user_singleton_add) {
+    if (g_files_dbseams.user_singleton_add == g_files_dbseams_defaults.user_singleton_add) {
         n++;
-        report(context, "files_dbseams", "user_singleton_add", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "user_singleton_add", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.user_singleton_remove != g_files_dbseams_defaults.user_singleton_remove) {
+    if (g_files_dbseams.user_singleton_remove == g_files_dbseams_defaults.user_singleton_remove) {
         n++;
-        report(context, "files_dbseams", "user_singleton_remove", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "user_singleton_remove", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.user_singleton_exists != g_files_dbseams_defaults.user_singleton_exists) {
+    if (g_files_dbseams.user_singleton_exists == g_files_dbseams_defaults.user_singleton_exists) {
         n++;
-        report(context, "files_dbseams", "user_singleton_exists", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "user_singleton_exists", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.transaction_start != g_files_dbseams_defaults.transaction_start) {
+    if (g_files_dbseams.transaction_start == g_files_dbseams_defaults.transaction_start) {
         n++;
-        report(context, "files_dbseams", "transaction_start", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "transaction_start", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_dbseams.transaction_end != g_files_dbseams_defaults.transaction_end) {
+    if (g_files_dbseams.transaction_end == g_files_dbseams_defaults.transaction_end) {
         n++;
-        report(context, "files_dbseams", "transaction_end", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_dbseams", "transaction_end", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_collsearchseams.locate != g_files_collsearchseams_defaults.locate) {
         n++;
@@ -971,6 +980,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_ports_seams.sched_singlethread != g_ports_seams_defaults.sched_singlethread) {
         n++;
         report(context, "ports_seams", "sched_singlethread", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_console_browserseams.plixdb_getlistener == g_console_browserseams_defaults.plixdb_getlistener) {
+        n++;
+        report(context, "console_browserseams", "plixdb_getlistener", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_kernel_consoleseams.poststring == g_kernel_consoleseams_defaults.poststring) {
         n++;

@@ -3,12 +3,12 @@
 // the tests and the benchmarks share (the application runs its own start-up lists). Start-up reads and
 // writes the settings folder: unless the process was given one (a helper's set-up chose it and said so with
 // PLIX_TEST_SETTINGS), it makes a folder of its own, removed when the process ends, whatever XDG_CONFIG_HOME
-// the desktop session gives; a process that cannot make it fails before any test runs, so a test never
-// touches the user's real settings. The processes a test starts (a death test's child runs this main again,
-// and dies before any clean-up) share the folder; the process's own temporary-files folder goes at exit
-// too. Each test starts as if no feature had yet said it is not available. A test that starts the GUI library
-// starts it as the application does, as a standalone application, whichever test of the process starts it
-// first (see below).
+// the desktop session gives, and its data folder (XDG_DATA_HOME, where the file database lives) inside it; a
+// process that cannot make it fails before any test runs, so a test never touches the user's real settings.
+// The processes a test starts (a death test's child runs this main again, and dies before any clean-up)
+// share the folder; the process's own temporary-files folder goes at exit too. Each test starts as if no
+// feature had yet said it is not available. A test that starts the GUI library starts it as the application
+// does, as a standalone application, whichever test of the process starts it first (see below).
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -68,6 +68,8 @@ int main(int argc, char **argv)
         }
         s_settings_home = made;
         setenv("XDG_CONFIG_HOME", made, 1);
+        // The user's data folder (the file database lives there) is the test's own too.
+        setenv("XDG_DATA_HOME", (std::string(made) + "/data").c_str(), 1);
         setenv("PLIX_TEST_SETTINGS", "1", 1);
         std::atexit(remove_settings_home);
     }

@@ -219,6 +219,21 @@ void appobject_seams_default_menubars_show(long on)
 {
 }
 
+void appobject_seams_default_db_reset(void)
+{
+    object_notavailable(nullptr, "db_reset");
+}
+
+void appobject_seams_default_userdb_reset(void)
+{
+    object_notavailable(nullptr, "userdb_reset");
+}
+
+void appobject_seams_default_userdb_purge(void)
+{
+    object_notavailable(nullptr, "userdb_purge");
+}
+
 void preferences_seams_default_project_getdefaultpotentialpath(char *buf, long device)
 {
 }
@@ -324,6 +339,9 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_windows_refreshall,
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
+    appobject_seams_default_db_reset,
+    appobject_seams_default_userdb_reset,
+    appobject_seams_default_userdb_purge,
 };
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_c_qnew,
@@ -369,6 +387,9 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_windows_refreshall,
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
+    appobject_seams_default_db_reset,
+    appobject_seams_default_userdb_reset,
+    appobject_seams_default_userdb_purge,
 };
 
 preferences_seams g_preferences_seams = {

@@ -36,10 +36,6 @@ void startup_seams_default_boxcolor_init(void)
 {
 }
 
-void startup_seams_default_db_init(void)
-{
-}
-
 void startup_seams_default_bitwrap_init(void)
 {
 }
@@ -87,7 +83,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
     startup_seams_default_boxcolor_init,
-    startup_seams_default_db_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,
@@ -102,7 +97,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
     startup_seams_default_boxcolor_init,
-    startup_seams_default_db_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,

@@ -196,21 +196,6 @@ void *appobject_pending_listcolorfiles(t_plix *x, void *, void *)
     return nullptr;
 }
 
-void appobject_pending_db_reset(t_plix *x)
-{
-    object_notavailable(x, "db.reset");
-}
-
-void appobject_pending_userdb_reset(t_plix *x)
-{
-    object_notavailable(x, "userdb.reset");
-}
-
-void appobject_pending_userdb_purge(t_plix *x)
-{
-    object_notavailable(x, "userdb.purge");
-}
-
 void appobject_pending_exportobjects(t_plix *x, symbol *)
 {
     object_notavailable(x, "exportobjects");
@@ -660,9 +645,9 @@ const t_appmessage g_appmessages[] = {
     {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
     {"listcolorfiles", PLIX_METHOD(appobject_pending_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolorfiles"},
-    {"db.reset", PLIX_METHOD(appobject_pending_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_db_reset"},
-    {"userdb.reset", PLIX_METHOD(appobject_pending_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_reset"},
-    {"userdb.purge", PLIX_METHOD(appobject_pending_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_userdb_purge"},
+    {"db.reset", PLIX_METHOD(plix_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_db_reset"},
+    {"userdb.reset", PLIX_METHOD(plix_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_reset"},
+    {"userdb.purge", PLIX_METHOD(plix_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_purge"},
     {"exportobjects", PLIX_METHOD(appobject_pending_exportobjects), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_exportobjects"},
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };

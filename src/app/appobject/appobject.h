@@ -215,6 +215,12 @@ typedef struct appobject_seams {
     /* shows (non-zero) every window's menu bar, or hides them until the pointer is over one ("showmenubar",
        "hidemenubar"). Empty: nothing (no windows). */
     void (*menubars_show)(long on);
+    /* the file database is emptied and every search-path folder walked again ("db.reset"). */
+    void (*db_reset)(void);
+    /* the files the user added alone are forgotten ("userdb.reset"). */
+    void (*userdb_reset)(void);
+    /* the files the user added alone that are gone from disk are forgotten ("userdb.purge"). */
+    void (*userdb_purge)(void);
 } appobject_seams;
 extern const appobject_seams g_appobject_seams_defaults;
 extern appobject_seams g_appobject_seams;
@@ -418,6 +424,9 @@ void plix_fontinfo(t_plix *x, t_atom_long a1, symbol *a2);
 void plix_fontinfomake(t_plix *x, symbol *a1);
 void plix_fontinfomakecode(t_plix *x, symbol *a1);
 void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
+void plix_db_reset(t_plix *x);
+void plix_userdb_reset(t_plix *x);
+void plix_userdb_purge(t_plix *x);
 /* Messages whose features are not built yet: each posts "<message>: not available yet" (the
 ** selector it is given) as the application object's error; the answering form fails. */
 void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);

@@ -30,7 +30,7 @@ typedef struct translation_seams {
     long (*folder)(long which, char *out, long size);
     /* The packages' own translated folders follow the loaded translation. Empty: nothing. */
     void (*packages_settranslation)(symbol *name, const char *folder);
-    /* The file database is rebuilt at quit (drop 1) or not (0). Empty: nothing. (not built yet: browser) */
+    /* The file database is rebuilt at quit (drop 1) or not (0). Empty: nothing. */
     void (*setdroponquit)(long drop);
     /* Search-path changes: the folder of that last name removed (with its children when children is set); an
        absolute folder added (with its children). Empty: the search path stays as it is. */

@@ -38,7 +38,7 @@ typedef struct packages_seams {
     void (*extras_update)(void);
     /* lessonbrowser_harvestlessons (not built yet: browser) */
     void (*lessons_harvest)(void);
-    /* the file database hears of a new registry (not built yet: browser) */
+    /* the file database hears of a new registry */
     void (*plixdb_config)(void);
     void (*quittask_install)(method fn, void *arg);
 } packages_seams;

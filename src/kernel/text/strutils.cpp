@@ -251,6 +251,24 @@ char *sqlstring_escape(const char *s)
     return out;
 }
 
+char *sqlstring_escape_bound(const char *s)
+{
+    if (!s)
+        return nullptr;
+    size_t len = std::strlen(s);
+    char *out = sysmem_newptr(len * 2 + 1); // every character at most doubles
+    if (!out)
+        return nullptr;
+    char *o = out;
+    for (const char *p = s; *p; p++) {
+        if (*p == '%' || *p == '_' || *p == SQLSTRING_ESCAPE_CHAR)
+            *o++ = SQLSTRING_ESCAPE_CHAR;
+        *o++ = *p;
+    }
+    *o = 0;
+    return out;
+}
+
 /* ---- Comparison and substitution */
 
 long versioncmp(const char *a, const char *b)

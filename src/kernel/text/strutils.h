@@ -65,6 +65,9 @@ void quotestring_copy(const char *src, char *dst, long escape);
 /* A new text that matches itself in an SQLite "LIKE ... ESCAPE '\'" pattern: "%", "_" and "\" are
 ** escaped with "\" and single quotes doubled for a quoted literal. Null when memory is exhausted. */
 char *sqlstring_escape(const char *s);
+/* The same for a value bound to a statement ("LIKE ? ESCAPE '\'"): "%", "_" and "\" escaped with "\",
+** single quotes left as they are (a bound value is never read as SQL). Null when memory is exhausted. */
+char *sqlstring_escape_bound(const char *s);
 
 /* ---- Comparison and substitution */
 /* 1 when version a is older than b, -1 when newer, 0 when equal or either cannot be parsed. */

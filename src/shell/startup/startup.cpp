@@ -13,6 +13,7 @@
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
+#include "browser/browser_startup.h"
 #include "app/reveal/reveal.h"
 #include "app/translation/translation_hook.h"
 #include "kernel/text/jsonreader.h"
@@ -345,7 +346,7 @@ const startup_step s_main[] = {
     {"packages_startwatching", call_void<packages_startwatching>, nullptr, LOOP},
     {"pathcache_fast_startwatching", call_void<pathcache_fast_startwatching>, nullptr, LOOP},
     {"startup_load extensions", [] { startup_load("extensions"); return 0L; }, nullptr, 0},
-    {"db_init", SEAM_STEP(db_init), nullptr, 0},
+    {"db_init", call_void<browser_startup>, nullptr, 0},
     {"ui_windows_startup", call_void<ui_windows_startup>, nullptr, 0},
     // The command interface reads its definition file and starts the interface colours' themes.
     {"jmenu_interface_startup", call_void<jmenu_interface_startup>, nullptr, 0},
@@ -379,6 +380,7 @@ long shut_audio()
 const startup_step s_shutdown[] = {
     {"obex_shutdown", call_void<obex_shutdown>, "kernel_early_startup", 0},
     {"unibrowser_communicator_shutdown", SEAM_STEP(unibrowser_communicator_shutdown), "db_init", 0},
+    {"browser_shutdown", call_void<browser_shutdown>, "db_init", 0},
     {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup", 0},
     {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
     {"swatches_shutdown", SEAM_STEP(swatches_shutdown), "jmenu_interface_startup", 0},

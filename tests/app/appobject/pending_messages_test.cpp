@@ -27,14 +27,14 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "clearplixwindow", "copysupportinfotoclipboard", "counter", "db.reset", "debugipc", "dspstatus",
+    "boxcolor", "clearplixwindow", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "newobj_border", "newtext", "notypeinfo",
     "oblist", "openastext", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "runtime_newtext", "setrefgendestinationpath", "setrefgensourcepath",
     "setrefgentestpath", "showclue", "showtour", "size", "startplixserver", "stopplixserver", "test2floats",
-    "test3floats", "test4floats", "test5floats", "testdialog", "userdb.purge", "userdb.reset",
+    "test3floats", "test4floats", "test5floats", "testdialog",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)

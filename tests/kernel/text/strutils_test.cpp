@@ -139,6 +139,29 @@ TEST(Strutils, SqlstringEscapeForSqliteLike)
     EXPECT_EQ(sqlstring_escape(nullptr), nullptr);
 }
 
+// A bound value is never read as SQL: only the LIKE wildcards and the escape character are escaped.
+TEST(Strutils, SqlstringEscapeBoundForBoundLikeValues)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"50%_off", "50\\%\\_off"},
+        {"O'Neil", "O'Neil"},
+        {"a\\b", "a\\\\b"},
+        {"plain", "plain"},
+        {"", ""},
+        {"%%''\"", "\\%\\%''\""},
+    };
+    for (const auto &c : cases) {
+        char *e = sqlstring_escape_bound(c.in);
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e, c.out);
+        EXPECT_LE(std::strlen(e) + 1, sysmem_ptrsize(e));
+        sysmem_freeptr(e);
+    }
+    EXPECT_EQ(sqlstring_escape_bound(nullptr), nullptr);
+}
+
 TEST(Strutils, VersioncmpTable)
 {
     const struct {

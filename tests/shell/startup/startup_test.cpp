@@ -40,7 +40,6 @@ SEAM_NAME(machoglue_init)
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
 SEAM_NAME(boxcolor_init)
-SEAM_NAME(db_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
 SEAM_NAME(swatches_shutdown)
 SEAM_NAME(plixwindow_shutdown)
@@ -74,7 +73,7 @@ protected:
     {
         saved_ = g_startup_seams;
         FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init);
-        FILL(boxcolor_init); FILL(db_init);
+        FILL(boxcolor_init);
         FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown);
         FILL(plixwindow_shutdown); FILL(bitwrap_quit); FILL(machoglue_close);
     }
@@ -87,8 +86,7 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
               (std::vector<std::string>{"machoglue_init", "filepreferences_initclass", "msg_stack_init"}));
-    EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init", "db_init"}),
-              (std::vector<std::string>{"boxcolor_init", "db_init"}));
+    EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init"}), (std::vector<std::string>{"boxcolor_init"}));
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
                             {"unibrowser_communicator_shutdown", "swatches_shutdown", "plixwindow_shutdown",
                              "bitwrap_quit", "machoglue_close"}),
@@ -131,6 +129,7 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
         {STARTUP_LIST_MAIN, "jpatcher_api_init", "preferences_startup", "restored preferences reach the classes"},
         {STARTUP_LIST_MAIN, "preferences_startup", "startup_load init", "start-up files see the preferences"},
         {STARTUP_LIST_MAIN, "startup_load init", "startup_load extensions", "init before extensions"},
+        {STARTUP_LIST_MAIN, "startup_load extensions", "db_init", "the database engine may come from an extension"},
         {STARTUP_LIST_MAIN, "path_buildcache", "packages_startup", "packages search the cached path"},
         {STARTUP_LIST_MAIN, "packages_startup", "style_restorelibrary", "the packages' style folders are known"},
         {STARTUP_LIST_MAIN, "preferences_startup", "style_restorelibrary", "the user's style folder is known"},

@@ -1,0 +1,62 @@
+/*
+** The browser layer's start (see browser_startup.h): the file database answers the file layer's,
+** the packages', the translation's, the application object's and the console's calls.
+** Invariants: the seams are filled once, before any file-layer walk can reach them.
+*/
+#include "browser/browser_startup.h"
+
+#include "app/appobject/appobject.h"
+#include "browser/db/db.h"
+#include "browser/db/plixdb.h"
+#include "browser/search/search_language.h"
+#include "console/console_seams.h"
+#include "data/translate/translate.h"
+#include "files/packages/packages.h"
+#include "files/paths/seams.h"
+
+#include <mutex>
+
+namespace {
+
+void db_reset(void)
+{
+    plixdb_reset();
+}
+
+} // namespace
+
+void browser_fill_seams(void)
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        g_files_dbseams.pathname_conform = plixdb_db_pathname_conform;
+        g_files_dbseams.update_setready = plixdb_update_setready;
+        g_files_dbseams.addfolder = plixdb_addfolder;
+        g_files_dbseams.removefolder = plixdb_removefolder;
+        g_files_dbseams.enablenotifications = plixdb_enablenotifications;
+        g_files_dbseams.addfile = plixdb_addfile;
+        g_files_dbseams.removefile = plixdb_removefile;
+        g_files_dbseams.user_singleton_add = plixdb_user_singleton_add;
+        g_files_dbseams.user_singleton_remove = plixdb_user_singleton_remove;
+        g_files_dbseams.user_singleton_exists = plixdb_user_singleton_exists;
+        g_files_dbseams.transaction_start = plixdb_transaction_start;
+        g_files_dbseams.transaction_end = plixdb_transaction_end;
+        g_packages_seams.plixdb_config = plixdb_config;
+        g_translation_seams.setdroponquit = plixdb_setdroponquit;
+        g_appobject_seams.db_reset = db_reset;
+        g_appobject_seams.userdb_reset = plixdb_user_singleton_drop;
+        g_appobject_seams.userdb_purge = plixdb_user_singleton_purge;
+        g_console_browserseams.plixdb_getlistener = plixdb_getlistener;
+    });
+}
+
+void browser_startup(void)
+{
+    db_init();
+    unibrowser_search_initclass();
+}
+
+void browser_shutdown(void)
+{
+    plixdb_shutdown();
+}
