@@ -46,31 +46,31 @@ struct Syms {
     symbol *name, *type, *contents, *collections, *sqlresult, *filename;
     symbol *getcontents;
 };
-Syms s;
+Syms s_sym;
 
 void syms_init()
 {
-    s.collection = gensym("collection");
-    s.collectionlist = gensym("collectionlist");
-    s.collectionmanager = gensym("collectionmanager");
-    s.bound = gensym("##collectionmanager##");
-    s.container = gensym("container");
-    s.filelist = gensym("filelist");
-    s.query = gensym("query");
-    s.unknown = gensym("unknown");
-    s.name = gensym("name");
-    s.type = gensym("type");
-    s.contents = gensym("contents");
-    s.collections = gensym("collections");
-    s.sqlresult = gensym("sqlresult");
-    s.filename = gensym("_filename");
-    s.getcontents = gensym("getcontents");
+    s_sym.collection = gensym("collection");
+    s_sym.collectionlist = gensym("collectionlist");
+    s_sym.collectionmanager = gensym("collectionmanager");
+    s_sym.bound = gensym("##collectionmanager##");
+    s_sym.container = gensym("container");
+    s_sym.filelist = gensym("filelist");
+    s_sym.query = gensym("query");
+    s_sym.unknown = gensym("unknown");
+    s_sym.name = gensym("name");
+    s_sym.type = gensym("type");
+    s_sym.contents = gensym("contents");
+    s_sym.collections = gensym("collections");
+    s_sym.sqlresult = gensym("sqlresult");
+    s_sym.filename = gensym("_filename");
+    s_sym.getcontents = gensym("getcontents");
 }
 
 bool is_collection(const object *o)
 {
     return o && s_collection_class && o->o_magic == (t_ptr_int)OB_MAGIC &&
-           object_classname((void *)o) == s.collection;
+           object_classname((void *)o) == s_sym.collection;
 }
 
 bool is_class(const object *o, symbol *name)
@@ -179,15 +179,15 @@ t_collection *new_depth(symbol *name, long type, long ac, atom *av, long depth)
 t_collection *fromdictionary_depth(t_dictionary *d, long depth)
 {
     std::string name;
-    if (!d || !dict_gettext(d, s.name, &name) || !dictionary_hasentry(d, s.contents))
+    if (!d || !dict_gettext(d, s_sym.name, &name) || !dictionary_hasentry(d, s_sym.contents))
         return nullptr;
     long type = COLLECTION_TYPE_UNKNOWN;
     std::string tname;
-    if (dict_gettext(d, s.type, &tname))
+    if (dict_gettext(d, s_sym.type, &tname))
         type = collection_typefromname(gensym(tname.c_str()));
     long ac = 0;
     atom *av = nullptr;
-    if (dictionary_getatoms(d, s.contents, &ac, &av) != 0) {
+    if (dictionary_getatoms(d, s_sym.contents, &ac, &av) != 0) {
         ac = 0;
         av = nullptr;
     }
@@ -397,7 +397,7 @@ void collection_initclass(void)
     s_manager = (object *)object_alloc(c);
     assert(s_manager);
     s_manager = (object *)object_register(csym_nobox, symbol_unique(), s_manager);
-    s.bound->s_thing = s_manager;
+    s_sym.bound->s_thing = s_manager;
 
     // Folder listings find collection files by their type.
     fileformat_add(gensym(COLLECTION_SUFFIX), gensym("mQur"), 0, gensym("Collection"), nullptr);
@@ -431,11 +431,11 @@ symbol *collection_getname(t_collection *x)
 
 long collection_typefromname(symbol *name)
 {
-    if (name == s.container)
+    if (name == s_sym.container)
         return COLLECTION_TYPE_CONTAINER;
-    if (name == s.filelist)
+    if (name == s_sym.filelist)
         return COLLECTION_TYPE_FILELIST;
-    if (name == s.query)
+    if (name == s_sym.query)
         return COLLECTION_TYPE_QUERY;
     return COLLECTION_TYPE_UNKNOWN;
 }
@@ -443,10 +443,10 @@ long collection_typefromname(symbol *name)
 symbol *collection_gettype(t_collection *x)
 {
     switch (x ? x->c_type : COLLECTION_TYPE_UNKNOWN) {
-    case COLLECTION_TYPE_CONTAINER: return s.container;
-    case COLLECTION_TYPE_FILELIST: return s.filelist;
-    case COLLECTION_TYPE_QUERY: return s.query;
-    default: return s.unknown;
+    case COLLECTION_TYPE_CONTAINER: return s_sym.container;
+    case COLLECTION_TYPE_FILELIST: return s_sym.filelist;
+    case COLLECTION_TYPE_QUERY: return s_sym.query;
+    default: return s_sym.unknown;
     }
 }
 
@@ -495,10 +495,10 @@ t_dictionary *collection_todictionary(t_collection *x)
     t_dictionary *d = dictionary_new();
     if (!d)
         return nullptr;
-    dictionary_appendsym(d, s.name, x->c_name);
-    dictionary_appendsym(d, s.type, collection_gettype(x));
+    dictionary_appendsym(d, s_sym.name, x->c_name);
+    dictionary_appendsym(d, s_sym.type, collection_gettype(x));
     if (t_atomarray *contents = collection_getcontents(x))
-        dictionary_appendatomarray(d, s.contents, (object *)contents);
+        dictionary_appendatomarray(d, s_sym.contents, (object *)contents);
     return d;
 }
 
@@ -574,7 +574,7 @@ t_dictionary *collectionlist_todictionary(t_collectionlist *x)
         object_free(all);
         return nullptr;
     }
-    dictionary_appendatomarray(d, s.collections, (object *)all);
+    dictionary_appendatomarray(d, s_sym.collections, (object *)all);
     return d;
 }
 
@@ -620,7 +620,7 @@ t_collectionlist *collectionlist_fromdictionary(t_dictionary *d)
 {
     long ac = 0;
     atom *av = nullptr;
-    if (!d || dictionary_getatoms(d, s.collections, &ac, &av) != 0 || ac <= 0)
+    if (!d || dictionary_getatoms(d, s_sym.collections, &ac, &av) != 0 || ac <= 0)
         return nullptr;
     t_collectionlist *x = collectionlist_new();
     if (!x)
@@ -931,8 +931,8 @@ t_atomarray *collection_getatomarrayforvol(const char *listfile, short folder)
         t_dictionary *d = collectionlist_todictionary(list);
         object_free(list);
         object *all = nullptr;
-        if (d && dictionary_getatomarray(d, s.collections, &all) == 0 && all)
-            dictionary_chuckentry(d, s.collections); // the array is ours now
+        if (d && dictionary_getatomarray(d, s_sym.collections, &all) == 0 && all)
+            dictionary_chuckentry(d, s_sym.collections); // the array is ours now
         if (d)
             object_free(d);
         return (t_atomarray *)all;
@@ -1098,11 +1098,11 @@ long collection_maketestdictionary(t_collection *x, t_dictionary **out)
         long rows = 0;
         atom *row = nullptr;
         if (result && unibrowser_search_dosearch(text.c_str(), result) == 0 &&
-            dictionary_getatoms(result, s.sqlresult, &rows, &row) == 0) {
+            dictionary_getatoms(result, s_sym.sqlresult, &rows, &row) == 0) {
             for (long i = 0; i < rows; i++) {
                 std::string file;
                 if (row[i].a_type == A_OBJ && is_class(row[i].a_w.w_obj, csym_dictionary) &&
-                    dict_gettext((t_dictionary *)row[i].a_w.w_obj, s.filename, &file) && !file.empty())
+                    dict_gettext((t_dictionary *)row[i].a_w.w_obj, s_sym.filename, &file) && !file.empty())
                     dictionary_appendlong(d, gensym(file.c_str()), 1);
             }
         }
