@@ -785,8 +785,10 @@ long collection_write(t_collection *x, short folder)
         say_refused("write", x->c_name->s_name, why);
         return -1;
     }
+    if (!folder)
+        folder = collection_userfolder(1);
     if (!folder) {
-        say_refused("write", x->c_name->s_name, "no folder to write it in");
+        say_refused("write", x->c_name->s_name, "the user's collections folder can't be made");
         return -1;
     }
     t_dictionary *d = collection_todictionary(x);

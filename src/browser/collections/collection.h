@@ -123,8 +123,8 @@ t_linklist *collection_packagefolders(void);
 
 /* ---- Files -------------------------------------------------------------------------------------------- */
 
-/* Writes a file list or a query as "<name>.plixcoll" in the folder (replacing an older file whole) and
-   notifies "modified": 0. -1 when refused (a bad name, no folder) or when the write failed, said with the
+/* Writes a file list or a query as "<name>.plixcoll" in the folder (0: the user's, made when missing),
+   replacing an older file whole, and notifies "modified": 0. -1 when refused (a bad name, no folder) or when the write failed, said with the
    name; nothing is notified then. COLLECTION_NOTWRITTEN for the other types. */
 long collection_write(t_collection *x, short folder);
 /* Deletes "<name>.plixcoll" from the user's folder and notifies "delete": 0; -1 (nothing notified) when the

@@ -11,6 +11,7 @@
 #include "files/files.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -116,6 +117,17 @@ const char *const kDrums =
     ]})";
 
 } // namespace
+
+TEST(Collection, TheClassesAndTheManagerAreSetUpAtStart)
+{
+    ASSERT_NE(collection_manager(), nullptr);
+    EXPECT_EQ(gensym("##collectionmanager##")->s_thing, collection_manager());
+    EXPECT_EQ(object_classname(collection_manager()), gensym("collectionmanager"));
+    // Folder listings know collection files by their type.
+    EXPECT_EQ(fileformat_suffixtotype(gensym(COLLECTION_SUFFIX)), PLIX_FOURCC('m', 'Q', 'u', 'r'));
+    for (const char *cls : {"collection", "collectionlist", "collectionmanager"})
+        EXPECT_NE(class_getifloaded(gensym("nobox"), gensym(cls)), nullptr) << cls;
+}
 
 TEST(Collection, DictionariesMakeCollectionsByTheirTypeAndKeepWhatTheTypeHolds)
 {
