@@ -8,14 +8,19 @@
 #include "browser/registry/categoryowner.h"
 
 #include "browser/collections/collection.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -209,6 +214,29 @@ object *categoryowner_lookup(symbol *key, symbol *classnamespace, object **out)
     if (out)
         *out = owner;
     return owner;
+}
+
+void categoryowner_addcommonattrs(plixclass *c, long offset)
+{
+    if (!c)
+        return;
+    struct Attr {
+        const char *name;
+        symbol *type;
+        size_t field;
+    };
+    const Attr attrs[] = {
+        {"rowheight", csym_long, offsetof(t_categoryowner_common, rowheight)},
+        {"detailsheight", csym_long, offsetof(t_categoryowner_common, detailsheight)},
+        {"label", csym_symbol, offsetof(t_categoryowner_common, label)},
+        {"description", csym_symbol, offsetof(t_categoryowner_common, description)},
+        {"omnistring", csym_symbol, offsetof(t_categoryowner_common, omnistring)},
+        {"prefix", csym_symbol, offsetof(t_categoryowner_common, prefix)},
+        {"kind", csym_symbol, offsetof(t_categoryowner_common, kind)},
+        {"multiselect", csym_char, offsetof(t_categoryowner_common, multiselect)},
+    };
+    for (const Attr &a : attrs)
+        class_addattr(c, attr_offset_new(a.name, a.type, 0, nullptr, nullptr, offset + (long)a.field));
 }
 
 // ---- collection membership ----

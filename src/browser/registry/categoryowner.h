@@ -37,6 +37,25 @@ void categoryowner_register(struct symbol *key, t_categoryowner_new fn);
    testers first when they are not built. */
 object *categoryowner_lookup(struct symbol *key, struct symbol *classnamespace, object **out);
 
+/* ---- The owners' common attributes ----------------------------------------------------------------- */
+
+/* The fields every owner class holds for the attributes the browser reads, in this order, anywhere in its
+   instance. Plain values: no setters. */
+typedef struct _categoryowner_common {
+    long rowheight;             /* height of a filter-tab row */
+    long detailsheight;         /* height of the details pane */
+    struct symbol *label;       /* the category's title, translated */
+    struct symbol *description; /* a short lower-case noun for the category, translated */
+    struct symbol *omnistring;  /* the search prefix that selects the category ("kind:object factory:true") */
+    struct symbol *prefix;
+    struct symbol *kind;        /* the kind passed to the result view */
+    char multiselect;           /* the result view allows several selected rows */
+} t_categoryowner_common;
+
+/* Declares "rowheight", "detailsheight", "label", "description", "omnistring", "prefix", "kind" and
+   "multiselect" on the common fields that lie offset bytes into the class's instances. */
+void categoryowner_addcommonattrs(plixclass *c, long offset);
+
 /* ---- Collection membership -------------------------------------------------------------------------- */
 
 /* Builds the testers of the user's and the packages' collections (not the factory's) unless built. */

@@ -466,6 +466,44 @@ TEST_F(CollectionFiles, AListFileIsReadThroughCollectionsAndFindsNestedNames)
     EXPECT_EQ(collection_getatomarrayforvol("missing.json", id), nullptr);
 }
 
+TEST_F(CollectionFiles, AListIsWrittenAsOneFileAndReadBack)
+{
+    const short id = CollectionsWorld::folder_id(world->docs);
+    ASSERT_NE(id, 0);
+    t_collectionlist *list = collectionlist_new();
+    ASSERT_NE(list, nullptr);
+    collectionlist_append(list, from_json(kDrums));
+    collectionlist_append(list, from_json(R"({"name":"Solo","type":"filelist","contents":["s.wav"]})"));
+    EXPECT_EQ((long)(t_ptr_int)object_method(list, gensym("write"), "mine.json", (t_ptr_int)id), 0);
+    t_collectionlist *back = nullptr;
+    ASSERT_EQ(collectionlist_read("mine.json", id, &back), 0);
+    ASSERT_EQ(collectionlist_getsize(back), 2);
+    for (long i = 0; i < 2; i++)
+        EXPECT_EQ(describe(collectionlist_getindex(back, i)), describe(collectionlist_getindex(list, i)));
+    object_free(back);
+    // An out argument missing: nothing done, 0 all the same.
+    long count = 3;
+    EXPECT_EQ((long)(t_ptr_int)object_method(list, gensym("getnames"), &count, nullptr), 0);
+    EXPECT_EQ(count, 3);
+    object_free(list);
+
+    t_collectionlist *empty = collectionlist_new();
+    EXPECT_EQ(collectionlist_write(empty, "empty.json", id), -1);
+    EXPECT_EQ(collectionlist_todictionary(empty), nullptr);
+    object_free(empty);
+    EXPECT_FALSE(CollectionsWorld::exists(world->docs + "/empty.json"));
+
+    // Files that hold no collections read as none.
+    CollectionsWorld::put(world->docs + "/none.json", R"({"collections":[]})");
+    CollectionsWorld::put(world->docs + "/nameless.json", R"({"collections":[{"contents":["x"]}]})");
+    CollectionsWorld::put(world->docs + "/broken.json", R"({"collections":[{"name":)");
+    for (const char *file : {"none.json", "nameless.json", "broken.json", "missing.json"}) {
+        back = reinterpret_cast<t_collectionlist *>(1);
+        EXPECT_EQ(collectionlist_read(file, id, &back), -1) << file;
+        EXPECT_EQ(back, nullptr) << file;
+    }
+}
+
 TEST(Collection, StringObjectsAreCopiedInAndOut)
 {
     t_string *text = string_new("x y.wav");

@@ -15,6 +15,7 @@
 #include "browser/collections/collections_helper.h"
 #include "browser/registry/categoryowner.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -34,6 +35,7 @@ struct TestOwner {
     void *obex;
     symbol *key, *ns;
     t_categoryowner_sql sql;
+    t_categoryowner_common common;
 };
 
 long s_made = 0;
@@ -71,6 +73,7 @@ plixclass *owner_class()
         class_addmethod(k, PLIX_METHOD(owner_filter), "filter", A_CANT, 0);
         class_addmethod(k, PLIX_METHOD(owner_notify), "notify", A_CANT, 0);
         class_obexoffset_set(k, offsetof(TestOwner, obex));
+        categoryowner_addcommonattrs(k, offsetof(TestOwner, common));
         return k;
     }();
     return c;
@@ -85,6 +88,14 @@ object *make_owner(symbol *key, symbol *ns)
     x->ns = ns;
     std::snprintf(x->sql.text, sizeof x->sql.text, "SELECT _name FROM _things WHERE _name = ?");
     x->sql.count = 1;
+    x->common.rowheight = 20;
+    x->common.detailsheight = 60;
+    x->common.label = gensym("Videos");
+    x->common.description = gensym("videos");
+    x->common.omnistring = gensym("kind:video factory:true");
+    x->common.prefix = gensym("");
+    x->common.kind = gensym("videofile");
+    x->common.multiselect = 1;
     std::snprintf(x->sql.values[0], sizeof x->sql.values[0], "a.wav");
     s_made++;
     return &x->ob;
@@ -421,6 +432,14 @@ TEST(CategoryOwner, TheProtocolSendsDirectlyAndClearsEveryOut)
     char mustfree = 5;
     EXPECT_EQ(categoryowner_makedetails(owner, nullptr, &mustfree), nullptr);
     EXPECT_EQ(mustfree, 0);
+    // The attributes the browser reads, on the owner's own fields.
+    EXPECT_EQ(object_attr_getlong(owner, gensym("rowheight")), 20);
+    EXPECT_EQ(object_attr_getlong(owner, gensym("detailsheight")), 60);
+    EXPECT_EQ(object_attr_getsym(owner, gensym("label")), gensym("Videos"));
+    EXPECT_EQ(object_attr_getsym(owner, gensym("description")), gensym("videos"));
+    EXPECT_EQ(object_attr_getsym(owner, gensym("omnistring")), gensym("kind:video factory:true"));
+    EXPECT_EQ(object_attr_getsym(owner, gensym("kind")), gensym("videofile"));
+    EXPECT_EQ(object_attr_getchar(owner, gensym("multiselect")), 1);
     // Not callable by typed message.
     atom rv;
     EXPECT_NE(object_method_typed(owner, gensym("query"), 0, nullptr, &rv), 0);
