@@ -78,17 +78,38 @@ bool is_class(const object *o, symbol *name)
     return o && object_classname((void *)o) == name;
 }
 
-// The atoms of the contents, in order (the list's own records; read-only lists take no lock).
+// A list's items in order, walked once (an index look-up walks from the head each time).
+std::vector<void *> items_of(t_linklist *l)
+{
+    std::vector<void *> r;
+    if (!l)
+        return r;
+    r.reserve((size_t)linklist_getsize(l));
+    t_linklist_walk w;
+    linklist_walk_begin(l, &w);
+    while (void *item = linklist_walk_next(&w))
+        r.push_back(item);
+    linklist_walk_end(&w);
+    return r;
+}
+
+// The atoms of the contents, in order (the list's own records; a read-only list takes no lock).
 std::vector<atom *> records_of(t_collection *x)
 {
     std::vector<atom *> r;
-    if (!x || !x->c_contents)
-        return r;
-    const long n = (long)linklist_getsize(x->c_contents);
-    r.reserve((size_t)n);
-    for (long i = 0; i < n; i++)
-        if (atom *a = (atom *)linklist_getindex(x->c_contents, i))
-            r.push_back(a);
+    if (x)
+        for (void *item : items_of(x->c_contents))
+            r.push_back((atom *)item);
+    return r;
+}
+
+// The collections of a list, in order.
+std::vector<t_collection *> collections_of(t_collectionlist *x)
+{
+    std::vector<t_collection *> r;
+    if (x)
+        for (void *item : items_of(x->l_list))
+            r.push_back((t_collection *)item);
     return r;
 }
 
@@ -562,8 +583,8 @@ t_dictionary *collectionlist_todictionary(t_collectionlist *x)
     if (!all)
         return nullptr;
     atomarray_flags(all, ATOMARRAY_FLAG_FREECHILDREN);
-    for (long i = 0; i < n; i++) {
-        if (t_dictionary *d = collection_todictionary(collectionlist_getindex(x, i))) {
+    for (t_collection *c : collections_of(x)) {
+        if (t_dictionary *d = collection_todictionary(c)) {
             atom a;
             atom_setobj(&a, d);
             atomarray_appendatom(all, &a);
@@ -593,8 +614,9 @@ long collectionlist_getnames(t_collectionlist *x, long *count, symbol ***names)
     if (!count || !names)
         return 0;
     t_atomarray *all = atomarray_new(0, nullptr);
-    for (long i = 0; all && i < collectionlist_getsize(x); i++) {
-        t_collection *c = collectionlist_getindex(x, i);
+    for (t_collection *c : collections_of(x)) {
+        if (!all)
+            break;
         if (c->c_type == COLLECTION_TYPE_CONTAINER) {
             collection_getnames(c, all, c->c_name->s_name);
         } else {
@@ -658,8 +680,9 @@ long collectionlist_read(const char *filename, short folder, t_collectionlist **
 long collectionlist_findbyname(t_collectionlist *x, t_collection **out, symbol *name)
 {
     t_collection *found = nullptr;
-    for (long i = 0; name && !found && i < collectionlist_getsize(x); i++) {
-        t_collection *c = collectionlist_getindex(x, i);
+    for (t_collection *c : collections_of(x)) {
+        if (!name || found)
+            break;
         if (c->c_type == COLLECTION_TYPE_CONTAINER)
             collection_findbyname(c, &found, name, c->c_name->s_name);
         else if (c->c_name == name)
@@ -872,8 +895,8 @@ long collectionlist_writeindividual(t_collectionlist *x, short folder)
         return -1;
     }
     bool failed = false;
-    for (long i = 0; i < collectionlist_getsize(x); i++)
-        if (collection_write(collectionlist_getindex(x, i), folder) < 0)
+    for (t_collection *c : collections_of(x))
+        if (collection_write(c, folder) < 0)
             failed = true;
     return failed ? -1 : 0;
 }
