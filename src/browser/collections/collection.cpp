@@ -44,7 +44,6 @@ struct Syms {
     symbol *collection, *collectionlist, *collectionmanager, *bound;
     symbol *container, *filelist, *query, *unknown;
     symbol *name, *type, *contents, *collections, *sqlresult, *filename;
-    symbol *getcontents;
 };
 Syms s_sym;
 
@@ -64,7 +63,6 @@ void syms_init()
     s_sym.collections = gensym("collections");
     s_sym.sqlresult = gensym("sqlresult");
     s_sym.filename = gensym("_filename");
-    s_sym.getcontents = gensym("getcontents");
 }
 
 bool is_collection(const object *o)
@@ -1111,13 +1109,13 @@ long collection_maketestdictionary(t_collection *x, t_dictionary **out)
         // The search text: the contents as text, symbols unquoted, a string object as its text.
         std::string text;
         for (atom *a : records_of(x)) {
-            std::string piece;
-            if (!atom_text(a, &piece))
-                piece = atoms_text(1, a, ATOM_GETTEXT_NOQUOTE);
-            if (piece.empty())
+            std::string word;
+            if (!atom_text(a, &word))
+                word = atoms_text(1, a, ATOM_GETTEXT_NOQUOTE);
+            if (word.empty())
                 continue;
             text += text.empty() ? "" : " ";
-            text += piece;
+            text += word;
         }
         t_dictionary *result = dictionary_new();
         long rows = 0;
