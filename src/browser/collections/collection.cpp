@@ -1109,13 +1109,13 @@ long collection_maketestdictionary(t_collection *x, t_dictionary **out)
         // The search text: the contents as text, symbols unquoted, a string object as its text.
         std::string text;
         for (atom *a : records_of(x)) {
-            std::string word;
-            if (!atom_text(a, &word))
-                word = atoms_text(1, a, ATOM_GETTEXT_NOQUOTE);
-            if (word.empty())
+            std::string term;
+            if (!atom_text(a, &term))
+                term = atoms_text(1, a, ATOM_GETTEXT_NOQUOTE);
+            if (term.empty())
                 continue;
             text += text.empty() ? "" : " ";
-            text += word;
+            text += term;
         }
         t_dictionary *result = dictionary_new();
         long rows = 0;
