@@ -30,8 +30,19 @@
 
 namespace {
 
-std::map<symbol *, t_categoryowner_new> s_creators;
-std::map<std::pair<symbol *, symbol *>, object *> s_instances;
+// Owners live to the end of the process: the tables are never destroyed, so the owners stay reachable
+// through them also while the process ends.
+std::map<symbol *, t_categoryowner_new> &creators()
+{
+    static auto *table = new std::map<symbol *, t_categoryowner_new>;
+    return *table;
+}
+
+std::map<std::pair<symbol *, symbol *>, object *> &instances()
+{
+    static auto *table = new std::map<std::pair<symbol *, symbol *>, object *>;
+    return *table;
+}
 
 // The collection testers: name -> dictionary of its files (owned by the table), in the order first read.
 struct Testers {
@@ -188,7 +199,7 @@ void categoryowner_register(symbol *key, t_categoryowner_new fn)
 {
     if (!key || !fn)
         return;
-    s_creators[key] = fn;
+    creators()[key] = fn;
 }
 
 object *categoryowner_lookup(symbol *key, symbol *classnamespace, object **out)
@@ -199,17 +210,17 @@ object *categoryowner_lookup(symbol *key, symbol *classnamespace, object **out)
     if (!key)
         return nullptr;
     const auto pair = std::make_pair(key, classnamespace);
-    auto found = s_instances.find(pair);
+    auto found = instances().find(pair);
     object *owner = nullptr;
-    if (found != s_instances.end()) {
+    if (found != instances().end()) {
         owner = found->second;
     } else {
-        auto creator = s_creators.find(key);
-        if (creator == s_creators.end())
+        auto creator = creators().find(key);
+        if (creator == creators().end())
             return nullptr;
         owner = creator->second(key, classnamespace);
         if (owner)
-            s_instances[pair] = owner; // kept for the life of the process
+            instances()[pair] = owner; // kept for the life of the process
     }
     if (out)
         *out = owner;
