@@ -14,6 +14,8 @@
 #include "browser/collections/collection.h"
 #include "browser/collections/collections_helper.h"
 #include "browser/registry/categoryowner.h"
+#include "files/files.h"
+#include "files/packages/packages_private.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
@@ -171,36 +173,40 @@ private:
 
 TEST(CategoryOwner, OwnersAreMadeOncePerKeyAndClassNamespace)
 {
-    categoryowner_register(gensym("test_video"), make_owner);
-    categoryowner_register(gensym("test_a_b"), make_owner);
-    categoryowner_register(gensym("test_a"), make_owner);
+    // Owners live as long as the process: each run of the test has keys of its own.
+    static long run = 0;
+    const std::string r = "t" + std::to_string(++run);
+    auto key = [&r](const char *name) { return gensym((r + name).c_str()); };
+    categoryowner_register(key("_video"), make_owner);
+    categoryowner_register(key("_a_b"), make_owner);
+    categoryowner_register(key("_a"), make_owner);
     const long before = s_made;
     object *out = nullptr;
-    object *first = categoryowner_lookup(gensym("test_video"), gensym("box"), &out);
+    object *first = categoryowner_lookup(key("_video"), gensym("box"), &out);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(out, first);
-    EXPECT_EQ(categoryowner_lookup(gensym("test_video"), gensym("box"), nullptr), first);
-    object *other = categoryowner_lookup(gensym("test_video"), gensym("kolvo"), nullptr);
+    EXPECT_EQ(categoryowner_lookup(key("_video"), gensym("box"), nullptr), first);
+    object *other = categoryowner_lookup(key("_video"), gensym("kolvo"), nullptr);
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, first);
     EXPECT_EQ(((TestOwner *)other)->ns, gensym("kolvo"));
     EXPECT_EQ(s_made - before, 2);
     // Pairs whose names joined with "_" read the same are still two pairs.
-    object *ab_c = categoryowner_lookup(gensym("test_a_b"), gensym("c"), nullptr);
-    object *a_bc = categoryowner_lookup(gensym("test_a"), gensym("b_c"), nullptr);
+    object *ab_c = categoryowner_lookup(key("_a_b"), gensym("c"), nullptr);
+    object *a_bc = categoryowner_lookup(key("_a"), gensym("b_c"), nullptr);
     EXPECT_NE(ab_c, a_bc);
-    EXPECT_EQ(((TestOwner *)a_bc)->key, gensym("test_a"));
+    EXPECT_EQ(((TestOwner *)a_bc)->key, key("_a"));
 
     // A key nothing registered, and a constructor that makes nothing: null, the out argument cleared.
     out = first;
-    EXPECT_EQ(categoryowner_lookup(gensym("test_unregistered"), gensym("box"), &out), nullptr);
+    EXPECT_EQ(categoryowner_lookup(key("_unregistered"), gensym("box"), &out), nullptr);
     EXPECT_EQ(out, nullptr);
-    categoryowner_register(gensym("test_nothing"), make_nothing);
-    EXPECT_EQ(categoryowner_lookup(gensym("test_nothing"), gensym("box"), nullptr), nullptr);
+    categoryowner_register(key("_nothing"), make_nothing);
+    EXPECT_EQ(categoryowner_lookup(key("_nothing"), gensym("box"), nullptr), nullptr);
     // A later registration serves the pairs not made yet; the made ones stay.
-    categoryowner_register(gensym("test_video"), make_nothing);
-    EXPECT_EQ(categoryowner_lookup(gensym("test_video"), gensym("box"), nullptr), first);
-    EXPECT_EQ(categoryowner_lookup(gensym("test_video"), gensym("other"), nullptr), nullptr);
+    categoryowner_register(key("_video"), make_nothing);
+    EXPECT_EQ(categoryowner_lookup(key("_video"), gensym("box"), nullptr), first);
+    EXPECT_EQ(categoryowner_lookup(key("_video"), gensym("other"), nullptr), nullptr);
 }
 
 TEST_F(CollectionFiles, TestersKnowTheFilesOfTheUsersCollectionsAndFollowTheManager)
@@ -259,6 +265,92 @@ TEST_F(CollectionFiles, TestersKnowTheFilesOfTheUsersCollectionsAndFollowTheMana
     EXPECT_EQ(categoryowner_handlecollectionnotify(nullptr, collection_manager(), csym_modified, gensym("Quiet")), 1);
     EXPECT_EQ(categoryowner_isfileincollection(gensym("q.wav"), gensym("Quiet")), 1);
     object_free(stranger);
+}
+
+// The package roots of one test: an empty built-in and application root and a user root in the world; the
+// roots the process had come back afterwards.
+class PackageRoots
+{
+public:
+    explicit PackageRoots(short user)
+    {
+        for (int i = 0; i < PACKAGES_ROOT_COUNT; i++)
+            saved_[i] = packages_root(i);
+        packages_reset();
+        packages_setroots(0, 0, user);
+        packages_path_build();
+    }
+    ~PackageRoots()
+    {
+        packages_reset();
+        packages_setroots(saved_[PACKAGES_ROOT_BUILTIN], saved_[PACKAGES_ROOT_APP], saved_[PACKAGES_ROOT_USER]);
+        packages_path_build();
+    }
+
+private:
+    short saved_[PACKAGES_ROOT_COUNT] = {};
+};
+
+TEST_F(CollectionFiles, PackagesCollectionsComeAfterTheUsersOnes)
+{
+    const std::string root = world->docs + "/packs";
+    CollectionsWorld::put(root + "/Alpha/package-info.json", R"({"name": "Alpha", "version": "1.0.0"})");
+    put_collection(*world, "Shared", R"("from-user.wav")");
+    CollectionsWorld::put(root + "/Alpha/collections/Shared.plixcoll",
+                          R"({"name":"Shared","type":"filelist","contents":["from-package.wav"]})");
+    CollectionsWorld::put(root + "/Alpha/collections/Extra.plixcoll",
+                          R"({"name":"Extra","type":"filelist","contents":["extra.wav"]})");
+    const short user_root = CollectionsWorld::folder_id(root);
+    ASSERT_NE(user_root, 0);
+    PackageRoots roots(user_root);
+    t_linklist *folders = collection_packagefolders();
+    ASSERT_NE(folders, nullptr);
+    ASSERT_EQ(linklist_getsize(folders), 1) << "the package's collections folder";
+    object_free(folders);
+
+    t_atomarray *names = nullptr;
+    ASSERT_EQ(collection_getallnames(&names, COLLECTION_SOURCE_USER | COLLECTION_SOURCE_PACKAGES), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms(names, &ac, &av);
+    std::vector<std::string> listed;
+    for (long i = 0; i < ac; i++)
+        listed.push_back(atom_getsym(av + i)->s_name);
+    object_free(names);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "Shared") << "the user's first";
+    std::sort(listed.begin() + 1, listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"Shared", "Extra", "Shared"}));
+
+    struct Case {
+        const char *name;
+        long flags;
+        const char *file; // the one file of the collection found, or null for none
+    };
+    const Case cases[] = {
+        {"Shared", COLLECTION_SOURCE_USER | COLLECTION_SOURCE_PACKAGES, "from-user.wav"},
+        {"Shared", COLLECTION_SOURCE_PACKAGES, "from-package.wav"},
+        {"Extra", COLLECTION_SOURCE_USER | COLLECTION_SOURCE_PACKAGES, "extra.wav"},
+        {"Extra", COLLECTION_SOURCE_USER, nullptr},
+    };
+    for (const Case &c : cases) {
+        t_collection *found = collection_findnamed(gensym(c.name), c.flags);
+        EXPECT_EQ(found != nullptr, c.file != nullptr) << c.name << " " << c.flags;
+        if (!found)
+            continue;
+        t_dictionary *tester = nullptr;
+        collection_maketestdictionary(found, &tester);
+        t_atom_long in = 0;
+        EXPECT_EQ(dictionary_getlong(tester, gensym(c.file), &in), 0) << c.name << " " << c.flags;
+        object_free(tester);
+        object_free(found);
+    }
+
+    // The testers take the user's collection of a name both have.
+    categoryowner_reinitializecollections();
+    EXPECT_EQ(categoryowner_isfileincollection(gensym("from-user.wav"), gensym("Shared")), 1);
+    EXPECT_EQ(categoryowner_isfileincollection(gensym("from-package.wav"), gensym("Shared")), 0);
+    EXPECT_EQ(categoryowner_isfileincollection(gensym("extra.wav"), gensym("Extra")), 1);
 }
 
 TEST(CategoryOwner, DescriptionsLieBetweenTheMarks)
