@@ -17,6 +17,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "patcher/document/jpatcher_apiinit.h"
 #include "postcapture.h"
 
 namespace {
@@ -127,6 +128,16 @@ TEST(Collection, TheClassesAndTheManagerAreSetUpAtStart)
     EXPECT_EQ(fileformat_suffixtotype(gensym(COLLECTION_SUFFIX)), PLIX_FOURCC('m', 'Q', 'u', 'r'));
     for (const char *cls : {"collection", "collectionlist", "collectionmanager"})
         EXPECT_NE(class_getifloaded(gensym("nobox"), gensym(cls)), nullptr) << cls;
+    // Both made by the interface classes' set-up, once, in its order.
+    for (const char *row : {"collection_initclass", "browsercategories_initclass"}) {
+        const t_jpatcher_api_row *found = nullptr;
+        for (long i = 0; i < jpatcher_api_rowcount(); i++)
+            if (std::string(jpatcher_api_row(i)->name) == row)
+                found = jpatcher_api_row(i);
+        ASSERT_NE(found, nullptr) << row;
+        EXPECT_EQ(found->state, JPATCHER_API_SETUP) << row;
+        EXPECT_EQ(found->runs, 1) << row;
+    }
 }
 
 TEST(Collection, DictionariesMakeCollectionsByTheirTypeAndKeepWhatTheTypeHolds)
