@@ -462,10 +462,14 @@ long collection_typefromname(symbol *name)
 symbol *collection_gettype(t_collection *x)
 {
     switch (x ? x->c_type : COLLECTION_TYPE_UNKNOWN) {
-    case COLLECTION_TYPE_CONTAINER: return s_sym.container;
-    case COLLECTION_TYPE_FILELIST: return s_sym.filelist;
-    case COLLECTION_TYPE_QUERY: return s_sym.query;
-    default: return s_sym.unknown;
+    case COLLECTION_TYPE_CONTAINER:
+        return s_sym.container;
+    case COLLECTION_TYPE_FILELIST:
+        return s_sym.filelist;
+    case COLLECTION_TYPE_QUERY:
+        return s_sym.query;
+    default:
+        return s_sym.unknown;
     }
 }
 

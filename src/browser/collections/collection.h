@@ -45,9 +45,9 @@ enum {
 /* One collection (class "collection", "nobox"). */
 typedef struct _collection {
     object c_ob;
-    struct symbol *c_name;   /* never null, never the empty symbol */
-    t_linklist *c_contents;  /* 16-byte atom records it owns (flag 4), read-only once filled; or null */
-    int32_t c_type;          /* COLLECTION_TYPE_... */
+    struct symbol *c_name;  /* never null, never the empty symbol */
+    t_linklist *c_contents; /* 16-byte atom records it owns (flag 4), read-only once filled; or null */
+    int32_t c_type;         /* COLLECTION_TYPE_... */
 } t_collection;
 
 /* An ordered list of collections (class "collectionlist", "nobox") that frees them with the list. */
@@ -70,8 +70,8 @@ object *collection_manager(void);
 t_collection *collection_new(struct symbol *name, long type, long ac, atom *av);
 void collection_free(t_collection *x);
 struct symbol *collection_getname(t_collection *x);
-struct symbol *collection_gettype(t_collection *x);       /* "container", "filelist", "query", "unknown" */
-long collection_typefromname(struct symbol *name);        /* the inverse; unknown names give 0 */
+struct symbol *collection_gettype(t_collection *x); /* "container", "filelist", "query", "unknown" */
+long collection_typefromname(struct symbol *name);  /* the inverse; unknown names give 0 */
 /* A new array that frees its objects: every content atom copied in order, a child collection as its
    dictionary, any other object cloned. Empty for no contents. */
 t_atomarray *collection_getcontents(t_collection *x);
@@ -85,7 +85,7 @@ void collectionlist_free(t_collectionlist *x);
 /* Appends a collection the list then owns. */
 void collectionlist_append(t_collectionlist *x, t_collection *c);
 long collectionlist_getsize(t_collectionlist *x);
-t_collection *collectionlist_getindex(t_collectionlist *x, long index);       /* the list's own, or null */
+t_collection *collectionlist_getindex(t_collectionlist *x, long index);          /* the list's own, or null */
 t_collection *collectionlist_getnamed(t_collectionlist *x, struct symbol *name); /* the list's own, or null */
 t_dictionary *collectionlist_todictionary(t_collectionlist *x); /* new {"collections": [...]}, null if empty */
 /* Writes the list dictionary as JSON: 0, the writer's error (said), or -1 for an empty list. */

@@ -53,16 +53,16 @@ struct Testers {
 Testers s_testers;
 
 struct ProtocolSyms {
-    symbol *basequery, *baseresult, *finalize, *query, *results, *filter, *filtertab, *ouc_dictionary,
-        *submenucount, *makedetails, *collectionmanager;
+    symbol *basequery, *baseresult, *finalize, *query, *results, *filter, *filtertab, *ouc_dictionary, *submenucount,
+        *makedetails, *collectionmanager;
 };
 
 const ProtocolSyms &psyms()
 {
-    static const ProtocolSyms p = {gensym("basequery"),      gensym("baseresult"),   gensym("finalize"),
-                                   gensym("query"),          gensym("results"),      gensym("filter"),
-                                   gensym("filtertab"),      gensym("ouc_dictionary"), gensym("submenucount"),
-                                   gensym("makedetails"),    gensym("collectionmanager")};
+    static const ProtocolSyms p = {gensym("basequery"),   gensym("baseresult"),       gensym("finalize"),
+                                   gensym("query"),       gensym("results"),          gensym("filter"),
+                                   gensym("filtertab"),   gensym("ouc_dictionary"),   gensym("submenucount"),
+                                   gensym("makedetails"), gensym("collectionmanager")};
     return p;
 }
 

@@ -48,8 +48,8 @@ typedef struct _categoryowner_common {
     struct symbol *description; /* a short lower-case noun for the category, translated */
     struct symbol *omnistring;  /* the search prefix that selects the category ("kind:object factory:true") */
     struct symbol *prefix;
-    struct symbol *kind;        /* the kind passed to the result view */
-    char multiselect;           /* the result view allows several selected rows */
+    struct symbol *kind; /* the kind passed to the result view */
+    char multiselect;    /* the result view allows several selected rows */
 } t_categoryowner_common;
 
 /* Declares "rowheight", "detailsheight", "label", "description", "omnistring", "prefix", "kind" and
@@ -79,9 +79,9 @@ void categoryowner_sortcollectionlist(t_linklist *list);
    most 510 bytes, appended to d as the string "description"; nothing when the marks are missing. */
 void categoryowner_append_description(const char *text, t_dictionary *d);
 
-#define CATEGORYOWNER_SQL_MAX 512        /* a condition's text, terminator included */
-#define CATEGORYOWNER_SQLVALUES 2        /* values of one condition */
-#define CATEGORYOWNER_SQLVALUE_MAX 1024  /* one value, terminator included; longer texts are refused */
+#define CATEGORYOWNER_SQL_MAX 512       /* a condition's text, terminator included */
+#define CATEGORYOWNER_SQLVALUES 2       /* values of one condition */
+#define CATEGORYOWNER_SQLVALUE_MAX 1024 /* one value, terminator included; longer texts are refused */
 
 /* A condition for a statement over `_things`: text (empty, or beginning with "AND") holding one "?" for
    each of the count values, which are bound in order. */

@@ -261,7 +261,9 @@ TEST(Collection, NameRules)
     const Case cases[] = {
         {"Drums", true},
         {"My drums 2", true},
-        {"d\xc3\xbc" "fte", true},
+        {"d\xc3\xbc"
+         "fte",
+         true},
         {"a.b", true},
         {"", false},
         {"a/b", false},
@@ -319,7 +321,8 @@ TEST_F(CollectionFiles, WrittenCollectionsAreReadListedFoundAndNotified)
     EXPECT_EQ(collection_updatefromdictionary(d), 0);
     object_free(d);
     // Only file lists and queries become files, in "Collections", made for them.
-    EXPECT_EQ(world->files(), (std::vector<std::string>{"Plix/Collections/Beats.plixcoll", "Plix/Collections/Dark.plixcoll"}));
+    EXPECT_EQ(world->files(),
+              (std::vector<std::string>{"Plix/Collections/Beats.plixcoll", "Plix/Collections/Dark.plixcoll"}));
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"modified Beats", "modified Dark"}));
     // A file of another kind beside them is no collection.
     CollectionsWorld::put(world->at("Collections/notes.txt"), "{}");
@@ -415,7 +418,7 @@ TEST_F(CollectionFiles, RenamingWritesTheNewFileBeforeTheOldGoes)
     const Case refused[] = {
         {"Old", "Other", -1, "a collection of that name exists already"},
         {"Missing", "New", -1, "it could not be read"},
-        {"Odd", "Odd2", -1, "never written"},  // its type is never written: renaming would lose it
+        {"Odd", "Odd2", -1, "never written"}, // its type is never written: renaming would lose it
         {"Old", "../Old", -1, "may not"},
     };
     for (const Case &c : refused) {
@@ -441,8 +444,9 @@ TEST_F(CollectionFiles, RenamingWritesTheNewFileBeforeTheOldGoes)
     listener.heard.clear();
     EXPECT_EQ(collection_renamenamed("Renamed", "Renamed"), 0);
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"modified Renamed"}));
-    EXPECT_EQ(world->files(), (std::vector<std::string>{"Plix/Collections/Odd.plixcoll", "Plix/Collections/Other.plixcoll",
-                                                        "Plix/Collections/Renamed.plixcoll"}));
+    EXPECT_EQ(world->files(),
+              (std::vector<std::string>{"Plix/Collections/Odd.plixcoll", "Plix/Collections/Other.plixcoll",
+                                        "Plix/Collections/Renamed.plixcoll"}));
 }
 
 TEST_F(CollectionFiles, AListFileIsReadThroughCollectionsAndFindsNestedNames)

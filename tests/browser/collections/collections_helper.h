@@ -12,14 +12,13 @@
 
 #include "kernel/types.h"
 
-class CollectionsWorld
-{
+class CollectionsWorld {
 public:
-    CollectionsWorld();   // ok is false (and the test failed) when the folders cannot be made
-    ~CollectionsWorld();  // removes the tree and puts the environment back
+    CollectionsWorld();  // ok is false (and the test failed) when the folders cannot be made
+    ~CollectionsWorld(); // removes the tree and puts the environment back
     bool ok = false;
-    std::string docs;     // the documents folder
-    std::string product;  // docs + "/Plix"
+    std::string docs;    // the documents folder
+    std::string product; // docs + "/Plix"
     // A file's full name under the product folder; writes or reads one whole ("" when missing).
     std::string at(const std::string &relative) const { return product + "/" + relative; }
     static void put(const std::string &name, const std::string &contents);
@@ -36,8 +35,7 @@ private:
 };
 
 // Hears the collection manager while it lives: "modified Name", "delete Name", in order.
-class ManagerListener
-{
+class ManagerListener {
 public:
     ManagerListener(); // ok is false (and the test failed) when it cannot attach
     bool ok = false;
@@ -49,8 +47,7 @@ private:
 };
 
 // The fixture of tests on real collection files: SetUp fails the test when the folders cannot be made.
-class CollectionFiles : public ::testing::Test
-{
+class CollectionFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -130,13 +130,13 @@ void put_collection(const CollectionsWorld &w, const std::string &name, const st
 }
 
 // A small database of `_things` rows, to run the conditions on.
-class Things
-{
+class Things {
 public:
     explicit Things(const std::vector<std::pair<std::string, std::string>> &rows)
     {
-        ok_ = sqlite3_open(":memory:", &db_) == SQLITE_OK &&
-              sqlite3_exec(db_, "CREATE TABLE _things (_name TEXT, _path TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ok_ =
+            sqlite3_open(":memory:", &db_) == SQLITE_OK &&
+            sqlite3_exec(db_, "CREATE TABLE _things (_name TEXT, _path TEXT)", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (const auto &r : rows) {
             sqlite3_stmt *st = nullptr;
             ok_ = ok_ && sqlite3_prepare_v2(db_, "INSERT INTO _things VALUES (?, ?)", -1, &st, nullptr) == SQLITE_OK;
@@ -269,8 +269,7 @@ TEST_F(CollectionFiles, TestersKnowTheFilesOfTheUsersCollectionsAndFollowTheMana
 
 // The package roots of one test: an empty built-in and application root and a user root in the world; the
 // roots the process had come back afterwards.
-class PackageRoots
-{
+class PackageRoots {
 public:
     explicit PackageRoots(short user)
     {
@@ -429,12 +428,8 @@ TEST(CategoryOwner, ABadColumnOrATooLongTextIsRefused)
         long result;
     };
     const Case cases[] = {
-        {"_name", longest, 0},
-        {"_name", too_long, -1},
-        {"_name; DROP TABLE _things", "ab", -1},
-        {"_name)", "ab", -1},
-        {"", "ab", -1},
-        {"1col", "ab", -1},
+        {"_name", longest, 0}, {"_name", too_long, -1}, {"_name; DROP TABLE _things", "ab", -1},
+        {"_name)", "ab", -1},  {"", "ab", -1},          {"1col", "ab", -1},
     };
     for (const Case &c : cases) {
         t_categoryowner_sql out;
@@ -466,9 +461,7 @@ TEST(CategoryOwner, ConditionsSelectTheRightRowsOfARealDatabase)
         const char *selected;
     };
     const Case cases[] = {
-        {"ab", 0, "ab.wav"},
-        {"ab", 1, "ab.wav x.ab.wav"},
-        {"ab.", 0, "ab.wav xab.wav x.ab.wav"},
+        {"ab", 0, "ab.wav"},       {"ab", 1, "ab.wav x.ab.wav"}, {"ab.", 0, "ab.wav xab.wav x.ab.wav"},
         {"a_b", 0, "a_b.wav"},  // the underscore is no wildcard
         {"50%", 0, "50%.wav"},  // nor the percent sign
         {"it'", 0, "it's.wav"}, // a quote is only a character
