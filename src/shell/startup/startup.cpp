@@ -16,6 +16,7 @@
 #include "browser/browser_startup.h"
 #include "app/reveal/reveal.h"
 #include "app/translation/translation_hook.h"
+#include "browser/collections/collections_startup.h"
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
 #include "data/data_startup.h"
@@ -184,6 +185,7 @@ long step_dialogfolders()
 long step_jpatcher_api_init()
 {
     patcher_startup();
+    collections_startup(); // the collection classes and the browser's category owners
     // The interface classes that the later layers' start-ups make, each in its own layer's order.
     for (const char *made : {"patcherview_initjuce", "patcherview_initclass", "jwind_initclass", "textfield_initclass",
                              "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
