@@ -176,6 +176,8 @@ TEST_F(GuiLists, ADragOutOfTheIrregularListCarriesItsSelectedRows)
     ASSERT_TRUE(gh::waitFor([&] { return w.target.drops == 1; }));
     EXPECT_EQ(w.target.got, "rows 3 4");
 
+    ASSERT_TRUE(gh::waitFor([&] { return !w.isDragAndDropActive(); })) << "the drag ends with its drop";
+
     // A description that is an empty string starts no drag.
     w.model.dragText = {};
     gh::drag(w.rowPoint(6), w.target.localPointToGlobal(juce::Point<int>(60, 100)), 12);
@@ -220,12 +222,12 @@ TEST_F(GuiLists, SectionedListClicksSelectAndHeadersOpenAndClose)
     EXPECT_EQ(selectedRows(w.list.getSelectedRows()), (std::vector<int>{1, 3}));
     EXPECT_TRUE(has(w.model.log, "clicked 0 0") && has(w.model.log, "selected 0 2"));
 
-    // The triangle of Beta's header closes the section, and opens it again.
-    gh::moveTo(w.rowPoint(1));
+    // The triangle of Beta's header closes the section, and opens it again (a click elsewhere between the
+    // two, so that the second is no double click, which toggles once more).
     gh::click(w.rowPoint(4, 10));
     EXPECT_FALSE(w.model.sections[1].open);
     EXPECT_EQ(w.list.getNumRows(), 5);
-    gh::moveTo(w.rowPoint(1));
+    gh::click(w.rowPoint(1));
     gh::click(w.rowPoint(4, 10));
     EXPECT_TRUE(w.model.sections[1].open);
     EXPECT_EQ(w.list.getNumRows(), 8);

@@ -221,6 +221,7 @@ TEST(HierarchicalListBox, AHeaderRowShowsItsTriangleCountAndSwitch)
 TEST(HierarchicalListBox, AnItemRowHasTheModelsBackgroundAndName)
 {
     juce::ScopedJuceInitialiser_GUI gui;
+    ScopedThemeColour text("plixwindow_posttext", juce::Colours::black);
     ListModel m;
     fill(m);
     HierarchicalListBox list("list", &m);

@@ -78,12 +78,17 @@ TEST(IrregularListBox, TheLineHeightIsAtLeastOne)
     EXPECT_EQ(f.list.getLineHeight(), 1);
 }
 
-TEST(IrregularListBox, AnEmptyListSelectsNothingAndPaintsRowMinusOne)
+TEST(IrregularListBox, AnEmptyListSelectsNothingAndAsksAboutRowMinusOne)
 {
     Fixture f({}, 22, 200, 100);
-    f.model.log.clear();
+    f.model.recordAsks = true;
+    f.list.updateContent();
     (void)f.list.createComponentSnapshot(f.list.getLocalBounds());
-    EXPECT_EQ(f.model.count("painted -1"), 1);
+    // Its one row component shows row -1, whose height the model is asked for (and nothing else).
+    EXPECT_FALSE(f.model.askedLinesFor.empty());
+    for (int row : f.model.askedLinesFor)
+        EXPECT_EQ(row, -1);
+    EXPECT_EQ(f.list.getContentHeight(), 0);
     for (int key : {juce::KeyPress::downKey, juce::KeyPress::upKey, juce::KeyPress::homeKey, juce::KeyPress::endKey,
                     juce::KeyPress::pageDownKey, juce::KeyPress::returnKey})
         f.list.keyPressed(juce::KeyPress(key));
