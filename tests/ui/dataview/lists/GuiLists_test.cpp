@@ -156,6 +156,7 @@ TEST_F(GuiLists, IrregularListReportsTheRowUnderThePointer)
 {
     IrregularWindow w;
     ASSERT_TRUE(gh::showAndWait(w, false));
+    gh::moveTo(w.target.localPointToGlobal(juce::Point<int>(50, 50)));  // wherever an earlier test left it
     gh::moveTo(w.rowPoint(1));
     gh::moveTo(w.rowPoint(4));
     EXPECT_TRUE(has(w.model.log, "moved 1"));
@@ -301,6 +302,8 @@ TEST_F(GuiLists, TableHoverReportsCellsAsThePointerCrossesThem)
 {
     TableWindow w(5);
     ASSERT_TRUE(gh::showAndWait(w, false));
+    gh::moveTo(w.table.localPointToGlobal(juce::Point<int>(100, -30)));  // wherever an earlier test left it
+    w.model.log.clear();
     gh::moveTo(w.cellPoint(0, 2));  // the header row: no report
     EXPECT_TRUE(w.model.log.empty());
     gh::moveTo(w.cellPoint(1, 1));
