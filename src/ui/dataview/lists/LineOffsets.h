@@ -1,9 +1,12 @@
 /*
 ** The first line of every row of a list whose rows span whole numbers of lines: a prefix table rebuilt when
-** the rows change, so that a row's position, the row at a position and the row at the bottom of a screen
-** cost a binary search instead of a walk from the first row.
+** the rows change, so that a row's position costs a look-up and the row at a position a step over the few
+** rows of one bucket of lines (the row at every 2^shift-th line is kept), instead of a walk from the first
+** row.
 ** Invariants: firstLine(0) == 0; firstLine is non-decreasing (a row spans 0 or more lines, a negative count
-** is taken as 0); firstLine(rows()) == totalLines().
+** is taken as 0); firstLine(rows()) == totalLines(); bucketRow[b] is the row holding line b << shift (rows()
+** past the end), and there are at most about twice as many buckets as rows (so a bucket spans few rows unless rows of no
+** lines crowd there).
 */
 #ifndef PLIX_UI_DATAVIEW_LISTS_LINEOFFSETS_H
 #define PLIX_UI_DATAVIEW_LISTS_LINEOFFSETS_H
@@ -35,7 +38,12 @@ public:
     int rowAtPixel(int64_t y, int lineHeight) const noexcept;
 
 private:
+    /** The row holding a line, 0 <= line < totalLines(). */
+    int rowAtLine(int64_t line) const noexcept;
+
     std::vector<int64_t> first;  // first[r] = the lines of rows 0 .. r - 1; one entry more than the rows
+    std::vector<int> bucketRow;  // the row holding line b << shift
+    int shift = 6;
 };
 
 #endif

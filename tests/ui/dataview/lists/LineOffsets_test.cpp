@@ -111,6 +111,28 @@ TEST(LineOffsets, AgreesWithAWalkOnRandomRows)
     }
 }
 
+TEST(LineOffsets, CrowdsOfRowsWithoutLinesAreSkipped)
+{
+    // Thousands of empty rows between two lines, and at the end: every line still finds its row.
+    std::vector<int> rows = {1};
+    rows.insert(rows.end(), 5000, 0);
+    rows.push_back(2);
+    rows.insert(rows.end(), 3000, 0);
+    rows.push_back(1);
+    rows.insert(rows.end(), 100, 0);
+    const LineOffsets t = table(rows);
+    ASSERT_EQ(t.totalLines(), 4);
+    struct Case {
+        int y, row;
+    } const cases[] = {{0, 0}, {1, 5001}, {2, 5001}, {3, 8002}, {4, -1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(t.rowAtPixel(c.y, 1), c.row) << c.y;
+        EXPECT_EQ(t.rowAtPixel(c.y, 1), walkRowAt(rows, c.y, 1)) << c.y;
+    }
+    EXPECT_EQ(t.firstRowEndingAtOrAfter(2, 1), 5001);
+    EXPECT_EQ(t.firstRowEndingAtOrAfter(99, 1), 8102);
+}
+
 TEST(LineOffsets, ARebuildForgetsTheOldRows)
 {
     std::vector<int> rows = {3, 3, 3};
