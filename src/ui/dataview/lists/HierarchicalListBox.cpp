@@ -404,7 +404,7 @@ SectionNavigationFacts HierarchicalListBox::navigationFacts()
 
 void HierarchicalListBox::follow(const SectionNavigation &step)
 {
-    if (step.kind == SectionNavigation::select) {
+    if (step.kind == SectionNavigation::selectRow) {
         selectRow(step.row, false, true);
     } else if (step.kind == SectionNavigation::leaveAtTop) {
         deselectAllRows();

@@ -319,7 +319,7 @@ SectionNavigationFacts HierarchicalTableListBox::navigationFacts()
 
 void HierarchicalTableListBox::follow(const SectionNavigation &step)
 {
-    if (step.kind == SectionNavigation::select) {
+    if (step.kind == SectionNavigation::selectRow) {
         selectRow(step.row, false, true);
     } else if (step.kind == SectionNavigation::leaveAtTop) {
         deselectAllRows();

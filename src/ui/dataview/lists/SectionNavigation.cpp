@@ -8,7 +8,7 @@
 
 namespace {
 bool skips(const SectionNavigationFacts &f, int row) { return f.skips && f.skips(row); }
-SectionNavigation selectRow(int row) { return {SectionNavigation::select, row}; }
+SectionNavigation selecting(int row) { return {SectionNavigation::selectRow, row}; }
 }  // namespace
 
 SectionNavigation sectionNavigateNext(const SectionNavigationFacts &f)
@@ -36,7 +36,7 @@ SectionNavigation sectionNavigateNext(const SectionNavigationFacts &f)
             continue;
         }
         assert(r >= 0 && r < n);
-        return selectRow(r);
+        return selecting(r);
     }
     return {};
 }
@@ -77,7 +77,7 @@ SectionNavigation sectionNavigatePrevious(const SectionNavigationFacts &f)
             continue;
         }
         assert(r >= 0 && r < n);
-        return selectRow(r);
+        return selecting(r);
     }
     return {};
 }

@@ -20,9 +20,9 @@ struct SectionNavigationFacts {
 };
 
 struct SectionNavigation {
-    enum Kind { stay, select, leaveAtTop };
-    Kind kind = stay;
-    int row = -1;  // the row to select alone, for select
+    enum Kind { stayPut, selectRow, leaveAtTop };
+    Kind kind = stayPut;
+    int row = -1;  // the row to select alone, for selectRow
 
     bool operator==(const SectionNavigation &o) const { return kind == o.kind && row == o.row; }
 };

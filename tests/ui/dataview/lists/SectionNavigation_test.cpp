@@ -37,7 +37,7 @@ SectionNavigationFacts facts(const Case &c)
 TEST(SectionNavigation, ArrowsMoveOverItemsAndWrapByTheRules)
 {
     const K stay{}, leave{K::leaveAtTop, -1};
-    auto sel = [](int r) { return K{K::select, r}; };
+    auto sel = [](int r) { return K{K::selectRow, r}; };
     // Rows 0 and 4 are headers in most cases: [H0 i1 i2 i3 H4 i5 i6].
     const Case cases[] = {
         {"middle item, plain", 7, {0, 4}, 2, false, false, sel(3), sel(1)},
