@@ -5,7 +5,6 @@
 // table of 100 sections of 100 rows against a plain TableListBox painting the same 10,000 texts.
 #include <benchmark/benchmark.h>
 
-#include "bench_once.h"
 #include "gui_bench_main.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

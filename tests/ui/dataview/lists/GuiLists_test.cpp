@@ -152,6 +152,20 @@ TEST_F(GuiLists, IrregularListWheelScrollsAndClicksFindTheRowUnderThePointer)
     EXPECT_LT(w.scrolled(), y);
 }
 
+TEST_F(GuiLists, AClickBelowTheIrregularListsRowsIsABackgroundClick)
+{
+    IrregularWindow w;
+    w.model.lines = {1, 2};
+    w.list.updateContent();
+    ASSERT_TRUE(gh::showAndWait(w));
+    gh::click(w.rowPoint(1));
+    ASSERT_EQ(selectedRows(w.list.getSelectedRows()), (std::vector<int>{1}));
+    w.model.log.clear();
+    gh::click(w.list.localPointToGlobal(juce::Point<int>(60, 200)));
+    EXPECT_EQ(without(w.model.log, "moved"), (std::vector<std::string>{"background"}));
+    EXPECT_EQ(selectedRows(w.list.getSelectedRows()), (std::vector<int>{1}));
+}
+
 TEST_F(GuiLists, IrregularListReportsTheRowUnderThePointer)
 {
     IrregularWindow w;

@@ -106,6 +106,28 @@ TEST(HierarchicalListBox, HeaderClicksOpenCloseAndSwitchShowMore)
     EXPECT_EQ(m.log, (std::vector<std::string>{"clicked 2 1", "doubleclicked 2 1"}));
 }
 
+TEST(HierarchicalListBox, ScrollingToASectionPutsItsHeaderOrFirstItemAtTheTop)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ListModel m;
+    fill(m);
+    HierarchicalListBox list("list", &m);
+    list.setBounds(0, 0, 300, 200);  // ten rows of 20 on screen, 74 rows
+    list.updateContent();
+    struct Case {
+        int section, topRow;
+    } const cases[] = {{2, 6}, {3, 27}, {0, 0}, {5, 53}};
+    for (const Case &c : cases) {
+        list.scrollToSectionHeader(m.at(c.section));
+        EXPECT_EQ(list.getViewport()->getViewPositionY(), 20 * c.topRow) << m.sections[(size_t)c.section].name;
+    }
+    // Everything on screen: the top.
+    m.sections.resize(2);
+    list.updateContent();
+    list.scrollToSectionHeader(m.at(1));
+    EXPECT_EQ(list.getViewport()->getViewPositionY(), 0);
+}
+
 TEST(HierarchicalListBox, KeysAndSelectionReachTheModelInSectionTerms)
 {
     juce::ScopedJuceInitialiser_GUI gui;
