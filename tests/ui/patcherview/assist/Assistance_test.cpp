@@ -1,7 +1,8 @@
 // Assistance for inlets and outlets on a canvas off the desktop, on a test clock (nothing sleeps): the delays
 // by table (a quick return to the same box), the clue window's connect texts, the bubble built from the hover
 // state when the delay ends (text, colours, circle, place, bias), what leaving, presentation, the Command key
-// and the "assistance" preference change.
+// and the "assistance" preference change; and with real input in a window, the pointer resting on an outlet
+// brings its bubble up beside it, on top of the window, and taking the pointer away takes it.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +30,9 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/overlays/OverlayColours.h"
+#include "ui/patcherview/move/canvaswindow_helper.h"
 #include "ui/patcherview/testbox_helper.h"
+#include "ui/windows/bubbles/MyBubbleMessageComponent.h"
 #include "ui/services/menus/jm.h"
 
 #include <cstdio>
@@ -439,6 +442,74 @@ TEST_F(AssistanceTest, ABubbleStaysOffThePendingCordsSide)
     for (const Case &c : cases)
         EXPECT_EQ(AssistanceComponent::biasFor(c.boxLeft, c.cordLeft, c.cordRight), c.bias)
             << c.boxLeft << " " << c.cordLeft << " " << c.cordRight;
+}
+
+/* ------------------------------------------------------------------------------------------------ real input */
+
+namespace gh = plix_gui_harness;
+
+class GuiAssistance : public CanvasWindowTest {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void TearDown() override
+    {
+        if (assist)
+            assist->setClock(nullptr);
+        CanvasWindowTest::TearDown();
+    }
+    AssistancePatcherComponentListener *assist = nullptr;
+    static gh::Session *session_;
+};
+gh::Session *GuiAssistance::session_ = nullptr;
+
+TEST_F(GuiAssistance, ThePointerRestingOnAnOutletBringsItsBubbleUpBesideIt)
+{
+    const char savedAssist = g_plix_assist;
+    g_plix_assist = 1;
+    t_jbox *x = assisttestbox_new(patcher, 100, 100);
+    ASSERT_NE(x, nullptr);
+    show();
+    for (int i = 0; i < canvas().getListeners().size() && !assist; i++)
+        assist = dynamic_cast<AssistancePatcherComponentListener *>(canvas().getListeners().get(i));
+    ASSERT_NE(assist, nullptr);
+    TestClock clock;
+    assist->setClock(&clock);
+    t_rect port{};
+    ASSERT_EQ(jbox_ioplacement(x, nullptr, 1, &port, nullptr, 1), 0);
+    const auto at = screen(100 + port.x + port.width / 2, 100 + port.y + port.height / 2);
+    gh::moveTo(at + juce::Point<int>(-20, -12));
+    gh::moveTo(at);
+    ASSERT_TRUE(gh::waitFor([&] {
+        return canvas().getListeners().getHoverKind() == L::hoverOutlet && canvas().getListeners().getHoverIndex() == 1;
+    })) << "the pointer never rested on the second outlet";
+    EXPECT_TRUE(clock.armed());
+    EXPECT_EQ(assist->getLastDelay(), AssistancePatcherComponentListener::delay);
+    clock.advance(749);
+    EXPECT_EQ(assist->getAssistanceComponent(), nullptr);
+    clock.advance(1);
+    AssistanceComponent *ac = assist->getAssistanceComponent();
+    ASSERT_NE(ac, nullptr);
+    auto *bubble = dynamic_cast<MyBubbleMessageComponent *>(ac->getBubble());
+    ASSERT_NE(bubble, nullptr) << "the window layer makes the bubble";
+    ASSERT_TRUE(gh::waitFor([&] { return bubble->isShowing(); }));
+    EXPECT_EQ(bubble->getText(), "assisttestbox: outlet 2 says");
+    EXPECT_TRUE(bubble->isOnDesktop());
+    EXPECT_TRUE(bubble->isAlwaysOnTop());
+    EXPECT_FALSE(bubble->isShowingArrow());
+    // Beside the outlet: its body starts within reach of the point.
+    const auto onScreen = bubble->getScreenBounds();
+    const auto nearest = onScreen.getConstrainedPoint(at);
+    EXPECT_LT(nearest.getDistanceFrom(at), 40) << onScreen.toString() << " far from " << at.toString();
+    juce::Component::SafePointer<juce::Component> held(bubble);
+    away();
+    ASSERT_TRUE(gh::waitFor([&] { return held == nullptr; })) << "taking the pointer away takes the bubble";
+    EXPECT_EQ(assist->getAssistanceComponent(), nullptr);
+    g_plix_assist = savedAssist;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // where boxes land, the readout), then the overlay on a canvas off the desktop, driven through its drag steps:
 // the scaling command toggles it and it stands in for the boxes' own handles; scaling the boxes or their
 // spacing, fonts that follow and come back, cord bends that keep their places, making space at zoom 2, the
-// readout in the clue window or a layout bubble, and one undo step per drag.
+// readout in the clue window or a layout bubble, and one undo step per drag; and with real input in a window,
+// the overlay chosen as the Arrange menu gives it, its corner handle dragged with the mouse scales the
+// selection, and undo puts it back.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,6 +29,7 @@
 #include "ui/patcherview/editmenu/BoxScalingGeometry.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
+#include "ui/patcherview/move/canvaswindow_helper.h"
 #include "ui/patcherview/mouse/mousefixture_helper.h"
 #include "ui/patcherview/mouse/movefixture_helper.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
@@ -572,6 +575,70 @@ TEST_F(BoxScalingTest, ABoxFreedWhileFramedIsPassedOverAndTheSelectionTakesTheOv
     EXPECT_EQ(rect(a).width, 120);
     overlay()->release();
     EXPECT_FALSE(canvas().isGestureInProgress());
+}
+
+/* ------------------------------------------------------------------------------------------------ real input */
+
+namespace gh = plix_gui_harness;
+
+class GuiBoxScaling : public CanvasWindowTest {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    static gh::Session *session_;
+};
+gh::Session *GuiBoxScaling::session_ = nullptr;
+
+TEST_F(GuiBoxScaling, TheCornerHandleDraggedWithTheMouseScalesTheSelectionAndUndoPutsItBack)
+{
+    t_jbox *a = &mousetestbox_new(patcher, 100, 50, 60, 20)->b;
+    t_jbox *b = &mousetestbox_new(patcher, 240, 130, 60, 20)->b;
+    show();
+    view->setViewAttribute("gridsnap", 0);
+    view->setViewAttribute("snaptoobjects", 0);
+    select({a, b});
+    // "scale" as the Arrange menu hands it to the canvas (the menu bar belongs to the document window).
+    canvas().handle_scale_menu((int)BoxScalingComponent::Mode::objects);
+    ASSERT_TRUE(gh::settle());
+    BoxScalingComponent *o = canvas().getScalingComponent();
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->isShowing());
+    EXPECT_EQ(canvas().getNumBoxSizingComponents(), 0);
+
+    // The bottom-right handle sits on the frame's corner (300, 150); dragged to (400, 200) the frame grows by
+    // half on both sides.
+    const auto from = screen(300, 150), to = screen(400, 200);
+    gh::moveTo(from);
+    ASSERT_TRUE(gh::waitFor([&] { return o->getMouseCursor() == juce::MouseCursor::TopLeftCornerResizeCursor; }))
+        << "the pointer on the corner handle shows the corner cursor";
+    gh::buttonDown(1);
+    for (int step = 1; step <= 6; step++)
+        gh::moveTo(from + (to - from) * step / 6);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(o->isMovingBegun());
+    EXPECT_TRUE(o->isShowing()) << "the overlay stays while the selection scales";
+    gh::buttonUp(1);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_FALSE(o->isMovingBegun());
+    EXPECT_FALSE(canvas().isGestureInProgress());
+    EXPECT_EQ(rectOf(a).x, 100);
+    EXPECT_EQ(rectOf(a).y, 50);
+    EXPECT_EQ(rectOf(a).width, 90);
+    EXPECT_EQ(rectOf(b).x, 310);
+    EXPECT_EQ(rectOf(b).y, 170);
+    EXPECT_EQ(rectOf(b).width, 90);
+    // The frame follows the boxes it scaled.
+    EXPECT_EQ(o->getFrame().width, 300);
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(rectOf(b).x, 240);
+    EXPECT_EQ(rectOf(b).y, 130);
+    EXPECT_EQ(rectOf(b).width, 60);
+    EXPECT_EQ(rectOf(a).width, 60);
+    away();
 }
 
 } // namespace
