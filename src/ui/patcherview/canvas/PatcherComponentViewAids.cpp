@@ -57,11 +57,13 @@ void PatcherComponent::updateOffset(double x, double y)
         return;
     vp->setConstrainViewPosition(false);
     const double span[4] = {-x, -y, getWidth() / zoom, getHeight() / zoom};
-    if (object *view = getHost().getViewForEditing()) {
+    // On the view object when it keeps the attribute (a patcher view), else with the host.
+    symbol *name = gensym("minimumviewspan");
+    if (object *view = getHost().getViewForEditing(); view && object_attr_get(view, name)) {
         atom av[4];
         for (int i = 0; i < 4; i++)
             atom_setfloat(av + i, span[i]);
-        object_attr_setvalueof(view, gensym("minimumviewspan"), 4, av);
+        object_attr_setvalueof(view, name, 4, av);
     } else {
         getHost().setViewAttribute("minimumviewspan", juce::Array<juce::var>{span[0], span[1], span[2], span[3]});
     }
