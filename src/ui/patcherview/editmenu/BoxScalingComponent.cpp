@@ -43,7 +43,7 @@ double startProp(const juce::Component &c, const juce::Identifier &id, double fa
     return v != nullptr ? (double)*v : fallback;
 }
 
-t_jpatchercontroller *controllerOf(PatcherComponent &canvas)
+t_jpatchercontroller *scalingControllerOf(PatcherComponent &canvas)
 {
     t_jpatcher *p = canvas.getHost().getPatcherForEditing();
     return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
@@ -295,7 +295,7 @@ void BoxScalingComponent::endGesture()
     movingBegun = false;
     dragMoves = false;
     if (bendsRead)
-        if (t_jpatchercontroller *ctl = controllerOf(canvas)) {
+        if (t_jpatchercontroller *ctl = scalingControllerOf(canvas)) {
             std::vector<atom> changed;
             for (const CordBends &c : bends) {
                 if (!canvas.cordComponentFromCord(c.cord))
@@ -411,7 +411,7 @@ void BoxScalingComponent::initMidpoints()
         recorded.push_back(a);
     }
     if (!recorded.empty())
-        if (t_jpatchercontroller *ctl = controllerOf(canvas))
+        if (t_jpatchercontroller *ctl = scalingControllerOf(canvas))
             jpatchercontroller_saveattr(ctl, 0, (long)recorded.size(), recorded.data(), csym_midpoints);
 }
 
