@@ -215,6 +215,7 @@ TEST(BoxScalingGeometry, TheReadoutAndWhatMakingSpaceTakes)
 
 /* ------------------------------------------------------------------------------------------------ on a canvas */
 
+
 struct Clue {
     std::string headline, text;
 };
@@ -558,6 +559,47 @@ TEST_F(BoxScalingTest, WithLayoutBubblesTheReadoutShowsBesideTheFrameAndGoesWith
     overlay()->release();
     EXPECT_NE(std::find(bubbles.freed.begin(), bubbles.freed.end(), shown), bubbles.freed.end());
     EXPECT_EQ(overlay()->getReadoutBubble(), nullptr);
+}
+
+TEST_F(BoxScalingTest, ItStrokesItsEightHandlesAndFrameAndWhileDraggingOnlyTheDraggedHandle)
+{
+    t_jbox *a = &mousetestbox_new(patcher, 100, 50, 60, 20)->b;
+    t_jbox *b = &mousetestbox_new(patcher, 240, 130, 60, 20)->b;
+    show();
+    select({a, b});
+    canvas().handle_scale_menu(0);
+    BoxScalingComponent *o = overlay();
+    ASSERT_NE(o, nullptr);
+    o->setCustomColour(juce::Colours::red);
+    // A line at frame coordinate v is stroked one pixel wide centred on v + 5.5 (the margin, half a pixel
+    // back): it fills the pixels v + 5.
+    auto draw = [&](const char *name) {
+        juce::Image img(juce::Image::ARGB, o->getWidth(), o->getHeight(), true);
+        juce::Graphics g(img);
+        o->paintEntireComponent(g, false);
+        plix_gui_harness::saveImage(img, name);
+        return img;
+    };
+    auto red = [](const juce::Image &img, int x, int y) {
+        const juce::Colour c = img.getPixelAt(x, y);
+        return c.getAlpha() > 60 && c.getRed() > 150 && c.getGreen() < 90;
+    };
+    const juce::Image still = draw("scaling_overlay_still");
+    // The top-left handle's square runs from -3 to 3 around the corner; the bottom-right one's right side is
+    // at frame x 203.
+    EXPECT_TRUE(red(still, 5 - 3, 5 + 1)) << "the top-left handle";
+    EXPECT_TRUE(red(still, 5 + 203, 5 + 100)) << "the bottom-right handle";
+    EXPECT_TRUE(red(still, 5 + 100, 5 + 0)) << "the frame's top edge";
+    EXPECT_FALSE(red(still, 5 + 100, 5 + 50)) << "nothing inside the frame";
+    o->pressPart(S::bottomRight);
+    o->dragStep(4, 4, M());
+    ASSERT_TRUE(o->isMovingBegun());
+    const juce::Image dragging = draw("scaling_overlay_dragging");
+    EXPECT_FALSE(red(dragging, 5 - 3, 5 + 1)) << "other handles go while dragging";
+    EXPECT_FALSE(red(dragging, 5 + 100, 5 + 0)) << "and the frame";
+    const t_rect f = o->getFrame();
+    EXPECT_TRUE(red(dragging, 5 + (int)f.width + 3, 5 + (int)f.height)) << "the dragged handle stays";
+    o->release();
 }
 
 TEST_F(BoxScalingTest, ABoxFreedWhileFramedIsPassedOverAndTheSelectionTakesTheOverlay)
