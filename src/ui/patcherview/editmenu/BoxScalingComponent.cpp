@@ -93,6 +93,7 @@ BoxScalingComponent::BoxScalingComponent(PatcherComponent &c, Mode m, long count
 BoxScalingComponent::~BoxScalingComponent()
 {
     assert(systhread_ismainthread());
+    cancelPendingUpdate();
     if (movingBegun)
         endGesture();
     freeScaleAssistanceComponent();
@@ -117,6 +118,18 @@ void BoxScalingComponent::updateBoxes(long count, atom *given)
     collectCords();
     frame = {0, 0, 0, 0};
     if (getParentComponent())
+        updateComponentBounds();
+}
+
+void BoxScalingComponent::boxMoved()
+{
+    if (!movingBegun && mode != Mode::makeSpace)
+        triggerAsyncUpdate();
+}
+
+void BoxScalingComponent::handleAsyncUpdate()
+{
+    if (!movingBegun && getParentComponent())
         updateComponentBounds();
 }
 

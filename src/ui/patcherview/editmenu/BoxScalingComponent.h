@@ -25,7 +25,7 @@
 
 class PatcherComponent;
 
-class BoxScalingComponent : public ZoomableComponent {
+class BoxScalingComponent : public ZoomableComponent, private juce::AsyncUpdater {
 public:
     using Mode = BoxScalingGeometry::Mode;
 
@@ -43,6 +43,10 @@ public:
     void setAllowMoveSizingMode(bool allow) noexcept { allowMove = allow; }
     void setWantsRectangles(bool wants);
     void setCustomColour(juce::Colour c) noexcept { customColour = c, hasCustomColour = true; }
+
+    /* One of the boxes moved or changed size outside the overlay's own drag: the frame follows them at the next
+       turn of the message loop (once however many moved). */
+    void boxMoved();
 
     /* New boxes to frame (ignored in mode makeSpace). */
     void updateBoxes(long count, atom *boxes);
@@ -92,6 +96,8 @@ public:
     void freeMidpoints();
 
 private:
+    void handleAsyncUpdate() override;
+
     struct CordBends {
         object *cord = nullptr;
         std::vector<double> start;   // x, y pairs at the first step

@@ -412,6 +412,10 @@ TEST_F(BoxScalingTest, DraggingTheRightHandleScalesPositionsAndSizesByModeAndCom
         EXPECT_EQ(rect(b).x, 240) << "one undo step puts everything back";
         EXPECT_EQ(rect(b).width, 60);
         EXPECT_EQ(rect(a).width, 60);
+        // The frame follows the boxes undo moved, once the message loop turns.
+        ASSERT_NE(overlay(), nullptr);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+        EXPECT_EQ(overlay()->getFrame().width, 200);
         ASSERT_EQ(jpatchercontroller_redo(controller()), 0);
         EXPECT_EQ(rect(b).x, 380);
         view.reset();
