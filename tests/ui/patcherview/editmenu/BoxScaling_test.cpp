@@ -606,6 +606,33 @@ TEST_F(BoxScalingTest, ItStrokesItsEightHandlesAndFrameAndWhileDraggingOnlyTheDr
     o->release();
 }
 
+TEST_F(BoxScalingTest, ACordFreedAfterItsBendsWereReadIsPassedOver)
+{
+    t_jbox *a = &uitestbox_new(patcher, 100, 100, 40, 20, 1, 1)->b;
+    t_jbox *b = &uitestbox_new(patcher, 260, 300, 40, 20, 1, 1)->b;
+    t_jpatchline *l = uitest_connect(patcher, a, 0, b, 0);
+    ASSERT_NE(l, nullptr);
+    l->l_straightthresh = 0;
+    atom bends[4];
+    const double xy[4] = {150, 150, 230, 250};
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(bends + i, xy[i]);
+    ASSERT_EQ(object_attr_setvalueof(l, csym_midpoints, 4, bends), 0);
+    show();
+    select({a, b});
+    canvas().handle_scale_menu(0);
+    ASSERT_NE(overlay(), nullptr);
+    overlay()->pressPart(S::bottomRight);
+    overlay()->dragStep(50, 50, M());   // the bends are read here
+    object_free(l);                      // and the cord goes before the next step
+    overlay()->dragStep(100, 100, M());
+    EXPECT_EQ(rect(b).x, 100 + 160 * 1.5);
+    overlay()->release();
+    EXPECT_FALSE(canvas().isGestureInProgress());
+    ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
+    EXPECT_EQ(rect(b).x, 260);
+}
+
 TEST_F(BoxScalingTest, ABoxFreedWhileFramedIsPassedOverAndTheSelectionTakesTheOverlay)
 {
     t_jbox *a = &mousetestbox_new(patcher, 100, 50, 60, 20)->b;
