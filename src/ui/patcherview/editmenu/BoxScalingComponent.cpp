@@ -387,24 +387,25 @@ void BoxScalingComponent::scaleStep(const G::Edges &e, bool command)
             jbox_setrect(b, which, r.x, r.y, r.width, r.height);
         }
     }
+    // The bends move inside the same update: a cord then finds its new shape once, ends and bends together.
+    if (which == csym_patching_rect) {   // cord bends live in the patching view
+        if (!bendsRead)
+            initMidpoints();
+        for (const CordBends &c : bends) {
+            if (!canvas.cordComponentFromCord(c.cord))
+                continue;
+            std::vector<atom> av(c.start.size());
+            for (size_t i = 0; i + 1 < c.start.size(); i += 2) {
+                const juce::Point<double> p = G::mapPoint(c.start[i], c.start[i + 1], start, e);
+                atom_setfloat(&av[i], p.x);
+                atom_setfloat(&av[i + 1], p.y);
+            }
+            object_attr_setvalueof(c.cord, csym_midpoints, (long)av.size(), av.data());
+        }
+    }
     if (bulk)
         jpatcher_finishbulkupdate(patcher);
 
-    if (which != csym_patching_rect)
-        return;   // cord bends live in the patching view
-    if (!bendsRead)
-        initMidpoints();
-    for (const CordBends &c : bends) {
-        if (!canvas.cordComponentFromCord(c.cord))
-            continue;
-        std::vector<atom> av(c.start.size());
-        for (size_t i = 0; i + 1 < c.start.size(); i += 2) {
-            const juce::Point<double> p = G::mapPoint(c.start[i], c.start[i + 1], start, e);
-            atom_setfloat(&av[i], p.x);
-            atom_setfloat(&av[i + 1], p.y);
-        }
-        object_attr_setvalueof(c.cord, csym_midpoints, (long)av.size(), av.data());
-    }
 }
 
 void BoxScalingComponent::initMidpoints()
