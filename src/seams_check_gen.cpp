@@ -57,6 +57,7 @@
 #include "platform/platform_seams.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/startup/startup.h"
+#include "ui/patcherview/assist/AssistanceSeams.h"
 #include "ui/patcherview/cords/PatchlineBubbleSeams.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
@@ -1749,6 +1750,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_canvas_parameterseams.parameter_map_ismapped != g_canvas_parameterseams_defaults.parameter_map_ismapped) {
+        n++;
+        report(context, "canvas_parameterseams", "parameter_map_ismapped", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
     if (g_patcherview_layoutbubbleseams.make == g_patcherview_layoutbubbleseams_defaults.make) {
         n++;
         report(context, "patcherview_layoutbubbleseams", "make", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -1812,6 +1817,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_boxtextediting.getText != g_boxtextediting_defaults.getText) {
         n++;
         report(context, "BoxTextEditing", "getText", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_patcherview_assistanceseams.make == g_patcherview_assistanceseams_defaults.make) {
+        n++;
+        report(context, "patcherview_assistanceseams", "make", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_assistanceseams.show == g_patcherview_assistanceseams_defaults.show) {
+        n++;
+        report(context, "patcherview_assistanceseams", "show", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_assistanceseams.fadeoutanddelete == g_patcherview_assistanceseams_defaults.fadeoutanddelete) {
+        n++;
+        report(context, "patcherview_assistanceseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

@@ -17,6 +17,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/dialogs/jdialog.h"
+#include "ui/windows/bubbles/AssistanceBubble.h"
 #include "ui/windows/bubbles/LayoutBubble.h"
 #include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/windows/bubbles/WatchpointDisplayComponent.h"
@@ -44,6 +45,7 @@ extern "C" void ui_windows_startup(void)
     sysabout_fillseams();
     popup_fillseams();
     layoutbubble_fillseams();
+    assistancebubble_fillseams();
     watchpointdisplay_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();

@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "ui/patcherview/assist/AssistanceSeams.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/cords/PatchlineBubbleSeams.h"
@@ -19,6 +20,11 @@
 namespace {
 
 long canvas_parameterseams_default_objectisparameter(object *patcher, object *box)
+{
+    return {};
+}
+
+long canvas_parameterseams_default_parameter_map_ismapped(object *patcher, object *box, symbol *kind)
 {
     return {};
 }
@@ -102,13 +108,29 @@ juce::String BoxTextEditing_default_getText(BoxComponent &box)
     return boxtextediting_text(box);
 }
 
+juce::Component *patcherview_assistanceseams_default_make(void)
+{
+    return {};
+}
+
+void patcherview_assistanceseams_default_show(juce::Component *bubble, const patcherview_assistancelook *look, const char *text)
+{
+}
+
+void patcherview_assistanceseams_default_fadeoutanddelete(juce::Component *bubble)
+{
+    delete bubble;
+}
+
 } // namespace
 
 canvas_parameterseams g_canvas_parameterseams = {
     canvas_parameterseams_default_objectisparameter,
+    canvas_parameterseams_default_parameter_map_ismapped,
 };
 const canvas_parameterseams g_canvas_parameterseams_defaults = {
     canvas_parameterseams_default_objectisparameter,
+    canvas_parameterseams_default_parameter_map_ismapped,
 };
 
 patcherview_layoutbubbleseams g_patcherview_layoutbubbleseams = {
@@ -166,4 +188,15 @@ const BoxTextEditing g_boxtextediting_defaults = {
     BoxTextEditing_default_setCaretPosition,
     BoxTextEditing_default_editCommand,
     BoxTextEditing_default_getText,
+};
+
+patcherview_assistanceseams g_patcherview_assistanceseams = {
+    patcherview_assistanceseams_default_make,
+    patcherview_assistanceseams_default_show,
+    patcherview_assistanceseams_default_fadeoutanddelete,
+};
+const patcherview_assistanceseams g_patcherview_assistanceseams_defaults = {
+    patcherview_assistanceseams_default_make,
+    patcherview_assistanceseams_default_show,
+    patcherview_assistanceseams_default_fadeoutanddelete,
 };

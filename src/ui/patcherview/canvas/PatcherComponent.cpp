@@ -5,6 +5,7 @@
 ** the layers' own (bounded by what is visible), never a world-sized image.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/assist/AssistancePatcherComponentListener.h"
 #include "ui/patcherview/canvas/canvas_private.h"
 
 #include "patcher/patcher_document.h"
@@ -25,6 +26,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/highlight/BoxIOComponentListener.h"
 #include "ui/patcherview/highlight/PatchlinePatcherComponentListener.h"
@@ -137,6 +139,7 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
     listeners->add(std::make_unique<SizingPatcherComponentListener>(*this));
     listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
     listeners->add(std::make_unique<BoxIOComponentListener>());
+    listeners->add(std::make_unique<AssistancePatcherComponentListener>());
     connector = std::make_unique<PatcherConnector>(*this);
     keys = std::make_unique<CanvasKeys>(*this);
     mover = std::make_unique<BoxMover>(*this);
@@ -163,6 +166,8 @@ PatcherComponent::~PatcherComponent()
 {
     assert(systhread_ismainthread());
     cancelPendingUpdate();
+    // The scaling overlay may hold a move gesture open: it ends it while the mover and the boxes exist.
+    scalingOverlay.reset();
     // Pending cords go while the cord components and their tables still exist to hear them go.
     connector.reset();
     selectedCords.deselectAll();

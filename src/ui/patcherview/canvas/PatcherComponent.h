@@ -29,6 +29,8 @@ class BoxComponent;
 class BoxEdgeIndex;
 class BoxGestures;
 class BoxMover;
+class BoxScalingComponent;
+class TingeComponent;
 class CanvasInputSource;
 class CanvasKeys;
 class CanvasMouse;
@@ -302,6 +304,24 @@ public:
     const BoxGestureState &getGestureState() const noexcept;
     juce::Component *getDragOverLineTarget() const noexcept;
 
+    /* ---- view aids (canvas/PatcherComponentViewAids.cpp) ---- */
+    /* Scrolls the canvas rectangle into view when asked (doReveal) and the viewport shows both scroll bars. */
+    void reveal(juce::Rectangle<double> rect, bool doReveal, bool animate);
+    /* Reveals the rectangle as reveal does, then tints it: a kept tint is answered (it stays until
+       fadeTingeAndDelete), another fades out by itself and null is answered. */
+    TingeComponent *tinge(juce::Rectangle<double> rect, bool highlight, bool doReveal, bool animate, bool keep);
+    void fadeTingeAndDelete(TingeComponent *tinge, long when);
+    /* Puts canvas point (-x, -y) at the top-left of the viewport: the view's minimum span becomes that point
+       with the canvas's size, so the extent reaches it before the viewport scrolls there. */
+    void updateOffset(double x, double y);
+    /* The patcher's background as the view shows it now (locked or editing). */
+    juce::Colour getCurrentBackgroundColour() const;
+    /* The assistance bubble's colours, read afresh into the shared statics. */
+    static juce::Colour getAssistanceBackgroundColor();
+    static juce::Colour getAssistanceTextColor();
+    /* Whether the box's parameter is mapped under the kind; false for a component without a box. */
+    bool isBoxMapped(const PatcherCanvasBox *box, symbol *kind) const;
+
     /* ---- keys of the canvas (the canvas keys, keys/CanvasKeys.h, decide and act) ---- */
     /* A key that reached the content component: nudges, navigation, delete, typing into a box, single-key
        commands, the key delegate, then the key objects. True when handled. */
@@ -329,6 +349,13 @@ public:
     int getColorOfSelection(struct _jrgba *colour);
     /* The box component of this canvas that holds the keyboard focus, or null. */
     BoxComponent *getFocusedChildBoxComponent() const;
+    /* The scaling overlay in that mode (0 scale the boxes, 1 their spacing, 2 make space): deleted when one in
+       that mode exists, else made for the selection, replacing any other; the selected boxes' handles follow. */
+    void handle_scale_menu(int mode);
+    /* Whether an overlay in mode 0 (isScaleActive) or mode 1 (isScaleSpaceActive) exists. */
+    bool isScaleActive() const noexcept;
+    bool isScaleSpaceActive() const noexcept;
+    BoxScalingComponent *getScalingComponent() const noexcept { return scalingOverlay.get(); }
     /* The span of the previous duplicate (all zero until one, and after any change of the selection). */
     juce::Rectangle<double> getPreviousDuplicateSpan() const noexcept { return previousDuplicateSpan; }
     /* The next Duplicate uses the controller's own offset again. */
@@ -414,6 +441,7 @@ private:
     juce::Component::SafePointer<juce::Component> currentUseBox, learningFocusBox;
     // Keys, edit menu, in-place editing and groups.
     juce::Rectangle<double> previousDuplicateSpan;
+    std::unique_ptr<BoxScalingComponent> scalingOverlay;
     juce::Component::SafePointer<juce::Component> editBox, groupMember;
     juce::Component::SafePointer<juce::Component> windowEditCanvas;
 

@@ -25,6 +25,7 @@
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 
@@ -199,6 +200,38 @@ void PatcherComponent::menu_dup()
         jpatcher_setoffset(ctl->c_patcher, 0, 0);
     // The copies' selection cleared the span; the one kept is that of the boxes just duplicated.
     previousDuplicateSpan = span;
+}
+
+/* ------------------------------------------------------------------------------------------------ scaling */
+
+void PatcherComponent::handle_scale_menu(int mode)
+{
+    assert(systhread_ismainthread());
+    using M = BoxScalingComponent::Mode;
+    if (mode < (int)M::objects || mode > (int)M::makeSpace) {
+        object_error(host.getViewForEditing(), "scale: no such scaling mode %d", mode);
+        return;
+    }
+    if (scalingOverlay && scalingOverlay->isMovingBegun())
+        return;   // a drag of the overlay runs: the command waits for its release
+    if (scalingOverlay && (int)scalingOverlay->getScaleMode() == mode) {
+        scalingOverlay.reset();
+    } else {
+        // Made first: in make-space mode it selects what it takes, which takes the old overlay away.
+        auto fresh = std::make_unique<BoxScalingComponent>(*this, (M)mode, 0, nullptr, true);
+        scalingOverlay = std::move(fresh);
+    }
+    updateSelectedBoxesForView();
+}
+
+bool PatcherComponent::isScaleActive() const noexcept
+{
+    return scalingOverlay && scalingOverlay->getScaleMode() == BoxScalingComponent::Mode::objects;
+}
+
+bool PatcherComponent::isScaleSpaceActive() const noexcept
+{
+    return scalingOverlay && scalingOverlay->getScaleMode() == BoxScalingComponent::Mode::spacing;
 }
 
 void PatcherComponent::menu_reference()

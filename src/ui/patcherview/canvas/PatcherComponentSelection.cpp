@@ -4,6 +4,7 @@
 ** the rubber band asks once per drag step, and the set change that follows costs only what changed.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 
 #include "kernel/memory/sysmem.h"
@@ -216,6 +217,11 @@ void PatcherComponent::notifySelectionChanged(symbol *)
         if (connector)
             connector->setConnectionEndedDuringPress(true);
     }
-    // Nothing else follows the selection yet: there is no scaling overlay to take away, cords carry no
-    // watchpoint badges, and the colour panel does not follow the selection.
+    // The scaling overlay framed the old selection: it goes, and the selected boxes get their handles back.
+    // (Not while its own drag runs: a drag changes no selection, and the overlay is then on the call stack.)
+    if (scalingOverlay && !scalingOverlay->isMovingBegun()) {
+        scalingOverlay.reset();
+        for (PatcherCanvasBox *b : selectedBoxes.getItemArray())
+            selectedBoxes.updateComponent(b);
+    }
 }

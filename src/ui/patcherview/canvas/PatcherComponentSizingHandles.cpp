@@ -6,6 +6,7 @@
 ** 60,000 components nobody could see, each cord's two placed along its path.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -108,6 +109,9 @@ void PatcherComponent::updateHandlesOfMovedCord(PatchlineComponent &cord)
 void PatcherComponent::updateSizingHandlesOfMovedBox(BoxComponent &box)
 {
     assert(systhread_ismainthread());
+    // A box the scaling overlay frames moved by other means (an undo): the frame follows, once for them all.
+    if (scalingOverlay && selectedBoxes.contains(&box))
+        scalingOverlay->boxMoved();
     if (sizingHandlesHeld || sizingHandles.count(&box) != 0 || !selectedBoxes.contains(&box))
         return;
     if (isInSizingHandleArea(box))

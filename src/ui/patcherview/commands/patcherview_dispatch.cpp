@@ -416,6 +416,9 @@ void patcherview_registercommands(plixclass *c)
         {"contextualpaste", PLIX_METHOD(patcherview_contextualpaste), PLIX_METHOD(patcherview_paste_enable), 0},
         {"clr", PLIX_METHOD(patcherview_clr), PLIX_METHOD(patcherview_clear_enable), 0},
         {"dup", PLIX_METHOD(patcherview_dup), PLIX_METHOD(patcherview_dup_enable), 0},
+        {"scale", PLIX_METHOD(patcherview_scale), PLIX_METHOD(patcherview_scale_enable), 0},
+        {"scalespacing", PLIX_METHOD(patcherview_scale), PLIX_METHOD(patcherview_scale_enable), 0},
+        {"makespace", PLIX_METHOD(patcherview_scale), PLIX_METHOD(patcherview_scale_enable), 0},
         // A command as well as an attribute: the menus send its name with their item's id, which the
         // attribute would take for the state to set, so choosing it again never left the presentation.
         {"presentation", PLIX_METHOD(patcherview_presentation_command), PLIX_METHOD(patcherview_mode_enable), 0},

@@ -6,11 +6,13 @@
 #include "ui/patcherview/view/patcherview_private.h"
 
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 
 #include <cassert>
 
@@ -96,6 +98,45 @@ t_plixerr patcherview_dup(t_patcherview *x, symbol *, long, atom *, atom *)
         return PLIX_ERR_GENERIC;
     c->menu_dup();
     return PLIX_ERR_NONE;
+}
+
+namespace {
+
+/* The overlay mode a scaling command names, or -1. */
+int scaleModeOf(symbol *s)
+{
+    using M = BoxScalingComponent::Mode;
+    if (s == gensym("scale"))
+        return (int)M::objects;
+    if (s == gensym("scalespacing"))
+        return (int)M::spacing;
+    if (s == gensym("makespace"))
+        return (int)M::makeSpace;
+    return -1;
+}
+
+} // namespace
+
+t_plixerr patcherview_scale(t_patcherview *x, symbol *s, long, atom *, atom *)
+{
+    PatcherComponent *c = canvasOf(x);
+    const int mode = scaleModeOf(s);
+    if (!c || mode < 0 || c->getLocked())
+        return PLIX_ERR_GENERIC;
+    c->handle_scale_menu(mode);
+    return PLIX_ERR_NONE;
+}
+
+long patcherview_scale_enable(t_patcherview *x, symbol *s)
+{
+    PatcherComponent *c = canvasOf(x);
+    const int mode = scaleModeOf(s);
+    if (!c || mode < 0 || c->getLocked())
+        return 0;
+    const BoxScalingComponent *shown = c->getScalingComponent();
+    if (shown && (int)shown->getScaleMode() == mode)
+        return 1;
+    return mode == (int)BoxScalingComponent::Mode::makeSpace ? c->getNumBoxComponents() > 0 : c->boxselectcount() > 0;
 }
 
 void patcherview_begineditbox(t_patcherview *x, symbol *, long argc, atom *argv)

@@ -12,6 +12,9 @@
 typedef struct canvas_parameterseams {
     /* 1 when the box's object is a parameter of the patcher. Empty: 0. (not built yet: parameters) */
     long (*objectisparameter)(object *patcher, object *box);
+    /* 1 when the box's parameter is mapped under the kind ("midi", "key", ...) in the patcher's mappings. Empty:
+       0. (not built yet: parameters) */
+    long (*parameter_map_ismapped)(object *patcher, object *box, symbol *kind);
 } canvas_parameterseams;
 extern const canvas_parameterseams g_canvas_parameterseams_defaults;
 extern canvas_parameterseams g_canvas_parameterseams;

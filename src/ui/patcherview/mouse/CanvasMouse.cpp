@@ -28,7 +28,7 @@
 #include "ui/patcherview/canvas/PatcherViewport.h"
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
-#include "ui/patcherview/editmenu/BoxScaling.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/mouse/BoxInputListeners.h"
 #include "ui/patcherview/mouse/CanvasMouseGeometry.h"
@@ -492,7 +492,7 @@ void CanvasMouse::releaseEditing(const juce::MouseEvent &e, bool hadRubberBand)
             canvas.getSelectedCords().deselect(cord);
     const bool updateHover = hoverFollowsRelease(e);
     if (hadRubberBand && e.mods.isCommandDown())
-        BoxScaling::toggle(canvas, BoxScaling::Mode::objects);
+        canvas.handle_scale_menu((int)BoxScalingComponent::Mode::objects);
     if (s.isSizingOpenRect()) {
         s.sizingWidth = s.sizingHeight = s.sizingDeviceWidth = false;
         canvas.getListeners().call([](L &l, PatcherComponent *c) { l.sizeOpenRectEnd(c); });

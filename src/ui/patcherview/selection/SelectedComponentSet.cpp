@@ -253,10 +253,10 @@ void SelectedComponentSet<Item>::updateComponent(Item *c)
         auto *box = dynamic_cast<BoxComponent *>(c);
         if (box == nullptr)
             return;
-        // There is no scaling overlay yet to take the handles away. A grouped box shows handles only while it
-        // is the group's one member selected alone.
+        // The scaling overlay's handles stand for the selected boxes' own. A grouped box shows handles only
+        // while it is the group's one member selected alone.
         canvas.freeBoxSizingComponentsForBoxComponent(box);
-        if (!contains(c) || canvas.getLocked())
+        if (!contains(c) || canvas.getLocked() || canvas.isScaleActive() || canvas.isScaleSpaceActive())
             return;
         if (jboxgroup_boxisgrouped(box->getBox()) && canvas.getGroupIndividualSelection() != box)
             return;

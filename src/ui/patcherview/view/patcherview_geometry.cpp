@@ -203,13 +203,8 @@ void patcherview_updateoffset(t_patcherview *x, const t_pt *offset)
     PatcherComponent *canvas = patcherview_getcanvas(x);
     if (!canvas || !offset)
         return;
-    const juce::Point<double> p(-offset->x, -offset->y);
-    canvas->scrollViewportTo(&p, false);
-    const double zoom = canvas->getZoomFactor();
-    x->v_minimumviewspan[0] = -offset->x;
-    x->v_minimumviewspan[1] = -offset->y;
-    x->v_minimumviewspan[2] = zoom > 0 ? canvas->getWidth() / zoom : 0;
-    x->v_minimumviewspan[3] = zoom > 0 ? canvas->getHeight() / zoom : 0;
+    // The canvas sets the minimum span before it scrolls: scrolled first, the old extent stopped it short.
+    canvas->updateOffset(offset->x, offset->y);
 }
 
 void patcherview_refreshscrollbarmode(t_patcherview *x)

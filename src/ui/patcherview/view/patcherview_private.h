@@ -180,6 +180,11 @@ t_plixerr patcherview_contextualpaste(t_patcherview *x, symbol *s, long argc, at
 t_plixerr patcherview_clr(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_dup(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 t_plixerr patcherview_pastereplace(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+/* The scaling commands "scale", "scalespacing" and "makespace": toggle the canvas's scaling overlay in that
+   mode; enabled in an unlocked view with boxes selected ("makespace": with any box), or while that overlay
+   shows. */
+t_plixerr patcherview_scale(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+long patcherview_scale_enable(t_patcherview *x, symbol *s);
 void patcherview_begineditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
 void patcherview_endeditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
 void patcherview_seteditboxhighlightedregion(t_patcherview *x, symbol *s, long argc, atom *argv);

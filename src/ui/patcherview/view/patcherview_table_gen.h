@@ -553,6 +553,9 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"paintovericon", PLIX_METHOD(patcherview_pending_paintovericon), {A_CANT}, 0, "patcherview_pending_paintovericon", {0, 0, 0}},
     {"showsidebarsearch", PLIX_METHOD(patcherview_pending_showsidebarsearch), {A_GIMMEBACK}, 0, "patcherview_pending_showsidebarsearch", {0, 0, 0}},
     {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
+    {"scale", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"scalespacing", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"makespace", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 171;
+static const long k_patcherview_messages_count = 174;

@@ -44,6 +44,9 @@ public:
     virtual void paintExtraContent (juce::Graphics& g);
 
     void setUseActivityIndicator (bool use, juce::Colour on, juce::Colour off, bool mode);
+    /** The colour of the text from the next layout on. */
+    void setTextColour (juce::Colour c) noexcept { textColour = c; }
+    juce::Colour getTextColour() const noexcept { return textColour; }
     ActivityIndicator* getActivityIndicator() const noexcept { return indicator.get(); }
     void updateTextLayout (const juce::String& text);
     void showAt (int x, int y, juce::Rectangle<int> area, const juce::String& text);

@@ -10,6 +10,7 @@
 #include "graphics/patterns/jfill.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"

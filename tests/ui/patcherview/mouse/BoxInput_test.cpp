@@ -426,9 +426,9 @@ TEST_F(BoxInputTest, AnAltClickAsksTheBoxForHelpAndMakesNoCopy)
     }
 }
 
-// Ctrl (the command key) at the release of a rubber band asks for the scaling overlay, which is not built
-// yet: it says so rather than doing nothing; a plain rubber band asks for nothing.
-TEST_F(BoxInputTest, ACtrlRubberBandAsksForTheScalingOverlayAndIsToldItIsNotAvailable)
+// Ctrl (the command key) at the release of a rubber band shows the scaling overlay around the boxes it
+// selected, in place of their own handles; a plain rubber band shows none.
+TEST_F(BoxInputTest, ACtrlRubberBandShowsTheScalingOverlayAroundWhatItSelected)
 {
     mousetestbox_new(patcher, 50, 50, 40, 20);
     show(false);
@@ -438,14 +438,15 @@ TEST_F(BoxInputTest, ACtrlRubberBandAsksForTheScalingOverlayAndIsToldItIsNotAvai
         bool asks;
     };
     for (const Case &c : {Case{M(), false}, Case{M(M::commandModifier), true}}) {
-        object_notavailable_forget();
-        PostCapture posts;
+        canvas().getSelectedBoxes().deselectAll();
         const M down(c.mods.getRawFlags() | M::leftButtonModifier);
         const auto from = world(20, 20), to = world(100, 100);
         canvas().mouseDown(mousetest_event(w, from, down));
         canvas().mouseDrag(mousetest_event(w, to, down, from, 1, true));
         canvas().mouseUp(mousetest_event(w, to, c.mods, from, 1, true));
-        EXPECT_EQ(posts.text().find("scale: not available yet") != std::string::npos, c.asks);
+        EXPECT_EQ(canvas().boxselectcount(), 1);
+        EXPECT_EQ(canvas().isScaleActive(), c.asks);
+        EXPECT_EQ(canvas().getNumBoxSizingComponents(), c.asks ? 0 : 4) << "the overlay's handles stand in";
     }
 }
 

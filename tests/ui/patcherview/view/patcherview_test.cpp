@@ -35,6 +35,7 @@
 #include "repofiles.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/editmenu/BoxScalingComponent.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
@@ -601,7 +602,7 @@ TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
 TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAreNotAvailable)
 {
     const auto rows = table_rows();
-    ASSERT_EQ(rows.size(), 171u);
+    ASSERT_EQ(rows.size(), 174u);
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
     for (const auto &row : rows) {
@@ -616,6 +617,47 @@ TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAr
             EXPECT_EQ(posted_by((object *)v, sel), "") << sel;
         }
     }
+}
+
+// The scaling commands as the menus send them: by name through the view's command path. Each toggles the
+// canvas's overlay in its mode, one replacing another; a locked view refuses them and disables them.
+TEST_F(GuiPatcherView, TheScalingCommandsToggleTheCanvasOverlayInTheirModes)
+{
+    t_patcherview *v = make({sym("")});
+    ASSERT_NE(v, nullptr);
+    object_attr_setlong(v, gensym("locked"), 0);
+    t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
+    t_uitestbox *b = uitestbox_new(patcher, 100, 80, 40, 20, 1, 1);
+    atom both[2];
+    atom_setobj(both, a);
+    atom_setobj(both + 1, b);
+    ASSERT_EQ(object_attr_setvalueof(v, gensym("selectedboxes"), 2, both), PLIX_ERR_NONE);
+    PatcherComponent *canvas = patcherview_getcanvas(v);
+    ASSERT_NE(canvas, nullptr);
+    struct Step {
+        const char *command;
+        bool shown;
+        int mode;
+    };
+    const Step steps[] = {{"scale", true, 0}, {"scalespacing", true, 1}, {"scalespacing", false, 0},
+                          {"makespace", true, 2}, {"scale", true, 0}, {"scale", false, 0}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.command);
+        EXPECT_EQ(patcherview_commandenable(v, gensym(s.command)), 1);
+        atom rv;
+        object_method_typed(v, gensym(s.command), 0, nullptr, &rv);
+        BoxScalingComponent *o = canvas->getScalingComponent();
+        ASSERT_EQ(o != nullptr, s.shown);
+        if (o) {
+            EXPECT_EQ((int)o->getScaleMode(), s.mode);
+        }
+    }
+    object_attr_setlong(v, gensym("locked"), 1);
+    EXPECT_EQ(patcherview_commandenable(v, gensym("scale")), 0);
+    atom rv;
+    object_method_typed(v, gensym("scale"), 0, nullptr, &rv);
+    EXPECT_EQ(canvas->getScalingComponent(), nullptr);
+    object_free(v);
 }
 
 TEST_F(GuiPatcherView, TheTablesAreWhatTheirFilesGenerate)
