@@ -1,12 +1,15 @@
 /*
 ** The index map (see indexmap.h): an array of entries in displayed order and a chained hash from row id to
-** entry. Invariants, asserted after each change in debug builds: positions are dense (array[p]->position
-** == p for p below count), the hash holds exactly count entries, capacity and slot count never shrink below
-** their start values. Changes hold the map's mutex; look-ups do not.
+** entry. Entries are carved from blocks of INDEXMAP_BLOCK (freed ones are handed out again), so appending
+** allocates once per block and the entries of neighbouring rows share cache lines. Invariants, asserted by
+** indexmap_check after changes when the kernel's invariant checks are on: positions are dense
+** (array[p]->position == p for p below count), the hash holds exactly the count entries, capacity and slot
+** count never shrink below their start values. Changes hold the map's mutex; look-ups do not.
 */
 #include "patcher/dataview/indexmap.h"
 
 #include "kernel/containers/linklist.h"
+#include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
@@ -20,14 +23,50 @@ namespace {
 
 plixclass *s_indexmap_class = nullptr;
 
+__extension__ typedef unsigned __int128 im_u128;
+
 inline std::size_t im_hash(void *rowid, t_atom_long slots)
 {
-    // Row ids are often aligned pointers or small counters: mix the bits before taking the remainder.
+    // Row ids are often aligned pointers or small counters: mix the bits, then map the mixed value onto the
+    // slots by a multiply (the high half of value times slot count) rather than a division.
     std::uint64_t v = (std::uint64_t)(std::uintptr_t)rowid;
     v ^= v >> 33;
     v *= 0xff51afd7ed558ccdULL;
     v ^= v >> 33;
-    return (std::size_t)(v % (std::uint64_t)slots);
+    return (std::size_t)(((im_u128)v * (std::uint64_t)slots) >> 64);
+}
+
+t_indexmap_entry *im_take(t_indexmap *x)
+{
+    if (t_indexmap_entry *e = x->m_free) {
+        x->m_free = e->next;
+        return e;
+    }
+    if (x->m_blockcount == 0 || x->m_blockused == INDEXMAP_BLOCK) {
+        // the list of blocks doubles (from 4) whenever it is full, so it is copied O(log n) times
+        const t_atom_long n = x->m_blockcount;
+        if (n == 0 || (n >= 4 && (n & (n - 1)) == 0)) {
+            auto **blocks = reinterpret_cast<t_indexmap_entry **>(
+                sysmem_resizeptr(x->m_blocks, (t_ptr_size)(n < 4 ? 4 : n * 2) * sizeof(void *)));
+            if (!blocks)
+                return nullptr;
+            x->m_blocks = blocks;
+        }
+        auto *block = reinterpret_cast<t_indexmap_entry *>(sysmem_newptr(INDEXMAP_BLOCK * sizeof(t_indexmap_entry)));
+        if (!block)
+            return nullptr;
+        x->m_blocks[x->m_blockcount++] = block;
+        x->m_blockused = 0;
+    }
+    return &x->m_blocks[x->m_blockcount - 1][x->m_blockused++];
+}
+
+void im_give(t_indexmap *x, t_indexmap_entry *e)
+{
+    e->rowid = nullptr;
+    e->mark = 0;
+    e->next = x->m_free;
+    x->m_free = e;
 }
 
 struct im_locker {
@@ -79,8 +118,13 @@ bool im_rehash(t_indexmap *x, t_atom_long slots)
 /* Frees the entries, the hash and the array; the map holds nothing afterwards. */
 void im_release(t_indexmap *x)
 {
-    for (t_atom_long p = 0; x->m_array && p < x->m_count; p++)
-        sysmem_freeptr(x->m_array[p]);
+    for (t_atom_long b = 0; b < x->m_blockcount; b++)
+        sysmem_freeptr(x->m_blocks[b]);
+    sysmem_freeptr(x->m_blocks);
+    x->m_blocks = nullptr;
+    x->m_blockcount = 0;
+    x->m_blockused = 0;
+    x->m_free = nullptr;
     sysmem_freeptr(x->m_array);
     sysmem_freeptr(x->m_slots);
     x->m_array = nullptr;
@@ -103,27 +147,38 @@ bool im_start(t_indexmap *x)
     return x->m_array && x->m_slots;
 }
 
-#ifndef NDEBUG
+#define IM_CHECK(x) PLIX_CHECK_INVARIANTS(PLIX_CHECK_INDEXMAP, (x)->m_count, im_check(x))
+
+/* The checks of indexmap_check, the lock already held. */
 void im_check(t_indexmap *x)
 {
     assert(x->m_count <= x->m_capacity);
+    assert(x->m_capacity >= INDEXMAP_START_CAPACITY || !x->m_array);
+    assert(x->m_slotcount >= INDEXMAP_START_SLOTS || !x->m_slots);
     t_atom_long hashed = 0;
     for (t_atom_long s = 0; s < x->m_slotcount; s++)
-        for (t_indexmap_entry *e = x->m_slots[s]; e; e = e->next)
+        for (t_indexmap_entry *e = x->m_slots[s]; e; e = e->next) {
+            assert(e->position >= 0 && e->position < x->m_count && x->m_array[e->position] == e);
+            assert((t_atom_long)im_hash(e->rowid, x->m_slotcount) == s);
             hashed++;
+        }
     assert(hashed == x->m_count);
     for (t_atom_long p = 0; p < x->m_count; p++)
         assert(x->m_array[p] && x->m_array[p]->position == p);
     (void)hashed;
 }
-#define IM_CHECK(x) im_check(x)
-#else
-#define IM_CHECK(x) ((void)0)
-#endif
 
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+void indexmap_check(t_indexmap *x)
+{
+    if (!x)
+        return;
+    im_locker l(x);
+    im_check(x);
+}
 
 void indexmap_initclass(void)
 {
@@ -188,7 +243,7 @@ t_plixerr indexmap_append(t_indexmap *x, void *rowid)
     }
     if (x->m_count >= x->m_slotcount && !im_rehash(x, x->m_slotcount * 2 + 1))
         return -1;
-    auto *e = reinterpret_cast<t_indexmap_entry *>(sysmem_newptr(sizeof(t_indexmap_entry)));
+    t_indexmap_entry *e = im_take(x);
     if (!e)
         return -1;
     e->position = x->m_count;
@@ -198,6 +253,7 @@ t_plixerr indexmap_append(t_indexmap *x, void *rowid)
     e->next = x->m_slots[h];
     x->m_slots[h] = e;
     x->m_array[x->m_count++] = e;
+    IM_CHECK(x);
     return 0;
 }
 
@@ -215,7 +271,7 @@ t_plixerr indexmap_delete(t_indexmap *x, void *rowid)
         x->m_array[p]->position = p;
     }
     x->m_array[--x->m_count] = nullptr;
-    sysmem_freeptr(e);
+    im_give(x, e);
     IM_CHECK(x);
     return 0;
 }
@@ -235,7 +291,7 @@ t_plixerr indexmap_delete_multi(t_indexmap *x, t_atom_long count, void **rowids)
         t_indexmap_entry *e = x->m_array[p];
         if (e->mark) {
             im_unhash(x, e);
-            sysmem_freeptr(e);
+            im_give(x, e);
             continue;
         }
         e->position = kept;

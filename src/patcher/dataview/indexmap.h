@@ -31,9 +31,13 @@ typedef struct _indexmap {
     t_atom_long m_capacity;        /* slots in the array: 100 at first */
     t_atom_long m_count;           /* entries in use */
     void *m_lock;                  /* a t_systhread_mutex guarding changes */
+    t_indexmap_entry **m_blocks;   /* the entries live in blocks of INDEXMAP_BLOCK, made as needed */
+    t_atom_long m_blockcount;
+    t_atom_long m_blockused;       /* entries handed out from the last block */
+    t_indexmap_entry *m_free;      /* freed entries, chained by next, handed out first */
 } t_indexmap;
 
-enum { INDEXMAP_START_CAPACITY = 100, INDEXMAP_START_SLOTS = 1021 };
+enum { INDEXMAP_START_CAPACITY = 100, INDEXMAP_START_SLOTS = 1021, INDEXMAP_BLOCK = 256 };
 
 void indexmap_initclass(void);
 t_indexmap *indexmap_new(void);
@@ -50,6 +54,9 @@ t_plixerr indexmap_indexfromdata(t_indexmap *x, void *rowid, t_atom_long *positi
 t_atom_long indexmap_getsize(t_indexmap *x);
 /* Stable sort: cmp(a, b) non-zero keeps row a ahead of row b (the kernel list's merge sort). */
 void indexmap_sort(t_indexmap *x, t_cmpfn cmp);
+/* Asserts the invariants above under the map's lock (positions dense, every entry hashed once, nothing else
+   hashed); changes run it when the kernel's invariant checks are compiled in. */
+void indexmap_check(t_indexmap *x);
 /* The capacity of the array and of the hash, for tests and benchmarks. */
 t_atom_long indexmap_getcapacity(t_indexmap *x);
 t_atom_long indexmap_getslotcount(t_indexmap *x);

@@ -1,5 +1,6 @@
 // The index map: growth of the array and of the hash, dense positions after every kind of removal, look-ups
-// that agree with positions, refusals, and the stable sort with the kernel list's comparison convention.
+// that agree with positions, entries handed out again after removals, refusals, and the stable sort with the
+// kernel list's comparison convention.
 #include "patcher/dataview/indexmap.h"
 #include "patcher/dataview/dataview_helper.h"
 
@@ -32,6 +33,7 @@ std::vector<t_ptr_int> imorder(t_indexmap *m)
 /* Every row's look-up answers its position. */
 void im_expect_consistent(t_indexmap *m)
 {
+    indexmap_check(m); // aborts on a broken invariant
     for (t_atom_long p = 0; p < indexmap_getsize(m); p++) {
         t_atom_long at = -1;
         ASSERT_EQ(indexmap_indexfromdata(m, indexmap_datafromindex(m, p), &at), 0);
@@ -205,4 +207,25 @@ TEST(IndexMap, SortIsTheListsMergeSortAndRewritesPositions)
         }
         im_expect_consistent(m.m);
     }
+}
+
+TEST(IndexMap, RemovedEntriesAreUsedAgainAndEveryRowStaysFindable)
+{
+    ImTestMap m;
+    imfill(m.m, 1, 1000);
+    for (int round = 0; round < 5; round++) {
+        std::vector<void *> gone;
+        for (t_ptr_int i = 1 + round; i <= 1000; i += 3)
+            gone.push_back(dvr(i));
+        ASSERT_EQ(indexmap_delete_multi(m.m, (t_atom_long)gone.size(), gone.data()), 0);
+        for (void *g : gone)
+            ASSERT_EQ(indexmap_append(m.m, g), 0);
+        ASSERT_EQ(indexmap_getsize(m.m), 1000);
+        ASSERT_EQ(indexmap_delete(m.m, dvr(500)), 0);
+        ASSERT_EQ(indexmap_append(m.m, dvr(500)), 0);
+        im_expect_consistent(m.m);
+    }
+    EXPECT_EQ(m.m->m_blockcount, 4) << "1,000 rows fit in four blocks whatever came and went";
+    for (t_ptr_int i = 1; i <= 1000; i++)
+        ASSERT_EQ(indexmap_indexfromdata(m.m, dvr(i), nullptr), 0) << i;
 }
