@@ -7,7 +7,9 @@
 #include "app/appobject/appobject.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/clock.h"
 #include "kernel/scheduling/service.h"
+#include "schedpoll.h"
 #include "kernel/symbols/atom.h"
 #include "patcher/patcher_services.h"
 
@@ -579,4 +581,32 @@ TEST_F(JDataViewModel, ScrollingAndFindingACellReachEveryView)
     jdataview_showrow(m, dvr(2));
     EXPECT_EQ(v2->notices.back().name, "showrow");
     EXPECT_EQ(v2->notices.back().data, dvr(2));
+}
+
+TEST_F(JDataViewModel, AnEditStarts300MsLaterWithTheCellWhereItStandsThen)
+{
+    t_jdataview *m = model();
+    jdataview_addcolumn(m, dvs("a"), nullptr);
+    jdataview_addrows(m, 3, std::vector<void *>{dvr(1), dvr(2), dvr(3)}.data());
+    DvFakeView *v = addview(m);
+    ASSERT_NE(v, nullptr);
+    v->notices.clear();
+    double now = 0;
+    clock_getftime(&now);
+    jdataview_editcell(m, dvs("a"), dvr(3));
+    plixtest_poll_at(now + 250);
+    EXPECT_EQ(v->count("editcell"), 0) << "not before 300 ms";
+    jdataview_deleterow(m, dvr(1));
+    plixtest_poll_at(now + 350);
+    ASSERT_EQ(v->count("editcell"), 1);
+    EXPECT_EQ(v->notices.back().desc.row, 1) << "row 3 stands at position 1 when the timer fires";
+    EXPECT_EQ(v->notices.back().desc.column, jdataview_colname2id(m, dvs("a")));
+
+    // a model freed before its timer fires is never told
+    t_jdataview *gone = jdataview_new();
+    ASSERT_NE(gone, nullptr);
+    clock_getftime(&now);
+    jdataview_editcell(gone, dvs("a"), dvr(3));
+    object_free(gone);
+    plixtest_poll_at(now + 400);
 }
