@@ -5,6 +5,9 @@
 #include "patcher/dataview/dataview_helper.h"
 
 #include "app/appobject/appobject.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/clock.h"
@@ -609,4 +612,44 @@ TEST_F(JDataViewModel, AnEditStarts300MsLaterWithTheCellWhereItStandsThen)
     jdataview_editcell(gone, dvs("a"), dvr(3));
     object_free(gone);
     plixtest_poll_at(now + 400);
+}
+
+TEST_F(JDataViewModel, TheColourAttributesStoreWithoutTellingAndTheDirectMethodsAnswer)
+{
+    t_jdataview *m = model();
+    DvFakeView *v = addview(m);
+    ASSERT_NE(v, nullptr);
+    v->notices.clear();
+    const struct {
+        const char *name;
+        std::function<t_jrgba(t_jdataview *)> stored;
+    } cases[] = {
+        {"rowcolor1", [](t_jdataview *x) { return x->rowcolor1; }},
+        {"rowcolor2", [](t_jdataview *x) { return x->rowcolor2; }},
+        {"selectcolor", [](t_jdataview *x) { return x->selectcolor; }},
+        {"bordercolor", [](t_jdataview *x) { return x->bordercolor; }},
+        {"headerbgcolor", [](t_jdataview *x) { return x->headerbgcolor; }},
+        {"headertextcolor", [](t_jdataview *x) { return x->headertextcolor; }},
+        {"headerlinecolor", [](t_jdataview *x) { return x->headerlinecolor; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        atom av[4];
+        atom_setfloat(av, 0.125);
+        atom_setfloat(av + 1, 0.25);
+        atom_setfloat(av + 2, 0.5);
+        atom_setfloat(av + 3, 1);
+        ASSERT_EQ(object_attr_setvalueof(m, dvs(c.name), 4, av), 0);
+        const t_jrgba got = c.stored(m);
+        EXPECT_EQ(got.red, 0.125);
+        EXPECT_EQ(got.green, 0.25);
+        EXPECT_EQ(got.blue, 0.5);
+        EXPECT_EQ(object_attr_attr_getlong(m, dvs(c.name), dvs("paint")), 1);
+    }
+    EXPECT_TRUE(v->notices.empty()) << "setting an attribute by message only stores the colour";
+    EXPECT_EQ((t_ptr_int)object_method(m, dvs("getheight")), 18);
+    object_method(m, dvs("showhidden"));
+    object_method(m, dvs("notifycomponents"), dvs("mynotice"), dvr(5));
+    EXPECT_EQ(v->names(), (DvModelStrings{"showallcolumns", "mynotice"}));
+    EXPECT_EQ(v->notices.back().data, dvr(5));
 }
