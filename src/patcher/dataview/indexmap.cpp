@@ -11,6 +11,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/services/post.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/object.h"
 #include "kernel/threads/systhread.h"
@@ -134,6 +135,16 @@ void im_release(t_indexmap *x)
     x->m_slotcount = 0;
 }
 
+/* A change asked for from inside the map's own sort (a comparison that changes rows): it would wait forever
+** on the lock the sort holds, or move entries under it. Refused with a line naming it. */
+bool im_refused(t_indexmap *x, const char *what)
+{
+    if (!x->m_sorting)
+        return false;
+    error("indexmap: %s refused: the rows are being sorted (a comparison may not change them)", what);
+    return true;
+}
+
 /* A fresh start: 100 array slots, 1,021 hash slots, no entries. False when memory runs out. */
 bool im_start(t_indexmap *x)
 {
@@ -216,7 +227,7 @@ void indexmap_free(t_indexmap *x)
 
 void indexmap_clear(t_indexmap *x)
 {
-    if (!x)
+    if (!x || im_refused(x, "clear"))
         return;
     im_locker l(x);
     im_release(x);
@@ -226,7 +237,7 @@ void indexmap_clear(t_indexmap *x)
 
 t_plixerr indexmap_append(t_indexmap *x, void *rowid)
 {
-    if (!x || !rowid)
+    if (!x || !rowid || im_refused(x, "append"))
         return -1;
     im_locker l(x);
     if (!x->m_array || !x->m_slots || im_find(x, rowid))
@@ -259,7 +270,7 @@ t_plixerr indexmap_append(t_indexmap *x, void *rowid)
 
 t_plixerr indexmap_delete(t_indexmap *x, void *rowid)
 {
-    if (!x)
+    if (!x || im_refused(x, "delete"))
         return -1;
     im_locker l(x);
     t_indexmap_entry *e = im_find(x, rowid);
@@ -280,6 +291,8 @@ t_plixerr indexmap_delete_multi(t_indexmap *x, t_atom_long count, void **rowids)
 {
     if (!x || !rowids || count <= 0)
         return 0;
+    if (im_refused(x, "delete"))
+        return -1;
     im_locker l(x);
     for (t_atom_long i = 0; i < count; i++) {
         t_indexmap_entry *e = im_find(x, rowids[i]);
@@ -328,7 +341,7 @@ t_atom_long indexmap_getsize(t_indexmap *x)
 
 void indexmap_sort(t_indexmap *x, t_cmpfn cmp)
 {
-    if (!x || !cmp)
+    if (!x || !cmp || im_refused(x, "sort"))
         return;
     im_locker l(x);
     if (x->m_count < 2)
@@ -338,7 +351,9 @@ void indexmap_sort(t_indexmap *x, t_cmpfn cmp)
         return;
     for (t_atom_long p = 0; p < x->m_count; p++)
         linklist_append(order, x->m_array[p]->rowid);
+    x->m_sorting = 1;
     linklist_sort(order, cmp);
+    x->m_sorting = 0;
     t_atom_long p = 0;
     t_linklist_walk w;
     linklist_walk_begin(order, &w);

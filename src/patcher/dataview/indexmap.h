@@ -4,7 +4,8 @@
 ** Invariants: for every position p below count, array[p] is an entry whose position is p; the hash maps each
 ** entry's row id to that entry and holds nothing else; a row id occurs at most once (appending one the map
 ** holds is refused). Changes (append, delete, clear, sort) hold the map's mutex for their whole duration;
-** look-ups take none and belong to the main thread, as do all changes of a data view's sections.
+** look-ups take none and belong to the main thread, as do all changes of a data view's sections. A change
+** asked for by a comparison while the map sorts (on the sorting thread, holding the lock) is refused.
 ** The array grows by 100 slots or half its capacity, whichever is more; the hash starts with 1,021 slots and
 ** doubles (plus one) whenever it holds more rows than slots, so appends and look-ups stay constant time.
 */
@@ -35,6 +36,7 @@ typedef struct _indexmap {
     t_atom_long m_blockcount;
     t_atom_long m_blockused;       /* entries handed out from the last block */
     t_indexmap_entry *m_free;      /* freed entries, chained by next, handed out first */
+    char m_sorting;                /* 1 while indexmap_sort runs its comparisons */
 } t_indexmap;
 
 enum { INDEXMAP_START_CAPACITY = 100, INDEXMAP_START_SLOTS = 1021, INDEXMAP_BLOCK = 256 };
@@ -43,11 +45,12 @@ void indexmap_initclass(void);
 t_indexmap *indexmap_new(void);
 void indexmap_free(t_indexmap *x);
 void indexmap_clear(t_indexmap *x);
-/* 0 when appended; -1 (nothing changed) for a null map, a row id the map holds already, or no memory. */
+/* 0 when appended; -1 (nothing changed) for a null map, a row id the map holds already, no memory, or a
+   change asked for during the map's own sort. The changes below refuse that case alike. */
 t_plixerr indexmap_append(t_indexmap *x, void *rowid);
 /* 0 when found and removed, -1 when absent. Later entries move down one slot. */
 t_plixerr indexmap_delete(t_indexmap *x, void *rowid);
-/* Removes every given row id found (absent ones are ignored) in one pass over the map. 0. */
+/* Removes every given row id found (absent ones are ignored) in one pass over the map. 0, or -1 when refused. */
 t_plixerr indexmap_delete_multi(t_indexmap *x, t_atom_long count, void **rowids);
 void *indexmap_datafromindex(t_indexmap *x, t_atom_long position);          /* null out of range */
 t_plixerr indexmap_indexfromdata(t_indexmap *x, void *rowid, t_atom_long *position); /* -1 absent */

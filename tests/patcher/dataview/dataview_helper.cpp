@@ -166,6 +166,12 @@ long rc_compare(void *a, void *b)
 {
     if (s_rclast && s_rclast->sortinside)
         jdataview_sort(s_rclast->sortinside, dvs("n"), 1); // refused: a sort is under way
+    if (s_rclast && s_rclast->changeinside) {              // refused: the rows are being sorted
+        jdataview_addrow(s_rclast->changeinside, dvr(999));
+        jdataview_deleterow(s_rclast->changeinside, dvr(1));
+        std::vector<void *> one = {dvr(2)};
+        jdataview_deleterows(s_rclast->changeinside, 1, one.data());
+    }
     if (s_rclast)
         s_rclast->log.push_back(rc_line("dvtest_cmp", dvi(a), dvi(b)));
     const double va = s_rclast ? s_rclast->values[dvi(a)] : 0, vb = s_rclast ? s_rclast->values[dvi(b)] : 0;

@@ -80,6 +80,7 @@ struct RecClientState {
     const char *clueheadline = nullptr, *cluetext = nullptr;
     long cluemessage = 0, clueusertext = 0;
     t_jdataview *sortinside = nullptr;         // the custom comparison sorts this model again when set
+    t_jdataview *changeinside = nullptr;       // the custom comparison adds row 999 and deletes row 1 when set
     t_jdataview_sortrec *sortrec = nullptr;    // the record "sortdata" was given
 };
 

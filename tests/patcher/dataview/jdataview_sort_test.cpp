@@ -157,6 +157,23 @@ TEST_F(JDataViewSort, AComparisonThatSortsAgainIsRefusedAndTheFirstSortFinishes)
     EXPECT_EQ(rows(jdataview_getnthsection(m, 0)), (DvSortRows{1, 2, 3, 4}));
 }
 
+TEST_F(JDataViewSort, AComparisonThatChangesTheRowsIsRefusedAndTheSortFinishes)
+{
+    t_jdataview *m = withrows({1, 2, 3, 4});
+    st_.values = {{1, 4}, {2, 3}, {3, 2}, {4, 1}};
+    jcolumn_setcustomsort(col_, dvs("dvtest_cmp"));
+    st_.changeinside = m;
+    jdataview_sort(m, dvs("n"), 1);
+    st_.changeinside = nullptr;
+    EXPECT_EQ(rows(jdataview_getnthsection(m, 0)), (DvSortRows{4, 3, 2, 1})) << "nothing added or removed";
+    t_indexmap *map = jdataview_getnthsection(m, 0)->rows;
+    indexmap_check(map);
+    EXPECT_EQ(map->m_sorting, 0);
+    jdataview_addrow(m, dvr(999)); // after the sort, changes go through again
+    jdataview_deleterow(m, dvr(1));
+    EXPECT_EQ(rows(jdataview_getnthsection(m, 0)), (DvSortRows{4, 3, 2, 999}));
+}
+
 TEST_F(JDataViewSort, ASortColumnAskedForWithoutAViewGoesToTheNextViewOnce)
 {
     t_jdataview *m = withrows({1});
