@@ -1077,8 +1077,12 @@ void jdataview_redrawrow(t_jdataview *x, void *rowid)
         dv_fullredraw(x);
         return;
     }
+    // a row no section holds has nothing to redraw (its removal told the views); naming position 0 of the
+    // first section instead would redraw a row that was not asked for
     t_jdataview_section *s = nullptr;
-    t_atom_long pos = jdataview_row2id(x, rowid, &s);
+    t_atom_long pos = 0;
+    if (!jdataview_findrow(x, rowid, &s, &pos))
+        return;
     t_celldesc d = {pos, -1, s, 0};
     dv_telldesc(x, g_dvsyms.rowchanged, &d);
 }

@@ -289,6 +289,7 @@ TEST_F(JDataViewModel, RowAndColumnRedrawsOnTheMainThreadAreToldAtOnce)
     ASSERT_NE(v, nullptr);
     v->notices.clear();
     jdataview_redrawrow(m, dvr(3));
+    jdataview_redrawrow(m, dvr(77)); // held by no section: nothing
     jdataview_redrawrow(m, dvr(40));
     jdataview_redrawcolumn(m, dvs("b"));
     jdataview_redrawcolumn(m, dvs("nosuch"));
