@@ -44,6 +44,7 @@
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "patcher/box/textfield.h"
+#include "patcher/dataview/jdataview.h"
 #include "patcher/defaults/objdefaults.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
@@ -1829,6 +1830,22 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_patcherview_assistanceseams.fadeoutanddelete == g_patcherview_assistanceseams_defaults.fadeoutanddelete) {
         n++;
         report(context, "patcherview_assistanceseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jdataview_seams.dataviewcomponent_new != g_jdataview_seams_defaults.dataviewcomponent_new) {
+        n++;
+        report(context, "jdataview_seams", "dataviewcomponent_new", "not built yet: data views", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jdataview_seams.jclue_writemessage != g_jdataview_seams_defaults.jclue_writemessage) {
+        n++;
+        report(context, "jdataview_seams", "jclue_writemessage", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jdataview_seams.jclue_clear != g_jdataview_seams_defaults.jclue_clear) {
+        n++;
+        report(context, "jdataview_seams", "jclue_clear", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_jdataview_seams.fontpanel_getinstance != g_jdataview_seams_defaults.fontpanel_getinstance) {
+        n++;
+        report(context, "jdataview_seams", "fontpanel_getinstance", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }

@@ -30,6 +30,7 @@ typedef enum plix_check {
     PLIX_CHECK_LOCKFREEQUEUE,
     PLIX_CHECK_MEMORYHEAP,
     PLIX_CHECK_DICTIONARY,
+    PLIX_CHECK_INDEXMAP,
     PLIX_CHECK_KINDS
 } t_plix_check;
 

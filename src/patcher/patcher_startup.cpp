@@ -16,6 +16,8 @@
 #include "patcher/box/textfield.h"
 #include "patcher/document/seams.h"
 #include "patcher/document/jpatcher_apiinit.h"
+#include "patcher/dataview/indexmap.h"
+#include "patcher/dataview/jdataview.h"
 
 #include "app/appobject/appobject.h"
 #include "data/boxtext/boxtext.h"
@@ -38,6 +40,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -112,6 +115,13 @@ void fill_api_rows()
           "undomanager_initclass", "jnewobj_initclass", "jdrag_initclass", "jbogus_initclass",
           "dependencylist_initclass", "dependency_initclass", "objectcollection_initclass", "jboxgroup_initclass"}) {
         const t_plixerr err = jpatcher_api_fill(made, nullptr);
+        assert(err == PLIX_ERR_NONE);
+        (void)err;
+    }
+    // The data view model's classes: the index map its sections order their rows with, then the model.
+    for (auto row : {std::pair<const char *, void (*)(void)>{"indexmap_initclass", indexmap_initclass},
+                     std::pair<const char *, void (*)(void)>{"jdataview_initclass", jdataview_initclass}}) {
+        const t_plixerr err = jpatcher_api_fill(row.first, row.second);
         assert(err == PLIX_ERR_NONE);
         (void)err;
     }

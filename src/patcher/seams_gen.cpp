@@ -10,6 +10,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/plixsyms.h"
 #include "patcher/box/textfield.h"
+#include "patcher/dataview/jdataview.h"
 #include "patcher/defaults/objdefaults.h"
 #include "patcher/document/seams.h"
 #include "patcher/editing/edits/boxes.h"
@@ -488,6 +489,25 @@ struct _dictionary *newobj_refseams_default_classinfo(symbol *ns, symbol *classn
     return {};
 }
 
+JDataViewView *jdataview_seams_default_dataviewcomponent_new(t_jdataview *model)
+{
+    object_notavailable(nullptr, "jdataview_patchervis");
+    return nullptr;
+}
+
+void jdataview_seams_default_jclue_writemessage(const char *category, const char *key)
+{
+}
+
+void jdataview_seams_default_jclue_clear(void)
+{
+}
+
+object *jdataview_seams_default_fontpanel_getinstance(void)
+{
+    return {};
+}
+
 } // namespace
 
 textfield_seams g_textfield_seams = {
@@ -755,4 +775,17 @@ newobj_refseams g_newobj_refseams = {
 };
 const newobj_refseams g_newobj_refseams_defaults = {
     newobj_refseams_default_classinfo,
+};
+
+jdataview_seams g_jdataview_seams = {
+    jdataview_seams_default_dataviewcomponent_new,
+    jdataview_seams_default_jclue_writemessage,
+    jdataview_seams_default_jclue_clear,
+    jdataview_seams_default_fontpanel_getinstance,
+};
+const jdataview_seams g_jdataview_seams_defaults = {
+    jdataview_seams_default_dataviewcomponent_new,
+    jdataview_seams_default_jclue_writemessage,
+    jdataview_seams_default_jclue_clear,
+    jdataview_seams_default_fontpanel_getinstance,
 };

@@ -58,8 +58,8 @@ t_jpatcher_api_row s_apiinit_rows[] = {
     // 7. test boxes, data views, the inspector, drag and drop, watchpoints and placeholders
     ROW(7, "jgraphics_tester_initclass", "w04"),
     ROW(7, "jdatatest_initclass", "b04"),
-    ROW(7, "indexmap_initclass", "b01"),
-    ROW(7, "jdataview_initclass", "b04"),
+    ROW(7, "indexmap_initclass", "patcher"),
+    ROW(7, "jdataview_initclass", "patcher"),
     ROW(7, "jdatatree_initclass", "b02"),
     ROW(7, "jinspector_initclass", "b06"),
     ROW(7, "jdrag_initclass", "patcher"),

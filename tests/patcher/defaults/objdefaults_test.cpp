@@ -26,6 +26,8 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"

@@ -7,6 +7,7 @@
 #include "../patcher_helper.h"
 #include "kernel/atoms_helper.h"
 
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/defaults/patcherdefaults.h"
