@@ -430,6 +430,15 @@ void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **o
     *out = x && x->v_canvasview ? x->v_canvasview->getNotices().componentOf(box) : nullptr;
 }
 
+void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component *c)
+{
+    // Nothing for a box with no component in this view: the component then stays the caller's.
+    if (!x || !box || !c || !x->v_canvasview)
+        return;
+    if (BoxComponent *bc = x->v_canvasview->getNotices().componentOf(box))
+        bc->setContainedComponent(c);
+}
+
 void patcherview_rootpatcherview(t_patcherview *x, object **out)
 {
     if (out)
