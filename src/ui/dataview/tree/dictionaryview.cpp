@@ -183,7 +183,7 @@ t_plixerr dictview_setcolour(t_dictview *x, object *attr, long argc, atom *argv)
 void *dictview_new(symbol *, long argc, atom *argv)
 {
     // The box dictionary is required.
-    void *d = object_dictionaryarg(argc, argv);
+    void *d = argc >= 2 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr;
     if (!d)
         return nullptr;
     auto *x = (t_dictview *)object_alloc(s_dictview_class);
@@ -268,7 +268,6 @@ void dictionaryview_initclass(void)
         return;
     plixclass *c = class_new("dict.view", PLIX_METHOD(dictview_new), PLIX_METHOD(dictview_free),
                              (long)sizeof(t_dictview), nullptr, A_GIMME, 0);
-    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     aa(c, "patching_rect", "default", "float64", "0. 0. 100. 100.");
     add_colour(c, "bgcolor", (long)offsetof(t_dictview, bgcolor), "Background Color", "rect_fill", nullptr);

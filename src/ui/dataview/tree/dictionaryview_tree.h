@@ -2,6 +2,8 @@
 ** The rows a dictionary viewer shows for a dictionary, as a plain tree of nodes: every key a row, nested
 ** dictionaries and lists holding objects branches, plain values and plain lists leaves. The viewer's items
 ** are made from these nodes; the tests read them directly.
+** The dictionary's getters read a string entry as a symbol, so a string value (and a string of a list held
+** directly by an entry) shows as its text, like a symbol.
 ** Invariants: a leaf's atoms hold no object (objects become symbols: "<empty>", a string's text, "<class>");
 ** a dictionary or list already open above a node is not opened again (a leaf "<cycle>"), and nothing nests
 ** deeper than DICTVIEW_MAXDEPTH, so a dictionary that holds itself is shown to a bounded depth. Main thread.

@@ -179,7 +179,7 @@ void *dvwindow_new(symbol *, long argc, atom *argv)
     }
     x->b.b_firstin = (object *)x;
     x->dict = sample_dictionary();
-    if (void *d = object_dictionaryarg(argc, argv))
+    if (void *d = argc >= 2 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr)
         attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;

@@ -211,7 +211,7 @@ void *jdatatreetest_new(symbol *, long argc, atom *argv)
     x->root.r_name = gensym(name);
     if (t_jpatcher *p = jbox_get_patcher(&x->b))
         jpatcher_addboxlistener(p, (object *)x);
-    if (void *d = object_dictionaryarg(argc, argv))
+    if (void *d = argc >= 2 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr)
         attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;
@@ -248,8 +248,7 @@ void jdatatreetest_newpatcherview(t_jdatatreetest *x, object *view)
     if (c && x->shown) {
         // Views come and go: the list keeps only components still there.
         x->shown->erase(std::remove(x->shown->begin(), x->shown->end(), nullptr), x->shown->end());
-        if (std::find(x->shown->begin(), x->shown->end(), c) == x->shown->end())
-        {
+        if (std::find(x->shown->begin(), x->shown->end(), c) == x->shown->end()) {
             x->shown->emplace_back();
             x->shown->back() = c;  // assigned: the pointer-taking constructor trips -Wshadow on the kernel's object
         }
@@ -279,7 +278,7 @@ t_jdatatreeitem *jdatatreetest_populate(t_jdatatree *tree)
     t_jdatatreeitem *root = jdatatreeitem_new(x->root.r_name, &x->root);
     if (!root)
         return nullptr;
-    object_attach_byptr_register(x, root, csym_nobox);
+    // The root's record is the box's own: only the items below it are listened to.
     dopopulate(x, root, x->root.r_path, 0);
     return root;
 }

@@ -432,10 +432,12 @@ void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **o
 
 void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component *c)
 {
-    // Nothing for a box with no component in this view: the component then stays the caller's.
-    if (!x || !box || !c || !x->v_canvasview)
+    // Nothing for a box with no component in this view: the component then stays the caller's. While the
+    // view is made, its boxes ask before the view holds its canvas view: the canvas is found by the view.
+    if (!x || !box || !c)
         return;
-    if (BoxComponent *bc = x->v_canvasview->getNotices().componentOf(box))
+    PatcherComponent *canvas = boxlayer_canvasofview((object *)x);
+    if (auto *bc = canvas ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr)
         bc->setContainedComponent(c);
 }
 
