@@ -59,11 +59,13 @@ void BranchItem::paintOpenCloseButton(juce::Graphics &g, const juce::Rectangle<f
     if (!viewer)
         return;
     const DictViewColours c = viewer->getColours();
-    const int h = (int)area.getHeight();
+    const int depth = depthOf(*this);
+    // The tree asks for the button after the row is painted: the background goes under the triangle only,
+    // up to where the label begins, so the label stays.
     g.setColour(DictionaryViewComponent::rowColour(c, getRowNumberInTree()));
-    g.fillRect(0, 0, getOwnerView() ? getOwnerView()->getWidth() : getItemPosition(false).getWidth(), h);
+    g.fillRect(0, 0, 24 * depth + 6, (int)area.getHeight());
     g.setColour(c.text);
-    g.fillPath(triangle(depthOf(*this), area.getHeight(), isOpen()));
+    g.fillPath(triangle(depth, area.getHeight(), isOpen()));
 }
 
 void BranchItem::itemClicked(const juce::MouseEvent &e)

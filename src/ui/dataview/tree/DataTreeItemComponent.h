@@ -27,6 +27,9 @@ public:
     void itemSelectionChanged(bool isNowSelected) override;
 
     t_jdatatreeitem *getKernelItem() const noexcept { return kernelItem; }
+    /** The name and the owner's data the item was made with. */
+    symbol *getName() const noexcept { return name; }
+    void *getData() const noexcept { return data; }
     /** The kernel item went by another road: this item forgets it. */
     void forgetKernelItem() noexcept { kernelItem = nullptr; }
 

@@ -30,7 +30,7 @@ DictionaryViewComponent::DictionaryViewComponent(std::function<DictViewColours()
     : colourSource(std::move(colours)), root(std::make_unique<BranchItem>("root"))
 {
     assert(systhread_ismainthread());
-    lastColours = {juce::Colours::white, juce::Colour(0xffeeeeee), juce::Colours::black};
+    defaultColours = {juce::Colours::white, juce::Colour(0xffeeeeee), juce::Colours::black};
     tree.setIndentSize(0);
     tree.setDefaultOpenness(true);
     tree.setMultiSelectEnabled(false);
@@ -48,14 +48,7 @@ DictionaryViewComponent::~DictionaryViewComponent()
 
 DictViewColours DictionaryViewComponent::getColours() const
 {
-    return colourSource ? colourSource() : lastColours;
-}
-
-void DictionaryViewComponent::forgetColours()
-{
-    if (colourSource)
-        lastColours = colourSource();
-    colourSource = nullptr;
+    return colourSource ? colourSource() : defaultColours;
 }
 
 juce::Colour DictionaryViewComponent::rowColour(const DictViewColours &c, int row)

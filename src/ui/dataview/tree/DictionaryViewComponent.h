@@ -1,7 +1,7 @@
 /*
 ** The dictionary viewer's component in one patcher view: a tree view over the rows of the shown dictionary
-** under an invisible, always open root branch. It paints with the box's three colours, read through the box
-** each time; once the box has gone (forgetColours), it paints with its own last copy. Invariants: the tree's
+** under an invisible, always open root branch. It paints with the box's three colours, asked of its colour
+** source at every paint (the box hands it one that never outlives the colours). Invariants: the tree's
 ** indent is 0 (the rows indent themselves), every row is 20 pixels high, one row at most is selected.
 ** Main thread.
 */
@@ -26,7 +26,7 @@ struct DictViewColours {
 class DictionaryViewComponent : public juce::Component
 {
 public:
-    /** colours: asked at every paint (null: the last colours given). */
+    /** colours: asked at every paint (null: white, light grey and black). */
     explicit DictionaryViewComponent(std::function<DictViewColours()> colours);
     ~DictionaryViewComponent() override;
 
@@ -37,8 +37,6 @@ public:
     void rebuild(const DictViewNode &root);
     /** The colours now. */
     DictViewColours getColours() const;
-    /** The box goes: the component keeps the colours it has and asks no more. */
-    void forgetColours();
 
     juce::TreeView &getTree() noexcept { return tree; }
     BranchItem &getRootItem() noexcept { return *root; }
@@ -50,7 +48,7 @@ public:
 
 private:
     std::function<DictViewColours()> colourSource;
-    DictViewColours lastColours;
+    DictViewColours defaultColours;
     std::unique_ptr<BranchItem> root;
     juce::TreeView tree;
 

@@ -30,6 +30,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <memory>
 
 namespace {
 
@@ -42,6 +43,8 @@ typedef struct _dictview {
     double bgcolor[4];
     double stripecolor[4];
     double textcolor[4];
+    // the colours as the components read them: shared, so a component that outlives the box keeps them
+    std::shared_ptr<DictViewColours> *colours;
     char setdirectly;
 } t_dictview;
 
@@ -50,6 +53,12 @@ plixclass *s_dictview_class;
 juce::Colour colourOf(const double c[4])
 {
     return juce_color_from_jrgba(t_jrgba{c[0], c[1], c[2], c[3]});
+}
+
+void publish_colours(t_dictview *x)
+{
+    if (x->colours && *x->colours)
+        **x->colours = DictViewColours{colourOf(x->bgcolor), colourOf(x->stripecolor), colourOf(x->textcolor)};
 }
 
 DictionaryViewComponent *componentOf(t_dictview *x)
@@ -135,9 +144,8 @@ void dictview_newpatcherview(t_dictview *x, object *view)
         return;
     juce::Component *unused = nullptr;
     object_method(view, csym_getcomponent, &unused);
-    auto *c = new DictionaryViewComponent([x] {
-        return DictViewColours{colourOf(x->bgcolor), colourOf(x->stripecolor), colourOf(x->textcolor)};
-    });
+    std::shared_ptr<DictViewColours> colours = *x->colours;
+    auto *c = new DictionaryViewComponent([colours] { return *colours; });
     c->setVisible(true);
     object_method(view, gensym("setcontainedcomponent"), x, (juce::Component *)c);
     if (!c->getParentComponent()) {
@@ -154,8 +162,6 @@ void dictview_freepatcherview(t_dictview *x, object *view)
 {
     // The view deletes the component it holds: a later rebuild must not reach it.
     if (view && view == x->componentView) {
-        if (DictionaryViewComponent *c = componentOf(x))
-            c->forgetColours();
         *x->component = nullptr;
         x->componentView = nullptr;
     }
@@ -174,6 +180,7 @@ t_plixerr dictview_setcolour(t_dictview *x, object *attr, long argc, atom *argv)
             field[i] = atom_getfloat(argv + i);
         field[3] = argc >= 4 ? atom_getfloat(argv + 3) : 1.0;
     }
+    publish_colours(x);
     if (DictionaryViewComponent *c = componentOf(x))
         c->repaint();
     jbox_redraw(&x->b);
@@ -195,6 +202,7 @@ void *dictview_new(symbol *, long argc, atom *argv)
     }
     x->b.b_firstin = (object *)x;
     x->component = new juce::Component::SafePointer<DictionaryViewComponent>();
+    x->colours = new std::shared_ptr<DictViewColours>(std::make_shared<DictViewColours>());
     x->name = csym_emptyname;
     const double bg[4] = {1, 1, 1, 1}, stripe[4] = {0.93, 0.93, 0.93, 1}, text[4] = {0, 0, 0, 1};
     for (int i = 0; i < 4; ++i) {
@@ -202,19 +210,21 @@ void *dictview_new(symbol *, long argc, atom *argv)
         x->stripecolor[i] = stripe[i];
         x->textcolor[i] = text[i];
     }
+    publish_colours(x);
     attr_dictionary_process(x, d);
     jbox_ready(&x->b);
+    publish_colours(x);
     return x;
 }
 
 void dictview_free(t_dictview *x)
 {
-    if (DictionaryViewComponent *c = componentOf(x))
-        c->forgetColours();  // the box's colours go with it
     jbox_free(&x->b);
     release_named(x);
     delete x->component;
     x->component = nullptr;
+    delete x->colours;  // components still shown keep their share
+    x->colours = nullptr;
 }
 
 void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)

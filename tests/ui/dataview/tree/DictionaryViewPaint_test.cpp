@@ -115,6 +115,9 @@ TEST_F(DictionaryViewPaint, RowsAlternateStripeAndBackgroundAcrossTheWholeWidth)
     EXPECT_FALSE(anyNear(img, {0, 2, 5, 16}, kText, 40));
     EXPECT_TRUE(anyNear(img, {29, 42, 30, 16}, kText, 40));
     EXPECT_FALSE(anyNear(img, {0, 42, 28, 16}, kText, 40));
+    // The branch's label from x = 30, right of its triangle.
+    EXPECT_TRUE(anyNear(img, {30, 22, 20, 16}, kText, 40));
+    EXPECT_FALSE(anyNear(img, {20, 22, 10, 16}, kText, 40));
 }
 
 TEST_F(DictionaryViewPaint, ABranchTrianglePointsDownOpenAndRightClosed)
