@@ -1,13 +1,18 @@
 // The data tree: the test box shows a fixture folder as a tree in a view (folders open, files are leaves,
 // names beginning with "." left out, the owner's callbacks asked), and the view's going frees every item and
 // record; a tree keeps the same root set twice and forgets its root when that item goes; with no callbacks an
-// item paints its name in black, odd rows striped (painted into an image, read with a tolerance).
+// item paints its name in black, odd rows striped (painted into an image, read with a tolerance). In a window,
+// with real input, the test box's folder opens by its button and a click on a file reaches the callbacks.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/colours_near.h"
 #include "files/files.h"
+#include "gui_harness/GuiHarness.h"
+#include "kernel/attributes/objattr.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/view/patcherview.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -239,6 +244,90 @@ TEST_F(DataTreeObject, WithoutCallbacksNamesShowInBlackAndOddRowsAreStriped)
     }
     comp.reset();
     object_free(t);
+}
+
+} // namespace
+} // namespace jdatatree_tests
+
+namespace jdatatree_tests {
+namespace {
+
+/* ---- in a window, with real input ---- */
+
+class GuiDataTreeBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new plix_gui_harness::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        savedDefault = path_getdefault();
+        const juce::File folder = juce::File(__FILE__).getSiblingFile("fixtures").getChildFile("datatree");
+        char name[MAX_PATH_CHARS] = "";
+        short path = 0;
+        ASSERT_EQ(path_frompathname(folder.getFullPathName().toRawUTF8(), &path, name), 0);
+        path_setdefault(path, 0);
+    }
+    void TearDown() override { path_setdefault(savedDefault, 0); }
+
+    static plix_gui_harness::Session *session_;
+    short savedDefault = 0;
+};
+plix_gui_harness::Session *GuiDataTreeBox::session_ = nullptr;
+
+TEST_F(GuiDataTreeBox, TheFolderShowsInAWindowAndClicksReachTheCallbacks)
+{
+    namespace gh = plix_gui_harness;
+    t_jpatcher *p = uitest_patcher_new();
+    ASSERT_NE(p, nullptr);
+    object *box = (object *)testbox_make(p, "jdatatreetest", 10, 10, 200, 200);
+    ASSERT_NE(box, nullptr);
+    object_attr_setlong(p, gensym("locked"), 1);
+    object_method(p, gensym("vis"));
+    ASSERT_TRUE(gh::settle());
+    auto *v = (t_patcherview *)jpatcher_get_firstview(p);
+    ASSERT_NE(v, nullptr);
+    juce::Component *bc = nullptr;
+    object_method(v, gensym("boxcomponent"), box, &bc);
+    ASSERT_NE(bc, nullptr);
+    auto *tree = dynamic_cast<DataTreeComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent());
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return tree->isShowing(); }));
+    ASSERT_TRUE(gh::settle());
+    juce::TreeViewItem *root = tree->getRootItem();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(tree->getNumRowsInTree(), 1);  // the folder's row, closed
+    const auto screenOf = [&](juce::TreeViewItem *item, int dx) {
+        const juce::Rectangle<int> r = item->getItemPosition(true);
+        return tree->localPointToGlobal(juce::Point<int>(r.getX() + dx, r.getY() + r.getHeight() / 2));
+    };
+
+    PostCapture posts;
+    // Its open/close button, left of the row: the folder opens and the owner hears of it.
+    gh::click(screenOf(root, -tree->getIndentSize() / 2));
+    ASSERT_TRUE(gh::waitFor([&] { return root->isOpen() && tree->getNumRowsInTree() == 4; }));
+    juce::TreeViewItem *alpha = nullptr;
+    for (int k = 0; k < root->getNumSubItems(); ++k)
+        if (nameOf(root->getSubItem(k)) == "alpha.txt")
+            alpha = root->getSubItem(k);
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_TRUE(gh::settle());
+    // A click on a file's row selects it and reports the click within the row.
+    gh::moveTo(screenOf(alpha, 30) + juce::Point<int>(0, 40));
+    gh::click(screenOf(alpha, 12));
+    ASSERT_TRUE(gh::waitFor([&] { return alpha->isSelected(); }));
+    ASSERT_TRUE(gh::settle());
+    const std::string text = posts.text();
+    EXPECT_NE(text.find("jdatatreetest: openclose callback for datatree (1)"), std::string::npos) << text;
+    EXPECT_NE(text.find("jdatatreetest: select callback for alpha.txt (1)"), std::string::npos) << text;
+    EXPECT_NE(text.find("jdatatreetest: click callback for alpha.txt (12 10)"), std::string::npos) << text;
+    gh::saveSnapshot(*tree, "datatree_window");
+    object_free(p);
+    ASSERT_TRUE(gh::settle());
 }
 
 } // namespace
