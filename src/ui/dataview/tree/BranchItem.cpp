@@ -3,10 +3,15 @@
 */
 #include "ui/dataview/tree/BranchItem.h"
 
+#include "graphics/fonts/jfont.h"
 #include "patcher/patcher_services.h"
 #include "ui/dataview/tree/DictionaryViewComponent.h"
 
-BranchItem::BranchItem(const juce::String &l) : label(l) {}
+BranchItem::BranchItem(const juce::String &l) : label(l)
+{
+    // The rows indent themselves; the tree's connecting lines would cross the striped backgrounds.
+    setLinesDrawnForSubItems(false);
+}
 
 BranchItem::~BranchItem() = default;
 
@@ -47,7 +52,7 @@ void BranchItem::paintItem(juce::Graphics &g, int width, int height)
     g.setColour(DictionaryViewComponent::rowColour(c, getRowNumberInTree()));
     g.fillRect(-x, 0, width + x, height);
     g.setColour(c.text);
-    g.setFont(juce::Font(juce::String::fromUTF8(systemfontname()), 13.0f, juce::Font::plain));
+    g.setFont(jfont_make_juce(systemfontname(), false, false, 13.0));
     const int left = 24 * depthOf(*this) + 6;
     g.drawText(label, left, 0, juce::jmax(0, width - left), height, juce::Justification::centredLeft, true);
 }

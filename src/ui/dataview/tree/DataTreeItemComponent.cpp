@@ -4,6 +4,7 @@
 #include "ui/dataview/tree/DataTreeItemComponent.h"
 
 #include "graphics/colour/jrgba.h"
+#include "graphics/fonts/textmeasure.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/symbol.h"
@@ -73,7 +74,8 @@ void DataTreeItemComponent::paintItem(juce::Graphics &g, int, int)
         if (t->callbacks.ongettext)
             t->callbacks.ongettext(tree, kernelItem, &text, &length);
     }
-    const juce::Font font(juce::String::fromUTF8(systemfontname()), fontHeight, style & 7);
+    // The system font's family resolved to an installed one, so that bold and italic find their faces.
+    const juce::Font font(textmeasure_string(textmeasure_fontname(systemfontname())), fontHeight, style & 7);
     const int w = getItemPosition(false).getWidth();
     const juce::Rectangle<int> band(0, 0, w, bandHeight);
     if (getRowNumberInTree() % 2 == 1) {

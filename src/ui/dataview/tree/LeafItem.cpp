@@ -3,6 +3,7 @@
 */
 #include "ui/dataview/tree/LeafItem.h"
 
+#include "graphics/fonts/jfont.h"
 #include "patcher/patcher_services.h"
 #include "ui/dataview/tree/BranchItem.h"
 #include "ui/dataview/tree/DictionaryViewComponent.h"
@@ -35,8 +36,8 @@ void LeafItem::paintItem(juce::Graphics &g, int width, int height)
     // At most 511 bytes of key text.
     if (keyText.getNumBytesAsUTF8() > 511)
         keyText = juce::String::fromUTF8(keyText.toRawUTF8(), 511);
-    const juce::Font plain(juce::String::fromUTF8(systemfontname()), 13.0f, juce::Font::plain);
-    const juce::Font bold = plain.boldened();
+    const juce::Font plain = jfont_make_juce(systemfontname(), false, false, 13.0);
+    const juce::Font bold = jfont_make_juce(systemfontname(), false, true, 13.0);
     const int x = keyLeft(BranchItem::depthOf(*this));
     g.setColour(c.text);
     g.setFont(plain);

@@ -278,5 +278,51 @@ TEST_F(GuiDictionaryView, TheWindowBoxShowsItsDictionaryAndAfterClosingShowsItAs
     ASSERT_TRUE(plix_gui_harness::settle());
 }
 
+TEST_F(GuiDictionaryView, AClickOnABranchsTriangleOpensAndClosesItAndElsewhereOnTheRowDoesNot)
+{
+    namespace gh = plix_gui_harness;
+    t_jpatcher *host = uitest_patcher_new();
+    ASSERT_NE(host, nullptr);
+    object *w = (object *)testbox_make(host, "dvwindow", 10, 10, 20, 20);
+    ASSERT_NE(w, nullptr);
+    object_method(w, gensym("dblclick"));
+    ASSERT_TRUE(gh::settle());
+    auto *p = (t_jpatcher *)dvwindow_getpatcher(w);
+    ASSERT_NE(p, nullptr);
+    DictionaryViewComponent *c = dictionaryview_getcomponent((object *)linklist_getindex(p->p_boxes, 0));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return c->isShowing(); }));
+    ASSERT_TRUE(gh::settle());
+    juce::TreeView &t = c->getTree();
+    const int rows = t.getNumRowsInTree();
+    juce::TreeViewItem *nested = t.getItemOnRow(0);
+    ASSERT_NE(dynamic_cast<BranchItem *>(nested), nullptr);
+    ASSERT_TRUE(nested->isOpen());
+    const auto onRow = [&](int x) {
+        const juce::Rectangle<int> r = nested->getItemPosition(true);
+        return t.localPointToGlobal(juce::Point<int>(r.getX() + x, r.getY() + 10));
+    };
+    // On the label, right of the triangle's 20 pixels: nothing opens or closes.
+    gh::click(onRow(60));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(nested->isOpen());
+    EXPECT_EQ(t.getNumRowsInTree(), rows);
+    // On the triangle: closed, its four rows gone; again, after moving away, open.
+    gh::waitFor([] { return false; }, 2 * juce::MouseEvent::getDoubleClickTimeout());
+    gh::moveTo(onRow(200) + juce::Point<int>(0, 60));
+    gh::click(onRow(13));
+    ASSERT_TRUE(gh::waitFor([&] { return !nested->isOpen(); }));
+    EXPECT_EQ(t.getNumRowsInTree(), rows - 4);
+    // Past the double-click time: a double click toggles a branch twice, as the library's items do.
+    gh::waitFor([] { return false; }, 2 * juce::MouseEvent::getDoubleClickTimeout());
+    gh::moveTo(onRow(200) + juce::Point<int>(0, 60));
+    gh::click(onRow(13));
+    ASSERT_TRUE(gh::waitFor([&] { return nested->isOpen(); }));
+    EXPECT_EQ(t.getNumRowsInTree(), rows);
+    gh::saveSnapshot(*c, "dictionaryview_window");
+    object_free(host);
+    ASSERT_TRUE(gh::settle());
+}
+
 } // namespace
 } // namespace dictionaryview_tests
