@@ -8,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include "kernel/threads/systhread.h"
+#include "ui/dataview/tree/dictionaryview.h"
+#include "ui/dataview/tree/jdatatree.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/mouse/BoxContextMenu.h"
@@ -57,6 +59,8 @@ extern "C" void ui_windows_startup(void)
     jdialog_fillseams();
     jpopupholder_initclass();
     windowitem_initclass();
+    jdatatree_initclass();
+    dictionaryview_initclass();
     ViewFrameHost::registerFrameMaker();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.

@@ -60,7 +60,7 @@ t_jpatcher_api_row s_apiinit_rows[] = {
     ROW(7, "jdatatest_initclass", "b04"),
     ROW(7, "indexmap_initclass", "patcher"),
     ROW(7, "jdataview_initclass", "patcher"),
-    ROW(7, "jdatatree_initclass", "b02"),
+    ROW(7, "jdatatree_initclass", "ui"),
     ROW(7, "jinspector_initclass", "b06"),
     ROW(7, "jdrag_initclass", "patcher"),
     ROW(7, "wiretap_initclass", "m3"),

@@ -189,7 +189,8 @@ long step_jpatcher_api_init()
     // The interface classes that the later layers' start-ups make, each in its own layer's order.
     for (const char *made : {"patcherview_initjuce", "patcherview_initclass", "jwind_initclass", "textfield_initclass",
                              "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
-                             "joutlet_initclass", "jbpatcher_initclass", "localize_init"})
+                             "joutlet_initclass", "jbpatcher_initclass", "localize_init",
+                             "jdatatree_initclass", "dictionaryview_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();

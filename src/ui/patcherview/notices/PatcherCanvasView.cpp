@@ -108,6 +108,15 @@ void *cv_removeboxlayer(canvasview *v, t_jbox *box, symbol *name)
 }
 
 // The selection as edits set it (a duplicate selects its copies), read and written on the canvas.
+// As a patcher view: the component goes into the box's component, which owns it; nothing without one.
+void *cv_setcontainedcomponent(canvasview *v, t_jbox *box, juce::Component *c)
+{
+    if (v->owner && box && c)
+        if (BoxComponent *bc = v->owner->getNotices().componentOf(box))
+            bc->setContainedComponent(c);
+    return nullptr;
+}
+
 t_plixerr cv_getselectedboxes(canvasview *v, void *, long *argc, atom **argv)
 {
     if (!argc || !argv)
@@ -149,6 +158,7 @@ void PatcherCanvasView::initClass()
     class_addmethod(c, PLIX_METHOD(cv_invalidateboxlayer), "invalidateboxlayer", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(cv_invalidateallboxlayers), "invalidateallboxlayers", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(cv_removeboxlayer), "removeboxlayer", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(cv_setcontainedcomponent), "setcontainedcomponent", A_CANT, 0);
     class_addattr(c, attr_offset_new("patcher", csym_object, 0, nullptr, nullptr,
                                      (long)offsetof(canvasview, patcher)));
     class_addattr(c, attribute_new("selectedboxes", csym_atom, 0, PLIX_METHOD(cv_getselectedboxes),

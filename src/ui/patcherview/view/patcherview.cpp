@@ -430,6 +430,17 @@ void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **o
     *out = x && x->v_canvasview ? x->v_canvasview->getNotices().componentOf(box) : nullptr;
 }
 
+void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component *c)
+{
+    // Nothing for a box with no component in this view: the component then stays the caller's. While the
+    // view is made, its boxes ask before the view holds its canvas view: the canvas is found by the view.
+    if (!x || !box || !c)
+        return;
+    PatcherComponent *canvas = boxlayer_canvasofview((object *)x);
+    if (auto *bc = canvas ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr)
+        bc->setContainedComponent(c);
+}
+
 void patcherview_rootpatcherview(t_patcherview *x, object **out)
 {
     if (out)

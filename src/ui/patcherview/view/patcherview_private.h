@@ -44,6 +44,9 @@ void patcherview_getframecomponent_nosearch(t_patcherview *x, juce::Component **
 void patcherview_mappingoverlaycomponent(t_patcherview *x, juce::Component **out);
 void patcherview_nativewindow(t_patcherview *x, void **out);
 void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **out);
+/* Puts c into the box's component in this view, which shows it, lays it out and owns it from then on; nothing
+   (c stays the caller's) when the box has no component here. */
+void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component *c);
 void patcherview_rootpatcherview(t_patcherview *x, object **out);
 void patcherview_currenttabpatcherview(t_patcherview *x, object **out);
 void patcherview_getwind(t_patcherview *x, object **out);

@@ -41,12 +41,6 @@ static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, lo
     return PLIX_ERR_GENERIC;
 }
 
-static void *patcherview_pending_setcontainedcomponent(t_patcherview *x)
-{
-    object_notavailable(x, "setcontainedcomponent");
-    return nullptr;
-}
-
 static void *patcherview_pending_getcontainedcomponent(t_patcherview *x)
 {
     object_notavailable(x, "getcontainedcomponent");
@@ -456,7 +450,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"boxcomponent", PLIX_METHOD(patcherview_boxcomponent), {A_CANT}, 0, "patcherview_boxcomponent", {0, 0, 0}},
     {"rootpatcherview", PLIX_METHOD(patcherview_rootpatcherview), {A_CANT}, 0, "patcherview_rootpatcherview", {0, 0, 0}},
     {"currenttabpatcherview", PLIX_METHOD(patcherview_currenttabpatcherview), {A_CANT}, 0, "patcherview_currenttabpatcherview", {0, 0, 0}},
-    {"setcontainedcomponent", PLIX_METHOD(patcherview_pending_setcontainedcomponent), {A_CANT}, 0, "patcherview_pending_setcontainedcomponent", {0, 0, 0}},
+    {"setcontainedcomponent", PLIX_METHOD(patcherview_setcontainedcomponent), {A_CANT}, 0, "patcherview_setcontainedcomponent", {0, 0, 0}},
     {"getcontainedcomponent", PLIX_METHOD(patcherview_pending_getcontainedcomponent), {A_CANT}, 0, "patcherview_pending_getcontainedcomponent", {0, 0, 0}},
     {"forgetcontainedcomponent", PLIX_METHOD(patcherview_pending_forgetcontainedcomponent), {A_CANT}, 0, "patcherview_pending_forgetcontainedcomponent", {0, 0, 0}},
     {"startprogress", PLIX_METHOD(patcherview_pending_startprogress), {A_CANT}, 0, "patcherview_pending_startprogress", {0, 0, 0}},
