@@ -3,10 +3,15 @@
 // target's class, or is one whose handler a later piece of work builds (the table below names which).
 #include <gtest/gtest.h>
 
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
 #include "objects/ui/menubar/menubar.h"
@@ -133,11 +138,35 @@ protected:
         while (!PlixMenuModel::liveModels().isEmpty())
             jm_destroybar(PlixMenuModel::liveModels().getFirst());
     }
+    /* The registered commands the file defines: other suites of the same process register commands of their
+       own, which are not the file's to answer for. */
     std::vector<t_jcommand *> commands()
     {
+        std::set<symbol *> defined;
+        const std::string text = read_file(s_root / "resources" / "plixinterface.json");
+        t_dictionary *top = dictionary_fromjson(text.c_str());
+        object *iface = nullptr, *list = nullptr;
+        if (top && dictionary_getdictionary(top, gensym("interface"), &iface) == 0 && iface &&
+            dictionary_getatomarray((t_dictionary *)iface, gensym("commands"), &list) == 0 && list) {
+            long ac = 0;
+            atom *av = nullptr;
+            atomarray_getatoms((t_atomarray *)list, &ac, &av);
+            for (long i = 0; i < ac; i++) {
+                symbol *message = nullptr;
+                if (atom_gettype(av + i) == A_OBJ &&
+                    dictionary_getsym((t_dictionary *)atom_getobj(av + i), gensym("message"), &message) == 0)
+                    defined.insert(message);
+            }
+        }
+        if (top)
+            object_free(top);
+        EXPECT_GT(defined.size(), 100u) << "the file's commands could not be read";
         long n = 0;
         t_jcommand **all = jcommand_all(&n);
-        std::vector<t_jcommand *> v(all, all + n);
+        std::vector<t_jcommand *> v;
+        for (long i = 0; i < n; i++)
+            if (defined.count(all[i]->c_name))
+                v.push_back(all[i]);
         sysmem_freeptr(all);
         return v;
     }
