@@ -66,10 +66,7 @@ symbol *sym(const char *name)
     return gensym(name);
 }
 
-bool numeric(const t_param_object *x)
-{
-    return x->type == PARAM_TYPE_FLOAT || x->type == PARAM_TYPE_INT || x->type == PARAM_TYPE_ENUM;
-}
+using params_private::numeric;
 
 bool blob_or_file(const t_param_object *x)
 {

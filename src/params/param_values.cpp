@@ -53,10 +53,7 @@ double trunc32(double v)
     return (double)(n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n);
 }
 
-bool numeric(const t_param_object *x)
-{
-    return x->type == PARAM_TYPE_FLOAT || x->type == PARAM_TYPE_INT || x->type == PARAM_TYPE_ENUM;
-}
+using params_private::numeric;
 
 double lo_of(const t_param_object *x)
 {

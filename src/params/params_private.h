@@ -15,6 +15,12 @@ template <typename F> F as_fn(method m)
     return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
 }
 
+/* Float, Int and Enum: the types with a range and a numeric value. */
+inline bool numeric(const t_param_object *x)
+{
+    return x->type == PARAM_TYPE_FLOAT || x->type == PARAM_TYPE_INT || x->type == PARAM_TYPE_ENUM;
+}
+
 /* The owner's own method of that name (its class's, not a default one), or null. */
 method owner_method(t_param_object *x, const char *name);
 
