@@ -965,6 +965,7 @@ void param_object_free(t_param_object *x)
         object_free(x->data_qelem);
     if (x->owner) {
         object_detach_byptr(x, x->owner);
+        object_detach_byptr(x->owner, x);
         object *stored = nullptr;
         if (object_obex_lookup(x->owner, sym("_parameter"), &stored) == 0 && stored == &x->ob)
             if (t_hashtab *table = object_obex_get(x->owner))
@@ -1135,18 +1136,12 @@ long param_object_display_enabled(t_param_object *x, symbol *attrname)
         return x->type_enable == 1 || x->type_enable == 2;
     if (object *valueof = param_object_get_valueof(x)) {
         if (object_attr_get(valueof, attrname)) {
-            long ac = 0;
-            atom *av = nullptr;
             bool hidden = false;
             for (const char *aa : {"invisible", "inspector", "disabled"}) {
-                ac = 0;
-                av = nullptr;
-                if (object_attr_getvalueof(valueof, gensym((std::string(n) + "." + aa).c_str()), &ac, &av) == 0 &&
-                    ac > 0) {
-                    const t_atom_long v = atom_getlong(av);
-                    hidden = hidden || (std::strcmp(aa, "inspector") == 0 ? v == 0 : v != 0);
-                }
-                sysmem_freeptr(av);
+                if (!object_attr_attr_get(valueof, attrname, sym(aa)))
+                    continue;
+                const t_atom_long v = object_attr_attr_getlong(valueof, attrname, sym(aa));
+                hidden = hidden || (std::strcmp(aa, "inspector") == 0 ? v == 0 : v != 0);
             }
             if (hidden)
                 return 0;

@@ -6,6 +6,7 @@
 #include "postcapture.h"
 #include "params/param_owner_helper.h"
 
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
@@ -303,6 +304,74 @@ TEST(ParamObject, AutomationClientsCountAndTheValuePassesWithoutThem)
     object_method(r.p, gensym("parameter_autoclient_remove"));
     EXPECT_EQ(r.p->autoclients, 0);
     EXPECT_EQ(object_method(r.p, gensym("param_modulate"), &marker), &marker);
+}
+
+} // namespace
+
+namespace {
+
+// An owner with a "valueof" attribute carrying parameter settings of its own, and hidden "_parameter_..."
+// companions, as a parameter-enabled box has them.
+object *give_valueof(ParamTestOwner *owner, const char *const *names, size_t n)
+{
+    EXPECT_EQ(object_addattr_parse(owner, "valueof", csym_float64, 0, "0"), 0);
+    object *valueof = object_attr_get(owner, gensym("valueof"));
+    EXPECT_NE(valueof, nullptr);
+    for (size_t i = 0; valueof && i < n; ++i) {
+        EXPECT_EQ(object_addattr_parse(valueof, names[i], csym_long, 0, "0"), 0) << names[i];
+        const std::string hidden = std::string("_") + names[i];
+        EXPECT_EQ(object_addattr_parse(owner, hidden.c_str(), csym_long, 0, "0"), 0) << hidden;
+    }
+    return valueof;
+}
+
+TEST(ParamObject, TheTypeDisablesTheSettingsItHasNoUseFor)
+{
+    const char *const names[] = {"parameter_exponent", "parameter_unitstyle", "parameter_enum_icons",
+                                 "parameter_modrange"};
+    ParamFixtureRecord r(PARAM_TYPE_FLOAT, 0, 127, PARAM_UNIT_NATIVE);
+    ASSERT_NE(r.p, nullptr);
+    object *valueof = give_valueof(r.owner, names, 4);
+    ASSERT_NE(valueof, nullptr);
+    struct Case {
+        const char *type_set;
+        long exponent, unitstyle, icons, modrange;  // disabled?
+    } cases[] = {
+        {"parameter_type 2", 0, 1, 0, 1},
+        {"parameter_type 3", 1, 1, 1, 1},
+        {"parameter_type 0", 0, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(param_set(r.p, c.type_set), 0);
+        const long want[] = {c.exponent, c.unitstyle, c.icons, c.modrange};
+        for (int i = 0; i < 4; ++i) {
+            const std::string hidden = std::string("_") + names[i];
+            EXPECT_EQ(object_attr_getdisabled(r.owner, gensym(hidden.c_str())) != 0, want[i] != 0)
+                << c.type_set << " " << hidden;
+            EXPECT_EQ(object_attr_getdisabled(valueof, gensym(names[i])) != 0, want[i] != 0)
+                << c.type_set << " valueof " << names[i];
+        }
+    }
+    // Absolute modulation enables the modulation range.
+    ASSERT_EQ(param_set(r.p, "parameter_modmode 4"), 0);
+    EXPECT_EQ(object_attr_getdisabled(r.owner, gensym("_parameter_modrange")), 0);
+    EXPECT_EQ(object_attr_getdisabled(valueof, gensym("parameter_modrange")), 0);
+}
+
+TEST(ParamObject, SettingsTheValueofHidesAreNotShown)
+{
+    const char *const names[] = {"parameter_exponent", "parameter_steps"};
+    ParamFixtureRecord r(PARAM_TYPE_FLOAT, 0, 127, PARAM_UNIT_NATIVE);
+    ASSERT_NE(r.p, nullptr);
+    object *valueof = give_valueof(r.owner, names, 2);
+    ASSERT_NE(valueof, nullptr);
+    EXPECT_EQ(param_object_get_valueof(r.p), valueof);
+    EXPECT_EQ(param_object_display_enabled(r.p, gensym("parameter_exponent")), 1);
+    ASSERT_EQ(object_attr_addattr_parse(valueof, "parameter_exponent", "invisible", csym_long, 0, "1"), 0);
+    EXPECT_EQ(param_object_display_enabled(r.p, gensym("parameter_exponent")), 0);
+    EXPECT_EQ(param_object_display_enabled(r.p, gensym("parameter_steps")), 1);
+    ASSERT_EQ(object_attr_addattr_parse(valueof, "parameter_steps", "inspector", csym_long, 0, "0"), 0);
+    EXPECT_EQ(param_object_display_enabled(r.p, gensym("parameter_steps")), 0);
 }
 
 } // namespace

@@ -222,6 +222,7 @@ TEST(ParamValues, TypedTextWithUnitsBecomesARealValue)
         {PARAM_TYPE_FLOAT, PARAM_UNIT_PAN, -50, 50, "12 L", -12},
         {PARAM_TYPE_FLOAT, PARAM_UNIT_PAN, -50, 50, "12.4 l", -12},
         {PARAM_TYPE_FLOAT, PARAM_UNIT_PAN, -50, 50, "7R", 7},
+        {PARAM_TYPE_FLOAT, PARAM_UNIT_PAN, -50, 50, "-7 R", 7},
         {PARAM_TYPE_FLOAT, PARAM_UNIT_PAN, -50, 50, "C", 0},
         {PARAM_TYPE_FLOAT, PARAM_UNIT_PAN, -50, 50, "-3", -3},
         {PARAM_TYPE_FLOAT, PARAM_UNIT_DECIBEL, -100, 10, "-6 dB", -6},
