@@ -100,7 +100,7 @@ t_atomarray *first_groups(const char *pattern, const char *text, t_atomarray **r
         return nullptr;
     t_atomarray *all = nullptr;
     const long err = plixpcre_execute(re, text, &all, nullptr);
-    plixpcre_free(re);
+    object_free(re);
     if (err != 0 || !all)
         return nullptr;
     *results = all;

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     object_attr_setvalueof(p, gensym("parameter_units"), 1, &u);
 
     char buf[PARAM_TEXT_SIZE + 1];
-    for (double v : {-200.0, -3.25, 0.0, 7.5, 61.0, 1500.0, 20000.0, NAN}) {
+    for (double v : {-200.0, -3.25, 0.0, 7.5, 61.0, 1500.0, 20000.0, (double)NAN}) {
         std::memset(buf, 'z', sizeof buf);
         if (param_object_parameter_valuetostring(p, buf, PARAM_TEXT_SIZE, v) == 0)
             FUZZ_CHECK(std::memchr(buf, '\0', PARAM_TEXT_SIZE) != nullptr);
