@@ -7,6 +7,7 @@
 ** an error naming it; the record never frees its owner or hub holder.
 */
 #include "params/param_object.h"
+#include "params/param_output.h"
 #include "params/params_private.h"
 
 #include "kernel/attributes/attr.h"
@@ -734,9 +735,7 @@ SETTER(set_tarvixval)
 {
     if (ac <= 0 || !av || !x->owner || !x->loaded)
         return 0;
-    // The output road (speed limit, deferral, the owner's value) comes with output timing; the value is
-    // stored clipped and stepped.
-    param_object_parameter_settarvixval(x, atom_getfloat(av));
+    param_object_parameter_tarvixval_setter(x, atom_getfloat(av));
     return 0;
 }
 
@@ -850,11 +849,6 @@ void *param_notify(t_param_object *, symbol *, symbol *, void *, void *)
     return nullptr;
 }
 
-void gesture_begin_qfn(t_param_object *)
-{
-    // Gestures reach the host device through the hub, which is not there yet.
-}
-
 void *param_object_ctor(object *owner)
 {
     return param_object_new(owner);
@@ -912,9 +906,9 @@ long parameter_init(void)
     add_attributes(c);
     class_register(csym_nobox, c);
     s_class = c;
-    // The parameter attributes of boxes, the global settings, the hub, the banks and the timers come with
-    // their own modules.
-    return 0;
+    // The parameter attributes of boxes, the global settings, the hub and the banks come with their own
+    // modules.
+    return param_datatimers_init();
 }
 
 t_param_object *param_object_new(object *owner)
@@ -943,7 +937,7 @@ t_param_object *param_object_new(object *owner)
     x->restored = 1;
     x->list_position = -1;
     critical_new(&x->lock);
-    x->gesture_qelem = qelem_new(x, PLIX_METHOD(gesture_begin_qfn));
+    x->gesture_qelem = qelem_new(x, PLIX_METHOD(param_object_tarvix_gesture_begin_qfn));
     object_register(csym_nobox, symbol_unique(), x);
     object_attach_byptr_register(x, owner, csym_nobox);
     object *patcher = nullptr;
@@ -1204,11 +1198,6 @@ void param_object_parameter_setblobval(t_param_object *x, long ac, atom *av)
     if (x->cached_value)
         object_free(x->cached_value);
     x->cached_value = fresh;
-}
-
-void param_object_parameter_settarvixval(t_param_object *x, double linear)
-{
-    param_object_parameter_do_tarvixval_set(x, linear);
 }
 
 } // extern "C"

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "params/param_output.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-plixclass *s_plain, *s_speaking;
+plixclass *s_plain, *s_speaking, *s_valued;
 
 void owner_free(ParamTestOwner *o)
 {
@@ -36,6 +38,27 @@ t_plixerr owner_valuetostring(ParamTestOwner *, char *buf, long size, double lin
     return 0;
 }
 
+t_plixerr owner_valueof_get(ParamTestOwner *o, void *, long *ac, atom **av)
+{
+    return atom_answer_float(ac, av, o->value);
+}
+
+t_plixerr owner_valueof_set(ParamTestOwner *o, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av)
+        return 0;
+    object *p = nullptr;
+    object_obex_lookup(o, gensym("_parameter"), &p);
+    auto *rec = (t_param_object *)p;
+    o->value = atom_getfloat(av);
+    ++o->sets;
+    o->last_state = rec ? param_get_setting_state(rec) : -2;
+    o->last_notify = rec ? param_get_notify_state(rec) : -2;
+    if (rec && o->reenter)
+        param_object_parameter_tarvixval_setter(rec, param_object_real2linear(rec, o->value) + 1);
+    return 0;
+}
+
 plixclass *make(const char *name, bool speaking)
 {
     plixclass *c = class_new(name, nullptr, PLIX_METHOD(owner_free), (long)sizeof(ParamTestOwner), nullptr, 0);
@@ -44,6 +67,13 @@ plixclass *make(const char *name, bool speaking)
     class_obexoffset_set(c, (long)offsetof(ParamTestOwner, obex));
     if (speaking)
         class_addmethod(c, PLIX_METHOD(owner_valuetostring), "valuetostring", A_CANT, 0);
+    if (std::string(name) == "param_test_owner_valued") {
+        object *a = attribute_new("valueof", csym_float64, 0, PLIX_METHOD(owner_valueof_get),
+                                  PLIX_METHOD(owner_valueof_set));
+        EXPECT_NE(a, nullptr);
+        if (a)
+            class_addattr(c, a);
+    }
     class_register(csym_nobox, c);
     return c;
 }
@@ -55,11 +85,23 @@ ParamTestOwner *param_test_owner_new(bool speaking)
     if (!s_plain) {
         s_plain = make("param_test_owner", false);
         s_speaking = make("param_test_owner_speaking", true);
+        s_valued = make("param_test_owner_valued", false);
     }
     plixclass *c = speaking ? s_speaking : s_plain;
     if (!c)
         return nullptr;
     auto *o = (ParamTestOwner *)object_alloc(c);
+    if (o)
+        object_register(csym_nobox, symbol_unique(), o);
+    return o;
+}
+
+ParamTestOwner *param_test_owner_new_valued()
+{
+    param_test_owner_new(false);  // makes the classes
+    if (!s_valued)
+        return nullptr;
+    auto *o = (ParamTestOwner *)object_alloc(s_valued);
     if (o)
         object_register(csym_nobox, symbol_unique(), o);
     return o;
@@ -71,9 +113,9 @@ void param_test_owner_free(ParamTestOwner *o)
         object_free(o);
 }
 
-ParamFixtureRecord::ParamFixtureRecord(long type, double lo, double hi, long unitstyle, bool speaking)
+ParamFixtureRecord::ParamFixtureRecord(long type, double lo, double hi, long unitstyle, bool speaking, bool valued)
 {
-    owner = param_test_owner_new(speaking);
+    owner = valued ? param_test_owner_new_valued() : param_test_owner_new(speaking);
     EXPECT_NE(owner, nullptr);
     if (!owner)
         return;

@@ -12,7 +12,16 @@ struct ParamTestOwner {
     object ob;
     void *obex;
     double value;
+    // The valued form: its "valueof" setter counts the writes, keeps the value and the record's setting
+    // state and notify flag seen at the time, and, with reenter set, sets the record again from inside.
+    long sets;
+    long last_state;
+    long last_notify;
+    long reenter;
 };
+
+/* A valued owner: one with a "valueof" attribute as a parameter-enabled object has. */
+ParamTestOwner *param_test_owner_new_valued();
 
 /* A new owner (speaking: with "valuetostring" answering "owner says <value>"); null when the class failed. */
 ParamTestOwner *param_test_owner_new(bool speaking = false);
@@ -22,7 +31,7 @@ void param_test_owner_free(ParamTestOwner *o);
 struct ParamFixtureRecord {
     ParamTestOwner *owner = nullptr;
     t_param_object *p = nullptr;
-    ParamFixtureRecord(long type, double lo, double hi, long unitstyle, bool speaking = false);
+    ParamFixtureRecord(long type, double lo, double hi, long unitstyle, bool speaking = false, bool valued = false);
     ~ParamFixtureRecord();
     ParamFixtureRecord(const ParamFixtureRecord &) = delete;
     ParamFixtureRecord &operator=(const ParamFixtureRecord &) = delete;
