@@ -266,6 +266,9 @@ SETTER(set_type)
         return 0;
     const int32_t old = x->type;
     x->type = (int32_t)clipl(atom_getlong(av), 0, 4);
+    // An Int spans at most 255 from the first moment; the range taken over below narrows the same way.
+    if (x->type == PARAM_TYPE_INT && x->maximum > x->minimum + 255)
+        x->maximum = x->minimum + 255;
     if (numeric(x)) {
         set_lmin_lmax(x);
         param_object_parameter_settarvixval(x, x->linear_value);

@@ -64,6 +64,8 @@ TEST(ParamObject, SettersKeepTheRecordConsistent)
         {PARAM_TYPE_INT, {"parameter_range 0 250", "parameter_mmin -10"}, "parameter_mmin", "-5"},
         {PARAM_TYPE_INT, {"parameter_range 1000 0"}, "parameter_range", "0 255"},
         {PARAM_TYPE_FLOAT, {"parameter_range 10 2"}, "parameter_range", "2 10"},
+        {PARAM_TYPE_FLOAT, {"parameter_range 0 1000", "parameter_type 1"}, "parameter_range", "0 255"},
+        {PARAM_TYPE_FLOAT, {"parameter_range 0.5 9.5", "parameter_type 1"}, "parameter_range", "0 9"},
         {PARAM_TYPE_FLOAT, {"parameter_range 10 2"}, "parameter_lmax", "10"},
         {PARAM_TYPE_FLOAT, {"parameter_range -5.5 5.5"}, "parameter_lmin", "-5.5"},
         // A symbol keeps the current bound.
