@@ -266,6 +266,9 @@ SETTER(set_type)
         return 0;
     const int32_t old = x->type;
     x->type = (int32_t)clipl(atom_getlong(av), 0, 4);
+    // A modulation mode the new type does not have becomes None (what the mode's getter shows for it).
+    if (x->type != PARAM_TYPE_FLOAT && !(x->type == PARAM_TYPE_INT && x->modmode == PARAM_MOD_ABSOLUTE))
+        x->modmode = PARAM_MOD_NONE;
     // An Int spans at most 255 from the first moment; the range taken over below narrows the same way.
     if (x->type == PARAM_TYPE_INT && x->maximum > x->minimum + 255)
         x->maximum = x->minimum + 255;

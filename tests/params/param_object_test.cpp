@@ -86,6 +86,9 @@ TEST(ParamObject, SettersKeepTheRecordConsistent)
         {PARAM_TYPE_FLOAT, {"parameter_modmode 9"}, "parameter_modmode", "4"},
         {PARAM_TYPE_FLOAT, {"parameter_modmode 1"}, "parameter_modulation_value", "1"},
         {PARAM_TYPE_ENUM, {"parameter_modmode 3"}, "parameter_modmode", "0"},
+        {PARAM_TYPE_FLOAT, {"parameter_modmode 2", "parameter_type 1"}, "parameter_modmode", "0"},
+        {PARAM_TYPE_FLOAT, {"parameter_modmode 4", "parameter_type 1"}, "parameter_modmode", "4"},
+        {PARAM_TYPE_FLOAT, {"parameter_modmode 4", "parameter_type 2"}, "parameter_modmode", "0"},
         {PARAM_TYPE_FLOAT, {"parameter_modrange 9 -3"}, "parameter_modrange", "-3 9"},
         {PARAM_TYPE_FLOAT, {"parameter_modrange 9 x"}, "parameter_modrange", "0 127"},
         // Blob and File are never automated.
