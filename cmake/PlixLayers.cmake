@@ -45,7 +45,8 @@ list(APPEND PLIX_ui_interface_SOURCES ${_top})
 # headers once, which is most of a source's compile time. A layer joins once no two of its sources clash
 # in a batch (names at file scope, macros); the GUI library's own target is never batched.
 set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_files plix_patcher plix_objects
-  plix_app plix_console plix_ui_services plix_ui_patcherview plix_ui_dataview plix_ui_windows plix_ui_interface plix_shell)
+  plix_app plix_console plix_params plix_ui_services plix_ui_patcherview plix_ui_dataview plix_ui_windows plix_ui_interface
+  plix_shell)
 set(PLIX_UNITY_BATCH 8)
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")

@@ -22,6 +22,12 @@ void obj2_init(void);
 /* ---- pack ---- */
 void pack_setup(void);           /* "pack" with the alias "list"; once */
 
+/* ---- sprintf ---- */
+/* "sprintf": a format's typed slots ("getargs") and their formatting into SPRINTF_EVAL_SIZE bytes ("eval");
+** once. */
+#define SPRINTF_EVAL_SIZE 4096
+void sprintf_setup(void);
+
 /* ---- gate, switch, swap and grab ---- */
 void gate_setup(void);           /* "gate"; once */
 void switch_setup(void);         /* "switch"; once */

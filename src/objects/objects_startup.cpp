@@ -28,6 +28,8 @@ extern "C" void objects_startup(void)
         events_setup();
         key_setup();
         print_setup();
+        // ---- sprintf ----
+        sprintf_setup();
         // ---- send and receive ----
         send_initclass();
         // ---- route, messfilt and select ----

@@ -47,6 +47,7 @@
 #include "kernel/threads/systhread.h"
 #include "kernel/time/transport.h"
 #include "objects/objects.h"
+#include "params/param_object.h"
 #include "patcher/patcher_startup.h"
 #include "patcher/document/jpatcher_apiinit.h"
 #include "patcher/patcher_editing.h"
@@ -361,6 +362,7 @@ const startup_step s_main[] = {
     {"sched_start", call_void<sched_start>, nullptr, LOOP},
     {"prototype_init5", step_prototypes, nullptr, 0},
     {"internals_initclass", call_void<objects_startup>, nullptr, 0},
+    {"parameter_init", parameter_init, nullptr, 0},
     {"globalsymbol_initclass", [] { return globalsymbol_initclass() == 0 ? 0L : -1L; }, nullptr, 0},
     {"single_open", step_standalone, nullptr, 0},
     {"showclue", step_clue, nullptr, 0},

@@ -1,0 +1,33 @@
+/*
+** What the parameter layer's files share and nobody else uses: the owner's methods, the Custom unit
+** formatter and the look-ups of the record's class. Invariant: every function here takes a live record.
+*/
+#ifndef PLIX_PARAMS_PARAMS_PRIVATE_H
+#define PLIX_PARAMS_PARAMS_PRIVATE_H
+
+#include "params/param_object.h"
+
+namespace params_private {
+
+/* A method found by name, as the function type its class gave it. */
+template <typename F> F as_fn(method m)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(m));
+}
+
+/* Float, Int and Enum: the types with a range and a numeric value. */
+inline bool numeric(const t_param_object *x)
+{
+    return x->type == PARAM_TYPE_FLOAT || x->type == PARAM_TYPE_INT || x->type == PARAM_TYPE_ENUM;
+}
+
+/* The owner's own method of that name (its class's, not a default one), or null. */
+method owner_method(t_param_object *x, const char *name);
+
+/* Reformats buf (the text of real value r) through the units format; a format that cannot be made or has no
+** slots gets a blank and the units text appended, within size. */
+void custom_units(t_param_object *x, char *buf, long size, double r);
+
+} // namespace params_private
+
+#endif
