@@ -130,7 +130,7 @@ TEST_F(ViewerModel, TextAndExpressionFiltersMatchNameOrText)
         {"TESTER", {"tester|Hello World", "tester|unrelated"}},
         {"/^Hel/", {"tester|Hello World"}},
         {"/^tes/", {"tester|Hello World", "tester|unrelated"}},
-        {"/o.*t/", {"tester|Hello World", "|other text"}},
+        {"/W.rld|xt$/", {"tester|Hello World", "|other text"}},
         {"/", {}},                              // plain text: no row holds a slash
         {"//", {}},
         {"xyz", {}},
