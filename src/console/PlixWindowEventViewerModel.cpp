@@ -64,19 +64,20 @@ char fold(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Whether needle (already folded) occurs in hay, ASCII letters compared ignoring case.
+// Whether needle (already folded, no NUL) occurs in the NUL-terminated hay, ASCII letters compared ignoring
+// case. The candidates for its first character are found in one pass for both cases (strpbrk); comparing the
+// rest stops at the hay's NUL, which no needle character equals.
 bool contains_folded(const char *hay, const std::string &needle)
 {
     const size_t n = needle.size();
     if (n == 0)
         return true;
-    const char first = needle[0];
-    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
-    for (const char *p = hay; *p; ++p) {
-        if (*p != first && *p != firstUpper)
-            continue;
+    const char lo = needle[0];
+    const char up = lo >= 'a' && lo <= 'z' ? static_cast<char>(lo - 'a' + 'A') : lo;
+    const char set[3] = {lo, up, 0};
+    for (const char *p = std::strpbrk(hay, set); p; p = std::strpbrk(p + 1, set)) {
         size_t i = 1;
-        while (i < n && p[i] && fold(p[i]) == needle[i])
+        while (i < n && fold(p[i]) == needle[i])
             i++;
         if (i == n)
             return true;
@@ -200,12 +201,12 @@ bool PlixWindowEventViewerModel::matchText(const char *text) const
 
 bool PlixWindowEventViewerModel::performFilter(const postrow *row)
 {
-    if (textFilter_.isNotEmpty()) {
+    if (filterMode_ != FilterMode::none) {
         const char *name = row->pr_name ? row->pr_name->s_name : "";
         bool ok;
-        if (expression_)
+        if (filterMode_ == FilterMode::expression)
             ok = (name[0] && matchRegularExpression(name)) || matchRegularExpression(row->pr_text);
-        else if (textFilter_.startsWithChar('/') && textFilter_.endsWithChar('/') && textFilter_.length() > 2)
+        else if (filterMode_ == FilterMode::badexpression)
             ok = false; // a pattern that did not compile matches nothing
         else
             ok = (name[0] && matchText(name)) || matchText(row->pr_text);
@@ -249,6 +250,9 @@ void PlixWindowEventViewerModel::checkForRegularExpression()
             x = nullptr;
         }
         expression_ = x;
+        filterMode_ = x ? FilterMode::expression : FilterMode::badexpression;
+    } else {
+        filterMode_ = textFilter_.isEmpty() ? FilterMode::none : FilterMode::text;
     }
 }
 

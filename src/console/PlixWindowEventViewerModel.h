@@ -104,6 +104,8 @@ private:
     juce::String textFilter_;
     std::string textFilterFolded_;   // ASCII-folded UTF-8 of a plain filter
     bool filterIsAscii_ = true;
+    enum class FilterMode { none, text, expression, badexpression };
+    FilterMode filterMode_ = FilterMode::none;
     int kindFilter_ = -1;
     std::vector<object *> patchers_;
     std::vector<symbol *> classes_;

@@ -81,6 +81,10 @@ std::atomic<object *> s_overflowposter{nullptr};
 std::atomic<t_atom_long> s_dropped{0};
 t_atom_long s_readmark = 0;   // the last store serial postrow_drain handed out (main thread)
 std::atomic<int> s_queuesize{POSTROW_QUEUESIZE};
+// Whether the drain is armed: posting threads set the queue elements (under the main-thread queue's lock) only
+// when it was not, so a burst costs one set; the drain disarms before it takes rows, so a row queued before a
+// poster found the drain armed is always taken by that drain.
+std::atomic<bool> s_armed{false};
 std::mutex s_offmain;                      // guards s_offmainfreed
 std::vector<object *> s_offmainfreed;      // posters freed off the main thread, purged at the next drain
 std::atomic<bool> s_haveoffmain{false};
@@ -405,6 +409,7 @@ void plixwindow_shutdown(void)
         bound->s_thing = nullptr;
     object_unregister(x);
     object_free(x);
+    s_armed.store(false); // its queue elements went with it
     s_readmark = 0;
 }
 
@@ -492,6 +497,8 @@ void plixwindow_qset(t_plixwindow *x)
 {
     if (!x || !x->st)
         return;
+    if (s_armed.exchange(true))
+        return;
     if (s_tracing.load(std::memory_order_relaxed)) {
         sysqelem_set(x->st->sysq);
         return;
@@ -503,6 +510,7 @@ void plixwindow_qset(t_plixwindow *x)
 void plixwindow_qfn(t_plixwindow *x)
 {
     assert(systhread_ismainthread());
+    s_armed.store(false);
     purge_offmain(x);
     postrow **rows = nullptr;
     const int n = queue().dequeue(&rows, static_cast<int>(s_chunk.load()));

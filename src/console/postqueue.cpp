@@ -24,7 +24,7 @@ Postqueue::~Postqueue()
 
 int Postqueue::enqueue(postrow *const *rows, int count, int *taken)
 {
-    const juce::ScopedLock sl(lock_);
+    const std::lock_guard<std::mutex> sl(lock_);
     int n = 0;
     if (count > 0) {
         const auto scope = fifo_.write(count);
@@ -56,7 +56,7 @@ int Postqueue::dequeue(postrow ***out, int limit)
 void Postqueue::resize(int n)
 {
     n = std::max(n, POSTROW_QUEUESIZE);
-    const juce::ScopedLock sl(lock_);
+    const std::lock_guard<std::mutex> sl(lock_);
     if (n == fifo_.getTotalSize())
         return;
     postrow **rows = nullptr;
@@ -72,7 +72,7 @@ void Postqueue::resize(int n)
 
 void Postqueue::forget(struct object *x)
 {
-    const juce::ScopedLock sl(lock_);
+    const std::lock_guard<std::mutex> sl(lock_);
     int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
     fifo_.prepareToRead(fifo_.getNumReady(), start1, size1, start2, size2);
     auto clear = [x](postrow *r) {

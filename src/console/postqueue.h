@@ -1,7 +1,8 @@
 /*
 ** The post queue: a ring of row pointers with room for N slots of which at most N - 1 are filled (one slot
 ** always stays free), with the GUI library's single-reader FIFO bookkeeping. Writers (any thread) and
-** resizing are serialized by a critical section; the one reader, the main thread's drain, takes no lock.
+** resizing are serialized by a plain mutex (the GUI library's critical section inherits priority, which costs
+** a system call on every contended post); the one reader, the main thread's drain, takes no lock.
 ** Invariants: N >= POSTROW_QUEUESIZE; rows are taken out oldest first; a row is in the ring at most once;
 ** the ring owns the rows it holds and frees those still in it when it is resized or destroyed.
 */
@@ -11,6 +12,8 @@
 #include "console/postrow.h"
 
 #include <juce_core/juce_core.h>
+
+#include <mutex>
 
 class Postqueue {
 public:
@@ -36,7 +39,7 @@ public:
 private:
     juce::AbstractFifo fifo_;
     postrow **slots_;
-    juce::CriticalSection lock_;
+    std::mutex lock_;
 };
 
 #endif

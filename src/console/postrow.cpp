@@ -41,8 +41,9 @@ long postrow_validobject(object *x)
 
 symbol *postrow_refname(object *x)
 {
+    static symbol *const empty = gensym("");
     if (!postrow_validobject(x))
-        return gensym("");
+        return empty;
     if (method m = zgetfn(x, csym_postname)) {
         auto *name = static_cast<symbol *>(m(x));
         if (name && name->s_name[0])
