@@ -138,8 +138,11 @@ void object_tinge(object *view, long count, object **objects, atom *text)
         return;
     count = std::min<long>(count, OBJECTSHOW_MAXOBJECTS);
     std::vector<atom> av(static_cast<size_t>(count));
-    for (long i = 0; i < count; i++)
-        atom_setobj(&av[static_cast<size_t>(i)], objects[i]);
+    // An object held by a box goes as its box: the view reads an object of a box class as a box itself.
+    for (long i = 0; i < count; i++) {
+        object *box = box_of(objects[i]);
+        atom_setobj(&av[static_cast<size_t>(i)], box ? box : objects[i]);
+    }
     object_method(view, csym_tinge, (void *)(t_ptr_int)count, av.data(), text, (void *)(t_ptr_int)1,
                   (void *)(t_ptr_int)1, (void *)(t_ptr_int)0);
 }

@@ -93,5 +93,6 @@ TEST_F(GuiObjectShow, AnObjectInAClosedSubpatcherOpensItsWindowAndTintsItsBox)
     }, 1500);
     plix_gui_harness::saveImage(shot, "console-objectshow");
     EXPECT_GT(seen, 24) << "the strip beside the box is tinted on screen (canvas at " << origin.toString() << ")";
-    object_free(top);
+    object_free(top);   // its subpatcher's window goes with it
+    plix_gui_harness::settle();
 }
