@@ -116,7 +116,9 @@ PlixWindowEventViewerModel::~PlixWindowEventViewerModel()
 {
     if (expression_)
         object_free(expression_);
-    plixwindow_removeholder(console_, &holder_);
+    // A console freed first (the application's shutdown) has no holder list left to leave.
+    if (plixwindow_peek() == console_)
+        plixwindow_removeholder(console_, &holder_);
 }
 
 /* ---------------------------------------------------------------- filters */
