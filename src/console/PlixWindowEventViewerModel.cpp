@@ -23,7 +23,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -64,18 +68,50 @@ char fold(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The first byte from p on that is c in either case (c a folded letter) or, for any other c, c itself; null at
+// the NUL that ends the text. With SSE2 sixteen bytes at a time from aligned blocks, which never cross a page,
+// so no byte past the end is read from memory that might not be there.
+#if defined(__SSE2__)
+__attribute__((no_sanitize("address", "thread")))  // whole aligned blocks: past the end, never past the page
+#endif
+const char *find_either_case(const char *p, char c)
+{
+    const bool letter = c >= 'a' && c <= 'z';
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(c), zero = _mm_setzero_si128();
+    const __m128i lower = _mm_set1_epi8(letter ? 0x20 : 0);
+    const auto misalign = static_cast<unsigned>(reinterpret_cast<uintptr_t>(p) & 15u);
+    const char *block = p - misalign;
+    unsigned skip = ~0u << misalign;  // bytes before p do not count
+    for (;;) {
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i *>(block));
+        const auto hit = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(bytes, lower), want))) & skip;
+        const auto end = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) & skip;
+        if (hit || end) {
+            // A hit counts only before the end; with a letter only the two cases of it map onto it.
+            if (hit && (!end || __builtin_ctz(hit) < __builtin_ctz(end)))
+                return block + __builtin_ctz(hit);
+            return nullptr;
+        }
+        block += 16;
+        skip = ~0u;
+    }
+#else
+    for (; *p; ++p)
+        if ((letter ? fold(*p) : *p) == c)
+            return p;
+    return nullptr;
+#endif
+}
+
 // Whether needle (already folded, no NUL) occurs in the NUL-terminated hay, ASCII letters compared ignoring
-// case. The candidates for its first character are found in one pass for both cases (strpbrk); comparing the
-// rest stops at the hay's NUL, which no needle character equals.
+// case; comparing the rest of a candidate stops at the hay's NUL, which no needle character equals.
 bool contains_folded(const char *hay, const std::string &needle)
 {
     const size_t n = needle.size();
     if (n == 0)
         return true;
-    const char lo = needle[0];
-    const char up = lo >= 'a' && lo <= 'z' ? static_cast<char>(lo - 'a' + 'A') : lo;
-    const char set[3] = {lo, up, 0};
-    for (const char *p = std::strpbrk(hay, set); p; p = std::strpbrk(p + 1, set)) {
+    for (const char *p = find_either_case(hay, needle[0]); p; p = find_either_case(p + 1, needle[0])) {
         size_t i = 1;
         while (i < n && fold(p[i]) == needle[i])
             i++;

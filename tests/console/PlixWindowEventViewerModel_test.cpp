@@ -149,6 +149,31 @@ TEST_F(ViewerModel, TextAndExpressionFiltersMatchNameOrText)
     object_free(named);
 }
 
+// The text filter finds its text at every position and in every case, also next to the end of a row whose
+// length crosses the sixteen-byte blocks the search reads, and never past the end.
+TEST_F(ViewerModel, TextFilterFindsEveryPositionAndCase)
+{
+    strings expected;
+    for (int len = 0; len < 40; len++) {
+        for (int at : {0, len / 2, len}) {
+            std::string text(static_cast<size_t>(len), 'x');
+            const char *forms[] = {"qZ", "Qz", "qz"};
+            text.insert(static_cast<size_t>(at), forms[(len + at) % 3]);
+            post(nullptr, 0, text.c_str());
+            expected.push_back("|" + text);
+        }
+        post(nullptr, 0, (std::string(static_cast<size_t>(len), 'x') + "q").c_str()); // the first letter alone
+        post(nullptr, 0, (std::string(static_cast<size_t>(len), 'Q') + "@z").c_str()); // no match: '@' is no 'z'
+    }
+    flushAndUpdate();
+    model->setTextFilter("QZ");
+    EXPECT_EQ(visible(), expected);
+    model->setTextFilter("x@");  // not a letter first
+    EXPECT_EQ(visible(), strings{});
+    model->setTextFilter("Q@Z");
+    EXPECT_EQ(visible().size(), 39u) << "every row of Qs but the empty one";
+}
+
 TEST_F(ViewerModel, BadExpressionIsAnErrorRowAndAnEmptyFilter)
 {
     post(nullptr, 0, "(unbalanced");
