@@ -1,6 +1,6 @@
 // Showing an object from the console in a real window: an object inside a subpatcher whose window is closed
 // opens that window and tints its box there (checked on the screen's pixels); showing only where visible opens
-// nothing.
+// nothing; selecting from the object's row unlocks the view with exactly its box selected.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,7 +8,10 @@
 #include "console/console_helper.h"
 #include "console/objectshow.h"
 #include "gui_harness/GuiHarness.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
@@ -93,6 +96,20 @@ TEST_F(GuiObjectShow, AnObjectInAClosedSubpatcherOpensItsWindowAndTintsItsBox)
     }, 1500);
     plix_gui_harness::saveImage(shot, "console-objectshow");
     EXPECT_GT(seen, 24) << "the strip beside the box is tinted on screen (canvas at " << origin.toString() << ")";
+    // Selecting from a row of the object unlocks the view and leaves exactly its box selected.
+    object_attr_setlong(view, gensym("locked"), 1);
+    postrow *row = postrow_new(deep, 0, 7, "from deep", 0, nullptr);
+    ASSERT_NE(row, nullptr);
+    postrow_select(row);
+    postrow_free(row);
+    EXPECT_EQ(object_attr_getlong(view, gensym("locked")), 0);
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(view, gensym("selectedboxes"), &ac, &av), 0);
+    ASSERT_EQ(ac, 1);
+    EXPECT_EQ(atom_getobj(av), reinterpret_cast<object *>(box));
+    sysmem_freeptr(av);
+
     object_free(top);   // its subpatcher's window goes with it
     plix_gui_harness::settle();
 }
