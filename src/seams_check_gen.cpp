@@ -167,13 +167,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appobject_seams.object_show != g_appobject_seams_defaults.object_show) {
+    if (g_appobject_seams.object_show == g_appobject_seams_defaults.object_show) {
         n++;
-        report(context, "appobject_seams", "object_show", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "object_show", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_appobject_seams.object_show_ifvisible != g_appobject_seams_defaults.object_show_ifvisible) {
+    if (g_appobject_seams.object_show_ifvisible == g_appobject_seams_defaults.object_show_ifvisible) {
         n++;
-        report(context, "appobject_seams", "object_show_ifvisible", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "object_show_ifvisible", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.windows_allclean == g_appobject_seams_defaults.windows_allclean) {
         n++;
@@ -346,10 +346,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
         n++;
         report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.plixwindow_shutdown != g_startup_seams_defaults.plixwindow_shutdown) {
-        n++;
-        report(context, "startup_seams", "plixwindow_shutdown", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;
@@ -855,9 +851,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "project_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_obex_seams.consolepurge != g_obex_seams_defaults.consolepurge) {
+    if (g_obex_seams.consolepurge == g_obex_seams_defaults.consolepurge) {
         n++;
-        report(context, "obex_seams", "consolepurge", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "consolepurge", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.refpage_classinfo != g_obex_seams_defaults.refpage_classinfo) {
         n++;

@@ -88,10 +88,10 @@ void value_step(std::vector<Frame> &open, std::vector<t_dictionary *> &path, std
 
 /* Writes the lines of d, nested dictionaries indented under their keys, on a stack of its own (dictionaries
 ** may nest deeper than the machine's stack could follow); path holds the dictionaries being written. */
-void dostringify(t_dictionary *top, std::string &out, std::vector<t_dictionary *> &path)
+void dostringify(t_dictionary *top, std::string &out, std::vector<t_dictionary *> &path, long depth)
 {
     std::vector<Frame> open;
-    enter(open, path, top, 0);
+    enter(open, path, top, depth);
     while (!open.empty()) {
         Frame &f = open.back();
         if (f.invalue) {
@@ -122,6 +122,15 @@ void dostringify(t_dictionary *top, std::string &out, std::vector<t_dictionary *
 
 } // namespace
 
+void dictionary_dostringify(const struct _dictionary *d, std::string &out, long depth)
+{
+    if (!d)
+        return;
+    std::vector<t_dictionary *> path;
+    dostringify(const_cast<t_dictionary *>(d), out, path, depth < 0 ? 0 : depth);
+    assert(path.empty());
+}
+
 extern "C" t_plixerr dictionary_stringify(const struct _dictionary *d, char **str)
 {
     if (!str)
@@ -132,7 +141,7 @@ extern "C" t_plixerr dictionary_stringify(const struct _dictionary *d, char **st
     std::string text;
     text.reserve(2048);
     std::vector<t_dictionary *> path;
-    dostringify(const_cast<t_dictionary *>(d), text, path);
+    dostringify(const_cast<t_dictionary *>(d), text, path, 0);
     assert(path.empty());
     std::replace(text.begin(), text.end(), '\r', '\n');
     while (!text.empty() && text.back() == '\n')

@@ -18,4 +18,11 @@ t_plixerr dictionary_stringify(const struct _dictionary *d, char **str);
 
 PLIX_EXTERN_C_END
 
+#ifdef __cplusplus
+#include <string>
+/* Appends the lines of d at a nesting depth (three blanks per level before each key) to out; every line,
+   the last included, ends in CR (dictionary_stringify turns them into LF and drops the last). */
+void dictionary_dostringify(const struct _dictionary *d, std::string &out, long depth);
+#endif
+
 #endif

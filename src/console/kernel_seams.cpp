@@ -1,11 +1,20 @@
 /*
-** The console's half of the kernel's seams: the kernel's posted lines become console rows, and a posted
-** dictionary is written as the console's dictionary text.
+** The console's half of the seams of the layers below it: the kernel's posted lines become console rows, a
+** posted dictionary is written as the console's dictionary text, a freed object leaves the console's rows,
+** the application object's "tinge" and "showtinge" reach the boxes, and the patcher interface's start-up
+** makes the console.
 */
 #include "console/console_startup.h"
 #include "console/dictionary_text.h"
+#include "console/objectshow.h"
+#include "console/plixwindow.h"
 #include "console/postrow.h"
+#include "app/appobject/appobject.h"
+#include "kernel/objects/obex.h"
 #include "kernel/seams.h"
+#include "patcher/document/jpatcher_apiinit.h"
+
+#include <cassert>
 
 static_assert(POSTROW_POST == POSTLINE_POST && POSTROW_ERROR == POSTLINE_ERROR &&
                   POSTROW_WARNING == POSTLINE_WARNING && POSTROW_BUG == POSTLINE_BUG,
@@ -18,4 +27,10 @@ extern "C" void console_fill_kernel_seams(void)
     g_kernel_consoleseams.poststring = object_poststring;
     g_kernel_consoleseams.refname = postrow_refname;
     g_kernel_consoleseams.dictionary_stringify = dictionary_stringify;
+    g_obex_seams.consolepurge = object_consolepurge;
+    g_appobject_seams.object_show = object_show;
+    g_appobject_seams.object_show_ifvisible = object_show_ifvisible;
+    const t_plixerr err = jpatcher_api_fill("plixwindow_initclass", plixwindow_initclass);
+    assert(err == PLIX_ERR_NONE);
+    (void)err;
 }

@@ -1,10 +1,11 @@
 /*
-** Between the console's row queue and its listeners: the queue counts each row it takes in.
+** Between the console's rows and the console: the standard-output mirror of one row (any thread).
 */
 #ifndef PLIX_CONSOLE_PLIXWINDOW_PRIVATE_H
 #define PLIX_CONSOLE_PLIXWINDOW_PRIVATE_H
 
-/* Any thread: a row of this kind was queued; listeners hear of it on the main thread. */
-void plixwindow_rowposted(long kind);
+#include "console/postrow.h"
+
+void postrow_mirror(const postrow *row);
 
 #endif

@@ -57,10 +57,6 @@ void startup_seams_default_swatches_shutdown(void)
 {
 }
 
-void startup_seams_default_plixwindow_shutdown(void)
-{
-}
-
 void startup_seams_default_bitwrap_quit(void)
 {
 }
@@ -88,7 +84,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_plixwindow_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
 };
@@ -102,7 +97,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_plixwindow_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
 };

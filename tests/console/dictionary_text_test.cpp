@@ -107,3 +107,28 @@ TEST(DictionaryText, DeepNestingIsWrittenOnTheSmallestStack)
     ASSERT_GE(job.text.size(), last.size());
     EXPECT_EQ(job.text.substr(job.text.size() - last.size()), last);
 }
+
+// The lines of one dictionary at a depth: three blanks per level before each key, every line ending in CR
+// (values' own CRs kept), a sub-dictionary one level deeper still.
+TEST(DictionaryText, LinesAtADepthEndInCarriageReturns)
+{
+    struct DepthCase {
+        const char *json;
+        long depth;
+        const char *lines;
+    } cases[] = {
+        {R"({"a": 1, "b": [2, 3]})", 0, "a: 1\rb: 2 3\r"},
+        {R"({"a": 1})", 2, "      a: 1\r"},
+        {R"({"s": {"t": "x"}})", 1, "   s: \r      t: x\r"},
+        {R"({"e": []})", 1, "   e: \r"},
+        {R"({})", 3, ""},
+    };
+    for (const DepthCase &c : cases) {
+        t_dictionary *d = dictionary_fromjson(c.json);
+        ASSERT_NE(d, nullptr) << c.json;
+        std::string out = "before|";
+        dictionary_dostringify(d, out, c.depth);
+        EXPECT_EQ(out, std::string("before|") + c.lines) << c.json << " at " << c.depth;
+        object_free(d);
+    }
+}

@@ -51,7 +51,7 @@ TEST_F(PostRows, RowsKeepOrderKindFlagsAndACopyOfTheText)
     EXPECT_EQ(r[1].kind, 3);
     EXPECT_EQ(r[1].flags, 23);
     EXPECT_EQ(r[2].text, "");
-    EXPECT_EQ(r[0].name, nullptr);
+    EXPECT_EQ(r[0].name, gensym("")) << "a row without a poster is credited to nobody: the empty name";
 }
 
 TEST_F(PostRows, DrainTakesAtMostMaxOldestFirst)
@@ -77,7 +77,7 @@ TEST_F(PostRows, RowsPostedDuringADrainWaitForTheNext)
     EXPECT_EQ(r[0].text, "inner");
 }
 
-TEST_F(PostRows, InvalidObjectGetsThePlaceholderName)
+TEST_F(PostRows, InvalidObjectIsCreditedToNobody)
 {
     object fake{};
     fake.o_magic = 0; // not a live object
@@ -87,7 +87,7 @@ TEST_F(PostRows, InvalidObjectGetsThePlaceholderName)
     EXPECT_EQ(r[0].obj, &fake);
     EXPECT_EQ(r[0].name, postrow_refname(nullptr));
     EXPECT_EQ(postrow_refname(&fake), postrow_refname(nullptr));
-    EXPECT_STRNE(postrow_refname(nullptr)->s_name, "");
+    EXPECT_STREQ(postrow_refname(nullptr)->s_name, "");
 }
 
 TEST_F(PostRows, ManyThreadsLoseNoRow)
@@ -112,16 +112,17 @@ TEST_F(PostRows, ManyThreadsLoseNoRow)
     }
 }
 
-TEST_F(PostRows, FullQueueDropsTheOldestAndCounts)
+TEST_F(PostRows, FullQueueLosesTheNewestAndCounts)
 {
     t_atom_long dropped = postrow_dropped();
-    for (int i = 0; i < POSTROW_MAXPENDING + 3; i++)
+    for (int i = 0; i < POSTROW_QUEUESIZE + 3; i++)
         object_poststring(nullptr, 0, 7, std::to_string(i).c_str());
-    EXPECT_EQ(postrow_dropped(), dropped + 3);
+    // One slot of the ring always stays free: N - 1 rows wait, the four newest are lost.
+    EXPECT_EQ(postrow_dropped(), dropped + 4);
     auto r = drain();
-    ASSERT_EQ(r.size(), static_cast<size_t>(POSTROW_MAXPENDING));
-    EXPECT_EQ(r.front().text, "3");
-    EXPECT_EQ(r.back().text, std::to_string(POSTROW_MAXPENDING + 2));
+    ASSERT_EQ(r.size(), static_cast<size_t>(POSTROW_QUEUESIZE - 1));
+    EXPECT_EQ(r.front().text, "0");
+    EXPECT_EQ(r.back().text, std::to_string(POSTROW_QUEUESIZE - 2));
 }
 
 TEST_F(PostRows, MirrorWritesTheLineToStandardError)

@@ -170,10 +170,9 @@ typedef struct appobject_seams {
        (not built yet: console) */
     long (*classname_openhelp)(symbol *classname);
     /* shows the objects to the user: opens the window of the first one's patcher when needed and tints their boxes
-       there ("showtinge"). (not built yet: console) */
+       there ("showtinge"). */
     void (*object_show)(long count, object **objects, atom *text);
-    /* tints the objects' boxes where their patcher is already shown, opening nothing ("tinge"). (not built yet:
-       console) */
+    /* tints the objects' boxes where their patcher is already shown, opening nothing ("tinge"). */
     void (*object_show_ifvisible)(long count, object **objects, atom *text);
     /* marks the patcher of every document window clean ("clean"). Empty: nothing (no windows). */
     void (*windows_allclean)(void);

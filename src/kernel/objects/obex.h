@@ -73,7 +73,7 @@ typedef struct obex_seams {
     void (*parameter_shutdown)(void);
     /* not built yet: browser */
     void (*project_shutdown)(void);
-    /* the console rows of an object being freed (not built yet: console) */
+    /* the console rows of an object being freed */
     void (*consolepurge)(object *x);
     /* not built yet: console */
     void (*refpage_classinfo)(symbol *classname);

@@ -10,6 +10,7 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/attributes/objattr.h"
@@ -406,6 +407,23 @@ t_plixerr object_obex_needsschedpurge_set(void *x, long flag)
 t_plixerr object_obex_needsqueuepurge_set(void *x, long flag)
 {
     return set_qr_flag(x, flag, OBEX_QR_QELEMS);
+}
+
+t_plixerr object_obex_needsconsolepurge_set(void *x, long flag)
+{
+    // Any thread (a posting thread marks its poster): the table is made as the deferred calls make theirs,
+    // and the bit is set without losing another thread's bits.
+    auto *o = static_cast<object *>(x);
+    if (!o || o->o_magic != OB_MAGIC)
+        return PLIX_ERR_GENERIC;
+    obex_quickref *qr = obex_private::quickref_of(x);
+    if (!qr && (!object_obex_enforce(x) || !(qr = obex_private::quickref_of(x))))
+        return PLIX_ERR_GENERIC;
+    if (flag)
+        __atomic_fetch_or(&qr->q_flags, (t_atom_long)OBEX_QR_CONSOLE, __ATOMIC_RELAXED);
+    else
+        __atomic_fetch_and(&qr->q_flags, ~(t_atom_long)OBEX_QR_CONSOLE, __ATOMIC_RELAXED);
+    return PLIX_ERR_NONE;
 }
 
 t_atom_long object_obex_needsconsolepurge_get(void *x)

@@ -73,6 +73,8 @@ void class_set_multitouch(plixclass *c);
 t_atom_long object_obex_flags_get(void *x);
 t_plixerr object_obex_needsschedpurge_set(void *x, long flag);
 t_plixerr object_obex_needsqueuepurge_set(void *x, long flag);
+/* Marks x so that freeing it calls the console's purge (any thread). -1 for an invalid object. */
+t_plixerr object_obex_needsconsolepurge_set(void *x, long flag);
 t_atom_long object_obex_needsconsolepurge_get(void *x);
 method object_obex_notify_get(void *x);               /* cached; null when the object has no "notify" */
 void *object_obex_quickref(void *x);                  /* retired: posts a warning and answers null */

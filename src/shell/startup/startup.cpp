@@ -17,6 +17,7 @@
 #include "app/reveal/reveal.h"
 #include "app/translation/translation_hook.h"
 #include "browser/collections/collections_startup.h"
+#include "console/plixwindow.h"
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
 #include "data/data_startup.h"
@@ -403,7 +404,7 @@ const startup_step s_shutdown[] = {
     {"jm_shutdown", call_void<jm_shutdown>, "ui_windows_startup", 0},
     {"jgraphics_shutdown", call_void<jgraphics_shutdown>, "jpatcher_api_init", 0},
     {"systhread_shutdown", call_void<systhread_shutdown>, "kernel_early_startup", 0},
-    {"plixwindow_shutdown", SEAM_STEP(plixwindow_shutdown), "kernel_early_startup", 0},
+    {"plixwindow_shutdown", call_void<plixwindow_shutdown>, "kernel_early_startup", 0},
     {"patcherview_uninitjuce", call_void<patcherview_uninitjuce>, "patcherview_initjuce", 0},
     {"bitwrap_quit", SEAM_STEP(bitwrap_quit), "prototype_init5", 0},
     {"fileformat_shutdown", call_void<fileformat_shutdown>, "fileformat_init", 0},

@@ -105,8 +105,6 @@ typedef struct startup_seams {
     void (*unibrowser_communicator_shutdown)(void);
     /* not built yet: graphics */
     void (*swatches_shutdown)(void);
-    /* the console window (not built yet: console) */
-    void (*plixwindow_shutdown)(void);
     /* not built yet: graphics */
     void (*bitwrap_quit)(void);
     /* unloads the stub library (not built yet: plug-in API) */

@@ -30,6 +30,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/seams.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
@@ -300,14 +301,16 @@ TEST(AppObjectRouting, TypedArgumentsAreCheckedBeforeTheHandler)
 // the main thread and is queued from any other.
 TEST(AppObjectRouting, QuitIsDeferredToTheLowPriorityQueue)
 {
+    // The queue's listing is counted as it is posted, past the console: a console row arms the console's
+    // own drain in the same queue, which would be counted too.
     auto queued = [] {
-        PostCapture cap;
+        static long lines = 0;
+        lines = 0;
+        const auto saved = g_kernel_consoleseams.poststring;
+        g_kernel_consoleseams.poststring = [](object *, long, long, const char *) { lines++; };
         sched_printqueue();
-        std::string t = cap.text();
-        long n = 0;
-        for (char ch : t)
-            n += ch == '\n';
-        return n;
+        g_kernel_consoleseams.poststring = saved;
+        return lines;
     };
     sched_dequeue();
     long before = queued();

@@ -116,10 +116,13 @@ TEST(Print, RowsCarryTheObjectItsNameAndThePostKind)
 {
     struct Case {
         const char *box;
-        const char *name;   // what the console shows
+        const char *name;   // what the object answers to "postname"
+        const char *shown;  // what the console shows
     };
-    const Case cases[] = {{"print", ""}, {"print foo", "foo"}, {"print 5", "5"}, {"print 2.5", "2.5"},
-                          {"print @time 0", ""}, {"print bar @deltatime 0", "bar"}, {"print print", ""}};
+    // "postname" answers the empty name for a print named "print"; the console then credits the class name.
+    const Case cases[] = {{"print", "", "print"}, {"print foo", "foo", "foo"}, {"print 5", "5", "5"},
+                          {"print 2.5", "2.5", "2.5"}, {"print @time 0", "", "print"},
+                          {"print bar @deltatime 0", "bar", "bar"}, {"print print", "", "print"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.box);
         Print pr(c.box);
@@ -143,7 +146,7 @@ TEST(Print, RowsCarryTheObjectItsNameAndThePostKind)
         EXPECT_EQ(seen.obj, pr.o);
         EXPECT_EQ(seen.kind, 0);
         EXPECT_EQ(seen.flags, 7);
-        EXPECT_EQ(seen.name, c.name);
+        EXPECT_EQ(seen.name, c.shown);
         EXPECT_EQ(seen.text, "bang");
     }
 }

@@ -1,5 +1,5 @@
 // Console rows as the console shows them: "<name>: <text>", the name being what the posting object answers
-// to "postname" (or its class name), "-" for a row without an object. Taking the rows empties the queue.
+// to "postname" (or its class name), "-" for a row credited to nobody. Taking the rows empties the queue.
 #pragma once
 
 #include <string>
@@ -13,7 +13,8 @@ inline std::vector<std::string> rows_take()
     std::vector<std::string> v;
     postrow_drain(-1, [](void *ctx, const postrow *r) {
         auto *out = static_cast<std::vector<std::string> *>(ctx);
-        std::string name = r->pr_object ? (r->pr_name ? r->pr_name->s_name : "?") : "-";
+        // A row keeps its name after its poster is freed; a row credited to nobody has the empty name.
+        std::string name = r->pr_name && r->pr_name->s_name[0] ? r->pr_name->s_name : "-";
         out->push_back(name + ": " + r->pr_text);
     }, &v);
     return v;

@@ -576,18 +576,19 @@ TEST_F(CacheEntries, DumpsPostTheExplicitAndTheComputedList)
         PostCapture cap;
         send_dependency(p, {S("dumpall")});
         // The folder brings its other file in, known only from the folder; notes.txt is explicit and also in
-        // the folder, so it keeps only its own flag and names both sources.
-        std::string want = "dependencies: 3 total\n\n"
-                           "  name=notes.txt\n\n"
-                           "    type=1413830740\n\n"
-                           "    flags=DEPENDENCY_FLAG_EXPLICIT\n\n" +
-                           std::string(date) + "\n" +
-                           "    diskfilesize=5\n\n"
-                           "    sources=[dumped.plixpat, media]\n\n";
+        // the folder, so it keeps only its own flag and names both sources. Each posted line's own line break
+        // is cut by the console.
+        std::string want = "dependencies: 3 total\n"
+                           "  name=notes.txt\n"
+                           "    type=1413830740\n"
+                           "    flags=DEPENDENCY_FLAG_EXPLICIT\n" +
+                           std::string(date) +
+                           "    diskfilesize=5\n"
+                           "    sources=[dumped.plixpat, media]\n";
         std::string got = cap.text();
         EXPECT_EQ(got.substr(0, want.size()), want) << got;
-        EXPECT_NE(got.find("  name=loop.wav\n\n    type=1463899717\n\n"
-                           "    flags=, DEPENDENCY_FLAG_FROMONLYFOLDER\n\n"),
+        EXPECT_NE(got.find("  name=loop.wav\n    type=1463899717\n"
+                           "    flags=, DEPENDENCY_FLAG_FROMONLYFOLDER\n"),
                   std::string::npos)
             << got;
         EXPECT_NE(got.find("    sources=[media]\n"), std::string::npos) << got;

@@ -219,9 +219,10 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
     ASSERT_TRUE(waitFor([&] { return cordDrawn(44, 110, 54, 140) && cordDrawn(44, 180, 54, 210); }))
         << "the cords are not drawn; the application wrote:\n" << app.output();
 
-    // Run: a patcher handed over sends 10 to the receive.
+    // Run: a patcher handed over sends 10 to the receive. The console credits a print of the default name
+    // with its class name, and the standard-output mirror writes the line under that name.
     ASSERT_TRUE(handedOverAndShown(app, "typing_run"));
-    const bool printed = waitFor([&] { return app.output().find("\n15\n") != std::string::npos; });
+    const bool printed = waitFor([&] { return app.output().find("\nprint: 15\n") != std::string::npos; });
     if (!printed) {
         drawn(0, 0, 0, 0);   // keeps the window's picture
         // What the patcher holds: saved (a patcher handed over asks it to write itself), the file tells whether
@@ -233,7 +234,7 @@ TEST_F(GuiAppWindowTyping, BoxesTypedAndJoinedWithRealInputRunAndPrint)
                 return joined(saved, boxIdOf(saved, "receiveplixtest_typing_go"), boxIdOf(saved, "+5")) &&
                        joined(saved, boxIdOf(saved, "+5"), boxIdOf(saved, "print"));
             });
-        FAIL() << "no line \"15\" (picture: app_typing.ppm; the keyboard is with " << keyboardHolder()
+        FAIL() << "no line \"print: 15\" (picture: app_typing.ppm; the keyboard is with " << keyboardHolder()
                << "); the patcher saved:\n" << saved << "\nthe application wrote:\n" << app.output();
     }
 

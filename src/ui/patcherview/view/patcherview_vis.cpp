@@ -7,7 +7,7 @@
 */
 #include "ui/patcherview/view/patcherview_private.h"
 
-#include "console/postrow.h"
+#include "console/plixwindow.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"

@@ -24,6 +24,7 @@
 #include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -561,31 +562,31 @@ TEST_F(GuiPatcherView, AWindowDraggedSmallKeepsTheCanvasAtItsLimitsWithTheBarsAb
 }
 
 // A shown view hears of the console's new rows (an error among them marks the badge as an error); a hidden one
-// hears nothing.
+// hears nothing. The console tells its views from the main-thread queue, after it took the rows in.
 TEST_F(GuiPatcherView, AShownViewHearsOfNewConsoleRowsAndAHiddenOneDoesNot)
 {
     t_patcherview *v = make({sym("pvtestwind")});
     ASSERT_NE(v, nullptr);
     object_method(v, gensym("vis"));
-    sysqelem_dequeue();   // what showing itself posted
+    sched_dequeue();   // what showing itself posted
     v->v_consolenews = v->v_consolenewserror = 0;
     post("a line");
-    sysqelem_dequeue();
+    sched_dequeue();
     EXPECT_EQ(v->v_consolenews, 1);
     EXPECT_EQ(v->v_consolenewserror, 0);
     v->v_consolenews = 0;   // as when the news was seen
     error("a fault");
-    sysqelem_dequeue();
+    sched_dequeue();
     EXPECT_EQ(v->v_consolenewserror, 1);
     object_method(v, gensym("invis"));
     v->v_consolenews = v->v_consolenewserror = 0;
     error("while hidden");
-    sysqelem_dequeue();
+    sched_dequeue();
     EXPECT_EQ(v->v_consolenews, 0);
     EXPECT_EQ(v->v_consolenewserror, 0);
     object_free(v);
     post("after the view is gone");   // nobody is told of it, and nothing is left to tell
-    sysqelem_dequeue();
+    sched_dequeue();
 }
 
 TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)

@@ -1,0 +1,39 @@
+/*
+** What a console list asks of the rows it shows: counts, texts, line counts, colours, time stamps, and the
+** clicks, hovering and drops it reports. The list component draws only what its model answers; the model
+** never refers to the component. Main thread only.
+*/
+#ifndef PLIX_CONSOLE_EVENTVIEWERMODEL_H
+#define PLIX_CONSOLE_EVENTVIEWERMODEL_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class EventViewerModel {
+public:
+    virtual ~EventViewerModel() = default;
+
+    virtual void getNumRows(int &count) = 0;          /* also remembered as the cached count */
+    virtual int getCachedNumRows() = 0;
+    virtual void getDataForRow(int row, juce::String &name, float &nameWidth, juce::String &text) = 0;
+    virtual void getBadgeForRow(int row, long &badge) = 0;
+    virtual int getLinesForRow(int row) = 0;          /* 0 past the end */
+    virtual void getBackgroundRowColor(int row, juce::Colour &colour) = 0;
+    virtual void getSelectedBackgroundRowColor(int row, juce::Colour &colour) = 0;
+    virtual void getBackgroundColor(juce::Colour &colour) = 0;
+    virtual void getTextRowColor(int row, juce::Colour &colour) = 0;
+    virtual void getObjectTextColor(int row, bool hover, juce::Colour &colour) = 0;
+    virtual void updateData() = 0;
+    virtual juce::Font getFont() = 0;
+    virtual void setFont(const juce::Font &font) = 0;
+    virtual void setDestinationWidth(int width) = 0;
+    virtual void selectionChanged() = 0;
+    virtual void rowClicked(int row, const juce::MouseEvent &event) = 0;
+    virtual void rowDoubleClicked(int row) = 0;
+    virtual void mouseIsOverRow(int row) = 0;          /* -1: off all rows */
+    virtual void openFiles(const juce::StringArray &paths) = 0;
+    virtual bool getShowTimes() = 0;
+    virtual float getTimeStampWidth() = 0;
+    virtual juce::String getTimeStampForRow(int row) = 0;
+};
+
+#endif

@@ -1,0 +1,121 @@
+/*
+** One console view's selection of the console's rows: the rows that pass its filters (text or /regular
+** expression/, kind, patchers, classes, posting objects), each measured once in the view's font and wrapped
+** to the view's width, with time stamps; the list's questions and events go to its owner, the viewer box.
+** Invariants: visible rows and their line counts run in store order and have the same length; every visible
+** row is held (plixwindow_holder) until the model rebuilds, so a row cleared from the store stays readable;
+** measurements are keyed by the row's store serial, never by its address. Main thread only.
+*/
+#ifndef PLIX_CONSOLE_PLIXWINDOWEVENTVIEWERMODEL_H
+#define PLIX_CONSOLE_PLIXWINDOWEVENTVIEWERMODEL_H
+
+#include "console/EventViewerModel.h"
+#include "console/plixwindow.h"
+
+#include <unordered_map>
+#include <vector>
+
+struct _plixpcre;
+
+class PlixWindowEventViewerModel : public EventViewerModel {
+public:
+    /* A row's measurement: the width of its name part (badge included) and of its text. */
+    struct PRCache {
+        float nameWidth = 0;
+        int textWidth = 0;
+    };
+
+    /* The font is the owner's "fontname" and "fontsize" (points); without them DejaVu Sans at 12. */
+    PlixWindowEventViewerModel(t_plixwindow *console, object *owner);
+    ~PlixWindowEventViewerModel() override;
+
+    void getNumRows(int &count) override;
+    int getCachedNumRows() override { return cachedRows_; }
+    void getDataForRow(int row, juce::String &name, float &nameWidth, juce::String &text) override;
+    void getBadgeForRow(int row, long &badge) override;
+    int getLinesForRow(int row) override;
+    void getBackgroundRowColor(int row, juce::Colour &colour) override;
+    void getSelectedBackgroundRowColor(int row, juce::Colour &colour) override;
+    void getBackgroundColor(juce::Colour &colour) override;
+    void getTextRowColor(int row, juce::Colour &colour) override;
+    void getObjectTextColor(int row, bool hover, juce::Colour &colour) override;
+    void updateData() override { filterChanged(); }
+    juce::Font getFont() override { return font_; }
+    void setFont(const juce::Font &font) override;
+    void setDestinationWidth(int width) override;
+    void selectionChanged() override;
+    void rowClicked(int row, const juce::MouseEvent &event) override;
+    void rowDoubleClicked(int row) override;
+    void mouseIsOverRow(int row) override;
+    void openFiles(const juce::StringArray &paths) override;
+    bool getShowTimes() override { return showTimes_; }
+    float getTimeStampWidth() override { return timeStampWidth_; }
+    juce::String getTimeStampForRow(int row) override;
+
+    /* Filters; whoever changes the kind, the lists or the single patcher calls filterChanged after. */
+    void setTextFilter(const juce::String &filter);
+    const juce::String &getTextFilter() const { return textFilter_; }
+    void clearFilterList();
+    void filterChanged();
+    void applyFilter(long first, long end);
+    void add(postrow *row);
+    bool performFilter(const postrow *row);
+    void setKindFilter(int kind) { kindFilter_ = kind; }
+    void addPatcherFilter(object *patcher) { patchers_.push_back(patcher); }
+    void addClassFilter(symbol *classname) { classes_.push_back(classname); }
+    void addObjectFilter(object *poster) { objects_.push_back(poster); }
+    void setSinglePatcher(object *patcher) { singlePatcher_ = patcher; }
+    void setShowTimes(bool show);
+    /* The store's rows from the seen count on ("add" from the console). */
+    void rowsAdded();
+    bool hasExpression() const { return expression_ != nullptr; }
+
+    /* A popup click (right button, or left with the popup modifier) on a row at a screen point. */
+    void rowClickedAt(int row, bool popup, juce::Point<int> screen);
+    postrow *getRow(int row) const;
+    PRCache measure(const postrow *row);
+    int calculateRowLines(const postrow *row, const PRCache &m);
+    /* The time-stamp text of an age in minutes. */
+    static juce::String timeStampText(double minutes);
+    /* Lines of a text split at line feeds: the longest line's character count. */
+    static int longestLineCount(const char *text);
+
+private:
+    void checkForRegularExpression();
+    bool matchRegularExpression(const char *text);
+    bool matchText(const char *text) const;
+    void fontChanged();
+    void widthChanged();
+    float nameWidth(symbol *name);
+    int layoutHeightLines(const juce::String &text, float maxWidth);
+    float stringWidth(const juce::Font &f, const juce::String &s) const;
+
+    t_plixwindow *console_;
+    object *owner_;
+    plixwindow_holder holder_{};
+    std::vector<postrow *> visible_;
+    std::vector<int> lines_;
+    std::unordered_map<t_atom_long, PRCache> measurements_;
+    std::unordered_map<symbol *, float> nameWidths_;
+    juce::Font font_;
+    bool fixedWidth_ = false;
+    float charWidth_ = 0;
+    long seen_ = 0;
+    juce::String textFilter_;
+    std::string textFilterFolded_;   // ASCII-folded UTF-8 of a plain filter
+    bool filterIsAscii_ = true;
+    enum class FilterMode { none, text, expression, badexpression };
+    FilterMode filterMode_ = FilterMode::none;
+    int kindFilter_ = -1;
+    std::vector<object *> patchers_;
+    std::vector<symbol *> classes_;
+    std::vector<object *> objects_;
+    object *singlePatcher_ = nullptr;
+    int cachedRows_ = 0;
+    int destinationWidth_ = 0;
+    struct _plixpcre *expression_ = nullptr;
+    bool showTimes_ = false;
+    float timeStampWidth_ = 0;
+};
+
+#endif
