@@ -520,9 +520,11 @@ t_jbox *jpatcher_boxfromatom(t_jpatcher *x, atom *a)
     if (atom_gettype(a) != A_OBJ)
         return nullptr;
     object *o = jpatcher_objectformoniker(x, (object *)atom_getobj(a));
-    // A cord or patcher moniker, or an object that is not a box, is no box: callers read it as one.
+    // A cord or patcher moniker, or an object that is not a box, is no box: callers read it as one. A class
+    // registered in "box" is the class of an object box's object as well, which is no box and smaller than
+    // one: only a box the patcher layer made and has not freed is one.
     plixclass *c = o ? object_class(o) : nullptr;
-    return (c && (c->c_flags & CLASS_FLAG_BOX)) ? (t_jbox *)o : nullptr;
+    return (c && (c->c_flags & CLASS_FLAG_BOX) && jbox_islive(o)) ? (t_jbox *)o : nullptr;
 }
 
 long jpatcher_atombuf_match(struct _atombuf *text, long argc, atom *argv)

@@ -354,6 +354,12 @@ TEST(JpatcherNames, BoxesByClassTextAndCount)
     EXPECT_EQ(jpatcher_nthintobox(t.P, nth), t.voices);
 }
 
+/* The maker of a class registered in "box" whose objects are no boxes (never called: the test allocates). */
+static void *namestest_inbox_new(symbol *, long, atom *)
+{
+    return nullptr;
+}
+
 TEST(JpatcherNames, BoxFromAtomAndObject)
 {
     Tree t;
@@ -375,6 +381,20 @@ TEST(JpatcherNames, BoxFromAtomAndObject)
     object_free(m);
     atom_setlong(&a, 1);
     EXPECT_EQ(jpatcher_boxfromatom(t.P, &a), nullptr);
+    // An object of a class registered in "box" is no box unless it is one: the object an object box holds is
+    // smaller than a box, and read as one it was read past its end.
+    static plixclass *inbox = nullptr;
+    if (!inbox) {
+        inbox = class_new("namestestinbox", PLIX_METHOD(namestest_inbox_new), nullptr, (long)sizeof(object), nullptr,
+                          A_GIMME, 0);
+        class_register(gensym("box"), inbox);
+    }
+    ASSERT_NE(inbox->c_flags & CLASS_FLAG_BOX, 0);
+    object *held = (object *)object_alloc(inbox);
+    ASSERT_NE(held, nullptr);
+    atom_setobj(&a, held);
+    EXPECT_EQ(jpatcher_boxfromatom(t.P, &a), nullptr);
+    object_free(held);
     EXPECT_EQ(jpatcher_subpatcherfrombox_withindex(t.voices, 1), t.I[1]);
     EXPECT_EQ(jpatcher_subpatcherfrombox_withindex(t.voices, 3), nullptr);
     EXPECT_EQ(jpatcher_subpatcherfrombox_withindex(t.gain, 0), nullptr);
