@@ -720,7 +720,12 @@ void plixdb_shutdown(void)
             }
         }
     }
-    plixdb_waitidle();
+    // The writes left are written here. At quit the background workers stop before the browser does, and a
+    // drain queued but not begun then never runs: waiting for it waited for ever. A queued drain is taken
+    // back (a running one is waited for), and this thread drains what is left.
+    backgroundtask_purge_object(&s);
+    drain(&s, nullptr, nullptr);
+    assert(s.jobs.empty() && !s.draining && "nothing is left to write at quit");
     db_close(&s.reader);
     for (auto &kept : s.prepared)
         sqlite3_finalize(kept.second);

@@ -8,6 +8,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +33,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/backgroundtask.h"
 
 namespace {
 
@@ -506,6 +515,60 @@ TEST_F(BrowserSearch, QuittingKeepsTheDatabaseFileUnlessItIsToBeRebuilt)
     EXPECT_EQ(db_count(rows), before);
     ASSERT_EQ(db_write("UPDATE _things SET _tags = 'dark, heavy' WHERE _filename = 'dark drums.wav'"), 0);
     ASSERT_EQ(db_write("UPDATE _things SET _tags = 'Drums, drum machine' WHERE _filename = 'drums loop.wav'"), 0);
+}
+
+// Every background worker busy, as they are gone at quit: the database's write waits in their queue, and
+// quitting writes it itself instead of waiting for a worker that never comes.
+TEST_F(BrowserSearch, QuittingWritesWhatNoWorkerIsFreeToWrite)
+{
+    const std::filesystem::path file = std::filesystem::path(fixture_folder()).parent_path() / "added at quit.wav";
+    std::ofstream(file) << "RIFF";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    std::promise<void> release;
+    std::shared_future<void> go = release.get_future().share();
+    static std::atomic<int> busy;
+    busy = 0;
+    int owner = 0;
+    for (int i = 0; i < 4; i++)
+        ASSERT_EQ(backgroundtask_execute(&owner, &go,
+                                         [](void *, void *arg, t_backgroundtask *) {
+                                             busy++;
+                                             static_cast<std::shared_future<void> *>(arg)->wait();
+                                         },
+                                         nullptr, nullptr, 0),
+                  0);
+    for (int waited = 0; busy < 4 && waited < 10000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(busy.load(), 4) << "the four workers never all started";
+    ASSERT_EQ(plixdb_addfile(file.c_str()), 0);
+
+    // The workers are let go after ten seconds whatever happens, so a quit that waits for them ends too.
+    std::mutex m;
+    std::condition_variable cv;
+    bool quit = false, released = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait_for(lock, std::chrono::seconds(10), [&] { return quit; });
+        released = true;
+        release.set_value();
+    });
+    plixdb_shutdown();
+    bool waited_for_workers;
+    {
+        std::lock_guard<std::mutex> lock(m);
+        waited_for_workers = released;
+        quit = true;
+    }
+    cv.notify_all();
+    watchdog.join();
+    backgroundtask_join_object(&owner);
+    EXPECT_FALSE(waited_for_workers) << "quitting waited for a background worker";
+
+    ASSERT_NE(plixdb_getdb(), nullptr); // opens again
+    EXPECT_EQ(db_count("SELECT count(*) FROM _things WHERE _filename = 'added at quit.wav'"), 1);
+    EXPECT_EQ(plixdb_removefile(file.c_str()), 0);
+    plixdb_waitidle();
+    std::filesystem::remove(file);
 }
 
 TEST(BrowserDatabase, TheFacadeAnswers)
