@@ -82,32 +82,11 @@ void TreeItemMouseComponent::resetTreePress(juce::Component &c, const juce::Mous
     c.mouseMove(unmoved);
 }
 
-void TreeItemMouseComponent::mouseMove(const juce::MouseEvent &e)
-{
-    auto *c = content();
-    if (!c)
-        return;
-    const auto u = e.getEventRelativeTo(c);
-    auto *under = itemUnder(*c, u.getPosition());
-    auto *h = hooked(under);
-    TreeItemMouseFacts f;
-    f.item = under != nullptr;
-    f.wants = h && h->wantsMouseMove(u);
-    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
-    f.buttonsShown = buttonsShown();
-    switch (treeItemMoveAction(f)) {
-    case TreeItemMouseAction::tree:
-        c->mouseMove(e);
-        break;
-    case TreeItemMouseAction::nothing:
-        break;
-    case TreeItemMouseAction::item:
-        h->itemMouseMove(movedTo(u, *under));
-        break;
-    }
-}
+void TreeItemMouseComponent::mouseMove(const juce::MouseEvent &e) { moveOrExit(e, false); }
 
-void TreeItemMouseComponent::mouseExit(const juce::MouseEvent &e)
+void TreeItemMouseComponent::mouseExit(const juce::MouseEvent &e) { moveOrExit(e, true); }
+
+void TreeItemMouseComponent::moveOrExit(const juce::MouseEvent &e, bool exit)
 {
     auto *c = content();
     if (!c)
@@ -122,12 +101,18 @@ void TreeItemMouseComponent::mouseExit(const juce::MouseEvent &e)
     f.buttonsShown = buttonsShown();
     switch (treeItemMoveAction(f)) {
     case TreeItemMouseAction::tree:
-        c->mouseExit(e);
+        if (exit)
+            c->mouseExit(e);
+        else
+            c->mouseMove(e);
         break;
     case TreeItemMouseAction::nothing:
         break;
     case TreeItemMouseAction::item:
-        h->itemMouseExit(movedTo(u, *under));
+        if (exit)
+            h->itemMouseExit(movedTo(u, *under));
+        else
+            h->itemMouseMove(movedTo(u, *under));
         break;
     }
 }

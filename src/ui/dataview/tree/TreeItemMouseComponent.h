@@ -41,6 +41,8 @@ public:
 private:
     juce::Component *content() const;
     juce::TreeViewItem *itemUnder(juce::Component &c, juce::Point<int> contentPos) const;
+    /** A move or an exit (they follow the same rules), to the tree or the hooked item under the pointer. */
+    void moveOrExit(const juce::MouseEvent &e, bool exit);
     static MouseHookTreeViewItem *hooked(juce::TreeViewItem *item);
     static juce::MouseEvent movedTo(const juce::MouseEvent &unmoved, const juce::TreeViewItem &item);
     bool buttonsShown() const;
