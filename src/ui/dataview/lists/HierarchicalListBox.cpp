@@ -302,36 +302,12 @@ bool HierarchicalListBox::otherKeyPressed(const juce::KeyPress &key, int lastRow
     return model != nullptr && model->otherKeyPressed(key, lastRow);
 }
 
-bool HierarchicalListBox::isUnselectableHeader(int row)
-{
-    const SectionRowPlace at = sectionPlaceOfRow(model, row);
-    return at.isHeader && !model->sectionHeaderIsSelectable(at.section);
-}
-
 SectionNavigationFacts HierarchicalListBox::navigationFacts()
 {
-    SectionNavigationFacts f;
-    f.rows = getNumRows();
-    f.current = getSelectedRow(0);
-    f.circular = model->getSelectionIsCircular();
-    f.topIsSelectable = model->getTopIsSelectable();
-    if (model->getNumSections() > 0) {
-        void *first = model->getSectionAtIndex(0);
-        f.firstHeaderUnselectable = model->isSectionHeaderVisible(first) && !model->sectionHeaderIsSelectable(first);
-    }
-    f.skips = [this](int row) { return isUnselectableHeader(row); };
-    return f;
+    return sectionNavigationFactsOf(model, getNumRows(), getSelectedRow(0), model->getSelectionIsCircular(), model->getTopIsSelectable());
 }
 
-void HierarchicalListBox::follow(const SectionNavigation &step)
-{
-    if (step.kind == SectionNavigation::selectRow) {
-        selectRow(step.row, false, true);
-    } else if (step.kind == SectionNavigation::leaveAtTop) {
-        deselectAllRows();
-        model->topWasSelected();
-    }
-}
+void HierarchicalListBox::follow(const SectionNavigation &step) { followSectionStep(*this, model, step); }
 
 void HierarchicalListBox::selectNext()
 {

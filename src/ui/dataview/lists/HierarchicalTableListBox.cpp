@@ -238,36 +238,12 @@ bool HierarchicalTableListBox::otherKeyPressed(const juce::KeyPress &key, int ro
     return model->otherKeyPressedInSection(key, m.section, m.rowInSection);
 }
 
-bool HierarchicalTableListBox::isUnselectableHeader(int flatRow)
-{
-    const SectionRowPlace m = sectionPlaceOfRow(model, flatRow);
-    return m.isHeader && !model->sectionHeaderIsSelectable(m.section);
-}
-
 SectionNavigationFacts HierarchicalTableListBox::navigationFacts()
 {
-    SectionNavigationFacts f;
-    f.rows = getNumRows();
-    f.current = getSelectedRow(0);
-    f.circular = model->selectionIsCircular;
-    f.topIsSelectable = model->topIsSelectable;
-    if (model->getNumSections() > 0) {
-        void *first = model->getSectionAtIndex(0);
-        f.firstHeaderUnselectable = model->isSectionHeaderVisible(first) && !model->sectionHeaderIsSelectable(first);
-    }
-    f.skips = [this](int row) { return isUnselectableHeader(row); };
-    return f;
+    return sectionNavigationFactsOf(model, getNumRows(), getSelectedRow(0), model->selectionIsCircular, model->topIsSelectable);
 }
 
-void HierarchicalTableListBox::follow(const SectionNavigation &step)
-{
-    if (step.kind == SectionNavigation::selectRow) {
-        selectRow(step.row, false, true);
-    } else if (step.kind == SectionNavigation::leaveAtTop) {
-        deselectAllRows();
-        model->topWasSelected();
-    }
-}
+void HierarchicalTableListBox::follow(const SectionNavigation &step) { followSectionStep(*this, model, step); }
 
 void HierarchicalTableListBox::selectNext() { follow(sectionNavigateNext(navigationFacts())); }
 

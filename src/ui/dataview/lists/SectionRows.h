@@ -9,6 +9,8 @@
 #ifndef PLIX_UI_DATAVIEW_LISTS_SECTIONROWS_H
 #define PLIX_UI_DATAVIEW_LISTS_SECTIONROWS_H
 
+#include "ui/dataview/lists/SectionNavigation.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -134,6 +136,46 @@ int sectionedRowCount(Model *model)
     for (int i = 0; i < sections; i++)
         total += sectionRowCount(sectionShapeOf(model, model->getSectionAtIndex(i)));
     return total;
+}
+
+/** Whether a flat row is a header the model does not let be selected. */
+template <class Model>
+bool sectionRowIsUnselectableHeader(Model *model, int row)
+{
+    const SectionRowPlace at = sectionPlaceOfRow(model, row);
+    return at.isHeader && !model->sectionHeaderIsSelectable(at.section);
+}
+
+/** The facts the arrows walk by over a sectioned list of this model: the list's rows and first selected row,
+    and the model's rules, headers it does not let be selected being skipped. */
+template <class Model>
+SectionNavigationFacts sectionNavigationFactsOf(Model *model, int rows, int current, bool circular,
+                                                bool topIsSelectable)
+{
+    SectionNavigationFacts f;
+    f.rows = rows;
+    f.current = current;
+    f.circular = circular;
+    f.topIsSelectable = topIsSelectable;
+    if (model->getNumSections() > 0) {
+        void *first = model->getSectionAtIndex(0);
+        f.firstHeaderUnselectable = model->isSectionHeaderVisible(first) && !model->sectionHeaderIsSelectable(first);
+    }
+    f.skips = [model](int row) { return sectionRowIsUnselectableHeader(model, row); };
+    return f;
+}
+
+/** Takes an arrow's step on the list: selects the row alone, or leaves the list at its top and tells the
+    model. List is a list box; a step that stays put does nothing. */
+template <class List, class Model>
+void followSectionStep(List &list, Model *model, const SectionNavigation &step)
+{
+    if (step.kind == SectionNavigation::selectRow) {
+        list.selectRow(step.row, false, true);
+    } else if (step.kind == SectionNavigation::leaveAtTop) {
+        list.deselectAllRows();
+        model->topWasSelected();
+    }
 }
 
 #endif
