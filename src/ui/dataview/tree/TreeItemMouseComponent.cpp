@@ -61,6 +61,15 @@ bool TreeItemMouseComponent::buttonsShown() const
     return tree && tree->areOpenCloseButtonsVisible();
 }
 
+TreeItemMouseFacts TreeItemMouseComponent::factsOver(juce::TreeViewItem *under, const juce::MouseEvent &u) const
+{
+    TreeItemMouseFacts f;
+    f.item = under != nullptr;
+    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
+    f.buttonsShown = buttonsShown();
+    return f;
+}
+
 void TreeItemMouseComponent::fillRow()
 {
     // The tree places an item's component right of the indent; the row's button area is the item's too.
@@ -94,11 +103,8 @@ void TreeItemMouseComponent::moveOrExit(const juce::MouseEvent &e, bool exit)
     const auto u = e.getEventRelativeTo(c);
     auto *under = itemUnder(*c, u.getPosition());
     auto *h = hooked(under);
-    TreeItemMouseFacts f;
-    f.item = under != nullptr;
+    TreeItemMouseFacts f = factsOver(under, u);
     f.wants = h && h->wantsMouseMove(u);
-    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
-    f.buttonsShown = buttonsShown();
     switch (treeItemMoveAction(f)) {
     case TreeItemMouseAction::tree:
         if (exit)
@@ -128,12 +134,9 @@ void TreeItemMouseComponent::mouseDown(const juce::MouseEvent &e)
     const auto u = e.getEventRelativeTo(c);
     auto *under = itemUnder(*c, u.getPosition());
     auto *h = hooked(under);
-    TreeItemMouseFacts f;
-    f.item = under != nullptr;
+    TreeItemMouseFacts f = factsOver(under, u);
     f.enabled = c->isEnabled();
     f.wants = f.enabled && h && h->wantsMouseClick(u);
-    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
-    f.buttonsShown = buttonsShown();
     const auto d = treeItemPressDecision(f);
     if (!d.takeAsMouseDown) {
         c->mouseDown(e);  // the tree's own press (it does nothing more itself when disabled or off the rows)
@@ -156,11 +159,8 @@ void TreeItemMouseComponent::mouseDrag(const juce::MouseEvent &e)
     if (e.mouseWasDraggedSinceMouseDown()) {
         if (auto *under = itemUnder(*c, u.getPosition())) {
             auto *h = hooked(under);
-            TreeItemMouseFacts f;
-            f.item = true;
+            TreeItemMouseFacts f = factsOver(under, u);
             f.wants = h && h->wantsMouseDrag(u);
-            f.leftOfItem = u.x < under->getItemPosition(false).getX();
-            f.buttonsShown = buttonsShown();
             switch (treeItemDragAction(f)) {
             case TreeItemMouseAction::tree:
                 break;
