@@ -91,7 +91,7 @@ TEST_F(CollectionSearch, AStoredSearchHoldsTheFilesItsSearchFinds)
                 in.push_back(m);
         EXPECT_EQ(in, c.files) << c.words.front();
         object_free(d);
-        collection_free(q);
+        object_free(q);
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(CollectionSearch, ACollectionSearchFindsTheListedFilesOnly)
         make("Picks", COLLECTION_TYPE_FILELIST, {"it's here.wav", "x') OR ('1'='1.txt", "dash--dash.txt"});
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(collection_write(list, 0), 0);
-    collection_free(list);
+    object_free(list);
     EXPECT_EQ(found("collection:Picks"), (Names{"dash--dash.txt", "it's here.wav", "x') OR ('1'='1.txt"}));
     EXPECT_EQ(found("collection:Picks kind:audio"), Names{"it's here.wav"});
     EXPECT_EQ(found("collection:Picks@user"), (Names{"dash--dash.txt", "it's here.wav", "x') OR ('1'='1.txt"}));
