@@ -599,7 +599,13 @@ t_plixerr param_object_parameter_valuetoeditstring(t_param_object *x, char *buf,
 
 /* ---- through the owner */
 
-const char *param_object_parameter_string_get(t_param_object *x, char **text, double linear)
+namespace {
+
+/* The text of a value through the owner's `selector` when it has one, else through `fallback`: into x's own
+   buffer, or a new one handed to the caller through *text. Always terminated; "" when no buffer could be
+   had. */
+const char *owner_text(t_param_object *x, char **text, double linear, const char *selector,
+                       t_plixerr (*fallback)(t_param_object *, char *, long, double))
 {
     char *buf = x->text;
     if (text) {
@@ -611,32 +617,24 @@ const char *param_object_parameter_string_get(t_param_object *x, char **text, do
     buf[0] = '\0';
     if (!x->owner)
         return buf;
-    if (method m = params_private::owner_method(x, "valuetostring"))
+    if (method m = params_private::owner_method(x, selector))
         params_private::as_fn<t_plixerr (*)(object *, char *, long, double)>(m)(x->owner, buf, PARAM_TEXT_SIZE, linear);
     else
-        param_object_parameter_valuetostring(x, buf, PARAM_TEXT_SIZE, linear);
+        fallback(x, buf, PARAM_TEXT_SIZE, linear);
     buf[PARAM_TEXT_SIZE - 1] = '\0';
     return buf;
 }
 
+}  // namespace
+
+const char *param_object_parameter_string_get(t_param_object *x, char **text, double linear)
+{
+    return owner_text(x, text, linear, "valuetostring", param_object_parameter_valuetostring);
+}
+
 const char *param_object_parameter_editstring_get(t_param_object *x, char **text, double linear)
 {
-    char *buf = x->text;
-    if (text) {
-        buf = (char *)sysmem_newptrclear(PARAM_TEXT_SIZE);
-        *text = buf;
-        if (!buf)
-            return "";
-    }
-    buf[0] = '\0';
-    if (!x->owner)
-        return buf;
-    if (method m = params_private::owner_method(x, "valuetoeditstring"))
-        params_private::as_fn<t_plixerr (*)(object *, char *, long, double)>(m)(x->owner, buf, PARAM_TEXT_SIZE, linear);
-    else
-        param_object_parameter_valuetoeditstring(x, buf, PARAM_TEXT_SIZE, linear);
-    buf[PARAM_TEXT_SIZE - 1] = '\0';
-    return buf;
+    return owner_text(x, text, linear, "valuetoeditstring", param_object_parameter_valuetoeditstring);
 }
 
 double param_object_parameter_value_get(t_param_object *x, const char *text)

@@ -198,7 +198,7 @@ t_jpatcher *fixture_patcher(const char *name)
     return p;
 }
 
-static t_jbox *make_box(t_jpatcher *p, const std::string &text, double y)
+t_jbox *make_box(t_jpatcher *p, const std::string &text, double y)
 {
     t_dictionary *d = dictionary_new();
     t_dictionary *box = dictionary_new();

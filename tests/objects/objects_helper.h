@@ -20,6 +20,9 @@ std::string rec_take();
 ** object_free; null when the file cannot be read or the loaded patcher lacks a box the file names. */
 t_jpatcher *fixture_patcher(const char *name);
 
+/* A new object box of that text at (10, y), 100 by 22, made by the patcher's newobject; null when refused. */
+t_jbox *make_box(t_jpatcher *p, const std::string &text, double y);
+
 /* A patcher with one object box of that text whose outlets each go to a recorder tagged "o0", "o1", ... */
 t_jpatcher *single_box_patcher(const std::string &text, t_jbox **box);
 

@@ -91,24 +91,26 @@ std::vector<void *> items_of(t_linklist *l)
     return r;
 }
 
+// The items of a list as T, in order.
+template <class T>
+std::vector<T *> items_as(t_linklist *l)
+{
+    std::vector<T *> r;
+    for (void *item : items_of(l))
+        r.push_back(static_cast<T *>(item));
+    return r;
+}
+
 // The atoms of the contents, in order (the list's own records; a read-only list takes no lock).
 std::vector<atom *> records_of(t_collection *x)
 {
-    std::vector<atom *> r;
-    if (x)
-        for (void *item : items_of(x->c_contents))
-            r.push_back((atom *)item);
-    return r;
+    return x ? items_as<atom>(x->c_contents) : std::vector<atom *>();
 }
 
 // The collections of a list, in order.
 std::vector<t_collection *> collections_of(t_collectionlist *x)
 {
-    std::vector<t_collection *> r;
-    if (x)
-        for (void *item : items_of(x->l_list))
-            r.push_back((t_collection *)item);
-    return r;
+    return x ? items_as<t_collection>(x->l_list) : std::vector<t_collection *>();
 }
 
 // The child collection an atom holds, or null.

@@ -231,7 +231,12 @@ void quotestring_copy(const char *src, char *dst, long escape)
     dst[no + len + nc] = 0;
 }
 
-char *sqlstring_escape(const char *s)
+namespace {
+
+/* A new copy of s for a LIKE pattern with the escape character before each '%', '_' and escape character;
+** with quotes, each single quote doubled too (for text put inside a quoted literal). Null for null or no
+** memory. */
+char *sqlstring_escaped(const char *s, bool quotes)
 {
     if (!s)
         return nullptr;
@@ -243,7 +248,7 @@ char *sqlstring_escape(const char *s)
     for (const char *p = s; *p; p++) {
         if (*p == '%' || *p == '_' || *p == SQLSTRING_ESCAPE_CHAR)
             *o++ = SQLSTRING_ESCAPE_CHAR;
-        else if (*p == '\'')
+        else if (quotes && *p == '\'')
             *o++ = '\'';
         *o++ = *p;
     }
@@ -251,22 +256,16 @@ char *sqlstring_escape(const char *s)
     return out;
 }
 
+} // namespace
+
+char *sqlstring_escape(const char *s)
+{
+    return sqlstring_escaped(s, true);
+}
+
 char *sqlstring_escape_bound(const char *s)
 {
-    if (!s)
-        return nullptr;
-    size_t len = std::strlen(s);
-    char *out = sysmem_newptr(len * 2 + 1); // every character at most doubles
-    if (!out)
-        return nullptr;
-    char *o = out;
-    for (const char *p = s; *p; p++) {
-        if (*p == '%' || *p == '_' || *p == SQLSTRING_ESCAPE_CHAR)
-            *o++ = SQLSTRING_ESCAPE_CHAR;
-        *o++ = *p;
-    }
-    *o = 0;
-    return out;
+    return sqlstring_escaped(s, false);
 }
 
 /* ---- Comparison and substitution */

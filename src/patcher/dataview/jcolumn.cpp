@@ -37,6 +37,17 @@ void col_tell(t_jcolumn *c, symbol *s)
         jdataview_tellviews(c->model, s, c);
 }
 
+/* Sets one of the column's fields and tells the views with msg, only when the value changes. */
+template <class T, class V>
+void col_change(t_jcolumn *c, T &field, V value, symbol *msg)
+{
+    const T v = static_cast<T>(value);
+    if (field == v)
+        return;
+    field = v;
+    col_tell(c, msg);
+}
+
 t_jcolumn *col_add(t_jdataview *x, symbol *name, symbol *before, bool hidden)
 {
     if (!x)
@@ -230,70 +241,43 @@ void jdataview_restorecolumnwidths(t_jdataview *x, struct _dictionary *d)
 
 void jcolumn_setwidth(t_jcolumn *c, long width)
 {
-    if (c->width == width)
-        return;
-    c->width = width;
-    col_tell(c, g_dvsyms.columnwidthchanged);
+    col_change(c, c->width, width, g_dvsyms.columnwidthchanged);
 }
 
 void jcolumn_setmaxwidth(t_jcolumn *c, long width)
 {
-    if (c->maxwidth == width)
-        return;
-    c->maxwidth = width;
-    col_tell(c, g_dvsyms.columnminmaxchanged);
+    col_change(c, c->maxwidth, width, g_dvsyms.columnminmaxchanged);
 }
 
 void jcolumn_setminwidth(t_jcolumn *c, long width)
 {
-    if (c->minwidth == width)
-        return;
-    c->minwidth = width;
-    col_tell(c, g_dvsyms.columnminmaxchanged);
+    col_change(c, c->minwidth, width, g_dvsyms.columnminmaxchanged);
 }
 
 void jcolumn_setlabel(t_jcolumn *c, symbol *label)
 {
-    if (c->label == label)
-        return;
-    c->label = label;
-    col_tell(c, g_dvsyms.columnnamechanged);
+    col_change(c, c->label, label, g_dvsyms.columnnamechanged);
 }
 
 void jcolumn_setvisible(t_jcolumn *c, long flag)
 {
     const char hidden = flag ? 0 : 1;
-    if (c->hidden == hidden)
-        return;
-    c->hidden = hidden;
-    col_tell(c, g_dvsyms.visibilitychanged);
+    col_change(c, c->hidden, hidden, g_dvsyms.visibilitychanged);
 }
 
 void jcolumn_setsortable(t_jcolumn *c, long flag)
 {
-    const char v = flag ? 1 : 0;
-    if (c->sortable == v)
-        return;
-    c->sortable = v;
-    col_tell(c, g_dvsyms.sortablechanged);
+    col_change(c, c->sortable, flag ? 1 : 0, g_dvsyms.sortablechanged);
 }
 
 void jcolumn_setdraggable(t_jcolumn *c, long flag)
 {
-    const char v = flag ? 1 : 0;
-    if (c->draggable == v)
-        return;
-    c->draggable = v;
-    col_tell(c, g_dvsyms.draggablechanged);
+    col_change(c, c->draggable, flag ? 1 : 0, g_dvsyms.draggablechanged);
 }
 
 void jcolumn_sethideable(t_jcolumn *c, long flag)
 {
-    const char v = flag ? 1 : 0;
-    if (c->hideable == v)
-        return;
-    c->hideable = v;
-    col_tell(c, g_dvsyms.hideablechanged);
+    col_change(c, c->hideable, flag ? 1 : 0, g_dvsyms.hideablechanged);
 }
 
 void jcolumn_setnumeric(t_jcolumn *c, long flag)

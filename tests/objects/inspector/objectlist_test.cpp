@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/inspector/objectlist.h"
+#include "objects/objects_helper.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -33,27 +34,6 @@ namespace objectlist_test {
 symbol *sym(const char *s)
 {
     return gensym(s);
-}
-
-t_jbox *make_box(t_jpatcher *p, const char *text, double y)
-{
-    t_dictionary *d = dictionary_new();
-    t_dictionary *box = dictionary_new();
-    atom r[4];
-    atom_setfloat(r, 10);
-    atom_setfloat(r + 1, y);
-    atom_setfloat(r + 2, 100);
-    atom_setfloat(r + 3, 22);
-    dictionary_appendsym(box, sym("plixclass"), sym("newobj"));
-    dictionary_appendstring(box, sym("text"), text);
-    dictionary_appendatoms(box, sym("patching_rect"), 4, r);
-    dictionary_appenddictionary(d, sym("box"), (object *)box);
-    atom a, rv;
-    atom_setobj(&a, d);
-    atom_setobj(&rv, nullptr);
-    object_method_typed(p, sym("newobject"), 1, &a, &rv);
-    object_free(d);
-    return (t_jbox *)atom_getobj(&rv);
 }
 
 /* A patcher with three object boxes and its editing controller; the list holds the three boxes. */

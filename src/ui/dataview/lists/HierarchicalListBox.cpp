@@ -106,73 +106,28 @@ HierarchicalListBox::HierarchicalListBox(const juce::String &name, HierarchicalL
 
 HierarchicalListBox::~HierarchicalListBox() = default;
 
-SectionShape HierarchicalListBox::sectionShape(void *s)
-{
-    SectionShape shape;
-    if (model == nullptr)
-        return shape;
-    shape.headerVisible = model->isSectionHeaderVisible(s);
-    shape.open = model->isSectionOpen(s);
-    if (shape.open) {
-        shape.showsAll = model->sectionShowsAll(s);
-        shape.items = model->getNumRowsForSection(s);
-        shape.defaultShowing = model->getSectionDefaultShowingItemCount(s);
-    }
-    return shape;
-}
+SectionShape HierarchicalListBox::sectionShape(void *s) { return sectionShapeOf(model, s); }
 
 int HierarchicalListBox::sectionRowCount(void *section) { return ::sectionRowCount(sectionShape(section)); }
 
 void HierarchicalListBox::rowToSectionAndRow(int row, void **section, int &rowInSection, bool &isHeader)
 {
-    *section = nullptr;
-    isHeader = false;
-    if (model == nullptr || row < 0)
-        return;
-    const int sections = model->getNumSections();
-    int start = 0;
-    for (int i = 0; i < sections; i++) {
-        void *s = model->getSectionAtIndex(i);
-        const SectionShape shape = sectionShape(s);
-        const int h = sectionHeaderRows(shape), count = ::sectionRowCount(shape);
-        if (row >= start && row < start + count) {
-            isHeader = row == start && h == 1;
-            rowInSection = row - start - h;
-            *section = s;
-            return;
-        }
-        start += count;
-    }
+    const SectionRowPlace place = sectionPlaceOfRow(model, row);
+    *section = place.section;
+    isHeader = place.isHeader;
+    if (place.section != nullptr)
+        rowInSection = place.rowInSection;
 }
 
 void HierarchicalListBox::sectionAndRowToRow(void *section, int rowInSection, int &row)
 {
-    row = 0;
-    if (model == nullptr)
-        return;
-    const int sections = model->getNumSections();
-    int sum = 0;
-    for (int i = 0; i < sections; i++) {
-        void *s = model->getSectionAtIndex(i);
-        const SectionShape shape = sectionShape(s);
-        if (s == section) {
-            row = rowInSection + sum + sectionHeaderRows(shape);
-            return;
-        }
-        sum += ::sectionRowCount(shape);
-    }
+    int start = 0;
+    SectionShape shape;
+    const bool found = sectionStartRow(model, section, start, shape);
+    row = found ? start + sectionHeaderRows(shape) + rowInSection : 0;
 }
 
-int HierarchicalListBox::getNumRows()
-{
-    if (model == nullptr)
-        return 0;
-    int total = 0;
-    const int sections = model->getNumSections();
-    for (int i = 0; i < sections; i++)
-        total += sectionRowCount(model->getSectionAtIndex(i));
-    return total;
-}
+int HierarchicalListBox::getNumRows() { return sectionedRowCount(model); }
 
 void HierarchicalListBox::toggleHeaderOpen(void *section) { setHeaderOpen(section, !model->isSectionOpen(section)); }
 
@@ -210,17 +165,7 @@ const juce::SparseSet<int> &HierarchicalListBox::transformRows(const juce::Spars
 {
     static juce::SparseSet<int> result;  // shared, as documented: main thread only
     JUCE_ASSERT_MESSAGE_THREAD
-    result.clear();
-    *section = nullptr;
-    for (int i = 0; i < rows.getNumRanges(); i++) {
-        const auto range = rows.getRange(i);
-        void *s = nullptr;
-        int r = 0;
-        bool header = false;
-        rowToSectionAndRow(range.getStart(), &s, r, header);
-        result.addRange({r, std::max(r, r + range.getLength())});
-        *section = s;
-    }
+    sectionRowsOf(model, rows, result, section);
     return result;
 }
 
@@ -236,16 +181,13 @@ PlixLookAndFeel &HierarchicalListBox::plixLook()
 
 void HierarchicalListBox::paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool rowSelected)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, &s, r, header);
-    if (s == nullptr)
+    const SectionRowPlace at = sectionPlaceOfRow(model, row);
+    if (at.section == nullptr)
         return;
-    if (header)
-        paintHeader(s, g, width, height, rowSelected);
+    if (at.isHeader)
+        paintHeader(at.section, g, width, height, rowSelected);
     else
-        paintItem(s, r, g, width, height, rowSelected);
+        paintItem(at.section, at.rowInSection, g, width, height, rowSelected);
 }
 
 void HierarchicalListBox::paintHeader(void *s, juce::Graphics &g, int w, int h, bool rowSelected)
@@ -278,76 +220,58 @@ void HierarchicalListBox::paintItem(void *s, int row, juce::Graphics &g, int w, 
 //==============================================================================
 void HierarchicalListBox::listBoxItemClicked(int row, const juce::MouseEvent &e)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, &s, r, header);
-    if (s == nullptr)
+    const SectionRowPlace at = sectionPlaceOfRow(model, row);
+    if (at.section == nullptr)
         return;
-    if (!header) {
-        model->sectionItemClicked(s, r, e);
+    if (!at.isHeader) {
+        model->sectionItemClicked(at.section, at.rowInSection, e);
         return;
     }
-    if (model->sectionHeaderClicked(s, e))
+    if (model->sectionHeaderClicked(at.section, e))
         return;
     if (e.x <= 17)
-        toggleHeaderOpen(s);
-    else if (model->sectionShowsMoreOrLess(s))
-        toggleMoreOrLess(s);
+        toggleHeaderOpen(at.section);
+    else if (model->sectionShowsMoreOrLess(at.section))
+        toggleMoreOrLess(at.section);
 }
 
 void HierarchicalListBox::listBoxItemDoubleClicked(int row, const juce::MouseEvent &e)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, &s, r, header);
-    if (s == nullptr)
+    const SectionRowPlace at = sectionPlaceOfRow(model, row);
+    if (at.section == nullptr)
         return;
-    if (header)
-        toggleHeaderOpen(s);
+    if (at.isHeader)
+        toggleHeaderOpen(at.section);
     else
-        model->sectionItemDoubleClicked(s, r, e);
+        model->sectionItemDoubleClicked(at.section, at.rowInSection, e);
 }
 
 juce::Component *HierarchicalListBox::refreshComponentForRow(int row, bool rowSelected, juce::Component *existing)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, &s, r, header);
-    if (s != nullptr && !header)
-        return model->refreshComponentForSectionRow(s, r, rowSelected, existing);
+    const SectionRowPlace at = sectionPlaceOfRow(model, row);
+    if (at.section != nullptr && !at.isHeader)
+        return model->refreshComponentForSectionRow(at.section, at.rowInSection, rowSelected, existing);
     delete existing;
     return nullptr;
 }
 
 void HierarchicalListBox::selectedRowsChanged(int lastRow)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRow, &s, r, header);
-    if (s != nullptr && !header)
-        model->selectedRowsChangedInSection(s, r);
+    const SectionRowPlace at = sectionPlaceOfRow(model, lastRow);
+    if (at.section != nullptr && !at.isHeader)
+        model->selectedRowsChangedInSection(at.section, at.rowInSection);
 }
 
 void HierarchicalListBox::deleteKeyPressed(int lastRow)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRow, &s, r, header);
-    model->deleteKeyPressed(s, r);
+    const SectionRowPlace at = sectionPlaceOfRow(model, lastRow);
+    model->deleteKeyPressed(at.section, at.rowInSection);
 }
 
 void HierarchicalListBox::returnKeyPressed(int lastRow)
 {
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(lastRow, &s, r, header);
-    model->returnKeyPressed(s, r);
+    const SectionRowPlace at = sectionPlaceOfRow(model, lastRow);
+    model->returnKeyPressed(at.section, at.rowInSection);
 }
 
 juce::var HierarchicalListBox::getDragSourceDescription(const juce::SparseSet<int> &rows)
@@ -378,39 +302,12 @@ bool HierarchicalListBox::otherKeyPressed(const juce::KeyPress &key, int lastRow
     return model != nullptr && model->otherKeyPressed(key, lastRow);
 }
 
-bool HierarchicalListBox::isUnselectableHeader(int row)
-{
-    void *s = nullptr;
-    int r = 0;
-    bool header = false;
-    rowToSectionAndRow(row, &s, r, header);
-    return header && !model->sectionHeaderIsSelectable(s);
-}
-
 SectionNavigationFacts HierarchicalListBox::navigationFacts()
 {
-    SectionNavigationFacts f;
-    f.rows = getNumRows();
-    f.current = getSelectedRow(0);
-    f.circular = model->getSelectionIsCircular();
-    f.topIsSelectable = model->getTopIsSelectable();
-    if (model->getNumSections() > 0) {
-        void *first = model->getSectionAtIndex(0);
-        f.firstHeaderUnselectable = model->isSectionHeaderVisible(first) && !model->sectionHeaderIsSelectable(first);
-    }
-    f.skips = [this](int row) { return isUnselectableHeader(row); };
-    return f;
+    return sectionNavigationFactsOf(model, getNumRows(), getSelectedRow(0), model->getSelectionIsCircular(), model->getTopIsSelectable());
 }
 
-void HierarchicalListBox::follow(const SectionNavigation &step)
-{
-    if (step.kind == SectionNavigation::selectRow) {
-        selectRow(step.row, false, true);
-    } else if (step.kind == SectionNavigation::leaveAtTop) {
-        deselectAllRows();
-        model->topWasSelected();
-    }
-}
+void HierarchicalListBox::follow(const SectionNavigation &step) { followSectionStep(*this, model, step); }
 
 void HierarchicalListBox::selectNext()
 {

@@ -128,7 +128,6 @@ public:
     bool keyPressed(const juce::KeyPress &key) override;
 
 private:
-    bool isUnselectableHeader(int row);
     SectionNavigationFacts navigationFacts();
     void follow(const SectionNavigation &step);
     void paintHeader(void *s, juce::Graphics &g, int w, int h, bool rowSelected);

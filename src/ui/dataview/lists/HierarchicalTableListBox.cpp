@@ -52,164 +52,106 @@ HierarchicalTableListBox::~HierarchicalTableListBox()
     hover.reset();
 }
 
-SectionShape HierarchicalTableListBox::sectionShape(void *s)
-{
-    SectionShape shape;
-    if (model == nullptr)
-        return shape;
-    shape.headerVisible = model->isSectionHeaderVisible(s);
-    shape.open = model->isSectionOpen(s);
-    if (shape.open) {
-        shape.showsAll = model->sectionShowsAll(s);
-        shape.items = model->getNumRowsForSection(s);
-        shape.defaultShowing = model->getSectionDefaultShowingItemCount(s);
-    }
-    return shape;
-}
+SectionShape HierarchicalTableListBox::sectionShape(void *s) { return sectionShapeOf(model, s); }
 
 int HierarchicalTableListBox::sectionRowCount(void *section) { return ::sectionRowCount(sectionShape(section)); }
 
 void HierarchicalTableListBox::rowToSectionAndRow(int flatRow, void **section, int &row, bool &isHeader)
 {
-    *section = nullptr;
-    isHeader = false;
-    if (model == nullptr || flatRow < 0)
-        return;
-    const int sections = model->getNumSections();
-    int start = 0;
-    for (int i = 0; i < sections; i++) {
-        void *s = model->getSectionAtIndex(i);
-        const SectionShape shape = sectionShape(s);
-        const int h = sectionHeaderRows(shape), count = ::sectionRowCount(shape);
-        if (flatRow >= start && flatRow < start + count) {
-            isHeader = flatRow == start && h == 1;
-            row = flatRow - start - h;
-            *section = s;
-            return;
-        }
-        start += count;
-    }
+    const SectionRowPlace place = sectionPlaceOfRow(model, flatRow);
+    *section = place.section;
+    isHeader = place.isHeader;
+    if (place.section != nullptr)
+        row = place.rowInSection;
 }
 
 void HierarchicalTableListBox::sectionAndRowToRow(void *section, int row, int &flatRow)
 {
-    flatRow = 0;
-    if (model == nullptr)
-        return;
-    const int sections = model->getNumSections();
     int start = 0;
-    for (int i = 0; i < sections; i++) {
-        void *s = model->getSectionAtIndex(i);
-        const SectionShape shape = sectionShape(s);
-        if (s == section) {
-            flatRow = shape.open ? start + row + sectionHeaderRows(shape) : -1;
-            return;
-        }
-        start += ::sectionRowCount(shape);
-    }
+    SectionShape shape;
+    if (!sectionStartRow(model, section, start, shape))
+        flatRow = 0;
+    else
+        flatRow = shape.open ? start + sectionHeaderRows(shape) + row : -1;
 }
 
-int HierarchicalTableListBox::getNumRows()
-{
-    if (model == nullptr)
-        return 0;
-    int total = 0;
-    const int sections = model->getNumSections();
-    for (int i = 0; i < sections; i++)
-        total += sectionRowCount(model->getSectionAtIndex(i));
-    return total;
-}
+int HierarchicalTableListBox::getNumRows() { return sectionedRowCount(model); }
 
 //==============================================================================
-namespace {
-struct Mapped {
-    void *s = nullptr;
-    int row = 0;
-    bool header = false;
-};
-
-Mapped mapRow(HierarchicalTableListBox &list, int flat)
-{
-    Mapped m;
-    list.rowToSectionAndRow(flat, &m.s, m.row, m.header);
-    return m;
-}
-}  // namespace
-
 void HierarchicalTableListBox::selectedRowsChanged(int lastRow)
 {
-    const Mapped m = mapRow(*this, lastRow);
-    if (m.s != nullptr && !m.header)
-        model->selectedRowsChangedInSection(m.s, m.row);
+    const SectionRowPlace m = sectionPlaceOfRow(model, lastRow);
+    if (m.section != nullptr && !m.isHeader)
+        model->selectedRowsChangedInSection(m.section, m.rowInSection);
     else
         model->allRowsUnselected();
 }
 
 void HierarchicalTableListBox::deleteKeyPressed(int row)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr)
-        model->deleteKeyPressedInSection(m.s, m.row);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr)
+        model->deleteKeyPressedInSection(m.section, m.rowInSection);
     else
         model->keyPressedWhenNothingSelected(juce::KeyPress(juce::KeyPress::deleteKey));
 }
 
 void HierarchicalTableListBox::returnKeyPressed(int row)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr)
-        model->returnKeyPressedInSection(m.s, m.row);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr)
+        model->returnKeyPressedInSection(m.section, m.rowInSection);
 }
 
 void HierarchicalTableListBox::backgroundClicked(const juce::MouseEvent &e) { model->backgroundClicked(e); }
 
 void HierarchicalTableListBox::paintRowBackground(juce::Graphics &g, int row, int width, int height, bool rowSelected)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header)
-        model->paintSectionRowBackground(g, m.s, m.row, width, height, rowSelected);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader)
+        model->paintSectionRowBackground(g, m.section, m.rowInSection, width, height, rowSelected);
 }
 
 void HierarchicalTableListBox::paintCell(juce::Graphics &g, int row, int columnId, int width, int height, bool rowSelected)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header)
-        model->paintSectionCell(g, m.s, m.row, columnId, width, height, rowSelected);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader)
+        model->paintSectionCell(g, m.section, m.rowInSection, columnId, width, height, rowSelected);
 }
 
 juce::Component *HierarchicalTableListBox::refreshComponentForCell(int row, int columnId, bool rowSelected,
                                                                    juce::Component *existing)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s == nullptr) {
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section == nullptr) {
         delete existing;
         return nullptr;
     }
-    if (m.header) {
+    if (m.isHeader) {
         delete existing;
         if (columnId != getHeader().getColumnIdOfIndex(0, true))
             return nullptr;
-        return new HTLBSectionHeaderComponent(row, *this, *model, m.s, rowSelected);
+        return new HTLBSectionHeaderComponent(row, *this, *model, m.section, rowSelected);
     }
     if (dynamic_cast<HTLBSectionHeaderComponent *>(existing) != nullptr) {
         delete existing;
         existing = nullptr;
     }
-    return model->refreshComponentForSectionCell(m.s, m.row, columnId, rowSelected, existing);
+    return model->refreshComponentForSectionCell(m.section, m.rowInSection, columnId, rowSelected, existing);
 }
 
 void HierarchicalTableListBox::cellClicked(int row, int columnId, const juce::MouseEvent &e)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header)
-        model->sectionCellClicked(m.s, m.row, columnId, e);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader)
+        model->sectionCellClicked(m.section, m.rowInSection, columnId, e);
 }
 
 void HierarchicalTableListBox::cellDoubleClicked(int row, int columnId, const juce::MouseEvent &e)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header)
-        model->sectionCellDoubleClicked(m.s, m.row, columnId, e);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader)
+        model->sectionCellDoubleClicked(m.section, m.rowInSection, columnId, e);
 }
 
 void HierarchicalTableListBox::sortOrderChanged(int columnId, bool forwards) { model->sortOrderChanged(columnId, forwards); }
@@ -225,31 +167,31 @@ int HierarchicalTableListBox::getColumnAutoSizeWidth(int columnId)
 
 juce::String HierarchicalTableListBox::getCellTooltip(int row, int columnId)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header)
-        return model->getSectionCellTooltip(m.s, m.row, columnId);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader)
+        return model->getSectionCellTooltip(m.section, m.rowInSection, columnId);
     return {};
 }
 
 void HierarchicalTableListBox::mouseEnteredCell(int row, int columnId, const juce::MouseEvent &e)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header)
-        model->mouseEnteredSectionCell(m.s, m.row, columnId, e);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader)
+        model->mouseEnteredSectionCell(m.section, m.rowInSection, columnId, e);
 }
 
 void HierarchicalTableListBox::mouseExitedCell(int row, int columnId, const juce::MouseEvent &e)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header && m.row >= 0)
-        model->mouseExitedSectionCell(m.s, m.row, columnId, e);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader && m.rowInSection >= 0)
+        model->mouseExitedSectionCell(m.section, m.rowInSection, columnId, e);
 }
 
 void HierarchicalTableListBox::mouseMovedInCell(int row, int columnId, const juce::MouseEvent &e)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s != nullptr && !m.header && m.row >= 0)
-        model->mouseMovedInSectionCell(m.s, m.row, columnId, e);
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section != nullptr && !m.isHeader && m.rowInSection >= 0)
+        model->mouseMovedInSectionCell(m.section, m.rowInSection, columnId, e);
 }
 
 void HierarchicalTableListBox::paintBackground(juce::Graphics &g, int x, int y, int width, int height)
@@ -282,8 +224,8 @@ bool HierarchicalTableListBox::keyPressed(const juce::KeyPress &key)
 
 bool HierarchicalTableListBox::otherKeyPressed(const juce::KeyPress &key, int row)
 {
-    const Mapped m = mapRow(*this, row);
-    if (m.s == nullptr)
+    const SectionRowPlace m = sectionPlaceOfRow(model, row);
+    if (m.section == nullptr)
         return model->keyPressedWhenNothingSelected(key);
     if (key.isKeyCode(juce::KeyPress::upKey)) {
         selectPrevious();
@@ -293,39 +235,15 @@ bool HierarchicalTableListBox::otherKeyPressed(const juce::KeyPress &key, int ro
         selectNext();
         return true;
     }
-    return model->otherKeyPressedInSection(key, m.s, m.row);
-}
-
-bool HierarchicalTableListBox::isUnselectableHeader(int flatRow)
-{
-    const Mapped m = mapRow(*this, flatRow);
-    return m.header && !model->sectionHeaderIsSelectable(m.s);
+    return model->otherKeyPressedInSection(key, m.section, m.rowInSection);
 }
 
 SectionNavigationFacts HierarchicalTableListBox::navigationFacts()
 {
-    SectionNavigationFacts f;
-    f.rows = getNumRows();
-    f.current = getSelectedRow(0);
-    f.circular = model->selectionIsCircular;
-    f.topIsSelectable = model->topIsSelectable;
-    if (model->getNumSections() > 0) {
-        void *first = model->getSectionAtIndex(0);
-        f.firstHeaderUnselectable = model->isSectionHeaderVisible(first) && !model->sectionHeaderIsSelectable(first);
-    }
-    f.skips = [this](int row) { return isUnselectableHeader(row); };
-    return f;
+    return sectionNavigationFactsOf(model, getNumRows(), getSelectedRow(0), model->selectionIsCircular, model->topIsSelectable);
 }
 
-void HierarchicalTableListBox::follow(const SectionNavigation &step)
-{
-    if (step.kind == SectionNavigation::selectRow) {
-        selectRow(step.row, false, true);
-    } else if (step.kind == SectionNavigation::leaveAtTop) {
-        deselectAllRows();
-        model->topWasSelected();
-    }
-}
+void HierarchicalTableListBox::follow(const SectionNavigation &step) { followSectionStep(*this, model, step); }
 
 void HierarchicalTableListBox::selectNext() { follow(sectionNavigateNext(navigationFacts())); }
 
@@ -426,13 +344,6 @@ const juce::SparseSet<int> &HierarchicalTableListBox::transformRows(const juce::
 {
     static juce::SparseSet<int> result;  // shared, as documented: main thread only
     JUCE_ASSERT_MESSAGE_THREAD
-    result.clear();
-    *section = nullptr;
-    for (int i = 0; i < rows.getNumRanges(); i++) {
-        const auto range = rows.getRange(i);
-        const Mapped m = mapRow(*this, range.getStart());
-        result.addRange({m.row, std::max(m.row, m.row + range.getLength())});
-        *section = m.s;
-    }
+    sectionRowsOf(model, rows, result, section);
     return result;
 }

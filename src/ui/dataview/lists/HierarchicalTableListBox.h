@@ -158,7 +158,6 @@ private:
     void cellExited(int row, int columnId, const juce::MouseEvent &e) override { mouseExitedCell(row, columnId, e); }
     SectionNavigationFacts navigationFacts();
     void follow(const SectionNavigation &step);
-    bool isUnselectableHeader(int flatRow);
 
     HierarchicalTableListBoxModel *model;
     std::unique_ptr<TableCellHover> hover;

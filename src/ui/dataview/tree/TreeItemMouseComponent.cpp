@@ -61,6 +61,15 @@ bool TreeItemMouseComponent::buttonsShown() const
     return tree && tree->areOpenCloseButtonsVisible();
 }
 
+TreeItemMouseFacts TreeItemMouseComponent::factsOver(juce::TreeViewItem *under, const juce::MouseEvent &u) const
+{
+    TreeItemMouseFacts f;
+    f.item = under != nullptr;
+    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
+    f.buttonsShown = buttonsShown();
+    return f;
+}
+
 void TreeItemMouseComponent::fillRow()
 {
     // The tree places an item's component right of the indent; the row's button area is the item's too.
@@ -82,32 +91,11 @@ void TreeItemMouseComponent::resetTreePress(juce::Component &c, const juce::Mous
     c.mouseMove(unmoved);
 }
 
-void TreeItemMouseComponent::mouseMove(const juce::MouseEvent &e)
-{
-    auto *c = content();
-    if (!c)
-        return;
-    const auto u = e.getEventRelativeTo(c);
-    auto *under = itemUnder(*c, u.getPosition());
-    auto *h = hooked(under);
-    TreeItemMouseFacts f;
-    f.item = under != nullptr;
-    f.wants = h && h->wantsMouseMove(u);
-    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
-    f.buttonsShown = buttonsShown();
-    switch (treeItemMoveAction(f)) {
-    case TreeItemMouseAction::tree:
-        c->mouseMove(e);
-        break;
-    case TreeItemMouseAction::nothing:
-        break;
-    case TreeItemMouseAction::item:
-        h->itemMouseMove(movedTo(u, *under));
-        break;
-    }
-}
+void TreeItemMouseComponent::mouseMove(const juce::MouseEvent &e) { moveOrExit(e, false); }
 
-void TreeItemMouseComponent::mouseExit(const juce::MouseEvent &e)
+void TreeItemMouseComponent::mouseExit(const juce::MouseEvent &e) { moveOrExit(e, true); }
+
+void TreeItemMouseComponent::moveOrExit(const juce::MouseEvent &e, bool exit)
 {
     auto *c = content();
     if (!c)
@@ -115,19 +103,22 @@ void TreeItemMouseComponent::mouseExit(const juce::MouseEvent &e)
     const auto u = e.getEventRelativeTo(c);
     auto *under = itemUnder(*c, u.getPosition());
     auto *h = hooked(under);
-    TreeItemMouseFacts f;
-    f.item = under != nullptr;
+    TreeItemMouseFacts f = factsOver(under, u);
     f.wants = h && h->wantsMouseMove(u);
-    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
-    f.buttonsShown = buttonsShown();
     switch (treeItemMoveAction(f)) {
     case TreeItemMouseAction::tree:
-        c->mouseExit(e);
+        if (exit)
+            c->mouseExit(e);
+        else
+            c->mouseMove(e);
         break;
     case TreeItemMouseAction::nothing:
         break;
     case TreeItemMouseAction::item:
-        h->itemMouseExit(movedTo(u, *under));
+        if (exit)
+            h->itemMouseExit(movedTo(u, *under));
+        else
+            h->itemMouseMove(movedTo(u, *under));
         break;
     }
 }
@@ -143,12 +134,9 @@ void TreeItemMouseComponent::mouseDown(const juce::MouseEvent &e)
     const auto u = e.getEventRelativeTo(c);
     auto *under = itemUnder(*c, u.getPosition());
     auto *h = hooked(under);
-    TreeItemMouseFacts f;
-    f.item = under != nullptr;
+    TreeItemMouseFacts f = factsOver(under, u);
     f.enabled = c->isEnabled();
     f.wants = f.enabled && h && h->wantsMouseClick(u);
-    f.leftOfItem = under && u.x < under->getItemPosition(false).getX();
-    f.buttonsShown = buttonsShown();
     const auto d = treeItemPressDecision(f);
     if (!d.takeAsMouseDown) {
         c->mouseDown(e);  // the tree's own press (it does nothing more itself when disabled or off the rows)
@@ -171,11 +159,8 @@ void TreeItemMouseComponent::mouseDrag(const juce::MouseEvent &e)
     if (e.mouseWasDraggedSinceMouseDown()) {
         if (auto *under = itemUnder(*c, u.getPosition())) {
             auto *h = hooked(under);
-            TreeItemMouseFacts f;
-            f.item = true;
+            TreeItemMouseFacts f = factsOver(under, u);
             f.wants = h && h->wantsMouseDrag(u);
-            f.leftOfItem = u.x < under->getItemPosition(false).getX();
-            f.buttonsShown = buttonsShown();
             switch (treeItemDragAction(f)) {
             case TreeItemMouseAction::tree:
                 break;

@@ -10,6 +10,8 @@
 #ifndef PLIX_UI_DATAVIEW_TREE_TREEITEMMOUSECOMPONENT_H
 #define PLIX_UI_DATAVIEW_TREE_TREEITEMMOUSECOMPONENT_H
 
+#include "ui/dataview/tree/TreeItemMouseRules.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MouseHookTreeViewItem;
@@ -41,9 +43,14 @@ public:
 private:
     juce::Component *content() const;
     juce::TreeViewItem *itemUnder(juce::Component &c, juce::Point<int> contentPos) const;
+    /** A move or an exit (they follow the same rules), to the tree or the hooked item under the pointer. */
+    void moveOrExit(const juce::MouseEvent &e, bool exit);
     static MouseHookTreeViewItem *hooked(juce::TreeViewItem *item);
     static juce::MouseEvent movedTo(const juce::MouseEvent &unmoved, const juce::TreeViewItem &item);
     bool buttonsShown() const;
+    /** The facts of an event u (in the tree's content) over a row's item (null for none), but what the item
+        wants and whether the tree is enabled. */
+    TreeItemMouseFacts factsOver(juce::TreeViewItem *under, const juce::MouseEvent &u) const;
     void fillRow();
     void resetTreePress(juce::Component &c, const juce::MouseEvent &unmoved);
 

@@ -19,13 +19,7 @@ enum { joinsOnOutletSide = 1, joinsOnInletSide = 2 };
 juce::Component *makeAssistanceBubble()
 {
     assert(systhread_ismainthread());
-    auto *b = new MyBubbleMessageComponent();
-    b->setFadeTimes(0, 0);
-    b->setInterceptsMouseClicks(false, false);
-    b->setWantsKeyboardFocus(false);
-    b->setAlwaysOnTop(true);
-    b->addToDesktopWithoutFocus();
-    return b;
+    return MyBubbleMessageComponent::makeHintOnDesktop(true);
 }
 
 void showAssistanceBubble(juce::Component *bubble, const patcherview_assistancelook *look, const char *text)
@@ -49,10 +43,7 @@ void showAssistanceBubble(juce::Component *bubble, const patcherview_assistancel
 void fadeOutAssistanceBubble(juce::Component *bubble)
 {
     assert(systhread_ismainthread());
-    if (auto *b = dynamic_cast<MyBubbleContentComponent *>(bubble))
-        b->fadeOutAndDelete();
-    else
-        delete bubble;
+    MyBubbleContentComponent::fadeOutAndDeleteBubble(bubble);
 }
 
 } // namespace

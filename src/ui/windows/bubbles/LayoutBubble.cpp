@@ -16,12 +16,7 @@ namespace {
 juce::Component *make()
 {
     assert(systhread_ismainthread());
-    auto *b = new MyBubbleMessageComponent();
-    b->setFadeTimes(0, 0);
-    b->setInterceptsMouseClicks(false, false);
-    b->setWantsKeyboardFocus(false);
-    b->addToDesktopWithoutFocus();
-    return b;
+    return MyBubbleMessageComponent::makeHintOnDesktop(false);
 }
 
 void show(juce::Component *bubble, int x, int y, int width, int height, const char *text)
@@ -35,10 +30,7 @@ void show(juce::Component *bubble, int x, int y, int width, int height, const ch
 void fadeoutanddelete(juce::Component *bubble)
 {
     assert(systhread_ismainthread());
-    if (auto *b = dynamic_cast<MyBubbleContentComponent *>(bubble))
-        b->fadeOutAndDelete();
-    else
-        delete bubble;
+    MyBubbleContentComponent::fadeOutAndDeleteBubble(bubble);
 }
 
 } // namespace

@@ -113,6 +113,14 @@ void MyBubbleContentComponent::fadeOutAndDelete()
     delete this;
 }
 
+void MyBubbleContentComponent::fadeOutAndDeleteBubble (juce::Component* bubble)
+{
+    if (auto* b = dynamic_cast<MyBubbleContentComponent*> (bubble))
+        b->fadeOutAndDelete();
+    else
+        delete bubble;
+}
+
 void MyBubbleContentComponent::fadeTick()
 {
     applyFade (fade.tick (juce::Time::getMillisecondCounter()));

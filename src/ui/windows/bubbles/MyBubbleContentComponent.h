@@ -36,6 +36,8 @@ public:
     void fadeIn();
     /** Fades out when a fade-out time is set, then deletes the bubble; the bubble may be gone on return. */
     void fadeOutAndDelete();
+    /** A bubble handed back as a component is faded out and deleted; any other component is deleted. */
+    static void fadeOutAndDeleteBubble (juce::Component* bubble);
     /** Rectangle placement at the target's screen bounds. */
     void updatePosition();
 

@@ -48,6 +48,18 @@ void MyBubbleMessageComponent::ActivityIndicator::paint (juce::Graphics& g, int 
     g.fillEllipse (dot);
 }
 
+MyBubbleMessageComponent* MyBubbleMessageComponent::makeHintOnDesktop (bool alwaysOnTop)
+{
+    auto* b = new MyBubbleMessageComponent();
+    b->setFadeTimes (0, 0);
+    b->setInterceptsMouseClicks (false, false);
+    b->setWantsKeyboardFocus (false);
+    if (alwaysOnTop)
+        b->setAlwaysOnTop (true);
+    b->addToDesktopWithoutFocus();
+    return b;
+}
+
 MyBubbleMessageComponent::MyBubbleMessageComponent()
     : textColour (PlixLookAndFeel::interfaceColour ("plixwindow_posttext")),
       font (PlixLookAndFeel::systemFont (13.0f, true))

@@ -38,6 +38,10 @@ public:
     MyBubbleMessageComponent();
     ~MyBubbleMessageComponent() override;
 
+    /** A bubble for a temporary hint window: no fades, taking no clicks and no keys, put on the desktop
+        without taking focus, and kept above other windows when alwaysOnTop. */
+    static MyBubbleMessageComponent* makeHintOnDesktop (bool alwaysOnTop);
+
     void getContentSize (int& width, int& height) override;
     void paintContent (juce::Graphics& g, int width, int height) override;
     /** Painted after the content; nothing by default. */

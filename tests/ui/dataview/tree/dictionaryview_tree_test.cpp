@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/dictobj.h"
+#include "kernel/atoms_helper.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -43,24 +44,6 @@ std::string rows(t_dictionary *d, std::vector<std::string> *unknown = nullptr)
     return out;
 }
 
-atom L(long v)
-{
-    atom a;
-    atom_setlong(&a, v);
-    return a;
-}
-atom F(double v)
-{
-    atom a;
-    atom_setfloat(&a, v);
-    return a;
-}
-atom S(const char *s)
-{
-    atom a;
-    atom_setsym(&a, gensym(s));
-    return a;
-}
 atom O(void *o)
 {
     atom a;
