@@ -432,16 +432,21 @@ void object_poststring(object *x, long kind, long flags, const char *text)
     } else if (kind >= POSTROW_ERROR && kind <= POSTROW_BUG) {
         s_alerts.fetch_add(1, std::memory_order_relaxed);
     }
-    if (valid(x) && !object_obex_needsconsolepurge_get(x))
-        object_obex_needsconsolepurge_set(x, 1);
+    // A row keeps its poster only when the poster's free will clear it: an object that can hold no extra
+    // table (a port, a container) cannot be marked, and its rows keep its name and class but not a pointer
+    // the free would leave behind.
+    const bool kept = valid(x) && (object_obex_needsconsolepurge_get(x) ||
+                                   object_obex_needsconsolepurge_set(x, 1) == PLIX_ERR_NONE);
     postrow *row = postrow_new(x, kind, flags, text, badge, con ? con->loop : nullptr);
+    if (row && !kept)
+        row->pr_object = nullptr;
     if (row) {
         postrow_mirror(row);
         if (queue().enqueue(&row, 1) != 0) {
             postrow_free(row);
             s_dropped.fetch_add(1, std::memory_order_relaxed);
             if (!s_overflowpending.exchange(true)) {
-                s_overflowposter.store(x);
+                s_overflowposter.store(kept ? x : nullptr);
                 if (con)
                     defer_low(con, PLIX_METHOD(overflow_fn), nullptr, 0, nullptr);
                 else

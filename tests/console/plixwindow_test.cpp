@@ -11,6 +11,8 @@
 #include "console/objectshow.h"
 #include "console/plixwindow.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -247,9 +249,14 @@ TEST_F(Console, PluginMethodsReadTheRows)
 
 TEST_F(Console, CountsFollowDeleteButNotClear)
 {
-    // Classes of this test's own: the tables outlive clears, and so other tests' rows.
-    TestPoster *one = poster_new_of("consoletest_counted1"), *two = poster_new_of("consoletest_counted2");
-    symbol *c1 = gensym("consoletest_counted1"), *c2 = gensym("consoletest_counted2");
+    // Classes of this test's own, new each run: the tables outlive clears, and so other tests' rows and this
+    // test's own earlier runs.
+    static int run = 0;
+    run++;
+    const std::string n1 = "consoletest_counted1_" + std::to_string(run);
+    const std::string n2 = "consoletest_counted2_" + std::to_string(run);
+    TestPoster *one = poster_new_of(n1.c_str()), *two = poster_new_of(n2.c_str());
+    symbol *c1 = gensym(n1.c_str()), *c2 = gensym(n2.c_str());
     const long classes = plixwindow_classes(x, 0, nullptr);
     object_poststring(&one->ob, 0, 7, "a1");
     object_poststring(&two->ob, 1, 7, "b1");
@@ -353,6 +360,32 @@ TEST_F(Console, FreedPosterLeavesItsRowsQueuedAndStored)
     EXPECT_EQ(plixwindow_getrow(x, 3)->pr_object, nullptr);
     for (size_t i = 1; i < fresh.size(); i++)
         object_free(&fresh[i]->ob);
+}
+
+/* A class of objects that can hold no extra table, as the kernel's ports and containers are made. */
+plixclass *tableless_class()
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("consoletest_tableless", nullptr, nullptr, static_cast<long>(sizeof(object)), nullptr, 0);
+        c->c_tiny = 1;
+        class_register(gensym("nobox"), c);
+    }
+    return c;
+}
+
+TEST_F(Console, APosterThatCannotBeClearedOnItsFreeIsNotKept)
+{
+    object *o = static_cast<object *>(object_alloc(tableless_class()));
+    ASSERT_NE(o, nullptr);
+    object_poststring(o, 1, 7, "from a port");
+    object_free(o); // before the drain: its free clears no row
+    plixwindow_flush(x);
+    ASSERT_EQ(store_rows(x), strings{"consoletest_tableless|from a port|1|0"}) << "the name and class are kept";
+    const postrow *r = plixwindow_getrow(x, 0);
+    EXPECT_EQ(r->pr_object, nullptr);
+    EXPECT_EQ(r->pr_class, gensym("consoletest_tableless"));
+    EXPECT_EQ(plixwindow_hasobject(x, o), 0);
 }
 
 TEST_F(Console, RemovedRowsStayReadableWhileHeld)

@@ -84,7 +84,8 @@ TEST_F(PostRows, InvalidObjectIsCreditedToNobody)
     object_poststring(&fake, 1, 7, "from a dead object");
     auto r = drain();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].obj, &fake);
+    // Credited to nobody, and not kept: a row keeps only a poster whose free will clear it.
+    EXPECT_EQ(r[0].obj, nullptr);
     EXPECT_EQ(r[0].name, postrow_refname(nullptr));
     EXPECT_EQ(postrow_refname(&fake), postrow_refname(nullptr));
     EXPECT_STREQ(postrow_refname(nullptr)->s_name, "");
