@@ -140,18 +140,17 @@ bool run(sqlite3 *db, const char *sql, std::initializer_list<const char *> value
 
 std::string datetext(time_t t)
 {
-    // Files of one folder mostly share their times: the last text is kept (per thread).
+    // Files of one folder mostly share their times: the last text is kept (per thread, in plain storage: the
+    // workers outlive a process's exit checks, and a kept heap string read as a leak there).
     thread_local time_t last = -1;
-    thread_local std::string lasttext;
+    thread_local char lasttext[96];
     if (t == last)
         return lasttext;
     struct tm tmv = {};
     localtime_r(&t, &tmv);
-    char b[96];
-    std::snprintf(b, sizeof b, "%04d-%02d-%02d %02d:%02d:%02d", tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday,
-                  tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
+    std::snprintf(lasttext, sizeof lasttext, "%04d-%02d-%02d %02d:%02d:%02d", tmv.tm_year + 1900, tmv.tm_mon + 1,
+                  tmv.tm_mday, tmv.tm_hour, tmv.tm_min, tmv.tm_sec);
     last = t;
-    lasttext = b;
     return lasttext;
 }
 
