@@ -3,7 +3,7 @@
 // own undo; pasting as one step; the common attributes, names, comparisons and questions over the entries.
 #include <gtest/gtest.h>
 
-#include "objects/inspector/objectlist.h"
+#include "objects/properties/objectlist.h"
 #include "objects/objects_helper.h"
 
 #include "kernel/attributes/attr.h"

@@ -4,8 +4,8 @@
 ** the list's own, the objects are not, and the list never attaches to them. Entries may repeat. Invariants:
 ** count >= 0, and the entry array exists exactly when count > 0. Exported by name; main thread only.
 */
-#ifndef PLIX_OBJECTS_INSPECTOR_OBJECTLIST_H
-#define PLIX_OBJECTS_INSPECTOR_OBJECTLIST_H
+#ifndef PLIX_OBJECTS_PROPERTIES_OBJECTLIST_H
+#define PLIX_OBJECTS_PROPERTIES_OBJECTLIST_H
 
 #include "kernel/types.h"
 

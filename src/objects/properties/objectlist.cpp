@@ -4,7 +4,7 @@
 ** (its "#B"), so nothing here walks a patcher. Freezing, adding and deleting record themselves in an open
 ** transaction of the entry's patcher, which the plain kernel calls cannot. Main thread only.
 */
-#include "objects/inspector/objectlist.h"
+#include "objects/properties/objectlist.h"
 
 #include "app/appobject/appobject.h"
 #include "data/boxtext/boxtext.h"
