@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <mutex>
 #include <unordered_map>
@@ -42,6 +44,54 @@ std::vector<void *> items_of(t_linklist *l)
         if (e->thing)
             v.push_back(e->thing);
     return v;
+}
+
+/* The packed destinations of a node's outgoing edges (t_multinode::successors): one entry per edge, kept
+   with the outlet lists by the two calls that add and remove an edge there. */
+struct successor_list {
+    uint64_t stamp;       // the last reachability walk that met the node
+    uint32_t count;
+    uint32_t capacity;
+    t_multinode *dst[1];
+};
+
+std::atomic<uint64_t> s_walk_epoch{0};
+
+successor_list *successors_of(const t_multinode *n)
+{
+    return static_cast<successor_list *>(n->successors);
+}
+
+bool successor_add(t_multinode *n, t_multinode *dst)
+{
+    successor_list *s = successors_of(n);
+    if (!s || s->count == s->capacity) {
+        const uint32_t capacity = s ? s->capacity * 2 : 4;
+        const size_t bytes = offsetof(successor_list, dst) + (size_t)capacity * sizeof(t_multinode *);
+        auto *grown = static_cast<successor_list *>(s ? (void *)sysmem_resizeptr(s, (t_ptr_size)bytes)
+                                                      : (void *)sysmem_newptr((t_ptr_size)bytes));
+        if (!grown)
+            return false;
+        if (!s) {
+            grown->stamp = 0;
+            grown->count = 0;
+        }
+        grown->capacity = capacity;
+        n->successors = s = grown;
+    }
+    s->dst[s->count++] = dst;
+    return true;
+}
+
+void successor_remove(t_multinode *n, t_multinode *dst)
+{
+    successor_list *s = successors_of(n);
+    for (uint32_t i = 0; s && i < s->count; i++)
+        if (s->dst[i] == dst) {
+            s->dst[i] = s->dst[--s->count];
+            return;
+        }
+    assert(!"an edge's destination is among its source's successors");
 }
 
 t_linklist *data_list()
@@ -234,6 +284,17 @@ void check_side(t_multinode *n, t_linklist **lists, t_atom_long count, t_atom_lo
         }
     }
     assert(total == edges && "the node counts the edges of its lists");
+    if (!inlets) {
+        const successor_list *s = successors_of(n);
+        std::unordered_map<t_multinode *, long> want;
+        for (t_atom_long i = 0; i < count; i++)
+            for (void *p : items_of(lists[i]))
+                want[static_cast<t_multiedge *>(p)->dst]++;
+        for (uint32_t i = 0; s && i < s->count; i++)
+            want[s->dst[i]]--;
+        for (const auto &w : want)
+            assert(w.second == 0 && "the packed successors are the destinations of the outlet lists");
+    }
 }
 
 void multigraph_updatefast(t_multigraph *g, t_multinode *n, t_atom_long oldin, t_atom_long oldout)
@@ -374,7 +435,9 @@ void multinode_free(t_multinode *x)
             linklist_chuck(x->outlets[i]);
     sysmem_freeptr(x->inlets);
     sysmem_freeptr(x->outlets);
+    sysmem_freeptr(x->successors);
     x->inlets = x->outlets = nullptr;
+    x->successors = nullptr;
     x->numinlets = x->numoutlets = 0;
     free_data_by_flags(x->data, x->flags);
     x->data = nullptr;
@@ -399,8 +462,9 @@ t_multiedge *multiedge_new(t_multinode *src, long outlet, t_multinode *dst, long
         freeobject(&x->e_ob);
         return nullptr;
     }
-    if (linklist_append(dst->inlets[inlet], x) < 0) {
+    if (linklist_append(dst->inlets[inlet], x) < 0 || !successor_add(src, dst)) {
         linklist_chuckobject(src->outlets[outlet], x);
+        linklist_chuckobject(dst->inlets[inlet], x);
         x->data = nullptr;
         freeobject(&x->e_ob);
         return nullptr;
@@ -449,8 +513,9 @@ void multiedge_disconnect(t_multiedge *x, t_multinode *spare)
 {
     if (!x)
         return;
-    if (x->src && x->src != spare && x->outlet >= 0 && x->outlet < x->src->numoutlets)
-        linklist_chuckobject(x->src->outlets[x->outlet], x);
+    if (x->src && x->src != spare && x->outlet >= 0 && x->outlet < x->src->numoutlets &&
+        linklist_chuckobject(x->src->outlets[x->outlet], x) == PLIX_ERR_NONE)
+        successor_remove(x->src, x->dst);
     if (x->dst && x->dst != spare && x->inlet >= 0 && x->inlet < x->dst->numinlets)
         linklist_chuckobject(x->dst->inlets[x->inlet], x);
 }
@@ -494,6 +559,38 @@ void multinode_resizeio(t_multinode *x, long numinlets, long numoutlets)
         return;
     resize_side(&x->inlets, &x->numinlets, numinlets);
     resize_side(&x->outlets, &x->numoutlets, numoutlets);
+}
+
+long multinode_reaches(t_multinode *a, t_multinode *b)
+{
+    if (!a || !b)
+        return 0;
+    if (a == b)
+        return 1;
+    // A node without successors can only be the one sought, so only nodes with a list are stacked, each
+    // once: its list carries the stamp of the walk that met it.
+    static thread_local std::vector<successor_list *> stack;
+    const uint64_t epoch = s_walk_epoch.fetch_add(1, std::memory_order_relaxed) + 1;
+    stack.clear();
+    if (successor_list *s = successors_of(a)) {
+        s->stamp = epoch;
+        stack.push_back(s);
+    }
+    while (!stack.empty()) {
+        successor_list *s = stack.back();
+        stack.pop_back();
+        for (uint32_t i = 0; i < s->count; i++) {
+            t_multinode *d = s->dst[i];
+            if (d == b)
+                return 1;
+            successor_list *next = successors_of(d);
+            if (next && next->count && next->stamp != epoch) {
+                next->stamp = epoch;
+                stack.push_back(next);
+            }
+        }
+    }
+    return 0;
 }
 
 long multinode_iterfun(t_multinode *x, long flags, multinode_iterfn fn, void *arg)
@@ -624,7 +721,7 @@ long multigraph_connect(t_multigraph *x, t_multinode *src, long outlet, t_multin
     if (!x || !src || !dst)
         return -1;
     // An edge from a node to itself is a loop too: the scheduler could never complete such a node.
-    if (src == dst || multinode_hasdescendant(dst, src))
+    if (src == dst || multinode_reaches(dst, src))
         return -1;
     return multigraph_connect_relaxed(x, src, outlet, dst, inlet, data, flags);
 }

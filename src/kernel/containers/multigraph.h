@@ -29,6 +29,7 @@ typedef struct _multinode {
     struct _linklist **outlets;      /* per outlet, the edges leaving it, in connection order */
     t_atom_long outcount;            /* edges leaving the node */
     int32_t completed;               /* the scheduler's completed inputs; atomic adds only */
+    void *successors;                /* private: the destination of every outgoing edge, packed for walks */
 } t_multinode;
 
 typedef struct _multiedge {
@@ -100,6 +101,9 @@ void multiedge_disconnect(t_multiedge *x, t_multinode *spare);
 void multinode_resizeio(t_multinode *x, long numinlets, long numoutlets);
 long multinode_iterfun(t_multinode *x, long flags, multinode_iterfn fn, void *arg);  /* 0 */
 long multinode_hasdescendant(t_multinode *a, t_multinode *b);
+/* Whether b is reached from a along outgoing edges (a itself included), each node met once; walks of one
+   graph run one at a time, as every call on it does. */
+long multinode_reaches(t_multinode *a, t_multinode *b);
 /* A new list (not owning) of the node and all it depends on, the node last; null on a loop (*loop set). */
 struct _linklist *multinode_dependency_chain(t_multinode *x, t_multinode **loop);
 

@@ -72,89 +72,10 @@ t_multigraph *domaingraph_graph(object *x, symbol *domain)
     return (t_multigraph *)object_method(x, gensym("patcherdomain_getmultigraph"), domain);
 }
 
-/* The nodes a walk has met: open addressing over a power-of-two table of pointers, emptied per walk and
-   doubled whenever it is half full, so a probe always ends. */
-struct domaingraph_seen {
-    std::vector<const void *> slots;
-    size_t mask = 0, count = 0;
-    void reset(size_t expected)
-    {
-        size_t size = 64;
-        while (size < expected * 2)
-            size <<= 1;
-        count = 0;
-        if (slots.size() != size) {
-            slots.assign(size, nullptr);
-            mask = size - 1;
-        } else {
-            std::fill(slots.begin(), slots.end(), nullptr);
-        }
-    }
-    size_t slot_of(const void *p) const { return (size_t)(((uintptr_t)p >> 4) * 0x9E3779B97F4A7C15ull) & mask; }
-    void grow()
-    {
-        std::vector<const void *> old;
-        old.swap(slots);
-        slots.assign(old.size() * 2, nullptr);
-        mask = slots.size() - 1;
-        for (const void *p : old)
-            if (p) {
-                size_t h = slot_of(p);
-                while (slots[h])
-                    h = (h + 1) & mask;
-                slots[h] = p;
-            }
-    }
-    /* True when p was not there yet (and is now). */
-    bool insert(const void *p)
-    {
-        if ((count + 1) * 2 > slots.size())
-            grow();
-        size_t h = slot_of(p);
-        while (slots[h]) {
-            if (slots[h] == p)
-                return false;
-            h = (h + 1) & mask;
-        }
-        slots[h] = p;
-        count++;
-        return true;
-    }
-};
-
-/* Whether b is reached from a along the graph's edges (a itself included): an iterative walk of the outlet
-   lists, read in place (graphs are the main thread's), each node once. */
-bool domaingraph_reaches(t_multinode *a, t_multinode *b, size_t nodes)
+/* Whether b is reached from a along the graph's edges (a itself included). */
+bool domaingraph_reaches(t_multinode *a, t_multinode *b, size_t)
 {
-    if (!a || !b)
-        return false;
-    if (a == b)
-        return true;
-    static std::vector<t_multinode *> stack;
-    static domaingraph_seen seen;
-    stack.clear();
-    seen.reset(nodes);
-    stack.push_back(a);
-    seen.insert(a);
-    while (!stack.empty()) {
-        t_multinode *n = stack.back();
-        stack.pop_back();
-        if (n->outcount == 0 || !n->outlets)
-            continue;
-        for (t_atom_long i = 0; i < n->numoutlets; i++) {
-            for (t_llelem *e = n->outlets[i] ? n->outlets[i]->l_head : nullptr; e; e = e->next) {
-                auto *edge = (t_multiedge *)e->thing;
-                if (!edge || e->marked)
-                    continue;
-                t_multinode *d = edge->dst;
-                if (d == b)
-                    return true;
-                if (d && seen.insert(d))
-                    stack.push_back(d);
-            }
-        }
-    }
-    return false;
+    return multinode_reaches(a, b) != 0;
 }
 
 size_t domaingraph_size(t_multigraph *g)

@@ -6,8 +6,10 @@
 #include "kernel/containers/multigraph.h"
 #include "kernel/objects/object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -281,4 +283,54 @@ TEST(Multigraph, SchedulerNeverWaitsForeverOnASelfEdge)
     EXPECT_EQ(log.order, "ABC"); // B waits for A only, not for itself
     multigraph_parallel_iterator_free(it);
     object_free(s);
+}
+
+// The reachability walk reads each node's packed successors, which its edge lists must keep in step through
+// every change: a fixed run of random connections (loops, self-edges and repeated edges included),
+// disconnections and node removals, with every pair asked of the walk and of the edge-list walk after each.
+TEST(Multigraph, ReachesAgreesWithTheEdgeListsThroughEveryChange)
+{
+    Graph a;
+    static const char *const labels[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    std::vector<t_multinode *> nodes;
+    for (const char *l : labels)
+        nodes.push_back(a.node(l, 2, 2));
+    struct Edge {
+        t_multinode *src;
+        long outlet;
+        t_multinode *dst;
+        long inlet;
+    };
+    std::vector<Edge> edges;
+    std::mt19937 rng(7);
+    auto pick = [&](size_t n) { return (size_t)(rng() % n); };
+    for (int step = 0; step < 400; step++) {
+        const unsigned what = rng() % 10;
+        if (what < 6 || edges.empty()) {
+            Edge e{nodes[pick(nodes.size())], (long)pick(2), nodes[pick(nodes.size())], (long)pick(2)};
+            ASSERT_EQ(multigraph_connect_relaxed(a.g, e.src, e.outlet, e.dst, e.inlet, nullptr, 0), 0);
+            edges.push_back(e);
+        } else if (what < 9) {
+            const size_t i = pick(edges.size());
+            const Edge e = edges[i];
+            ASSERT_EQ(multigraph_disconnect(a.g, e.src, e.outlet, e.dst, e.inlet), 0);
+            edges.erase(edges.begin() + (long)i);
+        } else {
+            const size_t i = pick(nodes.size());
+            t_multinode *gone = nodes[i];
+            multigraph_disconnectnode(a.g, gone);
+            multigraph_remove(a.g, gone);
+            object_free(gone);
+            edges.erase(std::remove_if(edges.begin(), edges.end(),
+                                       [&](const Edge &e) { return e.src == gone || e.dst == gone; }),
+                        edges.end());
+            nodes[i] = a.node(labels[i], 2, 2);
+        }
+        for (t_multinode *x : nodes)
+            for (t_multinode *y : nodes) {
+                const long want = x == y ? 1 : multinode_hasdescendant(x, y);
+                ASSERT_EQ(multinode_reaches(x, y), want)
+                    << "step " << step << ": from " << (const char *)x->data << " to " << (const char *)y->data;
+            }
+    }
 }
