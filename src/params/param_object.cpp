@@ -9,6 +9,9 @@
 #include "params/param_object.h"
 #include "params/param_output.h"
 #include "params/params_private.h"
+#include "params/attrs/attr_param.h"
+#include "params/object/class_params.h"
+#include "params/object/object_params.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -460,11 +463,29 @@ SETTER(set_range)
     if (x->type == PARAM_TYPE_ENUM) {
         if (ac < 2)
             return 0;
-        return set_enum(x, nullptr, ac, av);
+        long oc = ac;
+        atom *ov = av;
+        if (x->owner)
+            object_parameter_minmax_set_fromrange(x->owner, x->type, av, av + 1, ac, av, &oc, &ov);
+        const t_plixerr err = oc > 0 && ov ? set_enum(x, nullptr, oc, ov) : 0;
+        if (ov != av)
+            sysmem_freeptr(ov);
+        return err;
     }
     if (blob_or_file(x) || ac < 2 || av[0].a_type == A_SYM || av[1].a_type == A_SYM)
         return 0;
-    // The owner's own range override comes with the object parameter interface; the atoms stand as given.
+    // The owner's range override may answer other bounds (its own, when its range is read-only).
+    atom bounds[2] = {av[0], av[1]};
+    if (x->owner) {
+        long oc = 0;
+        atom *ov = nullptr;
+        object_parameter_minmax_set_fromrange(x->owner, x->type, bounds, bounds + 1, ac, av, &oc, &ov);
+        if (ov != av)
+            sysmem_freeptr(ov);
+        if (oc == 0)
+            return 0;
+    }
+    av = bounds;
     if (x->type == PARAM_TYPE_INT) {
         const t_atom_long a = atom_getlong(av), b = atom_getlong(av + 1);
         const t_atom_long lo = a < b ? a : b;
@@ -912,8 +933,11 @@ long parameter_init(void)
     add_attributes(c);
     class_register(csym_nobox, c);
     s_class = c;
-    // The parameter attributes of boxes, the global settings, the hub and the banks come with their own
-    // modules.
+    // The parameter attributes of boxes come before any parameter-capable class registers; the global
+    // settings, the hub and the banks come with their own modules.
+    if (attr_param_init() != 0)
+        return -1;
+    object_params_install_seams();
     return param_datatimers_init();
 }
 
@@ -1074,15 +1098,25 @@ object *param_object_get_hub(t_param_object *x)
 {
     if (x->hub_cached)
         return x->hub_cache;
-    // The hub comes with its own module; until then nobody has one, and nothing is cached.
-    return nullptr;
+    object *hub = x->owner ? object_parameter_get_hub(x->owner) : nullptr;
+    if (hub) {
+        x->hub_cache = hub;
+        x->hub_cached = 1;
+    }
+    return hub;
 }
 
 object *param_object_get_plugdevice(t_param_object *x)
 {
     if (x->plugdevice_cached)
         return x->plugdevice_cache;
-    return nullptr;
+    object *device = nullptr;
+    object_parameter_getplugdevice(&x->ob, &device);
+    if (device) {
+        x->plugdevice_cache = device;
+        x->plugdevice_cached = 1;
+    }
+    return device;
 }
 
 object *param_object_get_valueof(t_param_object *x)
