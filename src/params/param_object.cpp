@@ -10,6 +10,7 @@
 #include "params/param_output.h"
 #include "params/params_private.h"
 #include "params/attrs/attr_param.h"
+#include "params/attrs/param_symbols.h"
 #include "params/object/class_params.h"
 #include "params/object/object_params.h"
 
@@ -915,6 +916,7 @@ long parameter_init(void)
 {
     if (s_class)
         return 0;
+    parameter_symbol_init();
     for (const char *g : {"param_global_instance", "tarvix_current_colors", "tarvixowner", "xvt_device",
                           "plixpcre", "execute"})
         gensym(g);

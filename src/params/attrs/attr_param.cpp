@@ -6,6 +6,7 @@
 ** the class's shared attribute.
 */
 #include "params/attrs/attr_param.h"
+#include "params/attrs/param_symbols.h"
 #include "params/object/object_params.h"
 #include "params/param_object.h"
 #include "params/param_output.h"
@@ -327,14 +328,14 @@ t_plixerr object_parameter_maxval_get(t_attr_param *x, void *, long *ac, atom **
     object *owner = ap_owner_of(x);
     if (!owner)
         return (*ac = 0, 0);
-    return object_attr_getvalueof(owner, ap_sym("valueof"), ac, av);
+    return object_attr_getvalueof(owner, ps_valueof, ac, av);
 }
 
 t_plixerr object_parameter_maxval_set(t_attr_param *x, void *, long ac, atom *av)
 {
     object *owner = ap_owner_of(x);
     if (owner && ac > 0 && av)
-        object_attr_setvalueof(owner, ap_sym("valueof"), ac, av);
+        object_attr_setvalueof(owner, ps_valueof, ac, av);
     return 0;
 }
 
@@ -434,7 +435,7 @@ t_plixerr object_parameter_scriptname_set(t_attr_param *x, void *, long ac, atom
             jbox_set_varname((t_jbox *)box, jpatcher_uniqueboxname((t_jpatcher *)patcher, base));
     }
     if (p->linknames)
-        object_attr_setlong(x, ap_sym("parameter_linknames"), 1);
+        object_attr_setlong(x, ps_parameter_linknames, 1);
     return 0;
 }
 
@@ -450,10 +451,10 @@ t_plixerr object_parameter_linknames_set(t_attr_param *x, void *, long ac, atom 
     if (!p || ac <= 0 || !av)
         return 0;
     const long on = atom_getlong(av) != 0 ? 1 : 0;
-    object_attr_setlong(p, ap_sym("parameter_linknames"), on);
+    object_attr_setlong(p, ps_parameter_linknames, on);
     if (!on)
         return 0;
-    symbol *script = object_attr_getsym(x, ap_sym("parameter_scriptname"));
+    symbol *script = object_attr_getsym(x, ps_parameter_scriptname);
     if (!script || script == csym_emptyname) {
         atom a;
         atom_setsym(&a, p->longname);
@@ -462,7 +463,7 @@ t_plixerr object_parameter_linknames_set(t_attr_param *x, void *, long ac, atom 
     } else {
         atom a;
         atom_setsym(&a, script);
-        object_attr_setvalueof(p, ap_sym("parameter_longname"), 1, &a);
+        object_attr_setvalueof(p, ps_parameter_longname, 1, &a);
     }
     return 0;
 }
@@ -480,7 +481,7 @@ t_plixerr object_parameter_type_set(t_attr_param *x, void *, long ac, atom *av)
         return 0;
     if (atom_getlong(av) > PARAM_TYPE_ENUM && p->type_enable != 2)
         return 0;
-    object_attr_setvalueof(p, ap_sym("parameter_type"), 1, av);
+    object_attr_setvalueof(p, ps_parameter_type, 1, av);
     return 0;
 }
 
@@ -499,7 +500,7 @@ t_plixerr object_parameter_type_enable_set(t_attr_param *x, void *, long ac, ato
     const long now = v < 0 ? 0 : v > 3 ? 3 : (long)v;
     const long old = p->type_enable;
     object *owner = p->owner;
-    symbol *hidden = ap_sym("_parameter_type");
+    symbol *hidden = ps_hidden_parameter_type;
     const bool pickable = now == 1 || now == 2;
     if (object_attr_get(owner, hidden)) {
         ap_set_visible(owner, hidden, pickable);
@@ -510,13 +511,13 @@ t_plixerr object_parameter_type_enable_set(t_attr_param *x, void *, long ac, ato
             object_attr_setdisabled(owner, hidden, pickable ? 0 : 1);
     }
     p->type_enable = (char)now;
-    object_attr_touch(x, ap_sym("parameter_type_enable"));
+    object_attr_touch(x, ps_parameter_type_enable);
     return 0;
 }
 
 t_plixerr object_parameter_initial_editable_get(t_attr_param *x, void *, long *ac, atom **av)
 {
-    symbol *initial = ap_sym("parameter_initial");
+    symbol *initial = ps_parameter_initial;
     long v = 1;
     if (object_attr_attr_get(x, initial, csym_inspector))
         v = (long)object_attr_attr_getlong(x, initial, csym_inspector);
@@ -531,12 +532,12 @@ t_plixerr object_parameter_initial_editable_set(t_attr_param *x, void *, long ac
     const long on = atom_getlong(av) != 0 ? 1 : 0;
     atom a;
     atom_setlong(&a, on);
-    symbol *initial = ap_sym("parameter_initial");
+    symbol *initial = ps_parameter_initial;
     if (object_attr_attr_get(x, initial, csym_inspector))
         object_attr_attr_setvalueof(x, initial, csym_inspector, 1, &a);
     else
         object_attr_addattr_atoms(x, "parameter_initial", "inspector", csym_long, 0, 1, &a);
-    symbol *hidden = ap_sym("_parameter_initial");
+    symbol *hidden = ps_hidden_parameter_initial;
     if (object_attr_get(p->owner, hidden)) {
         const bool invisible = object_attr_attr_getlong(p->owner, hidden, csym_invisible) != 0;
         if (on && invisible)
@@ -560,7 +561,7 @@ t_plixerr object_parameter_tarvixval_set(t_attr_param *x, void *attr, long ac, a
         return 0;
     param_object_parameter_tarvixval_setter(p, atom_getfloat(av));
     object_notify(p, csym_attr_modified, attr);
-    if (object *maxval = object_attr_get(p, ap_sym("parameter_maxval")))
+    if (object *maxval = object_attr_get(p, ps_parameter_maxval))
         object_notify(p, csym_attr_modified, maxval);
     return 0;
 }
@@ -629,7 +630,7 @@ t_plixerr class_parameter_dummy_attr_init(plixclass *c)
 
 t_plixerr object_parameter_dummy_attr_get(object *x, t_attr *attr, long *ac, atom **av)
 {
-    object *valueof = x ? object_attr_get(x, ap_sym("valueof")) : nullptr;
+    object *valueof = x ? object_attr_get(x, ps_valueof) : nullptr;
     if (!valueof || !attr || std::strncmp(attr->name->s_name, "_parameter_", 11) != 0)
         return -1;
     return object_attr_getvalueof(valueof, ap_sym(attr->name->s_name + 1), ac, av);
@@ -637,18 +638,18 @@ t_plixerr object_parameter_dummy_attr_get(object *x, t_attr *attr, long *ac, ato
 
 t_plixerr object_parameter_dummy_attr_set(object *x, t_attr *attr, long ac, atom *av)
 {
-    object *valueof = x ? object_attr_get(x, ap_sym("valueof")) : nullptr;
+    object *valueof = x ? object_attr_get(x, ps_valueof) : nullptr;
     if (!valueof || !attr || std::strncmp(attr->name->s_name, "_parameter_", 11) != 0)
         return -1;
     if (t_param_object *p = object_parameter_getparameter(x))
         if (p->index != -1)
-            object_attr_setlong(p, ap_sym("parameter_dirty"), 1);
+            object_attr_setlong(p, ps_parameter_dirty, 1);
     return object_attr_setvalueof(valueof, ap_sym(attr->name->s_name + 1), ac, av);
 }
 
 void object_parameter_enable_dummy_attrs(object *x)
 {
-    object *valueof = x ? object_attr_get(x, ap_sym("valueof")) : nullptr;
+    object *valueof = x ? object_attr_get(x, ps_valueof) : nullptr;
     t_param_object *p = x ? object_parameter_getparameter(x) : nullptr;
     if (!valueof || !p)
         return;

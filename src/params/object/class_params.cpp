@@ -7,6 +7,7 @@
 */
 #include "params/object/class_params.h"
 #include "params/attrs/attr_param.h"
+#include "params/attrs/param_symbols.h"
 #include "params/object/object_params.h"
 #include "params/param_object.h"
 #include "params/params_private.h"
@@ -45,12 +46,12 @@ symbol *cp_sym(const char *s)
 
 symbol *cp_s_minmax()
 {
-    return cp_sym("##parameter_minmax##");
+    return ps_pound_parameter_minmax;
 }
 
 symbol *cp_s_hasminmax()
 {
-    return cp_sym("##parameter_hasminmax##");
+    return ps_pound_parameter_hasminmax;
 }
 
 /* A function kept as an object atom. */
@@ -133,7 +134,7 @@ method cp_method_attr(object *mo, const char *name)
 
 void cp_set_valueof(object *x, long ac, atom *av)
 {
-    object_attr_setvalueof(x, cp_sym("valueof"), ac, av);
+    object_attr_setvalueof(x, ps_valueof, ac, av);
 }
 
 /* The class's parameter prototype. It is kept in the class's own data beside its prototype dictionary, not
@@ -143,7 +144,7 @@ t_dictionary *cp_parameter_prototype(plixclass *c, bool make)
 {
     if (!c)
         return nullptr;
-    symbol *key = cp_sym("##parameter_prototype##");
+    symbol *key = ps_pound_parameter_prototype;
     if (auto *d = (t_dictionary *)class_extra_lookup(c, key))
         return d;
     if (!make)
@@ -686,7 +687,7 @@ t_plixerr object_parameter_minmax_set_fromrange(object *x, long type, atom *lo, 
     *outv = av;
     if (!x || !object_attr_get(x, cp_s_minmax()))
         return 0;
-    symbol *mark = cp_sym("##parameter_minmax_setting##");
+    symbol *mark = ps_pound_parameter_minmax_setting;
     object *marked = nullptr;
     if (object_obex_lookup(x, mark, &marked) == 0 && marked) {
         *outc = 0;

@@ -7,6 +7,7 @@
 */
 #include "params/object/object_params.h"
 #include "params/attrs/attr_param.h"
+#include "params/attrs/param_symbols.h"
 #include "params/object/param_automation.h"
 #include "params/param_object.h"
 #include "params/param_output.h"
@@ -66,7 +67,7 @@ double op_normalise(t_param_object *p, double v)
 
 long op_hasminmax(object *x)
 {
-    symbol *s = op_sym("##parameter_hasminmax##");
+    symbol *s = ps_pound_parameter_hasminmax;
     return object_attr_get(x, s) ? (long)object_attr_getlong(x, s) : 0;
 }
 
@@ -106,7 +107,7 @@ t_dictionary *op_collect_settings(object *x)
 {
     t_dictionary *settings = object_parameter_process_obex(x);
     // The class's defaults are in its own data (class_params.cpp says why).
-    auto *pp = (object *)class_extra_lookup(object_class(x), op_sym("##parameter_prototype##"));
+    auto *pp = (object *)class_extra_lookup(object_class(x), ps_pound_parameter_prototype);
     if (op_is_dictionary(pp)) {
         if (settings)
             dictionary_copyunique(settings, (t_dictionary *)pp);
@@ -134,24 +135,24 @@ t_param_object *op_make_record(object *x)
         object_obex_lookup(x, csym_pound_B, &box) == 0 && box && box != x)
         object_attach_byptr_register(box, p, csym_box);
     p->enabled = 1;
-    object_obex_storeflags(x, op_sym("_parameter"), &p->ob, OBJ_FLAG_REF);
+    object_obex_storeflags(x, ps_hidden_parameter, &p->ob, OBJ_FLAG_REF);
 
     t_dictionary *settings = op_collect_settings(x);
     bool type_given = false;
     object *init = nullptr;
-    if (object_obex_lookup(x, op_sym("_parameter_initinfo"), &init) == 0 && op_is_dictionary(init)) {
+    if (object_obex_lookup(x, ps_hidden_parameter_initinfo, &init) == 0 && op_is_dictionary(init)) {
         auto *info = (t_dictionary *)init;
         if (settings) {
             dictionary_copyunique(settings, info);
             t_atom_long te = 1;
-            if (dictionary_getlong(info, op_sym("parameter_type_enable"), &te) == 0 && (te == 0 || te == 3) &&
-                dictionary_hasentry(info, op_sym("parameter_type"))) {
-                symbol *keys[] = {op_sym("parameter_type_enable"), op_sym("parameter_type"), nullptr};
+            if (dictionary_getlong(info, ps_parameter_type_enable, &te) == 0 && (te == 0 || te == 3) &&
+                dictionary_hasentry(info, ps_parameter_type)) {
+                symbol *keys[] = {ps_parameter_type_enable, ps_parameter_type, nullptr};
                 dictionary_copyentries(info, settings, keys);
             }
         }
         if (t_hashtab *obex = object_obex_get(x))
-            hashtab_chuckkey(obex, op_sym("_parameter_initinfo"));
+            hashtab_chuckkey(obex, ps_hidden_parameter_initinfo);
         object_free(info);
     }
     if (settings) {
@@ -161,24 +162,24 @@ t_param_object *op_make_record(object *x)
         op_apply_key(p, settings, "parameter_mmax");
         op_apply_key(p, settings, "parameter_exponent");
     }
-    if (object_attr_get(x, op_sym("##parameter_minmax##"))) {
+    if (object_attr_get(x, ps_pound_parameter_minmax)) {
         if (!type_given && object_parameter_enable_inmapping())
-            object_attr_setlong(x, op_sym("##parameter_hasminmax##"), 1);
+            object_attr_setlong(x, ps_pound_parameter_hasminmax, 1);
         if (op_hasminmax(x)) {
             long ac = 0;
             atom *av = nullptr;
-            if (object_attr_getvalueof(x, op_sym("##parameter_minmax##"), &ac, &av) == 0 && ac >= 2) {
+            if (object_attr_getvalueof(x, ps_pound_parameter_minmax, &ac, &av) == 0 && ac >= 2) {
                 p->minimum = atom_getfloat(av);
                 p->maximum = atom_getfloat(av + 1);
             }
             sysmem_freeptr(av);
-            object *mm = object_attr_get(x, op_sym("##parameter_minmax##"));
-            if (p->type == PARAM_TYPE_ENUM && mm && object_attr_get(mm, op_sym("enumgetter"))) {
+            object *mm = object_attr_get(x, ps_pound_parameter_minmax);
+            if (p->type == PARAM_TYPE_ENUM && mm && object_attr_get(mm, ps_enumgetter)) {
                 long n = 0;
                 atom *items = nullptr;
-                auto getter = (t_plixerr(*)(object *, long *, atom **))object_attr_getobj(mm, op_sym("enumgetter"));
+                auto getter = (t_plixerr(*)(object *, long *, atom **))object_attr_getobj(mm, ps_enumgetter);
                 if (getter && getter(x, &n, &items) == 0 && n > 0)
-                    object_attr_setvalueof(p, op_sym("parameter_enum"), n, items);
+                    object_attr_setvalueof(p, ps_parameter_enum, n, items);
                 sysmem_freeptr(items);
             }
             p->lmin = param_object_parameter_do_mmin_get(p);
@@ -188,15 +189,15 @@ t_param_object *op_make_record(object *x)
     p->linear_value = p->automation.value = 0;
     if (settings) {
         double real = 0;
-        if (dictionary_getfloat(settings, op_sym("parameter_maxval"), &real) == 0 && numeric(p)) {
+        if (dictionary_getfloat(settings, ps_parameter_maxval, &real) == 0 && numeric(p)) {
             p->linear_value = param_object_parameter_do_tarvixval_set(p, param_object_real2linear(p, real));
             p->automation.value = p->linear_value;
         }
-        dictionary_deleteentry(settings, op_sym("parameter_maxval"));
+        dictionary_deleteentry(settings, ps_parameter_maxval);
         symbol *name = nullptr;
-        if (dictionary_getsym(settings, op_sym("parameter_longname"), &name) == 0 && name)
+        if (dictionary_getsym(settings, ps_parameter_longname, &name) == 0 && name)
             p->longname = name;
-        dictionary_deleteentry(settings, op_sym("parameter_longname"));
+        dictionary_deleteentry(settings, ps_parameter_longname);
         op_apply_key(p, settings, "parameter_linknames");
         op_apply_key(p, settings, "parameter_initial_enable");
         long n = 0;
@@ -216,7 +217,7 @@ t_param_object *op_make_record(object *x)
     if (!type_given) {
         atom a;
         atom_setlong(&a, op_capable(x) && op_hasminmax(x) ? PARAM_TYPE_FLOAT : PARAM_TYPE_BLOB);
-        object_attr_setvalueof(p, op_sym("parameter_type"), 1, &a);
+        object_attr_setvalueof(p, ps_parameter_type, 1, &a);
     }
     assert(param_object_check(p));
     return p;
@@ -242,29 +243,29 @@ t_plixerr object_parameter_init_flags(object *x, long type, long flags)
         return 0;
     object *loading = op_sym("#D")->s_thing;
     if (op_is_dictionary(loading))
-        dictionary_deleteentry((t_dictionary *)loading, op_sym("valueof"));
+        dictionary_deleteentry((t_dictionary *)loading, ps_valueof);
     t_dictionary *d = dictionary_new();
     if (!d)
         return -4;
     if (type != -1)
-        dictionary_appendlong(d, op_sym("parameter_type"), type);
+        dictionary_appendlong(d, ps_parameter_type, type);
     if (flags & 1)
-        dictionary_appendlong(d, op_sym("parameter_type_enable"), 0);
+        dictionary_appendlong(d, ps_parameter_type_enable, 0);
     else if (op_capable(x))
-        dictionary_appendlong(d, op_sym("parameter_type_enable"), 2);
+        dictionary_appendlong(d, ps_parameter_type_enable, 2);
     else if (type == PARAM_TYPE_BLOB)
-        dictionary_appendlong(d, op_sym("parameter_type_enable"), 3);
-    if (type == PARAM_TYPE_BLOB && ((flags & 1) || !op_capable(x)) && object_attr_get(x, op_sym("parameter_mappable"))) {
-        object_attr_setlong(x, op_sym("parameter_mappable"), 0);
-        object_attr_setinvisible(x, op_sym("parameter_mappable"), 1);
+        dictionary_appendlong(d, ps_parameter_type_enable, 3);
+    if (type == PARAM_TYPE_BLOB && ((flags & 1) || !op_capable(x)) && object_attr_get(x, ps_parameter_mappable)) {
+        object_attr_setlong(x, ps_parameter_mappable, 0);
+        object_attr_setinvisible(x, ps_parameter_mappable, 1);
     }
     object *old = nullptr;
-    if (object_obex_lookup(x, op_sym("_parameter_initinfo"), &old) == 0 && old) {
+    if (object_obex_lookup(x, ps_hidden_parameter_initinfo, &old) == 0 && old) {
         if (t_hashtab *obex = object_obex_get(x))
-            hashtab_chuckkey(obex, op_sym("_parameter_initinfo"));
+            hashtab_chuckkey(obex, ps_hidden_parameter_initinfo);
         object_free(old);
     }
-    object_obex_store(x, op_sym("_parameter_initinfo"), (object *)d);
+    object_obex_store(x, ps_hidden_parameter_initinfo, (object *)d);
     return 0;
 }
 
@@ -281,7 +282,7 @@ t_plixerr object_parameter_alloc(object *x)
 t_param_object *object_parameter_getparameter(object *x)
 {
     object *p = nullptr;
-    if (!x || object_obex_lookup(x, op_sym("_parameter"), &p) != 0 || !p)
+    if (!x || object_obex_lookup(x, ps_hidden_parameter, &p) != 0 || !p)
         return nullptr;
     return (t_param_object *)p;
 }
@@ -311,27 +312,27 @@ t_plixerr object_parameter_enable_set(object *x, void *, long ac, atom *av)
         return 0;
     p->enabled = v != 0 ? 1 : 0;
     if (!p->enabled) {
-        object_attr_setlong(p, op_sym("parameter_bogus"), PARAM_BOGUS_DISABLED);
+        object_attr_setlong(p, ps_parameter_bogus, PARAM_BOGUS_DISABLED);
         object_parameter_free(x);
         return 0;
     }
     p->owner = x;
-    if (!object_attr_get(x, op_sym("valueof"))) {
+    if (!object_attr_get(x, ps_valueof)) {
         object_parameter_enable(x, p);
-        if (!object_attr_get(x, op_sym("valueof")))
+        if (!object_attr_get(x, ps_valueof))
             return -1;
     }
     if (p->bogus == PARAM_BOGUS_DISABLED) {
         object_attach_byptr_register(x, p, csym_box);
-        object_attr_setlong(p, op_sym("parameter_bogus"), PARAM_BOGUS_INUSE);
+        object_attr_setlong(p, ps_parameter_bogus, PARAM_BOGUS_INUSE);
     }
     if (!p->loaded) {
-        object_attr_setlong(p, op_sym("parameter_type"), p->type);
+        object_attr_setlong(p, ps_parameter_type, p->type);
         if (object *valueof = param_object_get_valueof(p)) {
-            object_attr_setvalueof(valueof, op_sym("parameter_scriptname"), 0, nullptr);
+            object_attr_setvalueof(valueof, ps_parameter_scriptname, 0, nullptr);
             atom a;
             atom_setsym(&a, p->longname);
-            object_attr_setvalueof(valueof, op_sym("parameter_longname"), 1, &a);
+            object_attr_setvalueof(valueof, ps_parameter_longname, 1, &a);
         }
     }
     return 0;
@@ -352,8 +353,8 @@ t_plixerr object_parameter_enable(object *x, t_param_object *p)
     object_attach_byptr_register(x, a, csym_nobox);
     p->valueof_cache = &a->a.ob;
     p->valueof_cached = 1;
-    object_attr_setlong(a, op_sym("parameter_type_enable"), p->type_enable);
-    object_attr_setlong(a, op_sym("parameter_initial_editable"), 1);
+    object_attr_setlong(a, ps_parameter_type_enable, p->type_enable);
+    object_attr_setlong(a, ps_parameter_initial_editable, 1);
     if (method m = zgetfn(x, op_sym("parameter_attr_override")))
         params_private::as_fn<void (*)(object *, object *)>(m)(x, &a->a.ob);
     object_parameter_enable_dummy_attrs(x);
@@ -370,9 +371,9 @@ void object_parameter_free(object *x)
         p->hub_cache = p->plugdevice_cache = p->valueof_cache = nullptr;
         p->hub_cached = p->plugdevice_cached = p->valueof_cached = 0;
     }
-    if (object *valueof = object_attr_get(x, op_sym("valueof"))) {
+    if (object *valueof = object_attr_get(x, ps_valueof)) {
         object_detach_byptr(x, valueof);
-        object_deleteattr(x, op_sym("valueof"));
+        object_deleteattr(x, ps_valueof);
     }
 }
 
@@ -380,7 +381,7 @@ t_plixerr object_parameter_mappable_get(object *x, void *, long *ac, atom **av)
 {
     object *v = nullptr;
     t_atom_long on = 1;
-    if (x && object_obex_lookup(x, op_sym("parameter_mappable"), &v) == 0)
+    if (x && object_obex_lookup(x, ps_parameter_mappable, &v) == 0)
         on = (t_atom_long)(t_ptr_int)v;
     return atom_answer_long(ac, av, on);
 }
@@ -390,7 +391,7 @@ t_plixerr object_parameter_mappable_set(object *x, void *, long ac, atom *av)
     if (!x)
         return 0;
     const t_atom_long on = ac > 0 && av ? atom_getlong(av) : 1;
-    object_obex_storeflags(x, op_sym("parameter_mappable"), (object *)(t_ptr_int)on, OBJ_FLAG_DATA);
+    object_obex_storeflags(x, ps_parameter_mappable, (object *)(t_ptr_int)on, OBJ_FLAG_DATA);
     return 0;
 }
 
@@ -399,18 +400,18 @@ t_dictionary *object_parameter_process_obex(object *x)
     object *holder = nullptr;
     t_dictionary *saved = x ? op_saved_attrattrs(x, &holder) : nullptr;
     object *v = nullptr;
-    if (!saved || dictionary_getdictionary(saved, op_sym("valueof"), &v) != 0 || !op_is_dictionary(v))
+    if (!saved || dictionary_getdictionary(saved, ps_valueof, &v) != 0 || !op_is_dictionary(v))
         return nullptr;
     dictionary_readonly(saved, 0);
-    dictionary_chuckentry(saved, op_sym("valueof"));
+    dictionary_chuckentry(saved, ps_valueof);
     auto *d = (t_dictionary *)v;
     dictionary_readonly(d, 0);
     t_atom_long speed = 1;
     atom a;
-    if (dictionary_getatom(d, op_sym("parameter_speedlim"), &a) == 0 && a.a_type == A_LONG &&
-        dictionary_getlong(d, op_sym("parameter_speedlim"), &speed) == 0 && speed == 0) {
-        dictionary_deleteentry(d, op_sym("parameter_speedlim"));
-        dictionary_appendfloat(d, op_sym("parameter_speedlim"), 1.0);
+    if (dictionary_getatom(d, ps_parameter_speedlim, &a) == 0 && a.a_type == A_LONG &&
+        dictionary_getlong(d, ps_parameter_speedlim, &speed) == 0 && speed == 0) {
+        dictionary_deleteentry(d, ps_parameter_speedlim);
+        dictionary_appendfloat(d, ps_parameter_speedlim, 1.0);
     }
     return d;
 }
@@ -421,9 +422,9 @@ void object_parameter_process_boxdict(object *, t_dictionary *d)
         return;
     object *s = nullptr;
     if (dictionary_getdictionary(d, op_sym("saved_object_attributes"), &s) == 0 && op_is_dictionary(s))
-        dictionary_deleteentry((t_dictionary *)s, op_sym("valueof"));
+        dictionary_deleteentry((t_dictionary *)s, ps_valueof);
     else
-        dictionary_deleteentry(d, op_sym("valueof"));
+        dictionary_deleteentry(d, ps_valueof);
 }
 
 void object_parameter_dictionary_process(object *x, t_dictionary *d)
@@ -446,7 +447,7 @@ void object_parameter_dictionary_process(object *x, t_dictionary *d)
 t_plixerr object_parameter_value_set(object *x, long kind, double *normalised, double *real, long report)
 {
     t_param_object *p = object_parameter_getparameter(x);
-    if (!p || !object_attr_get(x, op_sym("valueof")))
+    if (!p || !object_attr_get(x, ps_valueof))
         return 0;
     const long state = param_get_setting_state(p);
     if (state == 2)
@@ -460,7 +461,7 @@ t_plixerr object_parameter_value_set(object *x, long kind, double *normalised, d
     }
     p->report_flag = report ? 1 : 0;
     t_plixerr err = 0;
-    symbol *valueof = op_sym("valueof");
+    symbol *valueof = ps_valueof;
     if (!numeric(p)) {
         if (kind == PARAM_VALUE_NORMALISED || kind == PARAM_VALUE_NORMALISED_QUIET) {
             err = -1;
@@ -525,7 +526,7 @@ t_plixerr object_parameter_value_get(object *x, long which, long form, double *r
 
 t_plixerr object_parameter_value_getvalueof(object *x, long *ac, atom **av)
 {
-    return x ? object_attr_getvalueof(x, op_sym("valueof"), ac, av) : -1;
+    return x ? object_attr_getvalueof(x, ps_valueof, ac, av) : -1;
 }
 
 static t_plixerr op_setvalueof(object *x, long ac, atom *av, long report, bool notify)
@@ -539,7 +540,7 @@ static t_plixerr op_setvalueof(object *x, long ac, atom *av, long report, bool n
         return object_parameter_value_set(x, notify ? PARAM_VALUE_REAL : PARAM_VALUE_REAL_QUIET, &norm, &real,
                                           report);
     }
-    return object_attr_setvalueof(x, op_sym("valueof"), ac, av);
+    return object_attr_setvalueof(x, ps_valueof, ac, av);
 }
 
 t_plixerr object_parameter_value_setvalueof(object *x, long ac, atom *av, long report)
@@ -566,12 +567,12 @@ void object_parameter_do_value_changed(object *x, long nonotify, long report)
         return;
     if (p->type == PARAM_TYPE_FILE && object_parameter_is_in_Tarvix(x)) {
         p->report_flag = report ? 1 : 0;
-        object_notify(p, csym_attr_modified, object_attr_get(x, op_sym("valueof")));
+        object_notify(p, csym_attr_modified, object_attr_get(x, ps_valueof));
         return;
     }
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(x, op_sym("valueof"), &ac, &av) != 0 || ac <= 0) {
+    if (object_attr_getvalueof(x, ps_valueof, &ac, &av) != 0 || ac <= 0) {
         sysmem_freeptr(av);
         return;
     }
@@ -602,10 +603,10 @@ t_plixerr object_parameter_current_to_initial(object *x)
         return -1;
     long ac = 0;
     atom *av = nullptr;
-    if (object_attr_getvalueof(x, op_sym("valueof"), &ac, &av) == 0 && ac > 0)
+    if (object_attr_getvalueof(x, ps_valueof, &ac, &av) == 0 && ac > 0)
         if (object *valueof = param_object_get_valueof(p)) {
-            object_attr_setvalueof(valueof, op_sym("parameter_initial"), ac, av);
-            object_attr_touch(x, op_sym("_parameter_initial"));
+            object_attr_setvalueof(valueof, ps_parameter_initial, ac, av);
+            object_attr_touch(x, ps_hidden_parameter_initial);
         }
     sysmem_freeptr(av);
     return 0;
@@ -710,7 +711,7 @@ t_plixerr object_parameter_getinfo(object *x, long index, long *ac, atom **av)
         object *hub = object_parameter_get_hub(x);
         if (!hub || !ac || !av)
             return -1;
-        return atom_answer_long(ac, av, (t_atom_long)(t_ptr_int)object_method(hub, op_sym("getdevicestate")));
+        return atom_answer_long(ac, av, (t_atom_long)(t_ptr_int)object_method(hub, ps_getdevicestate));
     }
     t_param_object *p = object_parameter_getparameter(x);
     if (p && ac && av && index >= PARAM_INFO_REAL && index <= PARAM_INFO_LINEAR) {
@@ -755,7 +756,7 @@ long object_parameter_notify(object *x, symbol *, symbol *msg, void *sender, voi
         *ac = 0;
     if (av)
         *av = nullptr;
-    if (!sender || object_classname((object *)sender) != op_sym("param_object") || !index || !ac || !av)
+    if (!sender || object_classname((object *)sender) != ps_param_object || !index || !ac || !av)
         return 0;
     if (msg == csym_attr_modified && data) {
         symbol *name = (symbol *)object_method(data, csym_getname);
@@ -770,7 +771,7 @@ long object_parameter_notify(object *x, symbol *, symbol *msg, void *sender, voi
             object_attr_touch(x, op_sym(hidden));
         return 1;
     }
-    if (msg == op_sym("devicestatechanged")) {
+    if (msg == ps_devicestatechanged) {
         *index = PARAM_INFO_DEVICESTATE;
         return atom_answer_long(ac, av, (t_atom_long)(t_ptr_int)data) == 0 ? 1 : 0;
     }
@@ -828,9 +829,9 @@ t_plixerr object_parameter_getplugdevice(object *x, object **device)
         return -1;
     object *patcher = nullptr;
     symbol *cls = object_classname(x);
-    if (cls == op_sym("param_hub"))
+    if (cls == ps_param_hub)
         patcher = (object *)object_method(x, op_sym("getowner"));
-    else if (cls == op_sym("param_object")) {
+    else if (cls == ps_param_object) {
         object *owner = ((t_param_object *)x)->owner;
         if (owner)
             object_obex_lookup(owner, csym_pound_P, &patcher);
