@@ -557,8 +557,8 @@ SETTER(set_initial_enable)
     if (ac <= 0 || !av)
         return 0;
     x->initial_enable = atom_getlong(av) != 0 ? 1 : 0;
-    if (x->loaded && x->initial_enable)
-        object_notavailable(x, "parameter_initial_enable: the current value as initial value");
+    if (x->loaded && x->initial_enable && x->owner)
+        object_parameter_current_to_initial(x->owner);
     return 0;
 }
 

@@ -516,11 +516,8 @@ t_plixerr object_parameter_value_get(object *x, long which, long form, double *r
         return 0;
     }
     const double v = which == 1 ? p->automation.value : p->linear_value;
-    if (form == 0)
-        *result = op_normalise(p, v);
-    else if (form == 1)
-        *result = v;
-    // form 2 answers success and writes nothing: what a caller expects of it is not settled.
+    // Form 2 gives the real value of the one asked for (what every other reader of "real" gets).
+    *result = form == 0 ? op_normalise(p, v) : form == 2 ? param_object_linear2real(p, v) : v;
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -148,4 +149,102 @@ TEST(ClassParams, ARangeIsNotAppliedFromInsideItsOwnApplication)
     EXPECT_EQ(oc, 2);
 }
 
+long s_real_calls, s_post_calls, s_post_value;
+
+void real_int(object *, t_atom_long)
+{
+    ++s_real_calls;
+}
+
+t_atom_long twice(object *, t_atom_long n)
+{
+    return n * 2;
+}
+
+void post_int(object *, t_atom_long n)
+{
+    ++s_post_calls;
+    s_post_value = (long)n;
+}
+
+void own_handler(object *, t_atom_long)
+{
+}
+
+TEST(ClassParams, WrappedMessagesByFlags)
+{
+    struct Case {
+        const char *cls;
+        long flags;
+        bool recorded;  // real method recorded
+        bool pre_post;
+    };
+    const Case cases[] = {
+        {"ptest_wrap_default", 0, true, false},
+        {"ptest_wrap_prepost", PARAM_METHOD_PRE | PARAM_METHOD_POST, true, true},
+        {"ptest_wrap_handler", PARAM_METHOD_HANDLER, true, false},
+        {"ptest_wrap_plain", PARAM_METHOD_PLAIN, false, false},
+    };
+    for (const Case &c : cases) {
+        plixclass *cls = class_new(c.cls, nullptr, nullptr, (long)sizeof(TestDial), nullptr, 0);
+        ASSERT_NE(cls, nullptr);
+        t_plixerr err = 0;
+        if (c.flags == (PARAM_METHOD_PRE | PARAM_METHOD_POST))
+            err = class_parameter_addmethod(cls, PLIX_METHOD(real_int), "int", c.flags, PLIX_METHOD(twice),
+                                            PLIX_METHOD(post_int), A_LONG, 0);
+        else if (c.flags == PARAM_METHOD_HANDLER)
+            err = class_parameter_addmethod(cls, PLIX_METHOD(real_int), "int", c.flags, PLIX_METHOD(own_handler),
+                                            A_LONG, 0);
+        else
+            err = class_parameter_addmethod(cls, PLIX_METHOD(real_int), "int", c.flags, A_LONG, 0);
+        EXPECT_EQ(err, 0) << c.cls;
+        messlist *m = nullptr;
+        for (messlist *e = cls->c_messlist + 1; e && e->m_sym; ++e)
+            if (e->m_sym == csym_int)
+                m = e;
+        ASSERT_NE(m, nullptr) << c.cls;
+        const method expect_handler = c.flags == PARAM_METHOD_PLAIN     ? PLIX_METHOD(real_int)
+                                      : c.flags == PARAM_METHOD_HANDLER ? PLIX_METHOD(own_handler)
+                                                                        : PLIX_METHOD(parameter_default_int);
+        EXPECT_EQ(m->m_fun, expect_handler) << c.cls;
+        EXPECT_EQ(m->m_type[0], A_LONG) << c.cls;
+        auto *x = (object *)object_alloc(cls);
+        ASSERT_NE(x, nullptr);
+        method real = nullptr, pre = nullptr, post = nullptr;
+        parameter_get_methods(x, csym_int, 1, &real, &pre, &post);
+        EXPECT_EQ(real, c.recorded ? PLIX_METHOD(real_int) : nullptr) << c.cls;
+        EXPECT_EQ(pre, c.pre_post ? PLIX_METHOD(twice) : nullptr) << c.cls;
+        EXPECT_EQ(post, c.pre_post ? PLIX_METHOD(post_int) : nullptr) << c.cls;
+        parameter_get_methods(x, csym_int, 0, &real, &pre, &post);
+        EXPECT_EQ(pre, nullptr) << "out of parameter mode no filter is handed out";
+        object_free(x);
+        class_free(cls);
+    }
+    EXPECT_EQ(class_parameter_addmethod(nullptr, PLIX_METHOD(real_int), "int", 0, A_LONG, 0), -2);
+}
+
+TEST(ClassParams, PreAndPostMethodsRunOnlyInParameterMode)
+{
+    // A box class whose "int" is filtered (doubled) and stored by a post method of its own.
+    plixclass *c = test_dial_class("ptest_prepost");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(class_parameter_addmethod(c, PLIX_METHOD(real_int), "int", PARAM_METHOD_PRE | PARAM_METHOD_POST,
+                                        PLIX_METHOD(twice), PLIX_METHOD(post_int), A_LONG, 0),
+              0);
+    DialBox b("ptest_prepost");
+    s_real_calls = s_post_calls = s_post_value = 0;
+    atom n;
+    atom_setlong(&n, 4);
+    object_method_typed(b.obj, csym_int, 1, &n, nullptr);
+    EXPECT_EQ(s_real_calls, 1);
+    EXPECT_EQ(s_post_calls, 0) << "out of mode only the class's own handler";
+    ASSERT_EQ(b.enable(1), 0);
+    object_method_typed(b.obj, csym_int, 1, &n, nullptr);
+    EXPECT_EQ(s_real_calls, 2);
+    EXPECT_EQ(s_post_calls, 1);
+    EXPECT_EQ(s_post_value, 8) << "the pre method's answer reaches the post method";
+    EXPECT_EQ(b.dial()->sets, 0) << "a post method replaces the value store";
+}
+
 } // namespace
+

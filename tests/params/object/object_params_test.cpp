@@ -294,4 +294,39 @@ TEST(ObjectParams, ARecordIsMadeFromTheSavedSettings)
     EXPECT_FALSE(dictionary_hasentry(saved, gensym("valueof"))) << "taken out, never applied twice";
 }
 
+TEST(ObjectParams, ValueFormsAndTheCurrentValueAsInitialValue)
+{
+    DialBox b(float_dial());
+    ASSERT_EQ(b.enable(1), 0);
+    t_param_object *p = b.record();
+    ASSERT_EQ(attr_set(p, "parameter_range 0 10"), 0);
+    ASSERT_EQ(attr_set(p, "parameter_exponent 2"), 0);
+    object *hub = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+    ASSERT_NE(hub, nullptr);
+    join_stand_in_hub(p, hub);
+    double real = 2.5, norm = 0;
+    ASSERT_EQ(object_parameter_value_set(b.obj, PARAM_VALUE_REAL, &norm, &real, 1), 0);
+    struct Case {
+        long which, form;
+        double expect;
+    };
+    const Case cases[] = {
+        {0, 1, 5},     // linear: real 2.5 under exponent 2 over 0..10
+        {0, 0, 0.5},   // normalised
+        {0, 2, 2.5},   // real
+        {1, 1, 5},     // the automation value
+    };
+    for (const Case &c : cases) {
+        double r = -1;
+        EXPECT_EQ(object_parameter_value_get(b.obj, c.which, c.form, &r), 0);
+        EXPECT_DOUBLE_EQ(r, c.expect) << c.which << " " << c.form;
+    }
+    // Switching the initial value on for a loaded parameter takes the current value.
+    ASSERT_EQ(attr_set(p, "parameter_initial_enable 1"), 0);
+    EXPECT_EQ(attr_text(p, "parameter_initial"), "2.5");
+    ASSERT_EQ(b.enable(0), 0);
+    EXPECT_EQ(object_parameter_current_to_initial(b.obj), -1) << "needs parameter mode";
+    object_free(hub);
+}
+
 } // namespace
