@@ -7,6 +7,7 @@
 ** an error naming it; the record never frees its owner or hub holder.
 */
 #include "params/param_object.h"
+#include "params/hub/param_hub.h"
 #include "params/param_output.h"
 #include "params/params_private.h"
 
@@ -34,7 +35,10 @@
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "files/load/load.h"
+#include "patcher/document/seams.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher/patcher_editing.h"
 
 #include <cassert>
@@ -237,9 +241,11 @@ SETTER(set_longname)
             }
         }
     }
-    // Naming and entering the hub come with the hub; until then the name is kept and nothing is entered.
-    x->loaded = 0;
-    object_notavailable(x, "parameter naming");
+    // A file being loaded names its parameters in its "loadbang_parameter" phase, all together.
+    if (!g_loader_inlowload) {
+        x->loaded = 0;
+        param_object_loadfn(x);
+    }
     return 0;
 }
 
@@ -849,10 +855,9 @@ void autoclient_remove(t_param_object *x)
         --x->autoclients;
 }
 
-void *param_notify(t_param_object *, symbol *, symbol *, void *, void *)
+void *param_notify(t_param_object *x, symbol *s, symbol *msg, void *sender, void *data)
 {
-    // What the record hears of its owner and hub (naming, orphaning, take-over) comes with the hub.
-    return nullptr;
+    return param_object_notify(x, s, msg, sender, data);
 }
 
 void *param_object_ctor(object *owner)
@@ -912,8 +917,13 @@ long parameter_init(void)
     add_attributes(c);
     class_register(csym_nobox, c);
     s_class = c;
-    // The parameter attributes of boxes, the global settings, the hub and the banks come with their own
-    // modules.
+    // The parameter attributes of boxes, the global settings and the banks come with their own modules.
+    if (param_hub_init() != 0)
+        return -1;
+    g_jpatcher_seams.parameter_gethub = parameter_gethub;
+    g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
+        return (object *)object_parameter_get_param_object((object *)p, name);
+    };
     return param_datatimers_init();
 }
 
@@ -973,6 +983,7 @@ void param_object_free(t_param_object *x)
     }
     if (x->hub_holder)
         object_detach_byptr(x, x->hub_holder);
+    param_hub_forget(x);
     object_unregister(x);
     sysmem_freeptr(x->enum_items);
     sysmem_freeptr(x->enum_icons);
@@ -1074,15 +1085,32 @@ object *param_object_get_hub(t_param_object *x)
 {
     if (x->hub_cached)
         return x->hub_cache;
-    // The hub comes with its own module; until then nobody has one, and nothing is cached.
-    return nullptr;
+    object *patcher = nullptr;
+    if (!x->owner || object_obex_lookup(x->owner, csym_pound_P, &patcher) != 0 || !patcher)
+        return nullptr;
+    object *hub = parameter_get_hub_for_patcher((object *)jpatcher_get_hubholder((t_jpatcher *)patcher), 0);
+    if (hub) {
+        x->hub_cache = hub;
+        x->hub_cached = 1;
+    }
+    return hub;
 }
 
 object *param_object_get_plugdevice(t_param_object *x)
 {
     if (x->plugdevice_cached)
         return x->plugdevice_cache;
-    return nullptr;
+    object *patcher = nullptr;
+    if (!x->owner || object_obex_lookup(x->owner, csym_pound_P, &patcher) != 0 || !patcher ||
+        !zgetfn(patcher, sym("getplugdevice")))
+        return nullptr;
+    object *device = nullptr;
+    object_method(patcher, sym("getplugdevice"), &device);
+    if (device) {
+        x->plugdevice_cache = device;
+        x->plugdevice_cached = 1;
+    }
+    return device;
 }
 
 object *param_object_get_valueof(t_param_object *x)
@@ -1122,7 +1150,7 @@ void param_object_update_values(t_param_object *x)
 {
     if (__atomic_load_n(&x->busy, __ATOMIC_ACQUIRE) != 0)
         return;
-    // Refreshing the hub's values for this parameter comes with the hub.
+    param_hub_update_values_for_param((t_param_hub *)param_object_get_hub(x), x);
 }
 
 long param_object_display_enabled(t_param_object *x, symbol *attrname)

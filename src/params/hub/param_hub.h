@@ -42,6 +42,7 @@ typedef struct _param_hub_data {
     struct _linklist *fileref_list;
     long fileref_count;             /* -1: not gathered */
     char attached;
+    char toplevel_only;             /* the gather's flag: the swap indexes exactly what the gather counted */
 } t_param_hub_data;
 
 /* A change queue: one slot per record of the gathered list (the record's list position). */
@@ -110,7 +111,7 @@ typedef struct _param_automation_notice {
 
 /* "api_getinfo"'s answer. */
 typedef struct _param_api_info {
-    object *object;
+    object *owner;
     symbol *longname;
     symbol *shortname;
     int64_t type;
@@ -122,6 +123,10 @@ typedef struct _param_api_info {
 long param_hub_init(void);
 
 /* ---- Naming and hub entry ---- */
+/* The patcher seam's form of parameter_get_hub_for_patcher. */
+object *parameter_gethub(struct _jpatcher *p, long make);
+/* Takes a record being freed out of its hub's two tables (when they still hold it). */
+void param_hub_forget(t_param_object *x);
 /* The hub of the patcher (obex "_parameter_hub"); with create, makes the tables and the hub when missing. */
 object *parameter_get_hub_for_patcher(object *patcher, long create);
 /* "__parameter_%p" of the patcher; the empty symbol for none. */
