@@ -1183,9 +1183,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "snapshotlist_initial_restore", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.parameter_gethub != g_jpatcher_seams_defaults.parameter_gethub) {
+    if (g_jpatcher_seams.parameter_gethub == g_jpatcher_seams_defaults.parameter_gethub) {
         n++;
-        report(context, "jpatcher_seams", "parameter_gethub", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_gethub", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.parameter_appendtodictionary != g_jpatcher_seams_defaults.parameter_appendtodictionary) {
         n++;

@@ -7,6 +7,7 @@
 ** an error naming it; the record never frees its owner or hub holder.
 */
 #include "params/param_object.h"
+#include "params/hub/param_hub.h"
 #include "params/param_output.h"
 #include "params/params_private.h"
 #include "params/attrs/attr_param.h"
@@ -38,7 +39,10 @@
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "files/load/load.h"
+#include "patcher/document/seams.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher/patcher_editing.h"
 
 #include <cassert>
@@ -241,9 +245,11 @@ SETTER(set_longname)
             }
         }
     }
-    // Naming and entering the hub come with the hub; until then the name is kept and nothing is entered.
-    x->loaded = 0;
-    object_notavailable(x, "parameter naming");
+    // A file being loaded names its parameters in its "loadbang_parameter" phase, all together.
+    if (!g_loader_inlowload) {
+        x->loaded = 0;
+        param_object_loadfn(x);
+    }
     return 0;
 }
 
@@ -871,10 +877,9 @@ void autoclient_remove(t_param_object *x)
         --x->autoclients;
 }
 
-void *param_notify(t_param_object *, symbol *, symbol *, void *, void *)
+void *param_notify(t_param_object *x, symbol *s, symbol *msg, void *sender, void *data)
 {
-    // What the record hears of its owner and hub (naming, orphaning, take-over) comes with the hub.
-    return nullptr;
+    return param_object_notify(x, s, msg, sender, data);
 }
 
 void *param_object_ctor(object *owner)
@@ -936,10 +941,14 @@ long parameter_init(void)
     class_register(csym_nobox, c);
     s_class = c;
     // The parameter attributes of boxes come before any parameter-capable class registers; the global
-    // settings, the hub and the banks come with their own modules.
-    if (attr_param_init() != 0)
+    // settings and the banks come with their own modules.
+    if (attr_param_init() != 0 || param_hub_init() != 0)
         return -1;
     object_params_install_seams();
+    g_jpatcher_seams.parameter_gethub = parameter_gethub;
+    g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
+        return (object *)object_parameter_get_param_object((object *)p, name);
+    };
     return param_datatimers_init();
 }
 
@@ -999,6 +1008,7 @@ void param_object_free(t_param_object *x)
     }
     if (x->hub_holder)
         object_detach_byptr(x, x->hub_holder);
+    param_hub_forget(x);
     object_unregister(x);
     sysmem_freeptr(x->enum_items);
     sysmem_freeptr(x->enum_icons);
@@ -1100,7 +1110,10 @@ object *param_object_get_hub(t_param_object *x)
 {
     if (x->hub_cached)
         return x->hub_cache;
-    object *hub = x->owner ? object_parameter_get_hub(x->owner) : nullptr;
+    object *patcher = nullptr;
+    if (!x->owner || object_obex_lookup(x->owner, csym_pound_P, &patcher) != 0 || !patcher)
+        return nullptr;
+    object *hub = parameter_get_hub_for_patcher((object *)jpatcher_get_hubholder((t_jpatcher *)patcher), 0);
     if (hub) {
         x->hub_cache = hub;
         x->hub_cached = 1;
@@ -1112,8 +1125,12 @@ object *param_object_get_plugdevice(t_param_object *x)
 {
     if (x->plugdevice_cached)
         return x->plugdevice_cache;
+    object *patcher = nullptr;
+    if (!x->owner || object_obex_lookup(x->owner, csym_pound_P, &patcher) != 0 || !patcher ||
+        !zgetfn(patcher, sym("getplugdevice")))
+        return nullptr;
     object *device = nullptr;
-    object_parameter_getplugdevice(&x->ob, &device);
+    object_method(patcher, sym("getplugdevice"), &device);
     if (device) {
         x->plugdevice_cache = device;
         x->plugdevice_cached = 1;
@@ -1158,7 +1175,7 @@ void param_object_update_values(t_param_object *x)
 {
     if (__atomic_load_n(&x->busy, __ATOMIC_ACQUIRE) != 0)
         return;
-    // Refreshing the hub's values for this parameter comes with the hub.
+    param_hub_update_values_for_param((t_param_hub *)param_object_get_hub(x), x);
 }
 
 long param_object_display_enabled(t_param_object *x, symbol *attrname)

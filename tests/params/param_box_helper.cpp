@@ -1,4 +1,4 @@
-// Parameter-capable box classes for tests (see param_box_helper.h).
+// Parameter-capable box pbh_classes for tests (see param_box_helper.h).
 #include "params/param_box_helper.h"
 
 #include <gtest/gtest.h>
@@ -30,29 +30,29 @@
 
 namespace {
 
-plixclass *s_making;
+plixclass *pbh_s_making;
 
-void *dial_new(symbol *, long, atom *)
+void *pbh_dial_new(symbol *, long, atom *)
 {
-    auto *x = (TestDial *)object_alloc(s_making ? s_making : nullptr);
+    auto *x = (TestDial *)object_alloc(pbh_s_making ? pbh_s_making : nullptr);
     if (x)
         x->size = 8;
     return x;
 }
 
-void dial_free(TestDial *x)
+void pbh_dial_free(TestDial *x)
 {
     object *record = nullptr;
     if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record)
         object_free(record);
 }
 
-t_plixerr dial_getvalueof(TestDial *x, long *ac, atom **av)
+t_plixerr pbh_dial_getvalueof(TestDial *x, long *ac, atom **av)
 {
     return atom_answer_float(ac, av, x->value);
 }
 
-t_plixerr dial_setvalueof(TestDial *x, long ac, atom *av)
+t_plixerr pbh_dial_setvalueof(TestDial *x, long ac, atom *av)
 {
     ++x->sets;
     if (ac > 0 && av)
@@ -60,12 +60,12 @@ t_plixerr dial_setvalueof(TestDial *x, long ac, atom *av)
     return 0;
 }
 
-void dial_int(TestDial *x, t_atom_long)
+void pbh_dial_int(TestDial *x, t_atom_long)
 {
     ++x->received;
 }
 
-std::map<std::string, plixclass *> &classes()
+std::map<std::string, plixclass *> &pbh_classes()
 {
     static std::map<std::string, plixclass *> made;
     return made;
@@ -75,34 +75,34 @@ std::map<std::string, plixclass *> &classes()
 
 plixclass *test_dial_class(const char *name, const _param_mappable *d)
 {
-    auto found = classes().find(name);
-    if (found != classes().end())
+    auto found = pbh_classes().find(name);
+    if (found != pbh_classes().end())
         return found->second;
     // The constructor makes instances of the class being used; each class's constructor is this one, so the
     // class is found again from the name it is made by.
     plixclass *c = class_new(name, PLIX_METHOD(+[](symbol *s, long ac, atom *av) -> void * {
-                                 plixclass *was = s_making;
-                                 auto it = classes().find(s ? s->s_name : "");
-                                 s_making = it != classes().end() ? it->second : was;
-                                 void *x = dial_new(s, ac, av);
-                                 s_making = was;
+                                 plixclass *was = pbh_s_making;
+                                 auto it = pbh_classes().find(s ? s->s_name : "");
+                                 pbh_s_making = it != pbh_classes().end() ? it->second : was;
+                                 void *x = pbh_dial_new(s, ac, av);
+                                 pbh_s_making = was;
                                  return x;
                              }),
-                             PLIX_METHOD(dial_free), (long)sizeof(TestDial), nullptr, A_GIMME, 0);
+                             PLIX_METHOD(pbh_dial_free), (long)sizeof(TestDial), nullptr, A_GIMME, 0);
     EXPECT_NE(c, nullptr);
     if (!c)
         return nullptr;
     class_obexoffset_set(c, (long)offsetof(TestDial, obex));
-    class_addmethod(c, PLIX_METHOD(dial_getvalueof), "getvalueof", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(dial_setvalueof), "setvalueof", A_CANT, 0);
-    EXPECT_EQ(class_parameter_addmethod(c, PLIX_METHOD(dial_int), "int", 0, A_LONG, 0), 0);
+    class_addmethod(c, PLIX_METHOD(pbh_dial_getvalueof), "getvalueof", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(pbh_dial_setvalueof), "setvalueof", A_CANT, 0);
+    EXPECT_EQ(class_parameter_addmethod(c, PLIX_METHOD(pbh_dial_int), "int", 0, A_LONG, 0), 0);
     for (const char *n : {"lo", "hi"}) {
         object *a = attr_offset_new(n, csym_float64, 0, nullptr, nullptr,
                                     std::string(n) == "lo" ? (long)offsetof(TestDial, lo) : (long)offsetof(TestDial, hi));
         class_addattr(c, a);
     }
     class_addattr(c, attr_offset_new("size", csym_long, 0, nullptr, nullptr, (long)offsetof(TestDial, size)));
-    classes()[name] = c;
+    pbh_classes()[name] = c;
     EXPECT_EQ(class_register(csym_box, c), 0);
     EXPECT_TRUE(c->c_flags & CLASS_FLAG_PARAMETER) << "a class answering getvalueof and setvalueof is parameter-capable";
     if (d) {
@@ -134,7 +134,7 @@ DialBox::~DialBox()
 
 void drain_main_queue()
 {
-    // What the boxes and classes of a test queued (a patcher's late free, a class's information) runs now, so
+    // What the boxes and pbh_classes of a test queued (a patcher's late free, a class's information) runs now, so
     // the next test of the process starts with the queue it would have alone.
     for (int i = 0; i < 64; ++i)
         sched_dequeue();

@@ -27,8 +27,6 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
-#include "patcher/document/seams.h"
-#include "patcher/patcher_editing.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -198,11 +196,6 @@ t_plixerr cp_count_items(long n, long *ac, atom **av)
         atom_setlong(*av + i, i);
     *ac = n;
     return 0;
-}
-
-object *cp_get_param_object_seam(t_jpatcher *p, symbol *name)
-{
-    return object_parameter_get_param_object((object *)p, name);
 }
 
 } // namespace
@@ -769,7 +762,6 @@ void object_params_install_seams(void)
 {
     g_obex_seams.class_parameter_init = class_parameter_init;
     g_obex_seams.object_parameter_alloc = object_parameter_alloc;
-    g_jpatchercontroller_attr_seams.parameter_get_param_object = cp_get_param_object_seam;
 }
 
 } // extern "C"

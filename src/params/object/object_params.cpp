@@ -8,7 +8,7 @@
 #include "params/object/object_params.h"
 #include "params/attrs/attr_param.h"
 #include "params/attrs/param_symbols.h"
-#include "params/object/param_automation.h"
+#include "params/hub/param_hub.h"
 #include "params/param_object.h"
 #include "params/param_output.h"
 #include "params/params_private.h"
@@ -834,7 +834,7 @@ t_plixerr object_parameter_getplugdevice(object *x, object **device)
             object_obex_lookup(owner, csym_pound_P, &patcher);
     } else
         object_obex_lookup(x, csym_pound_P, &patcher);
-    if (!patcher)
+    if (!patcher || !zgetfn(patcher, op_sym("getplugdevice")))
         return -1;
     object *found = nullptr;
     object_method(patcher, op_sym("getplugdevice"), &found);
@@ -866,17 +866,6 @@ long object_parameter_is_automated(object *x)
 {
     t_param_object *p = object_parameter_getparameter(x);
     return p && p->enabled && param_object_is_automated(p) ? 1 : 0;
-}
-
-object *object_parameter_get_param_object(object *p, symbol *name)
-{
-    if (!p || !name || name == csym_emptyname)
-        return nullptr;
-    object *hub = object_parameter_get_hub(p);
-    object *found = nullptr;
-    if (hub)
-        object_method(hub, op_sym("getnamedparameter"), name, &found);
-    return found;
 }
 
 /* ---- host context menu */

@@ -84,14 +84,12 @@ long object_parameter_is_in_Tarvix(object *x);
 long object_parameter_is_in_plixtilde(object *x);
 long param_plugdevice_is_Tarvix(object *device);
 long object_parameter_is_automated(object *x);
-/* The record named name in the hub of the patcher p is in; null when none (or no hub). */
-object *object_parameter_get_param_object(object *p, symbol *name);
 
 /* ---- Host context menu ---- */
 void object_parameter_getcontextmenuitems(object *x, long *count, void *items, void *actions, void *data);
 void object_parameter_contextaction(object *x, long item);
 
-/* ---- Fills the object model's and the patcher's calls into the parameter layer; at start-up. */
+/* ---- Fills the object model's calls into the parameter layer; at start-up. */
 void object_params_install_seams(void);
 
 PLIX_EXTERN_C_END

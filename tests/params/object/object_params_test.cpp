@@ -211,12 +211,12 @@ TEST(ObjectParams, InfoByIndex)
         {"", PARAM_INFO_NORMALISED, 0, "0.25"},
         {"", PARAM_INFO_LINEAR, 0, "50"},
         {"parameter_exponent 2", PARAM_INFO_REAL, 0, "12.5"},
-        {"parameter_exponent 1", 4, 0, ""},
-        {"parameter_longname freq", 4, 0, "freq"},
+        {"parameter_exponent 1", PARAM_INFO_REAL, 0, "50"},
+        {"parameter_shortname Freq", 5, 0, "Freq"},
         {"", 7, 0, "200"},
         {"", 19, -1, nullptr},
         {"", 99, -1, nullptr},
-        {"", PARAM_INFO_DEVICESTATE, -1, nullptr},  // no hub to ask
+        {"", PARAM_INFO_DEVICESTATE, 0, "0"},  // the hub's device state: no device, nothing set
         // A range of no span normalises to 0, never to a division by zero.
         {"parameter_range 3 3", PARAM_INFO_NORMALISED, 0, "0"},
         {"parameter_type 2", PARAM_INFO_NORMALISED, 0, "0"},  // an Enum of one item
@@ -243,6 +243,12 @@ TEST(ObjectParams, InfoByIndex)
     atom *av = nullptr;
     EXPECT_EQ(object_parameter_getinfo(b.obj, 4, &ac, &av), -1) << "a named index needs parameter mode";
     sysmem_freeptr(av);
+    av = nullptr;
+    // An object in no patcher has no hub to ask for the device state.
+    auto *alone = (object *)object_new_typed(csym_box, gensym("ptest_floatdial"), 0, nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(object_parameter_getinfo(alone, PARAM_INFO_DEVICESTATE, &ac, &av), -1);
+    object_free(alone);
 }
 
 TEST(ObjectParams, SetInfoRefusesWhatItCannotSet)
