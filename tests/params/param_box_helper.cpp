@@ -11,6 +11,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
@@ -157,11 +158,10 @@ long DialBox::enable(long on) const
     return obj ? object_attr_setvalueof(obj, csym_parameter_enable, 1, &a) : -100;
 }
 
-void join_stand_in_hub(t_param_object *p, object *hub)
+bool in_hub(t_param_object *p)
 {
-    p->hub_cache = hub;
-    p->hub_cached = 1;
-    p->loaded = 1;
+    return p && p->loaded && param_object_get_hub(p) &&
+           object_classname(param_object_get_hub(p)) == gensym("param_hub");
 }
 
 long load_paramdial()

@@ -41,9 +41,8 @@ struct DialBox {
     long enable(long on) const;
 };
 
-/* Makes the record of an enabled object act as one entered in a hub (a stand-in hub object, loaded): values
-   set through the interface then travel to the owner. The stand-in is freed with the fixture's patcher. */
-void join_stand_in_hub(t_param_object *p, object *hub);
+/* Whether the record is named and entered in a hub (values set through the interface then reach the owner). */
+bool in_hub(t_param_object *p);
 
 /* Loads the test plug-in's dial class ("paramdial") once; 0 when it is there. */
 long load_paramdial();

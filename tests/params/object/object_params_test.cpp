@@ -132,9 +132,7 @@ TEST(ObjectParams, ValueKindsAndSettingStates)
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(attr_set(p, "parameter_type 1"), 0);
     ASSERT_EQ(attr_set(p, "parameter_range 0 10"), 0);
-    object *hub = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
-    ASSERT_NE(hub, nullptr);
-    join_stand_in_hub(p, hub);
+    ASSERT_TRUE(in_hub(p)) << "parameter mode names the record in its patcher's hub";
 
     // Kind 4: 3.7 lands as 4 and the owner is not told.
     double real = 3.7, norm = -1;
@@ -171,14 +169,11 @@ TEST(ObjectParams, ValueKindsAndSettingStates)
     param_end_setting_state(p);
     EXPECT_EQ(p->linear_value, 6) << "conversions set nothing";
     EXPECT_EQ(param_get_setting_state(p), -1) << "every state is closed";
-    object_free(hub);
 }
 
 TEST(ObjectParams, AWrappedIntStoresTheValueOnlyInParameterMode)
 {
     DialBox b(float_dial());
-    object *hub = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
-    ASSERT_NE(hub, nullptr);
     atom n;
     atom_setlong(&n, 7);
     object_method_typed(b.obj, csym_int, 1, &n, nullptr);
@@ -186,12 +181,11 @@ TEST(ObjectParams, AWrappedIntStoresTheValueOnlyInParameterMode)
     EXPECT_EQ(b.dial()->received, 2) << "out of parameter mode the class's own handler runs";
     EXPECT_EQ(b.dial()->sets, 0) << "and nothing else";
     ASSERT_EQ(b.enable(1), 0);
-    join_stand_in_hub(b.record(), hub);
+    ASSERT_TRUE(in_hub(b.record()));
     object_method_typed(b.obj, csym_int, 1, &n, nullptr);
     EXPECT_EQ(b.dial()->received, 3);
     EXPECT_EQ(b.dial()->value, 7) << "in parameter mode the number becomes the value";
     EXPECT_EQ(b.record()->linear_value, 7);
-    object_free(hub);
 }
 
 TEST(ObjectParams, InfoByIndex)
@@ -307,9 +301,7 @@ TEST(ObjectParams, ValueFormsAndTheCurrentValueAsInitialValue)
     t_param_object *p = b.record();
     ASSERT_EQ(attr_set(p, "parameter_range 0 10"), 0);
     ASSERT_EQ(attr_set(p, "parameter_exponent 2"), 0);
-    object *hub = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
-    ASSERT_NE(hub, nullptr);
-    join_stand_in_hub(p, hub);
+    ASSERT_TRUE(in_hub(p)) << "parameter mode names the record in its patcher's hub";
     double real = 2.5, norm = 0;
     ASSERT_EQ(object_parameter_value_set(b.obj, PARAM_VALUE_REAL, &norm, &real, 1), 0);
     struct Case {
@@ -332,7 +324,6 @@ TEST(ObjectParams, ValueFormsAndTheCurrentValueAsInitialValue)
     EXPECT_EQ(attr_text(p, "parameter_initial"), "2.5");
     ASSERT_EQ(b.enable(0), 0);
     EXPECT_EQ(object_parameter_current_to_initial(b.obj), -1) << "needs parameter mode";
-    object_free(hub);
 }
 
 } // namespace
