@@ -153,6 +153,7 @@ object *DialBox::valueof() const
 
 long DialBox::enable(long on) const
 {
+    EXPECT_NE(obj, nullptr) << "the box's class is made before its box";
     atom a;
     atom_setlong(&a, on);
     return obj ? object_attr_setvalueof(obj, csym_parameter_enable, 1, &a) : -100;

@@ -31,6 +31,7 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "files/paths/seams.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_editing.h"
 
@@ -834,10 +835,15 @@ t_plixerr object_parameter_getplugdevice(object *x, object **device)
             object_obex_lookup(owner, csym_pound_P, &patcher);
     } else
         object_obex_lookup(x, csym_pound_P, &patcher);
-    if (!patcher || !zgetfn(patcher, op_sym("getplugdevice")))
+    if (!patcher)
         return -1;
     object *found = nullptr;
-    object_method(patcher, op_sym("getplugdevice"), &found);
+    if (zgetfn(patcher, op_sym("getplugdevice")))
+        object_method(patcher, op_sym("getplugdevice"), &found);
+    // A patcher that knows no device leaves it to the project of the current event.
+    object *project = found ? nullptr : g_files_projectseams.event_getproject();
+    if (project && zgetfn(project, op_sym("getplugdevice")))
+        object_method(project, op_sym("getplugdevice"), &found);
     *device = found;
     return 0;
 }

@@ -56,7 +56,31 @@ TEST(AttrParam, TheSettingsOfValueof)
             EXPECT_EQ(class_attrattr_long(c, n, gensym("order")), k.order) << k.name;
         }
     }
-    EXPECT_EQ(class_attr_get(c, gensym("parameter_mapping_index")) != nullptr, true);
+    // Every setting of a parameter, and nothing else named like one.
+    const std::vector<std::string> settings = {
+        "parameter_order", "parameter_linknames", "parameter_longname", "parameter_shortname", "parameter_index",
+        "parameter_path", "parameter_type", "parameter_type_enable", "parameter_mmin", "parameter_mmax",
+        "parameter_maxval", "parameter_enum", "parameter_range", "parameter_enum_icons", "parameter_lmin",
+        "parameter_lmax", "parameter_tarvixval", "parameter_modmode", "parameter_modmin", "parameter_modmax",
+        "parameter_modrange", "parameter_initial_enable", "parameter_initial", "parameter_initial_editable",
+        "parameter_unitstyle", "parameter_units", "parameter_exponent", "parameter_steps", "parameter_speedlim",
+        "parameter_defer", "parameter_info", "parameter_invisible", "parameter_annotation_name",
+        "parameter_scriptname", "parameter_mapping_index"};
+    ASSERT_NE(test_dial_class("ptest_dial"), nullptr);
+    DialBox b("ptest_dial");
+    ASSERT_EQ(b.enable(1), 0);
+    long n = 0;
+    symbol **names = nullptr;
+    ASSERT_EQ(object_attr_getnames(b.valueof(), &n, &names), 0);
+    std::vector<std::string> got;
+    for (long i = 0; i < n; ++i)
+        if (std::string(names[i]->s_name).rfind("parameter_", 0) == 0)
+            got.push_back(names[i]->s_name);
+    sysmem_freeptr(names);
+    std::vector<std::string> want = settings;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
 }
 
 TEST(AttrParam, ABoxClassGetsExactlyTheStandIns)
