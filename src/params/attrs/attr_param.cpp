@@ -583,12 +583,18 @@ t_plixerr class_parameter_add_dummy_attr(plixclass *c, plixclass *attrclass, sym
     // Its attribute-attributes are its own, never the source's: the stand-in is never saved itself.
     if (object_attr_get(clone, csym_save))
         object_deleteattr(clone, csym_save);
-    for (const char *aa : {"invisible", "hidefromquickref", "nofreeze", "dragdisabled"})
-        if (!object_attr_get(clone, ap_sym(aa)) || object_attr_getlong(clone, ap_sym(aa)) != 1)
+    for (const char *aa : {"invisible", "hidefromquickref", "nofreeze", "dragdisabled"}) {
+        if (object_attr_get(clone, ap_sym(aa)))
+            object_attr_setlong(clone, ap_sym(aa), 1);
+        else
             object_addattr_parse(clone, aa, csym_long, 0, "1");
+    }
     atom a;
     atom_setsym(&a, gensym_tr("Parameter"));
-    object_addattr_atoms(clone, "category", csym_symbol, 0, 1, &a);
+    if (object_attr_get(clone, csym_category))
+        object_attr_setvalueof(clone, csym_category, 1, &a);
+    else
+        object_addattr_atoms(clone, "category", csym_symbol, 0, 1, &a);
     if (class_addattr(c, &clone->ob) != 0) {
         object_free(clone);
         return -1;
