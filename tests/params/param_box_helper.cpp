@@ -9,6 +9,7 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -43,9 +44,13 @@ void *pbh_dial_new(symbol *, long, atom *)
 
 void pbh_dial_free(TestDial *x)
 {
+    // The record may already have let go of its owner (it hears of the free first): the owner takes it out of
+    // its own table before freeing it.
     object *record = nullptr;
-    if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record)
+    if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record) {
+        hashtab_chuckkey(object_obex_get(x), gensym("_parameter"));
         object_free(record);
+    }
 }
 
 t_plixerr pbh_dial_getvalueof(TestDial *x, long *ac, atom **av)

@@ -10,6 +10,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
@@ -218,7 +219,7 @@ TEST(ClassParams, WrappedMessagesByFlags)
         parameter_get_methods(x, csym_int, 0, &real, &pre, &post);
         EXPECT_EQ(pre, nullptr) << "out of parameter mode no filter is handed out";
         object_free(x);
-        class_free(cls);
+        class_register(csym_nobox, cls);  // kept for the process, as every class is
     }
     EXPECT_EQ(class_parameter_addmethod(nullptr, PLIX_METHOD(real_int), "int", 0, A_LONG, 0), -2);
 }
