@@ -103,9 +103,16 @@ struct Dials {
     }
 };
 
+/* One patcher of dials for every run (made once: making 1,000 boxes costs far more than what is measured). */
+Dials &dials()
+{
+    static Dials *d = new Dials(1000);
+    return *d;
+}
+
 void BM_ValueRoad(benchmark::State &st)
 {
-    Dials d(1000);
+    Dials &d = dials();
     if (d.objs.size() != 1000) {
         st.SkipWithError("the dials were not made");
         return;
@@ -124,7 +131,7 @@ BENCHMARK(BM_ValueRoad);
 
 void BM_Baseline_OwnSetvalueof(benchmark::State &st)
 {
-    Dials d(1000);
+    Dials &d = dials();
     if (d.objs.size() != 1000) {
         st.SkipWithError("the dials were not made");
         return;
