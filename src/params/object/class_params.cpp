@@ -198,6 +198,17 @@ t_plixerr cp_count_items(long n, long *ac, atom **av)
     return 0;
 }
 
+/* The object model prepares every new object of a parameter-capable class. A class that registered before
+** the parameter layer started has no "parameter_enable" (its objects can never switch parameter mode), and its
+** objects are left as they are. */
+t_plixerr cp_alloc_seam(object *x)
+{
+    plixclass *c = x ? object_class(x) : nullptr;
+    if (!c || !class_attr_get(c, csym_parameter_enable))
+        return 0;
+    return object_parameter_alloc(x);
+}
+
 } // namespace
 
 extern "C" {
@@ -761,7 +772,7 @@ long object_parameter_hasminmax_false(object *)
 void object_params_install_seams(void)
 {
     g_obex_seams.class_parameter_init = class_parameter_init;
-    g_obex_seams.object_parameter_alloc = object_parameter_alloc;
+    g_obex_seams.object_parameter_alloc = cp_alloc_seam;
 }
 
 } // extern "C"

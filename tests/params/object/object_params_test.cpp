@@ -11,6 +11,8 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/obex.h"
 #include "kernel/symbols/atom.h"
@@ -326,4 +328,27 @@ TEST(ObjectParams, ValueFormsAndTheCurrentValueAsInitialValue)
     EXPECT_EQ(object_parameter_current_to_initial(b.obj), -1) << "needs parameter mode";
 }
 
+TEST(ObjectParams, OnlyObjectsThatCanSwitchModeArePrepared)
+{
+    // A dial of a class that registered after the parameter layer started is prepared when it is made.
+    ASSERT_NE(test_dial_class("ptest_dial"), nullptr);
+    auto *dial = (object *)object_new_typed(csym_box, gensym("ptest_dial"), 0, nullptr);
+    ASSERT_NE(dial, nullptr);
+    object *info = nullptr;
+    EXPECT_EQ(object_obex_lookup(dial, gensym("_parameter_initinfo"), &info), 0);
+    EXPECT_NE(info, nullptr);
+    object_free(dial);
+    // "dict" answers getvalueof and setvalueof too, but registered before the parameter layer started: it has
+    // no parameter mode to switch, and its objects carry nothing for one.
+    plixclass *dict = class_findbyname(csym_box, gensym("dict"));
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(class_attr_get(dict, csym_parameter_enable), nullptr);
+    auto *d = (object *)object_new_typed(csym_box, gensym("dict"), 0, nullptr);
+    ASSERT_NE(d, nullptr);
+    info = nullptr;
+    EXPECT_NE(object_obex_lookup(d, gensym("_parameter_initinfo"), &info), 0);
+    object_free(d);
+}
+
 } // namespace
+
