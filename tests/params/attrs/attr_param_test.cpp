@@ -11,6 +11,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -21,6 +22,7 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -204,4 +206,64 @@ TEST(AttrParam, ThePathOfAParameterInASubpatcher)
     drain_main_queue();
 }
 
+/* A box object that holds patchers of its own (as a box of many voices does): it answers their index and their
+   parent patcher. */
+struct Holder {
+    object ob;
+    void *obex;
+};
+object *s_holder_parent;
+
+void *holder_new(symbol *, long, atom *)
+{
+    static plixclass *c = class_findbyname(csym_box, gensym("ptest_holder"));
+    return object_alloc(c);
+}
+
+void *holder_getindex(Holder *, object *)
+{
+    return (void *)(t_ptr_int)2;
+}
+
+void *holder_parentpatcher(Holder *)
+{
+    return s_holder_parent;
+}
+
+TEST(AttrParam, ThePathThroughAnObjectThatHoldsItsPatcherNamesTheIndex)
+{
+    if (!class_findbyname(csym_box, gensym("ptest_holder"))) {
+        plixclass *c = class_new("ptest_holder", PLIX_METHOD(holder_new), nullptr, (long)sizeof(Holder), nullptr,
+                                 A_GIMME, 0);
+        ASSERT_NE(c, nullptr);
+        class_obexoffset_set(c, (long)offsetof(Holder, obex));
+        class_addmethod(c, PLIX_METHOD(holder_getindex), "getindex", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(holder_parentpatcher), "parentpatcher", A_CANT, 0);
+        ASSERT_EQ(class_register(csym_box, c), 0);
+    }
+    test_dial_class("ptest_dial");
+    auto *top = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+    ASSERT_NE(top, nullptr);
+    s_holder_parent = top;
+    object *holderbox = newobject_fromboxtext(top, "newobj @text ptest_holder");
+    ASSERT_NE(holderbox, nullptr);
+    auto *inner = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+    ASSERT_NE(inner, nullptr);
+    object_method(inner, gensym("setassoc"), jbox_get_object(holderbox));
+    object *box = newobject_fromboxtext(inner, "newobj @text ptest_dial");
+    ASSERT_NE(box, nullptr);
+    object *o = jbox_get_object(box);
+    atom on;
+    atom_setlong(&on, 1);
+    ASSERT_EQ(object_attr_setvalueof(o, csym_parameter_enable, 1, &on), 0);
+    const std::string want = std::string(jbox_get_id((t_jbox *)holderbox)->s_name) + ".2::" +
+                             jbox_get_id((t_jbox *)box)->s_name;
+    EXPECT_EQ(attr_text(object_attr_get(o, gensym("valueof")), "parameter_path"), want);
+    object_free(inner);
+    object_free(top);
+    s_holder_parent = nullptr;
+    drain_main_queue();
+}
+
 } // namespace
+
