@@ -23,6 +23,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -412,8 +413,10 @@ void parameter_default_anything_post(object *x, symbol *s, long ac, atom *av)
         cp_set_valueof(x, ac, av);
         return;
     }
-    if (ac < 0 || ac >= PARAM_ARRAY_MAX)
+    if (ac < 0 || ac >= PARAM_ARRAY_MAX) {
+        object_error(x, "%s: a value of more than %d atoms refused", s ? s->s_name : "anything", PARAM_ARRAY_MAX);
         return;
+    }
     std::vector<atom> v((size_t)ac + 1);
     atom_setsym(v.data(), s);
     for (long i = 0; i < ac; ++i)

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "params/param_box_helper.h"
+#include "postcapture.h"
 
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/containers/atomarray.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -20,7 +22,9 @@
 #include "params/object/class_params.h"
 #include "params/object/object_params.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -245,6 +249,63 @@ TEST(ClassParams, PreAndPostMethodsRunOnlyInParameterMode)
     EXPECT_EQ(s_post_calls, 1);
     EXPECT_EQ(s_post_value, 8) << "the pre method's answer reaches the post method";
     EXPECT_EQ(b.dial()->sets, 0) << "a post method replaces the value store";
+}
+
+long s_any_calls;
+
+void real_any(object *, symbol *, long, atom *)
+{
+    ++s_any_calls;
+}
+
+std::string cached_text(t_param_object *p)
+{
+    long n = 0;
+    atom *v = nullptr;
+    if (!p->cached_value)
+        return "<none>";
+    atomarray_getatoms(p->cached_value, &n, &v);
+    std::string out;
+    for (long i = 0; i < n; ++i) {
+        char t[64];
+        if (v[i].a_type == A_SYM)
+            std::snprintf(t, sizeof t, "%s", v[i].a_w.w_sym->s_name);
+        else
+            std::snprintf(t, sizeof t, "%g", atom_getfloat(v + i));
+        out += (i ? " " : "") + std::string(t);
+    }
+    return out;
+}
+
+TEST(ClassParams, AWrappedMessageOfAnyNameStoresItsAtomsAsTheValue)
+{
+    plixclass *c = test_dial_class("ptest_anydial");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(class_parameter_addmethod(c, PLIX_METHOD(real_any), "anything", 0, A_GIMME, 0), 0);
+    ASSERT_EQ(class_parameter_addmethod(c, PLIX_METHOD(real_any), "list", 0, A_GIMME, 0), 0);
+    DialBox b("ptest_anydial");
+    ASSERT_EQ(b.enable(1), 0);
+    t_param_object *p = b.record();
+    ASSERT_EQ(p->type, PARAM_TYPE_BLOB);
+    ASSERT_TRUE(in_hub(p));
+    s_any_calls = 0;
+    std::vector<atom> two(2);
+    atom_setlong(&two[0], 1);
+    atom_setlong(&two[1], 2);
+    object_method_typed(b.obj, gensym("foo"), 2, two.data(), nullptr);
+    EXPECT_EQ(s_any_calls, 1);
+    EXPECT_EQ(cached_text(p), "foo 1 2") << "the selector leads the value";
+    object_method_typed(b.obj, csym_list, 2, two.data(), nullptr);
+    EXPECT_EQ(s_any_calls, 2);
+    EXPECT_EQ(cached_text(p), "1 2") << "a list is the value as it is";
+    // A value longer than a parameter holds is refused with an error naming it, and the value stays.
+    std::vector<atom> many(PARAM_ARRAY_MAX);
+    for (atom &a : many)
+        atom_setlong(&a, 7);
+    PostCapture cap;
+    object_method_typed(b.obj, gensym("bar"), (long)many.size(), many.data(), nullptr);
+    EXPECT_NE(cap.text().find("bar: a value of more than 256 atoms refused"), std::string::npos);
+    EXPECT_EQ(cached_text(p), "1 2");
 }
 
 } // namespace
