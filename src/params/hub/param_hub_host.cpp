@@ -279,10 +279,8 @@ t_plixerr param_hub_getparamcount(t_param_hub *x, long *count)
 {
     if (!x)
         return -1;
-    if (!x->current) {
-        param_hub_gather(x, 0);
-        param_hub_swap_data(x);
-    }
+    // A set the first records made but nobody gathered holds no indexes yet: the host would see none.
+    ensure_gathered(x);
     if (count)
         *count = x->current && x->current->index_count > 0 ? x->current->index_count : 0;
     return 0;
