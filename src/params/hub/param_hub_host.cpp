@@ -487,9 +487,11 @@ t_plixerr param_hub_assignment_changed(t_param_hub *x, long index, long kind, co
     t_param_object *r = indexed(x, index);
     if (!r || kind < 1 || kind > 3)
         return 0;
-    char bounded[PARAM_NAME_MAX + 1];
-    std::snprintf(bounded, sizeof bounded, "%s", text ? text : "");
-    object_attr_setsym(r, hsym(ATTRS[kind - 1]), gensym(bounded));
+    if (text && std::strlen(text) > PARAM_NAME_MAX) {
+        object_error(r->owner, "assignment_changed: a text of more than %d characters is refused", PARAM_NAME_MAX);
+        return -1;
+    }
+    object_attr_setsym(r, hsym(ATTRS[kind - 1]), gensym(text ? text : ""));
     return 0;
 }
 
