@@ -183,8 +183,9 @@ t_plixerr ramp_in(t_param_hub *x, long index, double value, double start, double
             param_object_tick(r, 0, start);
         param_hub_schedule_param_change(x, r);
     }
+    static symbol *const s_automate = gensym("param_automate"), *const s_modulate = gensym("param_modulate");
     t_param_automation_notice notice{start, index, (float)value, ramp, extra};
-    object_method(r, hsym(modulation ? "param_modulate" : "param_automate"), &notice);
+    object_method(r, modulation ? s_modulate : s_automate, &notice);
     return 0;
 }
 
@@ -709,7 +710,8 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *record)
     if (__atomic_load_n(&record->busy, __ATOMIC_ACQUIRE) == 0)
         param_hub_create_param_automation(x, record);
     // The blob-changed check joins with saving and restoring the hub.
-    object_notify(x, hsym("parameter_valuemodified"), record->longname);
+    static symbol *const s_valuemodified = gensym("parameter_valuemodified");
+    object_notify(x, s_valuemodified, record->longname);
     if (record->visibility != PARAM_VIS_HIDDEN)
         x->visible_change = 1;
     if (x->valuechanged_qelem)
