@@ -34,15 +34,24 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
+#include <vector>
 
 using namespace hub_private;
 
 namespace {
 
 plixclass *s_hub_class;
+
+struct sort_key {
+    long order;
+    const char *name;
+    t_param_object *record;
+};
 
 bool is_record(void *o)
 {
@@ -104,6 +113,46 @@ void set_detach(t_param_hub *x, t_param_hub_data *d)
         if (alive(d->remote_table[i]))
             object_detach_byptr(x, d->remote_table[i]);
     d->attached = 0;
+}
+
+/* Moves the hub's attachments from one set to the next, touching only the records that differ: detaching
+** and attaching all of them each swap walks the hub's list of servers once per record. */
+void move_attachments(t_param_hub *x, t_param_hub_data *from, t_param_hub_data *to)
+{
+    if (!from || !from->attached || !from->list || !to->list) {
+        set_detach(x, from);
+        set_attach(x, to);
+        return;
+    }
+    std::unordered_set<void *> before, after;
+    auto collect = [](t_linklist *l, std::unordered_set<void *> &into) {
+        into.reserve((size_t)linklist_getsize(l));
+        t_linklist_walk w;
+        linklist_walk_begin(l, &w);
+        while (void *r = linklist_walk_next(&w))
+            into.insert(r);
+        linklist_walk_end(&w);
+    };
+    collect(from->list, before);
+    collect(to->list, after);
+    for (void *r : before)
+        if (!after.count(r) && alive(r))
+            object_detach_byptr(x, r);
+    for (void *r : after)
+        if (!before.count(r))
+            object_attach_byptr_register(x, r, csym_nobox);
+    // The remotes are few: moved whole.
+    for (long i = 0; from->remote_table && i < from->remote_count; ++i)
+        if (alive(from->remote_table[i]))
+            object_detach_byptr(x, from->remote_table[i]);
+    for (long i = 0; to->remote_table && i < to->remote_count; ++i) {
+        if (object *r = to->remote_table[i]) {
+            object_attach_byptr_register(x, r, csym_nobox);
+            object_method(r, hsym("index"), i);
+        }
+    }
+    from->attached = 0;
+    to->attached = 1;
 }
 
 /* Frees a set's tables and list (its records too when with_records), leaving it empty and not gathered. */
@@ -225,11 +274,63 @@ long bogusify_object(void *, void *item)
 
 void touched_reset(t_param_hub *x, long size)
 {
-    param_touched_array_free(x->touched_a);
-    param_touched_array_free(x->touched_b);
-    x->touched_a = param_touched_array_new(size);
-    x->touched_b = param_touched_array_new(size);
+    // Arrays of the right size are emptied in place rather than made again.
+    for (t_param_touched_array **a : {&x->touched_a, &x->touched_b}) {
+        if (*a && (*a)->size == size) {
+            if (size > 0)
+                std::memset((*a)->slots, 0, sizeof(t_param_touched_slot) * (size_t)size);
+            (*a)->count = 0;
+            continue;
+        }
+        param_touched_array_free(*a);
+        *a = param_touched_array_new(size);
+    }
     x->touched_current = x->touched_a;
+}
+
+long collect_record(t_hashtab_entry *e, std::vector<t_param_object *> *into)
+{
+    // The name table holds records only (the load function is its one writer).
+    if (e && e->value)
+        into->push_back((t_param_object *)e->value);
+    return 0;
+}
+
+/* The records of the name table, in its own order. */
+std::vector<t_param_object *> named_records(t_hashtab *htab)
+{
+    std::vector<t_param_object *> all;
+    if (!htab)
+        return all;
+    all.reserve((size_t)hashtab_getsize(htab));
+    hashtab_funall(htab, PLIX_METHOD(collect_record), &all);
+    return all;
+}
+
+/* Drops the orphans of all (states 2 and 3) from the current set and both tables, which frees them. */
+void prune_records(t_param_hub *x, t_hashtab *htab, std::vector<t_param_object *> &all)
+{
+    if (!x || !htab)
+        return;
+    t_hashtab *rtab = nullptr;
+    size_t kept = 0;
+    for (t_param_object *r : all) {
+        if (!orphaned(r)) {
+            all[kept++] = r;
+            continue;
+        }
+        if (!rtab)
+            rtab = reverse_table(param_object_patcher_to_hashtab_name(x->owner));
+        unlist(x, r);
+        if (rtab)
+            hashtab_chuckkey(rtab, record_key(r));
+        symbol *key = r->longname;
+        r->hub_table_name = csym_emptyname;
+        object *held = nullptr;
+        if (key && hashtab_lookup(htab, key, &held) == 0 && held == &r->ob)
+            hashtab_delete(htab, key);
+    }
+    all.resize(kept);
 }
 
 void valuechanged_qfn(t_param_hub *x)
@@ -456,28 +557,31 @@ void param_hub_gather(t_param_hub *x, char toplevel_only)
     if (!x)
         return;
     t_param_hub_data *target = other_set(x);
-    param_hub_prune(x);
-    set_free(x, target, false);
     t_hashtab *htab = hub_name_table(x);
-    long size = 0;
+    std::vector<t_param_object *> all = named_records(htab);
+    prune_records(x, htab, all);
+    set_free(x, target, false);
+    long size = 0, count = 0;
     if (htab) {
-        target->list = hashtab_tolinklist(htab, nullptr);
-        if (target->list) {
-            linklist_flags(target->list, OBJ_FLAG_REF);
-            linklist_sort(target->list, param_hub_param_sort_byorder);
-        }
-    }
-    long count = 0;
-    if (target->list) {
-        t_linklist_walk w;
-        linklist_walk_begin(target->list, &w);
-        while (void *p = linklist_walk_next(&w)) {
-            auto *r = (t_param_object *)p;
-            r->list_position = size++;
-            if (counted(x, r, toplevel_only))
+        // Sorted as compact keys, each record read once: a merge sort of the linked records themselves reads
+        // them all again at every level, which at thousands of records is a cache miss per comparison.
+        std::vector<sort_key> keys;
+        keys.reserve(all.size());
+        for (t_param_object *r : all)
+            keys.push_back({r->order, r->longname ? r->longname->s_name : "", r});
+        std::sort(keys.begin(), keys.end(), [](const sort_key &a, const sort_key &b) {
+            if (a.order != b.order)
+                return a.order < b.order;
+            return std::strcmp(a.name, b.name) < 0;
+        });
+        target->list = new_list();
+        for (const sort_key &k : keys) {
+            if (target->list)
+                linklist_append(target->list, k.record);
+            k.record->list_position = size++;
+            if (counted(x, k.record, toplevel_only))
                 ++count;
         }
-        linklist_walk_end(&w);
     }
     target->index_count = count;
     target->toplevel_only = toplevel_only;
@@ -514,10 +618,8 @@ void param_hub_swap_data(t_param_hub *x)
     if (next < target->index_count)
         target->index_count = next; // records gone since the gather leave no empty slots
     t_param_hub_data *old = x->current;
-    if (old)
-        set_detach(x, old);
     x->current = target;
-    set_attach(x, target);
+    move_attachments(x, old, target);
     if (old)
         set_free(x, old, false);
     if (x->device)
@@ -574,27 +676,8 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
 void param_hub_prune(t_param_hub *x)
 {
     t_hashtab *htab = x ? hub_name_table(x) : nullptr;
-    if (!htab)
-        return;
-    symbol *tname = param_object_patcher_to_hashtab_name(x->owner);
-    t_hashtab *rtab = reverse_table(tname);
-    long n = 0;
-    symbol **keys = nullptr;
-    hashtab_getkeys(htab, &n, &keys);
-    for (long i = 0; i < n; ++i) {
-        object *o = nullptr;
-        if (hashtab_lookup(htab, keys[i], &o) != 0 || !is_record(o))
-            continue;
-        auto *r = (t_param_object *)o;
-        if (!orphaned(r))
-            continue;
-        unlist(x, r);
-        if (rtab)
-            hashtab_chuckkey(rtab, record_key(r));
-        r->hub_table_name = csym_emptyname;
-        hashtab_delete(htab, keys[i]);
-    }
-    sysmem_freeptr(keys);
+    std::vector<t_param_object *> all = named_records(htab);
+    prune_records(x, htab, all);
 }
 
 void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_param_object *new_record)

@@ -178,7 +178,10 @@ long param_hub_param_find_byorder(void *record, void *order);
 long param_hub_param_find_bypath(void *record, void *path);
 long param_hub_toplevel_filter(t_param_hub *x, object *o);
 
-/* ---- Host device and automation ---- */
+/* ---- Host device and automation ----
+** The hub class carries these as methods no message reaches (type 9): code finds them with zgetfn. Those that
+** take doubles must be called through the found method cast to their own type, never object_method, whose
+** arguments are pointer-sized. */
 t_param_touched_array *param_touched_array_new(long size);
 void param_touched_array_free(t_param_touched_array *a);
 

@@ -183,8 +183,9 @@ t_plixerr ramp_in(t_param_hub *x, long index, double value, double start, double
             param_object_tick(r, 0, start);
         param_hub_schedule_param_change(x, r);
     }
+    static symbol *const s_automate = gensym("param_automate"), *const s_modulate = gensym("param_modulate");
     t_param_automation_notice notice{start, index, (float)value, ramp, extra};
-    object_method(r, hsym(modulation ? "param_modulate" : "param_automate"), &notice);
+    object_method(r, modulation ? s_modulate : s_automate, &notice);
     return 0;
 }
 
@@ -279,10 +280,8 @@ t_plixerr param_hub_getparamcount(t_param_hub *x, long *count)
 {
     if (!x)
         return -1;
-    if (!x->current) {
-        param_hub_gather(x, 0);
-        param_hub_swap_data(x);
-    }
+    // A set the first records made but nobody gathered holds no indexes yet: the host would see none.
+    ensure_gathered(x);
     if (count)
         *count = x->current && x->current->index_count > 0 ? x->current->index_count : 0;
     return 0;
@@ -489,9 +488,11 @@ t_plixerr param_hub_assignment_changed(t_param_hub *x, long index, long kind, co
     t_param_object *r = indexed(x, index);
     if (!r || kind < 1 || kind > 3)
         return 0;
-    char bounded[PARAM_NAME_MAX + 1];
-    std::snprintf(bounded, sizeof bounded, "%s", text ? text : "");
-    object_attr_setsym(r, hsym(ATTRS[kind - 1]), gensym(bounded));
+    if (text && std::strlen(text) > PARAM_NAME_MAX) {
+        object_error(r->owner, "assignment_changed: a text of more than %d characters is refused", PARAM_NAME_MAX);
+        return -1;
+    }
+    object_attr_setsym(r, hsym(ATTRS[kind - 1]), gensym(text ? text : ""));
     return 0;
 }
 
@@ -709,7 +710,8 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *record)
     if (__atomic_load_n(&record->busy, __ATOMIC_ACQUIRE) == 0)
         param_hub_create_param_automation(x, record);
     // The blob-changed check joins with saving and restoring the hub.
-    object_notify(x, hsym("parameter_valuemodified"), record->longname);
+    static symbol *const s_valuemodified = gensym("parameter_valuemodified");
+    object_notify(x, s_valuemodified, record->longname);
     if (record->visibility != PARAM_VIS_HIDDEN)
         x->visible_change = 1;
     if (x->valuechanged_qelem)

@@ -572,8 +572,15 @@ void param_object_bogusify(t_param_object *x, object *owner)
 {
     if (!x)
         return;
-    if (x->owner)
+    if (x->owner) {
         object_detach_byptr(x, x->owner);
+        // Without its owner the record can no longer take itself out of the owner's table when freed, and an
+        // orphan lives on in its hub: the owner's table must not free it.
+        object *held = nullptr;
+        if (object_obex_lookup(x->owner, hsym("_parameter"), &held) == 0 && held == &x->ob)
+            if (t_hashtab *obex = object_obex_get(x->owner))
+                hashtab_keyflags(obex, hsym("_parameter"), OBJ_FLAG_REF);
+    }
     if (!x->hub_holder) {
         x->owner = nullptr;
         return;
@@ -622,8 +629,11 @@ void *param_object_notify(t_param_object *x, symbol *, symbol *msg, void *sender
         if (sender && sender == x->owner)
             param_object_bogusify(x, x->owner);
         else if (sender && sender == x->hub_holder) {
+            // The holder's hub and device go with it: nothing may answer from the caches afterwards.
             object_detach_byptr(x, x->hub_holder);
             x->hub_holder = nullptr;
+            x->hub_cache = x->plugdevice_cache = nullptr;
+            x->hub_cached = x->plugdevice_cached = 0;
         }
         return nullptr;
     }

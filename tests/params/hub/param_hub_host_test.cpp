@@ -343,4 +343,22 @@ TEST(ParamHubHost, CallsByNameSeeIndexedRecordsAndApiCallsSeeEveryNumberInUse)
     EXPECT_DOUBLE_EQ(info.maximum, 10);
     EXPECT_EQ(param_hub_api_getinfo(hub, gensym("blob"), &info), -1);
     EXPECT_NE(param_hub_api_box_fromparamname(hub, gensym("f")), nullptr);
+
+    // Assignment texts from the host: by kind, bounded.
+    struct Case {
+        long kind;
+        std::string text;
+        t_plixerr answer;
+        const char *attr;
+        const char *after;
+    } cases[] = {{1, "CC 7", 0, "parameter_assignment_text_midi", "CC 7"},
+                 {2, "K", 0, "parameter_assignment_text_key", "K"},
+                 {3, "Macro 2", 0, "parameter_assignment_text_macro", "Macro 2"},
+                 {4, "ignored", 0, "parameter_assignment_text_midi", "CC 7"},
+                 {1, std::string(PARAM_NAME_MAX + 1, 'x'), -1, "parameter_assignment_text_midi", "CC 7"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(param_hub_assignment_changed(hub, f->index, c.kind, c.text.c_str()), c.answer);
+        EXPECT_STREQ(object_attr_getsym(f, gensym(c.attr))->s_name, c.after);
+    }
 }

@@ -7,7 +7,9 @@
 #include "params/hub/hub_fixture_helper.h"
 
 #include "kernel/attributes/objattr.h"
+#include "files/load/load.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/objects/obex.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -197,4 +199,49 @@ TEST(ParamNaming, ANewcomerWithAnotherNameLeavesTheOrphanAlone)
     EXPECT_EQ(named_in(hp.p, "freq"), old_r);
     EXPECT_EQ(old_r->bogus, PARAM_BOGUS_ORPHANED);
     EXPECT_EQ(hashtab_getsize(names_of(hp.p)), 2);
+}
+
+TEST(ParamNaming, APatcherOpenedByTheLoaderNamesItsParametersOnceAndKeepsThemUnique)
+{
+    static const char k_file[] = R"({"patcher": {"boxes": [
+ {"box": {"plixclass": "newobj", "id": "d1", "text": "hubdial", "varname": "gain", "patching_rect": [10, 10, 40, 22]}},
+ {"box": {"plixclass": "newobj", "id": "d2", "text": "hubdial", "varname": "gain", "patching_rect": [10, 60, 40, 22]}},
+ {"box": {"plixclass": "newobj", "id": "d3", "text": "hubdial", "varname": "pan", "patching_rect": [10, 110, 40, 22]}},
+ {"box": {"plixclass": "newobj", "id": "d4", "text": "hubdial", "varname": "freq", "patching_rect": [10, 160, 40, 22]}}]}})";
+    HubPatcher classes;  // registers the dial class the file names
+    auto *p = (t_jpatcher *)lowload_jpatcher_frombuffer(k_file, (long)sizeof k_file - 1);
+    ASSERT_NE(p, nullptr);
+    t_param_hub *hub = hub_of(p);
+    ASSERT_NE(hub, nullptr);
+    long count = 0;
+    ASSERT_EQ(param_hub_getparamcount(hub, &count), 0);
+    EXPECT_EQ(count, 4);
+    const std::vector<std::string> names = list_names(hub);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], "freq");
+    EXPECT_EQ(names[1], "gain");
+    EXPECT_EQ(names[2].rfind("gain[", 0), 0u) << names[2];
+    EXPECT_EQ(names[3], "pan");
+    EXPECT_EQ(list_indexes(hub), (std::vector<long>{0, 1, 2, 3}));
+    EXPECT_EQ(hashtab_getsize(names_of(p)), 4);
+    // The box named pan goes; a new box of that scripting name takes its orphan over.
+    t_param_object *pan = named_in(p, "pan");
+    ASSERT_NE(pan, nullptr);
+    object *box = nullptr;
+    ASSERT_EQ(object_obex_lookup(pan->owner, gensym("#B"), &box), 0);
+    hub_param_set(pan, "parameter_range 5 6");
+    jpatcher_deleteobj(p, (t_jbox *)box);
+    ASSERT_EQ(pan->bogus, PARAM_BOGUS_ORPHANED);
+    t_jbox *again = hubdial_box(p, "pan");
+    ASSERT_NE(again, nullptr);
+    parameter_phase(p);
+    t_param_object *fresh = record_of(again);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_STREQ(fresh->longname->s_name, "pan");
+    EXPECT_DOUBLE_EQ(fresh->minimum, 5);
+    EXPECT_EQ(named_in(p, "pan"), fresh);
+    EXPECT_EQ(hashtab_getsize(names_of(p)), 4);
+    // It keeps the orphan's index slot.
+    EXPECT_EQ(param_hub_get_param_index(hub, gensym("pan")), 3);
+    object_free(p);
 }
