@@ -9,6 +9,11 @@
   plix_symbols.txt    -> the names the layers above the kernel use that are neither common nor kernel
                          symbols (same file) and their table with its accessor macros
                          (src/kernel/symbols/plixsyms_fields.h)
+  param_symbols.txt   -> the parameter layer's table of 148 slots, its names with the labels to translate
+                         (src/params/attrs/param_symbols_gen.cpp) and its layout with one accessor macro per
+                         slot (src/params/attrs/param_symbols_fields.h); a line there may also be
+                         {"translated": text} (interned through the translation call) or null (a slot that
+                         holds the empty symbol)
 
 Each data line is one JSON string (so the empty name and the single blank can be written); lines
 starting with '#' are comments. Run from anywhere: python3 scripts/gen_symbols.py [--check]
@@ -25,6 +30,9 @@ OUT_H = os.path.join(ROOT, "src", "kernel", "symbols", "commonsyms_fields.h")
 OUT_CPP = os.path.join(ROOT, "src", "kernel", "symbols", "symbols_data.cpp")
 OUT_KH = os.path.join(ROOT, "src", "kernel", "symbols", "kernelsyms_fields.h")
 OUT_PH = os.path.join(ROOT, "src", "kernel", "symbols", "plixsyms_fields.h")
+OUT_PSH = os.path.join(ROOT, "src", "params", "attrs", "param_symbols_fields.h")
+OUT_PSC = os.path.join(ROOT, "src", "params", "attrs", "param_symbols_gen.cpp")
+PARAM_COUNT = 148
 
 STATIC_COUNT = 533
 COMMON_COUNT = 1454
@@ -59,6 +67,37 @@ def read_names(path):
                 sys.exit(f"{path}:{lineno}: not a string")
             names.append(name)
     return names
+
+
+def read_param_slots(path):
+    """The parameter table's slots: (name or None, translated) in slot order."""
+    slots = []
+    with open(path, encoding="utf-8") as f:
+        for lineno, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            value = json.loads(line)
+            if value is None:
+                slots.append((None, False))
+            elif isinstance(value, str):
+                slots.append((value, False))
+            elif isinstance(value, dict) and set(value) == {"translated"} and isinstance(value["translated"], str):
+                slots.append((value["translated"], True))
+            else:
+                sys.exit(f"{path}:{lineno}: a name, {{\"translated\": text}} or null")
+    return slots
+
+
+def param_field_of(name, translated, index):
+    """A parameter slot's field: a leading "_" reads hidden_, a label label_, an empty slot reserved_N."""
+    if name is None:
+        return f"reserved_{index}"
+    if translated:
+        return "label_" + re.sub(r"_+", "_", re.sub(r"[^A-Za-z0-9]", "_", name)).strip("_")
+    if name.startswith("_"):
+        return "hidden" + kernel_field_of(name)
+    return kernel_field_of(name)
 
 
 def field_of(name):
@@ -239,9 +278,62 @@ def main():
     p.append("")
     p.append("#endif")
 
+    slots = read_param_slots(os.path.join(DATA, "param_symbols.txt"))
+    if len(slots) != PARAM_COUNT:
+        sys.exit(f"parameter symbols: {len(slots)} slots; want {PARAM_COUNT}")
+    named = [n for n, _ in slots if n is not None]
+    if len(set(named)) != len(named):
+        sys.exit("parameter symbols: a name is listed twice")
+    if not all(n.isascii() for n in named):
+        sys.exit("parameter symbol names must be ASCII")
+    psfields = [param_field_of(n, t, i) for i, (n, t) in enumerate(slots)]
+    if len(set(psfields)) != len(psfields):
+        sys.exit(f"parameter symbol field names collide: {sorted(f for f in set(psfields) if psfields.count(f) > 1)}")
+
+    ph = []
+    ph.append(f"/* {BANNER}")
+    ph.append("** The parameter layer's symbol table: one slot per name it uses, filled once at start-up")
+    ph.append("** (parameter_symbol_init); field N is slot N. Included by params/attrs/param_symbols.h. */")
+    ph.append("#ifndef PLIX_PARAMS_ATTRS_PARAM_SYMBOLS_FIELDS_H")
+    ph.append("#define PLIX_PARAMS_ATTRS_PARAM_SYMBOLS_FIELDS_H")
+    ph.append("")
+    ph.append(f"#define PARAM_SYMBOLS_COUNT {PARAM_COUNT}")
+    ph.append("")
+    ph.append("typedef struct param_symbols_table {")
+    for i, ((name, tr), field) in enumerate(zip(slots, psfields)):
+        what = "empty" if name is None else c_string(name) + (", translated" if tr else "")
+        ph.append(f"    struct symbol *s_{field}; /* {i}: {what} */")
+    ph.append("} t_param_symbols_table;")
+    ph.append("")
+    ph.append("/* ps_NAME: the parameter symbol of NAME (the table must be filled: parameter_init has run). */")
+    for field in psfields:
+        ph.append(f"#define ps_{field} (s_ps.s_{field})")
+    ph.append("")
+    ph.append("#endif")
+
+    pc = []
+    pc.append(f"/* {BANNER}")
+    pc.append("** The names of the parameter layer's symbol table in slot order (null: the empty symbol) and which of")
+    pc.append("** them are labels interned through the translation call. */")
+    pc.append('#include "params/attrs/param_symbols.h"')
+    pc.append("")
+    pc.append("extern \"C\" {")
+    pc.append("")
+    pc.append("const char *const param_symbols_names[PARAM_SYMBOLS_COUNT] = {")
+    for i, (name, _) in enumerate(slots):
+        pc.append(f"    {'nullptr' if name is None else c_string(name)}, /* {i} */")
+    pc.append("};")
+    pc.append("")
+    pc.append("const unsigned char param_symbols_translated[PARAM_SYMBOLS_COUNT] = {")
+    for i, (_, tr) in enumerate(slots):
+        pc.append(f"    {1 if tr else 0}, /* {i} */")
+    pc.append("};")
+    pc.append("")
+    pc.append("} // extern \"C\"")
+
     check = "--check" in sys.argv[1:]
     stale = []
-    for path, lines in ((OUT_H, h), (OUT_CPP, c), (OUT_KH, k), (OUT_PH, p)):
+    for path, lines in ((OUT_H, h), (OUT_CPP, c), (OUT_KH, k), (OUT_PH, p), (OUT_PSH, ph), (OUT_PSC, pc)):
         text = "\n".join(lines) + "\n"
         old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
         if old == text:

@@ -875,13 +875,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "defaults_register", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.class_parameter_init != g_obex_seams_defaults.class_parameter_init) {
+    if (g_obex_seams.class_parameter_init == g_obex_seams_defaults.class_parameter_init) {
         n++;
-        report(context, "obex_seams", "class_parameter_init", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "class_parameter_init", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.object_parameter_alloc != g_obex_seams_defaults.object_parameter_alloc) {
+    if (g_obex_seams.object_parameter_alloc == g_obex_seams_defaults.object_parameter_alloc) {
         n++;
-        report(context, "obex_seams", "object_parameter_alloc", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "object_parameter_alloc", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.dictionary_copyunique_defaults == g_obex_seams_defaults.dictionary_copyunique_defaults) {
         n++;
@@ -1183,9 +1183,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "snapshotlist_initial_restore", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.parameter_gethub != g_jpatcher_seams_defaults.parameter_gethub) {
+    if (g_jpatcher_seams.parameter_gethub == g_jpatcher_seams_defaults.parameter_gethub) {
         n++;
-        report(context, "jpatcher_seams", "parameter_gethub", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_gethub", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.parameter_appendtodictionary != g_jpatcher_seams_defaults.parameter_appendtodictionary) {
         n++;
@@ -1383,9 +1383,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchercontroller_seams", "undo_limit", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatchercontroller_attr_seams.parameter_get_param_object != g_jpatchercontroller_attr_seams_defaults.parameter_get_param_object) {
+    if (g_jpatchercontroller_attr_seams.parameter_get_param_object == g_jpatchercontroller_attr_seams_defaults.parameter_get_param_object) {
         n++;
-        report(context, "jpatchercontroller_attr_seams", "parameter_get_param_object", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_attr_seams", "parameter_get_param_object", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_notify_seams.pvar_connectsym == g_jpatcher_notify_seams_defaults.pvar_connectsym) {
         n++;

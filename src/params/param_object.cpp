@@ -7,8 +7,13 @@
 ** an error naming it; the record never frees its owner or hub holder.
 */
 #include "params/param_object.h"
+#include "params/hub/param_hub.h"
 #include "params/param_output.h"
 #include "params/params_private.h"
+#include "params/attrs/attr_param.h"
+#include "params/attrs/param_symbols.h"
+#include "params/object/class_params.h"
+#include "params/object/object_params.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -34,7 +39,10 @@
 #include "kernel/containers/stringobj.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "files/load/load.h"
+#include "patcher/document/seams.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_services.h"
 #include "patcher/patcher_editing.h"
 
 #include <cassert>
@@ -237,9 +245,11 @@ SETTER(set_longname)
             }
         }
     }
-    // Naming and entering the hub come with the hub; until then the name is kept and nothing is entered.
-    x->loaded = 0;
-    object_notavailable(x, "parameter naming");
+    // A file being loaded names its parameters in its "loadbang_parameter" phase, all together.
+    if (!g_loader_inlowload) {
+        x->loaded = 0;
+        param_object_loadfn(x);
+    }
     return 0;
 }
 
@@ -460,11 +470,29 @@ SETTER(set_range)
     if (x->type == PARAM_TYPE_ENUM) {
         if (ac < 2)
             return 0;
-        return set_enum(x, nullptr, ac, av);
+        long oc = ac;
+        atom *ov = av;
+        if (x->owner)
+            object_parameter_minmax_set_fromrange(x->owner, x->type, av, av + 1, ac, av, &oc, &ov);
+        const t_plixerr err = oc > 0 && ov ? set_enum(x, nullptr, oc, ov) : 0;
+        if (ov != av)
+            sysmem_freeptr(ov);
+        return err;
     }
     if (blob_or_file(x) || ac < 2 || av[0].a_type == A_SYM || av[1].a_type == A_SYM)
         return 0;
-    // The owner's own range override comes with the object parameter interface; the atoms stand as given.
+    // The owner's range override may answer other bounds (its own, when its range is read-only).
+    atom bounds[2] = {av[0], av[1]};
+    if (x->owner) {
+        long oc = 0;
+        atom *ov = nullptr;
+        object_parameter_minmax_set_fromrange(x->owner, x->type, bounds, bounds + 1, ac, av, &oc, &ov);
+        if (ov != av)
+            sysmem_freeptr(ov);
+        if (oc == 0)
+            return 0;
+    }
+    av = bounds;
     if (x->type == PARAM_TYPE_INT) {
         const t_atom_long a = atom_getlong(av), b = atom_getlong(av + 1);
         const t_atom_long lo = a < b ? a : b;
@@ -535,8 +563,8 @@ SETTER(set_initial_enable)
     if (ac <= 0 || !av)
         return 0;
     x->initial_enable = atom_getlong(av) != 0 ? 1 : 0;
-    if (x->loaded && x->initial_enable)
-        object_notavailable(x, "parameter_initial_enable: the current value as initial value");
+    if (x->loaded && x->initial_enable && x->owner)
+        object_parameter_current_to_initial(x->owner);
     return 0;
 }
 
@@ -849,10 +877,9 @@ void autoclient_remove(t_param_object *x)
         --x->autoclients;
 }
 
-void *param_notify(t_param_object *, symbol *, symbol *, void *, void *)
+void *param_notify(t_param_object *x, symbol *s, symbol *msg, void *sender, void *data)
 {
-    // What the record hears of its owner and hub (naming, orphaning, take-over) comes with the hub.
-    return nullptr;
+    return param_object_notify(x, s, msg, sender, data);
 }
 
 void *param_object_ctor(object *owner)
@@ -894,6 +921,7 @@ long parameter_init(void)
 {
     if (s_class)
         return 0;
+    parameter_symbol_init();
     for (const char *g : {"param_global_instance", "tarvix_current_colors", "tarvixowner", "xvt_device",
                           "plixpcre", "execute"})
         gensym(g);
@@ -912,8 +940,15 @@ long parameter_init(void)
     add_attributes(c);
     class_register(csym_nobox, c);
     s_class = c;
-    // The parameter attributes of boxes, the global settings, the hub and the banks come with their own
-    // modules.
+    // The parameter attributes of boxes come before any parameter-capable class registers; the global
+    // settings and the banks come with their own modules.
+    if (attr_param_init() != 0 || param_hub_init() != 0)
+        return -1;
+    object_params_install_seams();
+    g_jpatcher_seams.parameter_gethub = parameter_gethub;
+    g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
+        return (object *)object_parameter_get_param_object((object *)p, name);
+    };
     return param_datatimers_init();
 }
 
@@ -973,6 +1008,7 @@ void param_object_free(t_param_object *x)
     }
     if (x->hub_holder)
         object_detach_byptr(x, x->hub_holder);
+    param_hub_forget(x);
     object_unregister(x);
     sysmem_freeptr(x->enum_items);
     sysmem_freeptr(x->enum_icons);
@@ -1074,15 +1110,32 @@ object *param_object_get_hub(t_param_object *x)
 {
     if (x->hub_cached)
         return x->hub_cache;
-    // The hub comes with its own module; until then nobody has one, and nothing is cached.
-    return nullptr;
+    object *patcher = nullptr;
+    if (!x->owner || object_obex_lookup(x->owner, csym_pound_P, &patcher) != 0 || !patcher)
+        return nullptr;
+    object *hub = parameter_get_hub_for_patcher((object *)jpatcher_get_hubholder((t_jpatcher *)patcher), 0);
+    if (hub) {
+        x->hub_cache = hub;
+        x->hub_cached = 1;
+    }
+    return hub;
 }
 
 object *param_object_get_plugdevice(t_param_object *x)
 {
     if (x->plugdevice_cached)
         return x->plugdevice_cache;
-    return nullptr;
+    object *patcher = nullptr;
+    if (!x->owner || object_obex_lookup(x->owner, csym_pound_P, &patcher) != 0 || !patcher ||
+        !zgetfn(patcher, sym("getplugdevice")))
+        return nullptr;
+    object *device = nullptr;
+    object_method(patcher, sym("getplugdevice"), &device);
+    if (device) {
+        x->plugdevice_cache = device;
+        x->plugdevice_cached = 1;
+    }
+    return device;
 }
 
 object *param_object_get_valueof(t_param_object *x)
@@ -1122,7 +1175,7 @@ void param_object_update_values(t_param_object *x)
 {
     if (__atomic_load_n(&x->busy, __ATOMIC_ACQUIRE) != 0)
         return;
-    // Refreshing the hub's values for this parameter comes with the hub.
+    param_hub_update_values_for_param((t_param_hub *)param_object_get_hub(x), x);
 }
 
 long param_object_display_enabled(t_param_object *x, symbol *attrname)

@@ -5,6 +5,7 @@
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
 #include "params/param_output.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -27,9 +28,13 @@ plixclass *s_plain, *s_speaking, *s_valued;
 
 void owner_free(ParamTestOwner *o)
 {
+    // The record hears of its owner's free first and lets go of it (orphaned), so it can no longer take itself
+    // out of the owner's table: the owner does, then frees it.
     object *p = nullptr;
-    if (object_obex_lookup(o, gensym("_parameter"), &p) == 0 && p)
+    if (object_obex_lookup(o, gensym("_parameter"), &p) == 0 && p) {
+        hashtab_chuckkey(object_obex_get(o), gensym("_parameter"));
         object_free(p);
+    }
 }
 
 t_plixerr owner_valuetostring(ParamTestOwner *, char *buf, long size, double linear)

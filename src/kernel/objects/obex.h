@@ -84,9 +84,8 @@ typedef struct obex_seams {
     /* object defaults: a class attribute with a "defaultname", registered while the class's prototype is built.
        Empty: no default is kept for it. */
     void (*defaults_register)(plixclass *c, object *attr);
-    /* parameters (not built yet: parameters) */
+    /* parameters */
     t_plixerr (*class_parameter_init)(plixclass *c);
-    /* not built yet: parameters */
     t_plixerr (*object_parameter_alloc)(object *x);
     /* box dictionaries: completing a passed dictionary with the class's defaults */
     void (*dictionary_copyunique_defaults)(void *dict, plixclass *c);

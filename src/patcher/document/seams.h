@@ -43,7 +43,7 @@ typedef struct jpatcher_seams {
     /* The restore after a load-bang of the snapshot marked for loading: nonzero when it took over. (not built yet:
        parameters) */
     long (*snapshotlist_initial_restore)(object *list);
-    /* the patcher's hub; null: none (not built yet: parameters) */
+    /* the patcher's hub; null: none */
     object *(*parameter_gethub)(t_jpatcher *p, long make);
     /* The keys of the hub and of the parameter mappings, into the patcher dictionary. (not built yet: parameters) */
     void (*parameter_appendtodictionary)(t_jpatcher *p, object *hub, struct _dictionary *d);

@@ -1,0 +1,159 @@
+// A value set through the parameter interface's whole road (object_parameter_value_set: setting states, the
+// hub's automation value, the tick, the output into the owner) on 1,000 parameter-enabled dials of one
+// patcher, beside the baseline of calling each dial's own setvalueof directly. The target: the road
+// within 5x of the baseline.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "bench_main.h"
+#include "data/boxtext/boxtext.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/symbols/typedcall.h"
+#include "params/object/object_params.h"
+#include "patcher/patcher_services.h"
+
+namespace {
+
+struct benchdial {
+    object ob;
+    void *obex;
+    double value;
+};
+
+plixclass *s_class;
+
+void *dial_new(symbol *, long, atom *)
+{
+    return object_alloc(s_class);
+}
+
+void dial_free(benchdial *x)
+{
+    // The record may already have let go of its owner (it hears of the free first): the owner takes it out of
+    // its own table before freeing it.
+    object *record = nullptr;
+    if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record) {
+        hashtab_chuckkey(object_obex_get(x), gensym("_parameter"));
+        object_free(record);
+    }
+}
+
+t_plixerr dial_getvalueof(benchdial *x, long *ac, atom **av)
+{
+    return atom_answer_float(ac, av, x->value);
+}
+
+t_plixerr dial_setvalueof(benchdial *x, long ac, atom *av)
+{
+    if (ac > 0 && av)
+        x->value = atom_getfloat(av);
+    return 0;
+}
+
+/* A patcher of n dials in parameter mode, Float 0..1000, no speed limit (each set is output at once). */
+struct Dials {
+    object *patcher = nullptr;
+    std::vector<object *> objs;
+    explicit Dials(long n)
+    {
+        if (!s_class) {
+            s_class = class_new("params_benchdial", PLIX_METHOD(dial_new), PLIX_METHOD(dial_free),
+                                (long)sizeof(benchdial), nullptr, A_GIMME, 0);
+            class_obexoffset_set(s_class, (long)offsetof(benchdial, obex));
+            class_addmethod(s_class, PLIX_METHOD(dial_getvalueof), "getvalueof", A_CANT, 0);
+            class_addmethod(s_class, PLIX_METHOD(dial_setvalueof), "setvalueof", A_CANT, 0);
+            class_register(csym_box, s_class);
+        }
+        patcher = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+        for (long i = 0; i < n; ++i) {
+            object *box = newobject_fromboxtext(patcher, "newobj @text params_benchdial");
+            object *o = box ? jbox_get_object(box) : nullptr;
+            if (!o)
+                continue;
+            object_attr_setlong(o, csym_parameter_enable, 1);
+            t_param_object *p = object_parameter_getparameter(o);
+            if (!p)
+                continue;
+            atom a[2];
+            atom_setlong(a, 0);
+            object_attr_setvalueof(p, gensym("parameter_type"), 1, a);
+            atom_setfloat(a, 0);
+            atom_setfloat(a + 1, 1000);
+            object_attr_setvalueof(p, gensym("parameter_range"), 2, a);
+            atom_setfloat(a, 0);
+            object_attr_setvalueof(p, gensym("parameter_speedlim"), 1, a);
+            objs.push_back(o);
+        }
+    }
+    ~Dials()
+    {
+        if (patcher)
+            object_free(patcher);
+    }
+};
+
+/* One patcher of dials for every run (made once: making 1,000 boxes costs far more than what is measured). */
+Dials &dials()
+{
+    static Dials *d = new Dials(1000);
+    return *d;
+}
+
+void BM_ValueRoad(benchmark::State &st)
+{
+    Dials &d = dials();
+    if (d.objs.size() != 1000) {
+        st.SkipWithError("the dials were not made");
+        return;
+    }
+    size_t i = 0;
+    double v = 0;
+    for (auto _ : st) {
+        double real = v, norm = 0;
+        object_parameter_value_set(d.objs[i], PARAM_VALUE_REAL, &norm, &real, 1);
+        benchmark::DoNotOptimize(norm);
+        i = (i + 1) % d.objs.size();
+        v = v >= 999 ? 0 : v + 1;
+    }
+}
+BENCHMARK(BM_ValueRoad);
+
+void BM_Baseline_OwnSetvalueof(benchmark::State &st)
+{
+    Dials &d = dials();
+    if (d.objs.size() != 1000) {
+        st.SkipWithError("the dials were not made");
+        return;
+    }
+    auto set = reinterpret_cast<t_plixerr (*)(object *, long, atom *)>(
+        reinterpret_cast<void (*)(void)>(zgetfn(d.objs[0], csym_setvalueof)));
+    size_t i = 0;
+    double v = 0;
+    for (auto _ : st) {
+        atom a;
+        atom_setfloat(&a, v);
+        set(d.objs[i], 1, &a);
+        benchmark::DoNotOptimize(((benchdial *)d.objs[i])->value);
+        i = (i + 1) % d.objs.size();
+        v = v >= 999 ? 0 : v + 1;
+    }
+}
+BENCHMARK(BM_Baseline_OwnSetvalueof);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return bench_main::run(argc, argv);
+}

@@ -1,0 +1,98 @@
+/*
+** What the hub's files share and nobody else uses: the names they look things up by, the small look-ups of
+** records and patchers, and the hub class. Invariant: every helper here accepts null and answers null or 0
+** for it, so callers test once.
+*/
+#ifndef PLIX_PARAMS_HUB_HUB_PRIVATE_H
+#define PLIX_PARAMS_HUB_HUB_PRIVATE_H
+
+#include "params/hub/param_hub.h"
+
+#include "kernel/containers/hashtab.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/registry/registry.h"
+#include "kernel/symbols/symbol.h"
+
+namespace hub_private {
+
+inline symbol *hsym(const char *s)
+{
+    return gensym(s);
+}
+
+/* The namespace the name tables are registered in: the word parameter between two double quotes. */
+inline symbol *table_namespace()
+{
+    return gensym("\"parameter\"");
+}
+
+/* The obex entry of o under key, or null. */
+inline object *obex_entry(void *o, const char *key)
+{
+    object *v = nullptr;
+    if (!o || object_obex_lookup(o, gensym(key), &v) != 0)
+        return nullptr;
+    return v;
+}
+
+/* The name table registered for the patcher whose table name is name, and its reverse table. */
+inline t_hashtab *name_table(symbol *name)
+{
+    if (!name || !name->s_name[0])
+        return nullptr;
+    return (t_hashtab *)object_findregistered(table_namespace(), name);
+}
+
+inline t_hashtab *reverse_table(symbol *name)
+{
+    if (!name || !name->s_name[0] || !name_table(name))
+        return nullptr;
+    return (t_hashtab *)name->s_thing;
+}
+
+/* A record key of the reverse table: the record's address, compared by identity. */
+inline symbol *record_key(const t_param_object *x)
+{
+    return (symbol *)(void *)const_cast<t_param_object *>(x);
+}
+
+/* A live object: its magic word holds. */
+bool alive(void *o);
+
+/* 1 for an orphan whose owner was freed (states 2 and 3). */
+inline bool orphaned(const t_param_object *x)
+{
+    return x->bogus == PARAM_BOGUS_ORPHANED || x->bogus == PARAM_BOGUS_REPLACED;
+}
+
+/* Type at most Enum, in use and Automated. */
+inline bool indexable(const t_param_object *x)
+{
+    return x->type <= PARAM_TYPE_ENUM && x->bogus == PARAM_BOGUS_INUSE && x->visibility == PARAM_VIS_AUTOMATED;
+}
+
+/* The record of the current set's index table at index, or null when the set does not hold it. */
+t_param_object *indexed(t_param_hub *x, long index);
+
+/* The hub class, made by param_hub_init. */
+plixclass *hub_class();
+
+/* The hub of a patcher's hub holder, found without making one. */
+t_param_hub *hub_of_patcher(object *patcher);
+
+/* Sets an attribute of the record (or any object) to one integer, float or symbol. */
+void set_long(void *o, const char *attr, t_atom_long v);
+
+/* The owner patcher's host device ("getplugdevice"), or null. */
+object *patcher_plugdevice(object *patcher);
+
+/* Whether a device is one of the host sequencer's. */
+bool device_is_sequencer(object *device);
+
+/* Adds the host-device methods to the hub class (param_hub_host.cpp). */
+void register_host_methods(plixclass *c);
+
+} // namespace hub_private
+
+#endif
