@@ -57,6 +57,39 @@ typedef struct _project_fileref {
     short r_folder;      /* 0 when the item was not found */
 } t_project_fileref;
 
+/* An item record (projects/items): one file of the project, fields in declared order. The project owns
+   it; its category's dictionary refers to it; it is freed only by project_free_dataspec. */
+typedef struct _project_dataspec {
+    symbol *d_name;              /* the file name, the item's key in its category */
+    symbol *d_kind;              /* file-kind name; "file" when unknown */
+    long d_toplevel;             /* a patcher opened when the project loads */
+    long d_explicit;             /* in the project in its own right (else a dependency of other items) */
+    long d_local;                /* the project's own copy is used */
+    long d_missing;              /* the file was not found when the record was made */
+    long d_localchanged;
+    t_hashtab *d_parents;        /* item name -> the items that depend on this one, or null */
+    object *d_patcher;           /* the patcher open for this item, or null */
+    long d_reopen;
+    long d_marked;
+    struct _filewatcher *d_watcher;
+    short d_pinned;              /* the folder the item is tied to; 0 none; PROJECT_EMBEDDED the device */
+    object *d_embedded;          /* the device patcher an embedded item stands for */
+    char d_lowername[PROJECT_NAME_MAX];
+} t_project_dataspec;
+
+/* A search-path entry (projects/lookup), in the project's ordered list; the first is the project's own. */
+typedef struct _project_searchpath_entry {
+    struct _project *e_owner;
+    symbol *e_foldername;        /* full path name; "<none>" without a folder */
+    short e_folder;              /* 0 while unresolved */
+    char e_recursive;
+    char e_enabled;
+    char e_self;                 /* the project's own folder */
+    char e_includeincollective;
+    symbol *e_label;             /* the empty symbol by default */
+    t_dictionary *e_stored;      /* the stored entry, kept while the folder is unresolved, or null */
+} t_project_searchpath_entry;
+
 /* The project object, fields in the document's declared order. */
 typedef struct _project {
     object p_ob;
@@ -167,6 +200,36 @@ long project_writefile(t_project *x);
 /* Device kind codes as the "tqxdtype" attribute shows them: 1 audio, 2 MIDI, 3 instrument, else 0. */
 long project_tqxdtype_toindex(t_fourcc code);
 t_fourcc project_tqxdtype_fromindex(long index);
+
+/* ---- Made by the look-up and item modules (projects/lookup, projects/items); the document calls them ---- */
+
+/* The search path and the project folder. */
+long project_searchpath_doadd(t_project *x, symbol *foldername, long recursive, long index, long enabled,
+                              long includeincollective, symbol *label, t_dictionary *stored);
+void project_searchpath_addself(t_project *x);
+void project_searchpath_clear(t_project *x); /* frees every entry */
+void project_pathcache_rebuild(t_project *x);
+void project_pathcache_free(t_project *x);
+long project_has_path(t_project *x);
+short project_getprojectfolder(t_project *x);
+short project_get_defaultpath(t_project *x);
+void project_set_devpathtype(t_project *x, long type);
+void project_set_devpath(t_project *x, symbol *path, long rebuild);
+
+/* Items and the folder watchers. */
+t_project_dataspec *project_create_dataspec(t_project *x, symbol *name, symbol *kind, long explicit_, long local,
+                                            long toplevel, short pinned);
+long project_add_dataspec(t_project *x, t_project_dataspec *d); /* 0, or -1 (no category takes its kind) */
+long project_delete_dataspec(t_project *x, t_project_dataspec *d, long force);
+void project_free_dataspec(t_project *x, t_project_dataspec *d);
+/* 0 and the item (in any category, ignoring case) when one has the name, else 1. */
+long project_itemname_is_unique(t_project *x, symbol *name, t_project_dataspec **out);
+/* fn answers 0 to go on, 1 to have the item taken out and freed, 2 to stop (the walk then answers -1). */
+typedef long (*project_itemfn)(t_project *x, t_project_dataspec *d, t_project_category *c, void *data);
+long project_iterate_specs(t_project *x, project_itemfn fn, void *data);
+void project_open_dataspec(t_project *x, t_project_dataspec *d);
+void project_organize_setup(t_project *x, long force);
+void project_filewatchers_free(t_project *x);
 
 PLIX_EXTERN_C_END
 
