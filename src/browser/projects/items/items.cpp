@@ -37,7 +37,7 @@
 namespace {
 
 // The lower-case index of each project's items (main thread).
-using Index = std::unordered_map<std::string, t_projectitem *>;
+using Index = std::unordered_map<std::string, t_project_dataspec *>;
 std::unordered_map<const t_project *, Index> s_index;
 
 std::string lowered(const char *s)
@@ -49,17 +49,16 @@ std::string lowered(const char *s)
     return out;
 }
 
-void fill_lower(t_projectitem *item)
+void fill_lower(t_project_dataspec *item)
 {
-    std::string l = lowered(item->name->s_name);
+    std::string l = lowered(item->d_name->s_name);
     assert(l.size() <= PROJECT_ITEMNAME_MAX);
-    std::memcpy(item->lowername, l.c_str(), l.size() + 1);
+    std::memcpy(item->d_lowername, l.c_str(), l.size() + 1);
 }
 
-void set_kind(t_projectitem *item, const char *kind)
+void set_kind(t_project_dataspec *item, const char *kind)
 {
-    const char *k = kind && kind[0] ? kind : "file";
-    std::snprintf(item->kind, sizeof item->kind, "%s", k);
+    item->d_kind = gensym(kind && kind[0] ? kind : "file");
 }
 
 t_dictionary *category_dict(t_project *x, symbol *category)
@@ -74,32 +73,32 @@ t_dictionary *category_dict(t_project *x, symbol *category)
     return d;
 }
 
-symbol *category_of(const t_projectitem *item)
+symbol *category_of(const t_project_dataspec *item)
 {
-    t_project_category *c = project_category_forkind(gensym(item->kind));
+    t_project_category *c = project_category_forkind(item->d_kind);
     return c ? c->c_name : nullptr;
 }
 
-t_projectitem *item_in(t_dictionary *d, symbol *name)
+t_project_dataspec *item_in(t_dictionary *d, symbol *name)
 {
     object *o = nullptr;
     if (!d || !name || dictionary_getobject(d, name, &o))
         return nullptr;
-    return reinterpret_cast<t_projectitem *>(o);
+    return reinterpret_cast<t_project_dataspec *>(o);
 }
 
 // Takes the item out of its category and the index (nothing when it is in neither).
-void unfile(t_project *x, t_projectitem *item)
+void unfile(t_project *x, t_project_dataspec *item)
 {
     if (symbol *cat = category_of(item)) {
         t_dictionary *d = nullptr;
         if (x->p_contents && !dictionary_getdictionary(x->p_contents, cat, reinterpret_cast<object **>(&d)) && d &&
-            item_in(d, item->name) == item)
-            dictionary_chuckentry(d, item->name);
+            item_in(d, item->d_name) == item)
+            dictionary_chuckentry(d, item->d_name);
     }
     auto it = s_index.find(x);
     if (it != s_index.end()) {
-        auto e = it->second.find(item->lowername);
+        auto e = it->second.find(item->d_lowername);
         if (e != it->second.end() && e->second == item)
             it->second.erase(e);
         if (it->second.empty())
@@ -134,20 +133,20 @@ struct Gone {
     symbol *name;
 };
 
-long forget_parent(t_project *, t_projectitem *item, symbol *, void *data)
+long forget_parent(t_project *, t_project_dataspec *item, t_project_category *, void *data)
 {
     auto *g = static_cast<Gone *>(data);
-    if (!item->parents)
+    if (!item->d_parents)
         return PROJECT_ITER_CONTINUE;
     void *found = nullptr;
-    if (hashtab_lookup(item->parents, g->name, reinterpret_cast<object **>(&found)))
+    if (hashtab_lookup(item->d_parents, g->name, reinterpret_cast<object **>(&found)))
         return PROJECT_ITER_CONTINUE;
-    hashtab_chuckkey(item->parents, g->name);
-    if (hashtab_getsize(item->parents) > 0)
+    hashtab_chuckkey(item->d_parents, g->name);
+    if (hashtab_getsize(item->d_parents) > 0)
         return PROJECT_ITER_CONTINUE;
-    object_free(item->parents);
-    item->parents = nullptr;
-    return item->explicit_ ? PROJECT_ITER_CONTINUE : PROJECT_ITER_FREE;
+    object_free(item->d_parents);
+    item->d_parents = nullptr;
+    return item->d_explicit ? PROJECT_ITER_CONTINUE : PROJECT_ITER_FREE;
 }
 
 } // namespace
@@ -160,19 +159,19 @@ void project_items_tellgone(t_project *x, symbol *name)
     project_iterate_specs(x, forget_parent, &g);
 }
 
-t_projectitem *project_init_dataspec(symbol *name, symbol *kind, long explicit_, long local, long toplevel,
+t_project_dataspec *project_init_dataspec(symbol *name, symbol *kind, long explicit_, long local, long toplevel,
                                      short pinned)
 {
     if (!name || !name->s_name[0] || std::strlen(name->s_name) > PROJECT_ITEMNAME_MAX)
         return nullptr;
-    auto *item = reinterpret_cast<t_projectitem *>(sysmem_newptrclear(sizeof(t_projectitem)));
+    auto *item = reinterpret_cast<t_project_dataspec *>(sysmem_newptrclear(sizeof(t_project_dataspec)));
     if (!item)
         return nullptr;
-    item->name = name;
-    item->explicit_ = explicit_ ? 1 : 0;
-    item->local = local ? 1 : 0;
-    item->toplevel = toplevel ? 1 : 0;
-    item->pinned = pinned;
+    item->d_name = name;
+    item->d_explicit = explicit_ ? 1 : 0;
+    item->d_local = local ? 1 : 0;
+    item->d_toplevel = toplevel ? 1 : 0;
+    item->d_pinned = pinned;
     symbol *k = kind && kind->s_name[0] ? kind : nullptr;
     if (!k && filekind_getname_fromfilename(name->s_name, 0, &k))
         k = nullptr;
@@ -181,41 +180,41 @@ t_projectitem *project_init_dataspec(symbol *name, symbol *kind, long explicit_,
     return item;
 }
 
-long project_locate_dataspec(t_project *x, t_projectitem *item, char *name, short *folder, long *local)
+long project_locate_dataspec(t_project *x, t_project_dataspec *item, char *name, short *folder, long *local)
 {
     if (!x || !item || !name || !folder)
         return -1;
-    std::snprintf(name, MAX_PATH_CHARS, "%s", item->name->s_name);
+    std::snprintf(name, MAX_PATH_CHARS, "%s", item->d_name->s_name);
     *folder = 0;
-    if (item->pinned == PROJECT_EMBEDDED) {
-        if (item->embedded) {
+    if (item->d_pinned == PROJECT_EMBEDDED) {
+        if (item->d_embedded) {
             *folder = PROJECT_EMBEDDED;
             return 0;
         }
         return -1;
     }
-    if (item->watcher && item->watcher->path) {
-        *folder = item->watcher->path;
+    if (item->d_watcher && item->d_watcher->path) {
+        *folder = item->d_watcher->path;
         return 0;
     }
-    if (item->pinned && path_exists(item->pinned, name)) {
-        *folder = item->pinned;
+    if (item->d_pinned && path_exists(item->d_pinned, name)) {
+        *folder = item->d_pinned;
         return 0;
     }
-    KindTypes kt(item->kind);
+    KindTypes kt(item->d_kind->s_name);
     const t_fourcc *types = kt.types;
     short count = short(kt.count);
     short where = 0;
     t_fourcc type = 0;
-    if (item->local) {
+    if (item->d_local) {
         if (!project_doresolvefile(x, name, &where, &type, types, count, 1)) {
-            item->pinned = 0;
+            item->d_pinned = 0;
             *folder = where;
             return 0;
         }
         long found_local = local ? *local : 1;
         if (!project_locatefile_flags(x, name, &where, &type, types, count, &found_local, 0)) {
-            item->pinned = found_local ? where : 0;
+            item->d_pinned = found_local ? where : 0;
             if (local)
                 *local = found_local;
             *folder = where;
@@ -233,42 +232,42 @@ long project_locate_dataspec(t_project *x, t_projectitem *item, char *name, shor
     return 0;
 }
 
-t_projectitem *project_create_dataspec(t_project *x, symbol *name, symbol *kind, long explicit_, long local,
+t_project_dataspec *project_create_dataspec(t_project *x, symbol *name, symbol *kind, long explicit_, long local,
                                        long toplevel, short pinned)
 {
-    t_projectitem *item = project_init_dataspec(name, kind, explicit_, local, toplevel, pinned);
+    t_project_dataspec *item = project_init_dataspec(name, kind, explicit_, local, toplevel, pinned);
     if (!item || !x)
         return item;
     char found[MAX_PATH_CHARS];
     short folder = 0;
-    long wanted = item->local;
+    long wanted = item->d_local;
     if (project_locate_dataspec(x, item, found, &folder, &wanted)) {
         set_kind(item, kind ? kind->s_name : nullptr);
-        item->missing = 1;
+        item->d_missing = 1;
         return item;
     }
     if (!project_is_device(x) && folder > 0) {
         sysmem_freeptr(item);
         return nullptr;
     }
-    if (folder != item->pinned)
-        item->pinned = 0;
-    if (std::strcmp(found, item->name->s_name) && std::strlen(found) <= PROJECT_ITEMNAME_MAX) {
-        item->name = gensym(found);
+    if (folder != item->d_pinned)
+        item->d_pinned = 0;
+    if (std::strcmp(found, item->d_name->s_name) && std::strlen(found) <= PROJECT_ITEMNAME_MAX) {
+        item->d_name = gensym(found);
         fill_lower(item);
     }
     symbol *k = nullptr;
     if (folder != PROJECT_EMBEDDED && !filekind_getname(found, folder, &k) && k)
         set_kind(item, k->s_name);
-    if ((wanted ? 1 : 0) != item->local) {
-        item->localchanged = 1;
-        item->local = wanted ? 1 : 0;
+    if ((wanted ? 1 : 0) != item->d_local) {
+        item->d_localchanged = 1;
+        item->d_local = wanted ? 1 : 0;
     }
-    item->missing = 0;
+    item->d_missing = 0;
     return item;
 }
 
-t_projectitem *project_create_dataspec_forfile(t_project *x, symbol *name, short folder, long explicit_, long local,
+t_project_dataspec *project_create_dataspec_forfile(t_project *x, symbol *name, short folder, long explicit_, long local,
                                                long toplevel, short pinned)
 {
     if (folder > 0 && folder != PROJECT_EMBEDDED)
@@ -283,26 +282,26 @@ t_projectitem *project_create_dataspec_forfile(t_project *x, symbol *name, short
     return project_init_dataspec(name, k, explicit_, local, toplevel, pinned);
 }
 
-t_projectitem *project_create_dataspec_forjpatcher(t_project *x, object *patcher)
+t_project_dataspec *project_create_dataspec_forjpatcher(t_project *x, object *patcher)
 {
     if (!x || !patcher)
         return nullptr;
-    t_projectitem *item = project_init_dataspec(x->p_name, gensym("patcher"), 1, 1, 1, PROJECT_EMBEDDED);
+    t_project_dataspec *item = project_init_dataspec(x->p_name, gensym("patcher"), 1, 1, 1, PROJECT_EMBEDDED);
     if (!item)
         return nullptr;
-    item->openpatcher = patcher;
-    item->embedded = patcher;
+    item->d_patcher = patcher;
+    item->d_embedded = patcher;
     x->p_openpatchers++;
     return item;
 }
 
-long project_dataspec_topath(t_project *x, t_projectitem *item, t_project_fileref *out, char *name)
+long project_dataspec_topath(t_project *x, t_project_dataspec *item, t_project_fileref *out, char *name)
 {
     if (!item || !out || !name)
         return -1;
     short folder = 0;
     if (project_locate_dataspec(x, item, name, &folder, nullptr)) {
-        std::snprintf(name, MAX_PATH_CHARS, "%s", item->name->s_name);
+        std::snprintf(name, MAX_PATH_CHARS, "%s", item->d_name->s_name);
         folder = 0;
     }
     out->r_name = name;
@@ -311,7 +310,7 @@ long project_dataspec_topath(t_project *x, t_projectitem *item, t_project_filere
     return 0;
 }
 
-long project_add_dataspec(t_project *x, t_projectitem *item)
+long project_add_dataspec(t_project *x, t_project_dataspec *item)
 {
     if (!x || !item)
         return -1;
@@ -321,9 +320,9 @@ long project_add_dataspec(t_project *x, t_projectitem *item)
     t_dictionary *d = category_dict(x, cat);
     if (!d)
         return -1;
-    if (dictionary_appendobject_flags(d, item->name, reinterpret_cast<object *>(item), DICTIONARY_FLAG_REF))
+    if (dictionary_appendobject_flags(d, item->d_name, reinterpret_cast<object *>(item), DICTIONARY_FLAG_REF))
         return -1;
-    s_index[x][item->lowername] = item;
+    s_index[x][item->d_lowername] = item;
     char name[MAX_PATH_CHARS];
     t_project_fileref ref;
     project_dataspec_topath(x, item, &ref, name);
@@ -332,7 +331,7 @@ long project_add_dataspec(t_project *x, t_projectitem *item)
     return 0;
 }
 
-void project_free_dataspec(t_project *x, t_projectitem *item)
+void project_free_dataspec(t_project *x, t_project_dataspec *item)
 {
     if (!x || !item)
         return;
@@ -340,17 +339,17 @@ void project_free_dataspec(t_project *x, t_projectitem *item)
     char name[MAX_PATH_CHARS];
     t_project_fileref ref;
     project_dataspec_topath(x, item, &ref, name);
-    if (item->watcher)
-        object_free(item->watcher);
-    item->watcher = nullptr;
-    if (item->parents)
-        object_free(item->parents);
-    item->parents = nullptr;
-    if (item->openpatcher) {
-        object *p = item->openpatcher;
-        item->openpatcher = nullptr;
+    if (item->d_watcher)
+        object_free(item->d_watcher);
+    item->d_watcher = nullptr;
+    if (item->d_parents)
+        object_free(item->d_parents);
+    item->d_parents = nullptr;
+    if (item->d_patcher) {
+        object *p = item->d_patcher;
+        item->d_patcher = nullptr;
         object_detach_byptr(x, p);
-        if (p != item->embedded)
+        if (p != item->d_embedded)
             object_method(p, gensym("wclose"));
         x->p_openpatchers--;
         if (x->p_autoorganize && !x->p_freeing)
@@ -360,19 +359,20 @@ void project_free_dataspec(t_project *x, t_projectitem *item)
     object_notify(x, gensym("delete"), &ref);
 }
 
-void project_delete_dataspec(t_project *x, t_projectitem *item, long force)
+long project_delete_dataspec(t_project *x, t_project_dataspec *item, long force)
 {
     if (!x || !item)
-        return;
-    symbol *name = item->name;
-    if (!force && item->parents && hashtab_getsize(item->parents) > 0) {
-        item->explicit_ = 0;
+        return -1;
+    symbol *name = item->d_name;
+    if (!force && item->d_parents && hashtab_getsize(item->d_parents) > 0) {
+        item->d_explicit = 0;
         project_items_tellgone(x, name);
-        return;
+        return 0;
     }
     unfile(x, item);
     project_items_tellgone(x, name);
     project_free_dataspec(x, item);
+    return 0;
 }
 
 long project_iterate_specs(t_project *x, project_itemfn fn, void *data)
@@ -393,10 +393,10 @@ long project_iterate_specs(t_project *x, project_itemfn fn, void *data)
         std::vector<symbol *> names(keys, keys + n);
         dictionary_freekeys(d, n, keys);
         for (long i = long(names.size()) - 1; i >= 0; i--) {
-            t_projectitem *item = item_in(d, names[size_t(i)]);
+            t_project_dataspec *item = item_in(d, names[size_t(i)]);
             if (!item)
                 continue; // gone while walking
-            long r = fn(x, item, cat->c_name, data);
+            long r = fn(x, item, cat, data);
             if (r == PROJECT_ITER_STOP)
                 return -1;
             if (r == PROJECT_ITER_FREE) {
@@ -408,14 +408,14 @@ long project_iterate_specs(t_project *x, project_itemfn fn, void *data)
     return 0;
 }
 
-t_projectitem *project_spec_from_cat_item_impl(t_project *x, symbol *category, symbol *name, long ignorecase)
+t_project_dataspec *project_spec_from_cat_item_impl(t_project *x, symbol *category, symbol *name, long ignorecase)
 {
     if (!x || !category || !name)
         return nullptr;
     t_dictionary *d = category_dict(x, category);
     if (!d)
         return nullptr;
-    if (t_projectitem *item = item_in(d, name))
+    if (t_project_dataspec *item = item_in(d, name))
         return item;
     if (!ignorecase)
         return nullptr;
@@ -423,12 +423,12 @@ t_projectitem *project_spec_from_cat_item_impl(t_project *x, symbol *category, s
     if (it == s_index.end())
         return nullptr;
     auto e = it->second.find(lowered(name->s_name));
-    if (e == it->second.end() || item_in(d, e->second->name) != e->second)
+    if (e == it->second.end() || item_in(d, e->second->d_name) != e->second)
         return nullptr;
     return e->second;
 }
 
-t_projectitem *project_finditem(t_project *x, const char *name)
+t_project_dataspec *project_finditem(t_project *x, const char *name)
 {
     if (!x || !name || !name[0])
         return nullptr;
@@ -439,17 +439,17 @@ t_projectitem *project_finditem(t_project *x, const char *name)
     return e == it->second.end() ? nullptr : e->second;
 }
 
-long project_itemname_is_unique(t_project *x, symbol *name, t_projectitem **out)
+long project_itemname_is_unique(t_project *x, symbol *name, t_project_dataspec **out)
 {
-    t_projectitem *item = name ? project_finditem(x, name->s_name) : nullptr;
+    t_project_dataspec *item = name ? project_finditem(x, name->s_name) : nullptr;
     if (out)
         *out = item;
     return item ? 0 : 1;
 }
 
-long project_spec_ispatcher(const t_projectitem *item)
+long project_spec_ispatcher(const t_project_dataspec *item)
 {
-    return item && (!std::strcmp(item->kind, "patcher") || !std::strcmp(item->kind, "helpfile"));
+    return item && (item->d_kind == gensym("patcher") || item->d_kind == gensym("helpfile"));
 }
 
 long project_itemcount(t_project *x)
@@ -462,17 +462,17 @@ void project_items_freeall(t_project *x)
 {
     if (!x)
         return;
-    project_iterate_specs(x, [](t_project *, t_projectitem *, symbol *, void *) -> long { return PROJECT_ITER_FREE; },
+    project_iterate_specs(x, [](t_project *, t_project_dataspec *, t_project_category *, void *) -> long { return PROJECT_ITER_FREE; },
                           nullptr);
     s_index.erase(x);
 }
 
-long project_open_dataspec_vis(t_project *x, t_projectitem *item, long show)
+long project_open_dataspec_vis(t_project *x, t_project_dataspec *item, long show)
 {
     if (!x || !item)
         return 0;
-    if (item->openpatcher) {
-        object_method(item->openpatcher, gensym("front"));
+    if (item->d_patcher) {
+        object_method(item->d_patcher, gensym("front"));
         return 1;
     }
     eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, 0, 0, reinterpret_cast<object *>(x));
@@ -484,7 +484,7 @@ long project_open_dataspec_vis(t_project *x, t_projectitem *item, long show)
         eventcontext_end();
         return 0;
     }
-    if (item->pinned != PROJECT_EMBEDDED) {
+    if (item->d_pinned != PROJECT_EMBEDDED) {
         t_fourcc type = 0;
         if (!fileformat_filetype(name, folder, &type, nullptr, 0, 1))
             type = 0;
@@ -503,7 +503,7 @@ long project_open_dataspec_vis(t_project *x, t_projectitem *item, long show)
         }
         recent_add(name, folder, type, 0);
     } else {
-        patcher = item->embedded;
+        patcher = item->d_embedded;
     }
     if (patcher) {
         if (jpatcher_filetype(reinterpret_cast<t_jpatcher *>(patcher)) != PLIX_FOURCC('t', 'q', 'x', 'd'))
@@ -511,16 +511,16 @@ long project_open_dataspec_vis(t_project *x, t_projectitem *item, long show)
         if (show)
             object_method(patcher, gensym("vis"));
         object_attach_byptr_register(x, patcher, gensym("nobox"));
-        item->openpatcher = patcher;
+        item->d_patcher = patcher;
         x->p_openpatchers++;
     }
     eventcontext_end();
     return 1;
 }
 
-long project_open_dataspec(t_project *x, t_projectitem *item)
+void project_open_dataspec(t_project *x, t_project_dataspec *item)
 {
-    return project_open_dataspec_vis(x, item, 1);
+    project_open_dataspec_vis(x, item, 1);
 }
 
 object *project_open_patcher(t_project *x, symbol *name, long show)
@@ -528,13 +528,13 @@ object *project_open_patcher(t_project *x, symbol *name, long show)
     t_project_category *c = project_category_forkind(gensym("patcher"));
     if (!x || !c || !name)
         return nullptr;
-    t_projectitem *item = project_spec_from_cat_item_impl(x, c->c_name, name, 1);
+    t_project_dataspec *item = project_spec_from_cat_item_impl(x, c->c_name, name, 1);
     if (!item)
         return nullptr;
-    if (item->openpatcher)
-        return item->openpatcher;
+    if (item->d_patcher)
+        return item->d_patcher;
     project_open_dataspec_vis(x, item, show);
-    return item->openpatcher;
+    return item->d_patcher;
 }
 
 long project_items_patcherfreed(t_project *x, object *patcher)
@@ -549,16 +549,16 @@ long project_items_patcherfreed(t_project *x, object *patcher)
     symbol **keys = nullptr;
     if (dictionary_getkeys_ordered(d, &n, &keys) || !keys)
         return 0;
-    t_projectitem *owner = nullptr;
+    t_project_dataspec *owner = nullptr;
     for (long i = 0; i < n && !owner; i++) {
-        t_projectitem *item = item_in(d, keys[i]);
-        if (item && item->openpatcher == patcher)
+        t_project_dataspec *item = item_in(d, keys[i]);
+        if (item && item->d_patcher == patcher)
             owner = item;
     }
     dictionary_freekeys(d, n, keys);
     if (!owner)
         return 0;
-    owner->openpatcher = nullptr;
+    owner->d_patcher = nullptr;
     x->p_openpatchers--;
     if (x->p_autoorganize)
         project_organize(x, 0);

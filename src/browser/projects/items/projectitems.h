@@ -10,6 +10,7 @@
 #ifndef PLIX_BROWSER_PROJECTS_ITEMS_PROJECTITEMS_H
 #define PLIX_BROWSER_PROJECTS_ITEMS_PROJECTITEMS_H
 
+#include "browser/projects/project.h"
 #include "files/files.h"
 #include "kernel/types.h"
 
@@ -22,61 +23,41 @@ struct _hashtab;
 struct symbol;
 
 /* The longest item name kept (the lower-case copy's room); longer names are refused. */
-#define PROJECT_ITEMNAME_MAX 511
-
-/* One item. */
-typedef struct _projectitem {
-    struct symbol *name;            /* the file name; the key in its category */
-    char kind[64];                  /* file-kind name; "file" when unknown */
-    long toplevel;
-    long explicit_;                 /* clear for an implicit item, a dependency of others */
-    long local;                     /* the project's own copy is used */
-    long missing;                   /* not found when made */
-    long localchanged;
-    struct _hashtab *parents;       /* item name -> item, or null */
-    object *openpatcher;
-    long reopen;
-    long marked;
-    struct _filewatcher *watcher;   /* of the item's file, or null */
-    short pinned;                   /* 0 none; PROJECT_EMBEDDED for the device patcher's item */
-    object *embedded;               /* the device patcher an embedded item stands for */
-    char lowername[PROJECT_ITEMNAME_MAX + 1];
-} t_projectitem;
+#define PROJECT_ITEMNAME_MAX (PROJECT_NAME_MAX - 1)
 
 /* Iteration answers of an item function. */
 enum { PROJECT_ITER_CONTINUE = 0, PROJECT_ITER_FREE = 1, PROJECT_ITER_STOP = 2 };
-typedef long (*project_itemfn)(struct _project *x, t_projectitem *item, struct symbol *category, void *data);
 
 /* ---- Records ------------------------------------------------------------------------------------------------- */
 
 /* A record without looking at the disk; null for a missing, empty or too long name. */
-t_projectitem *project_init_dataspec(struct symbol *name, struct symbol *kind, long explicit_, long local,
+t_project_dataspec *project_init_dataspec(struct symbol *name, struct symbol *kind, long explicit_, long local,
                                      long toplevel, short pinned);
-t_projectitem *project_create_dataspec(struct _project *x, struct symbol *name, struct symbol *kind,
+t_project_dataspec *project_create_dataspec(struct _project *x, struct symbol *name, struct symbol *kind,
                                        long explicit_, long local, long toplevel, short pinned);
-t_projectitem *project_create_dataspec_forfile(struct _project *x, struct symbol *name, short folder,
+t_project_dataspec *project_create_dataspec_forfile(struct _project *x, struct symbol *name, short folder,
                                                long explicit_, long local, long toplevel, short pinned);
-t_projectitem *project_create_dataspec_forjpatcher(struct _project *x, object *patcher);
+t_project_dataspec *project_create_dataspec_forjpatcher(struct _project *x, object *patcher);
 /* 0 when the item's file is found: out name (MAX_PATH_CHARS) and folder filled. */
-long project_locate_dataspec(struct _project *x, t_projectitem *item, char *name, short *folder, long *local);
+long project_locate_dataspec(struct _project *x, t_project_dataspec *item, char *name, short *folder, long *local);
 /* The located name and folder (name buffer MAX_PATH_CHARS, which the reference points at), or the item's
    name and folder 0; 0, or -1 without an item or output. */
-long project_dataspec_topath(struct _project *x, t_projectitem *item, struct _project_fileref *out, char *name);
+long project_dataspec_topath(struct _project *x, t_project_dataspec *item, struct _project_fileref *out, char *name);
 
 /* ---- The project's items ------------------------------------------------------------------------------------ */
 
-long project_add_dataspec(struct _project *x, t_projectitem *item);
-void project_delete_dataspec(struct _project *x, t_projectitem *item, long force);
-void project_free_dataspec(struct _project *x, t_projectitem *item);
+long project_add_dataspec(struct _project *x, t_project_dataspec *item);
+long project_delete_dataspec(struct _project *x, t_project_dataspec *item, long force);
+void project_free_dataspec(struct _project *x, t_project_dataspec *item);
 /* Answers 0, or -1 when a function stopped the walk. */
 long project_iterate_specs(struct _project *x, project_itemfn fn, void *data);
-t_projectitem *project_spec_from_cat_item_impl(struct _project *x, struct symbol *category, struct symbol *name,
+t_project_dataspec *project_spec_from_cat_item_impl(struct _project *x, struct symbol *category, struct symbol *name,
                                                long ignorecase);
 /* 0 and the item when a name is taken (ignoring case), else 1. */
-long project_itemname_is_unique(struct _project *x, struct symbol *name, t_projectitem **out);
+long project_itemname_is_unique(struct _project *x, struct symbol *name, t_project_dataspec **out);
 /* The item of a name in any category (exact, then ignoring case), or null. */
-t_projectitem *project_finditem(struct _project *x, const char *name);
-long project_spec_ispatcher(const t_projectitem *item);
+t_project_dataspec *project_finditem(struct _project *x, const char *name);
+long project_spec_ispatcher(const t_project_dataspec *item);
 long project_itemcount(struct _project *x);
 /* Every item forgets a gone item as a parent; implicit items left without parents go too. */
 void project_items_tellgone(struct _project *x, struct symbol *name);
@@ -85,8 +66,8 @@ void project_items_freeall(struct _project *x);
 
 /* ---- Opening --------------------------------------------------------------------------------------------------- */
 
-long project_open_dataspec_vis(struct _project *x, t_projectitem *item, long show);
-long project_open_dataspec(struct _project *x, t_projectitem *item);
+long project_open_dataspec_vis(struct _project *x, t_project_dataspec *item, long show);
+void project_open_dataspec(struct _project *x, t_project_dataspec *item);
 object *project_open_patcher(struct _project *x, struct symbol *name, long show);
 /* A patcher of an item closed: clears it and organises the folder when autoorganize is on. 1 when it
    belonged to an item. */
@@ -94,8 +75,8 @@ long project_items_patcherfreed(struct _project *x, object *patcher);
 
 /* ---- Watchers and organising ------------------------------------------------------------------------------------ */
 
-void project_watch_dataspec(struct _project *x, t_projectitem *item);
-void project_watch_dataspec_forfile(struct _project *x, t_projectitem *item, short folder);
+void project_watch_dataspec(struct _project *x, t_project_dataspec *item);
+void project_watch_dataspec_forfile(struct _project *x, t_project_dataspec *item, short folder);
 void project_filewatchers_start(struct _project *x);
 void project_filewatchers_stop(struct _project *x);
 void project_filewatchers_free(struct _project *x);
@@ -121,7 +102,7 @@ void project_fileusage_ignored(struct _project *x, struct symbol *s, long ac, at
 /* The sub-folder of the project folder for a category, made when missing (watchers stopped around it). */
 short project_getpathforcategory(struct _project *x, struct symbol *category);
 /* Adds an existing file as an explicit item; 1 when an item was added. */
-long project_add_file(struct _project *x, const char *name, short folder, t_projectitem **out);
+long project_add_file(struct _project *x, const char *name, short folder, t_project_dataspec **out);
 
 /* Registers the item and usage messages on the project class. */
 void project_items_addmethods(void *projectclass);

@@ -105,11 +105,11 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
     if (!notes.empty())
         *changed = 1;
     for (const Note &n : notes) {
-        t_projectitem *item = nullptr;
+        t_project_dataspec *item = nullptr;
         project_itemname_is_unique(x, gensym(n.name.c_str()), &item);
-        if (item && item->watcher) {
-            object_free(item->watcher);
-            item->watcher = nullptr;
+        if (item && item->d_watcher) {
+            object_free(item->d_watcher);
+            item->d_watcher = nullptr;
         }
         short catfolder = 0;
         if (!own || path_createfolder(own, n.category.c_str(), &catfolder) || !catfolder)
@@ -153,12 +153,12 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
     return empty ? 1 : 0;
 }
 
-long renew_item(t_project *x, t_projectitem *item, symbol *, void *)
+long renew_item(t_project *x, t_project_dataspec *item, t_project_category *, void *)
 {
     project_watch_dataspec(x, item);
-    if (item->openpatcher) {
+    if (item->d_patcher) {
         eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, 0, 0, reinterpret_cast<object *>(x));
-        object_method(item->openpatcher, gensym("updatepathids"));
+        object_method(item->d_patcher, gensym("updatepathids"));
         eventcontext_end();
     }
     return PROJECT_ITER_CONTINUE;
@@ -230,22 +230,22 @@ void m_addfilename(t_project *x, t_atom_long flags, symbol *name)
 
 extern "C" {
 
-void project_watch_dataspec(t_project *x, t_projectitem *item)
+void project_watch_dataspec(t_project *x, t_project_dataspec *item)
 {
     if (!x || !item || x->p_freeing)
         return;
     // Located without the watcher, which may watch a folder the file has left.
-    t_filewatcher *aside = item->watcher;
-    item->watcher = nullptr;
+    t_filewatcher *aside = item->d_watcher;
+    item->d_watcher = nullptr;
     char name[MAX_PATH_CHARS];
     short folder = 0;
     long found = project_locate_dataspec(x, item, name, &folder, nullptr);
-    item->watcher = aside;
+    item->d_watcher = aside;
     if (!found && folder)
         project_watch_dataspec_forfile(x, item, folder);
 }
 
-void project_watch_dataspec_forfile(t_project *x, t_projectitem *item, short folder)
+void project_watch_dataspec_forfile(t_project *x, t_project_dataspec *item, short folder)
 {
     if (!x || !item || x->p_freeing)
         return;
@@ -253,16 +253,16 @@ void project_watch_dataspec_forfile(t_project *x, t_projectitem *item, short fol
         project_watch_dataspec(x, item);
         return;
     }
-    if (item->watcher && item->watcher->path == folder)
+    if (item->d_watcher && item->d_watcher->path == folder)
         return;
-    if (item->watcher)
-        object_free(item->watcher);
-    item->watcher = nullptr;
-    if (item->missing || folder >= 0 || item->pinned == PROJECT_EMBEDDED)
+    if (item->d_watcher)
+        object_free(item->d_watcher);
+    item->d_watcher = nullptr;
+    if (item->d_missing || folder >= 0 || item->d_pinned == PROJECT_EMBEDDED)
         return;
-    item->watcher = filewatcher_new(reinterpret_cast<object *>(x), folder, item->name->s_name);
-    if (item->watcher)
-        filewatcher_start(item->watcher);
+    item->d_watcher = filewatcher_new(reinterpret_cast<object *>(x), folder, item->d_name->s_name);
+    if (item->d_watcher)
+        filewatcher_start(item->d_watcher);
 }
 
 void project_filewatchers_start(t_project *x)
@@ -361,13 +361,13 @@ void project_filechanged(t_project *x, const char *name, long)
     if (!x || x->p_freeing)
         return;
     if (name && name[0]) {
-        t_projectitem *item = project_finditem(x, name);
+        t_project_dataspec *item = project_finditem(x, name);
         if (!item)
             return;
         char located[MAX_PATH_CHARS];
         t_project_fileref ref;
         project_dataspec_topath(x, item, &ref, located);
-        project_items_tellgone(x, item->name);
+        project_items_tellgone(x, item->d_name);
         object_notify(x, gensym("modified"), &ref);
         project_update(x);
         return;
@@ -394,7 +394,7 @@ short project_getpathforcategory(t_project *x, symbol *category)
     return sub;
 }
 
-long project_add_file(t_project *x, const char *name, short folder, t_projectitem **out)
+long project_add_file(t_project *x, const char *name, short folder, t_project_dataspec **out)
 {
     if (out)
         *out = nullptr;
@@ -426,11 +426,11 @@ long project_add_file(t_project *x, const char *name, short folder, t_projectite
     if (!x->p_contents || dictionary_getdictionary(x->p_contents, cat->c_name, reinterpret_cast<object **>(&d)) ||
         !d)
         return 0;
-    t_projectitem *existing = nullptr;
+    t_project_dataspec *existing = nullptr;
     if (!project_itemname_is_unique(x, gensym(name), &existing) && existing) {
-        if (!existing->missing) {
-            if (!existing->explicit_) {
-                existing->explicit_ = 1;
+        if (!existing->d_missing) {
+            if (!existing->d_explicit) {
+                existing->d_explicit = 1;
                 project_update(x);
             }
             return 0;
@@ -464,7 +464,7 @@ long project_add_file(t_project *x, const char *name, short folder, t_projectite
             pinned = folder;
     }
     long toplevel = cat->c_name == gensym("patchers") && dictionary_getentrycount(d) == 0;
-    t_projectitem *item = project_create_dataspec_forfile(x, gensym(name), where, 1, local, toplevel, pinned);
+    t_project_dataspec *item = project_create_dataspec_forfile(x, gensym(name), where, 1, local, toplevel, pinned);
     if (!item)
         return 0;
     if (project_add_dataspec(x, item)) {
@@ -486,18 +486,18 @@ long project_addfolder(t_project *x, short folder)
 
 long project_setfilewantsglobal(t_project *x, symbol *name, long flag)
 {
-    t_projectitem *item = name ? project_finditem(x, name->s_name) : nullptr;
+    t_project_dataspec *item = name ? project_finditem(x, name->s_name) : nullptr;
     if (!item)
         return -1;
-    item->local = flag ? 0 : 1;
+    item->d_local = flag ? 0 : 1;
     project_setdirty(x);
     return 0;
 }
 
 long project_filewantsglobal(t_project *x, symbol *name)
 {
-    t_projectitem *item = name ? project_finditem(x, name->s_name) : nullptr;
-    return item && !item->local ? 1 : 0;
+    t_project_dataspec *item = name ? project_finditem(x, name->s_name) : nullptr;
+    return item && !item->d_local ? 1 : 0;
 }
 
 void project_fileusage_addfiletype(t_project *x, long flags, symbol *name, short folder)

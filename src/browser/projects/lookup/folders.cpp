@@ -10,6 +10,7 @@
 #include "browser/projects/items/projectitems.h"
 #include "browser/projects/lookup/lookup_private.h"
 #include "browser/projects/project.h"
+#include "browser/projects/relativepath.h"
 #include "files/files.h"
 #include "files/paths/seams.h"
 #include "kernel/attributes/attrattr.h"
@@ -83,68 +84,17 @@ std::string own_name(short folder, short *parent)
     return name;
 }
 
-// Splits a relative name into its names ("." and empty names dropped); false for an absolute name.
-bool relative_names(const char *rel, std::vector<std::string> *out)
+// A relative name resolved against a base folder: the folder reached and the file name (empty for a folder),
+// or 0.
+short resolve_relative(short base, const char *rel, bool create, std::string *file)
 {
-    if (!rel || !rel[0] || rel[0] == '/' || rel[0] == '\\')
-        return false;
-    if (std::strstr(rel, ":/") || std::strstr(rel, ":\\"))
-        return false;
-    std::string cur;
-    for (const char *p = rel;; p++) {
-        if (*p == '/' || *p == '\\' || !*p) {
-            if (!cur.empty() && cur != ".")
-                out->push_back(cur);
-            cur.clear();
-            if (!*p)
-                break;
-        } else {
-            cur += *p;
-        }
-    }
-    return true;
-}
-
-// Resolves a relative name against a base folder name by name; with create, missing folders are made, but
-// only below limit (0: anywhere the walk reaches). The folder reached and the last name (empty when the
-// name names a folder), or 0.
-short resolve_relative(short base, const char *rel, bool create, short limit, std::string *file)
-{
-    std::vector<std::string> names;
-    if (!base || !relative_names(rel, &names))
-        return 0;
-    short at = base;
+    char name[MAX_FILENAME_CHARS];
+    short folder = 0;
     file->clear();
-    for (size_t i = 0; i < names.size(); i++) {
-        const std::string &n = names[i];
-        if (n == "..") {
-            short parent = 0;
-            own_name(at, &parent);
-            if (!parent)
-                return 0;
-            at = parent;
-            continue;
-        }
-        short sub = 0;
-        if (!path_getpath(at, n.c_str(), &sub) && sub) {
-            at = sub;
-            continue;
-        }
-        bool last = i + 1 == names.size();
-        if (!create) {
-            if (last && path_exists(at, n.c_str())) {
-                *file = n;
-                return at;
-            }
-            return 0;
-        }
-        if (limit && !path_inpath(at, limit))
-            return 0;
-        if (path_createfolder(at, n.c_str(), &sub) || !sub)
-            return 0;
-        at = sub;
-    }
-    return at;
+    if (!base || path_fromrelativepath(base, rel, name, &folder, create ? 1 : 0) || !folder)
+        return 0;
+    *file = name;
+    return folder;
 }
 
 } // namespace
@@ -158,7 +108,7 @@ symbol *project_searchpath_resolvestored(t_project *x, t_dictionary *stored)
     if (x->p_folder && x->p_folder != PROJECT_EMBEDDED &&
         !dictionary_getsym(stored, gensym("projectrelativepath"), &rel) && rel && rel->s_name[0]) {
         std::string file;
-        short at = resolve_relative(x->p_folder, rel->s_name, false, 0, &file);
+        short at = resolve_relative(x->p_folder, rel->s_name, false, &file);
         if (at && file.empty() && full_name(at, "", full))
             return gensym(full);
     }
@@ -408,16 +358,12 @@ short project_get_devpath(t_project *x)
         return x->p_devfolder;
     const char *dp = x->p_devpath->s_name;
     short found = 0;
-    std::vector<std::string> names;
-    if (x->p_pluginvol && relative_names(dp, &names)) {
+    if (x->p_pluginvol && path_isrelativepath(dp)) {
+        // Folders are made only inside the device's own folder; a name that climbs out of it is refused.
         std::string file;
-        // Folders are made only inside the device's own folder; a name that leaves it is refused.
-        short at = resolve_relative(x->p_pluginvol, dp, true, x->p_pluginvol, &file);
+        short at = resolve_relative(x->p_pluginvol, dp, true, &file);
         if (at && file.empty())
             found = at;
-        else if (!at)
-            object_error(reinterpret_cast<object *>(x),
-                         "development path %s leaves the device's folder: no folder made", dp);
     }
     if (!found) {
         std::string last;
@@ -440,12 +386,11 @@ void project_set_devpath(t_project *x, symbol *s, long rebuild)
     if (!s || !s->s_name[0]) {
         x->p_devpath = gensym(".");
     } else if (x->p_devpathtype == 2) {
-        std::vector<std::string> names;
         char full[MAX_PATH_CHARS];
         x->p_devpath = s;
-        if (relative_names(s->s_name, &names)) {
+        if (path_isrelativepath(s->s_name)) {
             std::string file;
-            short at = x->p_pluginvol ? resolve_relative(x->p_pluginvol, s->s_name, false, 0, &file) : 0;
+            short at = x->p_pluginvol ? resolve_relative(x->p_pluginvol, s->s_name, false, &file) : 0;
             if (at && full_name(at, file.c_str(), full))
                 x->p_devpath = gensym(full);
         } else if (!path_nameconform(s->s_name, full, PATH_STYLE_PLIX, PATH_TYPE_ABSOLUTE) && full[0]) {
@@ -453,23 +398,10 @@ void project_set_devpath(t_project *x, symbol *s, long rebuild)
         }
     } else if (x->p_devpathtype == 1) {
         x->p_devpath = s;
-        std::vector<std::string> names;
-        char base[MAX_PATH_CHARS], target[MAX_PATH_CHARS];
-        if (x->p_pluginvol && !relative_names(s->s_name, &names) && full_name(x->p_pluginvol, "", base) &&
-            !path_nameconform(s->s_name, target, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) && target[0]) {
-            // The relative name from the device's folder to the target, when the target lies below it.
-            std::string b = std::string(base);
-            char nb[MAX_PATH_CHARS];
-            if (!path_nameconform(base, nb, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) && nb[0])
-                b = nb;
-            if (b.empty() || b.back() != '/')
-                b += '/';
-            std::string t = target;
-            if (t + "/" == b)
-                x->p_devpath = gensym(".");
-            else if (t.compare(0, b.size(), b) == 0)
-                x->p_devpath = gensym(("./" + t.substr(b.size())).c_str());
-        }
+        char rel[RELATIVEPATH_MAX];
+        if (x->p_pluginvol && !path_isrelativepath(s->s_name) &&
+            !path_torelativepath(x->p_pluginvol, s->s_name, rel) && rel[0])
+            x->p_devpath = gensym(rel);
     } else {
         x->p_devpath = s;
     }

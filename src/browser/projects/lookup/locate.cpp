@@ -195,13 +195,13 @@ long project_doresolvefile(t_project *x, char *name, short *path, t_fourcc *type
     return -1;
 }
 
-t_projectitem *project_docontainsfile(t_project *x, char *name, short *path, t_fourcc *type,
+t_project_dataspec *project_docontainsfile(t_project *x, char *name, short *path, t_fourcc *type,
                                       const t_fourcc *typelist, short count, long mode)
 {
     if (!x || !name || !name[0] || !path || !type)
         return nullptr;
     *path = 0;
-    t_projectitem *item = project_finditem(x, name);
+    t_project_dataspec *item = project_finditem(x, name);
     if (!item) {
         if (!type_suffix(name, typelist, count).empty())
             return nullptr;
@@ -213,10 +213,10 @@ t_projectitem *project_docontainsfile(t_project *x, char *name, short *path, t_f
         if (!item)
             return nullptr;
     }
-    set_name(name, item->name->s_name);
-    if (item->watcher && item->watcher->path) {
-        *path = item->watcher->path;
-    } else if (!item->local) {
+    set_name(name, item->d_name->s_name);
+    if (item->d_watcher && item->d_watcher->path) {
+        *path = item->d_watcher->path;
+    } else if (!item->d_local) {
         short where = 0;
         t_fourcc found = 0;
         long options = mode == 0 ? PROJECT_LOCATE_NOCOLLECTIVES : 0;
@@ -224,7 +224,7 @@ t_projectitem *project_docontainsfile(t_project *x, char *name, short *path, t_f
             *path = where;
             *type = found;
         }
-    } else if (!item->pinned) {
+    } else if (!item->d_pinned) {
         short where = 0;
         t_fourcc found = 0;
         if (!project_doresolvefile(x, name, &where, &found, typelist, count, mode)) {
@@ -232,7 +232,7 @@ t_projectitem *project_docontainsfile(t_project *x, char *name, short *path, t_f
             *type = found;
         }
     } else {
-        *path = item->pinned;
+        *path = item->d_pinned;
     }
     return item;
 }
@@ -324,11 +324,11 @@ long project_locatefile_flags_nocollectives(t_project *x, char *name, short *pat
     };
     short where = 0;
     t_fourcc found = 0;
-    if (t_projectitem *item = project_docontainsfile(x, name, &where, &found, typelist, count, 0)) {
+    if (t_project_dataspec *item = project_docontainsfile(x, name, &where, &found, typelist, count, 0)) {
         if (where) {
             *path = where;
             *type = found ? found : type_of(name, where);
-            setlocal(item->local ? 1 : 0);
+            setlocal(item->d_local ? 1 : 0);
             return 0;
         }
     }
@@ -392,12 +392,12 @@ long project_locatefile_flags(t_project *x, char *name, short *path, t_fourcc *t
     }
 
     // 5. The items.
-    if (t_projectitem *item = project_docontainsfile(x, name, &where, &found, typelist, count, 1)) {
-        if (where && (!local || (item->local ? 1 : 0) == *local)) {
+    if (t_project_dataspec *item = project_docontainsfile(x, name, &where, &found, typelist, count, 1)) {
+        if (where && (!local || (item->d_local ? 1 : 0) == *local)) {
             *path = where;
             *type = found ? found : type_of(name, where);
             if (local)
-                *local = item->local ? 1 : 0;
+                *local = item->d_local ? 1 : 0;
             return 0;
         }
     }

@@ -12,6 +12,7 @@
 #ifndef PLIX_BROWSER_PROJECTS_LOOKUP_PROJECTLOOKUP_H
 #define PLIX_BROWSER_PROJECTS_LOOKUP_PROJECTLOOKUP_H
 
+#include "browser/projects/project.h"
 #include "kernel/types.h"
 
 PLIX_EXTERN_C_BEGIN
@@ -20,26 +21,13 @@ struct _project;
 struct _dictionary;
 struct _pathcache_fast;
 struct symbol;
-struct _projectitem;
+struct _project_dataspec;
 
 /* The name of an entry without a folder. */
 #define PROJECT_NOFOLDER_NAME "<none>"
 
 /* Options of the project-aware look-up (the ordinary look-up's). */
 enum { PROJECT_LOCATE_NOCOLLECTIVES = 1, PROJECT_LOCATE_NOPATCHERFOLDER = 8 };
-
-/* One search-path entry (allocated with sysmem_newptrclear, owned by the project's list). */
-typedef struct _projectpath {
-    struct _project *owner;
-    struct symbol *foldername;      /* full path name; "<none>" without a folder */
-    short folder;                   /* 0 when unresolved */
-    char recursive;
-    char enabled;
-    char self;                      /* the project's own folder; not removable by the user */
-    char includeincollective;
-    struct symbol *label;           /* never null: the empty symbol by default */
-    struct _dictionary *stored;     /* a copy of the stored entry while the folder is unresolved, or null */
-} t_projectpath;
 
 /* ---- Search-path entries ------------------------------------------------------------------------------- */
 
@@ -57,7 +45,7 @@ void project_searchpath_removeself(struct _project *x);
 void project_searchpath_clear(struct _project *x);
 /* The entries in order (the list's own count and the entry at an index, or null). */
 long project_searchpath_count(struct _project *x);
-t_projectpath *project_searchpath_get(struct _project *x, long index);
+t_project_searchpath_entry *project_searchpath_get(struct _project *x, long index);
 
 /* ---- The path cache -------------------------------------------------------------------------------------- */
 
@@ -86,7 +74,7 @@ long project_doresolvefile(struct _project *x, char *name, short *path, t_fourcc
 /* The item of a name (exact, then ignoring case, then with the types' suffixes added): the item or null;
    *path takes the folder where it is (0 when not known), name takes the item's name. mode 1 from the main
    look-up, 0 from the one without collectives. */
-struct _projectitem *project_docontainsfile(struct _project *x, char *name, short *path, t_fourcc *type,
+struct _project_dataspec *project_docontainsfile(struct _project *x, char *name, short *path, t_fourcc *type,
                                             const t_fourcc *typelist, short count, long mode);
 long project_resolvefile_extended(struct _project *x, char *name, short *path, t_fourcc *type,
                                   const t_fourcc *typelist, short count);

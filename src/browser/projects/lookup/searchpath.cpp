@@ -48,33 +48,33 @@ t_linklist *entries(t_project *x)
     return x->p_searchpath;
 }
 
-void entry_free(t_projectpath *e)
+void entry_free(t_project_searchpath_entry *e)
 {
-    if (e && e->stored)
-        object_free(e->stored);
+    if (e && e->e_stored)
+        object_free(e->e_stored);
 }
 
 // Takes an entry out of the list without freeing it.
-void entry_chuck(t_project *x, t_projectpath *e)
+void entry_chuck(t_project *x, t_project_searchpath_entry *e)
 {
     if (x->p_searchpath)
         linklist_chuckobject(x->p_searchpath, e);
 }
 
-void entry_delete(t_project *x, t_projectpath *e)
+void entry_delete(t_project *x, t_project_searchpath_entry *e)
 {
     entry_chuck(x, e);
     entry_free(e);
     sysmem_freeptr(e);
 }
 
-t_projectpath *entry_with_folder(t_project *x, short folder)
+t_project_searchpath_entry *entry_with_folder(t_project *x, short folder)
 {
     if (!folder || !x->p_searchpath)
         return nullptr;
     for (long i = 0, n = long(linklist_getsize(x->p_searchpath)); i < n; i++) {
-        auto *e = static_cast<t_projectpath *>(linklist_getindex(x->p_searchpath, i));
-        if (e && e->folder == folder)
+        auto *e = static_cast<t_project_searchpath_entry *>(linklist_getindex(x->p_searchpath, i));
+        if (e && e->e_folder == folder)
             return e;
     }
     return nullptr;
@@ -136,28 +136,28 @@ void cache_add(t_project *x, short folder)
 }
 
 // Resolves an unresolved entry again from its stored copy.
-void entry_retry(t_project *x, t_projectpath *e)
+void entry_retry(t_project *x, t_project_searchpath_entry *e)
 {
-    if (e->folder || !e->stored)
+    if (e->e_folder || !e->e_stored)
         return;
-    symbol *name = project_searchpath_resolvestored(x, e->stored);
+    symbol *name = project_searchpath_resolvestored(x, e->e_stored);
     short folder = 0;
     if (name && name->s_name[0] && project_searchpath_validate(name->s_name, &folder)) {
-        e->foldername = name;
-        e->folder = folder;
-        object_free(e->stored);
-        e->stored = nullptr;
+        e->e_foldername = name;
+        e->e_folder = folder;
+        object_free(e->e_stored);
+        e->e_stored = nullptr;
     }
 }
 
-void cache_do_rebuild(t_project *x, t_projectpath *e)
+void cache_do_rebuild(t_project *x, t_project_searchpath_entry *e)
 {
     entry_retry(x, e);
-    if (!e->enabled || !e->folder)
+    if (!e->e_enabled || !e->e_folder)
         return;
-    cache_add(x, e->folder);
-    if (e->recursive)
-        each_subfolder(x, e->folder, [&](short sub) {
+    cache_add(x, e->e_folder);
+    if (e->e_recursive)
+        each_subfolder(x, e->e_folder, [&](short sub) {
             cache_add(x, sub);
             return true;
         });
@@ -174,10 +174,10 @@ struct Gatherer {
     }
 };
 
-long gather_item(t_project *x, t_projectitem *item, symbol *, void *data)
+long gather_item(t_project *x, t_project_dataspec *item, t_project_category *, void *data)
 {
     auto *g = static_cast<Gatherer *>(data);
-    if (item->missing || item->pinned == PROJECT_EMBEDDED)
+    if (item->d_missing || item->d_pinned == PROJECT_EMBEDDED)
         return PROJECT_ITER_CONTINUE;
     char name[MAX_PATH_CHARS];
     short folder = 0;
@@ -235,7 +235,7 @@ long project_searchpath_doadd(t_project *x, symbol *foldername, long recursive, 
     if (!x || !entries(x))
         return -1;
     const char *name = foldername ? foldername->s_name : "";
-    t_projectpath *e = nullptr;
+    t_project_searchpath_entry *e = nullptr;
     short folder = 0;
     if (!name[0] || !std::strcmp(name, PROJECT_NOFOLDER_NAME)) {
         foldername = gensym(PROJECT_NOFOLDER_NAME);
@@ -255,27 +255,27 @@ long project_searchpath_doadd(t_project *x, symbol *foldername, long recursive, 
         folder = 0;
     }
     if (!e)
-        e = reinterpret_cast<t_projectpath *>(sysmem_newptrclear(sizeof(t_projectpath)));
+        e = reinterpret_cast<t_project_searchpath_entry *>(sysmem_newptrclear(sizeof(t_project_searchpath_entry)));
     if (!e)
         return -1;
-    e->owner = x;
-    e->foldername = foldername;
-    e->folder = folder;
-    e->recursive = recursive ? 1 : 0;
-    e->enabled = enabled ? 1 : 0;
-    e->includeincollective = includeincollective ? 1 : 0;
-    e->label = label ? label : empty_sym();
-    e->stored = nullptr;
+    e->e_owner = x;
+    e->e_foldername = foldername;
+    e->e_folder = folder;
+    e->e_recursive = recursive ? 1 : 0;
+    e->e_enabled = enabled ? 1 : 0;
+    e->e_includeincollective = includeincollective ? 1 : 0;
+    e->e_label = label ? label : empty_sym();
+    e->e_stored = nullptr;
     short own = project_getprojectfolder(x);
     if (folder && own && folder == own) {
-        e->recursive = e->enabled = e->self = 1;
-        e->includeincollective = 0;
+        e->e_recursive = e->e_enabled = e->e_self = 1;
+        e->e_includeincollective = 0;
         index = 0;
     } else {
-        e->self = 0;
+        e->e_self = 0;
     }
     if (stored && !folder)
-        e->stored = dictionary_clone(stored);
+        e->e_stored = dictionary_clone(stored);
     t_atom_long at;
     if (index < 0 || index >= long(linklist_getsize(x->p_searchpath)))
         at = linklist_append(x->p_searchpath, e);
@@ -294,8 +294,8 @@ void project_searchpath_removeself(t_project *x)
     if (!x || !x->p_searchpath)
         return;
     for (long i = long(linklist_getsize(x->p_searchpath)) - 1; i >= 0; i--) {
-        auto *e = static_cast<t_projectpath *>(linklist_getindex(x->p_searchpath, i));
-        if (e && e->self)
+        auto *e = static_cast<t_project_searchpath_entry *>(linklist_getindex(x->p_searchpath, i));
+        if (e && e->e_self)
             entry_delete(x, e);
     }
 }
@@ -316,7 +316,7 @@ void project_searchpath_clear(t_project *x)
     if (!x || !x->p_searchpath)
         return;
     while (linklist_getsize(x->p_searchpath) > 0)
-        entry_delete(x, static_cast<t_projectpath *>(linklist_getindex(x->p_searchpath, 0)));
+        entry_delete(x, static_cast<t_project_searchpath_entry *>(linklist_getindex(x->p_searchpath, 0)));
 }
 
 long project_searchpath_count(t_project *x)
@@ -324,11 +324,11 @@ long project_searchpath_count(t_project *x)
     return x && x->p_searchpath ? long(linklist_getsize(x->p_searchpath)) : 0;
 }
 
-t_projectpath *project_searchpath_get(t_project *x, long index)
+t_project_searchpath_entry *project_searchpath_get(t_project *x, long index)
 {
     if (!x || !x->p_searchpath || index < 0)
         return nullptr;
-    return static_cast<t_projectpath *>(linklist_getindex(x->p_searchpath, index));
+    return static_cast<t_project_searchpath_entry *>(linklist_getindex(x->p_searchpath, index));
 }
 
 void project_pathcache_free(t_project *x)
@@ -337,12 +337,12 @@ void project_pathcache_free(t_project *x)
         return;
     // The folders leave the file database before the cache goes.
     for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
-        t_projectpath *e = project_searchpath_get(x, i);
-        if (!e || !e->folder)
+        t_project_searchpath_entry *e = project_searchpath_get(x, i);
+        if (!e || !e->e_folder)
             continue;
-        db_register(x, e->folder, false);
-        if (e->recursive)
-            each_subfolder(x, e->folder, [&](short sub) {
+        db_register(x, e->e_folder, false);
+        if (e->e_recursive)
+            each_subfolder(x, e->e_folder, [&](short sub) {
                 db_register(x, sub, false);
                 return true;
             });
@@ -362,13 +362,13 @@ void project_pathcache_rebuild(t_project *x)
     short own = project_getprojectfolder(x);
     bool placed = x->p_folder && x->p_folder != PROJECT_EMBEDDED;
     for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
-        t_projectpath *e = project_searchpath_get(x, i);
+        t_project_searchpath_entry *e = project_searchpath_get(x, i);
         if (!e)
             continue;
         // The recursive self entry covers every folder inside the project folder.
-        if (!e->self && placed && own && e->folder && path_inpath(e->folder, own))
+        if (!e->e_self && placed && own && e->e_folder && path_inpath(e->e_folder, own))
             continue;
-        if (e->folder && pathcache_fast_containsfolder(project_cache(x), e->folder))
+        if (e->e_folder && pathcache_fast_containsfolder(project_cache(x), e->e_folder))
             continue;
         cache_do_rebuild(x, e);
     }
@@ -385,12 +385,12 @@ long project_getsearchpath(t_project *x, long *count, short **paths)
     Gatherer g;
     project_iterate_specs(x, gather_item, &g);
     for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
-        t_projectpath *e = project_searchpath_get(x, i);
-        if (!e || !e->enabled || !e->folder)
+        t_project_searchpath_entry *e = project_searchpath_get(x, i);
+        if (!e || !e->e_enabled || !e->e_folder)
             continue;
-        g.add(e->folder);
-        if (e->recursive)
-            each_subfolder(x, e->folder, [&](short sub) {
+        g.add(e->e_folder);
+        if (e->e_recursive)
+            each_subfolder(x, e->e_folder, [&](short sub) {
                 g.add(sub);
                 return true;
             });
@@ -431,8 +431,8 @@ long project_folder_filtered_impl(t_project *x, short folder, const char *name, 
     }
     if (x)
         for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
-            t_projectpath *e = project_searchpath_get(x, i);
-            if (e && !e->self && e->folder && (e->folder == sub || path_inpath(e->folder, sub)))
+            t_project_searchpath_entry *e = project_searchpath_get(x, i);
+            if (e && !e->e_self && e->e_folder && (e->e_folder == sub || path_inpath(e->e_folder, sub)))
                 return 1;
         }
     return 0;
