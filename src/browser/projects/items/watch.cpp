@@ -26,8 +26,10 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,7 +71,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
     *changed = 0;
     short own = project_getprojectfolder(x);
     std::vector<Note> notes;
-    std::vector<std::pair<std::string, short>> subs;
+    std::map<std::string, short> subs; // by name: the listing order is not relied on
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
         return 0;
@@ -80,7 +82,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
             short sub = 0;
             if (!project_folder_filtered_impl(x, folder, entry, 1) && std::strcmp(entry, "_ConsolidateTemp") &&
                 !path_getpath(folder, entry, &sub) && sub)
-                subs.push_back({entry, sub});
+                subs[entry] = sub;
             continue;
         }
         if (entry[0] == '.' || !std::strcmp(entry, "openactions.txt") || !std::strcmp(entry, "package.json") ||
@@ -177,6 +179,9 @@ long addfolder_walk(t_project *x, short folder, int depth)
     while (path_foldernextfile(f, &type, entry, 0))
         (type == kFolderType ? folders : files).push_back(entry);
     path_closefolder(f);
+    // By name, so the items' order does not follow the file system's listing.
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
     for (const auto &name : files)
         project_add_file(x, name.c_str(), folder, nullptr);
     for (const auto &name : folders) {

@@ -25,6 +25,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ long find_recursive(t_project *x, char *name, short folder, short *path, t_fourc
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
         return -1;
-    std::vector<short> subs;
+    std::map<std::string, short> subs; // by name: the listing order is not relied on
     t_fourcc t = 0;
     char entry[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &t, entry, 0)) {
@@ -122,11 +123,11 @@ long find_recursive(t_project *x, char *name, short folder, short *path, t_fourc
             continue;
         short sub = 0;
         if (!path_getpath(folder, entry, &sub) && sub)
-            subs.push_back(sub);
+            subs[entry] = sub;
     }
     path_closefolder(f);
-    for (short sub : subs)
-        if (!find_recursive(x, name, sub, path, type, depth + 1))
+    for (const auto &s : subs)
+        if (!find_recursive(x, name, s.second, path, type, depth + 1))
             return 0;
     return -1;
 }

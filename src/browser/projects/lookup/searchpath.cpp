@@ -24,6 +24,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -94,7 +96,8 @@ template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, in
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
         return true;
-    std::vector<short> subs;
+    // By name: the file system's listing order is not relied on.
+    std::map<std::string, short> subs;
     t_fourcc type = 0;
     char name[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &type, name, 0)) {
@@ -102,10 +105,11 @@ template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, in
             continue;
         short sub = 0;
         if (!path_getpath(folder, name, &sub) && sub)
-            subs.push_back(sub);
+            subs[name] = sub;
     }
     path_closefolder(f);
-    for (short sub : subs) {
+    for (const auto &entry : subs) {
+        short sub = entry.second;
         if (!fn(sub))
             return false;
         if (!each_subfolder(x, sub, fn, depth + 1))
@@ -276,17 +280,16 @@ long project_searchpath_doadd(t_project *x, symbol *foldername, long recursive, 
     }
     if (stored && !folder)
         e->e_stored = dictionary_clone(stored);
-    t_atom_long at;
-    if (index < 0 || index >= long(linklist_getsize(x->p_searchpath)))
-        at = linklist_append(x->p_searchpath, e);
-    else
-        at = linklist_insertindex(x->p_searchpath, e, index);
-    if (at < 0) {
+    long size = long(linklist_getsize(x->p_searchpath));
+    long at = index < 0 || index >= size ? size : index;
+    t_atom_long r = at == size ? linklist_append(x->p_searchpath, e) : linklist_insertindex(x->p_searchpath, e, at);
+    if (r < 0) {
         entry_free(e);
         sysmem_freeptr(e);
         return -1;
     }
-    return long(at);
+    assert(linklist_getindex(x->p_searchpath, at) == e);
+    return at;
 }
 
 void project_searchpath_removeself(t_project *x)
@@ -359,14 +362,12 @@ void project_pathcache_rebuild(t_project *x)
     x->p_pathcache = pathcache_fast_new(0);
     if (!project_cache(x))
         return;
-    short own = project_getprojectfolder(x);
-    bool placed = x->p_folder && x->p_folder != PROJECT_EMBEDDED;
+    // An entry inside the project folder is not walked again where the self entry reached it: every folder
+    // is added once. (One the project folder filter keeps from the self walk, being an entry itself, is
+    // added by its own entry, so it is searched.)
     for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
         t_project_searchpath_entry *e = project_searchpath_get(x, i);
         if (!e)
-            continue;
-        // The recursive self entry covers every folder inside the project folder.
-        if (!e->e_self && placed && own && e->e_folder && path_inpath(e->e_folder, own))
             continue;
         if (e->e_folder && pathcache_fast_containsfolder(project_cache(x), e->e_folder))
             continue;
