@@ -23,9 +23,11 @@
 #include "kernel/text/jsonwriter.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,6 +36,8 @@ namespace {
 constexpr t_fourcc kFolderType = PLIX_FOURCC('f', 'o', 'l', 'd');
 // Deeper than any real tree: a loop of links stops here.
 constexpr int kMaxDepth = 64;
+// Slots of a project's cache tables: projects hold thousands of folders and files.
+constexpr long kCacheSlots = 4099;
 
 symbol *empty_sym()
 {
@@ -87,8 +91,38 @@ bool full_name(short folder, char *out)
     return folder && !path_topathname(folder, "", out) && out[0];
 }
 
-// Each sub-folder of folder that the filter does not leave alone, depth first, in listing order; fn(sub)
-// answers false to stop. Answers false when stopped.
+// 1 when the name alone leaves an entry alone (hidden, version-control, deleted, discarded, duplicates).
+bool filtered_name(const char *name)
+{
+    return name[0] == '.' || !std::strcmp(name, "CVS") || !std::strcmp(name, "_DeletedItems") ||
+           !std::strncmp(name, "discarded", 9) || !std::strncmp(name, "duplicates", 10);
+}
+
+// The contents checks of the filter for a sub-folder whose id is known: a package folder, or a folder of a
+// search-path entry other than the project's own (or one holding such a folder).
+bool filtered_contents(t_project *x, short sub)
+{
+    if (path_exists(sub, "package.json")) {
+        t_dictionary *d = nullptr;
+        if (!dictionary_read("package.json", sub, &d) && d) {
+            bool package = dictionary_hasentry(d, gensym("name")) && dictionary_hasentry(d, gensym("version"));
+            object_free(d);
+            if (package)
+                return true;
+        }
+    }
+    if (x)
+        for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
+            t_project_searchpath_entry *e = project_searchpath_get(x, i);
+            if (e && !e->e_self && e->e_folder && (e->e_folder == sub || path_inpath(e->e_folder, sub)))
+                return true;
+        }
+    return false;
+}
+
+// Each sub-folder of folder that the filter does not leave alone, depth first, by name (the file system's
+// listing order is not relied on); fn(sub) answers false to stop. Answers false when stopped. One listing
+// per folder tells the filter what the folder holds, so no folder is asked about twice.
 template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, int depth = 0)
 {
     if (depth > kMaxDepth)
@@ -96,20 +130,24 @@ template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, in
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
         return true;
-    // By name: the file system's listing order is not relied on.
-    std::map<std::string, short> subs;
+    std::vector<std::string> names;
+    bool ignored = false;
     t_fourcc type = 0;
     char name[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &type, name, 0)) {
-        if (type != kFolderType || project_folder_filtered_impl(x, folder, name, 1))
-            continue;
-        short sub = 0;
-        if (!path_getpath(folder, name, &sub) && sub)
-            subs[name] = sub;
+        if (!std::strcmp(name, ".plixignore") || !std::strcmp(name, "node_modules"))
+            ignored = true;
+        if (type == kFolderType && !filtered_name(name))
+            names.push_back(name);
     }
     path_closefolder(f);
-    for (const auto &entry : subs) {
-        short sub = entry.second;
+    if (ignored)
+        return true;
+    std::sort(names.begin(), names.end());
+    for (const std::string &n : names) {
+        short sub = 0;
+        if (path_getpath(folder, n.c_str(), &sub) || !sub || filtered_contents(x, sub))
+            continue;
         if (!fn(sub))
             return false;
         if (!each_subfolder(x, sub, fn, depth + 1))
@@ -118,11 +156,16 @@ template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, in
     return true;
 }
 
+// The folders each project registered with the file database, to de-register when its cache goes.
+std::unordered_map<const t_project *, std::vector<short>> s_registered;
+
 // Registers a cached folder with the file database, the project as the event's source.
 void db_register(t_project *x, short folder, bool add)
 {
     if (x->p_nodatabase)
         return;
+    if (add)
+        s_registered[x].push_back(folder);
     eventcontext_begin(EVENTCONTEXT_KIND_UNKNOWN, 0, 0, reinterpret_cast<object *>(x));
     if (add)
         plixdb_addfolder(folder);
@@ -338,17 +381,14 @@ void project_pathcache_free(t_project *x)
 {
     if (!x || !project_cache(x))
         return;
-    // The folders leave the file database before the cache goes.
-    for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
-        t_project_searchpath_entry *e = project_searchpath_get(x, i);
-        if (!e || !e->e_folder)
-            continue;
-        db_register(x, e->e_folder, false);
-        if (e->e_recursive)
-            each_subfolder(x, e->e_folder, [&](short sub) {
-                db_register(x, sub, false);
-                return true;
-            });
+    // The folders registered with the file database leave it before the cache goes.
+    auto it = s_registered.find(x);
+    if (it != s_registered.end()) {
+        std::vector<short> folders;
+        folders.swap(it->second);
+        s_registered.erase(it);
+        for (short folder : folders)
+            db_register(x, folder, false);
     }
     pathcache_fast_free(project_cache(x));
     x->p_pathcache = nullptr;
@@ -359,7 +399,7 @@ void project_pathcache_rebuild(t_project *x)
     if (!x)
         return;
     project_pathcache_free(x);
-    x->p_pathcache = pathcache_fast_new(0);
+    x->p_pathcache = pathcache_fast_new(kCacheSlots);
     if (!project_cache(x))
         return;
     // An entry inside the project folder is not walked again where the self entry reached it: every folder
@@ -411,8 +451,7 @@ long project_folder_filtered_impl(t_project *x, short folder, const char *name, 
 {
     if (!name)
         return 0;
-    if (name[0] == '.' || !std::strcmp(name, "CVS") || !std::strcmp(name, "_DeletedItems") ||
-        !std::strncmp(name, "discarded", 9) || !std::strncmp(name, "duplicates", 10))
+    if (filtered_name(name))
         return 1;
     if (path_exists(folder, ".plixignore") || path_exists(folder, "node_modules"))
         return 1;
@@ -421,22 +460,7 @@ long project_folder_filtered_impl(t_project *x, short folder, const char *name, 
     short sub = 0;
     if (path_getpath(folder, name, &sub) || !sub)
         return 0;
-    if (path_exists(sub, "package.json")) {
-        t_dictionary *d = nullptr;
-        if (!dictionary_read("package.json", sub, &d) && d) {
-            bool package = dictionary_hasentry(d, gensym("name")) && dictionary_hasentry(d, gensym("version"));
-            object_free(d);
-            if (package)
-                return 1;
-        }
-    }
-    if (x)
-        for (long i = 0, n = project_searchpath_count(x); i < n; i++) {
-            t_project_searchpath_entry *e = project_searchpath_get(x, i);
-            if (e && !e->e_self && e->e_folder && (e->e_folder == sub || path_inpath(e->e_folder, sub)))
-                return 1;
-        }
-    return 0;
+    return filtered_contents(x, sub) ? 1 : 0;
 }
 
 } // extern "C"
