@@ -8,6 +8,7 @@
 #include "app/appobject/appobject.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
+#include "browser/projects/projects_startup.h"
 #include "browser/search/search_language.h"
 #include "console/console_seams.h"
 #include "data/translate/translate.h"
@@ -48,12 +49,14 @@ void browser_fill_seams(void)
         g_appobject_seams.userdb_purge = plixdb_user_singleton_purge;
         g_console_browserseams.plixdb_getlistener = plixdb_getlistener;
     });
+    projects_fill_seams();
 }
 
 void browser_startup(void)
 {
     db_init();
     unibrowser_search_initclass();
+    projects_startup();
 }
 
 void browser_shutdown(void)

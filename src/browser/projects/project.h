@@ -132,7 +132,9 @@ typedef struct _project {
     long p_sortmode;                /* 0 manual, 1 ascending, 2 descending */
     object *p_searchbox;
     char p_viewmode;
-    /* Ours: the project file is written this long after the last change that "serialize" would show. */
+    /* Ours: the extra table, and the project file written at the next turn after changes that "serialize"
+       would show (changes in one turn coalesce). */
+    void *p_obex;
     t_qelem *p_savetask;
     uint32_t p_dirtystamp;          /* changes since the file was last written; 0 clean */
 } t_project;
@@ -213,6 +215,7 @@ void project_pathcache_free(t_project *x);
 long project_has_path(t_project *x);
 short project_getprojectfolder(t_project *x);
 short project_get_defaultpath(t_project *x);
+void project_clean_defaultpath(long device); /* removes the default folder of the kind when it is empty */
 void project_set_devpathtype(t_project *x, long type);
 void project_set_devpath(t_project *x, symbol *path, long rebuild);
 
