@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -40,33 +41,30 @@ t_dictionary *category_dict(t_project *x, t_project_category *c)
     return (t_dictionary *)o;
 }
 
-/* The folder under the project folder (depth first) that holds the file, or 0. */
-short find_in_tree(short folder, const char *name, int depth)
+/* Item names in lower case per project, so a name is found without walking the items. */
+std::unordered_map<t_project *, std::unordered_map<std::string, t_project_dataspec *>> &names()
 {
-    if (!folder || depth > 8)
-        return 0;
-    if (path_exists(folder, name) && !path_namesfolder(folder, name, 1))
-        return folder;
-    t_pathfolder *f = path_openfolder(folder);
-    if (!f)
-        return 0;
-    char entry[MAX_PATH_CHARS];
-    t_fourcc type = 0;
-    short found = 0;
-    while (!found && path_foldernextfile(f, &type, entry, 0)) {
-        short sub = 0;
-        if (entry[0] != '.' && path_namesfolder(folder, entry, 1) && path_getpath(folder, entry, &sub) == 0)
-            found = find_in_tree(sub, name, depth + 1);
-    }
-    path_closefolder(f);
-    return found;
+    static std::unordered_map<t_project *, std::unordered_map<std::string, t_project_dataspec *>> table;
+    return table;
 }
 
+/* The project folder or the category sub-folder of it that holds the file, or 0. */
 short locate(t_project *x, t_project_dataspec *d)
 {
-    if (d->d_pinned && d->d_pinned != PROJECT_EMBEDDED && path_exists(d->d_pinned, d->d_name->s_name))
+    const char *name = d->d_name->s_name;
+    if (d->d_pinned && d->d_pinned != PROJECT_EMBEDDED && path_exists(d->d_pinned, name))
         return d->d_pinned;
-    return find_in_tree(project_getprojectfolder(x), d->d_name->s_name, 0);
+    const short folder = project_getprojectfolder(x);
+    if (!folder)
+        return 0;
+    if (path_exists(folder, name))
+        return folder;
+    for (const char *sub : {"patchers", "media", "code", "data", "externals", "other"}) {
+        short id = 0;
+        if (path_getpath(folder, sub, &id) == 0 && id && path_exists(id, name))
+            return id;
+    }
+    return 0;
 }
 
 } // namespace
@@ -199,6 +197,7 @@ long project_add_dataspec(t_project *x, t_project_dataspec *d)
     if (!cat)
         return -1;
     dictionary_appendobject_flags(cat, d->d_name, (object *)d, DICTIONARY_FLAG_REF);
+    names()[x][d->d_lowername] = d;
     t_project_fileref ref{d->d_name->s_name, 0, locate(x, d)};
     object_notify(x, sym("add"), &ref);
     project_setdirty(x);
@@ -210,6 +209,14 @@ void project_free_dataspec(t_project *x, t_project_dataspec *d)
     if (!d)
         return;
     t_project_fileref ref{d->d_name->s_name, 0, 0};
+    auto found = names().find(x);
+    if (found != names().end()) {
+        auto item = found->second.find(d->d_lowername);
+        if (item != found->second.end() && item->second == d)
+            found->second.erase(item);
+        if (found->second.empty())
+            names().erase(found);
+    }
     if (d->d_parents)
         object_free(d->d_parents);
     sysmem_freeptr(d);
@@ -235,19 +242,15 @@ long project_itemname_is_unique(t_project *x, symbol *name, t_project_dataspec *
     std::string lower = name->s_name;
     for (char &ch : lower)
         ch = char_tolower(ch);
-    for (long i = 0; t_project_category *c = project_category_getindex(i); i++) {
-        t_dictionary *cat = category_dict(x, c);
-        for (long k = 0; cat && k < (long)dictionary_getentrycount(cat); k++) {
-            object *o = nullptr;
-            if (dictionary_getobject(cat, dictionary_getorderedkey(cat, k), &o) == 0 && o &&
-                lower == ((t_project_dataspec *)o)->d_lowername) {
-                if (out)
-                    *out = (t_project_dataspec *)o;
-                return 0;
-            }
-        }
-    }
-    return 1;
+    auto found = names().find(x);
+    if (found == names().end())
+        return 1;
+    auto item = found->second.find(lower);
+    if (item == found->second.end())
+        return 1;
+    if (out)
+        *out = item->second;
+    return 0;
 }
 
 long project_iterate_specs(t_project *x, project_itemfn fn, void *data)
