@@ -256,13 +256,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "userdb_purge", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
+    if (g_preferences_seams.project_getdefaultpotentialpath == g_preferences_seams_defaults.project_getdefaultpotentialpath) {
         n++;
-        report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "project_getdefaultpotentialpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.project_setdefaultpotentialpath != g_preferences_seams_defaults.project_setdefaultpotentialpath) {
+    if (g_preferences_seams.project_setdefaultpotentialpath == g_preferences_seams_defaults.project_setdefaultpotentialpath) {
         n++;
-        report(context, "preferences_seams", "project_setdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "project_setdefaultpotentialpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_preferences_seams.templates_getdefaultname == g_preferences_seams_defaults.templates_getdefaultname) {
         n++;
@@ -744,21 +744,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_collsearchseams", "loadingtempfolder", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_projectseams.event_getproject != g_files_projectseams_defaults.event_getproject) {
+    if (g_files_projectseams.event_getproject == g_files_projectseams_defaults.event_getproject) {
         n++;
-        report(context, "files_projectseams", "event_getproject", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "event_getproject", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_projectseams.locatefile != g_files_projectseams_defaults.locatefile) {
+    if (g_files_projectseams.locatefile == g_files_projectseams_defaults.locatefile) {
         n++;
-        report(context, "files_projectseams", "locatefile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "locatefile", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_projectseams.getsearchpath != g_files_projectseams_defaults.getsearchpath) {
+    if (g_files_projectseams.getsearchpath == g_files_projectseams_defaults.getsearchpath) {
         n++;
-        report(context, "files_projectseams", "getsearchpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getsearchpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_projectseams.getdefaultpotentialvol != g_files_projectseams_defaults.getdefaultpotentialvol) {
+    if (g_files_projectseams.getdefaultpotentialvol == g_files_projectseams_defaults.getdefaultpotentialvol) {
         n++;
-        report(context, "files_projectseams", "getdefaultpotentialvol", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getdefaultpotentialvol", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_patcherseams.toppatcher_path != g_files_patcherseams_defaults.toppatcher_path) {
         n++;

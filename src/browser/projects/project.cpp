@@ -8,6 +8,8 @@
 */
 #include "browser/projects/project.h"
 
+#include "browser/projects/items/projectitems.h"
+#include "browser/projects/lookup/projectlookup.h"
 #include "browser/projects/project_file.h"
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
@@ -347,14 +349,12 @@ void m_unvis(t_project *x)
 
 void m_getfoldername(t_project *x, char *out)
 {
-    if (!out)
-        return;
-    *out = 0;
-    const short folder = project_getprojectfolder(x);
-    char own[MAX_PATH_CHARS];
-    short parent = 0;
-    if (folder && path_getname(folder, own, &parent) == 0)
-        std::strcpy(out, own);
+    project_getfoldername(x, out);
+}
+
+long m_getsearchpath(t_project *x, long *count, short **paths)
+{
+    return project_getsearchpath(x, count, paths);
 }
 
 void m_settqxdtype(t_project *x, void *code)
@@ -399,21 +399,6 @@ void selffree(t_project *x)
     defer_low(x, PLIX_METHOD(selffree_deferred), nullptr, 0, nullptr);
 }
 
-struct PatcherMatch {
-    object *patcher;
-    t_project_dataspec *found;
-};
-
-long find_open_patcher(t_project *, t_project_dataspec *d, t_project_category *c, void *data)
-{
-    auto *m = (PatcherMatch *)data;
-    if (c && c->c_name == sym("patchers") && d->d_patcher == m->patcher) {
-        m->found = d;
-        return 2;
-    }
-    return 0;
-}
-
 void *m_notify(t_project *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (msg == sym("wclose") && sender && sender == x->p_searchpathwindow) {
@@ -442,14 +427,8 @@ void *m_notify(t_project *x, symbol *, symbol *msg, void *sender, void *data)
                 selffree(x);
             return nullptr;
         }
-        PatcherMatch m{(object *)sender, nullptr};
-        project_iterate_specs(x, find_open_patcher, &m);
-        if (!m.found)
+        if (!project_items_patcherfreed(x, (object *)sender))
             return nullptr;
-        m.found->d_patcher = nullptr;
-        x->p_openpatchers--;
-        if (x->p_autoorganize)
-            project_organize_setup(x, 1);
         if (!x->p_window && x->p_openpatchers <= 0)
             selffree(x);
         return nullptr;
@@ -528,6 +507,7 @@ void project_init(void)
         {"unvis", PLIX_METHOD(m_unvis)},
         {"buildtohandle", PLIX_METHOD(m_buildtohandle)},
         {"getfoldername", PLIX_METHOD(m_getfoldername)},
+        {"getsearchpath", PLIX_METHOD(m_getsearchpath)},
         {"serialize", PLIX_METHOD(m_serialize)},
         {"deserialize", PLIX_METHOD(m_deserialize)},
         {"parentpatcher_changed", PLIX_METHOD(m_nothing)},
@@ -543,6 +523,7 @@ void project_init(void)
         class_addmethod(c, m.fn, m.name, A_CANT, 0);
     class_sticky_clear(c, csym_sticky_method, sym("undocumented"));
     add_attributes(c);
+    project_items_addmethods(c);
     class_register(csym_nobox, c);
     s_project_class = c;
     categories_build();
@@ -559,8 +540,9 @@ void project_shutdown(void)
         s_categories[i] = t_project_category{};
     }
     s_category_count = 0;
-    project_clean_defaultpath(0);
-    project_clean_defaultpath(1);
+    project_clean_defaultpath(project_getdefaultpotentialvol(0));
+    project_clean_defaultpath(project_getdefaultpotentialvol(1));
+    project_defaultpaths_reset();
 }
 
 long project_registertypeinclusion(symbol *category, symbol *kind)
@@ -742,8 +724,7 @@ void project_free(t_project *x)
         object_free(x->p_searchpathwindow);
         x->p_searchpathwindow = nullptr;
     }
-    project_iterate_specs(x, [](t_project *, t_project_dataspec *, t_project_category *, void *) -> long { return 1; },
-                          nullptr);
+    project_items_freeall(x);
     if (x->p_contents)
         object_free(x->p_contents);
     x->p_contents = nullptr;

@@ -215,7 +215,6 @@ void project_pathcache_free(t_project *x);
 long project_has_path(t_project *x);
 short project_getprojectfolder(t_project *x);
 short project_get_defaultpath(t_project *x);
-void project_clean_defaultpath(long device); /* removes the default folder of the kind when it is empty */
 void project_set_devpathtype(t_project *x, long type);
 void project_set_devpath(t_project *x, symbol *path, long rebuild);
 

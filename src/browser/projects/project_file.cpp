@@ -253,7 +253,7 @@ void read_searchpath_entry(t_project *x, t_dictionary *entry)
     const char *label = get_text(entry, "label");
     project_searchpath_doadd(x, folder.empty() ? nullptr : sym(folder.c_str()), recursive ? 1 : 0, -1,
                              enabled ? 1 : 0, incl ? 1 : 0, label ? sym(label) : csym_emptyname,
-                             dictionary_clone(entry));
+                             entry);
 }
 
 /* ---- writing ---- */

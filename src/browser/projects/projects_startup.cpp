@@ -4,6 +4,8 @@
 */
 #include "browser/projects/projects_startup.h"
 
+#include "browser/projects/items/projectitems.h"
+#include "browser/projects/lookup/projectlookup.h"
 #include "browser/projects/project.h"
 #include "browser/projects/project_file.h"
 #include "files/files.h"
@@ -24,13 +26,23 @@ t_project *as_project(object *o)
     return (o && object_classname(o) == gensym("project")) ? (t_project *)o : nullptr;
 }
 
-t_project_dataspec *item_named(object *project, symbol *name)
+/* The collective merge's questions, asked of any object: only a project answers them. */
+long merge_filewantsglobal(object *project, symbol *name)
 {
     t_project *x = as_project(project);
-    t_project_dataspec *d = nullptr;
-    if (!x || !name || project_itemname_is_unique(x, name, &d) != 0)
-        return nullptr;
-    return d;
+    return x ? project_filewantsglobal(x, name) : 0;
+}
+
+void merge_setfilewantsglobal(object *project, symbol *name)
+{
+    if (t_project *x = as_project(project))
+        project_setfilewantsglobal(x, name, 1);
+}
+
+short merge_getprojectpath(object *project)
+{
+    t_project *x = as_project(project);
+    return x ? project_getprojectfolder(x) : 0;
 }
 
 void *document_load(const char *name, short path)
@@ -68,28 +80,6 @@ void device_project_detach(t_jpatcher *p, object *project)
 
 } // namespace
 
-long project_filewantsglobal(object *project, symbol *name)
-{
-    t_project_dataspec *d = item_named(project, name);
-    return (d && !d->d_local) ? 1 : 0;
-}
-
-void project_setfilewantsglobal(object *project, symbol *name)
-{
-    if (t_project_dataspec *d = item_named(project, name)) {
-        if (d->d_local) {
-            d->d_local = 0;
-            project_setdirty(as_project(project));
-        }
-    }
-}
-
-short project_getprojectpath(object *project)
-{
-    t_project *x = as_project(project);
-    return x ? project_getprojectfolder(x) : 0;
-}
-
 void projects_fill_seams(void)
 {
     static std::once_flag once;
@@ -99,9 +89,9 @@ void projects_fill_seams(void)
         g_obex_seams.project_shutdown = project_shutdown;
         g_jpatcher_seams.project_new = device_project_new;
         g_jpatcher_seams.project_detach = device_project_detach;
-        g_xpcoll_mergeseams.filewantsglobal = project_filewantsglobal;
-        g_xpcoll_mergeseams.setfilewantsglobal = project_setfilewantsglobal;
-        g_xpcoll_mergeseams.getprojectpath = project_getprojectpath;
+        g_xpcoll_mergeseams.filewantsglobal = merge_filewantsglobal;
+        g_xpcoll_mergeseams.setfilewantsglobal = merge_setfilewantsglobal;
+        g_xpcoll_mergeseams.getprojectpath = merge_getprojectpath;
     });
 }
 

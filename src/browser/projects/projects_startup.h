@@ -14,14 +14,6 @@ PLIX_EXTERN_C_BEGIN
 void projects_fill_seams(void);
 void projects_startup(void);
 
-/* The item's local flag as the collective merge asks it: 1 when the project's item of that name wants the
-   version the ordinary search finds (it is not local), else 0 (also for no such item or no project). */
-long project_filewantsglobal(object *project, symbol *name);
-/* Makes the item of that name use the version the ordinary search finds. */
-void project_setfilewantsglobal(object *project, symbol *name);
-/* The project folder of a project, 0 for anything else. */
-short project_getprojectpath(object *project);
-
 PLIX_EXTERN_C_END
 
 #endif
