@@ -10,6 +10,7 @@
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
 #include "browser/projects/lookup/projectlookup.h"
+#include "browser/projects/projects_startup.h"
 #include "browser/search/search_language.h"
 #include "console/console_seams.h"
 #include "data/translate/translate.h"
@@ -65,12 +66,14 @@ void browser_fill_seams(void)
         g_preferences_seams.project_setdefaultpotentialpath = set_defaultprojectsfolder;
         project_lookup_fillseams();
     });
+    projects_fill_seams();
 }
 
 void browser_startup(void)
 {
     db_init();
     unibrowser_search_initclass();
+    projects_startup();
 }
 
 void browser_shutdown(void)

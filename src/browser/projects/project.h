@@ -132,7 +132,9 @@ typedef struct _project {
     long p_sortmode;                /* 0 manual, 1 ascending, 2 descending */
     object *p_searchbox;
     char p_viewmode;
-    /* Ours: the project file is written this long after the last change that "serialize" would show. */
+    /* Ours: the extra table, and the project file written at the next turn after changes that "serialize"
+       would show (changes in one turn coalesce). */
+    void *p_obex;
     t_qelem *p_savetask;
     uint32_t p_dirtystamp;          /* changes since the file was last written; 0 clean */
 } t_project;

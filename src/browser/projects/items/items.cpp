@@ -328,6 +328,7 @@ long project_add_dataspec(t_project *x, t_project_dataspec *item)
     project_dataspec_topath(x, item, &ref, name);
     project_watch_dataspec_forfile(x, item, ref.r_folder);
     object_notify(x, gensym("add"), &ref);
+    project_setdirty(x); // the project file shows the item
     return 0;
 }
 
@@ -372,6 +373,7 @@ long project_delete_dataspec(t_project *x, t_project_dataspec *item, long force)
     unfile(x, item);
     project_items_tellgone(x, name);
     project_free_dataspec(x, item);
+    project_setdirty(x); // the project file no longer shows it
     return 0;
 }
 

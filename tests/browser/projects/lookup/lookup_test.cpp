@@ -102,6 +102,8 @@ TEST_F(ProjectLookup, ASameNamedFileIsFoundAtTheFirstStepThatHoldsIt)
             project_free(x_);
         x_ = nullptr;
         search_pathlist_reset();
+        // Each case starts from an empty project file: a freed project writes its items back into it.
+        tree.put("proj/proj.plixproj", "{}");
         for (const char *f : {"pinned/x.txt", "proj/data/x.txt", "glob/x.txt", "deflt/x.txt"})
             std::remove(tree.at(f).c_str());
         if (c.item)
