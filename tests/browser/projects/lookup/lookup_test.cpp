@@ -24,7 +24,8 @@
 namespace {
 
 // A tree with a project folder "proj", a folder on the ordinary search path "glob", the default folder
-// "deflt" and a folder outside everything "pinned"; the search lists are emptied before and after.
+// "deflt" and a folder outside everything "pinned"; the global search path and default folder are put back
+// as they were after each test (other suites of the process rely on theirs).
 class ProjectLookup : public ::testing::Test {
 protected:
     void SetUp() override
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(tree.ok);
         project_init();
         saved_default_ = path_getdefault();
-        search_pathlist_reset();
+        hadcache_ = path_getcache() != nullptr;
         for (const char *d : {"proj", "proj/data", "proj/patchers", "proj/.git", "proj/duplicates_1", "extra",
                               "extra/sub", "glob", "deflt", "pinned"})
             tree.mkdir(d);
@@ -42,7 +43,18 @@ protected:
     {
         if (x_)
             project_free(x_);
-        search_pathlist_reset();
+        clear_globals();
+    }
+    // Takes "glob" off the search path and puts the default folder back.
+    void clear_globals()
+    {
+        if (globbed_) {
+            path_removefromlist(path_searchlist(), globbed_);
+            search_cache_free();
+            if (hadcache_)
+                path_buildcache();
+            globbed_ = 0;
+        }
         if (saved_default_)
             path_restoredefault(saved_default_);
         else
@@ -59,7 +71,9 @@ protected:
     void global_paths()
     {
         path_setdefault(tree.id("deflt"), 0);
-        path_build(path_searchlist(), tree.id("glob"), 1);
+        globbed_ = tree.id("glob");
+        path_build(path_searchlist(), globbed_, 1);
+        search_cache_free();
         path_buildcache();
     }
     // A name in the system's form as the tree's native name.
@@ -78,6 +92,8 @@ protected:
     ProjectTree tree;
     t_project *x_ = nullptr;
     short saved_default_ = 0;
+    short globbed_ = 0;
+    bool hadcache_ = false;
 };
 
 TEST_F(ProjectLookup, ASameNamedFileIsFoundAtTheFirstStepThatHoldsIt)
@@ -101,7 +117,7 @@ TEST_F(ProjectLookup, ASameNamedFileIsFoundAtTheFirstStepThatHoldsIt)
         if (x_)
             project_free(x_);
         x_ = nullptr;
-        search_pathlist_reset();
+        clear_globals();
         // Each case starts from an empty project file: a freed project writes its items back into it.
         tree.put("proj/proj.plixproj", "{}");
         for (const char *f : {"pinned/x.txt", "proj/data/x.txt", "glob/x.txt", "deflt/x.txt"})
