@@ -23,6 +23,7 @@
 #include "browser/projects/project.h"
 #include "browser/projects/projects_helper.h"
 #include "files/files.h"
+#include "files/load/load.h"
 #include "files/load/seams.h"
 #include "files/watch/filewatcher.h"
 #include "kernel/containers/hashtab.h"
@@ -31,6 +32,9 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
+#include "patcher/patcher_services.h"
 
 namespace {
 
@@ -338,6 +342,48 @@ TEST_F(ProjectItems, NamesTooLongForAnItemAreRefusedNotCut)
     EXPECT_EQ(d->d_name, gensym(fits.c_str()));
     EXPECT_EQ(d->d_kind, gensym("textfile"));
     project_free_dataspec(x, d);
+}
+
+// A patcher file of one object box with the text.
+std::string one_box_patcher(const std::string &text)
+{
+    return R"({"patcher": {"fileversion": 1, "classnamespace": "box", "rect": [0.0, 0.0, 200.0, 200.0], "boxes": [)"
+           R"({"box": {"id": "obj-1", "plixclass": "newobj", "patching_rect": [20.0, 20.0, 80.0, 22.0], "text": ")" +
+           text + R"("}}], "lines": []}})";
+}
+
+// The class of the object in the patcher's first box, or "" when there is none.
+std::string first_box_class(object *patcher)
+{
+    object *box = patcher ? jpatcher_get_firstobject(reinterpret_cast<t_jpatcher *>(patcher)) : nullptr;
+    object *o = box ? jbox_get_object(box) : nullptr;
+    return o ? object_classname(o)->s_name : "";
+}
+
+TEST_F(ProjectItems, AProjectPatcherFindsAnAbstractionOnlyTheProjectHolds)
+{
+    const std::string abs = "projonlyabs" + std::to_string(::getpid());
+    tree.put("proj/patchers/main.plixpat", one_box_patcher(abs));
+    tree.put("proj/patchers/" + abs + ".plixpat", one_box_patcher("t b"));
+    // The same patcher outside any project does not find it.
+    tree.put("elsewhere/main.plixpat", one_box_patcher(abs));
+    object *alone = static_cast<object *>(fileload("main.plixpat", tree.id("elsewhere")));
+    ASSERT_NE(alone, nullptr);
+    EXPECT_NE(first_box_class(alone), "jpatcher");
+    object_free(alone);
+    project_pathcache_rebuild(x); // the files written after the project was made
+    t_project_dataspec *main = nullptr;
+    ASSERT_EQ(project_add_file(x, "main.plixpat", tree.id("proj/patchers"), &main), 1);
+    ASSERT_TRUE(project_open_dataspec_vis(x, main, 0));
+    ASSERT_NE(main->d_patcher, nullptr);
+    EXPECT_EQ(first_box_class(main->d_patcher), "jpatcher") << "the abstraction was not found in the project";
+    EXPECT_EQ(object_attr_getobj(main->d_patcher, gensym("project")), reinterpret_cast<object *>(x));
+    // Closing the item's patcher leaves the project with no open patcher.
+    object *p = main->d_patcher;
+    EXPECT_EQ(x->p_openpatchers, 1);
+    object_free(p);
+    EXPECT_EQ(main->d_patcher, nullptr);
+    EXPECT_EQ(x->p_openpatchers, 0);
 }
 
 } // namespace
