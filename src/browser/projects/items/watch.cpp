@@ -7,6 +7,7 @@
 */
 #include "browser/projects/items/projectitems.h"
 
+#include "browser/projects/lookup/lookup_private.h"
 #include "browser/projects/lookup/projectlookup.h"
 #include "browser/projects/project.h"
 #include "files/collectives/bundleprops.h"
@@ -35,8 +36,6 @@
 
 namespace {
 
-constexpr t_fourcc kFolderType = PLIX_FOURCC('f', 'o', 'l', 'd');
-constexpr int kMaxDepth = 64;
 // The project folder, then these sub-folders, each with its watcher in this order.
 const char *const kWatched[PROJECT_WATCHER_COUNT] = {"", "patchers", "media", "data", "code", "other"};
 
@@ -62,7 +61,7 @@ bool same_file(short a, short b, const char *name)
 long do_organize(t_project *x, short folder, const char *foldername, long *changed, const char *duplicates,
                  long force, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > PROJECT_WALK_MAXDEPTH)
         return 0;
     if (!force && !project_has_path(x))
         return 0;
@@ -78,7 +77,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
     t_fourcc type = 0;
     char entry[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &type, entry, 0)) {
-        if (type == kFolderType) {
+        if (type == PROJECT_FOLDER_TYPE) {
             short sub = 0;
             if (!project_folder_filtered_impl(x, folder, entry, 1) && std::strcmp(entry, "_ConsolidateTemp") &&
                 !path_getpath(folder, entry, &sub) && sub)
@@ -168,7 +167,7 @@ long renew_item(t_project *x, t_project_dataspec *item, t_project_category *, vo
 
 long addfolder_walk(t_project *x, short folder, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > PROJECT_WALK_MAXDEPTH)
         return 0;
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
@@ -177,7 +176,7 @@ long addfolder_walk(t_project *x, short folder, int depth)
     t_fourcc type = 0;
     char entry[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &type, entry, 0))
-        (type == kFolderType ? folders : files).push_back(entry);
+        (type == PROJECT_FOLDER_TYPE ? folders : files).push_back(entry);
     path_closefolder(f);
     // By name, so the items' order does not follow the file system's listing.
     std::sort(files.begin(), files.end());

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr t_fourcc kFolderType = PLIX_FOURCC('f', 'o', 'l', 'd');
-constexpr int kMaxDepth = 64;
 
 bool fits(const std::string &s)
 {
@@ -103,7 +101,7 @@ long ordinary(char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
 
 long find_recursive(t_project *x, char *name, short folder, short *path, t_fourcc *type, int depth)
 {
-    if (depth > kMaxDepth)
+    if (depth > PROJECT_WALK_MAXDEPTH)
         return -1;
     short where = 0;
     t_fourcc found = 0;
@@ -119,7 +117,7 @@ long find_recursive(t_project *x, char *name, short folder, short *path, t_fourc
     t_fourcc t = 0;
     char entry[MAX_PATH_CHARS];
     while (path_foldernextfile(f, &t, entry, 0)) {
-        if (t != kFolderType || project_folder_filtered_impl(x, folder, entry, 1))
+        if (t != PROJECT_FOLDER_TYPE || project_folder_filtered_impl(x, folder, entry, 1))
             continue;
         short sub = 0;
         if (!path_getpath(folder, entry, &sub) && sub)

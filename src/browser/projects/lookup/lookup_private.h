@@ -8,6 +8,10 @@
 #include "browser/projects/project.h"
 #include "files/search/search.h"
 
+/* A folder's type, and the depth below which folder walks stop (a loop of links ends there). */
+constexpr t_fourcc PROJECT_FOLDER_TYPE = PLIX_FOURCC('f', 'o', 'l', 'd');
+constexpr int PROJECT_WALK_MAXDEPTH = 64;
+
 inline t_pathcache_fast *project_cache(t_project *x)
 {
     return static_cast<t_pathcache_fast *>(x->p_pathcache);

@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr t_fourcc kFolderType = PLIX_FOURCC('f', 'o', 'l', 'd');
-// Deeper than any real tree: a loop of links stops here.
-constexpr int kMaxDepth = 64;
 // Slots of a project's cache tables: projects hold thousands of folders and files.
 constexpr long kCacheSlots = 4099;
 
@@ -125,7 +122,7 @@ bool filtered_contents(t_project *x, short sub)
 // per folder tells the filter what the folder holds, so no folder is asked about twice.
 template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, int depth = 0)
 {
-    if (depth > kMaxDepth)
+    if (depth > PROJECT_WALK_MAXDEPTH)
         return true;
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
@@ -137,7 +134,7 @@ template <typename Fn> bool each_subfolder(t_project *x, short folder, Fn fn, in
     while (path_foldernextfile(f, &type, name, 0)) {
         if (!std::strcmp(name, ".plixignore") || !std::strcmp(name, "node_modules"))
             ignored = true;
-        if (type == kFolderType && !filtered_name(name))
+        if (type == PROJECT_FOLDER_TYPE && !filtered_name(name))
             names.push_back(name);
     }
     path_closefolder(f);
@@ -265,7 +262,7 @@ long project_searchpath_validate(const char *name, short *folder)
     std::strcpy(buf, name);
     t_fourcc type = 0;
     if (!locatefile_extended_flags_internal(buf, &id, &type, nullptr, 0, LOCATEFILE_NOPATCHERFOLDER) && id &&
-        type == kFolderType) {
+        type == PROJECT_FOLDER_TYPE) {
         short sub = 0;
         if (buf[0] && !path_getpath(id, buf, &sub))
             id = sub;
