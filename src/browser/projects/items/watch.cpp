@@ -452,9 +452,15 @@ long project_add_file(t_project *x, const char *name, short folder, t_project_da
         local = 1;
         if (project_path_resolvefile_recursive(x, buf, project_getprojectfolder(x), &found, &type)) {
             short catfolder = project_getpathforcategory(x, cat->c_name);
-            if (!catfolder || path_copyfile(folder, name, catfolder, name))
+            if (!catfolder)
                 return 0;
-            project_pathcache_rebuild(x);
+            project_filewatchers_stop(x);
+            long failed = path_copyfile(folder, name, catfolder, name);
+            if (!failed)
+                project_pathcache_rebuild(x);
+            project_filewatchers_start(x);
+            if (failed)
+                return 0;
             found = catfolder;
         }
         where = found;
@@ -519,8 +525,12 @@ void project_fileusage_addfiletype(t_project *x, long flags, symbol *name, short
     short catfolder = project_getpathforcategory(x, cat->c_name);
     if (!catfolder || path_exists(catfolder, name->s_name))
         return;
-    if (!path_copyfile(folder, name->s_name, catfolder, name->s_name))
+    // The project's own copy: its folder watchers do not hear it.
+    project_filewatchers_stop(x);
+    long copied = !path_copyfile(folder, name->s_name, catfolder, name->s_name);
+    if (copied)
         project_pathcache_rebuild(x);
+    project_filewatchers_start(x);
 }
 
 void project_fileusage_addfile(t_project *x, long flags, symbol *name, short folder)

@@ -22,6 +22,7 @@
 #include "kernel/ports/stackguard.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "patcher/patcher_services.h"
 
 #include <cstring>
@@ -438,6 +439,9 @@ long project_locatefile_flags(t_project *x, char *name, short *path, t_fourcc *t
 long project_object_locatefile(object *x, char *name, short *path, t_fourcc *type, const t_fourcc *typelist,
                                short count, long options)
 {
+    // A project's items and cache are main-thread data: another thread gets the ordinary search order.
+    if (!systhread_ismainthread())
+        return locatefile_extended_flags_internal(name, path, type, typelist, count, options) ? -1 : 0;
     return project_locatefile_flags(reinterpret_cast<t_project *>(x), name, path, type, typelist, count, nullptr,
                                     options);
 }
