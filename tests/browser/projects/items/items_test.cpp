@@ -386,4 +386,42 @@ TEST_F(ProjectItems, AProjectPatcherFindsAnAbstractionOnlyTheProjectHolds)
     EXPECT_EQ(x->p_openpatchers, 0);
 }
 
+TEST_F(ProjectItems, OrganisingWaitsUntilNoPatcherItemIsOpen)
+{
+    tree.put("proj/patchers/main.plixpat", one_box_patcher("t b"));
+    tree.put("proj/loose.txt", "loose");
+    project_pathcache_rebuild(x);
+    t_project_dataspec *main = nullptr, *loose = nullptr;
+    ASSERT_EQ(project_add_file(x, "main.plixpat", tree.id("proj/patchers"), &main), 1);
+    ASSERT_EQ(project_add_file(x, "loose.txt", tree.id("proj"), &loose), 1);
+    x->p_autoorganize = 1;
+    ASSERT_TRUE(project_open_dataspec_vis(x, main, 0));
+    ASSERT_NE(main->d_patcher, nullptr);
+    // A change of the project folder while a patcher item is open leaves the folder as it is.
+    project_filechanged(x, "", 0);
+    EXPECT_EQ(located(loose), "proj/loose.txt");
+    // Closing that patcher organises it.
+    object_free(main->d_patcher);
+    EXPECT_EQ(x->p_openpatchers, 0);
+    EXPECT_EQ(located(loose), "proj/data/loose.txt");
+    EXPECT_TRUE(file_exists(tree.at("proj/data/loose.txt")));
+}
+
+TEST_F(ProjectItems, AFolderChangeWithoutOrganisingRebuildsThePathCache)
+{
+    x->p_autoorganize = 0;
+    project_organize_setup(x, 0); // as turning the attribute off does: the folder watchers go
+    tree.put("proj/data/late.txt", "late");
+    char name[MAX_PATH_CHARS] = "late.txt";
+    short folder = 0;
+    t_fourcc type = 0;
+    EXPECT_EQ(project_doresolvefile(x, name, &folder, &type, nullptr, 0, 1), -1) << "the cache saw the file early";
+    project_filechanged(x, "", 0);
+    ASSERT_EQ(project_doresolvefile(x, name, &folder, &type, nullptr, 0, 1), 0);
+    EXPECT_EQ(folder, tree.id("proj/data"));
+    // No folder watcher comes back without organising.
+    for (auto *w : x->p_watchers)
+        EXPECT_EQ(w, nullptr);
+}
+
 } // namespace
