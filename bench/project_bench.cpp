@@ -39,10 +39,12 @@ std::string make_root(const char *tag)
     return r;
 }
 
-void touch(const std::string &name)
+void touch(const std::string &name, const char *text = "")
 {
-    if (FILE *f = std::fopen(name.c_str(), "w"))
+    if (FILE *f = std::fopen(name.c_str(), "w")) {
+        std::fputs(text, f);
         std::fclose(f);
+    }
 }
 
 short folder_id(const std::string &name)
@@ -69,7 +71,7 @@ struct LookupTree {
         }
         ::mkdir((root + "/proj").c_str(), 0755);
         ::mkdir((root + "/proj/data").c_str(), 0755);
-        touch(root + "/proj/proj.plixproj");
+        touch(root + "/proj/proj.plixproj", "{}");
         for (int i = 0; i < k_items; i++)
             touch(root + "/proj/data/item" + std::to_string(i) + ".txt");
         for (int i = 0; i < k_folders; i++)
@@ -168,7 +170,7 @@ const std::string &deep_tree()
     static std::string root = [] {
         std::string r = make_root("deep");
         ::mkdir((r + "/proj").c_str(), 0755);
-        touch(r + "/proj/proj.plixproj");
+        touch(r + "/proj/proj.plixproj", "{}");
         for (int i = 0; i < k_deep; i++) {
             std::string a = r + "/proj/a" + std::to_string(i);
             ::mkdir(a.c_str(), 0755);
