@@ -128,7 +128,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
                     path_createfolder(dups, duplicates, &dated) || !dated)
                     continue;
                 path_movefile(n.folder, n.name.c_str(), dated, n.name.c_str());
-                landed = dated;
+                // The item stays with the copy in use, the category folder's, not the one set aside.
                 object_warn(reinterpret_cast<object *>(x),
                             "Multiple files named %s were found in the project folder. The copy in the root was "
                             "disabled to %s.",

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -405,6 +406,23 @@ TEST_F(ProjectItems, OrganisingWaitsUntilNoPatcherItemIsOpen)
     EXPECT_EQ(x->p_openpatchers, 0);
     EXPECT_EQ(located(loose), "proj/data/loose.txt");
     EXPECT_TRUE(file_exists(tree.at("proj/data/loose.txt")));
+}
+
+TEST_F(ProjectItems, ARootCopyThatDiffersIsSetAsideAndTheItemKeepsTheCopyInUse)
+{
+    t_project_dataspec *notes = nullptr;
+    ASSERT_EQ(project_add_file(x, "notes.txt", tree.id("proj/data"), &notes), 1);
+    tree.put("proj/notes.txt", "another notes");
+    x->p_autoorganize = 1;
+    EXPECT_EQ(project_organize(x, 0), 1);
+    EXPECT_FALSE(file_exists(tree.at("proj/notes.txt")));
+    EXPECT_EQ(slurp_file(tree.at("proj/data/notes.txt")), "notes");
+    // The root copy went to a dated folder under "duplicates", and nothing was deleted.
+    bool setaside = false;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(tree.at("proj/duplicates")))
+        setaside = setaside || (e.path().filename() == "notes.txt" && slurp_file(e.path().string()) == "another notes");
+    EXPECT_TRUE(setaside);
+    EXPECT_EQ(located(notes), "proj/data/notes.txt");
 }
 
 TEST_F(ProjectItems, AFolderChangeWithoutOrganisingRebuildsThePathCache)
