@@ -160,7 +160,7 @@ void BM_LookupFromProjectPatcher(benchmark::State &state)
     }
     eventcontext_end();
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(names.size()));
-    project_free(x);
+    object_free(x);
 }
 BENCHMARK(BM_LookupFromProjectPatcher)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(1.0));
 
@@ -236,7 +236,7 @@ void BM_PathCacheRebuildTenThousandFolders(benchmark::State &state)
     t_fourcc type = 0;
     if (project_doresolvefile(x, name, &folder, &type, nullptr, 0, 1))
         state.SkipWithError("the cache holds nothing");
-    project_free(x);
+    object_free(x);
 }
 BENCHMARK(BM_PathCacheRebuildTenThousandFolders)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(5));
 

@@ -176,7 +176,7 @@ protected:
     {
         if (x) {
             object_detach_byptr(client_, x);
-            project_free(x);
+            object_free(x);
         }
         if (client_)
             object_free(client_);

@@ -42,7 +42,7 @@ protected:
     void TearDown() override
     {
         if (x_)
-            project_free(x_);
+            object_free(x_);
         clear_globals();
     }
     // Takes "glob" off the search path and puts the default folder back.
@@ -115,7 +115,7 @@ TEST_F(ProjectLookup, ASameNamedFileIsFoundAtTheFirstStepThatHoldsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expect);
         if (x_)
-            project_free(x_);
+            object_free(x_);
         x_ = nullptr;
         clear_globals();
         // Each case starts from an empty project file: a freed project writes its items back into it.
