@@ -204,6 +204,22 @@ protected:
     files_editorseams editor_{};
 };
 
+// A patcher file of one object box with the text.
+std::string one_box_patcher(const std::string &text)
+{
+    return R"({"patcher": {"fileversion": 1, "classnamespace": "box", "rect": [0.0, 0.0, 200.0, 200.0], "boxes": [)"
+           R"({"box": {"id": "obj-1", "plixclass": "newobj", "patching_rect": [20.0, 20.0, 80.0, 22.0], "text": ")" +
+           text + R"("}}], "lines": []}})";
+}
+
+// The class of the object in the patcher's first box, or "" when there is none.
+std::string first_box_class(object *patcher)
+{
+    object *box = patcher ? jpatcher_get_firstobject(reinterpret_cast<t_jpatcher *>(patcher)) : nullptr;
+    object *o = box ? jbox_get_object(box) : nullptr;
+    return o ? object_classname(o)->s_name : "";
+}
+
 TEST_F(ProjectItems, AddedLocatedOpenedAndRemoved)
 {
     t_project_dataspec *notes = nullptr;
@@ -332,6 +348,25 @@ TEST_F(ProjectItems, FileUsageCopiesAUsedFileIntoItsCategoryOnce)
     EXPECT_EQ(project_setfilewantsglobal(x, gensym("none.txt"), 1), -1);
 }
 
+TEST_F(ProjectItems, AddingAFolderAddsItsFilesAndThoseOfItsSubFolders)
+{
+    tree.put("elsewhere/sub/inner.txt", "inner");
+    tree.put("elsewhere/sub/deeper/deep.txt", "deep");
+    EXPECT_EQ(project_addfolder(x, tree.id("elsewhere")), 0);
+    for (const char *name : {"far.txt", "inner.txt", "deep.txt"})
+        EXPECT_NE(project_finditem(x, name), nullptr) << name;
+    EXPECT_EQ(project_itemcount(x), 3);
+    EXPECT_EQ(located(project_finditem(x, "deep.txt")), "elsewhere/sub/deeper/deep.txt");
+    // A patcher item opened by name, found ignoring case; an unknown name opens nothing.
+    tree.put("proj/patchers/song.plixpat", one_box_patcher("t b"));
+    ASSERT_EQ(project_add_file(x, "song.plixpat", tree.id("proj/patchers"), nullptr), 1);
+    object *p = project_open_patcher(x, gensym("SONG.plixpat"), 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(project_open_patcher(x, gensym("song.plixpat"), 0), p) << "an open patcher is answered, not opened again";
+    EXPECT_EQ(project_open_patcher(x, gensym("none.plixpat"), 0), nullptr);
+    object_free(p);
+}
+
 TEST_F(ProjectItems, NamesTooLongForAnItemAreRefusedNotCut)
 {
     std::string longname(PROJECT_ITEMNAME_MAX + 1, 'a');
@@ -343,22 +378,6 @@ TEST_F(ProjectItems, NamesTooLongForAnItemAreRefusedNotCut)
     EXPECT_EQ(d->d_name, gensym(fits.c_str()));
     EXPECT_EQ(d->d_kind, gensym("textfile"));
     project_free_dataspec(x, d);
-}
-
-// A patcher file of one object box with the text.
-std::string one_box_patcher(const std::string &text)
-{
-    return R"({"patcher": {"fileversion": 1, "classnamespace": "box", "rect": [0.0, 0.0, 200.0, 200.0], "boxes": [)"
-           R"({"box": {"id": "obj-1", "plixclass": "newobj", "patching_rect": [20.0, 20.0, 80.0, 22.0], "text": ")" +
-           text + R"("}}], "lines": []}})";
-}
-
-// The class of the object in the patcher's first box, or "" when there is none.
-std::string first_box_class(object *patcher)
-{
-    object *box = patcher ? jpatcher_get_firstobject(reinterpret_cast<t_jpatcher *>(patcher)) : nullptr;
-    object *o = box ? jbox_get_object(box) : nullptr;
-    return o ? object_classname(o)->s_name : "";
 }
 
 TEST_F(ProjectItems, AProjectPatcherFindsAnAbstractionOnlyTheProjectHolds)
