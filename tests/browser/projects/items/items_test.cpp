@@ -171,7 +171,7 @@ protected:
     {
         if (x) {
             object_detach_byptr(client_, x);
-            project_free(x);
+            object_free(x); // the object goes with its fields
         }
         if (client_)
             object_free(client_);

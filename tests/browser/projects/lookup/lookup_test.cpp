@@ -41,7 +41,7 @@ protected:
     void TearDown() override
     {
         if (x_)
-            project_free(x_);
+            object_free(x_); // the object goes with its fields
         search_pathlist_reset();
         if (saved_default_)
             path_restoredefault(saved_default_);
@@ -99,7 +99,7 @@ TEST_F(ProjectLookup, ASameNamedFileIsFoundAtTheFirstStepThatHoldsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.expect);
         if (x_)
-            project_free(x_);
+            object_free(x_); // the object goes with its fields
         x_ = nullptr;
         search_pathlist_reset();
         // Each case starts from an empty project file: a freed project writes its items back into it.
