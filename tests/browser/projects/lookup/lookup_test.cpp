@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "browser/projects/items/projectitems.h"
@@ -32,6 +33,10 @@ protected:
         ASSERT_TRUE(tree.ok);
         project_init();
         saved_default_ = path_getdefault();
+        // The search path the process had (other suites' folders) comes back at the end.
+        for (t_pathlink *l = path_searchlist() ? *path_searchlist() : nullptr; l; l = l->l_next)
+            if (!l->l_parent)
+                saved_search_.emplace_back(l->l_path, l->l_recursive);
         search_pathlist_reset();
         for (const char *d : {"proj", "proj/data", "proj/patchers", "proj/.git", "proj/duplicates_1", "extra",
                               "extra/sub", "glob", "deflt", "pinned"})
@@ -43,6 +48,9 @@ protected:
         if (x_)
             object_free(x_); // the object goes with its fields
         search_pathlist_reset();
+        for (const auto &[path, recursive] : saved_search_)
+            path_build(path_searchlist(), path, recursive);
+        path_buildcache();
         if (saved_default_)
             path_restoredefault(saved_default_);
         else
@@ -78,6 +86,7 @@ protected:
     ProjectTree tree;
     t_project *x_ = nullptr;
     short saved_default_ = 0;
+    std::vector<std::pair<short, short>> saved_search_;
 };
 
 TEST_F(ProjectLookup, ASameNamedFileIsFoundAtTheFirstStepThatHoldsIt)
