@@ -256,6 +256,25 @@ void read_searchpath_entry(t_project *x, t_dictionary *entry)
                              entry);
 }
 
+/* An empty category dictionary that is about to take many items is made again with room for them: its
+   table does not grow, and a long chain in every slot would make each item's filing walk the others. */
+void size_categories(t_project *x, t_dictionary *contents, long n, symbol **keys)
+{
+    for (long k = 0; k < n; k++) {
+        t_dictionary *stored = get_dict(contents, keys[k]->s_name);
+        t_project_category *c = project_resolve_catname(keys[k]);
+        const t_atom_long count = stored ? dictionary_getentrycount(stored) : 0;
+        if (!c || count <= DICTIONARY_DEFAULT_SLOTS || !x->p_contents)
+            continue;
+        t_dictionary *now = get_dict(x->p_contents, c->c_name->s_name);
+        if (!now || dictionary_getentrycount(now) != 0)
+            continue;
+        dictionary_deleteentry(x->p_contents, c->c_name);
+        // Appended again: the categories keep their order (the table's), which "serialize" does not rely on.
+        dictionary_appenddictionary(x->p_contents, c->c_name, (object *)dictionary_new_hashsize(count | 1));
+    }
+}
+
 /* ---- writing ---- */
 
 struct ContentsWalk {
@@ -424,6 +443,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
     symbol **keys = nullptr;
     if (!contents || dictionary_getkeys_ordered(contents, &n, &keys) != 0 || !keys)
         return;
+    size_categories(x, contents, n, keys);
     for (long k = 0; k < n; k++) {
         t_dictionary *cat = get_dict(contents, keys[k]->s_name);
         if (!cat)

@@ -12,6 +12,8 @@
 #include "files/files.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/symbols/symbol.h"
@@ -285,6 +287,59 @@ TEST_F(Projects, TheDeviceKindReadsBackAsItsIndex)
         EXPECT_EQ(x->p_tqxdtype, c.stored) << c.set;
         EXPECT_EQ(object_attr_getlong(x, gensym("tqxdtype")), c.reads) << c.set;
     }
+    object_free(x);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Projects, ClosingTheLastOpenPatcherFreesTheProjectAndOtherObjectsDoNot)
+{
+    song("Song");
+    t_project *x = project_load("Song.plixproj", tree.id("Song"));
+    ASSERT_NE(x, nullptr);
+    t_project_dataspec *item = nullptr;
+    ASSERT_EQ(project_itemname_is_unique(x, gensym("main.plixpat"), &item), 0);
+    // Stand-ins for the patcher open for the item and for an object that is none of its items.
+    auto registered = [] {
+        object *o = (object *)dictionary_new();
+        return (object *)object_register(gensym("nobox"), symbol_unique(), o);
+    };
+    object *patcher = registered(), *stranger = registered();
+    ASSERT_EQ(object_attach_byptr(x, patcher), 0);
+    ASSERT_EQ(object_attach_byptr(x, stranger), 0);
+    item->d_patcher = patcher;
+    x->p_openpatchers = 1;
+    object_free(stranger);
+    run_queue();
+    EXPECT_EQ(open_count(), 1);
+    EXPECT_EQ(x->p_openpatchers, 1);
+    object_free(patcher);
+    EXPECT_EQ(item->d_patcher, nullptr);
+    EXPECT_EQ(open_count(), 1) << "the project frees itself later, not inside the notification";
+    run_queue();
+    EXPECT_EQ(open_count(), 0);
+}
+
+TEST_F(Projects, ShowingDependenciesAgainKeepsImplicitItems)
+{
+    tree.mkdir("Deps");
+    t_project *x = project_new(gensym("Deps"), tree.id("Deps"), PROJECT_FLAG_NOOPENONLOAD);
+    ASSERT_NE(x, nullptr);
+    t_project_dataspec *own = project_create_dataspec(x, gensym("own.txt"), gensym("textfile"), 1, 0, 0, 0);
+    t_project_dataspec *dep = project_create_dataspec(x, gensym("dep.txt"), gensym("textfile"), 0, 0, 0, 0);
+    ASSERT_TRUE(own && dep);
+    ASSERT_EQ(project_add_dataspec(x, own), 0);
+    ASSERT_EQ(project_add_dataspec(x, dep), 0);
+    t_project_dataspec *found = nullptr;
+    object_attr_setlong(x, gensym("showdependencies"), 1); // already on: nothing happens
+    EXPECT_EQ(project_itemname_is_unique(x, gensym("dep.txt"), &found), 0);
+    object_attr_setlong(x, gensym("showdependencies"), 0);
+    EXPECT_EQ(x->p_showdependencies, 0);
+    EXPECT_EQ(project_itemname_is_unique(x, gensym("dep.txt"), &found), 1);
+    EXPECT_EQ(project_itemname_is_unique(x, gensym("own.txt"), &found), 0);
+    x->p_dirtystamp = 0;
     object_free(x);
 }
 
