@@ -5,6 +5,7 @@
 // project folders.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "files/search/search.h"
 #include "files/search/search_private.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/symbol.h"
@@ -406,6 +410,80 @@ TEST_F(ProjectLookup, ChoosingADefaultProjectsFolder)
     char back[MAX_PATH_CHARS] = "";
     project_getdefaultpotentialpath(back, 0);
     EXPECT_EQ(native(back), tree.at("Mine/Projects"));
+    project_defaultpaths_reset();
+}
+
+// An owner that makes a project a device project: it holds the named data "##tqxd##".
+struct DeviceOwner {
+    object ob;
+    void *obex;
+};
+
+object *device_owner()
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("projectlookuptestdevice", nullptr, nullptr, sizeof(DeviceOwner), nullptr, 0);
+        class_obexoffset_set(c, long(offsetof(DeviceOwner, obex)));
+        class_register(gensym("nobox"), c);
+    }
+    auto *o = static_cast<object *>(object_alloc(c));
+    if (o)
+        object_obex_store(o, gensym("##tqxd##"), reinterpret_cast<object *>(dictionary_new()));
+    return o;
+}
+
+TEST_F(ProjectLookup, ADeviceProjectLivesInItsDevelopmentFolderMadeOnlyInsideTheDevicesFolder)
+{
+    tree.mkdir("Devs");
+    tree.mkdir("device");
+    char buf[MAX_PATH_CHARS];
+    std::snprintf(buf, sizeof buf, "%s", tree.at("Devs").c_str());
+    project_setdefaultpotentialpath(buf, 1);
+    tree.mkdir("Devs/Plix for Tarvix Devices/Bass Project");
+    object *owner = device_owner();
+    ASSERT_NE(owner, nullptr);
+    x_ = project_new(gensym("Bass.tqxd"), PROJECT_EMBEDDED, PROJECT_FLAG_NOOPENONLOAD | PROJECT_FLAG_NODATABASE);
+    ASSERT_NE(x_, nullptr);
+    x_->p_owner = owner;
+    ASSERT_TRUE(project_is_device(x_));
+    // Without a development folder: the folder "<name> Project" in the device-projects folder.
+    char name[MAX_PATH_CHARS];
+    project_getprojectfoldername(x_, name);
+    EXPECT_STREQ(name, "Bass Project");
+    EXPECT_EQ(project_getprojectfolder(x_), tree.id("Devs/Plix for Tarvix Devices/Bass Project"));
+    // Relative to the device: the folder is made inside the device's folder and is the project folder.
+    x_->p_pluginvol = tree.id("device");
+    x_->p_autoorganize = 1;
+    project_set_devpathtype(x_, 1);
+    EXPECT_EQ(x_->p_autoorganize, 0) << "a development folder turns organising off";
+    project_set_devpath(x_, gensym("./dev/work"), 0);
+    short dev = project_get_devpath(x_);
+    ASSERT_NE(dev, 0);
+    EXPECT_EQ(where(dev), "device/dev/work");
+    project_getprojectfoldername(x_, name);
+    EXPECT_STREQ(name, "");
+    EXPECT_EQ(project_getprojectfolder(x_), dev);
+    // A name that climbs out of the device's folder makes no folder there.
+    project_set_devpath(x_, gensym("../../escaped/here"), 0);
+    EXPECT_EQ(project_get_devpath(x_), 0);
+    EXPECT_FALSE(file_exists(tree.at("escaped")));
+    EXPECT_FALSE(file_exists(tree.root + "/../escaped"));
+    // An absolute name inside the device's folder is kept relative to it.
+    project_set_devpath(x_, gensym(tree.at("device/dev/work").c_str()), 0);
+    EXPECT_STREQ(x_->p_devpath->s_name, "./dev/work");
+    // Turning the development folder off gives organising back.
+    project_set_devpathtype(x_, 0);
+    EXPECT_EQ(x_->p_autoorganize, 1);
+    // A folder project takes no development path type and always keeps ".".
+    x_->p_owner = nullptr;
+    project_set_devpathtype(x_, 2);
+    EXPECT_EQ(x_->p_devpathtype, 0);
+    project_set_devpath(x_, gensym("./x"), 0);
+    EXPECT_STREQ(x_->p_devpath->s_name, ".");
+    object_free(x_);
+    x_ = nullptr;
+    object_free(owner);
     project_defaultpaths_reset();
 }
 
