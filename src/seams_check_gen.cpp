@@ -11,6 +11,7 @@
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "browser/projects/project_seams.h"
 #include "console/console_seams.h"
 #include "data/boxtext/boxtext.h"
 #include "data/dictobject/dictobj_files.h"
@@ -255,13 +256,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "userdb_purge", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.project_getdefaultpotentialpath != g_preferences_seams_defaults.project_getdefaultpotentialpath) {
+    if (g_preferences_seams.project_getdefaultpotentialpath == g_preferences_seams_defaults.project_getdefaultpotentialpath) {
         n++;
-        report(context, "preferences_seams", "project_getdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "project_getdefaultpotentialpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_preferences_seams.project_setdefaultpotentialpath != g_preferences_seams_defaults.project_setdefaultpotentialpath) {
+    if (g_preferences_seams.project_setdefaultpotentialpath == g_preferences_seams_defaults.project_setdefaultpotentialpath) {
         n++;
-        report(context, "preferences_seams", "project_setdefaultpotentialpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "preferences_seams", "project_setdefaultpotentialpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_preferences_seams.templates_getdefaultname == g_preferences_seams_defaults.templates_getdefaultname) {
         n++;
@@ -447,17 +448,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "asyncfile_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_xpcoll_mergeseams.filewantsglobal != g_xpcoll_mergeseams_defaults.filewantsglobal) {
+    if (g_xpcoll_mergeseams.filewantsglobal == g_xpcoll_mergeseams_defaults.filewantsglobal) {
         n++;
-        report(context, "xpcoll_mergeseams", "filewantsglobal", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xpcoll_mergeseams", "filewantsglobal", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_xpcoll_mergeseams.setfilewantsglobal != g_xpcoll_mergeseams_defaults.setfilewantsglobal) {
+    if (g_xpcoll_mergeseams.setfilewantsglobal == g_xpcoll_mergeseams_defaults.setfilewantsglobal) {
         n++;
-        report(context, "xpcoll_mergeseams", "setfilewantsglobal", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xpcoll_mergeseams", "setfilewantsglobal", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_xpcoll_mergeseams.getprojectpath != g_xpcoll_mergeseams_defaults.getprojectpath) {
+    if (g_xpcoll_mergeseams.getprojectpath == g_xpcoll_mergeseams_defaults.getprojectpath) {
         n++;
-        report(context, "xpcoll_mergeseams", "getprojectpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "xpcoll_mergeseams", "getprojectpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_xpcoll_mergeseams.classupdate == g_xpcoll_mergeseams_defaults.classupdate) {
         n++;
@@ -639,9 +640,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_documentseams", "lesson_open", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_documentseams.project_load != g_files_documentseams_defaults.project_load) {
+    if (g_files_documentseams.project_load == g_files_documentseams_defaults.project_load) {
         n++;
-        report(context, "files_documentseams", "project_load", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "project_load", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_documentseams.project_unpack != g_files_documentseams_defaults.project_unpack) {
         n++;
@@ -743,21 +744,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_collsearchseams", "loadingtempfolder", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_projectseams.event_getproject != g_files_projectseams_defaults.event_getproject) {
+    if (g_files_projectseams.event_getproject == g_files_projectseams_defaults.event_getproject) {
         n++;
-        report(context, "files_projectseams", "event_getproject", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "event_getproject", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_projectseams.locatefile != g_files_projectseams_defaults.locatefile) {
+    if (g_files_projectseams.locatefile == g_files_projectseams_defaults.locatefile) {
         n++;
-        report(context, "files_projectseams", "locatefile", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "locatefile", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_projectseams.getsearchpath != g_files_projectseams_defaults.getsearchpath) {
+    if (g_files_projectseams.getsearchpath == g_files_projectseams_defaults.getsearchpath) {
         n++;
-        report(context, "files_projectseams", "getsearchpath", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getsearchpath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_projectseams.getdefaultpotentialvol != g_files_projectseams_defaults.getdefaultpotentialvol) {
+    if (g_files_projectseams.getdefaultpotentialvol == g_files_projectseams_defaults.getdefaultpotentialvol) {
         n++;
-        report(context, "files_projectseams", "getdefaultpotentialvol", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_projectseams", "getdefaultpotentialvol", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_patcherseams.toppatcher_path != g_files_patcherseams_defaults.toppatcher_path) {
         n++;
@@ -795,9 +796,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_usageseams", "lesson_open", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_usageseams.project_load != g_files_usageseams_defaults.project_load) {
+    if (g_files_usageseams.project_load == g_files_usageseams_defaults.project_load) {
         n++;
-        report(context, "files_usageseams", "project_load", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_usageseams", "project_load", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_usageseams.project_unpack != g_files_usageseams_defaults.project_unpack) {
         n++;
@@ -847,9 +848,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "parameter_shutdown", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_obex_seams.project_shutdown != g_obex_seams_defaults.project_shutdown) {
+    if (g_obex_seams.project_shutdown == g_obex_seams_defaults.project_shutdown) {
         n++;
-        report(context, "obex_seams", "project_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "project_shutdown", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.consolepurge == g_obex_seams_defaults.consolepurge) {
         n++;
@@ -1195,13 +1196,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "parameter_mappings_fromdictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.project_new != g_jpatcher_seams_defaults.project_new) {
+    if (g_jpatcher_seams.project_new == g_jpatcher_seams_defaults.project_new) {
         n++;
-        report(context, "jpatcher_seams", "project_new", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "project_new", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.project_detach != g_jpatcher_seams_defaults.project_detach) {
+    if (g_jpatcher_seams.project_detach == g_jpatcher_seams_defaults.project_detach) {
         n++;
-        report(context, "jpatcher_seams", "project_detach", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "project_detach", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply) {
         n++;
@@ -1842,6 +1843,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jdataview_seams.fontpanel_getinstance != g_jdataview_seams_defaults.fontpanel_getinstance) {
         n++;
         report(context, "jdataview_seams", "fontpanel_getinstance", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_project_uiseams.openactions_ask == g_project_uiseams_defaults.openactions_ask) {
+        n++;
+        report(context, "project_uiseams", "openactions_ask", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

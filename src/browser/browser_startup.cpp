@@ -6,14 +6,19 @@
 #include "browser/browser_startup.h"
 
 #include "app/appobject/appobject.h"
+#include "app/prefs/prefs.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
+#include "browser/projects/lookup/projectlookup.h"
+#include "browser/projects/projects_startup.h"
 #include "browser/search/search_language.h"
 #include "console/console_seams.h"
 #include "data/translate/translate.h"
 #include "files/packages/packages.h"
+#include "files/files.h"
 #include "files/paths/seams.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -21,6 +26,16 @@ namespace {
 void db_reset(void)
 {
     plixdb_reset();
+}
+
+// The preferences hand the default project folders over as constant text; the setter rewrites its buffer.
+void set_defaultprojectsfolder(const char *path, long device)
+{
+    char buf[MAX_PATH_CHARS];
+    if (!path || std::strlen(path) >= sizeof buf)
+        return;
+    std::strcpy(buf, path);
+    project_setdefaultpotentialpath(buf, device);
 }
 
 } // namespace
@@ -47,13 +62,18 @@ void browser_fill_seams(void)
         g_appobject_seams.userdb_reset = plixdb_user_singleton_drop;
         g_appobject_seams.userdb_purge = plixdb_user_singleton_purge;
         g_console_browserseams.plixdb_getlistener = plixdb_getlistener;
+        g_preferences_seams.project_getdefaultpotentialpath = project_getdefaultpotentialpath;
+        g_preferences_seams.project_setdefaultpotentialpath = set_defaultprojectsfolder;
+        project_lookup_fillseams();
     });
+    projects_fill_seams();
 }
 
 void browser_startup(void)
 {
     db_init();
     unibrowser_search_initclass();
+    projects_startup();
 }
 
 void browser_shutdown(void)

@@ -69,7 +69,6 @@ typedef struct files_documentseams {
     void *(*xpcoll_open)(const char *name, short path, long show, short ac, atom *av);
     /* not built yet: browser */
     void *(*lesson_open)(const char *name, short path, long show);
-    /* not built yet: browser */
     void *(*project_load)(const char *name, short path);
     /* not built yet: browser */
     void *(*project_unpack)(const char *name, short path);

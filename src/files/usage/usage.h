@@ -73,7 +73,7 @@ typedef struct files_usageseams {
     void (*menu_clearenums)(object *menu, object *item);
     /* empty: nothing (not built yet: browser) */
     void (*lesson_open)(const char *name, short path, long show);
-    /* empty: nothing (not built yet: browser) */
+    /* empty: nothing */
     void (*project_load)(const char *name, short path);
     /* empty: nothing (not built yet: browser) */
     void (*project_unpack)(const char *name, short path);

@@ -71,7 +71,6 @@ typedef struct obex_seams {
     void (*refpage_shutdown)(void);
     /* not built yet: parameters */
     void (*parameter_shutdown)(void);
-    /* not built yet: browser */
     void (*project_shutdown)(void);
     /* the console rows of an object being freed */
     void (*consolepurge)(object *x);

@@ -50,9 +50,8 @@ typedef struct jpatcher_seams {
     /* The mappings of the patcher dictionary, after the hub was sent "restorefromdictionary". (not built yet:
        parameters) */
     void (*parameter_mappings_fromdictionary)(t_jpatcher *p, struct _dictionary *d);
-    /* Projects and device files. Empty: no project, never a device file. null: none (not built yet: browser) */
+    /* Projects and device files. Empty: no project, never a device file. null: none */
     object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);
-    /* not built yet: browser */
     void (*project_detach)(t_jpatcher *p, object *project);
     /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). (tests may
        replace it) */
