@@ -44,14 +44,18 @@ void trim_slashes(std::string *s)
         s->pop_back();
 }
 
+// The process's user never changes, and asking the password database reads a file: asked once.
 std::string username()
 {
-    struct passwd pw, *res = nullptr;
-    char buf[4096];
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name)
-        return res->pw_name;
-    const char *u = std::getenv("USER");
-    return u ? u : "";
+    static const std::string name = [] {
+        struct passwd pw, *res = nullptr;
+        char buf[4096];
+        if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &res) == 0 && res && res->pw_name)
+            return std::string(res->pw_name);
+        const char *u = std::getenv("USER");
+        return std::string(u ? u : "");
+    }();
+    return name;
 }
 
 std::vector<std::string> mount_roots()

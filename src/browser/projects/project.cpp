@@ -532,6 +532,9 @@ void project_init(void)
 
 void project_shutdown(void)
 {
+    // Changes of projects still open that no turn has written yet are written before the process ends.
+    for (long i = 0; s_open && i < (long)linklist_getsize(s_open); i++)
+        project_writefile((t_project *)linklist_getindex(s_open, i));
     for (long i = 0; i < s_category_count; i++) {
         if (s_categories[i].c_accepted)
             object_free(s_categories[i].c_accepted);
