@@ -199,26 +199,37 @@ void notify_modify(t_param_hub *x, t_param_object *r, symbol *name, void *attr)
     object_notify(x, hsym("param_modify"), block);
 }
 
-/* Takes a record out of the current list, its index slot and the change queues. */
-void unlist(t_param_hub *x, t_param_object *r)
+long in_set(void *item, void *set)
+{
+    return ((const std::unordered_set<void *> *)set)->count(item) ? 1 : 0;
+}
+
+/* Takes records out of the current list, their index slots and the change queues, in one pass over each. */
+void unlist_all(t_param_hub *x, const std::unordered_set<void *> &gone)
 {
     t_param_hub_data *d = x->current;
-    if (!d)
+    if (!d || gone.empty())
         return;
     if (d->list)
-        linklist_chuckobject(d->list, r);
+        linklist_prune(d->list, in_set, const_cast<std::unordered_set<void *> *>(&gone), 1);
     for (long i = 0; d->index_table && i < d->index_count; ++i)
-        if (d->index_table[i] == r)
+        if (d->index_table[i] && gone.count(d->index_table[i]))
             d->index_table[i] = nullptr;
     for (t_param_touched_array *a : {x->touched_a, x->touched_b}) {
         if (!a)
             continue;
         for (long i = 0; i < a->size; ++i)
-            if (a->slots[i].record == r) {
+            if (a->slots[i].record && gone.count(a->slots[i].record)) {
                 a->slots[i].record = nullptr;
                 --a->count;
             }
     }
+}
+
+/* Takes one record out of the current list, its index slot and the change queues. */
+void unlist(t_param_hub *x, t_param_object *r)
+{
+    unlist_all(x, std::unordered_set<void *>{r});
 }
 
 t_hashtab *hub_name_table(t_param_hub *x)
@@ -314,6 +325,13 @@ void prune_records(t_param_hub *x, t_hashtab *htab, std::vector<t_param_object *
         return;
     t_hashtab *rtab = nullptr;
     size_t kept = 0;
+    std::unordered_set<void *> gone;
+    for (t_param_object *r : all) {
+        if (orphaned(r))
+            gone.insert(r);
+    }
+    // One pass over the list for all of them: deleting many boxes must not cost a walk per box.
+    unlist_all(x, gone);
     for (t_param_object *r : all) {
         if (!orphaned(r)) {
             all[kept++] = r;
@@ -321,7 +339,6 @@ void prune_records(t_param_hub *x, t_hashtab *htab, std::vector<t_param_object *
         }
         if (!rtab)
             rtab = reverse_table(param_object_patcher_to_hashtab_name(x->owner));
-        unlist(x, r);
         if (rtab)
             hashtab_chuckkey(rtab, record_key(r));
         symbol *key = r->longname;
