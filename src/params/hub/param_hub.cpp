@@ -38,6 +38,7 @@
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,6 +47,43 @@ using namespace hub_private;
 namespace {
 
 plixclass *s_hub_class;
+
+/* The current list's records by long name and as a set, so that entering a record does not walk the list.
+** Rebuilt from the list after anything but an entry changed it (a swap, a prune, a substitution). */
+struct list_lookup {
+    std::unordered_map<symbol *, t_param_object *> by_name;
+    std::unordered_set<t_param_object *> members;
+    bool dirty = true;
+};
+
+list_lookup &lookup_of(t_param_hub *x)
+{
+    if (!x->lookup)
+        x->lookup = new list_lookup;
+    auto &l = *(list_lookup *)x->lookup;
+    if (!l.dirty)
+        return l;
+    l.by_name.clear();
+    l.members.clear();
+    if (x->current && x->current->list) {
+        t_linklist_walk w;
+        linklist_walk_begin(x->current->list, &w);
+        while (void *p = linklist_walk_next(&w)) {
+            auto *r = (t_param_object *)p;
+            l.by_name.emplace(r->longname, r);   // the first of a name wins, as a search from the head finds
+            l.members.insert(r);
+        }
+        linklist_walk_end(&w);
+    }
+    l.dirty = false;
+    return l;
+}
+
+void lookup_stale(t_param_hub *x)
+{
+    if (x->lookup)
+        ((list_lookup *)x->lookup)->dirty = true;
+}
 
 struct sort_key {
     long order;
@@ -210,6 +248,7 @@ void unlist_all(t_param_hub *x, const std::unordered_set<void *> &gone)
     t_param_hub_data *d = x->current;
     if (!d || gone.empty())
         return;
+    lookup_stale(x);
     if (d->list)
         linklist_prune(d->list, in_set, const_cast<std::unordered_set<void *> *>(&gone), 1);
     for (long i = 0; d->index_table && i < d->index_count; ++i)
@@ -483,6 +522,8 @@ void param_hub_free(t_param_hub *x)
     x->touched_a = x->touched_b = x->touched_current = nullptr;
     sysmem_freeptr(x->enum_names);
     sysmem_freeptr(x->enum_icons);
+    delete (list_lookup *)x->lookup;
+    x->lookup = nullptr;
 }
 
 void *param_hub_notify(t_param_hub *x, symbol *, symbol *msg, void *sender, void *data)
@@ -636,6 +677,7 @@ void param_hub_swap_data(t_param_hub *x)
         target->index_count = next; // records gone since the gather leave no empty slots
     t_param_hub_data *old = x->current;
     x->current = target;
+    lookup_stale(x);
     move_attachments(x, old, target);
     if (old)
         set_free(x, old, false);
@@ -647,18 +689,27 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
 {
     if (!x || !record)
         return;
-    if (!x->current)
+    if (!x->current) {
         x->current = &x->data_a;
+        lookup_stale(x);
+    }
     t_param_hub_data *d = x->current;
     if (!d->list)
         d->list = new_list();
     if (!d->list)
         return;
-    void *found = nullptr;
-    linklist_findfirst(d->list, &found, param_hub_param_find_byname, record->longname);
-    auto *old = (t_param_object *)found;
+    list_lookup &l = lookup_of(x);
+    // The listed record of that long name: the one entered under it, if it still bears it, or this record
+    // itself when it is listed under an earlier name.
+    t_param_object *old = nullptr;
+    auto it = l.by_name.find(record->longname);
+    if (it != l.by_name.end() && it->second->longname == record->longname && l.members.count(it->second))
+        old = it->second;
+    else if (l.members.count(record))
+        old = record;
     if (old) {
         if (old == record && (old->bogus == PARAM_BOGUS_INUSE || old->bogus == PARAM_BOGUS_DISABLED)) {
+            l.by_name[record->longname] = record;
             object_attach_byptr_register(x, record, csym_nobox);
             return;
         }
@@ -666,6 +717,9 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
             error("attempting to replace a non-bogus object in param_hub_add_parameter!");
         if (old != record) {
             linklist_substitute(d->list, old, record);
+            l.members.erase(old);
+            l.members.insert(record);
+            l.by_name[record->longname] = record;
             record->list_position = old->list_position;
             object_attach_byptr_register(x, record, csym_nobox);
             for (long i = 0; d->index_table && i < d->index_count; ++i)
@@ -680,12 +734,21 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
             return;
         }
     } else {
-        void *after = nullptr;
-        linklist_findfirst(d->list, &after, param_hub_param_find_byorder, &record->order);
-        if (after)
-            linklist_insertbeforeobjptr(d->list, record, after);
-        else
+        // Before the first record of an equal or higher order; a record ordered after the last one (a file's
+        // records in their order) is appended without a walk.
+        void *last = nullptr;
+        if (linklist_last(d->list, &last) == 0 && last && ((t_param_object *)last)->order < record->order) {
             linklist_append(d->list, record);
+        } else {
+            void *at = nullptr;
+            const t_atom_long index = linklist_findfirst(d->list, &at, param_hub_param_find_byorder, &record->order);
+            if (at && index >= 0)
+                linklist_insertindex(d->list, record, (long)index);
+            else
+                linklist_append(d->list, record);
+        }
+        l.members.insert(record);
+        l.by_name[record->longname] = record;
     }
     object_attach_byptr_register(x, record, csym_nobox);
 }
@@ -712,6 +775,7 @@ void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_
     if (d->list)
         linklist_chuck(d->list);
     d->list = fresh;
+    lookup_stale(x);
     for (long i = 0; d->index_table && i < d->index_count; ++i)
         if (d->index_table[i] == old_record) {
             d->index_table[i] = new_record;
