@@ -1,4 +1,5 @@
-// The parameter hub's gathering and a value's road through it. Gather and swap of 100, 1,000 and 10,000
+// The parameter hub's gathering and a value's road through it. Naming and entering 1,000 and 10,000 records
+// (one in ten sharing a name; time per record should stay flat). Gather and swap of 100, 1,000 and 10,000
 // records (time per record should stay flat) beside std::sort of the same records by order and name (the
 // obvious baseline of what a gather does); and a value set through the hub's whole road on 1,000 parameters
 // (clip and step, ramp state, tick, the owner's write) beside calling the owner's setvalueof directly.
@@ -71,7 +72,7 @@ struct Records {
     std::vector<Owner *> owners;
     std::vector<t_param_object *> records;
     t_param_hub *hub = nullptr;
-    explicit Records(long n)
+    explicit Records(long n, long shared_every = 0)
     {
         owner_class();
         patcher = (object *)object_new_typed(csym_nobox, gensym("jpatcher"), 0, nullptr);
@@ -83,7 +84,10 @@ struct Records {
             t_param_object *r = param_object_new(&o->ob);
             object_obex_storeflags(o, gensym("_parameter"), &r->ob, 1);
             object_attr_setlong(r, gensym("parameter_order"), (t_atom_long)(rng() % 16));
-            std::snprintf(name, sizeof name, "p%06ld", (long)(rng() % 1000000) * 100 + i % 100);
+            if (shared_every > 0 && i % shared_every == 0)
+                std::snprintf(name, sizeof name, "shared");
+            else
+                std::snprintf(name, sizeof name, "p%06ld", (long)(rng() % 1000000) * 100 + i % 100);
             object_attr_setsym(r, gensym("parameter_longname"), gensym(name));
             owners.push_back(o);
             records.push_back(r);
@@ -99,6 +103,19 @@ struct Records {
             object_free(o);
     }
 };
+
+/* Naming and entering n records in a new hub, one in ten under the same name (made unique one by one). */
+void BM_EnterRecords(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Records *set = new Records(state.range(0), 10);
+        state.PauseTiming();
+        delete set;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_EnterRecords)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_GatherSwap(benchmark::State &state)
 {

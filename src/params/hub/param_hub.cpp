@@ -38,6 +38,7 @@
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -46,6 +47,43 @@ using namespace hub_private;
 namespace {
 
 plixclass *s_hub_class;
+
+/* The current list's records by long name and as a set, so that entering a record does not walk the list.
+** Rebuilt from the list after anything but an entry changed it (a swap, a prune, a substitution). */
+struct list_lookup {
+    std::unordered_map<symbol *, t_param_object *> by_name;
+    std::unordered_set<t_param_object *> members;
+    bool dirty = true;
+};
+
+list_lookup &lookup_of(t_param_hub *x)
+{
+    if (!x->lookup)
+        x->lookup = new list_lookup;
+    auto &l = *(list_lookup *)x->lookup;
+    if (!l.dirty)
+        return l;
+    l.by_name.clear();
+    l.members.clear();
+    if (x->current && x->current->list) {
+        t_linklist_walk w;
+        linklist_walk_begin(x->current->list, &w);
+        while (void *p = linklist_walk_next(&w)) {
+            auto *r = (t_param_object *)p;
+            l.by_name.emplace(r->longname, r);   // the first of a name wins, as a search from the head finds
+            l.members.insert(r);
+        }
+        linklist_walk_end(&w);
+    }
+    l.dirty = false;
+    return l;
+}
+
+void lookup_stale(t_param_hub *x)
+{
+    if (x->lookup)
+        ((list_lookup *)x->lookup)->dirty = true;
+}
 
 struct sort_key {
     long order;
@@ -199,26 +237,38 @@ void notify_modify(t_param_hub *x, t_param_object *r, symbol *name, void *attr)
     object_notify(x, hsym("param_modify"), block);
 }
 
-/* Takes a record out of the current list, its index slot and the change queues. */
-void unlist(t_param_hub *x, t_param_object *r)
+long in_set(void *item, void *set)
+{
+    return ((const std::unordered_set<void *> *)set)->count(item) ? 1 : 0;
+}
+
+/* Takes records out of the current list, their index slots and the change queues, in one pass over each. */
+void unlist_all(t_param_hub *x, const std::unordered_set<void *> &gone)
 {
     t_param_hub_data *d = x->current;
-    if (!d)
+    if (!d || gone.empty())
         return;
+    lookup_stale(x);
     if (d->list)
-        linklist_chuckobject(d->list, r);
+        linklist_prune(d->list, in_set, const_cast<std::unordered_set<void *> *>(&gone), 1);
     for (long i = 0; d->index_table && i < d->index_count; ++i)
-        if (d->index_table[i] == r)
+        if (d->index_table[i] && gone.count(d->index_table[i]))
             d->index_table[i] = nullptr;
     for (t_param_touched_array *a : {x->touched_a, x->touched_b}) {
         if (!a)
             continue;
         for (long i = 0; i < a->size; ++i)
-            if (a->slots[i].record == r) {
+            if (a->slots[i].record && gone.count(a->slots[i].record)) {
                 a->slots[i].record = nullptr;
                 --a->count;
             }
     }
+}
+
+/* Takes one record out of the current list, its index slot and the change queues. */
+void unlist(t_param_hub *x, t_param_object *r)
+{
+    unlist_all(x, std::unordered_set<void *>{r});
 }
 
 t_hashtab *hub_name_table(t_param_hub *x)
@@ -314,6 +364,13 @@ void prune_records(t_param_hub *x, t_hashtab *htab, std::vector<t_param_object *
         return;
     t_hashtab *rtab = nullptr;
     size_t kept = 0;
+    std::unordered_set<void *> gone;
+    for (t_param_object *r : all) {
+        if (orphaned(r))
+            gone.insert(r);
+    }
+    // One pass over the list for all of them: deleting many boxes must not cost a walk per box.
+    unlist_all(x, gone);
     for (t_param_object *r : all) {
         if (!orphaned(r)) {
             all[kept++] = r;
@@ -321,7 +378,6 @@ void prune_records(t_param_hub *x, t_hashtab *htab, std::vector<t_param_object *
         }
         if (!rtab)
             rtab = reverse_table(param_object_patcher_to_hashtab_name(x->owner));
-        unlist(x, r);
         if (rtab)
             hashtab_chuckkey(rtab, record_key(r));
         symbol *key = r->longname;
@@ -466,6 +522,8 @@ void param_hub_free(t_param_hub *x)
     x->touched_a = x->touched_b = x->touched_current = nullptr;
     sysmem_freeptr(x->enum_names);
     sysmem_freeptr(x->enum_icons);
+    delete (list_lookup *)x->lookup;
+    x->lookup = nullptr;
 }
 
 void *param_hub_notify(t_param_hub *x, symbol *, symbol *msg, void *sender, void *data)
@@ -619,6 +677,7 @@ void param_hub_swap_data(t_param_hub *x)
         target->index_count = next; // records gone since the gather leave no empty slots
     t_param_hub_data *old = x->current;
     x->current = target;
+    lookup_stale(x);
     move_attachments(x, old, target);
     if (old)
         set_free(x, old, false);
@@ -630,18 +689,27 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
 {
     if (!x || !record)
         return;
-    if (!x->current)
+    if (!x->current) {
         x->current = &x->data_a;
+        lookup_stale(x);
+    }
     t_param_hub_data *d = x->current;
     if (!d->list)
         d->list = new_list();
     if (!d->list)
         return;
-    void *found = nullptr;
-    linklist_findfirst(d->list, &found, param_hub_param_find_byname, record->longname);
-    auto *old = (t_param_object *)found;
+    list_lookup &l = lookup_of(x);
+    // The listed record of that long name: the one entered under it, if it still bears it, or this record
+    // itself when it is listed under an earlier name.
+    t_param_object *old = nullptr;
+    auto it = l.by_name.find(record->longname);
+    if (it != l.by_name.end() && it->second->longname == record->longname && l.members.count(it->second))
+        old = it->second;
+    else if (l.members.count(record))
+        old = record;
     if (old) {
         if (old == record && (old->bogus == PARAM_BOGUS_INUSE || old->bogus == PARAM_BOGUS_DISABLED)) {
+            l.by_name[record->longname] = record;
             object_attach_byptr_register(x, record, csym_nobox);
             return;
         }
@@ -649,6 +717,9 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
             error("attempting to replace a non-bogus object in param_hub_add_parameter!");
         if (old != record) {
             linklist_substitute(d->list, old, record);
+            l.members.erase(old);
+            l.members.insert(record);
+            l.by_name[record->longname] = record;
             record->list_position = old->list_position;
             object_attach_byptr_register(x, record, csym_nobox);
             for (long i = 0; d->index_table && i < d->index_count; ++i)
@@ -663,12 +734,21 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
             return;
         }
     } else {
-        void *after = nullptr;
-        linklist_findfirst(d->list, &after, param_hub_param_find_byorder, &record->order);
-        if (after)
-            linklist_insertbeforeobjptr(d->list, record, after);
-        else
+        // Before the first record of an equal or higher order; a record ordered after the last one (a file's
+        // records in their order) is appended without a walk.
+        void *last = nullptr;
+        if (linklist_last(d->list, &last) == 0 && last && ((t_param_object *)last)->order < record->order) {
             linklist_append(d->list, record);
+        } else {
+            void *at = nullptr;
+            const t_atom_long index = linklist_findfirst(d->list, &at, param_hub_param_find_byorder, &record->order);
+            if (at && index >= 0)
+                linklist_insertindex(d->list, record, (long)index);
+            else
+                linklist_append(d->list, record);
+        }
+        l.members.insert(record);
+        l.by_name[record->longname] = record;
     }
     object_attach_byptr_register(x, record, csym_nobox);
 }
@@ -695,6 +775,7 @@ void param_hub_substitute_curdata(t_param_hub *x, t_param_object *old_record, t_
     if (d->list)
         linklist_chuck(d->list);
     d->list = fresh;
+    lookup_stale(x);
     for (long i = 0; d->index_table && i < d->index_count; ++i)
         if (d->index_table[i] == old_record) {
             d->index_table[i] = new_record;

@@ -88,6 +88,7 @@ typedef struct _param_hub {
     object *banks_window;
     char **enum_names;
     char **enum_icons;
+    void *lookup;                   /* the current list's records by name, made when first needed */
 } t_param_hub;
 
 /* The record a value write hands the host's parameter buffer: 40 bytes, the padding always zero. */
