@@ -29,6 +29,8 @@
 #include "ui/services/menus/jm.h"
 #include "ui/windows/frame/ViewFrameHost.h"
 #include "ui/windows/popupholder/jpopupholder.h"
+#include "ui/windows/toolbars/controls/toolbarcontrol.h"
+#include "ui/windows/toolbars/controls/viewzoommenu.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
 #include "ui/windows/windowlist/windowitem.h"
@@ -59,6 +61,8 @@ extern "C" void ui_windows_startup(void)
     jdialog_fillseams();
     jpopupholder_initclass();
     windowitem_initclass();
+    caption_initclass();
+    viewzoommenu_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
     ViewFrameHost::registerFrameMaker();
