@@ -124,11 +124,14 @@ void BasicMenu::mouseDownMenu(const juce::MouseEvent &e)
     // 5. The host may go while the menu is up (its window closed): the choice is then dropped.
     juce::Component::SafePointer<juce::Component> alive;
     alive = host;
+    menuShowing = true;
     const long chosen = jpopupmenu_popup_belowrect(menu, 0, rect);
     jpopupmenu_destroy(menu);
     // 6.
-    if (alive != nullptr)
-        menuItemChosen(chosen);
+    if (alive == nullptr)
+        return;
+    menuShowing = false;
+    menuItemChosen(chosen);
 }
 
 void BasicMenu::menuItemChosen(long id)

@@ -54,6 +54,9 @@ public:
        command target, selects the item and calls itemSelected. */
     void menuItemChosen(long id);
 
+    /* Whether the menu's popup is up now. */
+    bool isMenuShowing() const noexcept { return menuShowing; }
+
     /* Called after the user picked an item; nothing here. */
     virtual void itemSelected() {}
 
@@ -71,6 +74,7 @@ protected:
     int arrowPlacement = arrowAfterText;
     int textMargin = 0;
     bool ellipsis = false;
+    bool menuShowing = false;
 };
 
 #endif
