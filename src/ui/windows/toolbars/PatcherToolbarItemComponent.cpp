@@ -222,7 +222,15 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
         g.setColour(foreground);
         g.fillPath(p);
     }
-    // flagPaintOver: the view paints over the icon once its "paintovericon" is built; until then nothing does.
+    // The view paints its badges and progress bars over the icon, in the icon's own coordinates.
+    if ((commandFlags & flagPaintOver) && entry.command != nullptr)
+        if (object *view = toolbar.getActivePatcherview()) {
+            const auto area = getContentCenterArea(width, height);
+            juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(area.getPosition());
+            object_method(view, gensym("paintovericon"), entry.command->c_name, (t_atom_long)1, (t_atom_long)0, &g,
+                          (t_atom_long)area.getWidth(), (t_atom_long)area.getHeight());
+        }
 }
 
 void PatcherToolbarItemComponent::applyGlow(juce::Graphics &g, const juce::Drawable &drawable, int width, int height,
