@@ -31,6 +31,7 @@
 #include "ui/services/commands/commands.h"
 
 #include <cassert>
+#include <cstring>
 
 namespace {
 
@@ -462,10 +463,17 @@ void *patcherview_repaintlearningfocusbox(t_patcherview *x)
 
 /* ---- toolbar icons ---- */
 
+juce::Colour patcherview_badgecolour(const char *colourname)
+{
+    // Until a theme names the colour: the badge's red, or the toolbar's dark icon colour.
+    juce::Colour c = std::strcmp(colourname, "toolbar_badge") == 0 ? juce::Colour(0xffde4033) : juce::Colour(0xff1a1a1a);
+    jcolor_getjucecolor(gensym(colourname), &c);
+    return c;
+}
+
 void patcherview_drawbadge(juce::Graphics &g, int w, int h, const char *colourname)
 {
-    juce::Colour fill, outline;
-    jcolor_getjucecolor(gensym(colourname), &fill);
+    juce::Colour fill = patcherview_badgecolour(colourname), outline(0xffd9d9d9);
     jcolor_getjucecolor(gensym("toolbar_background_active"), &outline);
     const float d = 0.33f * (float)w;
     const juce::Rectangle<float> r(0.6f * (float)w, 0.1f * (float)h, d, d);
@@ -479,7 +487,7 @@ void patcherview_drawprogress(juce::Graphics &g, int w, int h, double percent, c
 {
     juce::Colour fg = juce::Colours::cyan, bg = juce::Colours::skyblue;
     if (colourname) {
-        jcolor_getjucecolor(gensym(colourname), &fg);
+        fg = patcherview_badgecolour(colourname);
         bg = fg.brighter(0.4f);
     }
     const juce::Rectangle<float> r(0.1f * (float)w, 0.725f * (float)h, 0.8f * (float)w, 4.0f);

@@ -78,6 +78,7 @@ t_plixerr pva_get_patcherdraweropen(t_patcherview *x, void *attr, long *argc, at
 
 /* Badge and progress bar over an icon of width w and height h (colourname: an interface colour; null for the
    progress bar's cyan on sky blue). */
+juce::Colour patcherview_badgecolour(const char *colourname);
 void patcherview_drawbadge(juce::Graphics &g, int w, int h, const char *colourname);
 void patcherview_drawprogress(juce::Graphics &g, int w, int h, double percent, const char *colourname);
 
