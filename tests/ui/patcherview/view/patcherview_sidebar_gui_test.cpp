@@ -25,7 +25,12 @@
 #include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_sidebar.h"
+#include "ui/patcherview/commands/patcherview_commands.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "ui/services/commands/commands.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
@@ -35,6 +40,7 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +87,47 @@ t_ptr_int scan_message(t_ptr_int)
 {
     return (t_ptr_int)gensym("Scanning plug-ins");
 }
+
+// A drawer controller as the windows will make one: it keeps "activeview" and "activeviewname", and its show
+// functions ask the owner view to show a pane view, as the real ones do.
+struct StandinController {
+    object ob;
+    object *activeview;
+    symbol *activeviewname;
+    object *owner;
+};
+plixclass *s_standin_class = nullptr;
+object *s_pane = nullptr;
+int s_controllers = 0, s_shows = 0;
+
+object *standin_new(object *view)
+{
+    if (!s_standin_class) {
+        s_standin_class = class_new("sidebartest_controller", nullptr, nullptr, (long)sizeof(StandinController),
+                                    nullptr, 0);
+        class_addattr(s_standin_class, attr_offset_new("activeview", csym_object, 0, nullptr, nullptr,
+                                                        offsetof(StandinController, activeview)));
+        class_addattr(s_standin_class, attr_offset_new("activeviewname", csym_symbol, 0, nullptr, nullptr,
+                                                        offsetof(StandinController, activeviewname)));
+        class_register(csym_nobox, s_standin_class);
+    }
+    auto *x = (StandinController *)object_alloc(s_standin_class);
+    x->activeview = nullptr;
+    x->activeviewname = gensym("");
+    x->owner = view;
+    ++s_controllers;
+    return (object *)x;
+}
+
+void standin_show(object *controller, const char *tab)
+{
+    auto *x = (StandinController *)controller;
+    ++s_shows;
+    x->activeviewname = gensym(tab);
+    object_method(x->owner, gensym("opendrawerwithpatcherview"), s_pane);
+}
+void standin_mappings(object *controller) { standin_show(controller, "Mappings"); }
+void standin_search(object *controller) { standin_show(controller, "Search"); }
 
 class GuiViewSidebar : public ::testing::Test {
 protected:
@@ -140,6 +187,10 @@ protected:
         g_canvas_parameterseams.objectisparameter = every_box_is_a_parameter;
         s_mappingkind = nullptr;
         s_switches = 0;
+        g_patcherview_sidebarseams.drawercontroller_new = standin_new;
+        g_patcherview_sidebarseams.drawercontroller_mappings = standin_mappings;
+        g_patcherview_sidebarseams.drawercontroller_search = standin_search;
+        s_controllers = s_shows = 0;
         patcherview_initclass();
         const std::string text =
             R"({"patcher": {"rect": [120, 120, 560, 360], "toolbarvisible": 1, "toolbarid": "sidebartest_bar", )"
@@ -174,6 +225,7 @@ protected:
     {
         g_canvas_mappingseams = g_canvas_mappingseams_defaults;
         g_canvas_parameterseams = g_canvas_parameterseams_defaults;
+        g_patcherview_sidebarseams = g_patcherview_sidebarseams_defaults;
         gensym("##setplugpath_vstscan_percent##")->s_thing = nullptr;
         gensym("##setplugpath_vstscan_progressmsg##")->s_thing = nullptr;
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
@@ -390,6 +442,70 @@ TEST_F(GuiViewSidebar, ToolbarItemBoundsAndTheUnpinnedToolbarRecord)
     long width = -1;
     object_method(view, gensym("getdrawerwidth"), &width);
     EXPECT_EQ(width, 0);
+}
+
+
+TEST_F(GuiViewSidebar, SidebarCommandsOpenSwitchAndCloseTheDrawer)
+{
+    ASSERT_EQ(s_controllers, 1) << "the view heading the window made its drawer controller";
+    ASSERT_NE(view->v_drawercontroller, nullptr);
+    // The pane: a view of another patcher, made without window or frame, as a pane's maker makes it.
+    const std::string text = R"({"patcher": {"rect": [0, 0, 200, 300], "boxes": []}})";
+    auto *panePatcher = (t_jpatcher *)jpatcher_load_frombuffer("pane.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                               nullptr);
+    ASSERT_NE(panePatcher, nullptr);
+    atom args[2];
+    atom_setobj(args, panePatcher);
+    atom_setsym(args + 1, csym_emptyname);
+    s_pane = (object *)object_new_typed(csym_nobox, gensym("patcherview"), 2, args);
+    ASSERT_NE(s_pane, nullptr);
+    ASSERT_EQ(((t_patcherview *)s_pane)->v_frame, nullptr);
+    view->v_drawerwidth = 180;
+    auto run = [this](const char *command) {
+        atom rv;
+        patcherview_docommand(view, gensym(command), 0, nullptr, &rv);
+        gh::settle();
+    };
+    auto current = [this](const char *tab) {
+        long is = 0;
+        patcherview_sidebartab_enable(view, nullptr, gensym(tab), 0, &is, 0);
+        return is != 0;
+    };
+    struct Step {
+        const char *command;
+        bool open;
+        const char *tab;   // the tab shown, when open
+        int shows;         // show functions run so far
+    } steps[] = {
+        {"showmappings", true, "Mappings", 1},
+        {"showsidebarsearch", true, "Search", 2},   // another tab: switched, not closed
+        {"showsidebarsearch", false, nullptr, 2},   // the same tab again: closed
+        {"showmappings", true, "Mappings", 3},
+        {"showmappings", false, nullptr, 3},
+    };
+    for (const auto &st : steps) {
+        run(st.command);
+        EXPECT_EQ(frame->isDrawerOpen(), st.open) << st.command;
+        EXPECT_EQ(s_shows, st.shows) << st.command;
+        EXPECT_EQ(object_attr_getlong(view, gensym("patcherdraweropen")), st.open ? 1 : 0) << st.command;
+        for (const char *tab : {"Mappings", "Search"})
+            EXPECT_EQ(current(tab), st.open && std::string(tab) == st.tab) << st.command << " " << tab;
+        if (st.open) {
+            EXPECT_EQ(object_attr_getobj(view->v_drawercontroller, gensym("activeview")), s_pane);
+            auto *paneFrame = ((t_patcherview *)s_pane)->v_frame;
+            ASSERT_NE(paneFrame, nullptr) << "the pane got a frame for the drawer";
+            EXPECT_TRUE(paneFrame->isShowing());
+            EXPECT_EQ(((t_patcherview *)s_pane)->v_window, view->v_window) << "the pane shows in this window";
+            long width = 0;
+            object_method(view, gensym("getdrawerwidth"), &width);
+            EXPECT_EQ(width, 180);
+        }
+    }
+    gh::saveSnapshot(*frame, "view_sidebar_closed");
+    // The pane goes before the window it was shown in.
+    object_free(s_pane);
+    s_pane = nullptr;
+    object_free(panePatcher);
 }
 
 } // namespace
