@@ -9,6 +9,7 @@
 #include "ui/patcherview/view/patcherview_sidebar.h"
 
 #include "browser/db/plixdb.h"
+#include "data/translate/translate.h"
 #include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/obex.h"
@@ -43,9 +44,10 @@ PatcherViewFrame *frame_of(t_patcherview *x)
     return dynamic_cast<PatcherViewFrame *>(x ? x->v_frame : nullptr);
 }
 
+/* A tab's name as the drawer controller names it: translated. */
 symbol *tr(const char *text)
 {
-    return gensym(text);
+    return gensym(str_tr(text));
 }
 
 object *controller_attrobj(object *controller, const char *name)
@@ -388,7 +390,7 @@ long patcherview_enablemapping_ctx_enable(t_patcherview *x, symbol *command)
     if (!mappable(x, box))
         return 0;
     const long state = g_canvas_mappingseams.parameter_api_getparameterenablestate(patcher_of(x), (object *)box);
-    jmenu_command_settext(command, state == 3 ? "Disable for Mapping" : "Enable for Mapping");
+    jmenu_command_settext(command, str_tr(state == 3 ? "Disable for Mapping" : "Enable for Mapping"));
     return state == 2 || state == 3 ? 1 : 0;
 }
 
@@ -507,7 +509,7 @@ void *patcherview_paintovericon(t_patcherview *x, symbol *command, t_atom_long f
     if (command == gensym("openplixwindowsidebar")) {
         long current = 0;
         if (x->v_consolenews &&
-            patcherview_sidebartab_enable(x, nullptr, gensym("Plix"), 0, &current, 0) && !current)
+            patcherview_sidebartab_enable(x, nullptr, tr("Plix"), 0, &current, 0) && !current)
             patcherview_drawbadge(*g, width, height, x->v_consolenewserror ? "toolbar_badge" : "toolbar_enabled_off");
     } else if (command == gensym("packagemanager")) {
         if (g_patcherview_sidebarseams.packages_hasupdates())
