@@ -45,6 +45,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace patcherview_sidebar_gui_tests {
 namespace {
@@ -128,6 +129,20 @@ void standin_show(object *controller, const char *tab)
 }
 void standin_mappings(object *controller) { standin_show(controller, "Mappings"); }
 void standin_search(object *controller) { standin_show(controller, "Search"); }
+
+// The parameter services' answers about boxes, as a test sets them.
+void *s_mappablebox = nullptr;
+long s_enablestate = 0, s_mapped = 0;
+symbol *s_deletedkind = nullptr, *s_deletedname = nullptr;
+long standin_mappable(object *, object *box, long) { return box && box == s_mappablebox ? 1 : 0; }
+long standin_enablestate(object *, object *) { return s_enablestate; }
+symbol *standin_paramname(object *, object *) { return gensym("gain"); }
+long standin_ismapped(object *, object *, symbol *) { return s_mapped; }
+void standin_delete(object *, symbol *kind, symbol *name)
+{
+    s_deletedkind = kind;
+    s_deletedname = name;
+}
 
 class GuiViewSidebar : public ::testing::Test {
 protected:
@@ -506,6 +521,76 @@ TEST_F(GuiViewSidebar, SidebarCommandsOpenSwitchAndCloseTheDrawer)
     object_free(s_pane);
     s_pane = nullptr;
     object_free(panePatcher);
+}
+
+TEST_F(GuiViewSidebar, MappingABoxAndTheContextCommands)
+{
+    g_canvas_mappingseams.parameter_api_objectismappable = standin_mappable;
+    g_canvas_mappingseams.parameter_api_getparameterenablestate = standin_enablestate;
+    g_canvas_mappingseams.parameter_api_getparamname = standin_paramname;
+    g_canvas_mappingseams.parameter_map_deletemap_forsource = standin_delete;
+    g_canvas_parameterseams.parameter_map_ismapped = standin_ismapped;
+    t_jbox *left = boxAt(40), *right = boxAt(200);
+    ASSERT_TRUE(left && right);
+    s_mappablebox = left;
+    auto select = [this](std::initializer_list<t_jbox *> boxes) {
+        std::vector<atom> a(boxes.size());
+        size_t i = 0;
+        for (t_jbox *b : boxes)
+            atom_setobj(&a[i++], b);
+        object_attr_setvalueof(view, gensym("selectedboxes"), (long)a.size(), a.data());
+    };
+    auto enabled = [this](const char *command) { return patcherview_commandenable(view, gensym(command)); };
+    // "enablemidimapping": exactly one selected box, and a mappable one.
+    struct Sel {
+        std::vector<t_jbox *> boxes;
+        long on;
+    } selections[] = {{{}, 0}, {{right}, 0}, {{left, right}, 0}, {{left}, 1}};
+    for (const auto &k : selections) {
+        std::vector<atom> a(k.boxes.size());
+        for (size_t i = 0; i < k.boxes.size(); ++i)
+            atom_setobj(&a[i], k.boxes[i]);
+        object_attr_setvalueof(view, gensym("selectedboxes"), (long)a.size(), a.data());
+        EXPECT_EQ(enabled("enablemidimapping"), k.on) << k.boxes.size();
+    }
+    select({left});
+    atom rv;
+    patcherview_docommand(view, gensym("enablemidimapping"), 0, nullptr, &rv);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(s_mappingkind, gensym("midi")) << "mapping mode switched on for MIDI";
+    EXPECT_EQ(view->v_mappingmode, 1);
+    EXPECT_EQ(learning(), (void *)left) << "the box became the learn focus";
+
+    // The context commands act on the box a mapping context menu was opened on.
+    view->v_mapping_ctx_box = (object *)left;
+    struct State {
+        long state;
+        long enableformapping;
+    } states[] = {{3, 1}, {2, 1}, {0, 0}, {1, 0}};
+    for (const auto &k : states) {
+        s_enablestate = k.state;
+        EXPECT_EQ(enabled("enableformapping"), k.enableformapping) << k.state;
+    }
+    for (long mapped : {0L, 1L}) {
+        s_mapped = mapped;
+        EXPECT_EQ(enabled("deletemapping"), mapped);
+    }
+    patcherview_docommand(view, gensym("deletemapping"), 0, nullptr, &rv);
+    EXPECT_EQ(s_deletedkind, gensym("midi"));
+    EXPECT_EQ(s_deletedname, gensym("gain"));
+    // Enabled for mapping (state 3): the command disables it, which drops the learn focus.
+    s_enablestate = 3;
+    patcherview_docommand(view, gensym("enableformapping"), 0, nullptr, &rv);
+    EXPECT_EQ(learning(), nullptr);
+    // A box that cannot be mapped, or a patcher not mapping, turns them off.
+    view->v_mapping_ctx_box = (object *)right;
+    EXPECT_EQ(enabled("enableformapping"), 0);
+    EXPECT_EQ(enabled("deletemapping"), 0);
+    view->v_mapping_ctx_box = (object *)left;
+    standin_mappingenabled((object *)patcher, gensym("midi"), 0);
+    EXPECT_EQ(enabled("enableformapping"), 0);
+    EXPECT_EQ(enabled("deletemapping"), 0);
+    view->v_mapping_ctx_box = nullptr;
 }
 
 } // namespace
