@@ -453,6 +453,16 @@ TEST_F(GuiViewSidebar, ToolbarItemBoundsAndTheUnpinnedToolbarRecord)
     const long positions[][2] = {{1, TB::left}, {2, TB::top}, {4, TB::right}, {8, TB::bottom}, {3, -1}, {0, -1}};
     for (const auto &p : positions)
         EXPECT_EQ(patcherview_toolbarposition_forbit(p[0]), p[1]) << p[0];
+    // Unlocking by bit releases one hold of that toolbar, and a bit naming no toolbar releases none.
+    bottom->lockDynamicToolbar(true);
+    bottom->lockDynamicToolbar(true);
+    patcherview_unlockunpinnedtoolbar(view, 2);
+    EXPECT_EQ(bottom->getLockCount(), 2) << "bit 2 is the top toolbar";
+    patcherview_unlockunpinnedtoolbar(view, 8);
+    EXPECT_EQ(bottom->getLockCount(), 1);
+    patcherview_unlockunpinnedtoolbar(view, 8);
+    patcherview_unlockunpinnedtoolbar(view, 8);
+    EXPECT_EQ(bottom->getLockCount(), 0);
     // The drawer is closed: width 0.
     long width = -1;
     object_method(view, gensym("getdrawerwidth"), &width);
