@@ -255,14 +255,15 @@ struct font_measure {
 /* The font key makes, for measuring only (never changed, never handed out): boxes share a few fonts, and
    making one costs more than measuring with it. Each thread keeps its own few, the last made replacing the
    oldest. Each font keeps what it measured, by text, wrap width and blanks: the boxes of a patcher share a few
-   texts ("+ 1" ten thousand times over), and each is measured once while its font is kept. The answers kept
-   for a font are bounded: past the bound they are all dropped. */
+   texts ("+ 1" ten thousand times over), and each is measured once while its font is kept. What a font keeps
+   is bounded in answers and in bytes of text: past either bound its answers are all dropped. */
 class MeasureFonts {
 public:
     struct Entry {
         tf_fontkey key;
         t_jfont *font;
         std::unordered_map<std::string, font_measure> measured;
+        size_t measuredbytes;   // the bytes of the keys of measured
     };
 
     ~MeasureFonts()
@@ -288,10 +289,13 @@ public:
         e.key = key;
         e.font = f;
         e.measured.clear();
+        e.measuredbytes = 0;
         return &e;
     }
 
-    static constexpr size_t k_keptmeasures = 4096;
+    /* What one font keeps at most: answers, and bytes of the texts they are kept by. */
+    static constexpr size_t k_keptmeasures = 1024;
+    static constexpr size_t k_keptbytes = 64 * 1024;
 
 private:
     static constexpr int k_count = 8;
@@ -356,9 +360,15 @@ bool measure(t_textfield *x, const char *text, long blanks, double width, const 
 #endif
     } else {
         fm = measure_in(entry->font, text, blanks, limit);
-        if (entry->measured.size() >= MeasureFonts::k_keptmeasures)
-            entry->measured.clear();
-        entry->measured.emplace(std::move(kept), fm);
+        if (kept.size() <= MeasureFonts::k_keptbytes) {   // a text longer than the bound is measured each time
+            if (entry->measured.size() >= MeasureFonts::k_keptmeasures ||
+                entry->measuredbytes + kept.size() > MeasureFonts::k_keptbytes) {
+                entry->measured.clear();
+                entry->measuredbytes = 0;
+            }
+            entry->measuredbytes += kept.size();
+            entry->measured.emplace(std::move(kept), fm);
+        }
     }
     x->tf_emwidth = std::ceil(fm.emwidth - 0.0001);
     x->tf_emheight = std::ceil(fm.emheight - 0.0001);
