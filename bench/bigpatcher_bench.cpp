@@ -6,6 +6,7 @@
 // printed: the time per box of each size over that of the smallest, and each size over its JSON.
 //   ./bigpatcher_bench                     all sizes (the 50,000-box runs take a while)
 //   ./bigpatcher_bench --benchmark_filter=/1000$
+// The first save after an open (which measures the boxes' text for their line counts) is timed apart, at 10,000.
 // Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults, and opening
 // 10,000 boxes whose colours come through 50 named styles of the patcher against the same open without styles.
 #include <benchmark/benchmark.h>
@@ -256,6 +257,39 @@ void BM_SaveChain(benchmark::State &state)
     object_free(p);
 }
 
+/* The first save after an open: the open leaves the boxes' text layout unmeasured, so this save measures it
+   (the line counts it writes need it). Each iteration opens the chain untimed and times its one save. */
+void BM_FirstSaveChain(benchmark::State &state)
+{
+    const long n = state.range(0);
+    warm(n);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_jpatcher *p = open_chain(n);
+        chain_output();
+        state.ResumeTiming();
+        if (!whole(p, n)) {
+            state.SkipWithError("the chain did not open");
+            return;
+        }
+        t_handle h = nullptr;
+        const bool saved = jpatcher_savetohandle(p, &h) == 0 && h;
+        state.PauseTiming();
+        bytes = saved ? sysmem_handlesize(h) : 0;
+        if (h)
+            sysmem_freehandle(h);
+        object_free(p);
+        state.ResumeTiming();
+        if (!saved) {
+            state.SkipWithError("the patcher could not be saved");
+            return;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    per_box(state, n);
+}
+
 /* The dictionary the save writes: the patcher's own entry in a top-level dictionary. */
 void BM_WriteSavedDictionaryAlone(benchmark::State &state)
 {
@@ -395,6 +429,7 @@ BENCHMARK(BM_OpenAndRunStyledChain)->Arg(10000)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_ParseChainJSONAlone)->Apply(sizes);
 BENCHMARK(BM_FreeChain)->Apply(sizes);
 BENCHMARK(BM_SaveChain)->Apply(sizes);
+BENCHMARK(BM_FirstSaveChain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_WriteSavedDictionaryAlone)->Apply(sizes);
 BENCHMARK(BM_SaveDefaultsCompared)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_SaveDefaultsPlain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
@@ -424,6 +459,7 @@ public:
             ratio("BM_OpenAndRunChain", n, "BM_ParseChainJSONAlone", n, "over the JSON parse");
             ratio("BM_SaveChain", n, "BM_WriteSavedDictionaryAlone", n, "over the JSON writer");
         }
+        ratio("BM_FirstSaveChain", 10000, "BM_WriteSavedDictionaryAlone", 10000, "over the JSON writer");
         ratio("BM_OpenAndRunStyledChain", 10000, "BM_OpenAndRunChain", 10000, "over the unstyled open");
         ratio("BM_SaveDefaultsCompared", 10000, "BM_SaveDefaultsPlain", 10000, "over plain defaults");
     }

@@ -22,6 +22,7 @@
 #include "kernel/memory/sysmem.h"
 
 #include <cassert>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -112,10 +113,12 @@ void append(std::string &out, short type, const word &w, long flags, Place &plac
     place = type == A_SEMI ? AFTER_SEMI : OTHER;
     char small[400];
     switch (type) {
-    case A_LONG:
-        std::snprintf(small, sizeof small, "%lld", w.w_long);
-        out += small;
+    case A_LONG: {
+        // The digits "%lld" gives, without the formatting machinery (a box's text is made for every save).
+        const std::to_chars_result r = std::to_chars(small, small + sizeof small, (long long)w.w_long);
+        out.append(small, r.ptr);
         break;
+    }
     case A_FLOAT:
         float_text(small, sizeof small, w.w_float);
         out += small;

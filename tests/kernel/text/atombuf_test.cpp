@@ -66,6 +66,8 @@ TEST(Atombuf, TextFormOfMixedAtoms)
     EXPECT_EQ(to_text({S("a"), L(1), F(2.5), T(A_COMMA), S("b"), T(A_SEMI), S("c")}), "a 1 2.5, b;\rc");
     EXPECT_EQ(to_text({}), "");
     EXPECT_EQ(to_text({T(A_DOLLAR, 3), DS("1-freq"), L(-7)}), "$3 $1-freq -7");
+    EXPECT_EQ(to_text({L(0), L(-9223372036854775807LL - 1), L(9223372036854775807LL), L(10), L(-1)}),
+              "0 -9223372036854775808 9223372036854775807 10 -1");
 }
 
 TEST(Atombuf, SymbolsAreEscapedAndQuoted)

@@ -41,6 +41,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -242,21 +244,38 @@ long extra_lines(const char *t)
     return static_cast<long>(lead + trail);
 }
 
+/* What measuring a text in a font gives before a field adds its margins and its leading and trailing line
+   breaks: a function of the font, the text, the width it wraps at and whether blanks count alone. */
+struct font_measure {
+    double width, height;
+    long lines;
+    double emwidth, emheight, lineheight;
+};
+
 /* The font key makes, for measuring only (never changed, never handed out): boxes share a few fonts, and
    making one costs more than measuring with it. Each thread keeps its own few, the last made replacing the
-   oldest. */
+   oldest. Each font keeps what it measured, by text, wrap width and blanks: the boxes of a patcher share a few
+   texts ("+ 1" ten thousand times over), and each is measured once while its font is kept. What a font keeps
+   is bounded in answers and in bytes of text: past either bound its answers are all dropped. */
 class MeasureFonts {
 public:
+    struct Entry {
+        tf_fontkey key;
+        t_jfont *font;
+        std::unordered_map<std::string, font_measure> measured;
+        size_t measuredbytes;   // the bytes of the keys of measured
+    };
+
     ~MeasureFonts()
     {
         for (Entry &e : entries)
             jfont_destroy(e.font);
     }
-    t_jfont *get(const tf_fontkey &key)
+    Entry *get(const tf_fontkey &key)
     {
         for (Entry &e : entries)
             if (e.font && e.key == key)
-                return e.font;
+                return &e;
         long weight = 0, slant = 0;
         jfont_face_to_weight_slant(key.face, &weight, &slant);
         t_jfont *f = jfont_create(key.name ? key.name->s_name : nullptr, slant, weight, key.size);
@@ -267,56 +286,104 @@ public:
         Entry &e = entries[next];
         next = (next + 1) % k_count;
         jfont_destroy(e.font);
-        e = {key, f};
-        return f;
+        e.key = key;
+        e.font = f;
+        e.measured.clear();
+        e.measuredbytes = 0;
+        return &e;
     }
+
+    /* What one font keeps at most: answers, and bytes of the texts they are kept by. */
+    static constexpr size_t k_keptmeasures = 1024;
+    static constexpr size_t k_keptbytes = 64 * 1024;
 
 private:
     static constexpr int k_count = 8;
-    struct Entry {
-        tf_fontkey key;
-        t_jfont *font;
-    };
     Entry entries[k_count] = {};
     int next = 0;
 };
+
+/* The text measured in the font, wrapped at limit. */
+font_measure measure_in(t_jfont *font, const char *text, long blanks, double limit)
+{
+    font_measure r = {0, 0, 0, 0, 0, 0};
+    jfont_get_em_dimensions(font, &r.emwidth, &r.emheight);
+    jfont_text_measuretext_wrapped(font, text, limit, blanks, &r.width, &r.height, &r.lines);
+    t_jfont_extents e;
+    jfont_extents(font, &e);
+    r.lineheight = e.height;
+    return r;
+}
+
+/* What the font's entry keeps a measure under: the text, then a zero byte (never in the text), whether blanks
+   count and the bytes of the wrap limit. */
+std::string measure_key(const char *text, long blanks, double limit)
+{
+    std::string k(text);
+    k.push_back('\0');
+    k.push_back(blanks ? 1 : 0);
+    k.append(reinterpret_cast<const char *>(&limit), sizeof limit);
+    return k;
+}
+
+/* The em width of the font (rounded up as a field uses it); 0 without a font. */
+double em_width(MeasureFonts::Entry *entry)
+{
+    double emw = 0, emh = 0;
+    if (entry)
+        jfont_get_em_dimensions(entry->font, &emw, &emh);
+    return std::ceil(emw - 0.0001);
+}
 
 /* Measures text in the font key makes (the box's font) into the cache; false without a font. */
 bool measure(t_textfield *x, const char *text, long blanks, double width, const tf_fontkey &key)
 {
     thread_local MeasureFonts fonts;
-    t_jfont *font = fonts.get(key);
-    if (!font)
+    MeasureFonts::Entry *entry = fonts.get(key);
+    if (!entry)
         return false;
     const long extra = extra_lines(text);
-    double emw = 0, emh = 0;
-    jfont_get_em_dimensions(font, &emw, &emh);
-    emw = std::ceil(emw - 0.0001);
-    emh = std::ceil(emh - 0.0001);
-    x->tf_emwidth = emw;
-    x->tf_emheight = emh;
+    const double emw = em_width(entry);
     const double win = width < emw ? emw : width;
     const double *m = x->tf_textmargins;
     const double limit = x->tf_flags[F_WORDWRAP] ? win - m[0] - m[2] : k_nolimit;
-    double w = 0, h = 0;
-    long n = 0;
-    jfont_text_measuretext_wrapped(font, text, limit, blanks, &w, &h, &n);
-    if (w < emw)
-        w = emw;
-    if (h < emh)
-        h = emh;
-    t_jfont_extents e;
-    jfont_extents(font, &e);
-    h += static_cast<double>(extra) * e.height;
+    std::string kept = measure_key(text, blanks, limit);
+    auto it = entry->measured.find(kept);
+    font_measure fm;
+    if (it != entry->measured.end()) {
+        fm = it->second;
+#if PLIX_INVARIANTS
+        const font_measure fresh = measure_in(entry->font, text, blanks, limit);
+        assert(fresh.width == fm.width && fresh.height == fm.height && fresh.lines == fm.lines &&
+               fresh.emwidth == fm.emwidth && fresh.emheight == fm.emheight && fresh.lineheight == fm.lineheight &&
+               "a kept measure is the font's measure");
+#endif
+    } else {
+        fm = measure_in(entry->font, text, blanks, limit);
+        if (kept.size() <= MeasureFonts::k_keptbytes) {   // a text longer than the bound is measured each time
+            if (entry->measured.size() >= MeasureFonts::k_keptmeasures ||
+                entry->measuredbytes + kept.size() > MeasureFonts::k_keptbytes) {
+                entry->measured.clear();
+                entry->measuredbytes = 0;
+            }
+            entry->measuredbytes += kept.size();
+            entry->measured.emplace(std::move(kept), fm);
+        }
+    }
+    x->tf_emwidth = std::ceil(fm.emwidth - 0.0001);
+    x->tf_emheight = std::ceil(fm.emheight - 0.0001);
+    double w = fm.width < x->tf_emwidth ? x->tf_emwidth : fm.width;
+    double h = fm.height < x->tf_emheight ? x->tf_emheight : fm.height;
+    h += static_cast<double>(extra) * fm.lineheight;
     x->tf_cached = true;
     x->tf_cachekey = key;
     x->tf_cacheblanks = blanks;
     x->tf_cachelimit = limit;
     x->tf_cachewidth = std::ceil(w - 0.0001) + m[0] + m[2];
     x->tf_cacheheight = std::ceil(h - 0.0001) + m[1] + m[3];
-    x->tf_cachelines = n;
-    x->tf_cacheonewidth = emw + m[0] + m[2];
-    x->tf_cacheoneheight = emh + m[1] + m[3];
+    x->tf_cachelines = fm.lines;
+    x->tf_cacheonewidth = x->tf_emwidth + m[0] + m[2];
+    x->tf_cacheoneheight = x->tf_emheight + m[1] + m[3];
     return true;
 }
 

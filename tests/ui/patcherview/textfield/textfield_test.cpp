@@ -690,5 +690,55 @@ TEST_F(TextField, AnUnderlinedFieldMeasuresWithAnUnderlinedFont)
     jfont_destroy(under);
 }
 
+/* Fields of many boxes share texts, and a text measured once in a font is not measured again: each field must
+   still get the measure of its own text in its own font, wrap width, blanks and margins. The cases share texts
+   in turn with every other setting changed, each in a field of its own, measured one after the other; each is
+   checked against the font's own measure. */
+TEST_F(TextField, FieldsSharingATextEachGetTheMeasureOfTheirOwnSettings)
+{
+    struct Case {
+        const char *text;
+        double width, fontsize, margin;
+        long blanks;
+        bool wrap;
+    } const cases[] = {
+        {"aaa bbb ccc ddd", 300, 12, 4, 1, true},  {"aaa bbb ccc ddd", 40, 12, 4, 1, true},
+        {"aaa bbb ccc ddd", 300, 30, 4, 1, true},  {"aaa bbb ccc ddd", 120, 12, 40, 1, true},
+        {"aaa bbb ccc ddd", 40, 12, 4, 1, false},  {"aaa   bbb   ccc ", 60, 12, 4, 1, true},
+        {"aaa   bbb   ccc ", 60, 12, 4, 0, true},  {"+ 1", 50, 12, 4, 1, true},
+        {"+ 1", 10, 12, 4, 1, true},               {"aaa bbb ccc ddd", 300, 12, 4, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.width) + ", size " + std::to_string(c.fontsize) +
+                     ", margin " + std::to_string(c.margin) + ", blanks " + std::to_string(c.blanks) +
+                     (c.wrap ? "" : ", unwrapped"));
+        t_fakebox *box = fakebox_new();
+        box->fontsize = c.fontsize;
+        object *field = field_new(box);
+        ASSERT_NE(field, nullptr);
+        atom m[4];
+        for (int i = 0; i < 4; i++)
+            atom_setfloat(m + i, c.margin);
+        object_attr_setvalueof(field, gensym("textmargins"), 4, m);
+        object_attr_setchar(field, gensym("wordwrap"), c.wrap ? 1 : 0);
+        call_long(field, "settext", c.text);
+        const Layout l = measure(field, c.width, 0, c.blanks);
+
+        t_jfont *f = jfont_create("DejaVu Sans", 0, 0, c.fontsize);
+        ASSERT_NE(f, nullptr);
+        double emw = 0, emh = 0, w = 0, h = 0;
+        long lines = 0;
+        jfont_get_em_dimensions(f, &emw, &emh);
+        emw = std::ceil(emw - 0.0001);
+        const double limit = c.wrap ? std::max(c.width, emw) - 2 * c.margin : 1e9;
+        jfont_text_measuretext_wrapped(f, c.text, limit, c.blanks, &w, &h, &lines);
+        jfont_destroy(f);
+        EXPECT_EQ(l.lines, lines);
+        EXPECT_EQ(l.width, std::ceil(std::max(w, emw) - 0.0001) + 2 * c.margin);
+        object_free(field);
+        object_free(box);
+    }
+}
+
 } // namespace
 } // namespace textfield_tests
