@@ -99,6 +99,16 @@ object *ViewFrameHost::getCurrentTabView(juce::Component *tabs)
     return t ? t->getCurrentTabPatcherview() : nullptr;
 }
 
+bool ViewFrameHost::showTabForView(juce::Component *tabs, object *shown)
+{
+    auto *t = dynamic_cast<PatcherTabbedComponent *>(tabs);
+    const int index = t && shown ? t->getIndexForPatcherview(shown) : -1;
+    if (index < 0)
+        return false;
+    t->setCurrentTabIndex(index, true);
+    return true;
+}
+
 bool ViewFrameHost::getFirstObtrusiveError(PatcherFrameObtrusiveError &error)
 {
     t_jpatcher *patcher = view->v_patcher;
