@@ -66,6 +66,7 @@
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/menus/jm.h"
+#include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -1842,6 +1843,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jdataview_seams.fontpanel_getinstance != g_jdataview_seams_defaults.fontpanel_getinstance) {
         n++;
         report(context, "jdataview_seams", "fontpanel_getinstance", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.inspectorcontroller_open != g_drawer_paneseams_defaults.inspectorcontroller_open) {
+        n++;
+        report(context, "drawer_paneseams", "inspectorcontroller_open", "not built yet: data views", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.refbarwindow_makeview != g_drawer_paneseams_defaults.refbarwindow_makeview) {
+        n++;
+        report(context, "drawer_paneseams", "refbarwindow_makeview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.plixwindowcontroller_drawer != g_drawer_paneseams_defaults.plixwindowcontroller_drawer) {
+        n++;
+        report(context, "drawer_paneseams", "plixwindowcontroller_drawer", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.lessonbrowser_drawerview != g_drawer_paneseams_defaults.lessonbrowser_drawerview) {
+        n++;
+        report(context, "drawer_paneseams", "lessonbrowser_drawerview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.snapshotwindow_drawerview != g_drawer_paneseams_defaults.snapshotwindow_drawerview) {
+        n++;
+        report(context, "drawer_paneseams", "snapshotwindow_drawerview", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.parameter_map_showmappings != g_drawer_paneseams_defaults.parameter_map_showmappings) {
+        n++;
+        report(context, "drawer_paneseams", "parameter_map_showmappings", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.sidebarsearch_create_and_make_view != g_drawer_paneseams_defaults.sidebarsearch_create_and_make_view) {
+        n++;
+        report(context, "drawer_paneseams", "sidebarsearch_create_and_make_view", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }
