@@ -82,6 +82,15 @@ FindComponent::Layout FindComponent::layoutFor(int w, int h, const TextWidths &t
 FindComponent::FindComponent(bool showSelectAll) : selectAllShown(showSelectAll)
 {
     assert(onMessageThread());
+    // The result labels go in first, behind the rest: in a narrow window they reach over the buttons and
+    // the field, which keep their clicks.
+    result1 = std::make_unique<FindComponentLabel>(*this, tr("TopResults"));
+    result1->setFont(resultFont(false));
+    result2 = std::make_unique<FindComponentLabel>(*this, tr("SubpatcherResults"));
+    result2->setFont(resultFont(true));
+    addAndMakeVisible(*result1);
+    addAndMakeVisible(*result2);
+
     field = std::make_unique<ClearableTextEditor>(false);
     field->setHasClearButton(true);
     field->setHasMagnifyingGlass(false);
@@ -112,12 +121,6 @@ FindComponent::FindComponent(bool showSelectAll) : selectAllShown(showSelectAll)
     doneButton->addListener(this);
     addAndMakeVisible(*doneButton);
 
-    result1 = std::make_unique<FindComponentLabel>(*this, tr("TopResults"));
-    result1->setFont(resultFont(false));
-    result2 = std::make_unique<FindComponentLabel>(*this, tr("SubpatcherResults"));
-    result2->setFont(resultFont(true));
-    addAndMakeVisible(*result1);
-    addAndMakeVisible(*result2);
     setSize(0, kHeight);
 }
 
@@ -158,10 +161,10 @@ void FindComponent::setFindEnablement(bool enabled)
 void FindComponent::setSelectAllVisible(bool visible)
 {
     selectAllShown = visible;
-    if (visible)
-        addAndMakeVisible(*selectAllButton);
-    else
+    if (!visible)
         removeChildComponent(selectAllButton.get());
+    else if (selectAllButton->getParentComponent() != this)
+        addAndMakeVisible(*selectAllButton);
     assert((selectAllButton->getParentComponent() == this) == selectAllShown);
 }
 

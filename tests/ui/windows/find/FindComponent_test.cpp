@@ -115,6 +115,25 @@ TEST_F(FindBar, AResultTextLaysTheBarOutAgain)
     EXPECT_EQ(bar.getDoneButton().getBounds(), R(900 - 18, 6, 13, 13));
 }
 
+TEST_F(FindBar, InANarrowBarTheButtonsAndTheFieldStayAboveTheResultLabels)
+{
+    FindComponent bar(true);
+    bar.setVisible(true);
+    bar.setSize(420, FindComponent::kHeight);
+    bar.setFindResult1Text("1234 matches");
+    bar.setFindResult2Text("(12 subpatchers have matches)");
+    bar.setSelectAllVisible(false);
+    bar.setSelectAllVisible(true);
+    ASSERT_TRUE(bar.getResult1Label().getBounds().intersects(bar.getNextButton().getBounds()) ||
+                bar.getResult2Label().getBounds().intersects(bar.getNextButton().getBounds()))
+        << "the case needs labels reaching over the buttons";
+    for (juce::Component *c : std::initializer_list<juce::Component *>{
+             &bar.getSelectAllButton(), &bar.getPrevButton(), &bar.getNextButton(), &bar.getDoneButton()}) {
+        SCOPED_TRACE(c->getName() + " " + c->getBounds().toString());
+        EXPECT_EQ(bar.getComponentAt(c->getBounds().getCentre()), c);
+    }
+}
+
 TEST_F(FindBar, EnablementMovesTheThreeButtonsTogetherAndTheFlagsAreKept)
 {
     FindComponent bar(true);
