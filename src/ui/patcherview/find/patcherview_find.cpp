@@ -37,7 +37,8 @@
 #include <vector>
 
 struct PatcherFindIndex {
-    std::unordered_map<void *, long> at;   // result box -> its place in v_findresults
+    std::unordered_map<void *, long> at;   // result box -> its place in v_findresults, once built
+    bool built = false;
 };
 
 namespace {
@@ -57,6 +58,46 @@ void set_update(t_patcherview *x)
 void update_fn(t_patcherview *x, void *)
 {
     patcherview_findqfn(x);
+}
+
+/* Fills boxes with the boxes of this patcher that the ids name, in the patcher's order; answers how many. The
+   ids come in that order too, so one pass comparing symbols finds them; ids in another order (or naming no box)
+   fall back to a set of the ids for a second pass. */
+long boxes_for_ids(t_jpatcher *p, const atom *ids, long count, atom *boxes)
+{
+    long n = 0;
+    for (t_llelem *e = p->p_boxes ? p->p_boxes->l_head : nullptr; e && n < count; e = e->next) {
+        auto *b = (t_jbox *)e->thing;
+        if (b && b->b_id == atom_getsym(&ids[n]))
+            atom_setobj(&boxes[n++], b);
+    }
+    if (n == count)
+        return n;
+    std::unordered_set<symbol *> wanted;
+    wanted.reserve((size_t)count);
+    for (long i = 0; i < count; i++)
+        wanted.insert(atom_getsym(&ids[i]));
+    n = 0;
+    for (t_llelem *e = p->p_boxes ? p->p_boxes->l_head : nullptr; e && n < count; e = e->next) {
+        auto *b = (t_jbox *)e->thing;
+        if (b && wanted.count(b->b_id))
+            atom_setobj(&boxes[n++], b);
+    }
+    return n;
+}
+
+/* The place of each result box, made on the first free notice after a search (most searches see none). */
+PatcherFindIndex &index_of(t_patcherview *x)
+{
+    auto &idx = *x->v_findindexmap;
+    if (!idx.built) {
+        idx.at.reserve((size_t)x->v_findresultcount);
+        for (long i = 0; i < x->v_findresultcount; i++)
+            if (void *b = atom_getobj(&x->v_findresults[i]))
+                idx.at[b] = i;
+        idx.built = true;
+    }
+    return idx;
 }
 
 /* The place of the next entry that still holds a box, from index in steps of dir (wrapping), or -1. */
@@ -166,8 +207,10 @@ void patcherview_clearsearchresults(t_patcherview *x)
     sysmem_freeptr(x->v_findsubresults);
     x->v_findresults = x->v_findsubresults = nullptr;
     x->v_findresultcount = x->v_findsubcount = 0;
-    if (x->v_findindexmap)
+    if (x->v_findindexmap) {
         x->v_findindexmap->at.clear();
+        x->v_findindexmap->built = false;
+    }
 }
 
 void patcherview_find(t_patcherview *x)
@@ -229,26 +272,9 @@ void patcherview_findqfn(t_patcherview *x)
         ids = pairs = nullptr;
     }
     if (count > 0) {
-        // The ids name boxes of this patcher: one walk turns them into boxes, in the patcher's order.
-        std::unordered_set<symbol *> wanted;
-        wanted.reserve((size_t)count);
-        for (long i = 0; i < count; i++)
-            wanted.insert(atom_getsym(&ids[i]));
         auto *boxes = (atom *)sysmem_newptr((t_ptr_size)(sizeof(atom) * (size_t)count));
-        long n = 0;
-        if (boxes) {
-            for (t_llelem *e = x->v_patcher->p_boxes ? x->v_patcher->p_boxes->l_head : nullptr; e && n < count;
-                 e = e->next) {
-                auto *b = (t_jbox *)e->thing;
-                if (b && wanted.count(b->b_id)) {
-                    atom_setobj(&boxes[n], b);
-                    x->v_findindexmap->at[b] = n;
-                    n++;
-                }
-            }
-        }
         x->v_findresults = boxes;
-        x->v_findresultcount = boxes ? n : 0;
+        x->v_findresultcount = boxes ? boxes_for_ids(x->v_patcher, ids, count, boxes) : 0;
     }
     sysmem_freeptr(ids);
     x->v_findsubresults = pairs;
@@ -274,7 +300,7 @@ void patcherview_find_boxfreed(t_patcherview *x, t_jbox *box)
 {
     if (!x || !box || !x->v_findindexmap)
         return;
-    auto &at = x->v_findindexmap->at;
+    auto &at = index_of(x).at;
     auto it = at.find(box);
     if (it != at.end()) {
         assert(it->second >= 0 && it->second < x->v_findresultcount);

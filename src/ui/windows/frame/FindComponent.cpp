@@ -141,12 +141,16 @@ void FindComponent::setFindText(const juce::String &text)
 
 void FindComponent::setFindResult1Text(const juce::String &text)
 {
+    if (result1->getText() == text)
+        return;   // nothing moves: no layout
     result1->setText(text, juce::dontSendNotification);
     resized();
 }
 
 void FindComponent::setFindResult2Text(const juce::String &text)
 {
+    if (result2->getText() == text)
+        return;   // nothing moves: no layout
     result2->setText(text, juce::dontSendNotification);
     resized();
 }
