@@ -61,9 +61,11 @@
 #include "ui/patcherview/assist/AssistanceSeams.h"
 #include "ui/patcherview/cords/PatchlineBubbleSeams.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
@@ -1752,6 +1754,30 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "canvas_parameterseams", "parameter_map_ismapped", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_canvas_mappingseams.parameter_api_objectismappable != g_canvas_mappingseams_defaults.parameter_api_objectismappable) {
+        n++;
+        report(context, "canvas_mappingseams", "parameter_api_objectismappable", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_canvas_mappingseams.parameter_api_getparameterenablestate != g_canvas_mappingseams_defaults.parameter_api_getparameterenablestate) {
+        n++;
+        report(context, "canvas_mappingseams", "parameter_api_getparameterenablestate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_canvas_mappingseams.parameter_api_getparamname != g_canvas_mappingseams_defaults.parameter_api_getparamname) {
+        n++;
+        report(context, "canvas_mappingseams", "parameter_api_getparamname", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_canvas_mappingseams.parameter_map_ismapping != g_canvas_mappingseams_defaults.parameter_map_ismapping) {
+        n++;
+        report(context, "canvas_mappingseams", "parameter_map_ismapping", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_canvas_mappingseams.parameter_map_mappingenabled != g_canvas_mappingseams_defaults.parameter_map_mappingenabled) {
+        n++;
+        report(context, "canvas_mappingseams", "parameter_map_mappingenabled", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_canvas_mappingseams.parameter_map_deletemap_forsource != g_canvas_mappingseams_defaults.parameter_map_deletemap_forsource) {
+        n++;
+        report(context, "canvas_mappingseams", "parameter_map_deletemap_forsource", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
     if (g_patcherview_layoutbubbleseams.make == g_patcherview_layoutbubbleseams_defaults.make) {
         n++;
         report(context, "patcherview_layoutbubbleseams", "make", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -1763,6 +1789,42 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_patcherview_layoutbubbleseams.fadeoutanddelete == g_patcherview_layoutbubbleseams_defaults.fadeoutanddelete) {
         n++;
         report(context, "patcherview_layoutbubbleseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_sidebarseams.drawercontroller_new != g_patcherview_sidebarseams_defaults.drawercontroller_new) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_new", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_sidebarseams.drawercontroller_defaulttab != g_patcherview_sidebarseams_defaults.drawercontroller_defaulttab) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_defaulttab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_sidebarseams.drawercontroller_clicked != g_patcherview_sidebarseams_defaults.drawercontroller_clicked) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_clicked", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_sidebarseams.drawercontroller_reference != g_patcherview_sidebarseams_defaults.drawercontroller_reference) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_reference", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_sidebarseams.drawercontroller_mappings != g_patcherview_sidebarseams_defaults.drawercontroller_mappings) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_mappings", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_sidebarseams.drawercontroller_search != g_patcherview_sidebarseams_defaults.drawercontroller_search) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_search", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_patcherview_sidebarseams.tabmenu_popup == g_patcherview_sidebarseams_defaults.tabmenu_popup) {
+        n++;
+        report(context, "patcherview_sidebarseams", "tabmenu_popup", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_sidebarseams.tabmenu_result == g_patcherview_sidebarseams_defaults.tabmenu_result) {
+        n++;
+        report(context, "patcherview_sidebarseams", "tabmenu_result", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_sidebarseams.packages_hasupdates != g_patcherview_sidebarseams_defaults.packages_hasupdates) {
+        n++;
+        report(context, "patcherview_sidebarseams", "packages_hasupdates", "not built yet: files", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_patcherview_imageseams.savedialog == g_patcherview_imageseams_defaults.savedialog) {
         n++;

@@ -28,7 +28,11 @@
 #include "ui/services/clipboard/clipboard.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/frame/ViewFrameHost.h"
+#include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/windows/popupholder/jpopupholder.h"
+#include "ui/windows/tabs/tabmenu.h"
+#include "ui/windows/toolbars/controls/toolbarcontrol.h"
+#include "ui/windows/toolbars/controls/viewzoommenu.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
 #include "ui/windows/windowlist/windowitem.h"
@@ -59,6 +63,10 @@ extern "C" void ui_windows_startup(void)
     jdialog_fillseams();
     jpopupholder_initclass();
     windowitem_initclass();
+    caption_initclass();
+    g_patcherview_sidebarseams.tabmenu_popup = tabmenu_popup;
+    g_patcherview_sidebarseams.tabmenu_result = tabmenu_result;
+    viewzoommenu_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
     ViewFrameHost::registerFrameMaker();

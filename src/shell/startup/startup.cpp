@@ -192,7 +192,8 @@ long step_jpatcher_api_init()
     for (const char *made : {"patcherview_initjuce", "patcherview_initclass", "jwind_initclass", "textfield_initclass",
                              "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
                              "joutlet_initclass", "jbpatcher_initclass", "localize_init",
-                             "jdatatree_initclass", "dictionaryview_initclass"})
+                             "jdatatree_initclass", "dictionaryview_initclass", "caption_initclass",
+                             "viewzoommenu_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();

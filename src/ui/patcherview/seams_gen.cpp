@@ -9,11 +9,14 @@
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/cords/PatchlineBubbleSeams.h"
 #include "ui/patcherview/keys/BoxTextEditing.h"
+#include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
+#include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_image.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -29,6 +32,36 @@ long canvas_parameterseams_default_parameter_map_ismapped(object *patcher, objec
     return {};
 }
 
+long canvas_mappingseams_default_parameter_api_objectismappable(object *patcher, object *box, long formapping)
+{
+    return {};
+}
+
+long canvas_mappingseams_default_parameter_api_getparameterenablestate(object *patcher, object *box)
+{
+    return {};
+}
+
+symbol *canvas_mappingseams_default_parameter_api_getparamname(object *patcher, object *box)
+{
+    return {};
+}
+
+long canvas_mappingseams_default_parameter_map_ismapping(object *patcher, symbol **kind)
+{
+    return {};
+}
+
+void canvas_mappingseams_default_parameter_map_mappingenabled(object *patcher, symbol *kind, long on)
+{
+    object_notavailable(nullptr, "parameter_map_mappingenabled");
+}
+
+void canvas_mappingseams_default_parameter_map_deletemap_forsource(object *patcher, symbol *kind, symbol *name)
+{
+    object_notavailable(nullptr, "parameter_map_deletemap_forsource");
+}
+
 juce::Component *patcherview_layoutbubbleseams_default_make(void)
 {
     return {};
@@ -41,6 +74,49 @@ void patcherview_layoutbubbleseams_default_show(juce::Component *bubble, int x, 
 void patcherview_layoutbubbleseams_default_fadeoutanddelete(juce::Component *bubble)
 {
     delete bubble;
+}
+
+object *patcherview_sidebarseams_default_drawercontroller_new(object *view)
+{
+    return {};
+}
+
+symbol *patcherview_sidebarseams_default_drawercontroller_defaulttab(object *controller)
+{
+    return {};
+}
+
+void patcherview_sidebarseams_default_drawercontroller_clicked(object *controller, symbol *title)
+{
+    object_notavailable(nullptr, "drawercontroller_clicked");
+}
+
+void patcherview_sidebarseams_default_drawercontroller_reference(object *controller)
+{
+    object_notavailable(nullptr, "drawercontroller_reference");
+}
+
+void patcherview_sidebarseams_default_drawercontroller_mappings(object *controller)
+{
+    object_notavailable(nullptr, "drawercontroller_mappings");
+}
+
+void patcherview_sidebarseams_default_drawercontroller_search(object *controller)
+{
+    object_notavailable(nullptr, "drawercontroller_search");
+}
+
+void patcherview_sidebarseams_default_tabmenu_popup(object *view, symbol *name, struct _jpopupmenu *menu, struct _linklist **outlist)
+{
+}
+
+void patcherview_sidebarseams_default_tabmenu_result(object *view, symbol *name, struct _jpopupmenu *menu, long item)
+{
+}
+
+long patcherview_sidebarseams_default_packages_hasupdates(void)
+{
+    return {};
 }
 
 short patcherview_imageseams_default_savedialog(t_fourcc key, short folder, char *name, short *path, t_fourcc *type, const t_fourcc *types, short count)
@@ -133,6 +209,23 @@ const canvas_parameterseams g_canvas_parameterseams_defaults = {
     canvas_parameterseams_default_parameter_map_ismapped,
 };
 
+canvas_mappingseams g_canvas_mappingseams = {
+    canvas_mappingseams_default_parameter_api_objectismappable,
+    canvas_mappingseams_default_parameter_api_getparameterenablestate,
+    canvas_mappingseams_default_parameter_api_getparamname,
+    canvas_mappingseams_default_parameter_map_ismapping,
+    canvas_mappingseams_default_parameter_map_mappingenabled,
+    canvas_mappingseams_default_parameter_map_deletemap_forsource,
+};
+const canvas_mappingseams g_canvas_mappingseams_defaults = {
+    canvas_mappingseams_default_parameter_api_objectismappable,
+    canvas_mappingseams_default_parameter_api_getparameterenablestate,
+    canvas_mappingseams_default_parameter_api_getparamname,
+    canvas_mappingseams_default_parameter_map_ismapping,
+    canvas_mappingseams_default_parameter_map_mappingenabled,
+    canvas_mappingseams_default_parameter_map_deletemap_forsource,
+};
+
 patcherview_layoutbubbleseams g_patcherview_layoutbubbleseams = {
     patcherview_layoutbubbleseams_default_make,
     patcherview_layoutbubbleseams_default_show,
@@ -142,6 +235,29 @@ const patcherview_layoutbubbleseams g_patcherview_layoutbubbleseams_defaults = {
     patcherview_layoutbubbleseams_default_make,
     patcherview_layoutbubbleseams_default_show,
     patcherview_layoutbubbleseams_default_fadeoutanddelete,
+};
+
+patcherview_sidebarseams g_patcherview_sidebarseams = {
+    patcherview_sidebarseams_default_drawercontroller_new,
+    patcherview_sidebarseams_default_drawercontroller_defaulttab,
+    patcherview_sidebarseams_default_drawercontroller_clicked,
+    patcherview_sidebarseams_default_drawercontroller_reference,
+    patcherview_sidebarseams_default_drawercontroller_mappings,
+    patcherview_sidebarseams_default_drawercontroller_search,
+    patcherview_sidebarseams_default_tabmenu_popup,
+    patcherview_sidebarseams_default_tabmenu_result,
+    patcherview_sidebarseams_default_packages_hasupdates,
+};
+const patcherview_sidebarseams g_patcherview_sidebarseams_defaults = {
+    patcherview_sidebarseams_default_drawercontroller_new,
+    patcherview_sidebarseams_default_drawercontroller_defaulttab,
+    patcherview_sidebarseams_default_drawercontroller_clicked,
+    patcherview_sidebarseams_default_drawercontroller_reference,
+    patcherview_sidebarseams_default_drawercontroller_mappings,
+    patcherview_sidebarseams_default_drawercontroller_search,
+    patcherview_sidebarseams_default_tabmenu_popup,
+    patcherview_sidebarseams_default_tabmenu_result,
+    patcherview_sidebarseams_default_packages_hasupdates,
 };
 
 patcherview_imageseams g_patcherview_imageseams = {

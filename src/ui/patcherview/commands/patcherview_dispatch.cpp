@@ -11,6 +11,7 @@
 
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_private.h"
+#include "ui/patcherview/view/patcherview_sidebar.h"
 
 #include "data/translate/translate.h"
 #include "kernel/attributes/attrattr.h"
@@ -427,17 +428,29 @@ void patcherview_registercommands(plixclass *c)
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);
-    // The mapping and sidebar commands are not built yet (their message table rows stay pending): they are
-    // registered here all the same so that they reach the window's main view, whose handler says so, and
-    // their items stay disabled.
+    // The mapping and sidebar commands; the two sidebar tabs run on the window's main view.
     const struct {
         const char *name;
+        method handler;
+        method enabler;
         long flags;
-    } later[] = {{"showmappings", 1}, {"enablemidimapping", 0}, {"enablekeymapping", 0}, {"midimap", 0},
-                 {"keymap", 0}, {"enableformapping", 0}, {"deletemapping", 0}, {"showsidebarsearch", 1}};
-    for (const auto &k : later)
-        patcherview_addcommand(c, PLIX_METHOD(patcherview_notavailable_command),
-                               PLIX_METHOD(patcherview_donothing_enabler), k.name, k.flags);
+    } sidebar[] = {
+        {"showmappings", PLIX_METHOD(patcherview_showmappings), PLIX_METHOD(patcherview_showmappings_enable), 1},
+        {"enablemidimapping", PLIX_METHOD(patcherview_enablemapping_command),
+         PLIX_METHOD(patcherview_enablemapping_enable), 0},
+        {"enablekeymapping", PLIX_METHOD(patcherview_enablemapping_command),
+         PLIX_METHOD(patcherview_enablemapping_enable), 0},
+        {"midimap", PLIX_METHOD(patcherview_map_fromtoolbar), PLIX_METHOD(patcherview_map_fromtoolbar_enable), 0},
+        {"keymap", PLIX_METHOD(patcherview_map_fromtoolbar), PLIX_METHOD(patcherview_map_fromtoolbar_enable), 0},
+        {"enableformapping", PLIX_METHOD(patcherview_enablemapping_ctx),
+         PLIX_METHOD(patcherview_enablemapping_ctx_enable), 0},
+        {"deletemapping", PLIX_METHOD(patcherview_deletemapping_ctx),
+         PLIX_METHOD(patcherview_deletemapping_ctx_enable), 0},
+        {"showsidebarsearch", PLIX_METHOD(patcherview_showsidebarsearch),
+         PLIX_METHOD(patcherview_showsidebarsearch_enable), 1},
+    };
+    for (const auto &k : sidebar)
+        patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);
 }
 
 t_plixerr patcherview_notavailable_command(t_patcherview *x, symbol *s, long, atom *, atom *)

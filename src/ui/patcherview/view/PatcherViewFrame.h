@@ -47,6 +47,24 @@ public:
     static void setMaker(Maker maker);
     /* The new frame of the view, or null when no maker is set. */
     static juce::Component *make(struct _patcherview *view);
+
+    /* ---- what the view's toolbar and drawer hooks ask ---- */
+    /* Every toolbar asks its items' states again and repaints them. */
+    virtual void invalidateToolbar() {}
+    /* The toolbar definition changed: every toolbar makes its items again. */
+    virtual void toolbarChanged() {}
+    virtual int getDrawerWidth() const { return 0; }
+    virtual bool isDrawerOpen() const { return false; }
+    /* Opens the drawer on the content (not owned), or closes it. */
+    virtual void openDrawer(juce::Component *) {}
+    virtual void closeDrawer() {}
+    /* The screen bounds of the toolbar item of the command and the position of its toolbar (0 bottom, 1 top, 2
+       left, 3 right); false when no toolbar has the item. */
+    virtual bool getToolbarItemScreenBounds(const juce::String &, juce::Rectangle<int> &, int &) const { return false; }
+    /* The toolbar at the position: -1 when there is none, else 1 when pinned and 0 when not. */
+    virtual int getToolbarPinnedState(int) const { return -1; }
+    /* Undoes one hold of the toolbar at the position, so that it may slide away again when unpinned. */
+    virtual void unlockToolbar(int) {}
 };
 
 #endif

@@ -6,6 +6,7 @@
 ** not make is never freed here. Main thread only.
 */
 #include "ui/patcherview/view/patcherview_private.h"
+#include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "patcher/groups/jboxgroup.h"
@@ -143,11 +144,12 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     const double pos = PATCHER_SCREEN_LIMIT, size = PATCHER_SIZE_LIMIT;
     canvas.setBounds(nearest(r.x, -pos, pos), nearest(r.y, -pos, pos), nearest(r.width, 0, size),
                      nearest(r.height, 0, size));
-    // 9. A view heading a window of its own gets the frame around its canvas; a view shown in a window it
-    //    was given (or in none) is the canvas alone. The drawer controller is not built yet: the drawer
-    //    width lives in the view's own attribute.
-    if ((windowclass == csym_jwind && windowargc <= 1) || windowclass == psym_tarvixwind)
+    // 9. A view heading a window of its own gets its sidebar drawer controller and the frame around its
+    //    canvas; a view shown in a window it was given (or in none) is the canvas alone.
+    if ((windowclass == csym_jwind && windowargc <= 1) || windowclass == psym_tarvixwind) {
+        x->v_drawercontroller = g_patcherview_sidebarseams.drawercontroller_new((object *)x);
         patcherview_makeframe(x);
+    }
     // 10. The window.
     if (windowclass == csym_jwind && windowargc > 1 && argc >= 3 && atom_gettype(argv + 2) == A_OBJ) {
         x->v_window = (object *)atom_getobj(argv + 2);
@@ -185,6 +187,11 @@ void patcherview_free(t_patcherview *x)
         object_free(x->v_commandupdate);   // a pending run goes with it
     x->v_commandupdate = nullptr;
     patcherview_freemouselisteners(x);   // they unregister from the canvas, so before it goes
+    // The controller closes the panes it made, while the frame that shows them is still there.
+    if (object *controller = x->v_drawercontroller) {
+        x->v_drawercontroller = nullptr;
+        object_free(controller);
+    }
     delete x->v_canvasview;
     x->v_canvasview = nullptr;
     patcherview_freeframe(x);

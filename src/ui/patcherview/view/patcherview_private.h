@@ -213,4 +213,6 @@ inline symbol *attr_name(void *attr)
 
 } // namespace patcherview_private
 
+#include "ui/patcherview/view/patcherview_sidebar.h"
+
 #endif

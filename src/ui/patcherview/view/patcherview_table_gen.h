@@ -5,36 +5,6 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static void *patcherview_pending_gettoolbaritemcanvasboundsandbar(t_patcherview *x)
-{
-    object_notavailable(x, "gettoolbaritemcanvasboundsandbar");
-    return nullptr;
-}
-
-static void *patcherview_pending_gettoolbaritemscreenboundsandbar(t_patcherview *x)
-{
-    object_notavailable(x, "gettoolbaritemscreenboundsandbar");
-    return nullptr;
-}
-
-static void *patcherview_pending_gettoolbaritemcanvasbounds(t_patcherview *x)
-{
-    object_notavailable(x, "gettoolbaritemcanvasbounds");
-    return nullptr;
-}
-
-static void *patcherview_pending_gettoolbaritemscreenbounds(t_patcherview *x)
-{
-    object_notavailable(x, "gettoolbaritemscreenbounds");
-    return nullptr;
-}
-
-static void *patcherview_pending_invalidatetoolbar(t_patcherview *x)
-{
-    object_notavailable(x, "invalidatetoolbar");
-    return nullptr;
-}
-
 static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, long, atom *, atom *)
 {
     object_notavailable(x, "inletmessage");
@@ -53,33 +23,9 @@ static void *patcherview_pending_forgetcontainedcomponent(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_startprogress(t_patcherview *x)
-{
-    object_notavailable(x, "startprogress");
-    return nullptr;
-}
-
-static void *patcherview_pending_stopprogress(t_patcherview *x)
-{
-    object_notavailable(x, "stopprogress");
-    return nullptr;
-}
-
 static void *patcherview_pending_showtarget(t_patcherview *x)
 {
     object_notavailable(x, "showtarget");
-    return nullptr;
-}
-
-static void *patcherview_pending_refreshtoolbars(t_patcherview *x)
-{
-    object_notavailable(x, "refreshtoolbars");
-    return nullptr;
-}
-
-static void *patcherview_pending_getdrawerwidth(t_patcherview *x)
-{
-    object_notavailable(x, "getdrawerwidth");
     return nullptr;
 }
 
@@ -99,108 +45,6 @@ static void *patcherview_pending_disableui(t_patcherview *x)
 {
     object_notavailable(x, "disableui");
     return nullptr;
-}
-
-static void *patcherview_pending_opendrawerwithpatcherview(t_patcherview *x)
-{
-    object_notavailable(x, "opendrawerwithpatcherview");
-    return nullptr;
-}
-
-static void *patcherview_pending_deactivatedrawerview(t_patcherview *x)
-{
-    object_notavailable(x, "deactivatedrawerview");
-    return nullptr;
-}
-
-static void *patcherview_pending_tabmenu(t_patcherview *x)
-{
-    object_notavailable(x, "tabmenu");
-    return nullptr;
-}
-
-static void *patcherview_pending_tabmenu_result(t_patcherview *x)
-{
-    object_notavailable(x, "tabmenu_result");
-    return nullptr;
-}
-
-static t_plixerr patcherview_pending_showmappings(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "showmappings");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_enablemidimapping(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "enablemidimapping");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_enablekeymapping(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "enablekeymapping");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_midimap(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "midimap");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_keymap(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "keymap");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_enableformapping(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "enableformapping");
-    return PLIX_ERR_GENERIC;
-}
-
-static t_plixerr patcherview_pending_deletemapping(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "deletemapping");
-    return PLIX_ERR_GENERIC;
-}
-
-static void *patcherview_pending_mappingenabled(t_patcherview *x)
-{
-    object_notavailable(x, "mappingenabled");
-    return nullptr;
-}
-
-static void *patcherview_pending_getlearningfocusbox(t_patcherview *x)
-{
-    object_notavailable(x, "getlearningfocusbox");
-    return nullptr;
-}
-
-static void *patcherview_pending_setlearningfocusbox(t_patcherview *x)
-{
-    object_notavailable(x, "setlearningfocusbox");
-    return nullptr;
-}
-
-static void *patcherview_pending_repaintlearningfocusbox(t_patcherview *x)
-{
-    object_notavailable(x, "repaintlearningfocusbox");
-    return nullptr;
-}
-
-static void *patcherview_pending_paintovericon(t_patcherview *x)
-{
-    object_notavailable(x, "paintovericon");
-    return nullptr;
-}
-
-static t_plixerr patcherview_pending_showsidebarsearch(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "showsidebarsearch");
-    return PLIX_ERR_GENERIC;
 }
 
 static const t_classtable_attr k_patcherview_attrs[] = {
@@ -257,15 +101,16 @@ static const t_classtable_attr k_patcherview_attrs[] = {
     {"mapping_ctx_box", "object", 1, 0x202, (long)offsetof(t_patcherview, v_mapping_ctx_box), nullptr, PLIX_METHOD(pva_set_readonly), 0, 0., 0., {0, 0, 0}, {{}}},
     {"drawercontroller", "object", 1, 0, (long)offsetof(t_patcherview, v_drawercontroller), nullptr, nullptr, 0, 0., 0., {0, 0, 0}, {{}}},
     {"patcherframe", "object", 1, 0, 0, PLIX_METHOD(pva_get_patcherframe), PLIX_METHOD(pva_set_patcherframe), 0, 0., 0., {0, 0, 0}, {{}}},
+    {"patcherdraweropen", "char", 1, 0x202, 0, PLIX_METHOD(pva_get_patcherdraweropen), PLIX_METHOD(pva_set_readonly), 0, 0., 0., {0, 0, 0}, {{}}},
 };
 
-static const long k_patcherview_attrs_count = 53;
+static const long k_patcherview_attrs_count = 54;
 
 static const t_classtable_message k_patcherview_messages[] = {
-    {"gettoolbaritemcanvasboundsandbar", PLIX_METHOD(patcherview_pending_gettoolbaritemcanvasboundsandbar), {A_CANT}, 0, "patcherview_pending_gettoolbaritemcanvasboundsandbar", {0, 0, 0}},
-    {"gettoolbaritemscreenboundsandbar", PLIX_METHOD(patcherview_pending_gettoolbaritemscreenboundsandbar), {A_CANT}, 0, "patcherview_pending_gettoolbaritemscreenboundsandbar", {0, 0, 0}},
-    {"gettoolbaritemcanvasbounds", PLIX_METHOD(patcherview_pending_gettoolbaritemcanvasbounds), {A_CANT}, 0, "patcherview_pending_gettoolbaritemcanvasbounds", {0, 0, 0}},
-    {"gettoolbaritemscreenbounds", PLIX_METHOD(patcherview_pending_gettoolbaritemscreenbounds), {A_CANT}, 0, "patcherview_pending_gettoolbaritemscreenbounds", {0, 0, 0}},
+    {"gettoolbaritemcanvasboundsandbar", PLIX_METHOD(patcherview_gettoolbaritemcanvasboundsandbar), {A_CANT}, 0, "patcherview_gettoolbaritemcanvasboundsandbar", {0, 0, 0}},
+    {"gettoolbaritemscreenboundsandbar", PLIX_METHOD(patcherview_gettoolbaritemscreenboundsandbar), {A_CANT}, 0, "patcherview_gettoolbaritemscreenboundsandbar", {0, 0, 0}},
+    {"gettoolbaritemcanvasbounds", PLIX_METHOD(patcherview_gettoolbaritemcanvasbounds), {A_CANT}, 0, "patcherview_gettoolbaritemcanvasbounds", {0, 0, 0}},
+    {"gettoolbaritemscreenbounds", PLIX_METHOD(patcherview_gettoolbaritemscreenbounds), {A_CANT}, 0, "patcherview_gettoolbaritemscreenbounds", {0, 0, 0}},
     {"gettypelist", PLIX_METHOD(patcherview_gettypelist), {A_CANT}, 0, "patcherview_gettypelist", {0, 0, 0}},
     {"getdefext", PLIX_METHOD(patcherview_getdefext), {A_CANT}, 0, "patcherview_getdefext", {0, 0, 0}},
     {"getdeftype", PLIX_METHOD(patcherview_getdeftype), {A_CANT}, 0, "patcherview_getdeftype", {0, 0, 0}},
@@ -275,7 +120,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"close", PLIX_METHOD(patcherview_close), {A_CANT}, 0, "patcherview_close", {0, 0, 0}},
     {"hidewindow", PLIX_METHOD(patcherview_hidewindow), {A_CANT}, 0, "patcherview_hidewindow", {0, 0, 0}},
     {"activate", PLIX_METHOD(patcherview_activate), {A_CANT}, 0, "patcherview_activate", {0, 0, 0}},
-    {"invalidatetoolbar", PLIX_METHOD(patcherview_pending_invalidatetoolbar), {A_CANT}, 0, "patcherview_pending_invalidatetoolbar", {0, 0, 0}},
+    {"invalidatetoolbar", PLIX_METHOD(patcherview_invalidatetoolbar), {A_CANT}, 0, "patcherview_invalidatetoolbar", {0, 0, 0}},
     {"vis", PLIX_METHOD(patcherview_vis), {A_CANT}, 0, "patcherview_vis", {0, 0, 0}},
     {"makevisible", PLIX_METHOD(patcherview_makevisible), {A_CANT}, 0, "patcherview_makevisible", {0, 0, 0}},
     {"makefrontmost", PLIX_METHOD(patcherview_makefrontmost), {A_CANT}, 0, "patcherview_makefrontmost", {0, 0, 0}},
@@ -339,8 +184,8 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"setcontainedcomponent", PLIX_METHOD(patcherview_setcontainedcomponent), {A_CANT}, 0, "patcherview_setcontainedcomponent", {0, 0, 0}},
     {"getcontainedcomponent", PLIX_METHOD(patcherview_pending_getcontainedcomponent), {A_CANT}, 0, "patcherview_pending_getcontainedcomponent", {0, 0, 0}},
     {"forgetcontainedcomponent", PLIX_METHOD(patcherview_pending_forgetcontainedcomponent), {A_CANT}, 0, "patcherview_pending_forgetcontainedcomponent", {0, 0, 0}},
-    {"startprogress", PLIX_METHOD(patcherview_pending_startprogress), {A_CANT}, 0, "patcherview_pending_startprogress", {0, 0, 0}},
-    {"stopprogress", PLIX_METHOD(patcherview_pending_stopprogress), {A_CANT}, 0, "patcherview_pending_stopprogress", {0, 0, 0}},
+    {"startprogress", PLIX_METHOD(patcherview_startprogress), {A_CANT}, 0, "patcherview_startprogress", {0, 0, 0}},
+    {"stopprogress", PLIX_METHOD(patcherview_stopprogress), {A_CANT}, 0, "patcherview_stopprogress", {0, 0, 0}},
     {"getvisiblecanvasrect", PLIX_METHOD(patcherview_getvisiblecanvasrect), {A_CANT}, 0, "patcherview_getvisiblecanvasrect", {0, 0, 0}},
     {"dragactive", PLIX_METHOD(patcherview_dragactive), {A_CANT}, 0, "patcherview_dragactive", {0, 0, 0}},
     {"scrollto", PLIX_METHOD(patcherview_scrollto), {A_CANT}, 0, "patcherview_scrollto", {0, 0, 0}},
@@ -374,8 +219,8 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"removeboxlayer", PLIX_METHOD(patcherview_removeboxlayer), {A_CANT}, 0, "patcherview_removeboxlayer", {0, 0, 0}},
     {"getboxlayer", PLIX_METHOD(patcherview_getboxlayer), {A_CANT}, 0, "patcherview_getboxlayer", {0, 0, 0}},
     {"invalidateallboxlayers", PLIX_METHOD(patcherview_invalidateallboxlayers), {A_CANT}, 0, "patcherview_invalidateallboxlayers", {0, 0, 0}},
-    {"refreshtoolbars", PLIX_METHOD(patcherview_pending_refreshtoolbars), {A_CANT}, 0, "patcherview_pending_refreshtoolbars", {0, 0, 0}},
-    {"getdrawerwidth", PLIX_METHOD(patcherview_pending_getdrawerwidth), {A_CANT}, 0, "patcherview_pending_getdrawerwidth", {0, 0, 0}},
+    {"refreshtoolbars", PLIX_METHOD(patcherview_refreshtoolbars), {A_CANT}, 0, "patcherview_refreshtoolbars", {0, 0, 0}},
+    {"getdrawerwidth", PLIX_METHOD(patcherview_getdrawerwidth), {A_CANT}, 0, "patcherview_getdrawerwidth", {0, 0, 0}},
     {"updatefind", PLIX_METHOD(patcherview_updatefind), {A_CANT}, 0, "patcherview_updatefind", {0, 0, 0}},
     {"executefind", PLIX_METHOD(patcherview_executefind), {A_CANT}, 0, "patcherview_executefind", {0, 0, 0}},
     {"findnextclicked", PLIX_METHOD(patcherview_findnextclicked), {A_CANT}, 0, "patcherview_findnextclicked", {0, 0, 0}},
@@ -406,32 +251,32 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"dragmove", PLIX_METHOD(patcherview_dragmove), {A_CANT}, 0, "patcherview_dragmove", {0, 0, 0}},
     {"dragexit", PLIX_METHOD(patcherview_dragexit), {A_CANT}, 0, "patcherview_dragexit", {0, 0, 0}},
     {"dropfiles", PLIX_METHOD(patcherview_dropfiles), {A_CANT}, 0, "patcherview_dropfiles", {0, 0, 0}},
-    {"opendrawerwithpatcherview", PLIX_METHOD(patcherview_pending_opendrawerwithpatcherview), {A_CANT}, 0, "patcherview_pending_opendrawerwithpatcherview", {0, 0, 0}},
-    {"deactivatedrawerview", PLIX_METHOD(patcherview_pending_deactivatedrawerview), {A_CANT}, 0, "patcherview_pending_deactivatedrawerview", {0, 0, 0}},
+    {"opendrawerwithpatcherview", PLIX_METHOD(patcherview_opendrawerwithpatcherview), {A_CANT}, 0, "patcherview_opendrawerwithpatcherview", {0, 0, 0}},
+    {"deactivatedrawerview", PLIX_METHOD(patcherview_deactivatedrawerview), {A_CANT}, 0, "patcherview_deactivatedrawerview", {0, 0, 0}},
     {"reference", PLIX_METHOD(patcherview_reference), {A_CANT}, 0, "patcherview_reference", {0, 0, 0}},
     {"reference_enable", PLIX_METHOD(patcherview_reference_enable), {A_CANT}, 0, "patcherview_reference_enable", {0, 0, 0}},
     {"processactive", PLIX_METHOD(patcherview_processactive), {A_CANT}, 0, "patcherview_processactive", {0, 0, 0}},
     {"addtempwindow", PLIX_METHOD(patcherview_addtempwindow), {A_CANT}, 0, "patcherview_addtempwindow", {0, 0, 0}},
     {"removetempwindow", PLIX_METHOD(patcherview_removetempwindow), {A_CANT}, 0, "patcherview_removetempwindow", {0, 0, 0}},
-    {"tabmenu", PLIX_METHOD(patcherview_pending_tabmenu), {A_CANT}, 0, "patcherview_pending_tabmenu", {0, 0, 0}},
-    {"tabmenu_result", PLIX_METHOD(patcherview_pending_tabmenu_result), {A_CANT}, 0, "patcherview_pending_tabmenu_result", {0, 0, 0}},
+    {"tabmenu", PLIX_METHOD(patcherview_tabmenu), {A_CANT}, 0, "patcherview_tabmenu", {0, 0, 0}},
+    {"tabmenu_result", PLIX_METHOD(patcherview_tabmenu_result), {A_CANT}, 0, "patcherview_tabmenu_result", {0, 0, 0}},
     {"setchildcomponent", PLIX_METHOD(patcherview_setchildcomponent), {A_CANT}, 0, "patcherview_setchildcomponent", {0, 0, 0}},
     {"hasfocus", PLIX_METHOD(patcherview_hasfocus), {A_CANT}, 0, "patcherview_hasfocus", {0, 0, 0}},
     {"updateoffset", PLIX_METHOD(patcherview_updateoffset), {A_CANT}, 0, "patcherview_updateoffset", {0, 0, 0}},
     {"commandupdate", PLIX_METHOD(patcherview_commandupdate), {A_CANT}, 0, "patcherview_commandupdate", {0, 0, 0}},
-    {"showmappings", PLIX_METHOD(patcherview_pending_showmappings), {A_GIMMEBACK}, 0, "patcherview_pending_showmappings", {0, 0, 0}},
-    {"enablemidimapping", PLIX_METHOD(patcherview_pending_enablemidimapping), {A_GIMMEBACK}, 0, "patcherview_pending_enablemidimapping", {0, 0, 0}},
-    {"enablekeymapping", PLIX_METHOD(patcherview_pending_enablekeymapping), {A_GIMMEBACK}, 0, "patcherview_pending_enablekeymapping", {0, 0, 0}},
-    {"midimap", PLIX_METHOD(patcherview_pending_midimap), {A_GIMMEBACK}, 0, "patcherview_pending_midimap", {0, 0, 0}},
-    {"keymap", PLIX_METHOD(patcherview_pending_keymap), {A_GIMMEBACK}, 0, "patcherview_pending_keymap", {0, 0, 0}},
-    {"enableformapping", PLIX_METHOD(patcherview_pending_enableformapping), {A_GIMMEBACK}, 0, "patcherview_pending_enableformapping", {0, 0, 0}},
-    {"deletemapping", PLIX_METHOD(patcherview_pending_deletemapping), {A_GIMMEBACK}, 0, "patcherview_pending_deletemapping", {0, 0, 0}},
-    {"mappingenabled", PLIX_METHOD(patcherview_pending_mappingenabled), {A_CANT}, 0, "patcherview_pending_mappingenabled", {0, 0, 0}},
-    {"getlearningfocusbox", PLIX_METHOD(patcherview_pending_getlearningfocusbox), {A_CANT}, 0, "patcherview_pending_getlearningfocusbox", {0, 0, 0}},
-    {"setlearningfocusbox", PLIX_METHOD(patcherview_pending_setlearningfocusbox), {A_CANT}, 0, "patcherview_pending_setlearningfocusbox", {0, 0, 0}},
-    {"repaintlearningfocusbox", PLIX_METHOD(patcherview_pending_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_pending_repaintlearningfocusbox", {0, 0, 0}},
-    {"paintovericon", PLIX_METHOD(patcherview_pending_paintovericon), {A_CANT}, 0, "patcherview_pending_paintovericon", {0, 0, 0}},
-    {"showsidebarsearch", PLIX_METHOD(patcherview_pending_showsidebarsearch), {A_GIMMEBACK}, 0, "patcherview_pending_showsidebarsearch", {0, 0, 0}},
+    {"showmappings", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"enablemidimapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"enablekeymapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"midimap", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"keymap", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"enableformapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"deletemapping", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"mappingenabled", PLIX_METHOD(patcherview_mappingenabled), {A_CANT}, 0, "patcherview_mappingenabled", {0, 0, 0}},
+    {"getlearningfocusbox", PLIX_METHOD(patcherview_getlearningfocusbox), {A_CANT}, 0, "patcherview_getlearningfocusbox", {0, 0, 0}},
+    {"setlearningfocusbox", PLIX_METHOD(patcherview_setlearningfocusbox), {A_CANT}, 0, "patcherview_setlearningfocusbox", {0, 0, 0}},
+    {"repaintlearningfocusbox", PLIX_METHOD(patcherview_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_repaintlearningfocusbox", {0, 0, 0}},
+    {"paintovericon", PLIX_METHOD(patcherview_paintovericon), {A_CANT}, 0, "patcherview_paintovericon", {0, 0, 0}},
+    {"showsidebarsearch", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
     {"scale", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"scalespacing", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},

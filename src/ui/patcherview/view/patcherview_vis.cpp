@@ -160,6 +160,8 @@ void patcherview_invis(t_patcherview *x)
         patcherview_getsaverect(x, &r);
         p->p_defrect = r;
     }
+    // Which toolbars the user left unpinned goes with the patcher too.
+    patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(x);
     // 4.
     if (patcherview_ownerhas(x, csym_patcherview_invis))
         object_method(x->v_owner, csym_patcherview_invis, x);

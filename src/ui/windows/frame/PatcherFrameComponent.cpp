@@ -166,6 +166,34 @@ juce::Component *PatcherFrameComponent::getToolbarItemForCommand(const juce::Str
     return nullptr;
 }
 
+bool PatcherFrameComponent::getToolbarItemScreenBounds(const juce::String &command, juce::Rectangle<int> &bounds,
+                                                       int &position) const
+{
+    for (auto &t : toolbars)
+        if (t != nullptr)
+            if (auto *item = t->getItemForCommand(command)) {
+                bounds = item->getScreenBounds();
+                position = t->getPosition();
+                return true;
+            }
+    return false;
+}
+
+int PatcherFrameComponent::getToolbarPinnedState(int position) const
+{
+    // A toolbar without items is none: it never shows.
+    auto *t = getPatcherToolbarComponent(position);
+    if (t == nullptr || t->getNumItems() == 0)
+        return -1;
+    return t->isPinned() ? 1 : 0;
+}
+
+void PatcherFrameComponent::unlockToolbar(int position)
+{
+    if (auto *t = getPatcherToolbarComponent(position))
+        t->lockDynamicToolbar(false);
+}
+
 void PatcherFrameComponent::toolbarChanged()
 {
     for (auto &t : toolbars)

@@ -60,8 +60,12 @@ public:
     /* 0 bottom, 1 top, 2 left, 3 right; null for other positions. */
     PatcherToolbarComponent *getPatcherToolbarComponent(int position) const;
     juce::Component *getToolbarItemForCommand(const juce::String &command) const;
-    void toolbarChanged();
-    void invalidateToolbar();
+    void toolbarChanged() override;
+    void invalidateToolbar() override;
+    bool getToolbarItemScreenBounds(const juce::String &command, juce::Rectangle<int> &bounds,
+                                    int &position) const override;
+    int getToolbarPinnedState(int position) const override;
+    void unlockToolbar(int position) override;
     void updateToolbarTimers();
     void notifyToolbarPinChanged(PatcherToolbarComponent *toolbar);
     /* Lays out the items of the four toolbars again. */
@@ -97,10 +101,10 @@ public:
     void sizeClickScreen();
 
     /* ---- drawer ---- */
-    void openDrawer(juce::Component *content);
-    void closeDrawer();
-    int getDrawerWidth() const;
-    bool isDrawerOpen() const noexcept { return drawerOpen; }
+    void openDrawer(juce::Component *content) override;
+    void closeDrawer() override;
+    int getDrawerWidth() const override;
+    bool isDrawerOpen() const noexcept override { return drawerOpen; }
     DrawerComponent *getDrawer() const noexcept { return drawer.get(); }
     DividerComponent *getDivider() const noexcept { return divider.get(); }
 

@@ -8,6 +8,7 @@
 #include "files/search/search.h"
 #include "graphics/svg/DrawableRemapper.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/editing/edits/drop.h"
@@ -21,6 +22,7 @@
 #include "ui/windows/toolbars/PatcherToolbarLayout.h"
 #include "ui/windows/toolbars/ToolbarCaptionComponent.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
+#include "ui/windows/toolbars/controls/toolbarcontrol.h"
 
 #include <cassert>
 #include <cstring>
@@ -58,14 +60,35 @@ PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent
         setTriggeredOnMouseDown(!isPressAndHoldMenu());
         hidesCaptionOnClick = true;
     }
-    // A control's component belongs to its control object's class, which this window layer does not make
-    // yet: the control item stays without component and hidden (getToolbarItemSizes).
+    if (entry.control) {
+        // The control's class makes its model and its component; a class not built leaves the item hidden
+        // (getToolbarItemSizes).
+        controlComponent.reset(toolbarcontrol_make(this, entry.classname, entry.item, &controlObject));
+        if (controlComponent != nullptr)
+            addAndMakeVisible(*controlComponent);
+    }
 }
 
 PatcherToolbarItemComponent::~PatcherToolbarItemComponent()
 {
     stopTimer();
     hideCaption();
+    // The component first: it may still reach its object while it goes.
+    controlComponent.reset();
+    if (controlObject != nullptr)
+        object_free(controlObject);
+    controlObject = nullptr;
+}
+
+object *PatcherToolbarItemComponent::getActivePatcherview() const
+{
+    return toolbar.getActivePatcherview();
+}
+
+void PatcherToolbarItemComponent::contentAreaChanged(const juce::Rectangle<int> &)
+{
+    if (controlComponent != nullptr)
+        controlComponent->setBounds(getLocalBounds());
 }
 
 juce::String PatcherToolbarItemComponent::getEntryName() const
@@ -199,7 +222,15 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
         g.setColour(foreground);
         g.fillPath(p);
     }
-    // flagPaintOver: the view paints over the icon once its "paintovericon" is built; until then nothing does.
+    // The view paints its badges and progress bars over the icon, in the icon's own coordinates.
+    if ((commandFlags & flagPaintOver) && entry.command != nullptr)
+        if (object *view = toolbar.getActivePatcherview()) {
+            const auto area = getContentCenterArea(width, height);
+            juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(area.getPosition());
+            object_method(view, gensym("paintovericon"), entry.command->c_name, (t_atom_long)1, (t_atom_long)0, &g,
+                          (t_atom_long)area.getWidth(), (t_atom_long)area.getHeight());
+        }
 }
 
 void PatcherToolbarItemComponent::applyGlow(juce::Graphics &g, const juce::Drawable &drawable, int width, int height,
@@ -231,12 +262,14 @@ bool PatcherToolbarItemComponent::getToolbarItemSizes(int, bool, int &preferred,
         preferred = s.preferred;
         minimum = s.minimum;
         maximum = s.maximum;
-        return false;
+        if (controlComponent == nullptr)
+            return false;
+    } else {
+        const auto s = toolbar_layout::buttonItemSizes(getItemId());
+        preferred = s.preferred;
+        minimum = s.minimum;
+        maximum = s.maximum;
     }
-    const auto s = toolbar_layout::buttonItemSizes(getItemId());
-    preferred = s.preferred;
-    minimum = s.minimum;
-    maximum = s.maximum;
     auto *view = reinterpret_cast<t_patcherview *>(toolbar.getActivePatcherview());
     return view == nullptr || entry.name == nullptr || patcherview_toolbarcommand_visible(view, entry.name, 1) != 0;
 }

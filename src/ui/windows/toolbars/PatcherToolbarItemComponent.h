@@ -1,7 +1,7 @@
 /*
 ** One item of a patcher window toolbar, made from a definition entry: a button with an icon that runs its
 ** command, or opens its menu (on press, or on press-and-hold when a click runs the menu's default command),
-** or the host of a control's component. Its icons are drawings recoloured for the theme and the window's
+** or the host of a control's component (made by the control's kernel object, filling the item). Its icons are drawings recoloured for the theme and the window's
 ** activity; instead of a tooltip it shows a caption. An item whose command is draggable can be dragged out
 ** of the toolbar as a drag of its entry (role "object", named by its command), which a canvas takes as an
 ** object of that name. Invariants: the entry is the interface's and outlives the item (and so any drag of
@@ -42,6 +42,11 @@ public:
     const toolbar_entryinfo &getEntry() const noexcept { return entry; }
     juce::String getEntryName() const;
     PatcherToolbarComponent &getToolbar() const noexcept { return toolbar; }
+    /* The view whose commands the item runs (the toolbar's); null without one. */
+    object *getActivePatcherview() const;
+    /* A control item's component, made by its control object; null for other items or an unknown class. */
+    juce::Component *getControlComponent() const noexcept { return controlComponent.get(); }
+    object *getControlObject() const noexcept { return controlObject; }
 
     juce::String getCaption() const;
     bool hasCaption() const { return getCaption().isNotEmpty(); }
@@ -71,7 +76,7 @@ public:
     void clicked() override;
     bool getToolbarItemSizes(int thickness, bool vertical, int &preferred, int &minimum, int &maximum) override;
     void paintButtonArea(juce::Graphics &, int width, int height, bool over, bool down) override;
-    void contentAreaChanged(const juce::Rectangle<int> &) override {}
+    void contentAreaChanged(const juce::Rectangle<int> &) override;
     juce::String getTooltip() override { return {}; }
     void timerCallback() override;
 
@@ -98,6 +103,9 @@ private:
     /* The container a drag starts from when no enclosing component is one (made on first drag). */
     std::unique_ptr<juce::DragAndDropContainer> ownDragContainer;
     bool draggedOut = false;   /* a drag started from the present press */
+    /* A control's component (deleted first) and its kernel object (freed after it). */
+    std::unique_ptr<juce::Component> controlComponent;
+    object *controlObject = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherToolbarItemComponent)
 };
