@@ -1790,29 +1790,29 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "patcherview_layoutbubbleseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_new != g_patcherview_sidebarseams_defaults.drawercontroller_new) {
+    if (g_patcherview_sidebarseams.drawercontroller_new == g_patcherview_sidebarseams_defaults.drawercontroller_new) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_new", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_new", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_defaulttab != g_patcherview_sidebarseams_defaults.drawercontroller_defaulttab) {
+    if (g_patcherview_sidebarseams.drawercontroller_defaulttab == g_patcherview_sidebarseams_defaults.drawercontroller_defaulttab) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_defaulttab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_defaulttab", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_clicked != g_patcherview_sidebarseams_defaults.drawercontroller_clicked) {
+    if (g_patcherview_sidebarseams.drawercontroller_clicked == g_patcherview_sidebarseams_defaults.drawercontroller_clicked) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_clicked", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_clicked", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_reference != g_patcherview_sidebarseams_defaults.drawercontroller_reference) {
+    if (g_patcherview_sidebarseams.drawercontroller_reference == g_patcherview_sidebarseams_defaults.drawercontroller_reference) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_reference", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_reference", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_mappings != g_patcherview_sidebarseams_defaults.drawercontroller_mappings) {
+    if (g_patcherview_sidebarseams.drawercontroller_mappings == g_patcherview_sidebarseams_defaults.drawercontroller_mappings) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_mappings", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_mappings", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_search != g_patcherview_sidebarseams_defaults.drawercontroller_search) {
+    if (g_patcherview_sidebarseams.drawercontroller_search == g_patcherview_sidebarseams_defaults.drawercontroller_search) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_search", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_search", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_patcherview_sidebarseams.tabmenu_popup == g_patcherview_sidebarseams_defaults.tabmenu_popup) {
         n++;

@@ -5,6 +5,7 @@
 */
 #include "ui/windows/frame/ViewFrameHost.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -49,9 +50,19 @@ juce::String ViewFrameHost::getToolbarId()
     return view->v_toolbarid ? juce::String::fromUTF8(view->v_toolbarid->s_name) : juce::String();
 }
 
-int ViewFrameHost::getDrawerControllerWidth() { return (int)view->v_drawerwidth; }
+int ViewFrameHost::getDrawerControllerWidth()
+{
+    // The controller's width: the view's own when it has one, else the width every window shares.
+    if (object *c = view->v_drawercontroller)
+        return (int)object_attr_getlong(c, gensym("drawerwidth"));
+    return (int)view->v_drawerwidth;
+}
 
-void ViewFrameHost::setDrawerControllerWidth(int width) { view->v_drawerwidth = width; }
+void ViewFrameHost::setDrawerControllerWidth(int width)
+{
+    if (object *c = view->v_drawercontroller)
+        object_attr_setlong(c, gensym("drawerwidth"), width);
+}
 
 bool ViewFrameHost::isActiveViewActive() { return view->v_active != 0; }
 

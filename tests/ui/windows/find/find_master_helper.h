@@ -4,6 +4,7 @@
 #define PLIX_TESTS_UI_WINDOWS_FIND_FIND_MASTER_HELPER_H
 
 #include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
