@@ -100,6 +100,18 @@ PatcherFindIndex &index_of(t_patcherview *x)
     return idx;
 }
 
+/* Whether the view is still one of the views of the patcher of that id. */
+bool view_alive(symbol *patcherid, t_patcherview *x)
+{
+    t_jpatcher *p = patcherid ? jpatcher_frompatcherid(patcherid) : nullptr;
+    if (!p || !p->p_views)
+        return false;
+    for (t_llelem *e = p->p_views->l_head; e; e = e->next)
+        if (e->thing == (void *)x)
+            return true;
+    return false;
+}
+
 /* The place of the next entry that still holds a box, from index in steps of dir (wrapping), or -1. */
 long live_from(t_patcherview *x, long index, long dir)
 {
@@ -401,9 +413,16 @@ void patcherview_findresults2clicked(t_patcherview *x, double sx, double sy)
 {
     if (!x || x->v_findsubcount <= 0 || !x->v_findsubresults)
         return;
+    // The subpatchers as they are now: a search may run while the menu is up and replace the results.
+    std::vector<symbol *> ids;
+    std::vector<long long> counts;
+    for (long i = 0; i < x->v_findsubcount; i++) {
+        ids.push_back(atom_getsym(&x->v_findsubresults[2 * i]));
+        counts.push_back((long long)atom_getlong(&x->v_findsubresults[2 * i + 1]));
+    }
     // 1, 2.
     long chosen = 0;
-    if (x->v_findsubcount == 1) {
+    if (ids.size() == 1) {
         chosen = 1;
     } else {
         t_jpopupmenu *menu = jpopupmenu_create();
@@ -419,25 +438,27 @@ void patcherview_findresults2clicked(t_patcherview *x, double sx, double sy)
         jpopupmenu_setcolors(menu, text, t_jrgba{244 / 255.0, 251 / 255.0, 215 / 255.0, 1.0}, text,
                              t_jrgba{216 / 255.0, 221 / 255.0, 192 / 255.0, 1.0});
         long items = 0;
-        for (long i = 0; i < x->v_findsubcount; i++) {
-            t_jpatcher *sub = jpatcher_frompatcherid(atom_getsym(&x->v_findsubresults[2 * i]));
+        for (size_t i = 0; i < ids.size(); i++) {
+            t_jpatcher *sub = jpatcher_frompatcherid(ids[i]);
             if (!sub)
                 continue;   // freed since the search
             char description[512] = "";
             jpatcher_getdescription(sub, description, (long)sizeof description);
-            const long long n = (long long)atom_getlong(&x->v_findsubresults[2 * i + 1]);
             char suffix[64];
-            std::snprintf(suffix, sizeof suffix, format_tr(" (%lld match%s)"), n, n == 1 ? "" : "es");
-            jpopupmenu_additem(menu, i + 1, (std::string(description) + suffix).c_str(), nullptr, 0, 0, nullptr);
+            std::snprintf(suffix, sizeof suffix, format_tr(" (%lld match%s)"), counts[i], counts[i] == 1 ? "" : "es");
+            jpopupmenu_additem(menu, (long)i + 1, (std::string(description) + suffix).c_str(), nullptr, 0, 0,
+                               nullptr);
             items++;
         }
+        // The menu runs its own loop, in which the window (and this view) may close.
+        symbol *home = x->v_patcher ? x->v_patcher->p_patcherid : nullptr;
         chosen = items > 0 ? jpopupmenu_popup(menu, 0, sx, sy) : 0;
         jpopupmenu_destroy(menu);
-        if (chosen < 1 || chosen > x->v_findsubcount || !x->v_findsubresults)
+        if (!view_alive(home, x) || chosen < 1 || chosen > (long)ids.size())
             return;
     }
     // 3.
-    t_jpatcher *sub = jpatcher_frompatcherid(atom_getsym(&x->v_findsubresults[2 * (chosen - 1)]));
+    t_jpatcher *sub = jpatcher_frompatcherid(ids[(size_t)chosen - 1]);
     if (!sub)
         return;
     object *view = jpatcher_get_firstview(sub);
