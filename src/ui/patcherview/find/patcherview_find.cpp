@@ -43,19 +43,19 @@ struct PatcherFindIndex {
 
 namespace {
 
-PatcherViewFrame *frame_of(t_patcherview *x)
+PatcherViewFrame *find_frameof(t_patcherview *x)
 {
     t_patcherview *main = patcherview_mainview(x);
     return main ? dynamic_cast<PatcherViewFrame *>(main->v_frame) : nullptr;
 }
 
-void set_update(t_patcherview *x)
+void find_setupdate(t_patcherview *x)
 {
     if (x && x->v_findupdate)
         sysqelem_set(x->v_findupdate);
 }
 
-void update_fn(t_patcherview *x, void *)
+void find_updatefn(t_patcherview *x, void *)
 {
     patcherview_findqfn(x);
 }
@@ -63,7 +63,7 @@ void update_fn(t_patcherview *x, void *)
 /* Fills boxes with the boxes of this patcher that the ids name, in the patcher's order; answers how many. The
    ids come in that order too, so one pass comparing symbols finds them; ids in another order (or naming no box)
    fall back to a set of the ids for a second pass. */
-long boxes_for_ids(t_jpatcher *p, const atom *ids, long count, atom *boxes)
+long find_boxesforids(t_jpatcher *p, const atom *ids, long count, atom *boxes)
 {
     long n = 0;
     for (t_llelem *e = p->p_boxes ? p->p_boxes->l_head : nullptr; e && n < count; e = e->next) {
@@ -87,7 +87,7 @@ long boxes_for_ids(t_jpatcher *p, const atom *ids, long count, atom *boxes)
 }
 
 /* The place of each result box, made on the first free notice after a search (most searches see none). */
-PatcherFindIndex &index_of(t_patcherview *x)
+PatcherFindIndex &find_indexof(t_patcherview *x)
 {
     auto &idx = *x->v_findindexmap;
     if (!idx.built) {
@@ -101,7 +101,7 @@ PatcherFindIndex &index_of(t_patcherview *x)
 }
 
 /* Whether the view is still one of the views of the patcher of that id. */
-bool view_alive(symbol *patcherid, t_patcherview *x)
+bool find_viewalive(symbol *patcherid, t_patcherview *x)
 {
     t_jpatcher *p = patcherid ? jpatcher_frompatcherid(patcherid) : nullptr;
     if (!p || !p->p_views)
@@ -113,7 +113,7 @@ bool view_alive(symbol *patcherid, t_patcherview *x)
 }
 
 /* The place of the next entry that still holds a box, from index in steps of dir (wrapping), or -1. */
-long live_from(t_patcherview *x, long index, long dir)
+long find_livefrom(t_patcherview *x, long index, long dir)
 {
     const long n = x->v_findresultcount;
     for (long k = 0; k < n; k++) {
@@ -124,7 +124,7 @@ long live_from(t_patcherview *x, long index, long dir)
     return -1;
 }
 
-void show_selection(t_patcherview *x, long count, atom *boxes)
+void find_showselection(t_patcherview *x, long count, atom *boxes)
 {
     object_attr_setvalueof(x, csym_selectedboxes, count, boxes);
     patcherview_scrollselectedobjectsintoview(x, 1);
@@ -132,7 +132,7 @@ void show_selection(t_patcherview *x, long count, atom *boxes)
         canvas->grabKeyboardFocus();
 }
 
-void step(t_patcherview *x, bool forward)
+void find_step(t_patcherview *x, bool forward)
 {
     const long n = x->v_findresultcount;
     const long old = x->v_findindex;
@@ -145,19 +145,19 @@ void step(t_patcherview *x, bool forward)
     if (index < 0 || index >= n)
         return;
     // An entry whose box was freed since the search is passed over in the direction of the step.
-    const long live = live_from(x, index, forward ? 1 : -1);
+    const long live = find_livefrom(x, index, forward ? 1 : -1);
     if (live < 0)
         return;
     x->v_findindex = live;
     atom a = x->v_findresults[live];
-    show_selection(x, 1, &a);
+    find_showselection(x, 1, &a);
 }
 
 } // namespace
 
 PatcherFindBar *patcherview_findbar(t_patcherview *x)
 {
-    PatcherViewFrame *frame = frame_of(x);
+    PatcherViewFrame *frame = find_frameof(x);
     return frame ? frame->getPatcherFindBar() : nullptr;
 }
 
@@ -187,7 +187,7 @@ void patcherview_find_resulttexts(long count, long subpatchers, long long firsts
 void patcherview_find_init(t_patcherview *x)
 {
     assert(systhread_ismainthread());
-    x->v_findupdate = sysqelem_new(x, (method)(void (*)(void))update_fn, nullptr, nullptr);
+    x->v_findupdate = sysqelem_new(x, (method)(void (*)(void))find_updatefn, nullptr, nullptr);
     x->v_findactive = x->v_findactivelocked = 0;
     x->v_findresultcount = x->v_findsubcount = 0;
     x->v_findresults = x->v_findsubresults = nullptr;
@@ -231,7 +231,7 @@ void patcherview_find(t_patcherview *x)
     if (!x)
         return;
     // 1.
-    PatcherViewFrame *frame = frame_of(x);
+    PatcherViewFrame *frame = find_frameof(x);
     PatcherFindBar *bar = frame ? frame->getPatcherFindBar() : nullptr;
     if (!bar)
         return;
@@ -286,7 +286,7 @@ void patcherview_findqfn(t_patcherview *x)
     if (count > 0) {
         auto *boxes = (atom *)sysmem_newptr((t_ptr_size)(sizeof(atom) * (size_t)count));
         x->v_findresults = boxes;
-        x->v_findresultcount = boxes ? boxes_for_ids(x->v_patcher, ids, count, boxes) : 0;
+        x->v_findresultcount = boxes ? find_boxesforids(x->v_patcher, ids, count, boxes) : 0;
     }
     sysmem_freeptr(ids);
     x->v_findsubresults = pairs;
@@ -305,14 +305,14 @@ void patcherview_findqfn(t_patcherview *x)
 void patcherview_find_boxadded(t_patcherview *x)
 {
     if (x && x->v_findactive)
-        set_update(x);
+        find_setupdate(x);
 }
 
 void patcherview_find_boxfreed(t_patcherview *x, t_jbox *box)
 {
     if (!x || !box || !x->v_findindexmap)
         return;
-    auto &at = index_of(x).at;
+    auto &at = find_indexof(x).at;
     auto it = at.find(box);
     if (it != at.end()) {
         assert(it->second >= 0 && it->second < x->v_findresultcount);
@@ -320,17 +320,17 @@ void patcherview_find_boxfreed(t_patcherview *x, t_jbox *box)
         at.erase(it);
     }
     if (x->v_findactive)
-        set_update(x);
+        find_setupdate(x);
 }
 
 void patcherview_find_activated(t_patcherview *x)
 {
-    PatcherViewFrame *frame = frame_of(x);
+    PatcherViewFrame *frame = find_frameof(x);
     PatcherFindBar *bar = frame ? frame->getPatcherFindBar() : nullptr;
     if (!bar || !frame->isFindVisible())
         return;
     bar->setFindMaster((object *)x);
-    set_update(x);
+    find_setupdate(x);
 }
 
 t_plixerr patcherview_find_command(t_patcherview *x, symbol *, long, atom *, atom *)
@@ -338,7 +338,7 @@ t_plixerr patcherview_find_command(t_patcherview *x, symbol *, long, atom *, ato
     if (!x)
         return PLIX_ERR_GENERIC;
     patcherview_find(x);
-    set_update(x);
+    find_setupdate(x);
     return PLIX_ERR_NONE;
 }
 
@@ -351,7 +351,7 @@ long patcherview_find_enable(t_patcherview *, symbol *)
 
 void patcherview_updatefind(t_patcherview *x)
 {
-    set_update(x);
+    find_setupdate(x);
 }
 
 void patcherview_executefind(t_patcherview *x, const char *text)
@@ -361,19 +361,19 @@ void patcherview_executefind(t_patcherview *x, const char *text)
     patcherview_find(x);
     if (PatcherFindBar *bar = patcherview_findbar(x))
         bar->setFindText(juce::String::fromUTF8(text ? text : ""));
-    set_update(x);
+    find_setupdate(x);
 }
 
 void patcherview_findnextclicked(t_patcherview *x)
 {
     if (x)
-        step(x, true);
+        find_step(x, true);
 }
 
 void patcherview_findprevclicked(t_patcherview *x)
 {
     if (x)
-        step(x, false);
+        find_step(x, false);
 }
 
 void patcherview_findselectallclicked(t_patcherview *x)
@@ -386,19 +386,19 @@ void patcherview_findselectallclicked(t_patcherview *x)
         if (atom_getobj(&x->v_findresults[i]))
             live.push_back(x->v_findresults[i]);
     if (!live.empty())
-        show_selection(x, (long)live.size(), live.data());
+        find_showselection(x, (long)live.size(), live.data());
 }
 
 void patcherview_findtextchanged(t_patcherview *x)
 {
-    set_update(x);
+    find_setupdate(x);
 }
 
 void patcherview_findreturnkeypressed(t_patcherview *x)
 {
     if (!x)
         return;
-    set_update(x);
+    find_setupdate(x);
     // Each box flashes on its own, so that far apart boxes each show their tint.
     for (long i = 0; i < x->v_findresultcount; i++) {
         atom a = x->v_findresults[i];
@@ -454,7 +454,7 @@ void patcherview_findresults2clicked(t_patcherview *x, double sx, double sy)
         symbol *home = x->v_patcher ? x->v_patcher->p_patcherid : nullptr;
         chosen = items > 0 ? jpopupmenu_popup(menu, 0, sx, sy) : 0;
         jpopupmenu_destroy(menu);
-        if (!view_alive(home, x) || chosen < 1 || chosen > (long)ids.size())
+        if (!find_viewalive(home, x) || chosen < 1 || chosen > (long)ids.size())
             return;
     }
     // 3.
@@ -463,7 +463,7 @@ void patcherview_findresults2clicked(t_patcherview *x, double sx, double sy)
         return;
     object *view = jpatcher_get_firstview(sub);
     // 4. A subpatcher shown as a tab of this window gets its tab; any other opens its own window.
-    PatcherViewFrame *frame = frame_of(x);
+    PatcherViewFrame *frame = find_frameof(x);
     bool tabbed = false;
     if (view && patcherview_mainview(x) == x && frame)
         tabbed = frame->showTabForView(view);
@@ -489,7 +489,7 @@ void patcherview_finddoneclicked(t_patcherview *x)
     x->v_findactive = 0;
     if (x->v_locked)
         x->v_findactivelocked = 0;
-    if (PatcherViewFrame *frame = frame_of(x))
+    if (PatcherViewFrame *frame = find_frameof(x))
         frame->setFindVisible(false, false);
 }
 
