@@ -258,10 +258,9 @@ void drawercontroller_initpreferences(void)
                              &g_drawercontroller_newpatchershowsdrawer, nullptr, 0);
     preferences_defineoption("helppatchershowsdrawer", "Help Patcher Shows Sidebar", "Interface",
                              &g_drawercontroller_helppatchershowsdrawer, nullptr, 0);
-    if (plixclass *app = preferences_class())
-        preferences_class_define(app, "drawerwidth", "long", "Patcher Drawer Width", nullptr, "Drawer", 0,
-                                 PLIX_METHOD(prefget_drawerwidth), PLIX_METHOD(prefset_drawerwidth),
-                                 PREFERENCES_FLAG_INVISIBLE);
+    // A width restored from the preferences file before the windows started reaches the shared width.
+    preferences_define("drawerwidth", "long", "Patcher Drawer Width", nullptr, "Drawer", 0,
+                       PLIX_METHOD(prefget_drawerwidth), PLIX_METHOD(prefset_drawerwidth), PREFERENCES_FLAG_INVISIBLE);
 }
 
 object *drawercontroller_new(object *view)
