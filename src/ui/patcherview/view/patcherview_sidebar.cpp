@@ -9,6 +9,7 @@
 #include "ui/patcherview/view/patcherview_sidebar.h"
 
 #include "browser/db/plixdb.h"
+#include "data/translate/translate.h"
 #include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/obex.h"
@@ -43,9 +44,10 @@ PatcherViewFrame *frame_of(t_patcherview *x)
     return dynamic_cast<PatcherViewFrame *>(x ? x->v_frame : nullptr);
 }
 
+/* A tab's name as the drawer controller names it: translated. */
 symbol *tr(const char *text)
 {
-    return gensym(text);
+    return gensym(str_tr(text));
 }
 
 object *controller_attrobj(object *controller, const char *name)
@@ -91,6 +93,41 @@ symbol *kind_of(symbol *command)
 }
 
 } // namespace
+
+juce::Colour patcherview_badgecolour(const char *colourname)
+{
+    // Until a theme names the colour: the badge's red, or the toolbar's dark icon colour.
+    juce::Colour c = std::strcmp(colourname, "toolbar_badge") == 0 ? juce::Colour(0xffde4033) : juce::Colour(0xff1a1a1a);
+    jcolor_getjucecolor(gensym(colourname), &c);
+    return c;
+}
+
+void patcherview_drawbadge(juce::Graphics &g, int w, int h, const char *colourname)
+{
+    juce::Colour fill = patcherview_badgecolour(colourname), outline(0xffd9d9d9);
+    jcolor_getjucecolor(gensym("toolbar_background_active"), &outline);
+    const float d = 0.33f * (float)w;
+    const juce::Rectangle<float> r(0.6f * (float)w, 0.1f * (float)h, d, d);
+    g.setColour(fill);
+    g.fillEllipse(r);
+    g.setColour(outline);
+    g.drawEllipse(r, 1.0f);
+}
+
+void patcherview_drawprogress(juce::Graphics &g, int w, int h, double percent, const char *colourname)
+{
+    juce::Colour fg = juce::Colours::cyan, bg = juce::Colours::skyblue;
+    if (colourname) {
+        fg = patcherview_badgecolour(colourname);
+        bg = fg.brighter(0.4f);
+    }
+    const juce::Rectangle<float> r(0.1f * (float)w, 0.725f * (float)h, 0.8f * (float)w, 4.0f);
+    g.setColour(bg.withAlpha(0.8f));
+    g.fillRoundedRectangle(r, 2.0f);
+    const double p = juce::jlimit(0.0, 100.0, percent);
+    g.setColour(fg.withAlpha(0.9f));
+    g.fillRoundedRectangle(r.withWidth(r.getWidth() * (float)(p / 100.0)), 2.0f);
+}
 
 PLIX_EXTERN_C_BEGIN
 
@@ -388,7 +425,7 @@ long patcherview_enablemapping_ctx_enable(t_patcherview *x, symbol *command)
     if (!mappable(x, box))
         return 0;
     const long state = g_canvas_mappingseams.parameter_api_getparameterenablestate(patcher_of(x), (object *)box);
-    jmenu_command_settext(command, state == 3 ? "Disable for Mapping" : "Enable for Mapping");
+    jmenu_command_settext(command, str_tr(state == 3 ? "Disable for Mapping" : "Enable for Mapping"));
     return state == 2 || state == 3 ? 1 : 0;
 }
 
@@ -463,41 +500,6 @@ void *patcherview_repaintlearningfocusbox(t_patcherview *x)
 
 /* ---- toolbar icons ---- */
 
-juce::Colour patcherview_badgecolour(const char *colourname)
-{
-    // Until a theme names the colour: the badge's red, or the toolbar's dark icon colour.
-    juce::Colour c = std::strcmp(colourname, "toolbar_badge") == 0 ? juce::Colour(0xffde4033) : juce::Colour(0xff1a1a1a);
-    jcolor_getjucecolor(gensym(colourname), &c);
-    return c;
-}
-
-void patcherview_drawbadge(juce::Graphics &g, int w, int h, const char *colourname)
-{
-    juce::Colour fill = patcherview_badgecolour(colourname), outline(0xffd9d9d9);
-    jcolor_getjucecolor(gensym("toolbar_background_active"), &outline);
-    const float d = 0.33f * (float)w;
-    const juce::Rectangle<float> r(0.6f * (float)w, 0.1f * (float)h, d, d);
-    g.setColour(fill);
-    g.fillEllipse(r);
-    g.setColour(outline);
-    g.drawEllipse(r, 1.0f);
-}
-
-void patcherview_drawprogress(juce::Graphics &g, int w, int h, double percent, const char *colourname)
-{
-    juce::Colour fg = juce::Colours::cyan, bg = juce::Colours::skyblue;
-    if (colourname) {
-        fg = patcherview_badgecolour(colourname);
-        bg = fg.brighter(0.4f);
-    }
-    const juce::Rectangle<float> r(0.1f * (float)w, 0.725f * (float)h, 0.8f * (float)w, 4.0f);
-    g.setColour(bg.withAlpha(0.8f));
-    g.fillRoundedRectangle(r, 2.0f);
-    const double p = juce::jlimit(0.0, 100.0, percent);
-    g.setColour(fg.withAlpha(0.9f));
-    g.fillRoundedRectangle(r.withWidth(r.getWidth() * (float)(p / 100.0)), 2.0f);
-}
-
 void *patcherview_paintovericon(t_patcherview *x, symbol *command, t_atom_long flag, t_atom_long,
                                 juce::Graphics *g, t_atom_long w, t_atom_long h)
 {
@@ -507,7 +509,7 @@ void *patcherview_paintovericon(t_patcherview *x, symbol *command, t_atom_long f
     if (command == gensym("openplixwindowsidebar")) {
         long current = 0;
         if (x->v_consolenews &&
-            patcherview_sidebartab_enable(x, nullptr, gensym("Plix"), 0, &current, 0) && !current)
+            patcherview_sidebartab_enable(x, nullptr, tr("Plix"), 0, &current, 0) && !current)
             patcherview_drawbadge(*g, width, height, x->v_consolenewserror ? "toolbar_badge" : "toolbar_enabled_off");
     } else if (command == gensym("packagemanager")) {
         if (g_patcherview_sidebarseams.packages_hasupdates())

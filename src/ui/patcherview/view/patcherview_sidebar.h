@@ -76,12 +76,6 @@ void *patcherview_startprogress(t_patcherview *x, t_jbox *box, double *value);
 void *patcherview_stopprogress(t_patcherview *x, t_jbox *box);
 t_plixerr pva_get_patcherdraweropen(t_patcherview *x, void *attr, long *argc, atom **argv);
 
-/* Badge and progress bar over an icon of width w and height h (colourname: an interface colour; null for the
-   progress bar's cyan on sky blue). */
-juce::Colour patcherview_badgecolour(const char *colourname);
-void patcherview_drawbadge(juce::Graphics &g, int w, int h, const char *colourname);
-void patcherview_drawprogress(juce::Graphics &g, int w, int h, double percent, const char *colourname);
-
 /* Toolbars by bit (1 left, 2 top, 4 right, 8 bottom): the frame position (0 bottom, 1 top, 2 left, 3 right), -1
    for any other value. */
 long patcherview_toolbarposition_forbit(long bit);
@@ -92,5 +86,11 @@ long patcherview_unpinnedtoolbarmask(t_patcherview *x);
 void patcherview_update_jpatcher_toolbars_unpinned_last_save_attr(t_patcherview *x);
 
 PLIX_EXTERN_C_END
+
+/* Badge and progress bar over an icon of width w and height h (colourname: an interface colour; null for the
+   progress bar's cyan on sky blue). */
+juce::Colour patcherview_badgecolour(const char *colourname);
+void patcherview_drawbadge(juce::Graphics &g, int w, int h, const char *colourname);
+void patcherview_drawprogress(juce::Graphics &g, int w, int h, double percent, const char *colourname);
 
 #endif

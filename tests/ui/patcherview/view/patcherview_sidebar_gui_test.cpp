@@ -25,7 +25,12 @@
 #include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_sidebar.h"
+#include "ui/patcherview/commands/patcherview_commands.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "ui/services/commands/commands.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
@@ -35,10 +40,12 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace patcherview_sidebar_gui_tests {
 namespace {
@@ -80,6 +87,61 @@ t_ptr_int scan_percent(t_ptr_int)
 t_ptr_int scan_message(t_ptr_int)
 {
     return (t_ptr_int)gensym("Scanning plug-ins");
+}
+
+// A drawer controller as the windows will make one: it keeps "activeview" and "activeviewname", and its show
+// functions ask the owner view to show a pane view, as the real ones do.
+struct StandinController {
+    object ob;
+    object *activeview;
+    symbol *activeviewname;
+    object *owner;
+};
+plixclass *s_standin_class = nullptr;
+object *s_pane = nullptr;
+int s_controllers = 0, s_shows = 0;
+
+object *standin_new(object *view)
+{
+    if (!s_standin_class) {
+        s_standin_class = class_new("sidebartest_controller", nullptr, nullptr, (long)sizeof(StandinController),
+                                    nullptr, 0);
+        class_addattr(s_standin_class, attr_offset_new("activeview", csym_object, 0, nullptr, nullptr,
+                                                        offsetof(StandinController, activeview)));
+        class_addattr(s_standin_class, attr_offset_new("activeviewname", csym_symbol, 0, nullptr, nullptr,
+                                                        offsetof(StandinController, activeviewname)));
+        class_register(csym_nobox, s_standin_class);
+    }
+    auto *x = (StandinController *)object_alloc(s_standin_class);
+    x->activeview = nullptr;
+    x->activeviewname = gensym("");
+    x->owner = view;
+    ++s_controllers;
+    return (object *)x;
+}
+
+void standin_show(object *controller, const char *tab)
+{
+    auto *x = (StandinController *)controller;
+    ++s_shows;
+    x->activeviewname = gensym(tab);
+    object_method(x->owner, gensym("opendrawerwithpatcherview"), s_pane);
+}
+void standin_mappings(object *controller) { standin_show(controller, "Mappings"); }
+void standin_search(object *controller) { standin_show(controller, "Search"); }
+
+// The parameter services' answers about boxes, as a test sets them.
+void *s_mappablebox = nullptr;
+long s_enablestate = 0, s_mapped = 0;
+symbol *s_deletedkind = nullptr, *s_deletedname = nullptr;
+long standin_mappable(object *, object *box, long) { return box && box == s_mappablebox ? 1 : 0; }
+long standin_enablestate(object *, object *) { return s_enablestate; }
+symbol *standin_paramname(object *, object *) { return gensym("gain"); }
+long standin_ismapped(object *, object *, symbol *) { return s_mapped; }
+void standin_delete(object *, symbol *kind, symbol *name)
+{
+    s_deletedkind = kind;
+    s_deletedname = name;
 }
 
 class GuiViewSidebar : public ::testing::Test {
@@ -140,6 +202,10 @@ protected:
         g_canvas_parameterseams.objectisparameter = every_box_is_a_parameter;
         s_mappingkind = nullptr;
         s_switches = 0;
+        g_patcherview_sidebarseams.drawercontroller_new = standin_new;
+        g_patcherview_sidebarseams.drawercontroller_mappings = standin_mappings;
+        g_patcherview_sidebarseams.drawercontroller_search = standin_search;
+        s_controllers = s_shows = 0;
         patcherview_initclass();
         const std::string text =
             R"({"patcher": {"rect": [120, 120, 560, 360], "toolbarvisible": 1, "toolbarid": "sidebartest_bar", )"
@@ -174,6 +240,7 @@ protected:
     {
         g_canvas_mappingseams = g_canvas_mappingseams_defaults;
         g_canvas_parameterseams = g_canvas_parameterseams_defaults;
+        g_patcherview_sidebarseams = g_patcherview_sidebarseams_defaults;
         gensym("##setplugpath_vstscan_percent##")->s_thing = nullptr;
         gensym("##setplugpath_vstscan_progressmsg##")->s_thing = nullptr;
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
@@ -386,10 +453,154 @@ TEST_F(GuiViewSidebar, ToolbarItemBoundsAndTheUnpinnedToolbarRecord)
     const long positions[][2] = {{1, TB::left}, {2, TB::top}, {4, TB::right}, {8, TB::bottom}, {3, -1}, {0, -1}};
     for (const auto &p : positions)
         EXPECT_EQ(patcherview_toolbarposition_forbit(p[0]), p[1]) << p[0];
+    // Unlocking by bit releases one hold of that toolbar, and a bit naming no toolbar releases none.
+    bottom->lockDynamicToolbar(true);
+    bottom->lockDynamicToolbar(true);
+    patcherview_unlockunpinnedtoolbar(view, 2);
+    EXPECT_EQ(bottom->getLockCount(), 2) << "bit 2 is the top toolbar";
+    patcherview_unlockunpinnedtoolbar(view, 8);
+    EXPECT_EQ(bottom->getLockCount(), 1);
+    patcherview_unlockunpinnedtoolbar(view, 8);
+    patcherview_unlockunpinnedtoolbar(view, 8);
+    EXPECT_EQ(bottom->getLockCount(), 0);
     // The drawer is closed: width 0.
     long width = -1;
     object_method(view, gensym("getdrawerwidth"), &width);
     EXPECT_EQ(width, 0);
+}
+
+
+TEST_F(GuiViewSidebar, SidebarCommandsOpenSwitchAndCloseTheDrawer)
+{
+    ASSERT_EQ(s_controllers, 1) << "the view heading the window made its drawer controller";
+    ASSERT_NE(view->v_drawercontroller, nullptr);
+    // The pane: a view of another patcher, made without window or frame, as a pane's maker makes it.
+    const std::string text = R"({"patcher": {"rect": [0, 0, 200, 300], "boxes": []}})";
+    auto *panePatcher = (t_jpatcher *)jpatcher_load_frombuffer("pane.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                               nullptr);
+    ASSERT_NE(panePatcher, nullptr);
+    atom args[2];
+    atom_setobj(args, panePatcher);
+    atom_setsym(args + 1, csym_emptyname);
+    s_pane = (object *)object_new_typed(csym_nobox, gensym("patcherview"), 2, args);
+    ASSERT_NE(s_pane, nullptr);
+    ASSERT_EQ(((t_patcherview *)s_pane)->v_frame, nullptr);
+    view->v_drawerwidth = 180;
+    auto run = [this](const char *command) {
+        atom rv;
+        patcherview_docommand(view, gensym(command), 0, nullptr, &rv);
+        gh::settle();
+    };
+    auto current = [this](const char *tab) {
+        long is = 0;
+        patcherview_sidebartab_enable(view, nullptr, gensym(tab), 0, &is, 0);
+        return is != 0;
+    };
+    struct Step {
+        const char *command;
+        bool open;
+        const char *tab;   // the tab shown, when open
+        int shows;         // show functions run so far
+    } steps[] = {
+        {"showmappings", true, "Mappings", 1},
+        {"showsidebarsearch", true, "Search", 2},   // another tab: switched, not closed
+        {"showsidebarsearch", false, nullptr, 2},   // the same tab again: closed
+        {"showmappings", true, "Mappings", 3},
+        {"showmappings", false, nullptr, 3},
+    };
+    for (const auto &st : steps) {
+        run(st.command);
+        EXPECT_EQ(frame->isDrawerOpen(), st.open) << st.command;
+        EXPECT_EQ(s_shows, st.shows) << st.command;
+        EXPECT_EQ(object_attr_getlong(view, gensym("patcherdraweropen")), st.open ? 1 : 0) << st.command;
+        for (const char *tab : {"Mappings", "Search"})
+            EXPECT_EQ(current(tab), st.open && std::string(tab) == st.tab) << st.command << " " << tab;
+        if (st.open) {
+            EXPECT_EQ(object_attr_getobj(view->v_drawercontroller, gensym("activeview")), s_pane);
+            auto *paneFrame = ((t_patcherview *)s_pane)->v_frame;
+            ASSERT_NE(paneFrame, nullptr) << "the pane got a frame for the drawer";
+            EXPECT_TRUE(paneFrame->isShowing());
+            EXPECT_EQ(((t_patcherview *)s_pane)->v_window, view->v_window) << "the pane shows in this window";
+            long width = 0;
+            object_method(view, gensym("getdrawerwidth"), &width);
+            EXPECT_EQ(width, 180);
+        }
+    }
+    gh::saveSnapshot(*frame, "view_sidebar_closed");
+    // The pane goes before the window it was shown in.
+    object_free(s_pane);
+    s_pane = nullptr;
+    object_free(panePatcher);
+}
+
+TEST_F(GuiViewSidebar, MappingABoxAndTheContextCommands)
+{
+    g_canvas_mappingseams.parameter_api_objectismappable = standin_mappable;
+    g_canvas_mappingseams.parameter_api_getparameterenablestate = standin_enablestate;
+    g_canvas_mappingseams.parameter_api_getparamname = standin_paramname;
+    g_canvas_mappingseams.parameter_map_deletemap_forsource = standin_delete;
+    g_canvas_parameterseams.parameter_map_ismapped = standin_ismapped;
+    t_jbox *left = boxAt(40), *right = boxAt(200);
+    ASSERT_TRUE(left && right);
+    s_mappablebox = left;
+    auto select = [this](std::initializer_list<t_jbox *> boxes) {
+        std::vector<atom> a(boxes.size());
+        size_t i = 0;
+        for (t_jbox *b : boxes)
+            atom_setobj(&a[i++], b);
+        object_attr_setvalueof(view, gensym("selectedboxes"), (long)a.size(), a.data());
+    };
+    auto enabled = [this](const char *command) { return patcherview_commandenable(view, gensym(command)); };
+    // "enablemidimapping": exactly one selected box, and a mappable one.
+    struct Sel {
+        std::vector<t_jbox *> boxes;
+        long on;
+    } selections[] = {{{}, 0}, {{right}, 0}, {{left, right}, 0}, {{left}, 1}};
+    for (const auto &k : selections) {
+        std::vector<atom> a(k.boxes.size());
+        for (size_t i = 0; i < k.boxes.size(); ++i)
+            atom_setobj(&a[i], k.boxes[i]);
+        object_attr_setvalueof(view, gensym("selectedboxes"), (long)a.size(), a.data());
+        EXPECT_EQ(enabled("enablemidimapping"), k.on) << k.boxes.size();
+    }
+    select({left});
+    atom rv;
+    patcherview_docommand(view, gensym("enablemidimapping"), 0, nullptr, &rv);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(s_mappingkind, gensym("midi")) << "mapping mode switched on for MIDI";
+    EXPECT_EQ(view->v_mappingmode, 1);
+    EXPECT_EQ(learning(), (void *)left) << "the box became the learn focus";
+
+    // The context commands act on the box a mapping context menu was opened on.
+    view->v_mapping_ctx_box = (object *)left;
+    struct State {
+        long state;
+        long enableformapping;
+    } states[] = {{3, 1}, {2, 1}, {0, 0}, {1, 0}};
+    for (const auto &k : states) {
+        s_enablestate = k.state;
+        EXPECT_EQ(enabled("enableformapping"), k.enableformapping) << k.state;
+    }
+    for (long mapped : {0L, 1L}) {
+        s_mapped = mapped;
+        EXPECT_EQ(enabled("deletemapping"), mapped);
+    }
+    patcherview_docommand(view, gensym("deletemapping"), 0, nullptr, &rv);
+    EXPECT_EQ(s_deletedkind, gensym("midi"));
+    EXPECT_EQ(s_deletedname, gensym("gain"));
+    // Enabled for mapping (state 3): the command disables it, which drops the learn focus.
+    s_enablestate = 3;
+    patcherview_docommand(view, gensym("enableformapping"), 0, nullptr, &rv);
+    EXPECT_EQ(learning(), nullptr);
+    // A box that cannot be mapped, or a patcher not mapping, turns them off.
+    view->v_mapping_ctx_box = (object *)right;
+    EXPECT_EQ(enabled("enableformapping"), 0);
+    EXPECT_EQ(enabled("deletemapping"), 0);
+    view->v_mapping_ctx_box = (object *)left;
+    standin_mappingenabled((object *)patcher, gensym("midi"), 0);
+    EXPECT_EQ(enabled("enableformapping"), 0);
+    EXPECT_EQ(enabled("deletemapping"), 0);
+    view->v_mapping_ctx_box = nullptr;
 }
 
 } // namespace
