@@ -39,6 +39,7 @@
 struct PatcherFindIndex {
     std::unordered_map<void *, long> at;   // result box -> its place in v_findresults, once built
     bool built = false;
+    bool barmaster = false;                // the view was made a find bar's master at some time
 };
 
 namespace {
@@ -202,13 +203,15 @@ void patcherview_find_free(t_patcherview *x)
     if (x->v_findupdate)
         object_free(x->v_findupdate);   // a pending run goes with it
     x->v_findupdate = nullptr;
+    // The bar outlives views shown in tabs: it must not call this one again. Only a view that was its master
+    // asks: a pane shown in the drawer borrows a window that may be gone by now.
+    const bool wasmaster = x->v_findindexmap && x->v_findindexmap->barmaster;
+    if (PatcherFindBar *bar = wasmaster ? patcherview_findbar(x) : nullptr)
+        if (bar->getFindMaster() == (object *)x)
+            bar->setFindMaster(nullptr);
     patcherview_clearsearchresults(x);
     delete x->v_findindexmap;
     x->v_findindexmap = nullptr;
-    // The bar outlives views shown in tabs: it must not call this one again.
-    if (PatcherFindBar *bar = patcherview_findbar(x))
-        if (bar->getFindMaster() == (object *)x)
-            bar->setFindMaster(nullptr);
 }
 
 void patcherview_clearsearchresults(t_patcherview *x)
@@ -258,6 +261,8 @@ void patcherview_find(t_patcherview *x)
         x->v_findactivelocked = 1;
     // 5.
     bar->setFindMaster(master);
+    if (master == (object *)x && x->v_findindexmap)
+        x->v_findindexmap->barmaster = true;
 }
 
 void patcherview_findqfn(t_patcherview *x)
@@ -330,6 +335,8 @@ void patcherview_find_activated(t_patcherview *x)
     if (!bar || !frame->isFindVisible())
         return;
     bar->setFindMaster((object *)x);
+    if (x->v_findindexmap)
+        x->v_findindexmap->barmaster = true;
     find_setupdate(x);
 }
 

@@ -111,6 +111,7 @@ protected:
     void SetUp() override
     {
         patcherview_initclass();
+        drawercontroller_fillseams();   // as the windows' start-up does; a suite before may have put stand-ins back
         savedWidth = drawercontroller_sharedwidth();
         drawercontroller_setsharedwidth(300);
         g_drawer_paneseams.sidebarsearch_create_and_make_view = search_double;
