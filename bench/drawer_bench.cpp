@@ -41,9 +41,11 @@ t_jpatcher *panePatcher(int seed)
 
 object *viewOf(t_jpatcher *p)
 {
-    atom a;
-    atom_setobj(&a, p);
-    return (object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
+    // A pane's view has no window of its own: the drawer's window shows it.
+    atom a[2];
+    atom_setobj(a, p);
+    atom_setsym(a + 1, gensym(""));
+    return (object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a);
 }
 
 t_jpatcher *s_panes[2];

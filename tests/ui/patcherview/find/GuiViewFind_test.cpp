@@ -270,6 +270,13 @@ TEST_F(GuiViewFind, TheBarFindsStepsSelectsFlashesAndGoesIntoASubpatcher)
     // Escape in its field closes that bar.
     auto *innerWindow = jwind_getwindow((t_jwind *)inner->v_window);
     ASSERT_NE(innerWindow, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*innerWindow));
+    ASSERT_TRUE(gh::waitFor([&] {
+        return !juce::Desktop::getInstance().getAnimator().isAnimating(innerFrame->getBarContainer(1));
+    }));
+    // The new window's field has the keys once the window manager has activated it; a click makes sure.
+    if (!gh::waitFor([&] { return innerBar->getSearchField().getEditor().hasKeyboardFocus(true); }, 2000))
+        gh::click(gh::centreOf(innerBar->getSearchField().getEditor()));
     ASSERT_TRUE(gh::waitFor([&] { return innerBar->getSearchField().getEditor().hasKeyboardFocus(true); }));
     ASSERT_TRUE(gh::pressKey("Escape"));
     EXPECT_TRUE(gh::waitFor([&] { return !innerFrame->isFindVisible(); })) << "Escape closes the bar";

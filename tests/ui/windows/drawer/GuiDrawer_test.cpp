@@ -14,6 +14,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "plix_startup.h"
 #include "ui/interface/interface.h"
@@ -43,6 +44,7 @@ namespace gh = plix_gui_harness;
 /* The stand-in panes: a patcher each, with the view the pane's seam answers; kept by title. */
 std::map<std::string, t_jpatcher *> s_panepatchers;
 std::map<std::string, object *> s_panes;
+std::map<std::string, symbol *> paneids;
 
 object *makepane(const char *title)
 {
@@ -50,9 +52,12 @@ object *makepane(const char *title)
     if (!p)
         return nullptr;
     s_panepatchers[title] = p;
-    atom a;
-    atom_setobj(&a, p);
-    object *view = (object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a);
+    paneids[title] = p->p_patcherid;
+    // A pane's view has no window of its own: the drawer's window shows it.
+    atom a[2];
+    atom_setobj(a, p);
+    atom_setsym(a + 1, gensym(""));
+    object *view = (object *)object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a);
     s_panes[title] = view;
     return view;
 }
@@ -126,8 +131,11 @@ protected:
             object_free(p);
         opened.clear();
         gh::settle();
+        // Closing a pane's view (the controller does, as it goes) frees its patcher: free those left only.
         for (auto &pp : s_panepatchers)
-            object_free(pp.second);
+            if (pp.second && jpatcher_frompatcherid(paneids[pp.first]) == pp.second)
+                object_free(pp.second);
+        paneids.clear();
         s_panepatchers.clear();
         s_panes.clear();
         g_drawer_paneseams = g_drawer_paneseams_defaults;
