@@ -19,6 +19,7 @@
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/tabs/PatcherTabbedComponent.h"
 #include "kernel/containers/linklist.h"
@@ -52,15 +53,20 @@ juce::String ViewFrameHost::getToolbarId()
 
 int ViewFrameHost::getDrawerControllerWidth()
 {
-    // The controller's width: the view's own when it has one, else the width every window shares.
-    if (object *c = view->v_drawercontroller)
+    // The view's own width when it has one, else the controller's: the width every window shares.
+    if (view->v_drawerwidth != 0)
+        return (int)view->v_drawerwidth;
+    object *c = view->v_drawercontroller;
+    if (c && object_attr_get(c, gensym("drawerwidth")))
         return (int)object_attr_getlong(c, gensym("drawerwidth"));
-    return (int)view->v_drawerwidth;
+    return (int)drawercontroller_sharedwidth();
 }
 
 void ViewFrameHost::setDrawerControllerWidth(int width)
 {
-    if (object *c = view->v_drawercontroller)
+    // The controller keeps it: shared, unless the view has a width of its own.
+    object *c = view->v_drawercontroller;
+    if (c && object_attr_get(c, gensym("drawerwidth")))
         object_attr_setlong(c, gensym("drawerwidth"), width);
 }
 
