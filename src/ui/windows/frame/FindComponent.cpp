@@ -117,6 +117,9 @@ FindComponent::FindComponent(bool showSelectAll) : selectAllShown(showSelectAll)
     if (selectAllShown)
         addAndMakeVisible(*selectAllButton);
 
+    widths = {selectAllButton->getWidthForText(), prevButton->getWidthForText(), nextButton->getWidthForText(), 0,
+              0};
+
     doneButton = std::make_unique<CloseButton>(tr("Done"));
     doneButton->addListener(this);
     addAndMakeVisible(*doneButton);
@@ -144,6 +147,7 @@ void FindComponent::setFindResult1Text(const juce::String &text)
     if (result1->getText() == text)
         return;   // nothing moves: no layout
     result1->setText(text, juce::dontSendNotification);
+    widths.result1 = labelTextWidth(*result1);
     resized();
 }
 
@@ -152,6 +156,7 @@ void FindComponent::setFindResult2Text(const juce::String &text)
     if (result2->getText() == text)
         return;   // nothing moves: no layout
     result2->setText(text, juce::dontSendNotification);
+    widths.result2 = labelTextWidth(*result2);
     resized();
 }
 
@@ -218,8 +223,6 @@ void FindComponent::paint(juce::Graphics &g)
 
 void FindComponent::resized()
 {
-    const TextWidths widths{selectAllButton->getWidthForText(), prevButton->getWidthForText(),
-                            nextButton->getWidthForText(), labelTextWidth(*result1), labelTextWidth(*result2)};
     const Layout l = layoutFor(getWidth(), getHeight(), widths);
     field->setBounds(l.field);
     selectAllButton->setBounds(l.selectAll);

@@ -106,6 +106,7 @@ private:
     std::unique_ptr<UnderlinedButton> selectAllButton, prevButton, nextButton;
     std::unique_ptr<CloseButton> doneButton;
     std::unique_ptr<FindComponentLabel> result1, result2;
+    TextWidths widths{};   // measured when a text is set, not at each layout
     unsigned long findFlags = 0xFFFF;
     bool selectAllShown;
     bool active = false;
