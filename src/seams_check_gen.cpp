@@ -69,6 +69,7 @@
 #include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/menus/jm.h"
+#include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -1790,29 +1791,29 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "patcherview_layoutbubbleseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_new != g_patcherview_sidebarseams_defaults.drawercontroller_new) {
+    if (g_patcherview_sidebarseams.drawercontroller_new == g_patcherview_sidebarseams_defaults.drawercontroller_new) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_new", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_new", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_defaulttab != g_patcherview_sidebarseams_defaults.drawercontroller_defaulttab) {
+    if (g_patcherview_sidebarseams.drawercontroller_defaulttab == g_patcherview_sidebarseams_defaults.drawercontroller_defaulttab) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_defaulttab", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_defaulttab", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_clicked != g_patcherview_sidebarseams_defaults.drawercontroller_clicked) {
+    if (g_patcherview_sidebarseams.drawercontroller_clicked == g_patcherview_sidebarseams_defaults.drawercontroller_clicked) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_clicked", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_clicked", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_reference != g_patcherview_sidebarseams_defaults.drawercontroller_reference) {
+    if (g_patcherview_sidebarseams.drawercontroller_reference == g_patcherview_sidebarseams_defaults.drawercontroller_reference) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_reference", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_reference", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_mappings != g_patcherview_sidebarseams_defaults.drawercontroller_mappings) {
+    if (g_patcherview_sidebarseams.drawercontroller_mappings == g_patcherview_sidebarseams_defaults.drawercontroller_mappings) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_mappings", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_mappings", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_patcherview_sidebarseams.drawercontroller_search != g_patcherview_sidebarseams_defaults.drawercontroller_search) {
+    if (g_patcherview_sidebarseams.drawercontroller_search == g_patcherview_sidebarseams_defaults.drawercontroller_search) {
         n++;
-        report(context, "patcherview_sidebarseams", "drawercontroller_search", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "patcherview_sidebarseams", "drawercontroller_search", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_patcherview_sidebarseams.tabmenu_popup == g_patcherview_sidebarseams_defaults.tabmenu_popup) {
         n++;
@@ -1909,6 +1910,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_project_uiseams.openactions_ask == g_project_uiseams_defaults.openactions_ask) {
         n++;
         report(context, "project_uiseams", "openactions_ask", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_drawer_paneseams.inspectorcontroller_open != g_drawer_paneseams_defaults.inspectorcontroller_open) {
+        n++;
+        report(context, "drawer_paneseams", "inspectorcontroller_open", "not built yet: data views", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.refbarwindow_makeview != g_drawer_paneseams_defaults.refbarwindow_makeview) {
+        n++;
+        report(context, "drawer_paneseams", "refbarwindow_makeview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.plixwindowcontroller_drawer != g_drawer_paneseams_defaults.plixwindowcontroller_drawer) {
+        n++;
+        report(context, "drawer_paneseams", "plixwindowcontroller_drawer", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.lessonbrowser_drawerview != g_drawer_paneseams_defaults.lessonbrowser_drawerview) {
+        n++;
+        report(context, "drawer_paneseams", "lessonbrowser_drawerview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.snapshotwindow_drawerview != g_drawer_paneseams_defaults.snapshotwindow_drawerview) {
+        n++;
+        report(context, "drawer_paneseams", "snapshotwindow_drawerview", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.parameter_map_showmappings != g_drawer_paneseams_defaults.parameter_map_showmappings) {
+        n++;
+        report(context, "drawer_paneseams", "parameter_map_showmappings", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_drawer_paneseams.sidebarsearch_create_and_make_view != g_drawer_paneseams_defaults.sidebarsearch_create_and_make_view) {
+        n++;
+        report(context, "drawer_paneseams", "sidebarsearch_create_and_make_view", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     return n;
 }

@@ -19,6 +19,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/dialogs/jdialog.h"
+#include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/bubbles/AssistanceBubble.h"
 #include "ui/windows/bubbles/LayoutBubble.h"
 #include "ui/windows/bubbles/PopupComponent.h"
@@ -64,6 +65,8 @@ extern "C" void ui_windows_startup(void)
     jpopupholder_initclass();
     windowitem_initclass();
     caption_initclass();
+    drawercontroller_initclass();
+    drawercontroller_fillseams();
     g_patcherview_sidebarseams.tabmenu_popup = tabmenu_popup;
     g_patcherview_sidebarseams.tabmenu_result = tabmenu_result;
     viewzoommenu_initclass();

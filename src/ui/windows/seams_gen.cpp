@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -39,6 +40,48 @@ symbol *toolbar_interfaceseams_default_entry_getlabel(object *item)
     return {};
 }
 
+object *drawer_paneseams_default_inspectorcontroller_open(object *view, long flag, long drawer)
+{
+    object_notavailable(nullptr, "Inspector");
+    return nullptr;
+}
+
+object *drawer_paneseams_default_refbarwindow_makeview(symbol *name, symbol *refpage, object *owner)
+{
+    object_notavailable(nullptr, "Reference");
+    return nullptr;
+}
+
+object *drawer_paneseams_default_plixwindowcontroller_drawer(void)
+{
+    object_notavailable(nullptr, "Plix");
+    return nullptr;
+}
+
+object *drawer_paneseams_default_lessonbrowser_drawerview(object *owner)
+{
+    object_notavailable(nullptr, "Lessons");
+    return nullptr;
+}
+
+object *drawer_paneseams_default_snapshotwindow_drawerview(object *owner)
+{
+    object_notavailable(nullptr, "Snapshots");
+    return nullptr;
+}
+
+object *drawer_paneseams_default_parameter_map_showmappings(t_jpatcher *patcher)
+{
+    object_notavailable(nullptr, "Mappings");
+    return nullptr;
+}
+
+object *drawer_paneseams_default_sidebarsearch_create_and_make_view(void)
+{
+    object_notavailable(nullptr, "Search");
+    return nullptr;
+}
+
 } // namespace
 
 toolbar_interfaceseams g_toolbar_interfaceseams = {
@@ -56,4 +99,23 @@ const toolbar_interfaceseams g_toolbar_interfaceseams_defaults = {
     toolbar_interfaceseams_default_entry_getstatus,
     toolbar_interfaceseams_default_entry_processclick,
     toolbar_interfaceseams_default_entry_getlabel,
+};
+
+drawer_paneseams g_drawer_paneseams = {
+    drawer_paneseams_default_inspectorcontroller_open,
+    drawer_paneseams_default_refbarwindow_makeview,
+    drawer_paneseams_default_plixwindowcontroller_drawer,
+    drawer_paneseams_default_lessonbrowser_drawerview,
+    drawer_paneseams_default_snapshotwindow_drawerview,
+    drawer_paneseams_default_parameter_map_showmappings,
+    drawer_paneseams_default_sidebarsearch_create_and_make_view,
+};
+const drawer_paneseams g_drawer_paneseams_defaults = {
+    drawer_paneseams_default_inspectorcontroller_open,
+    drawer_paneseams_default_refbarwindow_makeview,
+    drawer_paneseams_default_plixwindowcontroller_drawer,
+    drawer_paneseams_default_lessonbrowser_drawerview,
+    drawer_paneseams_default_snapshotwindow_drawerview,
+    drawer_paneseams_default_parameter_map_showmappings,
+    drawer_paneseams_default_sidebarsearch_create_and_make_view,
 };

@@ -7,6 +7,7 @@
 ** editing controller has a transaction open is dropped. Main thread only.
 */
 #include "ui/patcherview/commands/patcherview_commands.h"
+#include "ui/patcherview/find/patcherview_find.h"
 
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_private.h"
@@ -423,6 +424,7 @@ void patcherview_registercommands(plixclass *c)
         // A command as well as an attribute: the menus send its name with their item's id, which the
         // attribute would take for the state to set, so choosing it again never left the presentation.
         {"presentation", PLIX_METHOD(patcherview_presentation_command), PLIX_METHOD(patcherview_mode_enable), 0},
+        {"find", PLIX_METHOD(patcherview_find_command), PLIX_METHOD(patcherview_find_enable), 0},
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class PatcherFindBar;
 struct _patcherview;
 
 class PatcherViewFrame {
@@ -32,6 +33,13 @@ public:
     virtual void updateToolbarItemPositions() = 0;
     /* Shows the patcher's first obtrusive error in the message bar, or hides the bar. */
     virtual void updateObtrusiveErrors() {}
+    /* The frame's find bar; null for a frame without one. */
+    virtual PatcherFindBar *getPatcherFindBar() const { return nullptr; }
+    /* Shows (activated, its field focused) or hides the find bar, with or without its Select All button. */
+    virtual void setFindVisible(bool, bool) {}
+    virtual bool isFindVisible() const { return false; }
+    /* Makes the tab that shows the view current (with notice); false when no tab shows it. */
+    virtual bool showTabForView(object *) { return false; }
 
     /* Makes the frame component of the view, owned by the caller: a component that is a PatcherViewFrame. */
     using Maker = std::function<juce::Component *(struct _patcherview *view)>;

@@ -13,18 +13,17 @@
 typedef struct patcherview_sidebarseams {
     /* The sidebar drawer controller of a view that heads a window, owned by the view (freed with it); it keeps
        "activeview", "activeviewname" and "drawerwidth". Empty: null (the view has no drawer controller, and its
-       sidebar commands say they are not available yet). (not built yet: windows) */
+       sidebar commands say they are not available yet). */
     object *(*drawercontroller_new)(object *view);
-    /* The title of the drawer's default tab. Empty: null. (not built yet: windows) */
+    /* The title of the drawer's default tab. Empty: null. */
     symbol *(*drawercontroller_defaulttab)(object *controller);
-    /* Shows the tab of that title, as a click on it does. Empty: posts that it is not available yet. (not built
-       yet: windows) */
+    /* Shows the tab of that title, as a click on it does. Empty: posts that it is not available yet. */
     void (*drawercontroller_clicked)(object *controller, symbol *title);
-    /* Shows the reference tab. Empty: posts that it is not available yet. (not built yet: windows) */
+    /* Shows the reference tab. Empty: posts that it is not available yet. */
     void (*drawercontroller_reference)(object *controller);
-    /* Shows the mappings tab. Empty: posts that it is not available yet. (not built yet: windows) */
+    /* Shows the mappings tab. Empty: posts that it is not available yet. */
     void (*drawercontroller_mappings)(object *controller);
-    /* Shows the search tab. Empty: posts that it is not available yet. (not built yet: windows) */
+    /* Shows the search tab. Empty: posts that it is not available yet. */
     void (*drawercontroller_search)(object *controller);
     /* Fills the tab menu of a window's tab for the view (tabmenu_popup). Empty: nothing. */
     void (*tabmenu_popup)(object *view, symbol *name, struct _jpopupmenu *menu, struct _linklist **outlist);

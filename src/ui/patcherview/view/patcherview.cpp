@@ -131,6 +131,7 @@ void *patcherview_new(symbol *, long argc, atom *argv)
     patcherview_setenablescrollbars(x, x->v_enablehscroll, x->v_enablevscroll);
     // 6.
     x->v_commandupdate = sysqelem_new(x, (method)(void (*)(void))command_update_fn, nullptr, nullptr);
+    patcherview_find_init(x);
     // 7.
     x->v_autolockunselected = 0;
     x->v_operateselected = 1;
@@ -180,6 +181,7 @@ void patcherview_free(t_patcherview *x)
 {
     assert(systhread_ismainthread());
     x->v_freeing = 1;
+    patcherview_find_free(x);   // while the window and its bar are still there
     patcherview_invis(x);
     if (x->v_commandupdate)
         object_free(x->v_commandupdate);   // a pending run goes with it

@@ -17,6 +17,7 @@
 
 class PatcherCanvasView;
 class PatcherComponent;
+struct PatcherFindIndex;
 struct _sysqelem;
 struct _linklist;
 
@@ -68,6 +69,20 @@ typedef struct _patcherview {
     struct _sysqelem *v_commandupdate;  /* owned "sysqelem": the coalesced command update */
     t_atom_long v_commandupdates;       /* how often the command update ran (read by tests) */
     struct _linklist *v_mouselisteners; /* owned list of PatcherviewMouseListener; made on first use */
+    /* The find glue (ui/patcherview/find): the coalesced search run, whether the bar was opened for this view
+       (in general and locked), the result boxes (object atoms; null for a box freed since) and the
+       subpatchers with matches (pairs: patcher id, count), the result shown last (-1 at first), how often
+       the search ran (read by tests and benchmarks), and the place of each result box. */
+    struct _sysqelem *v_findupdate;
+    char v_findactive;
+    char v_findactivelocked;
+    long v_findresultcount;
+    atom *v_findresults;
+    long v_findsubcount;
+    atom *v_findsubresults;
+    long v_findindex;
+    t_atom_long v_findruns;
+    PatcherFindIndex *v_findindexmap;
 } t_patcherview;
 
 PLIX_EXTERN_C_BEGIN

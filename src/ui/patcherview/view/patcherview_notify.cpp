@@ -116,8 +116,10 @@ void patcherview_boxnotify(t_patcherview *x, symbol *s, void *data)
     } else if (s == csym_newobject) {
         object_notify(x, psym_boxnotify_newobject, box);
         patcherview_commandupdate(x);
+        patcherview_find_boxadded(x);
     } else if (s == csym_free) {
         object_notify(x, psym_boxnotify_freeobject, box);
+        patcherview_find_boxfreed(x, box);
     }
 }
 

@@ -6,6 +6,7 @@
 #define PLIX_UI_PATCHERVIEW_VIEW_PATCHERVIEW_PRIVATE_H
 
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/find/patcherview_find.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"

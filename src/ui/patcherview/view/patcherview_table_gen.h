@@ -29,120 +29,6 @@ static void *patcherview_pending_showtarget(t_patcherview *x)
     return nullptr;
 }
 
-static void *patcherview_pending_updatefind(t_patcherview *x)
-{
-    object_notavailable(x, "updatefind");
-    return nullptr;
-}
-
-static void *patcherview_pending_executefind(t_patcherview *x)
-{
-    object_notavailable(x, "executefind");
-    return nullptr;
-}
-
-static void *patcherview_pending_findnextclicked(t_patcherview *x)
-{
-    object_notavailable(x, "findnextclicked");
-    return nullptr;
-}
-
-static void *patcherview_pending_findprevclicked(t_patcherview *x)
-{
-    object_notavailable(x, "findprevclicked");
-    return nullptr;
-}
-
-static void *patcherview_pending_findselectallclicked(t_patcherview *x)
-{
-    object_notavailable(x, "findselectallclicked");
-    return nullptr;
-}
-
-static void *patcherview_pending_findtextchanged(t_patcherview *x)
-{
-    object_notavailable(x, "findtextchanged");
-    return nullptr;
-}
-
-static void *patcherview_pending_findreturnkeypressed(t_patcherview *x)
-{
-    object_notavailable(x, "findreturnkeypressed");
-    return nullptr;
-}
-
-static void *patcherview_pending_findresults1clicked(t_patcherview *x)
-{
-    object_notavailable(x, "findresults1clicked");
-    return nullptr;
-}
-
-static void *patcherview_pending_findresults2clicked(t_patcherview *x)
-{
-    object_notavailable(x, "findresults2clicked");
-    return nullptr;
-}
-
-static void *patcherview_pending_finddoneclicked(t_patcherview *x)
-{
-    object_notavailable(x, "finddoneclicked");
-    return nullptr;
-}
-
-static void *patcherview_pending_find_enableselectall(t_patcherview *x)
-{
-    object_notavailable(x, "find_enableselectall");
-    return nullptr;
-}
-
-static void *patcherview_pending_find_active(t_patcherview *x)
-{
-    object_notavailable(x, "find_active");
-    return nullptr;
-}
-
-static void *patcherview_pending_getfindtext(t_patcherview *x)
-{
-    object_notavailable(x, "getfindtext");
-    return nullptr;
-}
-
-static void *patcherview_pending_setfindtext(t_patcherview *x)
-{
-    object_notavailable(x, "setfindtext");
-    return nullptr;
-}
-
-static void *patcherview_pending_getfindflags(t_patcherview *x)
-{
-    object_notavailable(x, "getfindflags");
-    return nullptr;
-}
-
-static void *patcherview_pending_setfindflags(t_patcherview *x)
-{
-    object_notavailable(x, "setfindflags");
-    return nullptr;
-}
-
-static void *patcherview_pending_setfindresult1text(t_patcherview *x)
-{
-    object_notavailable(x, "setfindresult1text");
-    return nullptr;
-}
-
-static void *patcherview_pending_setfindresult2text(t_patcherview *x)
-{
-    object_notavailable(x, "setfindresult2text");
-    return nullptr;
-}
-
-static void *patcherview_pending_setfindenablement(t_patcherview *x)
-{
-    object_notavailable(x, "setfindenablement");
-    return nullptr;
-}
-
 static void *patcherview_pending_addclickscreen(t_patcherview *x)
 {
     object_notavailable(x, "addclickscreen");
@@ -335,25 +221,25 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"invalidateallboxlayers", PLIX_METHOD(patcherview_invalidateallboxlayers), {A_CANT}, 0, "patcherview_invalidateallboxlayers", {0, 0, 0}},
     {"refreshtoolbars", PLIX_METHOD(patcherview_refreshtoolbars), {A_CANT}, 0, "patcherview_refreshtoolbars", {0, 0, 0}},
     {"getdrawerwidth", PLIX_METHOD(patcherview_getdrawerwidth), {A_CANT}, 0, "patcherview_getdrawerwidth", {0, 0, 0}},
-    {"updatefind", PLIX_METHOD(patcherview_pending_updatefind), {A_CANT}, 0, "patcherview_pending_updatefind", {0, 0, 0}},
-    {"executefind", PLIX_METHOD(patcherview_pending_executefind), {A_CANT}, 0, "patcherview_pending_executefind", {0, 0, 0}},
-    {"findnextclicked", PLIX_METHOD(patcherview_pending_findnextclicked), {A_CANT}, 0, "patcherview_pending_findnextclicked", {0, 0, 0}},
-    {"findprevclicked", PLIX_METHOD(patcherview_pending_findprevclicked), {A_CANT}, 0, "patcherview_pending_findprevclicked", {0, 0, 0}},
-    {"findselectallclicked", PLIX_METHOD(patcherview_pending_findselectallclicked), {A_CANT}, 0, "patcherview_pending_findselectallclicked", {0, 0, 0}},
-    {"findtextchanged", PLIX_METHOD(patcherview_pending_findtextchanged), {A_CANT}, 0, "patcherview_pending_findtextchanged", {0, 0, 0}},
-    {"findreturnkeypressed", PLIX_METHOD(patcherview_pending_findreturnkeypressed), {A_CANT}, 0, "patcherview_pending_findreturnkeypressed", {0, 0, 0}},
-    {"findresults1clicked", PLIX_METHOD(patcherview_pending_findresults1clicked), {A_CANT}, 0, "patcherview_pending_findresults1clicked", {0, 0, 0}},
-    {"findresults2clicked", PLIX_METHOD(patcherview_pending_findresults2clicked), {A_CANT}, 0, "patcherview_pending_findresults2clicked", {0, 0, 0}},
-    {"finddoneclicked", PLIX_METHOD(patcherview_pending_finddoneclicked), {A_CANT}, 0, "patcherview_pending_finddoneclicked", {0, 0, 0}},
-    {"find_enableselectall", PLIX_METHOD(patcherview_pending_find_enableselectall), {A_CANT}, 0, "patcherview_pending_find_enableselectall", {0, 0, 0}},
-    {"find_active", PLIX_METHOD(patcherview_pending_find_active), {A_CANT}, 0, "patcherview_pending_find_active", {0, 0, 0}},
-    {"getfindtext", PLIX_METHOD(patcherview_pending_getfindtext), {A_CANT}, 0, "patcherview_pending_getfindtext", {0, 0, 0}},
-    {"setfindtext", PLIX_METHOD(patcherview_pending_setfindtext), {A_CANT}, 0, "patcherview_pending_setfindtext", {0, 0, 0}},
-    {"getfindflags", PLIX_METHOD(patcherview_pending_getfindflags), {A_CANT}, 0, "patcherview_pending_getfindflags", {0, 0, 0}},
-    {"setfindflags", PLIX_METHOD(patcherview_pending_setfindflags), {A_CANT}, 0, "patcherview_pending_setfindflags", {0, 0, 0}},
-    {"setfindresult1text", PLIX_METHOD(patcherview_pending_setfindresult1text), {A_CANT}, 0, "patcherview_pending_setfindresult1text", {0, 0, 0}},
-    {"setfindresult2text", PLIX_METHOD(patcherview_pending_setfindresult2text), {A_CANT}, 0, "patcherview_pending_setfindresult2text", {0, 0, 0}},
-    {"setfindenablement", PLIX_METHOD(patcherview_pending_setfindenablement), {A_CANT}, 0, "patcherview_pending_setfindenablement", {0, 0, 0}},
+    {"updatefind", PLIX_METHOD(patcherview_updatefind), {A_CANT}, 0, "patcherview_updatefind", {0, 0, 0}},
+    {"executefind", PLIX_METHOD(patcherview_executefind), {A_CANT}, 0, "patcherview_executefind", {0, 0, 0}},
+    {"findnextclicked", PLIX_METHOD(patcherview_findnextclicked), {A_CANT}, 0, "patcherview_findnextclicked", {0, 0, 0}},
+    {"findprevclicked", PLIX_METHOD(patcherview_findprevclicked), {A_CANT}, 0, "patcherview_findprevclicked", {0, 0, 0}},
+    {"findselectallclicked", PLIX_METHOD(patcherview_findselectallclicked), {A_CANT}, 0, "patcherview_findselectallclicked", {0, 0, 0}},
+    {"findtextchanged", PLIX_METHOD(patcherview_findtextchanged), {A_CANT}, 0, "patcherview_findtextchanged", {0, 0, 0}},
+    {"findreturnkeypressed", PLIX_METHOD(patcherview_findreturnkeypressed), {A_CANT}, 0, "patcherview_findreturnkeypressed", {0, 0, 0}},
+    {"findresults1clicked", PLIX_METHOD(patcherview_findresults1clicked), {A_CANT}, 0, "patcherview_findresults1clicked", {0, 0, 0}},
+    {"findresults2clicked", PLIX_METHOD(patcherview_findresults2clicked), {A_CANT}, 0, "patcherview_findresults2clicked", {0, 0, 0}},
+    {"finddoneclicked", PLIX_METHOD(patcherview_finddoneclicked), {A_CANT}, 0, "patcherview_finddoneclicked", {0, 0, 0}},
+    {"find_enableselectall", PLIX_METHOD(patcherview_find_enableselectall), {A_CANT}, 0, "patcherview_find_enableselectall", {0, 0, 0}},
+    {"find_active", PLIX_METHOD(patcherview_find_active), {A_CANT}, 0, "patcherview_find_active", {0, 0, 0}},
+    {"getfindtext", PLIX_METHOD(patcherview_getfindtext), {A_CANT}, 0, "patcherview_getfindtext", {0, 0, 0}},
+    {"setfindtext", PLIX_METHOD(patcherview_setfindtext), {A_CANT}, 0, "patcherview_setfindtext", {0, 0, 0}},
+    {"getfindflags", PLIX_METHOD(patcherview_getfindflags), {A_CANT}, 0, "patcherview_getfindflags", {0, 0, 0}},
+    {"setfindflags", PLIX_METHOD(patcherview_setfindflags), {A_CANT}, 0, "patcherview_setfindflags", {0, 0, 0}},
+    {"setfindresult1text", PLIX_METHOD(patcherview_setfindresult1text), {A_CANT}, 0, "patcherview_setfindresult1text", {0, 0, 0}},
+    {"setfindresult2text", PLIX_METHOD(patcherview_setfindresult2text), {A_CANT}, 0, "patcherview_setfindresult2text", {0, 0, 0}},
+    {"setfindenablement", PLIX_METHOD(patcherview_setfindenablement), {A_CANT}, 0, "patcherview_setfindenablement", {0, 0, 0}},
     {"updatelookandfeel", PLIX_METHOD(patcherview_updatelookandfeel), {A_CANT}, 0, "patcherview_updatelookandfeel", {0, 0, 0}},
     {"addclickscreen", PLIX_METHOD(patcherview_pending_addclickscreen), {A_CANT}, 0, "patcherview_pending_addclickscreen", {0, 0, 0}},
     {"removeclickscreen", PLIX_METHOD(patcherview_pending_removeclickscreen), {A_CANT}, 0, "patcherview_pending_removeclickscreen", {0, 0, 0}},

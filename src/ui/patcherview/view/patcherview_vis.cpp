@@ -209,7 +209,9 @@ void patcherview_activate(t_patcherview *x, long state)
     }
     // 3. The canvas reads the state from the view when it paints.
     x->v_active = active;
-    // 4. The find bar and the file browser come later.
+    // 4. The find bar follows the active view of its window; the file browser comes later.
+    if (active)
+        patcherview_find_activated(x);
     // 5.
     if (x->v_skipactivate) {
         x->v_skipactivate = 0;

@@ -245,6 +245,12 @@ PatcherComponent *PatcherFrameComponent::getActivePatcherComponent() const
     return patcherComponent.getComponent();
 }
 
+bool PatcherFrameComponent::showTabForView(object *view)
+{
+    juce::Component *t = tabs.getComponent();
+    return t != nullptr && host.showTabForView(t, view);
+}
+
 object *PatcherFrameComponent::getCurrentTabView() const
 {
     auto *t = tabs.getComponent();
@@ -323,6 +329,11 @@ void PatcherFrameComponent::setFindVisible(bool show, bool withSelectAll)
         if (auto *pc = getActivePatcherComponent())
             pc->grabKeyboardFocus();
     layout(0);
+}
+
+PatcherFindBar *PatcherFrameComponent::getPatcherFindBar() const
+{
+    return findBar.get();
 }
 
 bool PatcherFrameComponent::isFindVisible() const

@@ -75,14 +75,16 @@ public:
     void updateTabs() override;
     /* The view of the current tab, asked of the host; null without tabs. */
     object *getCurrentTabView() const override;
+    bool showTabForView(object *view) override;
     juce::Component *getTabbedComponent() const noexcept { return tabs.getComponent(); }
     PatcherComponent *getActivePatcherComponent() const;
     /* The canvas or, while tabs are shown, the tabs: what the layout places. */
     juce::Component *getContentComponent() const override;
 
     /* ---- bars ---- */
-    void setFindVisible(bool show, bool withSelectAll);
-    bool isFindVisible() const;
+    void setFindVisible(bool show, bool withSelectAll) override;
+    bool isFindVisible() const override;
+    PatcherFindBar *getPatcherFindBar() const override;
     bool isFormatPaletteVisible() const;
     bool anyTopBarsHaveFocus() const;
     void updateObtrusiveErrors() override;

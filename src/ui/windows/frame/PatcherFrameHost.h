@@ -70,6 +70,8 @@ public:
     virtual PatcherComponent *getActivePatcherComponent(juce::Component * /*tabs*/) { return getPatcherComponent(); }
     /* The view object of the current tab; null when the tabs report none. */
     virtual object *getCurrentTabView(juce::Component * /*tabs*/) { return nullptr; }
+    /* Makes the tab showing the view current, with notice; false when none shows it. */
+    virtual bool showTabForView(juce::Component * /*tabs*/, object * /*view*/) { return false; }
 
     /* ---- the window ---- */
     /* Whether the frame's window is full screen, and whether the user is resizing it right now. */

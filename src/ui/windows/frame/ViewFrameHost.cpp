@@ -5,6 +5,7 @@
 */
 #include "ui/windows/frame/ViewFrameHost.h"
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -18,6 +19,7 @@
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/PatcherViewFrame.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/tabs/PatcherTabbedComponent.h"
 #include "kernel/containers/linklist.h"
@@ -49,9 +51,24 @@ juce::String ViewFrameHost::getToolbarId()
     return view->v_toolbarid ? juce::String::fromUTF8(view->v_toolbarid->s_name) : juce::String();
 }
 
-int ViewFrameHost::getDrawerControllerWidth() { return (int)view->v_drawerwidth; }
+int ViewFrameHost::getDrawerControllerWidth()
+{
+    // The view's own width when it has one, else the controller's: the width every window shares.
+    if (view->v_drawerwidth != 0)
+        return (int)view->v_drawerwidth;
+    object *c = view->v_drawercontroller;
+    if (c && object_attr_get(c, gensym("drawerwidth")))
+        return (int)object_attr_getlong(c, gensym("drawerwidth"));
+    return (int)drawercontroller_sharedwidth();
+}
 
-void ViewFrameHost::setDrawerControllerWidth(int width) { view->v_drawerwidth = width; }
+void ViewFrameHost::setDrawerControllerWidth(int width)
+{
+    // The controller keeps it: shared, unless the view has a width of its own.
+    object *c = view->v_drawercontroller;
+    if (c && object_attr_get(c, gensym("drawerwidth")))
+        object_attr_setlong(c, gensym("drawerwidth"), width);
+}
 
 bool ViewFrameHost::isActiveViewActive() { return view->v_active != 0; }
 
@@ -97,6 +114,16 @@ object *ViewFrameHost::getCurrentTabView(juce::Component *tabs)
 {
     auto *t = dynamic_cast<PatcherTabbedComponent *>(tabs);
     return t ? t->getCurrentTabPatcherview() : nullptr;
+}
+
+bool ViewFrameHost::showTabForView(juce::Component *tabs, object *shown)
+{
+    auto *t = dynamic_cast<PatcherTabbedComponent *>(tabs);
+    const int index = t && shown ? t->getIndexForPatcherview(shown) : -1;
+    if (index < 0)
+        return false;
+    t->setCurrentTabIndex(index, true);
+    return true;
 }
 
 bool ViewFrameHost::getFirstObtrusiveError(PatcherFrameObtrusiveError &error)

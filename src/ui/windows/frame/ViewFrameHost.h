@@ -30,6 +30,7 @@ public:
     void clearTabbedComponent(juce::Component &tabs) override;
     PatcherComponent *getActivePatcherComponent(juce::Component *tabs) override;
     object *getCurrentTabView(juce::Component *tabs) override;
+    bool showTabForView(juce::Component *tabs, object *view) override;
     bool getFirstObtrusiveError(PatcherFrameObtrusiveError &error) override;
     void clearFirstObtrusiveError() override;
     void obtrusiveErrorLinkClicked(const juce::String &text, const juce::String &address) override;
