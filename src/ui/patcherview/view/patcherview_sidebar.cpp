@@ -227,9 +227,12 @@ void *patcherview_opendrawerwithpatcherview(t_patcherview *x, object *d)
     auto *dv = (t_patcherview *)d;
     if (object_classname(d) == gensym("patcherview") && !dv->v_frame)
         patcherview_makeframe(dv);
-    // 5.
-    if (object_classname(d) == gensym("patcherview"))
+    // 5. The pane shows in this view's window from now on, which it must never free as its own; a window it
+    //    made for itself stays with whatever holds it (no pane of today's is made with one).
+    if (object_classname(d) == gensym("patcherview") && dv->v_window != x->v_window) {
+        dv->v_ownswindow = 0;
         dv->v_window = x->v_window;
+    }
     object_method(d, gensym("makevisible"));
     // 6.
     juce::Component *component = nullptr;
