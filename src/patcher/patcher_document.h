@@ -192,7 +192,6 @@ t_plixerr jpatchline_getendpoint(t_jpatchline *x, double *px, double *py);
 t_plixerr jpatchline_settrail(t_jpatchline *x, long ac, atom *av);   /* the "midpoints" setter's work */
 void jpatchline_freepath(t_jpatchline *x);                           /* drops both cached paths */
 void jpatchline_freepathcontext(t_jpatchline *x);                    /* frees the path context, when made */
-void jpatchline_freekeeps(t_jpatchline *x);                         /* frees the kept outlines, when made */
 void jpatchline_straightenends(t_jpatchline *x);
 t_plixerr jpatchline_insertsegment(t_jpatchline *x, long index, double px, double py);
 t_plixerr jpatchline_removesegment(t_jpatchline *x, long index);

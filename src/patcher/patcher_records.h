@@ -195,8 +195,6 @@ typedef struct _jpatchline {
     t_atom_long l_outletserial;     /* the outlet's message serial when connected */
     /* Ours, after the published fields: */
     uint64_t l_tempmark;            /* temporary mark of the cord: 0 or 1, never nested */
-    void *l_linekeep;               /* owned outline of the plain painter's line, made at its first paint */
-    void *l_bandkeep;               /* owned outline of the selected cord's band, made at its first paint */
 } t_jpatchline;
 
 /* ---- The patcher. The box list is in drawing order: index 0 is the back-most box. ---- */

@@ -100,60 +100,6 @@ void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha)
     gfx->fillPath(outline, s->base);
 }
 
-struct _jgraphics_strokekeep {
-    juce::Path source, outline;   // the path last stroked, and its outline in device space
-    juce::PathStrokeType type{0.0f};
-    juce::AffineTransform base;
-    float pixelScale = 0.0f;
-    bool valid = false;
-    int64_t made = 0;
-};
-
-t_jgraphics_strokekeep *jgraphics_strokekeep_new(void)
-{
-    return new t_jgraphics_strokekeep;
-}
-
-void jgraphics_strokekeep_free(t_jgraphics_strokekeep *k)
-{
-    delete k;
-}
-
-int64_t jgraphics_strokekeep_made(const t_jgraphics_strokekeep *k)
-{
-    return k ? k->made : 0;
-}
-
-void jgraphics_stroke_kept(t_jgraphics *g, t_jgraphics_strokekeep *k)
-{
-    t_jgraphics_state *s = g->state;
-    if (k == nullptr || s->dash_count >= 1) {
-        jgraphics_stroke(g);
-        return;
-    }
-    const double f = jgraphics_scale_factor_from_transform(s->user.followedBy(s->base));
-    const juce::PathStrokeType type = stroke_type(s, (float)(s->line_width * f));
-    set_winding(g);
-    if (juce::Graphics *gfx = jgraphics_gfx(g)) {
-        // What the library's own stroke does (outline made with the transform and the pixel scale, then
-        // filled untransformed), with the outline made only when something it depends on changed.
-        const float px = gfx->getInternalContext().getPhysicalPixelScaleFactor();
-        if (!(k->valid && k->type == type && k->base == s->base && k->pixelScale == px && k->source == g->path)) {
-            k->outline.clear();
-            type.createStrokedPath(k->outline, g->path, s->base, px);
-            k->source = g->path;
-            k->type = type;
-            k->base = s->base;
-            k->pixelScale = px;
-            k->valid = true;
-            ++k->made;
-        }
-        prepare_source(g, *gfx, 1.0);
-        gfx->fillPath(k->outline);
-    }
-    g->path.clear();
-}
-
 void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha)
 {
     jgraphics_stroke_preserve_with_alpha(g, alpha);

@@ -18,16 +18,6 @@ void jgraphics_stroke(t_jgraphics *g);
 void jgraphics_stroke_preserve(t_jgraphics *g);
 void jgraphics_stroke_with_alpha(t_jgraphics *g, double alpha);
 void jgraphics_stroke_preserve_with_alpha(t_jgraphics *g, double alpha);
-/* A stroke's outline kept for the next stroke of the same path: jgraphics_stroke_kept strokes and clears the
-   current path exactly as jgraphics_stroke does, but makes the outline afresh only when the path, line width,
-   join, cap, transform or pixel scale differ from those of the keep's last stroke (a dashed stroke is made
-   afresh and not kept). A painter that strokes an unchanged path at every paint keeps one per path. */
-typedef struct _jgraphics_strokekeep t_jgraphics_strokekeep;
-t_jgraphics_strokekeep *jgraphics_strokekeep_new(void);
-void jgraphics_strokekeep_free(t_jgraphics_strokekeep *k);
-void jgraphics_stroke_kept(t_jgraphics *g, t_jgraphics_strokekeep *k);
-/* How many outlines the keep has made (for tests and benchmarks). */
-int64_t jgraphics_strokekeep_made(const t_jgraphics_strokekeep *k);
 void jgraphics_paint(t_jgraphics *g);
 void jgraphics_paint_with_alpha(t_jgraphics *g, double alpha);
 /* Intersects the clip with the rectangle (user space); lasts until the matching restore. */

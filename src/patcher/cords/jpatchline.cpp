@@ -666,7 +666,6 @@ void jpatchline_free(t_jpatchline *x)
     x->l_midpoints = nullptr;
     jpatchline_freepath(x);
     jpatchline_freepathcontext(x);
-    jpatchline_freekeeps(x);
     // The debugger keeps a list of its wiretaps: it takes this one out as it frees it.
     if (object *w = x->l_wiretap) {
         x->l_wiretap = nullptr;

@@ -257,14 +257,6 @@ t_jgraphics *viewcontext(object *view)
     return view ? g_jpatchline_seams.view_get_jgraphics(view) : nullptr;
 }
 
-/* A cord's kept outline, made on first use (a cord never painted holds none). */
-t_jgraphics_strokekeep *cordkeep(void *&slot)
-{
-    if (!slot)
-        slot = jgraphics_strokekeep_new();
-    return static_cast<t_jgraphics_strokekeep *>(slot);
-}
-
 t_jrgba cordcolor(t_jpatchline *x, const t_jrgba &fallback)
 {
     return x->l_customcolor ? x->l_color : fallback;
@@ -293,7 +285,7 @@ void paintfinish(t_jpatchline *x, t_jgraphics *g, t_jpath *path, long selected)
         jgraphics_set_line_cap(g, 0);
         jgraphics_set_line_width(g, 5);
         jgraphics_set_source_rgba(g, 0, 0.2, 0.8, 0.35);
-        jgraphics_stroke_kept(g, cordkeep(x->l_bandkeep));
+        jgraphics_stroke(g);
     }
     jgraphics_restore(g);
 }
@@ -439,16 +431,6 @@ void jpatchline_freepath(t_jpatchline *x)
     x->l_strokedpath = nullptr;
 }
 
-void jpatchline_freekeeps(t_jpatchline *x)
-{
-    if (!x)
-        return;
-    jgraphics_strokekeep_free(static_cast<t_jgraphics_strokekeep *>(x->l_linekeep));
-    jgraphics_strokekeep_free(static_cast<t_jgraphics_strokekeep *>(x->l_bandkeep));
-    x->l_linekeep = nullptr;
-    x->l_bandkeep = nullptr;
-}
-
 void jpatchline_freepathcontext(t_jpatchline *x)
 {
     if (!x)
@@ -540,13 +522,11 @@ void jpatchline_paint(t_jpatchline *x, object *view, long selected, long mouseov
         const t_jrgba c = jgraphics_jrgba_contrasting(&k, p->p_linecontrast);
         jgraphics_set_source_jrgba(g, &c);
         jgraphics_set_line_width(g, p->p_lineoutlinewidth);
-        // The cord is painted again for every change of selection or colour and every repaint near it;
-        // what it strokes is outlined again only when its path or the view's scale moved.
-        jgraphics_stroke_kept(g, cordkeep(x->l_linekeep));
+        jgraphics_stroke(g);
     } else {
         jgraphics_append_path(g, path);
         jgraphics_set_source_jrgba(g, &k);
-        jgraphics_stroke_kept(g, cordkeep(x->l_linekeep));
+        jgraphics_stroke(g);
     }
     jgraphics_restore(g);
     paintfinish(x, g, path, selected);

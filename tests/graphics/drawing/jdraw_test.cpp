@@ -56,64 +56,6 @@ TEST(JDraw, FillClearsThePathAndPreserveKeepsIt)
     }
 }
 
-TEST(JDraw, AKeptStrokeDrawsWhatAStrokeDrawsAndMakesItsOutlineOnlyWhenSomethingChanged)
-{
-    // A keep strokes a line once; the second stroke through it changes one thing (or nothing). Its pixels
-    // must be those of a plain stroke with the same settings, and the outline is made again exactly when the
-    // change is one the outline depends on (a dashed stroke is never kept).
-    struct Case {
-        const char *what;
-        double zoom, dx, width;
-        int cap;
-        bool dashed;
-        int64_t madeAfter;
-    } cases[] = {
-        {"nothing changed", 1, 0, 1, 0, false, 1},
-        {"the path moved", 1, 1, 1, 0, false, 2},
-        {"another width", 1, 0, 3, 0, false, 2},
-        {"another cap", 1, 0, 1, 1, false, 2},
-        {"another zoom", 2, 0, 1, 0, false, 2},
-        {"dashed", 1, 0, 1, 0, true, 1},
-    };
-    auto line = [](t_jgraphics *g, double dx, double width, int cap, bool dashed) {
-        jgraphics_set_line_width(g, width);
-        jgraphics_set_line_cap(g, cap);
-        if (dashed) {
-            const double d[2] = {4, 2};
-            jgraphics_set_dash(g, d, 2, 0);
-        }
-        jgraphics_move_to(g, 5 + dx, 6);
-        jgraphics_line_to(g, 50 + dx, 31);
-    };
-    for (const Case &k : cases) {
-        SCOPED_TRACE(k.what);
-        t_jgraphics_strokekeep *keep = jgraphics_strokekeep_new();
-        ASSERT_NE(keep, nullptr);
-        {
-            Canvas first(30, 20);
-            line(first.g, 0, 1, 0, false);
-            jgraphics_stroke_kept(first.g, keep);
-            EXPECT_TRUE(first.g->path.isEmpty());
-        }
-        ASSERT_EQ(jgraphics_strokekeep_made(keep), 1);
-        Canvas kept(120, 80, k.zoom), plain(120, 80, k.zoom);
-        line(kept.g, k.dx, k.width, k.cap, k.dashed);
-        jgraphics_stroke_kept(kept.g, keep);
-        line(plain.g, k.dx, k.width, k.cap, k.dashed);
-        jgraphics_stroke(plain.g);
-        EXPECT_EQ(jgraphics_strokekeep_made(keep), k.madeAfter);
-        EXPECT_TRUE(kept.g->path.isEmpty());
-        int covered = 0;
-        for (int y = 0; y < 80; y++)
-            for (int x = 0; x < 120; x++) {
-                ASSERT_EQ(gfxtest::alpha(kept.s, x, y), gfxtest::alpha(plain.s, x, y)) << x << ", " << y;
-                covered += gfxtest::alpha(kept.s, x, y) > 127;
-            }
-        EXPECT_GT(covered, 20);
-        jgraphics_strokekeep_free(keep);
-    }
-}
-
 TEST(JDraw, SourceColoursAreLimitedAndRoundedAsColourAttributesAre)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -8,7 +8,6 @@
 
 #include "graphics/colour/jrgba.h"
 #include "graphics/context/jgraphics_context.h"
-#include "graphics/drawing/jdraw.h"
 #include "graphics/surface/jsurface.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -223,55 +222,6 @@ bool near(const t_jrgba &a, const t_jrgba &b)
 {
     return std::fabs(a.red - b.red) < 0.12 && std::fabs(a.green - b.green) < 0.12 && std::fabs(a.blue - b.blue) < 0.12 &&
            a.alpha > 0.9;
-}
-
-TEST_F(CordDrawing, ACordRepaintedWithItsEndsInPlaceMakesNoNewOutline)
-{
-    // Paints that change only the colour or the selection reuse the line's and the band's outlines; a move
-    // of the path makes them again, and what shows is the moved line.
-    t_jpatchline *l = elbow();
-    ASSERT_NE(l, nullptr);
-    object *view = (object *)p;
-    auto made = [](void *keep) { return jgraphics_strokekeep_made(static_cast<t_jgraphics_strokekeep *>(keep)); };
-    struct Step {
-        const char *what;
-        double trailY;   // the horizontal segment's height
-        long selected;
-        t_jrgba colour;
-        int64_t lineMade, bandMade;
-    } steps[] = {
-        {"first paint", 200, 0, {1, 0, 0, 1}, 1, 0},
-        {"selected", 200, 1, {1, 0, 0, 1}, 1, 1},
-        {"another colour, still selected", 200, 1, {0, 0, 1, 1}, 1, 1},
-        {"deselected", 200, 0, {0, 0, 1, 1}, 1, 1},
-        {"the segment moved", 210, 1, {0, 0, 1, 1}, 2, 2},
-        {"painted again where it moved", 210, 0, {1, 0, 0, 1}, 2, 2},
-    };
-    for (const bool outlined : {true, false}) {
-        SCOPED_TRACE(outlined ? "outlined" : "bare line");
-        jpatchline_freekeeps(l);
-        for (const Step &k : steps) {
-            SCOPED_TRACE(k.what);
-            // Both forms of the plain painter: the outlined cord (the default) and the bare line.
-            p->p_lineoutline = outlined ? 1 : 0;
-            atom mid[4];
-            atom_setfloat(mid, 103), atom_setfloat(mid + 1, k.trailY), atom_setfloat(mid + 2, 309.5),
-                atom_setfloat(mid + 3, k.trailY);
-            ASSERT_EQ(jpatchline_settrail(l, 4, mid), 0);
-            p->p_default_plcolor = k.colour;
-            Canvas c;
-            jpatchline_paint(l, view, k.selected, 0);
-            EXPECT_EQ(made(l->l_linekeep), k.lineMade);
-            EXPECT_EQ(made(l->l_bandkeep), k.bandMade);
-            const t_jrgba on = c.at(200, (long)k.trailY);
-            if (k.selected)   // the band covers the line
-                EXPECT_GT(c.at(200, (long)k.trailY + 2).blue, 0.3);
-            else
-                EXPECT_TRUE(near(on, k.colour)) << on.red << " " << on.green << " " << on.blue;
-            const double elsewhere = k.trailY == 200 ? 210 : 200;
-            EXPECT_LT(c.at(200, (long)elsewhere).alpha, 0.05);
-        }
-    }
 }
 
 TEST_F(CordDrawing, EachDataTypePaintsItsColoursAndDashes)
