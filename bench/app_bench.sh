@@ -6,7 +6,7 @@
 #                                       APP_DRIVER_TIMEOUT (seconds a single wait may take, default 600),
 #                                       PLIX_BASELINE_APP (another build of the application, e.g. the one a
 #                                       change started from: measured on the same files in the same run, its
-#                                       open-and-run and memory rows shown beside ours; a copy of plix-app
+#                                       open-and-run, drag, key and memory rows shown beside ours; a copy of plix-app
 #                                       needs the build's resources folder beside it, or it never draws)
 # How each figure is taken (bench/app_driver.cpp does the measuring; times from the fork of the application):
 # - headless open-and-run: no display; until the application posts "chain: <adders>" (the loadbang counted
@@ -154,6 +154,11 @@ growth_rows "" ""
 if [ -n "$baseline" ]; then
   row "baseline: headless open-and-run" t base_headless_open_run_ms
   row "baseline: launch to drawn" t base_screen_drawn_ms
+  row "baseline: drag step to screen change: median" t base_drag_step_median_ms
+  row "baseline: drag step: p90" t base_drag_step_p90_ms
+  row "baseline: Select All key: change / settled" st base_selectall
+  row "baseline: Zoom In key: change / settled" st base_zoomin
+  row "baseline: Zoom Out key: change / settled" st base_zoomout
   row "baseline: VmHWM headless" mem base_headless_vmhwm_kb
   row "baseline: VmHWM on screen (after the drag)" mem base_screen_vmhwm_kb
   growth_rows base_ ", baseline"

@@ -24,6 +24,95 @@ PatcherLayerComponent::PatcherLayerComponentImage *PatcherLayerComponent::getLay
     return dynamic_cast<PatcherLayerComponentImage *>(getCachedComponentImage());
 }
 
+juce::Rectangle<int> PatcherLayerComponent::getUnionOfChildBounds() const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The library tells a parent of a child taken away only while the child shows; a child added is always
+    // told. So a count that differs from the last walk's means one went away unheard.
+    if (!childUnionValid || childBounds.size() != (size_t)getNumChildComponents())
+        rebuildChildUnion();
+    return childUnion;
+}
+
+void PatcherLayerComponent::rebuildChildUnion() const
+{
+    ++childWalks;
+    childBounds.clear();
+    childBounds.reserve((size_t)getNumChildComponents());
+    juce::Rectangle<int> r;
+    for (auto *child : getChildren()) {
+        const auto b = child->getBoundsInParent();
+        childBounds[child] = b;
+        r = r.isEmpty() ? b : (b.isEmpty() ? r : r.getUnion(b));
+    }
+    childUnion = r;
+    for (int &n : edgeTouches)
+        n = 0;
+    if (!r.isEmpty())
+        for (const auto &entry : childBounds)
+            countEdges(entry.second, 1);
+    childUnionValid = true;
+}
+
+// An empty rectangle adds nothing to the union, so it touches no edge of it.
+void PatcherLayerComponent::countEdges(const juce::Rectangle<int> &r, int delta) const
+{
+    if (r.isEmpty())
+        return;
+    edgeTouches[0] += r.getX() == childUnion.getX() ? delta : 0;
+    edgeTouches[1] += r.getY() == childUnion.getY() ? delta : 0;
+    edgeTouches[2] += r.getRight() == childUnion.getRight() ? delta : 0;
+    edgeTouches[3] += r.getBottom() == childUnion.getBottom() ? delta : 0;
+}
+
+void PatcherLayerComponent::childBoundsChanged(juce::Component *child)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::Component::childBoundsChanged(child);
+    if (!childUnionValid || child == nullptr)
+        return;
+    auto it = childBounds.find(child);
+    if (it == childBounds.end()) {
+        childUnionValid = false;   // a child not seen yet: the next question walks them all
+        return;
+    }
+    const auto before = it->second, after = child->getBoundsInParent();
+    it->second = after;
+    if (before == after || childUnion.isEmpty()) {
+        childUnionValid = before == after;
+        return;
+    }
+    // The old bounds leave; the new join, and an edge they push out is touched by them alone. An edge no
+    // child touches any more may have to come in, which only a walk finds.
+    countEdges(before, -1);
+    if (!after.isEmpty()) {
+        const auto grown = childUnion.getUnion(after);
+        if (grown.getX() != childUnion.getX())
+            edgeTouches[0] = 0;
+        if (grown.getY() != childUnion.getY())
+            edgeTouches[1] = 0;
+        if (grown.getRight() != childUnion.getRight())
+            edgeTouches[2] = 0;
+        if (grown.getBottom() != childUnion.getBottom())
+            edgeTouches[3] = 0;
+        childUnion = grown;
+        countEdges(after, 1);
+    }
+    for (int n : edgeTouches)
+        if (n <= 0)
+            childUnionValid = false;
+}
+
+void PatcherLayerComponent::childrenChanged()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::Component::childrenChanged();
+    // A child joined or left (or the order changed, which the union does not mind but the library does not
+    // say which): the next question walks them all. A child taken away while it does not show is not told
+    // here; the count of children finds it.
+    childUnionValid = false;
+}
+
 PatcherLayerComponent::PatcherLayerComponentImage::PatcherLayerComponentImage(PatcherLayerComponent &o)
     : owner(o)
 {
@@ -33,12 +122,7 @@ PatcherLayerComponent::PatcherLayerComponentImage::~PatcherLayerComponentImage()
 
 juce::Rectangle<int> PatcherLayerComponent::PatcherLayerComponentImage::getBoundsOfChildComponents() const
 {
-    juce::Rectangle<int> r;
-    for (auto *child : owner.getChildren()) {
-        auto b = child->getBoundsInParent();
-        r = r.isEmpty() ? b : (b.isEmpty() ? r : r.getUnion(b));
-    }
-    return r;
+    return owner.getUnionOfChildBounds();
 }
 
 juce::Rectangle<int> PatcherLayerComponent::PatcherLayerComponentImage::getVisibleBoundsOfOwner() const

@@ -220,5 +220,86 @@ TEST(PatcherLayer, ABufferRemovedForASnapshotComesBackEmpty)
     EXPECT_TRUE(s.buffer().getImage().isNull());
 }
 
+// The union a fresh walk of the children gives: what the kept union must always equal.
+juce::Rectangle<int> walkedUnion(const juce::Component &layer)
+{
+    juce::Rectangle<int> r;
+    for (auto *child : layer.getChildren()) {
+        const auto b = child->getBoundsInParent();
+        r = r.isEmpty() ? b : (b.isEmpty() ? r : r.getUnion(b));
+    }
+    return r;
+}
+
+TEST(PatcherLayer, AChildMovedWithinTheUnionCostsNoWalkOfTheChildren)
+{
+    // Four shapes: a and b share the left edge, c alone holds the right edge and d the bottom one. Each case
+    // moves one shape from the same start; a walk is needed only when the sole holder of an edge leaves it.
+    struct Case {
+        const char *what;
+        int shape;
+        juce::Rectangle<int> to;
+        bool walks;
+    } cases[] = {
+        {"one of two on the left edge moves inside", 1, {30, 30, 20, 20}, false},
+        {"the top edge's holder slides along it, off the left edge b still holds", 0, {60, 10, 20, 20}, false},
+        {"the right edge's holder moves out", 2, {210, 40, 20, 20}, false},
+        {"the bottom edge's holder grows down", 3, {50, 100, 20, 60}, false},
+        {"a shape pushes the top edge up", 1, {30, -5, 20, 20}, false},
+        {"the right edge's holder moves in", 2, {100, 40, 20, 20}, true},
+        {"the bottom edge's holder shrinks", 3, {50, 100, 20, 5}, true},
+        {"the right edge's holder becomes empty", 2, {150, 40, 0, 0}, true},
+        {"the same bounds again", 0, {10, 10, 20, 20}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s(400, 300);
+        s.add({10, 10, 20, 20}, juce::Colours::red);
+        s.add({10, 60, 20, 20}, juce::Colours::red);
+        s.add({180, 40, 20, 20}, juce::Colours::red);
+        s.add({50, 100, 20, 50}, juce::Colours::red);
+        ASSERT_EQ(s.layer.getUnionOfChildBounds(), walkedUnion(s.layer));
+        const int walks = s.layer.getChildBoundsWalkCount();
+        s.shapes[(size_t)c.shape]->setBounds(c.to);
+        EXPECT_EQ(s.layer.getUnionOfChildBounds(), walkedUnion(s.layer));
+        EXPECT_EQ(s.layer.getChildBoundsWalkCount() - walks, c.walks ? 1 : 0);
+        // The buffer covers the union within the view.
+        s.paint();
+        EXPECT_EQ(s.buffer().getBounds(), walkedUnion(s.layer).getIntersection(s.top.getLocalBounds()));
+    }
+}
+
+TEST(PatcherLayer, ManyMovesKeepTheUnionAndPaintsWalkOnlyWhenAnEdgeIsLeft)
+{
+    // A drag across a grid of shapes: every step agrees with a fresh walk, children added or removed are seen,
+    // and a drag in the middle of many shapes walks them never.
+    Scene s(400, 300);
+    for (int i = 0; i < 100; ++i)
+        s.add({10 + (i % 10) * 30, 10 + (i / 10) * 25, 20, 15}, juce::Colours::red);
+    s.paint();
+    const int walks = s.layer.getChildBoundsWalkCount();
+    auto &dragged = *s.shapes[44];
+    for (int step = 0; step < 30; ++step) {
+        dragged.setTopLeftPosition(dragged.getX() + 2, dragged.getY() + 1);
+        s.paint();
+        ASSERT_EQ(s.buffer().getBoundsOfChildComponents(), walkedUnion(s.layer)) << "step " << step;
+    }
+    EXPECT_EQ(s.layer.getChildBoundsWalkCount(), walks);
+
+    // Out past the right edge and back: the way out grows the union, the way back needs one walk.
+    dragged.setTopLeftPosition(380, 100);
+    EXPECT_EQ(s.layer.getUnionOfChildBounds(), walkedUnion(s.layer));
+    dragged.setTopLeftPosition(100, 100);
+    EXPECT_EQ(s.layer.getUnionOfChildBounds(), walkedUnion(s.layer));
+    EXPECT_EQ(s.layer.getChildBoundsWalkCount(), walks + 1);
+
+    s.add({500, 500, 10, 10}, juce::Colours::blue);
+    EXPECT_EQ(s.layer.getUnionOfChildBounds(), walkedUnion(s.layer));
+    s.layer.removeChildComponent(s.shapes.back().get());
+    EXPECT_EQ(s.layer.getUnionOfChildBounds(), walkedUnion(s.layer));
+    s.layer.removeAllChildren();
+    EXPECT_TRUE(s.layer.getUnionOfChildBounds().isEmpty());
+}
+
 } // namespace
 } // namespace PatcherLayerComponent_tests
