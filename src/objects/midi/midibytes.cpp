@@ -77,13 +77,16 @@ void add_hires(plixclass *c, const char *type, method set, long offset)
     class_attr_addattr_parse(c, "hires", "default", csym_long, 0, "0");
 }
 
+symbol *s_midievent = nullptr;   // "midievent", found once by the first class set-up
+
 void out_event(t_outlet *o, long ac, const t_atom_long *bytes)
 {
     atom av[3];
+    assert(s_midievent);
     assert(ac >= 2 && ac <= 3);
     for (long i = 0; i < ac; i++)
         atom_setlong(av + i, bytes[i]);
-    outlet_anything(o, gensym("midievent"), (short)ac, av);
+    outlet_anything(o, s_midievent, (short)ac, av);
 }
 
 /* ==== midiparse ========================================================================================== */
@@ -397,6 +400,7 @@ extern "C" void midiparse_setup(void)
 {
     if (s_midiparse_class)
         return;
+    s_midievent = gensym("midievent");
     plixclass *c = class_new("midiparse", PLIX_METHOD(midiparse_new), nullptr, (long)sizeof(t_midiparse), nullptr,
                              A_GIMME, 0);
     if (!c)
@@ -414,6 +418,7 @@ extern "C" void midiformat_setup(void)
 {
     if (s_midiformat_class)
         return;
+    s_midievent = gensym("midievent");
     plixclass *c = class_new("midiformat", PLIX_METHOD(midiformat_new), PLIX_METHOD(midiformat_free),
                              (long)sizeof(t_midiformat), nullptr, A_GIMME, 0);
     if (!c)
