@@ -36,15 +36,15 @@ std::vector<std::vector<atom>> s_formatted, s_parsed;   // the events on both si
 
 void check_value(t_check *x, const atom &a)
 {
-    const long o = x->c_outlet;
-    if (o == 5 && x->c_hires == 1) {
+    const long o = x->c_outlet, hires = x->c_hires % 10;   // 10 + hires marks the parser behind midiformat
+    if (o == 5 && hires == 1) {
         FUZZ_CHECK(a.a_type == A_FLOAT);
         FUZZ_CHECK(a.a_w.w_float >= -1.0 && a.a_w.w_float < 1.0);
         return;
     }
     FUZZ_CHECK(a.a_type == A_LONG);
     const t_atom_long v = a.a_w.w_long;
-    if (o == 5 && x->c_hires == 2)
+    if (o == 5 && hires == 2)
         FUZZ_CHECK(v >= -8192 && v <= 8191);
     else if (o == 6)
         FUZZ_CHECK(v >= 1 && v <= 16);

@@ -3,9 +3,9 @@
 ** of message, the channel before each, a "midievent" after), and midiformat turns typed values arriving in its
 ** seven inlets into the bytes of one message ("midievent" first, then each byte). Their "hires" attribute
 ** picks how pitch bend is shown: 0..127, -1..1 or -8192..8191.
-** Invariants: midiparse's running status is -1 or 128..255 and its pending byte -1 or 0..127; every status
-** byte of midiformat is its kind's base plus the same channel nibble; hires is always 0, 1 or 2; every data
-** byte sent is within 0..127.
+** Invariants: midiparse's running status is -1 or 0..255 (below 128 it names no kind and data bytes are
+** ignored) and its pending byte -1 or 0..127; every status byte of midiformat is its kind's base plus the
+** same channel nibble; hires is always 0, 1 or 2; every data byte sent is within 0..127.
 */
 #include "objects/objects.h"
 #include "objects/objects_private.h"
@@ -112,9 +112,10 @@ void midiparse_int(t_midiparse *x, t_atom_long n)
     }
     const t_atom_long d = n & 127;
     const t_atom_long status = x->mp_status;
-    if (status < 0 || status >= 240)
+    // No status yet, a system status, or a "status" whose low eight bits name no kind (256, 300): ignored.
+    if (status < 128 || status >= 240)
         return;
-    assert(status >= 128 && x->mp_pending >= -1 && x->mp_pending < 128);
+    assert(x->mp_pending >= -1 && x->mp_pending < 128);
     const t_atom_long channel = (status & 15) + 1;
     const t_atom_long kind = status & 240;
     switch (kind) {

@@ -78,7 +78,10 @@ INSTANTIATE_TEST_SUITE_P(Numbers, MidiParseFlow, ::testing::Values(
                "6:int 1|0:list 60 100|7:midievent 144 60 100"},
     RtFlowCase{"midiparse", {{0, "int 400"}, {0, "int -1"}, {0, "int -128"}},
                "6:int 1|0:list 127 0|7:midievent 144 127 0"},
-    RtFlowCase{"midiparse", {{0, "int 192"}, {0, "float -1.0e300"}}, "6:int 1|3:int 0|7:midievent 192 0"}
+    RtFlowCase{"midiparse", {{0, "int 192"}, {0, "float -1.0e300"}}, "6:int 1|3:int 0|7:midievent 192 0"},
+    // A number whose low eight bits are below 128 is a status of no kind: what follows is ignored.
+    RtFlowCase{"midiparse", {{0, "int 256"}, {0, "int 60"}, {0, "int 100"}, {0, "int 300"}, {0, "int 1"}, {0, "int 2"}},
+               ""}
 ));
 // clang-format on
 
