@@ -22,6 +22,10 @@ void obj2_init(void);
 /* ---- pack ---- */
 void pack_setup(void);           /* "pack" with the alias "list"; once */
 
+/* ---- midiparse and midiformat (midi/midibytes.cpp) ---- */
+void midiparse_setup(void);      /* "midiparse": MIDI bytes to typed messages; once */
+void midiformat_setup(void);     /* "midiformat": typed values to MIDI bytes; once */
+
 /* ---- sprintf ---- */
 /* "sprintf": a format's typed slots ("getargs") and their formatting into SPRINTF_EVAL_SIZE bytes ("eval");
 ** once. */

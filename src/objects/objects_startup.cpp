@@ -52,6 +52,9 @@ extern "C" void objects_startup(void)
         // ---- expression language ----
         expr_setup();
         ifthen_setup();
+        // ---- midiparse and midiformat ----
+        midiparse_setup();
+        midiformat_setup();
         // ---- a patcher's own menu bar ----
         menubar_initclass();
     });
