@@ -132,13 +132,18 @@ const Tree &many(bool same)
 
 void many_folders(benchmark::State &state, bool same)
 {
+    // Both trees are made before either runs, so both meet the same symbol table.
     const Tree &t = many(same);
+    many(!same);
     size_t n = size_t(state.range(0));
     if (t.ids.size() < n) {
         state.SkipWithError("the folders could not be made");
         return;
     }
+    // Unwatched folders: their date check runs once per cache (at its first look-up), the same for both.
     g_pathcache_watchstart = no_watch;
+    long interval = g_pathcache_unwatched_interval_ms;
+    g_pathcache_unwatched_interval_ms = 1000L * 3600;
     long found = 0;
     for (auto _ : state) {
         t_pathcache_fast *c = pathcache_fast_new(997);
@@ -154,6 +159,7 @@ void many_folders(benchmark::State &state, bool same)
         pathcache_fast_free(c);
     }
     g_pathcache_watchstart = nullptr;
+    g_pathcache_unwatched_interval_ms = interval;
     if (found != long(state.iterations()) * long(n))
         state.SkipWithError("a name was not found");
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
