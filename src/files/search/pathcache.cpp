@@ -149,6 +149,8 @@ void copies_unlink(t_pathcache_fast *x, t_pathcache_file_entry *e)
 {
     auto it = x->copies->byfullkey.find(e->fullkey);
     assert(it != x->copies->byfullkey.end() && "a cached entry is among its full key's copies");
+    if (it == x->copies->byfullkey.end())
+        return;
     PathCacheCopyList &c = it->second;
     if (c.lastsuffixed == e)
         c.lastsuffixed = e->kprev; // the suffixed ones come first: the one before is suffixed too
@@ -200,9 +202,11 @@ void file_entry_classfree(t_pathcache_file_entry *e)
         linklist_chuckobject(e->folder->files, e);
     t_pathcache_basename_entry *b = basename_of(x, e->basekey);
     assert(b && "a cached entry is in its base name's list");
-    base_unlink(b, e);
-    if (b->count == 0)
-        hashtab_delete(x->basenames, e->basekey);
+    if (b) {
+        base_unlink(b, e);
+        if (b->count == 0)
+            hashtab_delete(x->basenames, e->basekey);
+    }
     copies_unlink(x, e);
     PathCacheCopyList *others = copies_of(x, e->fullkey);
     long nothers = others ? others->count : 0;
