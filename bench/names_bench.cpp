@@ -1,6 +1,9 @@
 // Scripting-name look-up: 10,000 boxes of one patcher, each found by its name, beside an std::unordered_map
 // of the same names (the obvious baseline). The names are looked up both as symbols (what callers hold) and
 // from their text (a symbol made first, as a scripting message does).
+// Numbered names: 1,000 and 10,000 boxes each given the one base name "gain" (the setter numbers them
+// "gain[1]", "gain[2]" ...) then unnamed, against the same boxes given names of their own; the time per box
+// should not grow with the number of boxes sharing the base.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -142,6 +145,66 @@ void BM_UnorderedMapByText(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(n.texts.size()));
 }
 BENCHMARK(BM_UnorderedMapByText)->Unit(benchmark::kMicrosecond);
+
+/* A patcher of n unnamed boxes per count, made once. */
+struct Unnamed {
+    t_jpatcher *p = nullptr;
+    std::vector<t_jbox *> boxes;
+    std::vector<symbol *> own; // a name of its own per box
+    explicit Unnamed(long n)
+    {
+        box_class();
+        p = static_cast<t_jpatcher *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+        t_dictionary *d = dictionary_new();
+        dictionary_appendsym(d, gensym("plixclass"), gensym("namesbench_box"));
+        for (long i = 0; i < n; i++) {
+            atom av[2];
+            atom_setobj(av, reinterpret_cast<object *>(p));
+            atom_setobj(av + 1, reinterpret_cast<object *>(d));
+            boxes.push_back(static_cast<t_jbox *>(object_new_typed(gensym("box"), gensym("namesbench_box"), 2, av)));
+            own.push_back(gensym(("own_" + std::to_string(i)).c_str()));
+        }
+        object_free(d);
+    }
+};
+
+Unnamed &unnamed(long n)
+{
+    static std::unordered_map<long, Unnamed *> made;
+    Unnamed *&u = made[n];
+    if (!u)
+        u = new Unnamed(n);
+    return *u;
+}
+
+void name_all(benchmark::State &state, bool onebase)
+{
+    Unnamed &u = unnamed(state.range(0));
+    symbol *base = gensym("gain");
+    symbol *none = gensym("");
+    for (auto _ : state) {
+        for (size_t i = 0; i < u.boxes.size(); i++)
+            jbox_setname(u.boxes[i], onebase ? base : u.own[i]);
+        for (t_jbox *b : u.boxes)
+            jbox_setname(b, none);
+    }
+    // The last box of the run got the last number of the series.
+    jbox_setname(u.boxes[0], base);
+    for (size_t i = 1; i < u.boxes.size(); i++)
+        jbox_setname(u.boxes[i], base);
+    std::string last = "gain[" + std::to_string(u.boxes.size() - 1) + "]";
+    if (onebase && jbox_get_varname(u.boxes.back()) != gensym(last.c_str()))
+        state.SkipWithError("the series was not numbered in order");
+    for (t_jbox *b : u.boxes)
+        jbox_setname(b, none);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(u.boxes.size()));
+}
+
+void BM_NumberedNamesOfOneBase(benchmark::State &state) { name_all(state, true); }
+BENCHMARK(BM_NumberedNamesOfOneBase)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_NamesOfTheirOwnBaseline(benchmark::State &state) { name_all(state, false); }
+BENCHMARK(BM_NamesOfTheirOwnBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 ** holds it (the key moves to another copy when the entry it named goes); base-name entries never stay
 ** empty. Once the message loop runs (pathcache_fast_startwatching) every folder is watched; before it, and
 ** when the system refuses more watches, the folders left unwatched are checked by their dates at look-up. Main-thread data: calls from other threads are refused.
+** The copies of one full key are indexed beside the base-name lists, so adding, removing and looking up a file
+** costs the same however many folders hold a file of its name.
 */
 #include "files/search/pathcache_private.h"
 #include "files/files_private.h"
@@ -26,8 +28,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+// The entries of one full key, in the order a look-up falls back through them: entries whose base key is
+// the full key without its suffix first, then those whose base key is the full key, each in the order added.
+struct PathCacheCopyList {
+    t_pathcache_file_entry *first = nullptr;
+    t_pathcache_file_entry *last = nullptr;
+    t_pathcache_file_entry *lastsuffixed = nullptr; // the last of the first group, or null
+    long count = 0;
+};
+
+struct _pathcache_copies {
+    std::unordered_map<symbol *, PathCacheCopyList> byfullkey;
+};
 
 namespace {
 
@@ -36,8 +54,13 @@ plixclass *s_folder_class = nullptr;
 plixclass *s_basename_class = nullptr;
 plixclass *s_file_class = nullptr;
 
-// Folder ids of second and later files of a full name, for the global cache only; never pruned.
-t_hashtab *s_duplicates = nullptr;
+// Folder ids of second and later files of a full name, in the order found, for the global cache only; never
+// pruned. The set beside the order keeps adding one constant work.
+struct DuplicateFolders {
+    std::vector<short> order;
+    std::unordered_set<short> seen;
+};
+std::unordered_map<symbol *, DuplicateFolders> *s_duplicates = nullptr;
 bool s_watchnotice_posted = false;
 // Folders are watched once the message loop that serves their watchers' notices runs: a process without it
 // (a test, a tool) would collect notices that nothing ever hears. Until then they are checked by date.
@@ -94,29 +117,76 @@ t_pathcache_file_entry *named(t_pathcache_fast *x, symbol *fullkey)
     return reinterpret_cast<t_pathcache_file_entry *>(o);
 }
 
-// Every entry of the cache with the full key. An entry's base key is its full key or the full key without
-// a registered suffix, so the two base-name lists hold them all.
-std::vector<t_pathcache_file_entry *> entries_with_fullkey(t_pathcache_fast *x, symbol *fullkey)
+PathCacheCopyList *copies_of(t_pathcache_fast *x, symbol *fullkey)
 {
-    std::vector<t_pathcache_file_entry *> r;
-    char stripped[MAX_PATH_CHARS];
-    std::snprintf(stripped, sizeof stripped, "%s", fullkey->s_name);
-    fileformat_stripsuffix(stripped, nullptr, 0);
-    symbol *keys[2] = {gensym(stripped), fullkey};
-    for (int k = 0; k < 2; k++) {
-        if (k == 1 && keys[1] == keys[0])
-            break;
-        t_pathcache_basename_entry *b = basename_of(x, keys[k]);
-        if (!b)
-            continue;
-        t_atom_long n = linklist_getsize(b->files);
-        for (t_atom_long i = 0; i < n; i++) {
-            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(i)));
-            if (e->fullkey == fullkey)
-                r.push_back(e);
-        }
-    }
-    return r;
+    if (!x->copies)
+        return nullptr;
+    auto it = x->copies->byfullkey.find(fullkey);
+    return it == x->copies->byfullkey.end() ? nullptr : &it->second;
+}
+
+bool suffixed(const t_pathcache_file_entry *e)
+{
+    return e->basekey != e->fullkey;
+}
+
+// Puts the entry in its full key's copies: after the last suffixed one when it is suffixed, else at the end.
+void copies_link(t_pathcache_fast *x, t_pathcache_file_entry *e)
+{
+    PathCacheCopyList &c = x->copies->byfullkey[e->fullkey];
+    t_pathcache_file_entry *after = suffixed(e) ? c.lastsuffixed : c.last;
+    t_pathcache_file_entry *before = after ? after->knext : c.first;
+    e->kprev = after;
+    e->knext = before;
+    (after ? after->knext : c.first) = e;
+    (before ? before->kprev : c.last) = e;
+    if (suffixed(e))
+        c.lastsuffixed = e;
+    c.count++;
+}
+
+void copies_unlink(t_pathcache_fast *x, t_pathcache_file_entry *e)
+{
+    auto it = x->copies->byfullkey.find(e->fullkey);
+    assert(it != x->copies->byfullkey.end() && "a cached entry is among its full key's copies");
+    if (it == x->copies->byfullkey.end())
+        return;
+    PathCacheCopyList &c = it->second;
+    if (c.lastsuffixed == e)
+        c.lastsuffixed = e->kprev; // the suffixed ones come first: the one before is suffixed too
+    (e->kprev ? e->kprev->knext : c.first) = e->knext;
+    (e->knext ? e->knext->kprev : c.last) = e->kprev;
+    e->kprev = e->knext = nullptr;
+    if (--c.count == 0)
+        x->copies->byfullkey.erase(it);
+}
+
+void base_append(t_pathcache_basename_entry *b, t_pathcache_file_entry *e)
+{
+    e->bprev = b->last;
+    e->bnext = nullptr;
+    (b->last ? b->last->bnext : b->first) = e;
+    b->last = e;
+    b->count++;
+}
+
+void base_unlink(t_pathcache_basename_entry *b, t_pathcache_file_entry *e)
+{
+    (e->bprev ? e->bprev->bnext : b->first) = e->bnext;
+    (e->bnext ? e->bnext->bprev : b->last) = e->bprev;
+    e->bprev = e->bnext = nullptr;
+    b->count--;
+    assert(b->count >= 0 && (b->count == 0) == (b->first == nullptr));
+}
+
+// The first live copy of the full key other than the one given, or null.
+t_pathcache_file_entry *first_live_copy(t_pathcache_fast *x, symbol *fullkey, const t_pathcache_file_entry *besides)
+{
+    PathCacheCopyList *c = copies_of(x, fullkey);
+    for (t_pathcache_file_entry *o = c ? c->first : nullptr; o; o = o->knext)
+        if (o != besides && !o->stale)
+            return o;
+    return nullptr;
 }
 
 // --- file entries -----------------------------------------------------------------------------------------
@@ -130,27 +200,25 @@ void file_entry_classfree(t_pathcache_file_entry *e)
         return;
     if (e->folder)
         linklist_chuckobject(e->folder->files, e);
-    if (t_pathcache_basename_entry *b = basename_of(x, e->basekey)) {
-        linklist_chuckobject(b->files, e);
-        if (linklist_getsize(b->files) == 0)
+    t_pathcache_basename_entry *b = basename_of(x, e->basekey);
+    assert(b && "a cached entry is in its base name's list");
+    if (b) {
+        base_unlink(b, e);
+        if (b->count == 0)
             hashtab_delete(x->basenames, e->basekey);
     }
+    copies_unlink(x, e);
+    PathCacheCopyList *others = copies_of(x, e->fullkey);
+    long nothers = others ? others->count : 0;
     t_pathcache_file_entry *holder = named(x, e->fullkey);
-    std::vector<t_pathcache_file_entry *> others = entries_with_fullkey(x, e->fullkey);
     if (holder == e) {
         hashtab_chuckkey(x->names, e->fullkey);
-        t_pathcache_file_entry *next = nullptr;
-        for (t_pathcache_file_entry *o : others)
-            if (!o->stale) {
-                next = o;
-                break;
-            }
-        if (next) {
+        if (t_pathcache_file_entry *next = first_live_copy(x, e->fullkey, nullptr)) {
             hashtab_storeflags(x->names, e->fullkey, reinterpret_cast<object *>(next), OBJ_FLAG_REF);
-            if (others.size() > 1)
+            if (nothers > 1)
                 next->flags |= PATHCACHE_FILE_DUPLICATE;
         }
-    } else if (holder && others.size() <= 1) {
+    } else if (holder && nothers <= 1) {
         holder->flags &= ~long(PATHCACHE_FILE_DUPLICATE); // the last other copy went
     }
     assert(named(x, e->fullkey) != e && "a freed entry is never named");
@@ -194,13 +262,9 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
     t_pathcache_basename_entry *b = basename_of(x, e->basekey);
     if (!b) {
         b = static_cast<t_pathcache_basename_entry *>(object_alloc(s_basename_class));
-        if (b) {
+        if (b)
             b->name = e->basekey;
-            b->files = linklist_new();
-            if (b->files)
-                linklist_flags(b->files, OBJ_FLAG_REF);
-        }
-        if (!b || !b->files || hashtab_store(x->basenames, e->basekey, reinterpret_cast<object *>(b)) != 0) {
+        if (!b || hashtab_store(x->basenames, e->basekey, reinterpret_cast<object *>(b)) != 0) {
             if (b)
                 object_free(b);
             object_free(e); // not yet in any table: its free function finds nothing to undo
@@ -210,31 +274,18 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
     if (t_pathcache_file_entry *first = named(x, e->fullkey)) {
         first->flags |= PATHCACHE_FILE_DUPLICATE;
         if (is_global(x)) {
-            if (!s_duplicates) {
-                s_duplicates = hashtab_new(0);
-                if (s_duplicates)
-                    hashtab_flags(s_duplicates, OBJ_FLAG_SILENT);
-            }
+            if (!s_duplicates)
+                s_duplicates = new std::unordered_map<symbol *, DuplicateFolders>(); // kept for the process
             // Keyed by the full key, so Foo and foo find each other when one of them is answered.
-            object *o = nullptr;
-            if (s_duplicates && hashtab_lookup(s_duplicates, e->fullkey, &o) != 0) {
-                o = reinterpret_cast<object *>(linklist_new());
-                if (o) {
-                    linklist_flags(reinterpret_cast<t_linklist *>(o), OBJ_FLAG_DATA);
-                    hashtab_store(s_duplicates, e->fullkey, o);
-                }
-            }
-            if (o) {
-                auto *ids = reinterpret_cast<t_linklist *>(o);
-                void *id = reinterpret_cast<void *>(static_cast<intptr_t>(path));
-                if (linklist_objptr2index(ids, id) < 0)
-                    linklist_append(ids, id);
-            }
+            DuplicateFolders &ids = (*s_duplicates)[e->fullkey];
+            if (ids.seen.insert(path).second)
+                ids.order.push_back(path);
         }
     } else {
         hashtab_storeflags(x->names, e->fullkey, reinterpret_cast<object *>(e), OBJ_FLAG_REF);
     }
-    linklist_append(b->files, e);
+    base_append(b, e);
+    copies_link(x, e);
     e->cache = x;
     if (folder) {
         linklist_append(folder->files, e);
@@ -386,13 +437,12 @@ void cache_classfree(t_pathcache_fast *x)
         t_linklist *bases = hashtab_tolinklist(x->basenames, nullptr);
         if (bases) {
             linklist_flags(bases, OBJ_FLAG_REF);
-            t_atom_long n = linklist_getsize(bases);
-            for (t_atom_long i = 0; i < n; i++) {
-                auto *b = static_cast<t_pathcache_basename_entry *>(linklist_getindex(bases, long(i)));
-                t_atom_long m = linklist_getsize(b->files);
-                for (t_atom_long j = 0; j < m; j++)
-                    alone.push_back(static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(j))));
-            }
+            t_linklist_walk w;
+            linklist_walk_begin(bases, &w);
+            while (auto *b = static_cast<t_pathcache_basename_entry *>(linklist_walk_next(&w)))
+                for (t_pathcache_file_entry *e = b->first; e; e = e->bnext)
+                    alone.push_back(e);
+            linklist_walk_end(&w);
             linklist_chuck(bases);
         }
         for (t_pathcache_file_entry *e : alone)
@@ -405,15 +455,15 @@ void cache_classfree(t_pathcache_fast *x)
         hashtab_chuck(x->names);
         x->names = nullptr;
     }
+    assert((!x->copies || x->copies->byfullkey.empty()) && "copies go with their entries");
+    delete x->copies;
+    x->copies = nullptr;
 }
 
 void basename_entry_classfree(t_pathcache_basename_entry *b)
 {
-    if (b->files) {
-        assert(linklist_getsize(b->files) == 0 && "a base-name entry is freed with its last file");
-        linklist_chuck(b->files);
-        b->files = nullptr;
-    }
+    assert(b->count == 0 && !b->first && "a base-name entry is freed with its last file");
+    (void)b;
 }
 
 void *cache_getpaths(t_pathcache_fast *x)
@@ -466,11 +516,8 @@ t_pathcache_file_entry *find_exact(t_pathcache_fast *x, symbol *fullkey, bool *a
         } else {
             // A loose file stays (stale) until removed; the key goes to another copy when there is one.
             hashtab_chuckkey(x->names, fullkey);
-            for (t_pathcache_file_entry *o : entries_with_fullkey(x, fullkey))
-                if (o != e && !o->stale) {
-                    hashtab_storeflags(x->names, fullkey, reinterpret_cast<object *>(o), OBJ_FLAG_REF);
-                    break;
-                }
+            if (t_pathcache_file_entry *o = first_live_copy(x, fullkey, e))
+                hashtab_storeflags(x->names, fullkey, reinterpret_cast<object *>(o), OBJ_FLAG_REF);
         }
     }
 }
@@ -544,7 +591,8 @@ t_pathcache_fast *pathcache_fast_new(long size)
     x->folders = hashtab_new(size);
     x->basenames = hashtab_new(size);
     x->names = hashtab_new(size);
-    if (!x->folders || !x->basenames || !x->names) {
+    x->copies = new (std::nothrow) _pathcache_copies();
+    if (!x->folders || !x->basenames || !x->names || !x->copies) {
         object_free(x);
         return nullptr;
     }
@@ -618,7 +666,8 @@ long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t
         return -1;
     // The same file added again stays one entry (it would otherwise count as its own duplicate).
     symbol *s = gensym(name);
-    for (t_pathcache_file_entry *o : entries_with_fullkey(x, gensym(ascii_lowered(name).c_str())))
+    PathCacheCopyList *copies = copies_of(x, gensym(ascii_lowered(name).c_str()));
+    for (t_pathcache_file_entry *o = copies ? copies->first : nullptr; o; o = o->knext)
         if (o->path == path && o->name == s) {
             if (type)
                 o->type = type;
@@ -668,7 +717,8 @@ long pathcache_fast_removefileinfolder(t_pathcache_fast *x, const char *name, sh
     }
     if (!target) {
         // The file removed is a duplicate of the one answered: its own entry goes when it has one.
-        for (t_pathcache_file_entry *o : entries_with_fullkey(x, key))
+        PathCacheCopyList *copies = copies_of(x, key);
+        for (t_pathcache_file_entry *o = copies ? copies->first : nullptr; o; o = o->knext)
             if (o != e && o->path == path) {
                 target = o;
                 break;
@@ -711,9 +761,7 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
             return -1;
         long bestrank = count;
         bool anystale = false, bestalias = false;
-        t_atom_long n = linklist_getsize(b->files);
-        for (t_atom_long i = 0; i < n; i++) {
-            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(i)));
+        for (t_pathcache_file_entry *e = b->first; e; e = e->bnext) {
             bool a = false;
             if (check_entry(e, &a) != 0) {
                 anystale = true;
@@ -742,11 +790,9 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
         if (anystale) {
             // Sweep from the end; the base-name entry itself may go with its last file.
             std::vector<t_pathcache_file_entry *> gone;
-            for (t_atom_long i = linklist_getsize(b->files) - 1; i >= 0; i--) {
-                auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(b->files, long(i)));
+            for (t_pathcache_file_entry *e = b->last; e; e = e->bprev)
                 if (e->stale && e->folder)
                     gone.push_back(e);
-            }
             for (t_pathcache_file_entry *e : gone)
                 drop_stale(e);
         }
@@ -787,20 +833,23 @@ void pathcache_fast_post_duplicates(t_pathcache_fast *x, symbol *name)
     if (!x || !name || !main_thread() || !is_global(x) || !s_duplicates)
         return;
     symbol *key = gensym(ascii_lowered(name->s_name).c_str());
-    object *o = nullptr;
-    if (hashtab_lookup(s_duplicates, key, &o) != 0 || !o)
+    auto found = s_duplicates->find(key);
+    if (found == s_duplicates->end())
         return;
-    auto *ids = reinterpret_cast<t_linklist *>(o);
+    const std::vector<short> &ids = found->second.order;
     t_pathcache_file_entry *answered = named(x, key);
-    std::vector<t_pathcache_file_entry *> copies = entries_with_fullkey(x, key);
+    // The other copies by folder, each folder's in their order, gathered in one pass.
+    std::unordered_map<short, std::vector<const char *>> byfolder;
+    PathCacheCopyList *copies = copies_of(x, key);
+    for (t_pathcache_file_entry *c = copies ? copies->first : nullptr; c; c = c->knext)
+        if (c != answered)
+            byfolder[c->path].push_back(c->name->s_name);
     warn("here are the other files with this name:");
-    t_atom_long n = linklist_getsize(ids);
-    for (t_atom_long i = 0; i < n; i++) {
-        short id = short(reinterpret_cast<intptr_t>(linklist_getindex(ids, long(i))));
+    for (short id : ids) {
         std::vector<const char *> files;
-        for (t_pathcache_file_entry *c : copies)
-            if (c->path == id && c != answered)
-                files.push_back(c->name->s_name);
+        auto of = byfolder.find(id);
+        if (of != byfolder.end())
+            files = of->second;
         if (files.empty() && !(answered && answered->path == id))
             files.push_back(name->s_name); // its folder left the cache: name it as asked
         for (const char *f : files) {
@@ -819,9 +868,9 @@ char *pathcache_folder_getsignature(t_pathcache_folder_entry *f)
     char *buf = static_cast<char *>(sysmem_newptr(t_ptr_size(cap)));
     if (!buf)
         return nullptr;
-    t_atom_long n = linklist_getsize(f->files);
-    for (t_atom_long i = 0; i < n; i++) {
-        auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(f->files, long(i)));
+    t_linklist_walk w;
+    linklist_walk_begin(f->files, &w);
+    while (auto *e = static_cast<t_pathcache_file_entry *>(linklist_walk_next(&w))) {
         char rec[kNameBuffer + 64];
         int len = std::snprintf(rec, sizeof rec, "%s%lu%lu", e->name->s_name, (unsigned long)e->moddate,
                                 (unsigned long)e->size);
@@ -832,6 +881,7 @@ char *pathcache_folder_getsignature(t_pathcache_folder_entry *f)
             cap *= 2;
             char *grown = static_cast<char *>(sysmem_resizeptr(buf, t_ptr_size(cap)));
             if (!grown) {
+                linklist_walk_end(&w);
                 sysmem_freeptr(buf);
                 return nullptr;
             }
@@ -840,6 +890,7 @@ char *pathcache_folder_getsignature(t_pathcache_folder_entry *f)
         std::memcpy(buf + used, rec, need);
         used += need;
     }
+    linklist_walk_end(&w);
     char *sig = nullptr;
     md5_hash(buf, long(used), &sig);
     sysmem_freeptr(buf);
@@ -876,9 +927,9 @@ void pathcache_fast_dump(t_pathcache_fast *x)
               folder);
         if (sig)
             sysmem_freeptr(sig);
-        t_atom_long n = linklist_getsize(f->files);
-        for (t_atom_long j = 0; j < n; j++) {
-            auto *e = static_cast<t_pathcache_file_entry *>(linklist_getindex(f->files, long(j)));
+        t_linklist_walk w;
+        linklist_walk_begin(f->files, &w);
+        while (auto *e = static_cast<t_pathcache_file_entry *>(linklist_walk_next(&w))) {
             t_datetime fd;
             systime_secondstodate((unsigned long)e->moddate, &fd);
             cpost("%10lu    '%c%c%c%c'    %4u-%02u-%02u %02u:%02u:%02u    %s\n", (unsigned long)e->size,
@@ -886,6 +937,7 @@ void pathcache_fast_dump(t_pathcache_fast *x)
                   unsigned(fd.datetime_day), unsigned(fd.datetime_hour), unsigned(fd.datetime_minute),
                   unsigned(fd.datetime_second), e->name->s_name);
         }
+        linklist_walk_end(&w);
         cpost("%s\n", std::string(76, '-').c_str());
     }
     if (kv)

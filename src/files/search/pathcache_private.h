@@ -1,7 +1,9 @@
 /*
 ** The fast search-path cache's records and its test hooks, shared by the cache and its tests only.
 ** Invariants: every file entry of a folder is in that folder's list and in its base name's list; a full key
-** in the names table names a live entry of that key; a base-name entry's list is never empty.
+** in the names table names a live entry of that key; a base-name entry's list is never empty; every entry of
+** a cache is in the copies list of its full key (entries whose base key differs from the full key first, each
+** group in the order added), whose count is its length.
 */
 #ifndef PLIX_FILES_SEARCH_PATHCACHE_PRIVATE_H
 #define PLIX_FILES_SEARCH_PATHCACHE_PRIVATE_H
@@ -13,6 +15,8 @@
 PLIX_EXTERN_C_BEGIN
 
 struct _pathcache_folder_entry;
+struct _pathcache_file_entry;
+struct _pathcache_copies; /* full key -> its entries in order, kept beside the base-name lists */
 
 /* file_entry flags */
 enum {
@@ -26,6 +30,7 @@ struct _pathcache_fast {
     t_hashtab *folders;    /* path id (widened) -> folder entry; owns them */
     t_hashtab *basenames;  /* base key -> basename entry; owns them */
     t_hashtab *names;      /* full key -> file entry; references only */
+    struct _pathcache_copies *copies; /* owned; every entry by its full key */
     pathcache_folderchanged_fn changed;
     void *changed_data;
     long nowatch;          /* 1 once a folder watch failed here: later folders are not watched */
@@ -48,7 +53,9 @@ typedef struct _pathcache_folder_entry {
 typedef struct _pathcache_basename_entry {
     object ob;
     struct symbol *name;
-    t_linklist *files;       /* file entries in the order added; references */
+    struct _pathcache_file_entry *first; /* file entries in the order added, linked by bprev/bnext */
+    struct _pathcache_file_entry *last;
+    long count;
 } t_pathcache_basename_entry;
 
 typedef struct _pathcache_file_entry {
@@ -63,7 +70,9 @@ typedef struct _pathcache_file_entry {
     uint64_t moddate;
     uint64_t size;
     t_pathcache_folder_entry *folder;  /* null for a file added alone */
-    struct _pathcache_fast *cache;
+    struct _pathcache_fast *cache;     /* set once the entry is in its lists */
+    struct _pathcache_file_entry *bprev, *bnext; /* its base name's list */
+    struct _pathcache_file_entry *kprev, *knext; /* the copies of its full key */
 } t_pathcache_file_entry;
 
 /* The folder's signature (lowercase hexadecimal MD5 of its files' names, dates and sizes), a new block to

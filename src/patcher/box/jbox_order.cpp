@@ -608,18 +608,10 @@ void jbox_setname(t_jbox *b, symbol *s)
     if (p && !empty_sym(s)) {
         t_jbox *holder = jpatcher_getnamedbox(p, s);
         if (holder && holder != b) {
-            // Names of any length: the candidate grows as a string, never in a fixed buffer.
-            const std::string base = name_base(s->s_name);
-            for (t_atom_long n = 1;; n++) {
-                symbol *candidate = gensym((base + "[" + std::to_string(n) + "]").c_str());
-                holder = jpatcher_getnamedbox(p, candidate);
-                if (holder == b)
-                    return;   // this box already has the name the series would give it
-                if (!holder) {
-                    name = candidate;
-                    break;
-                }
-            }
+            bool held = false;
+            name = jpatcher_firstfreenumbered(p, name_base(s->s_name), b, &held);
+            if (held)
+                return;   // this box already has the name the series would give it
             jpatcher_appendnamechange(p, s, name);
         }
     }

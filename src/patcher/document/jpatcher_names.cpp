@@ -3,6 +3,9 @@
 ** look-ups by class, by text and by the object a box holds. Main thread only. Nothing here posts, and
 ** nothing outlives the call: every path is split, walked and freed within it. Paths are bounded (at most
 ** 255 pieces of at most 511 characters, instance bases of at most 255): longer input is refused, never cut.
+** Unique names keep, per patcher and base name, the lowest number not known to be taken: every "base[k]"
+** below it is named in the patcher (a name of that base freed below it moves it back), so a run of names of
+** one base costs constant work per name.
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -223,11 +226,96 @@ void namedboxes_widen(t_jpatcher *x)
     __atomic_store_n(&x->p_namedboxes, wider, __ATOMIC_RELEASE);
 }
 
+/* Per patcher, per base name: the lowest bracket number that may be free. Main thread only. */
+std::unordered_map<t_jpatcher *, std::unordered_map<symbol *, long>> &unique_hints()
+{
+    static std::unordered_map<t_jpatcher *, std::unordered_map<symbol *, long>> hints;
+    return hints;
+}
+
+/* The base and number of a name "base[k]" as uniqueboxname writes it (k positive, no leading zero); false for
+   any other name. */
+bool split_numbered(const char *s, std::string *base, long *k)
+{
+    size_t len = std::strlen(s);
+    if (len < 4 || s[len - 1] != ']')
+        return false;
+    size_t open = len - 1;
+    while (open > 0 && s[open - 1] >= '0' && s[open - 1] <= '9')
+        open--;
+    size_t digits = len - 1 - open;
+    if (open == 0 || s[open - 1] != '[' || digits == 0 || digits > 18 || s[open] == '0' || open < 2)
+        return false;
+    long v = 0;
+    for (size_t i = open; i < len - 1; i++)
+        v = v * 10 + (s[i] - '0');
+    base->assign(s, open - 1);
+    *k = v;
+    return true;
+}
+
 } // namespace
+
+symbol *jpatcher_firstfreenumbered(t_jpatcher *x, const std::string &base, t_jbox *self, bool *held)
+{
+    if (held)
+        *held = false;
+    // The scan starts at the hint (main thread only: the hints are main-thread data). The hint stays on the
+    // answer, since the caller may not use the name.
+    long *hint = nullptr;
+    if (systhread_ismainthread())
+        hint = &unique_hints()[x].emplace(gensym(base.c_str()), 1).first->second;
+    // Every numbered name below the hint is taken: when self holds one of them, the scan would have met it.
+    if (self && hint && self->b_varname && jpatcher_getnamedbox(x, self->b_varname) == self) {
+        std::string own;
+        long k = 0;
+        if (split_numbered(self->b_varname->s_name, &own, &k) && own == base && k < *hint) {
+            if (held)
+                *held = true;
+            return self->b_varname;
+        }
+    }
+    // A growing string: the given name may be of any length.
+    std::string candidate;
+    for (long k = hint ? *hint : 1;; k++) {
+        candidate.assign(base);
+        candidate += '[';
+        candidate += std::to_string(k);
+        candidate += ']';
+        symbol *s = gensym(candidate.c_str());
+        t_jbox *holder = jpatcher_getnamedbox(x, s);
+        if (holder && holder == self) {
+            if (held)
+                *held = true;
+            return s;
+        }
+        if (!holder) {
+            if (hint)
+                *hint = k;
+            return s;
+        }
+    }
+}
 
 extern "C" {
 
 /* ---------------------------------------------------------------- the name table */
+
+void jpatcher_namefreed(t_jpatcher *x, symbol *name)
+{
+    if (!x || !name || !systhread_ismainthread())
+        return;
+    auto per = unique_hints().find(x);
+    if (per == unique_hints().end())
+        return;
+    std::string base;
+    long k = 0;
+    if (!split_numbered(name->s_name, &base, &k))
+        return;
+    auto hint = per->second.find(gensym(base.c_str()));
+    if (hint != per->second.end() && k < hint->second)
+        hint->second = k;
+}
 
 t_jbox *jpatcher_getnamedbox(t_jpatcher *x, symbol *name)
 {
@@ -264,6 +352,7 @@ void jpatcher_namedboxes_free(t_jpatcher *x)
     }
     for (t_hashtab *t : old)
         hashtab_chuck(t);
+    unique_hints().erase(x);
     if (x->p_namedboxes)
         hashtab_chuck(x->p_namedboxes);
     x->p_namedboxes = nullptr;
@@ -296,17 +385,7 @@ symbol *jpatcher_uniqueboxname(t_jpatcher *x, symbol *name)
         return nullptr;
     if (!x || !jpatcher_getnamedbox(x, name))
         return name;
-    // A growing string: the given name may be of any length.
-    std::string candidate;
-    for (long k = 1;; k++) {
-        candidate.assign(name->s_name);
-        candidate += '[';
-        candidate += std::to_string(k);
-        candidate += ']';
-        symbol *s = gensym(candidate.c_str());
-        if (!jpatcher_getnamedbox(x, s))
-            return s;
-    }
+    return jpatcher_firstfreenumbered(x, name->s_name, nullptr, nullptr);
 }
 
 t_jbox *jpatcher_getnamedbox_ex(t_jpatcher *x, symbol *name, t_jpatcher **instance)

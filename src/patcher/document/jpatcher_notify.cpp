@@ -181,6 +181,7 @@ void box_notice(t_jpatcher *x, t_jbox *b, symbol *s, symbol *name)
         if (hashtab_lookup(x->p_namedboxes, name, &holder) == 0 && holder == (object *)b) {
             object_notify(x, csym_varname_unset, name);
             hashtab_chuckkey(x->p_namedboxes, name);
+            jpatcher_namefreed(x, name);
             queue_name_step(x, name, false);
         }
     }

@@ -9,6 +9,7 @@
 #include "kernel/types.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 /* Enters an item with a fresh serial (a second entry renews it); answers the serial. Any thread. */
@@ -31,6 +32,12 @@ extern "C" long jpatcher_idtaken(struct _jpatcher *x, symbol *id);
 /* Frees the scripting-name table with the narrower tables it replaced (kept while another thread may still
    read them). Main thread, when the patcher is torn down. */
 extern "C" void jpatcher_namedboxes_free(struct _jpatcher *x);
+/* Tells the unique-name hints that a scripting name left the name table, so a numbered name freed below a
+   hint is given again. Main thread (other threads are ignored). */
+extern "C" void jpatcher_namefreed(struct _jpatcher *x, symbol *name);
+/* The first "base[k]" (k from 1) no box of the patcher holds, or, when self is given and holds one met on
+   the way, that one with *held set. Constant work per name on average over a run of one base. */
+symbol *jpatcher_firstfreenumbered(struct _jpatcher *x, const std::string &base, struct _jbox *self, bool *held);
 struct _linklist;
 /* The items of a list as they are now, in order, so that the caller may change the list while it goes. */
 std::vector<void *> jpatcher_listitems(struct _linklist *l);

@@ -242,6 +242,103 @@ TEST_F(PathCacheTest, WhenOneCopyGoesTheOtherStaysFindable)
     }
 }
 
+// One name in many folders, through a run of changes: after each, the exact name and the base name answer
+// the copy that was cached first among those left (a copy read again joins behind the others).
+TEST_F(PathCacheTest, SameNamedFilesAnswerInTheOrderTheyWereCachedThroughChanges)
+{
+    TempFolder a, b, c, d, e;
+    for (TempFolder *f : {&a, &b, &c, &e})
+        f->write("f.txt", "x");
+    d.write("F.txt", "x");
+    TempFolder *folders[] = {&a, &b, &c, &d, &e};
+    const char letters[] = "abcde";
+    struct Step {
+        const char *op; // add, remove (the folder), delete (its file on disk), removefile, loose
+        char folder;
+        char answer;    // the folder answering afterwards, 0 for none
+    } steps[] = {
+        {"add", 'a', 'a'},        {"add", 'b', 'a'},    {"add", 'c', 'a'},      {"add", 'd', 'a'},
+        {"remove", 'a', 'b'},     {"delete", 'b', 'c'}, {"add", 'a', 'c'},      {"removefile", 'd', 'c'},
+        {"remove", 'c', 'a'},     {"loose", 'e', 'a'},  {"remove", 'a', 'e'},   {"removefile", 'e', 0},
+    };
+    for (const Step &s : steps) {
+        TempFolder &f = *folders[std::strchr(letters, s.folder) - letters];
+        std::string op = s.op;
+        std::string what = op + " " + s.folder;
+        if (op == "add")
+            ASSERT_EQ(pathcache_fast_addfolder(cache, f.path()), 0) << what;
+        else if (op == "remove")
+            ASSERT_EQ(pathcache_fast_removefolder(cache, f.path()), 0) << what;
+        else if (op == "delete")
+            ASSERT_TRUE(std::filesystem::remove(f.full("f.txt"))) << what;
+        else if (op == "removefile")
+            ASSERT_EQ(pathcache_fast_removefileinfolder(cache, "f.txt", f.path()), 0) << what;
+        else
+            ASSERT_EQ(pathcache_fast_addfile(cache, "f.txt", f.path(), 0), 0) << what;
+        PostCapture quiet;
+        for (bool exact : {true, false}) {
+            short path = 0;
+            std::string got = exact ? locate("f.txt", {}, &path) : locate("f", {kTEXT}, &path);
+            if (!s.answer) {
+                EXPECT_EQ(got, "") << what;
+                continue;
+            }
+            TempFolder &want = *folders[std::strchr(letters, s.answer) - letters];
+            EXPECT_EQ(got, s.answer == 'd' ? "F.txt" : "f.txt") << what << (exact ? ", exact" : ", base name");
+            EXPECT_EQ(path, want.path()) << what << (exact ? ", exact" : ", base name");
+        }
+    }
+    EXPECT_EQ(hashtab_getsize(cache->names), 0);
+    EXPECT_EQ(hashtab_getsize(cache->basenames), 0);
+}
+
+// Copies whose base name lost a suffix come before copies cached whole, whatever the order they were read in:
+// when the answering copy goes, the next one answers in that order.
+TEST_F(PathCacheTest, WhenTheAnsweringCopyGoesTheNextIsTheFirstWithItsSuffixKnown)
+{
+    TempFolder a, b, c;
+    for (TempFolder *f : {&a, &b, &c})
+        f->write("n.lnq130", "x");
+    ASSERT_EQ(pathcache_fast_addfolder(cache, a.path()), 0); // suffix unknown: cached whole
+    ASSERT_EQ(pathcache_fast_addfolder(cache, c.path()), 0);
+    ASSERT_EQ(fileformat_add(gensym(".lnq130"), gensym("LNQ1"), 0, nullptr, nullptr), PLIX_ERR_NONE);
+    ASSERT_EQ(pathcache_fast_addfolder(cache, b.path()), 0); // suffix known now
+    short path = 0;
+    EXPECT_EQ(locate("n.lnq130", {}, &path), "n.lnq130");
+    EXPECT_EQ(path, a.path()) << "the first read answers";
+    ASSERT_EQ(pathcache_fast_removefolder(cache, a.path()), 0);
+    EXPECT_EQ(locate("n.lnq130", {}, &path), "n.lnq130");
+    EXPECT_EQ(path, b.path());
+    ASSERT_EQ(pathcache_fast_removefolder(cache, b.path()), 0);
+    EXPECT_EQ(locate("n.lnq130", {}, &path), "n.lnq130");
+    EXPECT_EQ(path, c.path());
+}
+
+// The warning names each other folder once, in the order its copy was first found, even when a folder left
+// the cache and was read again.
+TEST_F(PathCacheTest, TheOtherFoldersOfADuplicateAreListedOnceInTheOrderFound)
+{
+    TempFolder a, b, c;
+    for (TempFolder *f : {&a, &b, &c})
+        f->write("dup130.txt", "x");
+    g_pathcache_global_override = cache;
+    for (TempFolder *f : {&a, &b, &c})
+        ASSERT_EQ(pathcache_fast_addfolder(cache, f->path()), 0);
+    ASSERT_EQ(pathcache_fast_removefolder(cache, b.path()), 0);
+    ASSERT_EQ(pathcache_fast_addfolder(cache, b.path()), 0);
+    PostCapture cap;
+    short path = 0;
+    EXPECT_EQ(locate("dup130.txt", {}, &path), "dup130.txt");
+    EXPECT_EQ(path, a.path());
+    std::string text = cap.text();
+    std::string list = text.substr(std::min(text.size(), text.find("here are the other files")));
+    auto leaf = [](const TempFolder &f) { return std::filesystem::path(f.dir()).filename().string() + "/"; };
+    EXPECT_EQ(count(list, leaf(b)), 1u) << text;
+    EXPECT_EQ(count(list, leaf(c)), 1u) << text;
+    EXPECT_EQ(count(list, leaf(a)), 0u) << text;
+    EXPECT_LT(list.find(leaf(b)), list.find(leaf(c))) << text;
+}
+
 TEST_F(PathCacheTest, HiddenNamesAndScriptDependencyFoldersAreNeverCached)
 {
     TempFolder a;

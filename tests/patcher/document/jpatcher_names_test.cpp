@@ -292,6 +292,62 @@ TEST(JpatcherNames, UniqueNamesTakeTheFirstFreeBracketNumber)
     EXPECT_EQ(jpatcher_uniqueboxname(t.P, sym(huge.c_str())), sym((huge + "[1]").c_str()));
 }
 
+// A run of names of one base through gaps, names freed and names given by hand: each name asked for is the
+// lowest free number, whether asked of the patcher or given by the box's own setter.
+TEST(JpatcherNames, NumberedNamesAreTheLowestFreeThroughFreedAndHandGivenNames)
+{
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(namesbox_new(p, "gain"), nullptr);
+    struct Step {
+        const char *op;     // unique: asked, not taken; take: a new box asks for "gain"; hand: a box named so;
+                            // free: the box loses the name; again: the box holding it asks for "gain" again
+        const char *name;   // the name handed or freed, "" for unique and take
+        const char *expect; // the name the step gives (or leaves)
+    } steps[] = {
+        {"unique", "", "gain[1]"},     {"unique", "", "gain[1]"},     {"take", "", "gain[1]"},
+        {"take", "", "gain[2]"},       {"hand", "gain[4]", "gain[4]"}, {"take", "", "gain[3]"},
+        {"take", "", "gain[5]"},       {"free", "gain[2]", ""},       {"unique", "", "gain[2]"},
+        {"take", "", "gain[2]"},       {"take", "", "gain[6]"},       {"free", "gain[3]", ""},
+        {"free", "gain[1]", ""},       {"take", "", "gain[1]"},       {"again", "gain[6]", "gain[3]"},
+        {"take", "", "gain[6]"},       {"free", "gain[5]", ""},       {"hand", "gain[5]", "gain[5]"},
+        {"hand", "gain[8]", "gain[8]"}, {"take", "", "gain[7]"},      {"take", "", "gain[9]"},
+        {"hand", "gain[07]", "gain[07]"}, {"free", "gain[07]", ""},   {"take", "", "gain[10]"},
+        {"free", "gain", ""},          {"unique", "", "gain"},        {"take", "", "gain"},
+        {"hand", "gain[1]", "gain[11]"}, {"free", "gain[4]", ""},     {"again", "gain[11]", "gain[4]"},
+        {"take", "", "gain[11]"},      {"again", "gain[4]", "gain[4]"}, {"take", "", "gain[12]"},
+    };
+    for (const Step &s : steps) {
+        std::string op = s.op, what = op + " " + s.name;
+        if (op == "unique") {
+            EXPECT_STREQ(jpatcher_uniqueboxname(p, gensym("gain"))->s_name, s.expect) << what;
+        } else if (op == "take" || op == "hand") {
+            t_jbox *b = namesbox_new(p, "");
+            ASSERT_NE(b, nullptr) << what;
+            jbox_setname(b, gensym(op == "take" ? "gain" : s.name));
+            EXPECT_STREQ(jbox_get_varname(b)->s_name, s.expect) << what;
+            EXPECT_EQ(jpatcher_getnamedbox(p, gensym(s.expect)), b) << what;
+        } else {
+            t_jbox *b = jpatcher_getnamedbox(p, gensym(s.name));
+            ASSERT_NE(b, nullptr) << what;
+            jbox_setname(b, gensym(op == "free" ? "" : "gain"));
+            if (op == "free") {
+                EXPECT_EQ(jpatcher_getnamedbox(p, gensym(s.name)), nullptr) << what;
+            } else {
+                EXPECT_STREQ(jbox_get_varname(b)->s_name, s.expect) << what;
+                EXPECT_EQ(jpatcher_getnamedbox(p, gensym(s.expect)), b) << what;
+            }
+        }
+    }
+    // Another patcher's names are its own.
+    t_jpatcher *q = test_patcher_new();
+    ASSERT_NE(q, nullptr);
+    ASSERT_NE(namesbox_new(q, "gain"), nullptr);
+    EXPECT_EQ(jpatcher_uniqueboxname(q, gensym("gain")), gensym("gain[1]"));
+    object_free(q);
+    object_free(p);
+}
+
 TEST(JpatcherNames, BoxNamesAndForcedNames)
 {
     Tree t;
