@@ -29,6 +29,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -256,6 +257,8 @@ t_project_dataspec *project_create_dataspec(t_project *x, symbol *name, symbol *
         item->d_name = gensym(found);
         fill_lower(item);
     }
+    if (!std::strcmp(found, item->d_name->s_name))
+        item->d_found = folder; // filing it next names this folder without a second look-up
     symbol *k = nullptr;
     if (folder != PROJECT_EMBEDDED && !filekind_getname(found, folder, &k) && k)
         set_kind(item, k->s_name);
@@ -325,7 +328,16 @@ long project_add_dataspec(t_project *x, t_project_dataspec *item)
     s_index[x][item->d_lowername] = item;
     char name[MAX_PATH_CHARS];
     t_project_fileref ref;
-    project_dataspec_topath(x, item, &ref, name);
+    if (item->d_found && !item->d_watcher) {
+        // Just located when the record was made: the same look-up would find the same folder.
+        std::snprintf(name, sizeof name, "%s", item->d_name->s_name);
+        ref.r_name = name;
+        ref.r_reserved = 0;
+        ref.r_folder = item->d_found;
+    } else {
+        project_dataspec_topath(x, item, &ref, name);
+    }
+    item->d_found = 0;
     project_watch_dataspec_forfile(x, item, ref.r_folder);
     object_notify(x, gensym("add"), &ref);
     project_setdirty(x); // the project file shows the item
