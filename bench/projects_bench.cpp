@@ -1,7 +1,8 @@
 // Projects, beside their baseline in the same run: loading a project of 10,000 items (each a file in the
 // project's "data" folder) by its file, against reading the same file's JSON into a dictionary alone. The
 // load reads the file, makes and files every item and finds its file, so the ratio is what the project adds
-// to the reading.
+// to the reading. Freeing a loaded project of 1,000 and of 10,000 items: the time per item should not grow
+// with the number of items.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "browser/projects/items/projectitems.h"
 #include "browser/projects/project.h"
 #include "files/files.h"
 #include "kernel/containers/dictionary.h"
@@ -23,10 +25,36 @@
 namespace {
 
 constexpr long kItems = 10000;
+constexpr long kSmallItems = 1000;
+
+// Writes the project folder "<name>" under root: its file lists `items` text files of its "data" folder.
+short make_project(const std::string &root, const char *name, long items)
+{
+    const std::string dir = root + "/" + name;
+    std::filesystem::create_directories(dir + "/data");
+    std::ofstream f(dir + "/" + name + ".plixproj");
+    f << "{\n\t\"name\" : \"" << name
+      << "\",\n\t\"version\" : 1,\n\t\"readonly\" : 0,\n\t\"contents\" : {\n\t\t\"data\" : {\n";
+    for (long i = 0; i < items; i++) {
+        const std::string item = "item" + std::to_string(i) + ".txt";
+        std::ofstream(dir + "/data/" + item) << "x";
+        f << "\t\t\t\"" << item << "\" : { \"kind\" : \"textfile\" }" << (i + 1 < items ? ",\n" : "\n");
+    }
+    f << "\t\t}\n\t},\n\t\"searchpath\" : {}\n}\n";
+    f.close();
+    short folder = 0;
+    char file[MAX_FILENAME_CHARS];
+    if (!f || path_frompathname(dir.c_str(), &folder, file) != 0 || !folder) {
+        std::fprintf(stderr, "projects_bench: no folder id for %s\n", dir.c_str());
+        std::exit(1);
+    }
+    return folder;
+}
 
 struct Fixture {
     std::string root;
-    short folder = 0;
+    short folder = 0;      // "Bench", kItems items
+    short smallfolder = 0; // "Small", kSmallItems items
     Fixture()
     {
         std::string tmpl = "/tmp/plix-projects-bench-XXXXXX";
@@ -35,22 +63,8 @@ struct Fixture {
             std::exit(1);
         }
         root = tmpl;
-        const std::string dir = root + "/Bench";
-        std::filesystem::create_directories(dir + "/data");
-        std::ofstream f(dir + "/Bench.plixproj");
-        f << "{\n\t\"name\" : \"Bench\",\n\t\"version\" : 1,\n\t\"readonly\" : 0,\n\t\"contents\" : {\n\t\t\"data\" : {\n";
-        for (long i = 0; i < kItems; i++) {
-            const std::string name = "item" + std::to_string(i) + ".txt";
-            std::ofstream(dir + "/data/" + name) << "x";
-            f << "\t\t\t\"" << name << "\" : { \"kind\" : \"textfile\" }" << (i + 1 < kItems ? ",\n" : "\n");
-        }
-        f << "\t\t}\n\t},\n\t\"searchpath\" : {}\n}\n";
-        f.close();
-        char file[MAX_FILENAME_CHARS];
-        if (path_frompathname(dir.c_str(), &folder, file) != 0 || !folder) {
-            std::fprintf(stderr, "projects_bench: no folder id for %s\n", dir.c_str());
-            std::exit(1);
-        }
+        folder = make_project(root, "Bench", kItems);
+        smallfolder = make_project(root, "Small", kSmallItems);
     }
     ~Fixture()
     {
@@ -83,6 +97,34 @@ void BM_ProjectLoad(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 BENCHMARK(BM_ProjectLoad)->Unit(benchmark::kMillisecond)->Iterations(bench_once::iterations(20));
+
+// Frees a loaded project of state.range(0) items; the load is not timed.
+void BM_ProjectFree(benchmark::State &state)
+{
+    const long items = long(state.range(0));
+    const short folder = items == kItems ? fixture().folder : fixture().smallfolder;
+    const char *file = items == kItems ? "Bench.plixproj" : "Small.plixproj";
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_project *x = project_load(file, folder);
+        if (!x || project_itemcount(x) != items) {
+            state.SkipWithError("the project did not load whole");
+            if (x)
+                object_free(x);
+            break;
+        }
+        state.ResumeTiming();
+        object_free(x);
+        for (int i = 0; i < 4; i++)
+            sched_dequeue(); // the deferred calls of the freed project
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+}
+BENCHMARK(BM_ProjectFree)
+    ->Arg(kSmallItems)
+    ->Arg(kItems)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_once::iterations(10));
 
 void BM_ProjectJsonAlone(benchmark::State &state)
 {

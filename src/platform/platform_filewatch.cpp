@@ -2,11 +2,12 @@
 ** inotify behind the folder-change notices. Subscriptions are kept per watch descriptor under one mutex,
 ** which the reader thread also holds while it calls the subscribers: unsubscribing therefore waits out a
 ** running call, so a subscriber's argument is never used after it has unsubscribed. The instance and its
-** thread are made on the first subscription and live for the process.
+** thread are made on the first subscription and live for the process. The subscriptions of one folder are
+** a set, so ending one costs the same however many share the folder (a project watches every item's file
+** in the folder that holds it).
 */
 #include "platform/platform_filewatch.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <map>
@@ -15,7 +16,7 @@
 #include <sys/inotify.h>
 #include <thread>
 #include <unistd.h>
-#include <vector>
+#include <unordered_set>
 
 struct platform_filewatch {
     int wd; // -1 once the system has dropped the watch (the folder went away)
@@ -31,7 +32,7 @@ constexpr uint32_t kMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | 
 struct Watches {
     std::mutex lock;
     int fd = -1;
-    std::map<int, std::vector<platform_filewatch *>> bywd;
+    std::map<int, std::unordered_set<platform_filewatch *>> bywd;
 };
 
 Watches &watches()
@@ -104,7 +105,7 @@ int platform_filewatch_subscribe(const char *folder, platform_filewatch_fn fn, v
     if (wd < 0)
         return errno;
     platform_filewatch *s = new platform_filewatch{wd, fn, arg};
-    w.bywd[wd].push_back(s);
+    w.bywd[wd].insert(s);
     *sub = s;
     return 0;
 }
@@ -119,8 +120,10 @@ void platform_filewatch_unsubscribe(platform_filewatch *sub)
         auto it = w.bywd.find(sub->wd);
         assert(it != w.bywd.end());
         if (it != w.bywd.end()) {
-            std::vector<platform_filewatch *> &v = it->second;
-            v.erase(std::remove(v.begin(), v.end(), sub), v.end());
+            std::unordered_set<platform_filewatch *> &v = it->second;
+            const size_t erased = v.erase(sub);
+            assert(erased == 1 && "a live subscription is filed under its watch");
+            (void)erased;
             if (v.empty()) {
                 inotify_rm_watch(w.fd, sub->wd);
                 w.bywd.erase(it);

@@ -75,6 +75,8 @@ typedef struct _project_dataspec {
     short d_pinned;              /* the folder the item is tied to; 0 none; PROJECT_EMBEDDED the device */
     object *d_embedded;          /* the device patcher an embedded item stands for */
     char d_lowername[PROJECT_NAME_MAX];
+    short d_found;               /* the folder the record's file was located in when it was made, until it is
+                                    filed (its filing then need not look again); 0 none */
 } t_project_dataspec;
 
 /* A search-path entry (projects/lookup), in the project's ordered list; the first is the project's own. */

@@ -29,6 +29,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cassert>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -256,6 +257,8 @@ t_project_dataspec *project_create_dataspec(t_project *x, symbol *name, symbol *
         item->d_name = gensym(found);
         fill_lower(item);
     }
+    if (!std::strcmp(found, item->d_name->s_name))
+        item->d_found = folder; // filing it next names this folder without a second look-up
     symbol *k = nullptr;
     if (folder != PROJECT_EMBEDDED && !filekind_getname(found, folder, &k) && k)
         set_kind(item, k->s_name);
@@ -325,7 +328,16 @@ long project_add_dataspec(t_project *x, t_project_dataspec *item)
     s_index[x][item->d_lowername] = item;
     char name[MAX_PATH_CHARS];
     t_project_fileref ref;
-    project_dataspec_topath(x, item, &ref, name);
+    if (item->d_found && !item->d_watcher) {
+        // Just located when the record was made: the same look-up would find the same folder.
+        std::snprintf(name, sizeof name, "%s", item->d_name->s_name);
+        ref.r_name = name;
+        ref.r_reserved = 0;
+        ref.r_folder = item->d_found;
+    } else {
+        project_dataspec_topath(x, item, &ref, name);
+    }
+    item->d_found = 0;
     project_watch_dataspec_forfile(x, item, ref.r_folder);
     object_notify(x, gensym("add"), &ref);
     project_setdirty(x); // the project file shows the item
@@ -464,9 +476,31 @@ void project_items_freeall(t_project *x)
 {
     if (!x)
         return;
-    project_iterate_specs(x, [](t_project *, t_project_dataspec *, t_project_category *, void *) -> long { return PROJECT_ITER_FREE; },
-                          nullptr);
+    // Every category is emptied at once and its items freed afterwards, in the order of a walk (categories
+    // in turn, each from its last item): taking the items out one by one would search the category's order
+    // list for each, which grows with the square of the number of items.
+    std::vector<t_project_dataspec *> items;
+    for (long c = 0; x->p_contents; c++) {
+        t_project_category *cat = project_category_getindex(c);
+        if (!cat)
+            break;
+        t_dictionary *d = nullptr;
+        if (dictionary_getdictionary(x->p_contents, cat->c_name, reinterpret_cast<object **>(&d)) || !d)
+            continue;
+        long n = 0;
+        symbol **keys = nullptr;
+        if (dictionary_getkeys_ordered(d, &n, &keys) || !keys)
+            continue;
+        for (long i = n - 1; i >= 0; i--)
+            if (t_project_dataspec *item = item_in(d, keys[i]))
+                items.push_back(item);
+        dictionary_freekeys(d, n, keys);
+        dictionary_clear(d); // the items are held by reference: the dictionary frees none of them
+    }
     s_index.erase(x);
+    for (t_project_dataspec *item : items)
+        project_free_dataspec(x, item); // filed nowhere now: unfile finds nothing to take out
+    assert(project_itemcount(x) == 0);
 }
 
 long project_open_dataspec_vis(t_project *x, t_project_dataspec *item, long show)

@@ -297,6 +297,39 @@ TEST_F(ProjectItems, AWalkThatFreesEveryItemEmptiesTheProjectWithOneDeleteEach)
     EXPECT_EQ(project_itemcount(x), 1);
 }
 
+TEST_F(ProjectItems, FreeingEveryItemSendsOneDeleteEachCategoryByCategoryLastFirstAndLeavesTheProjectUsable)
+{
+    for (const char *f : {"notes.txt", "NOTES2.txt"})
+        ASSERT_EQ(project_add_file(x, f, tree.id("proj/data"), nullptr), 1);
+    ASSERT_EQ(project_add_file(x, "song.plixpat", tree.id("proj/patchers"), nullptr), 1);
+    ASSERT_EQ(project_add_file(x, "far.txt", tree.id("elsewhere"), nullptr), 1);
+    ASSERT_EQ(project_itemcount(x), 4);
+    size_t watching = 0;
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        watching = g_clocks.size();
+    }
+    heard.clear();
+    project_items_freeall(x);
+    // Each item's file is named as it was located, while its watcher was still there.
+    const std::vector<std::string> expect = {"delete song.plixpat", "delete far.txt", "delete NOTES2.txt",
+                                             "delete notes.txt"};
+    EXPECT_EQ(heard, expect);
+    EXPECT_EQ(project_itemcount(x), 0);
+    for (const char *name : {"notes.txt", "NOTES2.txt", "far.txt"})
+        EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym(name), 1), nullptr) << name;
+    EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("patchers"), gensym("song.plixpat"), 1), nullptr);
+    {
+        std::lock_guard<std::mutex> l(g_lock);
+        EXPECT_EQ(g_clocks.size(), watching - 4) << "every item had a watcher, and each went with its item";
+    }
+    // The emptied categories take items again.
+    t_project_dataspec *notes = nullptr;
+    ASSERT_EQ(project_add_file(x, "notes.txt", tree.id("proj/data"), &notes), 1);
+    EXPECT_EQ(project_spec_from_cat_item_impl(x, gensym("data"), gensym("notes.txt"), 0), notes);
+    EXPECT_EQ(located(notes), "proj/data/notes.txt");
+}
+
 TEST_F(ProjectItems, AFileWrittenIntoTheProjectFolderByAnotherProcessIsOrganisedAndItsItemFollows)
 {
     // An item whose file lies loose in the project folder (placed while nothing organised it).
