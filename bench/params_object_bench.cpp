@@ -21,45 +21,10 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 #include "params/object/object_params.h"
+#include "params/plain_dial.h"
 #include "patcher/patcher_services.h"
 
 namespace {
-
-struct benchdial {
-    object ob;
-    void *obex;
-    double value;
-};
-
-plixclass *s_class;
-
-void *dial_new(symbol *, long, atom *)
-{
-    return object_alloc(s_class);
-}
-
-void dial_free(benchdial *x)
-{
-    // The record may already have let go of its owner (it hears of the free first): the owner takes it out of
-    // its own table before freeing it.
-    object *record = nullptr;
-    if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record) {
-        hashtab_chuckkey(object_obex_get(x), gensym("_parameter"));
-        object_free(record);
-    }
-}
-
-t_plixerr dial_getvalueof(benchdial *x, long *ac, atom **av)
-{
-    return atom_answer_float(ac, av, x->value);
-}
-
-t_plixerr dial_setvalueof(benchdial *x, long ac, atom *av)
-{
-    if (ac > 0 && av)
-        x->value = atom_getfloat(av);
-    return 0;
-}
 
 /* A patcher of n dials in parameter mode, Float 0..1000, no speed limit (each set is output at once). */
 struct Dials {
@@ -67,14 +32,7 @@ struct Dials {
     std::vector<object *> objs;
     explicit Dials(long n)
     {
-        if (!s_class) {
-            s_class = class_new("params_benchdial", PLIX_METHOD(dial_new), PLIX_METHOD(dial_free),
-                                (long)sizeof(benchdial), nullptr, A_GIMME, 0);
-            class_obexoffset_set(s_class, (long)offsetof(benchdial, obex));
-            class_addmethod(s_class, PLIX_METHOD(dial_getvalueof), "getvalueof", A_CANT, 0);
-            class_addmethod(s_class, PLIX_METHOD(dial_setvalueof), "setvalueof", A_CANT, 0);
-            class_register(csym_box, s_class);
-        }
+        plain_dial::dial_class("params_benchdial");
         patcher = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
         for (long i = 0; i < n; ++i) {
             object *box = newobject_fromboxtext(patcher, "newobj @text params_benchdial");
@@ -144,7 +102,7 @@ void BM_Baseline_OwnSetvalueof(benchmark::State &st)
         atom a;
         atom_setfloat(&a, v);
         set(d.objs[i], 1, &a);
-        benchmark::DoNotOptimize(((benchdial *)d.objs[i])->value);
+        benchmark::DoNotOptimize(((plain_dial::Dial *)d.objs[i])->value);
         i = (i + 1) % d.objs.size();
         v = v >= 999 ? 0 : v + 1;
     }

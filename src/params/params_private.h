@@ -28,6 +28,12 @@ method owner_method(t_param_object *x, const char *name);
 ** slots gets a blank and the units text appended, within size. */
 void custom_units(t_param_object *x, char *buf, long size, double r);
 
+/* Adds attr to class c, which owns it from then on; an attribute the class refuses is freed. True when added. */
+bool add_class_attr(plixclass *c, object *attr);
+
+/* Gives the class's attribute attrname the attribute-attribute key, a symbol translated from text. */
+void add_translated_attrattr(plixclass *c, const char *attrname, const char *key, const char *text);
+
 } // namespace params_private
 
 #endif

@@ -14,45 +14,12 @@
 #include "params/object/object_params.h"
 #include "params/param_object.h"
 #include "patcher/patcher_services.h"
+#include "params/plain_dial.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
-
-struct fuzzdial {
-    object ob;
-    void *obex;
-    double value;
-};
-
-plixclass *s_class;
-
-void *fuzzdial_new(symbol *, long, atom *)
-{
-    return object_alloc(s_class);
-}
-
-void fuzzdial_free(fuzzdial *x)
-{
-    object *record = nullptr;
-    if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record) {
-        hashtab_chuckkey(object_obex_get(x), gensym("_parameter"));
-        object_free(record);
-    }
-}
-
-t_plixerr fuzzdial_getvalueof(fuzzdial *x, long *ac, atom **av)
-{
-    return atom_answer_float(ac, av, x->value);
-}
-
-t_plixerr fuzzdial_setvalueof(fuzzdial *x, long ac, atom *av)
-{
-    if (ac > 0 && av)
-        x->value = atom_getfloat(av);
-    return 0;
-}
 
 void set_mode(object *o, long on)
 {
@@ -66,14 +33,9 @@ void set_mode(object *o, long on)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_jsondict_startup("paramsettings");
-    s_class = class_new("fuzzdial", PLIX_METHOD(fuzzdial_new), PLIX_METHOD(fuzzdial_free), (long)sizeof(fuzzdial),
-                        nullptr, A_GIMME, 0);
-    FUZZ_CHECK(s_class != nullptr);
-    class_obexoffset_set(s_class, (long)offsetof(fuzzdial, obex));
-    class_addmethod(s_class, PLIX_METHOD(fuzzdial_getvalueof), "getvalueof", A_CANT, 0);
-    class_addmethod(s_class, PLIX_METHOD(fuzzdial_setvalueof), "setvalueof", A_CANT, 0);
-    class_register(csym_box, s_class);
-    FUZZ_CHECK(class_attr_get(s_class, csym_parameter_enable) != nullptr);
+    plixclass *dials = plain_dial::dial_class("fuzzdial");
+    FUZZ_CHECK(dials != nullptr);
+    FUZZ_CHECK(class_attr_get(dials, csym_parameter_enable) != nullptr);
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "kernel/symbols/typedcall.h"
 #include "params/object/class_params.h"
 #include "params/object/object_params.h"
+#include "params/plain_dial.h"
 #include "patcher/patcher_services.h"
 
 #include <cstddef>
@@ -44,18 +45,7 @@ void *pbh_dial_new(symbol *, long, atom *)
 
 void pbh_dial_free(TestDial *x)
 {
-    // The record may already have let go of its owner (it hears of the free first): the owner takes it out of
-    // its own table before freeing it.
-    object *record = nullptr;
-    if (object_obex_lookup(x, gensym("_parameter"), &record) == 0 && record) {
-        hashtab_chuckkey(object_obex_get(x), gensym("_parameter"));
-        object_free(record);
-    }
-}
-
-t_plixerr pbh_dial_getvalueof(TestDial *x, long *ac, atom **av)
-{
-    return atom_answer_float(ac, av, x->value);
+    plain_dial::free_record(&x->ob);
 }
 
 t_plixerr pbh_dial_setvalueof(TestDial *x, long ac, atom *av)
@@ -99,7 +89,7 @@ plixclass *test_dial_class(const char *name, const _param_mappable *d)
     if (!c)
         return nullptr;
     class_obexoffset_set(c, (long)offsetof(TestDial, obex));
-    class_addmethod(c, PLIX_METHOD(pbh_dial_getvalueof), "getvalueof", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(plain_dial::getvalueof<TestDial>), "getvalueof", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(pbh_dial_setvalueof), "setvalueof", A_CANT, 0);
     EXPECT_EQ(class_parameter_addmethod(c, PLIX_METHOD(pbh_dial_int), "int", 0, A_LONG, 0), 0);
     for (const char *n : {"lo", "hi"}) {
@@ -181,44 +171,6 @@ long load_paramdial()
         return -1;
     loaded = external_load("paramdial.qxo", path, gensym("paramdial"));
     return loaded;
-}
-
-std::string attr_text(void *o, const char *name)
-{
-    long ac = 0;
-    atom *av = nullptr;
-    if (object_attr_getvalueof(o, gensym(name), &ac, &av) != 0)
-        return "<failed>";
-    std::string out;
-    for (long i = 0; i < ac; ++i) {
-        if (i)
-            out += ' ';
-        char num[64];
-        if (av[i].a_type == A_SYM)
-            out += av[i].a_w.w_sym->s_name;
-        else if (av[i].a_type == A_LONG)
-            out += std::to_string((long long)av[i].a_w.w_long);
-        else if (av[i].a_type == A_FLOAT) {
-            std::snprintf(num, sizeof num, "%g", av[i].a_w.w_float);
-            out += num;
-        } else
-            out += "<obj>";
-    }
-    sysmem_freeptr(av);
-    return out;
-}
-
-long attr_set(void *o, const char *text)
-{
-    atom *av = nullptr;
-    long ac = 0;
-    if (atom_setparse(&ac, &av, text) != 0 || ac < 1 || av[0].a_type != A_SYM) {
-        sysmem_freeptr(av);
-        return -100;
-    }
-    const long err = object_attr_setvalueof(o, av[0].a_w.w_sym, ac - 1, av + 1);
-    sysmem_freeptr(av);
-    return err;
 }
 
 long class_attrattr_long(plixclass *c, symbol *attr, symbol *attrattr)

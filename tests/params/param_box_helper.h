@@ -5,6 +5,7 @@
 
 #include "kernel/types.h"
 #include "params/param_object.h"
+#include "params/param_owner_helper.h"  // attr_text, attr_set
 
 #include <string>
 
@@ -47,10 +48,6 @@ bool in_hub(t_param_object *p);
 /* Loads the test plug-in's dial class ("paramdial") once; 0 when it is there. */
 long load_paramdial();
 
-/* The attribute's value as text (numbers %g, symbols as they are, blank-separated); "<failed>" on failure. */
-std::string attr_text(void *o, const char *name);
-/* Sets an attribute from a message text ("parameter_range 10 2"); the setter's answer. */
-long attr_set(void *o, const char *text);
 /* An attribute-attribute of a class attribute as a number; 0 when either is missing. */
 long class_attrattr_long(plixclass *c, symbol *attr, symbol *attrattr);
 /* Runs what waits in the main thread's queue. */

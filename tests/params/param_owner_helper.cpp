@@ -146,7 +146,7 @@ ParamFixtureRecord::~ParamFixtureRecord()
     param_test_owner_free(owner);
 }
 
-t_plixerr param_set(t_param_object *p, const char *text)
+t_plixerr attr_set(void *o, const char *text)
 {
     atom *av = nullptr;
     long ac = 0;
@@ -154,17 +154,17 @@ t_plixerr param_set(t_param_object *p, const char *text)
         sysmem_freeptr(av);
         return -100;
     }
-    t_plixerr err = object_attr_setvalueof(p, av[0].a_w.w_sym, ac - 1, av + 1);
+    t_plixerr err = object_attr_setvalueof(o, av[0].a_w.w_sym, ac - 1, av + 1);
     sysmem_freeptr(av);
     return err;
 }
 
-std::string param_get(t_param_object *p, const char *name)
+std::string attr_text(void *o, const char *name)
 {
     long ac = 0;
     atom *av = nullptr;
     std::string out;
-    if (object_attr_getvalueof(p, gensym(name), &ac, &av) != 0)
+    if (object_attr_getvalueof(o, gensym(name), &ac, &av) != 0)
         return "<failed>";
     for (long i = 0; i < ac; ++i) {
         char num[64];

@@ -37,7 +37,18 @@ struct ParamFixtureRecord {
     ParamFixtureRecord &operator=(const ParamFixtureRecord &) = delete;
 };
 
-/* Sets an attribute of the record from a message text ("parameter_range 10 2"); the setter's answer. */
-t_plixerr param_set(t_param_object *p, const char *text);
-/* The attribute's value as text ("2. 10."-free: numbers as %g, symbols as they are, blank-separated). */
-std::string param_get(t_param_object *p, const char *name);
+/* Sets an attribute of o from a message text ("parameter_range 10 2"); the setter's answer. */
+t_plixerr attr_set(void *o, const char *text);
+/* The attribute's value as text ("2. 10."-free: numbers as %g, symbols as they are, blank-separated);
+   "<failed>" when it cannot be read. */
+std::string attr_text(void *o, const char *name);
+
+/* The same for the record's own attributes. */
+inline t_plixerr param_set(t_param_object *p, const char *text)
+{
+    return attr_set(p, text);
+}
+inline std::string param_get(t_param_object *p, const char *name)
+{
+    return attr_text(p, name);
+}

@@ -137,6 +137,22 @@ t_param_object *ap_record_of(void *valueof)
     return owner ? object_parameter_getparameter(owner) : nullptr;
 }
 
+/* The record a setter writes to: null when the owner has none or no value came. */
+t_param_object *ap_record_to_set(t_attr_param *x, long ac, atom *av)
+{
+    return ac > 0 && av ? ap_record_of(x) : nullptr;
+}
+
+/* The setting that stand-in attr of x stands in for ("_parameter_x" for "parameter_x"), with the "valueof"
+** that holds it in *valueof; null when x has no "valueof" or attr is no stand-in. */
+symbol *ap_stood_in_for(object *x, t_attr *attr, object **valueof)
+{
+    *valueof = x ? object_attr_get(x, ps_valueof) : nullptr;
+    if (!*valueof || !attr || std::strncmp(attr->name->s_name, "_parameter_", 11) != 0)
+        return nullptr;
+    return ap_sym(attr->name->s_name + 1);
+}
+
 /* ---- the generic accessors */
 
 t_plixerr ap_forward_get(t_attr_param *x, t_attr *attr, long *ac, atom **av)
@@ -149,8 +165,8 @@ t_plixerr ap_forward_get(t_attr_param *x, t_attr *attr, long *ac, atom **av)
 
 t_plixerr ap_forward_set(t_attr_param *x, t_attr *attr, long ac, atom *av)
 {
-    t_param_object *p = ap_record_of(x);
-    if (!p || !attr || ac <= 0 || !av)
+    t_param_object *p = ap_record_to_set(x, ac, av);
+    if (!p || !attr)
         return 0;
     object_attr_setvalueof(p, attr->name, ac, av);
     return 0;
@@ -179,8 +195,8 @@ t_plixerr ap_field_get(t_attr_param *x, t_attr *attr, long *ac, atom **av)
 
 t_plixerr ap_field_set(t_attr_param *x, t_attr *attr, long ac, atom *av)
 {
-    t_param_object *p = ap_record_of(x);
-    if (!p || !attr || ac <= 0 || !av)
+    t_param_object *p = ap_record_to_set(x, ac, av);
+    if (!p || !attr)
         return 0;
     atom a;
     symbol *type = attr->type;
@@ -205,9 +221,7 @@ void ap_add_attrattr(plixclass *c, const char *setting, const std::string &pair)
         std::string text = value;
         if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
             text = text.substr(1, text.size() - 2);
-        atom a;
-        atom_setsym(&a, gensym_tr(text.c_str()));
-        class_attr_addattr_atoms(c, setting, "label", csym_symbol, 0, 1, &a);
+        params_private::add_translated_attrattr(c, setting, "label", text.c_str());
         return;
     }
     symbol *type = csym_long;
@@ -447,8 +461,8 @@ t_plixerr object_parameter_linknames_get(t_attr_param *x, void *, long *ac, atom
 
 t_plixerr object_parameter_linknames_set(t_attr_param *x, void *, long ac, atom *av)
 {
-    t_param_object *p = ap_record_of(x);
-    if (!p || ac <= 0 || !av)
+    t_param_object *p = ap_record_to_set(x, ac, av);
+    if (!p)
         return 0;
     const long on = atom_getlong(av) != 0 ? 1 : 0;
     object_attr_setlong(p, ps_parameter_linknames, on);
@@ -476,8 +490,8 @@ t_plixerr object_parameter_type_get(t_attr_param *x, void *, long *ac, atom **av
 
 t_plixerr object_parameter_type_set(t_attr_param *x, void *, long ac, atom *av)
 {
-    t_param_object *p = ap_record_of(x);
-    if (!p || ac <= 0 || !av || (p->type_enable != 1 && p->type_enable != 2))
+    t_param_object *p = ap_record_to_set(x, ac, av);
+    if (!p || (p->type_enable != 1 && p->type_enable != 2))
         return 0;
     if (atom_getlong(av) > PARAM_TYPE_ENUM && p->type_enable != 2)
         return 0;
@@ -526,8 +540,8 @@ t_plixerr object_parameter_initial_editable_get(t_attr_param *x, void *, long *a
 
 t_plixerr object_parameter_initial_editable_set(t_attr_param *x, void *, long ac, atom *av)
 {
-    t_param_object *p = ap_record_of(x);
-    if (!p || !p->owner || ac <= 0 || !av)
+    t_param_object *p = ap_record_to_set(x, ac, av);
+    if (!p || !p->owner)
         return 0;
     const long on = atom_getlong(av) != 0 ? 1 : 0;
     atom a;
@@ -556,8 +570,8 @@ t_plixerr object_parameter_tarvixval_get(t_attr_param *x, void *, long *ac, atom
 
 t_plixerr object_parameter_tarvixval_set(t_attr_param *x, void *attr, long ac, atom *av)
 {
-    t_param_object *p = ap_record_of(x);
-    if (!p || ac <= 0 || !av)
+    t_param_object *p = ap_record_to_set(x, ac, av);
+    if (!p)
         return 0;
     param_object_parameter_tarvixval_setter(p, atom_getfloat(av));
     object_notify(p, csym_attr_modified, attr);
@@ -618,17 +632,12 @@ t_plixerr class_parameter_dummy_attr_init(plixclass *c)
     if (!class_attr_get(c, ap_sym("annotation_name"))) {
         object *a = attribute_new("annotation_name", csym_symbol, 0, AP_M(object_annotation_name_get),
                                   AP_M(object_annotation_name_set));
-        if (a && class_addattr(c, a) == 0) {
-            atom v;
-            atom_setsym(&v, gensym_tr("Annotation Name"));
-            class_attr_addattr_atoms(c, "annotation_name", "label", csym_symbol, 0, 1, &v);
-            atom_setsym(&v, gensym_tr("Description"));
-            class_attr_addattr_atoms(c, "annotation_name", "category", csym_symbol, 0, 1, &v);
+        if (params_private::add_class_attr(c, a)) {
+            params_private::add_translated_attrattr(c, "annotation_name", "label", "Annotation Name");
+            params_private::add_translated_attrattr(c, "annotation_name", "category", "Description");
             class_attr_addattr_parse(c, "annotation_name", "default", csym_atom, 0, "\"\"");
             class_attr_addattr_parse(c, "annotation_name", "save", csym_long, 0, "1");
             class_attr_addattr_parse(c, "annotation_name", "invisible", csym_long, 0, "1");
-        } else if (a) {
-            object_free(a);
         }
     }
     return 0;
@@ -636,21 +645,23 @@ t_plixerr class_parameter_dummy_attr_init(plixclass *c)
 
 t_plixerr object_parameter_dummy_attr_get(object *x, t_attr *attr, long *ac, atom **av)
 {
-    object *valueof = x ? object_attr_get(x, ps_valueof) : nullptr;
-    if (!valueof || !attr || std::strncmp(attr->name->s_name, "_parameter_", 11) != 0)
+    object *valueof = nullptr;
+    symbol *setting = ap_stood_in_for(x, attr, &valueof);
+    if (!setting)
         return -1;
-    return object_attr_getvalueof(valueof, ap_sym(attr->name->s_name + 1), ac, av);
+    return object_attr_getvalueof(valueof, setting, ac, av);
 }
 
 t_plixerr object_parameter_dummy_attr_set(object *x, t_attr *attr, long ac, atom *av)
 {
-    object *valueof = x ? object_attr_get(x, ps_valueof) : nullptr;
-    if (!valueof || !attr || std::strncmp(attr->name->s_name, "_parameter_", 11) != 0)
+    object *valueof = nullptr;
+    symbol *setting = ap_stood_in_for(x, attr, &valueof);
+    if (!setting)
         return -1;
     if (t_param_object *p = object_parameter_getparameter(x))
         if (p->index != -1)
             object_attr_setlong(p, ps_parameter_dirty, 1);
-    return object_attr_setvalueof(valueof, ap_sym(attr->name->s_name + 1), ac, av);
+    return object_attr_setvalueof(valueof, setting, ac, av);
 }
 
 void object_parameter_enable_dummy_attrs(object *x)

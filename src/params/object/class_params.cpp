@@ -212,6 +212,26 @@ t_plixerr cp_alloc_seam(object *x)
 
 } // namespace
 
+namespace params_private {
+
+bool add_class_attr(plixclass *c, object *attr)
+{
+    if (attr && class_addattr(c, attr) == 0)
+        return true;
+    if (attr)
+        object_free(attr);
+    return false;
+}
+
+void add_translated_attrattr(plixclass *c, const char *attrname, const char *key, const char *text)
+{
+    atom a;
+    atom_setsym(&a, gensym_tr(text));
+    class_attr_addattr_atoms(c, attrname, key, csym_symbol, 0, 1, &a);
+}
+
+} // namespace params_private
+
 extern "C" {
 
 t_plixerr class_parameter_init(plixclass *c)
@@ -226,29 +246,21 @@ t_plixerr class_parameter_init(plixclass *c)
         object_free(category);
     object *enable = attribute_new("parameter_enable", csym_char, 0, PLIX_METHOD(object_parameter_enable_get),
                                    PLIX_METHOD(object_parameter_enable_set));
-    if (enable && class_addattr(c, enable) == 0) {
+    if (params_private::add_class_attr(c, enable)) {
         class_attr_addattr_parse(c, "parameter_enable", "style", csym_symbol, 0, "onoff");
-        atom a;
-        atom_setsym(&a, gensym_tr("Parameter Mode Enable"));
-        class_attr_addattr_atoms(c, "parameter_enable", "label", csym_symbol, 0, 1, &a);
+        params_private::add_translated_attrattr(c, "parameter_enable", "label", "Parameter Mode Enable");
         class_attr_addattr_parse(c, "parameter_enable", "order", csym_long, 0, "5");
         class_attr_addattr_parse(c, "parameter_enable", "save", csym_long, 0, "1");
-    } else if (enable) {
-        object_free(enable);
     }
     object *mappable = attribute_new("parameter_mappable", csym_char, 0,
                                      PLIX_METHOD(object_parameter_mappable_get),
                                      PLIX_METHOD(object_parameter_mappable_set));
-    if (mappable && class_addattr(c, mappable) == 0) {
+    if (params_private::add_class_attr(c, mappable)) {
         class_attr_addattr_parse(c, "parameter_mappable", "style", csym_symbol, 0, "onoff");
-        atom a;
-        atom_setsym(&a, gensym_tr("Visible to Mapping"));
-        class_attr_addattr_atoms(c, "parameter_mappable", "label", csym_symbol, 0, 1, &a);
+        params_private::add_translated_attrattr(c, "parameter_mappable", "label", "Visible to Mapping");
         class_attr_addattr_parse(c, "parameter_mappable", "order", csym_long, 0, "10");
         class_attr_addattr_parse(c, "parameter_mappable", "default", csym_atom, 0, "1");
         class_attr_addattr_parse(c, "parameter_mappable", "save", csym_long, 0, "1");
-    } else if (mappable) {
-        object_free(mappable);
     }
     class_parameter_dummy_attr_init(c);
     class_sticky_clear(c, csym_sticky_attr, csym_category);

@@ -28,6 +28,22 @@
 
 namespace {
 
+/* The attributes of o whose names begin with prefix are exactly want, in any order. */
+void expect_attrs_named(object *o, const char *prefix, std::vector<std::string> want)
+{
+    long n = 0;
+    symbol **names = nullptr;
+    ASSERT_EQ(object_attr_getnames(o, &n, &names), 0);
+    std::vector<std::string> got;
+    for (long i = 0; i < n; ++i)
+        if (std::string(names[i]->s_name).rfind(prefix, 0) == 0)
+            got.push_back(names[i]->s_name);
+    sysmem_freeptr(names);
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
 TEST(AttrParam, TheSettingsOfValueof)
 {
     plixclass *c = attr_param_class();
@@ -71,18 +87,7 @@ TEST(AttrParam, TheSettingsOfValueof)
     ASSERT_NE(test_dial_class("ptest_dial"), nullptr);
     DialBox b("ptest_dial");
     ASSERT_EQ(b.enable(1), 0);
-    long n = 0;
-    symbol **names = nullptr;
-    ASSERT_EQ(object_attr_getnames(b.valueof(), &n, &names), 0);
-    std::vector<std::string> got;
-    for (long i = 0; i < n; ++i)
-        if (std::string(names[i]->s_name).rfind("parameter_", 0) == 0)
-            got.push_back(names[i]->s_name);
-    sysmem_freeptr(names);
-    std::vector<std::string> want = settings;
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    ASSERT_NO_FATAL_FAILURE(expect_attrs_named(b.valueof(), "parameter_", settings));
 }
 
 TEST(AttrParam, ABoxClassGetsExactlyTheStandIns)
@@ -96,18 +101,7 @@ TEST(AttrParam, ABoxClassGetsExactlyTheStandIns)
         "_parameter_units", "_parameter_exponent", "_parameter_steps", "_parameter_speedlim", "_parameter_defer",
         "_parameter_invisible"};
     DialBox b("ptest_dial");
-    long n = 0;
-    symbol **names = nullptr;
-    ASSERT_EQ(object_attr_getnames(b.obj, &n, &names), 0);
-    std::vector<std::string> got;
-    for (long i = 0; i < n; ++i)
-        if (std::string(names[i]->s_name).rfind("_parameter_", 0) == 0)
-            got.push_back(names[i]->s_name);
-    sysmem_freeptr(names);
-    std::vector<std::string> want = expected;
-    std::sort(got.begin(), got.end());
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(got, want);
+    ASSERT_NO_FATAL_FAILURE(expect_attrs_named(b.obj, "_parameter_", expected));
     EXPECT_NE(class_attr_get(c, gensym("annotation_name")), nullptr);
     EXPECT_EQ(class_attrattr_long(c, gensym("_parameter_longname"), csym_save), 0) << "never saved itself";
 }

@@ -37,6 +37,7 @@
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -51,6 +52,7 @@ namespace patcherview_sidebar_gui_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
+namespace twh = toolbar_window_helper;
 using TB = PatcherToolbarComponent;
 
 // The mapping services as they will answer: one patcher maps at a time; switching tells its views.
@@ -149,18 +151,8 @@ protected:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
-        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
-        ASSERT_FALSE(json.empty());
-        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
-        short icons = 0;
-        char file[MAX_PATH_CHARS] = "";
-        ASSERT_EQ(path_frompathname((root / "resources" / "icons").string().c_str(), &icons, file), 0);
-        path_addsearchpath(icons, 0);
-        icons_ = icons;
+        ASSERT_NO_FATAL_FAILURE(twh::load_app_interface());
+        ASSERT_NO_FATAL_FAILURE(twh::add_app_icons(&icons_));
         // Two commands whose icons the view paints over, drawn with an icon of the application's.
         for (const char *name : {"openplixwindowsidebar", "browser_plugin"})
             if (!jcommand_lookup(gensym(name)))
@@ -186,12 +178,7 @@ protected:
         if (icons_ != 0)
             path_remove(path_searchlist(), icons_, 0);
         icons_ = 0;
-        jmenu_shutdown();
-        jm_shutdown();
-        while (!PlixMenuModel::liveModels().isEmpty())
-            jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = g_jm_commandseams_defaults;
-        gh::settle();
+        twh::drop_interface();
         delete session_;
         session_ = nullptr;
     }
@@ -218,21 +205,7 @@ protected:
             R"("patching_rect": [40.0, 40.0, 50.0, 22.0]}},)"
             R"({"box": {"plixclass": "newobj", "text": "+ 3", "id": "obj-3", "numinlets": 2, "numoutlets": 1, )"
             R"("patching_rect": [100.0, 150.0, 50.0, 22.0]}}]}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("sidebar.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
-        ASSERT_NE(patcher, nullptr);
-        object_method(patcher, gensym("vis"));
-        view = (t_patcherview *)jpatcher_get_firstview(patcher);
-        ASSERT_NE(view, nullptr);
-        juce::Component *c = nullptr;
-        object_method(view, gensym("getframecomponent_nosearch"), &c);
-        frame = dynamic_cast<PatcherFrameComponent *>(c);
-        ASSERT_NE(frame, nullptr);
-        window = jwind_getwindow((t_jwind *)view->v_window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(gh::waitUntilPlaced(*window));
-        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
-        ASSERT_TRUE(gh::settle());
+        ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("sidebar.plixpat", text, patcher, view, frame, window));
         bottom = frame->getPatcherToolbarComponent(TB::bottom);
         ASSERT_TRUE(bottom->isVisible());
     }

@@ -29,6 +29,7 @@
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -42,6 +43,7 @@ namespace toolbar_dragout_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
+namespace twh = toolbar_window_helper;
 
 // A toolbar of two items: "newobj" (the name of the object box's class) may be dragged out; "lock" may not.
 const char *const kDragInterface = R"({"interface": {
@@ -58,12 +60,7 @@ protected:
     {
         session_ = new gh::Session();
         ASSERT_EQ(jmenu_interface_fromtext(kDragInterface, (long)std::strlen(kDragInterface), "dragbar.json"), 0);
-        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-        short icons = 0;
-        char file[MAX_PATH_CHARS] = "";
-        ASSERT_EQ(path_frompathname((root / "resources" / "icons").string().c_str(), &icons, file), 0);
-        path_addsearchpath(icons, 0);
-        icons_ = icons;
+        ASSERT_NO_FATAL_FAILURE(twh::add_app_icons(&icons_));
     }
     // The interface goes with the suite (later suites load their own commands), and so do its menu bars.
     static void TearDownTestSuite()
@@ -71,12 +68,7 @@ protected:
         if (icons_ != 0)
             path_removepath(icons_);
         icons_ = 0;
-        jmenu_shutdown();
-        jm_shutdown();
-        while (!PlixMenuModel::liveModels().isEmpty())
-            jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = g_jm_commandseams_defaults;
-        gh::settle();
+        twh::drop_interface();
         delete session_;
         session_ = nullptr;
     }
@@ -85,21 +77,7 @@ protected:
         patcherview_initclass();
         const std::string text = R"({"patcher": {"rect": [150, 150, 640, 400], "toolbarvisible": 1, )"
                                  R"("toolbarid": "dragbar", "boxes": []}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("dragout.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
-        ASSERT_NE(patcher, nullptr);
-        object_method(patcher, gensym("vis"));
-        view = (t_patcherview *)jpatcher_get_firstview(patcher);
-        ASSERT_NE(view, nullptr);
-        juce::Component *c = nullptr;
-        object_method(view, gensym("getframecomponent_nosearch"), &c);
-        frame = dynamic_cast<PatcherFrameComponent *>(c);
-        ASSERT_NE(frame, nullptr);
-        window = jwind_getwindow((t_jwind *)view->v_window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(gh::waitUntilPlaced(*window));
-        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
-        ASSERT_TRUE(gh::settle());
+        ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("dragout.plixpat", text, patcher, view, frame, window));
         canvas = frame->getActivePatcherComponent();
         ASSERT_NE(canvas, nullptr);
     }

@@ -27,6 +27,7 @@
 #include "ui/windows/toolbars/ToolbarCaptionComponent.h"
 #include "ui/windows/toolbars/ToolbarCaptionContainer.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -40,6 +41,7 @@ namespace toolbar_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
+namespace twh = toolbar_window_helper;
 using TB = PatcherToolbarComponent;
 
 class GuiToolbarWindow : public ::testing::Test {
@@ -48,19 +50,9 @@ protected:
     {
         session_ = new gh::Session();
         // The application's interface file, whose "patchereditor" toolbar the window shows.
-        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
-        ASSERT_FALSE(json.empty());
-        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        ASSERT_NO_FATAL_FAILURE(twh::load_app_interface());
         // The icons it names, on the search path as the application's resources are.
-        short icons = 0;
-        char file[MAX_PATH_CHARS] = "";
-        ASSERT_EQ(path_frompathname((root / "resources" / "icons").string().c_str(), &icons, file), 0);
-        path_addsearchpath(icons, 0);
-        icons_ = icons;
+        ASSERT_NO_FATAL_FAILURE(twh::add_app_icons(&icons_));
     }
     // The interface this suite loaded goes with it, and its menu bars: later suites of the process load their
     // own commands, which must not meet these ones, and their windows must get no menu bar from them.
@@ -69,12 +61,7 @@ protected:
         if (icons_ != 0)
             path_remove(path_searchlist(), icons_, 0); // path_removepath would leave it (its top is another's)
         icons_ = 0;
-        jmenu_shutdown();
-        jm_shutdown();
-        while (!PlixMenuModel::liveModels().isEmpty())
-            jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = g_jm_commandseams_defaults;
-        gh::settle();
+        twh::drop_interface();
         delete session_;
         session_ = nullptr;
     }
@@ -84,21 +71,7 @@ protected:
         patcherview_initclass();
         const std::string text = R"({"patcher": {"rect": [150, 150, 640, 360], "toolbarvisible": 1, )"
                                  R"("toolbarid": "patchereditor", "boxes": []}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("toolbars.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
-        ASSERT_NE(patcher, nullptr);
-        object_method(patcher, gensym("vis"));
-        view = (t_patcherview *)jpatcher_get_firstview(patcher);
-        ASSERT_NE(view, nullptr);
-        juce::Component *c = nullptr;
-        object_method(view, gensym("getframecomponent_nosearch"), &c);
-        frame = dynamic_cast<PatcherFrameComponent *>(c);
-        ASSERT_NE(frame, nullptr);
-        window = jwind_getwindow((t_jwind *)view->v_window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(gh::waitUntilPlaced(*window));
-        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
-        ASSERT_TRUE(gh::settle());
+        ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("toolbars.plixpat", text, patcher, view, frame, window));
         ASSERT_EQ(frame->getToolbarMode(), PatcherFrameComponent::toolbarsPinnable);
         bottom = frame->getPatcherToolbarComponent(TB::bottom);
         ASSERT_TRUE(bottom->isVisible()) << "toolbar " << (bottom->getToolbarId() ? bottom->getToolbarId()->s_name : "none")

@@ -26,6 +26,7 @@
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
 #include "ui/windows/toolbars/controls/ToolbarViewZoomMenuComponent.h"
 #include "ui/windows/toolbars/controls/viewzoommenu.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -38,29 +39,19 @@ namespace zoommenu_window_tests {
 namespace {
 
 namespace gh = plix_gui_harness;
+namespace twh = toolbar_window_helper;
 
 class GuiZoomMenu : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
-        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
-        ASSERT_FALSE(json.empty());
-        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        ASSERT_NO_FATAL_FAILURE(twh::load_app_interface());
         viewzoommenu_initclass();
     }
     static void TearDownTestSuite()
     {
-        jmenu_shutdown();
-        jm_shutdown();
-        while (!PlixMenuModel::liveModels().isEmpty())
-            jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = g_jm_commandseams_defaults;
-        gh::settle();
+        twh::drop_interface();
         delete session_;
         session_ = nullptr;
     }
@@ -69,21 +60,7 @@ protected:
         patcherview_initclass();
         const std::string text = R"({"patcher": {"rect": [120, 120, 760, 360], "toolbarvisible": 1, )"
                                  R"("toolbarid": "patchereditor", "boxes": []}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("zoommenu.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
-        ASSERT_NE(patcher, nullptr);
-        object_method(patcher, gensym("vis"));
-        view = (t_patcherview *)jpatcher_get_firstview(patcher);
-        ASSERT_NE(view, nullptr);
-        juce::Component *c = nullptr;
-        object_method(view, gensym("getframecomponent_nosearch"), &c);
-        frame = dynamic_cast<PatcherFrameComponent *>(c);
-        ASSERT_NE(frame, nullptr);
-        window = jwind_getwindow((t_jwind *)view->v_window);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(gh::waitUntilPlaced(*window));
-        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
-        ASSERT_TRUE(gh::settle());
+        ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("zoommenu.plixpat", text, patcher, view, frame, window));
         item = dynamic_cast<PatcherToolbarItemComponent *>(frame->getToolbarItemForCommand("zoom"));
         ASSERT_NE(item, nullptr) << "the patcher editor toolbar holds the zoom control";
         menu = dynamic_cast<ToolbarViewZoomMenuComponent *>(item->getControlComponent());
