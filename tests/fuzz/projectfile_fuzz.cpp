@@ -1,11 +1,13 @@
 // Project files over any bytes: the bytes are read as a project file is (the JSON reader, whose own target
 // is json_fuzz) and applied to a project in the target's scratch folder. Whatever they say, every item the
 // project then holds has a name within the item record and sits in the category that takes its kind, the
-// project keeps its own name and folder, and what "serialize" writes reads back into the same text.
+// project keeps its own name and folder, and what "serialize" writes reads back into the same text. Search
+// path entries are read but never walked recursively (an input may name "/").
 #include "fuzz_jsondict.h"
 
 #include "browser/projects/project.h"
 #include "browser/projects/project_file.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/text/jsonwriter.h"
 
@@ -32,6 +34,26 @@ long check_item(t_project *, t_project_dataspec *d, t_project_category *c, void 
     return 0;
 }
 
+/* Search-path entries may name any folder ("/", or "../.." above the scratch folder): read them as they
+   are, but never recursively, so that one input cannot walk the machine's whole file tree. */
+void shallow_searchpath(t_dictionary *d)
+{
+    object *sp = nullptr;
+    if (dictionary_getdictionary(d, gensym("searchpath"), &sp) != 0 || !sp)
+        return;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys((t_dictionary *)sp, &n, &keys) != 0)
+        return;
+    for (long i = 0; i < n; i++) {
+        object *entry = nullptr;
+        if (dictionary_getdictionary((t_dictionary *)sp, keys[i], &entry) == 0 && entry &&
+            dictionary_hasentry((t_dictionary *)entry, gensym("recursive")))
+            dictionary_appendlong((t_dictionary *)entry, gensym("recursive"), 0);
+    }
+    dictionary_freekeys((t_dictionary *)sp, n, keys);
+}
+
 t_project *fresh()
 {
     t_project *x = project_new(gensym("Fuzz"), s_folder, PROJECT_FLAG_NOOPENONLOAD | PROJECT_FLAG_NODATABASE);
@@ -54,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_with_json_dictionary(data, size, [](t_dictionary *d) {
+        shallow_searchpath(d);
         t_project *x = fresh();
         project_deserialize(x, d);
         FUZZ_CHECK(x->p_name == gensym("Fuzz") && x->p_folder == s_folder);
