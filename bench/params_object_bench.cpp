@@ -1,14 +1,17 @@
 // A value set through the parameter interface's whole road (object_parameter_value_set: setting states, the
 // hub's automation value, the tick, the output into the owner) on 1,000 parameter-enabled dials of one
 // patcher, beside the baseline of calling each dial's own setvalueof directly. The target: the road
-// within 5x of the baseline.
+// within 5x of the baseline. And the load of a saved patcher of parameter boxes at two sizes.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "bench_main.h"
 #include "data/boxtext/boxtext.h"
+#include "files/load/load.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/class.h"
@@ -108,6 +111,57 @@ void BM_Baseline_OwnSetvalueof(benchmark::State &st)
     }
 }
 BENCHMARK(BM_Baseline_OwnSetvalueof);
+
+/* The saved text of a patcher of n dials in parameter mode, a tenth of them sharing the scripting name "shared"
+   (each of those is given "shared[k]" as it is named), the rest named each its own. */
+std::string saved_dials(long n)
+{
+    plain_dial::dial_class("params_benchdial");
+    object *patcher = (object *)object_new_typed(csym_nobox, csym_jpatcher, 0, nullptr);
+    if (!patcher)
+        return std::string();
+    for (long i = 0; i < n; ++i) {
+        const std::string text = i % 10 == 0 ? std::string("newobj @text params_benchdial @varname shared")
+                                             : "newobj @text params_benchdial @varname dial" + std::to_string(i);
+        object *box = newobject_fromboxtext(patcher, text.c_str());
+        if (object *o = box ? jbox_get_object(box) : nullptr)
+            object_attr_setlong(o, csym_parameter_enable, 1);
+    }
+    t_handle h = nullptr;
+    std::string out;
+    if (jpatcher_savetohandle((t_jpatcher *)patcher, &h) == 0 && h)
+        out.assign(*h, (size_t)sysmem_handlesize(h));
+    if (h)
+        sysmem_freehandle(h);
+    object_free(patcher);
+    return out;
+}
+
+/* Loading a saved patcher of 1,000 or 10,000 parameter boxes through the file loader (each box named, entered in
+   the hub, its settings read back); the patcher's free is outside the timing. The issue's target: the time per
+   box at 10,000 within 1.5x of 1,000. */
+void BM_LoadParameterBoxes(benchmark::State &st)
+{
+    const long n = st.range(0);
+    const std::string text = saved_dials(n);
+    if (text.empty() || text.find("parameter_enable") == std::string::npos) {
+        st.SkipWithError("the dials could not be saved in parameter mode");
+        return;
+    }
+    for (auto _ : st) {
+        auto *p = (object *)jpatcher_load_frombuffer("dials.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
+        if (!p) {
+            st.SkipWithError("the saved dials did not load");
+            return;
+        }
+        st.PauseTiming();
+        object_free(p);
+        st.ResumeTiming();
+    }
+    st.counters["us_per_box"] =
+        benchmark::Counter((double)n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadParameterBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
