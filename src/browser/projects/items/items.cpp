@@ -150,6 +150,22 @@ long forget_parent(t_project *, t_project_dataspec *item, t_project_category *, 
     return item->d_explicit ? PROJECT_ITER_CONTINUE : PROJECT_ITER_FREE;
 }
 
+/* The project's dictionary of one category, with its item names in the order they were filed into `names`;
+   null (names left empty) when the project holds no such category or its names cannot be read. */
+t_dictionary *category_names(t_project *x, t_project_category *cat, std::vector<symbol *> &names)
+{
+    t_dictionary *d = nullptr;
+    if (dictionary_getdictionary(x->p_contents, cat->c_name, reinterpret_cast<object **>(&d)) || !d)
+        return nullptr;
+    long n = 0;
+    symbol **keys = nullptr;
+    if (dictionary_getkeys_ordered(d, &n, &keys) || !keys)
+        return nullptr;
+    names.assign(keys, keys + n);
+    dictionary_freekeys(d, n, keys);
+    return d;
+}
+
 } // namespace
 
 extern "C" {
@@ -397,15 +413,10 @@ long project_iterate_specs(t_project *x, project_itemfn fn, void *data)
         t_project_category *cat = project_category_getindex(c);
         if (!cat)
             break;
-        t_dictionary *d = nullptr;
-        if (dictionary_getdictionary(x->p_contents, cat->c_name, reinterpret_cast<object **>(&d)) || !d)
+        std::vector<symbol *> names;
+        t_dictionary *d = category_names(x, cat, names);
+        if (!d)
             continue;
-        long n = 0;
-        symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(d, &n, &keys) || !keys)
-            continue;
-        std::vector<symbol *> names(keys, keys + n);
-        dictionary_freekeys(d, n, keys);
         for (long i = long(names.size()) - 1; i >= 0; i--) {
             t_project_dataspec *item = item_in(d, names[size_t(i)]);
             if (!item)
@@ -484,17 +495,13 @@ void project_items_freeall(t_project *x)
         t_project_category *cat = project_category_getindex(c);
         if (!cat)
             break;
-        t_dictionary *d = nullptr;
-        if (dictionary_getdictionary(x->p_contents, cat->c_name, reinterpret_cast<object **>(&d)) || !d)
+        std::vector<symbol *> names;
+        t_dictionary *d = category_names(x, cat, names);
+        if (!d)
             continue;
-        long n = 0;
-        symbol **keys = nullptr;
-        if (dictionary_getkeys_ordered(d, &n, &keys) || !keys)
-            continue;
-        for (long i = n - 1; i >= 0; i--)
-            if (t_project_dataspec *item = item_in(d, keys[i]))
+        for (long i = long(names.size()) - 1; i >= 0; i--)
+            if (t_project_dataspec *item = item_in(d, names[size_t(i)]))
                 items.push_back(item);
-        dictionary_freekeys(d, n, keys);
         dictionary_clear(d); // the items are held by reference: the dictionary frees none of them
     }
     s_index.erase(x);
