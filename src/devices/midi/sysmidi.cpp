@@ -238,9 +238,13 @@ long try_driver(t_sysmidi *x, const char *filename, short path)
     if (char *dot = std::strrchr(classname, '.'))
         if (strcasecmp(dot, ".qxo") == 0)
             *dot = 0;
+    // A driver's class is an internal one ("nobox"), which no object box can make.
+    symbol *cls = gensym(classname);
     object *old = S.pound_SM_DI->s_thing;
     S.pound_SM_DI->s_thing = &x->s_ob;
-    auto *d = static_cast<object *>(extload(filename, path, gensym(classname), 0, nullptr, 0));
+    object *d = nullptr;
+    if (external_load(filename, path, cls) == 0)
+        d = static_cast<object *>(object_new_typed(csym_nobox, cls, 0, nullptr));
     S.pound_SM_DI->s_thing = old;
     if (!d)
         return 0;
