@@ -61,7 +61,9 @@ TEST_P(SysmidiBodies, UpTo16BytesInlineLongerInABlockOfTheirLength)
     for (long i = 0; i < c.length; i++)
         bytes[(size_t)i] = (unsigned char)(i + 1);
     const t_atom_long blocks = sysmidi_packetblocks();
+    const long capacity = sysmidi_ringcapacity();
     sysmidi_enqbigpacket(in_, bytes.data(), c.length, 0, 7.5);
+    const bool grew = sysmidi_ringcapacity() != capacity;
     EXPECT_EQ(sysmidi_haspacket(), 1);
     sysmidi_packethdr h;
     sysmidi_packetdata d;
@@ -76,7 +78,8 @@ TEST_P(SysmidiBodies, UpTo16BytesInlineLongerInABlockOfTheirLength)
         EXPECT_EQ(sysmem_ptrsize(reinterpret_cast<t_ptr>(d.d_block)), (t_ptr_size)c.length);
         sysmem_freeptr(d.d_block);
     }
-    EXPECT_EQ(sysmidi_packetblocks() - blocks, c.block ? 1 : 0) << "the packet's one allocation, or none";
+    EXPECT_EQ(sysmidi_packetblocks() - blocks, (c.block ? 1 : 0) + (grew ? 1 : 0))
+        << "the packet's one allocation, or none (and the ring's, when it had to grow)";
     EXPECT_EQ(sysmidi_haspacket(), 0);
     EXPECT_EQ(sysmidi_rcvpacket(&h, &d), -1);
 }
