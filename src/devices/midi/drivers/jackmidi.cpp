@@ -15,6 +15,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -147,9 +148,12 @@ void shutdown(void *arg)
     static_cast<State *>(arg)->gone.store(true);
 }
 
+/* The JACK library's own messages (a missing server at every start, among others) go to the system log only
+   while the application's debug switch is on. */
 void quiet(const char *text)
 {
-    cpost("jackmidi: %s\n", text);
+    if (g_plix_debug)
+        cpost("jackmidi: %s\n", text);
 }
 
 /* ---- The driver thread: from the callback's ring to the system MIDI object's ---- */
