@@ -106,7 +106,11 @@ const char *apply_line(object *driver, const std::vector<atom> &line)
     if (to == S.pound_MD) {
         if (line.size() < 2 || line[1].a_type != A_SYM)
             return "it names no message";
-        typedmess(driver, line[1].a_w.w_sym, rest, const_cast<atom *>(line.data()) + 2);
+        // Only the driver's own messages: not the kernel's that every object answers ("free" would free it).
+        symbol *message = line[1].a_w.w_sym;
+        if (message == csym_free || !class_fastmess(object_class(driver), message))
+            return "the driver has no such message";
+        typedmess(driver, message, rest, const_cast<atom *>(line.data()) + 2);
         return nullptr;
     }
     // The first line names the driver through the application's "midi" message, which does nothing more.

@@ -327,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, SysmidiSettingsText, ::testing::Values(
     RefusedCase{"#SM createinport X testmidi;\n", 1, "it is no MIDI setting"},
     RefusedCase{"#SM 3;\n", 1, "it names no setting"},
     RefusedCase{"4 5 6;\n", 1, "it names no receiver"},
+    // The driver's own lines reach it; what every object answers does not ("free" would free the driver).
+    RefusedCase{"#MD remember 5;\n", 0, ""},
+    RefusedCase{"#MD free;\n#MD nosuchmessage 1;\n", 2, "line 1 (#MD free) is ignored: the driver has no such message"},
     // A setting without its values is taken as a message, and the message says what it misses.
     RefusedCase{"#SM portabbrev innum;\n", 0, "error: missing arguments for message \"portabbrev\""},
     RefusedCase{"", 0, ""}
