@@ -39,6 +39,7 @@
 #include <cstring>
 #include <strings.h>
 #include <unordered_set>
+#include <vector>
 
 namespace sysmidi_private {
 
@@ -83,6 +84,53 @@ plixclass *s_class = nullptr;
 std::atomic<t_atom_long> s_nextid{1};
 std::atomic<t_atom_long> s_dropped{0};
 std::atomic<t_atom_long> s_blocks{0};
+
+/* The poll's own packets: taken out of the ring a batch at a time under one lock, then handed out one a call.
+   Only the poll (inside the scheduler's timer region) and a port's deletion (which holds that region) touch
+   it; the timer thread reads only how much is left. */
+struct PacketCache {
+    std::vector<unsigned char> bytes;   // whole packets, header and bytes, as in the ring
+    size_t at = 0;                      // the next packet
+    std::atomic<size_t> left{0};        // bytes not handed out yet
+};
+PacketCache s_cache;
+constexpr int64_t kBatchPacket = 256;   // longer packets are taken straight from the ring
+constexpr size_t kBatchBytes = 16384;
+
+/* Drops the cached packets of the port (a deletion, inside the timer region). */
+void cache_purge(const t_midiportinfo *port)
+{
+    if (s_cache.left.load() == 0)
+        return;
+    std::vector<unsigned char> kept;
+    size_t at = s_cache.at;
+    while (at + sizeof(sysmidi_packetheader) <= s_cache.bytes.size()) {
+        sysmidi_packetheader h;
+        std::memcpy(&h, s_cache.bytes.data() + at, sizeof h);
+        const size_t whole = sizeof h + (size_t)h.length;
+        if (h.port != port)
+            kept.insert(kept.end(), s_cache.bytes.begin() + (long)at, s_cache.bytes.begin() + (long)(at + whole));
+        at += whole;
+    }
+    s_cache.bytes.swap(kept);
+    s_cache.at = 0;
+    s_cache.left.store(s_cache.bytes.size());
+}
+
+/* Moves a batch of short packets from the ring into the cache (under the clock mutex). */
+void cache_fill(SysmidiRing *ring)
+{
+    s_cache.bytes.clear();
+    s_cache.at = 0;
+    sysmidi_packetheader h;
+    while (s_cache.bytes.size() < kBatchBytes && ring->peekheader(&h) && h.length >= 0 && h.length <= kBatchPacket &&
+           h.length <= ring->unread() - (int)sizeof h) {
+        const size_t at = s_cache.bytes.size();
+        s_cache.bytes.resize(at + sizeof h + (size_t)h.length);
+        ring->takebytes(s_cache.bytes.data() + at, (int64_t)sizeof h + h.length);
+    }
+    s_cache.left.store(s_cache.bytes.size());
+}
 
 void make_symbols()
 {
@@ -777,6 +825,7 @@ void sysmidi_deletemarked(long direction)
         } else {
             x->s_ring->purge(p);
         }
+        cache_purge(p);
         linklist_chuckobject(list, p);
         set_channels(x);
         tell_objects(p, direction, true);
@@ -882,11 +931,14 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *bytes, long
     systhread_mutex_lock(m);
     const long grew = x->s_ring->growths();
     const bool queued = x->s_ring->put(h, bytes);
-    if (x->s_ring->growths() != grew)
-        s_blocks.fetch_add(1);
+    const bool growth = x->s_ring->growths() != grew;
+    systhread_mutex_unlock(m);
+    // Woken after the lock is let go: the timer thread looks at the ring under the lock before it waits, so
+    // it either saw this packet or is waiting for this signal.
     if (queued)
         systimer_signal();
-    systhread_mutex_unlock(m);
+    if (growth)
+        s_blocks.fetch_add(1);
     if (!queued)
         s_dropped.fetch_add(1);
 }
@@ -894,7 +946,7 @@ void sysmidi_enqbigpacket(t_midiportinfo *port, const unsigned char *bytes, long
 long sysmidi_haspacket(void)
 {
     t_sysmidi *x = instance();
-    return x && x->s_ring->unread() > 0 ? 1 : 0;
+    return x && (x->s_ring->unread() > 0 || s_cache.left.load() > 0) ? 1 : 0;
 }
 
 long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
@@ -903,17 +955,35 @@ long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
     t_scheduler *g = scheduler_getglobal();
     if (!hdr || !body || !x || !g)
         return -1;
-    t_systhread_mutex m = scheduler_get_clock_mutex(g);
-    systhread_mutex_lock(m);
     sysmidi_packetheader h;
     for (;;) {
-        if (!x->s_ring->takeheader(&h)) {
+        if (s_cache.left.load() > 0) {
+            // From the batch: short packets, whole.
+            std::memcpy(&h, s_cache.bytes.data() + s_cache.at, sizeof h);
+            const unsigned char *src = s_cache.bytes.data() + s_cache.at + sizeof h;
+            s_cache.at += sizeof h + (size_t)h.length;
+            s_cache.left.store(s_cache.bytes.size() - s_cache.at);
+            unsigned char *dst = body->d_bytes;
+            body->d_block = nullptr;
+            if (h.length > SYSMIDI_INLINEBYTES) {
+                dst = reinterpret_cast<unsigned char *>(sysmem_newptr((t_ptr_size)h.length));
+                if (!dst) {
+                    s_dropped.fetch_add(1);
+                    continue;
+                }
+                body->d_block = dst;
+                s_blocks.fetch_add(1);
+            }
+            std::memcpy(dst, src, (size_t)h.length);
+            break;
+        }
+        t_systhread_mutex m = scheduler_get_clock_mutex(g);
+        systhread_mutex_lock(m);
+        if (!x->s_ring->peekheader(&h)) {
             systhread_mutex_unlock(m);
             return -1;
         }
-        if (h.flags & SYSMIDI_STAMPNOW)
-            clock_getftime(&h.time);
-        if (h.length < 0 || h.length > x->s_ring->unread()) {
+        if (h.length < 0 || h.length > x->s_ring->unread() - (int)sizeof h) {
             // Never written so: the ring is out of step. What it holds cannot be read as packets.
             x->s_ring->takebytes(nullptr, x->s_ring->unread());
             systhread_mutex_unlock(m);
@@ -922,23 +992,30 @@ long sysmidi_rcvpacket(sysmidi_packethdr *hdr, sysmidi_packetdata *body)
                 post("MIDI packet header contains bad length %ld", (long)h.length);
             return -1;
         }
-        unsigned char *dst = body->d_bytes;
-        body->d_block = nullptr;
-        if (h.length > SYSMIDI_INLINEBYTES) {
-            dst = reinterpret_cast<unsigned char *>(sysmem_newptr((t_ptr_size)h.length));
-            if (!dst) {
-                // The bytes still leave the ring, so that the next header is read where it begins.
-                x->s_ring->takebytes(nullptr, h.length);
-                s_dropped.fetch_add(1);
-                continue;
-            }
-            body->d_block = dst;
-            s_blocks.fetch_add(1);
+        if (h.length <= kBatchPacket) {
+            cache_fill(x->s_ring);
+            systhread_mutex_unlock(m);
+            continue;
+        }
+        // A long packet, straight from the ring into a block of its own.
+        x->s_ring->takeheader(&h);
+        unsigned char *dst = reinterpret_cast<unsigned char *>(sysmem_newptr((t_ptr_size)h.length));
+        if (!dst) {
+            // The bytes still leave the ring, so that the next header is read where it begins.
+            x->s_ring->takebytes(nullptr, h.length);
+            systhread_mutex_unlock(m);
+            s_dropped.fetch_add(1);
+            continue;
         }
         x->s_ring->takebytes(dst, h.length);
+        systhread_mutex_unlock(m);
+        body->d_block = dst;
+        s_blocks.fetch_add(1);
         break;
     }
-    systhread_mutex_unlock(m);
+    // Stamped now: the time it is taken out.
+    if (h.flags & SYSMIDI_STAMPNOW)
+        clock_getftime(&h.time);
     hdr->h_port = h.port;
     hdr->h_flags = h.flags;
     hdr->h_count = (long)h.length;

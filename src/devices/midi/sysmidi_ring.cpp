@@ -73,9 +73,17 @@ bool SysmidiRing::put(const sysmidi_packetheader &header, const unsigned char *b
     const int64_t needed = (int64_t)sizeof header + header.length;
     if (!grow(needed))
         return false;
+    // A short packet goes in with one write, its header and bytes together.
+    if (header.length <= 32) {
+        unsigned char whole[sizeof header + 32];
+        std::memcpy(whole, &header, sizeof header);
+        if (header.length > 0)
+            std::memcpy(whole + sizeof header, bytes, (size_t)header.length);
+        write(whole, (int)(sizeof header + (size_t)header.length));
+        return true;
+    }
     write(&header, (int)sizeof header);
-    if (header.length > 0)
-        write(bytes, (int)header.length);
+    write(bytes, (int)header.length);
     return true;
 }
 
@@ -84,6 +92,19 @@ bool SysmidiRing::takeheader(sysmidi_packetheader *header)
     if (unread() < (int)sizeof *header)
         return false;
     read(header, (int)sizeof *header);
+    return true;
+}
+
+bool SysmidiRing::peekheader(sysmidi_packetheader *header) const
+{
+    if (unread() < (int)sizeof *header)
+        return false;
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    m_fifo->prepareToRead((int)sizeof *header, start1, size1, start2, size2);
+    auto *p = reinterpret_cast<unsigned char *>(header);
+    std::memcpy(p, m_bytes.get() + start1, (size_t)size1);
+    if (size2 > 0)
+        std::memcpy(p + size1, m_bytes.get() + start2, (size_t)size2);
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
     bool put(const sysmidi_packetheader &header, const unsigned char *bytes);
     /* Takes the next header: false when the ring is empty. Its bytes must be taken next (takebytes). */
     bool takeheader(sysmidi_packetheader *header);
+    /* Reads the next header without taking it: false when the ring is empty. */
+    bool peekheader(sysmidi_packetheader *header) const;
     /* Takes count bytes into dst, or skips them when dst is null. */
     void takebytes(unsigned char *dst, int64_t count);
     /* Drops every waiting packet of the port, keeping the others in order: how many went. */

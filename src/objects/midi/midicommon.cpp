@@ -13,12 +13,14 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/channels.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/services/eventcontext.h"
@@ -120,10 +122,24 @@ long bytes_left(const t_midiportinfo *port, const unsigned char *data)
     return (long)(t_packetstart + t_packetcount - data);
 }
 
+/* Whether a channel has receivers of its own scheduler, or peers for other schedulers' (read without a lock: a
+   receiver joining meanwhile may miss this one message, as it would have joined a moment later). */
+bool has_connections(t_through *c)
+{
+    return __atomic_load_n(&c->t_ob.o_outlet, __ATOMIC_ACQUIRE) &&
+           __atomic_load_n(&c->t_ob.o_outlet->o_connections, __ATOMIC_ACQUIRE);
+}
+
+bool has_peers(t_through *c)
+{
+    t_linklist *peers = __atomic_load_n(&c->t_peers, __ATOMIC_ACQUIRE);
+    return peers && linklist_getsize(peers) > 0;
+}
+
 void send_input(long chan, t_scheduler *s, long ac, atom *av)
 {
     t_through *c = s_channels[chan];
-    if (c)
+    if (c && (has_connections(c) || has_peers(c)))
         through_scheduler_sendit(c, s, nullptr, 0, s_input, ac, av);
 }
 
@@ -414,16 +430,24 @@ void midiin_sendinput(long kind, t_scheduler *s, long *, t_midiportinfo *port, u
         t_packetcount = count;
     }
     const long chan = kind == 1 ? CHAN_RTIN : kind == 3 ? CHAN_SYSEXIN : CHAN_MIDIIN;
-    if (!s_channels[chan])
-        return;
-    InputCopy *c = copy_new(bytes, count);
+    t_through *c = s_channels[chan];
     if (!c)
+        return;
+    // Receivers of other schedulers get the message later, by a clock: only then must the bytes be copied.
+    const bool later = has_peers(c);
+    if (!later && !has_connections(c))
+        return;
+    InputCopy *copy = later ? copy_new(bytes, count) : nullptr;
+    if (later && !copy)
         return;
     atom av[3];
     atom_setobj(av, port);
-    atom_setobj(av + 1, c->block ? c->block : c->bytes);
+    atom_setobj(av + 1, copy ? (copy->block ? copy->block : copy->bytes) : bytes);
     atom_setlong(av + 2, count);
-    through_scheduler_sendit_extended(s_channels[chan], s, nullptr, 0, s_input, 3, av, copy_done, c);
+    if (copy)
+        through_scheduler_sendit_extended(c, s, nullptr, 0, s_input, 3, av, copy_done, copy);
+    else
+        through_scheduler_sendit(c, s, nullptr, 0, s_input, 3, av);
 }
 
 void stdin_sendinput(t_scheduler *s, long *state, t_midiportinfo *port, unsigned char *data)

@@ -136,9 +136,16 @@ void midiin_input1(t_rawin *x, object *port, unsigned char *bytes, t_atom_long c
         outlet_int(x->r_out, bytes[i]);
 }
 
+/* Whether an input message may concern the object at all: enabled, and of its port when it has one. Every
+   object of the class hears every message; those it cannot concern end here, before the event context. */
+bool may_take(t_midicommon *h, const atom &port)
+{
+    return h->m_enabled && (h->m_plug || !h->m_port || port.a_w.w_obj == reinterpret_cast<object *>(h->m_port));
+}
+
 void stdin_input(t_stdin *x, symbol *, long ac, atom *av)
 {
-    if (ac < 3 || !av)
+    if (ac < 3 || !av || !may_take(&x->s_h, av[0]))
         return;
     eventcontext_begin(EVENTCONTEXT_KIND_MIDI, 0, 0, &x->s_h.m_ob);
     auto *port = static_cast<object *>(atom_getobj(av));
@@ -153,7 +160,7 @@ void stdin_input(t_stdin *x, symbol *, long ac, atom *av)
 
 void rawin_input(t_rawin *x, symbol *, long ac, atom *av)
 {
-    if (ac < 3 || !av)
+    if (ac < 3 || !av || !may_take(&x->r_h, av[0]))
         return;
     eventcontext_begin(EVENTCONTEXT_KIND_MIDI, 0, 0, &x->r_h.m_ob);
     midiin_input1(x, static_cast<object *>(atom_getobj(av)), static_cast<unsigned char *>(atom_getobj(av + 1)),
