@@ -427,24 +427,26 @@ void sysmidi_portoffset(t_sysmidi *x, symbol *direction, symbol *name, t_atom_lo
         set_offset(p, dir, offset);
 }
 
-void sysmidi_portenable_msg(t_sysmidi *x, symbol *name, t_atom_long onoff, t_atom_long output)
+/* "portenable" and "mappingenable": the flag of the port so named, then every object told. */
+void set_flag_byname(t_sysmidi *x, symbol *name, t_atom_long onoff, t_atom_long output,
+                     void (*set)(t_midiportinfo *, long))
 {
     const long dir = output ? 0 : 1;
     t_midiportinfo *p = has_driver(x) ? sysmidi_nametoport_flags(name, dir, 0) : nullptr;
     if (!p)
         return;
-    sysmidi_doportenable(p, onoff ? 1 : 0);
+    set(p, onoff ? 1 : 0);
     sysmidi_updateobjects(p, dir);
+}
+
+void sysmidi_portenable_msg(t_sysmidi *x, symbol *name, t_atom_long onoff, t_atom_long output)
+{
+    set_flag_byname(x, name, onoff, output, sysmidi_doportenable);
 }
 
 void sysmidi_mappingenable_msg(t_sysmidi *x, symbol *name, t_atom_long onoff, t_atom_long output)
 {
-    const long dir = output ? 0 : 1;
-    t_midiportinfo *p = has_driver(x) ? sysmidi_nametoport_flags(name, dir, 0) : nullptr;
-    if (!p)
-        return;
-    sysmidi_domappingenable(p, onoff ? 1 : 0);
-    sysmidi_updateobjects(p, dir);
+    set_flag_byname(x, name, onoff, output, sysmidi_domappingenable);
 }
 
 void enable_index(t_sysmidi *x, long direction, t_atom_long index, t_atom_long onoff)

@@ -197,39 +197,27 @@ long sysmidi_readprefstext(object *driver, const char *text, long size)
 {
     if (!sysmidi_getinstance() || !driver || !text || size <= 0)
         return 0;
-    t_binbuf *b = binbuf_new();
-    if (!b)
-        return 0;
     object *old = S.pound_MD->s_thing;
     S.pound_MD->s_thing = driver;
-    std::vector<char> copy(text, text + size);
-    char *p = copy.data();
-    long refused = 0;
-    if (binbuf_text(b, &p, size) == 0) {
-        long typeidx = 0, dataoff = 0, number = 0;
-        std::vector<atom> line;
-        atom a;
-        for (;;) {
-            const bool end = binbuf_getatom(b, &typeidx, &dataoff, &a) != 0;
-            if (!end && a.a_type != A_SEMI) {
-                line.push_back(a);
-                continue;
-            }
-            if (!line.empty()) {
-                number++;
-                if (const char *why = apply_line(driver, line)) {
-                    refuse(driver, line, number, why);
-                    refused++;
-                }
-                line.clear();
-            }
-            if (end)
-                break;
+    struct Reading {
+        object *driver;
+        long refused;
+    } r{driver, 0};
+    auto each = [](void *arg, long number, long ac, atom *av) {
+        auto *reading = static_cast<Reading *>(arg);
+        const std::vector<atom> line(av, av + ac);
+        if (const char *why = apply_line(reading->driver, line)) {
+            refuse(reading->driver, line, number, why);
+            reading->refused++;
         }
+    };
+    if (textpreferences_eachline(text, size, each, &r) != 0) {
+        char name[MAX_FILENAME_CHARS];
+        file_name(driver, name, sizeof name);
+        error("sysmidi: %s: too large to read; nothing read from it", name);
     }
     S.pound_MD->s_thing = old;
-    object_free(b);
-    return refused;
+    return r.refused;
 }
 
 } // extern "C"

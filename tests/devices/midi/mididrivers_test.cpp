@@ -15,6 +15,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
 #include "postcapture.h"
 #include "schedpoll.h"
 
@@ -95,6 +96,31 @@ TEST(MidiDriverFolder, OnlyTheDriversThatSayTheyAreAvailableAreAddedWithTheirSet
     EXPECT_EQ(sysmidi_nametoport(gensym("mdnoinfo in"), 1), nullptr);
     EXPECT_EQ(sysmidi_sendbytes(out, 2, 0xC0, 5, 0), 2) << "bytes reach the plug-in's own sendbytes";
     delete_ports_of(gensym("mdgood"));
+}
+
+/* Sends a note from an output object to an input object of two boxes, polling until the input object's
+   recorders log what is expected (ten seconds at most): what they logged. */
+std::string play_note(const std::string &out, const std::string &in, long pitch, long velocity,
+                      const std::string &expected)
+{
+    RtPatch P = rt_build({out, in}, {});
+    if (P.boxes.size() != 2 || !P.obj(0) || !P.obj(1)) {
+        P.free();
+        return "<no objects>";
+    }
+    for (long k = 0; k < jbox_numoutlets(P.boxes[1]); k++)
+        rt_connect(P.p, P.boxes[1], k, rt_box(P.p, "msgrec " + std::to_string(k), 200, 10 + 30.0 * (double)k), 0);
+    reclog_clear();
+    rt_send_inlet(P.boxes[0], 1, "int " + std::to_string(velocity));
+    rt_send_inlet(P.boxes[0], 0, "int " + std::to_string(pitch));
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (reclog_joined() != expected && Clock::now() < deadline) {
+        plixtest_poll_at(systimer_gettime());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string log = reclog_joined();
+    P.free();
+    return log;
 }
 
 /* A JACK server of the test's own, by a name no other test uses, stopped when it goes. */
@@ -218,21 +244,9 @@ TEST(JackMidi, NoteFromOut1ToIn1ThroughTheJackServerReachesNotein)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(jack_port_connected_to(from, in1.c_str())) << out1 << " -> " << in1;
 
-    RtPatch P = rt_build({"noteout \"out 1\" 3", "notein \"in 1\""}, {});
-    ASSERT_EQ(P.boxes.size(), 2u);
-    for (long k = 0; k < 3; k++)
-        rt_connect(P.p, P.boxes[1], k, rt_box(P.p, "msgrec " + std::to_string(k), 200, 10 + 30.0 * (double)k), 0);
-    reclog_clear();
-    rt_send_inlet(P.boxes[0], 1, "int 100");
-    rt_send_inlet(P.boxes[0], 0, "int 60");
-    const std::string expected = "2:int 3|1:int 100|0:int 60";
-    deadline = Clock::now() + std::chrono::seconds(10);
-    while (reclog_joined() != expected && Clock::now() < deadline) {
-        plixtest_poll_at(systimer_gettime());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(reclog_joined(), expected) << "the note went out of out 1, through JACK, into in 1";
-    P.free();
+    EXPECT_EQ(play_note("noteout \"out 1\" 3", "notein \"in 1\"", 60, 100, "2:int 3|1:int 100|0:int 60"),
+              "2:int 3|1:int 100|0:int 60")
+        << "the note went out of out 1, through JACK, into in 1";
     server.close_probe();
     unsetenv("JACK_DEFAULT_SERVER");
 }
@@ -251,21 +265,8 @@ TEST(AlsaSeqMidi, AVirtualOutputJoinedToAVirtualInputCarriesANote)
     // Our own virtual ports, joined by the sequencer's own tool.
     const int joined = run_program({"aconnect", "Plix:alsatest-out", "Plix:alsatest-in"});
     ASSERT_EQ(joined, 0) << "aconnect (alsa-utils) joins the two ports";
-    RtPatch P = rt_build({"noteout alsatest-out 2", "notein alsatest-in"}, {});
-    ASSERT_EQ(P.boxes.size(), 2u);
-    for (long k = 0; k < 3; k++)
-        rt_connect(P.p, P.boxes[1], k, rt_box(P.p, "msgrec " + std::to_string(k), 200, 10 + 30.0 * (double)k), 0);
-    reclog_clear();
-    rt_send_inlet(P.boxes[0], 1, "int 90");
-    rt_send_inlet(P.boxes[0], 0, "int 61");
-    const std::string expected = "2:int 2|1:int 90|0:int 61";
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (reclog_joined() != expected && Clock::now() < deadline) {
-        plixtest_poll_at(systimer_gettime());
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_EQ(reclog_joined(), expected);
-    P.free();
+    EXPECT_EQ(play_note("noteout alsatest-out 2", "notein alsatest-in", 61, 90, "2:int 2|1:int 90|0:int 61"),
+              "2:int 2|1:int 90|0:int 61");
     sysmidi_send("deleteoutport alsatest-out");
     sysmidi_send("deleteinport alsatest-in");
 }
