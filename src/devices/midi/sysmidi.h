@@ -88,7 +88,7 @@ short sysmidi_restoreprefs(object *driver);
 /* Applies the text of a settings file to the driver's ports: the lines refused, each posted. */
 long sysmidi_readprefstext(object *driver, const char *text, long size);
 
-/* ---- Look-ups (17.102) ---- */
+/* ---- Look-ups, arguments and menus ---- */
 t_midiportinfo *sysmidi_nametoport(symbol *name, long direction);
 t_midiportinfo *sysmidi_nametoport_flags(symbol *name, long direction, long loose);
 t_midiportinfo *sysmidi_abbrevtoport(long abbrev, long direction);
