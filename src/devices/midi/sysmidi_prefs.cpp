@@ -27,6 +27,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -122,12 +123,20 @@ const char *apply_line(object *driver, const std::vector<atom> &line)
 
 void refuse(object *driver, const std::vector<atom> &line, long number, const char *why)
 {
-    char text[256];
-    text[0] = 0;
-    atoms_totext(text, (short)(line.size() > 16 ? 16 : line.size()), const_cast<atom *>(line.data()));
+    // The line as text, its first atoms only and cut short: a line of a file can be any length.
+    std::string text;
+    for (size_t i = 0; i < line.size() && i < 16 && text.size() < 200; i++) {
+        if (i)
+            text += ' ';
+        text += atom_string(&line[i]);
+    }
+    size_t cut = text.size() > 200 ? 200 : text.size();
+    while (cut > 0 && cut < text.size() && ((unsigned char)text[cut] & 0xC0) == 0x80)
+        cut--;   // not inside a character
+    text.resize(cut);
     char name[MAX_FILENAME_CHARS];
     file_name(driver, name, sizeof name);
-    error("sysmidi: %s: line %ld (%s) is ignored: %s", name, number, text, why);
+    error("sysmidi: %s: line %ld (%s) is ignored: %s", name, number, text.c_str(), why);
 }
 
 /* The text of a file of the settings folder, or false when it is missing or cannot be read. */

@@ -429,6 +429,10 @@ void midiin_sendinput(long kind, t_scheduler *s, long *, t_midiportinfo *port, u
         t_packetstart = bytes;
         t_packetcount = count;
     }
+    // Never more than the packet the scheduler hands on holds past these bytes.
+    if (kind != 2 && port == t_packetport && t_packetstart && bytes >= t_packetstart &&
+        bytes <= t_packetstart + t_packetcount && count > t_packetstart + t_packetcount - bytes)
+        count = (long)(t_packetstart + t_packetcount - bytes);
     const long chan = kind == 1 ? CHAN_RTIN : kind == 3 ? CHAN_SYSEXIN : CHAN_MIDIIN;
     t_through *c = s_channels[chan];
     if (!c)

@@ -9,6 +9,7 @@
 #include "devices/midi/sysmidi.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -429,7 +430,8 @@ TEST_F(MidiPorts, InsideAHostDeviceThePortComesFromItsInterface)
     g_midiport_seams.sendbytes = saved;
     EXPECT_EQ(joined(s_sent), "to loopback 2: 144 60 0") << "the device's port, not the one named";
     EXPECT_GE(plug->asked, 1);
-    object_obex_store(P.p, gensym("##pluginterface##"), nullptr);
+    // The patcher's table would free what it holds: the interface leaves it first, and is freed here.
+    hashtab_chuckkey(object_obex_get(P.p), gensym("##pluginterface##"));
     P.free();
     object_free(plug);
 }
