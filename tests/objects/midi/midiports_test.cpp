@@ -216,6 +216,25 @@ INSTANTIATE_TEST_SUITE_P(Raw, MidiInputs, ::testing::Values(
 ));
 // clang-format on
 
+// A driver's packet that begins with a status byte inside an open system exclusive: sysexin gets the bytes
+// after the status, never more than the packet holds (under the sanitizer a read past it is an error).
+TEST_F(MidiPorts, APacketInsideASystemExclusiveHandsOnOnlyItsOwnBytes)
+{
+    RtRig rig("sysexin");
+    t_midiportinfo *in = sysmidi_nametoport(gensym("from loopback 1"), 1);
+    const unsigned char open[3] = {0xF0, 1, 2};
+    std::vector<unsigned char> status(20, 9);   // a block of exactly its length: nothing readable past it
+    status[0] = 0x90;
+    status.back() = 0xF7;
+    sysmidi_enqbigpacket(in, open, 3, 1, 0);
+    sysmidi_enqbigpacket(in, status.data(), (long)status.size(), 1, 0);
+    midi_flush();
+    std::string expected = "0:int 240|0:int 1|0:int 2";
+    for (size_t i = 1; i < status.size(); i++)
+        expected += "|0:int " + std::to_string(status[i]);
+    EXPECT_EQ(reclog_joined(), expected);
+}
+
 TEST_F(MidiPorts, EnableZeroStopsInputUntilEnableOne)
 {
     RtRig rig("notein");
