@@ -529,8 +529,6 @@ void *bp_notify(t_jbpatcher *x, symbol *s, symbol *msg, void *sender, void *data
     if (msg == csym_attr_modified && sender == x) {
         symbol *attr = data && zgetfn((object *)data, csym_getname) ? (symbol *)object_method(data, csym_getname)
                                                                      : nullptr;
-        if (attr == psym_viewvisibility)
-            return nullptr;
         if (attr == csym_bgcolor)
             object_attr_touch(x, csym_bgmode);   // whoever follows the background mode hears of the colour
         if (attr == csym_name) {

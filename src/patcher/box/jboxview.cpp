@@ -689,15 +689,17 @@ long jboxview_hittest(t_jbox *b, object *view, long *result, t_jbox **hit, long 
         t_jbox *inner = nullptr;
         if (jpatcher_hittest(p, contained, &kind, &inner, &part, x, y) != PLIX_ERR_NONE || kind == JBOX_HIT_NONE)
             return 0;
-        if (result)
-            *result = kind;
-        if (hit)
-            *hit = inner;
-        if (index)
-            *index = part;
-        if (!inner || !record_of(inner))
+        if (!inner || !record_of(inner) || !jboxview_find_containedview(inner, contained)) {
+            if (result)
+                *result = kind;
+            if (hit)
+                *hit = inner;
+            if (index)
+                *index = part;
             return 1;
-        // A box inside that shows a view of its own: the point goes on into that view.
+        }
+        // A box inside that shows a view of its own: the point goes on into that view, and what it finds there
+        // (or nothing) is the answer.
         t_rect rr{};
         jbox_get_rect_for_view(inner, contained, &rr);
         x -= rr.x;
