@@ -285,6 +285,10 @@ bool BoxComponent::usesImageBuffer()
 void BoxComponent::notifyLocked(bool locked)
 {
     assert(systhread_ismainthread());
+    // Locked, a box that can be highlighted ("canhilite") takes the keyboard when it is clicked.
+    const bool wantsFocus = locked && box->b_canhilite;
+    setWantsKeyboardFocus(wantsFocus);
+    setMouseClickGrabsKeyboardFocus(wantsFocus);
     if (contained != nullptr) {
         // Unlocked, the canvas edits the box: the contained component must not take the clicks.
         if (locked)
