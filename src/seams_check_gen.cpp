@@ -1921,6 +1921,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "patcherview_probebubbleseams", "showcontent", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_patcherview_probebubbleseams.refreshcontent == g_patcherview_probebubbleseams_defaults.refreshcontent) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "refreshcontent", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_patcherview_probebubbleseams.fadeoutanddelete == g_patcherview_probebubbleseams_defaults.fadeoutanddelete) {
         n++;
         report(context, "patcherview_probebubbleseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -218,6 +218,11 @@ void patcherview_probebubbleseams_default_showcontent(juce::Component *bubble, j
 {
 }
 
+void patcherview_probebubbleseams_default_refreshcontent(juce::Component *bubble)
+{
+    bubble->repaint();
+}
+
 void patcherview_probebubbleseams_default_fadeoutanddelete(juce::Component *bubble)
 {
     delete bubble;
@@ -352,6 +357,7 @@ patcherview_probebubbleseams g_patcherview_probebubbleseams = {
     patcherview_probebubbleseams_default_showmessage,
     patcherview_probebubbleseams_default_makecontent,
     patcherview_probebubbleseams_default_showcontent,
+    patcherview_probebubbleseams_default_refreshcontent,
     patcherview_probebubbleseams_default_fadeoutanddelete,
     patcherview_probebubbleseams_default_gettext,
 };
@@ -360,6 +366,7 @@ const patcherview_probebubbleseams g_patcherview_probebubbleseams_defaults = {
     patcherview_probebubbleseams_default_showmessage,
     patcherview_probebubbleseams_default_makecontent,
     patcherview_probebubbleseams_default_showcontent,
+    patcherview_probebubbleseams_default_refreshcontent,
     patcherview_probebubbleseams_default_fadeoutanddelete,
     patcherview_probebubbleseams_default_gettext,
 };

@@ -30,6 +30,8 @@ public:
     void getContentSize(int &width, int &height) override;
     void paintContent(juce::Graphics &g, int width, int height) override;
     bool keyPressed(const juce::KeyPress &key, juce::Component *origin) override;
+    /* The channel rows: what the values change (the lines below change only with the keys). */
+    juce::Rectangle<int> getChangingArea() override { return {0, 0, contentWidth, lineHeight * (int)shown}; }
 
     /* Keys from now on come from c (null: none); the last target is left. */
     void listenTo(juce::Component *c);

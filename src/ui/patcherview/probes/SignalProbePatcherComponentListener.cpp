@@ -122,7 +122,8 @@ void SignalProbePatcherComponentListener::timerCallback()
         stopTimer();
         return;
     }
-    bubble->repaint();
+    // Only the rows change by themselves; the keys repaint the whole bubble.
+    g_patcherview_probebubbleseams.refreshcontent(bubble.getComponent());
 }
 
 void SignalProbePatcherComponentListener::leave()

@@ -62,6 +62,15 @@ void fadeOutAndDelete (juce::Component* bubble)
     MyBubbleContentComponent::fadeOutAndDeleteBubble (bubble);
 }
 
+void refreshContent (juce::Component* bubble)
+{
+    assert (systhread_ismainthread());
+    if (auto* b = dynamic_cast<ProbeContentBubble*> (bubble))
+        b->repaint (b->getChangingArea());
+    else if (bubble != nullptr)
+        bubble->repaint();
+}
+
 juce::String textOf (juce::Component* bubble)
 {
     auto* b = dynamic_cast<MyBubbleMessageComponent*> (bubble);
@@ -87,6 +96,13 @@ void ProbeContentBubble::paintContent (juce::Graphics& g, int width, int height)
     content->paintContent (g, width, height);
 }
 
+juce::Rectangle<int> ProbeContentBubble::getChangingArea() const
+{
+    const auto changing = content->getChangingArea();
+    const auto area = getContentArea();
+    return changing.isEmpty() ? getLocalBounds() : changing.translated (area.getX(), area.getY()).getIntersection (area);
+}
+
 void probebubbles_fillseams()
 {
     g_patcherview_probebubbleseams.makemessage = makeMessage;
@@ -94,5 +110,6 @@ void probebubbles_fillseams()
     g_patcherview_probebubbleseams.makecontent = makeContent;
     g_patcherview_probebubbleseams.showcontent = showContent;
     g_patcherview_probebubbleseams.fadeoutanddelete = fadeOutAndDelete;
+    g_patcherview_probebubbleseams.refreshcontent = refreshContent;
     g_patcherview_probebubbleseams.gettext = textOf;
 }

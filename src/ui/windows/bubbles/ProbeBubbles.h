@@ -19,6 +19,8 @@ public:
     void getContentSize (int& width, int& height) override;
     void paintContent (juce::Graphics& g, int width, int height) override;
     ProbeBubbleContent* getContent() const noexcept { return content.get(); }
+    /** The part of the bubble the content changes by itself, in the bubble's coordinates. */
+    juce::Rectangle<int> getChangingArea() const;
 
 private:
     std::unique_ptr<ProbeBubbleContent> content;
