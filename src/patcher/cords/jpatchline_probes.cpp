@@ -116,6 +116,46 @@ t_jrgba default_paintcolor(t_jpatchline *x)
 
 } // namespace
 
+namespace {
+
+/* The buffers of the signal cords being probed now (a handful at most: one per hovered view). */
+std::unordered_map<t_jpatchline *, t_signalprobe *> &signal_probes()
+{
+    static std::unordered_map<t_jpatchline *, t_signalprobe *> probes;
+    return probes;
+}
+
+/* The engine lets go of the cord's buffer first, so it is never written once freed. */
+void end_signalprobe(t_jpatchline *x)
+{
+    auto &probes = signal_probes();
+    auto it = probes.find(x);
+    if (it == probes.end())
+        return;
+    t_signalprobe *probe = it->second;
+    probes.erase(it);
+    g_signalprobe_hooks.stop(x);
+    signalprobe_free(probe);
+}
+
+/* The channel count the engine answers for the signal cord (0: no signal, and no buffer kept). */
+long start_signalprobe(t_jpatchline *x)
+{
+    end_signalprobe(x);
+    t_signalprobe *probe = signalprobe_new();
+    if (!probe)
+        return 0;
+    signal_probes()[x] = probe;
+    const long channels = g_signalprobe_hooks.start(x, probe);
+    if (channels <= 0) {
+        end_signalprobe(x);
+        return 0;
+    }
+    return channels;
+}
+
+} // namespace
+
 PLIX_EXTERN_C_BEGIN
 
 /* ------------------------------------------------------------------------------------------ colour */
@@ -157,46 +197,6 @@ void jpatchline_setdefaultattr(t_jpatchline *x, symbol *, long isdefault, long r
 }
 
 /* ------------------------------------------------------------------------------------------ signal probes */
-
-namespace {
-
-/* The buffers of the signal cords being probed now (a handful at most: one per hovered view). */
-std::unordered_map<t_jpatchline *, t_signalprobe *> &signal_probes()
-{
-    static std::unordered_map<t_jpatchline *, t_signalprobe *> probes;
-    return probes;
-}
-
-/* The engine lets go of the cord's buffer first, so it is never written once freed. */
-void end_signalprobe(t_jpatchline *x)
-{
-    auto &probes = signal_probes();
-    auto it = probes.find(x);
-    if (it == probes.end())
-        return;
-    t_signalprobe *probe = it->second;
-    probes.erase(it);
-    g_signalprobe_hooks.stop(x);
-    signalprobe_free(probe);
-}
-
-/* The channel count the engine answers for the signal cord (0: no signal, and no buffer kept). */
-long start_signalprobe(t_jpatchline *x)
-{
-    end_signalprobe(x);
-    t_signalprobe *probe = signalprobe_new();
-    if (!probe)
-        return 0;
-    signal_probes()[x] = probe;
-    const long channels = g_signalprobe_hooks.start(x, probe);
-    if (channels <= 0) {
-        end_signalprobe(x);
-        return 0;
-    }
-    return channels;
-}
-
-} // namespace
 
 void *jpatchline_startprobe(t_jpatchline *x, void **result)
 {

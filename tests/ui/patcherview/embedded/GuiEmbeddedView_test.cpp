@@ -231,3 +231,45 @@ TEST_F(GuiEmbeddedView, TheEmbeddedPatchersBoxesArePaintedAtTheirPlacesInsideThe
 
 } // namespace
 } // namespace GuiEmbeddedView_tests
+
+namespace GuiEmbeddedView_tests {
+namespace {
+
+// The background inside the box follows its background mode: transparent shows the parent's, 1 the embedded
+// patcher's own, 2 the box's override colour.
+TEST_F(GuiEmbeddedView, TheBackgroundInsideTheBoxFollowsItsBackgroundMode)
+{
+    auto colour = [](object *o, const char *attr, double r, double g, double b) {
+        atom av[4];
+        atom_setfloat(av, r), atom_setfloat(av + 1, g), atom_setfloat(av + 2, b), atom_setfloat(av + 3, 1);
+        return object_attr_setvalueof(o, gensym(attr), 4, av);
+    };
+    ASSERT_EQ(colour((object *)p, "locked_bgcolor", 1, 1, 1), 0);
+    ASSERT_EQ(colour((object *)inner, "locked_bgcolor", 0, 1, 0), 0);
+    ASSERT_EQ(colour((object *)bp, "bgcolor", 0, 0, 1), 0);
+    show(true);
+    struct Row {
+        long mode;
+        juce::Colour want;
+        const char *picture;
+    } rows[] = {
+        {0, juce::Colours::white, "embedded_view_bgmode_transparent"},
+        {1, juce::Colour(0, 255, 0), "embedded_view_bgmode_patcher"},
+        {2, juce::Colour(0, 0, 255), "embedded_view_bgmode_override"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.picture);
+        object_attr_setlong(bp, gensym("bgmode"), r.mode);
+        ASSERT_TRUE(gh::settle());
+        const juce::Image img = gh::saveSnapshot(*window, r.picture);
+        int cx = 0, cy = 0;
+        canvas_of(view)->canvasToComponentPosition(60 + 120, 50 + 80, canvas_of(view), cx, cy);
+        const juce::Colour got = img.getPixelAt(cx, cy);
+        EXPECT_TRUE(uitest_near(img, cx, cy, r.want)) << got.toDisplayString(true);
+        // Outside the box, the parent's own background.
+        EXPECT_TRUE(uitest_near(img, 20, 20, juce::Colours::white)) << img.getPixelAt(20, 20).toDisplayString(true);
+    }
+}
+
+} // namespace
+} // namespace GuiEmbeddedView_tests

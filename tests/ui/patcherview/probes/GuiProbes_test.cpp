@@ -121,9 +121,16 @@ TEST_F(GuiProbes, RestingOnACordInALockedWindowShowsItsLastMessage)
     ASSERT_TRUE(gh::waitFor([&] { return g_patcherview_probebubbleseams.gettext(probe->getBubble()) == "set 1 2 3"; }))
         << g_patcherview_probebubbleseams.gettext(probe->getBubble());
     EXPECT_TRUE(gh::waitFor([&] { return pictured(probe->getBubble(), "probe_event_bubble"); }));
-    // Off the cord, the bubble goes.
+    // Off the cord, the bubble fades out and goes; back on it, after the delay, the last message along it shows.
+    juce::Component::SafePointer<juce::Component> shown(probe->getBubble());
     gh::moveTo(screen(500, 100));
-    EXPECT_TRUE(gh::waitFor([&] { return probe->getBubble() == nullptr; }));
+    EXPECT_TRUE(gh::waitFor([&] { return probe->getBubble() == nullptr && shown == nullptr; }));
+    gh::moveTo(cordMiddle());
+    ASSERT_TRUE(gh::waitFor([&] { return probe->getBubble() != nullptr && probe->getBubble()->isShowing(); }));
+    EXPECT_EQ(g_patcherview_probebubbleseams.gettext(probe->getBubble()), "set 1 2 3");
+    shown = probe->getBubble();
+    gh::moveTo(screen(500, 100));
+    EXPECT_TRUE(gh::waitFor([&] { return shown == nullptr; }));
 }
 
 struct Fed {
@@ -160,8 +167,9 @@ TEST_F(GuiProbes, TheSignalProbeShowsTheValuesFedToIt)
         return probe->getContent() && probe->getContent()->getRowTexts() == juce::StringArray({"1: 0.5000", "2: -0.1250"});
     }));
     EXPECT_TRUE(gh::waitFor([&] { return pictured(probe->getBubble(), "probe_signal_bubble"); }));
+    juce::Component::SafePointer<juce::Component> shown(probe->getBubble());
     gh::moveTo(screen(500, 100));
-    EXPECT_TRUE(gh::waitFor([&] { return probe->getBubble() == nullptr; }));
+    EXPECT_TRUE(gh::waitFor([&] { return probe->getBubble() == nullptr && shown == nullptr; }));
     EXPECT_EQ(s_fed.stops, 1);
 }
 
