@@ -25,6 +25,7 @@
 #include "ui/patcherview/probes/ProbeBubbleSeams.h"
 #include "ui/patcherview/probes/SignalBubbleContent.h"
 #include "ui/patcherview/probes/SignalProbePatcherComponentListener.h"
+#include "ui/patcherview/probes/probes_helper.h"
 #include "ui/patcherview/move/canvaswindow_helper.h"
 
 #include <memory>
@@ -63,14 +64,7 @@ protected:
         g_signalprobe_hooks = savedHooks;
     }
     void showLocked() { showCanvasInWindow(patcher, true, 600, 400, view, window); }
-    template <typename L> L *listener() const
-    {
-        auto &list = view->getCanvas().getListeners();
-        for (int i = 0; i < list.size(); i++)
-            if (auto *l = dynamic_cast<L *>(list.get(i)))
-                return l;
-        return nullptr;
-    }
+    template <typename L> L *listener() const { return probes_listener<L>(view->getCanvas()); }
     /* The screen point halfway along the cord. */
     juce::Point<int> cordMiddle()
     {

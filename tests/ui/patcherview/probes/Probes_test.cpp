@@ -30,6 +30,7 @@
 #include "ui/patcherview/probes/ProbeBubbleSeams.h"
 #include "ui/patcherview/probes/SignalBubbleContent.h"
 #include "ui/patcherview/probes/SignalProbePatcherComponentListener.h"
+#include "ui/patcherview/probes/probes_helper.h"
 
 #include <algorithm>
 #include <atomic>
@@ -166,14 +167,7 @@ protected:
         else
             l.setHover(nullptr, PatcherComponentListener::hoverNone, 0);
     }
-    template <typename L> L *listener() const
-    {
-        auto &list = view->getCanvas().getListeners();
-        for (int i = 0; i < list.size(); i++)
-            if (auto *l = dynamic_cast<L *>(list.get(i)))
-                return l;
-        return nullptr;
-    }
+    template <typename L> L *listener() const { return probes_listener<L>(view->getCanvas()); }
     /* Runs the message loop until the condition holds or a second has passed. */
     static bool waitFor(const std::function<bool()> &condition)
     {
