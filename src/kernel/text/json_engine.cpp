@@ -1162,9 +1162,6 @@ struct EscapeTable {
 };
 constexpr EscapeTable escape_of;
 
-/* The most bytes one byte of text takes in a JSON string ("\u00XX"). */
-constexpr long ESCAPE_MAX = 6;
-
 /* Writes the quoted text at p, which has room for ESCAPE_MAX * len + 2 bytes; answers the end. */
 inline char *put_string(char *p, const char *s, size_t len)
 {
@@ -1194,6 +1191,11 @@ inline char *put_string(char *p, const char *s, size_t len)
 
 } // namespace
 
+char *put_quoted(char *p, const char *s, size_t len)
+{
+    return put_string(p, s, len);
+}
+
 bool out_string(Output &o, const char *s)
 {
     if (!s)
@@ -1211,22 +1213,27 @@ bool out_string(Output &o, const char *s)
     return true;
 }
 
-bool out_member_head(Output &o, bool comma, long depth, const char *key)
+namespace {
+
+/* The member head up to its key: the comma and line break, the tabs; answers where the key goes, or null when
+** memory ran out. keyroom is the most bytes the key and what follows it take. */
+inline char *member_head_start(Output &o, bool comma, long depth, long keyroom)
 {
-    if (!key)
-        key = "";
-    size_t len = std::strlen(key);
     long tabs = depth <= 0 ? 0 : depth > 511 ? 511 : depth;
-    if (!out_reserve(o, (long)(2 + tabs + ESCAPE_MAX * len + 2 + 3)))
-        return false;
+    if (!out_reserve(o, 2 + tabs + keyroom))
+        return nullptr;
     char *p = o.data + o.length;
     if (comma) {
         *p++ = ',';
         *p++ = '\n';
     }
     std::memset(p, '\t', (size_t)tabs);
-    p += tabs;
-    p = put_string(p, key, len);
+    return p + tabs;
+}
+
+/* The head's end after its key at p: " : ", then the zero byte. */
+inline bool member_head_end(Output &o, char *p)
+{
     *p++ = ' ';
     *p++ = ':';
     *p++ = ' ';
@@ -1237,6 +1244,61 @@ bool out_member_head(Output &o, bool comma, long depth, const char *key)
     *p = 0;
     o.length = p - o.data;
     return true;
+}
+
+} // namespace
+
+bool out_room(Output &o, long n)
+{
+    if (o.failed || n < 0)
+        return false;
+    if (o.capacity >= o.length + n + 1)
+        return true;
+    // Just the room asked for: a text whose size is known ahead then ends with no room to give back.
+    const long cap = o.length + n + 1;
+    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0) {
+        o.failed = true;
+        return false;
+    }
+    o.data = *o.h;
+    o.capacity = cap;
+    return true;
+}
+
+char *out_claim(Output &o, long n)
+{
+    return n >= 0 && out_reserve(o, n) ? o.data + o.length : nullptr;
+}
+
+bool out_commit(Output &o, char *end)
+{
+    if (out_refused(o, end - o.data)) {
+        o.data[o.length] = 0;
+        return false;
+    }
+    *end = 0;
+    o.length = end - o.data;
+    return true;
+}
+
+bool out_member_head_quoted(Output &o, bool comma, long depth, const char *quoted, long n)
+{
+    char *p = member_head_start(o, comma, depth, n + 3);
+    if (!p)
+        return false;
+    std::memcpy(p, quoted, (size_t)n);
+    return member_head_end(o, p + n);
+}
+
+bool out_member_head(Output &o, bool comma, long depth, const char *key)
+{
+    if (!key)
+        key = "";
+    size_t len = std::strlen(key);
+    char *p = member_head_start(o, comma, depth, (long)(ESCAPE_MAX * len + 2 + 3));
+    if (!p)
+        return false;
+    return member_head_end(o, put_string(p, key, len));
 }
 
 bool out_long(Output &o, t_atom_long v)

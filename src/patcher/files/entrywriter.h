@@ -8,13 +8,13 @@
 #ifndef PLIX_PATCHER_FILES_ENTRYWRITER_H
 #define PLIX_PATCHER_FILES_ENTRYWRITER_H
 
+#include "kernel/text/jsonwriter.h"
 #include "kernel/types.h"
 
 #include <string>
 #include <vector>
 
 struct _dictionary;
-struct _jsonwriter;
 
 namespace patcher_entry {
 
@@ -28,6 +28,7 @@ struct direct_entry {
     std::vector<direct_member> members;
     std::vector<atom> pool;
     std::string texts;
+    std::vector<t_jsonwriter_member> written;   // the members as the writer takes them, room kept
     struct _dictionary *held = nullptr;   // kept from element to element, emptied after each
     long heldcount = 0;                   // its entries when the running step began
     bool failed = false;                  // memory ran out: the entry is incomplete

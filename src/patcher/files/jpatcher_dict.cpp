@@ -58,7 +58,12 @@ struct StreamedArray {
     t_jsonwriter *text = nullptr;
     t_atomarray *mark = nullptr;
     long count = 0;
+    long expected = 0;   // the elements the walk will write, for the room the text is given at once
 };
+
+/* Bytes an element of each kind took in the last text written (boxes, then cords): room for the next text's
+   elements is made from them at once, instead of the text growing (and being copied) again and again. */
+double s_element_bytes[2] = {320, 160};
 
 /* The file text under way: the patcher whose own boxes and cords are written as they are made. */
 struct TextSave {
@@ -79,13 +84,17 @@ StreamedArray *streamed(t_jpatcher *x, bool boxes)
     return a->mark ? nullptr : a;
 }
 
-/* The writer of the array's text, made for its first element; null when memory ran out. */
+/* The writer of the array's text, made for its first element with room for the elements expected; null when
+   memory ran out. */
 t_jsonwriter *stream_writer(StreamedArray *a)
 {
     if (!a->text) {
         a->text = jsonwriter_new();
         if (!a->text || jsonwriter_setdepth(a->text, kFileArrayDepth) != 0)
             s_textsave->failed = true;
+        else if (a->expected > 0)   // only a hint: the text grows past it as it needs
+            jsonwriter_reserve(a->text, (long)((double)a->expected * s_element_bytes[a == &s_textsave->boxes ? 0 : 1] *
+                                               1.125) + 1024);
     }
     return a->text && !s_textsave->failed ? a->text : nullptr;
 }
@@ -219,6 +228,8 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
 {
     std::vector<atom> entries;
     entries.reserve(stream ? 1 : items.size());
+    if (stream)
+        stream->expected = (long)items.size();
     // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
     // level deeper each item nearer.
     const long steps = itemkey == csym_box ? 5 : 2;
@@ -477,6 +488,17 @@ t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out)
     t_plixerr err = jpatcher_appendtodictionary(x, top);
     s_textsave = outer;
     t_jsonwriter *w = err || save.failed ? nullptr : jsonwriter_new();
+    if (w) {
+        // Room for the whole text at once: the arrays' text is most of it.
+        long streamedbytes = 0;
+        for (StreamedArray *a : {&save.boxes, &save.lines})
+            if (a->text && a->count > 0) {
+                const long n = jsonwriter_length(a->text);
+                streamedbytes += n;
+                s_element_bytes[a == &save.boxes ? 0 : 1] = (double)n / (double)a->count;
+            }
+        jsonwriter_reserve(w, streamedbytes + streamedbytes / 64 + 16384);
+    }
     if (!err && !save.failed)
         err = w ? jsonwriter_writedictionary_spliced(w, top, splice_streamed, &save) : (t_plixerr)PLIX_ERR_OUT_OF_MEM;
     if (!err && !save.failed)
