@@ -14,6 +14,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/text/jsonwriter.h"
+#include "patcher/patcher_records.h"
 
 #include <cassert>
 #include <cstring>
@@ -24,8 +25,30 @@ namespace patcher_entry {
 namespace {
 
 direct_entry *s_spare_entry;
+walk_context *s_walk;
 
 } // namespace
+
+long imprint_of(t_jpatcher *p)
+{
+    return p && object_attr_get(p, csym_imprint) ? object_attr_getlong(p, csym_imprint) != 0 : 0;
+}
+
+const walk_context *current_walk()
+{
+    return s_walk;
+}
+
+walk_scope::walk_scope(t_jpatcher *p) : context_{p, imprint_of(p), s_walk}
+{
+    s_walk = &context_;
+}
+
+walk_scope::~walk_scope()
+{
+    assert(s_walk == &context_ && "walks end in the order they began");
+    s_walk = context_.outer;
+}
 
 direct_entry::~direct_entry()
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct _dictionary;
+struct _jpatcher;
 
 namespace patcher_entry {
 
@@ -69,6 +70,30 @@ struct entry_sink {
    begun inside an element's save) is made for that use alone. Null when memory ran out. give_back empties it. */
 direct_entry *take_entry();
 void give_back(direct_entry *e);
+
+/* The patcher's "imprint" setting as a box's or cord's entry reads it (0 for none). */
+long imprint_of(struct _jpatcher *p);
+
+/* The walk of a patcher's boxes or cords written straight to its text: what their entries read of the patcher
+   is read once when it begins. Walks nest (a box's own save may walk another patcher); current_walk is the
+   innermost, or null outside any. */
+struct walk_context {
+    struct _jpatcher *patcher;
+    long imprint;
+    walk_context *outer;
+};
+const walk_context *current_walk();
+
+class walk_scope {
+public:
+    explicit walk_scope(struct _jpatcher *p);
+    ~walk_scope();
+    walk_scope(const walk_scope &) = delete;
+    walk_scope &operator=(const walk_scope &) = delete;
+
+private:
+    walk_context context_;
+};
 
 /* {itemkey: the entry's members} written by w after the text before (none when null): 0, or -1 when memory
    ran out (the text is then incomplete). */

@@ -16,6 +16,7 @@
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
+#include "patcher/files/entrywriter.h"
 #include "patcher/files/files_private.h"
 
 #include "files/load/load.h"
@@ -39,6 +40,7 @@
 #include "kernel/symbols/plixsyms.h"
 
 #include <cassert>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -223,13 +225,17 @@ void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
 }
 
 /* The entries made into the array under key, or each written to text at once when the array is streamed. */
-void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vector<void *> &items,
+void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, const std::vector<void *> &items,
                  const std::unordered_set<void *> *only, StreamedArray *stream)
 {
     std::vector<atom> entries;
     entries.reserve(stream ? 1 : items.size());
     if (stream)
         stream->expected = (long)items.size();
+    // Written straight to text, the entries read what they need of the patcher once for the whole walk.
+    std::optional<patcher_entry::walk_scope> walk;
+    if (stream)
+        walk.emplace(x);
     // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
     // level deeper each item nearer.
     const long steps = itemkey == csym_box ? 5 : 2;
@@ -266,7 +272,7 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
 void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
     // Front-most first: the list is in drawing order, so it is walked from its tail.
-    write_items(d, csym_boxes, csym_box, jpatcher_listitems(x->p_boxes), only,
+    write_items(x, d, csym_boxes, csym_box, jpatcher_listitems(x->p_boxes), only,
                 only ? nullptr : streamed(x, true));
 }
 
@@ -275,7 +281,7 @@ void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
     // Oldest first, from the tail: a new cord enters the list at its head, so pasting the array in order
     // gives back the same list. Written from the head, every save and load would reverse the cords and with
     // them the order in which an outlet's connections were made.
-    write_items(d, csym_lines, csym_patchline, jpatcher_listitems(x->p_lines), only,
+    write_items(x, d, csym_lines, csym_patchline, jpatcher_listitems(x->p_lines), only,
                 only ? nullptr : streamed(x, false));
 }
 
