@@ -766,12 +766,24 @@ bool holds_no_attributes(object *o)
         return true;
     if ((c->c_attributes && hashtab_getsize(c->c_attributes) > 0) || c->c_attr_getnames != none)
         return false;
+    // The object box's save asks three times in a row of the same object: the answer holds while no attribute
+    // anywhere is added or taken away (which advances the epoch).
+    static struct {
+        object *o;
+        plixclass *c;
+        uint64_t epoch;
+    } last = {nullptr, nullptr, 0};
+    const uint64_t epoch = attr_epoch();
+    if (last.o == o && last.c == c && last.epoch == epoch)
+        return true;
     object *t = nullptr;
     const bool none_own = object_obex_lookup(o, save_syms().attributes, &t) != PLIX_ERR_NONE || !t ||
                           hashtab_getsize((t_hashtab *)t) == 0;
 #if PLIX_INVARIANTS
     assert((!none_own || attr_names(o).empty()) && "an object found to have no attributes names none");
 #endif
+    if (none_own)
+        last = {o, c, epoch};
     return none_own;
 }
 
@@ -1191,6 +1203,11 @@ void jbox_prefetchentry(t_jbox *b, long step)
             object_obex_prefetch(o, step - 1);
     if (step == 1 && b->b_binbuf)
         __builtin_prefetch(b->b_binbuf);
+    // The text field's own record, which the line counts read, once its header (and with it its class) is near.
+    if (step == 2 && b->b_textfield)
+        if (plixclass *c = object_class(b->b_textfield))
+            for (t_ptr_size at = 64; at < c->c_size && at < 1024; at += 64)
+                __builtin_prefetch(reinterpret_cast<const char *>(b->b_textfield) + at);
 }
 
 long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)

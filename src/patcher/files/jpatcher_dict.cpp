@@ -36,6 +36,7 @@
 #include "kernel/threads/systhread.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 
@@ -67,10 +68,22 @@ struct StreamedArray {
    elements is made from them at once, instead of the text growing (and being copied) again and again. */
 double s_element_bytes[2] = {320, 160};
 
+/* What the walk of the patcher's own boxes met, for the walks of the dependency cache after it: whether any
+   box's object may hold a subpatcher, and whether any is of a class loaded from a file. It holds while the
+   patcher's boxes are those the walk met: as many, and none removed anywhere since. */
+struct BoxesMet {
+    bool walked = false;
+    bool subpatchers = false;
+    bool fileclasses = false;
+    long count = 0;
+    uint64_t removals = 0;
+};
+
 /* The file text under way: the patcher whose own boxes and cords are written as they are made. */
 struct TextSave {
     t_jpatcher *x = nullptr;
     StreamedArray boxes, lines;
+    BoxesMet met;
     bool failed = false;   // out of memory: the text would be incomplete
 };
 
@@ -128,6 +141,22 @@ bool stream_direct(StreamedArray *a, object *o, symbol *itemkey)
         s_textsave->failed = true;
     a->count++;
     return true;
+}
+
+/* What a box of the walk holds, noted as the dependency cache's walks would find it: a subpatcher where the walk
+   of patchers would look for one (an object that answers "subpatcher", or is a patcher itself), an object of a
+   class loaded from a file where the walk of objects lists classes. */
+void note_box(BoxesMet &met, t_jbox *b)
+{
+    object *o = b->b_firstin;
+    if (!o)
+        return;
+    if (!met.subpatchers)
+        met.subpatchers = zgetfn(o, csym_subpatcher) || patcher_private::as_patcher(o);
+    if (!met.fileclasses) {
+        plixclass *c = object_class(o);
+        met.fileclasses = !c || class_getpath(c);
+    }
 }
 
 /* The empty array that stands for the written elements in the patcher dictionary. */
@@ -236,6 +265,10 @@ void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, c
     std::optional<patcher_entry::walk_scope> walk;
     if (stream)
         walk.emplace(x);
+    // The whole box list of the text's patcher, walked here: what it meets spares the dependency cache its walks.
+    BoxesMet *met = stream && itemkey == csym_box ? &s_textsave->met : nullptr;
+    if (met)
+        *met = BoxesMet{false, false, false, (long)items.size(), jpatcher_live_removals()};
     // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
     // level deeper each item nearer.
     const long steps = itemkey == csym_box ? 5 : 2;
@@ -252,6 +285,8 @@ void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, c
         auto *o = (object *)items[i];
         if (!o || (only && !only->count(o)))
             continue;
+        if (met)
+            note_box(*met, (t_jbox *)o);
         if (stream && stream_direct(stream, o, itemkey))
             continue;
         if (!entry_of(o, itemkey, entries, stream != nullptr)) {
@@ -263,6 +298,8 @@ void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, c
             entries.clear();
         }
     }
+    if (met)
+        met->walked = true;
     if (stream)
         stream_mark(stream, d, key);
     else
@@ -474,6 +511,19 @@ void write_patcher_on_stack(void *p)
 t_jpatcher *jpatcher_files_savetop(void)
 {
     return s_savetop;
+}
+
+bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses)
+{
+    if (!s_textsave || s_textsave->x != x || !x)
+        return false;
+    const BoxesMet &m = s_textsave->met;
+    if (!m.walked || m.removals != jpatcher_live_removals() || !x->p_boxes ||
+        (long)linklist_getsize(x->p_boxes) != m.count)
+        return false;
+    *subpatchers = m.subpatchers;
+    *fileclasses = m.fileclasses;
+    return true;
 }
 
 t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out)
