@@ -24,6 +24,8 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/objects/extratable.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -799,7 +801,8 @@ void append_parameters(t_jbox *b, entry_sink &out, const box_reader &reader)
 {
     const save_symbols &s = save_syms();
     const attr_plan *p = reader.planned(s.valueof);
-    const bool saved = p ? p->attr && p->save : object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save);
+    const bool saved =
+        p ? p->attr && p->save : object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save);
 #if PLIX_INVARIANTS
     assert(saved == (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save)) &&
            "a plan marks the parameter value as the attribute does");
@@ -1203,11 +1206,24 @@ void jbox_prefetchentry(t_jbox *b, long step)
             object_obex_prefetch(o, step - 1);
     if (step == 1 && b->b_binbuf)
         __builtin_prefetch(b->b_binbuf);
-    // The text field's own record, which the line counts read, once its header (and with it its class) is near.
-    if (step == 2 && b->b_textfield)
-        if (plixclass *c = object_class(b->b_textfield))
-            for (t_ptr_size at = 64; at < c->c_size && at < 1024; at += 64)
-                __builtin_prefetch(reinterpret_cast<const char *>(b->b_textfield) + at);
+    // The text field's own record, which the line counts read, once its header (and with it its class) is near;
+    // the box's first inlet and outlet, whose lists the counts and types walk, and the next ones a step later.
+    if (step == 2) {
+        if (b->b_textfield)
+            if (plixclass *c = object_class(b->b_textfield))
+                for (t_ptr_size at = 64; at < c->c_size && at < 1024; at += 64)
+                    __builtin_prefetch(reinterpret_cast<const char *>(b->b_textfield) + at);
+        if (b->b_ob.o_inlet)
+            __builtin_prefetch(b->b_ob.o_inlet);
+        if (b->b_ob.o_outlet)
+            __builtin_prefetch(b->b_ob.o_outlet);
+    }
+    if (step == 3) {
+        if (b->b_ob.o_inlet && b->b_ob.o_inlet->i_next)
+            __builtin_prefetch(b->b_ob.o_inlet->i_next);
+        if (b->b_ob.o_outlet && b->b_ob.o_outlet->o_next)
+            __builtin_prefetch(b->b_ob.o_outlet->o_next);
+    }
 }
 
 long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)

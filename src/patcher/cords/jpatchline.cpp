@@ -1043,6 +1043,9 @@ void jpatchline_prefetchentry(t_jpatchline *x, long step)
             if (b)
                 __builtin_prefetch(&b->b_id);
     }
+    // The outlet's connections, which the cord's order is read from.
+    if (step == 2 && x->l_outlet && x->l_outlet->o_snapshot)
+        __builtin_prefetch(x->l_outlet->o_snapshot);
 }
 
 long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, t_jsonwriter *w, const char *before)

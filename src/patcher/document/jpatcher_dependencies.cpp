@@ -541,7 +541,8 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
             dependencylist_refresh(computed(x));
         l = computed(x);
 #if PLIX_INVARIANTS
-        assert(jpatcher_files_getdirty(x, false) == jpatcher_getdirty(x) && "a patcher without subpatchers is dirty alone");
+        assert(jpatcher_files_getdirty(x, false) == jpatcher_getdirty(x) &&
+               "a patcher without subpatchers is dirty alone");
 #endif
     } else {
         l = (t_dependencylist *)jpatcher_getdependencylist(x);
