@@ -403,10 +403,12 @@ struct box_reader {
     }
 
     /* As object_attr_getvalueof(o, k, ac, av). */
-    t_plixerr get(symbol *k, long *ac, atom **av) const
+    t_plixerr get(symbol *k, long *ac, atom **av) const { return get_planned(planned(k), k, ac, av); }
+
+    /* As get, with what planned(k) answered. */
+    t_plixerr get_planned(const attr_plan *p, symbol *k, long *ac, atom **av) const
     {
-        const attr_plan *p = itself ? planned(k) : nullptr;
-        if (!p || !p->attr || !p->kernelgetter)
+        if (!itself || !p || !p->attr || !p->kernelgetter)
             return object_attr_getvalueof(o, k, ac, av);
         method getter = attr_getmethod((t_attr *)p->attr, csym_get);
         return getter ? (t_plixerr)(t_ptr_int)getter(o, p->attr, ac, av) : (t_plixerr)PLIX_ERR_GENERIC;
@@ -448,11 +450,21 @@ void put_attribute(entry_sink &out, const box_reader &r, symbol *k, symbol *name
         out.attribute(k, name, r.o, frozen);
         return;
     }
-    long ac = 0;
-    atom *av = nullptr;
-    if (r.get(name, &ac, &av) == PLIX_ERR_NONE)
+    // Read into room of our own, as the getters' rule allows; a getter that needs more (it refuses the room)
+    // is asked again to make its own.
+    atom room[kPlainRoom];
+    long ac = kPlainRoom;
+    atom *av = room;
+    t_plixerr err = r.get_planned(p, name, &ac, &av);
+    if (err != PLIX_ERR_NONE && av == room) {
+        ac = 0;
+        av = nullptr;
+        err = r.get_planned(p, name, &ac, &av);
+    }
+    if (err == PLIX_ERR_NONE)
         out.value(k, ac, av, p->arraykind);
-    sysmem_freeptr(av);
+    if (av != room)
+        sysmem_freeptr(av);
 }
 
 #if PLIX_INVARIANTS
