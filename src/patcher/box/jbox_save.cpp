@@ -491,10 +491,42 @@ struct box_style_state {
     uint64_t generation = 0;
 };
 
-/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr; its value is the n
-   atoms of value when n >= 0 (read from the box's memory), else read through the getter here. */
-bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n, const atom *value,
-                     const box_reader &reader)
+/* A plain offset value of a box, read from the box's memory when first asked for (only the decisions that
+   need it ask): the value, or -1 when it is to be read through the getter. */
+struct plain_value {
+    object *o;
+    const attr_plan &p;
+    bool readable;   // the entry goes straight to text and the box is its attributes' target
+    atom room[kPlainRoom];
+    long n = -1;
+    bool read = false;
+
+    plain_value(object *box, const attr_plan &plan, bool can) : o(box), p(plan), readable(can) {}
+    long get()
+    {
+        if (read)
+            return n;
+        read = true;
+        n = readable && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, room) : -1;
+#if PLIX_INVARIANTS
+        if (n >= 0) {
+            long vc = 0;
+            atom *vv = nullptr;
+            const bool got = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE;
+            bool same = got && vc == n;
+            for (long i = 0; i < n && same; i++)
+                same = atom_equal(room + i, vv + i) != 0;
+            sysmem_freeptr(vv);
+            assert(same && "a value read from the box's memory is the getter's");
+        }
+#endif
+        return n;
+    }
+};
+
+/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr; its value is the
+   plain value's when that can be read (from the box's memory), else read through the getter here. */
+bool planned_default(object *o, const attr_plan &p, box_style_state &st, plain_value &plain, const box_reader &reader)
 {
     if (p.styleattr && (st.inheritsall < 0 || st.generation != style_generation())) {
         st.generation = style_generation();
@@ -508,10 +540,10 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n,
         return defaults_comparevalue(o, p.name) != 0;
     if (!p.hasdefault || !p.defaultread)
         return false;
-    if (n >= 0) {
+    if (const long n = plain.get(); n >= 0) {
         bool same = n == (long)p.defaultvalue.size();
         for (long i = 0; i < n && same; i++)
-            same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), const_cast<atom *>(value + i)) != 0;
+            same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), plain.room + i) != 0;
         return same;
     }
     long vc = 0;
@@ -524,13 +556,13 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n,
 }
 
 /* The same decision as written_long from the plan. */
-bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st, long n,
-                     const atom *value, const box_reader &reader)
+bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st,
+                     plain_value &plain, const box_reader &reader)
 {
     *frozen = p.frozen;
     if (p.name == save_syms().valueof || !(p.save || p.frozen))
         return false;
-    return p.frozen || imprint || !planned_default(o, p, st, n, value, reader);
+    return p.frozen || imprint || !planned_default(o, p, st, plain, reader);
 }
 
 /* The class pass: every attribute of the class in byte order, from the plan where it holds. */
@@ -561,24 +593,11 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
         }
         // A plain offset value is read once from the box's memory, for the default and for the text alike, when
         // the entry goes straight to a file's text (a live box of a patcher being saved); a dictionary asked
-        // for otherwise (a box still being made among them) reads through the getter.
-        atom value[kPlainRoom];
-        const long n =
-            out.e && itself && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, value) : -1;
-#if PLIX_INVARIANTS
-        if (n >= 0) {
-            long vc = 0;
-            atom *vv = nullptr;
-            const bool got = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE;
-            bool same = got && vc == n;
-            for (long i = 0; i < n && same; i++)
-                same = atom_equal(value + i, vv + i) != 0;
-            sysmem_freeptr(vv);
-            assert(same && "a value read from the box's memory is the getter's");
-        }
-#endif
+        // for otherwise (a box still being made among them) reads through the getter. Only what decides or is
+        // written reads it: a style attribute the box inherits is passed over unread.
+        plain_value plain(o, p, out.e && itself);
         bool frozen = false;
-        const bool write = written_planned(o, p, r->r_imprint, &frozen, st, n, value, reader);
+        const bool write = written_planned(o, p, r->r_imprint, &frozen, st, plain, reader);
 #if PLIX_INVARIANTS
         bool longfrozen = false;
         assert(write == written_long(o, p.name, r->r_imprint, &longfrozen) && "a plan decides as the long way");
@@ -586,8 +605,8 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
 #endif
         if (!write)
             return;
-        if (n >= 0 && !frozen && out.e)
-            out.value(p.name, n, value, p.arraykind);
+        if (!frozen && out.e && plain.get() >= 0)
+            out.value(p.name, plain.n, plain.room, p.arraykind);
         else
             put_attribute(out, reader, p.name, p.name, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
@@ -814,7 +833,7 @@ void append_parameters(t_jbox *b, entry_sink &out, const box_reader &reader)
     const save_symbols &s = save_syms();
     const attr_plan *p = reader.planned(s.valueof);
     const bool saved =
-        p ? p->attr && p->save : object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save);
+        p ? p->attr && p->save : reader.attr(s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save);
 #if PLIX_INVARIANTS
     assert(saved == (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save)) &&
            "a plan marks the parameter value as the attribute does");
@@ -909,8 +928,9 @@ void append_attributes(t_jbox *b, entry_sink &out, const box_reader &reader)
     append_parameters(b, out, reader);
 }
 
-/* The body of jbox_appendtodictionary, and of a box's entry written straight to text. */
-void append_entry(t_jbox *b, entry_sink &out)
+/* The body of jbox_appendtodictionary, and of a box's entry written straight to text; jsave, when given, is the
+   box's "jsave" method as looked up already. */
+void append_entry(t_jbox *b, entry_sink &out, const method *jsave = nullptr)
 {
     const jbox_symbols &y = jbox_syms();
     assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
@@ -941,7 +961,7 @@ void append_entry(t_jbox *b, entry_sink &out)
         if (painter && painter != y.emptysym)
             out.sym(y.jspainterfile, painter);
     }
-    if (method m = zgetfn((object *)b, save_syms().jsave)) {
+    if (method m = jsave ? *jsave : zgetfn((object *)b, save_syms().jsave)) {
         if (t_dictionary *d = out.step_begin()) {
             ((jsave_fn)(void (*)(void))m)(b, d);
             out.step_end();
@@ -953,11 +973,11 @@ void append_entry(t_jbox *b, entry_sink &out)
    and what the class adds of its own comes from the object box's save, for an object that adds no keys
    itself (the object box's steps only add to the dictionary they are given and read back only the
    dictionaries in it, which the direct entry holds in a dictionary as they are). */
-bool writes_direct(t_jbox *b)
+bool writes_direct(t_jbox *b, method *jsave)
 {
     if (zgetfn((object *)b, csym_appendtodictionary) != PLIX_METHOD(jbox_appendtodictionary))
         return false;
-    method own = zgetfn((object *)b, save_syms().jsave);
+    method own = *jsave = zgetfn((object *)b, save_syms().jsave);
     if (!own)
         return true;
     if (own != PLIX_METHOD(jnewobj_jsave))
@@ -1240,13 +1260,14 @@ void jbox_prefetchentry(t_jbox *b, long step)
 
 long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)
 {
-    if (!b || !itemkey || !w || !writes_direct(b))
+    method jsave = nullptr;
+    if (!b || !itemkey || !w || !writes_direct(b, &jsave))
         return 0;
     patcher_entry::direct_entry *e = patcher_entry::take_entry();
     if (!e)
         return -1;
     entry_sink out{nullptr, e};
-    append_entry(b, out);
+    append_entry(b, out, &jsave);
     const long written = patcher_entry::write_element(*e, itemkey, w, before);
     patcher_entry::give_back(e);
     return written < 0 ? -1 : 1;
