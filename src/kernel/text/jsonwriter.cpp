@@ -71,13 +71,17 @@ void jsonwriter_free(t_jsonwriter *x)
 
 /* A text value that the reader would take for a separator or argument atom (";", ",", "$", "$1", "$2x")
 ** gets its first character as an escape, so that text read back is text again. */
+inline bool special_text(const char *t)
+{
+    bool special = (t[0] == ';' || t[0] == ',' || t[0] == '$') && !t[1];
+    return special || (t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (!t[2] || !(t[2] >= '1' && t[2] <= '9')));
+}
+
 void write_text(plix_json::Output &o, const char *t)
 {
     if (!t)
         t = "";
-    bool special = (t[0] == ';' || t[0] == ',' || t[0] == '$') && !t[1];
-    special = special || (t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (!t[2] || !(t[2] >= '1' && t[2] <= '9')));
-    if (!special) {
+    if (!special_text(t)) {
         plix_json::out_string(o, t);
         return;
     }
@@ -301,13 +305,21 @@ inline char *put_head(char *p, bool comma, long tabs, const char *q, long qn)
 ** (nothing written) for any other member. */
 bool entry_member_inplace(plix_json::Output &o, bool comma, long depth, const t_jsonwriter_member &m)
 {
-    if (m.kind == JSONWRITER_TEXT || !m.key || !m.av || (m.kind == JSONWRITER_ATOMS && m.ac < 0))
+    if (!m.key || (m.kind == JSONWRITER_TEXT ? !m.text || special_text(m.text) : !m.av) ||
+        (m.kind == JSONWRITER_ATOMS && m.ac < 0))
         return false;
     QuotedKeys *keys = quoted_keys();
     long qn = 0;
     const char *q = keys ? keys->find(m.key, &qn) : nullptr;
     if (!q)
         return false;
+    if (m.kind == JSONWRITER_TEXT) {   // a text the reader takes for text: as write_text writes it
+        const size_t len = std::strlen(m.text);
+        char *p = plix_json::out_claim(o, 2 + tabs_of(depth) + qn + 3 + (long)(plix_json::ESCAPE_MAX * len + 2));
+        if (p)
+            plix_json::out_commit(o, plix_json::put_quoted(put_head(p, comma, tabs_of(depth), q, qn), m.text, len));
+        return true;
+    }
     enum { MAXELEMENTS = 64 };   // longer arrays are written the general way
     const long count = m.kind == JSONWRITER_ATOM ? 1 : m.ac;
     if (count > MAXELEMENTS)

@@ -661,22 +661,25 @@ long imprint_of(t_jbox *b)
     return patcher_entry::imprint_of(p);
 }
 
-/* The box atoms as text, quoted as the box reads them back; empty when there are none. */
-std::string atoms_text(t_jbox *b)
+/* The box atoms as text, quoted as the box reads them back, into a handle kept from box to box: its bytes
+   (not terminated, and empty when there are none) until the next box's are asked for. */
+const char *atoms_text(t_jbox *b, size_t *length)
 {
-    static t_handle kept;   // one handle from box to box (the text is taken out at once)
+    static t_handle kept;
+    *length = 0;
     t_handle h = kept ? kept : (kept = sysmem_newhandle(0));
     if (!h)
-        return {};
+        return "";
     long size = 0;
     atombuf_totext_flags(b->b_binbuf, h, &size, b->b_objectboxtext ? 3 : 0);
     const t_ptr_size held = sysmem_handlesize(h);
-    std::string text;
-    if (size > 0 && *h)
-        text.assign(*h, std::min((size_t)size, (size_t)held));
-    // The handle is not terminated and may hold a stray zero on exhaustion: the text ends at the first.
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    if (size <= 0 || !*h)
+        return "";
+    // The handle may hold a stray zero on exhaustion: the text ends at the first.
+    const size_t n = std::min((size_t)size, (size_t)held);
+    const void *zero = std::memchr(*h, 0, n);
+    *length = zero ? (size_t)(static_cast<const char *>(zero) - *h) : n;
+    return *h;
 }
 
 /* The text as the box was read before "#n" arguments replaced its words, or null. */
@@ -710,9 +713,10 @@ void append_text(t_jbox *b, entry_sink &out, const box_reader &reader)
         if (frozen && b->b_patcher && b->b_patcher->p_save_frozen_text) {
             out.text(y.text, frozen);
         } else {
-            std::string text = atoms_text(b);
-            if (!text.empty())
-                out.text(y.text, text.c_str());
+            size_t n = 0;
+            const char *text = atoms_text(b, &n);
+            if (n > 0)
+                out.text(y.text, text, n);
         }
     } else if (hasfieldtext) {
         out.text(y.text, fieldtext);

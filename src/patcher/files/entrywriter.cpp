@@ -19,6 +19,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace patcher_entry {
 
@@ -122,20 +123,28 @@ void entry_sink::lng(symbol *k, t_atom_long v)
 
 void entry_sink::text(symbol *k, const char *t)
 {
-    if (d) {
+    if (d)
         dictionary_appendstring(d, k, t);
+    else
+        text(k, t ? t : "", std::strlen(t ? t : ""));
+}
+
+void entry_sink::text(symbol *k, const char *t, size_t n)
+{
+    assert(std::memchr(t, 0, n) == nullptr && "a text holds no zero byte");
+    if (d) {
+        dictionary_appendstring(d, k, std::string(t, n).c_str());
         return;
     }
-    const size_t n = std::strlen(t ? t : "") + 1;
     try {
-        e->texts.append(t ? t : "", n - 1).push_back('\0');
+        e->texts.append(t, n).push_back('\0');
     } catch (const std::bad_alloc &) {
         e->failed = true;
         return;
     }
     if (direct_member *m = e->put(k, direct_member::TEXT)) {
-        m->first = e->texts.size() - n;
-        m->count = n;
+        m->first = e->texts.size() - n - 1;
+        m->count = n + 1;
     }
 }
 

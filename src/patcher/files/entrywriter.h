@@ -54,6 +54,7 @@ struct entry_sink {
     void sym(symbol *k, symbol *v);
     void lng(symbol *k, t_atom_long v);
     void text(symbol *k, const char *t);      // as dictionary_appendstring
+    void text(symbol *k, const char *t, size_t n);   // the same for the n bytes of t (no zero among them)
     void atoms(symbol *k, long ac, atom *av); // as dictionary_appendatoms
     /* As dictionary_appendattribute_frozen(d, k, name, frozen, o). */
     void attribute(symbol *k, symbol *name, object *o, long frozen);
