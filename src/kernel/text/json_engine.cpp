@@ -9,6 +9,7 @@
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <charconv>
@@ -269,13 +270,24 @@ struct Engine {
     }
 
     /* One pass that gives every "{" from here on what a scan from it would find: the ":" bytes at its first
-    ** level and whether it nests SIZING_MAX_DEPTH levels. Braces in strings count, as they do for the scan. */
+    ** level and whether it nests SIZING_MAX_DEPTH levels. Braces in strings count, as they do for the scan.
+    ** Only a dictionary sized otherwise than every dictionary is by default (one of many keys, or one nesting
+    ** that deep) is kept: dict_slots answers 0, the default, for the others, and a text of many small
+    ** dictionaries keeps no record of each while its whole tree is being made. */
     void prescan()
     {
         ps.sizes = new std::vector<long>();
         std::vector<long> &sz = *ps.sizes;
-        struct Open { size_t slot; long colons; long height; };
+        struct Open { long position; long colons; long height; };
         std::vector<Open> open;
+        auto close = [&](const Open &o) {
+            if (slots_for_keys(o.colons) != 0 || o.height >= SIZING_MAX_DEPTH) {
+                sz.push_back(o.position);
+                sz.push_back(finish(o.colons, o.height));
+            }
+            if (!open.empty() && open.back().height < o.height + 1)
+                open.back().height = o.height + 1;
+        };
         const unsigned char *t = ps.text;
         long i = ps.position;
         for (;;) {
@@ -284,19 +296,15 @@ struct Engine {
                 break;
             unsigned char b = t[i];
             if (b == '{') {
-                sz.push_back(i);
-                sz.push_back(0);
-                open.push_back({sz.size() - 1, 0, 1});
+                open.push_back({i, 0, 1});
             } else if (b == ':') {
                 if (!open.empty())
                     open.back().colons++;
             } else if (b == '}') {
                 if (!open.empty()) {
-                    Open o = open.back();
+                    const Open o = open.back();
                     open.pop_back();
-                    sz[o.slot] = finish(o.colons, o.height);
-                    if (!open.empty() && open.back().height < o.height + 1)
-                        open.back().height = o.height + 1;
+                    close(o);
                 }
             } else {
                 break; /* a zero byte ends the text */
@@ -304,11 +312,19 @@ struct Engine {
             i++;
         }
         while (!open.empty()) { /* text ended inside: the scans ran to the end */
-            Open o = open.back();
+            const Open o = open.back();
             open.pop_back();
-            sz[o.slot] = finish(o.colons, o.height);
-            if (!open.empty() && open.back().height < o.height + 1)
-                open.back().height = o.height + 1;
+            close(o);
+        }
+        // Kept as the dictionaries closed; dict_slots meets them in the order they open.
+        std::vector<std::pair<long, long>> pairs;
+        for (size_t k = 0; k + 1 < sz.size(); k += 2)
+            pairs.push_back({sz[k], sz[k + 1]});
+        std::sort(pairs.begin(), pairs.end());
+        sz.clear();
+        for (const auto &[position, slots] : pairs) {
+            sz.push_back(position);
+            sz.push_back(slots);
         }
         ps.sizecursor = 0;
     }
