@@ -625,7 +625,24 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
         for (size_t i : plan->candidates) {
             if (attr_epoch() != epoch)
                 break;
-            visit(plan->attrs[i]);
+            // A style attribute of a box that inherits every style attribute is at its default unless frozen (or
+            // the patcher imprints every value): passed over unvisited, as its visit would decide.
+            const attr_plan &p = plan->attrs[i];
+            if (p.styleattr && !p.frozen && !r->r_imprint && p.planned) {
+                if (st.inheritsall < 0 || st.generation != style_generation()) {
+                    st.generation = style_generation();
+                    st.inheritsall = style_inheritsall(o);
+                }
+                if (st.inheritsall > 0) {
+#if PLIX_INVARIANTS
+                    bool longfrozen = false;
+                    assert(!written_long(o, p.name, r->r_imprint, &longfrozen) && "an inherited style value is not written");
+#endif
+                    from = i + 1;
+                    continue;
+                }
+            }
+            visit(p);
             from = i + 1;
         }
         if (attr_epoch() == epoch) {
