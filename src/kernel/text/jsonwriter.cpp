@@ -277,11 +277,15 @@ inline long tabs_of(long depth)
     return depth <= 0 ? 0 : depth > 511 ? 511 : depth;
 }
 
+/* The tabs at p; p has room for 8 bytes more than the tabs (the few an entry's depth takes are put at once). */
 inline char *put_tabs(char *p, long tabs)
 {
-    for (long t = 0; t < tabs; t++)
-        *p++ = '\t';
-    return p;
+    if (tabs <= 8) {
+        std::memcpy(p, "\t\t\t\t\t\t\t\t", 8);
+        return p + tabs;
+    }
+    std::memset(p, '\t', (size_t)tabs);
+    return p + tabs;
 }
 
 /* What member_head writes for a key quoted as q (qn bytes) at tabs tabs. */
@@ -303,19 +307,18 @@ inline char *put_head(char *p, bool comma, long tabs, const char *q, long qn)
 /* An entry's member whose key is quoted already and whose value is one number or symbol, or an array of
 ** them, written in place in one step, in the bytes member_head and write_scalar or write_atoms give; false
 ** (nothing written) for any other member. */
-bool entry_member_inplace(plix_json::Output &o, bool comma, long depth, const t_jsonwriter_member &m)
+bool entry_member_inplace(plix_json::Output &o, QuotedKeys *keys, bool comma, long depth, const t_jsonwriter_member &m)
 {
     if (!m.key || (m.kind == JSONWRITER_TEXT ? !m.text || special_text(m.text) : !m.av) ||
         (m.kind == JSONWRITER_ATOMS && m.ac < 0))
         return false;
-    QuotedKeys *keys = quoted_keys();
     long qn = 0;
     const char *q = keys ? keys->find(m.key, &qn) : nullptr;
     if (!q)
         return false;
     if (m.kind == JSONWRITER_TEXT) {   // a text the reader takes for text: as write_text writes it
         const size_t len = std::strlen(m.text);
-        char *p = plix_json::out_claim(o, 2 + tabs_of(depth) + qn + 3 + (long)(plix_json::ESCAPE_MAX * len + 2));
+        char *p = plix_json::out_claim(o, 2 + tabs_of(depth) + 8 + qn + 3 + (long)(plix_json::ESCAPE_MAX * len + 2));
         if (p)
             plix_json::out_commit(o, plix_json::put_quoted(put_head(p, comma, tabs_of(depth), q, qn), m.text, len));
         return true;
@@ -326,7 +329,7 @@ bool entry_member_inplace(plix_json::Output &o, bool comma, long depth, const t_
         return false;
     size_t lengths[MAXELEMENTS];
     const long tabs = tabs_of(depth);
-    long room = 2 + tabs + qn + 3 + (m.kind == JSONWRITER_ATOMS ? 4 : 0);
+    long room = 2 + tabs + 8 + qn + 3 + (m.kind == JSONWRITER_ATOMS ? 4 : 0);
     for (long i = 0; i < count; i++) {
         const long r = scalar_room(m.av[i], &lengths[i]);
         if (r < 0)
@@ -757,7 +760,7 @@ t_plixerr jsonwriter_writeentry(t_jsonwriter *x, symbol *itemkey, long n, const 
     long qn = 0;
     const char *q = keys ? keys->find(itemkey, &qn) : nullptr;
     const long outer = tabs_of(depth), inner = tabs_of(depth + 1);
-    if (char *p = q ? plix_json::out_claim(o, outer + 2 + inner + qn + 3 + inner + 2) : nullptr) {
+    if (char *p = q ? plix_json::out_claim(o, outer + 8 + 2 + inner + 8 + qn + 3 + inner + 8 + 2) : nullptr) {
         p = put_tabs(p, outer);
         *p++ = '{';
         *p++ = '\n';
@@ -777,7 +780,7 @@ t_plixerr jsonwriter_writeentry(t_jsonwriter *x, symbol *itemkey, long n, const 
     for (long i = 0; i < n && !jsonwriter_failed(x); i++) {
         const t_jsonwriter_member &m = members[i];
         x->afterfirst = 1;   // as after writemember: a nested dictionary keeps and gives back the state
-        if (entry_member_inplace(o, i > 0, depth + 2, m))
+        if (entry_member_inplace(o, keys, i > 0, depth + 2, m))
             continue;
         member_head(o, i > 0, depth + 2, m.key);
         switch (m.kind) {
@@ -798,7 +801,7 @@ t_plixerr jsonwriter_writeentry(t_jsonwriter *x, symbol *itemkey, long n, const 
     x->depth = depth;
     x->afterfirst = afterfirst;
     // The closing: "\n", the inner brace on its line, "\n", the entry's brace on its line.
-    if (char *p = plix_json::out_claim(o, 1 + inner + 2 + 1 + outer + 2)) {
+    if (char *p = plix_json::out_claim(o, 1 + inner + 8 + 2 + 1 + outer + 8 + 2)) {
         *p++ = '\n';
         p = put_tabs(p, inner);
         *p++ = '}';
