@@ -1110,14 +1110,14 @@ inline bool out_refused(Output &o, long length)
     return o.failed;
 }
 
-/* Room for n more bytes and the zero byte: the handle grows to twice what is needed. */
-bool out_reserve(Output &o, long n)
+/* Room for n more bytes and the zero byte: the handle grows to twice what is needed, or (exact) to just that. */
+bool out_reserve(Output &o, long n, bool exact = false)
 {
     if (o.failed)
         return false;
     if (o.capacity >= o.length + n + 1)
         return true;
-    long cap = 2 * (o.length + n + 1);
+    const long cap = (exact ? 1 : 2) * (o.length + n + 1);
     if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0) {
         o.failed = true;
         return false;
@@ -1266,19 +1266,8 @@ inline bool member_head_end(Output &o, char *p)
 
 bool out_room(Output &o, long n)
 {
-    if (o.failed || n < 0)
-        return false;
-    if (o.capacity >= o.length + n + 1)
-        return true;
     // Just the room asked for: a text whose size is known ahead then ends with no room to give back.
-    const long cap = o.length + n + 1;
-    if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0) {
-        o.failed = true;
-        return false;
-    }
-    o.data = *o.h;
-    o.capacity = cap;
-    return true;
+    return n >= 0 && out_reserve(o, n, true);
 }
 
 char *out_claim(Output &o, long n)
