@@ -2,7 +2,8 @@
 ** The JSON writer class and the dictionary conversions over it. A dictionary always starts with its own
 ** indentation (also right after " : " or "[ "), so after a nested dictionary the separating "," stands
 ** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
-** Nested values are walked on the writer's own stack of frames, never by recursion: any depth writes.
+** Nested values are walked on the writer's own stack of frames, never by recursion: any depth writes. A box's
+** or cord's entry is written in one call, its numbers, symbols and texts in place, in the same bytes.
 */
 #include "kernel/text/jsonwriter.h"
 #include "platform/platform_fileio.h"

@@ -10,7 +10,9 @@
 ** a dictionary per box; only values holding objects and the steps that fill dictionaries (instance and
 ** placeholder attributes, attribute-attributes, the embedded view, the object box's own keys) stand in a
 ** dictionary of their own. Other classes that write keys of their own are saved through the dictionary.
-** Main thread only.
+** Written straight to text, a box's attributes are also found and read through the plan (each attribute's
+** own getter, called as the kernel would call it), checked against the kernel's answers in invariant builds;
+** the dictionary path asks the kernel every time. Main thread only.
 */
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"

@@ -3,7 +3,8 @@
 ** members an appendtodictionary walk gives, kept in the order the dictionary would hold them (a key given
 ** again replaces its member in place), then written with the layout the JSON writer gives that dictionary.
 ** Values holding objects, and what steps that only fill dictionaries add, stand in the held dictionary,
-** made as the dictionary path makes them; held holds exactly the members of kind HELD. Main thread only.
+** made as the dictionary path makes them; held holds exactly the members of kind HELD. What the entries read
+** of their patcher is read once for the walk of its boxes or cords (walk_scope). Main thread only.
 */
 #ifndef PLIX_PATCHER_FILES_ENTRYWRITER_H
 #define PLIX_PATCHER_FILES_ENTRYWRITER_H

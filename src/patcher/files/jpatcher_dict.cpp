@@ -5,7 +5,8 @@
 ** nested call knows it is nested. The file text is made by the same walk, in the same order of calls: the
 ** outermost patcher's boxes and cords go to text one by one (straight from each, unless its class writes
 ** its entry itself), and an empty array held in their place in the patcher dictionary stands for that
-** text when the dictionary is written. Main thread only.
+** text when the dictionary is written; the walk of its boxes notes what spares the dependency cache walks of
+** its own. Main thread only.
 */
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
