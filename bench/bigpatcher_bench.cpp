@@ -256,6 +256,11 @@ void BM_SaveChain(benchmark::State &state)
         state.SkipWithError("the chain did not open");
         return;
     }
+    // The first save after the open measures the boxes' text (BM_FirstSaveChain times that): one untimed
+    // save first, so that every size times the later saves, even where a single timed save is enough.
+    t_handle first = nullptr;
+    if (jpatcher_savetohandle(p, &first) == 0 && first)
+        sysmem_freehandle(first);
     save_timed(state, p);
     per_box(state, n);
     object_free(p);
