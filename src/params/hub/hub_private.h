@@ -93,6 +93,15 @@ bool device_is_sequencer(object *device);
 /* Adds the host-device methods to the hub class (param_hub_host.cpp). */
 void register_host_methods(plixclass *c);
 
+/* Adds the save and restore methods to the hub class (param_hub_save.cpp). */
+void register_save_methods(plixclass *c);
+
+/* Fills a set being gathered with the host remotes (sorted by "lastindex") and the file references. */
+void gather_remotes_and_filerefs(t_param_hub *x, t_param_hub_data *target, char toplevel_only);
+
+/* Sets the blob-changed queue element when a device-stored record's value changed outside a restore. */
+void blob_changed_check(t_param_hub *x, t_param_object *r);
+
 } // namespace hub_private
 
 #endif

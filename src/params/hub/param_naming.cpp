@@ -159,6 +159,13 @@ void settle_name(t_param_object *x, symbol *name)
     announce(x, "parameter_longname");
 }
 
+/* The keys a values dictionary keeps beside the long names: a parameter of such a name would lose its value
+** there, so the name counts as taken. */
+bool reserved_name(symbol *name)
+{
+    return name == gensym("blob") || name == gensym("fileref");
+}
+
 enum class pick { chosen, same, failed };
 
 /* Bisects for a free name "base[n]" (Part of the load, step 10). */
@@ -463,7 +470,7 @@ void param_object_loadfn(t_param_object *x)
         release_orphan(found, candidate, htab, rtab);
         object_obex_storeflags(x->owner, hsym("_parameter"), &x->ob, OBJ_FLAG_DATA);
         taken = found;
-    } else if (htab && found) {
+    } else if (htab && (found || reserved_name(candidate))) {
         const pick p = unique_name(x, candidate, htab, rtab, &chosen, &taken);
         if (p != pick::chosen) {
             if (c.value)
