@@ -946,6 +946,9 @@ long parameter_init(void)
         return -1;
     object_params_install_seams();
     g_jpatcher_seams.parameter_gethub = parameter_gethub;
+    g_jpatcher_seams.parameter_appendtodictionary = [](t_jpatcher *, object *hub, t_dictionary *d) {
+        param_hub_appendtodictionary_patcher((t_param_hub *)hub, d);
+    };
     g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
         return (object *)object_parameter_get_param_object((object *)p, name);
     };

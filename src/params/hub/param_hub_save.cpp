@@ -436,7 +436,9 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
         object *valueof = r->owner ? param_object_get_valueof(r) : nullptr;
         if (!valueof)
             continue;
-        symbol *path = object_attr_getsym(valueof, ps_parameter_path);
+        // A parameter-mode "valueof" says its path; an owner's own "valueof" attribute has none to say.
+        symbol *path = object_attr_get(valueof, ps_parameter_path) ? object_attr_getsym(valueof, ps_parameter_path)
+                                                                   : param_object_get_boxpath(r);
         if (!path || !path->s_name[0])
             continue;
         atom entry[3];
