@@ -48,7 +48,7 @@ namespace snapshotlist_impl {
 using namespace snapshots_private;
 
 constexpr int64_t UNDO_VARIANT = 772;
-constexpr int64_t SAVE_KIND = 13;
+constexpr int64_t SAVE_KIND = EVENTCONTEXT_KIND_USERSAVE;
 
 plixclass *s_class;
 
