@@ -14,6 +14,7 @@
 #include "params/attrs/param_symbols.h"
 #include "params/object/class_params.h"
 #include "params/object/object_params.h"
+#include "params/presets/jpreset.h"
 #include "params/snapshots/snapshotlist.h"
 
 #include "kernel/attributes/attr.h"
@@ -953,7 +954,7 @@ long parameter_init(void)
     g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
         return (object *)object_parameter_get_param_object((object *)p, name);
     };
-    if (snapshotlist_initclass() != 0)
+    if (snapshotlist_initclass() != 0 || jpreset_initclass() != 0)
         return -1;
     return param_datatimers_init();
 }
