@@ -20,6 +20,7 @@
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 #include "params/snapshots/snapshot_file.h"
 #include "params/snapshots/snapshotlist.h"
 #include "patcher/patcher_editing.h"
