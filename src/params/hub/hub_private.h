@@ -99,6 +99,10 @@ void register_save_methods(plixclass *c);
 /* Fills a set being gathered with the host remotes (sorted by "lastindex") and the file references. */
 void gather_remotes_and_filerefs(t_param_hub *x, t_param_hub_data *target, char toplevel_only);
 
+/* Whether the patcher's editing controller is inside a Paste Replace (its transaction bears the command's label
+** or the translated "Paste Replace"). */
+bool in_paste_replace(t_jpatcher *p);
+
 /* Sets the blob-changed queue element when a device-stored record's value changed outside a restore. */
 void blob_changed_check(t_param_hub *x, t_param_object *r);
 

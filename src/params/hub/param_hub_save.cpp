@@ -519,13 +519,7 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
             return answer;
         }
     }
-    bool replacing = jpatcher_loading_eventcontext() != 0;
-    if (!replacing && x->owner) {
-        auto *c = (t_jpatchercontroller *)jpatcher_get_controller((t_jpatcher *)x->owner);
-        const char *tr = g_jpatchercontroller_seams.transaction_text(gensym("Paste Replace"));
-        replacing = c && c->c_opencommand && c->c_opencommand->c_name && tr && tr[0] &&
-                    std::strcmp(c->c_opencommand->c_name, tr) == 0;
-    }
+    const bool replacing = jpatcher_loading_eventcontext() != 0 || in_paste_replace((t_jpatcher *)x->owner);
     if (!replacing)
         return nullptr;
     t_param_object *orphan = param_hub_find_orphan_bypath(x, path);
