@@ -152,8 +152,9 @@ object *resolve(t_jpreset *x, const atom *target, symbol *classname)
     t_jpatcher *p = patcher_of(x);
     t_jbox *b = p ? jpatcher_getboxfromid(p, target->a_w.w_sym) : nullptr;
     object *o = b ? jbox_get_object((object *)b) : nullptr;
+    // The box itself is never a target: a slot read from a file would have it read or write files.
     if (!o || o == &x->j_box.b_ob)
-        return o == &x->j_box.b_ob && object_classname(o) == classname ? o : nullptr;
+        return nullptr;
     if (object_classname(o) == classname)
         return o;
     symbol *real = object_attr_get(o, gensym("realclass")) ? object_attr_getsym(o, gensym("realclass")) : nullptr;
@@ -619,6 +620,10 @@ typedef struct _vpreset {
 
 void *vpreset_new(t_atom_long)
 {
+    // A holder no preset box took is given up for the new one: it would otherwise stay unbound for good.
+    if (object *earlier = csym_pound_X->s_thing)
+        if (object_classname(earlier) == gensym("vpreset"))
+            object_free(earlier);
     auto *x = (t_vpreset *)object_alloc(s_vpreset);
     if (!x)
         return nullptr;
