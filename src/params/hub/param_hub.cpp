@@ -525,8 +525,7 @@ void param_hub_free(t_param_hub *x)
         object_free(x->applying_table);
     sysmem_freeptr(x->blob_copy);
     sysmem_freeptr(x->kept_blob);
-    if (x->cached_parameters)
-        object_free(x->cached_parameters);
+    param_hub_forget_cached(x);
     if (x->blobchanged_qelem)
         qelem_free(x->blobchanged_qelem);
     if (x->valuechanged_qelem)

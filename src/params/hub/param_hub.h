@@ -73,7 +73,8 @@ typedef struct _param_hub {
     long kept_blob_size;
     float sample_rate;
     double sample_period;           /* ms per sample */
-    struct _dictionary *cached_parameters;
+    struct _dictionary *cached_parameters;  /* of a load: its "parameterbanks" and "parameter_overrides" */
+    void *cached_paths;             /* of a load: box path -> the atoms not handed out yet */
     t_param_object *focused;
     char in_setblob;
     uint32_t device_state;
@@ -252,6 +253,8 @@ void param_hub_gather_automation_state(t_param_hub *x);
 ** box path (an orphan's names and value instead, during a load or a Paste Replace). */
 t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, struct _dictionary *d);
 void param_hub_restorefromdictionary_patcher(t_param_hub *x, struct _dictionary *d);  /* a copy is kept */
+/* Drops what a load left to hand out (with the hub, or with a new copy). */
+void param_hub_forget_cached(t_param_hub *x);
 /* A new atom array (long name, short name, order[, value array]) the caller frees; *overrides a new dictionary
 ** the caller frees when given and found. Null when nothing is kept for the path. */
 struct _atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, struct _dictionary **overrides);

@@ -19,6 +19,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
@@ -38,6 +39,7 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -197,21 +199,60 @@ t_dictionary *sub_dictionary(t_dictionary *d, symbol *key)
     return (t_dictionary *)o;
 }
 
-/* The cached "parameters" copy has no box-path entries left: nothing more to hand out. */
+/* The box-path entries of a load's "parameters", each handed out once (and then gone). Kept as a table of their
+** atoms rather than as a dictionary: a copy of thousands of entries, and the removal of one, cost a walk. */
+using cached_paths = std::unordered_map<symbol *, std::vector<atom>>;
+
+cached_paths *paths_of(t_param_hub *x)
+{
+    return (cached_paths *)x->cached_paths;
+}
+
+struct copy_ctx {
+    cached_paths *paths;
+    t_dictionary *kept;
+};
+
+long copy_entry(t_dictionary_entry *e, copy_ctx *c)
+{
+    symbol *key = dictionary_entry_getkey(e);
+    if (!key)
+        return 0;
+    if (key == key_banks() || key == key_overrides()) {
+        atom v;
+        dictionary_entry_getvalue(e, &v);
+        if (v.a_type == A_OBJ && v.a_w.w_obj && object_classname(v.a_w.w_obj) == gensym("dictionary"))
+            if (t_dictionary *copy = dictionary_clone((t_dictionary *)v.a_w.w_obj))
+                dictionary_appenddictionary(c->kept, key, (object *)copy);
+        return 0;
+    }
+    long ac = 0;
+    atom *av = nullptr;
+    dictionary_entry_getvalues_ext(e, 0, &ac, &av);
+    std::vector<atom> atoms;
+    atoms.reserve((size_t)(ac > 0 ? ac : 0));
+    // Only names and numbers: a text becomes its name; any other object of a file is no name a record could
+    // take. The file's dictionary is read, never changed.
+    for (long i = 0; i < ac && av; ++i) {
+        if (av[i].a_type == A_SYM || av[i].a_type == A_LONG || av[i].a_type == A_FLOAT) {
+            atoms.push_back(av[i]);
+        } else if (av[i].a_type == A_OBJ && av[i].a_w.w_obj && object_classname(av[i].a_w.w_obj) == gensym("string")) {
+            const char *text = ((t_string *)av[i].a_w.w_obj)->s_text;
+            atom a;
+            atom_setsym(&a, gensym(text ? text : ""));
+            atoms.push_back(a);
+        }
+    }
+    (*c->paths)[key] = std::move(atoms);
+    return 0;
+}
+
+/* Every box-path entry was handed out: what the load kept goes, unless a device's banks still want theirs. */
 void drop_cache_when_used(t_param_hub *x)
 {
-    t_dictionary *c = x->cached_parameters;
-    if (!c)
-        return;
-    t_atom_long left = dictionary_getentrycount(c);
-    if (dictionary_hasentry(c, key_banks()))
-        --left;
-    if (dictionary_hasentry(c, key_overrides()))
-        --left;
-    if (left <= 0 && !x->banks) {
-        object_free(c);
-        x->cached_parameters = nullptr;
-    }
+    cached_paths *paths = paths_of(x);
+    if (paths && paths->empty() && !x->banks)
+        param_hub_forget_cached(x);
 }
 
 /* The blob dictionary of the device-stored records. */
@@ -329,9 +370,68 @@ void send_index(object *remote, long index)
     object_method(remote, gensym("index"), (void *)(t_ptr_int)index);
 }
 
+struct save_walk {
+    t_dictionary *params;
+    t_dictionary *overrides;
+};
+
+/* A box's path as the file keys it: its id alone in a top-level patcher, the path of ids inside subpatchers. */
+symbol *path_of(t_param_object *r, object *valueof)
+{
+    if (object_attr_get(valueof, ps_parameter_path))
+        return object_attr_getsym(valueof, ps_parameter_path);
+    object *box = nullptr, *p = nullptr;
+    object_obex_lookup(r->owner, csym_pound_B, &box);
+    if (box)
+        object_obex_lookup(r->owner, csym_pound_P, &p);
+    if (box && p && !jpatcher_getparentpatcher((t_jpatcher *)p) && ((t_jbox *)box)->b_id)
+        return ((t_jbox *)box)->b_id;
+    return param_object_get_boxpath(r);
+}
+
+/* One record of the name table into the saved "parameters". */
+long save_record(t_hashtab_entry *e, save_walk *w)
+{
+    object *o = e ? e->value : nullptr;
+    if (!alive(o))
+        return 0;
+    auto *r = (t_param_object *)o;
+    object *valueof = r->owner ? param_object_get_valueof(r) : nullptr;
+    if (!valueof)
+        return 0;
+    symbol *path = path_of(r, valueof);
+    if (!path || !path->s_name[0])
+        return 0;
+    atom entry[3];
+    atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
+    atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
+    atom_setlong(entry + 2, r->order);
+    dictionary_appendatoms(w->params, path, 3, entry);
+    if (r->overrides) {
+        if (!w->overrides)
+            w->overrides = dictionary_new();
+        if (t_dictionary *copy = w->overrides ? dictionary_clone(r->overrides) : nullptr)
+            dictionary_appenddictionary(w->overrides, path, (object *)copy);
+    }
+    if (r->index >= 0 && r->dirty)
+        set_long(r, "parameter_dirty", 0);
+    return 0;
+}
+
 } // namespace hub_save
 
 using namespace hub_save;
+
+extern "C" void param_hub_forget_cached(t_param_hub *x)
+{
+    if (!x)
+        return;
+    delete hub_save::paths_of(x);
+    x->cached_paths = nullptr;
+    if (x->cached_parameters)
+        object_free(x->cached_parameters);
+    x->cached_parameters = nullptr;
+}
 
 namespace hub_private {
 
@@ -421,41 +521,14 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_hashtab *htab = name_table(param_object_patcher_to_hashtab_name(x->owner));
     if (!htab)
         return 0;
-    t_dictionary *params = dictionary_new();
+    const long n = (long)hashtab_getsize(htab);
+    // Sized for its entries: thousands of paths in the default table made every store a long walk.
+    t_dictionary *params = dictionary_new_hashsize(2 * n + 1);
     if (!params)
         return -1;
-    t_dictionary *overrides = nullptr;
-    long n = 0;
-    symbol **keys = nullptr;
-    hashtab_getkeys(htab, &n, &keys);
-    for (long i = 0; i < n; ++i) {
-        object *o = nullptr;
-        if (hashtab_lookup(htab, keys[i], &o) != 0 || !alive(o))
-            continue;
-        auto *r = (t_param_object *)o;
-        object *valueof = r->owner ? param_object_get_valueof(r) : nullptr;
-        if (!valueof)
-            continue;
-        // A parameter-mode "valueof" says its path; an owner's own "valueof" attribute has none to say.
-        symbol *path = object_attr_get(valueof, ps_parameter_path) ? object_attr_getsym(valueof, ps_parameter_path)
-                                                                   : param_object_get_boxpath(r);
-        if (!path || !path->s_name[0])
-            continue;
-        atom entry[3];
-        atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
-        atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
-        atom_setlong(entry + 2, r->order);
-        dictionary_appendatoms(params, path, 3, entry);
-        if (r->overrides) {
-            if (!overrides)
-                overrides = dictionary_new();
-            if (t_dictionary *copy = overrides ? dictionary_clone(r->overrides) : nullptr)
-                dictionary_appenddictionary(overrides, path, (object *)copy);
-        }
-        if (r->index >= 0 && r->dirty)
-            set_long(r, "parameter_dirty", 0);
-    }
-    sysmem_freeptr(keys);
+    save_walk walk{params, nullptr};
+    hashtab_funall(htab, PLIX_METHOD(save_record), &walk);
+    t_dictionary *overrides = walk.overrides;
     if (!x->device)
         gather_and_swap(x);
     if (n <= 0) {
@@ -476,11 +549,17 @@ void param_hub_restorefromdictionary_patcher(t_param_hub *x, t_dictionary *d)
 {
     if (!x)
         return;
-    if (x->cached_parameters)
-        object_free(x->cached_parameters);
-    x->cached_parameters = d ? dictionary_clone(d) : nullptr;
+    param_hub_forget_cached(x);
+    if (!d)
+        return;
+    auto *paths = new cached_paths;
+    paths->reserve((size_t)dictionary_getentrycount(d));
+    x->cached_paths = paths;
+    x->cached_parameters = dictionary_new();
+    copy_ctx c{paths, x->cached_parameters};
+    dictionary_funall(d, PLIX_METHOD(copy_entry), &c);
     // A device's banks read the saved ones when the list is made: made now, while the copy still holds them.
-    if (x->cached_parameters && dictionary_hasentry(x->cached_parameters, key_banks()))
+    if (dictionary_hasentry(x->cached_parameters, key_banks()))
         param_banks_getbanks(x);
 }
 
@@ -490,33 +569,24 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
         *overrides = nullptr;
     if (!x || !path)
         return nullptr;
-    if (t_dictionary *c = x->cached_parameters) {
+    if (cached_paths *paths = paths_of(x)) {
         if (overrides) {
-            if (t_dictionary *o = sub_dictionary(c, key_overrides())) {
+            if (t_dictionary *o = sub_dictionary(x->cached_parameters, key_overrides())) {
                 if (t_dictionary *mine = sub_dictionary(o, path)) {
                     *overrides = dictionary_clone(mine);
                     dictionary_deleteentry(o, path);
                     if (dictionary_getentrycount(o) == 0)
-                        dictionary_deleteentry(c, key_overrides());
+                        dictionary_deleteentry(x->cached_parameters, key_overrides());
                 }
             }
         }
-        t_atomarray *answer = nullptr;
-        if (dictionary_entryisatomarray(c, path)) {
-            object *a = nullptr;
-            if (dictionary_getatomarray(c, path, &a) == 0 && a)
-                answer = atomarray_clone((t_atomarray *)a);
-        } else {
-            atom one;
-            if (path != key_banks() && path != key_overrides() && dictionary_getatom(c, path, &one) == 0 &&
-                one.a_type != A_OBJ)
-                answer = atomarray_new(1, &one);
-        }
-        if (answer) {
-            atomarray_flags(answer, ATOMARRAY_FLAG_FREECHILDREN);
-            dictionary_deleteentry(c, path);
+        auto it = paths->find(path);
+        if (it != paths->end()) {
+            t_atomarray *answer = atomarray_new((long)it->second.size(), it->second.data());
+            paths->erase(it);
             drop_cache_when_used(x);
-            return answer;
+            if (answer)
+                return answer;
         }
     }
     const bool replacing = jpatcher_loading_eventcontext() != 0 || in_paste_replace((t_jpatcher *)x->owner);

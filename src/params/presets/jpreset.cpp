@@ -50,7 +50,11 @@ namespace jpreset_impl {
 
 plixclass *s_preset_class, *s_preobj, *s_vpreset;
 
-symbol *invalid() { return gensym("<invalid>"); }
+symbol *invalid()
+{
+    static symbol *const s = gensym("<invalid>");
+    return s;
+}
 
 std::vector<t_preobj *> &slots(t_jpreset *x)
 {
@@ -321,14 +325,16 @@ bool excluded(t_jpreset *x, object *o)
     return x->exclude_outlet && outlet_connected(x->exclude_outlet, o);
 }
 
-void collect_from(t_preobj *record, object *o)
+/* What one object gives for a slot: its "preset" method's entries, added to into. */
+void collect_from(object *o, std::vector<atom> &into)
 {
     t_binbuf *b = preset_collection_begin();
     if (!b)
         return;
     object_method(o, csym_preset);
     preset_collection_end(b);
-    append_entries(record, entries_of(b));
+    const std::vector<atom> entries = entries_of(b);
+    into.insert(into.end(), entries.begin(), entries.end());
     object_free(b);
 }
 
@@ -754,6 +760,8 @@ void jpreset_store(t_jpreset *x, long slot)
         return;
     t_preobj *record = slots(x)[(size_t)n - 1];
     atomarray_clear(record->data);
+    // The entries are gathered first and stored once: appending box by box copied the slot each time.
+    std::vector<atom> entries;
     if (object *storage = jpreset_storage(x)) {
         send_storage_slot(storage, "store", n);
     } else if (x->include_outlet && outlet_get(x->include_outlet)) {
@@ -761,7 +769,7 @@ void jpreset_store(t_jpreset *x, long slot)
         if (b) {
             outlet_anything_exact(x->include_outlet, csym_preset, 0, nullptr);
             preset_collection_end(b);
-            append_entries(record, entries_of(b));
+            entries = entries_of(b);
             object_free(b);
         }
     } else if (t_jpatcher *p = patcher_of(x)) {
@@ -773,9 +781,10 @@ void jpreset_store(t_jpreset *x, long slot)
                 continue;
             if (exclude && excluded(x, o))
                 continue;
-            collect_from(record, o);
+            collect_from(o, entries);
         }
     }
+    append_entries(record, entries);
     record->stored = 1;
     redraw(x);
 }

@@ -89,7 +89,7 @@ void writer_free(t_snapshotwriter *x)
 
 void reader_free(t_snapshotreader *x)
 {
-    if (x->dictionary)
+    if (x->dictionary && !x->borrowed)
         object_free(x->dictionary);
     x->dictionary = nullptr;
     x->payload = x->list = nullptr;
@@ -161,15 +161,6 @@ bool owned_file(t_dictionary *d, char *filename, short *path)
     std::snprintf(filename, MAX_FILENAME_CHARS, "%s", fname->s_name);
     *path = folderid;
     return true;
-}
-
-/* The text of a handle, zero-terminated. */
-std::string handle_text(t_handle h)
-{
-    if (!h || !*h)
-        return std::string();
-    const t_ptr_size n = sysmem_handlesize(h);
-    return std::string(*h, strnlen(*h, n));
 }
 
 } // namespace snapshot_file_impl
@@ -254,6 +245,18 @@ void snapshotwriter_addpayload(t_snapshotwriter *x, t_dictionary *payload)
     x->payload = clone_or_null(payload);
 }
 
+void snapshotwriter_takepayload(t_snapshotwriter *x, t_dictionary *payload)
+{
+    if (!x) {
+        if (payload)
+            object_free(payload);
+        return;
+    }
+    if (x->payload)
+        object_free(x->payload);
+    x->payload = payload;
+}
+
 void snapshotwriter_addlist(t_snapshotwriter *x, t_dictionary *list)
 {
     if (!x)
@@ -334,7 +337,8 @@ t_plixerr snapshotwriter_buildtodictionary(t_snapshotwriter *x, t_dictionary **o
     if (!x || !out)
         return -1;
     snapshotwriter_createdict(x, 1);
-    *out = clone_or_null(x->dictionary);
+    *out = x->dictionary;
+    x->dictionary = dictionary_new();
     return *out ? 0 : -1;
 }
 
@@ -343,8 +347,22 @@ t_plixerr snapshotwriter_buildtohandle(t_snapshotwriter *x, t_handle *out)
     if (!x || !out)
         return -1;
     *out = nullptr;
+    // The text only: the payload and list are written where they are, not copied first.
+    t_dictionary *payload = x->payload, *list = x->list;
+    x->payload = x->list = nullptr;
     snapshotwriter_createdict(x, 0);
-    return jsonblob_write((object *)x->dictionary, out);
+    x->payload = payload;
+    x->list = list;
+    t_dictionary *d = x->dictionary;
+    if (!d)
+        return -1;
+    if (payload)
+        dictionary_appendobject_flags(d, gensym("snapshot"), (object *)payload, DICTIONARY_FLAG_REF);
+    if (list)
+        dictionary_appendobject_flags(d, gensym("snapshotlist"), (object *)list, DICTIONARY_FLAG_REF);
+    const t_plixerr err = jsonblob_write((object *)d, out);
+    dictionary_clear(d);   // the references go, never what they name
+    return err;
 }
 
 t_plixerr snapshotwriter_saveto(t_snapshotwriter *x, const char *filename, short path)
@@ -433,6 +451,39 @@ t_plixerr snapshotreader_parse(t_snapshotreader *x, t_dictionary *d)
     return 0;
 }
 
+static void reader_part(t_snapshotreader *x, t_dictionary **out, bool list);
+
+t_snapshotreader *snapshotreader_over(t_dictionary *d)
+{
+    if (!d)
+        return nullptr;
+    t_snapshotreader *x = snapshotreader_new();
+    if (!x)
+        return nullptr;
+    x->dictionary = d;
+    x->borrowed = 1;
+    if (snapshotreader_parse(x, d) != 0) {
+        object_free(x);
+        return nullptr;
+    }
+    return x;
+}
+
+t_dictionary *snapshotreader_payloadref(t_snapshotreader *x, long *owned)
+{
+    if (owned)
+        *owned = 0;
+    if (!x)
+        return nullptr;
+    if (x->payload)
+        return x->payload;
+    t_dictionary *fromfile = nullptr;
+    reader_part(x, &fromfile, false);
+    if (fromfile && owned)
+        *owned = 1;
+    return fromfile;
+}
+
 t_snapshotreader *snapshotreader_from_dictionary(t_dictionary *d)
 {
     if (!d)
@@ -459,8 +510,8 @@ t_snapshotreader *snapshotreader_from_filename(const char *filename, short path)
     t_plixerr err = h ? sysfile_readtextfile(fh, h, 0, TEXT_LB_UNIX | TEXT_NULL_TERMINATE) : -1;
     sysfile_close(fh);
     t_dictionary *d = nullptr;
-    if (!err)
-        d = dictionary_fromjson(handle_text(h).c_str());
+    if (!err && *h)
+        d = dictionary_fromjson(*h);   // the reader put a zero byte after the text
     if (h)
         sysmem_freehandle(h);
     if (!d)

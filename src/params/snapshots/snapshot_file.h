@@ -45,6 +45,7 @@ typedef struct _snapshotreader {
     symbol *filename, *folderpath;    /* from its "fileref" */
     int64_t filepos;
     int64_t compressed;
+    char borrowed;                    /* the dictionary is not the reader's */
 } t_snapshotreader;
 
 /* The two classes ("nobox"); made on first use, or here at start-up. 0. */
@@ -57,6 +58,8 @@ t_snapshotwriter *snapshotwriter_new(symbol *name, symbol *origin, const char *t
 ** dictionary has none) and its list. Null without a dictionary. */
 t_snapshotwriter *snapshotwriter_fromsnapshot(struct _dictionary *d);
 void snapshotwriter_addpayload(t_snapshotwriter *x, struct _dictionary *payload);
+/* As addpayload, taking the dictionary over instead of copying it. */
+void snapshotwriter_takepayload(t_snapshotwriter *x, struct _dictionary *payload);
 void snapshotwriter_addlist(t_snapshotwriter *x, struct _dictionary *list);
 void snapshotwriter_addfileref(t_snapshotwriter *x, symbol *filename, symbol *folderpath, int64_t filepos);
 void snapshotwriter_ensure_suffix(t_snapshotwriter *x);
@@ -64,7 +67,8 @@ void snapshotwriter_setembed(t_snapshotwriter *x, char embed);
 void snapshotwriter_setorigin(t_snapshotwriter *x, symbol *origin);
 void snapshotwriter_resetfilename(t_snapshotwriter *x);
 t_plixerr snapshotwriter_createdict(t_snapshotwriter *x, long withfileref);
-/* A new dictionary the caller frees, with the file reference. 0. */
+/* A new dictionary the caller frees, with the file reference (the writer's own, handed over: a new one is made
+** for the writer). 0. */
 t_plixerr snapshotwriter_buildtodictionary(t_snapshotwriter *x, struct _dictionary **out);
 /* The JSON text without the file reference, in a new handle the caller frees. */
 t_plixerr snapshotwriter_buildtohandle(t_snapshotwriter *x, t_handle *out);
@@ -90,6 +94,11 @@ long snapshotreader_fitstype(t_snapshotreader *x, long count, symbol **types, lo
 /* Out copies the caller frees, or null. */
 void snapshotreader_getsnapshot(t_snapshotreader *x, struct _dictionary **out);
 void snapshotreader_getpayload(t_snapshotreader *x, struct _dictionary **out);
+/* The payload without a copy: the dictionary's own (*owned 0), or one read from its file (*owned 1, the caller
+** frees it); null when there is none. */
+struct _dictionary *snapshotreader_payloadref(t_snapshotreader *x, long *owned);
+/* A reader over d itself, which the reader does not own and d must outlive; null when d is no snapshot. */
+t_snapshotreader *snapshotreader_over(struct _dictionary *d);
 void snapshotreader_getlist(t_snapshotreader *x, struct _dictionary **out);
 symbol *snapshotreader_getname(t_snapshotreader *x);
 symbol *snapshotreader_getorigin(t_snapshotreader *x);

@@ -549,7 +549,7 @@ long snapshotlist_parsereader(t_snapshotlist *x, t_snapshotreader *r, long posit
 t_dictionary *snapshotlist_getpayloadat(t_snapshotlist *x, long position)
 {
     t_dictionary *s = snapshotlist_snapshotat(x, position);
-    t_snapshotreader *r = s ? snapshotreader_from_dictionary(s) : nullptr;
+    t_snapshotreader *r = s ? snapshotreader_over(s) : nullptr;
     if (!r)
         return nullptr;
     t_dictionary *payload = nullptr;
@@ -569,15 +569,26 @@ t_plixerr snapshotlist_restoreat(t_snapshotlist *x, long position)
     }
     x->restoring = 1;
     t_plixerr err = -1;
-    if (t_dictionary *payload = snapshotlist_getpayloadat(x, position)) {
+    // The payload is read where it lies: the owner only reads it, and a payload of thousands of values is
+    // not copied for that.
+    t_dictionary *s = snapshotlist_snapshotat(x, position);
+    t_snapshotreader *r = s ? snapshotreader_over(s) : nullptr;
+    long owned = 0;
+    t_dictionary *payload = r && snapshotreader_fitstype(r, (long)x->typecount, x->types, 0)
+                                ? snapshotreader_payloadref(r, &owned)
+                                : nullptr;
+    if (payload) {
         if (x->owner)
             object_method(x->owner, gensym("applysnapshotpayload"), payload);
-        object_free(payload);
+        if (owned)
+            object_free(payload);
         x->current = position;
         set_valid(x, 1);
         snapshotlist_changed(x);
         err = 0;
     }
+    if (r)
+        object_free(r);
     x->restoring = 0;
     devalidate_parent(x);
     return err;
@@ -666,7 +677,8 @@ t_plixerr snapshotlist_takesnapshot(t_snapshotlist *x, long position, symbol *na
             object_free(a.payload);
         return -1;
     }
-    snapshotwriter_addpayload(w, a.payload);
+    snapshotwriter_takepayload(w, a.payload);   // the owner's payload is the list's to free
+    a.payload = nullptr;
     if (hasfile) {
         snapshotwriter_addfileref(w, gensym(file), gensym(folder), -1);
         replace = 0;
@@ -754,10 +766,7 @@ void snapshotlist_appendtodictionary(t_snapshotlist *x, t_dictionary *d)
     if (!w)
         return;
     if (x->current >= 0)
-        if (t_dictionary *payload = snapshotlist_getpayloadat(x, (long)x->current)) {
-            snapshotwriter_addpayload(w, payload);
-            object_free(payload);
-        }
+        snapshotwriter_takepayload(w, snapshotlist_getpayloadat(x, (long)x->current));
     t_dictionary *list = dictionary_new();
     if (list) {
         dictionary_appendlong(list, gensym("current_snapshot"), x->current);
@@ -800,9 +809,7 @@ t_plixerr snapshotlist_momentary_snapshot(t_snapshotlist *x, t_dictionary **out)
             object_free(a.payload);
         return -1;
     }
-    snapshotwriter_addpayload(w, a.payload);
-    if (a.payload)
-        object_free(a.payload);
+    snapshotwriter_takepayload(w, a.payload);
     t_dictionary *built = nullptr;
     snapshotwriter_buildtodictionary(w, &built);
     object_free(w);
