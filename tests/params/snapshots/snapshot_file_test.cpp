@@ -241,7 +241,7 @@ TEST(SnapshotFile, DeletingRemovesOnlyTheSnapshotsOwnFileAtItsStoredFolder)
     elsewhere.write("Bridge.plixsnap", folder.read("Bridge.plixsnap"));
     struct Forged {
         const char *what;
-        const char *filename;
+        std::string filename;
         std::string folderpath;
         bool same_id;
     };
@@ -251,7 +251,7 @@ TEST(SnapshotFile, DeletingRemovesOnlyTheSnapshotsOwnFileAtItsStoredFolder)
         {"a name that climbs out of the folder", "../Bridge.plixsnap", folder.dir(), true},
         {"a folder that is not the stored one", "Bridge.plixsnap", elsewhere.dir(), false},
         {"an identity that is not the file's", "Bridge.plixsnap", folder.dir(), false},
-        {"a path in the file name", (elsewhere.dir() + "/Bridge.plixsnap").c_str(), folder.dir(), true},
+        {"a path in the file name", elsewhere.dir() + "/Bridge.plixsnap", folder.dir(), true},
     };
     for (const Forged &f : forged) {
         SCOPED_TRACE(f.what);
@@ -259,12 +259,13 @@ TEST(SnapshotFile, DeletingRemovesOnlyTheSnapshotsOwnFileAtItsStoredFolder)
         object *ref = nullptr;
         ASSERT_EQ(dictionary_getdictionary(d, gensym("fileref"), &ref), 0);
         auto *r = (t_dictionary *)ref;
-        dictionary_appendsym(r, gensym("filename"), gensym(f.filename));
+        dictionary_appendsym(r, gensym("filename"), gensym(f.filename.c_str()));
         dictionary_appendstring(r, gensym("filepath"), f.folderpath.c_str());
         short fp = 0;
         char nm[MAX_PATH_CHARS];
         path_frompathname(f.folderpath.c_str(), &fp, nm);
-        symbol *id = f.same_id ? snapshot_createfileid(f.filename, fp, gensym("song"), -1) : gensym("0123456789abcdef");
+        symbol *id = f.same_id ? snapshot_createfileid(f.filename.c_str(), fp, gensym("song"), -1)
+                               : gensym("0123456789abcdef");
         dictionary_appendsym(r, gensym("snapshotfileid"), id);
         EXPECT_EQ(snapshot_deletefile(d), -1);
         object_free(d);
