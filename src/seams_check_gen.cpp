@@ -11,6 +11,7 @@
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "browser/browser_seams.h"
 #include "browser/projects/project_seams.h"
 #include "console/console_seams.h"
 #include "data/boxtext/boxtext.h"
@@ -1687,6 +1688,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jboxgroup_outline_seams.outline_view == g_jboxgroup_outline_seams_defaults.outline_view) {
         n++;
         report(context, "jboxgroup_outline_seams", "outline_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_browser_presetseams.preset_int == g_browser_presetseams_defaults.preset_int) {
+        n++;
+        report(context, "browser_presetseams", "preset_int", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_params_dialogseams.dialog_setkey == g_params_dialogseams_defaults.dialog_setkey) {
         n++;

@@ -15,6 +15,8 @@
 #include "params/object/class_params.h"
 #include "params/object/object_params.h"
 #include "params/presets/jpreset.h"
+#include "params/presets/preset_collect.h"
+#include "browser/browser_seams.h"
 #include "params/snapshots/snapshotlist.h"
 
 #include "kernel/attributes/attr.h"
@@ -956,6 +958,7 @@ long parameter_init(void)
     };
     if (snapshotlist_initclass() != 0 || jpreset_initclass() != 0)
         return -1;
+    g_browser_presetseams.preset_int = preset_int;
     return param_datatimers_init();
 }
 
