@@ -15,6 +15,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atomtext.h"
 #include "params/presets/jpreset.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 

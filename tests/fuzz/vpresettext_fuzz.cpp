@@ -16,6 +16,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "params/presets/jpreset.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 

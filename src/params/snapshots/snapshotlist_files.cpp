@@ -148,8 +148,11 @@ void merge_database(t_snapshotlist *x, const search_data &s)
     const char *values[1] = {"plixsnapshot"};
     if (db_query_bound(db, &result, "SELECT _filename, _path, _modified FROM _things WHERE _kind = ? AND _status = ''",
                        1, values) != 0 ||
-        !result)
+        !result) {
+        if (result)
+            object_free(result);
         return;
+    }
     const long n = db_result_numrecords(result);
     for (long i = 0; i < n; ++i) {
         const char *fname = db_result_string(result, i, 0), *fpath = db_result_string(result, i, 1);
@@ -183,7 +186,7 @@ void merge_database(t_snapshotlist *x, const search_data &s)
             add_file_snapshot(x, gensym(fname), gensym(fpath), f.first, f.second);
         }
     }
-    db_result_clear(result);
+    object_free(result);
 }
 
 long clear_value(t_hashtab_entry *e, void *)

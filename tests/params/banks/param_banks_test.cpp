@@ -72,14 +72,6 @@ std::vector<atom> syms(std::vector<const char *> names)
     return v;
 }
 
-long *counter = nullptr;
-
-void count_announcement(object *)
-{
-    if (counter)
-        ++*counter;
-}
-
 } // namespace
 
 TEST(ParamBanks, BanksComeFromMappingIndexesAndAlwaysHoldBankZero)
@@ -215,9 +207,7 @@ TEST(ParamBanks, TheBanksTravelAsADictionaryAndEveryChangeIsAnnouncedAfterTheEve
     HostPatcher host(16);
     dial(host.p, "a");
     t_param_hub *hub = gathered(host.p);
-    long announced = 0;
-    counter = &announced;
-    class_addmethod(object_class(&host.device->ob), PLIX_METHOD(count_announcement), "bankschanged", A_CANT, 0);
+    long &announced = host.device->bankschanged;
     std::vector<atom> a = syms({"a"});
     ASSERT_EQ(param_banks_newbank(hub, nullptr, 2, gensym("two"), 1, a.data()), 0);
     EXPECT_EQ(announced, 0) << "announced after the event";
@@ -252,7 +242,6 @@ TEST(ParamBanks, TheBanksTravelAsADictionaryAndEveryChangeIsAnnouncedAfterTheEve
     object_free(saved);
     drain_main_queue();
     EXPECT_EQ(announced, 3);
-    counter = nullptr;
 }
 
 } // namespace param_banks_test

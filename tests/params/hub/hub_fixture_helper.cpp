@@ -122,6 +122,11 @@ void device_deviceselected(HostDevice *x, long)
     ++x->deviceselected;
 }
 
+void device_bankschanged(HostDevice *x)
+{
+    ++x->bankschanged;
+}
+
 void make_classes()
 {
     if (s_dial)
@@ -153,6 +158,7 @@ void make_classes()
     class_addmethod(s_device, PLIX_METHOD(device_getparameterstate), "getparameterstate", A_GIMMEBACK, 0);
     class_addmethod(s_device, PLIX_METHOD(device_focus), "focus", A_CANT, 0);
     class_addmethod(s_device, PLIX_METHOD(device_deviceselected), "deviceselected", A_CANT, 0);
+    class_addmethod(s_device, PLIX_METHOD(device_bankschanged), "bankschanged", A_CANT, 0);
     for (plixclass *c : {s_plug, s_buffer, s_audio, s_device})
         class_register(csym_nobox, c);
 }

@@ -61,6 +61,7 @@ struct HostDevice {
     std::vector<long> *focused;
     long deviceselected;
     long asked;
+    long bankschanged;
 };
 
 /* A top-level patcher that is a host device's: plug interface, buffer of capacity records, audio clock, device.

@@ -227,6 +227,7 @@ TEST(ParamHubSave, AValuesDictionaryAndItsJsonBringTheValuesBack)
     EXPECT_DOUBLE_EQ(value_of(a), 3);
     EXPECT_DOUBLE_EQ(value_of(s), 8);
 
+    t_dictionary *empty = dictionary_new();
     struct Refused {
         const char *what;
         long got;
@@ -235,12 +236,13 @@ TEST(ParamHubSave, AValuesDictionaryAndItsJsonBringTheValuesBack)
         {"text that does not parse", param_hub_restoreparamsfromjson(hub, "{\"a\" : ")},
         {"a null text", param_hub_restoreparamsfromjson(hub, nullptr)},
         {"a null dictionary", param_hub_restoreparamsfromdictionary(hub, nullptr)},
-        {"a dictionary without values", param_hub_restorefromdictionary_value(hub, dictionary_new())},
+        {"a dictionary without values", param_hub_restorefromdictionary_value(hub, empty)},
         {"a null hub", param_hub_saveparamstodictionary(nullptr, d)},
     };
     for (const Refused &r : refused)
         EXPECT_EQ(r.got, -1) << r.what;
     EXPECT_DOUBLE_EQ(value_of(a), 3) << "a refused restore changes nothing";
+    object_free(empty);
     sysmem_freeptr(json);
     object_free(d);
 }
