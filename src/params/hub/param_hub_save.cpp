@@ -52,13 +52,34 @@ constexpr int64_t NOTIFY_BIT = (int64_t)1 << 28;
 constexpr int64_t FILEREF_VARIANT = 0x905 | NOTIFY_BIT;
 constexpr int64_t ENDRESTORE_VARIANT = 0x904 | NOTIFY_BIT;
 
-symbol *key_parameters() { return gensym("parameters"); }
-symbol *key_overrides() { return gensym("parameter_overrides"); }
-symbol *key_banks() { return gensym("parameterbanks"); }
-symbol *key_blob() { return gensym("blob"); }
-symbol *key_fileref() { return gensym("fileref"); }
-symbol *key_values() { return gensym("parameter_values"); }
-symbol *valueof_sym() { return gensym("valueof"); }
+// Symbols are interned for good: looked up once, not at every entry of a walk over thousands.
+struct save_keys {
+    symbol *parameters = gensym("parameters");
+    symbol *overrides = gensym("parameter_overrides");
+    symbol *banks = gensym("parameterbanks");
+    symbol *blob = gensym("blob");
+    symbol *fileref = gensym("fileref");
+    symbol *values = gensym("parameter_values");
+    symbol *valueof = gensym("valueof");
+    symbol *dictionary = gensym("dictionary");
+    symbol *string = gensym("string");
+};
+
+const save_keys &keys()
+{
+    static const save_keys k;
+    return k;
+}
+
+symbol *key_parameters() { return keys().parameters; }
+symbol *key_overrides() { return keys().overrides; }
+symbol *key_banks() { return keys().banks; }
+symbol *key_blob() { return keys().blob; }
+symbol *key_fileref() { return keys().fileref; }
+symbol *key_values() { return keys().values; }
+symbol *valueof_sym() { return keys().valueof; }
+symbol *dictionary_sym() { return keys().dictionary; }
+symbol *string_sym() { return keys().string; }
 
 /* Walks the current list's records (in list order). */
 template <typename F> void each_record(t_param_hub *x, F f)
@@ -199,9 +220,17 @@ t_dictionary *sub_dictionary(t_dictionary *d, symbol *key)
     return (t_dictionary *)o;
 }
 
-/* The box-path entries of a load's "parameters", each handed out once (and then gone). Kept as a table of their
-** atoms rather than as a dictionary: a copy of thousands of entries, and the removal of one, cost a walk. */
-using cached_paths = std::unordered_map<symbol *, std::vector<atom>>;
+/* The box-path entries of a load's "parameters", each handed out once (and then gone). Kept as one array of
+** their atoms and a table of where each entry's atoms are, rather than as a dictionary: a copy of thousands of
+** entries, and the removal of one, cost a walk; an allocation per entry cost as much as the copy. */
+struct cached_paths {
+    struct span {
+        size_t at, count;
+    };
+    std::vector<atom> atoms;
+    std::unordered_map<symbol *, span> where;
+    bool empty() const { return where.empty(); }
+};
 
 cached_paths *paths_of(t_param_hub *x)
 {
@@ -213,6 +242,11 @@ struct copy_ctx {
     t_dictionary *kept;
 };
 
+bool is_dictionary(object *o)
+{
+    return o && object_classname(o) == dictionary_sym();
+}
+
 long copy_entry(t_dictionary_entry *e, copy_ctx *c)
 {
     symbol *key = dictionary_entry_getkey(e);
@@ -221,7 +255,7 @@ long copy_entry(t_dictionary_entry *e, copy_ctx *c)
     if (key == key_banks() || key == key_overrides()) {
         atom v;
         dictionary_entry_getvalue(e, &v);
-        if (v.a_type == A_OBJ && v.a_w.w_obj && object_classname(v.a_w.w_obj) == gensym("dictionary"))
+        if (v.a_type == A_OBJ && is_dictionary(v.a_w.w_obj))
             if (t_dictionary *copy = dictionary_clone((t_dictionary *)v.a_w.w_obj))
                 dictionary_appenddictionary(c->kept, key, (object *)copy);
         return 0;
@@ -229,21 +263,28 @@ long copy_entry(t_dictionary_entry *e, copy_ctx *c)
     long ac = 0;
     atom *av = nullptr;
     dictionary_entry_getvalues_ext(e, 0, &ac, &av);
-    std::vector<atom> atoms;
-    atoms.reserve((size_t)(ac > 0 ? ac : 0));
+    std::vector<atom> &atoms = c->paths->atoms;
+    const size_t at = atoms.size();
     // Only names and numbers: a text becomes its name; any other object of a file is no name a record could
     // take. The file's dictionary is read, never changed.
+    symbol *last = nullptr;
     for (long i = 0; i < ac && av; ++i) {
         if (av[i].a_type == A_SYM || av[i].a_type == A_LONG || av[i].a_type == A_FLOAT) {
             atoms.push_back(av[i]);
-        } else if (av[i].a_type == A_OBJ && av[i].a_w.w_obj && object_classname(av[i].a_w.w_obj) == gensym("string")) {
+        } else if (av[i].a_type == A_OBJ && av[i].a_w.w_obj && object_classname(av[i].a_w.w_obj) == string_sym()) {
             const char *text = ((t_string *)av[i].a_w.w_obj)->s_text;
+            if (!text)
+                text = "";
+            // A short name is mostly the long name again: the same text is the same symbol, without a lookup.
+            if (!last || std::strcmp(last->s_name, text) != 0)
+                last = gensym(text);
             atom a;
-            atom_setsym(&a, gensym(text ? text : ""));
+            atom_setsym(&a, last);
             atoms.push_back(a);
         }
     }
-    (*c->paths)[key] = std::move(atoms);
+    // A key the dictionary holds twice keeps its last atoms, as a store under it would.
+    c->paths->where[key] = {at, atoms.size() - at};
     return 0;
 }
 
@@ -380,13 +421,15 @@ symbol *path_of(t_param_object *r, object *valueof)
 {
     if (object_attr_get(valueof, ps_parameter_path))
         return object_attr_getsym(valueof, ps_parameter_path);
-    object *box = nullptr, *p = nullptr;
-    object_obex_lookup(r->owner, csym_pound_B, &box);
-    if (box)
-        object_obex_lookup(r->owner, csym_pound_P, &p);
-    if (box && p && !jpatcher_getparentpatcher((t_jpatcher *)p) && ((t_jbox *)box)->b_id)
+    object *box = nullptr;
+    if (object_obex_lookup(r->owner, csym_pound_B, &box) != 0 || !box)
+        return csym_emptyname;
+    // A box of the top level is its own path: its id, without the walk that builds a path.
+    t_jpatcher *p = jbox_get_patcher((t_jbox *)box);
+    if (p && !jpatcher_getparentpatcher(p) && ((t_jbox *)box)->b_id)
         return ((t_jbox *)box)->b_id;
-    return param_object_get_boxpath(r);
+    symbol *path = jbox_get_boxpath((t_jbox *)box);
+    return path ? path : csym_emptyname;
 }
 
 /* One record of the name table into the saved "parameters". */
@@ -553,7 +596,9 @@ void param_hub_restorefromdictionary_patcher(t_param_hub *x, t_dictionary *d)
     if (!d)
         return;
     auto *paths = new cached_paths;
-    paths->reserve((size_t)dictionary_getentrycount(d));
+    const size_t entries = (size_t)std::max<long>(0, (long)dictionary_getentrycount(d));
+    paths->where.reserve(entries);
+    paths->atoms.reserve(3 * entries);
     x->cached_paths = paths;
     x->cached_parameters = dictionary_new();
     copy_ctx c{paths, x->cached_parameters};
@@ -580,10 +625,10 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
                 }
             }
         }
-        auto it = paths->find(path);
-        if (it != paths->end()) {
-            t_atomarray *answer = atomarray_new((long)it->second.size(), it->second.data());
-            paths->erase(it);
+        auto it = paths->where.find(path);
+        if (it != paths->where.end()) {
+            t_atomarray *answer = atomarray_new((long)it->second.count, paths->atoms.data() + it->second.at);
+            paths->where.erase(it);
             drop_cache_when_used(x);
             if (answer)
                 return answer;

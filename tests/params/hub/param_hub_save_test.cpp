@@ -321,13 +321,28 @@ TEST(ParamHubSave, TheParametersDictionaryKeepsNamesOrderAndOverridesByBoxPathAn
     EXPECT_TRUE(dictionary_hasentry((t_dictionary *)params, gensym("parameter_overrides")));
     EXPECT_FALSE(dictionary_hasentry((t_dictionary *)params, gensym("parameterbanks"))) << "banks are a device's";
 
-    // Read back: each path's entry and overrides once.
+    // Read back from the saved text (where names are texts, not symbols): each path's entry and overrides once.
+    t_handle text = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &text), 0);
+    object_free(d);
+    d = dictionary_fromjson(*text);
+    sysmem_freehandle(text);
+    ASSERT_NE(d, nullptr);
+    params = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("parameters"), &params), 0);
     param_hub_restorefromdictionary_patcher(hub, (t_dictionary *)params);
     object_free(d);
     t_dictionary *over = nullptr;
     t_atomarray *got = param_hub_get_cachedvals_for_boxpath(hub, jbox_get_boxpath(one), &over);
     ASSERT_NE(got, nullptr);
-    EXPECT_EQ(atomarray_getsize(got), 3);
+    long gc = 0;
+    atom *gv = nullptr;
+    atomarray_getatoms(got, &gc, &gv);
+    ASSERT_EQ(gc, 3);
+    ASSERT_TRUE(gv[0].a_type == A_SYM && gv[1].a_type == A_SYM) << "names are handed out as symbols";
+    EXPECT_STREQ(gv[0].a_w.w_sym->s_name, "Cutoff");
+    EXPECT_STREQ(gv[1].a_w.w_sym->s_name, "Cut");
+    EXPECT_EQ(atom_getlong(gv + 2), 3);
     ASSERT_NE(over, nullptr);
     t_atom_long style = 0;
     EXPECT_EQ(dictionary_getlong(over, gensym("parameter_unitstyle"), &style), 0);
@@ -339,6 +354,11 @@ TEST(ParamHubSave, TheParametersDictionaryKeepsNamesOrderAndOverridesByBoxPathAn
     EXPECT_EQ(over, nullptr);
     got = param_hub_get_cachedvals_for_boxpath(hub, jbox_get_boxpath(two), nullptr);
     ASSERT_NE(got, nullptr);
+    atomarray_getatoms(got, &gc, &gv);
+    ASSERT_EQ(gc, 3);
+    EXPECT_EQ(atom_getsym(gv), gensym("Resonance"));
+    EXPECT_EQ(atom_getsym(gv + 1), gensym("Resonance"));
+    EXPECT_EQ(atom_getlong(gv + 2), 1);
     object_free(got);
     EXPECT_EQ(hub->cached_parameters, nullptr) << "the copy goes once every entry was taken";
 
