@@ -8,6 +8,8 @@
 
 #include "params/hub/param_hub.h"
 
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -59,6 +61,10 @@ inline symbol *record_key(const t_param_object *x)
 
 /* A live object: its magic word holds. */
 bool alive(void *o);
+
+/* What an orphan answers for its box path in place of the hub's cache: [long name, short name, order] and,
+** when it saved a value, an array of it; a copy of its overrides into *overrides when asked. */
+t_atomarray *orphan_answer(t_param_object *orphan, t_dictionary **overrides);
 
 /* 1 for an orphan whose owner was freed (states 2 and 3). */
 inline bool orphaned(const t_param_object *x)

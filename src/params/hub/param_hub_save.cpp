@@ -640,27 +640,48 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
     t_param_object *orphan = param_hub_find_orphan_bypath(x, path);
     if (!orphan || orphan->bogus < PARAM_BOGUS_ORPHANED)
         return nullptr;
-    atom entry[4];
-    atom_setsym(entry, orphan->longname);
-    atom_setsym(entry + 1, orphan->shortname);
-    atom_setlong(entry + 2, orphan->order);
-    long n = 3;
-    if (orphan->orphan_value && orphan->orphan_count > 0) {
-        std::vector<atom> value((size_t)orphan->orphan_count);
-        for (long i = 0; i < orphan->orphan_count; ++i)
-            parameter_atom_fix_objects(orphan->orphan_value + i, &value[(size_t)i], 0);
-        if (t_atomarray *v = owning_array(orphan->orphan_count, value.data())) {
-            atom_setobj(entry + 3, v);
-            n = 4;
-        }
-    }
-    if (overrides && orphan->overrides)
-        *overrides = dictionary_clone(orphan->overrides);
-    t_atomarray *answer = owning_array(n, entry);
-    if (!answer && n == 4)
-        object_free(entry[3].a_w.w_obj);
-    return answer;
+    return orphan_answer(orphan, overrides);
 }
+
+/* ---- the JSON forms of the values and remotes dictionaries */
+
+namespace hub_save {
+
+/* The dictionary that save writes, as a new zero-ended text in *text (the caller frees it). 0, or -1. */
+long saved_as_text(t_param_hub *x, long (*save)(t_param_hub *, t_dictionary *), char **text)
+{
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return -1;
+    save(x, d);
+    t_handle h = nullptr;
+    const long err = dictionary_serializeblob(d, &h);
+    object_free(d);
+    if (err || !h)
+        return -1;
+    const t_ptr_size n = sysmem_handlesize(h);
+    char *out = (char *)sysmem_newptr(n + 1);
+    if (out) {
+        std::memcpy(out, *h, n);
+        out[n] = 0;
+    }
+    sysmem_freehandle(h);
+    *text = out;
+    return out ? 0 : -1;
+}
+
+/* The dictionary the text holds, given to restore. restore's answer, or -1 for a text that holds none. */
+long restored_from_text(t_param_hub *x, long (*restore)(t_param_hub *, t_dictionary *), const char *text)
+{
+    t_dictionary *d = x && text ? dictionary_fromjson(text) : nullptr;
+    if (!d)
+        return -1;
+    const long err = restore(x, d);
+    object_free(d);
+    return err;
+}
+
+} // namespace hub_save
 
 /* ---- values dictionaries */
 
@@ -699,26 +720,7 @@ long param_hub_saveparamstodictionary(t_param_hub *x, t_dictionary *d)
 
 long param_hub_saveparamstojson(t_param_hub *x, char **text)
 {
-    if (!x || !text || *text)
-        return -1;
-    t_dictionary *d = dictionary_new();
-    if (!d)
-        return -1;
-    param_hub_saveparamstodictionary(x, d);
-    t_handle h = nullptr;
-    long err = dictionary_serializeblob(d, &h);
-    object_free(d);
-    if (err || !h)
-        return -1;
-    const t_ptr_size n = sysmem_handlesize(h);
-    char *out = (char *)sysmem_newptr(n + 1);
-    if (out) {
-        std::memcpy(out, *h, n);
-        out[n] = 0;
-    }
-    sysmem_freehandle(h);
-    *text = out;
-    return out ? 0 : -1;
+    return x && text && !*text ? saved_as_text(x, param_hub_saveparamstodictionary, text) : -1;
 }
 
 long param_hub_restoreparamsfromdictionary(t_param_hub *x, t_dictionary *d)
@@ -747,12 +749,7 @@ long param_hub_restoreparamsfromdictionary(t_param_hub *x, t_dictionary *d)
 
 long param_hub_restoreparamsfromjson(t_param_hub *x, const char *text)
 {
-    t_dictionary *d = x && text ? dictionary_fromjson(text) : nullptr;
-    if (!d)
-        return -1;
-    const long err = param_hub_restoreparamsfromdictionary(x, d);
-    object_free(d);
-    return err;
+    return restored_from_text(x, param_hub_restoreparamsfromdictionary, text);
 }
 
 t_plixerr param_hub_appendtodictionary_value(t_param_hub *x, t_dictionary *d)
@@ -799,26 +796,7 @@ long param_hub_saveremotestodictionary(t_param_hub *x, t_dictionary *d)
 
 long param_hub_saveremotestojson(t_param_hub *x, char **text)
 {
-    if (!x || !text || *text)
-        return -1;
-    t_dictionary *d = dictionary_new();
-    if (!d)
-        return -1;
-    param_hub_saveremotestodictionary(x, d);
-    t_handle h = nullptr;
-    long err = dictionary_serializeblob(d, &h);
-    object_free(d);
-    if (err || !h)
-        return -1;
-    const t_ptr_size n = sysmem_handlesize(h);
-    char *out = (char *)sysmem_newptr(n + 1);
-    if (out) {
-        std::memcpy(out, *h, n);
-        out[n] = 0;
-    }
-    sysmem_freehandle(h);
-    *text = out;
-    return out ? 0 : -1;
+    return x && text && !*text ? saved_as_text(x, param_hub_saveremotestodictionary, text) : -1;
 }
 
 long param_hub_restoreremotesfromdictionary(t_param_hub *x, t_dictionary *d)
@@ -855,12 +833,7 @@ long param_hub_restoreremotesfromdictionary(t_param_hub *x, t_dictionary *d)
 
 long param_hub_restoreremotesfromjson(t_param_hub *x, const char *text)
 {
-    t_dictionary *d = x && text ? dictionary_fromjson(text) : nullptr;
-    if (!d)
-        return -1;
-    const long err = param_hub_restoreremotesfromdictionary(x, d);
-    object_free(d);
-    return err;
+    return restored_from_text(x, param_hub_restoreremotesfromdictionary, text);
 }
 
 t_plixerr param_hub_getremotecount(t_param_hub *x, long *count)

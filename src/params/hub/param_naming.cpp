@@ -164,34 +164,6 @@ void hand_over(t_param_object *orphan, t_jpatcher *p)
     t_handing_over = nullptr;
 }
 
-/* What the orphan being handed over answers in place of the hub's cache. */
-t_atomarray *orphan_answer(t_param_object *orphan, t_dictionary **overrides)
-{
-    atom entry[4];
-    atom_setsym(entry, orphan->longname);
-    atom_setsym(entry + 1, orphan->shortname);
-    atom_setlong(entry + 2, orphan->order);
-    long n = 3;
-    if (orphan->orphan_value && orphan->orphan_count > 0) {
-        std::vector<atom> value((size_t)orphan->orphan_count);
-        for (long i = 0; i < orphan->orphan_count; ++i)
-            parameter_atom_fix_objects(orphan->orphan_value + i, &value[(size_t)i], 0);
-        if (t_atomarray *v = atomarray_new(orphan->orphan_count, value.data())) {
-            atomarray_flags(v, ATOMARRAY_FLAG_FREECHILDREN);
-            atom_setobj(entry + 3, v);
-            n = 4;
-        }
-    }
-    if (overrides && orphan->overrides)
-        *overrides = dictionary_clone(orphan->overrides);
-    t_atomarray *answer = atomarray_new(n, entry);
-    if (answer)
-        atomarray_flags(answer, ATOMARRAY_FLAG_FREECHILDREN);
-    else if (n == 4)
-        object_free(entry[3].a_w.w_obj);
-    return answer;
-}
-
 /* The cached values the hub keeps for the owner's box path (when it has them). */
 struct cached_vals {
     symbol *longname = nullptr;
@@ -345,6 +317,33 @@ bool transaction_names(t_jpatcher *p, std::initializer_list<const char *> words)
 } // namespace
 
 namespace hub_private {
+
+t_atomarray *orphan_answer(t_param_object *orphan, t_dictionary **overrides)
+{
+    atom entry[4];
+    atom_setsym(entry, orphan->longname);
+    atom_setsym(entry + 1, orphan->shortname);
+    atom_setlong(entry + 2, orphan->order);
+    long n = 3;
+    if (orphan->orphan_value && orphan->orphan_count > 0) {
+        std::vector<atom> value((size_t)orphan->orphan_count);
+        for (long i = 0; i < orphan->orphan_count; ++i)
+            parameter_atom_fix_objects(orphan->orphan_value + i, &value[(size_t)i], 0);
+        if (t_atomarray *v = atomarray_new(orphan->orphan_count, value.data())) {
+            atomarray_flags(v, ATOMARRAY_FLAG_FREECHILDREN);
+            atom_setobj(entry + 3, v);
+            n = 4;
+        }
+    }
+    if (overrides && orphan->overrides)
+        *overrides = dictionary_clone(orphan->overrides);
+    t_atomarray *answer = atomarray_new(n, entry);
+    if (answer)
+        atomarray_flags(answer, ATOMARRAY_FLAG_FREECHILDREN);
+    else if (n == 4)
+        object_free(entry[3].a_w.w_obj);
+    return answer;
+}
 
 bool alive(void *o)
 {

@@ -79,6 +79,14 @@ t_dictionary *clone_or_null(t_dictionary *d)
     return d ? dictionary_clone(d) : nullptr;
 }
 
+/* A dictionary slot takes d, freeing what it held. */
+void replace(t_dictionary *&slot, t_dictionary *d)
+{
+    if (slot)
+        object_free(slot);
+    slot = d;
+}
+
 void writer_free(t_snapshotwriter *x)
 {
     for (t_dictionary *d : {x->dictionary, x->payload, x->list})
@@ -238,32 +246,22 @@ t_snapshotwriter *snapshotwriter_fromsnapshot(t_dictionary *d)
 
 void snapshotwriter_addpayload(t_snapshotwriter *x, t_dictionary *payload)
 {
-    if (!x)
-        return;
-    if (x->payload)
-        object_free(x->payload);
-    x->payload = clone_or_null(payload);
+    if (x)
+        replace(x->payload, clone_or_null(payload));
 }
 
 void snapshotwriter_takepayload(t_snapshotwriter *x, t_dictionary *payload)
 {
-    if (!x) {
-        if (payload)
-            object_free(payload);
-        return;
-    }
-    if (x->payload)
-        object_free(x->payload);
-    x->payload = payload;
+    if (x)
+        replace(x->payload, payload);
+    else if (payload)
+        object_free(payload);
 }
 
 void snapshotwriter_addlist(t_snapshotwriter *x, t_dictionary *list)
 {
-    if (!x)
-        return;
-    if (x->list)
-        object_free(x->list);
-    x->list = clone_or_null(list);
+    if (x)
+        replace(x->list, clone_or_null(list));
 }
 
 void snapshotwriter_addfileref(t_snapshotwriter *x, symbol *filename, symbol *folderpath, int64_t filepos)

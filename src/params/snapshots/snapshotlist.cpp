@@ -594,15 +594,21 @@ t_plixerr snapshotlist_restoreat(t_snapshotlist *x, long position)
     return err;
 }
 
-/* Adds the writer's snapshot at a position: the list's own insert, or the controller's undoable one. */
-static void add_at(t_snapshotlist *x, t_snapshotwriter *w, long position, long undoable, bool file)
+/* A new container of the writer's snapshot, its file written first when file. */
+static t_dictionary *container_of(t_snapshotwriter *w, bool file)
 {
-    snapshotwriter_setembed(w, file ? 0 : 1);
     if (file)
         snapshotwriter_writefilesnapshot(w);
     t_dictionary *snapshot = nullptr;
     snapshotwriter_buildtodictionary(w, &snapshot);
-    t_dictionary *c = snapshotlist_newcontainer(snapshot);
+    return snapshotlist_newcontainer(snapshot);
+}
+
+/* Adds the writer's snapshot at a position: the list's own insert, or the controller's undoable one. */
+static void add_at(t_snapshotlist *x, t_snapshotwriter *w, long position, long undoable, bool file)
+{
+    snapshotwriter_setembed(w, file ? 0 : 1);
+    t_dictionary *c = container_of(w, file);
     if (!c)
         return;
     if (undoable) {
@@ -632,11 +638,7 @@ static void replace_with(t_snapshotlist *x, t_snapshotwriter *w, long position, 
         }
         snapshotwriter_setembed(w, snapshot_getembed(s));
     }
-    if (file)
-        snapshotwriter_writefilesnapshot(w);
-    t_dictionary *snapshot = nullptr;
-    snapshotwriter_buildtodictionary(w, &snapshot);
-    t_dictionary *c = snapshotlist_newcontainer(snapshot);
+    t_dictionary *c = container_of(w, file);
     if (!c)
         return;
     if (undoable) {

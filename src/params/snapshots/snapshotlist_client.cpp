@@ -217,34 +217,11 @@ void importsnapshot_deferred(object *owner, symbol *, short ac, atom *av)
     }
 }
 
-void snapshot_msg(object *owner, symbol *s, long ac, atom *av)
+/* The message, answered later on the main thread: the list is changed and files are read and written there. */
+template <void (*deferred)(object *, symbol *, short, atom *)>
+void later_msg(object *owner, symbol *s, long ac, atom *av)
 {
-    defer(owner, PLIX_METHOD(snapshot_deferred), s, (short)ac, av);
-}
-
-void addsnapshot_msg(object *owner, symbol *s, long ac, atom *av)
-{
-    defer(owner, PLIX_METHOD(addsnapshot_deferred), s, (short)ac, av);
-}
-
-void restore_msg(object *owner, symbol *s, long ac, atom *av)
-{
-    defer(owner, PLIX_METHOD(restore_deferred), s, (short)ac, av);
-}
-
-void deletesnapshot_msg(object *owner, symbol *s, long ac, atom *av)
-{
-    defer(owner, PLIX_METHOD(deletesnapshot_deferred), s, (short)ac, av);
-}
-
-void exportsnapshot_msg(object *owner, symbol *s, long ac, atom *av)
-{
-    defer(owner, PLIX_METHOD(exportsnapshot_deferred), s, (short)ac, av);
-}
-
-void importsnapshot_msg(object *owner, symbol *s, long ac, atom *av)
-{
-    defer(owner, PLIX_METHOD(importsnapshot_deferred), s, (short)ac, av);
+    defer(owner, PLIX_METHOD(deferred), s, (short)ac, av);
 }
 
 void setsnapshotname_msg(object *owner, t_atom_long position, symbol *name)
@@ -436,9 +413,12 @@ void snapshotlist_addmethods(t_snapshotlist *x)
         method fn;
     };
     const pub gimme[] = {
-        {"snapshot", PLIX_METHOD(snapshot_msg)},         {"restore", PLIX_METHOD(restore_msg)},
-        {"addsnapshot", PLIX_METHOD(addsnapshot_msg)},   {"deletesnapshot", PLIX_METHOD(deletesnapshot_msg)},
-        {"exportsnapshot", PLIX_METHOD(exportsnapshot_msg)}, {"importsnapshot", PLIX_METHOD(importsnapshot_msg)},
+        {"snapshot", PLIX_METHOD(later_msg<snapshot_deferred>)},
+        {"restore", PLIX_METHOD(later_msg<restore_deferred>)},
+        {"addsnapshot", PLIX_METHOD(later_msg<addsnapshot_deferred>)},
+        {"deletesnapshot", PLIX_METHOD(later_msg<deletesnapshot_deferred>)},
+        {"exportsnapshot", PLIX_METHOD(later_msg<exportsnapshot_deferred>)},
+        {"importsnapshot", PLIX_METHOD(later_msg<importsnapshot_deferred>)},
     };
     for (const pub &p : gimme)
         object_addmethod(owner, p.fn, p.name, A_GIMME, 0);

@@ -24,28 +24,6 @@
 namespace param_banks_test {
 namespace {
 
-t_param_object *dial(t_jpatcher *p, const char *name, std::vector<const char *> settings = {})
-{
-    t_param_object *r = record_of(named_dial(p, name));
-    EXPECT_NE(r, nullptr);
-    for (const char *s : settings)
-        if (r) {
-            EXPECT_EQ(hub_param_set(r, s), 0) << s;
-        }
-    return r;
-}
-
-t_param_hub *gathered(t_jpatcher *p)
-{
-    t_param_hub *hub = hub_of(p);
-    EXPECT_NE(hub, nullptr);
-    if (hub) {
-        param_hub_gather(hub, 0);
-        param_hub_swap_data(hub);
-    }
-    return hub;
-}
-
 /* Each bank as "name:place0,place1,...", placeholders marked "~". */
 std::vector<std::string> banks_text(t_param_hub *hub)
 {
@@ -78,19 +56,19 @@ TEST(ParamBanks, BanksComeFromMappingIndexesAndAlwaysHoldBankZero)
 {
     HostPatcher host(16);
     ASSERT_NE(host.p, nullptr);
-    dial(host.p, "a", {"parameter_mapping_index 1"});
-    dial(host.p, "b", {"parameter_mapping_index 2"});
-    dial(host.p, "c", {"parameter_mapping_index 10"});
-    t_param_hub *hub = gathered(host.p);
+    set_dial(host.p, "a", {"parameter_mapping_index 1"});
+    set_dial(host.p, "b", {"parameter_mapping_index 2"});
+    set_dial(host.p, "c", {"parameter_mapping_index 10"});
+    t_param_hub *hub = gathered_hub(host.p);
     EXPECT_EQ(banks_text(hub), (std::vector<std::string>{":a,b,-,-,-,-,-,-", ":-,c,-,-,-,-,-,-"}));
 
     HostPatcher bare(16);
-    dial(bare.p, "x");
-    EXPECT_EQ(banks_text(gathered(bare.p)), (std::vector<std::string>{":-,-,-,-,-,-,-,-"}));
+    set_dial(bare.p, "x");
+    EXPECT_EQ(banks_text(gathered_hub(bare.p)), (std::vector<std::string>{":-,-,-,-,-,-,-,-"}));
 
     HubPatcher plain;
-    dial(plain.p, "x", {"parameter_mapping_index 1"});
-    t_param_hub *ph = gathered(plain.p);
+    set_dial(plain.p, "x", {"parameter_mapping_index 1"});
+    t_param_hub *ph = gathered_hub(plain.p);
     EXPECT_EQ(param_banks_getbankcount(ph), 0) << "outside a device no banks";
     EXPECT_EQ(ph->banks, nullptr);
     EXPECT_EQ(param_banks_newbank(ph, nullptr, 0, gensym("x"), 0, nullptr), -1);
@@ -99,9 +77,9 @@ TEST(ParamBanks, BanksComeFromMappingIndexesAndAlwaysHoldBankZero)
 TEST(ParamBanks, InsertingFillsGapsReplacesPlaceholdersAndPushesLaterBanksUp)
 {
     HostPatcher host(16);
-    dial(host.p, "a");
-    dial(host.p, "b");
-    t_param_hub *hub = gathered(host.p);
+    set_dial(host.p, "a");
+    set_dial(host.p, "b");
+    t_param_hub *hub = gathered_hub(host.p);
     std::vector<atom> ab = syms({"a", "b"});
     struct Step {
         long index;
@@ -130,9 +108,9 @@ TEST(ParamBanks, InsertingFillsGapsReplacesPlaceholdersAndPushesLaterBanksUp)
 TEST(ParamBanks, PlacesThatNameNoNumberParameterStayEmptyAndArePosted)
 {
     HostPatcher host(16);
-    dial(host.p, "a");
-    dial(host.p, "bytes", {"parameter_type 3"});
-    t_param_hub *hub = gathered(host.p);
+    set_dial(host.p, "a");
+    set_dial(host.p, "bytes", {"parameter_type 3"});
+    t_param_hub *hub = gathered_hub(host.p);
     PostCapture posts;
     std::vector<atom> names = syms({"a", "bytes", "nobody", "-"});
     ASSERT_EQ(param_banks_newbank(hub, nullptr, 1, gensym("mixed"), (long)names.size(), names.data()), 0);
@@ -159,8 +137,8 @@ TEST(ParamBanks, PlacesThatNameNoNumberParameterStayEmptyAndArePosted)
 TEST(ParamBanks, DeletingRenumbersTheLaterBanksAndBankZeroStays)
 {
     HostPatcher host(16);
-    dial(host.p, "a");
-    t_param_hub *hub = gathered(host.p);
+    set_dial(host.p, "a");
+    t_param_hub *hub = gathered_hub(host.p);
     for (long i = 1; i <= 4; ++i) {
         const std::string name = "b" + std::to_string(i);
         ASSERT_EQ(param_banks_newbank(hub, nullptr, i, gensym(name.c_str()), 0, nullptr), 0);
@@ -182,9 +160,9 @@ TEST(ParamBanks, DeletingRenumbersTheLaterBanksAndBankZeroStays)
 TEST(ParamBanks, ReadOutsPadWithEmptyPlacesAndIndexesOnlyAutomatableParameters)
 {
     HostPatcher host(16);
-    t_param_object *a = dial(host.p, "a");
-    dial(host.p, "s", {"parameter_invisible 1"});
-    t_param_hub *hub = gathered(host.p);
+    t_param_object *a = set_dial(host.p, "a");
+    set_dial(host.p, "s", {"parameter_invisible 1"});
+    t_param_hub *hub = gathered_hub(host.p);
     std::vector<atom> names = syms({"a", "s"});
     ASSERT_EQ(param_banks_newbank(hub, nullptr, 0, gensym("best"), 2, names.data()), 0);
     param_hub_gather(hub, 0);
@@ -205,8 +183,8 @@ TEST(ParamBanks, ReadOutsPadWithEmptyPlacesAndIndexesOnlyAutomatableParameters)
 TEST(ParamBanks, TheBanksTravelAsADictionaryAndEveryChangeIsAnnouncedAfterTheEvent)
 {
     HostPatcher host(16);
-    dial(host.p, "a");
-    t_param_hub *hub = gathered(host.p);
+    set_dial(host.p, "a");
+    t_param_hub *hub = gathered_hub(host.p);
     long &announced = host.device->bankschanged;
     std::vector<atom> a = syms({"a"});
     ASSERT_EQ(param_banks_newbank(hub, nullptr, 2, gensym("two"), 1, a.data()), 0);

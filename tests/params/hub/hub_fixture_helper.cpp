@@ -233,6 +233,28 @@ t_plixerr hub_param_set(t_param_object *r, const char *text)
     return err;
 }
 
+t_param_object *set_dial(t_jpatcher *p, const char *longname, const std::vector<const char *> &settings)
+{
+    t_param_object *r = record_of(named_dial(p, longname));
+    EXPECT_NE(r, nullptr) << longname;
+    for (const char *text : settings)
+        if (r) {
+            EXPECT_EQ(hub_param_set(r, text), 0) << text;
+        }
+    return r;
+}
+
+t_param_hub *gathered_hub(t_jpatcher *p)
+{
+    t_param_hub *hub = hub_of(p);
+    EXPECT_NE(hub, nullptr);
+    if (hub) {
+        param_hub_gather(hub, 0);
+        param_hub_swap_data(hub);
+    }
+    return hub;
+}
+
 HubPatcher::HubPatcher()
 {
     make_classes();

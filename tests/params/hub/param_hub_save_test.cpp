@@ -30,17 +30,6 @@
 namespace param_hub_save_test {
 namespace {
 
-t_param_object *dial(t_jpatcher *p, const char *name, std::vector<const char *> settings = {})
-{
-    t_param_object *r = record_of(named_dial(p, name));
-    EXPECT_NE(r, nullptr);
-    for (const char *s : settings)
-        if (r) {
-            EXPECT_EQ(hub_param_set(r, s), 0) << s;
-        }
-    return r;
-}
-
 double value_of(t_param_object *r)
 {
     return ((HubDial *)r->owner)->value;
@@ -53,27 +42,16 @@ void set_value(t_param_object *r, double v)
     object_notify(r->owner, gensym("modified"), nullptr);
 }
 
-t_param_hub *ready(t_jpatcher *p)
-{
-    t_param_hub *hub = hub_of(p);
-    EXPECT_NE(hub, nullptr);
-    if (hub) {
-        param_hub_gather(hub, 0);
-        param_hub_swap_data(hub);
-    }
-    return hub;
-}
-
 } // namespace
 
 TEST(ParamHubSave, SettingsInsideARestoreLandOnlyAtItsEndAndAreNotWrittenBackToTheHost)
 {
     HostPatcher host(64);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *a = dial(host.p, "a", {"parameter_range 0 10"});
-    t_param_object *b = dial(host.p, "b", {"parameter_range 0 10"});
+    t_param_object *a = set_dial(host.p, "a", {"parameter_range 0 10"});
+    t_param_object *b = set_dial(host.p, "b", {"parameter_range 0 10"});
     ASSERT_TRUE(a && b);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_GE(a->index, 0);
     set_value(a, 1);
     set_value(b, 2);
@@ -94,9 +72,9 @@ TEST(ParamHubSave, SettingsInsideARestoreLandOnlyAtItsEndAndAreNotWrittenBackToT
 TEST(ParamHubSave, ACancelledRestoreAppliesNothingAndTheNextOneStartsAfresh)
 {
     HostPatcher host(64);
-    t_param_object *a = dial(host.p, "a", {"parameter_range 0 10"});
+    t_param_object *a = set_dial(host.p, "a", {"parameter_range 0 10"});
     ASSERT_NE(a, nullptr);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     set_value(a, 3);
     param_hub_beginrestore(hub);
     param_hub_setautomationvalue(hub, a->index, 9, 0, 0, 0);
@@ -123,10 +101,10 @@ TEST(ParamHubSave, ACancelledRestoreAppliesNothingAndTheNextOneStartsAfresh)
 TEST(ParamHubSave, TheFirstRestoreStartsAStoredValueFromItsInitialValueLaterOnesFromTheCurrent)
 {
     HostPatcher host(64);
-    t_param_object *s = dial(host.p, "s", {"parameter_range 0 10", "parameter_invisible 1",
+    t_param_object *s = set_dial(host.p, "s", {"parameter_range 0 10", "parameter_invisible 1",
                                            "parameter_initial_enable 1", "parameter_initial 4"});
     ASSERT_NE(s, nullptr);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     set_value(s, 9);
     struct Step {
         double before, after;
@@ -142,10 +120,10 @@ TEST(ParamHubSave, TheFirstRestoreStartsAStoredValueFromItsInitialValueLaterOnes
 TEST(ParamHubSave, ABlobRoundsWholeNumberParametersHalfAwayFromZero)
 {
     HostPatcher host(64);
-    t_param_object *i = dial(host.p, "i", {"parameter_type 1", "parameter_range -10 10", "parameter_invisible 1"});
-    t_param_object *f = dial(host.p, "f", {"parameter_range -10 10", "parameter_invisible 1"});
+    t_param_object *i = set_dial(host.p, "i", {"parameter_type 1", "parameter_range -10 10", "parameter_invisible 1"});
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range -10 10", "parameter_invisible 1"});
     ASSERT_TRUE(i && f);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     struct Case {
         const char *json;
         double want_i, want_f;
@@ -178,10 +156,10 @@ TEST(ParamHubSave, ABlobRoundsWholeNumberParametersHalfAwayFromZero)
 TEST(ParamHubSave, TheBlobCarriesTheStoredValuesThroughARestore)
 {
     HostPatcher host(64);
-    t_param_object *s = dial(host.p, "s", {"parameter_range 0 100", "parameter_invisible 1"});
-    t_param_object *a = dial(host.p, "a", {"parameter_range 0 100"});
+    t_param_object *s = set_dial(host.p, "s", {"parameter_range 0 100", "parameter_invisible 1"});
+    t_param_object *a = set_dial(host.p, "a", {"parameter_range 0 100"});
     ASSERT_TRUE(s && a);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     set_value(s, 42);
     set_value(a, 17);
     void *block = nullptr;
@@ -201,10 +179,10 @@ TEST(ParamHubSave, TheBlobCarriesTheStoredValuesThroughARestore)
 TEST(ParamHubSave, AValuesDictionaryAndItsJsonBringTheValuesBack)
 {
     HubPatcher hp;
-    t_param_object *a = dial(hp.p, "a", {"parameter_range 0 10"});
-    t_param_object *s = dial(hp.p, "s", {"parameter_range 0 10", "parameter_invisible 1"});
+    t_param_object *a = set_dial(hp.p, "a", {"parameter_range 0 10"});
+    t_param_object *s = set_dial(hp.p, "s", {"parameter_range 0 10", "parameter_invisible 1"});
     ASSERT_TRUE(a && s);
-    t_param_hub *hub = ready(hp.p);
+    t_param_hub *hub = gathered_hub(hp.p);
     set_value(a, 3);
     set_value(s, 8);
     t_dictionary *d = dictionary_new();
@@ -250,13 +228,13 @@ TEST(ParamHubSave, AValuesDictionaryAndItsJsonBringTheValuesBack)
 TEST(ParamHubSave, ParametersNamedLikeTheReservedKeysTakeAnotherNameAndKeepTheirValues)
 {
     HubPatcher hp;
-    t_param_object *b = dial(hp.p, "blob", {"parameter_range 0 10"});
-    t_param_object *f = dial(hp.p, "fileref", {"parameter_range 0 10"});
-    t_param_object *s = dial(hp.p, "s", {"parameter_range 0 10", "parameter_invisible 1"});
+    t_param_object *b = set_dial(hp.p, "blob", {"parameter_range 0 10"});
+    t_param_object *f = set_dial(hp.p, "fileref", {"parameter_range 0 10"});
+    t_param_object *s = set_dial(hp.p, "s", {"parameter_range 0 10", "parameter_invisible 1"});
     ASSERT_TRUE(b && f && s);
     EXPECT_STREQ(b->longname->s_name, "blob[1]");
     EXPECT_STREQ(f->longname->s_name, "fileref[1]");
-    t_param_hub *hub = ready(hp.p);
+    t_param_hub *hub = gathered_hub(hp.p);
     set_value(b, 6);
     set_value(f, 7);
     set_value(s, 5);
@@ -275,10 +253,10 @@ TEST(ParamHubSave, ParametersNamedLikeTheReservedKeysTakeAnotherNameAndKeepTheir
 TEST(ParamHubSave, BackToDefaultSetsEveryRecordWithAnInitialValue)
 {
     HubPatcher hp;
-    t_param_object *on = dial(hp.p, "on", {"parameter_range 0 10", "parameter_initial_enable 1", "parameter_initial 2"});
-    t_param_object *off = dial(hp.p, "off", {"parameter_range 0 10", "parameter_initial 2"});
+    t_param_object *on = set_dial(hp.p, "on", {"parameter_range 0 10", "parameter_initial_enable 1", "parameter_initial 2"});
+    t_param_object *off = set_dial(hp.p, "off", {"parameter_range 0 10", "parameter_initial 2"});
     ASSERT_TRUE(on && off);
-    t_param_hub *hub = ready(hp.p);
+    t_param_hub *hub = gathered_hub(hp.p);
     set_value(on, 9);
     set_value(off, 9);
     param_hub_backtodefault(hub);
