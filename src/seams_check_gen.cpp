@@ -11,6 +11,7 @@
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "browser/browser_seams.h"
 #include "browser/projects/project_seams.h"
 #include "console/console_seams.h"
 #include "data/boxtext/boxtext.h"
@@ -46,6 +47,7 @@
 #include "objects/midi/midiports.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
+#include "params/params_seams.h"
 #include "patcher/box/textfield.h"
 #include "patcher/cords/signalprobe.h"
 #include "patcher/dataview/jdataview.h"
@@ -1255,25 +1257,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "loadbang_dequeue", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.snapshotlist_new != g_jpatcher_seams_defaults.snapshotlist_new) {
+    if (g_jpatcher_seams.snapshotlist_new == g_jpatcher_seams_defaults.snapshotlist_new) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_new", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_new", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.snapshotlist_appendtodictionary != g_jpatcher_seams_defaults.snapshotlist_appendtodictionary) {
+    if (g_jpatcher_seams.snapshotlist_appendtodictionary == g_jpatcher_seams_defaults.snapshotlist_appendtodictionary) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_appendtodictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_appendtodictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.snapshotlist_initial_restore != g_jpatcher_seams_defaults.snapshotlist_initial_restore) {
+    if (g_jpatcher_seams.snapshotlist_initial_restore == g_jpatcher_seams_defaults.snapshotlist_initial_restore) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_initial_restore", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_initial_restore", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.parameter_gethub == g_jpatcher_seams_defaults.parameter_gethub) {
         n++;
         report(context, "jpatcher_seams", "parameter_gethub", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.parameter_appendtodictionary != g_jpatcher_seams_defaults.parameter_appendtodictionary) {
+    if (g_jpatcher_seams.parameter_appendtodictionary == g_jpatcher_seams_defaults.parameter_appendtodictionary) {
         n++;
-        report(context, "jpatcher_seams", "parameter_appendtodictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_appendtodictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.parameter_mappings_fromdictionary != g_jpatcher_seams_defaults.parameter_mappings_fromdictionary) {
         n++;
@@ -1315,9 +1317,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "save_addstosearchpath", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jpatcher_seams.snapshotlist_setorigin != g_jpatcher_seams_defaults.snapshotlist_setorigin) {
+    if (g_jpatcher_seams.snapshotlist_setorigin == g_jpatcher_seams_defaults.snapshotlist_setorigin) {
         n++;
-        report(context, "jpatcher_seams", "snapshotlist_setorigin", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "snapshotlist_setorigin", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.window_nextuntitled == g_jpatcher_seams_defaults.window_nextuntitled) {
         n++;
@@ -1495,13 +1497,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_notify_seams", "untitledprefix", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_notify_seams.snapshots_deleteall != g_jpatcher_notify_seams_defaults.snapshots_deleteall) {
+    if (g_jpatcher_notify_seams.snapshots_deleteall == g_jpatcher_notify_seams_defaults.snapshots_deleteall) {
         n++;
-        report(context, "jpatcher_notify_seams", "snapshots_deleteall", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "snapshots_deleteall", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_notify_seams.snapshot_devalidate != g_jpatcher_notify_seams_defaults.snapshot_devalidate) {
+    if (g_jpatcher_notify_seams.snapshot_devalidate == g_jpatcher_notify_seams_defaults.snapshot_devalidate) {
         n++;
-        report(context, "jpatcher_notify_seams", "snapshot_devalidate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_notify_seams", "snapshot_devalidate", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_objdefaults_seams.textdialog == g_objdefaults_seams_defaults.textdialog) {
         n++;
@@ -1778,6 +1780,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jboxgroup_outline_seams.outline_view == g_jboxgroup_outline_seams_defaults.outline_view) {
         n++;
         report(context, "jboxgroup_outline_seams", "outline_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_browser_presetseams.preset_int == g_browser_presetseams_defaults.preset_int) {
+        n++;
+        report(context, "browser_presetseams", "preset_int", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_params_dialogseams.dialog_setkey == g_params_dialogseams_defaults.dialog_setkey) {
+        n++;
+        report(context, "params_dialogseams", "dialog_setkey", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_params_dialogseams.open_dialog == g_params_dialogseams_defaults.open_dialog) {
+        n++;
+        report(context, "params_dialogseams", "open_dialog", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_params_dialogseams.saveas_promptset == g_params_dialogseams_defaults.saveas_promptset) {
+        n++;
+        report(context, "params_dialogseams", "saveas_promptset", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_params_dialogseams.saveas_autoextension == g_params_dialogseams_defaults.saveas_autoextension) {
+        n++;
+        report(context, "params_dialogseams", "saveas_autoextension", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_params_dialogseams.saveas_setselectedtype == g_params_dialogseams_defaults.saveas_setselectedtype) {
+        n++;
+        report(context, "params_dialogseams", "saveas_setselectedtype", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_params_dialogseams.saveasdialog_extended == g_params_dialogseams_defaults.saveasdialog_extended) {
+        n++;
+        report(context, "params_dialogseams", "saveasdialog_extended", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_parameter_map_seams.map_fromdictionary != g_parameter_map_seams_defaults.map_fromdictionary) {
         n++;

@@ -4,11 +4,16 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "browser/browser_seams.h"
 #include "browser/projects/project_seams.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
+
+void browser_presetseams_default_preset_int(object *obj, t_atom_long value)
+{
+}
 
 long project_uiseams_default_openactions_ask(const char *project, const char *text)
 {
@@ -16,6 +21,13 @@ long project_uiseams_default_openactions_ask(const char *project, const char *te
 }
 
 } // namespace
+
+browser_presetseams g_browser_presetseams = {
+    browser_presetseams_default_preset_int,
+};
+const browser_presetseams g_browser_presetseams_defaults = {
+    browser_presetseams_default_preset_int,
+};
 
 project_uiseams g_project_uiseams = {
     project_uiseams_default_openactions_ask,

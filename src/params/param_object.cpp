@@ -14,6 +14,10 @@
 #include "params/attrs/param_symbols.h"
 #include "params/object/class_params.h"
 #include "params/object/object_params.h"
+#include "params/presets/jpreset.h"
+#include "params/presets/preset_collect.h"
+#include "browser/browser_seams.h"
+#include "params/snapshots/snapshotlist.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -946,9 +950,15 @@ long parameter_init(void)
         return -1;
     object_params_install_seams();
     g_jpatcher_seams.parameter_gethub = parameter_gethub;
+    g_jpatcher_seams.parameter_appendtodictionary = [](t_jpatcher *, object *hub, t_dictionary *d) {
+        param_hub_appendtodictionary_patcher((t_param_hub *)hub, d);
+    };
     g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
         return (object *)object_parameter_get_param_object((object *)p, name);
     };
+    if (snapshotlist_initclass() != 0 || jpreset_initclass() != 0)
+        return -1;
+    g_browser_presetseams.preset_int = preset_int;
     return param_datatimers_init();
 }
 

@@ -255,10 +255,8 @@ typedef struct jpatcher_notify_seams {
     void (*pvar_disconnectsym)(object *pvar, symbol *name);
     /* jwind_getuntitledprefix. Empty: no prefix is known, so no patcher counts as untitled. */
     symbol *(*untitledprefix)(void);
-    /* snapshotlist_deleteallsnapshots, snapshotlist_devalidate_snapshot on a snapshot list. Empty: nothing. (not
-       built yet: parameters) */
+    /* snapshotlist_deleteallsnapshots, snapshotlist_devalidate_snapshot on a snapshot list. Empty: nothing. */
     void (*snapshots_deleteall)(object *snapshotlist);
-    /* not built yet: parameters */
     void (*snapshot_devalidate)(object *snapshotlist);
 } jpatcher_notify_seams;
 extern const jpatcher_notify_seams g_jpatcher_notify_seams_defaults;

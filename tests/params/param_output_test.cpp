@@ -166,6 +166,14 @@ TEST(ParamOutput, TwoTicksAtOneTimeBothOutputAndNothingMovedOutputsNothing)
 
 TEST(ParamOutput, TheSpeedLimitThinsABurstToItsLastValue)
 {
+    // The timer thread stays out of the scheduler while the test runs: a poll of its own between the ticks moved
+    // the time the speed limit counts from, and the test's polls then came too early (seen under load).
+    t_critical region = scheduler_get_timer_critical(scheduler_getglobal());
+    critical_enter(region);
+    struct Leave {
+        t_critical r;
+        ~Leave() { critical_exit(r); }
+    } leave{region};
     double base = 0;
     scheduler_gettime(scheduler_getglobal(), &base);
     Loaded r(base);

@@ -169,6 +169,7 @@ const KindOf kKinds[] = {
     {".mp4", "moviefile", "mpg4"},     {".avi", "moviefile", "VfW "},     {".png", "imagefile", "PNG "},
     {".jpg", "imagefile", "JPEG"},     {".jpeg", "imagefile", "JPEG"},    {".gif", "imagefile", "GIFf"},
     {".svg", "vectorimagefile", "svg "}, {".glsl", "shader", "TEXT"},     {".qxo", "object", "iLaX"},
+    {".plixsnap", "plixsnapshot", "qx@s"},
 };
 
 void kind_of(const std::string &name, std::string *kind, std::string *type)

@@ -36,6 +36,7 @@ enum {
     EVENTCONTEXT_KIND_PASTE = 10,
     EVENTCONTEXT_KIND_TRANSPORT = 11,       /* a transport running one of its events */
     EVENTCONTEXT_KIND_INFOWINDOW = 12,      /* opening help and object-information windows */
+    EVENTCONTEXT_KIND_USERSAVE = 13,        /* a save the user asked for (Save, Save As): autosave snapshots */
     EVENTCONTEXT_KIND_BACKGROUNDTASK = 14,  /* completion of a background task */
     EVENTCONTEXT_KIND_PARAMETERMAPPING = 16
 };

@@ -58,9 +58,14 @@ void *qnew_vpatcher(t_atom_long left, t_atom_long top, t_atom_long right, t_atom
     return object_new_typed(csym_nobox, csym_jpatcher, 4, av);
 }
 
-void *qnew_vpreset(t_atom_long)
+/* The legacy holder of a preset box's slots, which the box made after it takes over. */
+void *qnew_vpreset(t_atom_long count)
 {
-    return not_yet("vpreset");
+    if (!class_findbyname(csym_nobox, csym_vpreset))
+        return not_yet("vpreset");
+    atom a;
+    atom_setlong(&a, count);
+    return object_new_typed(csym_nobox, csym_vpreset, 1, &a);
 }
 
 void *qnew_picture(symbol *, long, atom *)

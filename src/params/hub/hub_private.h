@@ -8,6 +8,8 @@
 
 #include "params/hub/param_hub.h"
 
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -60,6 +62,10 @@ inline symbol *record_key(const t_param_object *x)
 /* A live object: its magic word holds. */
 bool alive(void *o);
 
+/* What an orphan answers for its box path in place of the hub's cache: [long name, short name, order] and,
+** when it saved a value, an array of it; a copy of its overrides into *overrides when asked. */
+t_atomarray *orphan_answer(t_param_object *orphan, t_dictionary **overrides);
+
 /* 1 for an orphan whose owner was freed (states 2 and 3). */
 inline bool orphaned(const t_param_object *x)
 {
@@ -92,6 +98,19 @@ bool device_is_sequencer(object *device);
 
 /* Adds the host-device methods to the hub class (param_hub_host.cpp). */
 void register_host_methods(plixclass *c);
+
+/* Adds the save and restore methods to the hub class (param_hub_save.cpp). */
+void register_save_methods(plixclass *c);
+
+/* Fills a set being gathered with the host remotes (sorted by "lastindex") and the file references. */
+void gather_remotes_and_filerefs(t_param_hub *x, t_param_hub_data *target, char toplevel_only);
+
+/* Whether the patcher's editing controller is inside a Paste Replace (its transaction bears the command's label
+** or the translated "Paste Replace"). */
+bool in_paste_replace(t_jpatcher *p);
+
+/* Sets the blob-changed queue element when a device-stored record's value changed outside a restore. */
+void blob_changed_check(t_param_hub *x, t_param_object *r);
 
 } // namespace hub_private
 

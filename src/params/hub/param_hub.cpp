@@ -6,6 +6,7 @@
 ** and -1 to every other record of the list; the hub is attached to the records of the current set only; a
 ** record freed while listed leaves the list and its index slot before its memory goes.
 */
+#include "params/banks/param_banks.h"
 #include "params/hub/hub_private.h"
 #include "params/hub/param_hub.h"
 #include "params/param_object.h"
@@ -54,6 +55,9 @@ struct list_lookup {
     std::unordered_map<symbol *, t_param_object *> by_name;
     std::unordered_set<t_param_object *> members;
     bool dirty = true;
+    /* The first orphan of each box path, made when first asked; stale once the list or an orphan state changes. */
+    std::unordered_map<symbol *, t_param_object *> orphans;
+    bool orphans_dirty = true;
 };
 
 list_lookup &lookup_of(t_param_hub *x)
@@ -81,8 +85,16 @@ list_lookup &lookup_of(t_param_hub *x)
 
 void lookup_stale(t_param_hub *x)
 {
-    if (x->lookup)
+    if (x->lookup) {
         ((list_lookup *)x->lookup)->dirty = true;
+        ((list_lookup *)x->lookup)->orphans_dirty = true;
+    }
+}
+
+void orphans_stale(t_param_hub *x)
+{
+    if (x->lookup)
+        ((list_lookup *)x->lookup)->orphans_dirty = true;
 }
 
 struct sort_key {
@@ -448,6 +460,8 @@ long param_hub_init(void)
     for (const entry &e : methods)
         class_addmethod(c, e.fn, e.name, A_CANT, 0);
     register_host_methods(c);
+    register_save_methods(c);
+    param_banks_addmethods(c);
     class_register(csym_nobox, c);
     s_hub_class = c;
     return 0;
@@ -511,8 +525,7 @@ void param_hub_free(t_param_hub *x)
         object_free(x->applying_table);
     sysmem_freeptr(x->blob_copy);
     sysmem_freeptr(x->kept_blob);
-    if (x->cached_parameters)
-        object_free(x->cached_parameters);
+    param_hub_forget_cached(x);
     if (x->blobchanged_qelem)
         qelem_free(x->blobchanged_qelem);
     if (x->valuechanged_qelem)
@@ -522,6 +535,7 @@ void param_hub_free(t_param_hub *x)
     x->touched_a = x->touched_b = x->touched_current = nullptr;
     sysmem_freeptr(x->enum_names);
     sysmem_freeptr(x->enum_icons);
+    param_banks_free(x);
     delete (list_lookup *)x->lookup;
     x->lookup = nullptr;
 }
@@ -548,6 +562,7 @@ void *param_hub_notify(t_param_hub *x, symbol *, symbol *msg, void *sender, void
         } else if (name == hsym("parameter_bogus")) {
             if (x->focused == r)
                 x->focused = nullptr;
+            orphans_stale(x);
         }
         notify_modify(x, r, name, data);
         return nullptr;
@@ -593,6 +608,7 @@ void *param_hub_notify(t_param_hub *x, symbol *, symbol *msg, void *sender, void
     } else if (sender == x->banks_window) {
         object_detach_byptr(x, x->banks_window);
         x->banks_window = nullptr;
+        param_banks_window_gone(x);
     } else if (is_record(sender)) {
         auto *r = (t_param_object *)sender;
         object_detach_byptr(x, r);
@@ -644,7 +660,7 @@ void param_hub_gather(t_param_hub *x, char toplevel_only)
     target->index_count = count;
     target->toplevel_only = toplevel_only;
     touched_reset(x, size);
-    // The host remotes and file references are gathered with the saving and restoring of the hub.
+    gather_remotes_and_filerefs(x, target, toplevel_only);
 }
 
 void param_hub_swap_data(t_param_hub *x)
@@ -719,6 +735,7 @@ void param_hub_add_parameter(t_param_hub *x, t_param_object *record)
             linklist_substitute(d->list, old, record);
             l.members.erase(old);
             l.members.insert(record);
+            l.orphans_dirty = true;
             l.by_name[record->longname] = record;
             record->list_position = old->list_position;
             object_attach_byptr_register(x, record, csym_nobox);
@@ -948,6 +965,27 @@ void param_hub_delete_hash(t_param_hub *x)
         name->s_thing = nullptr;
     }
     hashtab_chuck(htab);
+}
+
+t_param_object *param_hub_find_orphan_bypath(t_param_hub *x, symbol *path)
+{
+    if (!x || !path || !x->current || !x->current->list)
+        return nullptr;
+    list_lookup &l = lookup_of(x);
+    if (l.orphans_dirty) {
+        l.orphans.clear();
+        t_linklist_walk w;
+        linklist_walk_begin(x->current->list, &w);
+        while (void *p = linklist_walk_next(&w)) {
+            auto *r = (t_param_object *)p;
+            if (orphaned(r) && r->orphan_boxpath)
+                l.orphans.emplace(r->orphan_boxpath, r);   // the first of a path wins, as a search from the head finds
+        }
+        linklist_walk_end(&w);
+        l.orphans_dirty = false;
+    }
+    auto it = l.orphans.find(path);
+    return it == l.orphans.end() ? nullptr : it->second;
 }
 
 long param_hub_param_sort_byorder(void *a, void *b)

@@ -70,9 +70,11 @@ typedef struct _param_hub {
     struct _hashtab *applying_table;
     void *blob_copy;
     void *kept_blob;
+    long kept_blob_size;
     float sample_rate;
     double sample_period;           /* ms per sample */
-    struct _dictionary *cached_parameters;
+    struct _dictionary *cached_parameters;  /* of a load: its "parameterbanks" and "parameter_overrides" */
+    void *cached_paths;             /* of a load: box path -> the atoms not handed out yet */
     t_param_object *focused;
     char in_setblob;
     uint32_t device_state;
@@ -84,7 +86,7 @@ typedef struct _param_hub {
     struct _qelem *blobchanged_qelem;
     struct _qelem *valuechanged_qelem;
     char visible_change;
-    object *banks;
+    void *banks;                    /* the bank list of a host-sequencer device's hub (param_banks), or null */
     object *banks_window;
     char **enum_names;
     char **enum_icons;
@@ -171,6 +173,8 @@ void param_hub_enablemapping(t_param_hub *x, long on);
 void param_hub_bogusify(t_param_hub *x, object *patcher);
 void param_hub_highlander(t_param_hub *x);
 void param_hub_delete_hash(t_param_hub *x);
+/* The first record of the current list orphaned at box path path (states 2 and 3), or null. */
+t_param_object *param_hub_find_orphan_bypath(t_param_hub *x, symbol *path);
 
 /* Sorting and search callbacks (linklist t_cmpfn shape). */
 long param_hub_param_sort_byorder(void *a, void *b);
@@ -243,6 +247,61 @@ void param_hub_schedule_param_change(t_param_hub *x, t_param_object *record);
 t_plixerr param_hub_create_param_automation(t_param_hub *x, t_param_object *record);
 t_plixerr param_hub_write_param_automation(t_param_hub *x, long index, float value);
 void param_hub_gather_automation_state(t_param_hub *x);
+
+/* ---- Save and restore ----
+** The patcher's "parameters": written after the boxes and cords, cached when loaded and handed out once per
+** box path (an orphan's names and value instead, during a load or a Paste Replace). */
+t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, struct _dictionary *d);
+void param_hub_restorefromdictionary_patcher(t_param_hub *x, struct _dictionary *d);  /* a copy is kept */
+/* Drops what a load left to hand out (with the hub, or with a new copy). */
+void param_hub_forget_cached(t_param_hub *x);
+/* A new atom array (long name, short name, order[, value array]) the caller frees; *overrides a new dictionary
+** the caller frees when given and found. Null when nothing is kept for the path. */
+struct _atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, struct _dictionary **overrides);
+
+/* Values dictionaries: long name -> automation value of each indexed record, "blob" and "fileref". 0, -1 for
+** a null argument (the JSON text: *text must be null; the caller frees the new text with sysmem_freeptr). */
+long param_hub_saveparamstodictionary(t_param_hub *x, struct _dictionary *d);
+long param_hub_saveparamstojson(t_param_hub *x, char **text);
+long param_hub_restoreparamsfromdictionary(t_param_hub *x, struct _dictionary *d);
+long param_hub_restoreparamsfromjson(t_param_hub *x, const char *text);
+/* The values under "parameter_values" of d, and back (-1 when d has none). */
+t_plixerr param_hub_appendtodictionary_value(t_param_hub *x, struct _dictionary *d);
+t_plixerr param_hub_restorefromdictionary_value(t_param_hub *x, struct _dictionary *d);
+
+/* Remotes: box path -> "lastindex". */
+long param_hub_saveremotestodictionary(t_param_hub *x, struct _dictionary *d);
+long param_hub_saveremotestojson(t_param_hub *x, char **text);
+long param_hub_restoreremotesfromdictionary(t_param_hub *x, struct _dictionary *d);
+long param_hub_restoreremotesfromjson(t_param_hub *x, const char *text);
+t_plixerr param_hub_getremotecount(t_param_hub *x, long *count);
+t_plixerr param_hub_getremoteindex(t_param_hub *x, symbol *path, long *index);
+void param_hub_resendremotes(t_param_hub *x);
+
+/* The restore protocol: settings between begin and end land in the restore table; end applies them. */
+void param_hub_beginrestore(t_param_hub *x);
+void param_hub_endrestore(t_param_hub *x);
+void param_hub_endrestorepreset(t_param_hub *x);
+void param_hub_endrestorepreset_invalid(t_param_hub *x);   /* drops an open restore, applying nothing */
+
+/* The blob: the device-stored values as serialised text. getblob's block is the hub's until the next call. */
+t_plixerr param_hub_getblob(t_param_hub *x, void **block, long *length);
+t_plixerr param_hub_setblob(t_param_hub *x, void *block, long length);
+void param_hub_blobtest(t_param_hub *x);
+void param_hub_blobchanged_qfn(t_param_hub *x);
+
+/* Every record with an initial value back to it. */
+void param_hub_backtodefault(t_param_hub *x);
+
+/* File references of File records. */
+t_plixerr param_hub_getfilerefcount(t_param_hub *x, long *count);
+t_plixerr param_hub_getfilerefname(t_param_hub *x, long position, const char **name);
+t_plixerr param_hub_openfileref(t_param_hub *x, const char *name, const char *displayname, const char *displaypath,
+                                const char *path);
+t_plixerr param_hub_clearfileref(t_param_hub *x, const char *name);
+t_plixerr param_hub_filerefprogress(t_param_hub *x, const char *name, long progress);
+t_plixerr param_hub_filerefdecodemode(t_param_hub *x, const char *name, long *mode);
+t_plixerr param_object_fileref_changed(t_param_object *r);
 
 PLIX_EXTERN_C_END
 

@@ -709,7 +709,7 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *record)
         return;
     if (__atomic_load_n(&record->busy, __ATOMIC_ACQUIRE) == 0)
         param_hub_create_param_automation(x, record);
-    // The blob-changed check joins with saving and restoring the hub.
+    blob_changed_check(x, record);
     static symbol *const s_valuemodified = gensym("parameter_valuemodified");
     object_notify(x, s_valuemodified, record->longname);
     if (record->visibility != PARAM_VIS_HIDDEN)

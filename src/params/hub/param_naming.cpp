@@ -16,6 +16,8 @@
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/scheduling/qelem.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -40,6 +42,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 using namespace hub_private;
 
@@ -95,6 +98,72 @@ void run_maxval(t_param_object *x, long ac, atom *av)
     param_end_setting_state(x);
 }
 
+/* The orphan whose notice is being handled on this thread while a newcomer takes it over. */
+thread_local t_param_object *t_handing_over = nullptr;
+
+/* A Paste Replace makes the new box before the old one goes: a new record whose name the old one still held is
+** remembered here (with the transaction it was made in) until the old one is orphaned in that transaction. */
+struct pending_newcomer {
+    symbol *name;
+    t_param_object *newcomer;
+    void *transaction;
+};
+thread_local std::vector<pending_newcomer> t_pending;
+
+void *open_transaction(t_jpatcher *p)
+{
+    auto *c = p ? (t_jpatchercontroller *)p->p_controller : nullptr;
+    return c ? (void *)c->c_opencommand : nullptr;
+}
+
+void free_later(t_param_object *x, symbol *, short, atom *)
+{
+    object_free(x);
+}
+
+bool listed(t_param_hub *hub, t_param_object *r)
+{
+    bool found = false;
+    if (!hub || !hub->current || !hub->current->list)
+        return false;
+    t_linklist_walk w;
+    linklist_walk_begin(hub->current->list, &w);
+    while (void *q = linklist_walk_next(&w))
+        if (q == r) {
+            found = true;
+            break;
+        }
+    linklist_walk_end(&w);
+    return found;
+}
+
+/* The orphan of a Paste Replace given to the record made for it: names, order, overrides and value, as if the
+** new box had been made after the old one went. */
+void hand_over(t_param_object *orphan, t_jpatcher *p)
+{
+    if (t_pending.empty() || !in_paste_replace(p))
+        return;
+    void *transaction = open_transaction(p);
+    t_param_hub *hub = hub_of_patcher((object *)p);
+    t_param_object *newcomer = nullptr;
+    for (size_t i = 0; i < t_pending.size(); ++i) {
+        const pending_newcomer e = t_pending[i];
+        if (e.transaction != transaction || e.name != orphan->longname)
+            continue;
+        t_pending.erase(t_pending.begin() + (long)i);
+        if (listed(hub, e.newcomer) && e.newcomer->owner && e.newcomer->bogus == PARAM_BOGUS_INUSE)
+            newcomer = e.newcomer;
+        break;
+    }
+    if (!newcomer)
+        return;
+    orphan->bogus = PARAM_BOGUS_REPLACED;   // the newcomer keeps its own settings
+    t_handing_over = orphan;
+    newcomer->loaded = 0;
+    param_object_loadfn(newcomer);
+    t_handing_over = nullptr;
+}
+
 /* The cached values the hub keeps for the owner's box path (when it has them). */
 struct cached_vals {
     symbol *longname = nullptr;
@@ -113,7 +182,7 @@ void read_cached(t_param_object *x, object *hub, cached_vals &c)
         return;
     t_dictionary *d = nullptr;
     auto fn = reinterpret_cast<cachedvals_fn>(reinterpret_cast<void (*)(void)>(m));
-    t_atomarray *answer = fn(hub, param_object_get_boxpath(x), &d);
+    t_atomarray *answer = t_handing_over ? orphan_answer(t_handing_over, &d) : fn(hub, param_object_get_boxpath(x), &d);
     if (d)
         c.overrides = d;
     if (!answer)
@@ -157,6 +226,13 @@ void settle_name(t_param_object *x, symbol *name)
         return;
     x->longname = name;
     announce(x, "parameter_longname");
+}
+
+/* The keys a values dictionary keeps beside the long names: a parameter of such a name would lose its value
+** there, so the name counts as taken. */
+bool reserved_name(symbol *name)
+{
+    return name == gensym("blob") || name == gensym("fileref");
 }
 
 enum class pick { chosen, same, failed };
@@ -242,6 +318,33 @@ bool transaction_names(t_jpatcher *p, std::initializer_list<const char *> words)
 
 namespace hub_private {
 
+t_atomarray *orphan_answer(t_param_object *orphan, t_dictionary **overrides)
+{
+    atom entry[4];
+    atom_setsym(entry, orphan->longname);
+    atom_setsym(entry + 1, orphan->shortname);
+    atom_setlong(entry + 2, orphan->order);
+    long n = 3;
+    if (orphan->orphan_value && orphan->orphan_count > 0) {
+        std::vector<atom> value((size_t)orphan->orphan_count);
+        for (long i = 0; i < orphan->orphan_count; ++i)
+            parameter_atom_fix_objects(orphan->orphan_value + i, &value[(size_t)i], 0);
+        if (t_atomarray *v = atomarray_new(orphan->orphan_count, value.data())) {
+            atomarray_flags(v, ATOMARRAY_FLAG_FREECHILDREN);
+            atom_setobj(entry + 3, v);
+            n = 4;
+        }
+    }
+    if (overrides && orphan->overrides)
+        *overrides = dictionary_clone(orphan->overrides);
+    t_atomarray *answer = atomarray_new(n, entry);
+    if (answer)
+        atomarray_flags(answer, ATOMARRAY_FLAG_FREECHILDREN);
+    else if (n == 4)
+        object_free(entry[3].a_w.w_obj);
+    return answer;
+}
+
 bool alive(void *o)
 {
     return o && ((object *)o)->o_magic == OB_MAGIC;
@@ -265,6 +368,19 @@ bool device_is_sequencer(object *device)
 void set_long(void *o, const char *attr, t_atom_long v)
 {
     object_attr_setlong(o, gensym(attr), v);
+}
+
+bool in_paste_replace(t_jpatcher *p)
+{
+    auto *c = p ? (t_jpatchercontroller *)p->p_controller : nullptr;
+    const char *name = c && c->c_opencommand ? c->c_opencommand->c_name : nullptr;
+    if (!name || !name[0])
+        return false;
+    for (const char *label : {g_jpatchercontroller_seams.command_label(gensym("pastereplace")),
+                              g_jpatchercontroller_seams.transaction_text(gensym("Paste Replace"))})
+        if (label && label[0] && std::strcmp(name, label) == 0)
+            return true;
+    return false;
 }
 
 t_param_hub *hub_of_patcher(object *patcher)
@@ -463,7 +579,10 @@ void param_object_loadfn(t_param_object *x)
         release_orphan(found, candidate, htab, rtab);
         object_obex_storeflags(x->owner, hsym("_parameter"), &x->ob, OBJ_FLAG_DATA);
         taken = found;
-    } else if (htab && found) {
+    } else if (htab && (found || reserved_name(candidate))) {
+        // A record of a Paste Replace made while the one it replaces still holds the name takes it later.
+        if (found && !t_handing_over && in_paste_replace((t_jpatcher *)owner_patcher(x)))
+            t_pending.push_back({candidate, x, open_transaction((t_jpatcher *)owner_patcher(x))});
         const pick p = unique_name(x, candidate, htab, rtab, &chosen, &taken);
         if (p != pick::chosen) {
             if (c.value)
@@ -550,7 +669,9 @@ void param_object_loadfn(t_param_object *x)
         }
     }
     x->automation.value = x->linear_value;
-    if (taken)
+    if (taken && taken == t_handing_over)
+        defer_low(taken, PLIX_METHOD(free_later), nullptr, 0, nullptr);   // its own notice is still running
+    else if (taken)
         object_free(taken);
     param_object_get_automation_state(x);
 
@@ -618,6 +739,8 @@ void param_object_bogusify(t_param_object *x, object *owner)
     x->hub_cache = x->plugdevice_cache = x->valueof_cache = nullptr;
     x->hub_cached = x->plugdevice_cached = x->valueof_cached = 0;
     set_long(x, "parameter_bogus", state);
+    if (t_jpatcher *p = o ? (t_jpatcher *)obex_entry(o, "#P") : nullptr)
+        hand_over(x, p);   // x may be taken over here: nothing after this touches it
 }
 
 void *param_object_notify(t_param_object *x, symbol *, symbol *msg, void *sender, void *data)

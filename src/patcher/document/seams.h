@@ -36,16 +36,14 @@ typedef struct jpatcher_seams {
     void (*loadbang_dequeue)(t_jpatcher *p);
     /* Snapshots and parameters. Empty: no snapshot list, no parameter hub, nothing saved or restored.
        snapshotlist_new makes the snapshot list of an outermost patcher ("snapshotlist", snapshot type "patcher") from
-       its dictionary, for the patcher to keep and free; the patcher file names its place. (not built yet: parameters) */
+       its dictionary, for the patcher to keep and free; the patcher file names its place. */
     object *(*snapshotlist_new)(t_jpatcher *p, struct _dictionary *d);
-    /* not built yet: parameters */
     void (*snapshotlist_appendtodictionary)(object *list, struct _dictionary *d);
-    /* The restore after a load-bang of the snapshot marked for loading: nonzero when it took over. (not built yet:
-       parameters) */
+    /* The restore after a load-bang of the snapshot marked for loading: nonzero when it took over. */
     long (*snapshotlist_initial_restore)(object *list);
     /* the patcher's hub; null: none */
     object *(*parameter_gethub)(t_jpatcher *p, long make);
-    /* The keys of the hub and of the parameter mappings, into the patcher dictionary. (not built yet: parameters) */
+    /* The keys of the hub and of the parameter mappings, into the patcher dictionary. */
     void (*parameter_appendtodictionary)(t_jpatcher *p, object *hub, struct _dictionary *d);
     /* The mappings of the patcher dictionary, after the hub was sent "restorefromdictionary". (not built yet:
        parameters) */
@@ -68,7 +66,6 @@ typedef struct jpatcher_seams {
     long (*debug_isenabled)(void);
     /* not built yet: application */
     long (*save_addstosearchpath)(void);
-    /* not built yet: parameters */
     void (*snapshotlist_setorigin)(object *list, symbol *origin);
     /* Windows and views (jwind_nextuntitled, jwind_getcount/jwind_getat with each window's "assoc",
        interface_gettopwindow). The next untitled-document name, advancing the counter: empty, a counter of the

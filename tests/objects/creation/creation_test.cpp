@@ -100,7 +100,7 @@ TEST(CreationClass, ComletOnlyFillsTheInletDescriptionBuffer)
 
 TEST(CreationClass, NamesWithoutAClassYetMakeNothingAndSaySo)
 {
-    for (const char *name : {"seq", "vpreset", "picture", "nosuch_creation_name"}) {
+    for (const char *name : {"seq", "picture", "nosuch_creation_name"}) {
         SCOPED_TRACE(name);
         PostCapture cap;
         EXPECT_EQ(make(name), nullptr);

@@ -122,6 +122,11 @@ void device_deviceselected(HostDevice *x, long)
     ++x->deviceselected;
 }
 
+void device_bankschanged(HostDevice *x)
+{
+    ++x->bankschanged;
+}
+
 void make_classes()
 {
     if (s_dial)
@@ -153,6 +158,7 @@ void make_classes()
     class_addmethod(s_device, PLIX_METHOD(device_getparameterstate), "getparameterstate", A_GIMMEBACK, 0);
     class_addmethod(s_device, PLIX_METHOD(device_focus), "focus", A_CANT, 0);
     class_addmethod(s_device, PLIX_METHOD(device_deviceselected), "deviceselected", A_CANT, 0);
+    class_addmethod(s_device, PLIX_METHOD(device_bankschanged), "bankschanged", A_CANT, 0);
     for (plixclass *c : {s_plug, s_buffer, s_audio, s_device})
         class_register(csym_nobox, c);
 }
@@ -225,6 +231,28 @@ t_plixerr hub_param_set(t_param_object *r, const char *text)
     const t_plixerr err = object_attr_setvalueof(r, atom_getsym(av), ac - 1, av + 1);
     sysmem_freeptr(av);
     return err;
+}
+
+t_param_object *set_dial(t_jpatcher *p, const char *longname, const std::vector<const char *> &settings)
+{
+    t_param_object *r = record_of(named_dial(p, longname));
+    EXPECT_NE(r, nullptr) << longname;
+    for (const char *text : settings)
+        if (r) {
+            EXPECT_EQ(hub_param_set(r, text), 0) << text;
+        }
+    return r;
+}
+
+t_param_hub *gathered_hub(t_jpatcher *p)
+{
+    t_param_hub *hub = hub_of(p);
+    EXPECT_NE(hub, nullptr);
+    if (hub) {
+        param_hub_gather(hub, 0);
+        param_hub_swap_data(hub);
+    }
+    return hub;
 }
 
 HubPatcher::HubPatcher()

@@ -34,6 +34,10 @@ void parameter_phase(t_jpatcher *p);
 t_param_hub *hub_of(t_jpatcher *p, bool make = false);
 /* Sets a record attribute from a message text ("parameter_range 10 20"); the setter's answer. */
 t_plixerr hub_param_set(t_param_object *r, const char *text);
+/* The record of a dial named longname in p with each setting text applied (each one must be taken). */
+t_param_object *set_dial(t_jpatcher *p, const char *longname, const std::vector<const char *> &settings = {});
+/* The patcher's hub with its list gathered (of every level) and made current. */
+t_param_hub *gathered_hub(t_jpatcher *p);
 
 /* The test host. */
 struct HostBuffer {
@@ -61,6 +65,7 @@ struct HostDevice {
     std::vector<long> *focused;
     long deviceselected;
     long asked;
+    long bankschanged;
 };
 
 /* A top-level patcher that is a host device's: plug interface, buffer of capacity records, audio clock, device.

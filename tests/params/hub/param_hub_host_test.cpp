@@ -29,29 +29,6 @@
 
 namespace {
 
-t_param_object *host_dial(t_jpatcher *p, const char *name, std::vector<const char *> settings = {})
-{
-    t_param_object *r = record_of(named_dial(p, name));
-    EXPECT_NE(r, nullptr);
-    for (const char *s : settings) {
-        if (r) {
-            EXPECT_EQ(hub_param_set(r, s), 0) << s;
-        }
-    }
-    return r;
-}
-
-t_param_hub *ready(t_jpatcher *p)
-{
-    t_param_hub *hub = hub_of(p);
-    EXPECT_NE(hub, nullptr);
-    if (hub) {
-        param_hub_gather(hub, 0);
-        param_hub_swap_data(hub);
-    }
-    return hub;
-}
-
 const char *indexed_name(t_param_hub *hub, long index)
 {
     return hub->current->index_table[index]->longname->s_name;
@@ -100,12 +77,12 @@ TEST(ParamHubHost, QueriesByIndexAnswerTheRecordOrTheirFirstValues)
 {
     HostPatcher host(16);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *f = host_dial(host.p, "f", {"parameter_range 0 10", "parameter_modmode 2", "parameter_modrange -1 1"});
-    t_param_object *i = host_dial(host.p, "i", {"parameter_type 1", "parameter_range 0 100", "parameter_modmode 2"});
-    t_param_object *j = host_dial(host.p, "j", {"parameter_type 1", "parameter_modmode 4"});
-    t_param_object *e = host_dial(host.p, "e", {"parameter_type 2", "parameter_enum lo mid hi"});
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range 0 10", "parameter_modmode 2", "parameter_modrange -1 1"});
+    t_param_object *i = set_dial(host.p, "i", {"parameter_type 1", "parameter_range 0 100", "parameter_modmode 2"});
+    t_param_object *j = set_dial(host.p, "j", {"parameter_type 1", "parameter_modmode 4"});
+    t_param_object *e = set_dial(host.p, "e", {"parameter_type 2", "parameter_enum lo mid hi"});
     ASSERT_TRUE(f && i && j && e);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     long count = 0;
     ASSERT_EQ(param_hub_getparamcount(hub, &count), 0);
@@ -160,9 +137,9 @@ TEST(ParamHubHost, TheDefaultIsTheStoredLinearValueNotConvertedAgain)
 {
     HostPatcher host(16);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *f = host_dial(host.p, "f", {"parameter_range 0 10", "parameter_exponent 3"});
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range 0 10", "parameter_exponent 3"});
     ASSERT_NE(f, nullptr);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_EQ(param_hub_setparamvaluebyname(hub, gensym("f"), 5), 0);
     const double linear = f->linear_value;
     // The case only means something when converting again would change the value.
@@ -185,7 +162,7 @@ TEST(ParamHubHost, AHostRampAdvancesWithLogicalTimeAndStopsAtItsTarget)
     t_param_object *f = record_of(box);
     ASSERT_NE(f, nullptr);
     ASSERT_EQ(hub_param_set(f, "parameter_range 0 1"), 0);
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     ASSERT_GE(f->index, 0);
     Ticker ticker(hub);
@@ -220,9 +197,9 @@ TEST(ParamHubHost, OwnValuesAndGesturesAreWrittenAsZeroPaddedRecordsWithTheHosts
 {
     HostPatcher host(8);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *f = host_dial(host.p, "f", {"parameter_range 0 1"});
-    host_dial(host.p, "g");
-    t_param_hub *hub = ready(host.p);
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range 0 1"});
+    set_dial(host.p, "g");
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     ASSERT_EQ(hub->plug_interface, &host.plug->ob);
     host.plug->audio->now = 123456789012LL;
@@ -252,8 +229,8 @@ TEST(ParamHubHost, AFullParameterBufferRefusesTheValue)
 {
     HostPatcher host(2);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *f = host_dial(host.p, "f", {"parameter_range 0 10"});
-    t_param_hub *hub = ready(host.p);
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range 0 10"});
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     EXPECT_EQ(param_hub_write_param_automation(hub, 0, 1.0f), 0);
     EXPECT_EQ(param_hub_write_param_automation(hub, 0, 2.0f), 0);
@@ -268,11 +245,11 @@ TEST(ParamHubHost, TheDeviceIsAskedForEachIndexsAutomationStateAfterASwap)
 {
     HostPatcher host(8);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *a = host_dial(host.p, "a");
-    t_param_object *b = host_dial(host.p, "b");
+    t_param_object *a = set_dial(host.p, "a");
+    t_param_object *b = set_dial(host.p, "b");
     ASSERT_TRUE(a && b);
     (*host.device->parameter_states)[0] = 3;   // index 1 answers a symbol: 0
-    t_param_hub *hub = ready(host.p);
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     b->automation_state = 9;
     sched_dequeue();
@@ -296,10 +273,10 @@ TEST(ParamHubHost, CallsByNameSeeIndexedRecordsAndApiCallsSeeEveryNumberInUse)
 {
     HostPatcher host(8);
     ASSERT_NE(host.p, nullptr);
-    t_param_object *f = host_dial(host.p, "f", {"parameter_range 0 10", "parameter_units Hz"});
-    host_dial(host.p, "hidden", {"parameter_invisible 2"});
-    host_dial(host.p, "blob", {"parameter_type 3"});
-    t_param_hub *hub = ready(host.p);
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range 0 10", "parameter_units Hz"});
+    set_dial(host.p, "hidden", {"parameter_invisible 2"});
+    set_dial(host.p, "blob", {"parameter_type 3"});
+    t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     t_param_object *found = nullptr;
     EXPECT_EQ(param_hub_getnamedparameter(hub, gensym("f"), &found), 0);

@@ -68,12 +68,12 @@ TEST(ParamHub, TheListIsSortedByOrderThenNameAndOnlyAutomatableRecordsAreIndexed
     hub_dial(hp.p, "A");
     hub_dial(hp.p, "hid", "parameter_invisible 2");
     hub_dial(hp.p, "stored", "parameter_invisible 1");
-    hub_dial(hp.p, "blob", "parameter_type 3");
+    hub_dial(hp.p, "bytes", "parameter_type 3");
     hub_dial(hp.p, "early", "parameter_order -3");
     t_param_hub *hub = hub_of(hp.p);
     ASSERT_NE(hub, nullptr);
     gather_and_swap(hub);
-    EXPECT_EQ(list_names(hub), (std::vector<std::string>{"early", "A", "B", "a", "blob", "hid", "stored", "b"}));
+    EXPECT_EQ(list_names(hub), (std::vector<std::string>{"early", "A", "B", "a", "bytes", "hid", "stored", "b"}));
     EXPECT_EQ(list_indexes(hub), (std::vector<long>{0, 1, 2, 3, -1, -1, -1, 4}));
     EXPECT_EQ(hub->current->index_count, 5);
     expect_indexes_consistent(hub);
@@ -84,7 +84,7 @@ TEST(ParamHub, TheListIsSortedByOrderThenNameAndOnlyAutomatableRecordsAreIndexed
     // Hidden keeps its place in the list and leaves the index table; those after it move up one.
     ASSERT_EQ(hub_param_set(B, "parameter_invisible 2"), 0);
     gather_and_swap(hub);
-    EXPECT_EQ(list_names(hub), (std::vector<std::string>{"early", "A", "B", "a", "blob", "hid", "stored", "b"}));
+    EXPECT_EQ(list_names(hub), (std::vector<std::string>{"early", "A", "B", "a", "bytes", "hid", "stored", "b"}));
     EXPECT_EQ(list_indexes(hub), (std::vector<long>{0, 1, -1, 2, -1, -1, -1, 3}));
     expect_indexes_consistent(hub);
 
@@ -150,7 +150,7 @@ TEST(ParamHub, LookUpsByNameAnswerOnlyWhatTheCurrentSetHolds)
     HubPatcher hp;
     ASSERT_NE(hp.p, nullptr);
     t_param_object *a = hub_dial(hp.p, "a");
-    t_param_object *blob = hub_dial(hp.p, "blob", "parameter_type 3");
+    t_param_object *blob = hub_dial(hp.p, "bytes", "parameter_type 3");
     HubDial *inside = hubdial_of(named_dial(hp.p, "probe"));
     t_param_hub *hub = hub_of(hp.p);
     ASSERT_TRUE(a && blob && inside && hub);
@@ -160,7 +160,7 @@ TEST(ParamHub, LookUpsByNameAnswerOnlyWhatTheCurrentSetHolds)
         const char *name;
         long index;
         t_param_object *record;
-    } cases[] = {{"a", 0, a}, {"blob", -1, blob}, {"none", -1, nullptr}};
+    } cases[] = {{"a", 0, a}, {"bytes", -1, blob}, {"none", -1, nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(param_hub_get_param_index(hub, gensym(c.name)), c.index);

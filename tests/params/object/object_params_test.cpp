@@ -29,6 +29,13 @@
 
 namespace {
 
+/* A dial of a parameter-capable class that says nothing of its parameters (made here: a test may run alone). */
+const char *plain_dial()
+{
+    test_dial_class("ptest_dial");
+    return "ptest_dial";
+}
+
 /* A dial whose class gives Float as its parameters' type. */
 const char *float_dial()
 {
@@ -82,7 +89,7 @@ TEST(ObjectParams, ACapableClassOffersParameterModeAndItsStandIns)
 
 TEST(ObjectParams, SwitchingModeGivesAndTakesValueofAndMarksTheRecord)
 {
-    DialBox b("ptest_dial");
+    DialBox b(plain_dial());
     ASSERT_NE(b.obj, nullptr);
     ASSERT_EQ(b.enable(1), 0);
     t_param_object *p = b.record();
@@ -113,7 +120,7 @@ TEST(ObjectParams, SwitchingModeGivesAndTakesValueofAndMarksTheRecord)
 TEST(ObjectParams, TheTypeARecordStartsWith)
 {
     {
-        DialBox plain("ptest_dial");
+        DialBox plain(plain_dial());
         ASSERT_EQ(plain.enable(1), 0);
         EXPECT_EQ(plain.record()->type, PARAM_TYPE_BLOB) << "no type given and no range: a Blob";
         EXPECT_EQ(plain.record()->type_enable, 2) << "a parameter-capable class may pick Blob";

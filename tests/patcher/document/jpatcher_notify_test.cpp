@@ -144,6 +144,14 @@ object *plain_new()
         s_plain = class_new("ntc_plain", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
     return (object *)object_alloc(s_plain);
 }
+/* A plain object in place of the patcher's own snapshot list, which is freed first (replaced, it would leak). */
+object *snapshotlist_standin(t_jpatcher *p)
+{
+    jpatcher_free_snapshotlist(p);
+    object *list = plain_new();
+    object_obex_storeflags(p, gensym("jpatcher_snaphotlist"), list, OBJ_FLAG_REF);
+    return list;
+}
 object *npvar_new(t_jpatcher *p)
 {
     object *o = plain_new();
@@ -667,10 +675,9 @@ TEST_F(JpatcherNotifyTest, AnUnsavedUntitledPatcherLeavesNoSnapshotsBehind)
                  {"Untitled3.plixpat", "Untitled3.plixpat", false}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name + std::string("/") + k.filename);
-        g_heard.clear();
         t_jpatcher *p = test_patcher_new();
-        object *list = plain_new();
-        object_obex_storeflags(p, gensym("jpatcher_snaphotlist"), list, OBJ_FLAG_REF);
+        snapshotlist_standin(p);
+        g_heard.clear();
         p->p_name = gensym(k.name);
         p->p_filename = gensym(k.filename);
         object_free(p);   // frees its snapshot list too
@@ -703,8 +710,7 @@ TEST_F(JpatcherNotifyTest, ThePatcherHearsItsOwnAndItsViewsNotices)
     EXPECT_TRUE(heard("fadetinge").empty());
 
     // A parameter change devalidates the current snapshot.
-    object *list = plain_new();
-    object_obex_storeflags(p, gensym("jpatcher_snaphotlist"), list, OBJ_FLAG_REF);
+    object *list = snapshotlist_standin(p);
     jpatcher_notify(p, nullptr, gensym("param_valuechanged"), nullptr, (void *)1);
     jpatcher_notify(p, nullptr, gensym("param_valuechanged"), nullptr, (void *)0);
     EXPECT_EQ(heard("snapshots:devalidate").size(), 1u);

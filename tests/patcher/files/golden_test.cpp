@@ -40,7 +40,8 @@ const std::vector<std::string> &format_order()
         "boxanimatetime", "imprint", "enablehscroll", "enablevscroll", "devicewidth", "description", "digest",
         "tags", "style", "subpatcher_template", "showrootpatcherontab", "showontab", "helpsidebarclosed",
         "workspacedisabled", "isolateaudio", "dependencies", "globalpatchername", "defaultfocusbox", "title",
-        "visible", "boxes", "lines", "dependency_cache", "project", "snippetinfo", "boxgroups", "styles",
+        "visible", "boxes", "lines", "parameters", "dependency_cache", "project", "snippetinfo", "autosave", "snapshot",
+        "boxgroups", "styles",
         "toolbaradditions", "toolbarexclusions"};
     return keys;
 }

@@ -23,6 +23,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "objects/ui/menubar/menubar.h"
+#include "params/params_seams.h"
 #include "patcher/defaults/objdefaults.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
@@ -281,6 +282,12 @@ void jdialog_fillseams(void)
     g_jpatcher_dependencyseams.saveas_autoextension = saveas_autoextension;
     g_jpatcher_dependencyseams.saveas_setselectedtype = saveas_setselectedtype;
     g_jpatcher_dependencyseams.saveasdialog_extended = saveasdialog_extended;
+    g_params_dialogseams.dialog_setkey = dialog_setkey;
+    g_params_dialogseams.open_dialog = open_dialog;
+    g_params_dialogseams.saveas_promptset = jdialog_saveas_prompt;
+    g_params_dialogseams.saveas_autoextension = saveas_autoextension;
+    g_params_dialogseams.saveas_setselectedtype = saveas_setselectedtype;
+    g_params_dialogseams.saveasdialog_extended = saveasdialog_extended;
     g_menubar_seams.editscript = jdialog_editscript;
     g_patcherview_imageseams.savedialog = jdialog_keyedsave;
     g_objdefaults_seams.textdialog = [](const char *prompt, const char *deftext, char **text) -> long {

@@ -23,6 +23,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
+#include "kernel/services/eventcontext.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
 #include "kernel/threads/systhread.h"
@@ -1128,12 +1129,22 @@ long jwind_closeall(void)
     return 0;
 }
 
+/* The user's own save (Save, Save As): what is written inside it may take the snapshots kept to be saved. */
+class UserSave {
+public:
+    explicit UserSave(object *owner) { eventcontext_begin(EVENTCONTEXT_KIND_USERSAVE, 0, 0, owner); }
+    ~UserSave() { eventcontext_end(); }
+    UserSave(const UserSave &) = delete;
+    UserSave &operator=(const UserSave &) = delete;
+};
+
 long jwind_save(t_jwind *x)
 {
     JW_ASSERT_MAIN();
     if (!x || !x->w_owner)
         return -1;
     object *owner = x->w_owner;
+    UserSave saving(owner);
     if (zgetfn(owner, psym_rawsave)) {
         long handled = 0;
         const long r = (long)(t_ptr_int)object_method(owner, psym_rawsave, &handled);
@@ -1168,6 +1179,7 @@ long jwind_saveas(t_jwind *x)
     if (!x || !x->w_owner)
         return -1;
     object *owner = x->w_owner;
+    UserSave saving(owner);
     // The owner writes a four-character code (32 bits) and a long count: a narrower count here let its answer
     // overrun this frame. Zeroed, the count also reads right from an owner that writes only 16 bits.
     t_fourcc deftype = 0;

@@ -10,6 +10,7 @@
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/ViewFrameHost.h"
 
+#include "console/plixwindow.h"
 #include "kernel/services/post.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -569,6 +570,12 @@ TEST_F(GuiPatcherView, AShownViewHearsOfNewConsoleRowsAndAHiddenOneDoesNot)
     ASSERT_NE(v, nullptr);
     object_method(v, gensym("vis"));
     sched_dequeue();   // what showing itself posted
+    // The console starts empty: an error an earlier test posted would mark this test's first news as an error.
+    t_plixwindow *console = plixwindow_get();
+    ASSERT_NE(console, nullptr);
+    plixwindow_flush(console);
+    plixwindow_clear(console);
+    sched_dequeue();
     v->v_consolenews = v->v_consolenewserror = 0;
     post("a line");
     sched_dequeue();

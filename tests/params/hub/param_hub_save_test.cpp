@@ -1,0 +1,350 @@
+// The hub's save and restore with dial boxes and the test host: the restore protocol (settings land only at
+// the end, automated values are not written back to the host, a cancelled restore applies nothing, the first
+// restore starts from the initial values), the blob with its rounding of whole-number parameters, values
+// dictionaries and their JSON form, back to default, the reserved names, and the "parameters" dictionary of a
+// saved patcher handed back once per box path when the patcher is read again.
+#include <gtest/gtest.h>
+
+#include "params/hub/hub_fixture_helper.h"
+#include "params/param_box_helper.h"
+
+#include "files/load/load.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
+#include "params/hub/param_hub.h"
+#include "params/param_object.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace param_hub_save_test {
+namespace {
+
+double value_of(t_param_object *r)
+{
+    return ((HubDial *)r->owner)->value;
+}
+
+/* The dial's value changed as the dial's own would: set, then told to its record. */
+void set_value(t_param_object *r, double v)
+{
+    ((HubDial *)r->owner)->value = v;
+    object_notify(r->owner, gensym("modified"), nullptr);
+}
+
+} // namespace
+
+TEST(ParamHubSave, SettingsInsideARestoreLandOnlyAtItsEndAndAreNotWrittenBackToTheHost)
+{
+    HostPatcher host(64);
+    ASSERT_NE(host.p, nullptr);
+    t_param_object *a = set_dial(host.p, "a", {"parameter_range 0 10"});
+    t_param_object *b = set_dial(host.p, "b", {"parameter_range 0 10"});
+    ASSERT_TRUE(a && b);
+    t_param_hub *hub = gathered_hub(host.p);
+    ASSERT_GE(a->index, 0);
+    set_value(a, 1);
+    set_value(b, 2);
+    const size_t written = host.written().size();
+
+    param_hub_beginrestore(hub);
+    ASSERT_EQ(param_hub_setautomationvalue(hub, a->index, 7, 0, 0, 0), 0);
+    EXPECT_DOUBLE_EQ(value_of(a), 1) << "nothing lands before the end";
+    param_hub_endrestore(hub);
+    EXPECT_DOUBLE_EQ(value_of(a), 7);
+    EXPECT_DOUBLE_EQ(value_of(b), 2) << "a record the restore did not set keeps its value";
+    EXPECT_DOUBLE_EQ(a->automation.value, 7);
+    EXPECT_EQ(host.written().size(), written) << "the host's own values are not sent back to it";
+    EXPECT_EQ(hub->restore_table, nullptr);
+    EXPECT_EQ(hub->applying_table, nullptr);
+}
+
+TEST(ParamHubSave, ACancelledRestoreAppliesNothingAndTheNextOneStartsAfresh)
+{
+    HostPatcher host(64);
+    t_param_object *a = set_dial(host.p, "a", {"parameter_range 0 10"});
+    ASSERT_NE(a, nullptr);
+    t_param_hub *hub = gathered_hub(host.p);
+    set_value(a, 3);
+    param_hub_beginrestore(hub);
+    param_hub_setautomationvalue(hub, a->index, 9, 0, 0, 0);
+    param_hub_endrestorepreset_invalid(hub);
+    EXPECT_EQ(hub->restore_table, nullptr);
+    EXPECT_DOUBLE_EQ(value_of(a), 3);
+    // An end without a begin does nothing.
+    param_hub_endrestore(hub);
+    EXPECT_DOUBLE_EQ(value_of(a), 3);
+    param_hub_beginrestore(hub);
+    param_hub_setautomationvalue(hub, a->index, 5, 0, 0, 0);
+    param_hub_endrestorepreset(hub);
+    EXPECT_DOUBLE_EQ(value_of(a), 5);
+    // A nested begin starts over: what the first one gathered is dropped.
+    param_hub_beginrestore(hub);
+    param_hub_setautomationvalue(hub, a->index, 9, 0, 0, 0);
+    param_hub_beginrestore(hub);
+    param_hub_setautomationvalue(hub, a->index, 6, 0, 0, 0);
+    param_hub_endrestore(hub);
+    EXPECT_DOUBLE_EQ(value_of(a), 6);
+    EXPECT_EQ(hub->restore_table, nullptr);
+}
+
+TEST(ParamHubSave, TheFirstRestoreStartsAStoredValueFromItsInitialValueLaterOnesFromTheCurrent)
+{
+    HostPatcher host(64);
+    t_param_object *s = set_dial(host.p, "s", {"parameter_range 0 10", "parameter_invisible 1",
+                                           "parameter_initial_enable 1", "parameter_initial 4"});
+    ASSERT_NE(s, nullptr);
+    t_param_hub *hub = gathered_hub(host.p);
+    set_value(s, 9);
+    struct Step {
+        double before, after;
+    } steps[] = {{9, 4}, {6, 6}};
+    for (const Step &st : steps) {
+        set_value(s, st.before);
+        param_hub_beginrestore(hub);
+        param_hub_endrestore(hub);   // a restore that sets nothing re-applies what it started from
+        EXPECT_DOUBLE_EQ(value_of(s), st.after) << "from " << st.before;
+    }
+}
+
+TEST(ParamHubSave, ABlobRoundsWholeNumberParametersHalfAwayFromZero)
+{
+    HostPatcher host(64);
+    t_param_object *i = set_dial(host.p, "i", {"parameter_type 1", "parameter_range -10 10", "parameter_invisible 1"});
+    t_param_object *f = set_dial(host.p, "f", {"parameter_range -10 10", "parameter_invisible 1"});
+    ASSERT_TRUE(i && f);
+    t_param_hub *hub = gathered_hub(host.p);
+    struct Case {
+        const char *json;
+        double want_i, want_f;
+    } cases[] = {
+        {"{\"i\" : [2.5], \"f\" : [2.5]}", 3, 2.5},
+        {"{\"i\" : [-2.5], \"f\" : [-2.5]}", -3, -2.5},
+        {"{\"i\" : [2.49], \"f\" : [0.25]}", 2, 0.25},
+        {"{\"i\" : [7]}", 7, 0.25},   // a record the blob does not name keeps its value
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        ASSERT_EQ(param_hub_setblob(hub, (void *)c.json, (long)std::strlen(c.json)), 0);
+        EXPECT_DOUBLE_EQ(value_of(i), c.want_i);
+        EXPECT_DOUBLE_EQ(value_of(f), c.want_f);
+    }
+    // Inside a restore the blob lands at the end, and "getblob" answers the blob that was set.
+    param_hub_beginrestore(hub);
+    const char *late = "{\"i\" : [1.5]}";
+    param_hub_setblob(hub, (void *)late, (long)std::strlen(late));
+    EXPECT_DOUBLE_EQ(value_of(i), 7);
+    void *block = nullptr;
+    long length = 0;
+    ASSERT_EQ(param_hub_getblob(hub, &block, &length), 0);
+    EXPECT_EQ(std::string((const char *)block, (size_t)length), late);
+    param_hub_endrestore(hub);
+    EXPECT_DOUBLE_EQ(value_of(i), 2);
+    EXPECT_EQ(param_hub_getblob(hub, nullptr, &length), -1);
+}
+
+TEST(ParamHubSave, TheBlobCarriesTheStoredValuesThroughARestore)
+{
+    HostPatcher host(64);
+    t_param_object *s = set_dial(host.p, "s", {"parameter_range 0 100", "parameter_invisible 1"});
+    t_param_object *a = set_dial(host.p, "a", {"parameter_range 0 100"});
+    ASSERT_TRUE(s && a);
+    t_param_hub *hub = gathered_hub(host.p);
+    set_value(s, 42);
+    set_value(a, 17);
+    void *block = nullptr;
+    long length = 0;
+    ASSERT_EQ(param_hub_getblob(hub, &block, &length), 0);
+    const std::string blob((const char *)block, (size_t)length);
+    EXPECT_NE(blob.find("\"s\""), std::string::npos) << blob;
+    EXPECT_EQ(blob.find("\"a\""), std::string::npos) << "an automated value is the host's, not the blob's: " << blob;
+    set_value(s, 1);
+    param_hub_blobtest(hub);
+    EXPECT_DOUBLE_EQ(value_of(s), 1) << "blobtest takes the current blob and sets it again";
+    ASSERT_EQ(param_hub_setblob(hub, (void *)blob.data(), (long)blob.size()), 0);
+    EXPECT_DOUBLE_EQ(value_of(s), 42);
+    EXPECT_DOUBLE_EQ(value_of(a), 17);
+}
+
+TEST(ParamHubSave, AValuesDictionaryAndItsJsonBringTheValuesBack)
+{
+    HubPatcher hp;
+    t_param_object *a = set_dial(hp.p, "a", {"parameter_range 0 10"});
+    t_param_object *s = set_dial(hp.p, "s", {"parameter_range 0 10", "parameter_invisible 1"});
+    ASSERT_TRUE(a && s);
+    t_param_hub *hub = gathered_hub(hp.p);
+    set_value(a, 3);
+    set_value(s, 8);
+    t_dictionary *d = dictionary_new();
+    ASSERT_EQ(param_hub_appendtodictionary_value(hub, d), 0);
+    char *json = nullptr;
+    ASSERT_EQ(param_hub_saveparamstojson(hub, &json), 0);
+    ASSERT_NE(json, nullptr);
+    EXPECT_NE(std::string(json).find("\"blob\""), std::string::npos) << json;
+    char *again = json;
+    EXPECT_EQ(param_hub_saveparamstojson(hub, &again), -1) << "the text pointer must be null";
+
+    set_value(a, 0);
+    set_value(s, 0);
+    ASSERT_EQ(param_hub_restorefromdictionary_value(hub, d), 0);
+    EXPECT_DOUBLE_EQ(value_of(a), 3);
+    EXPECT_DOUBLE_EQ(value_of(s), 8);
+    set_value(a, 0);
+    set_value(s, 0);
+    ASSERT_EQ(param_hub_restoreparamsfromjson(hub, json), 0);
+    EXPECT_DOUBLE_EQ(value_of(a), 3);
+    EXPECT_DOUBLE_EQ(value_of(s), 8);
+
+    t_dictionary *empty = dictionary_new();
+    struct Refused {
+        const char *what;
+        long got;
+    } refused[] = {
+        {"text that is no dictionary", param_hub_restoreparamsfromjson(hub, "[1, 2]")},
+        {"text that does not parse", param_hub_restoreparamsfromjson(hub, "{\"a\" : ")},
+        {"a null text", param_hub_restoreparamsfromjson(hub, nullptr)},
+        {"a null dictionary", param_hub_restoreparamsfromdictionary(hub, nullptr)},
+        {"a dictionary without values", param_hub_restorefromdictionary_value(hub, empty)},
+        {"a null hub", param_hub_saveparamstodictionary(nullptr, d)},
+    };
+    for (const Refused &r : refused)
+        EXPECT_EQ(r.got, -1) << r.what;
+    EXPECT_DOUBLE_EQ(value_of(a), 3) << "a refused restore changes nothing";
+    object_free(empty);
+    sysmem_freeptr(json);
+    object_free(d);
+}
+
+TEST(ParamHubSave, ParametersNamedLikeTheReservedKeysTakeAnotherNameAndKeepTheirValues)
+{
+    HubPatcher hp;
+    t_param_object *b = set_dial(hp.p, "blob", {"parameter_range 0 10"});
+    t_param_object *f = set_dial(hp.p, "fileref", {"parameter_range 0 10"});
+    t_param_object *s = set_dial(hp.p, "s", {"parameter_range 0 10", "parameter_invisible 1"});
+    ASSERT_TRUE(b && f && s);
+    EXPECT_STREQ(b->longname->s_name, "blob[1]");
+    EXPECT_STREQ(f->longname->s_name, "fileref[1]");
+    t_param_hub *hub = gathered_hub(hp.p);
+    set_value(b, 6);
+    set_value(f, 7);
+    set_value(s, 5);
+    t_dictionary *d = dictionary_new();
+    ASSERT_EQ(param_hub_saveparamstodictionary(hub, d), 0);
+    set_value(b, 0);
+    set_value(f, 0);
+    set_value(s, 0);
+    ASSERT_EQ(param_hub_restoreparamsfromdictionary(hub, d), 0);
+    EXPECT_DOUBLE_EQ(value_of(b), 6);
+    EXPECT_DOUBLE_EQ(value_of(f), 7);
+    EXPECT_DOUBLE_EQ(value_of(s), 5) << "the blob beside them still restores";
+    object_free(d);
+}
+
+TEST(ParamHubSave, BackToDefaultSetsEveryRecordWithAnInitialValue)
+{
+    HubPatcher hp;
+    t_param_object *on = set_dial(hp.p, "on", {"parameter_range 0 10", "parameter_initial_enable 1", "parameter_initial 2"});
+    t_param_object *off = set_dial(hp.p, "off", {"parameter_range 0 10", "parameter_initial 2"});
+    ASSERT_TRUE(on && off);
+    t_param_hub *hub = gathered_hub(hp.p);
+    set_value(on, 9);
+    set_value(off, 9);
+    param_hub_backtodefault(hub);
+    EXPECT_DOUBLE_EQ(value_of(on), 2);
+    EXPECT_DOUBLE_EQ(value_of(off), 9) << "without parameter_initial_enable the value stays";
+}
+
+TEST(ParamHubSave, TheParametersDictionaryKeepsNamesOrderAndOverridesByBoxPathAndHandsEachOutOnce)
+{
+    HubPatcher hp;
+    t_jbox *one = named_dial(hp.p, "Cutoff");
+    t_jbox *two = named_dial(hp.p, "Resonance");
+    ASSERT_TRUE(one && two);
+    t_param_object *r1 = record_of(one), *r2 = record_of(two);
+    ASSERT_EQ(hub_param_set(r1, "parameter_shortname Cut"), 0);
+    ASSERT_EQ(hub_param_set(r1, "parameter_order 3"), 0);
+    ASSERT_EQ(hub_param_set(r2, "parameter_order 1"), 0);
+    r1->overrides = dictionary_new();
+    dictionary_appendlong(r1->overrides, gensym("parameter_unitstyle"), 3);
+    t_param_hub *hub = hub_of(hp.p);
+    t_dictionary *d = dictionary_new();
+    ASSERT_EQ(param_hub_appendtodictionary_patcher(hub, d), 0);
+    object *params = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("parameters"), &params), 0);
+    struct Entry {
+        t_jbox *box;
+        const char *longname, *shortname;
+        long order;
+    } entries[] = {{one, "Cutoff", "Cut", 3}, {two, "Resonance", "Resonance", 1}};
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.longname);
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms((t_dictionary *)params, jbox_get_boxpath(e.box), &ac, &av), 0);
+        ASSERT_EQ(ac, 3);
+        EXPECT_STREQ(atom_getsym(av)->s_name, e.longname);
+        EXPECT_STREQ(atom_getsym(av + 1)->s_name, e.shortname);
+        EXPECT_EQ(atom_getlong(av + 2), e.order);
+    }
+    EXPECT_TRUE(dictionary_hasentry((t_dictionary *)params, gensym("parameter_overrides")));
+    EXPECT_FALSE(dictionary_hasentry((t_dictionary *)params, gensym("parameterbanks"))) << "banks are a device's";
+
+    // Read back from the saved text (where names are texts, not symbols): each path's entry and overrides once.
+    t_handle text = nullptr;
+    ASSERT_EQ(dictionary_serializeblob(d, &text), 0);
+    object_free(d);
+    d = dictionary_fromjson(*text);
+    sysmem_freehandle(text);
+    ASSERT_NE(d, nullptr);
+    params = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d, gensym("parameters"), &params), 0);
+    param_hub_restorefromdictionary_patcher(hub, (t_dictionary *)params);
+    object_free(d);
+    t_dictionary *over = nullptr;
+    t_atomarray *got = param_hub_get_cachedvals_for_boxpath(hub, jbox_get_boxpath(one), &over);
+    ASSERT_NE(got, nullptr);
+    long gc = 0;
+    atom *gv = nullptr;
+    atomarray_getatoms(got, &gc, &gv);
+    ASSERT_EQ(gc, 3);
+    ASSERT_TRUE(gv[0].a_type == A_SYM && gv[1].a_type == A_SYM) << "names are handed out as symbols";
+    EXPECT_STREQ(gv[0].a_w.w_sym->s_name, "Cutoff");
+    EXPECT_STREQ(gv[1].a_w.w_sym->s_name, "Cut");
+    EXPECT_EQ(atom_getlong(gv + 2), 3);
+    ASSERT_NE(over, nullptr);
+    t_atom_long style = 0;
+    EXPECT_EQ(dictionary_getlong(over, gensym("parameter_unitstyle"), &style), 0);
+    EXPECT_EQ(style, 3);
+    object_free(got);
+    object_free(over);
+    over = nullptr;
+    EXPECT_EQ(param_hub_get_cachedvals_for_boxpath(hub, jbox_get_boxpath(one), &over), nullptr);
+    EXPECT_EQ(over, nullptr);
+    got = param_hub_get_cachedvals_for_boxpath(hub, jbox_get_boxpath(two), nullptr);
+    ASSERT_NE(got, nullptr);
+    atomarray_getatoms(got, &gc, &gv);
+    ASSERT_EQ(gc, 3);
+    EXPECT_EQ(atom_getsym(gv), gensym("Resonance"));
+    EXPECT_EQ(atom_getsym(gv + 1), gensym("Resonance"));
+    EXPECT_EQ(atom_getlong(gv + 2), 1);
+    object_free(got);
+    EXPECT_EQ(hub->cached_parameters, nullptr) << "the copy goes once every entry was taken";
+
+    HubPatcher empty;
+    t_dictionary *none = dictionary_new();
+    ASSERT_EQ(param_hub_appendtodictionary_patcher(hub_of(empty.p, true), none), 0);
+    EXPECT_FALSE(dictionary_hasentry(none, gensym("parameters"))) << "no records, no key";
+    object_free(none);
+}
+
+} // namespace param_hub_save_test
