@@ -1,7 +1,7 @@
 // A value set through the parameter interface's whole road (object_parameter_value_set: setting states, the
 // hub's automation value, the tick, the output into the owner) on 1,000 parameter-enabled dials of one
 // patcher, beside the baseline of calling each dial's own setvalueof directly. The target: the road
-// within 5x of the baseline. And the load of a saved patcher of parameter boxes at two sizes.
+// within 5x of the baseline. And the load of a saved patcher of parameter boxes at two sizes, and its free.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -163,6 +163,34 @@ void BM_LoadParameterBoxes(benchmark::State &st)
         benchmark::Counter((double)n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadParameterBoxes)
+    ->Arg(bench_once::size(1000, 100))
+    ->Arg(bench_once::size(10000, 1000))
+    ->Unit(benchmark::kMillisecond);
+
+/* Freeing a loaded patcher of 1,000 or 10,000 parameter boxes (the load is outside the timing): each box's
+   record leaves its hub and its patcher, so the time per box should not grow with the number of boxes. */
+void BM_FreeParameterBoxes(benchmark::State &st)
+{
+    const long n = st.range(0);
+    const std::string text = saved_dials(n);
+    if (text.empty()) {
+        st.SkipWithError("the dials could not be saved");
+        return;
+    }
+    for (auto _ : st) {
+        st.PauseTiming();
+        auto *p = (object *)jpatcher_load_frombuffer("dials.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
+        st.ResumeTiming();
+        if (!p) {
+            st.SkipWithError("the saved dials did not load");
+            return;
+        }
+        object_free(p);
+    }
+    st.counters["us_per_box"] =
+        benchmark::Counter((double)n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FreeParameterBoxes)
     ->Arg(bench_once::size(1000, 100))
     ->Arg(bench_once::size(10000, 1000))
     ->Unit(benchmark::kMillisecond);

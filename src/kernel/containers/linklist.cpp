@@ -723,7 +723,26 @@ t_atom_long linklist_chuckindex(t_linklist *x, long index) { return linklist_rem
 
 // Finds the first element holding o and removes it under one lock, so that another thread's change between
 // the search and the removal can neither make it remove a different item nor report one removal twice.
-static t_plixerr linklist_removeobject(t_linklist *x, void *o, bool chuck)
+/* The element holding o in a list that holds it at most once, found from both ends at once: an item near
+   either end takes a step or two (a list losing its items in or against the order they came in never walks
+   itself whole). Marked elements, waiting for the sweep, are passed over. */
+static t_llelem *elem_find_unique(t_linklist *x, void *o)
+{
+    t_llelem *front = x->l_head, *back = x->l_tail;
+    while (front && back) {
+        if (front->thing == o && !front->marked)
+            return front;
+        if (back->thing == o && !back->marked)
+            return back;
+        if (front == back || front->next == back)
+            break;
+        front = front->next;
+        back = back->prev;
+    }
+    return nullptr;
+}
+
+static t_plixerr linklist_removeobject(t_linklist *x, void *o, bool chuck, bool unique = false)
 {
     if (!x || !o)
         return PLIX_ERR_GENERIC;
@@ -731,9 +750,14 @@ static t_plixerr linklist_removeobject(t_linklist *x, void *o, bool chuck)
     long flags;
     {
         Guard g(x, true);
-        t_llelem *e = x->l_head;
-        while (e && e->thing != o)
-            e = e->next;
+        t_llelem *e = nullptr;
+        if (unique) {
+            e = elem_find_unique(x, o);
+        } else {
+            e = x->l_head;
+            while (e && e->thing != o)
+                e = e->next;
+        }
         if (!e || e->marked) // absent, or already deleted and waiting for the sweep
             return PLIX_ERR_GENERIC;
         if (chuck)
@@ -749,6 +773,8 @@ static t_plixerr linklist_removeobject(t_linklist *x, void *o, bool chuck)
 t_plixerr linklist_deleteobject(t_linklist *x, void *o) { return linklist_removeobject(x, o, false); }
 
 t_plixerr linklist_chuckobject(t_linklist *x, void *o) { return linklist_removeobject(x, o, true); }
+
+t_plixerr linklist_chuckobject_unique(t_linklist *x, void *o) { return linklist_removeobject(x, o, true, true); }
 
 static t_atom_long linklist_removeptr(t_linklist *x, t_llelem *p, bool chuck)
 {

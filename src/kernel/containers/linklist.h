@@ -102,6 +102,9 @@ t_atom_long linklist_deleteindex(t_linklist *x, long index);   /* the item is fr
 t_atom_long linklist_chuckindex(t_linklist *x, long index);
 t_plixerr linklist_deleteobject(t_linklist *x, void *o);       /* 0 found, -1 not */
 t_plixerr linklist_chuckobject(t_linklist *x, void *o);
+/* linklist_chuckobject for a list that holds o at most once (a server list, a hub's records): searched from
+   both ends at once, so taking items out in or against the order they came in costs a step each. */
+t_plixerr linklist_chuckobject_unique(t_linklist *x, void *o);
 t_atom_long linklist_deleteptr(t_linklist *x, t_llelem *p);     /* the new count, or -1 */
 t_atom_long linklist_chuckptr(t_linklist *x, t_llelem *p);
 void linklist_clear(t_linklist *x);                              /* item free functions run with the list locked */

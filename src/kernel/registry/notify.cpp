@@ -441,7 +441,7 @@ void object_detach_removeserver(void *x, void *server)
         count = 0;
     } else if (count >= 2) {
         auto *list = static_cast<t_linklist *>(qr->q_servers);
-        if (linklist_chuckobject(list, server) != 0)
+        if (linklist_chuckobject_unique(list, server) != 0) // attaching keeps a server in the list once
             return;
         if (--count == 1) {
             qr->q_servers = linklist_getindex(list, 0);

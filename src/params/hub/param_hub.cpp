@@ -277,10 +277,35 @@ void unlist_all(t_param_hub *x, const std::unordered_set<void *> &gone)
     }
 }
 
-/* Takes one record out of the current list, its index slot and the change queues. */
+constexpr long kCheckedWhole = 256; // tables up to this size are checked whole after a record leaves
+
+/* Takes one record out of the current list, its index slot and the change queues, without walking them: a
+** record sits in the index table only at its host index and in a change queue only at its list position as
+** of the last gather (which empties the queues), and the list holds it once. Freeing a patcher frees its
+** records one by one, so a walk here made that free take time growing with the square of its parameters. */
 void unlist(t_param_hub *x, t_param_object *r)
 {
-    unlist_all(x, std::unordered_set<void *>{r});
+    t_param_hub_data *d = x->current;
+    if (!d || !r)
+        return;
+    lookup_stale(x);
+    if (d->list)
+        linklist_chuckobject_unique(d->list, r);
+    if (d->index_table && r->index >= 0 && r->index < d->index_count && d->index_table[r->index] == r)
+        d->index_table[r->index] = nullptr;
+    for (t_param_touched_array *a : {x->touched_a, x->touched_b}) {
+        const long slot = r->list_position;
+        if (a && slot >= 0 && slot < a->size && a->slots[slot].record == r) {
+            a->slots[slot].record = nullptr;
+            --a->count;
+        }
+    }
+    // What the places above promise, walked only while that is cheap (a free of many stays linear).
+    for (long i = 0; d->index_table && d->index_count <= kCheckedWhole && i < d->index_count; ++i)
+        assert(d->index_table[i] != r);
+    for (t_param_touched_array *a : {x->touched_a, x->touched_b})
+        for (long i = 0; a && a->size <= kCheckedWhole && i < a->size; ++i)
+            assert(a->slots[i].record != r);
 }
 
 t_hashtab *hub_name_table(t_param_hub *x)

@@ -96,7 +96,8 @@ protected:
             object_free(l);
     }
     // A list of plain data items 1..n.
-    t_linklist *data_list(std::initializer_list<long> items)
+    t_linklist *data_list(std::initializer_list<long> items) { return data_list(std::vector<long>(items)); }
+    t_linklist *data_list(const std::vector<long> &items)
     {
         t_linklist *l = linklist_new();
         EXPECT_NE(l, nullptr);
@@ -215,6 +216,54 @@ TEST_F(LinkList, ReverseSwapAndAccess)
     EXPECT_EQ(linklist_objptr2index(l, id(2)), 2);
     EXPECT_EQ(linklist_objptr2index(l, id(7)), -1);
     EXPECT_EQ(linklist_objptr2index(l, nullptr), -1);
+}
+
+TEST_F(LinkList, ChuckingAUniqueItemFindsItFromEitherEnd)
+{
+    struct Case {
+        V list;
+        long item;
+        t_plixerr result;
+        V after;
+    } const cases[] = {
+        {{1, 2, 3, 4, 5}, 1, PLIX_ERR_NONE, {2, 3, 4, 5}}, {{1, 2, 3, 4, 5}, 5, PLIX_ERR_NONE, {1, 2, 3, 4}},
+        {{1, 2, 3, 4, 5}, 3, PLIX_ERR_NONE, {1, 2, 4, 5}}, {{1, 2, 3, 4, 5}, 4, PLIX_ERR_NONE, {1, 2, 3, 5}},
+        {{1, 2, 3, 4}, 2, PLIX_ERR_NONE, {1, 3, 4}},       {{1, 2, 3, 4}, 3, PLIX_ERR_NONE, {1, 2, 4}},
+        {{1, 2}, 2, PLIX_ERR_NONE, {1}},                   {{7}, 7, PLIX_ERR_NONE, {}},
+        {{1, 2, 3, 4, 5}, 9, PLIX_ERR_GENERIC, {1, 2, 3, 4, 5}}, {{1, 2, 3, 4}, 9, PLIX_ERR_GENERIC, {1, 2, 3, 4}},
+        {{}, 1, PLIX_ERR_GENERIC, {}},
+    };
+    for (const Case &c : cases) {
+        t_linklist *l = data_list(c.list);
+        EXPECT_EQ(linklist_chuckobject_unique(l, id(c.item)), c.result) << c.item;
+        EXPECT_EQ(contents(l), c.after) << c.item;
+        EXPECT_EQ(linklist_getsize(l), (t_atom_long)c.after.size());
+        check_links(l);
+    }
+}
+
+// Taken out front first, back first, and from the middle outwards, a list of many empties the same.
+TEST_F(LinkList, ChuckingUniqueItemsInAnyOrderEmptiesTheList)
+{
+    const long n = 101;
+    std::vector<V> orders(3);
+    for (long i = 1; i <= n; ++i) {
+        orders[0].push_back(i);
+        orders[1].push_back(n + 1 - i);
+        orders[2].push_back(i % 2 ? (n + 1) / 2 + i / 2 : (n + 1) / 2 - i / 2);
+    }
+    for (const auto &order : orders) {
+        V all;
+        for (long i = 1; i <= n; ++i)
+            all.push_back(i);
+        t_linklist *l = data_list(all);
+        for (long item : order) {
+            ASSERT_EQ(linklist_chuckobject_unique(l, id(item)), PLIX_ERR_NONE) << item;
+            all.erase(std::find(all.begin(), all.end(), item));
+            ASSERT_EQ(contents(l), all);
+        }
+        check_links(l);
+    }
 }
 
 TEST_F(LinkList, NextPrevLastWalkThroughTheCursor)

@@ -5,6 +5,7 @@
 #include "kernel/registry_helper.h"
 
 #include <string>
+#include <vector>
 
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/obex_private.h"
@@ -109,6 +110,43 @@ TEST_F(Served, FreeingAClientDetachesItFromEveryServer)
     }
     object_release(s2);
     object_release(s3);
+}
+
+// A client of many servers (as a parameter hub is of every parameter) losing them in the order they came,
+// against it and from the middle out: each leaves the list at once, and the rest still hear their client.
+TEST_F(Served, AClientOfManyServersLosesThemInAnyOrder)
+{
+    const int n = 41;
+    for (int pattern = 0; pattern < 3; ++pattern) {
+        listener *a = listener_new(c);
+        std::vector<listener *> servers;
+        for (int i = 0; i < n; ++i) {
+            listener *s = listener_new(c);
+            object_register(nobox(), symbol_unique(), s);
+            object_attach_byptr(a, s);
+            servers.push_back(s);
+        }
+        obex_quickref *qr = obex_private::quickref_of(a);
+        ASSERT_EQ(qr->q_servercount, n);
+        std::vector<int> order;
+        for (int i = 0; i < n; ++i)
+            order.push_back(pattern == 0 ? i : pattern == 1 ? n - 1 - i : i % 2 ? n / 2 + (i + 1) / 2 : n / 2 - i / 2);
+        std::vector<bool> gone(n, false);
+        for (int k = 0; k < n; ++k) {
+            object_release(servers[order[k]]); // unregistered: the client's list drops it
+            gone[order[k]] = true;
+            ASSERT_EQ(qr->q_servercount, n - 1 - k) << pattern << " " << order[k];
+            if (k + 1 < n) {
+                int alive = 0;
+                while (gone[alive])
+                    ++alive;
+                const long before = a->heard;
+                object_notify(servers[alive], gensym("still"), nullptr);
+                ASSERT_EQ(a->heard, before + 1) << pattern << " " << alive;
+            }
+        }
+        object_release(a);
+    }
 }
 
 TEST_F(Served, TheLastUnregistrationTellsClientsFreeAndEmptiesTheirLists)
