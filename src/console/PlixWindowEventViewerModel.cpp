@@ -130,22 +130,35 @@ PlixWindowEventViewerModel::PlixWindowEventViewerModel(t_plixwindow *console, ob
     measurements_.reserve(101);
     nameWidths_.reserve(101);
     plixwindow_addholder(console_, &holder_);
-    juce::String family("DejaVu Sans");
+    symbol *name = nullptr;
     double size = 12;
     if (owner_ && postrow_validobject(owner_)) {
-        symbol *name = object_attr_getsym(owner_, gensym("fontname"));
-        if (name && name->s_name[0]) {
-            if (t_jfont *f = jfont_create(name->s_name, 0, 0, 12)) {
-                if (symbol *resolved = jfont_get_family(f))
-                    family = juce::String::fromUTF8(resolved->s_name);
-                jfont_destroy(f);
-            }
-        }
+        name = object_attr_getsym(owner_, gensym("fontname"));
         const double s = object_attr_getfloat(owner_, gensym("fontsize"));
         if (s > 0)
             size = s;
     }
-    setFont(juce::Font(family, 12.0f, juce::Font::plain).withPointHeight(static_cast<float>(size)));
+    setFont(fontFor(name, size));
+}
+
+juce::Font PlixWindowEventViewerModel::fontFor(symbol *name, double points)
+{
+    juce::String family("DejaVu Sans");
+    if (name && name->s_name && name->s_name[0]) {
+        if (t_jfont *f = jfont_create(name->s_name, 0, 0, 12)) {
+            if (symbol *resolved = jfont_get_family(f))
+                family = juce::String::fromUTF8(resolved->s_name);
+            jfont_destroy(f);
+        }
+    }
+    return juce::Font(family, 12.0f, juce::Font::plain).withPointHeight(static_cast<float>(points > 0 ? points : 12));
+}
+
+void PlixWindowEventViewerModel::removePatcherFilter(object *patcher)
+{
+    auto it = std::find(patchers_.begin(), patchers_.end(), patcher);
+    if (it != patchers_.end())
+        patchers_.erase(it);
 }
 
 PlixWindowEventViewerModel::~PlixWindowEventViewerModel()

@@ -65,6 +65,22 @@ public:
     void addClassFilter(symbol *classname) { classes_.push_back(classname); }
     void addObjectFilter(object *poster) { objects_.push_back(poster); }
     void setSinglePatcher(object *patcher) { singlePatcher_ = patcher; }
+    object *getSinglePatcher() const { return singlePatcher_; }
+    int getKindFilter() const { return kindFilter_; }
+    void clearPatcherFilter() { patchers_.clear(); }
+    void clearClassFilter() { classes_.clear(); }
+    void clearObjectFilter() { objects_.clear(); }
+    /* Takes the first occurrence of the patcher out of the patcher list. */
+    void removePatcherFilter(object *patcher);
+    const std::vector<object *> &getPatcherFilter() const { return patchers_; }
+    const std::vector<symbol *> &getClassFilter() const { return classes_; }
+    const std::vector<object *> &getObjectFilter() const { return objects_; }
+    /* The owner goes: nothing is asked of it or told it from now on (a component may still hold the model). */
+    void forgetOwner() { owner_ = nullptr; }
+    /* The rows that pass the filters now, in store order. */
+    const std::vector<postrow *> &getVisibleRows() const { return visible_; }
+    /* A font family for the name (resolved through the font layer; DejaVu Sans without one) at size points. */
+    static juce::Font fontFor(symbol *name, double points);
     void setShowTimes(bool show);
     /* The store's rows from the seen count on ("add" from the console). */
     void rowsAdded();

@@ -18,6 +18,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/bubbles/AssistanceBubble.h"
@@ -72,6 +73,8 @@ extern "C" void ui_windows_startup(void)
     viewzoommenu_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
+    plixwindowcontroller_initclass();
+    plixwindowcontroller_fillseams();
     ViewFrameHost::registerFrameMaker();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
