@@ -34,6 +34,7 @@
 #include "ui/windows/popupholder/jpopupholder.h"
 #include "ui/windows/tabs/tabmenu.h"
 #include "ui/windows/toolbars/controls/toolbarcontrol.h"
+#include "ui/windows/toolbars/controls/toolbarsearchbar.h"
 #include "ui/windows/toolbars/controls/viewzoommenu.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
@@ -71,6 +72,7 @@ extern "C" void ui_windows_startup(void)
     g_patcherview_sidebarseams.tabmenu_popup = tabmenu_popup;
     g_patcherview_sidebarseams.tabmenu_result = tabmenu_result;
     viewzoommenu_initclass();
+    toolbarsearchbar_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
     plixwindowcontroller_initclass();

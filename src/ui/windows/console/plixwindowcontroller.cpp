@@ -48,17 +48,33 @@
 #include <cstring>
 #include <string>
 
-/* The standalone window's moves and resizes, reported to its controller. */
+/* The standalone window's moves and resizes, reported to its controller; it leaves the window as it goes, or
+   forgets it when the window goes first. */
 class PlixWindowControllerComponentListener : public juce::ComponentListener {
 public:
-    explicit PlixWindowControllerComponentListener(t_plixwindowcontroller *c) : controller(c) {}
+    PlixWindowControllerComponentListener(t_plixwindowcontroller *c, juce::Component &w) : controller(c)
+    {
+        window = &w;
+        w.addComponentListener(this);
+    }
+    ~PlixWindowControllerComponentListener() override
+    {
+        if (auto *w = window.getComponent())
+            w->removeComponentListener(this);
+    }
     void componentMovedOrResized(juce::Component &, bool, bool wasResized) override
     {
         plixwindowcontroller_updaterect(controller, wasResized ? 1 : 0);
     }
+    void componentBeingDeleted(juce::Component &c) override
+    {
+        c.removeComponentListener(this);
+        window = nullptr;
+    }
 
 private:
     t_plixwindowcontroller *controller;
+    juce::Component::SafePointer<juce::Component> window;
 };
 
 namespace {
@@ -105,14 +121,6 @@ void count_shown(t_plixwindowcontroller *x, bool shown)
 
 void remove_listener(t_plixwindowcontroller *x)
 {
-    if (!x->c_listener)
-        return;
-    if (object *wind = plixwindowcontroller_getwind(x)) {
-        juce::Component *c = nullptr;
-        object_method(wind, csym_getcomponent, &c);
-        if (c)
-            c->removeComponentListener(x->c_listener);
-    }
     delete x->c_listener;
     x->c_listener = nullptr;
 }
@@ -190,10 +198,8 @@ object *vis(t_plixwindowcontroller *x)
         if (object *wind = plixwindowcontroller_getwind(x)) {
             juce::Component *c = nullptr;
             object_method(wind, csym_getcomponent, &c);
-            if (c) {
-                x->c_listener = new PlixWindowControllerComponentListener(x);
-                c->addComponentListener(x->c_listener);
-            }
+            if (c)
+                x->c_listener = new PlixWindowControllerComponentListener(x, *c);
         }
     }
     plixwindowcontroller_resized(x);
@@ -293,20 +299,20 @@ void saveprefs(t_plixwindowcontroller *x)
 void controller_free(t_plixwindowcontroller *x)
 {
     controller_gone(x);
-    count_shown(x, false);
     if (x->c_saveclock) {
         clock_unset(x->c_saveclock);
         clock_free(x->c_saveclock);
         x->c_saveclock = nullptr;
     }
-    for (object *o : {x->c_windowview, x->c_rootpatcherview, x->c_rootpatcher})
+    object *attached[] = {x->c_windowview, x->c_rootpatcherview, x->c_rootpatcher};
+    x->c_windowview = x->c_rootpatcherview = x->c_rootpatcher = nullptr;
+    for (object *o : attached)
         if (o)
             object_detach_byptr(x, o);
-    free_rows(x, x->c_patcher != nullptr);
-    delete x->c_rows;
-    x->c_rows = nullptr;
+    count_shown(x, false);
     if (t_jpatcher *p = x->c_patcher) {
-        // Freed with its controller (the quit task, a test): the patcher's own free notice must not come back.
+        // Freed with its controller (the quit task, a test): the patcher's own free notice must not come back,
+        // and its boxes (the search rows' among them) go with it.
         x->c_patcher = nullptr;
         object_detach_byptr(x, p);
         if (x->c_viewerbox)
@@ -314,6 +320,9 @@ void controller_free(t_plixwindowcontroller *x)
         x->c_viewerbox = nullptr;
         object_free(p);
     }
+    free_rows(x, false);
+    delete x->c_rows;
+    x->c_rows = nullptr;
 }
 
 } // namespace
@@ -492,7 +501,7 @@ void plixwindowcontroller_filterbyobject(t_plixwindowcontroller *x, object *o)
 
 void plixwindowcontroller_searchchanged(t_plixwindowcontroller *x)
 {
-    PlixWindowEventViewerModel *m = x ? plixviewerbox_getmodel(x->c_viewerbox) : nullptr;
+    PlixWindowEventViewerModel *m = x && x->c_rows ? plixviewerbox_getmodel(x->c_viewerbox) : nullptr;
     if (!m)
         return;
     m->clearPatcherFilter();
@@ -515,7 +524,7 @@ void plixwindowcontroller_searchchanged(t_plixwindowcontroller *x)
 
 void plixwindowcontroller_updateactivepatcher(t_plixwindowcontroller *x, object *patcher)
 {
-    if (!x)
+    if (!x || !x->c_rows)
         return;
     bool changed = false;
     for (t_searchrow *r : *x->c_rows)
@@ -542,6 +551,8 @@ void plixwindowcontroller_resized(t_plixwindowcontroller *x)
     double r[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(x->c_windowview, csym_rect, 4, r);
     if (r[3] < 1)
+        return;
+    if (!x->c_rows)
         return;
     long i = 0;
     for (t_searchrow *row : *x->c_rows)
