@@ -365,6 +365,21 @@ void searchrow_setmenutext(object *box, const char *text)
     object_method_typed(box, gensym("setwithtruncation"), 3, av, nullptr);
 }
 
+
+void searchrow_setvalue(t_searchrow *x, long criterion, const atom *value, long thispatcher)
+{
+    if (!x)
+        return;
+    if (criterion >= SEARCHROW_CLASS && criterion <= SEARCHROW_OBJECT)
+        x->r_criterion = criterion;
+    atom any;
+    atom_setlong(&any, -1);
+    set_value(x, value ? *value : any);
+    x->r_thispatcher = thispatcher ? 1 : 0;
+}
+
+PLIX_EXTERN_C_END
+
 std::string searchrow_valuetext(const t_searchrow *x)
 {
     const atom &v = x->r_value;
@@ -382,20 +397,6 @@ std::string searchrow_valuetext(const t_searchrow *x)
     }
     return object_classname(o)->s_name;
 }
-
-void searchrow_setvalue(t_searchrow *x, long criterion, const atom *value, long thispatcher)
-{
-    if (!x)
-        return;
-    if (criterion >= SEARCHROW_CLASS && criterion <= SEARCHROW_OBJECT)
-        x->r_criterion = criterion;
-    atom any;
-    atom_setlong(&any, -1);
-    set_value(x, value ? *value : any);
-    x->r_thispatcher = thispatcher ? 1 : 0;
-}
-
-PLIX_EXTERN_C_END
 
 std::string searchrow_objecttext(object *o)
 {

@@ -63,11 +63,11 @@ const char *searchrow_criteriatostring(long criterion);
 void searchrow_setmenutext(object *box, const char *text);
 /* Sets criterion (kept when 0) and value (null: Any), the value followed; nothing is reported. */
 void searchrow_setvalue(t_searchrow *x, long criterion, const atom *value, long thispatcher);
-/* The value shown for the row's value: "Any", a patcher's name, an object's class name, or the symbol. */
-std::string searchrow_valuetext(const t_searchrow *x);
 
 PLIX_EXTERN_C_END
 
+/* The value shown for the row's value: "Any", a patcher's name, an object's class name, or the symbol. */
+std::string searchrow_valuetext(const t_searchrow *x);
 /* The value menu for a criterion with the active patcher (or null), from the console's tables. */
 SearchRowMenu searchrow_valuemenu(long criterion, object *activepatcher);
 /* The text of an Object item: "<class> <name> (in <patcher>)", the name only for print objects. */
