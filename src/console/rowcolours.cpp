@@ -23,6 +23,12 @@ const char *const rowcolour_named[ROWCOLOUR_COUNT] = {"inspector_background",
                                                       "plixwindow_postobject_hilite",
                                                       "plixwindow_errortext"};
 
+const double rowcolour_defaults[ROWCOLOUR_COUNT][4] = {
+    {1.0, 1.0, 1.0, 1.0},    {0.95, 0.96, 0.97, 1.0}, {1.0, 0.87, 0.86, 1.0},  {0.98, 0.82, 0.81, 1.0},
+    {0.52, 0.36, 0.0, 1.0},  {0.45, 0.2, 0.6, 1.0},   {1.0, 0.96, 0.83, 1.0},  {0.98, 0.93, 0.77, 1.0},
+    {0.71, 0.84, 1.0, 1.0},  {0.12, 0.12, 0.12, 1.0}, {0.3, 0.3, 0.3, 1.0},    {0.1, 0.35, 0.85, 1.0},
+    {0.7, 0.05, 0.05, 1.0}};
+
 int rowcolour_background(long kind, long index)
 {
     const bool odd = (index & 1) != 0;

@@ -34,6 +34,9 @@ enum {
 extern const char *const rowcolour_attributes[ROWCOLOUR_COUNT];
 extern const char *const rowcolour_named[ROWCOLOUR_COUNT];
 
+/* The colours of the default theme, by index: what a console view shows where a theme lacks one. */
+extern const double rowcolour_defaults[ROWCOLOUR_COUNT][4];
+
 /* A row of that kind (POSTROW_POST .. POSTROW_BUG) at that index of the list. */
 int rowcolour_background(long kind, long index);
 int rowcolour_text(long kind);

@@ -418,7 +418,8 @@ void *box_new(symbol *, long argc, atom *argv)
     x->fontname = consolesettings_fontname();
     x->fontsize = consolesettings_fontsize();
     for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
-        t_jrgba c{1, 1, 1, 1};
+        const double *def = rowcolour_defaults[i];
+        t_jrgba c{def[0], def[1], def[2], def[3]};
         jcolor_getcolor(gensym(rowcolour_named[i]), &c, nullptr);
         x->colours[i][0] = c.red;
         x->colours[i][1] = c.green;

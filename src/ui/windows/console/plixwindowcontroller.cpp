@@ -202,6 +202,9 @@ object *vis(t_plixwindowcontroller *x)
                 x->c_listener = new PlixWindowControllerComponentListener(x, *c);
         }
     }
+    // The toolbar was built before the view had its owner, which shows the console's own items.
+    if (zgetfn(view, gensym("refreshtoolbars")))
+        object_method(view, gensym("refreshtoolbars"));
     plixwindowcontroller_resized(x);
     return view;
 }

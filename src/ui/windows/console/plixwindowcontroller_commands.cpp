@@ -298,6 +298,13 @@ void *m_updatecommand(t_plixwindowcontroller *x, symbol *command, t_atom_long *a
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
+/* The console's toolbars are its own: every item of them shows (the search bar too, which patcher windows
+   leave out until asked). */
+long m_toolbarcommandvisible(t_plixwindowcontroller *, symbol *, t_ptr_int)
+{
+    return 1;
+}
+
 long m_saveto(t_plixwindowcontroller *x, const char *filename, t_ptr_int path)
 {
     return (long)plixwindowcontroller_saveto(x, filename, (short)path);
@@ -448,6 +455,7 @@ void plixwindowcontroller_addcommands(plixclass *c)
     } methods[] = {
         {"updatecommand", PLIX_METHOD(m_updatecommand)},
         {"saveto", PLIX_METHOD(m_saveto)},
+        {"toolbarcommandvisible", PLIX_METHOD(m_toolbarcommandvisible)},
         {"caninspect", PLIX_METHOD(m_caninspect)},
         {"gettypelist", PLIX_METHOD(m_gettypelist)},
         {"getdefext", PLIX_METHOD(m_getdefext)},

@@ -46,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,44 @@ void pumpSched()
 }
 void pumpPoll() {}
 const plixapplication_pump s_pump = {pumpSched, pumpPoll, pumpSysqelem};
+
+/* Runs fn once a modal loop (a menu or a dialog the next input opens) is running, inside it: the input's own
+   dispatch comes first, so fn waits for the loop by timer. The answer says what became of it: 0 waiting, 1 run;
+   the caller sets -1 to give up waiting. A failed fn cancels every modal window, so that the test fails instead
+   of waiting in the loop for ever. */
+std::shared_ptr<int> whenModalUp(std::function<void()> fn)
+{
+    auto state = std::make_shared<int>(0);
+    auto step = std::make_shared<std::function<void()>>();
+    // The step holds itself until it is done; the hold is let go from outside the step, once it ran.
+    auto release = [step] { juce::MessageManager::callAsync([step] { *step = nullptr; }); };
+    *step = [fn = std::move(fn), state, step, release]() {
+        if (*state != 0) {
+            release();
+            return;
+        }
+        if (juce::Component::getNumCurrentlyModalComponents() == 0) {
+            juce::Timer::callAfterDelay(10, [step] { (*step)(); });
+            return;
+        }
+        *state = 1;
+        fn();
+        if (::testing::Test::HasFailure())
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        release();
+    };
+    juce::Timer::callAfterDelay(10, [step] { (*step)(); });
+    return state;
+}
+
+/* Waits for what whenModalUp was asked to do to have run; gives it up when it did not come. */
+bool ranWhenUp(const std::shared_ptr<int> &state)
+{
+    const bool ran = gh::waitFor([&] { return *state == 1; }, 10000);
+    if (!ran)
+        *state = -1;
+    return ran;
+}
 
 template <typename T> T *findIn(juce::Component *c)
 {
@@ -211,9 +250,7 @@ protected:
     /* Right-clicks the row and chooses the context menu's item by the keyboard, running during the menu. */
     void chooseFromRowMenu(EventViewerComponent &c, int row, int item, std::function<void()> whileUp = {})
     {
-        gh::whenModalRunning([item, whileUp] {
-            ASSERT_TRUE(gh::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() > 0; }))
-                << "the row's menu is up";
+        auto up = whenModalUp([item, whileUp] {
             gh::settle();
             if (whileUp)
                 whileUp();
@@ -223,6 +260,7 @@ protected:
             ASSERT_TRUE(gh::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }));
         });
         gh::click(rowPoint(c, row), 3);
+        ASSERT_TRUE(ranWhenUp(up)) << "the row's menu came up";
         ASSERT_TRUE(gh::settle());
     }
 
@@ -287,7 +325,7 @@ TEST_F(GuiConsole, TheShortcutOpensTheConsoleWhichShowsSearchesDeletesAndSavesWh
     const std::filesystem::path out = std::filesystem::temp_directory_path() / ("plixconsole" + std::to_string(getpid()) + ".txt");
     std::filesystem::remove(out);
     const juce::String typed = juce::String(out.string());
-    gh::whenModalRunning([typed] {
+    auto dialog = whenModalUp([typed] {
         juce::FileChooserDialogBox *box = nullptr;
         ASSERT_TRUE(gh::waitFor([&] { return (box = gh::findShown<juce::FileChooserDialogBox>()) != nullptr; }));
         ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
@@ -304,6 +342,7 @@ TEST_F(GuiConsole, TheShortcutOpensTheConsoleWhichShowsSearchesDeletesAndSavesWh
     });
     gh::click(gh::centreOf(*list));
     ASSERT_TRUE(gh::pressKey("s", gh::ctrl | gh::shift));
+    ASSERT_TRUE(ranWhenUp(dialog)) << "Save As showed its dialog";
     ASSERT_TRUE(gh::waitFor([&] { return std::filesystem::exists(out); })) << "Save As wrote the file";
     EXPECT_EQ(readFile(out.string()), "alpha: apple\nalpha: apricot\n");
     std::filesystem::remove(out);
@@ -354,8 +393,7 @@ TEST_F(GuiConsole, TheSidebarShowsOnlyThisPatchersRowsAndFollowsThePatcher)
         ASSERT_NE(canvas, nullptr);
         auto *bc = dynamic_cast<juce::Component *>(canvas->boxComponentFromBox((t_jbox *)box));
         ASSERT_NE(bc, nullptr);
-        gh::whenModalRunning([item] {
-            ASSERT_TRUE(gh::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() > 0; }));
+        auto up = whenModalUp([item] {
             gh::settle();
             for (int i = 0; i < item; i++)
                 ASSERT_TRUE(gh::pressKey("Down"));
@@ -363,6 +401,7 @@ TEST_F(GuiConsole, TheSidebarShowsOnlyThisPatchersRowsAndFollowsThePatcher)
             ASSERT_TRUE(gh::waitFor([] { return juce::Component::getNumCurrentlyModalComponents() == 0; }));
         });
         gh::click(gh::centreOf(*bc));
+        ASSERT_TRUE(ranWhenUp(up)) << "the box's menu came up";
         ASSERT_TRUE(gh::settle());
     };
     clickBox(row->r_criterionbutton, 2);
