@@ -42,15 +42,28 @@ static void comment_paint(t_comment *x, object *view)
     t_rect r;
     t_jgraphics *g = boxkit_begin(&x->b, view, &r);
     const symbol *text = x->shown ? x->shown : x->text;
+    const char *t = text ? text->s_name : "";
+    t_jfont *font;
+    double w = 0, h = 0, inset = 2;
+    long oneline;
     if (!g)
         return;
     boxkit_fill(g, x->bgcolor, 0, 0, r.width, r.height, 0);
-    boxkit_text(g, &x->b, text ? text->s_name : "", x->textcolor, 2, 0, r.width - 4, r.height,
+    /* A box one line high shows one line; a text a little wider than the box uses the margins too. */
+    font = boxkit_font(&x->b);
+    if (font) {
+        jfont_text_measure(font, t, &w, &h);
+        jfont_destroy(font);
+    }
+    oneline = x->linecount == 1 || x->shown != NULL || (h > 0 && r.height < 2 * h);
+    if (oneline && w > r.width - 2 * inset)
+        inset = 0;
+    boxkit_text(g, &x->b, t, x->textcolor, inset, 0, r.width - 2 * inset, r.height,
                 JGRAPHICS_TEXT_JUSTIFICATION_TOP +
                     (x->b.b_textjustification == 1   ? JGRAPHICS_TEXT_JUSTIFICATION_HCENTERED
                      : x->b.b_textjustification == 2 ? JGRAPHICS_TEXT_JUSTIFICATION_RIGHT
                                                       : JGRAPHICS_TEXT_JUSTIFICATION_LEFT),
-                x->linecount == 1 || x->shown != NULL);
+                oneline);
 }
 
 static t_plixerr comment_settext(t_comment *x, void *attr, long argc, atom *argv)

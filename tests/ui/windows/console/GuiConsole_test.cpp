@@ -290,16 +290,18 @@ TEST_F(GuiConsole, TheShortcutOpensTheConsoleWhichShowsSearchesDeletesAndSavesWh
         << "the posted rows reach the console";
     ASSERT_TRUE(gh::waitFor([&] { return list->getList().getNumRows() == 3; }));
     ASSERT_TRUE(gh::settle());
-    // The rows on the screen: dark text on the first row's line, the name first.
+    // The rows on the screen: dark text on the first row's line, once the window has painted it.
     const juce::Rectangle<int> first = list->getList().getRowPosition(0, true) + list->getList().getScreenPosition();
-    const juce::Image shot = gh::grabScreen(first);
+    auto darkPixels = [&] {
+        const juce::Image shot = gh::grabScreen(first);
+        int dark = 0;
+        for (int x = 0; shot.isValid() && x < shot.getWidth(); x++)
+            for (int y = 0; y < shot.getHeight(); y++)
+                dark += shot.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+        return dark;
+    };
+    EXPECT_TRUE(gh::waitFor([&] { return darkPixels() > 20; })) << "the row's text shows";
     gh::saveImage(gh::grabScreen(list->getScreenBounds()), "console_window_rows");
-    ASSERT_TRUE(shot.isValid());
-    int dark = 0;
-    for (int x = 0; x < shot.getWidth(); x++)
-        for (int y = 0; y < shot.getHeight(); y++)
-            dark += shot.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
-    EXPECT_GT(dark, 20) << "the row's text shows";
 
     // Typing in the search bar filters as it goes.
     auto *bar = findIn<ToolbarSearchBarComponent>(list->getTopLevelComponent());
