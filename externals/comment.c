@@ -1,7 +1,7 @@
 /*
 ** "comment": shows a text in the box's font and text colour over its background colour, wrapped to the box
 ** unless "linecount" is 1. "set" replaces the text; "setwithtruncation" (text, width in pixels, suffix) shows
-** the text cut to fit the width with the suffix at its end. Invariants: the shown text is the text itself
+** the text cut to fit the width with the suffix at its end ("displaytext" answers what shows). Invariants: the shown text is the text itself
 ** until a truncation asks otherwise; a cut never splits a character.
 */
 #include "boxkit.h"
@@ -73,6 +73,13 @@ static t_plixerr comment_settext(t_comment *x, void *attr, long argc, atom *argv
     x->shown = NULL;
     jbox_redraw(&x->b);
     return 0;
+}
+
+/* "displaytext" (read only): what the box shows, the truncation's text when there is one. */
+static t_plixerr comment_getdisplaytext(t_comment *x, void *attr, long *argc, atom **argv)
+{
+    (void)attr;
+    return atom_answer_sym(argc, argv, x->shown ? x->shown : x->text);
 }
 
 static void comment_set(t_comment *x, symbol *s, long argc, atom *argv)
@@ -153,6 +160,8 @@ void ext_main(void *bundle)
                                      (long)offsetof(t_comment, text)));
     class_attr_addattr_parse(c, "text", "paint", gensym("long"), 0, "1");
     class_attr_addattr_parse(c, "text", "save", gensym("long"), 0, "1");
+    class_addattr(c, attribute_new("displaytext", gensym("symbol"), ATTRFLAG_NOUSERSET | ATTRFLAG_NOSET,
+                                   PLIX_METHOD(comment_getdisplaytext), NULL));
     boxkit_colour(c, "textcolor", (long)offsetof(t_comment, textcolor));
     boxkit_colour(c, "bgcolor", (long)offsetof(t_comment, bgcolor));
     boxkit_attr(c, "linecount", "long", (long)offsetof(t_comment, linecount));
