@@ -4,6 +4,8 @@
 */
 #include "boxkit.h"
 
+#include <math.h>
+
 typedef struct tarvixline {
     t_jbox b;
     double linecolor[4];
@@ -34,10 +36,11 @@ static void line_paint(t_tarvixline *x, object *view)
     t_jgraphics *g = boxkit_begin(&x->b, view, &r);
     if (!g)
         return;
+    /* On whole pixels, so that the line is sharp. */
     if (r.width >= r.height)
-        boxkit_fill(g, x->linecolor, 0, r.height / 2 - 0.5, r.width, 1, 0);
+        boxkit_fill(g, x->linecolor, 0, floor(r.height / 2), r.width, 1, 0);
     else
-        boxkit_fill(g, x->linecolor, r.width / 2 - 0.5, 0, 1, r.height, 0);
+        boxkit_fill(g, x->linecolor, floor(r.width / 2), 0, 1, r.height, 0);
 }
 
 void ext_main(void *bundle)

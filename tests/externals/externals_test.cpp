@@ -14,6 +14,7 @@
 #include "gui_harness/GuiHarness.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -26,6 +27,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
@@ -195,8 +197,9 @@ TEST_F(Externals, ACommentCutsItsTextToTheWidthWithTheSuffixOnACharacterBoundary
         EXPECT_EQ(k.text.compare(0, kept.size(), kept), 0) << "a prefix of the text";
         EXPECT_TRUE(kept.empty() || (unsigned char)k.text[kept.size() < k.text.size() ? kept.size() : 0] >> 6 != 2)
             << "never in the middle of a character";
-        if (!kept.empty())
+        if (!kept.empty()) {
             EXPECT_LE(width(shown), (double)k.width);
+        }
         if (kept.size() < k.text.size()) {
             size_t next = kept.size() + 1;
             while (next < k.text.size() && ((unsigned char)k.text[next] & 0xC0) == 0x80)

@@ -253,8 +253,9 @@ void *controller_notify(t_plixwindowcontroller *x, symbol *, symbol *msg, void *
             plixwindowcontroller_resized(x);
         } else if (sender == (void *)controller_appobject() && name == csym_activewindow) {
             object *active = object_attr_getobj(controller_appobject(), csym_activewindow);
-            if (active && s_standalone && s_standalone->c_windowview &&
-                controller_answer(active, csym_getassoc) == s_standalone->c_windowview)
+            // A window answers "getassoc" with its command target: the console's view for its window.
+            if (active && s_standalone && s_standalone->c_windowview && zgetfn(active, csym_getassoc) &&
+                (object *)object_method(active, csym_getassoc) == s_standalone->c_windowview)
                 if (t_plixwindow *console = plixwindow_peek())
                     object_notify(console, psym_plixwindow_updated, nullptr);
         }
@@ -414,6 +415,11 @@ t_plixwindowcontroller *plixwindowcontroller_new(long sidebar)
 void plixwindowcontroller_showstandalone(void)
 {
     assert(systhread_ismainthread());
+    // Without the interface's loop there are no patcher views: nothing can show, the preference is kept.
+    if (!class_findbyname(csym_nobox, csym_patcherview)) {
+        preferences_setchar("plixatstartup", 1);
+        return;
+    }
     if (!s_standalone) {
         s_standalone = plixwindowcontroller_new(0);
         if (!s_standalone)

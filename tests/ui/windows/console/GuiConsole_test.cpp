@@ -19,6 +19,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/pump.h"
+#include "kernel/services/post.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
@@ -302,6 +303,26 @@ TEST_F(GuiConsole, TheShortcutOpensTheConsoleWhichShowsSearchesDeletesAndSavesWh
     };
     EXPECT_TRUE(gh::waitFor([&] { return darkPixels() > 20; })) << "the row's text shows";
     gh::saveImage(gh::grabScreen(list->getScreenBounds()), "console_window_rows");
+
+    // New output and a new error mark the patcher window's console button; the console coming to the front
+    // clears the marks.
+    auto *pw = jwind_getwindow((t_jwind *)v->v_window);
+    gh::click(pw->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::waitFor([pw] { return pw->isActiveWindow(); }));
+    say(beta, "bark");
+    ASSERT_TRUE(gh::waitFor([&] { return v->v_consolenews == 1; })) << "new output is marked";
+    EXPECT_EQ(v->v_consolenewserror, 0);
+    object_error(alpha, "an alarm");
+    ASSERT_TRUE(gh::waitFor([&] { return v->v_consolenewserror == 1; })) << "a new error is marked, after output";
+    gh::click(gh::centreOf(*list));
+    ASSERT_TRUE(gh::waitFor([&] { return v->v_consolenews == 0 && v->v_consolenewserror == 0; }))
+        << "the console at the front: the output is seen";
+    plixwindow_delete(console, 0, nullptr);
+    std::vector<postrow *> extra;
+    for (long i = 3; i < plixwindow_getcount(console); i++)
+        extra.push_back(plixwindow_getrow(console, i));
+    plixwindow_delete(console, (long)extra.size(), extra.data());
+    ASSERT_TRUE(gh::waitFor([&] { return shown(s->c_viewerbox).size() == 3; }));
 
     // Typing in the search bar filters as it goes.
     auto *bar = findIn<ToolbarSearchBarComponent>(list->getTopLevelComponent());
