@@ -6,7 +6,11 @@
 #include "console/postrow.h"
 #include "console/rowcolours.h"
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -51,6 +55,25 @@ TEST(RowColours, EachAttributeFollowsItsOwnInterfaceColour)
     EXPECT_STREQ(rowcolour_named[ROWCOLOUR_ERRORBG2], "plixwindow_errorbackground2");
     EXPECT_STREQ(rowcolour_attributes[ROWCOLOUR_HILITETEXT], "hilitetext");
     EXPECT_STREQ(rowcolour_named[ROWCOLOUR_HILITETEXT], "plixwindow_postobject_hilite");
+}
+
+TEST(RowColours, TheFallbacksAreTheDefaultThemesColours)
+{
+    const auto file = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path() / "resources" / "themes" /
+                      "default.plixtheme";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string theme = text.str();
+    ASSERT_FALSE(theme.empty()) << file;
+    for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
+        const std::regex entry("\"id\" : \"" + std::string(rowcolour_named[i]) +
+                               "\", \"oncolor\" : \\[ ([0-9.]+), ([0-9.]+), ([0-9.]+), ([0-9.]+) \\]");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(theme, m, entry)) << rowcolour_named[i] << " is in the default theme";
+        for (int k = 0; k < 4; k++)
+            EXPECT_DOUBLE_EQ(std::stod(m[(size_t)k + 1].str()), rowcolour_defaults[i][k]) << rowcolour_named[i];
+    }
 }
 
 } // namespace

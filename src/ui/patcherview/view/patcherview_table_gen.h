@@ -267,10 +267,11 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"repaintlearningfocusbox", PLIX_METHOD(patcherview_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_repaintlearningfocusbox", {0, 0, 0}},
     {"paintovericon", PLIX_METHOD(patcherview_paintovericon), {A_CANT}, 0, "patcherview_paintovericon", {0, 0, 0}},
     {"showsidebarsearch", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"openplixwindowsidebar", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
     {"scale", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"scalespacing", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"makespace", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 176;
+static const long k_patcherview_messages_count = 177;

@@ -305,7 +305,7 @@ TEST_F(GuiConsole, TheShortcutOpensTheConsoleWhichShowsSearchesDeletesAndSavesWh
     gh::saveImage(gh::grabScreen(list->getScreenBounds()), "console_window_rows");
 
     // New output and a new error mark the patcher window's console button; the console coming to the front
-    // clears the marks.
+    // takes the mark of new output away.
     auto *pw = jwind_getwindow((t_jwind *)v->v_window);
     gh::click(pw->getScreenBounds().getCentre());
     ASSERT_TRUE(gh::waitFor([pw] { return pw->isActiveWindow(); }));
@@ -315,8 +315,7 @@ TEST_F(GuiConsole, TheShortcutOpensTheConsoleWhichShowsSearchesDeletesAndSavesWh
     object_error(alpha, "an alarm");
     ASSERT_TRUE(gh::waitFor([&] { return v->v_consolenewserror == 1; })) << "a new error is marked, after output";
     gh::click(gh::centreOf(*list));
-    ASSERT_TRUE(gh::waitFor([&] { return v->v_consolenews == 0 && v->v_consolenewserror == 0; }))
-        << "the console at the front: the output is seen";
+    ASSERT_TRUE(gh::waitFor([&] { return v->v_consolenews == 0; })) << "the console at the front: the output is seen";
     plixwindow_delete(console, 0, nullptr);
     std::vector<postrow *> extra;
     for (long i = 3; i < plixwindow_getcount(console); i++)

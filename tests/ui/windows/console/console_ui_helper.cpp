@@ -1,5 +1,6 @@
 // The console window tests' shared pieces (console_ui_helper.h).
 #include "ui/windows/console/console_ui_helper.h"
+#include "ui/externals_path.h"
 
 #include "console/PlixWindowEventViewerModel.h"
 #include "data/boxtext/boxtext.h"
@@ -20,12 +21,7 @@ namespace console_ui {
 
 void ensure_externals()
 {
-    static short folder = 0;
-    if (folder)
-        return;
-    char file[MAX_FILENAME_CHARS] = "";
-    ASSERT_EQ(path_frompathname(PLIX_TEST_EXTERNALS, &folder, file), 0) << PLIX_TEST_EXTERNALS;
-    path_addsearchpath(folder, 0);
+    ui_test_externals_on_searchpath();
 }
 
 void drain()

@@ -31,7 +31,6 @@
 #include "ui/windows/console/console_ui_helper.h"
 #include "ui/windows/console/plixviewerbox.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,15 +40,31 @@ namespace {
 
 using namespace console_ui;
 
-const std::filesystem::path kTestsDir = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path();
-
-/* Loads a theme file (the repository's default, or a fixture of these tests) as a user's choice does. */
-void load_theme(const std::filesystem::path &file)
+/* A theme of the console's colours alone: each of the thirteen set as a theme's change sets it, made first where
+   the table lacks it (the tests run without the application's theme file). */
+void apply_theme(const double (&colours)[ROWCOLOUR_COUNT][4])
 {
-    short folder = 0;
-    char name[MAX_FILENAME_CHARS] = "";
-    ASSERT_EQ(path_frompathname(file.string().c_str(), &folder, name), 0) << file;
-    ASSERT_EQ(jcolor_loadtheme(name, folder, 0), 0) << file;
+    for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
+        const t_jrgba c{colours[i][0], colours[i][1], colours[i][2], colours[i][3]};
+        symbol *id = gensym(rowcolour_named[i]);
+        if (!jcolor_lookup(id))
+            jcolor_new(id, &c, nullptr, JCOLOR_FLAG_NOOFF, rowcolour_named[i], "Console");
+        jcolor_setcolor(id, &c, nullptr);
+    }
+}
+
+/* The default theme's console colours, and a dark theme's, each of its own. */
+const double (&light())[ROWCOLOUR_COUNT][4] { return rowcolour_defaults; }
+const double (&dark())[ROWCOLOUR_COUNT][4]
+{
+    static double d[ROWCOLOUR_COUNT][4];
+    for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
+        d[i][0] = 0.05;
+        d[i][1] = 0.1 + 0.01 * i;
+        d[i][2] = 0.2 + 0.05 * i;
+        d[i][3] = 1.0;
+    }
+    return d;
 }
 
 t_jrgba attr_colour(object *box, int which)
@@ -76,11 +91,7 @@ void expect_same(const t_jrgba &a, const t_jrgba &b, const std::string &what)
 
 class ViewerBox : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        gui_ = new juce::ScopedJuceInitialiser_GUI();
-        load_theme(kTestsDir.parent_path() / "resources" / "themes" / "default.plixtheme");
-    }
+    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
     static void TearDownTestSuite()
     {
         delete gui_;
@@ -90,6 +101,7 @@ protected:
     {
         console = fresh_console();
         ASSERT_NE(console, nullptr);
+        apply_theme(light());
         patcher = patcher_with_prints("viewerboxtest", {"alpha", "beta"});
         ASSERT_NE(patcher, nullptr);
         alpha = print_of(patcher, "alpha");
@@ -107,7 +119,7 @@ protected:
         view.reset();
         if (patcher)
             object_free(patcher);
-        load_theme(kTestsDir.parent_path() / "resources" / "themes" / "default.plixtheme");
+        apply_theme(light());
         fresh_console();
     }
     EventViewerComponent *component() { return plixviewerbox_getcomponent(box); }
@@ -150,12 +162,14 @@ TEST_F(ViewerBox, RowColoursByKindAndPlaceFollowTheTheme)
         {4, ROWCOLOUR_BGCOLOR, ROWCOLOUR_POSTTEXT, ROWCOLOUR_POSTOBJECT},
         {5, ROWCOLOUR_STRIPE2, ROWCOLOUR_POSTTEXT, ROWCOLOUR_POSTOBJECT},
     };
-    for (const char *theme : {"default", "console_dark"}) {
-        if (std::string(theme) == "console_dark")
-            load_theme(std::filesystem::path(__FILE__).parent_path() / "fixtures" / "console_dark.plixtheme");
-        // Every attribute holds its interface colour of the theme in force.
-        for (int i = 0; i < ROWCOLOUR_COUNT; i++)
+    for (const char *theme : {"light", "dark"}) {
+        apply_theme(std::string(theme) == "dark" ? dark() : light());
+        // Every attribute holds its interface colour of the theme in force, the theme's own.
+        for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
             expect_same(attr_colour(box, i), named_colour(i), std::string(theme) + " " + rowcolour_attributes[i]);
+            const double *want = (std::string(theme) == "dark" ? dark() : light())[i];
+            EXPECT_DOUBLE_EQ(attr_colour(box, i).blue, want[2]) << theme << " " << rowcolour_attributes[i];
+        }
         for (const auto &c : cases) {
             const std::string at = std::string(theme) + " row " + std::to_string(c.index);
             expect_same(answer("background", c.index), attr_colour(box, c.ground), at + " ground");
@@ -165,11 +179,6 @@ TEST_F(ViewerBox, RowColoursByKindAndPlaceFollowTheTheme)
             expect_same(highlight, attr_colour(box, ROWCOLOUR_HILITETEXT), at + " highlight");
         }
     }
-    // The fixture's colours are not the default's: the theme really changed them.
-    load_theme(kTestsDir.parent_path() / "resources" / "themes" / "default.plixtheme");
-    const t_jrgba back = attr_colour(box, ROWCOLOUR_ERRORBG2);
-    load_theme(std::filesystem::path(__FILE__).parent_path() / "fixtures" / "console_dark.plixtheme");
-    EXPECT_NE(back.blue, attr_colour(box, ROWCOLOUR_ERRORBG2).blue);
 }
 
 TEST_F(ViewerBox, TheConsolesNoticesRefilterTheList)
