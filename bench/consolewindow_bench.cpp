@@ -17,6 +17,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/windows/console/EventViewerComponent.h"
 #include "ui/windows/console/plixviewerbox.h"
@@ -182,16 +183,29 @@ void BM_PlainListBoxScrollStep(benchmark::State &state)
 }
 BENCHMARK(BM_PlainListBoxScrollStep)->Unit(benchmark::kMillisecond);
 
-/* The longest drain turn of a 10,000-line burst, with a view showing the console or with none. */
-double longest_turn(t_plixwindow *x)
+/* The drain turns of a 10,000-line burst, with a view showing the console or with none: the longest, and the
+   turn it was and the median, which say whether one turn or every one is slow. */
+struct Turns {
+    double longest = 0, median = 0;
+    int longestAt = -1;
+};
+Turns drain_turns(t_plixwindow *x)
 {
-    double longest = 0;
+    std::vector<double> times;
     for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
         const auto a = Clock::now();
         plixwindow_qfn(x);
-        longest = std::max(longest, std::chrono::duration<double>(Clock::now() - a).count());
+        times.push_back(std::chrono::duration<double>(Clock::now() - a).count());
     }
-    return longest;
+    Turns t;
+    for (size_t i = 0; i < times.size(); i++)
+        if (times[i] > t.longest) {
+            t.longest = times[i];
+            t.longestAt = (int)i;
+        }
+    std::sort(times.begin(), times.end());
+    t.median = times.empty() ? 0 : times[times.size() / 2];
+    return t;
 }
 
 void BM_BurstLongestTurnWithView(benchmark::State &state)
@@ -199,12 +213,16 @@ void BM_BurstLongestTurnWithView(benchmark::State &state)
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
     ConsoleView v(kWidth / 2, kHeight / 2);
+    Turns t;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
-        state.SetIterationTime(longest_turn(x));
+        t = drain_turns(x);
+        state.SetIterationTime(t.longest);
     }
     state.counters["rows_shown"] = v.list->getList().getNumRows();
+    state.counters["longest_at_turn"] = t.longestAt;
+    state.counters["median_us"] = t.median * 1e6;
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
@@ -214,11 +232,15 @@ void BM_BurstLongestTurnHeadless(benchmark::State &state)
 {
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
+    Turns t;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
-        state.SetIterationTime(longest_turn(x));
+        t = drain_turns(x);
+        state.SetIterationTime(t.longest);
     }
+    state.counters["longest_at_turn"] = t.longestAt;
+    state.counters["median_us"] = t.median * 1e6;
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }

@@ -349,8 +349,11 @@ PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const po
                                     : stringWidth(font_.boldened(), digits) + 4;
         m.nameWidth += std::max(w, badgeHeight) + 5;
     }
+    const TextMetrics::Extent fast = fixedWidth_ ? TextMetrics::Extent{0, 1, false} : metrics_.measure(row->pr_text, 0);
     if (fixedWidth_) {
         m.textWidth = static_cast<int>(std::ceil(static_cast<float>(longestLineCount(row->pr_text)) * charWidth_));
+    } else if (fast.measured) {
+        m.textWidth = static_cast<int>(std::ceil(fast.longest));
     } else if (std::strchr(row->pr_text, '\n')) {
         juce::AttributedString as;
         as.setJustification(juce::Justification::left);
@@ -386,6 +389,11 @@ int PlixWindowEventViewerModel::calculateRowLines(const postrow *row, const PRCa
         return n;
     }
     const float width = static_cast<float>(destinationWidth_) - (margin + m.nameWidth);
+    if (!fixedWidth_) {
+        const TextMetrics::Extent fast = metrics_.measure(row->pr_text, std::max(width, 1.0f));
+        if (fast.measured)
+            return std::max(1, fast.lines);
+    }
     return std::max(1, layoutHeightLines(juce::String::fromUTF8(row->pr_text), width));
 }
 
@@ -403,6 +411,7 @@ int PlixWindowEventViewerModel::longestLineCount(const char *text)
 void PlixWindowEventViewerModel::setFont(const juce::Font &font)
 {
     font_ = font;
+    metrics_.setFont(font_);
     auto typeface = font_.getTypefacePtr();
     fixedWidth_ = typeface && typeface->isFixedWidth();
     if (fixedWidth_)

@@ -10,6 +10,7 @@
 #define PLIX_CONSOLE_PLIXWINDOWEVENTVIEWERMODEL_H
 
 #include "console/EventViewerModel.h"
+#include "console/TextMetrics.h"
 #include "console/plixwindow.h"
 
 #include <unordered_map>
@@ -114,6 +115,7 @@ private:
     std::unordered_map<t_atom_long, PRCache> measurements_;
     std::unordered_map<symbol *, float> nameWidths_;
     juce::Font font_;
+    TextMetrics metrics_;   // the font's advances: most rows are measured and wrapped without the GUI library
     bool fixedWidth_ = false;
     float charWidth_ = 0;
     long seen_ = 0;

@@ -86,7 +86,10 @@ void EventViewerComponent::fontChanged()
 void EventViewerComponent::resized()
 {
     list->setBounds(getLocalBounds());
-    const int width = list->getVisibleRowWidth();
+    // The rows are wrapped to the width the list leaves beside its scroll bar, shown or not: the bar coming with
+    // the first screenful of rows does not wrap every row anew.
+    juce::Viewport *vp = list->getViewport();
+    const int width = std::max(1, list->getWidth() - (vp ? vp->getScrollBarThickness() : 0));
     if (width == rowWidth)
         return;
     rowWidth = width;
@@ -197,11 +200,30 @@ void EventViewerComponent::paintListBoxItem(int row, juce::Graphics &g, int widt
         g.drawSingleLineText(text, roundToInt(x), baseline);
         return;
     }
+    // The line pitch lh (H - 0.2 lh) / H.
+    const float pitch = lh * ((float)height - 0.2f * lh) / (float)height;
+    // Wrapped where the model wrapped it when it could measure the text itself; else by the GUI library's layout.
+    if (!(metricsFont == font)) {
+        metrics.setFont(font);
+        metricsFont = font;
+    }
+    const char *utf8 = text.toRawUTF8();
+    const auto lines = metrics.lines(utf8, std::max(maxWidth, 1.0f));
+    if (!lines.empty()) {
+        g.setFont(font);
+        for (size_t k = 0; k < lines.size(); k++) {
+            const float y = (float)baseline + pitch * (float)k;
+            if (y - fh > (float)height)
+                break;
+            const auto &l = lines[k];
+            g.drawSingleLineText(juce::String::fromUTF8(utf8 + l.first, l.second - l.first), roundToInt(x),
+                                 roundToInt(y));
+        }
+        return;
+    }
     juce::AttributedString as;
     as.setJustification(juce::Justification::left);
     as.setWordWrap(juce::AttributedString::byWord);
-    // The line pitch lh (H - 0.2 lh) / H: the font's own height plus this spacing.
-    const float pitch = lh * ((float)height - 0.2f * lh) / (float)height;
     as.setLineSpacing(std::max(0.0f, pitch - fh));
     as.append(text, font, c);
     juce::TextLayout layout;

@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "console/EventViewerModel.h"
+#include "console/TextMetrics.h"
 #include "ui/dataview/lists/IrregularListBox.h"
 
 #include <functional>
@@ -70,6 +71,8 @@ private:
     int hoverY = 0;
     bool focused = false;
     int rowWidth = -1;   // the width the model last wrapped to
+    TextMetrics metrics;  // the model's font's, for drawing wrapped rows by the model's own breaks
+    juce::Font metricsFont;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EventViewerComponent)
 };
