@@ -33,7 +33,6 @@
 #include "ui/services/popup/jpopupmenu.h"
 #include "ui/windows/console/EventViewerComponent.h"
 #include "ui/windows/console/plixwindowcontroller.h"
-#include "ui/windows/windowlist/windowitem.h"
 
 #include <cassert>
 #include <cstddef>
@@ -211,18 +210,50 @@ void box_patcherfilter(t_plixviewerbox *x, object *patcher, t_ptr_int on, t_ptr_
         m->removePatcherFilter(patcher);
 }
 
-/* The search text is kept to 63 bytes, cut at a character boundary. */
+/* The bytes of the whole, shortest-form UTF-8 character at p (a scalar value, no surrogate), or 0 when p starts
+   none; p is a terminated text, so a character cut by the end is none. */
+size_t whole_character(const unsigned char *p)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    auto in = [](unsigned char b, unsigned char lo, unsigned char hi) { return b >= lo && b <= hi; };
+    if (in(c, 0xC2, 0xDF))
+        return in(p[1], 0x80, 0xBF) ? 2 : 0;
+    if (in(c, 0xE0, 0xEF)) {
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        return in(p[1], lo, hi) && in(p[2], 0x80, 0xBF) ? 3 : 0;
+    }
+    if (in(c, 0xF0, 0xF4)) {
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        return in(p[1], lo, hi) && in(p[2], 0x80, 0xBF) && in(p[3], 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+/* The search text is kept to 63 bytes, cut at a character boundary; bytes that are no part of a whole UTF-8
+   character (text sent by a message may hold any) are left out, so the kept text is always valid. */
 void box_textfilter(t_plixviewerbox *x, const char *text)
 {
     PlixWindowEventViewerModel *m = viewermodel_of(x);
     if (!m)
         return;
     char bounded[64];
-    const char *t = text ? text : "";
-    const size_t n = windowitem_utf8_prefix(t, sizeof bounded - 1);
-    std::memcpy(bounded, t, n);
+    size_t n = 0;
+    for (const auto *t = reinterpret_cast<const unsigned char *>(text ? text : ""); *t;) {
+        const size_t len = whole_character(t);
+        if (len == 0) {
+            t++;   // a stray byte: skipped
+            continue;
+        }
+        if (n + len > sizeof bounded - 1)
+            break;
+        std::memcpy(bounded + n, t, len);
+        n += len;
+        t += len;
+    }
     bounded[n] = 0;
-    m->setTextFilter(juce::String::fromUTF8(bounded));
+    m->setTextFilter(juce::String::fromUTF8(bounded, (int)n));
 }
 
 long box_performfilter(t_plixviewerbox *x, postrow *row)

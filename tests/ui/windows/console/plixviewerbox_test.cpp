@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "graphics/colour/jrgba.h"
 #include "graphics/themes/jcolor.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -52,6 +53,35 @@ void apply_theme(const double (&colours)[ROWCOLOUR_COUNT][4])
         jcolor_setcolor(id, &c, nullptr);
     }
 }
+
+/* The thirteen colours as they were before a test: each one's colour, or its absence, put back after it, so
+   that no later test finds a colour this one made. */
+class SavedColours {
+public:
+    SavedColours()
+    {
+        for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
+            symbol *id = gensym(rowcolour_named[i]);
+            had_[i] = jcolor_lookup(id) != nullptr;
+            if (had_[i])
+                jcolor_getcolor(id, &colour_[i], nullptr);
+        }
+    }
+    void restore() const
+    {
+        for (int i = 0; i < ROWCOLOUR_COUNT; i++) {
+            symbol *id = gensym(rowcolour_named[i]);
+            if (had_[i])
+                jcolor_setcolor(id, &colour_[i], nullptr);
+            else if (jcolor_lookup(id))
+                hashtab_delete(jcolor_table(), id);
+        }
+    }
+
+private:
+    bool had_[ROWCOLOUR_COUNT] = {};
+    t_jrgba colour_[ROWCOLOUR_COUNT] = {};
+};
 
 /* The default theme's console colours, and a dark theme's, each of its own. */
 const double (&light())[ROWCOLOUR_COUNT][4] { return rowcolour_defaults; }
@@ -101,6 +131,7 @@ protected:
     {
         console = fresh_console();
         ASSERT_NE(console, nullptr);
+        saved = std::make_unique<SavedColours>();
         apply_theme(light());
         patcher = patcher_with_prints("viewerboxtest", {"alpha", "beta"});
         ASSERT_NE(patcher, nullptr);
@@ -119,7 +150,8 @@ protected:
         view.reset();
         if (patcher)
             object_free(patcher);
-        apply_theme(light());
+        if (saved)
+            saved->restore();
         fresh_console();
     }
     EventViewerComponent *component() { return plixviewerbox_getcomponent(box); }
@@ -138,6 +170,7 @@ protected:
     t_jpatcher *patcher = nullptr;
     object *alpha = nullptr, *beta = nullptr, *box = nullptr;
     std::unique_ptr<PatcherCanvasView> view;
+    std::unique_ptr<SavedColours> saved;
 };
 
 juce::ScopedJuceInitialiser_GUI *ViewerBox::gui_ = nullptr;
@@ -218,7 +251,7 @@ TEST_F(ViewerBox, TheFontAttributesLayTheListOutAnew)
     EXPECT_LT(component()->getList().getLineHeight(), (int)(height * 1.5f));
 }
 
-TEST_F(ViewerBox, TheSearchTextIsKeptTo63BytesOnACharacterBoundary)
+TEST_F(ViewerBox, TheSearchTextIsKeptTo63BytesOfWholeCharacters)
 {
     const struct {
         std::string in, kept;
@@ -231,6 +264,16 @@ TEST_F(ViewerBox, TheSearchTextIsKeptTo63BytesOnACharacterBoundary)
         // A four-byte one ending on the 63rd byte is kept.
         {std::string(59, 'd') + "\xf0\x9f\x98\x80" + "z", std::string(59, 'd') + "\xf0\x9f\x98\x80"},
         {"", ""},
+        // Bytes that are no part of a whole character are left out: a lone continuation byte, a lead byte
+        // without its continuation, an overlong form; each text replaces the one before, even when the two
+        // differ only by such bytes.
+        {")\x80", ")"},
+        {")", ")"},
+        {"a\xc3z", "az"},
+        {"\xc0\xafx\xe2\x82", "x"},
+        {"\xe0\x80\x80y\xed\xa0\x80\xf4\x90\x80\x80", "y"},   // overlong, a surrogate, past U+10FFFF
+        {"\xe2\x82\xac\xf4\x8f\xbf\xbf", "\xe2\x82\xac\xf4\x8f\xbf\xbf"},
+        {std::string(70, '\x80') + "ok", "ok"},
     };
     for (const auto &c : cases) {
         object_method(box, gensym("textfilter"), c.in.c_str());
