@@ -2,8 +2,9 @@
 // rows wrapped to two or three lines each, and one scroll step (the view moved one line and painted), against
 // the GUI library's plain ListBox painting the same strings on one line each. And a 10,000-line burst drained
 // while a console view shows it: the longest main-thread turn (a chunk taken into the store, filtered and
-// measured by the view's model, the list updated once) against the longest turn of the same burst drained with
-// no view at all.
+// measured by the view's model, the list updated once, by the new rows alone) against the longest turn of the
+// same burst drained with no view at all; by the wall clock, and by the thread's processor time, which the load
+// of other processes on the machine changes little.
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,7 @@ void paint(juce::Component &c, juce::Image &image)
 
 void BM_ConsoleListPaint(benchmark::State &state)
 {
+    consolesettings_setqueuesize(2 * kRows);   // room for every row at once
     fresh();
     post_all(kRows);
     plixwindow_flush(plixwindow_peek());
@@ -127,6 +130,7 @@ void BM_ConsoleListPaint(benchmark::State &state)
     state.counters["rows"] = v.list->getList().getNumRows();
     state.counters["lines"] = v.list->getList().getContentHeight() / v.list->getList().getLineHeight();
     fresh();
+    consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
 BENCHMARK(BM_ConsoleListPaint)->Unit(benchmark::kMillisecond);
 
@@ -146,6 +150,7 @@ BENCHMARK(BM_PlainListBoxPaint)->Unit(benchmark::kMillisecond);
 
 void BM_ConsoleListScrollStep(benchmark::State &state)
 {
+    consolesettings_setqueuesize(2 * kRows);   // room for every row at once
     fresh();
     post_all(kRows);
     plixwindow_flush(plixwindow_peek());
@@ -161,6 +166,7 @@ void BM_ConsoleListScrollStep(benchmark::State &state)
         paint(*v.list, image);
     }
     fresh();
+    consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
 BENCHMARK(BM_ConsoleListScrollStep)->Unit(benchmark::kMillisecond);
 
@@ -187,17 +193,26 @@ BENCHMARK(BM_PlainListBoxScrollStep)->Unit(benchmark::kMillisecond);
    turn it was and the median, which say whether one turn or every one is slow. */
 struct Turns {
     double longest = 0, median = 0;
+    double longestCpu = 0;   // the longest turn by the thread's processor time, which other processes leave be
     int longestAt = -1;
 };
+double thread_seconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
+}
 Turns drain_turns(t_plixwindow *x)
 {
     std::vector<double> times;
+    Turns t;
     for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
         const auto a = Clock::now();
+        const double c = thread_seconds();
         plixwindow_qfn(x);
+        t.longestCpu = std::max(t.longestCpu, thread_seconds() - c);
         times.push_back(std::chrono::duration<double>(Clock::now() - a).count());
     }
-    Turns t;
     for (size_t i = 0; i < times.size(); i++)
         if (times[i] > t.longest) {
             t.longest = times[i];
@@ -223,6 +238,7 @@ void BM_BurstLongestTurnWithView(benchmark::State &state)
     state.counters["rows_shown"] = v.list->getList().getNumRows();
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
+    state.counters["longest_cpu_us"] = t.longestCpu * 1e6;
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
@@ -241,6 +257,7 @@ void BM_BurstLongestTurnHeadless(benchmark::State &state)
     }
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
+    state.counters["longest_cpu_us"] = t.longestCpu * 1e6;
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }

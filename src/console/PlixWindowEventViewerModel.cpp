@@ -195,6 +195,7 @@ void PlixWindowEventViewerModel::clearFilterList()
 
 void PlixWindowEventViewerModel::filterChanged()
 {
+    resets_++;
     visible_.clear();
     lines_.clear();
     const long count = plixwindow_getcount(console_);
@@ -238,8 +239,15 @@ void PlixWindowEventViewerModel::add(postrow *row)
 {
     visible_.push_back(row);
     auto it = measurements_.find(row->pr_serial);
-    if (it == measurements_.end())
-        it = measurements_.emplace(row->pr_serial, measure(row)).first;
+    if (it == measurements_.end()) {
+        // A row measured for the first time is wrapped at the present width in the same pass.
+        int lines = 0;
+        it = measurements_.emplace(row->pr_serial, measure(row, &lines)).first;
+        if (lines > 0) {
+            lines_.push_back(lines);
+            return;
+        }
+    }
     lines_.push_back(calculateRowLines(row, it->second));
 }
 
@@ -338,8 +346,10 @@ float PlixWindowEventViewerModel::nameWidth(symbol *name)
     return w;
 }
 
-PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row)
+PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row, int *lines)
 {
+    if (lines)
+        *lines = 0;
     PRCache m;
     m.nameWidth = nameWidth(row->pr_name);
     const float badgeHeight = font_.getHeight() * 1.5f * 0.7f;
@@ -349,7 +359,13 @@ PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const po
                                     : stringWidth(font_.boldened(), digits) + 4;
         m.nameWidth += std::max(w, badgeHeight) + 5;
     }
-    const TextMetrics::Extent fast = fixedWidth_ ? TextMetrics::Extent{0, 1, false} : metrics_.measure(row->pr_text, 0);
+    // The widest line does not depend on the wrapping: asked for the lines too, one pass wraps at the width the
+    // row's lines are counted at (calculateRowLines).
+    const float wrapAt = static_cast<float>(destinationWidth_) - (rowMargin() + m.nameWidth);
+    const TextMetrics::Extent fast = fixedWidth_ ? TextMetrics::Extent{0, 1, false}
+                                                 : metrics_.measure(row->pr_text, lines ? std::max(wrapAt, 1.0f) : 0);
+    if (lines && fast.measured)
+        *lines = std::max(1, fast.lines);
     if (fixedWidth_) {
         m.textWidth = static_cast<int>(std::ceil(static_cast<float>(longestLineCount(row->pr_text)) * charWidth_));
     } else if (fast.measured) {
@@ -379,9 +395,14 @@ int PlixWindowEventViewerModel::layoutHeightLines(const juce::String &text, floa
     return static_cast<int>((layout.getHeight() + 1.0f) / h);
 }
 
+float PlixWindowEventViewerModel::rowMargin() const
+{
+    return showTimes_ ? 15.0f + timeStampWidth_ + 12.0f : 15.0f;
+}
+
 int PlixWindowEventViewerModel::calculateRowLines(const postrow *row, const PRCache &m)
 {
-    const float margin = showTimes_ ? 15.0f + timeStampWidth_ + 12.0f : 15.0f;
+    const float margin = rowMargin();
     if (static_cast<float>(destinationWidth_) - margin > static_cast<float>(m.textWidth) + m.nameWidth) {
         int n = 1;
         for (const char *p = row->pr_text; *p; ++p)
@@ -431,6 +452,7 @@ void PlixWindowEventViewerModel::fontChanged()
 
 void PlixWindowEventViewerModel::widthChanged()
 {
+    resets_++;
     for (size_t i = 0; i < visible_.size(); i++) {
         postrow *r = visible_[i];
         auto it = measurements_.find(r->pr_serial);

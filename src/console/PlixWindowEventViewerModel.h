@@ -85,12 +85,18 @@ public:
     void setShowTimes(bool show);
     /* The store's rows from the seen count on ("add" from the console). */
     void rowsAdded();
+    /* Counts the times the shown rows were filtered or measured anew (a filter, the width, the font): while it
+       stays, rows were only added at the end. */
+    unsigned long getResets() override { return resets_; }
     bool hasExpression() const { return expression_ != nullptr; }
 
     /* A popup click (right button, or left with the popup modifier) on a row at a screen point. */
     void rowClickedAt(int row, bool popup, juce::Point<int> screen);
     postrow *getRow(int row) const;
-    PRCache measure(const postrow *row);
+    /* The row's widths; with lines, also its lines at the present width when measured here in the same pass
+       (else 0 there). */
+    PRCache measure(const postrow *row, int *lines = nullptr);
+    float rowMargin() const;
     int calculateRowLines(const postrow *row, const PRCache &m);
     /* The time-stamp text of an age in minutes. */
     static juce::String timeStampText(double minutes);
@@ -119,6 +125,7 @@ private:
     bool fixedWidth_ = false;
     float charWidth_ = 0;
     long seen_ = 0;
+    unsigned long resets_ = 0;
     juce::String textFilter_;
     std::string textFilterFolded_;   // ASCII-folded UTF-8 of a plain filter
     bool filterIsAscii_ = true;

@@ -73,7 +73,17 @@ void EventViewerComponent::scrollToEnd(bool useCachedCount)
 void EventViewerComponent::refresh()
 {
     hoverRow = -1;
-    list->updateContent();
+    bool appendedOnly = false;
+    if (auto held = lockModel()) {
+        const unsigned long resets = held->getResets();
+        appendedOnly = refreshed && resets == resetsAtRefresh;
+        resetsAtRefresh = resets;
+        refreshed = true;
+    }
+    if (appendedOnly)
+        list->rowsAppended();
+    else
+        list->updateContent();
 }
 
 void EventViewerComponent::fontChanged()

@@ -32,7 +32,8 @@ public:
     int getLineHeightForFontHeight() const;
     /** Brings the end of the list on screen: row n of n rows (the model's cached count, or its count now). */
     void scrollToEnd(bool useCachedCount);
-    /** Forgets the row under the mouse and reads the rows again. */
+    /** Forgets the row under the mouse and reads the rows again: only the new ones when the model only added
+        rows at the end since the last refresh (its resets the same). */
     void refresh();
     /** The font's line height again, then refresh and repaint (after the model's font changed). */
     void fontChanged();
@@ -71,6 +72,8 @@ private:
     int hoverY = 0;
     bool focused = false;
     int rowWidth = -1;   // the width the model last wrapped to
+    bool refreshed = false;             // refresh ran once: resetsAtRefresh holds
+    unsigned long resetsAtRefresh = 0;  // the model's resets at the last refresh
     TextMetrics metrics;  // the model's font's, for drawing wrapped rows by the model's own breaks
     juce::Font metricsFont;
 

@@ -64,6 +64,8 @@ public:
     bool getShowTimes() override { return times; }
     float getTimeStampWidth() override { return font.getStringWidthFloat(">5 mins"); }
     juce::String getTimeStampForRow(int) override { return "1 min"; }
+    unsigned long resets = 0;   // grown by a test that changes rows already shown
+    unsigned long getResets() override { return resets; }
 };
 
 bool near(juce::Colour a, juce::Colour b, int tolerance = 8)

@@ -239,6 +239,47 @@ TEST_F(ViewerBox, TheConsolesNoticesRefilterTheList)
     EXPECT_EQ(shown_texts(box), (std::vector<std::string>{"three"}));
 }
 
+// The list reads only the new rows' lines when rows only came at the end, and all of them when the rows shown
+// before changed meanwhile (a filter set by a message, with no refresh of its own): after every step each
+// row stands at the sum of the model's lines before it.
+TEST_F(ViewerBox, EveryRowStandsWhereTheModelsLinesPutItThroughAddsAndFilters)
+{
+    ASSERT_NE(component(), nullptr);
+    IrregularListBox &list = component()->getList();
+    const std::string longText = "apple " + std::string(400, 'x') + " and more words to wrap at the width";
+    const auto check = [&](const std::string &when) {
+        SCOPED_TRACE(when);
+        const int rows = (int)model()->getVisibleRows().size();
+        ASSERT_EQ(list.getNumRows(), rows);
+        int top = 0;
+        for (int r = 0; r < rows; r++) {
+            ASSERT_EQ(list.getRowTop(r), top) << "row " << r;
+            ASSERT_EQ(list.getRowHeight(r), model()->getLinesForRow(r) * list.getLineHeight()) << "row " << r;
+            top += list.getRowHeight(r);
+        }
+        EXPECT_EQ(list.getContentHeight(), top);
+    };
+    post_as(alpha, POSTROW_POST, "pear");
+    post_as(alpha, POSTROW_POST, longText.c_str());
+    drain();
+    check("first rows");
+    ASSERT_GT(model()->getLinesForRow(1), 1) << "the long row wraps";
+    post_as(beta, POSTROW_POST, "apple short");
+    post_as(beta, POSTROW_POST, longText.c_str());
+    drain();
+    check("rows added at the end");
+    object_method(box, gensym("textfilter"), "apple");
+    plixviewerbox_refresh(box);
+    check("filtered and refreshed");
+    // The filter goes by a message alone: the list is refreshed only by the next rows' notice, and the rows it
+    // showed before are not those shown now.
+    object_method(box, gensym("textfilter"), "");
+    post_as(alpha, POSTROW_POST, "plum");
+    drain();
+    check("unfiltered by a message, then rows added");
+    EXPECT_EQ(list.getNumRows(), 5);
+}
+
 TEST_F(ViewerBox, TheFontAttributesLayTheListOutAnew)
 {
     ASSERT_NE(component(), nullptr);
