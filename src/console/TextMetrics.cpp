@@ -13,6 +13,8 @@ void TextMetrics::setFont(const juce::Font &font)
     for (int c = 32; c < 127; c++)
         advance[c] = font.getStringWidthFloat(juce::String::charToString((juce::juce_wchar)c));
     advance[(int)'\t'] = advance[(int)' '] * 4;
+    for (int c = 0; c < 256; c++)
+        kind[c] = (c > 32 && c < 128) ? Word : (c == ' ' || c == '\t') ? Blank : (c == 0 || c == '\n') ? End : Refused;
     ready = true;
 }
 
@@ -26,7 +28,7 @@ template <class Emit> bool TextMetrics::wrap(const char *text, float maxWidth, E
     int i = 0;
     for (;;) {
         const unsigned char c = (unsigned char)text[i];
-        if (c == 0 || c == '\n') {
+        if (kind[c] == End) {
             emit(lineStart, lineEnd);
             longest = std::max(longest, unwrapped);
             if (c == 0)
@@ -36,21 +38,24 @@ template <class Emit> bool TextMetrics::wrap(const char *text, float maxWidth, E
             lineWidth = 0;
             continue;
         }
-        if (c >= 128 || (c < 32 && c != '\t'))
+        if (kind[c] == Refused)
             return false;
-        if (c == ' ' || c == '\t') {
+        if (kind[c] == Blank) {
             unwrapped += advance[c];
             ++i;
             continue;
         }
-        // A wordWidth, [i, j), and the blanks before it on the line.
+        // A wordWidth, [i, j), and the blanks before it on the line: one table look-up a byte says whether it
+        // goes on the word.
         int j = i;
         float wordWidth = 0;
-        for (unsigned char d; (d = (unsigned char)text[j]) != 0 && d != '\n' && d != ' ' && d != '\t'; ++j) {
-            if (d >= 128 || d < 32)
-                return false;
+        unsigned char d = c;
+        while (kind[d] == Word) {
             wordWidth += advance[d];
+            d = (unsigned char)text[++j];
         }
+        if (kind[d] == Refused)
+            return false;
         float gap = 0;
         for (int k = lineEnd; k < i; k++)
             gap += advance[(unsigned char)text[k]];

@@ -35,7 +35,9 @@ public:
 private:
     template <class Emit> bool wrap(const char *text, float maxWidth, Emit emit, float &longest) const;
 
+    enum Kind : unsigned char { Word, Blank, End, Refused };
     float advance[128] = {};
+    unsigned char kind[256] = {};   // of every byte: on a word, a blank, the end of a line, or not measured here
     bool ready = false;
 };
 

@@ -29,6 +29,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/services/clipboard/systemclip.h"
 #include "ui/windows/console/EventViewerComponent.h"
