@@ -2,10 +2,12 @@
 // Startup" on, the application opens its console window before the fixture's patcher, whose print box's line
 // then shows in the console (saved as text from it with Save As and the typed name) and not on standard output;
 // once the console window is closed (Ctrl+W), the line of a patcher opened afterwards shows on standard output
-// again. Every wait is on a condition.
+// again. A patcher file dropped on the console's list from another program (the X drag-and-drop protocol)
+// opens. Every wait is on a condition.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
+#include "gui_harness/XdndSource.h"
 
 #include <X11/Xlib.h>
 
@@ -80,6 +82,36 @@ TEST_F(GuiAppWindowConsole, LinesShowInTheConsoleNotOnStandardOutputUntilTheCons
     ASSERT_TRUE(app.handOver(kFixtures + "/console_again.plixpat")) << app.output();
     EXPECT_TRUE(waitFor([&] { return app.output().find("console_again_line: bang") != std::string::npos; }))
         << "after the console closed, a line shows on standard output; the application wrote:\n" << app.output();
+    EXPECT_EQ(app.quit(), 0) << app.output();
+}
+
+TEST_F(GuiAppWindowConsole, APatcherFileDroppedOnTheConsoleOpens)
+{
+    app.consoleAtStartup(true);
+    const std::string file = app.root() + "/console_print.plixpat";
+    const std::string dropped = app.root() + "/console_again.plixpat";
+    std::filesystem::copy_file(kFixtures + "/console_print.plixpat", file);
+    std::filesystem::copy_file(kFixtures + "/console_again.plixpat", dropped);
+    app.start(file);
+    ASSERT_NE(shownWindow("console_print"), 0u) << app.output();
+    const Window console = shownWindow("Plix Console");
+    ASSERT_NE(console, 0u) << "the console opens at start-up; the application wrote:\n" << app.output();
+
+    // Dropped in the middle of the list, as a file manager drops it.
+    XWindowAttributes a{};
+    ASSERT_TRUE(XGetWindowAttributes(display, console, &a));
+    int rx = 0, ry = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, console, DefaultRootWindow(display), a.width / 2, a.height / 2 + 20, &rx, &ry,
+                          &child);
+    plix_gui_test::XdndSource source(display);
+    const Window target = source.targetAt(rx, ry);
+    ASSERT_NE(target, 0u) << "the console takes no drops";
+    ASSERT_TRUE(source.drop(target, rx, ry, "file://" + dropped + "\r\n"))
+        << "accepted " << source.accepted << " finished " << source.done << "; the application wrote:\n"
+        << app.output();
+    EXPECT_NE(shownWindow("console_again"), 0u) << "the dropped patcher opens; the application wrote:\n"
+                                                 << app.output();
     EXPECT_EQ(app.quit(), 0) << app.output();
 }
 
