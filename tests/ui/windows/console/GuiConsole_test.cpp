@@ -2,7 +2,8 @@
 // the console, which shows what a patcher's print boxes post with their names; typing in its search bar
 // filters the rows; a right-click on a row and "Delete All Output By This Object" removes that object's rows;
 // Save As writes the shown rows as text; a patcher window's sidebar console, given a search row for "this
-// patcher", shows only that patcher's rows and follows the patcher. A clear, a freed poster or a closed
+// patcher", shows only that patcher's rows and follows the patcher; the pointer over one of its rows tints the
+// poster's box in the window. A clear, a freed poster or a closed
 // console while a row's menu is up leaves the menu acting on nothing that went (the sanitized trees run it).
 #include <gtest/gtest.h>
 
@@ -434,6 +435,36 @@ TEST_F(GuiConsole, TheSidebarShowsOnlyThisPatchersRowsAndFollowsThePatcher)
         << "only this patcher's rows";
     const juce::Image picture = gh::grabScreen(frame->getScreenBounds());
     gh::saveImage(picture, "console_sidebar_this_patcher");
+
+    // The pointer over the row tints its poster's box in the window's patcher, and no longer once it leaves.
+    PatcherComponent *canvas = patcherview_getcanvas(a);
+    ASSERT_NE(canvas, nullptr);
+    juce::Component *poster = nullptr;
+    for (t_jbox *bx = (t_jbox *)jpatcher_get_firstobject(a->v_patcher); bx && !poster; bx = jbox_get_nextobject(bx))
+        if (jbox_get_object((object *)bx) == printIn(a, "one"))
+            poster = dynamic_cast<juce::Component *>(canvas->boxComponentFromBox(bx));
+    ASSERT_NE(poster, nullptr);
+    const juce::Rectangle<int> around = poster->getScreenBounds().expanded(6);
+    const juce::Image plain = gh::grabScreen(around);
+    auto changedPixels = [&] {
+        const juce::Image now = gh::grabScreen(around);
+        int changed = 0;
+        for (int x = 0; now.isValid() && plain.isValid() && x < now.getWidth() && x < plain.getWidth(); x++)
+            for (int y = 0; y < now.getHeight() && y < plain.getHeight(); y++) {
+                const juce::Colour p = plain.getPixelAt(x, y), q = now.getPixelAt(x, y);
+                if (std::abs(p.getRed() - q.getRed()) + std::abs(p.getGreen() - q.getGreen()) +
+                        std::abs(p.getBlue() - q.getBlue()) > 40)
+                    changed++;
+            }
+        return changed;
+    };
+    EventViewerComponent *paneList = plixviewerbox_getcomponent(pane->c_viewerbox);
+    ASSERT_NE(paneList, nullptr);
+    gh::moveTo(rowPoint(*paneList, 0));
+    EXPECT_TRUE(gh::waitFor([&] { return changedPixels() > 50; })) << "the row's poster's box is tinted";
+    gh::saveImage(gh::grabScreen(around), "console_sidebar_hover_tint");
+    gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(30, frame->getHeight() - 20));
+    EXPECT_TRUE(gh::waitFor([&] { return changedPixels() < 10; }, 10000)) << "the tint goes with the pointer";
     // The row follows the patcher that becomes active in the sidebar's window.
     plixwindowcontroller_updateactivepatcher(pane, (object *)b->v_patcher);
     EXPECT_EQ(shown(pane->c_viewerbox), strings{"from_second"});
