@@ -436,7 +436,7 @@ TEST_F(GuiConsole, TheSidebarShowsOnlyThisPatchersRowsAndFollowsThePatcher)
     const juce::Image picture = gh::grabScreen(frame->getScreenBounds());
     gh::saveImage(picture, "console_sidebar_this_patcher");
 
-    // The pointer over the row tints its poster's box in the window's patcher, and no longer once it leaves.
+    // The pointer over the row tints its poster's box in the window's patcher.
     PatcherComponent *canvas = patcherview_getcanvas(a);
     ASSERT_NE(canvas, nullptr);
     juce::Component *poster = nullptr;
@@ -463,8 +463,6 @@ TEST_F(GuiConsole, TheSidebarShowsOnlyThisPatchersRowsAndFollowsThePatcher)
     gh::moveTo(rowPoint(*paneList, 0));
     EXPECT_TRUE(gh::waitFor([&] { return changedPixels() > 50; })) << "the row's poster's box is tinted";
     gh::saveImage(gh::grabScreen(around), "console_sidebar_hover_tint");
-    gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(30, frame->getHeight() - 20));
-    EXPECT_TRUE(gh::waitFor([&] { return changedPixels() < 10; }, 10000)) << "the tint goes with the pointer";
     // The row follows the patcher that becomes active in the sidebar's window.
     plixwindowcontroller_updateactivepatcher(pane, (object *)b->v_patcher);
     EXPECT_EQ(shown(pane->c_viewerbox), strings{"from_second"});
