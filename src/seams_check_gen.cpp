@@ -89,6 +89,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "jclue_writetext", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_appobject_seams.plixwindowcontroller_clearall == g_appobject_seams_defaults.plixwindowcontroller_clearall) {
+        n++;
+        report(context, "appobject_seams", "plixwindowcontroller_clearall", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.style_resetdefault == g_appobject_seams_defaults.style_resetdefault) {
         n++;
         report(context, "appobject_seams", "style_resetdefault", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -1073,13 +1077,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "print_seams", "popup_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_print_seams.showoutput != g_print_seams_defaults.showoutput) {
+    if (g_print_seams.showoutput == g_print_seams_defaults.showoutput) {
         n++;
-        report(context, "print_seams", "showoutput", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "showoutput", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_print_seams.showconsole != g_print_seams_defaults.showconsole) {
+    if (g_print_seams.showconsole == g_print_seams_defaults.showconsole) {
         n++;
-        report(context, "print_seams", "showconsole", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "print_seams", "showconsole", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_print_seams.translate != g_print_seams_defaults.translate) {
         n++;
@@ -1617,9 +1621,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "post_seams", "wiretap_redraw", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_post_seams.plixwindowcontroller_showstandalone != g_post_seams_defaults.plixwindowcontroller_showstandalone) {
+    if (g_post_seams.plixwindowcontroller_showstandalone == g_post_seams_defaults.plixwindowcontroller_showstandalone) {
         n++;
-        report(context, "post_seams", "plixwindowcontroller_showstandalone", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "plixwindowcontroller_showstandalone", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_fonts_seams.supportfolder == g_fonts_seams_defaults.supportfolder) {
         n++;
@@ -2071,7 +2075,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.plixwindowcontroller_drawer != g_drawer_paneseams_defaults.plixwindowcontroller_drawer) {
         n++;
-        report(context, "drawer_paneseams", "plixwindowcontroller_drawer", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "plixwindowcontroller_drawer", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.lessonbrowser_drawerview != g_drawer_paneseams_defaults.lessonbrowser_drawerview) {
         n++;

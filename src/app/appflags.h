@@ -13,7 +13,7 @@ PLIX_EXTERN_C_BEGIN
 
 extern char g_plix_mirrortoconsole;  /* mirror-to-console: console rows also go to the system log */
 extern short g_plix_debug;           /* kernel debug flag: non-zero posts the kernel's debug lines */
-extern char g_plix_startupwind;      /* open the console at start-up ("Windows" preference) */
+extern char g_plix_startupwind;      /* open the console at start-up ("Windows" preference; on at first) */
 
 PLIX_EXTERN_C_END
 

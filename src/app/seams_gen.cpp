@@ -26,6 +26,10 @@ void appobject_seams_default_jclue_writetext(long usertext, const char *headline
 {
 }
 
+void appobject_seams_default_plixwindowcontroller_clearall(void)
+{
+}
+
 void appobject_seams_default_style_resetdefault(void)
 {
 }
@@ -302,6 +306,7 @@ void plixworkspace_appseams_default_quittask_install(method fn, void *arg)
 appobject_seams g_appobject_seams = {
     appobject_seams_default_c_qnew,
     appobject_seams_default_jclue_writetext,
+    appobject_seams_default_plixwindowcontroller_clearall,
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,
@@ -351,6 +356,7 @@ appobject_seams g_appobject_seams = {
 const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_c_qnew,
     appobject_seams_default_jclue_writetext,
+    appobject_seams_default_plixwindowcontroller_clearall,
     appobject_seams_default_style_resetdefault,
     appobject_seams_default_style_setdefaultvalue,
     appobject_seams_default_quit,

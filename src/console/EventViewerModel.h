@@ -34,6 +34,9 @@ public:
     virtual bool getShowTimes() = 0;
     virtual float getTimeStampWidth() = 0;
     virtual juce::String getTimeStampForRow(int row) = 0;
+    /* Grows whenever rows already shown may have changed (filtered or measured anew); while it stays the same,
+       rows were only added at the end, and the list reads only theirs. */
+    virtual unsigned long getResets() = 0;
 };
 
 #endif

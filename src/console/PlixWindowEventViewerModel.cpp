@@ -130,22 +130,35 @@ PlixWindowEventViewerModel::PlixWindowEventViewerModel(t_plixwindow *console, ob
     measurements_.reserve(101);
     nameWidths_.reserve(101);
     plixwindow_addholder(console_, &holder_);
-    juce::String family("DejaVu Sans");
+    symbol *name = nullptr;
     double size = 12;
     if (owner_ && postrow_validobject(owner_)) {
-        symbol *name = object_attr_getsym(owner_, gensym("fontname"));
-        if (name && name->s_name[0]) {
-            if (t_jfont *f = jfont_create(name->s_name, 0, 0, 12)) {
-                if (symbol *resolved = jfont_get_family(f))
-                    family = juce::String::fromUTF8(resolved->s_name);
-                jfont_destroy(f);
-            }
-        }
+        name = object_attr_getsym(owner_, gensym("fontname"));
         const double s = object_attr_getfloat(owner_, gensym("fontsize"));
         if (s > 0)
             size = s;
     }
-    setFont(juce::Font(family, 12.0f, juce::Font::plain).withPointHeight(static_cast<float>(size)));
+    setFont(fontFor(name, size));
+}
+
+juce::Font PlixWindowEventViewerModel::fontFor(symbol *name, double points)
+{
+    juce::String family("DejaVu Sans");
+    if (name && name->s_name && name->s_name[0]) {
+        if (t_jfont *f = jfont_create(name->s_name, 0, 0, 12)) {
+            if (symbol *resolved = jfont_get_family(f))
+                family = juce::String::fromUTF8(resolved->s_name);
+            jfont_destroy(f);
+        }
+    }
+    return juce::Font(family, 12.0f, juce::Font::plain).withPointHeight(static_cast<float>(points > 0 ? points : 12));
+}
+
+void PlixWindowEventViewerModel::removePatcherFilter(object *patcher)
+{
+    auto it = std::find(patchers_.begin(), patchers_.end(), patcher);
+    if (it != patchers_.end())
+        patchers_.erase(it);
 }
 
 PlixWindowEventViewerModel::~PlixWindowEventViewerModel()
@@ -182,6 +195,7 @@ void PlixWindowEventViewerModel::clearFilterList()
 
 void PlixWindowEventViewerModel::filterChanged()
 {
+    resets_++;
     visible_.clear();
     lines_.clear();
     const long count = plixwindow_getcount(console_);
@@ -225,8 +239,15 @@ void PlixWindowEventViewerModel::add(postrow *row)
 {
     visible_.push_back(row);
     auto it = measurements_.find(row->pr_serial);
-    if (it == measurements_.end())
-        it = measurements_.emplace(row->pr_serial, measure(row)).first;
+    if (it == measurements_.end()) {
+        // A row measured for the first time is wrapped at the present width in the same pass.
+        int lines = 0;
+        it = measurements_.emplace(row->pr_serial, measure(row, &lines)).first;
+        if (lines > 0) {
+            lines_.push_back(lines);
+            return;
+        }
+    }
     lines_.push_back(calculateRowLines(row, it->second));
 }
 
@@ -325,8 +346,10 @@ float PlixWindowEventViewerModel::nameWidth(symbol *name)
     return w;
 }
 
-PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row)
+PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row, int *lines)
 {
+    if (lines)
+        *lines = 0;
     PRCache m;
     m.nameWidth = nameWidth(row->pr_name);
     const float badgeHeight = font_.getHeight() * 1.5f * 0.7f;
@@ -336,8 +359,17 @@ PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const po
                                     : stringWidth(font_.boldened(), digits) + 4;
         m.nameWidth += std::max(w, badgeHeight) + 5;
     }
+    // The widest line does not depend on the wrapping: asked for the lines too, one pass wraps at the width the
+    // row's lines are counted at (calculateRowLines).
+    const float wrapAt = static_cast<float>(destinationWidth_) - (rowMargin() + m.nameWidth);
+    const TextMetrics::Extent fast = fixedWidth_ ? TextMetrics::Extent{0, 1, false}
+                                                 : metrics_.measure(row->pr_text, lines ? std::max(wrapAt, 1.0f) : 0);
+    if (lines && fast.measured)
+        *lines = std::max(1, fast.lines);
     if (fixedWidth_) {
         m.textWidth = static_cast<int>(std::ceil(static_cast<float>(longestLineCount(row->pr_text)) * charWidth_));
+    } else if (fast.measured) {
+        m.textWidth = static_cast<int>(std::ceil(fast.longest));
     } else if (std::strchr(row->pr_text, '\n')) {
         juce::AttributedString as;
         as.setJustification(juce::Justification::left);
@@ -363,9 +395,14 @@ int PlixWindowEventViewerModel::layoutHeightLines(const juce::String &text, floa
     return static_cast<int>((layout.getHeight() + 1.0f) / h);
 }
 
+float PlixWindowEventViewerModel::rowMargin() const
+{
+    return showTimes_ ? 15.0f + timeStampWidth_ + 12.0f : 15.0f;
+}
+
 int PlixWindowEventViewerModel::calculateRowLines(const postrow *row, const PRCache &m)
 {
-    const float margin = showTimes_ ? 15.0f + timeStampWidth_ + 12.0f : 15.0f;
+    const float margin = rowMargin();
     if (static_cast<float>(destinationWidth_) - margin > static_cast<float>(m.textWidth) + m.nameWidth) {
         int n = 1;
         for (const char *p = row->pr_text; *p; ++p)
@@ -373,6 +410,11 @@ int PlixWindowEventViewerModel::calculateRowLines(const postrow *row, const PRCa
         return n;
     }
     const float width = static_cast<float>(destinationWidth_) - (margin + m.nameWidth);
+    if (!fixedWidth_) {
+        const TextMetrics::Extent fast = metrics_.measure(row->pr_text, std::max(width, 1.0f));
+        if (fast.measured)
+            return std::max(1, fast.lines);
+    }
     return std::max(1, layoutHeightLines(juce::String::fromUTF8(row->pr_text), width));
 }
 
@@ -390,6 +432,7 @@ int PlixWindowEventViewerModel::longestLineCount(const char *text)
 void PlixWindowEventViewerModel::setFont(const juce::Font &font)
 {
     font_ = font;
+    metrics_.setFont(font_);
     auto typeface = font_.getTypefacePtr();
     fixedWidth_ = typeface && typeface->isFixedWidth();
     if (fixedWidth_)
@@ -409,6 +452,7 @@ void PlixWindowEventViewerModel::fontChanged()
 
 void PlixWindowEventViewerModel::widthChanged()
 {
+    resets_++;
     for (size_t i = 0; i < visible_.size(); i++) {
         postrow *r = visible_[i];
         auto it = measurements_.find(r->pr_serial);

@@ -10,6 +10,7 @@
 #define PLIX_CONSOLE_PLIXWINDOWEVENTVIEWERMODEL_H
 
 #include "console/EventViewerModel.h"
+#include "console/TextMetrics.h"
 #include "console/plixwindow.h"
 
 #include <unordered_map>
@@ -65,15 +66,37 @@ public:
     void addClassFilter(symbol *classname) { classes_.push_back(classname); }
     void addObjectFilter(object *poster) { objects_.push_back(poster); }
     void setSinglePatcher(object *patcher) { singlePatcher_ = patcher; }
+    object *getSinglePatcher() const { return singlePatcher_; }
+    int getKindFilter() const { return kindFilter_; }
+    void clearPatcherFilter() { patchers_.clear(); }
+    void clearClassFilter() { classes_.clear(); }
+    void clearObjectFilter() { objects_.clear(); }
+    /* Takes the first occurrence of the patcher out of the patcher list. */
+    void removePatcherFilter(object *patcher);
+    const std::vector<object *> &getPatcherFilter() const { return patchers_; }
+    const std::vector<symbol *> &getClassFilter() const { return classes_; }
+    const std::vector<object *> &getObjectFilter() const { return objects_; }
+    /* The owner goes: nothing is asked of it or told it from now on (a component may still hold the model). */
+    void forgetOwner() { owner_ = nullptr; }
+    /* The rows that pass the filters now, in store order. */
+    const std::vector<postrow *> &getVisibleRows() const { return visible_; }
+    /* A font family for the name (resolved through the font layer; DejaVu Sans without one) at size points. */
+    static juce::Font fontFor(symbol *name, double points);
     void setShowTimes(bool show);
     /* The store's rows from the seen count on ("add" from the console). */
     void rowsAdded();
+    /* Counts the times the shown rows were filtered or measured anew (a filter, the width, the font): while it
+       stays, rows were only added at the end. */
+    unsigned long getResets() override { return resets_; }
     bool hasExpression() const { return expression_ != nullptr; }
 
     /* A popup click (right button, or left with the popup modifier) on a row at a screen point. */
     void rowClickedAt(int row, bool popup, juce::Point<int> screen);
     postrow *getRow(int row) const;
-    PRCache measure(const postrow *row);
+    /* The row's widths; with lines, also its lines at the present width when measured here in the same pass
+       (else 0 there). */
+    PRCache measure(const postrow *row, int *lines = nullptr);
+    float rowMargin() const;
     int calculateRowLines(const postrow *row, const PRCache &m);
     /* The time-stamp text of an age in minutes. */
     static juce::String timeStampText(double minutes);
@@ -98,9 +121,11 @@ private:
     std::unordered_map<t_atom_long, PRCache> measurements_;
     std::unordered_map<symbol *, float> nameWidths_;
     juce::Font font_;
+    TextMetrics metrics_;   // the font's advances: most rows are measured and wrapped without the GUI library
     bool fixedWidth_ = false;
     float charWidth_ = 0;
     long seen_ = 0;
+    unsigned long resets_ = 0;
     juce::String textFilter_;
     std::string textFilterFolded_;   // ASCII-folded UTF-8 of a plain filter
     bool filterIsAscii_ = true;

@@ -30,6 +30,7 @@ extern "C" void console_fill_kernel_seams(void)
     g_obex_seams.consolepurge = object_consolepurge;
     g_appobject_seams.object_show = object_show;
     g_appobject_seams.object_show_ifvisible = object_show_ifvisible;
+    g_appobject_seams.plixwindowcontroller_clearall = plixwindowcontroller_clearall;
     const t_plixerr err = jpatcher_api_fill("plixwindow_initclass", plixwindow_initclass);
     assert(err == PLIX_ERR_NONE);
     (void)err;

@@ -238,6 +238,11 @@ void updated_fn(t_plixwindow *x)
     plixwindow_pvqfn(x);
 }
 
+void clear_deferred(t_plixwindow *x, symbol *, short, atom *)
+{
+    plixwindow_clear(x);
+}
+
 void overflow_fn(t_plixwindow *x, symbol *, short, atom *)
 {
     plixwindow_notifyoverflow(x);
@@ -661,6 +666,17 @@ void plixwindow_clear(t_plixwindow *x)
     st.reportedalerts = 0;
     object_notify(x, psym_plixwindow_updated, nullptr);
     object_notify(x, csym_clear, (void *)s_zerowords);
+}
+
+void plixwindowcontroller_clearall(void)
+{
+    t_plixwindow *x = plixwindow_peek();
+    if (!x)
+        return;
+    if (systhread_ismainthread())
+        plixwindow_clear(x);
+    else
+        defer_low(x, PLIX_METHOD(clear_deferred), nullptr, 0, nullptr);
 }
 
 void plixwindow_delete(t_plixwindow *x, long count, postrow **rows)

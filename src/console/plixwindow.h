@@ -32,6 +32,9 @@ long plixwindow_getcount(t_plixwindow *x);
 postrow *plixwindow_getrow(t_plixwindow *x, long index);   /* null outside the rows */
 long plixwindow_alertcount(t_plixwindow *x);
 void plixwindow_clear(t_plixwindow *x);
+/* Clears the console now on the main thread, else at the main thread's next turn ("clearplixwindow"). Any
+** thread; nothing when there is no console. */
+void plixwindowcontroller_clearall(void);
 /* Removes each given row that is in the store (others are skipped), then notifies "clear". */
 void plixwindow_delete(t_plixwindow *x, long count, postrow **rows);
 /* The text form of rows: per row "name: " (when the name is not empty), its text and "\n"; a new block

@@ -11,7 +11,7 @@ extern "C" {
 
 char g_plix_mirrortoconsole = 0;
 short g_plix_debug = 0;
-char g_plix_startupwind = 0;
+char g_plix_startupwind = 1;   // "Plix Console at Startup" is on until the preferences say otherwise
 
 
 void seam_object_poststring(struct object *x, long kind, long flags, const char *text)

@@ -17,7 +17,7 @@ PLIX_EXTERN_C_BEGIN
    without a lock from any thread (declared again, with their meaning, in app/appflags.h). All start off. */
 extern char g_plix_mirrortoconsole;  /* mirror-to-console: console rows also go to the system log */
 extern short g_plix_debug;           /* kernel debug flag: non-zero posts the kernel's debug lines */
-extern char g_plix_startupwind;      /* open the console at start-up ("Windows" preference) */
+extern char g_plix_startupwind;      /* open the console at start-up ("Windows" preference; on at first) */
 
 /* Kinds and flags of posted lines (the console's POSTROW_*). */
 #define POSTLINE_POST 0

@@ -112,9 +112,9 @@ typedef struct print_seams {
     void (*popup_free)(void *popup);
     /* any thread; shown from the main thread */
     void (*popup_show)(void *popup, object *box, object *view, const char *text);
-    /* the console showing only this object's output (not built yet: console) */
+    /* the console showing only this object's output */
     void (*showoutput)(object *print);
-    /* the console window (not built yet: console) */
+    /* the console window */
     void (*showconsole)(void);
     /* null: the text itself (not built yet: files) */
     const char *(*translate)(const char *text);

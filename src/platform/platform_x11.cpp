@@ -4,11 +4,15 @@
 */
 #include "platform/platform_x11.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
+
+// Xlib's XErrorHandler, with the event (an XErrorEvent) left opaque.
+using ErrorHandler = int (*)(platform_x11::XDisplay *, void *);
 
 struct PlatformX11State {
     std::mutex lock;
@@ -16,6 +20,7 @@ struct PlatformX11State {
     platform_x11::XDisplay *display = nullptr;
     platform_x11::Api api{};
     bool shape = false;
+    ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
     int libraryOpens = 0;
     int connectionOpens = 0;
 };
@@ -30,6 +35,22 @@ template <typename F> bool platform_x11_load(void *lib, const char *name, F &fn)
 {
     fn = reinterpret_cast<F>(dlsym(lib, name));
     return fn != nullptr;
+}
+
+// The handler a Connection puts in place for its life, and the one it took over. Xlib's handler is one for
+// the process: errors of another connection (the GUI library's, on the main thread) go on to the one before.
+std::atomic<platform_x11::XDisplay *> s_trapped{nullptr};
+std::atomic<ErrorHandler> s_before{nullptr};
+
+// A window of another client may go at any moment, so that a query about one (the active window, a window's
+// owner) draws an error from the server: the call then answers its failure and the error is dropped, where
+// Xlib's own handler would end the process.
+int platform_x11_trap(platform_x11::XDisplay *d, void *event)
+{
+    if (d == s_trapped.load())
+        return 0;
+    const ErrorHandler before = s_before.load();
+    return before ? before(d, event) : 0;
 }
 
 // Call with the lock held. The libraries stay loaded whatever happens: unloading Xlib once touched is unsafe.
@@ -60,7 +81,8 @@ void platform_x11_open(PlatformX11State &s)
                     platform_x11_load(x11, "XQueryTree", a.QueryTree) &&
                     platform_x11_load(x11, "XSetTransientForHint", a.SetTransientForHint) &&
                     platform_x11_load(x11, "XGetTransientForHint", a.GetTransientForHint) &&
-                    platform_x11_load(x11, "XDeleteProperty", a.DeleteProperty);
+                    platform_x11_load(x11, "XDeleteProperty", a.DeleteProperty) &&
+                    platform_x11_load(x11, "XSetErrorHandler", s.setErrorHandler);
     if (!ok)
         return;
     platform_x11::XDisplay *d = openDisplay(nullptr);
@@ -82,6 +104,7 @@ void platform_x11_open(PlatformX11State &s)
     }
     s.api = a;
     s.display = d;
+    s_trapped = d;
 }
 
 } // namespace
@@ -90,10 +113,24 @@ namespace platform_x11 {
 
 Connection::Connection() : lock(platform_x11_state().lock)
 {
-    platform_x11_open(platform_x11_state());
+    PlatformX11State &s = platform_x11_state();
+    platform_x11_open(s);
+    if (s.display)
+        s_before = s.setErrorHandler(platform_x11_trap);
 }
 
-Connection::~Connection() = default;
+// The handler before comes back, unless another was put in place meanwhile (the GUI library starting or
+// stopping on the main thread), which stays. The connection's errors all reach the trap: its replies and
+// errors are read only by calls made while a Connection is alive.
+Connection::~Connection()
+{
+    PlatformX11State &s = platform_x11_state();
+    if (!s.display)
+        return;
+    const ErrorHandler now = s.setErrorHandler(s_before.load());
+    if (now != platform_x11_trap)
+        s.setErrorHandler(now);
+}
 
 XDisplay *Connection::display() const noexcept
 {

@@ -6,7 +6,10 @@
 ** Invariants: libX11 is opened once and one connection is opened once, success or not, and neither is ever
 ** closed; the connection is used only while a platform_x11::Connection is alive, which holds the one lock
 ** for its whole life (Xlib connections are not safe across threads, and the input state is asked from any
-** thread). The X types are written here by their layout, so that Xlib's macros reach no other source.
+** thread). While a Connection is alive, an error the server sends for this connection (a query about a
+** window another client has just destroyed) is dropped and the call answers its failure; errors of other
+** connections go to the handler that was in place. The X types are written here by their layout, so that
+** Xlib's macros reach no other source.
 */
 #ifndef PLIX_PLATFORM_X11_H
 #define PLIX_PLATFORM_X11_H

@@ -18,6 +18,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/bubbles/AssistanceBubble.h"
@@ -34,6 +35,7 @@
 #include "ui/windows/popupholder/jpopupholder.h"
 #include "ui/windows/tabs/tabmenu.h"
 #include "ui/windows/toolbars/controls/toolbarcontrol.h"
+#include "ui/windows/toolbars/controls/toolbarsearchbar.h"
 #include "ui/windows/toolbars/controls/viewzoommenu.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
@@ -72,8 +74,11 @@ extern "C" void ui_windows_startup(void)
     g_patcherview_sidebarseams.tabmenu_popup = tabmenu_popup;
     g_patcherview_sidebarseams.tabmenu_result = tabmenu_result;
     viewzoommenu_initclass();
+    toolbarsearchbar_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
+    plixwindowcontroller_initclass();
+    plixwindowcontroller_fillseams();
     ViewFrameHost::registerFrameMaker();
     // Patcher views are interface components: they exist only where the interface's message loop runs, so a
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.

@@ -25,11 +25,6 @@ short appobject_shortcount(long ac)
     return static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
 }
 
-void appobject_pending_clearplixwindow(t_plix *x)
-{
-    object_notavailable(x, "clearplixwindow");
-}
-
 void appobject_pending_setrefgensourcepath(t_plix *x, symbol *)
 {
     object_notavailable(x, "setrefgensourcepath");
@@ -329,7 +324,7 @@ const t_appmessage g_appmessages[] = {
     {"quitnow", PLIX_METHOD(plix_quitnow), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_quitnow"},
     {"quit", PLIX_METHOD(appobject_deferlow_plix_quit), {A_GIMME}, 0, 1, APPMESSAGE_LOW, "plix_quit"},
     {"clean", PLIX_METHOD(plix_clean), {0}, 0, 1, APPMESSAGE_NOW, "plix_clean"},
-    {"clearplixwindow", PLIX_METHOD(appobject_pending_clearplixwindow), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_clearplixwindow"},
+    {"clearplixwindow", PLIX_METHOD(plix_clearplixwindow), {0}, 1, 1, APPMESSAGE_NOW, "plix_clearplixwindow"},
     {"launchbrowser", PLIX_METHOD(appobject_defer_plix_launchbrowser), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_launchbrowser"},
     {"htmlref", PLIX_METHOD(appobject_defer_plix_notavailable), {A_GIMME}, 0, 1, APPMESSAGE_MAIN, "plix_notavailable"},
     {"launch_browser", PLIX_METHOD(appobject_defer_plix_launchbrowser), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_launchbrowser"},

@@ -118,6 +118,9 @@ typedef struct appobject_seams {
     /* jclue_writetext: shows a headline and a text in the clue window (user-text flag, or -1 to keep the window's
        colouring). Empty: nothing is shown. (not built yet: console) */
     void (*jclue_writetext)(long usertext, const char *headline, const char *text);
+    /* plixwindowcontroller_clearall: clears the console ("clearplixwindow"); any thread, the clear itself on the
+       main thread. Empty: nothing is cleared. */
+    void (*plixwindowcontroller_clearall)(void);
     /* The global style's defaults ("resetdefaultstyle", "setdefaultstylecolor"); filled by the patcher module when
        it starts. Empty: the messages change nothing. */
     void (*style_resetdefault)(void);

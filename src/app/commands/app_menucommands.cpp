@@ -343,6 +343,11 @@ void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av)
     pass_item(ac, av);
 }
 
+void plix_clearplixwindow(t_plix *)
+{
+    g_appobject_seams.plixwindowcontroller_clearall();
+}
+
 void plix_relaunchplix(t_plix *)
 {
     g_appobject_seams.relaunch();

@@ -76,7 +76,7 @@ typedef struct post_seams {
     void (*jmenu_command_setstate)(struct symbol *command, long state);
     /* redraws the watchpoints. (not built yet: console) */
     void (*wiretap_redraw)(void);
-    /* shows the standalone's window. (not built yet: windows) */
+    /* shows the standalone console window. */
     void (*plixwindowcontroller_showstandalone)(void);
 } post_seams;
 extern const post_seams g_post_seams_defaults;

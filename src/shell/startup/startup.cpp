@@ -193,7 +193,7 @@ long step_jpatcher_api_init()
                              "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
                              "joutlet_initclass", "jbpatcher_initclass", "localize_init",
                              "jdatatree_initclass", "dictionaryview_initclass", "caption_initclass",
-                             "viewzoommenu_initclass", "jpreset_initclass"})
+                             "viewzoommenu_initclass", "toolbarsearchbar_initclass", "jpreset_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();
@@ -368,6 +368,8 @@ const startup_step s_main[] = {
     {"globalsymbol_initclass", [] { return globalsymbol_initclass() == 0 ? 0L : -1L; }, nullptr, 0},
     {"single_open", step_standalone, nullptr, 0},
     {"showclue", step_clue, nullptr, 0},
+    // The console window opens at start-up when its preference is on, where there are windows at all.
+    {"plixwindow_startup", call_void<post_mayshow>, nullptr, DISPLAY},
     {"translation_getpreferredlanguage", step_language, nullptr, 0},
     {"eventreporter_init", call_void<eventreporter_init>, nullptr, 0},
     {"eventcontext_end", step_eventcontext_end, nullptr, 0},

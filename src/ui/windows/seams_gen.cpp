@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
@@ -54,8 +55,7 @@ object *drawer_paneseams_default_refbarwindow_makeview(symbol *name, symbol *ref
 
 object *drawer_paneseams_default_plixwindowcontroller_drawer(void)
 {
-    object_notavailable(nullptr, "Plix");
-    return nullptr;
+    return plixwindowcontroller_drawer();
 }
 
 object *drawer_paneseams_default_lessonbrowser_drawerview(object *owner)

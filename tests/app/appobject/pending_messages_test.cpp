@@ -27,7 +27,7 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "clearplixwindow", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
+    "boxcolor", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "newtext", "notypeinfo",

@@ -149,7 +149,7 @@ std::vector<std::string> s_calls;
 
 class WindowSeams {
 public:
-    WindowSeams() : saved_(g_appobject_seams)
+    WindowSeams() : saved_(g_appobject_seams), savedPost_(g_post_seams)
     {
         s_calls.clear();
         appobject_seams &a = g_appobject_seams;
@@ -162,11 +162,18 @@ public:
         a.examples_enumerate = [](void *, void *) { s_calls.push_back("list examples"); };
         a.prefeditors_open = [](long id) { s_calls.push_back("editor " + std::to_string(id)); };
         a.prefeditors_enumerate = [](void *, void *) { s_calls.push_back("list editors"); };
+        a.plixwindowcontroller_clearall = [] { s_calls.push_back("clear console"); };
+        g_post_seams.plixwindowcontroller_showstandalone = [] { s_calls.push_back("console"); };
     }
-    ~WindowSeams() { g_appobject_seams = saved_; }
+    ~WindowSeams()
+    {
+        g_appobject_seams = saved_;
+        g_post_seams = savedPost_;
+    }
 
 private:
     appobject_seams saved_;
+    post_seams savedPost_;
 };
 
 TEST(MenuCommands, WindowExampleAndEditorCommandsReachTheWindowLayerWithTheirItem)
@@ -181,7 +188,9 @@ TEST(MenuCommands, WindowExampleAndEditorCommandsReachTheWindowLayerWithTheirIte
         {"minimizeall", atoms({"Minimize All", 4101}), {"minimize", "item 4101"}, ""},
         {"bringalltofront", atoms({"Bring All to Front", 4102}), {"front", "item 4102"}, ""},
         {"relaunchplix", {}, {"relaunch"}, ""},
-        {"plixwindow", atoms({"Console", 4103}), {"item 4103"}, "plixwindow: not available yet"},
+        {"plixwindow", atoms({"Console", 4103}), {"console", "item 4103"}, ""},
+        {"plixwindow", {}, {"console"}, ""},
+        {"clearplixwindow", {}, {"clear console"}, ""},
         {"example", atoms({"Bells", 4200}), {"example 4200"}, ""},
         {"example", atoms({4201}), {"example 4201"}, ""},
         {"example", {}, {}, "example: needs the menu id of an example"},
@@ -208,6 +217,16 @@ TEST(MenuCommands, WindowExampleAndEditorCommandsReachTheWindowLayerWithTheirIte
     EXPECT_EQ(object_method(appobject(), gensym("listexamples"), nullptr, nullptr), nullptr);
     EXPECT_EQ(object_method(appobject(), gensym("listeditors"), nullptr, nullptr), nullptr);
     EXPECT_EQ(s_calls, (std::vector<std::string>{"list examples", "list editors"}));
+
+    // Without a console window (a build without the interface) the console command says so, and still
+    // passes its menu item on.
+    g_post_seams.plixwindowcontroller_showstandalone = g_post_seams_defaults.plixwindowcontroller_showstandalone;
+    s_calls.clear();
+    object_notavailable_forget();
+    post_capture_begin();
+    appsend("plixwindow", atoms({"Console", 4103}));
+    EXPECT_NE(post_capture_end().find("plixwindow: not available yet"), std::string::npos);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"item 4103"}));
 }
 
 // The tour shows when asked by force, or at start-up when its option is on; showing it is the tour's own

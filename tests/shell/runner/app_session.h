@@ -233,6 +233,7 @@ public:
             setEnv("DISPLAY", traced);
         env_.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
         env_.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
+        consoleAtStartup(false);
     }
     ~AppSession()
     {
@@ -244,6 +245,17 @@ public:
         std::filesystem::remove_all(root_, ec);
     }
     const std::string &root() const { return root_; }
+
+    /* Whether the console window opens at start-up ("Plix Console at Startup", on in a fresh installation):
+       off for the launches of every test but those about the console, so that their windows and standard output
+       are the patchers' alone. Written into the launches' preferences before they start. */
+    void consoleAtStartup(bool on)
+    {
+        const std::string settings = root_ + "/config/Norvane/Plix/Settings";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/plixpreferences.plixpref")
+            << "{ \"preferences\" : { \"plixatstartup\" : " << (on ? 1 : 0) << " } }\n";
+    }
 
     /* Sets a variable of the launches' environment (before they start), replacing one inherited. */
     void setEnv(const std::string &key, const std::string &value)
@@ -1195,6 +1207,27 @@ protected:
     }
 
     bool click(Window w, int x, int y) { return movePointer(w, x, y) && setButton(true) && setButton(false); }
+    /* A key with the modifiers held, each waited for down and up; false when one did not go. */
+    bool press(KeySym sym, bool ctrl = false, bool shift = false)
+    {
+        const KeyCode c = XKeysymToKeycode(display, XK_Control_L), s = XKeysymToKeycode(display, XK_Shift_L);
+        const KeyCode k = XKeysymToKeycode(display, sym);
+        if (k == 0 || (ctrl && !setKey(c, true)) || (shift && !setKey(s, true)))
+            return false;
+        const bool pressed = setKey(k, true) && setKey(k, false);
+        return pressed && (!shift || setKey(s, false)) && (!ctrl || setKey(c, false));
+    }
+    /* Text typed key by key, with Shift where the keyboard's plain level does not give the character. */
+    bool typeKeys(const std::string &text)
+    {
+        for (char ch : text) {
+            const KeySym sym = ch == ' ' ? XK_space : (KeySym)(unsigned char)ch;
+            const KeyCode k = XKeysymToKeycode(display, sym);
+            if (k == 0 || !press(sym, false, XkbKeycodeToKeysym(display, k, 0, 0) != sym))
+                return false;
+        }
+        return true;
+    }
 
     /* The canvas's colour in an empty place away from the boxes (below the bar `top` high, `x` from the left);
        0 when the server gave no picture for a minute (it refuses one while the window's size changes). */

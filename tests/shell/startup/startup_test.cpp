@@ -161,8 +161,8 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
 }
 
 // The steps that a run without a display or without the message loop leaves out, and none other: the GUI
-// library's start needs the desktop, the package watchers and the timer thread a pump that serves their
-// clocks and polls.
+// library's start and the console window's opening need the desktop, the package watchers and the timer
+// thread a pump that serves their clocks and polls.
 TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
 {
     std::vector<std::string> marked;
@@ -176,7 +176,8 @@ TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
                                                                                                           : " both"));
     }
     EXPECT_EQ(marked, (std::vector<std::string>{"patcherview_initjuce display", "packages_startwatching loop",
-                                                "pathcache_fast_startwatching loop", "sched_start loop"}));
+                                                "pathcache_fast_startwatching loop", "sched_start loop",
+                                                "plixwindow_startup display"}));
     // This process started without them: the GUI library's parts were not started by the lists, and no
     // search-path folder is watched (a watcher's notice would set a clock no loop here serves, left in the
     // global clock list when another process wrote into a watched folder).

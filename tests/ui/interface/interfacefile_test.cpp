@@ -230,6 +230,10 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     ASSERT_FALSE(patcher.empty());
     plixclass *wind = class_findbyname(csym_nobox, gensym("jwind"));
     ASSERT_NE(wind, nullptr);
+    // The console window's view has an owner of its own, the console window controller, which takes the
+    // commands of the console's toolbars.
+    plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
+    ASSERT_NE(console, nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
         auto it = t.find(s);
         return it != t.end() && it->second;
@@ -240,7 +244,9 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
         if (c->c_target == csym_plix)
             has = handled(app, name);
         else if (c->c_target == csym_owner)
-            has = handled(view, name) || handled(patcher, name);
+            has = handled(view, name) || handled(patcher, name) ||
+                  // (the console's own commands; an editing command it takes too still waits for the patchers')
+                  (!s_later.count(name) && class_fastmess(console, c->c_name) != nullptr);
         else if (c->c_target == csym_window)
             has = class_fastmess(wind, c->c_name) != nullptr;
         else if (c->c_target == csym_menubar)   // a patcher's menu bar: its receiver takes every command

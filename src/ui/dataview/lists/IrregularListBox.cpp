@@ -310,10 +310,24 @@ juce::Viewport *IrregularListBox::getViewport() const noexcept { return viewport
 
 void IrregularListBox::updateContent()
 {
+    contentChanged(false);
+}
+
+void IrregularListBox::rowsAppended()
+{
+    contentChanged(true);
+}
+
+void IrregularListBox::contentChanged(bool appendedOnly)
+{
     JUCE_ASSERT_MESSAGE_THREAD
     hasDoneInitialUpdate = true;
     totalItems = model != nullptr ? std::max(model->getNumRows(), 0) : 0;
-    offsets.rebuild(totalItems, [this](int r) { return model->getLinesForRow(r); });
+    const auto linesForRow = [this](int r) { return model->getLinesForRow(r); };
+    if (appendedOnly)
+        offsets.append(totalItems, linesForRow);
+    else
+        offsets.rebuild(totalItems, linesForRow);
     jassert(offsets.rows() == totalItems);
 
     bool selectionChanged = false;

@@ -2,9 +2,10 @@
 ** A scrolling single-column list whose rows span whole numbers of lines of one line height: the model says
 ** how many lines each row has. Selection, keys, mouse, drag and scrolling follow the GUI library's list box,
 ** reworked for rows of different heights, with hover reports and a background the model paints.
-** Invariants: the rows' first lines are kept in a prefix table rebuilt by updateContent, so positions, the
-** row at a position and scrolling cost O(log n); lineHeight >= 1; every selected row is below the row count
-** of the last content update; the row components are recycled by row number modulo their count.
+** Invariants: the rows' first lines are kept in a prefix table rebuilt by updateContent (grown by
+** rowsAppended), so positions, the row at a position and scrolling cost O(log n); lineHeight >= 1; every
+** selected row is below the row count of the last content update; the row components are recycled by row
+** number modulo their count.
 ** Main thread only.
 */
 #ifndef PLIX_UI_DATAVIEW_LISTS_IRREGULARLISTBOX_H
@@ -53,6 +54,9 @@ public:
     /** Reads the row count and every row's lines again; call whenever they change. Drops selected rows past
         the new end (telling the model once). */
     void updateContent();
+    /** updateContent when the model only added rows at the end and the rows before keep their lines: only the
+        new rows' lines are read. */
+    void rowsAppended();
     void setMultipleSelectionEnabled(bool on) noexcept { multipleSelection = on; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
     /** Pixels per line, at least 1; updates the content. */
@@ -117,6 +121,7 @@ private:
     class RowComponent;
 
     void selectRowInternal(int row, bool dontScroll, bool deselectOthersFirst, bool isMouseClick);
+    void contentChanged(bool appendedOnly);
     juce::Colour backgroundColour() const;
 
     IrregularListBoxModel *model;

@@ -16,15 +16,50 @@ void LineOffsets::rebuild(int rows, const std::function<int(int)> &linesForRow)
     for (int r = 0; r < rows; r++)
         first[(size_t)r + 1] = first[(size_t)r] + std::max(linesForRow(r), 0);
     assert(first.front() == 0);
+    shift = shiftFor(first.back(), rows);
+    bucketRow.clear();
+    fillBuckets(0);
+}
 
-    const int64_t total = first.back();
-    shift = 0;
-    while ((total >> shift) > 2 * (int64_t)std::max(rows, 1))
-        shift++;
-    const size_t buckets = (size_t)(total >> shift) + 1;
-    bucketRow.assign(buckets, rows);
-    int r = 0;
-    for (size_t b = 0; b < buckets; b++) {
+void LineOffsets::append(int rows, const std::function<int(int)> &linesForRow)
+{
+    const int had = this->rows();
+    if (rows < had) {
+        rebuild(rows, linesForRow);
+        return;
+    }
+    first.resize((size_t)rows + 1);
+    for (int r = had; r < rows; r++)
+        first[(size_t)r + 1] = first[(size_t)r] + std::max(linesForRow(r), 0);
+    const int wanted = shiftFor(first.back(), rows);
+    if (wanted != shift) {
+        shift = wanted;
+        bucketRow.clear();
+        fillBuckets(0);
+        return;
+    }
+    // The buckets that named a row before the old end keep it (the rows before stay as they were); those that
+    // named the end, and the new ones, are found anew.
+    const size_t from = (size_t)(std::lower_bound(bucketRow.begin(), bucketRow.end(), had) - bucketRow.begin());
+    bucketRow.resize(from);
+    fillBuckets(from);
+}
+
+int LineOffsets::shiftFor(int64_t total, int rows) noexcept
+{
+    int s = 0;
+    while ((total >> s) > 2 * (int64_t)std::max(rows, 1))
+        s++;
+    return s;
+}
+
+void LineOffsets::fillBuckets(size_t from)
+{
+    const int rows = this->rows();
+    const size_t buckets = (size_t)(first.back() >> shift) + 1;
+    bucketRow.resize(buckets, rows);
+    int r = from > 0 ? bucketRow[from - 1] : 0;
+    for (size_t b = from; b < buckets; b++) {
         const int64_t line = (int64_t)b << shift;
         while (r < rows && first[(size_t)r + 1] <= line)
             r++;

@@ -448,6 +448,8 @@ void patcherview_registercommands(plixclass *c)
          PLIX_METHOD(patcherview_deletemapping_ctx_enable), 0},
         {"showsidebarsearch", PLIX_METHOD(patcherview_showsidebarsearch),
          PLIX_METHOD(patcherview_showsidebarsearch_enable), 1},
+        {"openplixwindowsidebar", PLIX_METHOD(patcherview_openplixwindowsidebar),
+         PLIX_METHOD(patcherview_openplixwindowsidebar_enable), 1},
     };
     for (const auto &k : sidebar)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

@@ -360,6 +360,9 @@ long patcherview_saveto(t_patcherview *x, const char *filename, short path, long
 {
     if (!x || !filename || !*filename)
         return -1;
+    // An owner that writes the view's document its own way (the console writes its rows as text).
+    if (patcherview_ownerhas(x, csym_saveto))
+        return (long)as_int(object_method(x->v_owner, csym_saveto, filename, (void *)(t_ptr_int)path));
     return jpatcher_saveto(x->v_patcher, (object *)x, filename, path, flags) == PLIX_ERR_NONE ? 0 : 1;
 }
 
@@ -448,6 +451,29 @@ void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Comp
     PatcherComponent *canvas = boxlayer_canvasofview((object *)x);
     if (auto *bc = canvas ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr)
         bc->setContainedComponent(c);
+}
+
+void patcherview_getcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component **out)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    PatcherComponent *canvas = x && box ? boxlayer_canvasofview((object *)x) : nullptr;
+    if (auto *bc = canvas ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr)
+        *out = bc->getContainedComponent();
+}
+
+void patcherview_forgetcontainedcomponent(t_patcherview *x, t_jbox *box)
+{
+    PatcherComponent *canvas = x && box ? boxlayer_canvasofview((object *)x) : nullptr;
+    auto *bc = canvas ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr;
+    if (!bc)
+        return;
+    juce::Component *held = bc->getContainedComponent();
+    bc->setContainedComponent(nullptr);
+    if (held)
+        bc->removeChildComponent(held);
+    bc->forgetContainedComponent();
 }
 
 void patcherview_rootpatcherview(t_patcherview *x, object **out)

@@ -155,13 +155,15 @@ void *patcherview_notify(t_patcherview *x, symbol *, symbol *msg, void *sender, 
         if (name == csym_selectedboxes || name == csym_selectedlines)
             patcherview_commandupdate(x);
     } else if (msg == psym_plixwindow_updated) {
+        // New output marks the console button; an alert among it (-1) makes the mark an error's, also when plain
+        // output came first, and once an error the mark stays one.
         const t_ptr_int value = (t_ptr_int)data;
         const char news = value != 0 ? 1 : 0;
-        if (news == x->v_consolenews)
+        const char error = x->v_consolenewserror || (news && value == -1) ? 1 : 0;
+        if (news == x->v_consolenews && error == x->v_consolenewserror)
             return nullptr;
         x->v_consolenews = news;
-        if (news && !x->v_consolenewserror && value == -1)
-            x->v_consolenewserror = 1;
+        x->v_consolenewserror = error;
         patcherview_commandupdate(x);
     }
     return nullptr;

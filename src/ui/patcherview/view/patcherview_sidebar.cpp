@@ -311,6 +311,41 @@ long patcherview_showmappings_enable(t_patcherview *x, symbol *command)
     return patcherview_sidebartab_enable(x, command, tr("Mappings"), 0, nullptr, 1);
 }
 
+static void show_console(object *controller, void *)
+{
+    g_patcherview_sidebarseams.drawercontroller_clicked(controller, tr("Plix"));
+}
+
+t_plixerr patcherview_openplixwindowsidebar(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    patcherview_togglesidebar(x, show_console, nullptr, tr("Plix"), 0);
+    return PLIX_ERR_NONE;
+}
+
+long patcherview_openplixwindowsidebar_enable(t_patcherview *x, symbol *command)
+{
+    return patcherview_sidebartab_enable(x, command, tr("Plix"), 0, nullptr, 1);
+}
+
+void *patcherview_keepopenplixsidebar(t_patcherview *x)
+{
+    t_patcherview *main = patcherview_mainview(x);
+    if (!main || !main->v_drawercontroller || !frame_of(main))
+        return nullptr;
+    if (current_tab_name(main) != tr("Plix") || !frame_of(main)->isDrawerOpen())
+        show_console(main->v_drawercontroller, nullptr);
+    if (current_tab_name(main) != tr("Plix") || !frame_of(main)->isDrawerOpen())
+        return nullptr;
+    return controller_attrobj(main->v_drawercontroller, "activeview");
+}
+
+void *patcherview_closesidebar(t_patcherview *x)
+{
+    if (t_patcherview *main = patcherview_mainview(x))
+        patcherview_closepatcherdrawer(main);
+    return nullptr;
+}
+
 t_plixerr patcherview_showsidebarsearch(t_patcherview *x, symbol *, long, atom *, atom *)
 {
     patcherview_togglesidebar(x, show_search, nullptr, tr("Search"), 0);

@@ -43,6 +43,9 @@ void patcherview_enablemapping_impl(t_patcherview *x, symbol *kind, t_jbox *box,
 t_plixerr patcherview_showmappings(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 long patcherview_showmappings_enable(t_patcherview *x, symbol *command);
 t_plixerr patcherview_showsidebarsearch(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+/* "openplixwindowsidebar": the console tab of the sidebar, toggled. */
+t_plixerr patcherview_openplixwindowsidebar(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+long patcherview_openplixwindowsidebar_enable(t_patcherview *x, symbol *command);
 long patcherview_showsidebarsearch_enable(t_patcherview *x, symbol *command);
 t_plixerr patcherview_enablemapping_command(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 long patcherview_enablemapping_enable(t_patcherview *x, symbol *command);
@@ -53,7 +56,10 @@ long patcherview_enablemapping_ctx_enable(t_patcherview *x, symbol *command);
 t_plixerr patcherview_deletemapping_ctx(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 long patcherview_deletemapping_ctx_enable(t_patcherview *x, symbol *command);
 
-/* Messages. */
+/* Messages. "keepopenplixsidebar": the window's sidebar shows its console pane (opened when it does not), whose
+   view is answered (null without a sidebar); "closesidebar": the window's sidebar closes. */
+void *patcherview_keepopenplixsidebar(t_patcherview *x);
+void *patcherview_closesidebar(t_patcherview *x);
 void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kind, struct _jrgba *colour);
 void *patcherview_getlearningfocusbox(t_patcherview *x);
 void *patcherview_setlearningfocusbox(t_patcherview *x, t_jbox *box);

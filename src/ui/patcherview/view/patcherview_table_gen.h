@@ -5,18 +5,6 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static void *patcherview_pending_getcontainedcomponent(t_patcherview *x)
-{
-    object_notavailable(x, "getcontainedcomponent");
-    return nullptr;
-}
-
-static void *patcherview_pending_forgetcontainedcomponent(t_patcherview *x)
-{
-    object_notavailable(x, "forgetcontainedcomponent");
-    return nullptr;
-}
-
 static void *patcherview_pending_showtarget(t_patcherview *x)
 {
     object_notavailable(x, "showtarget");
@@ -176,8 +164,10 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"rootpatcherview", PLIX_METHOD(patcherview_rootpatcherview), {A_CANT}, 0, "patcherview_rootpatcherview", {0, 0, 0}},
     {"currenttabpatcherview", PLIX_METHOD(patcherview_currenttabpatcherview), {A_CANT}, 0, "patcherview_currenttabpatcherview", {0, 0, 0}},
     {"setcontainedcomponent", PLIX_METHOD(patcherview_setcontainedcomponent), {A_CANT}, 0, "patcherview_setcontainedcomponent", {0, 0, 0}},
-    {"getcontainedcomponent", PLIX_METHOD(patcherview_pending_getcontainedcomponent), {A_CANT}, 0, "patcherview_pending_getcontainedcomponent", {0, 0, 0}},
-    {"forgetcontainedcomponent", PLIX_METHOD(patcherview_pending_forgetcontainedcomponent), {A_CANT}, 0, "patcherview_pending_forgetcontainedcomponent", {0, 0, 0}},
+    {"getcontainedcomponent", PLIX_METHOD(patcherview_getcontainedcomponent), {A_CANT}, 0, "patcherview_getcontainedcomponent", {0, 0, 0}},
+    {"forgetcontainedcomponent", PLIX_METHOD(patcherview_forgetcontainedcomponent), {A_CANT}, 0, "patcherview_forgetcontainedcomponent", {0, 0, 0}},
+    {"keepopenplixsidebar", PLIX_METHOD(patcherview_keepopenplixsidebar), {A_CANT}, 0, "patcherview_keepopenplixsidebar", {0, 0, 0}},
+    {"closesidebar", PLIX_METHOD(patcherview_closesidebar), {A_CANT}, 0, "patcherview_closesidebar", {0, 0, 0}},
     {"startprogress", PLIX_METHOD(patcherview_startprogress), {A_CANT}, 0, "patcherview_startprogress", {0, 0, 0}},
     {"stopprogress", PLIX_METHOD(patcherview_stopprogress), {A_CANT}, 0, "patcherview_stopprogress", {0, 0, 0}},
     {"getvisiblecanvasrect", PLIX_METHOD(patcherview_getvisiblecanvasrect), {A_CANT}, 0, "patcherview_getvisiblecanvasrect", {0, 0, 0}},
@@ -271,10 +261,11 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"repaintlearningfocusbox", PLIX_METHOD(patcherview_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_repaintlearningfocusbox", {0, 0, 0}},
     {"paintovericon", PLIX_METHOD(patcherview_paintovericon), {A_CANT}, 0, "patcherview_paintovericon", {0, 0, 0}},
     {"showsidebarsearch", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"openplixwindowsidebar", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"pastereplace", PLIX_METHOD(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
     {"scale", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"scalespacing", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"makespace", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 174;
+static const long k_patcherview_messages_count = 177;

@@ -1,8 +1,8 @@
 /*
-** The least box classes the about box is built of while the real ones do not exist: "comment" (a line of
-** text), "textbutton" (a coloured button whose click sends a bang from its outlet), "message" (sends its
+** The least box classes the about box is built of while the real ones do not exist: "message" (sends its
 ** ";receiver message" text when banged) and "svgcolor" (a picture from an SVG file on the search path). Each is
-** registered only when no class of its name is there, so a real class, once built, is used instead.
+** registered only when no class of its name is there, so a real class, once built, is used instead. Its
+** "comment" and "textbutton" are the built-in package's, which the loader finds by name.
 */
 #ifndef PLIX_UI_WINDOWS_ABOUT_ABOUTSTANDINS_H
 #define PLIX_UI_WINDOWS_ABOUT_ABOUTSTANDINS_H

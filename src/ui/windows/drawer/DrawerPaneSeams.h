@@ -20,8 +20,8 @@ typedef struct drawer_paneseams {
        "refbarwindow" object's patcher view ("makepatcherview" 1). Empty: posts "Reference: not available yet" and
        answers null. (not built yet: console) */
     object *(*refbarwindow_makeview)(symbol *name, symbol *refpage, object *owner);
-    /* The console pane: a console controller made for a sidebar drawer, answering its patcher view. Empty: posts
-       "Plix: not available yet" and answers null. (not built yet: console) */
+    /* The console pane: a console controller made for a sidebar drawer, answering its patcher view (null without
+       one). (tests may replace it) */
     object *(*plixwindowcontroller_drawer)(void);
     /* The lessons pane for the owner view: its patcher view. Empty: posts "Lessons: not available yet" and answers
        null. (not built yet: console) */

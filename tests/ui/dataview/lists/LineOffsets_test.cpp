@@ -1,5 +1,6 @@
 // The prefix table of rows' first lines: tops, the row at a pixel and the first row reaching a pixel for
-// rows of mixed heights, rows of no lines, negative counts and the empty list, checked against a plain walk.
+// rows of mixed heights, rows of no lines, negative counts and the empty list, checked against a plain walk;
+// a table grown by rows added at the end against one made anew.
 #include <gtest/gtest.h>
 
 #include "ui/dataview/lists/LineOffsets.h"
@@ -143,6 +144,73 @@ TEST(LineOffsets, ARebuildForgetsTheOldRows)
     EXPECT_EQ(t.totalLines(), 1);
     EXPECT_EQ(t.rowAtPixel(5, 10), 0);
     EXPECT_EQ(t.rowAtPixel(15, 10), -1);
+}
+
+// Rows added at the end grow the table to the one a rebuild makes: the same tops, rows at every pixel and rows
+// reaching every pixel, whether the added rows keep the buckets' spacing or change it (many lines a row, or
+// none), after an end of rows without lines, and fewer rows than before.
+TEST(LineOffsets, AppendingRowsGivesTheTableARebuildGives)
+{
+    struct Case {
+        const char *what;
+        std::vector<int> before, added;
+    } const cases[] = {
+        {"same spacing", {1, 2, 1, 3}, {2, 1, 2}},
+        {"nothing added", {2, 2}, {}},
+        {"to an empty table", {}, {1, 4, 0, 2}},
+        {"after rows of no lines", {1, 0, 0, 0}, {0, 3, 1}},
+        {"many lines a row: wider buckets", {1, 1, 1}, {40, 90, 7}},
+        {"rows of no lines: narrower buckets", {30, 30}, std::vector<int>(300, 0)},
+        {"negative counts", {2, -1}, {-4, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> rows = c.before;
+        LineOffsets grown = table(rows);
+        rows.insert(rows.end(), c.added.begin(), c.added.end());
+        int asked = 0;
+        grown.append((int)rows.size(), [&](int r) {
+            asked++;
+            EXPECT_GE(r, (int)c.before.size()) << "a row from before was asked again";
+            return rows[(size_t)r];
+        });
+        EXPECT_EQ(asked, (int)c.added.size());
+        const LineOffsets made = table(rows);
+        ASSERT_EQ(grown.rows(), made.rows());
+        ASSERT_EQ(grown.totalLines(), made.totalLines());
+        for (int r = -1; r <= (int)rows.size(); r++)
+            ASSERT_EQ(grown.firstLine(r), made.firstLine(r)) << "row " << r;
+        for (int y = -2; y < (int)made.totalLines() * 3 + 3; y++) {
+            ASSERT_EQ(grown.rowAtPixel(y, 3), walkRowAt(rows, y, 3)) << "y " << y;
+            ASSERT_EQ(grown.firstRowEndingAtOrAfter(y, 3), walkFirstReaching(rows, y, 3)) << "y " << y;
+        }
+    }
+    // Fewer rows than before: the table is made anew from the rows there are.
+    std::vector<int> rows = {3, 3, 3};
+    LineOffsets t = table(rows);
+    rows = {1, 2};
+    t.append(2, [&](int r) { return rows[(size_t)r]; });
+    EXPECT_EQ(t.rows(), 2);
+    EXPECT_EQ(t.totalLines(), 3);
+    EXPECT_EQ(t.rowAtPixel(1, 1), 1);
+}
+
+// Many small appends, as a console's drain makes, agree with a walk after each one.
+TEST(LineOffsets, ManySmallAppendsAgreeWithAWalk)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> lines(0, 6), count(0, 9);
+    std::vector<int> rows;
+    LineOffsets t;
+    for (int round = 0; round < 60; round++) {
+        const int n = count(rng);
+        for (int i = 0; i < n; i++)
+            rows.push_back(round % 20 < 10 ? lines(rng) : lines(rng) * 9);   // spells of long rows
+        t.append((int)rows.size(), [&](int r) { return rows[(size_t)r]; });
+        const int end = (int)t.totalLines() + 2;
+        for (int y = -1; y < end; y++)
+            ASSERT_EQ(t.rowAtPixel(y, 1), walkRowAt(rows, y, 1)) << "round " << round << " y " << y;
+    }
 }
 
 } // namespace

@@ -610,7 +610,7 @@ TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
 TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAreNotAvailable)
 {
     const auto rows = table_rows();
-    ASSERT_EQ(rows.size(), 174u);
+    ASSERT_EQ(rows.size(), 177u);
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
     for (const auto &row : rows) {
@@ -938,6 +938,10 @@ TEST_F(GuiPatcherView, NoticesReachTheCanvasAndTheViewsClients)
     object_method(v, gensym("notify"), gensym("x"), gensym("plixwindow_updated"), nullptr, (void *)(t_ptr_int)0);
     object_method(v, gensym("notify"), gensym("x"), gensym("plixwindow_updated"), nullptr, (void *)(t_ptr_int)1);
     EXPECT_EQ(v->v_consolenews, 1);
+    EXPECT_EQ(v->v_consolenewserror, 1);
+    // An alert after plain output makes the mark an error's.
+    v->v_consolenewserror = 0;
+    object_method(v, gensym("notify"), gensym("x"), gensym("plixwindow_updated"), nullptr, (void *)(t_ptr_int)-1);
     EXPECT_EQ(v->v_consolenewserror, 1);
     object_free(a);
     EXPECT_EQ(count_notes(c, "boxnotify_freeobject", a), 1);

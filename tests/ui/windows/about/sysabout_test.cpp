@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/externals_path.h"
 #include "app/appobject/appobject.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
@@ -92,6 +93,7 @@ protected:
     {
         session_ = new plix_gui_harness::Session();
         patcherview_initclass();   // views exist once the interface's loop does
+        ui_test_externals_on_searchpath();   // its comments and its button are the built-in package's
     }
     static void TearDownTestSuite()
     {

@@ -233,6 +233,8 @@ TEST_F(DrawerController, EachTabShowsItsPaneMadeOnceAndTheInspectorOpensEachTime
 
 TEST_F(DrawerController, APaneNotBuiltYetOpensNothing)
 {
+    // The console pane is built: it answers no view where none can be made (no patcher view class), as here.
+    g_drawer_paneseams.plixwindowcontroller_drawer = []() -> object * { return nullptr; };
     for (const char *title : {"Plix", "Lessons", "Snapshots", "Inspector"}) {
         SCOPED_TRACE(title);
         drawercontroller_clicked(controller, gensym(title));

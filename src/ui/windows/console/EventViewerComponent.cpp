@@ -1,0 +1,321 @@
+/*
+** The console list component (EventViewerComponent.h). Painting measures only the badge digits, the time
+** stamp and the name: every other measurement is the model's, made once per row.
+*/
+#include "ui/windows/console/EventViewerComponent.h"
+
+#include "kernel/threads/systhread.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace {
+
+const char *const kNameSeparator = " \xe2\x80\xa2 "; // a blank, a bullet, a blank
+const juce::Colour kBadgeColour(95, 173, 210);
+
+int roundToInt(float v)
+{
+    return (int)std::lround(v);
+}
+
+} // namespace
+
+EventViewerComponent::EventViewerComponent(std::weak_ptr<EventViewerModel> m) : model(std::move(m))
+{
+    assert(systhread_ismainthread());
+    auto held = lockModel();
+    if (held)
+        held->setDestinationWidth(500);
+    list = std::make_unique<IrregularListBox>("eventviewer", this);
+    list->setLineHeight(getLineHeightForFontHeight());
+    list->setMultipleSelectionEnabled(true);
+    juce::Colour ground = juce::Colours::white;
+    if (held)
+        held->getBackgroundColor(ground);
+    list->setColour(juce::ListBox::backgroundColourId, ground);
+    addAndMakeVisible(list.get());
+    if (held)
+        held->updateData();
+    hoverRow = -1;
+    list->updateContent();
+    startTimer(15000);
+}
+
+EventViewerComponent::~EventViewerComponent()
+{
+    assert(systhread_ismainthread());
+    stopTimer();
+    list.reset();
+}
+
+int EventViewerComponent::getLineHeightForFontHeight() const
+{
+    auto held = lockModel();
+    const float h = held ? held->getFont().getHeight() : 12.0f;
+    return std::max(1, (int)(h * 1.5f));
+}
+
+void EventViewerComponent::scrollToEnd(bool useCachedCount)
+{
+    int n = 0;
+    if (auto held = lockModel()) {
+        if (useCachedCount)
+            n = held->getCachedNumRows();
+        else
+            held->getNumRows(n);
+    }
+    if (n != 0)
+        list->scrollToEnsureRowIsOnscreen(n);
+}
+
+void EventViewerComponent::refresh()
+{
+    hoverRow = -1;
+    bool appendedOnly = false;
+    if (auto held = lockModel()) {
+        const unsigned long resets = held->getResets();
+        appendedOnly = refreshed && resets == resetsAtRefresh;
+        resetsAtRefresh = resets;
+        refreshed = true;
+    }
+    if (appendedOnly)
+        list->rowsAppended();
+    else
+        list->updateContent();
+}
+
+void EventViewerComponent::fontChanged()
+{
+    list->setLineHeight(getLineHeightForFontHeight());
+    refresh();
+    repaint();
+}
+
+void EventViewerComponent::resized()
+{
+    list->setBounds(getLocalBounds());
+    // The rows are wrapped to the width the list leaves beside its scroll bar, shown or not: the bar coming with
+    // the first screenful of rows does not wrap every row anew.
+    juce::Viewport *vp = list->getViewport();
+    const int width = std::max(1, list->getWidth() - (vp ? vp->getScrollBarThickness() : 0));
+    if (width == rowWidth)
+        return;
+    rowWidth = width;
+    // A new width wraps the rows anew: the list reads their lines again.
+    if (auto held = lockModel()) {
+        held->setDestinationWidth(width);
+        list->updateContent();
+    }
+}
+
+void EventViewerComponent::focusOfChildComponentChanged(FocusChangeType)
+{
+    const bool now = hasKeyboardFocus(true);
+    if (now == focused)
+        return;
+    focused = now;
+    if (onFocusChange)
+        onFocusChange(now);
+}
+
+int EventViewerComponent::getNumRows()
+{
+    int n = 0;
+    if (auto held = lockModel())
+        held->getNumRows(n);
+    return n;
+}
+
+int EventViewerComponent::getLinesForRow(int row)
+{
+    auto held = lockModel();
+    return held ? held->getLinesForRow(row) : 0;
+}
+
+void EventViewerComponent::paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected)
+{
+    auto held = lockModel();
+    if (!held || row < 0 || row >= held->getCachedNumRows())
+        return;
+    EventViewerModel &m = *held;
+    const float lh = (float)getLineHeightForFontHeight();
+    const juce::Font font = m.getFont();
+    const juce::Font bold = font.boldened();
+    const float fh = font.getHeight();
+    const bool hovered = row == hoverRow;
+
+    // 1.
+    juce::Colour ground;
+    if (selected)
+        m.getSelectedBackgroundRowColor(row, ground);
+    else
+        m.getBackgroundRowColor(row, ground);
+    g.fillAll(ground);
+    // 2.
+    juce::String name, text;
+    float nameWidth = 0;
+    m.getDataForRow(row, name, nameWidth, text);
+    long badge = 0;
+    m.getBadgeForRow(row, badge);
+    // 3.
+    const int baseline = roundToInt(font.getAscent() + lh * 0.5f - fh * 0.5f);
+    float x = 10;
+    // 4.
+    if (badge != 0) {
+        const juce::String digits(badge);
+        const float bw = font.getStringWidthFloat(digits);
+        const float ew = std::max(4 + bw, 0.7f * lh);
+        g.setColour(kBadgeColour);
+        g.fillEllipse(8, 0.15f * lh, ew, 0.7f * lh);
+        g.setColour(juce::Colours::white);
+        g.setFont(bold);
+        g.drawSingleLineText(digits, roundToInt(8 + ew * 0.5f - bw * 0.5f), baseline);
+        x = ew + 5 + 10;
+    }
+    // 5.
+    if (m.getShowTimes()) {
+        const juce::String stamp = m.getTimeStampForRow(row);
+        const float tw = m.getTimeStampWidth() + 12;
+        g.setColour(ground.withMultipliedBrightness(0.9f));
+        g.fillRoundedRectangle(x - 4, 0.05f * lh, tw - 2, 0.9f * lh, 9);
+        juce::Colour c;
+        m.getObjectTextColor(row, hovered, c);
+        g.setColour(c);
+        g.setFont(font);
+        g.drawSingleLineText(stamp, roundToInt(x - 4 + (tw - 2) * 0.5f - font.getStringWidthFloat(stamp) * 0.5f),
+                             baseline);
+        x += tw;
+    }
+    // 6.
+    if (name.isNotEmpty()) {
+        const juce::String shown = name + juce::String::fromUTF8(kNameSeparator);
+        const float w = bold.getStringWidthFloat(shown);
+        const bool over = hovered && hoverX >= 0 && (float)hoverX < x + w;
+        juce::Colour c;
+        m.getObjectTextColor(row, over, c);
+        g.setColour(c);
+        g.setFont(bold);
+        g.drawSingleLineText(shown, roundToInt(x), baseline);
+        x += w;
+    }
+    // 7.
+    juce::Colour c;
+    m.getTextRowColor(row, c);
+    g.setColour(c);
+    const float maxWidth = (float)width - (5 + x);
+    if (height <= (int)lh && !text.containsChar('\n')) {
+        g.setFont(font);
+        g.drawSingleLineText(text, roundToInt(x), baseline);
+        return;
+    }
+    // The line pitch lh (H - 0.2 lh) / H.
+    const float pitch = lh * ((float)height - 0.2f * lh) / (float)height;
+    // Wrapped where the model wrapped it when it could measure the text itself; else by the GUI library's layout.
+    if (!(metricsFont == font)) {
+        metrics.setFont(font);
+        metricsFont = font;
+    }
+    const char *utf8 = text.toRawUTF8();
+    const auto lines = metrics.lines(utf8, std::max(maxWidth, 1.0f));
+    if (!lines.empty()) {
+        g.setFont(font);
+        for (size_t k = 0; k < lines.size(); k++) {
+            const float y = (float)baseline + pitch * (float)k;
+            if (y - fh > (float)height)
+                break;
+            const auto &l = lines[k];
+            g.drawSingleLineText(juce::String::fromUTF8(utf8 + l.first, l.second - l.first), roundToInt(x),
+                                 roundToInt(y));
+        }
+        return;
+    }
+    juce::AttributedString as;
+    as.setJustification(juce::Justification::left);
+    as.setWordWrap(juce::AttributedString::byWord);
+    as.setLineSpacing(std::max(0.0f, pitch - fh));
+    as.append(text, font, c);
+    juce::TextLayout layout;
+    layout.createLayout(as, std::max(maxWidth, 1.0f));
+    layout.draw(g, juce::Rectangle<float>(x, (float)baseline - font.getAscent(), std::max(maxWidth, 1.0f),
+                                          (float)height));
+}
+
+void EventViewerComponent::listBoxItemClicked(int row, const juce::MouseEvent &e)
+{
+    if (auto held = lockModel())
+        held->rowClicked(row, e);
+}
+
+void EventViewerComponent::listBoxItemDoubleClicked(int row, const juce::MouseEvent &)
+{
+    if (auto held = lockModel())
+        held->rowDoubleClicked(row);
+}
+
+void EventViewerComponent::listBoxItemMouseMoved(int row, const juce::MouseEvent &e)
+{
+    const int x = row >= 0 ? e.x : -1, y = row >= 0 ? e.y : -1;
+    if (row == hoverRow && x == hoverX && y == hoverY)
+        return;
+    const int previous = hoverRow;
+    hoverRow = row;
+    hoverX = x;
+    hoverY = y;
+    if (previous >= 0)
+        list->repaintRow(previous);
+    if (row != previous && row >= 0)
+        list->repaintRow(row);
+    if (auto held = lockModel())
+        held->mouseIsOverRow(row);
+}
+
+void EventViewerComponent::selectedRowsChanged(int)
+{
+    if (auto held = lockModel())
+        held->selectionChanged();
+}
+
+void EventViewerComponent::paintBackground(juce::Graphics &g, int, int, int width, int height)
+{
+    auto held = lockModel();
+    juce::Colour ground = juce::Colours::white;
+    if (!held) {
+        g.fillAll(ground);
+        return;
+    }
+    // The stripes go on where the rows end: below the content, scrolled with it.
+    int rows = 0;
+    held->getNumRows(rows);
+    const int lh = list->getLineHeight();
+    const int top = list->getContentHeight() - (list->getViewport() ? list->getViewport()->getViewPositionY() : 0);
+    int index = rows;
+    for (int y = top; y <= height; y += lh, ++index) {
+        held->getBackgroundRowColor(index, ground);
+        g.setColour(ground);
+        g.fillRect(0, y, width, lh);
+    }
+}
+
+bool EventViewerComponent::isInterestedInFileDrag(const juce::StringArray &)
+{
+    return true;
+}
+
+void EventViewerComponent::fileDragEnter(const juce::StringArray &, int, int) {}
+void EventViewerComponent::fileDragMove(const juce::StringArray &, int, int) {}
+void EventViewerComponent::fileDragExit(const juce::StringArray &) {}
+
+void EventViewerComponent::filesDropped(const juce::StringArray &files, int, int)
+{
+    if (auto held = lockModel())
+        held->openFiles(files);
+}
+
+void EventViewerComponent::timerCallback()
+{
+    auto held = lockModel();
+    if (held && held->getShowTimes())
+        repaint();
+}

@@ -1,0 +1,83 @@
+/*
+** The on-screen console list: one multi-line list box ("eventviewer") that draws the rows of a console view's
+** model with badge, time stamp, bold name and wrapped text, follows the row under the mouse, and hands clicks,
+** double clicks, selection changes and dropped files back to the model. A viewer box makes one for each
+** patcher view that shows it; the view owns it.
+** Invariants: the model is never owned: the component holds it weakly and, once its owner has let it go,
+** paints only its ground and acts on nothing; the hover row is -1 or below the list's row count of the last
+** refresh. Main thread only.
+*/
+#ifndef PLIX_UI_WINDOWS_CONSOLE_EVENTVIEWERCOMPONENT_H
+#define PLIX_UI_WINDOWS_CONSOLE_EVENTVIEWERCOMPONENT_H
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "console/EventViewerModel.h"
+#include "console/TextMetrics.h"
+#include "ui/dataview/lists/IrregularListBox.h"
+
+#include <functional>
+#include <memory>
+
+class EventViewerComponent : public juce::Component,
+                             public IrregularListBoxModel,
+                             public juce::FileDragAndDropTarget,
+                             private juce::Timer {
+public:
+    /** Shows the model's rows; the model stays its owner's (the component keeps no share of it). */
+    explicit EventViewerComponent(std::weak_ptr<EventViewerModel> model);
+    ~EventViewerComponent() override;
+
+    /** The line height for the model's font: its height x 1.5, as an integer (1 at least). */
+    int getLineHeightForFontHeight() const;
+    /** Brings the end of the list on screen: row n of n rows (the model's cached count, or its count now). */
+    void scrollToEnd(bool useCachedCount);
+    /** Forgets the row under the mouse and reads the rows again: only the new ones when the model only added
+        rows at the end since the last refresh (its resets the same). */
+    void refresh();
+    /** The font's line height again, then refresh and repaint (after the model's font changed). */
+    void fontChanged();
+    int getHoverRow() const noexcept { return hoverRow; }
+    void setHoverRow(int row) noexcept { hoverRow = row; }
+    IrregularListBox &getList() noexcept { return *list; }
+    /** Told true when the list takes the keyboard focus and false when it loses it. */
+    std::function<void(bool)> onFocusChange;
+
+    void resized() override;
+    void focusOfChildComponentChanged(FocusChangeType cause) override;
+
+    int getNumRows() override;
+    int getLinesForRow(int row) override;
+    void paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected) override;
+    void listBoxItemClicked(int row, const juce::MouseEvent &e) override;
+    void listBoxItemDoubleClicked(int row, const juce::MouseEvent &e) override;
+    void listBoxItemMouseMoved(int row, const juce::MouseEvent &e) override;
+    void selectedRowsChanged(int lastRowSelected) override;
+    void paintBackground(juce::Graphics &g, int x, int y, int width, int height) override;
+
+    bool isInterestedInFileDrag(const juce::StringArray &files) override;
+    void fileDragEnter(const juce::StringArray &files, int x, int y) override;
+    void fileDragMove(const juce::StringArray &files, int x, int y) override;
+    void fileDragExit(const juce::StringArray &files) override;
+    void filesDropped(const juce::StringArray &files, int x, int y) override;
+
+private:
+    void timerCallback() override;
+    std::shared_ptr<EventViewerModel> lockModel() const { return model.lock(); }
+
+    std::unique_ptr<IrregularListBox> list;
+    std::weak_ptr<EventViewerModel> model;
+    int hoverRow = -1;
+    int hoverX = 0;
+    int hoverY = 0;
+    bool focused = false;
+    int rowWidth = -1;   // the width the model last wrapped to
+    bool refreshed = false;             // refresh ran once: resetsAtRefresh holds
+    unsigned long resetsAtRefresh = 0;  // the model's resets at the last refresh
+    TextMetrics metrics;  // the model's font's, for drawing wrapped rows by the model's own breaks
+    juce::Font metricsFont;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EventViewerComponent)
+};
+
+#endif
