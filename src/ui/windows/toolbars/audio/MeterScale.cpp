@@ -29,7 +29,9 @@ int valueFromGain(double gain)
 {
     if (!(gain > 0))
         return 0;
-    return limited(100.0 * std::pow(gain, 1.0 / gainExponent));
+    // The integer part of a value computed back from its own gain lands a hair below it for about one value in
+    // eight: the margin keeps a knob from creeping down by one each time its gain is read back.
+    return limited(100.0 * std::pow(gain, 1.0 / gainExponent) + 1e-9);
 }
 
 int levelFromDecibels(double decibels)

@@ -63,6 +63,8 @@ void hidecaption(t_rectbar *x)
 void showcaption(t_rectbar *x, object *view, int i)
 {
     hidecaption(x);
+    if (!view)
+        return;
     t_rect v{}, b{};
     patcherview_get_rect(view, &v);
     jbox_get_rect_for_view(&x->r_box, view, &b);

@@ -27,7 +27,7 @@ public:
     ~ToolbarTitleComponent() override;
 
     /* The title shown: the item's view's "title" attribute (empty without a view). */
-    juce::String getTitle() const;
+    virtual juce::String getTitle() const;
     void repaintTitle() { requestRepaint(); }
 
     void paint(juce::Graphics &) override;
