@@ -126,6 +126,25 @@ plixclass *owner_class(const char *name, bool searches)
     return c;
 }
 
+/* ---- rectangle bar owners ---- */
+
+struct t_barowner {
+    object ob;
+    std::vector<std::string> *heard;
+};
+plixclass *s_barowner_class;
+
+void *barowner_notify(t_barowner *x, symbol *, symbol *msg, void *, void *data)
+{
+    std::string line = msg->s_name;
+    if (line.rfind("rectbar_", 0) != 0)
+        return nullptr;   // the bar's attribute changes and the like
+    if (msg == gensym("rectbar_modified"))
+        line += std::string(" ") + ((symbol *)data)->s_name;
+    x->heard->push_back(line);
+    return nullptr;
+}
+
 /* ---- the mixer ---- */
 
 MixerCalls *s_mixer;
@@ -298,6 +317,21 @@ void viewowner_setautosave(object *owner, long state)
 {
     ((t_owner *)owner)->calls->autosave = state;
     object_notify(owner, gensym("updateautosavesnapshotstate"), nullptr);
+}
+
+object *rectbarowner_new(object *bar, std::vector<std::string> *heard)
+{
+    if (!s_barowner_class) {
+        s_barowner_class = class_new("toolbartest_rectbarowner", nullptr, nullptr, (long)sizeof(t_barowner), nullptr, 0);
+        class_addmethod(s_barowner_class, PLIX_METHOD(barowner_notify), "notify", A_CANT, 0);
+        class_register(csym_nobox, s_barowner_class);
+    }
+    auto *x = (t_barowner *)object_alloc(s_barowner_class);
+    if (!x)
+        return nullptr;
+    x->heard = heard;
+    object_attach_byptr_register(x, bar, csym_nobox);
+    return (object *)x;
 }
 
 void mixer_classes(MixerCalls *calls)

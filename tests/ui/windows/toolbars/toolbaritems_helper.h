@@ -1,7 +1,8 @@
 // What the suites of the toolbar items share: the GUI library started for headless suites, components painted
 // into images (saved into the build tree for a failure to be looked at), mouse presses made up for a component,
 // colour comparisons with a tolerance, and the doubles of the objects the items talk to (a snapshot list, a
-// view owner that searches and keeps the autosave state, the audio library's mixer objects and a mixer owner).
+// view owner that searches and keeps the autosave state, a rectangle bar's owner, the audio library's mixer
+// objects and a mixer owner).
 // Every double records what it was asked in its own record, read by the tests. Main thread only.
 #pragma once
 
@@ -61,6 +62,11 @@ struct OwnerCalls {
 object *viewowner_new(OwnerCalls *calls, bool searches);
 /* Sets the autosave state as from elsewhere and announces it ("updateautosavesnapshotstate"). */
 void viewowner_setautosave(object *owner, long state);
+
+/* ---- a rectangle bar's owner ("toolbartest_rectbarowner") ---- */
+/* An object attached to bar that writes the bar's "rectbar_..." notifications into heard, "rectbar_modified"
+   with the rectangle's name after a blank. heard outlives it; free it with object_free. */
+object *rectbarowner_new(object *bar, std::vector<std::string> *heard);
 
 /* ---- the audio library's mixer objects and a mixer owner ---- */
 struct MixerCalls {

@@ -116,23 +116,6 @@ TEST(RectBarRects, HeightsAndColoursFollowTheStateAndTheMouse)
         EXPECT_EQ(RectBarRects::colourIndex(state), -1) << state;
 }
 
-/* The bar's owner: hears its notifications. */
-struct Listener {
-    object ob;
-    std::vector<std::string> *heard;
-};
-plixclass *s_listener_class;
-void *listener_notify(Listener *x, symbol *, symbol *msg, void *, void *data)
-{
-    std::string line = msg->s_name;
-    if (line.rfind("rectbar_", 0) != 0)
-        return nullptr;   // the bar's attribute changes and the like
-    if (msg == gensym("rectbar_modified"))
-        line += std::string(" ") + ((symbol *)data)->s_name;
-    x->heard->push_back(line);
-    return nullptr;
-}
-
 class RectBarBox : public th::HeadlessGui {
 protected:
     void SetUp() override
@@ -148,14 +131,8 @@ protected:
         x = (t_rectbar *)atom_getobj(boxes);
         sysmem_freeptr(boxes);
         ASSERT_EQ(object_classname(x), gensym("rectbar"));
-        if (!s_listener_class) {
-            s_listener_class = class_new("toolbartest_rectbarowner", nullptr, nullptr, (long)sizeof(Listener), nullptr, 0);
-            class_addmethod(s_listener_class, PLIX_METHOD(listener_notify), "notify", A_CANT, 0);
-            class_register(csym_nobox, s_listener_class);
-        }
-        owner = (Listener *)object_alloc(s_listener_class);
-        owner->heard = &heard;
-        object_attach_byptr_register(owner, x, csym_nobox);
+        owner = th::rectbarowner_new((object *)x, &heard);
+        ASSERT_NE(owner, nullptr);
     }
     void TearDown() override
     {
@@ -195,7 +172,7 @@ protected:
 
     t_jpatcher *patcher = nullptr;
     t_rectbar *x = nullptr;
-    Listener *owner = nullptr;
+    object *owner = nullptr;
     std::vector<std::string> heard;
 };
 
