@@ -81,15 +81,19 @@ void ToolbarAudioPowerComponent::paint(juce::Graphics &g)
     const juce::Colour state = getStateColour();
     juce::Colour background;
     getBackgroundColor(background);
-    DrawableRemapper remap(icon.get());
-    remap.setMapColor(juce::Colours::black, state);
-    remap.setMapColor(juce::Colours::white, background);
-    auto copy = remap.createRemappedCopy();
-    if (!copy)
+    if (!recoloured || state != recolouredState || background != recolouredBackground) {
+        DrawableRemapper remap(icon.get());
+        remap.setMapColor(juce::Colours::black, state);
+        remap.setMapColor(juce::Colours::white, background);
+        recoloured = remap.createRemappedCopy();
+        recolouredState = state;
+        recolouredBackground = background;
+    }
+    if (!recoloured)
         return;
     const auto area = getItem() != nullptr ? getItem()->getContentCenterArea(0, 0)
                                            : juce::Rectangle<int>((getWidth() - 16) / 2, (getHeight() - 16) / 2, 16, 16);
-    copy->drawWithin(g, area.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    recoloured->drawWithin(g, area.toFloat(), juce::RectanglePlacement::centred, 1.0f);
 }
 
 void ToolbarAudioPowerComponent::mouseDown(const juce::MouseEvent &e)

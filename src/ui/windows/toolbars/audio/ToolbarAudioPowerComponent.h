@@ -41,6 +41,9 @@ private:
     _toolbaraudiopower *model() const;
 
     std::unique_ptr<juce::Drawable> icon;
+    /* The icon recoloured for the colours it was last drawn in: made again only when they change. */
+    std::unique_ptr<juce::Drawable> recoloured;
+    juce::Colour recolouredState, recolouredBackground;
     bool lastStarted = false;
     ToolbarShowingWatcher showing{*this, [this] { updatePolling(); }};
 
