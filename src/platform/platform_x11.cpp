@@ -1,9 +1,13 @@
 /*
 ** The platform layer's one X connection (see platform_x11.h). Loading runs once, under the lock, the first
 ** time a Connection is made; its outcome (a connection or none) then stands for the life of the process.
+** An error on this connection (a window of another client gone between two requests) fails that request
+** only: the error handler put in front of the one there was ignores it, and passes every other connection's
+** errors on to that handler.
 */
 #include "platform/platform_x11.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -24,6 +28,17 @@ PlatformX11State &platform_x11_state()
 {
     static PlatformX11State s;
     return s;
+}
+
+using ErrorHandler = int (*)(platform_x11::XDisplay *, void *);
+ErrorHandler s_previous_handler = nullptr;
+std::atomic<platform_x11::XDisplay *> s_own_display{nullptr};
+
+int platform_x11_error(platform_x11::XDisplay *d, void *event)
+{
+    if (d == s_own_display.load())
+        return 0;   // the request fails and says so; the process goes on
+    return s_previous_handler ? s_previous_handler(d, event) : 0;
 }
 
 template <typename F> bool platform_x11_load(void *lib, const char *name, F &fn)
@@ -63,10 +78,15 @@ void platform_x11_open(PlatformX11State &s)
                     platform_x11_load(x11, "XDeleteProperty", a.DeleteProperty);
     if (!ok)
         return;
+    ErrorHandler (*setErrorHandler)(ErrorHandler) = nullptr;
+    if (!platform_x11_load(x11, "XSetErrorHandler", setErrorHandler))
+        return;
     platform_x11::XDisplay *d = openDisplay(nullptr);
     if (!d)
         return;
     s.connectionOpens++;
+    s_own_display.store(d);
+    s_previous_handler = setErrorHandler(platform_x11_error);
     // The Shape extension is optional: without libXext or the server's extension windows stay rectangular.
     if (void *xext = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL)) {
         int (*query)(platform_x11::XDisplay *, int *, int *) = nullptr;

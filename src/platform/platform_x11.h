@@ -6,7 +6,8 @@
 ** Invariants: libX11 is opened once and one connection is opened once, success or not, and neither is ever
 ** closed; the connection is used only while a platform_x11::Connection is alive, which holds the one lock
 ** for its whole life (Xlib connections are not safe across threads, and the input state is asked from any
-** thread). The X types are written here by their layout, so that Xlib's macros reach no other source.
+** thread). An X error on the connection fails its request and does not end the process. The X types are
+** written here by their layout, so that Xlib's macros reach no other source.
 */
 #ifndef PLIX_PLATFORM_X11_H
 #define PLIX_PLATFORM_X11_H

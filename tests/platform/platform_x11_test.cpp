@@ -24,8 +24,7 @@ bool x11test_has_display()
     return d && *d;
 }
 
-// The root window: the one window every server has, so no query here draws an X error (whose default
-// handler ends the process).
+// The root window: the one window every server has.
 unsigned long x11test_root()
 {
     platform_x11::Connection x;
@@ -87,4 +86,15 @@ TEST(PlatformX11, EveryModuleSharesOneLibraryAndOneConnection)
     EXPECT_EQ(platform_x11::connection_opens(), 1);
     platform_x11::Connection x;
     EXPECT_NE(x.display(), nullptr);
+}
+
+TEST(PlatformX11, AQueryOfAWindowThatIsGoneFailsAndTheProcessGoesOn)
+{
+    ASSERT_TRUE(x11test_has_display()) << "the test needs the virtual display with_display.sh gives";
+    // No window has this id (the server's own ids are few and low): Xlib's own handler would end the process.
+    const unsigned long gone = 0x1ffffeUL;
+    EXPECT_EQ(platform_windowowner_get(gone), 0u);
+    EXPECT_EQ(platform_stacking_fronttoback({gone}), (std::vector<unsigned long>{gone}));
+    EXPECT_EQ(platform_windowowner_get(x11test_root()), 0u) << "the connection still answers";
+    EXPECT_EQ(cocoa_utils_shiftdown(), 0);
 }

@@ -14,8 +14,10 @@
 #include "ui/windows/toolbars/transport/ToolbarTransportComponent.h"
 #include "ui/windows/toolbars/transport/toolbartransport.h"
 
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -144,6 +146,38 @@ TEST_F(ToolbarTransport, WhileRunningItTicksOnEveryBeatAndStopsOnceTheTransportS
     const long last = ticks();
     run_to(8000);
     EXPECT_EQ(ticks(), last);
+}
+
+TEST_F(ToolbarTransport, TicksOnTheSchedulersOwnThreadLeaveTheComponentToTheMainThread)
+{
+    // The scheduler runs on a thread of its own, as an audio or timer thread runs it, while the main thread
+    // keeps asking what to show and serving the queue; the repaints come only from the main thread's queue.
+    itm_resume(transport);
+    const long first = ticks();
+    sched_dequeue();
+    const int before = item->getRepaintRequests();
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        for (double t = 1000; t <= 6000; t += 5)
+            scheduler_run(sched, t);
+        done.store(true);
+    });
+    long shown = 0;
+    while (!done.load()) {
+        shown = juce::jmax(shown, item->getBeat());
+        EXPECT_EQ(item->getState(), 1);
+        sched_dequeue();
+        std::this_thread::yield();
+    }
+    runner.join();
+    sched_dequeue();
+    // 5,000 ms at a beat every 500 ms: ten ticks, the last at position 10 beats, the third beat of its bar.
+    EXPECT_EQ(ticks() - first, 10);
+    EXPECT_EQ(beat(), 3);
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, 4);
+    EXPECT_GT(item->getRepaintRequests(), before) << "the main thread's queue repainted it";
+    itm_pause(transport);
 }
 
 TEST_F(ToolbarTransport, ATickInTheMiddleOfABeatWaitsForTheRestOfItOnly)
