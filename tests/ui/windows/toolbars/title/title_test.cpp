@@ -45,7 +45,10 @@ TEST(ToolbarTitleParts, TheBoldPartRunsToTheLastBlankAndTheRestFollows)
     EXPECT_FALSE(ToolbarTitleComponent::drawsRest(parts, "two words", 95.0f, 100));
 }
 
-TEST(ToolbarFonts, TheStyledSystemFontsFallBackToTheirFamilysStyles)
+/* Fonts are measured with the GUI library running. */
+class ToolbarFonts : public th::HeadlessGui {};
+
+TEST_F(ToolbarFonts, TheStyledSystemFontsFallBackToTheirFamilysStyles)
 {
     EXPECT_EQ(toolbar_styledsystemfontname("Bold"), "Lato Bold");
     EXPECT_EQ(toolbar_styledsystemfontname("Light"), "Lato Light");
