@@ -45,6 +45,11 @@ class ToolbarTransport : public th::HeadlessGui {
 protected:
     void SetUp() override
     {
+        // What earlier tests left queued is served first, all of it: a test here serves the queue once and
+        // counts the repaints that brings.
+        const long throttle = sched_setqueuethrottle(1000000, nullptr);
+        sched_dequeue();
+        sched_setqueuethrottle(throttle, nullptr);
         itm_initclass();
         sched = scheduler_new();
         ASSERT_NE(sched, nullptr);
