@@ -76,6 +76,7 @@
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
+#include "ui/windows/toolbars/ToolbarItemSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 
 extern "C" long seams_unfilled(seams_report report, void *context)
@@ -1400,6 +1401,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_toolbar_interfaceseams.entry_getlabel == g_toolbar_interfaceseams_defaults.entry_getlabel) {
         n++;
         report(context, "toolbar_interfaceseams", "entry_getlabel", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_toolbar_itemseams.calendar_todayisspecial != g_toolbar_itemseams_defaults.calendar_todayisspecial) {
+        n++;
+        report(context, "toolbar_itemseams", "calendar_todayisspecial", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_toolbar_itemseams.calendarwindow_show != g_toolbar_itemseams_defaults.calendarwindow_show) {
+        n++;
+        report(context, "toolbar_itemseams", "calendarwindow_show", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_toolbar_itemseams.calendarwindow_isshowing != g_toolbar_itemseams_defaults.calendarwindow_isshowing) {
+        n++;
+        report(context, "toolbar_itemseams", "calendarwindow_isshowing", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_toolbar_itemseams.calendargrid_firstdayofmonth != g_toolbar_itemseams_defaults.calendargrid_firstdayofmonth) {
+        n++;
+        report(context, "toolbar_itemseams", "calendargrid_firstdayofmonth", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_toolbar_itemseams.unibrowser_new != g_toolbar_itemseams_defaults.unibrowser_new) {
+        n++;
+        report(context, "toolbar_itemseams", "unibrowser_new", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_toolbar_itemseams.firstweekday != g_toolbar_itemseams_defaults.firstweekday) {
+        n++;
+        report(context, "toolbar_itemseams", "firstweekday", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_toolbar_itemseams.localdate != g_toolbar_itemseams_defaults.localdate) {
+        n++;
+        report(context, "toolbar_itemseams", "localdate", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatchercontroller_boxes_seams.debugger_holds != g_jpatchercontroller_boxes_seams_defaults.debugger_holds) {
         n++;

@@ -35,8 +35,16 @@
 #include "ui/windows/popupholder/jpopupholder.h"
 #include "ui/windows/tabs/tabmenu.h"
 #include "ui/windows/toolbars/controls/toolbarcontrol.h"
-#include "ui/windows/toolbars/controls/toolbarsearchbar.h"
 #include "ui/windows/toolbars/controls/viewzoommenu.h"
+#include "ui/windows/toolbars/audio/toolbaraudiopower.h"
+#include "ui/windows/toolbars/audio/toolbarmeterslider.h"
+#include "ui/windows/toolbars/calendar/toolbarcalendar.h"
+#include "ui/windows/toolbars/rectbar/rectbar.h"
+#include "ui/windows/toolbars/search/toolbarsearchbar.h"
+#include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
+#include "ui/windows/toolbars/snapshots/toolbarsnapshotmenu.h"
+#include "ui/windows/toolbars/title/toolbartitle.h"
+#include "ui/windows/toolbars/transport/toolbartransport.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows/window/jwind_seams.h"
 #include "ui/windows/windowlist/windowitem.h"
@@ -74,7 +82,15 @@ extern "C" void ui_windows_startup(void)
     g_patcherview_sidebarseams.tabmenu_popup = tabmenu_popup;
     g_patcherview_sidebarseams.tabmenu_result = tabmenu_result;
     viewzoommenu_initclass();
+    toolbartitle_initclass();
+    toolbartransport_initclass();
+    toolbarmeterslider_initclass();
+    toolbaraudiopower_initclass();
+    toolbarcalendar_initclass();
     toolbarsearchbar_initclass();
+    toolbarsnapshotmenu_initclass();
+    toolbarautosavesnapshot_initclass();
+    rectbar_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
     plixwindowcontroller_initclass();

@@ -152,7 +152,7 @@ t_plixerr jpatcher_attrsettitle(t_jpatcher *x, void *, long argc, atom *argv)
     if (argc > 0 && argv) {
         long size = 0;
         char *buf = nullptr;
-        if (atom_gettext(argc, argv, &size, &buf, 0) == PLIX_ERR_NONE && buf)
+        if (atom_gettext(argc, argv, &size, &buf, ATOM_GETTEXT_NOQUOTE) == PLIX_ERR_NONE && buf)
             text = buf;
         sysmem_freeptr(buf);
     }

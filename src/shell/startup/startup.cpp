@@ -193,7 +193,10 @@ long step_jpatcher_api_init()
                              "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
                              "joutlet_initclass", "jbpatcher_initclass", "localize_init",
                              "jdatatree_initclass", "dictionaryview_initclass", "caption_initclass",
-                             "viewzoommenu_initclass", "toolbarsearchbar_initclass", "jpreset_initclass"})
+                             "viewzoommenu_initclass", "toolbartitle_initclass", "toolbartransport_initclass",
+                             "toolbarmeterslider_initclass", "toolbaraudiopower_initclass", "toolbarcalendar_initclass",
+                             "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass",
+                             "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();

@@ -360,6 +360,7 @@ long toolbar_definition_entry(symbol *name, long index, toolbar_entryinfo *out)
         out->label = c->c_label;
         out->classname = c->c_classname;
         out->color = c->c_color;
+        out->extra = c->c_extra;
         out->length = (long)c->c_length;
         out->minlength = (long)c->c_minlength;
     }

@@ -4,9 +4,13 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "kernel/system/systime.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
+#include "ui/windows/toolbars/ToolbarItemSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
+#include "ui/windows/toolbars/calendar/CalendarGrid.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -39,6 +43,42 @@ long toolbar_interfaceseams_default_entry_processclick(object *item, object *win
 symbol *toolbar_interfaceseams_default_entry_getlabel(object *item)
 {
     return {};
+}
+
+long toolbar_itemseams_default_calendar_todayisspecial(void)
+{
+    return 0;
+}
+
+void toolbar_itemseams_default_calendarwindow_show(object *view)
+{
+    object_notavailable(nullptr, "Calendar");
+}
+
+long toolbar_itemseams_default_calendarwindow_isshowing(object *view)
+{
+    return 0;
+}
+
+void toolbar_itemseams_default_calendargrid_firstdayofmonth(long year, long month, long *weekday, long *prevdays, long *days)
+{
+    toolbar_civilmonth(year, month, weekday, prevdays, days);
+}
+
+object *toolbar_itemseams_default_unibrowser_new(symbol *location)
+{
+    object_notavailable(nullptr, "Browser");
+    return nullptr;
+}
+
+long toolbar_itemseams_default_firstweekday(void)
+{
+    return sysdateformat_getfirstweekday();
+}
+
+void toolbar_itemseams_default_localdate(long *year, long *month, long *day)
+{
+    toolbar_localdate(year, month, day);
 }
 
 object *drawer_paneseams_default_inspectorcontroller_open(object *view, long flag, long drawer)
@@ -99,6 +139,25 @@ const toolbar_interfaceseams g_toolbar_interfaceseams_defaults = {
     toolbar_interfaceseams_default_entry_getstatus,
     toolbar_interfaceseams_default_entry_processclick,
     toolbar_interfaceseams_default_entry_getlabel,
+};
+
+toolbar_itemseams g_toolbar_itemseams = {
+    toolbar_itemseams_default_calendar_todayisspecial,
+    toolbar_itemseams_default_calendarwindow_show,
+    toolbar_itemseams_default_calendarwindow_isshowing,
+    toolbar_itemseams_default_calendargrid_firstdayofmonth,
+    toolbar_itemseams_default_unibrowser_new,
+    toolbar_itemseams_default_firstweekday,
+    toolbar_itemseams_default_localdate,
+};
+const toolbar_itemseams g_toolbar_itemseams_defaults = {
+    toolbar_itemseams_default_calendar_todayisspecial,
+    toolbar_itemseams_default_calendarwindow_show,
+    toolbar_itemseams_default_calendarwindow_isshowing,
+    toolbar_itemseams_default_calendargrid_firstdayofmonth,
+    toolbar_itemseams_default_unibrowser_new,
+    toolbar_itemseams_default_firstweekday,
+    toolbar_itemseams_default_localdate,
 };
 
 drawer_paneseams g_drawer_paneseams = {

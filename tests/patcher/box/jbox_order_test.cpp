@@ -169,6 +169,11 @@ class BoxOrder : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // What earlier tests left queued is served first, all of it: the reorders deferred here must be the
+        // queue's only elements when a test serves it once.
+        const long throttle = sched_setqueuethrottle(1000000, nullptr);
+        sched_dequeue();
+        sched_setqueuethrottle(throttle, nullptr);
         p = test_patcher_new();
         ASSERT_NE(p, nullptr);
         view = view_new();

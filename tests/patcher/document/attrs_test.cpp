@@ -426,6 +426,21 @@ TEST_F(AttrsTest, TitleIsCutAt511BytesNeverInsideACharacter)
     object_free(v);
 }
 
+TEST_F(AttrsTest, TitleKeepsItsWordsAsTypedWithoutQuotes)
+{
+    struct Case {
+        std::vector<const char *> words;
+        const char *title;
+    } cases[] = {{{"Renamed Patcher"}, "Renamed Patcher"}, {{"my", "patch"}, "my patch"}, {{"plain"}, "plain"}};
+    for (const auto &k : cases) {
+        std::vector<atom> words;
+        for (const char *w : k.words)
+            words.push_back(S(w));
+        EXPECT_EQ(set(p, "title", words), 0);
+        EXPECT_STREQ(p->p_title->s_name, k.title);
+    }
+}
+
 TEST_F(AttrsTest, GlobalPatcherNamesStayUniqueAndAreReleased)
 {
     t_jpatcher *q = test_patcher_new();

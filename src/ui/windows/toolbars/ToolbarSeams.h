@@ -18,6 +18,7 @@ struct toolbar_entryinfo {
     t_jmenu *menu = nullptr;
     bool control = false;            /* the entry makes a control: the fields below describe it */
     symbol *label = nullptr, *classname = nullptr, *color = nullptr;
+    symbol *extra = nullptr;         /* the control's "extra" text (a search bar's empty text); null: none */
     long length = 0, minlength = 0;  /* 0: not given */
 };
 

@@ -497,7 +497,10 @@ TEST_F(JmTest, AnUpdateFromAnotherThreadIsDeferredToTheMainThread)
     other.join();
     mm->runDispatchLoopUntil(50);
     EXPECT_EQ(counter.changes, before) << "nothing reaches the GUI library from the other thread";
+    // The queue served whole: what earlier tests left in it must not hold the update back past one service.
+    const long throttle = sched_setqueuethrottle(1000000, nullptr);
     sched_dequeue();
+    sched_setqueuethrottle(throttle, nullptr);
     for (int waited = 0; counter.changes == before && waited < 10000; waited += 10)
         mm->runDispatchLoopUntil(10);
     EXPECT_EQ(counter.changes, before + 1);

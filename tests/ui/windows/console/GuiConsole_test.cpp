@@ -41,7 +41,7 @@
 #include "ui/windows/console/searchrow.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
-#include "ui/windows/toolbars/controls/ToolbarSearchBarComponent.h"
+#include "ui/windows/toolbars/search/ToolbarSearchBarComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 

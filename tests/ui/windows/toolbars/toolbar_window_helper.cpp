@@ -9,6 +9,10 @@
 #include "files/search/search.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -30,6 +34,17 @@ namespace toolbar_window_helper {
 namespace gh = plix_gui_harness;
 
 namespace {
+
+void pumpSysqelem()
+{
+    juce::MessageManager::callAsync([] { sysqelem_dequeue(); });
+}
+void pumpSched()
+{
+    juce::MessageManager::callAsync([] { sched_dequeue(); });
+}
+void pumpPoll() {}
+const plixapplication_pump s_pump = {pumpSched, pumpPoll, pumpSysqelem};
 
 std::filesystem::path app_source_root()
 {
@@ -70,8 +85,16 @@ void drop_interface()
 void open_patcher_window(const char *name, const std::string &text, _jpatcher *&patcher, _patcherview *&view,
                          PatcherFrameComponent *&frame, PlixTopLevelWindow *&window)
 {
+    open_patcher_window(name, text, patcher, view, frame, window, [](_jpatcher *) {});
+}
+
+void open_patcher_window(const char *name, const std::string &text, _jpatcher *&patcher, _patcherview *&view,
+                         PatcherFrameComponent *&frame, PlixTopLevelWindow *&window,
+                         const std::function<void(_jpatcher *)> &beforeShow)
+{
     patcher = (t_jpatcher *)jpatcher_load_frombuffer(name, 0, text.c_str(), (long)text.size(), 0, nullptr);
     ASSERT_NE(patcher, nullptr);
+    beforeShow(patcher);
     object_method(patcher, gensym("vis"));
     view = (t_patcherview *)jpatcher_get_firstview(patcher);
     ASSERT_NE(view, nullptr);
@@ -85,6 +108,29 @@ void open_patcher_window(const char *name, const std::string &text, _jpatcher *&
     PlixTopLevelWindow *w = window;
     ASSERT_TRUE(gh::waitFor([w] { return w->isActiveWindow(); }));
     ASSERT_TRUE(gh::settle());
+}
+
+ApplicationPump::ApplicationPump(bool pollScheduler)
+{
+    plixapplication_setpump(&s_pump);
+    // Later sets ask the pump only when they find the queue empty. Served from the loop, not here: the
+    // queue's service asks the X server about the active window, which may be a window an earlier suite
+    // closed, and only once the GUI library has its display open is such an error not the end of the process.
+    pumpSched();
+    if (pollScheduler)
+        startTimer(2);
+}
+
+ApplicationPump::~ApplicationPump()
+{
+    stopTimer();
+    plixapplication_setpump(nullptr);
+}
+
+void ApplicationPump::timerCallback()
+{
+    double now = systimer_gettime();
+    sched_takepoll(1, &now);
 }
 
 } // namespace toolbar_window_helper

@@ -8,12 +8,14 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/windows/toolbars/ToolbarCaptionComponent.h"
 #include "ui/windows/toolbars/ToolbarCaptionContainer.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
+#include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
 
 #include <cassert>
 
@@ -39,6 +41,30 @@ juce::Component *toolbarcontrol_make(PatcherToolbarItemComponent *item, symbol *
     if (madeObject)
         *madeObject = o;
     return component;
+}
+
+object *toolbarcontrol_activeview(const t_toolbarcontrol *x)
+{
+    return x && x->tc_item ? x->tc_item->getActivePatcherview() : nullptr;
+}
+
+void toolbarcontrol_observe(object *self, object **slot, object *server)
+{
+    assert(systhread_ismainthread() && slot);
+    if (*slot == server)
+        return;
+    if (*slot)
+        object_detach_byptr(self, *slot);
+    *slot = server;
+    if (server)
+        object_attach_byptr_register(self, server, csym_nobox);
+}
+
+void toolbarcontrol_init(t_toolbarcontrol *x, PatcherToolbarItemComponent *item, object *control)
+{
+    x->tc_item = item;
+    x->tc_control = control;
+    x->tc_component = nullptr;
 }
 
 /* ---- the "caption" class ---- */

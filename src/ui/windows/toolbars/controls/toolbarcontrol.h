@@ -32,6 +32,14 @@ typedef struct _toolbarcontrol {
 juce::Component *toolbarcontrol_make(PatcherToolbarItemComponent *item, symbol *classname, object *control,
                                      object **madeObject);
 
+/* The view the control's item serves now (its toolbar's); null without an item. */
+object *toolbarcontrol_activeview(const t_toolbarcontrol *x);
+/* Makes self observe server in place of *slot: detaches from the one observed before, attaches to server
+   (registering it in "nobox" when it is not registered) and stores it; a null server only detaches. */
+void toolbarcontrol_observe(object *self, object **slot, object *server);
+/* Fills the control's part of a new control object (the constructor's two arguments). */
+void toolbarcontrol_init(t_toolbarcontrol *x, PatcherToolbarItemComponent *item, object *control);
+
 /* The "caption" class. */
 typedef struct _caption {
     object c_ob;

@@ -1,0 +1,447 @@
+// The toolbar items in a real patcher window under openbox, driven by real X input and looked at on the screen:
+// the transport ring lighting beat by beat once clicked and pausing on a second click (a transport of the
+// window's patcher at 240 beats a minute, the scheduler polled as the application polls it), the search bar
+// opening the browser on Return or searching the view's owner as one types, a snapshot chosen and one added from
+// the snapshot menu (the patcher's snapshot list doubled), the autosave toggle setting its owner's state, the
+// calendar's month grid and its click, the title after a rename, and the output meter and power button on a
+// doubled mixer owner, polling only while their window shows.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+
+#include "graphics/colour/jrgba.h"
+#include "graphics/themes/jcolor.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/time/transport.h"
+#include "patcher/document/seams.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/services/popup/menuscript_helper.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
+#include "ui/windows/toolbars/ToolbarFonts.h"
+#include "ui/windows/toolbars/ToolbarItemSeams.h"
+#include "ui/windows/toolbars/audio/ToolbarAudioPowerComponent.h"
+#include "ui/windows/toolbars/audio/ToolbarMeterSliderComponent.h"
+#include "ui/windows/toolbars/audio/toolbarmeterslider.h"
+#include "ui/windows/toolbars/calendar/CalendarGrid.h"
+#include "ui/windows/toolbars/calendar/ToolbarCalendarComponent.h"
+#include "ui/windows/toolbars/search/ToolbarSearchBarComponent.h"
+#include "ui/windows/toolbars/snapshots/ToolbarAutosavesnapshotComponent.h"
+#include "ui/windows/toolbars/snapshots/ToolbarSnapshotListComponent.h"
+#include "ui/windows/toolbars/title/ToolbarTitleComponent.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
+#include "ui/windows/toolbars/toolbaritems_helper.h"
+#include "ui/windows/toolbars/transport/ToolbarTransportComponent.h"
+#include "ui/windows/toolbars/transport/toolbartransport.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace items_window_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+namespace twh = toolbar_window_helper;
+namespace th = toolbaritems_helper;
+
+/* The doubles behind the item seams and the patcher's snapshot list. */
+std::vector<std::string> g_opened;
+std::vector<object *> g_calendarShownFor;
+th::SnapshotCalls g_snapshotCalls;
+
+object *open_browser(symbol *location)
+{
+    g_opened.push_back(location->s_name);
+    return nullptr;
+}
+void show_calendar(object *view)
+{
+    g_calendarShownFor.push_back(view);
+}
+void february2015(long, long, long *weekday, long *prevdays, long *days)
+{
+    *weekday = 0;
+    *prevdays = 31;
+    *days = 28;
+}
+long monday_first()
+{
+    return 2;
+}
+void the_tenth(long *y, long *m, long *d)
+{
+    *y = 2015;
+    *m = 2;
+    *d = 10;
+}
+object *snapshot_list(t_jpatcher *, struct _dictionary *)
+{
+    return th::snapshots_new(3, 1, &g_snapshotCalls);
+}
+
+class GuiToolbarItems : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        ASSERT_NO_FATAL_FAILURE(twh::load_app_interface());
+        short icons = 0;
+        ASSERT_NO_FATAL_FAILURE(twh::add_app_icons(&icons));
+        // The check box's text colour, as the default theme has it, for the toggle to be seen.
+        t_jrgba text{0.12, 0.12, 0.12, 1.0}, ignored{};
+        if (jcolor_getcolor(gensym("plixwindow_posttext"), &ignored, &ignored) != 0)
+            jcolor_new(gensym("plixwindow_posttext"), &text, nullptr, 0, nullptr, nullptr);
+        pump_ = new twh::ApplicationPump(true);
+    }
+    static void TearDownTestSuite()
+    {
+        twh::drop_interface();
+        gh::settle();   // what the windows' closing queued runs while the pump is there
+        delete pump_;
+        pump_ = nullptr;
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        savedItemSeams = g_toolbar_itemseams;
+        savedPatcherSeams = g_jpatcher_seams;
+        g_opened.clear();
+        g_calendarShownFor.clear();
+        g_snapshotCalls = th::SnapshotCalls();
+        g_toolbar_itemseams.unibrowser_new = open_browser;
+        g_toolbar_itemseams.calendarwindow_show = show_calendar;
+        g_toolbar_itemseams.calendargrid_firstdayofmonth = february2015;
+        g_toolbar_itemseams.firstweekday = monday_first;
+        g_toolbar_itemseams.localdate = the_tenth;
+        g_jpatcher_seams.snapshotlist_new = snapshot_list;
+        mixerOwner = th::mixerowner_new("toolbartest", &mixer);
+        ASSERT_NE(mixerOwner, nullptr);
+        patcherview_initclass();
+        // The toolbar group of patchers: the editor's toolbar below, the title's above; the items a patcher's toolbar
+        // leaves out unless asked for are asked for.
+        const std::string text = R"({"patcher": {"rect": [10, 40, 1250, 420], "toolbarvisible": 1, )"
+                                 R"("toolbarid": "patcher", "toolbaradditions": ["autosavesnapshot", "calendar", "searchbar"], )"
+                                 R"("boxes": []}})";
+        object *owner = mixerOwner;
+        ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("toolbaritems.plixpat", text, patcher, view, frame, window,
+                                                         [owner](t_jpatcher *p) {
+                                                             object_obex_storeflags(p, gensym("##mixerpatcherowner##"),
+                                                                                    owner, 1);
+                                                         }));
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        if (view)
+            object_attr_setobj(view, csym_owner, nullptr);
+        if (patcher != nullptr)
+            object_free(patcher);
+        patcher = nullptr;
+        gh::settle();
+        for (object *o : owners)
+            object_free(o);
+        if (mixerOwner)
+            object_free(mixerOwner);
+        g_toolbar_itemseams = savedItemSeams;
+        g_jpatcher_seams = savedPatcherSeams;
+        th::mixer_classes(nullptr);
+    }
+
+    template <class T> T *control(const char *command)
+    {
+        auto *item = dynamic_cast<PatcherToolbarItemComponent *>(frame->getToolbarItemForCommand(command));
+        if (item == nullptr)
+            return nullptr;
+        auto *c = dynamic_cast<T *>(item->getControlComponent());
+        if (c == nullptr || !gh::waitFor([c] { return c->isShowing(); }))
+            return nullptr;
+        return c;
+    }
+    static juce::Image screenOf(juce::Component &c, const char *name)
+    {
+        const juce::Image image = gh::grabScreen(c.getScreenBounds());
+        gh::saveImage(image, name);
+        return image;
+    }
+    object *owner(bool searches)
+    {
+        object *o = th::viewowner_new(&ownerCalls, searches);
+        owners.push_back(o);
+        return o;
+    }
+
+    t_jpatcher *patcher = nullptr;
+    t_patcherview *view = nullptr;
+    PatcherFrameComponent *frame = nullptr;
+    PlixTopLevelWindow *window = nullptr;
+    toolbar_itemseams savedItemSeams{};
+    jpatcher_seams savedPatcherSeams{};
+    th::MixerCalls mixer;
+    object *mixerOwner = nullptr;
+    th::OwnerCalls ownerCalls;
+    std::vector<object *> owners;
+    static gh::Session *session_;
+    static twh::ApplicationPump *pump_;
+};
+
+gh::Session *GuiToolbarItems::session_ = nullptr;
+twh::ApplicationPump *GuiToolbarItems::pump_ = nullptr;
+
+/* The segments of a 4-beat ring lit on the screen (1 .. 4): dark at the middle of the segment. */
+std::vector<int> litSegments(const juce::Image &image)
+{
+    std::vector<int> lit;
+    const double cx = image.getWidth() / 2.0, cy = image.getHeight() / 2.0;
+    for (int k = 1; k <= 4; ++k) {
+        const double a = (k - 0.5) * juce::MathConstants<double>::halfPi;
+        const auto p = image.getPixelAt((int)std::lround(cx + 9.5 * std::sin(a)), (int)std::lround(cy - 9.5 * std::cos(a)));
+        if (p.getBrightness() < 0.3f)
+            lit.push_back(k);
+    }
+    return lit;
+}
+
+TEST_F(GuiToolbarItems, ClickingTheTransportLightsTheRingBeatByBeatAndAClickAgainPauses)
+{
+    auto *ring = control<ToolbarTransportComponent>("transport");
+    ASSERT_NE(ring, nullptr) << "the editor's toolbar holds the transport";
+    auto *x = (t_toolbartransport *)ring->getOwner();
+    ASSERT_NE(x->t_transport, nullptr) << "the item reached its patcher's transport";
+    t_itm *t = x->t_transport;
+    itm_pause(t);
+    itm_settimesignature(t, 4, 4);
+    ASSERT_EQ(itm_attr_settempo(t, 240.0), 0);   // a beat every 250 ms
+    ASSERT_TRUE(gh::waitFor([&] { return litSegments(screenOf(*ring, "transport_stopped")).empty(); }));
+    gh::click(gh::centreOf(*ring));
+    ASSERT_TRUE(gh::waitFor([&] { return ring->getState() == 1; }));
+    EXPECT_EQ(itm_getstate(t), 1);
+    // The lit segment moves one on at each beat: four beats in order, the bar wrapping.
+    int seen = 0;
+    ASSERT_TRUE(gh::waitFor([&] {
+        const auto lit = litSegments(screenOf(*ring, "transport_running"));
+        seen = lit.size() == 1 ? lit[0] : 0;
+        return seen != 0;
+    }));
+    for (int step = 0; step < 4; ++step) {
+        const int next = seen % 4 + 1;
+        ASSERT_TRUE(gh::waitFor([&] {
+            const auto lit = litSegments(screenOf(*ring, "transport_beat"));
+            return lit.size() == 1 && lit[0] == next;
+        }, 3000)) << "after segment " << seen << " the screen never lit segment " << next;
+        seen = next;
+    }
+    gh::click(gh::centreOf(*ring) + juce::Point<int>(1, 0));
+    ASSERT_TRUE(gh::waitFor([&] { return ring->getState() == 0; }));
+    EXPECT_EQ(itm_getstate(t), 0);
+    ASSERT_TRUE(gh::waitFor([&] { return litSegments(screenOf(*ring, "transport_paused")).empty(); }));
+    // The play symbol again: the triangle's inside is dark.
+    const juce::Image paused = screenOf(*ring, "transport_paused");
+    EXPECT_LT(paused.getPixelAt(ring->getWidth() / 2, ring->getHeight() / 2).getBrightness(), 0.3f);
+}
+
+TEST_F(GuiToolbarItems, ReturnInTheSearchBarOpensTheBrowserOnTheEncodedText)
+{
+    auto *bar = control<ToolbarSearchBarComponent>("searchbar");
+    ASSERT_NE(bar, nullptr);
+    gh::click(gh::centreOf(bar->getField().getEditor()));
+    ASSERT_TRUE(gh::waitFor([&] { return bar->getField().getEditor().hasKeyboardFocus(true); }));
+    ASSERT_TRUE(gh::typeText("two words %s"));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(g_opened.empty()) << "typing searches nothing while no owner searches";
+    ASSERT_TRUE(gh::pressKey("Return"));
+    ASSERT_TRUE(gh::waitFor([] { return !g_opened.empty(); }));
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"#search/two%20words%20%25s"}));
+}
+
+TEST_F(GuiToolbarItems, TypingSearchesTheViewsOwnerAsOneTypes)
+{
+    object_attr_setobj(view, csym_owner, owner(true));
+    auto *bar = control<ToolbarSearchBarComponent>("searchbar");
+    ASSERT_NE(bar, nullptr);
+    gh::click(gh::centreOf(bar->getField().getEditor()));
+    ASSERT_TRUE(gh::waitFor([&] { return bar->getField().getEditor().hasKeyboardFocus(true); }));
+    ASSERT_TRUE(gh::typeText("ab"));
+    ASSERT_TRUE(gh::waitFor([&] { return ownerCalls.searches.size() == 2; }));
+    EXPECT_EQ(ownerCalls.searches, (std::vector<std::string>{"a", "ab"}));
+    ASSERT_TRUE(gh::pressKey("Return"));
+    ASSERT_TRUE(gh::waitFor([&] { return ownerCalls.searches.size() == 3; }));
+    EXPECT_EQ(ownerCalls.searches.back(), "ab");
+    // The clear button empties the field, which is a change of text too.
+    const auto field = bar->getField().getScreenBounds();
+    gh::click(field.getTopRight() + juce::Point<int>(-9, field.getHeight() / 2));
+    ASSERT_TRUE(gh::waitFor([&] { return ownerCalls.searches.size() == 4; }));
+    EXPECT_EQ(ownerCalls.searches.back(), "");
+    EXPECT_TRUE(g_opened.empty()) << "the owner searched: no browser";
+}
+
+TEST_F(GuiToolbarItems, ASnapshotChosenFromTheMenuIsRestoredAndNewAddsOne)
+{
+    auto *menu = control<ToolbarSnapshotListComponent>("snapshotmenu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getShownText(), "snap 1") << "the patcher's list, its current snapshot shown";
+    ASSERT_EQ(menu->getItems().size(), 4u);
+    {
+        MenuScript script([](juce::Component &) {
+            for (int i = 0; i < 3; ++i)   // snap 0, snap 1, snap 2
+                gh::pressKey("Down");
+            gh::pressKey("Return");
+        });
+        gh::click(gh::centreOf(*menu));
+        ASSERT_TRUE(gh::waitFor([] { return !g_snapshotCalls.restored.empty(); }));
+        EXPECT_TRUE(script.ran);
+    }
+    EXPECT_EQ(g_snapshotCalls.restored, (std::vector<long>{2}));
+    ASSERT_TRUE(gh::waitFor([&] { return menu->getShownText() == "snap 2"; })) << menu->getShownText();
+    {
+        MenuScript script([](juce::Component &) {
+            for (int i = 0; i < 4; ++i)
+                gh::pressKey("Down");
+            gh::pressKey("Return");
+        });
+        gh::click(gh::centreOf(*menu));
+        ASSERT_TRUE(gh::waitFor([] { return !g_snapshotCalls.added.empty(); }));
+    }
+    EXPECT_EQ(g_snapshotCalls.added[0].count, 3);
+    EXPECT_EQ(g_snapshotCalls.added[0].name, "snap after 2");
+    ASSERT_TRUE(gh::waitFor([&] { return menu->getItems().size() == 5u; })) << "the list changed: the menu refilled";
+    // A right-click opens no menu and chooses nothing.
+    bool up = false;
+    MenuScript script([&](juce::Component &) {
+        up = menu->isMenuShowing();
+        gh::pressKey("Escape");
+    });
+    gh::click(gh::centreOf(*menu), 3);
+    gh::waitFor([&] { return script.ran; }, 1000);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_FALSE(up);
+    EXPECT_EQ(g_snapshotCalls.restored.size(), 1u);
+}
+
+TEST_F(GuiToolbarItems, TheAutosaveToggleSetsItsOwnersStateAndShowsItsChanges)
+{
+    auto *toggle = control<ToolbarAutosavesnapshotComponent>("autosavesnapshot");
+    ASSERT_NE(toggle, nullptr);
+    object_attr_setobj(view, csym_owner, owner(false));
+    EXPECT_FALSE(toggle->getButton().getToggleState());
+    auto &box = toggle->getButton();
+    const juce::Image before = screenOf(box, "autosave_off");
+    gh::click(box.getScreenBounds().getTopLeft() + juce::Point<int>(12, box.getHeight() / 2));
+    ASSERT_TRUE(gh::waitFor([&] { return !ownerCalls.autosaveSets.empty(); }));
+    EXPECT_EQ(ownerCalls.autosaveSets, (std::vector<long>{1}));
+    EXPECT_TRUE(box.getToggleState());
+    // The cross shows in the box.
+    ASSERT_TRUE(gh::waitFor([&] {
+        const juce::Image now = screenOf(box, "autosave_on");
+        int changed = 0;
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < 20 && x < now.getWidth(); ++x)
+                changed += th::near(now.getPixelAt(x, y), before.getPixelAt(x, y), 30) ? 0 : 1;
+        return changed > 5;
+    }));
+    // The owner's state changed elsewhere shows without a click going back.
+    th::viewowner_setautosave(owners.back(), 0);
+    EXPECT_FALSE(box.getToggleState());
+    EXPECT_EQ(ownerCalls.autosaveSets.size(), 1u);
+}
+
+TEST_F(GuiToolbarItems, TheCalendarShowsTheMonthGridAndAClickAsksForItsWindow)
+{
+    auto *calendar = control<ToolbarCalendarComponent>("calendar");
+    ASSERT_NE(calendar, nullptr);
+    // February 2015 with Monday first: the first day alone at the end of the first row, four more rows.
+    const std::vector<std::string> expected = {"......#", "#######", "#######", "#######", "######.", "......."};
+    std::vector<std::string> rows;
+    ASSERT_TRUE(gh::waitFor([&] {
+        const juce::Image image = screenOf(*calendar, "calendar_grid");
+        const int x0 = calendar_grid::originX(calendar->getWidth()), y0 = calendar_grid::originY(calendar->getHeight());
+        rows.clear();
+        for (int j = 0; j < 6; ++j) {
+            std::string row;
+            for (int k = 0; k < 7; ++k)
+                row += image.getPixelAt(x0 + 3 * k, y0 + 4 * j + 1).getBrightness() < 0.5f ? '#' : '.';
+            rows.push_back(row);
+        }
+        return rows == expected;
+    })) << rows[0] << "|" << rows[1] << "|" << rows[4];
+    gh::click(gh::centreOf(*calendar));
+    ASSERT_TRUE(gh::waitFor([] { return !g_calendarShownFor.empty(); }));
+    EXPECT_EQ(g_calendarShownFor, (std::vector<object *>{(object *)view}));
+}
+
+TEST_F(GuiToolbarItems, TheTitleShowsThePatchersTitleAfterARename)
+{
+    auto *title = control<ToolbarTitleComponent>("title");
+    ASSERT_NE(title, nullptr) << "the top toolbar of the patcher group holds the title";
+    object_attr_setsym(patcher, gensym("title"), gensym("Renamed Patcher"));
+    ASSERT_TRUE(gh::waitFor([&] { return title->getPaintedBold() == "Renamed " && title->getPaintedRest() == "Patcher"; }))
+        << title->getPaintedBold() << "|" << title->getPaintedRest();
+    // On the screen: text in the bold part's place and after it, where the light part goes.
+    const int split = 4 + (int)std::ceil(toolbar_styledsystemfont("Bold", 16.0f).getStringWidthFloat("Renamed "));
+    auto inked = [&](const juce::Image &image, int from, int to) {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = from; x < to && x < image.getWidth(); ++x)
+                n += image.getPixelAt(x, y).getBrightness() < 0.5f ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(gh::waitFor([&] {
+        const juce::Image image = screenOf(*title, "title_renamed");
+        return inked(image, 4, split - 2) > 20 && inked(image, split, split + 50) > 20;
+    }));
+}
+
+TEST_F(GuiToolbarItems, TheMeterAndPowerButtonWorkOnTheMixerOwnerAndPollOnlyWhileShowing)
+{
+    auto *meter = control<ToolbarMeterSliderComponent>("meterslider");
+    auto *power = control<ToolbarAudioPowerComponent>("audiopowercontrol");
+    ASSERT_NE(meter, nullptr);
+    ASSERT_NE(power, nullptr);
+    EXPECT_TRUE(power->hasIcon()) << "the power icon is found beside the interface file";
+    auto *mx = (t_toolbarmeterslider *)meter->getOwner();
+    ASSERT_EQ(mx->m_owner, mixerOwner) << "the mixer owner of the window's patcher";
+    EXPECT_EQ(mixer.gainNames, (std::vector<std::string>{"toolbartest.OutputGain"}));
+    EXPECT_TRUE(meter->isPolling());
+    EXPECT_TRUE(power->isPolling());
+    // The meters light with the peaks the meter object reports, polled every 33 ms.
+    mixer.peaks = {0.0, -60.0};
+    ASSERT_TRUE(gh::waitFor([&] { return meter->getLevel(0) == 100 && meter->getLevel(1) > 0; }));
+    ASSERT_TRUE(gh::waitFor([&] {
+        const juce::Image image = screenOf(*meter, "meter_unity");
+        const int left = (int)(meter->getWidth() * 0.5f - 9.0f) + 3;
+        return image.getPixelAt(left, meter->getHeight() - 4).getSaturation() > 0.3f;   // lit in the audio colour
+    }));
+    // A press at the top of the slider sets +10 dB on the gain control.
+    gh::click(meter->getScreenPosition() + juce::Point<int>(meter->getWidth() / 2, 2));
+    ASSERT_TRUE(gh::waitFor([&] { return meter->getValue() == 127; }));
+    EXPECT_NEAR(20.0 * std::log10(object_attr_getfloat(mx->m_gain, gensym("gain"))), 10.0, 0.01);
+    // The power button switches audio on, and its icon takes the audio colour.
+    gh::click(gh::centreOf(*power));
+    ASSERT_TRUE(gh::waitFor([&] { return object_attr_getlong(mixerOwner, gensym("started")) == 1; }));
+    EXPECT_EQ(mixer.powerCommands, (std::vector<long>{1}));
+    ASSERT_TRUE(gh::waitFor([&] {
+        const juce::Image image = screenOf(*power, "power_on");
+        int coloured = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                coloured += image.getPixelAt(x, y).getSaturation() > 0.3f ? 1 : 0;
+        return coloured > 10;
+    }));
+    // Hidden, neither polls; shown again, both do.
+    window->setVisible(false);
+    ASSERT_TRUE(gh::waitFor([&] { return !meter->isPolling() && !power->isPolling(); }));
+    window->setVisible(true);
+    ASSERT_TRUE(gh::waitFor([&] { return meter->isPolling() && power->isPolling(); }));
+}
+
+} // namespace
+} // namespace items_window_tests
