@@ -193,7 +193,7 @@ long step_jpatcher_api_init()
                              "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
                              "joutlet_initclass", "jbpatcher_initclass", "localize_init",
                              "jdatatree_initclass", "dictionaryview_initclass", "caption_initclass",
-                             "viewzoommenu_initclass"})
+                             "viewzoommenu_initclass", "jed_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();
