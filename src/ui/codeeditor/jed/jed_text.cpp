@@ -150,9 +150,12 @@ void *m_saveto(t_jed *x, const char *name, short path)
 // bytes. Null after the reader posted why.
 t_handle read_for_editor(const char *name, short path, bool &binary)
 {
-    t_fourcc type = 0;
-    getfiletype(name, path, &type);
-    binary = type == BF_TYPE_BINARY;
+    // The type among the old binary patcher, text and the language engine's files, its content looked at:
+    // an old patcher need not carry a suffix that says so.
+    const t_fourcc kinds[] = {BF_TYPE_BINARY, BF_TYPE_TEXT, PLIX_FOURCC('K', 'v', 'o', 'X')};
+    t_fileinfo info{};
+    path_extendedfileinfo(name, path, &info, kinds, 3, 1);
+    binary = info.type == BF_TYPE_BINARY;
     if (binary) {
         t_binbuf *b = binbuf_new();
         if (!b)

@@ -7,17 +7,27 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include "gui_harness/GuiHarness.h"
 #include "ui/codeeditor/extensions/BracketSearch.h"
 #include "ui/codeeditor/extensions/PlixCodeEditorComponent.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace BracketSearch_tests {
 namespace {
 
-namespace gh = plix_gui_harness;
+// Runs the message loop until the condition holds or the time is up.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (!condition()) {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
 
 struct Row {
     const char *text;
@@ -115,14 +125,14 @@ TEST_F(BracketMark, RightAndLeftOverABracketMarkItsMatchForAMoment)
     EXPECT_TRUE(orangeAt(0, 8));
     EXPECT_EQ(orangeCells(0, 10), 1);
     // The mark goes after about 250 ms.
-    EXPECT_TRUE(gh::waitFor([&] { return orangeCells(0, 10) == 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return orangeCells(0, 10) == 0; }, 3000));
 
     // Tabs before the match: the mark sits at its visual column (two tabs of four: column 8 + 2).
     editor->moveCaretTo(juce::CodeDocument::Position(doc, 1, 2), false);
     ASSERT_TRUE(editor->keyPressed(right));
     EXPECT_TRUE(orangeAt(1, 10));
     EXPECT_EQ(orangeCells(1, 12), 1);
-    EXPECT_TRUE(gh::waitFor([&] { return orangeCells(1, 12) == 0; }, 3000));
+    EXPECT_TRUE(waitFor([&] { return orangeCells(1, 12) == 0; }, 3000));
 }
 
 TEST_F(BracketMark, ShiftAndUnmatchedBracketsMarkNothing)
