@@ -49,8 +49,14 @@ void CodeBoxComponent::loadCompileIcon()
     char name[MAX_FILENAME_CHARS] = "compile.svg";
     short path = 0;
     t_fourcc type = 0;
-    if (locatefile_extended(name, &path, &type, nullptr, 0) != 0)
-        return;
+    if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) {
+        // The application's own icons, in the "icons" folder of the "interfaces" folder, when the search path
+        // does not reach them.
+        short interfaces = 0;
+        if (path_sysnameinpath("interfaces", &interfaces) != 0 || interfaces == 0 ||
+            path_nameinpath("icons", interfaces, &path) != 0 || path == 0 || !path_exists(path, name))
+            return;
+    }
     char full[MAX_PATH_CHARS] = "";
     if (path_topathname(path, name, full) != 0)
         return;

@@ -1,7 +1,8 @@
 /*
 ** The code box (see codebox.h). Each view that shows the box gets a CodeBoxComponent of its own (views do
 ** not share a document); the box keeps the text between views in `code`, copied back from the view that
-** holds the latest edit ("updatecode": when that view closes, before it is forgotten, and at save).
+** holds the latest edit ("updatecode": when that view closes, before it is forgotten, and at save); once
+** that view has closed, the views left show older text and `code` stays as it is until the next edit.
 ** Invariants: `views` holds exactly the views not yet freed, as references (each component belongs to its
 ** view's box component, which deletes it); `lastedited` is null or one of their components; `errors` holds
 ** the box's own copies of the annotations given. Main thread only.
@@ -65,6 +66,7 @@ typedef struct _codebox {
     double bgcolor[4];
     char isfixedwidth;
     CodeBoxComponent *lastedited; // the component holding the latest edit, or null
+    char keptclosed;              // `code` holds the latest edit, from a view that has closed since
 } t_codebox;
 
 plixclass *s_codebox_class = nullptr;
@@ -108,10 +110,13 @@ CodeBoxComponent *first_component(t_codebox *x)
     return keys.empty() ? nullptr : lookup(x, keys.front());
 }
 
-// The component whose text is the box's: the one that holds the latest edit, else the first view's.
+// The component whose text is the box's: the one that holds the latest edit, else the first view's; none
+// while `code` holds an edit made in a view closed since (the views left show older text).
 CodeBoxComponent *text_component(t_codebox *x)
 {
-    return x->lastedited ? x->lastedited : first_component(x);
+    if (x->lastedited)
+        return x->lastedited;
+    return x->keptclosed ? nullptr : first_component(x);
 }
 
 JedCodeEditorComponent *first_editor(t_codebox *x)
@@ -222,14 +227,19 @@ void codebox_freepatcherview(t_codebox *x, object *view)
     CodeBoxComponent *c = lookup(x, view);
     if (!held && !c)
         return;
-    // The closing view's text first: its edit would be lost once the view is forgotten.
-    if (c && (c == x->lastedited || !x->lastedited))
+    // The closing view's text first when it holds the latest edit: it would be lost once the view is
+    // forgotten. Otherwise the view holding the latest edit (or, with no edit, any view: they all show the
+    // stored text) keeps its text the box's.
+    const bool closingHoldsEdit = c && c == x->lastedited;
+    if (closingHoldsEdit) {
         codebox_updatecode(x);
-    if (c == x->lastedited)
         x->lastedited = nullptr;
+        x->keptclosed = 1;
+    }
     hashtab_chuckkey(x->views, (symbol *)view);
     object_detach_byptr(x, view);
-    codebox_updatecode(x);
+    if (!closingHoldsEdit)
+        codebox_updatecode(x);
 }
 
 void codebox_jsave(t_codebox *x, t_dictionary *d)
@@ -248,6 +258,7 @@ void codebox_setcode(t_codebox *x, t_string *s)
         text = "";
     set_code(x, text, std::strlen(text));
     x->lastedited = nullptr;
+    x->keptclosed = 0;
     each_component(x, [&](object *, CodeBoxComponent &c) { load_text(x, c, x->code); });
 }
 
@@ -637,8 +648,10 @@ CodeBoxComponent *codebox_componentforview(object *box, object *view)
 
 void codebox_noteedit(object *box, CodeBoxComponent *component)
 {
-    if (t_codebox *x = codebox_of(box))
+    if (t_codebox *x = codebox_of(box)) {
         x->lastedited = component;
+        x->keptclosed = 0;
+    }
 }
 
 bool codebox_isloading(object *box)

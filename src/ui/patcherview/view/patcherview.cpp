@@ -450,6 +450,18 @@ void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Comp
         bc->setContainedComponent(c);
 }
 
+void patcherview_getcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component **out)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    if (!x || !box)
+        return;
+    PatcherComponent *canvas = boxlayer_canvasofview((object *)x);
+    if (auto *bc = canvas ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr)
+        *out = bc->getContainedComponent();
+}
+
 void patcherview_rootpatcherview(t_patcherview *x, object **out)
 {
     if (out)

@@ -48,6 +48,8 @@ void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **o
 /* Puts c into the box's component in this view, which shows it, lays it out and owns it from then on; nothing
    (c stays the caller's) when the box has no component here. */
 void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component *c);
+/* The component the box's on-screen component in this view holds (setcontainedcomponent), or null. */
+void patcherview_getcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component **out);
 void patcherview_rootpatcherview(t_patcherview *x, object **out);
 void patcherview_currenttabpatcherview(t_patcherview *x, object **out);
 void patcherview_getwind(t_patcherview *x, object **out);

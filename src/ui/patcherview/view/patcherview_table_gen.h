@@ -11,18 +11,6 @@ static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, lo
     return PLIX_ERR_GENERIC;
 }
 
-static void *patcherview_pending_getcontainedcomponent(t_patcherview *x)
-{
-    object_notavailable(x, "getcontainedcomponent");
-    return nullptr;
-}
-
-static void *patcherview_pending_forgetcontainedcomponent(t_patcherview *x)
-{
-    object_notavailable(x, "forgetcontainedcomponent");
-    return nullptr;
-}
-
 static void *patcherview_pending_showtarget(t_patcherview *x)
 {
     object_notavailable(x, "showtarget");
@@ -182,8 +170,8 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"rootpatcherview", PLIX_METHOD(patcherview_rootpatcherview), {A_CANT}, 0, "patcherview_rootpatcherview", {0, 0, 0}},
     {"currenttabpatcherview", PLIX_METHOD(patcherview_currenttabpatcherview), {A_CANT}, 0, "patcherview_currenttabpatcherview", {0, 0, 0}},
     {"setcontainedcomponent", PLIX_METHOD(patcherview_setcontainedcomponent), {A_CANT}, 0, "patcherview_setcontainedcomponent", {0, 0, 0}},
-    {"getcontainedcomponent", PLIX_METHOD(patcherview_pending_getcontainedcomponent), {A_CANT}, 0, "patcherview_pending_getcontainedcomponent", {0, 0, 0}},
-    {"forgetcontainedcomponent", PLIX_METHOD(patcherview_pending_forgetcontainedcomponent), {A_CANT}, 0, "patcherview_pending_forgetcontainedcomponent", {0, 0, 0}},
+    {"getcontainedcomponent", PLIX_METHOD(patcherview_getcontainedcomponent), {A_CANT}, 0, "patcherview_getcontainedcomponent", {0, 0, 0}},
+    {"forgetcontainedcomponent", PLIX_METHOD(patcherview_getcontainedcomponent), {A_CANT}, 0, "patcherview_getcontainedcomponent", {0, 0, 0}},
     {"startprogress", PLIX_METHOD(patcherview_startprogress), {A_CANT}, 0, "patcherview_startprogress", {0, 0, 0}},
     {"stopprogress", PLIX_METHOD(patcherview_stopprogress), {A_CANT}, 0, "patcherview_stopprogress", {0, 0, 0}},
     {"getvisiblecanvasrect", PLIX_METHOD(patcherview_getvisiblecanvasrect), {A_CANT}, 0, "patcherview_getvisiblecanvasrect", {0, 0, 0}},
