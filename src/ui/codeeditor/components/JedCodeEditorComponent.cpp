@@ -78,6 +78,13 @@ void JedCodeEditorComponent::paint(juce::Graphics &g)
     PlixCodeEditorComponent::paint(g);
 }
 
+void JedCodeEditorComponent::mouseDown(const juce::MouseEvent &e)
+{
+    if (getWantsKeyboardFocus() && !hasKeyboardFocus(false))
+        grabKeyboardFocus();
+    PlixCodeEditorComponent::mouseDown(e);
+}
+
 bool JedCodeEditorComponent::keyPressed(const juce::KeyPress &key)
 {
     const juce::ModifierKeys mods = key.getModifiers();

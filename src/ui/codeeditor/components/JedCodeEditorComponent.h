@@ -35,6 +35,9 @@ public:
     object *getOwner() const noexcept { return owner; }
 
     void paint(juce::Graphics &g) override;
+    /* A press takes the keyboard: also one handed on by the box component of a code box in an unlocked
+       patcher, which reaches the editor without the library's own focus step. */
+    void mouseDown(const juce::MouseEvent &e) override;
     bool keyPressed(const juce::KeyPress &key) override;
     /* The indentation of a new line (plain text: none). */
     void insertNewLine(const juce::String &lineBreak) override;
