@@ -57,6 +57,7 @@ std::unique_ptr<juce::CodeTokeniser> JedTextEditor::createTokeniserFromType(obje
 
 void JedTextEditor::codeDocumentChanged()
 {
+    findText.invalidate();
     if (owner)
         object_attr_setchar(owner, gensym("dirty"), document.hasChangedSinceSavePoint() ? 1 : 0);
 }

@@ -10,6 +10,8 @@
 
 #include "kernel/types.h"
 
+#include "ui/codeeditor/components/DocumentFind.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
@@ -39,6 +41,8 @@ public:
     void setCaretPosition(int offset);
 
     juce::CodeDocument &getDocument() noexcept { return document; }
+    /* The document's text as find sees it, kept until the next change. */
+    DocumentFind::Snapshot &getFindText() noexcept { return findText; }
     JedCodeAnnotationComponent &getAnnotationComponent() const noexcept { return *annotationComponent; }
     JedCodeEditorComponent &getCodeEditor() const;
     juce::CodeTokeniser *getTokeniser() const noexcept { return tokeniser.get(); }
@@ -49,6 +53,7 @@ private:
 
     object *owner;
     juce::CodeDocument document;
+    DocumentFind::Snapshot findText{document};
     std::unique_ptr<juce::CodeTokeniser> tokeniser;
     std::unique_ptr<JedCodeAnnotationComponent> annotationComponent;
 

@@ -19,7 +19,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_services.h"
 #include "ui/codeeditor/annotations/JedCodeAnnotationComponent.h"
-#include "ui/codeeditor/components/EditorText.h"
+#include "ui/codeeditor/components/DocumentFind.h"
 #include "ui/codeeditor/components/JedCodeEditorComponent.h"
 #include "ui/codeeditor/components/JedFrameComponent.h"
 #include "ui/codeeditor/components/JedTextEditor.h"
@@ -273,9 +273,9 @@ void jed_findnext(t_jed *x, bool forward)
     if (!bar || !e)
         return;
     const juce::String t = bar->getFindText();
-    const juce::String s = e->getDocument().getAllContent();
     const int c = e->getCaretPos().getPosition();
-    const int b = forward ? EditorText::findNextIgnoringCase(s, t, c) : EditorText::findPreviousIgnoringCase(s, t, c);
+    DocumentFind::Snapshot &text = x->j_editor->getFindText();
+    const int b = forward ? text.findNext(t, c) : text.findPrevious(t, c);
     if (b < 0)
         return;
     juce::CodeDocument &doc = e->getDocument();

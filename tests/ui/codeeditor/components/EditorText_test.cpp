@@ -1,8 +1,10 @@
 // The editor components' text rules, as tables: line breaks made uniform, the tabs a new line gets, the token
 // around a position, find forward and backward ignoring case with wrapping, the line a status names (never
-// reading past the text), tabs to tab stops and where an annotation shows.
+// reading past the text), tabs to tab stops and where an annotation shows; the document search agrees with the
+// text search.
 #include <gtest/gtest.h>
 
+#include "ui/codeeditor/components/DocumentFind.h"
 #include "ui/codeeditor/components/EditorText.h"
 
 #include <string>
@@ -149,6 +151,37 @@ TEST(EditorText, AnAnnotationShowsWhileItsLineIsOnScreen)
     for (const Row &r : rows)
         EXPECT_EQ(EditorText::annotationShows(r.line, r.first, r.visible, r.count), r.shows)
             << r.line << " first " << r.first;
+}
+
+// The document search answers what the text search answers, on texts of several lines, with characters beyond
+// ASCII (one of which folds to an ASCII letter), needles with and without a line break or a capital, and every
+// caret position.
+TEST(EditorText, TheDocumentSearchAgreesWithTheTextSearch)
+{
+    const char *const texts[] = {
+        "One two\nONE three one\n\ttwo one", "caf\xc3\xa9 CAF\xc3\x89\ncaf\xc3\xa9", "\xe2\x84\xaa kelvin K k\nk",
+        "abab\r\nbaba\rab", "", "x", "plain ascii text\nwith ONE match of one",
+    };
+    const char *const needles[] = {"one", "ONE", "two one", "e\nO", "caf\xc3\xa9", "k", "ab", "ba\r\nb", "zz", ""};
+    for (const char *t : texts) {
+        juce::CodeDocument doc;
+        doc.replaceAllContent(juce::String::fromUTF8(t));
+        const juce::String all = doc.getAllContent();
+        DocumentFind::Snapshot snapshot(doc);
+        for (const char *n : needles) {
+            const juce::String needle = juce::String::fromUTF8(n);
+            for (int c = 0; c <= all.length() + 1; c++) {
+                EXPECT_EQ(snapshot.findNext(needle, c), EditorText::findNextIgnoringCase(all, needle, c))
+                    << "kept text: next " << n << " in " << t << " from " << c;
+                EXPECT_EQ(snapshot.findPrevious(needle, c), EditorText::findPreviousIgnoringCase(all, needle, c))
+                    << "kept text: previous " << n << " in " << t << " from " << c;
+                EXPECT_EQ(DocumentFind::findNext(doc, needle, c), EditorText::findNextIgnoringCase(all, needle, c))
+                    << "next " << n << " in " << t << " from " << c;
+                EXPECT_EQ(DocumentFind::findPrevious(doc, needle, c), EditorText::findPreviousIgnoringCase(all, needle, c))
+                    << "previous " << n << " in " << t << " from " << c;
+            }
+        }
+    }
 }
 
 } // namespace
