@@ -118,3 +118,13 @@ void annotation_component_add_annotation_to_editor(JedCodeAnnotationComponent *c
     if (hasDescription && description.isNotEmpty())
         a->setDescription(description);
 }
+
+t_dictionary *annotation_dictionary_copy(long ac, atom *av)
+{
+    if (ac < 1 || !av || atom_gettype(av) != A_OBJ || !atom_getobj(av))
+        return nullptr;
+    auto *o = (object *)atom_getobj(av);
+    if (object_classname(o) != gensym("dictionary"))
+        return nullptr;
+    return dictionary_clone((t_dictionary *)o);
+}

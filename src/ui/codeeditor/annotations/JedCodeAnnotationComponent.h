@@ -50,4 +50,8 @@ private:
    (default 1); "col" (default -1); "msg" (default empty); a non-empty "description" shown instead. */
 void annotation_component_add_annotation_to_editor(JedCodeAnnotationComponent *c, struct _dictionary *d);
 
+/* The copy an editor keeps of the annotation a "seterror" message gives: a deep copy of the dictionary its first
+   atom holds; null when the first atom holds no dictionary (another object is never taken for one). */
+struct _dictionary *annotation_dictionary_copy(long ac, atom *av);
+
 #endif

@@ -272,9 +272,7 @@ t_plixerr codebox_seterror(t_codebox *x, symbol *, long ac, atom *av, atom *rv)
 {
     if (rv)
         atom_setlong(rv, 0);
-    if (ac < 1 || !av || atom_gettype(av) != A_OBJ || !atom_getobj(av))
-        return PLIX_ERR_NONE;
-    t_dictionary *copy = dictionary_clone((t_dictionary *)atom_getobj(av));
+    t_dictionary *copy = annotation_dictionary_copy(ac, av);
     if (!copy)
         return PLIX_ERR_NONE;
     each_component(x, [&](object *, CodeBoxComponent &c) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/codeeditor/codeeditor_gui.h"
 
 #include "files/files.h"
 #include "files/load/load.h"
@@ -15,24 +16,17 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
-#include "kernel/scheduling/pump.h"
-#include "kernel/scheduling/service.h"
-#include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "platform/platform_files.h"
-#include "plix_startup.h"
 #include "ui/codeeditor/codebox/CodeBoxComponent.h"
 #include "ui/codeeditor/codebox/codebox.h"
 #include "ui/codeeditor/components/JedCodeEditorComponent.h"
 #include "ui/codeeditor/components/JedTextEditor.h"
 #include "ui/codeeditor/jed/jed.h"
-#include "ui/interface/interface.h"
 #include "ui/patcherview/view/patcherview.h"
-#include "ui/services/menus/PlixMenuModel.h"
-#include "ui/services/menus/jm.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -48,16 +42,6 @@ namespace {
 
 namespace gh = plix_gui_harness;
 
-void pumpSysqelem()
-{
-    juce::MessageManager::callAsync([] { sysqelem_dequeue(); });
-}
-void pumpSched()
-{
-    juce::MessageManager::callAsync([] { sched_dequeue(); });
-}
-void pumpPoll() {}
-const plixapplication_pump s_pump = {pumpSched, pumpPoll, pumpSysqelem};
 
 std::string read_file(const std::string &path)
 {
@@ -83,18 +67,7 @@ protected:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
-        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
-        ASSERT_FALSE(json.empty());
-        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
-        g_jm_commandseams = g_jm_commandseams_defaults;
-        shell_fill_seams();
-        jmenu_fillseams();
-        jm_setbar(jm_getbar());
-        plixapplication_setpump(&s_pump);
+        codeeditor_gui::startInterface();
         patcherview_initclass();
         jed_initclass();
         if (!s_engine) {
@@ -105,12 +78,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        plixapplication_setpump(nullptr);
-        jmenu_shutdown();
-        jm_shutdown();
-        while (!PlixMenuModel::liveModels().isEmpty())
-            jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = g_jm_commandseams_defaults;
+        codeeditor_gui::stopInterface();
         gh::settle();
         delete session_;
         session_ = nullptr;

@@ -5,26 +5,20 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/codeeditor/codeeditor_gui.h"
 
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
-#include "kernel/scheduling/pump.h"
-#include "kernel/scheduling/service.h"
-#include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/symbol.h"
 #include "platform/platform_files.h"
-#include "plix_startup.h"
 #include "ui/codeeditor/annotations/JedCodeAnnotationComponent.h"
 #include "ui/codeeditor/components/JedCodeEditorComponent.h"
 #include "ui/codeeditor/components/JedFrameComponent.h"
 #include "ui/codeeditor/components/JedTextEditor.h"
 #include "ui/codeeditor/jed/jed.h"
-#include "ui/interface/interface.h"
 #include "ui/scoped_theme_colour.h"
-#include "ui/services/menus/PlixMenuModel.h"
-#include "ui/services/menus/jm.h"
 #include "ui/windows/alert/alert.h"
 #include "ui/windows/frame/FindComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -45,16 +39,6 @@ namespace {
 
 namespace gh = plix_gui_harness;
 
-void pumpSysqelem()
-{
-    juce::MessageManager::callAsync([] { sysqelem_dequeue(); });
-}
-void pumpSched()
-{
-    juce::MessageManager::callAsync([] { sched_dequeue(); });
-}
-void pumpPoll() {}
-const plixapplication_pump s_pump = {pumpSched, pumpPoll, pumpSysqelem};
 
 std::string read_file(const std::string &path)
 {
@@ -85,28 +69,12 @@ protected:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
-        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
-        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string json = text.str();
-        ASSERT_FALSE(json.empty());
-        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
-        g_jm_commandseams = g_jm_commandseams_defaults;
-        shell_fill_seams();   // a key command runs through the command interface, as in the application
-        jmenu_fillseams();
-        jm_setbar(jm_getbar());
-        plixapplication_setpump(&s_pump);
+        codeeditor_gui::startInterface();
         jed_initclass();
     }
     static void TearDownTestSuite()
     {
-        plixapplication_setpump(nullptr);
-        jmenu_shutdown();
-        jm_shutdown();
-        while (!PlixMenuModel::liveModels().isEmpty())
-            jm_destroybar(PlixMenuModel::liveModels().getFirst());
-        g_jm_commandseams = g_jm_commandseams_defaults;
+        codeeditor_gui::stopInterface();
         gh::settle();
         delete session_;
         session_ = nullptr;

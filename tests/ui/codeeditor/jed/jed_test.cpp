@@ -444,10 +444,14 @@ TEST_F(JedObject, ErrorsAreKeptOverARebuildAndClearedOnRequest)
     EXPECT_EQ(text(e).getAnnotationComponent().getNumAnnotations(), 0);
     object_method(e, gensym("saveto"), "code.lua", (void *)(t_ptr_int)folder);
     EXPECT_EQ(text(e).getAnnotationComponent().getNumAnnotations(), 0) << "cleared errors stay cleared";
-    // Arguments that hold no dictionary change nothing.
+    // Arguments that hold no dictionary change nothing: a number, nothing, another kind of object.
     atom_setlong(&a, 7);
     object_method_typed(e, gensym("seterror"), 1, &a, &rv);
     object_method_typed(e, gensym("seterror"), 0, nullptr, &rv);
+    t_string *notadict = string_new("line 1");
+    atom_setobj(&a, (object *)notadict);
+    object_method_typed(e, gensym("seterror"), 1, &a, &rv);
+    object_free(notadict);
     EXPECT_EQ(text(e).getAnnotationComponent().getNumAnnotations(), 0);
 }
 
