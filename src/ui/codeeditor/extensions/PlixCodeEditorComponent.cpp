@@ -103,7 +103,7 @@ void PlixCodeEditorComponent::moveWithBracketRule(bool right, bool extend)
         startCharacterHighlight(match);
 }
 
-bool PlixCodeEditorComponent::perform(Action action, bool extend)
+bool PlixCodeEditorComponent::act(Action action, bool extend)
 {
     switch (action) {
     case Action::notConsumed: return false;
@@ -151,7 +151,7 @@ bool PlixCodeEditorComponent::keyPressed(const juce::KeyPress &key)
         insertTextAtCaret(juce::String::charToString(key.getTextCharacter()));
         used = true;
     } else {
-        used = perform(action, facts.shift);
+        used = act(action, facts.shift);
     }
     if (used)
         handleUpdateNowIfNeeded();

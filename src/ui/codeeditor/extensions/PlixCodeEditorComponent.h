@@ -33,7 +33,7 @@ public:
     static CodeEditorKeyRules::Facts factsOf(const juce::KeyPress &key, bool readOnly);
 
 private:
-    bool perform(CodeEditorKeyRules::Action action, bool extend);
+    bool act(CodeEditorKeyRules::Action action, bool extend);
     void moveWithBracketRule(bool right, bool extend);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PlixCodeEditorComponent)
