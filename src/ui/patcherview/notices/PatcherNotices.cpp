@@ -26,6 +26,7 @@
 #include "ui/patcherview/listeners/PatcherComponentListener.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/embedded/ViewHolderBoxComponent.h"
 
 #include <cassert>
 #include <cstring>
@@ -130,6 +131,10 @@ void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
         boxnotify_opaque(box);
     else if (is(s, "useimagebuffer"))
         boxnotify_useimagebuffer(box);
+    else if (is(s, "viewvisibilitychanged") || is(s, "rebuildcontainedview"))
+        boxnotify_containedview(box, true);
+    else if (is(s, "freecontainedview"))
+        boxnotify_containedview(box, false);
     else {
         // The text notices go to the component's handler of the same name.
         static const std::pair<const char *, void (BoxComponent::*)()> text[] = {
@@ -218,7 +223,7 @@ void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
 {
     if (componentOf(box))
         return;
-    if (!canvas.addBoxComponent(std::make_unique<BoxComponent>(canvas, box, view)))
+    if (!canvas.addBoxComponent(ViewHolderBoxComponent::makeFor(canvas, box, view)))
         return;
     BoxComponent *c = componentOf(box);
     assert(c);
@@ -387,6 +392,32 @@ void PatcherNotices::boxnotify_grabfocus(t_jbox *box)
     juce::Component *target = c->getContainedComponent() ? c->getContainedComponent() : c;
     if (!target->hasKeyboardFocus(true))
         target->grabKeyboardFocus();
+}
+
+/* The box's embedded view was shown or hidden, or its patcher is about to go (make false) or came (make
+   true): the component becomes the kind the box needs now, and the contained view follows. */
+void PatcherNotices::boxnotify_containedview(t_jbox *box, bool make)
+{
+    BoxComponent *c = componentOf(box);
+    if (!c)
+        return;
+    if (!make) {
+        if (view && zgetfn((object *)box, csym_freepatcherview))
+            object_method(box, csym_freepatcherview, view);
+        return;
+    }
+    if (c->doesDisplayPatcherView() != (jboxview_display_containingview(box) != 0)) {
+        // Made anew: the holder and the plain box differ in class; the new one makes the contained view.
+        const bool selected = canvas.getSelectedBoxes().isSelected(c);
+        canvas.getSelectedBoxes().deselect(c);
+        canvas.removeBoxComponent(box);
+        makeBoxComponent(box, jbox_get_nextobject(box));
+        if (BoxComponent *made = componentOf(box); made && selected)
+            canvas.getSelectedBoxes().addToSelection(made);
+        return;
+    }
+    if (view && c->doesDisplayPatcherView() && zgetfn((object *)box, psym_internalnewpatcherview))
+        object_method(box, psym_internalnewpatcherview, view);
 }
 
 void PatcherNotices::boxnotify_opaque(t_jbox *box)
