@@ -127,13 +127,13 @@ void BM_BlockIndent(benchmark::State &state)
     editor.setSize(800, 600);
     double ours = 0, base = 0;
     for (auto _ : state) {
-        base = best(5, [&] {
+        base = best(15, [&] {
             juce::CodeDocument other;
             other.insertText(0, text);
         });
         doc.replaceAllContent(text);
         doc.clearUndoHistory();
-        ours = best(5, [&] {
+        ours = best(15, [&] {
             editor.selectAll();
             editor.blockIndent(true);
             editor.undo();

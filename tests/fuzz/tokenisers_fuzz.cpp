@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const std::string bytes(reinterpret_cast<const char *>(data), size);
     juce::CodeDocument doc;
-    doc.replaceAllContent(juce::String::fromUTF8(bytes.data(), (int)bytes.size()));
+    doc.replaceAllContent(EditorText::fromOutsideUTF8(bytes.data(), bytes.size()));
     JSCodeTokeniser js;
     ExprCodeTokeniser expr;
     PlixLuaCodeTokeniser lua;

@@ -10,6 +10,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "ui/codeeditor/components/EditorText.h"
 #include "ui/services/menus/jm.h"
 
 #include <cassert>
@@ -87,10 +88,10 @@ juce::String textOf(t_dictionary *d, const char *key, const char *def, bool *pre
     if (present)
         *present = true;
     if (a.a_type == A_SYM)
-        return juce::String::fromUTF8(atom_getsym(&a)->s_name);
+        return EditorText::fromOutsideUTF8(atom_getsym(&a)->s_name);
     if (a.a_type == A_OBJ && atom_getobj(&a) && object_classname(atom_getobj(&a)) == gensym("string"))
         if (const char *s = string_getptr((t_string *)atom_getobj(&a)))
-            return juce::String::fromUTF8(s);
+            return EditorText::fromOutsideUTF8(s);
     if (a.a_type == A_LONG)
         return juce::String((juce::int64)atom_getlong(&a));
     if (a.a_type == A_FLOAT)

@@ -36,6 +36,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/codeeditor/annotations/JedCodeAnnotationComponent.h"
 #include "ui/codeeditor/codebox/CodeBoxComponent.h"
+#include "ui/codeeditor/components/EditorText.h"
 #include "ui/codeeditor/components/JedCodeEditorComponent.h"
 #include "ui/codeeditor/components/JedTextEditor.h"
 #include "ui/codeeditor/jed/jed.h"
@@ -138,7 +139,7 @@ void set_code(t_codebox *x, const char *text, size_t length)
 void load_text(t_codebox *x, CodeBoxComponent &c, const char *text)
 {
     x->loading = 1;
-    c.getTextEditor().setText(juce::String::fromUTF8(text ? text : ""), false, true);
+    c.getTextEditor().setText(EditorText::fromOutsideUTF8(text), false, true);
     x->loading = 0;
 }
 

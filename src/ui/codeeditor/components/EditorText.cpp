@@ -4,6 +4,8 @@
 #include "ui/codeeditor/components/EditorText.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace EditorText {
@@ -55,6 +57,35 @@ bool belongs(juce::juce_wchar c, bool &letter, bool &underscore)
 }
 
 } // namespace
+
+juce::String fromOutsideUTF8(const char *bytes, size_t length)
+{
+    static const uint32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    std::string out;
+    out.reserve(length);
+    size_t i = 0;
+    while (i < length && bytes[i] != 0) {
+        const unsigned char c = (unsigned char)bytes[i];
+        const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool whole = n > 0 && n <= length - i;
+        uint32_t code = n == 1 ? c : n == 2 ? (c & 0x1fu) : n == 3 ? (c & 0x0fu) : (c & 0x07u);
+        for (size_t k = 1; whole && k < n; ++k) {
+            const unsigned char d = (unsigned char)bytes[i + k];
+            whole = (d & 0xc0) == 0x80;
+            code = (code << 6) | (d & 0x3fu);
+        }
+        whole = whole && code >= smallest[n] && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+        if (whole) {
+            out.append(bytes + i, n);
+            i += n;
+        } else {
+            out += "\xef\xbf\xbd";
+            ++i;
+        }
+    }
+    jassert(juce::CharPointer_UTF8::isValidString(out.data(), (int)out.size()));
+    return juce::String::fromUTF8(out.data(), (int)out.size());
+}
 
 juce::String normaliseLineBreaks(const juce::String &text)
 {

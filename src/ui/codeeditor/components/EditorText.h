@@ -2,14 +2,27 @@
 ** The plain text rules of the editor components, apart from any component so that tables test them: line
 ** breaks made uniform, the indentation of a new line, the token around a position, find forward and backward
 ** ignoring case with wrapping, the line a status text names, tabs expanded to tab stops, and where an
-** annotation shows. All indexes count characters, not bytes.
+** annotation shows, and text from outside made a string whose bad bytes are replacement characters. All
+** indexes count characters, not bytes.
 */
 #ifndef PLIX_UI_CODEEDITOR_COMPONENTS_EDITORTEXT_H
 #define PLIX_UI_CODEEDITOR_COMPONENTS_EDITORTEXT_H
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+#include <cstring>
+
 namespace EditorText {
+
+/* The UTF-8 bytes as a string, up to the first zero byte: every byte that starts no well-formed character
+   (a stray continuation, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF) becomes U+FFFD, so
+   that the document and its tokenisers only ever read whole characters. */
+juce::String fromOutsideUTF8(const char *bytes, size_t length);
+inline juce::String fromOutsideUTF8(const char *text)
+{
+    return text ? fromOutsideUTF8(text, std::strlen(text)) : juce::String();
+}
 
 /* Every CR followed by LF dropped, every other CR made an LF. */
 juce::String normaliseLineBreaks(const juce::String &text);

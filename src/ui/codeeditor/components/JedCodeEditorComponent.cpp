@@ -161,8 +161,8 @@ void JedCodeEditorComponent::handlePaste()
             else
                 post("paste: the compressed patcher text is left as it is (%s)", why.c_str());
         }
-        insertTextAtCaret(useExpanded ? juce::String::fromUTF8(expanded.data(), (int)expanded.size())
-                                      : juce::String::fromUTF8(text));
+        insertTextAtCaret(useExpanded ? EditorText::fromOutsideUTF8(expanded.data(), expanded.size())
+                                      : EditorText::fromOutsideUTF8(text));
         sysmem_freehandle(h);
     }
     object_free(clip);

@@ -51,7 +51,7 @@ juce::String JedLineComponent::getErrorStatus() const
         return {};
     char *status = nullptr;
     object_method(owner, gensym("geterrorstatus"), &status);
-    return status ? juce::String::fromUTF8(status) : juce::String();
+    return EditorText::fromOutsideUTF8(status);
 }
 
 int JedLineComponent::errorStatusWidth(const juce::String &status) const

@@ -24,6 +24,7 @@
 #include "kernel/text/charset.h"
 #include "kernel/text/toolfile.h"
 #include "kernel/threads/systhread.h"
+#include "ui/codeeditor/components/EditorText.h"
 #include "ui/codeeditor/components/JedCodeEditorComponent.h"
 #include "ui/codeeditor/components/JedTextEditor.h"
 #include "ui/windows/alert/alert.h"
@@ -78,7 +79,7 @@ void *m_inserttext(t_jed *x, const char *text, symbol *encoding)
     long length = 0;
     if (t_plixerr err = to_utf8(text, encoding, &converted, &length))
         return (void *)(t_ptr_int)err;
-    x->j_editor->getCodeEditor().insertTextAtCaret(juce::String::fromUTF8(converted, (int)length));
+    x->j_editor->getCodeEditor().insertTextAtCaret(EditorText::fromOutsideUTF8(converted, (size_t)length));
     sysmem_freeptr(converted);
     return nullptr;
 }

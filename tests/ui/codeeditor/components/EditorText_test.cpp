@@ -6,6 +6,7 @@
 
 #include "ui/codeeditor/components/DocumentFind.h"
 #include "ui/codeeditor/components/EditorText.h"
+#include "ui/codeeditor/tokenisers/JSCodeTokeniser.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,45 @@ TEST(EditorText, LineBreaksBecomeLineFeeds)
     };
     for (const auto &r : rows)
         EXPECT_EQ(EditorText::normaliseLineBreaks(juce::String::fromUTF8(r.first)).toStdString(), r.second) << r.first;
+}
+
+TEST(EditorText, OutsideBytesThatStartNoWholeCharacterBecomeReplacementCharacters)
+{
+    const std::string bad = "\xef\xbf\xbd";
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"plain", "plain"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+        {"0x\xc0 }", "0x" + bad + " }"},              // a lead byte before no continuation
+        {"a\x80" "b", "a" + bad + "b"},                // a stray continuation
+        {"\xc0\x80", bad + bad},                       // an overlong zero
+        {"\xe0\x80\xaf", bad + bad + bad},            // an overlong slash
+        {"\xed\xa0\x80", bad + bad + bad},            // a surrogate
+        {"\xf4\x90\x80\x80", bad + bad + bad + bad}, // beyond U+10FFFF
+        {"\xff\xfe", bad + bad},
+        {"cut \xe2\x82", "cut " + bad + bad},          // a sequence cut by the end
+        {std::string("ab\0cd", 5), "ab"},             // the text ends at a zero byte
+        {"", ""},
+    };
+    for (const auto &r : rows) {
+        const juce::String s = EditorText::fromOutsideUTF8(r.first.data(), r.first.size());
+        EXPECT_EQ(s.toStdString(), r.second) << r.first;
+        EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(s.toRawUTF8(), (int)s.getNumBytesAsUTF8())) << r.first;
+    }
+    EXPECT_EQ(EditorText::fromOutsideUTF8(nullptr).toStdString(), "");
+
+    // The input that stalled the script tokeniser: every token now takes a character until the end.
+    juce::CodeDocument doc;
+    doc.replaceAllContent(EditorText::fromOutsideUTF8("out1 = q18 + 08 + 0x\xc0 }\nx;"));
+    JSCodeTokeniser js;
+    juce::CodeDocument::Iterator it(doc);
+    int tokens = 0;
+    while (!it.isEOF() && tokens < 100) {
+        const int before = it.getPosition();
+        js.readNextToken(it);
+        ASSERT_GT(it.getPosition(), before) << "a token took nothing at " << before;
+        ++tokens;
+    }
+    EXPECT_EQ(it.getPosition(), doc.getNumCharacters());
 }
 
 TEST(EditorText, ANewLineIndentsByLeadingTabsAndOpeningBraces)
