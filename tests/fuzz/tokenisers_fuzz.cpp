@@ -41,10 +41,12 @@ void walk(juce::CodeTokeniser &t, const juce::CodeDocument &doc, int classes)
         FUZZ_CHECK(it.getPosition() >= start.getPosition());
         FUZZ_CHECK(it.getPosition() <= total);
         if (it.getPosition() == start.getPosition()) {
-            // Only at the end of the text, after its white space, does a token take nothing.
+            // Only at the end of the text, after its white space, does a token take nothing. The end is
+            // told by position: past a final line break the library's iterator can stand on the empty
+            // last line with every character read and not yet say it is at the end.
             juce::CodeDocument::Iterator rest(start);
             rest.skipWhitespace();
-            FUZZ_CHECK(rest.isEOF());
+            FUZZ_CHECK(rest.getPosition() == total);
             return;
         }
         juce::CodeDocument::Iterator again(start);
