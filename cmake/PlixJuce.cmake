@@ -5,7 +5,10 @@
 # file), so an unchanged tree keeps its timestamps and the library is not recompiled needlessly.
 
 set(PLIX_JUCE_VERSION_WANTED 7.0.5)
-set(PLIX_JUCE_MODULES juce_core juce_cryptography juce_events juce_data_structures juce_graphics juce_gui_basics)
+# juce_gui_extra brings the code editor and its tokenisers; its web view stays off (JUCE_WEB_BROWSER=0 below), so
+# it needs no GTK or WebKit.
+set(PLIX_JUCE_MODULES juce_core juce_cryptography juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra)
 
 find_path(PLIX_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
   PATH_SUFFIXES
@@ -155,6 +158,7 @@ target_link_libraries(plix_juce
     juce::juce_data_structures
     juce::juce_graphics
     juce::juce_gui_basics
+    juce::juce_gui_extra
   PUBLIC
     juce::juce_recommended_config_flags
     PkgConfig::PLIX_JUCE_IMAGES)

@@ -5,9 +5,10 @@
 #   code) -> the user interface's sub-layers -> plix_shell
 # The user interface (src/ui) is no layer itself but an order of sub-layers, each a layer like the others
 # (src/ui/<name> is plix_ui_<name>): plix_ui_services (look-and-feel, popups, menus, native helpers, input
-# codes, clipboard, the command and menu records) -> plix_ui_patcherview -> (plix_ui_dataview,
-# plix_ui_codeeditor once they hold code) -> plix_ui_windows -> plix_ui_interface. The files at the top of
-# src/ui (the ui start-up) belong to the highest of them. src/ui/README.md says what lives where.
+# codes, clipboard, the command and menu records) -> plix_ui_patcherview -> plix_ui_dataview ->
+# plix_ui_windows -> plix_ui_codeeditor (its editor windows hold the windows' find bar) -> plix_ui_interface.
+# The files at the top of src/ui (the ui start-up) belong to the highest of them. src/ui/README.md says what
+# lives where.
 # The drawing interface needs only the kernel and the data layer, so it sits right above them and every
 # later layer draws and measures text with it directly; the user interface (views, windows, menus) sits
 # above every layer it shows and fills their seams.
@@ -28,7 +29,7 @@ set(_src "${PROJECT_SOURCE_DIR}/src")
 # sub-layer: src/ui/windows is plix_ui_windows). Sources are picked up by folder, so adding a module's file
 # is adding it to its folder.
 set(PLIX_LAYER_NAMES platform kernel data graphics files app patcher objects console browser params
-    devices api ui/services ui/patcherview ui/dataview ui/codeeditor ui/windows ui/interface shell)
+    devices api ui/services ui/patcherview ui/dataview ui/windows ui/codeeditor ui/interface shell)
 foreach(layer ${PLIX_LAYER_NAMES})
   string(REPLACE "/" "_" name ${layer})
   file(GLOB_RECURSE PLIX_${name}_SOURCES CONFIGURE_DEPENDS ${_src}/${layer}/*.cpp ${_src}/${layer}/*.c)
@@ -47,7 +48,8 @@ list(APPEND PLIX_ui_interface_SOURCES ${_top})
 # headers once, which is most of a source's compile time. A layer joins once no two of its sources clash
 # in a batch (names at file scope, macros); the GUI library's own target is never batched.
 set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_files plix_patcher plix_objects
-  plix_app plix_console plix_params plix_ui_services plix_ui_patcherview plix_ui_dataview plix_ui_windows plix_ui_interface
+  plix_app plix_console plix_params plix_ui_services plix_ui_patcherview plix_ui_dataview plix_ui_windows
+  plix_ui_codeeditor plix_ui_interface
   plix_shell)
 set(PLIX_UNITY_BATCH 8)
 

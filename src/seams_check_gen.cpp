@@ -134,6 +134,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "about_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.text_new == g_appobject_seams_defaults.text_new) {
+        n++;
+        report(context, "appobject_seams", "text_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.text_open == g_appobject_seams_defaults.text_open) {
+        n++;
+        report(context, "appobject_seams", "text_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.menu_update == g_appobject_seams_defaults.menu_update) {
         n++;
         report(context, "appobject_seams", "menu_update", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -618,13 +626,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_loadbangseams", "opened_load", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_editorseams.openfile != g_files_editorseams_defaults.openfile) {
+    if (g_files_editorseams.openfile == g_files_editorseams_defaults.openfile) {
         n++;
-        report(context, "files_editorseams", "openfile", "not built yet: code editor", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_editorseams", "openfile", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_editorseams.binbuf != g_files_editorseams_defaults.binbuf) {
+    if (g_files_editorseams.binbuf == g_files_editorseams_defaults.binbuf) {
         n++;
-        report(context, "files_editorseams", "binbuf", "not built yet: code editor", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_editorseams", "binbuf", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_loadpatcherseams.windowalreadyopen != g_files_loadpatcherseams_defaults.windowalreadyopen) {
         n++;

@@ -76,6 +76,16 @@ void appobject_seams_default_about_show(void)
     object_notavailable(nullptr, "about_show");
 }
 
+void appobject_seams_default_text_new(void)
+{
+    object_notavailable(nullptr, "text_new");
+}
+
+void appobject_seams_default_text_open(void)
+{
+    object_notavailable(nullptr, "text_open");
+}
+
 void appobject_seams_default_menu_update(void *sysmenu)
 {
 }
@@ -317,6 +327,8 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_patcher_newdefault,
     appobject_seams_default_set_maxdeferredpaintrects,
     appobject_seams_default_about_show,
+    appobject_seams_default_text_new,
+    appobject_seams_default_text_open,
     appobject_seams_default_menu_update,
     appobject_seams_default_menu_listwindows,
     appobject_seams_default_menu_selectwindow,
@@ -367,6 +379,8 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_patcher_newdefault,
     appobject_seams_default_set_maxdeferredpaintrects,
     appobject_seams_default_about_show,
+    appobject_seams_default_text_new,
+    appobject_seams_default_text_open,
     appobject_seams_default_menu_update,
     appobject_seams_default_menu_listwindows,
     appobject_seams_default_menu_selectwindow,

@@ -223,7 +223,7 @@ long files_loadbangseams_default_opened_load(const char *name, short path, t_fou
 
 long files_editorseams_default_openfile(const char *name, short path)
 {
-    return {};
+    return -1;
 }
 
 void files_editorseams_default_binbuf(struct _binbuf *b)

@@ -48,4 +48,26 @@ int platform_open(const char *target)
     return s_spawn(argv) == 0 ? 0 : -1;
 }
 
+int platform_open_with(const char *program, const char *target)
+{
+    if (!program || !*program)
+        return platform_open(target);
+    if (!platform_open_acceptable(target) || target[0] != '/')
+        return -1;
+    if (program[0] == '-')
+        return -1;
+    bool slash = false;
+    for (const char *p = program; *p; p++) {
+        if ((unsigned char)*p < 0x20 || *p == 0x7f)
+            return -1;
+        slash = slash || *p == '/';
+    }
+    // A folder in the name only as an absolute one: "bin/editor" would be looked for beside the process.
+    if (slash && program[0] != '/')
+        return -1;
+    std::string prog = program, arg = target;
+    char *argv[] = {&prog[0], &arg[0], nullptr};
+    return s_spawn(argv) == 0 ? 0 : -1;
+}
+
 } // extern "C"

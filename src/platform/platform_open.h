@@ -20,6 +20,11 @@ void platform_open_setspawn(platform_open_spawn_fn fn);
 int platform_open_acceptable(const char *target);
 /* Opens the file or URL: 0 when xdg-open was started, -1 when the text is refused or nothing started. */
 int platform_open(const char *target);
+/* Opens the file with a program of the user's choice, a bare program name found on PATH or an absolute file
+   name (null or empty: xdg-open), the file its one argument: 0 when started, -1 when the program name or the
+   file is refused (a name that begins with "-", holds a control character or a relative folder) or nothing
+   started. */
+int platform_open_with(const char *program, const char *target);
 
 PLIX_EXTERN_C_END
 

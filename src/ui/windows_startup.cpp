@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include "kernel/threads/systhread.h"
+#include "ui/codeeditor/jed/jed.h"
 #include "ui/dataview/tree/dictionaryview.h"
 #include "ui/dataview/tree/jdatatree.h"
 #include "ui/interface/interface.h"
@@ -100,4 +101,8 @@ extern "C" void ui_windows_startup(void)
     // process without it (headless, or a tool) keeps its patchers without views, as before views existed.
     if (juce::MessageManager::getInstanceWithoutCreating())
         patcherview_initclass();
+    // Text windows and code boxes hold interface components too.
+    jed_fillseams();
+    if (juce::MessageManager::getInstanceWithoutCreating())
+        jed_initclass();
 }

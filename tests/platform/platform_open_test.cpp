@@ -54,4 +54,41 @@ TEST(PlatformOpen, HandsOnlyFileNamesAndUrlsToXdgOpen)
     g_spawned = nullptr;
 }
 
+// A program of the user's choice gets the file as its one argument; an empty choice is xdg-open's; names that
+// could be read as options, relative folders, control characters and files that are not absolute are refused.
+TEST(PlatformOpen, OpensAFileWithTheProgramChosen)
+{
+    std::vector<std::vector<std::string>> spawned;
+    g_spawned = &spawned;
+    platform_open_setspawn(fake_open_spawn);
+    struct Case {
+        const char *program;
+        const char *target;
+        int want;
+        std::vector<std::string> argv;
+    } cases[] = {
+        {"gedit", "/home/u/notes.txt", 0, {"gedit", "/home/u/notes.txt"}},
+        {"/usr/bin/mousepad", "/tmp/a b.js", 0, {"/usr/bin/mousepad", "/tmp/a b.js"}},
+        {"", "/tmp/x.txt", 0, {"xdg-open", "/tmp/x.txt"}},
+        {nullptr, "/tmp/x.txt", 0, {"xdg-open", "/tmp/x.txt"}},
+        {"-e", "/tmp/x.txt", -1, {}},
+        {"bin/editor", "/tmp/x.txt", -1, {}},
+        {"ed\nitor", "/tmp/x.txt", -1, {}},
+        {"gedit", "relative.txt", -1, {}},
+        {"gedit", "https://example.org/", -1, {}},   // a program gets files, not links
+        {"gedit", "--help", -1, {}},
+        {"gedit", "/tmp/a\tb", -1, {}},
+    };
+    std::vector<std::vector<std::string>> want;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.program ? c.program : "(null)") + " " + c.target);
+        EXPECT_EQ(platform_open_with(c.program, c.target), c.want);
+        if (c.want == 0)
+            want.push_back(c.argv);
+    }
+    EXPECT_EQ(spawned, want);
+    platform_open_setspawn(nullptr);
+    g_spawned = nullptr;
+}
+
 } // namespace

@@ -146,6 +146,11 @@ typedef struct appobject_seams {
     void (*set_maxdeferredpaintrects)(long count);
     /* shows the about box ("about"). Empty: posts that it is not available yet. */
     void (*about_show)(void);
+    /* a new text window titled with the next untitled name ("newtext", "runtime_newtext"). Empty: posts that it is
+       not available yet. */
+    void (*text_new)(void);
+    /* jed_open: the open dialog into a text window ("openastext"). */
+    void (*text_open)(void);
     /* "updatemenu": a menu about to open refreshes its generated entries and its commands' enabling for the front
        window. Empty: nothing. */
     void (*menu_update)(void *sysmenu);

@@ -19,6 +19,10 @@ void plix_newjpatcher(t_plix *x, symbol *s, long ac, atom *av);
 void plix_newfromclipboard(t_plix *x, symbol *s, long ac, atom *av);
 /* "open", "jopen": the open dialog and loading of the chosen file, outside the current event context. */
 void plix_open(t_plix *x, symbol *s, long ac, atom *av);
+/* "newtext", "runtime_newtext": a new text window titled with the next untitled name. */
+void plix_newtext(t_plix *x, symbol *s, long ac, atom *av);
+/* "openastext": the open dialog into a text window, outside the current event context. */
+void plix_openastext(t_plix *x, symbol *s, long ac, atom *av);
 
 /* "definecommand" name context action args...: stores the record (count of atoms after the action, 0, the
 ** action and its atoms) under the context and name; an "insertobj" action also notes its class. */

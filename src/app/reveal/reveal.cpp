@@ -10,6 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_open.h"
 #include "platform/platform_reveal.h"
 
 #include <cassert>
@@ -34,6 +35,7 @@ long workspace_reveal_initclass(void)
     plixclass *c =
         class_new("workspace", PLIX_METHOD(reveal_new), nullptr, (long)sizeof(t_workspace_reveal), nullptr, 0);
     class_addmethod(c, PLIX_METHOD(workspace_reveal_revealinfinder), "revealinfinder", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(workspace_reveal_open), "open", A_CANT, 0);
     class_register(csym_nobox, c);
     s_reveal_class = c;
     return 0;
@@ -53,6 +55,21 @@ t_ptr_int workspace_reveal_revealinfinder(t_workspace_reveal *x, t_ptr_int path,
     if (path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0)
         return -1;
     return platform_reveal(native, isfolder ? 1 : 0) == 0 ? 0 : -1;
+}
+
+t_ptr_int workspace_reveal_open(t_workspace_reveal *x, t_ptr_int path, const char *name, symbol *program)
+{
+    assert(!x || x->r_ob.o_magic == OB_MAGIC);
+    (void)x;
+    if (path < -32768 || path > 32767 || !name || !*name)
+        return -1;
+    char full[MAX_PATH_CHARS];
+    char native[MAX_PATH_CHARS];
+    if (path_topotentialname((short)path, name, full, 0) != 0)
+        return -1;
+    if (path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0)
+        return -1;
+    return platform_open_with(program ? program->s_name : nullptr, native) == 0 ? 0 : -1;
 }
 
 } // extern "C"

@@ -62,8 +62,11 @@ void dictobj_dblclick(t_dictobj *x)
     object_method(x->d_editor, gensym("openwindow"));
 }
 
-void *dictobj_getsyntax(t_dictobj *)
+void *dictobj_getsyntax(t_dictobj *, symbol **out, object *)
 {
+    // The editor reads the syntax from its out argument; the answer is returned too.
+    if (out)
+        *out = gensym(".js");
     return gensym(".js");
 }
 

@@ -69,7 +69,7 @@ void dictobj_wclose(t_dictobj *x);
 void dictobj_edclose(t_dictobj *x, char **text, long size);
 void dictobj_eddidsave(t_dictobj *x, char *filename, short path);
 void dictobj_okclose(t_dictobj *x, char *prompt, short *result);
-void *dictobj_getsyntax(t_dictobj *x);                                     /* the symbol ".js" */
+void *dictobj_getsyntax(t_dictobj *x, symbol **out, object *editor);      /* ".js", also into *out */
 
 /* ---- Methods of "dictwrap": selector, count, atoms and a result atom; 0 or -1. */
 t_plixerr dictwrap_clear(t_dictobj *x, symbol *s, long argc, atom *argv, atom *rv);

@@ -30,9 +30,9 @@ const char *const kPending[] = {
     "boxcolor", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
-    "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "newtext", "notypeinfo",
-    "oblist", "openastext", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
-    "reportnonfactoryexternals", "reset", "runtime_newtext", "setrefgendestinationpath", "setrefgensourcepath",
+    "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
+    "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
+    "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",
     "setrefgentestpath", "showclue", "showtour", "size", "startplixserver", "stopplixserver", "test2floats",
     "test3floats", "test4floats", "test5floats", "testdialog",
 };

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -395,16 +397,28 @@ TEST_F(CopyPasteTest, NewFromClipboardOpensAnUntitledChangedPatcherWhoseOneUndoT
     EXPECT_EQ(boxes(), 3) << "the patcher copied from is untouched";
     object_free(q);
 
-    // Without a patcher on the clipboard nothing is made; plain text wants a text window, not built here.
-    const struct {
-        const char *text;
-        bool said;
-    } nothing[] = {{"", false}, {"just some words", true}};
-    for (const auto &k : nothing) {
-        put_text(k.text);
+    // Without a patcher on the clipboard no patcher is made: an empty clipboard makes nothing, and plain text
+    // opens a text window where the text-editor class is registered (a process with the interface's message
+    // loop), else says that none can be made.
+    put_text("");
+    {
         PostCapture posts;
-        EXPECT_EQ(clipboard_newfrom(clip), nullptr) << k.text;
-        EXPECT_EQ(posts.text().find("not available yet") != std::string::npos, k.said) << posts.text();
+        EXPECT_EQ(clipboard_newfrom(clip), nullptr);
+        EXPECT_EQ(posts.text(), "");
+    }
+    put_text("just some words");
+    {
+        PostCapture posts;
+        auto *made = (object *)clipboard_newfrom(clip);
+        if (class_getifloaded(gensym("nobox"), gensym("jed"))) {
+            ASSERT_NE(made, nullptr) << posts.text();
+            EXPECT_EQ(object_classname(made), gensym("jed"));
+            EXPECT_EQ(std::string(object_attr_getsym(made, gensym("title"))->s_name).rfind("Untitled", 0), 0u);
+            object_free(made);
+        } else {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_NE(posts.text().find("no text window can be made here"), std::string::npos) << posts.text();
+        }
     }
     object_free(clip);
 }

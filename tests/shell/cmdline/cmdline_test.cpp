@@ -11,8 +11,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "shell/cmdline/cmdline.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "postcapture.h"
+#include "shell/cmdline/cmdline.h"
+#include "ui/windows/window/jwind.h"
 
 namespace {
 
@@ -187,7 +192,7 @@ TEST_F(CommandLineInputs, EachOneOpensOrIsNamedWithItsReason)
         {put("empty.plixpat", ""), "empty"},
         {put("object.plixpat", "{}"), "not a patcher"},
         {put("array.json", "[1,2,3]"), "not a patcher"},
-        {put("words.txt", "hello world\n"), "not a patcher"},
+        {put("words.txt", "hello world\n"), nullptr},   // plain text goes to a text window
         {put("bytes.plixpat", binary), "not a patcher"},
         {root_ + "/folder.plixpat", "a folder"},
         {root_ + "/pipe.plixpat", "not a regular file"},
@@ -215,6 +220,21 @@ TEST_F(CommandLineInputs, EachOneOpensOrIsNamedWithItsReason)
             c.reason ? std::vector<std::string>{"can't open " + c.name + ": " + c.reason} : std::vector<std::string>{};
         EXPECT_EQ(lines, expected) << c.name;
     }
+    // The text window plain text opened in, where the text-editor class is registered (a process that started
+    // with the interface's message loop).
+    std::vector<object *> editors;
+    jwind_iterate(
+        [](object *owner, void *v, t_jwind *) -> long {
+            if (owner && object_classname(owner) == gensym("jed"))
+                static_cast<std::vector<object *> *>(v)->push_back(owner);
+            return 0;
+        },
+        &editors);
+    if (class_getifloaded(gensym("nobox"), gensym("jed"))) {
+        EXPECT_EQ(editors.size(), 1u) << "one text window, for words.txt";
+    }
+    for (object *e : editors)
+        object_free(e);
 }
 
 TEST_F(CommandLineInputs, AnUnreadableFileIsNamedSo)

@@ -66,8 +66,6 @@ std::map<std::string, bool> class_table(const char *relative, int selectorColumn
 // Commands whose handlers are not built yet, and who builds them.
 const std::map<std::string, std::string> s_later = {
     // The application object's command messages whose windows later work builds.
-    {"openastext", "text-editor window (subsystem 16)"},
-    {"newtext", "text-editor window (subsystem 16)"},
     {"showclue", "clue window (subsystem 15)"},
     {"magnifier", "magnifier (subsystem 10)"},
     {"midisetup", "MIDI set-up window (subsystem 17)"},

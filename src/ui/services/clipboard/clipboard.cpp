@@ -12,8 +12,10 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/text/binbuf.h"
@@ -448,8 +450,20 @@ void *clipboard_newfrom(object *x)
         jpatcher_dirty(p);
         return p;
     }
-    if (types & CLIPBOARD_TEXT)
-        object_notavailable(x, "New From Clipboard of plain text");
+    if (types & CLIPBOARD_TEXT) {
+        // Plain text opens in a new text window, made by class name: the editor sits above this layer.
+        object *editor = class_getifloaded(csym_nobox, csym_jed) ? (object *)object_new(csym_nobox, csym_jed, nullptr, 0)
+                                                                 : nullptr;
+        if (!editor) {
+            object_error(x, "New From Clipboard: no text window can be made here");
+            return nullptr;
+        }
+        object_attr_setsym(editor, csym_title, g_jpatcher_seams.window_nextuntitled());
+        atom rv;
+        atom_setlong(&rv, 0);
+        object_method_typed(editor, csym_paste, 0, nullptr, &rv);
+        return editor;
+    }
     return nullptr;
 }
 
