@@ -113,7 +113,7 @@ void BoxScalingComponent::updateBoxes(long count, atom *given)
         return;
     boxes.clear();
     for (long i = 0; i < count && given; i++)
-        if (atom_gettype(given + i) == A_OBJ && canvas.boxComponentFromBox(atom_getobj(given + i)))
+        if (atom_gettype(given + i) == A_OBJ && canvas.showsBox(atom_getobj(given + i)))
             boxes.push_back(given[i]);
     collectCords();
     frame = {0, 0, 0, 0};
@@ -154,16 +154,16 @@ void BoxScalingComponent::selectObjectsBelowAndToTheRight()
     boxes.clear();
     symbol *which = rectName();
     // The canvas's components in the order they were made, as the patcher keeps its boxes.
-    for (const auto &item : canvas.getBoxComponents()) {
-        auto *bc = dynamic_cast<BoxComponent *>(item.get());
-        if (!bc || !bc->getBox())
+    for (const auto &item : canvas.getBoxes()) {
+        t_jbox *b = canvas.getPatcherBox(item);
+        if (!b)
             continue;
         t_rect r{};
-        jbox_getrect(bc->getBox(), which, &r);
+        jbox_getrect(b, which, &r);
         if (!G::takenBelowAndRight(frame.x, frame.y, r))
             continue;
         atom a;
-        atom_setobj(&a, (object *)bc->getBox());
+        atom_setobj(&a, (object *)b);
         boxes.push_back(a);
     }
     collectCords();
@@ -311,7 +311,7 @@ void BoxScalingComponent::endGesture()
         if (t_jpatchercontroller *ctl = scalingControllerOf(canvas)) {
             std::vector<atom> changed;
             for (const CordBends &c : bends) {
-                if (!canvas.cordComponentFromCord(c.cord))
+                if (!canvas.showsCord(c.cord))
                     continue;
                 atom a;
                 atom_setobj(&a, c.cord);
@@ -392,7 +392,7 @@ void BoxScalingComponent::scaleStep(const G::Edges &e, bool command)
         if (!bendsRead)
             initMidpoints();
         for (const CordBends &c : bends) {
-            if (!canvas.cordComponentFromCord(c.cord))
+            if (!canvas.showsCord(c.cord))
                 continue;
             std::vector<atom> av(c.start.size());
             for (size_t i = 0; i + 1 < c.start.size(); i += 2) {
@@ -416,7 +416,7 @@ void BoxScalingComponent::initMidpoints()
     for (const atom &a : cords) {
         auto *l = (t_jpatchline *)atom_getobj(&a);
         // A cord freed since it was taken has no component here; its pointer is only looked up, never read.
-        if (!l || !canvas.cordComponentFromCord(l) || !l->l_midpoints || l->l_midpoints->count * 2 <= 1)
+        if (!l || !canvas.showsCord(l) || !l->l_midpoints || l->l_midpoints->count * 2 <= 1)
             continue;
         CordBends c;
         c.cord = (object *)l;

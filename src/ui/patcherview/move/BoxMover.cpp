@@ -341,9 +341,9 @@ void BoxMover::endMoveBoxes()
     updateDragoverFeedback(true);
     finishMoveOrSizeObjects();
     setHideWhenDraggingVisible(canvas, true);
-    for (PatcherCanvasCord *cord : canvas.getSelectedCords())
-        if (auto *c = dynamic_cast<juce::Component *>(cord))
-            c->repaint();
+    // Those without components are far from the view: nothing of them is on the screen.
+    for (PatcherCanvasCord *cord : canvas.getSelectedCords().getMadeComponents())
+        cord->repaint();
 }
 
 void BoxMover::moveBoxesByKeys(long count, atom *boxes, const std::function<void()> &edit)

@@ -332,8 +332,7 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         canvas.getBoxEdgeIndex().gather(
             p, which,
             [this, presentation](t_jbox *b) {
-                auto *c = canvas.boxComponentFromBox(b);
-                return c != nullptr && (!presentation || c->isInPresentation());
+                return canvas.showsBox(b) && (!presentation || canvas.isBoxInPresentation(b));
             },
             request.start, settings.distance, visible, changed, others);
         if (!presentation)
