@@ -50,11 +50,6 @@ int PatcherComponent::s_scrollanimatetime = 200;
 long PatcherComponent::s_boxsnapmargin = 2;
 
 const juce::Identifier PatcherComponent::PROP_SELECTED("selected");
-const juce::Identifier PatcherComponent::PROP_START_X("start_x");
-const juce::Identifier PatcherComponent::PROP_START_Y("start_y");
-const juce::Identifier PatcherComponent::PROP_START_WIDTH("start_width");
-const juce::Identifier PatcherComponent::PROP_START_HEIGHT("start_height");
-const juce::Identifier PatcherComponent::PROP_START_FONTSIZE("start_fontsize");
 const juce::Identifier PatcherComponent::PROP_SELECTED_AT_DRAG_START("selected_at_drag_start");
 
 juce::Colour PatcherComponent::s_assistanceBackground(0xffe0e0e0);

@@ -69,8 +69,7 @@ public:
     static long s_boxsnapmargin;
 
     /* Component property identifiers kept on box and cord components. */
-    static const juce::Identifier PROP_SELECTED, PROP_START_X, PROP_START_Y, PROP_START_WIDTH,
-        PROP_START_HEIGHT, PROP_START_FONTSIZE, PROP_SELECTED_AT_DRAG_START;
+    static const juce::Identifier PROP_SELECTED, PROP_SELECTED_AT_DRAG_START;
 
     /* Colours shared by every canvas, read from the interface colours when the first canvas is made. */
     static juce::Colour s_assistanceBackground, s_assistanceText, s_boxSelectionColour, s_activeSelectionColour;

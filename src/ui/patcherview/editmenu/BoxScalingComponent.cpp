@@ -27,6 +27,7 @@
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
+#include "ui/patcherview/move/BoxMover.h"
 #include "ui/services/menus/jm.h"
 
 #include <algorithm>
@@ -37,10 +38,20 @@ namespace G = BoxScalingGeometry;
 
 namespace {
 
-double startProp(const juce::Component &c, const juce::Identifier &id, double fallback)
+/* Where a box started the running gesture (cur when it is no box of the gesture), and the font size it had
+   before the gesture scaled its font (0 while it has not). */
+t_rect scalingStartOf(const PatcherComponent &c, const t_jbox *b, const t_rect &cur)
 {
-    const juce::var *v = c.getProperties().getVarPointer(id);
-    return v != nullptr ? (double)*v : fallback;
+    const auto &starts = c.getGestureState().starts;
+    auto it = starts.find(b);
+    return it != starts.end() ? it->second.rect : cur;
+}
+
+double scalingStartFontOf(const PatcherComponent &c, const t_jbox *b)
+{
+    const auto &starts = c.getGestureState().starts;
+    auto it = starts.find(b);
+    return it != starts.end() ? it->second.fontSize : 0;
 }
 
 t_jpatchercontroller *scalingControllerOf(PatcherComponent &canvas)
@@ -176,11 +187,11 @@ void BoxScalingComponent::spanOfBoxes()
     bool any = false;
     double l = 0, t = 0, r = 0, b = 0;
     for (const atom &a : boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(atom_getobj(&a)));
-        if (!bc)
+        t_jbox *box = canvas.showsBox(atom_getobj(&a)) ? canvas.getPatcherBoxOf(atom_getobj(&a)) : nullptr;
+        if (!box)
             continue;   // freed since it was taken
         t_rect rr{};
-        jbox_getrect(bc->getBox(), which, &rr);
+        jbox_getrect(box, which, &rr);
         if (!any) {
             l = rr.x, t = rr.y, r = rr.x + rr.width, b = rr.y + rr.height;
             any = true;
@@ -362,24 +373,20 @@ void BoxScalingComponent::scaleStep(const G::Edges &e, bool command)
     if (bulk)
         jpatcher_beginbulkupdate(patcher);
     for (const atom &a : boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(atom_getobj(&a)));
-        if (!bc)
+        t_jbox *b = canvas.showsBox(atom_getobj(&a)) ? canvas.getPatcherBoxOf(atom_getobj(&a)) : nullptr;
+        if (!b)
             continue;
-        t_jbox *b = bc->getBox();
         t_rect cur{};
         jbox_getrect(b, which, &cur);
-        const t_rect from{startProp(*bc, PatcherComponent::PROP_START_X, cur.x),
-                          startProp(*bc, PatcherComponent::PROP_START_Y, cur.y),
-                          startProp(*bc, PatcherComponent::PROP_START_WIDTH, cur.width),
-                          startProp(*bc, PatcherComponent::PROP_START_HEIGHT, cur.height)};
+        const t_rect from = scalingStartOf(canvas, b, cur);
         const bool sizes = G::scalesSizes(mode, command, b->b_nogrow != 0);
         const G::Grow grow = growOf(b);
-        const double startFont = startProp(*bc, PatcherComponent::PROP_START_FONTSIZE, 0);
+        const double startFont = scalingStartFontOf(canvas, b);
         const t_rect r = G::scaledBox(from, start, e, sizes, grow);
         if (sizes && grow == G::Grow::widthOnly) {
             // The font follows the width; the gesture's end records the size it had for undo.
             if (startFont == 0)
-                bc->getProperties().set(PatcherComponent::PROP_START_FONTSIZE, jbox_get_fontsize(b));
+                canvas.getBoxMover().noteStartFontSize(b, jbox_get_fontsize(b));
             jbox_setrect_scalefontsize(b, which, &r);
         } else {
             if (startFont > 0)

@@ -215,16 +215,27 @@ void BoxMover::updateDragoverFeedback(bool clear)
 
     // The candidates within the span of the moved boxes, found in one walk of the candidates. A candidate
     // freed during the gesture has no component any more: its box is never touched.
-    BoxRects moved;
+    std::vector<std::pair<t_jbox *, juce::Rectangle<double>>> movedRects;
     juce::Rectangle<double> span;
-    for (const auto &g : gesture.boxes)
-        if (auto *m = dynamic_cast<BoxComponent *>(g.getComponent())) {
-            moved.emplace_back(m, rectOf(*m, which));
-            span = moved.size() == 1 ? moved.back().second : span.getUnion(moved.back().second);
+    for (void *o : gesture.boxes)
+        if (t_jbox *b = canvas.showsBox(o) ? canvas.getPatcherBoxOf(o) : nullptr) {
+            movedRects.emplace_back(b, rectOf(b, which));
+            span = movedRects.size() == 1 ? movedRects.back().second : span.getUnion(movedRects.back().second);
         }
     const auto near = boxesWithin(
         gesture.dragoverCandidates, [this](void *cb) { return canvas.showsBox(cb) ? static_cast<t_jbox *>(cb) : nullptr; },
         [this](t_jbox *cb) { return dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(cb)); }, which, span);
+    // A moved box needs its component only when it meets a candidate (a badge may go on it) or has one (it may
+    // wear a badge to take off): a big selection dragged makes no component for the rest.
+    BoxRects moved;
+    for (const auto &[b, r] : movedRects) {
+        bool needed = canvas.findBoxComponent(b) != nullptr;
+        for (size_t i = 0; i < near.size() && !needed; i++)
+            needed = near[i].second.intersects(r);
+        if (needed)
+            if (auto *m = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(b)))
+                moved.emplace_back(m, r);
+    }
     const auto recorded = badgeTakenBoxes(canvas, moved, near, clear);
 
     std::vector<juce::Component::SafePointer<juce::Component>> now;

@@ -108,8 +108,7 @@ void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
     // The snap index follows the boxes: a gesture's own moves are put right when it ends, any other change of
     // where boxes are, or of which there are, drops it.
     if (is(s, "patching_rect") || is(s, "presentation_rect")) {
-        BoxComponent *c = componentOf(box);
-        canvas.getBoxEdgeIndex().boxNotice(c != nullptr && c->getProperties().contains(PatcherComponent::PROP_START_X));
+        canvas.getBoxEdgeIndex().boxNotice(canvas.getGestureState().starts.count(box) != 0);
     } else if (is(s, "newobject") || is(s, "free") || is(s, "hidden") || is(s, "zorder") || is(s, "background") ||
                is(s, "presentation")) {
         canvas.getBoxEdgeIndex().boxNotice(false);

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -272,6 +273,41 @@ TEST_F(ComponentsInView, ABoxMadeAgainStandsInItsPlaceAndShowsItsSelection)
     // Whatever the view moved through, no box without a component has handles, and none is lost from the set.
     EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kColumns * kRows);
     EXPECT_EQ(canvas().getNumBoxSizingComponents(), 4 * canvas().getNumBoxComponents());
+}
+
+TEST_F(ComponentsInView, MovingEveryBoxMovesThemAllAndMakesOnlyWhatComesIntoView)
+{
+    std::vector<void *> all;
+    for (auto *b : boxes)
+        all.push_back(&b->b);
+    canvas().getSelectedBoxes().setSelectedObjects(all);
+    long n = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(canvas().getSelectedBoxes(&n, &av, 0, 0), 0);
+    ASSERT_EQ(n, kColumns * kRows);
+    std::vector<t_rect> before;
+    for (auto *b : boxes) {
+        t_rect r{};
+        jbox_get_patching_rect(&b->b, &r);
+        before.push_back(r);
+    }
+    canvas().beginMoveBoxes(n, av, "Move", false);
+    sysmem_freeptr(av);
+    canvas().moveBoxes(12, 0);
+    canvas().moveBoxes(30, 20);
+    EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
+    canvas().endMoveBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        t_rect r{};
+        jbox_get_patching_rect(&boxes[i]->b, &r);
+        ASSERT_EQ(r.x, before[i].x + 30) << i;
+        ASSERT_EQ(r.y, before[i].y + 20) << i;
+    }
+    // The moved boxes' components stand where their boxes are; the far ones have none.
+    for (PatcherCanvasBox *c : canvas().getBoxComponents())
+        EXPECT_EQ(c->getBounds(), worldBoundsOfBox(static_cast<t_jbox *>(c->getBoxObject())));
+    EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
+    EXPECT_TRUE(canvas().getGestureState().starts.empty());
 }
 
 } // namespace
