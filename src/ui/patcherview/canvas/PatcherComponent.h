@@ -548,6 +548,9 @@ private:
     void file(ShownCord &c);
     /* The canvas rectangle of the area (in world pixels), a little widened against rounding. */
     juce::Rectangle<double> canvasRectOfArea(juce::Rectangle<int> area) const;
+    /* The same look-ups on a record. */
+    bool cordIntersects(ShownCord &c, juce::Rectangle<int> rect);
+    juce::Rectangle<int> placedBoundsOf(const ShownBox &b) const;
     /* Whether the item's bounds (as its component has or would have them) meet area. */
     bool meets(const ShownBox &b, juce::Rectangle<int> area) const;
     bool meets(const ShownCord &c, juce::Rectangle<int> area) const;

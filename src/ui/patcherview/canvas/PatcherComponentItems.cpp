@@ -589,18 +589,30 @@ juce::Rectangle<int> PatcherComponent::getCordPlacedBounds(const void *cord) con
 bool PatcherComponent::cordIntersects(const void *cord, juce::Rectangle<int> rect)
 {
     ShownCord *c = shownCord(cord);
-    if (c == nullptr)
-        return false;
-    if (c->component)
-        return c->component->intersects(rect);
-    const auto bounds = getCordPlacedBounds(cord);
+    return c != nullptr && cordIntersects(*c, rect);
+}
+
+bool PatcherComponent::cordIntersects(ShownCord &c, juce::Rectangle<int> rect)
+{
+    if (c.component)
+        return c.component->intersects(rect);
+    const auto bounds = c.made && c.filed ? itemsWorldBounds(*zoomController, c.rect) : juce::Rectangle<int>();
     if (!rect.intersects(bounds))
         return false;
     if (rect.contains(bounds))
         return true;
     // Only the drawn cord can tell whether the rectangle's edge crosses it.
-    PatcherCanvasCord *made = makeComponent(*c);
+    PatcherCanvasCord *made = makeComponent(c);
     return made != nullptr && made->intersects(rect);
+}
+
+juce::Rectangle<int> PatcherComponent::placedBoundsOf(const ShownBox &b) const
+{
+    if (b.component)
+        return b.component->getPlacedBounds();
+    const t_rect r = BoxComponent::getBoxRect(itemsBoxOf(b.model), getPresentation());
+    const double m = BoxComponent::getMargin();
+    return itemsWorldBounds(*zoomController, {r.x - m, r.y - m, r.width + 2 * m, r.height + 2 * m});
 }
 
 void *PatcherComponent::getCordBox1(const void *cord) const
@@ -635,12 +647,16 @@ void PatcherComponent::file(ShownCord &c)
 
 bool PatcherComponent::meets(const ShownBox &b, juce::Rectangle<int> area) const
 {
-    return !area.isEmpty() && getBoxPlacedBounds(b.model).intersects(area);
+    return !area.isEmpty() && placedBoundsOf(b).intersects(area);
 }
 
 bool PatcherComponent::meets(const ShownCord &c, juce::Rectangle<int> area) const
 {
-    return !area.isEmpty() && getCordPlacedBounds(c.model).intersects(area);
+    if (area.isEmpty())
+        return false;
+    if (c.component)
+        return c.component->getPlacedBounds().intersects(area);
+    return c.made && c.filed && itemsWorldBounds(*zoomController, c.rect).intersects(area);
 }
 
 juce::Rectangle<double> PatcherComponent::canvasRectOfArea(juce::Rectangle<int> area) const

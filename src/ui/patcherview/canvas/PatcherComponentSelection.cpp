@@ -177,17 +177,24 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
         const bool foreground = foregroundBoxLayer->isVisible();
         const bool background = backgroundBoxLayer->isVisible() && !(bool)host.getPatcherAttribute("bglocked");
         std::vector<void *> list;
+        // Each box read once, from its component or (made by the maker) from the box: a walk of records, with no
+        // look-up by object.
+        const int modelMargin = (int)std::lround(BoxComponent::getMargin() * getZoomFactor());
         for (const ShownBox &sb : shownBoxes) {
             void *o = sb.model;
             PatcherCanvasBox *b = sb.component.get();
-            if (!((b ? b->isBackground() : isBoxBackground(o)) ? background : foreground))
+            const t_jbox *jb = b ? nullptr : static_cast<const t_jbox *>(o);
+            if (!((b ? b->isBackground() : jb->b_background != 0) ? background : foreground))
                 continue;
-            if (presentation && !(b ? b->isInPresentation() : isBoxInPresentation(o)))
+            if (presentation && !(b ? b->isInPresentation() : jb->b_presentation != 0))
                 continue;
             // The rubber band meets the box, not its margin.
-            const int margin = b ? b->getMarginForScreen() : (int)std::lround(BoxComponent::getMargin() * getZoomFactor());
-            const bool inside = getBoxPlacedBounds(o).reduced(margin).intersects(*rect);
-            if (toggle ? inside != wasSelectedAtDragStart(o) : inside) {
+            const int margin = b ? b->getMarginForScreen() : modelMargin;
+            const auto placed = b ? b->getPlacedBounds() : placedBoundsOf(sb);
+            const bool inside = placed.reduced(margin).intersects(*rect);
+            const bool before = toggle && (b ? (bool)b->getProperties()[PROP_SELECTED_AT_DRAG_START]
+                                             : selectedAtDragStart.count(o) != 0);
+            if (toggle ? inside != before : inside) {
                 // A grouped box brings its group instead of itself.
                 auto *bc = sb.made && jboxgroup_boxisgrouped(static_cast<t_jbox *>(o))
                                ? dynamic_cast<BoxComponent *>(boxComponentFromBox(o))
@@ -206,10 +213,12 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
     if (cords && !presentation) {
         std::vector<void *> list;
         if (cordLayer->isVisible())
-            for (const ShownCord &sc : shownCords) {
+            for (ShownCord &sc : shownCords) {
                 void *o = sc.model;
-                const bool inside = cordIntersects(o, *rect);
-                if (toggle ? inside != wasSelectedAtDragStart(o) : inside)
+                const bool inside = cordIntersects(sc, *rect);
+                const bool before = toggle && (sc.component ? (bool)sc.component->getProperties()[PROP_SELECTED_AT_DRAG_START]
+                                                            : selectedAtDragStart.count(o) != 0);
+                if (toggle ? inside != before : inside)
                     list.push_back(o);
             }
         selectedCords.setSelectedObjects(list);

@@ -175,8 +175,9 @@ void SelectedComponentSet<Item>::objectSelected(void *o)
         c->getProperties().set(PatcherComponent::PROP_SELECTED, true);
         c->selectionStatusChanged(true);
         c->repaint();
+        c = findComponent(o);   // its own answer may have freed it
     }
-    notifySelectionChanged(o);
+    notifySelectionChanged(o, c);
     assert(members.size() == (size_t)this->getNumSelected());
 }
 
@@ -187,12 +188,14 @@ void SelectedComponentSet<Item>::objectDeselected(void *o)
     if (o == refused)
         return;
     members.erase(o);
-    if (Item *c = findComponent(o)) {
+    Item *c = findComponent(o);
+    if (c != nullptr) {
         c->getProperties().set(PatcherComponent::PROP_SELECTED, false);
         c->selectionStatusChanged(false);
         c->repaint();
+        c = findComponent(o);
     }
-    notifySelectionChanged(o);
+    notifySelectionChanged(o, c);
     assert(members.size() == (size_t)this->getNumSelected());
 }
 
@@ -206,9 +209,8 @@ void SelectedComponentSet<Item>::componentMade(Item *c)
 }
 
 template <class Item>
-void SelectedComponentSet<Item>::notifySelectionChanged(void *o)
+void SelectedComponentSet<Item>::notifySelectionChanged(void *o, Item *c)
 {
-    Item *c = findComponent(o);
     if constexpr (isBoxSet<Item>) {
         canvas.getHost().viewAttributeModified("selectedboxes");
     } else {
@@ -222,8 +224,9 @@ void SelectedComponentSet<Item>::notifySelectionChanged(void *o)
         }
         canvas.getHost().viewAttributeModified("selectedlines");
     }
-    // The view's answer may have freed the component: it is looked up again.
-    if (Item *again = findComponent(o))
+    // The view's answer may have freed the component: it is looked up again. (An object without a component
+    // gets none made by being told: nothing to look up.)
+    if (Item *again = c != nullptr ? findComponent(o) : nullptr)
         updateComponent(again);
     canvas.notifySelectionChanged(isBoxSet<Item> ? csym_box : csym_patchline);
 }

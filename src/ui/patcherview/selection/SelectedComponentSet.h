@@ -93,7 +93,8 @@ private:
     /* Told after an object joined the order or left it. */
     void objectSelected(void *o);
     void objectDeselected(void *o);
-    void notifySelectionChanged(void *o);
+    /* c: the object's component when it has one (null else). */
+    void notifySelectionChanged(void *o, Item *c);
     /* Brings the cords that joined together above the cords not selected, in one walk of each layer. */
     void raiseJoined(const std::vector<void *> &joined);
     Item *findComponent(const void *o) const;
