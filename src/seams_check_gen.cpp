@@ -45,6 +45,7 @@
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "patcher/box/textfield.h"
+#include "patcher/cords/signalprobe.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/defaults/objdefaults.h"
 #include "patcher/document/seams.h"
@@ -64,6 +65,7 @@
 #include "ui/patcherview/keys/BoxTextEditing.h"
 #include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
+#include "ui/patcherview/probes/ProbeBubbleSeams.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/SidebarSeams.h"
@@ -1269,7 +1271,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_seams.box_displaysview != g_jpatcher_seams_defaults.box_displaysview) {
         n++;
-        report(context, "jpatcher_seams", "box_displaysview", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "box_displaysview", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.fontinfo_getsize != g_jpatcher_seams_defaults.fontinfo_getsize) {
         n++;
@@ -1355,17 +1357,29 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchline_seams", "wiretap_remove", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_signalprobe_hooks.start != g_signalprobe_hooks_defaults.start) {
+        n++;
+        report(context, "signalprobe_hooks", "start", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_signalprobe_hooks.select != g_signalprobe_hooks_defaults.select) {
+        n++;
+        report(context, "signalprobe_hooks", "select", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_signalprobe_hooks.stop != g_signalprobe_hooks_defaults.stop) {
+        n++;
+        report(context, "signalprobe_hooks", "stop", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
     if (g_jbox_view_seams.is_selected_in_view == g_jbox_view_seams_defaults.is_selected_in_view) {
         n++;
         report(context, "jbox_view_seams", "is_selected_in_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jbox_view_seams.boxview_displayed != g_jbox_view_seams_defaults.boxview_displayed) {
         n++;
-        report(context, "jbox_view_seams", "boxview_displayed", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jbox_view_seams", "boxview_displayed", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jbox_view_seams.boxview_hittest != g_jbox_view_seams_defaults.boxview_hittest) {
         n++;
-        report(context, "jbox_view_seams", "boxview_hittest", "not built yet: patcher view", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jbox_view_seams", "boxview_hittest", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatchercontroller_seams.now != g_jpatchercontroller_seams_defaults.now) {
         n++;
@@ -1890,6 +1904,34 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_patcherview_assistanceseams.fadeoutanddelete == g_patcherview_assistanceseams_defaults.fadeoutanddelete) {
         n++;
         report(context, "patcherview_assistanceseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.makemessage == g_patcherview_probebubbleseams_defaults.makemessage) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "makemessage", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.showmessage == g_patcherview_probebubbleseams_defaults.showmessage) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "showmessage", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.makecontent == g_patcherview_probebubbleseams_defaults.makecontent) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "makecontent", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.showcontent == g_patcherview_probebubbleseams_defaults.showcontent) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "showcontent", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.refreshcontent == g_patcherview_probebubbleseams_defaults.refreshcontent) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "refreshcontent", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.fadeoutanddelete == g_patcherview_probebubbleseams_defaults.fadeoutanddelete) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "fadeoutanddelete", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_probebubbleseams.gettext == g_patcherview_probebubbleseams_defaults.gettext) {
+        n++;
+        report(context, "patcherview_probebubbleseams", "gettext", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jdataview_seams.dataviewcomponent_new != g_jdataview_seams_defaults.dataviewcomponent_new) {
         n++;

@@ -303,8 +303,20 @@ extern jbox_menuseams g_jbox_menuseams;
 void *jbox_notify(t_jbox *b, symbol *s, symbol *msg, void *sender, void *data);
 
 /* The embedded patcher view of boxes of classes with boxflag_boxview. */
-void jbox_displaycontainingview(t_jbox *b, object *view);
+/* 1 while the box shows its embedded view (view is not read). */
+long jbox_displaycontainingview(t_jbox *b, object *view);
+/* Makes (or finds) the contained view for the containing view, gives its canvas to the box's component there
+   and shows it; null when the view is not shown, the box has none to give, or the view would hold the patcher
+   it shows or nest deeper than JBOXVIEW_MAXNESTING (both refused with an error). */
+void *jbox_internalnewpatcherview(t_jbox *b, object *view);
 void jbox_freepatcherview(t_jbox *b, object *view);           /* the contained view made for view, if any */
+/* Drag-scrolling the contained views: Command and Shift held, in a locked view only with "lockeddragscroll";
+   the point is relative to the box, in canvas units. */
+void jbox_boxview_mousedown(t_jbox *b, object *view, t_pt pt, long modifiers);
+void jbox_boxview_mousedrag(t_jbox *b, object *view, t_pt pt, long modifiers);
+void jbox_boxview_mouseup(t_jbox *b, object *view, t_pt pt, long modifiers);
+long jboxview_isdragging(t_jbox *b);
+void jbox_clearsizecache(t_jbox *b);
 long jbox_canshowboxview(t_jbox *b);                        /* 1 when the box can show an embedded view */
 void jbox_boxview_cachesavedattributes(t_jbox *b, struct _dictionary *d); /* from the box dictionary */
 void jbox_boxview_restoreattributes(t_jbox *b);             /* at readiness */
@@ -326,6 +338,19 @@ void jboxview_cachejboxviewattributes(t_jbox *b, struct _dictionary *d);
 void jboxview_restorejboxviewattributes(t_jbox *b);
 void jboxview_notifybgcolor(t_jbox *b);                     /* "bgcolor" is enabled only in background mode 2 */
 void jboxview_clearsizecache(t_jbox *b);
+/* Embedded views inside embedded views go at most this deep; a deeper one is refused with an error. */
+#define JBOXVIEW_MAXNESTING 32
+/* The contained view the box shows in the containing view, or null. */
+object *jboxview_find_containedview(t_jbox *b, object *view);
+/* The shown sizes and the hidden sizes swap as the view is shown or hidden (once per change, for every
+   view); then the settings are greyed or not. */
+void jboxview_viewvisibilitychanged(t_jbox *b);
+/* While shown: every contained view takes the box's "enablehscroll" and "enablevscroll". */
+void jboxview_updatescrollbars(t_jbox *b);
+/* The box hit test inside the contained view for the containing view, the point (x, y) relative to the box:
+   the offset is taken off, the patcher shown is hit-tested, and a box hit inside that shows a view of its own
+   is tested on in that view. Non-zero when something was hit, with its result, box and inlet or outlet. */
+long jboxview_hittest(t_jbox *b, object *view, long *result, t_jbox **hit, long *index, double x, double y);
 
 /* Styles: the object's inheritance record, when its class has a "style" attribute. */
 void object_style_init(object *x);

@@ -189,11 +189,10 @@ void jbox_prefetchentry(t_jbox *b, long step);
 typedef struct jbox_view_seams {
     /* jbox_is_selected_in_view; empty: 0 */
     long (*is_selected_in_view)(t_jbox *b, object *view);
-    /* jboxview_display_containingview; empty: 0 (not built yet: patcher view) */
+    /* Whether the box shows its embedded patcher view now. (tests may replace it) */
     long (*boxview_displayed)(t_jbox *b);
-    /* jboxview_hittest: the embedded view of b at (x, y) relative to b; non-zero when it hit something, with its
-       result code, the box it hit (or null) and the inlet or outlet index. Empty: no hit (0). (not built yet: patcher
-       view) */
+    /* The embedded view of b at (x, y) relative to b (jboxview_hittest): non-zero when it hit something, with its
+       result code, the box it hit (or null) and the inlet or outlet index. (tests may replace it) */
     long (*boxview_hittest)(t_jbox *b, object *view, long *result, t_jbox **hit, long *index, double x, double y);
 } jbox_view_seams;
 extern const jbox_view_seams g_jbox_view_seams_defaults;

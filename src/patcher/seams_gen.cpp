@@ -10,6 +10,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/plixsyms.h"
 #include "patcher/box/textfield.h"
+#include "patcher/cords/signalprobe.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/defaults/objdefaults.h"
 #include "patcher/document/seams.h"
@@ -242,7 +243,7 @@ long jpatcher_seams_default_fontinfo_getnumber(symbol *name)
 
 long jpatcher_seams_default_box_displaysview(t_jbox *box)
 {
-    return {};
+    return jboxview_display_containingview(box);
 }
 
 double jpatcher_seams_default_fontinfo_getsize(double legacysize)
@@ -320,6 +321,19 @@ void jpatchline_seams_default_wiretap_remove(object *wiretap)
     object_free(wiretap);
 }
 
+long signalprobe_hooks_default_start(t_jpatchline *cord, t_signalprobe *probe)
+{
+    return 0;
+}
+
+void signalprobe_hooks_default_select(t_jpatchline *cord, long first, long count)
+{
+}
+
+void signalprobe_hooks_default_stop(t_jpatchline *cord)
+{
+}
+
 long jbox_view_seams_default_is_selected_in_view(t_jbox *b, object *view)
 {
     return {};
@@ -327,12 +341,12 @@ long jbox_view_seams_default_is_selected_in_view(t_jbox *b, object *view)
 
 long jbox_view_seams_default_boxview_displayed(t_jbox *b)
 {
-    return {};
+    return jboxview_display_containingview(b);
 }
 
 long jbox_view_seams_default_boxview_hittest(t_jbox *b, object *view, long *result, t_jbox **hit, long *index, double x, double y)
 {
-    return {};
+    return jboxview_hittest(b, view, result, hit, index, x, y);
 }
 
 double jpatchercontroller_seams_default_now(void)
@@ -650,6 +664,17 @@ const jpatchline_seams g_jpatchline_seams_defaults = {
     jpatchline_seams_default_wiretap_setflags,
     jpatchline_seams_default_wiretap_getid,
     jpatchline_seams_default_wiretap_remove,
+};
+
+signalprobe_hooks g_signalprobe_hooks = {
+    signalprobe_hooks_default_start,
+    signalprobe_hooks_default_select,
+    signalprobe_hooks_default_stop,
+};
+const signalprobe_hooks g_signalprobe_hooks_defaults = {
+    signalprobe_hooks_default_start,
+    signalprobe_hooks_default_select,
+    signalprobe_hooks_default_stop,
 };
 
 jbox_view_seams g_jbox_view_seams = {

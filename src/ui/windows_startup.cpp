@@ -21,6 +21,7 @@
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/bubbles/AssistanceBubble.h"
+#include "ui/windows/bubbles/ProbeBubbles.h"
 #include "ui/windows/bubbles/LayoutBubble.h"
 #include "ui/windows/bubbles/PopupComponent.h"
 #include "ui/windows/bubbles/WatchpointDisplayComponent.h"
@@ -54,6 +55,7 @@ extern "C" void ui_windows_startup(void)
     layoutbubble_fillseams();
     assistancebubble_fillseams();
     watchpointdisplay_fillseams();
+    probebubbles_fillseams();
     BoxGroupComponent::fillSeams();
     CanvasOverlays::fillSeams();
     patcherdrop_fillseams();

@@ -105,11 +105,6 @@ const char *const kBoxPending[] = {
     "help", "openquery", "reference",
 };
 
-// Of box classes that show a patcher view inside them.
-const char *const kBoxViewPending[] = {
-    "clearsizecache", "internalnewpatcherview", "mousedown", "mousedrag", "mouseup",
-};
-
 const char *const kCordPending[] = {
     "addwiretap",
 };
@@ -149,7 +144,6 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     }();
     object *v = (object *)object_alloc(viewclass);
     ASSERT_NE(v, nullptr);
-    expect_each_not_available(v, kBoxViewPending, std::size(kBoxViewPending));
     // Every box component of such a box sends this as it goes (every object box on every window close): no
     // contained view can have been made, so there is nothing to free and nothing to say.
     EXPECT_EQ(posted_by(v, "freepatcherview"), "");

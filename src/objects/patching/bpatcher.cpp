@@ -54,6 +54,8 @@ namespace {
 using objects_private::aa;
 
 const long k_maxargs = 256;
+/* Patchers are nested at most this deep (the loader's limit), so a walk up from a box ends by then. */
+const long k_maxholders = PATCHER_MAXNESTING + 1;
 
 typedef struct _jbpatcher {
     t_jbox b_box;
@@ -155,12 +157,27 @@ t_jpatcher *extract(t_jbpatcher *x, t_jpatcher *l)
     return l;
 }
 
+/* Whether p is the box's own patcher or one holding it: shown inside the box, it would show itself without end. */
+bool holds_box(t_jbpatcher *x, object *p)
+{
+    t_jpatcher *q = x->b_box.b_patcher;
+    for (long depth = 0; q && depth < k_maxholders; depth++, q = jpatcher_getparentpatcher(q))
+        if ((object *)q == p)
+            return true;
+    return false;
+}
+
 void setpatcher(t_jbpatcher *x, object *p)
 {
     if (p && p == (object *)x->b_shown)
         return;
     t_jbox *box = &x->b_box;
     t_jpatcher *parent = box->b_patcher;
+    if (is_patcher(p) && holds_box(x, p)) {
+        // The patcher stays where it is: it is not this box's to take or free.
+        object_error((object *)x, "%s", str_tr("a patcher can't be shown inside itself"));
+        return;
+    }
     if (is_patcher(p)) {
         long nbag = 0;
         t_dictionary **bag = nullptr;
@@ -263,6 +280,17 @@ long checkpath(t_jbpatcher *x, const char *name, short path)
     return locatefile_extended(found, &where, &type, nullptr, 0) == 0 && where == path ? 0 : -1;
 }
 
+/* Whether the file (name in folder path) is that of the box's own patcher or of one holding it. */
+bool file_holds_box(t_jbpatcher *x, const char *name, short path)
+{
+    symbol *s = gensym(name);
+    t_jpatcher *q = x->b_box.b_patcher;
+    for (long depth = 0; q && depth < k_maxholders; depth++, q = jpatcher_getparentpatcher(q))
+        if (q->p_filename == s && (short)q->p_path == path)
+            return true;
+    return false;
+}
+
 /* Inside an edit of the parent, the patcher about to be replaced is recorded as the step's undo state. */
 void save_undo(t_jbpatcher *x)
 {
@@ -326,6 +354,13 @@ void doreplace(t_jbpatcher *x, symbol *n, bool saveundo)
             std::snprintf(found, sizeof found, "%s", sibling.c_str());
             type = PLIX_FOURCC('J', 'S', 'O', 'N');
         }
+    }
+    if (file_holds_box(x, found, path)) {
+        object_error((object *)x, format_tr("bpatcher: %s holds this box: a patcher can't be shown inside itself"),
+                     n->s_name);
+        x->b_name = n;
+        setpatcher(x, nullptr);
+        return;
     }
     void *o = load(x, found, path, type);
     if (!o)
@@ -494,8 +529,6 @@ void *bp_notify(t_jbpatcher *x, symbol *s, symbol *msg, void *sender, void *data
     if (msg == csym_attr_modified && sender == x) {
         symbol *attr = data && zgetfn((object *)data, csym_getname) ? (symbol *)object_method(data, csym_getname)
                                                                      : nullptr;
-        if (attr == psym_viewvisibility)
-            return nullptr;
         if (attr == csym_bgcolor)
             object_attr_touch(x, csym_bgmode);   // whoever follows the background mode hears of the colour
         if (attr == csym_name) {
@@ -700,7 +733,9 @@ void bp_mousedoubleclick(t_jbpatcher *x, object *view, t_pt pt, long)
         sysmem_freeptr(av);
     long kind = 0, part = 0;
     t_jbox *hit = nullptr;
-    jpatcher_hittest(x->b_shown, view, &kind, &hit, &part, pt.x - ox, pt.y - oy);
+    // The boxes inside are where the contained view shows them (its own lock and presentation).
+    object *contained = jboxview_find_containedview(&x->b_box, view);
+    jpatcher_hittest(x->b_shown, contained ? contained : view, &kind, &hit, &part, pt.x - ox, pt.y - oy);
     if (!hit)
         bp_showview(x);
 }

@@ -20,36 +20,6 @@ static void jbox_pending_openquery(t_jbox *x, symbol *, long, atom *)
     object_notavailable(x, "openquery");
 }
 
-static void *jbox_pending_internalnewpatcherview(t_jbox *x)
-{
-    object_notavailable(x, "internalnewpatcherview");
-    return nullptr;
-}
-
-static void *jbox_pending_mousedown(t_jbox *x)
-{
-    object_notavailable(x, "mousedown");
-    return nullptr;
-}
-
-static void *jbox_pending_mousedrag(t_jbox *x)
-{
-    object_notavailable(x, "mousedrag");
-    return nullptr;
-}
-
-static void *jbox_pending_mouseup(t_jbox *x)
-{
-    object_notavailable(x, "mouseup");
-    return nullptr;
-}
-
-static void *jbox_pending_clearsizecache(t_jbox *x)
-{
-    object_notavailable(x, "clearsizecache");
-    return nullptr;
-}
-
 static const t_classtable_attr k_jbox_attrs[] = {
     {"rect", "float64", 4, 0x10000101, 0, nullptr, PLIX_METHOD(set_rect), 0, 0., 0., {0, 0, 0}, {{"jboxattr", 'p', "long", 0, "1"}, {}}},
     {"presentation_rect", "float64", 4, 0x10000000, (long)offsetof(t_jbox, b_presentation_rect), PLIX_METHOD(get_presentation_rect), PLIX_METHOD(set_presentation_rect), 0, 0., 0., {0, 0, 0}, {{"style", 's', "symbol", 0, "rect"}, {"label", 't', "symbol", 0, "Presentation Rectangle"}, {"category", 't', "symbol", 0, "Appearance"}, {"jboxattr", 'p', "long", 0, "1"}, {"default", 'p', "float64", 0, "0. 0. 0. 0."}, {}}},
@@ -144,13 +114,13 @@ static const t_classtable_message k_jbox_messages[] = {
     {"drag_jbox_message", PLIX_METHOD(jbox_drag_jbox_message), {A_CANT}, 0, "jbox_drag_jbox_message", {0, 0, 0}},
     {"drag_jbox_connect", PLIX_METHOD(jbox_drag_jbox_connect), {A_CANT}, 0, "jbox_drag_jbox_connect", {0, 0, 0}},
     {"drag_applycolor", PLIX_METHOD(jbox_drag_applycolor), {A_CANT}, 0, "jbox_drag_applycolor", {0, 0, 0}},
-    {"internalnewpatcherview", PLIX_METHOD(jbox_pending_internalnewpatcherview), {A_CANT}, 0, "jbox_pending_internalnewpatcherview", {JBOX_BOXVIEW, 0, 0}},
+    {"internalnewpatcherview", PLIX_METHOD(jbox_internalnewpatcherview), {A_CANT}, 0, "jbox_internalnewpatcherview", {JBOX_BOXVIEW, 0, 0}},
     {"freepatcherview", PLIX_METHOD(jbox_freepatcherview), {A_CANT}, 0, "jbox_freepatcherview", {JBOX_BOXVIEW, 0, 0}},
     {"displaycontainingview", PLIX_METHOD(jbox_displaycontainingview), {A_CANT}, 0, "jbox_displaycontainingview", {JBOX_BOXVIEW, 0, 0}},
-    {"mousedown", PLIX_METHOD(jbox_pending_mousedown), {A_CANT}, 0, "jbox_pending_mousedown", {JBOX_BOXVIEW, 0, 0}},
-    {"mousedrag", PLIX_METHOD(jbox_pending_mousedrag), {A_CANT}, 0, "jbox_pending_mousedrag", {JBOX_BOXVIEW, 0, 0}},
-    {"mouseup", PLIX_METHOD(jbox_pending_mouseup), {A_CANT}, 0, "jbox_pending_mouseup", {JBOX_BOXVIEW, 0, 0}},
-    {"clearsizecache", PLIX_METHOD(jbox_pending_clearsizecache), {A_CANT}, 0, "jbox_pending_clearsizecache", {JBOX_BOXVIEW, 0, 0}},
+    {"mousedown", PLIX_METHOD(jbox_boxview_mousedown), {A_CANT}, 0, "jbox_boxview_mousedown", {JBOX_BOXVIEW, 0, 0}},
+    {"mousedrag", PLIX_METHOD(jbox_boxview_mousedrag), {A_CANT}, 0, "jbox_boxview_mousedrag", {JBOX_BOXVIEW, 0, 0}},
+    {"mouseup", PLIX_METHOD(jbox_boxview_mouseup), {A_CANT}, 0, "jbox_boxview_mouseup", {JBOX_BOXVIEW, 0, 0}},
+    {"clearsizecache", PLIX_METHOD(jbox_clearsizecache), {A_CANT}, 0, "jbox_clearsizecache", {JBOX_BOXVIEW, 0, 0}},
     {"startprogress", PLIX_METHOD(jbox_startprogress), {A_CANT}, 0, "jbox_startprogress", {0, 0, 0}},
     {"stopprogress", PLIX_METHOD(jbox_stopprogress), {A_CANT}, 0, "jbox_stopprogress", {0, 0, 0}},
     {"bfixwidth", PLIX_METHOD(jbox_bfixwidth_msg), {A_GIMME}, 0, "jbox_bfixwidth_msg", {JBOX_FIXWIDTH | JBOX_TEXTFIELD, 0, 0}},

@@ -652,13 +652,13 @@ void jpatchline_free(t_jpatchline *x)
 {
     jpatchline_cancelanimations(x);
     jpatchline_eventprobe_stop(x);
-    if (x->l_connected && x->l_box1 && x->l_box2) {
-        if (x->l_probeactive) {
-            jpatchline_endprobe(x);
-            x->l_probeactive = 0;
-        }
-        jpatchline_unplug(x);
+    // A probe ends with its cord, plugged in or not: the engine must stop writing before the cord goes.
+    if (x->l_probeactive) {
+        jpatchline_endprobe(x);
+        x->l_probeactive = 0;
     }
+    if (x->l_connected && x->l_box1 && x->l_box2)
+        jpatchline_unplug(x);
     notice(x, S.free);
     if (x->l_patcher)
         jpatcher_unlinkline(x->l_patcher, x);

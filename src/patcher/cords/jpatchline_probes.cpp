@@ -2,12 +2,15 @@
 ** What a cord shows of the messages along it: signal probes (asked of the object behind the source outlet,
 ** through methods named after its data type), event probes (the outlet's last message), the marching
 ** dashes of a probed signal cord, the debugger's wiretap and the pulsate flag, and the cord's paint colour
-** and its "default" state for the object defaults. The probe counter stays in 0..31; a cord is the event
-** probe of at most one outlet and an outlet has at most one probe cord. Main thread only.
+** and its "default" state for the object defaults. A probed signal cord's values come from the audio engine
+** through the signal probe hooks into a buffer of the cord's own, kept from "startprobe" to "endprobe". The
+** probe counter stays in 0..31; a cord is the event probe of at most one outlet and an outlet has at most one
+** probe cord; a cord has at most one signal probe. Main thread only (but for the engine's writes).
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_private.h"
+#include "patcher/cords/signalprobe.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
@@ -19,6 +22,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 
 #include <cassert>
 #include <cstdio>
@@ -112,6 +116,46 @@ t_jrgba default_paintcolor(t_jpatchline *x)
 
 } // namespace
 
+namespace {
+
+/* The buffers of the signal cords being probed now (a handful at most: one per hovered view). */
+std::unordered_map<t_jpatchline *, t_signalprobe *> &signal_probes()
+{
+    static std::unordered_map<t_jpatchline *, t_signalprobe *> probes;
+    return probes;
+}
+
+/* The engine lets go of the cord's buffer first, so it is never written once freed. */
+void end_signalprobe(t_jpatchline *x)
+{
+    auto &probes = signal_probes();
+    auto it = probes.find(x);
+    if (it == probes.end())
+        return;
+    t_signalprobe *probe = it->second;
+    probes.erase(it);
+    g_signalprobe_hooks.stop(x);
+    signalprobe_free(probe);
+}
+
+/* The channel count the engine answers for the signal cord (0: no signal, and no buffer kept). */
+long start_signalprobe(t_jpatchline *x)
+{
+    end_signalprobe(x);
+    t_signalprobe *probe = signalprobe_new();
+    if (!probe)
+        return 0;
+    signal_probes()[x] = probe;
+    const long channels = g_signalprobe_hooks.start(x, probe);
+    if (channels <= 0) {
+        end_signalprobe(x);
+        return 0;
+    }
+    return channels;
+}
+
+} // namespace
+
 PLIX_EXTERN_C_BEGIN
 
 /* ------------------------------------------------------------------------------------------ colour */
@@ -158,8 +202,9 @@ void *jpatchline_startprobe(t_jpatchline *x, void **result)
 {
     if (!x)
         return nullptr;
+    assert(systhread_ismainthread());
     x->l_probeactive = 1;
-    void *r = probemessage(x, "startprobe");
+    void *r = jpatchline_issignaltype(x) ? (void *)(t_ptr_int)start_signalprobe(x) : probemessage(x, "startprobe");
     if (result)
         *result = r;
     return r;
@@ -169,9 +214,27 @@ t_plixerr jpatchline_endprobe(t_jpatchline *x)
 {
     if (!x || !x->l_probeactive)
         return PLIX_ERR_NONE;
-    probemessage(x, "endprobe");
+    assert(systhread_ismainthread());
+    if (signal_probes().count(x))
+        end_signalprobe(x);
+    else
+        probemessage(x, "endprobe");
     x->l_probeactive = 0;
     return PLIX_ERR_NONE;
+}
+
+t_signalprobe *jpatchline_signalprobe(t_jpatchline *x)
+{
+    auto &probes = signal_probes();
+    auto it = x ? probes.find(x) : probes.end();
+    return it == probes.end() ? nullptr : it->second;
+}
+
+void jpatchline_signalprobe_select(t_jpatchline *x, long first, long count)
+{
+    if (jpatchline_signalprobe(x))
+        g_signalprobe_hooks.select(x, first < 0 ? 0 : first,
+                                   count < 0 ? 0 : count > SIGNALPROBE_MAXCHANNELS ? SIGNALPROBE_MAXCHANNELS : count);
 }
 
 typedef t_plixerr (*probevaluefn)(object *, long, long, t_plixerr *, long *, atom **);

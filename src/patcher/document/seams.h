@@ -87,8 +87,7 @@ typedef struct jpatcher_seams {
     symbol *(*fontmap_getmapping)(symbol *name, long *found);
     /* tests may replace it */
     long (*fontinfo_getnumber)(symbol *name);
-    /* jboxview_display_containingview: whether a box shows its embedded patcher view now. Empty: 0. (not built
-       yet: patcher view) */
+    /* Whether a box shows its embedded patcher view now (jboxview_display_containingview). (tests may replace it) */
     long (*box_displaysview)(t_jbox *box);
     /* The graphics engine's legacy font sizes (fontinfo_getsize): the size in points of a legacy size. Empty: the
        legacy size itself. (tests may replace it) */

@@ -12,11 +12,6 @@
 
 PLIX_EXTERN_C_BEGIN
 
-// Asked while saving: with no view, no box displays the view that contains it (the answer is null).
-void jbox_displaycontainingview(t_jbox *, object *) {}
-// Sent by every box component of a box-view class as it goes (each object box): no box makes a contained view
-// yet ("internalnewpatcherview" is not available), and without one there is nothing to free.
-void jbox_freepatcherview(t_jbox *, object *) {}
 // Sent by every view as it is shown, hidden or retitled: the workspace store that would be told is not built,
 // so no patcher is its client and there is no one to tell.
 void jpatcher_notifyplixworkspacechange(t_jpatcher *) {}

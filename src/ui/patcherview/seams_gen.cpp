@@ -12,6 +12,7 @@
 #include "ui/patcherview/keys/MappingSeams.h"
 #include "ui/patcherview/keys/ParameterSeams.h"
 #include "ui/patcherview/notices/patcherview_startup.h"
+#include "ui/patcherview/probes/ProbeBubbleSeams.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
 #include "ui/patcherview/textfield/textfield.h"
 #include "ui/patcherview/view/SidebarSeams.h"
@@ -198,6 +199,40 @@ void patcherview_assistanceseams_default_fadeoutanddelete(juce::Component *bubbl
     delete bubble;
 }
 
+juce::Component *patcherview_probebubbleseams_default_makemessage(void)
+{
+    return {};
+}
+
+void patcherview_probebubbleseams_default_showmessage(juce::Component *bubble, juce::Rectangle<int> target, const char *text)
+{
+}
+
+juce::Component *patcherview_probebubbleseams_default_makecontent(ProbeBubbleContent *content)
+{
+    delete content;
+    return nullptr;
+}
+
+void patcherview_probebubbleseams_default_showcontent(juce::Component *bubble, juce::Rectangle<int> target)
+{
+}
+
+void patcherview_probebubbleseams_default_refreshcontent(juce::Component *bubble)
+{
+    bubble->repaint();
+}
+
+void patcherview_probebubbleseams_default_fadeoutanddelete(juce::Component *bubble)
+{
+    delete bubble;
+}
+
+juce::String patcherview_probebubbleseams_default_gettext(juce::Component *bubble)
+{
+    return juce::String();
+}
+
 } // namespace
 
 canvas_parameterseams g_canvas_parameterseams = {
@@ -315,4 +350,23 @@ const patcherview_assistanceseams g_patcherview_assistanceseams_defaults = {
     patcherview_assistanceseams_default_make,
     patcherview_assistanceseams_default_show,
     patcherview_assistanceseams_default_fadeoutanddelete,
+};
+
+patcherview_probebubbleseams g_patcherview_probebubbleseams = {
+    patcherview_probebubbleseams_default_makemessage,
+    patcherview_probebubbleseams_default_showmessage,
+    patcherview_probebubbleseams_default_makecontent,
+    patcherview_probebubbleseams_default_showcontent,
+    patcherview_probebubbleseams_default_refreshcontent,
+    patcherview_probebubbleseams_default_fadeoutanddelete,
+    patcherview_probebubbleseams_default_gettext,
+};
+const patcherview_probebubbleseams g_patcherview_probebubbleseams_defaults = {
+    patcherview_probebubbleseams_default_makemessage,
+    patcherview_probebubbleseams_default_showmessage,
+    patcherview_probebubbleseams_default_makecontent,
+    patcherview_probebubbleseams_default_showcontent,
+    patcherview_probebubbleseams_default_refreshcontent,
+    patcherview_probebubbleseams_default_fadeoutanddelete,
+    patcherview_probebubbleseams_default_gettext,
 };

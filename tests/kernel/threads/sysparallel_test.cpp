@@ -36,8 +36,31 @@ struct Record {
     }
 };
 
+// The kernel ids of the threads that ran a worker and have since ended. A thread's thread_local objects are
+// destroyed as it exits, before a join of it can return, so a thread joined is in this set when the join
+// returns; its /proc entry may still be there a moment longer (the kernel reaps it after waking the joiner).
+std::mutex g_exitedLock;
+std::set<long> g_exitedTids;
+
+struct ThreadExitMark {
+    long tid = (long)syscall(SYS_gettid);
+    ~ThreadExitMark()
+    {
+        std::lock_guard<std::mutex> g(g_exitedLock);
+        g_exitedTids.insert(tid);
+    }
+};
+
+bool threadExited(long tid)
+{
+    std::lock_guard<std::mutex> g(g_exitedLock);
+    return g_exitedTids.count(tid) != 0;
+}
+
 void recordWorker(t_sysparallel_worker *w)
 {
+    static thread_local ThreadExitMark exitMark;
+    (void)exitMark.tid;
     auto *r = static_cast<Record *>(w->data);
     r->calls[w->id]++;
     r->total++;
@@ -288,10 +311,12 @@ TEST(Sysparallel, FreeingATaskJoinsItsOwnPool)
     EXPECT_EQ(pool.size(), 3u) << "the calling thread runs one worker, the pool's three threads the others";
     for (long tid : pool)
         EXPECT_TRUE(threadAlive(tid)) << "a pool thread ended before its task was freed";
-    object_free(t);
-    // Joined, not merely told to stop: the threads are gone when free returns.
     for (long tid : pool)
-        EXPECT_FALSE(threadAlive(tid)) << "thread " << tid << " outlived its task";
+        EXPECT_FALSE(threadExited(tid)) << "a pool thread ended before its task was freed";
+    object_free(t);
+    // Joined, not merely told to stop: each thread has run its exit when free returns.
+    for (long tid : pool)
+        EXPECT_TRUE(threadExited(tid)) << "thread " << tid << " outlived its task";
 }
 
 TEST(Sysparallel, TasksAndWorkersAreObjectsAnsweringMessages)

@@ -925,3 +925,79 @@ TEST(BpatcherView, OnlyAnEmptyBoxWithClickThroughLetsTheClickPass)
     object_free(e);
     object_free(s);
 }
+
+namespace {
+
+/* An embedded patcher box made in patcher q through its "newobject" message, showing an empty patcher. */
+t_jbox *embedded_box_in(t_jpatcher *q)
+{
+    t_dictionary *d = dictionary_new();
+    atom r[4];
+    atom_setfloat(r, 10), atom_setfloat(r + 1, 10), atom_setfloat(r + 2, 80), atom_setfloat(r + 3, 60);
+    dictionary_appendsym(d, gensym("plixclass"), gensym("bpatcher"));
+    dictionary_appendlong(d, gensym("embed"), 1);
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    atom a, rv;
+    atom_setobj(&a, d);
+    atom_setlong(&rv, 0);
+    const t_plixerr err = jpatcher_newobject(q, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    return err == 0 && atom_gettype(&rv) == A_OBJ ? (t_jbox *)atom_getobj(&rv) : nullptr;
+}
+
+} // namespace
+
+// A patcher is never shown inside itself: an embedded patcher box told to show the patcher it is in, or one
+// holding that, refuses with a message and keeps what it showed (the patcher offered stays where it is).
+TEST_F(Bpatcher, APatcherHoldingTheBoxIsRefusedAndKept)
+{
+    t_jpatcher *inner = shown();
+    ASSERT_NE(inner, nullptr);
+    t_jbox *deeper = embedded_box_in(inner);
+    ASSERT_NE(deeper, nullptr);
+    t_jpatcher *deepest = (t_jpatcher *)jbox_getobject(deeper);
+    ASSERT_EQ(object_classname(deepest), gensym("jpatcher"));
+    struct Row {
+        t_jbox *box;
+        t_jpatcher *offered;
+        t_jpatcher *kept;
+    };
+    for (const Row &r : {Row{bp, p, inner}, Row{deeper, p, deepest}, Row{deeper, inner, deepest}}) {
+        PostCapture cap;
+        object_method(r.box, gensym("setpatcher"), r.offered);
+        const std::string out = cap.text();
+        EXPECT_NE(out.find("a patcher can't be shown inside itself"), std::string::npos) << out;
+        EXPECT_EQ((t_jpatcher *)jbox_getobject(r.box), r.kept);
+        EXPECT_EQ(r.kept->p_box, r.box);
+    }
+    // The patchers offered are whole: messages still run through the parent and the box.
+    EXPECT_EQ(shown(), inner);
+    EXPECT_EQ(bang("i1"), "a int 1");
+    EXPECT_EQ(bang("i2"), "x int 2");
+}
+
+// Nor is the file of the patcher the box is in: naming it is refused with a message, not loaded a level deeper.
+TEST_F(Bpatcher, TheFileOfAPatcherHoldingTheBoxIsNotLoaded)
+{
+    ASSERT_EQ(p->p_filename, gensym("bpatcher.plixpat"));
+    object_attr_setlong(bp, gensym("embed"), 0);
+    const short savedpath = path_getdefault();
+    path_setdefault((short)p->p_path, 0);
+    PostCapture cap;
+    atom a;
+    atom_setsym(&a, gensym("bpatcher.plixpat"));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    path_setdefault(savedpath, 0);
+    const std::string out = cap.text();
+    EXPECT_NE(out.find("bpatcher: bpatcher.plixpat holds this box: a patcher can't be shown inside itself"),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(bp->b_bogus);
+    EXPECT_EQ(jbox_getobject(bp), (object *)bp);
+    // Another file still loads.
+    path_setdefault((short)p->p_path, 0);
+    atom_setsym(&a, gensym("inoutlets.plixpat"));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    path_setdefault(savedpath, 0);
+    EXPECT_EQ(object_classname(jbox_getobject(bp)), gensym("jpatcher"));
+}

@@ -91,7 +91,6 @@ const std::map<std::string, std::string> s_later = {
     {"parents", "view commands and enablers (subsystem 10)"},
     {"fixwidth", "patcher editing commands (subsystem 10)"},
     {"savebox", "box prototypes (subsystem 10)"},
-    {"inletmessage", "box inlet menu (subsystem 10)"},
     {"lineup", "patcher editing commands (subsystem 10)"},
     {"lineupconnections", "patcher editing commands (subsystem 10)"},
     // The window's file commands (window saving and closing, subsystem 11).

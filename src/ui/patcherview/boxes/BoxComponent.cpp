@@ -290,6 +290,12 @@ bool BoxComponent::usesImageBuffer()
 void BoxComponent::notifyLocked(bool locked)
 {
     assert(systhread_ismainthread());
+    // Locked, a box that can be highlighted ("canhilite") takes the keyboard when it is clicked; unlocked, the
+    // canvas edits it and the keys stay with the canvas.
+    if (box->b_canhilite) {
+        setWantsKeyboardFocus(locked);
+        setMouseClickGrabsKeyboardFocus(locked);
+    }
     if (contained != nullptr) {
         // Unlocked, the canvas edits the box: the contained component must not take the clicks.
         if (locked)

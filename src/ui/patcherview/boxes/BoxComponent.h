@@ -231,6 +231,10 @@ public:
     int getBackgroundDraws() const noexcept { return bgDraws; }
     int getFrameDraws() const noexcept { return frameDraws; }
 
+protected:
+    /* Lets go of the contained component without deleting it (a component the box does not own). */
+    void dropContainedComponent() noexcept { contained = nullptr; }
+
 private:
     struct _jgraphics *makeContext(juce::Graphics &g, const juce::AffineTransform &transform);
     void callPaintMethod(juce::Graphics &g, struct _jgraphics *jg, symbol *selector);

@@ -85,7 +85,7 @@ juce::Point<double> BoxComponent::boxRelativeCanvasPoint(const juce::MouseEvent 
 
 long BoxComponent::callMouseMethod(symbol *selector, const juce::MouseEvent &e)
 {
-    object *o = receiverOf(box);
+    object *o = canvas_private::mouseReceiverOf(box, selector);
     method m = zgetfn(o, selector);
     if (!m)
         return 0;

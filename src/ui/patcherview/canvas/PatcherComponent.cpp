@@ -5,6 +5,9 @@
 ** the layers' own (bounded by what is visible), never a world-sized image.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/embedded/ViewHolderBoxComponent.h"
+#include "ui/patcherview/probes/EventProbePatcherComponentListener.h"
+#include "ui/patcherview/probes/SignalProbePatcherComponentListener.h"
 #include "ui/patcherview/assist/AssistancePatcherComponentListener.h"
 #include "ui/patcherview/canvas/canvas_private.h"
 
@@ -132,9 +135,11 @@ PatcherComponent::PatcherComponent(PatcherCanvasHost &h)
     edgeIndex = std::make_unique<BoxEdgeIndex>();
     listeners = std::make_unique<PatcherComponentListenerList>(this);
     listeners->add(std::make_unique<SizingPatcherComponentListener>(*this));
+    listeners->add(std::make_unique<SignalProbePatcherComponentListener>(*this));
     listeners->add(std::make_unique<PatchlinePatcherComponentListener>(*this));
     listeners->add(std::make_unique<BoxIOComponentListener>());
     listeners->add(std::make_unique<AssistancePatcherComponentListener>());
+    listeners->add(std::make_unique<EventProbePatcherComponentListener>(*this));
     connector = std::make_unique<PatcherConnector>(*this);
     keys = std::make_unique<CanvasKeys>(*this);
     mover = std::make_unique<BoxMover>(*this);
@@ -245,7 +250,14 @@ void PatcherComponent::resized()
     doUpdateBounds();
 }
 
-bool PatcherComponent::hitTest(int x, int y) { return juce::Component::hitTest(x, y); }
+bool PatcherComponent::hitTest(int x, int y)
+{
+    // A press that drag-scrolls an embedded view is the holding box's, not this canvas's.
+    if (auto *holder = dynamic_cast<ViewHolderBoxComponent *>(getParentComponent()))
+        if (holder->takesLockedDragScroll())
+            return false;
+    return juce::Component::hitTest(x, y);
+}
 
 void PatcherComponent::freeCachedImages()
 {

@@ -6,6 +6,7 @@
 #ifndef PLIX_UI_PATCHERVIEW_CANVAS_CANVAS_PRIVATE_H
 #define PLIX_UI_PATCHERVIEW_CANVAS_CANVAS_PRIVATE_H
 
+#include "kernel/objects/dispatch.h"
 #include "kernel/symbols/atom.h"
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/patcher_boxes.h"
@@ -28,6 +29,15 @@ inline object *receiverOf(t_jbox *box)
 {
     object *o = jbox_getobject(box);
     return o ? o : (object *)box;
+}
+
+/* Who hears a box's mouse message: a box showing an embedded view drags its contents itself, so its own method
+   comes before its object's. */
+inline object *mouseReceiverOf(t_jbox *box, symbol *selector)
+{
+    if (jbox_get_jboxview(box) && zgetfn((object *)box, selector))
+        return (object *)box;
+    return receiverOf(box);
 }
 
 inline atom objAtom(void *o)

@@ -419,8 +419,14 @@ void showInletMenu(BoxComponent &box, PatcherComponent &canvas, long inlet)
     if (s.entries == 0)
         return;
     const long result = choose(s, false, 0, 0, {});
-    if (result != 0 && s.canvasRef)
+    if (result != 0 && s.canvasRef) {
+        // The chosen entry is sent to the inlet the menu was shown for.
+        s_inletMenuBox = s.box;
+        s_inletMenuInlet = inlet;
         act(s, menu, result);
+        s_inletMenuBox = nullptr;
+        s_inletMenuInlet = 0;
+    }
 }
 
 } // namespace BoxCircleMenu

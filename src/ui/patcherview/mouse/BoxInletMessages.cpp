@@ -1,6 +1,6 @@
 /*
-** What an inlet takes, read from the method tables of the classes behind it, and the view's enumeration of
-** the inlet menu built from it. Main thread only.
+** What an inlet takes, read from the method tables of the classes behind it, the view's enumeration of the
+** inlet menu built from it, and the sending of the entry chosen. Main thread only.
 */
 #include "ui/patcherview/mouse/BoxInletMessages.h"
 
@@ -10,6 +10,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/proxy.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -97,4 +98,33 @@ void *patcherview_listinletmessages(struct _patcherview *x, symbol *, object *bo
     *texts = out;
     *count = (long)messages.size();
     return nullptr;
+}
+
+bool boxInletSend(object *o, long inlet, symbol *msg)
+{
+    assert(systhread_ismainthread());
+    auto *in = o && msg && msg->s_name[0] ? static_cast<object *>(inlet_nth(o, inlet)) : nullptr;
+    if (!in)
+        return false;
+    // A message the inlet does not take is said by the object, as for any message sent to it.
+    atom zero;
+    if (msg == csym_int)
+        atom_setlong(&zero, 0);
+    else
+        atom_setfloat(&zero, 0);
+    const bool number = msg == csym_int || msg == csym_float;
+    typedmess(in, msg, number ? 1 : 0, number ? &zero : nullptr);
+    return true;
+}
+
+t_plixerr patcherview_inletmessage(struct _patcherview *x, symbol *, long argc, atom *argv, atom *)
+{
+    if (!x || argc < 3 || !argv || atom_gettype(argv + 1) != A_SYM || atom_gettype(argv + 2) != A_OBJ)
+        return PLIX_ERR_GENERIC;
+    symbol *msg = atom_getsym(argv + 1);
+    auto *box = static_cast<object *>(atom_getobj(argv + 2));
+    if (!box || !msg || !msg->s_name[0])
+        return PLIX_ERR_GENERIC;
+    object *o = jbox_get_object(box);
+    return boxInletSend(o ? o : box, BoxCircleMenu::inletMenuInlet(box), msg) ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
 }

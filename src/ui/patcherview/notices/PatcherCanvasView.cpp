@@ -32,6 +32,8 @@
 #include "ui/patcherview/notices/CanvasHoverTracker.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/embedded/ViewHolderBoxComponent.h"
+#include "patcher/patcher_services.h"
 
 #include <cassert>
 #include <cstddef>
@@ -330,7 +332,16 @@ juce::Rectangle<double> PatcherCanvasView::getBoxSpan()
     return span;
 }
 
+bool PatcherCanvasView::isInHolder()
+{
+    return canvas && dynamic_cast<ViewHolderBoxComponent *>(canvas->getParentComponent()) != nullptr;
+}
+
 juce::Colour PatcherCanvasView::getBackgroundColour(bool isLocked)
 {
-    return juce_color_from_jrgba(isLocked ? patcher->p_locked_bgcolor : patcher->p_editing_bgcolor);
+    t_jrgba c = isLocked ? patcher->p_locked_bgcolor : patcher->p_editing_bgcolor;
+    // Inside its box the patcher's background follows the box's background mode.
+    if (isInHolder())
+        jpatcher_bgcolor_override(patcher, &c);
+    return juce_color_from_jrgba(c);
 }

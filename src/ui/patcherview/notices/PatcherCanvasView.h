@@ -58,6 +58,7 @@ private:
     void makeComponents(double deviceScale);
     juce::Rectangle<double> getBoxSpan() override;
     juce::Colour getBackgroundColour(bool locked) override;
+    bool isInHolder() override;
     struct _jpatcher *getPatcherForEditing() override { return patcher; }
     object *getViewForEditing() override { return view; }
     CanvasOverlays *getCanvasOverlays() override { return overlays.get(); }

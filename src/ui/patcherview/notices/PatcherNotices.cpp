@@ -29,6 +29,7 @@
 #include "ui/patcherview/listeners/PatcherComponentListener.h"
 #include "ui/patcherview/listeners/PatcherComponentListenerList.h"
 #include "ui/patcherview/content/PatcherContentComponent.h"
+#include "ui/patcherview/embedded/ViewHolderBoxComponent.h"
 
 #include <cassert>
 #include <cstring>
@@ -152,6 +153,10 @@ void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
         boxnotify_opaque(box);
     else if (is(s, "useimagebuffer"))
         boxnotify_useimagebuffer(box);
+    else if (is(s, "viewvisibilitychanged") || is(s, "rebuildcontainedview"))
+        boxnotify_containedview(box, true);
+    else if (is(s, "freecontainedview"))
+        boxnotify_containedview(box, false);
     else {
         // The text notices go to the component's handler of the same name.
         static const std::pair<const char *, void (BoxComponent::*)()> text[] = {
@@ -273,7 +278,7 @@ void PatcherNotices::showBox(t_jbox *box, t_jbox *prev, t_jbox *next)
 
 std::unique_ptr<PatcherCanvasBox> PatcherNotices::makeBoxComponent(t_jbox *box)
 {
-    auto made = std::make_unique<BoxComponent>(canvas, box, view);
+    std::unique_ptr<BoxComponent> made = ViewHolderBoxComponent::makeFor(canvas, box, view);
     BoxComponent &c = *made;
     const bool locked = canvas.getLocked();
     c.notify_canhilite(locked);
@@ -418,6 +423,34 @@ void PatcherNotices::boxnotify_grabfocus(t_jbox *box)
     juce::Component *target = c->getContainedComponent() ? c->getContainedComponent() : c;
     if (!target->hasKeyboardFocus(true))
         target->grabKeyboardFocus();
+}
+
+/* The box's embedded view was shown or hidden, or its patcher is about to go (make false) or came (make
+   true): the component becomes the kind the box needs now, and the contained view follows. */
+void PatcherNotices::boxnotify_containedview(t_jbox *box, bool make)
+{
+    if (!canvas.showsBox(box))
+        return;
+    BoxComponent *c = componentOf(box);
+    if (!make) {
+        // Only a component that shows the view holds one (it is kept while it does).
+        if (c && view && zgetfn((object *)box, csym_freepatcherview))
+            object_method(box, csym_freepatcherview, view);
+        return;
+    }
+    const bool shows = jboxview_display_containingview(box) != 0;
+    if (c ? c->doesDisplayPatcherView() != shows : shows) {
+        // Shown anew: the holder and the plain box differ in class, and a holder keeps its component while the
+        // view shows the box; the new one makes the contained view.
+        const bool selected = canvas.getSelectedBoxes().containsObject(box);
+        canvas.removeBoxComponent(box);
+        showBox(box, jbox_get_prevobject(box), jbox_get_nextobject(box));
+        if (selected)
+            canvas.getSelectedBoxes().addObject(box);
+        return;
+    }
+    if (c && view && c->doesDisplayPatcherView() && zgetfn((object *)box, psym_internalnewpatcherview))
+        object_method(box, psym_internalnewpatcherview, view);
 }
 
 void PatcherNotices::boxnotify_opaque(t_jbox *box)

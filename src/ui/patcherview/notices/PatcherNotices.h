@@ -63,6 +63,7 @@ public:
     void boxnotify_annotation(t_jbox *box);
     void boxnotify_grabfocus(t_jbox *box);
     void boxnotify_opaque(t_jbox *box);
+    void boxnotify_containedview(t_jbox *box, bool make);
     void boxnotify_useimagebuffer(t_jbox *box);
     /* Cord handlers. */
     void linenotify_newobject(t_jpatchline *cord);

@@ -5,12 +5,6 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static t_plixerr patcherview_pending_inletmessage(t_patcherview *x, symbol *, long, atom *, atom *)
-{
-    object_notavailable(x, "inletmessage");
-    return PLIX_ERR_GENERIC;
-}
-
 static void *patcherview_pending_getcontainedcomponent(t_patcherview *x)
 {
     object_notavailable(x, "getcontainedcomponent");
@@ -148,7 +142,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"listgeneralhelp", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"listboxgeneralhelp", PLIX_METHOD(patcherview_listboxgeneralhelp), {A_CANT}, 0, "patcherview_listboxgeneralhelp", {0, 0, 0}},
     {"listinletmessages", PLIX_METHOD(patcherview_listinletmessages), {A_CANT}, 0, "patcherview_listinletmessages", {0, 0, 0}},
-    {"inletmessage", PLIX_METHOD(patcherview_pending_inletmessage), {A_GIMMEBACK}, 0, "patcherview_pending_inletmessage", {0, 0, 0}},
+    {"inletmessage", PLIX_METHOD(patcherview_inletmessage), {A_GIMMEBACK}, 0, "patcherview_inletmessage", {0, 0, 0}},
     {"rawsave", PLIX_METHOD(patcherview_rawsave), {A_CANT}, 0, "patcherview_rawsave", {0, 0, 0}},
     {"saveto", PLIX_METHOD(patcherview_saveto), {A_CANT}, 0, "patcherview_saveto", {0, 0, 0}},
     {"listboxcontextitems", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},

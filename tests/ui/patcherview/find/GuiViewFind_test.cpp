@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "files/load/load.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"

@@ -2,7 +2,7 @@
 // canvas of a real view object, chosen through the chooser hook instead of a screen: which entries the circle
 // menu offers, and what each entry does to the patcher (cut, clear and duplicate are undoable edits; copy
 // fills what paste then takes; the commands not built yet say so and change nothing). The inlet menu lists
-// the messages the inlet takes.
+// the messages the inlet takes and sends the one chosen to it.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -258,9 +258,10 @@ TEST_F(BoxCircleMenuTest, CopyFillsWhatPasteTakes)
     EXPECT_EQ(mousetest_rect(pasted).height, 30);
 }
 
-TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosingOneIsNotAvailableYet)
+TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSendsTheChosenOneToIt)
 {
     choice = "help";
+    mousetest_log().clear();
     const std::string said = [&] {
         PostCapture posts;
         BoxCircleMenu::showInletMenu(comp(a), canvas(), 0);
@@ -279,8 +280,9 @@ TEST_F(BoxCircleMenuTest, TheInletMenuListsTheMessagesTheInletTakesAndSaysChoosi
     for (const char *internal : {"mousedown", "key", "focusgained", "wantsunlockedinteraction"})
         EXPECT_EQ(std::find(texts.begin(), texts.end(), internal), texts.end()) << internal;
     EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
-    // What a chosen message does is not built: it says so, and the patcher stays as it was.
-    EXPECT_NE(said.find("inletmessage: not available yet"), std::string::npos) << said;
+    // The chosen message reaches the box's object through the inlet, and the patcher stays as it was.
+    EXPECT_EQ(said.find("not available yet"), std::string::npos) << said;
+    EXPECT_EQ(std::count(mousetest_log().begin(), mousetest_log().end(), "help"), 1);
     EXPECT_EQ(boxes(), 2);
     // Past the box's last inlet there is nothing to list, and nothing shows.
     shown = 0;

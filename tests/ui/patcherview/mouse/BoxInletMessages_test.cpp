@@ -109,5 +109,56 @@ TEST(BoxInletMessages, EachInletListsWhatItsReceiverTakes)
     freeobject(other);
 }
 
+struct sink {
+    object ob;
+    void *proxy;
+    long stuff;
+};
+
+std::vector<std::string> s_received;
+
+void sinkBang(sink *x) { s_received.push_back("bang at " + std::to_string(proxy_getinlet(&x->ob))); }
+void sinkInt(sink *x, long n) { s_received.push_back("int " + std::to_string(n) + " at " + std::to_string(proxy_getinlet(&x->ob))); }
+void sinkIn2(sink *, long n) { s_received.push_back("in2 " + std::to_string(n)); }
+void sinkSet(sink *, symbol *, long ac, atom *) { s_received.push_back("set with " + std::to_string(ac)); }
+
+// The entry chosen from an inlet's menu goes to that inlet as the bare word (a number word with 0): through a
+// proxy the object knows the inlet, a typed inlet calls its method; past the last inlet nothing is sent.
+TEST(BoxInletMessages, TheChosenMessageGoesToItsInlet)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("inletmsgtest.sink", nullptr, nullptr, (long)sizeof(sink), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(sinkBang), "bang", A_NOTHING, 0);
+        class_addmethod(k, PLIX_METHOD(sinkInt), "int", A_LONG, 0);
+        class_addmethod(k, PLIX_METHOD(sinkIn2), "in2", A_LONG, 0);
+        class_addmethod(k, PLIX_METHOD(sinkSet), "set", A_GIMME, 0);
+        return k;
+    }();
+    auto *x = (sink *)object_alloc(c);
+    ASSERT_NE(x, nullptr);
+    x->proxy = proxy_append(x, 1, &x->stuff);
+    ASSERT_NE(x->proxy, nullptr);
+    ASSERT_NE(inlet_append(&x->ob, &x->ob, csym_int, gensym("in2")), nullptr);
+    struct Case {
+        long inlet;
+        const char *message;
+        bool sent;
+        const char *received;
+    } cases[] = {
+        {0, "bang", true, "bang at 0"}, {1, "bang", true, "bang at 1"}, {0, "int", true, "int 0 at 0"},
+        {1, "int", true, "int 0 at 1"}, {2, "int", true, "in2 0"},      {0, "set", true, "set with 0"},
+        {3, "bang", false, ""},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::string(k.message) + " to inlet " + std::to_string(k.inlet));
+        s_received.clear();
+        EXPECT_EQ(boxInletSend(&x->ob, k.inlet, gensym(k.message)), k.sent);
+        EXPECT_EQ(s_received.empty() ? "" : s_received.back(), k.received);
+    }
+    EXPECT_FALSE(boxInletSend(&x->ob, 0, gensym("")));
+    object_free(x->proxy);
+    freeobject(&x->ob);
+}
+
 } // namespace
 } // namespace BoxInletMessages_tests
