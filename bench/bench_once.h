@@ -20,6 +20,13 @@ inline int64_t iterations(int64_t n)
     return active() ? 1 : n;
 }
 
+/* How many of a benchmark's things (boxes, folders) to make: n, or the smaller `once` in the short run, whose
+   check is that the benchmark works, not what it measures. */
+inline long size(long n, long once)
+{
+    return active() ? once : n;
+}
+
 /* The least time to measure for, in seconds: t, or next to nothing in the short run. */
 inline double min_time(double t)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_main.h"
+#include "bench_once.h"
 #include "data/boxtext/boxtext.h"
 #include "files/load/load.h"
 #include "kernel/memory/sysmem.h"
@@ -161,7 +162,10 @@ void BM_LoadParameterBoxes(benchmark::State &st)
     st.counters["us_per_box"] =
         benchmark::Counter((double)n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadParameterBoxes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadParameterBoxes)
+    ->Arg(bench_once::size(1000, 100))
+    ->Arg(bench_once::size(10000, 1000))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

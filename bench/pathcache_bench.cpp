@@ -17,14 +17,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench_once.h"
 #include "files/files.h"
 #include "files/search/pathcache_private.h"
 #include "plix_startup.h"
 
 namespace {
 
-const int k_folders = 500;
-const int k_files = 40;
+const int k_folders = int(bench_once::size(500, 100));
+const int k_files = int(bench_once::size(40, 10));
 
 struct Tree {
     std::string root;
@@ -98,7 +99,7 @@ std::unordered_map<std::string, short> build_map()
     return m;
 }
 
-const int k_manyfolders = 10000;
+const int k_manyfolders = int(bench_once::size(10000, 2000));
 
 // k_manyfolders folders each holding "f.txt" (same) or "f<i>.txt" (unique), made once per kind.
 Tree s_many[2]; // [0] unique names, [1] the same name; empty until asked for

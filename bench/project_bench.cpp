@@ -27,7 +27,7 @@ namespace {
 
 const int k_folders = 1000;
 const int k_items = 1000;
-const int k_deep = 100; // 100 folders of 100 folders: 10,000 below the root
+const int k_deep = int(bench_once::size(100, 20)); // 100 folders of 100 folders: 10,000 below the root
 
 std::string make_root(const char *tag)
 {
@@ -231,7 +231,8 @@ void BM_PathCacheRebuildTenThousandFolders(benchmark::State &state)
     x->p_autoorganize = 0;
     for (auto _ : state)
         project_pathcache_rebuild(x);
-    char name[MAX_PATH_CHARS] = "f99_99.txt";
+    char name[MAX_PATH_CHARS];
+    std::snprintf(name, sizeof name, "f%d_%d.txt", k_deep - 1, k_deep - 1); // the last folder's file
     short folder = 0;
     t_fourcc type = 0;
     if (project_doresolvefile(x, name, &folder, &type, nullptr, 0, 1))

@@ -38,6 +38,8 @@ endforeach()
 file(GLOB _top CONFIGURE_DEPENDS ${_src}/*.cpp)
 list(APPEND PLIX_shell_SOURCES ${_top})
 list(FILTER PLIX_shell_SOURCES EXCLUDE REGEX "/src/shell/main/")
+# The MIDI drivers are plug-in bundles of their own (cmake/PlixMidiDrivers.cmake), not part of the layer.
+list(FILTER PLIX_devices_SOURCES EXCLUDE REGEX "/src/devices/midi/drivers/")
 file(GLOB _top CONFIGURE_DEPENDS ${_src}/ui/*.cpp)
 list(APPEND PLIX_ui_interface_SOURCES ${_top})
 

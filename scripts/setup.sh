@@ -15,6 +15,7 @@ packages=(
   xvfb xauth openbox x11-utils libxtst-dev libxfixes-dev gdb xdotool
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxdamage-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
+  libjack-jackd2-dev jackd2 alsa-utils
   libdbus-1-dev
   fonts-dejavu-core
 )

@@ -9,6 +9,7 @@
 #include "browser/browser_startup.h"
 #include "console/console_startup.h"
 #include "data/data_startup.h"
+#include "devices/devices_startup.h"
 #include "files/files.h"
 #include "objects/objects.h"
 #include "seams_check.h"
@@ -61,6 +62,7 @@ extern "C" void plix_fill_upper_seams(void)
     static std::once_flag once;
     std::call_once(once, [] {
         browser_fill_seams();
+        devices_fill_seams();
         shell_fill_seams();
     });
 }

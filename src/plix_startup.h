@@ -21,6 +21,7 @@ void plix_fill_kernel_seams(void);
 ** kernel's. */
 void plix_fill_upper_seams(void);
 void shell_fill_seams(void); /* the shell's half (src/shell/shell_seams.cpp) */
+void shell_fill_midiseams(void); /* system MIDI's (src/shell/midi_seams.cpp) */
 
 PLIX_EXTERN_C_END
 

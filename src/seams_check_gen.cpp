@@ -17,6 +17,7 @@
 #include "data/dictobject/dictobj_files.h"
 #include "data/translate/translate.h"
 #include "data/xml/xml.h"
+#include "devices/midi/sysmidi.h"
 #include "files/async/asyncfile.h"
 #include "files/collectives/collectives.h"
 #include "files/collectives/collmerge.h"
@@ -42,6 +43,7 @@
 #include "kernel/services/post.h"
 #include "kernel/system/jdesktopui.h"
 #include "kernel/system/jinput.h"
+#include "objects/midi/midiports.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "patcher/box/textfield.h"
@@ -248,6 +250,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_appobject_seams.menubars_show == g_appobject_seams_defaults.menubars_show) {
         n++;
         report(context, "appobject_seams", "menubars_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.sysmidi_listinfo == g_appobject_seams_defaults.sysmidi_listinfo) {
+        n++;
+        report(context, "appobject_seams", "sysmidi_listinfo", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.db_reset == g_appobject_seams_defaults.db_reset) {
         n++;
@@ -913,33 +919,33 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "attr_seams", "locateanyfile", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.haspacket != g_sched_midiseams_defaults.haspacket) {
+    if (g_sched_midiseams.haspacket == g_sched_midiseams_defaults.haspacket) {
         n++;
-        report(context, "sched_midiseams", "haspacket", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "haspacket", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.rcvpacket != g_sched_midiseams_defaults.rcvpacket) {
+    if (g_sched_midiseams.rcvpacket == g_sched_midiseams_defaults.rcvpacket) {
         n++;
-        report(context, "sched_midiseams", "rcvpacket", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "rcvpacket", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.usingdriver != g_sched_midiseams_defaults.usingdriver) {
+    if (g_sched_midiseams.usingdriver == g_sched_midiseams_defaults.usingdriver) {
         n++;
-        report(context, "sched_midiseams", "usingdriver", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "usingdriver", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.init != g_sched_midiseams_defaults.init) {
+    if (g_sched_midiseams.init == g_sched_midiseams_defaults.init) {
         n++;
-        report(context, "sched_midiseams", "init", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "init", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.stop != g_sched_midiseams_defaults.stop) {
+    if (g_sched_midiseams.stop == g_sched_midiseams_defaults.stop) {
         n++;
-        report(context, "sched_midiseams", "stop", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "stop", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.midiin_sendinput != g_sched_midiseams_defaults.midiin_sendinput) {
+    if (g_sched_midiseams.midiin_sendinput == g_sched_midiseams_defaults.midiin_sendinput) {
         n++;
-        report(context, "sched_midiseams", "midiin_sendinput", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "midiin_sendinput", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_sched_midiseams.stdin_sendinput != g_sched_midiseams_defaults.stdin_sendinput) {
+    if (g_sched_midiseams.stdin_sendinput == g_sched_midiseams_defaults.stdin_sendinput) {
         n++;
-        report(context, "sched_midiseams", "stdin_sendinput", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "sched_midiseams", "stdin_sendinput", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_ports_seams.jpatcher_get_toppatcher == g_ports_seams_defaults.jpatcher_get_toppatcher) {
         n++;
@@ -1077,6 +1083,70 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "print_seams", "translate", "not built yet: files", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_midiport_seams.getmidiargs == g_midiport_seams_defaults.getmidiargs) {
+        n++;
+        report(context, "midiport_seams", "getmidiargs", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.idtoport == g_midiport_seams_defaults.idtoport) {
+        n++;
+        report(context, "midiport_seams", "idtoport", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.offsettoport == g_midiport_seams_defaults.offsettoport) {
+        n++;
+        report(context, "midiport_seams", "offsettoport", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.idtooffset == g_midiport_seams_defaults.idtooffset) {
+        n++;
+        report(context, "midiport_seams", "idtooffset", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.abbrevtoport == g_midiport_seams_defaults.abbrevtoport) {
+        n++;
+        report(context, "midiport_seams", "abbrevtoport", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.indextoport == g_midiport_seams_defaults.indextoport) {
+        n++;
+        report(context, "midiport_seams", "indextoport", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.nametoport_flags == g_midiport_seams_defaults.nametoport_flags) {
+        n++;
+        report(context, "midiport_seams", "nametoport_flags", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.inchans == g_midiport_seams_defaults.inchans) {
+        n++;
+        report(context, "midiport_seams", "inchans", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.outchans == g_midiport_seams_defaults.outchans) {
+        n++;
+        report(context, "midiport_seams", "outchans", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.parseport == g_midiport_seams_defaults.parseport) {
+        n++;
+        report(context, "midiport_seams", "parseport", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.openports == g_midiport_seams_defaults.openports) {
+        n++;
+        report(context, "midiport_seams", "openports", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.portdialog == g_midiport_seams_defaults.portdialog) {
+        n++;
+        report(context, "midiport_seams", "portdialog", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.listportitems == g_midiport_seams_defaults.listportitems) {
+        n++;
+        report(context, "midiport_seams", "listportitems", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.sendbytes == g_midiport_seams_defaults.sendbytes) {
+        n++;
+        report(context, "midiport_seams", "sendbytes", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.hasdriver == g_midiport_seams_defaults.hasdriver) {
+        n++;
+        report(context, "midiport_seams", "hasdriver", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_midiport_seams.listinfo == g_midiport_seams_defaults.listinfo) {
+        n++;
+        report(context, "midiport_seams", "listinfo", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_inoutlet_seams.tinge == g_inoutlet_seams_defaults.tinge) {
         n++;
         report(context, "inoutlet_seams", "tinge", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -1144,6 +1214,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_textfield_seams.fontinfo_getname != g_textfield_seams_defaults.fontinfo_getname) {
         n++;
         report(context, "textfield_seams", "fontinfo_getname", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_sysmidi_seams.quittask_install == g_sysmidi_seams_defaults.quittask_install) {
+        n++;
+        report(context, "sysmidi_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_sysmidi_seams.portmenu_popup == g_sysmidi_seams_defaults.portmenu_popup) {
+        n++;
+        report(context, "sysmidi_seams", "portmenu_popup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.controller_new != g_jpatcher_seams_defaults.controller_new) {
         n++;

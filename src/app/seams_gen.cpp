@@ -219,6 +219,10 @@ void appobject_seams_default_menubars_show(long on)
 {
 }
 
+void appobject_seams_default_sysmidi_listinfo(void)
+{
+}
+
 void appobject_seams_default_db_reset(void)
 {
     object_notavailable(nullptr, "db_reset");
@@ -339,6 +343,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_windows_refreshall,
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
+    appobject_seams_default_sysmidi_listinfo,
     appobject_seams_default_db_reset,
     appobject_seams_default_userdb_reset,
     appobject_seams_default_userdb_purge,
@@ -387,6 +392,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_windows_refreshall,
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
+    appobject_seams_default_sysmidi_listinfo,
     appobject_seams_default_db_reset,
     appobject_seams_default_userdb_reset,
     appobject_seams_default_userdb_purge,

@@ -2,6 +2,7 @@
 ** The start-up of the built-in classes: one call per family, in a block per family, each class made once.
 ** Runs from plix_startup after patcher_startup, on the main thread.
 */
+#include "objects/midi/midiports.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 
@@ -55,6 +56,7 @@ extern "C" void objects_startup(void)
         // ---- midiparse and midiformat ----
         midiparse_setup();
         midiformat_setup();
+        midiports_setup();
         // ---- a patcher's own menu bar ----
         menubar_initclass();
     });

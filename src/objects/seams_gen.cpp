@@ -5,6 +5,7 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "kernel/system/sysinfo.h"
+#include "objects/midi/midiports.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "kernel/services/post.h"
@@ -42,6 +43,86 @@ void print_seams_default_showconsole(void)
 const char *print_seams_default_translate(const char *text)
 {
     return {};
+}
+
+void *midiport_seams_default_getmidiargs(t_midiargs_ctor ctor, long direction, symbol *classname, long ac, atom *av)
+{
+    return ctor(0, 0, 0, 0, 0, 0);
+}
+
+t_midiportinfo *midiport_seams_default_idtoport(t_atom_long id, long direction)
+{
+    return {};
+}
+
+t_midiportinfo *midiport_seams_default_offsettoport(long offset, long direction)
+{
+    return {};
+}
+
+long midiport_seams_default_idtooffset(t_atom_long id, long direction)
+{
+    return {};
+}
+
+t_midiportinfo *midiport_seams_default_abbrevtoport(long abbrev, long direction)
+{
+    return {};
+}
+
+t_midiportinfo *midiport_seams_default_indextoport(long index, long direction)
+{
+    return {};
+}
+
+t_midiportinfo *midiport_seams_default_nametoport_flags(symbol *name, long direction, long loose)
+{
+    return {};
+}
+
+long midiport_seams_default_inchans(void)
+{
+    return 16;
+}
+
+long midiport_seams_default_outchans(void)
+{
+    return 16;
+}
+
+t_atom_long midiport_seams_default_parseport(symbol *name, long direction, short *abbrev, short *found)
+{
+    *abbrev = 0;
+    *found = 0;
+    return 0;
+}
+
+void midiport_seams_default_openports(object *x)
+{
+}
+
+long midiport_seams_default_portdialog(void *ignored, long flags, t_midiportinfo **current, long direction)
+{
+    return {};
+}
+
+long midiport_seams_default_listportitems(long flags, t_midiportinfo *current, long direction, long *count, symbol ***items)
+{
+    return {};
+}
+
+long midiport_seams_default_sendbytes(t_midiportinfo *port, long count, long b1, long b2, long b3)
+{
+    return {};
+}
+
+long midiport_seams_default_hasdriver(void)
+{
+    return {};
+}
+
+void midiport_seams_default_listinfo(void)
+{
 }
 
 void inoutlet_seams_default_tinge(object *view, long count, object **boxes)
@@ -112,6 +193,43 @@ const print_seams g_print_seams_defaults = {
     print_seams_default_showoutput,
     print_seams_default_showconsole,
     print_seams_default_translate,
+};
+
+midiport_seams g_midiport_seams = {
+    midiport_seams_default_getmidiargs,
+    midiport_seams_default_idtoport,
+    midiport_seams_default_offsettoport,
+    midiport_seams_default_idtooffset,
+    midiport_seams_default_abbrevtoport,
+    midiport_seams_default_indextoport,
+    midiport_seams_default_nametoport_flags,
+    midiport_seams_default_inchans,
+    midiport_seams_default_outchans,
+    midiport_seams_default_parseport,
+    midiport_seams_default_openports,
+    midiport_seams_default_portdialog,
+    midiport_seams_default_listportitems,
+    midiport_seams_default_sendbytes,
+    midiport_seams_default_hasdriver,
+    midiport_seams_default_listinfo,
+};
+const midiport_seams g_midiport_seams_defaults = {
+    midiport_seams_default_getmidiargs,
+    midiport_seams_default_idtoport,
+    midiport_seams_default_offsettoport,
+    midiport_seams_default_idtooffset,
+    midiport_seams_default_abbrevtoport,
+    midiport_seams_default_indextoport,
+    midiport_seams_default_nametoport_flags,
+    midiport_seams_default_inchans,
+    midiport_seams_default_outchans,
+    midiport_seams_default_parseport,
+    midiport_seams_default_openports,
+    midiport_seams_default_portdialog,
+    midiport_seams_default_listportitems,
+    midiport_seams_default_sendbytes,
+    midiport_seams_default_hasdriver,
+    midiport_seams_default_listinfo,
 };
 
 inoutlet_seams g_inoutlet_seams = {

@@ -30,6 +30,7 @@ extern "C" void shell_fill_seams(void)
 {
     if (g_appobject_seams.quit == g_appobject_seams_defaults.quit)
         g_appobject_seams.quit = runner_quitapplication;
+    shell_fill_midiseams();
     // The modules below the window layer put their shutdown work on the one quit list. They do so from their
     // start-up, before the window layer starts: the slots are filled here, before any start-up runs.
     {

@@ -170,11 +170,6 @@ void appobject_pending_debugipc(t_plix *x, t_atom_long)
     object_notavailable(x, "debugipc");
 }
 
-void appobject_pending_midilist(t_plix *x)
-{
-    object_notavailable(x, "midilist");
-}
-
 void appobject_pending_oblist(t_plix *x, symbol *, symbol *, symbol *)
 {
     object_notavailable(x, "oblist");
@@ -630,7 +625,7 @@ const t_appmessage g_appmessages[] = {
     {"categoryhelp", PLIX_METHOD(plix_categoryhelp), {A_SYM, A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_categoryhelp"},
     {"definekind", PLIX_METHOD(plix_definekind), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definekind"},
     {"dumpkinds", PLIX_METHOD(plix_dumpkinds), {0}, 1, 1, APPMESSAGE_NOW, "plix_dumpkinds"},
-    {"midilist", PLIX_METHOD(appobject_pending_midilist), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_midilist"},
+    {"midilist", PLIX_METHOD(plix_midilist), {0}, 1, 1, APPMESSAGE_NOW, "plix_midilist"},
     {"fontmap", PLIX_METHOD(plix_fontmap), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontmap"},
     {"genericfontmap", PLIX_METHOD(plix_genericfontmap), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_genericfontmap"},
     {"savefontmap", PLIX_METHOD(plix_savefontmap), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_savefontmap"},

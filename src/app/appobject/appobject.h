@@ -214,6 +214,8 @@ typedef struct appobject_seams {
     /* shows (non-zero) every window's menu bar, or hides them until the pointer is over one ("showmenubar",
        "hidemenubar"). Empty: nothing (no windows). */
     void (*menubars_show)(long on);
+    /* sysmidi_listinfo: posts the MIDI ports ("midilist"). Empty: nothing. */
+    void (*sysmidi_listinfo)(void);
     /* the file database is emptied and every search-path folder walked again ("db.reset"). */
     void (*db_reset)(void);
     /* the files the user added alone are forgotten ("userdb.reset"). */
@@ -415,6 +417,7 @@ void plix_categoryhelp(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
 void plix_definekind(t_plix *x, symbol *s, long ac, atom *av);
 void plix_dumpkinds(t_plix *x);
 /* Services of other subsystems */
+void plix_midilist(t_plix *x);
 void plix_fontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_genericfontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_savefontmap(t_plix *x, symbol *a1, symbol *a2);

@@ -188,6 +188,12 @@ void plix_midi(t_plix *, symbol *, long ac, atom *av)
     typedmess(midi, av[0].a_w.w_sym, (short)(ac - 1 > 32767 ? 32767 : ac - 1), av + 1);
 }
 
+// The port table of the system MIDI layer, which sits above the application core.
+void plix_midilist(t_plix *)
+{
+    g_appobject_seams.sysmidi_listinfo();
+}
+
 /* ---- Definitions handed on ---- */
 
 void plix_definesubstitution(t_plix *, symbol *, long ac, atom *av)

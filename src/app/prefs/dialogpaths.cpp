@@ -106,40 +106,17 @@ long dialogpaths_read(const char *text, long size)
 {
     assert(systhread_ismainthread());
     kept().clear();
-    if (!text || size <= 0)
-        return 0;
-    t_binbuf *b = binbuf_new();
-    if (!b)
-        return 0;
-    std::vector<char> copy(text, text + size);
-    char *p = copy.data();
     long refused = 0;
-    if (binbuf_text(b, &p, size) == 0) {
-        long typeidx = 0, dataoff = 0, number = 0;
-        std::vector<atom> line;
-        atom a;
-        for (;;) {
-            const bool end = binbuf_getatom(b, &typeidx, &dataoff, &a) != 0;
-            if (!end && a.a_type != A_SEMI) {
-                line.push_back(a);
-                continue;
-            }
-            if (!line.empty()) {
-                number++;
-                t_fourcc key = 0;
-                if (const char *why = apply(line, &key)) {
-                    refuse(line, number, why, key);
-                    refused++;
-                }
-                line.clear();
-            }
-            if (end)
-                break;
+    auto each = [](void *arg, long number, long ac, atom *av) {
+        std::vector<atom> line(av, av + ac);
+        t_fourcc key = 0;
+        if (const char *why = apply(line, &key)) {
+            refuse(line, number, why, key);
+            ++*static_cast<long *>(arg);
         }
-    } else {
+    };
+    if (textpreferences_eachline(text, size, each, &refused) != 0)
         error("%s: too large to read; nothing read from it", k_file);
-    }
-    object_free(b);
     return refused;
 }
 

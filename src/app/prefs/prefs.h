@@ -164,6 +164,10 @@ void textpreferences_addoption(struct _binbuf *b, const char *fmt, ...);  /* "pl
 void textpreferences_addrect(struct _binbuf *b, const char *name, int a, int c, int d, int e);
 /* Writes the buffer as a 'TEXT' file (replacing one) and frees it in any case. 0, or the error. */
 short textpreferences_close(struct _binbuf *b, const char *filename, short path);
+/* The lines of a text preference file's text, read as messages: fn(arg, number from 1, ac, av) for each line
+   that holds atoms before its semicolon. 0, or -1 (nothing read) when the text is too large to be read. */
+long textpreferences_eachline(const char *text, long size, void (*fn)(void *arg, long number, long ac, atom *av),
+                              void *arg);
 
 /* The remembered dialog folders' file "plixdialogpaths.txt", lines "plix setdialogpath <key> <folder>".
    read: each good line of the text remembers its folder; any other is refused with a post naming it and kept

@@ -188,6 +188,41 @@ short textpreferences_close(t_binbuf *b, const char *filename, short path)
     return 0;
 }
 
+long textpreferences_eachline(const char *text, long size, void (*fn)(void *arg, long number, long ac, atom *av),
+                              void *arg)
+{
+    if (!text || size <= 0 || !fn)
+        return 0;
+    t_binbuf *b = binbuf_new();
+    if (!b)
+        return 0;
+    std::vector<char> copy(text, text + size);
+    char *p = copy.data();
+    long result = 0;
+    if (binbuf_text(b, &p, size) == 0) {
+        long typeidx = 0, dataoff = 0, number = 0;
+        std::vector<atom> line;
+        atom a;
+        for (;;) {
+            const bool end = binbuf_getatom(b, &typeidx, &dataoff, &a) != 0;
+            if (!end && a.a_type != A_SEMI) {
+                line.push_back(a);
+                continue;
+            }
+            if (!line.empty()) {
+                fn(arg, ++number, static_cast<long>(line.size()), line.data());
+                line.clear();
+            }
+            if (end)
+                break;
+        }
+    } else {
+        result = -1;
+    }
+    object_free(b);
+    return result;
+}
+
 t_plixerr menu_setoption(void *x, symbol *, long ac, atom *av)
 {
     if (ac < 1 || !av || av[0].a_type != A_SYM)

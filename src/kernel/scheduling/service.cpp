@@ -271,9 +271,9 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
     }
     midi.stdin_sendinput(s, port->p_state, port, port->p_data);
     if (port->p_insysex) {
-        midi.midiin_sendinput(3, s, port->p_state, port, port->p_data, count);
         // Only the bytes of this packet that lie past the data pointer are ours to read.
         const long left = count - (long)(port->p_data - data);
+        midi.midiin_sendinput(3, s, port->p_state, port, port->p_data, left);
         for (long i = 0; i < left; i++)
             if (port->p_data[i] == 0xF7) {
                 port->p_insysex = 0;

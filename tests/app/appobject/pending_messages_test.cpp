@@ -30,7 +30,7 @@ const char *const kPending[] = {
     "boxcolor", "clearplixwindow", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
-    "membench", "mempagealign", "mempagetest", "midilist", "midisetup", "newobj_border", "newtext", "notypeinfo",
+    "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "newtext", "notypeinfo",
     "oblist", "openastext", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "runtime_newtext", "setrefgendestinationpath", "setrefgensourcepath",
     "setrefgentestpath", "showclue", "showtour", "size", "startplixserver", "stopplixserver", "test2floats",
@@ -48,6 +48,15 @@ TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
         }
         EXPECT_EQ(posted_by(appobject(), selector), not_available_line(selector));
     }
+}
+
+// "midilist" posts the system MIDI object's port table: the inputs, then the outputs, one line a port.
+TEST(AppMessages, MidilistPostsTheMidiPorts)
+{
+    const std::string posted = posted_by(appobject(), "midilist");
+    EXPECT_EQ(posted.rfind("input ports\n", 0), 0u) << posted;
+    EXPECT_NE(posted.find(" -- from loopback 1 (loopback) "), std::string::npos) << posted;
+    EXPECT_LT(posted.find("output ports\n"), posted.find(" -- to loopback 1 (loopback) ")) << posted;
 }
 
 // Every row the table marks pending is understood and answers with its one line, whatever its arguments,

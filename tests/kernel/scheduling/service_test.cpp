@@ -75,12 +75,15 @@ protected:
         g_fifo.clear();
         g_rcvcalls = 0;
         g_port = sysmidi_port();
+        m_saved = g_sched_midiseams;
     }
+    // What the process's start-up filled comes back: the tests after these run with the real MIDI system.
     void TearDown() override
     {
-        g_sched_midiseams = g_sched_midiseams_defaults;
+        g_sched_midiseams = m_saved;
         SchedTest::TearDown();
     }
+    sched_midiseams m_saved = g_sched_midiseams_defaults;
     static void use_fake_midi()
     {
         g_sched_midiseams.usingdriver = [] { return 1L; };

@@ -32,9 +32,12 @@ protected:
         return m;
     }
     static void onworker(const std::function<void()> &f) { std::thread(f).join(); }
-    /* The main-thread queue, run until whatever else waits in it has had its turn too. */
+    /* The main-thread queue, run until whatever else waits in it has had its turn too: what earlier tests
+       queued goes first, however many services of at most the queue throttle of elements that takes. */
     static void run()
     {
+        while (!sched_idledequeue())
+            sched_dequeue();
         for (int i = 0; i < 3; i++)
             sched_dequeue();
     }

@@ -628,6 +628,11 @@ TEST(StyleClasses, PatcherAndBoxClassesAnswerTheChainsMessages)
 
 TEST_F(Styles, SettingFromAnotherThreadLandsLaterOnTheMainThread)
 {
+    // What the process's start-up queued is served first (one service runs at most the queue throttle of
+    // elements; class registrations alone queue more than that), so the one service below reaches the set.
+    while (!sched_idledequeue())
+        sched_dequeue();
+    sched_dequeue();
     std::thread other([this] { set_atoms(box(), "textcolor", atoms({1., 0., 0., 1.})); });
     other.join();
     EXPECT_EQ(object_attr_getinherited(box(), sym("textcolor")), 1);
