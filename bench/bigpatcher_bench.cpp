@@ -9,6 +9,9 @@
 // The first save after an open (which measures the boxes' text for their line counts) is timed apart, at 10,000.
 // Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults, and opening
 // 10,000 boxes whose colours come through 50 named styles of the patcher against the same open without styles.
+// And two questions that must not cost the whole patcher for each box or cord, at 1,000 and 10,000 (the ratio
+// of the times per box is 1 when they grow with the patcher): removing every box at once, recorded for undo,
+// and finding each cord by the objects at its ends.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
@@ -30,6 +33,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/text/jsonwriter.h"
 #include "files/files.h"
 #include "kernel/containers/linklist.h"
@@ -252,6 +256,11 @@ void BM_SaveChain(benchmark::State &state)
         state.SkipWithError("the chain did not open");
         return;
     }
+    // The first save after the open measures the boxes' text (BM_FirstSaveChain times that): one untimed
+    // save first, so that every size times the later saves, even where a single timed save is enough.
+    t_handle first = nullptr;
+    if (jpatcher_savetohandle(p, &first) == 0 && first)
+        sysmem_freehandle(first);
     save_timed(state, p);
     per_box(state, n);
     object_free(p);
@@ -417,6 +426,68 @@ void BM_SaveDefaultsPlain(benchmark::State &state)
     save_defaults(state, false);
 }
 
+/* Removing every box of the chain at once through the editing controller, which records the removal for undo
+   (each box's dictionary, the cords touching them and their places): the time per box. Each iteration opens
+   the chain untimed. */
+void BM_RemoveAllRecorded(benchmark::State &state)
+{
+    const long n = state.range(0);
+    warm(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        t_jpatcher *p = open_chain(n);
+        chain_output();
+        std::vector<atom> all;
+        for (t_llelem *e = p && p->p_boxes ? p->p_boxes->l_head : nullptr; e; e = e->next) {
+            atom a;
+            atom_setobj(&a, e->thing);
+            all.push_back(a);
+        }
+        auto *c = p ? reinterpret_cast<t_jpatchercontroller *>(p->p_controller) : nullptr;
+        state.ResumeTiming();
+        const bool removed =
+            whole(p, n) && c && jpatchercontroller_removeobjects(c, static_cast<long>(all.size()), all.data()) == 0;
+        state.PauseTiming();
+        const bool empty = removed && linklist_getsize(p->p_boxes) == 0 && linklist_getsize(p->p_lines) == 0;
+        if (p)
+            object_free(p);
+        state.ResumeTiming();
+        if (!empty) {
+            state.SkipWithError("the chain's boxes were not all removed");
+            return;
+        }
+    }
+    per_box(state, n);
+}
+
+/* Asking the patcher for each of the chain's cords by the objects at its ends, as an object asks about its own
+   connections: the time per cord. */
+void BM_CordByItsObjects(benchmark::State &state)
+{
+    const long n = state.range(0);
+    t_jpatcher *p = open_chain(n);
+    chain_output();
+    if (!whole(p, n)) {
+        state.SkipWithError("the chain did not open");
+        return;
+    }
+    std::vector<t_jpatchline *> cords;
+    for (t_llelem *e = p->p_lines->l_head; e; e = e->next)
+        cords.push_back(static_cast<t_jpatchline *>(e->thing));
+    for (auto _ : state) {
+        long found = 0;
+        for (t_jpatchline *l : cords)
+            found += jpatcher_linefromobjects(p, jbox_getobject(l->l_box1), jbox_getobject(l->l_box2), l->l_outletnum,
+                                              l->l_inletnum) == l;
+        if (found != static_cast<long>(cords.size())) {
+            state.SkipWithError("a cord was not found by its objects");
+            break;
+        }
+    }
+    per_box(state, n);
+    object_free(p);
+}
+
 void sizes(benchmark::internal::Benchmark *b)
 {
     for (long n : k_sizes)
@@ -431,6 +502,8 @@ BENCHMARK(BM_FreeChain)->Apply(sizes);
 BENCHMARK(BM_SaveChain)->Apply(sizes);
 BENCHMARK(BM_FirstSaveChain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_WriteSavedDictionaryAlone)->Apply(sizes);
+BENCHMARK(BM_RemoveAllRecorded)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
+BENCHMARK(BM_CordByItsObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_SaveDefaultsCompared)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_SaveDefaultsPlain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 
@@ -455,6 +528,8 @@ public:
         for (const char *name : {"BM_OpenAndRunChain", "BM_FreeChain", "BM_SaveChain"})
             for (long n : k_sizes)
                 ratio(name, n, name, k_sizes[0], "over its smallest");
+        for (const char *name : {"BM_RemoveAllRecorded", "BM_CordByItsObjects"})
+            ratio(name, 10000, name, 1000, "over its smallest");
         for (long n : k_sizes) {
             ratio("BM_OpenAndRunChain", n, "BM_ParseChainJSONAlone", n, "over the JSON parse");
             ratio("BM_SaveChain", n, "BM_WriteSavedDictionaryAlone", n, "over the JSON writer");

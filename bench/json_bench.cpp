@@ -346,7 +346,7 @@ void BM_JsonReaderParse(benchmark::State &state)
 BENCHMARK(BM_JsonReaderParse)->Unit(benchmark::kMillisecond);
 
 /* The reader and the DOM parse in turn in each iteration, so that both meet the same load on the machine:
-** the ratio is the reader's time over the DOM parse's. */
+** the ratio is the reader's time over the DOM parse's, each timed from the text to its tree (neither free). */
 void BM_ReadOverRapidJsonRatio(benchmark::State &state)
 {
     const std::string &s = patcher_text();
@@ -362,15 +362,16 @@ void BM_ReadOverRapidJsonRatio(benchmark::State &state)
         if (err == 0 && a.a_type == A_OBJ)
             object_free(a.a_w.w_obj);
         state.ResumeTiming();
-        bool failed;
+        // The document is made and freed outside the timed span, as the reader's result is freed outside it.
+        auto *d = new rapidjson::Document;
         auto t2 = clock::now();
-        {
-            rapidjson::Document d;
-            d.Parse(s.data(), s.size());
-            failed = d.HasParseError();
-            benchmark::DoNotOptimize(d);
-        }
+        d->Parse(s.data(), s.size());
         auto t3 = clock::now();
+        const bool failed = d->HasParseError();
+        benchmark::DoNotOptimize(d);
+        state.PauseTiming();
+        delete d;
+        state.ResumeTiming();
         ours += t1 - t0;
         theirs += t3 - t2;
         if (err != 0 || a.a_type != A_OBJ || failed) {
@@ -385,7 +386,7 @@ void BM_ReadOverRapidJsonRatio(benchmark::State &state)
     state.counters["reader_over_rapidjson"] =
         std::chrono::duration<double>(ours).count() / std::chrono::duration<double>(theirs).count();
 }
-BENCHMARK(BM_ReadOverRapidJsonRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOverRapidJsonRatio)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(3.0));
 
 void BM_JsonWriterWrite(benchmark::State &state)
 {

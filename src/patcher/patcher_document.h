@@ -104,7 +104,7 @@ void jpatchline_appendtodictionary(t_jpatchline *x, struct _dictionary *d);
    text before (none when null), as jbox_writeentry writes a box's: 1 written, 0 nothing written (the class
    makes its entry otherwise), -1 memory ran out. */
 long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, struct _jsonwriter *w, const char *before);
-/* As jbox_prefetchentry, for a live cord's entry: step 0 the cord, step 1 its ends. */
+/* As jbox_prefetchentry, for a live cord's entry: step 0 the cord, step 1 its ends, step 2 its outlet's connections. */
 void jpatchline_prefetchentry(t_jpatchline *x, long step);
 struct _dictionary *jpatchline_getformatting(t_jpatchline *x);          /* the caller owns it */
 void jpatchline_applyformatting(t_jpatchline *x, struct _dictionary *d);

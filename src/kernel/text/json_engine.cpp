@@ -9,6 +9,7 @@
 #include "kernel/memory/saturate.h"
 #include "kernel/memory/sysmem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <charconv>
@@ -269,13 +270,24 @@ struct Engine {
     }
 
     /* One pass that gives every "{" from here on what a scan from it would find: the ":" bytes at its first
-    ** level and whether it nests SIZING_MAX_DEPTH levels. Braces in strings count, as they do for the scan. */
+    ** level and whether it nests SIZING_MAX_DEPTH levels. Braces in strings count, as they do for the scan.
+    ** Only a dictionary sized otherwise than every dictionary is by default (one of many keys, or one nesting
+    ** that deep) is kept: dict_slots answers 0, the default, for the others, and a text of many small
+    ** dictionaries keeps no record of each while its whole tree is being made. */
     void prescan()
     {
         ps.sizes = new std::vector<long>();
         std::vector<long> &sz = *ps.sizes;
-        struct Open { size_t slot; long colons; long height; };
+        struct Open { long position; long colons; long height; };
         std::vector<Open> open;
+        auto close = [&](const Open &o) {
+            if (slots_for_keys(o.colons) != 0 || o.height >= SIZING_MAX_DEPTH) {
+                sz.push_back(o.position);
+                sz.push_back(finish(o.colons, o.height));
+            }
+            if (!open.empty() && open.back().height < o.height + 1)
+                open.back().height = o.height + 1;
+        };
         const unsigned char *t = ps.text;
         long i = ps.position;
         for (;;) {
@@ -284,19 +296,15 @@ struct Engine {
                 break;
             unsigned char b = t[i];
             if (b == '{') {
-                sz.push_back(i);
-                sz.push_back(0);
-                open.push_back({sz.size() - 1, 0, 1});
+                open.push_back({i, 0, 1});
             } else if (b == ':') {
                 if (!open.empty())
                     open.back().colons++;
             } else if (b == '}') {
                 if (!open.empty()) {
-                    Open o = open.back();
+                    const Open o = open.back();
                     open.pop_back();
-                    sz[o.slot] = finish(o.colons, o.height);
-                    if (!open.empty() && open.back().height < o.height + 1)
-                        open.back().height = o.height + 1;
+                    close(o);
                 }
             } else {
                 break; /* a zero byte ends the text */
@@ -304,11 +312,19 @@ struct Engine {
             i++;
         }
         while (!open.empty()) { /* text ended inside: the scans ran to the end */
-            Open o = open.back();
+            const Open o = open.back();
             open.pop_back();
-            sz[o.slot] = finish(o.colons, o.height);
-            if (!open.empty() && open.back().height < o.height + 1)
-                open.back().height = o.height + 1;
+            close(o);
+        }
+        // Kept as the dictionaries closed; dict_slots meets them in the order they open.
+        std::vector<std::pair<long, long>> pairs;
+        for (size_t k = 0; k + 1 < sz.size(); k += 2)
+            pairs.push_back({sz[k], sz[k + 1]});
+        std::sort(pairs.begin(), pairs.end());
+        sz.clear();
+        for (const auto &[position, slots] : pairs) {
+            sz.push_back(position);
+            sz.push_back(slots);
         }
         ps.sizecursor = 0;
     }
@@ -1094,14 +1110,14 @@ inline bool out_refused(Output &o, long length)
     return o.failed;
 }
 
-/* Room for n more bytes and the zero byte: the handle grows to twice what is needed. */
-bool out_reserve(Output &o, long n)
+/* Room for n more bytes and the zero byte: the handle grows to twice what is needed, or (exact) to just that. */
+bool out_reserve(Output &o, long n, bool exact = false)
 {
     if (o.failed)
         return false;
     if (o.capacity >= o.length + n + 1)
         return true;
-    long cap = 2 * (o.length + n + 1);
+    const long cap = (exact ? 1 : 2) * (o.length + n + 1);
     if (sysmem_resizehandle(o.h, (t_ptr_size)cap) != 0) {
         o.failed = true;
         return false;
@@ -1162,9 +1178,6 @@ struct EscapeTable {
 };
 constexpr EscapeTable escape_of;
 
-/* The most bytes one byte of text takes in a JSON string ("\u00XX"). */
-constexpr long ESCAPE_MAX = 6;
-
 /* Writes the quoted text at p, which has room for ESCAPE_MAX * len + 2 bytes; answers the end. */
 inline char *put_string(char *p, const char *s, size_t len)
 {
@@ -1194,6 +1207,11 @@ inline char *put_string(char *p, const char *s, size_t len)
 
 } // namespace
 
+char *put_quoted(char *p, const char *s, size_t len)
+{
+    return put_string(p, s, len);
+}
+
 bool out_string(Output &o, const char *s)
 {
     if (!s)
@@ -1211,22 +1229,27 @@ bool out_string(Output &o, const char *s)
     return true;
 }
 
-bool out_member_head(Output &o, bool comma, long depth, const char *key)
+namespace {
+
+/* The member head up to its key: the comma and line break, the tabs; answers where the key goes, or null when
+** memory ran out. keyroom is the most bytes the key and what follows it take. */
+inline char *member_head_start(Output &o, bool comma, long depth, long keyroom)
 {
-    if (!key)
-        key = "";
-    size_t len = std::strlen(key);
     long tabs = depth <= 0 ? 0 : depth > 511 ? 511 : depth;
-    if (!out_reserve(o, (long)(2 + tabs + ESCAPE_MAX * len + 2 + 3)))
-        return false;
+    if (!out_reserve(o, 2 + tabs + keyroom))
+        return nullptr;
     char *p = o.data + o.length;
     if (comma) {
         *p++ = ',';
         *p++ = '\n';
     }
     std::memset(p, '\t', (size_t)tabs);
-    p += tabs;
-    p = put_string(p, key, len);
+    return p + tabs;
+}
+
+/* The head's end after its key at p: " : ", then the zero byte. */
+inline bool member_head_end(Output &o, char *p)
+{
     *p++ = ' ';
     *p++ = ':';
     *p++ = ' ';
@@ -1237,6 +1260,50 @@ bool out_member_head(Output &o, bool comma, long depth, const char *key)
     *p = 0;
     o.length = p - o.data;
     return true;
+}
+
+} // namespace
+
+bool out_room(Output &o, long n)
+{
+    // Just the room asked for: a text whose size is known ahead then ends with no room to give back.
+    return n >= 0 && out_reserve(o, n, true);
+}
+
+char *out_claim(Output &o, long n)
+{
+    return n >= 0 && out_reserve(o, n) ? o.data + o.length : nullptr;
+}
+
+bool out_commit(Output &o, char *end)
+{
+    if (out_refused(o, end - o.data)) {
+        o.data[o.length] = 0;
+        return false;
+    }
+    *end = 0;
+    o.length = end - o.data;
+    return true;
+}
+
+bool out_member_head_quoted(Output &o, bool comma, long depth, const char *quoted, long n)
+{
+    char *p = member_head_start(o, comma, depth, n + 3);
+    if (!p)
+        return false;
+    std::memcpy(p, quoted, (size_t)n);
+    return member_head_end(o, p + n);
+}
+
+bool out_member_head(Output &o, bool comma, long depth, const char *key)
+{
+    if (!key)
+        key = "";
+    size_t len = std::strlen(key);
+    char *p = member_head_start(o, comma, depth, (long)(ESCAPE_MAX * len + 2 + 3));
+    if (!p)
+        return false;
+    return member_head_end(o, put_string(p, key, len));
 }
 
 bool out_long(Output &o, t_atom_long v)

@@ -114,6 +114,20 @@ bool out_indent(Output &o, long depth);                 /* depth tabs, at most 5
 bool out_string(Output &o, const char *s);              /* a JSON string; null writes "" */
 /* A dictionary member up to its value: ",\n" when comma, depth tabs (at most 511), the key and " : ". */
 bool out_member_head(Output &o, bool comma, long depth, const char *key);
+/* The same with the key already written as a JSON string (quotes included), n bytes of it. */
+bool out_member_head_quoted(Output &o, bool comma, long depth, const char *quoted, long n);
+/* Room for n more bytes and the zero byte, made at once (false, and the output failed, when memory ran out). */
+bool out_room(Output &o, long n);
+/* Text written in place: out_claim makes room for n more bytes and the zero byte as appends do and answers
+** where they go (null when memory ran out); out_commit ends the text at end, at most n bytes further, with
+** its zero byte (false, and the output failed, past the bound tests set). */
+char *out_claim(Output &o, long n);
+bool out_commit(Output &o, char *end);
+/* The most bytes one byte of text takes in a JSON string ("\u00XX"). */
+enum { ESCAPE_MAX = 6 };
+/* Writes the len bytes of s as a JSON string at p, which has room for ESCAPE_MAX * len + 2 bytes; answers the
+** end. */
+char *put_quoted(char *p, const char *s, size_t len);
 bool out_long(Output &o, t_atom_long v);                /* "%lld" */
 /* A double in the writer's form; answers false (and writes "0.") for inf and nan. */
 bool out_float(Output &o, t_atom_float v, bool *outofrange);

@@ -2,7 +2,8 @@
 ** The JSON writer class and the dictionary conversions over it. A dictionary always starts with its own
 ** indentation (also right after " : " or "[ "), so after a nested dictionary the separating "," stands
 ** alone at the start of the next line. Writing appends to one handle grown by doubling: linear in the text.
-** Nested values are walked on the writer's own stack of frames, never by recursion: any depth writes.
+** Nested values are walked on the writer's own stack of frames, never by recursion: any depth writes. A box's
+** or cord's entry is written in one call, its numbers, symbols and texts in place, in the same bytes.
 */
 #include "kernel/text/jsonwriter.h"
 #include "platform/platform_fileio.h"
@@ -25,8 +26,12 @@
 #include "kernel/memory/sysmem.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -67,13 +72,17 @@ void jsonwriter_free(t_jsonwriter *x)
 
 /* A text value that the reader would take for a separator or argument atom (";", ",", "$", "$1", "$2x")
 ** gets its first character as an escape, so that text read back is text again. */
+inline bool special_text(const char *t)
+{
+    bool special = (t[0] == ';' || t[0] == ',' || t[0] == '$') && !t[1];
+    return special || (t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (!t[2] || !(t[2] >= '1' && t[2] <= '9')));
+}
+
 void write_text(plix_json::Output &o, const char *t)
 {
     if (!t)
         t = "";
-    bool special = (t[0] == ';' || t[0] == ',' || t[0] == '$') && !t[1];
-    special = special || (t[0] == '$' && t[1] >= '1' && t[1] <= '9' && (!t[2] || !(t[2] >= '1' && t[2] <= '9')));
-    if (!special) {
+    if (!special_text(t)) {
         plix_json::out_string(o, t);
         return;
     }
@@ -155,6 +164,200 @@ t_plixerr write_scalar(t_jsonwriter *x, atom *a)
         post("jsonwriter_writeatom: unsupported atom type: %d", (int)a->a_type);
         return PLIX_ERR_GENERIC;
     }
+}
+
+/* The quoted text of member keys an entry writes again and again, kept per thread by the key's symbol
+** (symbols are never freed, and a symbol's text never changes). A key whose quoted text would not fit a
+** slot is quoted each time. */
+struct QuotedKeys {
+    enum { SLOTS = 256, ROOM = 54 };
+    struct Slot {
+        symbol *key;
+        unsigned char length;
+        char text[ROOM];
+    };
+    Slot slots[SLOTS] = {};
+
+    /* The key's quoted text and its length; null when it is too long to keep. */
+    const char *find(symbol *k, long *n)
+    {
+        Slot &s = slots[((uintptr_t)k * 0x9E3779B97F4A7C15ull) >> 56];
+        if (s.key != k) {
+            const size_t len = std::strlen(k->s_name);
+            char quoted[plix_json::ESCAPE_MAX * ROOM + 2];
+            if (len > ROOM)
+                return nullptr;
+            const size_t got = (size_t)(plix_json::put_quoted(quoted, k->s_name, len) - quoted);
+            if (got > ROOM)
+                return nullptr;
+            std::memcpy(s.text, quoted, got);
+            s.length = (unsigned char)got;
+            s.key = k;
+        }
+        *n = s.length;
+        return s.text;
+    }
+};
+
+/* This thread's quoted keys, made at its first entry; null when memory ran out. */
+QuotedKeys *quoted_keys()
+{
+    thread_local std::unique_ptr<QuotedKeys> keys;
+    if (!keys)
+        keys.reset(new (std::nothrow) QuotedKeys);
+    return keys.get();
+}
+
+void member_head(plix_json::Output &o, bool comma, long depth, symbol *key)
+{
+    QuotedKeys *keys = quoted_keys();
+    long n = 0;
+    const char *quoted = key && keys ? keys->find(key, &n) : nullptr;
+    if (quoted)
+        plix_json::out_member_head_quoted(o, comma, depth, quoted, n);
+    else
+        plix_json::out_member_head(o, comma, depth, key ? key->s_name : "");
+}
+
+/* A number or symbol written in place as write_scalar writes it. scalar_room answers the bytes put_scalar
+** may take for a, or -1 for an atom it leaves to write_scalar (an object, a separator or argument atom, a
+** symbol written as an escape, a number JSON cannot hold); *len is a symbol's text length. */
+long scalar_room(const atom &a, size_t *len)
+{
+    switch (a.a_type) {
+    case A_LONG:
+        return 24;
+    case A_FLOAT:
+        return std::isfinite(a.a_w.w_float) ? (long)plix_json::FLOATBUF : -1;
+    case A_SYM: {
+        const char *t = a.a_w.w_sym ? a.a_w.w_sym->s_name : "";
+        if (t[0] && !t[1] && (t[0] == ';' || t[0] == ',' || t[0] == '$'))
+            return -1;
+        *len = std::strlen(t);
+        return (long)(plix_json::ESCAPE_MAX * *len + 2);
+    }
+    default:
+        return -1;
+    }
+}
+
+char *put_scalar(char *p, const atom &a, size_t len)
+{
+    switch (a.a_type) {
+    case A_LONG:
+        return std::to_chars(p, p + 24, (long long)a.a_w.w_long).ptr;
+    case A_FLOAT:
+        return p + plix_json::format_float(p, a.a_w.w_float);
+    default:
+        return plix_json::put_quoted(p, a.a_w.w_sym ? a.a_w.w_sym->s_name : "", len);
+    }
+}
+
+/* The atoms as an array, its elements one level deeper: what writeatoms writes. */
+void write_atoms(t_jsonwriter *x, long ac, const atom *av)
+{
+    plix_json::Output &o = *x->out;
+    plix_json::out_append(o, "[ ", 2);
+    x->depth++;
+    for (long i = 0; i < ac && !jsonwriter_failed(x); i++) {
+        if (i)
+            plix_json::out_append(o, ", ", 2);
+        // What JSON cannot hold is written as near as it can, as in a walk.
+        if (av[i].a_type == A_OBJ)
+            jsonwriter_writeatom(x, const_cast<atom *>(av + i));
+        else
+            write_scalar(x, const_cast<atom *>(av + i));
+    }
+    x->depth--;
+    plix_json::out_append(o, " ]", 2);
+}
+
+/* The tabs out_indent writes for depth. */
+inline long tabs_of(long depth)
+{
+    return depth <= 0 ? 0 : depth > 511 ? 511 : depth;
+}
+
+/* The tabs at p; p has room for 8 bytes more than the tabs (the few an entry's depth takes are put at once). */
+inline char *put_tabs(char *p, long tabs)
+{
+    if (tabs <= 8) {
+        std::memcpy(p, "\t\t\t\t\t\t\t\t", 8);
+        return p + tabs;
+    }
+    std::memset(p, '\t', (size_t)tabs);
+    return p + tabs;
+}
+
+/* What member_head writes for a key quoted as q (qn bytes) at tabs tabs. */
+inline char *put_head(char *p, bool comma, long tabs, const char *q, long qn)
+{
+    if (comma) {
+        *p++ = ',';
+        *p++ = '\n';
+    }
+    p = put_tabs(p, tabs);
+    std::memcpy(p, q, (size_t)qn);
+    p += qn;
+    *p++ = ' ';
+    *p++ = ':';
+    *p++ = ' ';
+    return p;
+}
+
+/* An entry's member whose key is quoted already and whose value is one number or symbol, or an array of
+** them, written in place in one step, in the bytes member_head and write_scalar or write_atoms give; false
+** (nothing written) for any other member. */
+bool entry_member_inplace(plix_json::Output &o, QuotedKeys *keys, bool comma, long depth, const t_jsonwriter_member &m)
+{
+    if (!m.key || (m.kind == JSONWRITER_TEXT ? !m.text || special_text(m.text) : !m.av) ||
+        (m.kind == JSONWRITER_ATOMS && m.ac < 0))
+        return false;
+    long qn = 0;
+    const char *q = keys ? keys->find(m.key, &qn) : nullptr;
+    if (!q)
+        return false;
+    if (m.kind == JSONWRITER_TEXT) {   // a text the reader takes for text: as write_text writes it
+        const size_t len = std::strlen(m.text);
+        char *p = plix_json::out_claim(o, 2 + tabs_of(depth) + 8 + qn + 3 + (long)(plix_json::ESCAPE_MAX * len + 2));
+        if (p)
+            plix_json::out_commit(o, plix_json::put_quoted(put_head(p, comma, tabs_of(depth), q, qn), m.text, len));
+        return true;
+    }
+    enum { MAXELEMENTS = 64 };   // longer arrays are written the general way
+    const long count = m.kind == JSONWRITER_ATOM ? 1 : m.ac;
+    if (count > MAXELEMENTS)
+        return false;
+    size_t lengths[MAXELEMENTS];
+    const long tabs = tabs_of(depth);
+    long room = 2 + tabs + 8 + qn + 3 + (m.kind == JSONWRITER_ATOMS ? 4 : 0);
+    for (long i = 0; i < count; i++) {
+        const long r = scalar_room(m.av[i], &lengths[i]);
+        if (r < 0)
+            return false;
+        room += r + 2;
+    }
+    char *p = plix_json::out_claim(o, room);
+    if (!p)
+        return true;   // memory ran out: the output has failed
+    p = put_head(p, comma, tabs, q, qn);
+    if (m.kind == JSONWRITER_ATOM) {
+        p = put_scalar(p, m.av[0], lengths[0]);
+    } else {
+        *p++ = '[';
+        *p++ = ' ';
+        for (long i = 0; i < count; i++) {
+            if (i) {
+                *p++ = ',';
+                *p++ = ' ';
+            }
+            p = put_scalar(p, m.av[i], lengths[i]);
+        }
+        *p++ = ' ';
+        *p++ = ']';
+    }
+    plix_json::out_commit(o, p);
+    return true;
 }
 
 /* Hints the cache about what writing an entry will touch: the entry, then its key text and value object. */
@@ -522,16 +725,7 @@ t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av)
 {
     if (!x || ac < 0 || (ac && !av))
         return PLIX_ERR_GENERIC;
-    plix_json::Output &o = *x->out;
-    plix_json::out_append(o, "[ ", 2);
-    x->depth++;
-    for (long i = 0; i < ac && !jsonwriter_failed(x); i++) {
-        if (i)
-            plix_json::out_append(o, ", ", 2);
-        jsonwriter_writeatom(x, av + i);   // what JSON cannot hold is written as near as it can, as in a walk
-    }
-    x->depth--;
-    plix_json::out_append(o, " ]", 2);
+    write_atoms(x, ac, av);
     return jsonwriter_result(x);
 }
 
@@ -553,6 +747,85 @@ t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened)
     if (plix_json::out_append(o, "\n", 1) && plix_json::out_indent(o, x->depth))
         plix_json::out_append(o, "}\n", 2);
     return jsonwriter_result(x);
+}
+
+t_plixerr jsonwriter_writeentry(t_jsonwriter *x, symbol *itemkey, long n, const t_jsonwriter_member *members)
+{
+    if (!x || !itemkey || n < 0 || (n && !members))
+        return PLIX_ERR_GENERIC;
+    plix_json::Output &o = *x->out;
+    const long depth = x->depth;
+    const long afterfirst = x->afterfirst;
+    // The opening: the entry's own brace, its one member's head and the inner dictionary's brace.
+    QuotedKeys *keys = quoted_keys();
+    long qn = 0;
+    const char *q = keys ? keys->find(itemkey, &qn) : nullptr;
+    const long outer = tabs_of(depth), inner = tabs_of(depth + 1);
+    if (char *p = q ? plix_json::out_claim(o, outer + 8 + 2 + inner + 8 + qn + 3 + inner + 8 + 2) : nullptr) {
+        p = put_tabs(p, outer);
+        *p++ = '{';
+        *p++ = '\n';
+        p = put_head(p, false, inner, q, qn);
+        p = put_tabs(p, inner);
+        *p++ = '{';
+        *p++ = '\n';
+        plix_json::out_commit(o, p);
+    } else if (!q) {
+        if (plix_json::out_indent(o, depth))   // a refused append marks the output failed
+            plix_json::out_append(o, "{\n", 2);
+        member_head(o, false, depth + 1, itemkey);
+        if (plix_json::out_indent(o, depth + 1))
+            plix_json::out_append(o, "{\n", 2);
+    }
+    x->depth = depth + 2;
+    for (long i = 0; i < n && !jsonwriter_failed(x); i++) {
+        const t_jsonwriter_member &m = members[i];
+        x->afterfirst = 1;   // as after writemember: a nested dictionary keeps and gives back the state
+        if (entry_member_inplace(o, keys, i > 0, depth + 2, m))
+            continue;
+        member_head(o, i > 0, depth + 2, m.key);
+        switch (m.kind) {
+        case JSONWRITER_ATOM:
+            if (m.av && m.av->a_type == A_OBJ)
+                jsonwriter_writeatom(x, const_cast<atom *>(m.av));
+            else if (m.av)
+                write_scalar(x, const_cast<atom *>(m.av));   // what JSON cannot hold is written as near as it can
+            break;
+        case JSONWRITER_ATOMS:
+            write_atoms(x, m.ac > 0 && m.av ? m.ac : 0, m.av);
+            break;
+        default:
+            write_text(o, m.text);
+            break;
+        }
+    }
+    x->depth = depth;
+    x->afterfirst = afterfirst;
+    // The closing: "\n", the inner brace on its line, "\n", the entry's brace on its line.
+    if (char *p = plix_json::out_claim(o, 1 + inner + 8 + 2 + 1 + outer + 8 + 2)) {
+        *p++ = '\n';
+        p = put_tabs(p, inner);
+        *p++ = '}';
+        *p++ = '\n';
+        *p++ = '\n';
+        p = put_tabs(p, outer);
+        *p++ = '}';
+        *p++ = '\n';
+        plix_json::out_commit(o, p);
+    }
+    return jsonwriter_result(x);
+}
+
+t_plixerr jsonwriter_reserve(t_jsonwriter *x, long bytes)
+{
+    if (!x || bytes < 0)
+        return PLIX_ERR_GENERIC;
+    return plix_json::out_room(*x->out, bytes) ? PLIX_ERR_NONE : PLIX_ERR_OUT_OF_MEM;
+}
+
+long jsonwriter_length(t_jsonwriter *x)
+{
+    return x ? x->out->length : 0;
 }
 
 t_plixerr jsonwriter_getoutput(t_jsonwriter *x, t_handle *h)

@@ -45,6 +45,24 @@ t_plixerr jsonwriter_writemember(t_jsonwriter *x, symbol *key);
 t_plixerr jsonwriter_writeatoms(t_jsonwriter *x, long ac, atom *av);
 t_plixerr jsonwriter_writetext(t_jsonwriter *x, const char *text);
 t_plixerr jsonwriter_enddictionary(t_jsonwriter *x, long opened);
+/* A whole entry {itemkey: {members}} at the writer's depth, in the very bytes that begindictionary,
+** writemember(itemkey), begindictionary, writemember and the value of each member in turn, and the two
+** enddictionary give: a member's value is one atom (as writeatom writes it), ac atoms (as writeatoms) or a
+** text (as writetext). Keys the writer meets again and again are quoted once per thread. 0, or
+** PLIX_ERR_OUT_OF_MEM when memory ran out (the text is then incomplete). */
+enum { JSONWRITER_ATOM = 0, JSONWRITER_ATOMS = 1, JSONWRITER_TEXT = 2 };
+typedef struct _jsonwriter_member {
+    symbol *key;
+    long kind;           /* JSONWRITER_ATOM, JSONWRITER_ATOMS or JSONWRITER_TEXT */
+    long ac;             /* JSONWRITER_ATOMS: how many atoms av holds */
+    const atom *av;      /* JSONWRITER_ATOM: the atom; JSONWRITER_ATOMS: the atoms */
+    const char *text;    /* JSONWRITER_TEXT: the text */
+} t_jsonwriter_member;
+t_plixerr jsonwriter_writeentry(t_jsonwriter *x, symbol *itemkey, long n, const t_jsonwriter_member *members);
+/* Room for bytes more of text made at once, so that a text of a size known ahead grows no more than once. */
+t_plixerr jsonwriter_reserve(t_jsonwriter *x, long bytes);
+/* The bytes of text written so far, its zero byte not counted. */
+long jsonwriter_length(t_jsonwriter *x);
 
 /* The output, trimmed to the text and its zero byte; still the writer's unless detached. PLIX_ERR_OUT_OF_MEM
 ** (and *h null) when any append failed. */

@@ -10,7 +10,9 @@
 ** a dictionary per box; only values holding objects and the steps that fill dictionaries (instance and
 ** placeholder attributes, attribute-attributes, the embedded view, the object box's own keys) stand in a
 ** dictionary of their own. Other classes that write keys of their own are saved through the dictionary.
-** Main thread only.
+** Written straight to text, a box's attributes are also found and read through the plan (each attribute's
+** own getter, called as the kernel would call it), checked against the kernel's answers in invariant builds;
+** the dictionary path asks the kernel every time. Main thread only.
 */
 #include "patcher/box/jbox_private.h"
 #include "patcher/box/textfield.h"
@@ -24,6 +26,8 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/objects/extratable.h"
+#include "kernel/ports/inlet.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -170,6 +174,7 @@ struct attr_plan {
     std::vector<atom> defaultvalue;
     long plainsize = 0;     // attribute_plainoffsetsize: the value is read from the box's memory
     bool arraykind = false; // an offset array: written as an array even with one element
+    bool kernelgetter = false; // its "getmethod" is the kernel's: its getter is attr_getmethod's answer
 };
 
 /* Room for a value read from the box's memory; a longer one is read through its getter. */
@@ -237,6 +242,7 @@ attr_plan plan_attribute(symbol *k, object *a)
     }
     p.plainsize = attribute_plainoffsetsize(a);
     p.arraykind = object_classname(a) == csym_attr_offset_array;
+    p.kernelgetter = zgetfn(a, csym_getmethod) == PLIX_METHOD(attr_getmethod);
     p.planned = true;
     return p;
 }
@@ -342,6 +348,127 @@ std::vector<symbol *> plan_names(object *o, class_plan *plan, const std::vector<
     return v;
 }
 
+/* Whether reading an attribute of o through object_attr_getvalueof reads it of o itself: its class is known
+   to have no target hook. */
+bool targets_itself(object *o)
+{
+    plixclass *c = object_class(o);
+    static const method none = (method)(t_ptr_int)-1; // the class slot's mark for "looked up: none"
+    return c && c->c_attr_gettarget == none;
+}
+
+/* Reading a box's attributes for the entry written straight to a file's text, from the fresh plan of its
+   class where the plan answers as the kernel would: a class attribute under a name the box has no attribute of
+   its own under, read through the attribute's own getter when the box is its own target. Anything else, and
+   any read once the plan has gone stale, goes the kernel's way. */
+struct box_reader {
+    object *o = nullptr;
+    plixclass *c = nullptr;
+    class_plan *plan = nullptr;
+    std::vector<symbol *> own;   // the names of the box's own attributes, read when there is a plan
+    bool itself = false;
+    bool fast = false;           // reads go through the plan (else every read is the kernel's)
+
+    box_reader(object *box, class_plan *p, bool direct) : o(box), c(object_class(box)), plan(p), fast(direct && p)
+    {
+        if (plan)
+            own = own_names(o);
+        itself = targets_itself(o);
+    }
+
+    /* The plan of the box's attribute k while it answers for it in a fast reader, else null. */
+    const attr_plan *planned(symbol *k) const
+    {
+        if (!fast || !plan->fresh(c) || (!own.empty() && has_name(own, k)))
+            return nullptr;
+        const attr_plan *p = plan->find(k);
+        return p && p->planned ? p : nullptr;
+    }
+
+    /* As object_attr_get(o, k). */
+    object *attr(symbol *k) const
+    {
+        static const method none = (method)(t_ptr_int)-1;   // the class slot's mark for "looked up: none"
+        object *a = nullptr;
+        if (fast && plan->fresh(c) && (own.empty() || !has_name(own, k))) {
+            if (const attr_plan *p = plan->find(k))
+                a = p->attr;
+            else if (c->c_attr_get != none)
+                a = object_attr_get(o, k);   // a hook may answer for names the tables do not hold
+        } else {
+            a = object_attr_get(o, k);
+        }
+#if PLIX_INVARIANTS
+        assert(a == object_attr_get(o, k) && "a plan finds the attribute the kernel finds");
+#endif
+        return a;
+    }
+
+    /* As object_attr_getvalueof(o, k, ac, av). */
+    t_plixerr get(symbol *k, long *ac, atom **av) const { return get_planned(planned(k), k, ac, av); }
+
+    /* As get, with what planned(k) answered. */
+    t_plixerr get_planned(const attr_plan *p, symbol *k, long *ac, atom **av) const
+    {
+        if (!itself || !p || !p->attr || !p->kernelgetter)
+            return object_attr_getvalueof(o, k, ac, av);
+        method getter = attr_getmethod((t_attr *)p->attr, csym_get);
+        return getter ? (t_plixerr)(t_ptr_int)getter(o, p->attr, ac, av) : (t_plixerr)PLIX_ERR_GENERIC;
+    }
+
+    /* As object_attr_getobj(o, k). */
+    object *obj(symbol *k) const
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        object *v = get(k, &ac, &av) == PLIX_ERR_NONE && ac > 0 && av ? (object *)atom_getobj(av) : nullptr;
+        sysmem_freeptr(av);
+#if PLIX_INVARIANTS
+        assert(v == object_attr_getobj(o, k) && "a read through the plan is the kernel's");
+#endif
+        return v;
+    }
+
+    /* As object_attr_getsym(o, k). */
+    symbol *sym(symbol *k) const
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        symbol *v = get(k, &ac, &av) == PLIX_ERR_NONE && ac > 0 && av ? atom_getsym(av) : nullptr;
+        sysmem_freeptr(av);
+#if PLIX_INVARIANTS
+        assert((v ? v : csym_emptyname) == object_attr_getsym(o, k) && "a read through the plan is the kernel's");
+#endif
+        return v ? v : csym_emptyname;
+    }
+};
+
+/* Attribute name of o as a member under k: for a direct entry read through the reader (the value of an
+   attribute the box holds, not frozen), else as entry_sink::attribute. */
+void put_attribute(entry_sink &out, const box_reader &r, symbol *k, symbol *name, long frozen)
+{
+    const attr_plan *p = out.e && !frozen ? r.planned(name) : nullptr;
+    if (!p || !p->attr) {
+        out.attribute(k, name, r.o, frozen);
+        return;
+    }
+    // Read into room of our own, as the getters' rule allows; a getter that needs more (it refuses the room)
+    // is asked again to make its own.
+    atom room[kPlainRoom];
+    long ac = kPlainRoom;
+    atom *av = room;
+    t_plixerr err = r.get_planned(p, name, &ac, &av);
+    if (err != PLIX_ERR_NONE && av == room) {
+        ac = 0;
+        av = nullptr;
+        err = r.get_planned(p, name, &ac, &av);
+    }
+    if (err == PLIX_ERR_NONE)
+        out.value(k, ac, av, p->arraykind);
+    if (av != room)
+        sysmem_freeptr(av);
+}
+
 #if PLIX_INVARIANTS
 /* Whether the class pass writes attribute k of o, and frozen: the step of jbox_appendattributes_cb with the
    save selector, asking the attribute objects each time. */
@@ -366,9 +493,42 @@ struct box_style_state {
     uint64_t generation = 0;
 };
 
-/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr; its value is the n
-   atoms of value when n >= 0 (read from the box's memory), else read through the getter here. */
-bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n, const atom *value)
+/* A plain offset value of a box, read from the box's memory when first asked for (only the decisions that
+   need it ask): the value, or -1 when it is to be read through the getter. */
+struct plain_value {
+    object *o;
+    const attr_plan &p;
+    bool readable;   // the entry goes straight to text and the box is its attributes' target
+    atom room[kPlainRoom];
+    long n = -1;
+    bool read = false;
+
+    plain_value(object *box, const attr_plan &plan, bool can) : o(box), p(plan), readable(can) {}
+    long get()
+    {
+        if (read)
+            return n;
+        read = true;
+        n = readable && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, room) : -1;
+#if PLIX_INVARIANTS
+        if (n >= 0) {
+            long vc = 0;
+            atom *vv = nullptr;
+            const bool got = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE;
+            bool same = got && vc == n;
+            for (long i = 0; i < n && same; i++)
+                same = atom_equal(room + i, vv + i) != 0;
+            sysmem_freeptr(vv);
+            assert(same && "a value read from the box's memory is the getter's");
+        }
+#endif
+        return n;
+    }
+};
+
+/* jbox_isdefaultattribute(o, p.name) for a box whose attribute under the name is p.attr; its value is the
+   plain value's when that can be read (from the box's memory), else read through the getter here. */
+bool planned_default(object *o, const attr_plan &p, box_style_state &st, plain_value &plain, const box_reader &reader)
 {
     if (p.styleattr && (st.inheritsall < 0 || st.generation != style_generation())) {
         st.generation = style_generation();
@@ -382,16 +542,15 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n,
         return defaults_comparevalue(o, p.name) != 0;
     if (!p.hasdefault || !p.defaultread)
         return false;
-    if (n >= 0) {
+    if (const long n = plain.get(); n >= 0) {
         bool same = n == (long)p.defaultvalue.size();
         for (long i = 0; i < n && same; i++)
-            same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), const_cast<atom *>(value + i)) != 0;
+            same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), plain.room + i) != 0;
         return same;
     }
     long vc = 0;
     atom *vv = nullptr;
-    bool same = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE && vc == (long)p.defaultvalue.size() &&
-                (vc == 0 || vv);
+    bool same = reader.get(p.name, &vc, &vv) == PLIX_ERR_NONE && vc == (long)p.defaultvalue.size() && (vc == 0 || vv);
     for (long i = 0; i < vc && same; i++)
         same = atom_equal(const_cast<atom *>(&p.defaultvalue[(size_t)i]), vv + i) != 0;
     sysmem_freeptr(vv);
@@ -399,26 +558,17 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st, long n,
 }
 
 /* The same decision as written_long from the plan. */
-bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st, long n,
-                     const atom *value)
+bool written_planned(object *o, const attr_plan &p, long imprint, bool *frozen, box_style_state &st,
+                     plain_value &plain, const box_reader &reader)
 {
     *frozen = p.frozen;
     if (p.name == save_syms().valueof || !(p.save || p.frozen))
         return false;
-    return p.frozen || imprint || !planned_default(o, p, st, n, value);
-}
-
-/* Whether reading an attribute of o through object_attr_getvalueof reads it of o itself: its class is known
-   to have no target hook. */
-bool targets_itself(object *o)
-{
-    plixclass *c = object_class(o);
-    static const method none = (method)(t_ptr_int)-1; // the class slot's mark for "looked up: none"
-    return c && c->c_attr_gettarget == none;
+    return p.frozen || imprint || !planned_default(o, p, st, plain, reader);
 }
 
 /* The class pass: every attribute of the class in byte order, from the plan where it holds. */
-void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out)
+void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out, const box_reader &reader)
 {
     class_plan *plan = plan_of(c);
     if (!plan) {
@@ -430,12 +580,12 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
     }
     const plan_use use(plan);
     object *o = r->r_object;
-    const std::vector<symbol *> own = own_names(o);
+    const std::vector<symbol *> own = reader.plan == plan ? reader.own : own_names(o);
     const uint64_t epoch = plan->epoch;
     box_style_state st;
-    const bool itself = targets_itself(o);
+    const bool itself = reader.itself;
     auto visit = [&](const attr_plan &p) {
-        if (!p.planned || attr_epoch() != epoch || has_name(own, p.name)) {
+        if (!p.planned || attr_epoch() != epoch || (!own.empty() && has_name(own, p.name))) {
             t_hashtab_entry *e = nullptr;
             if (hashtab_lookupentry(c->c_attributes, p.name, &e) == PLIX_ERR_NONE && e && (r->r_dict = out.step_begin())) {
                 jbox_appendattributes_cb(e, r);
@@ -445,24 +595,11 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
         }
         // A plain offset value is read once from the box's memory, for the default and for the text alike, when
         // the entry goes straight to a file's text (a live box of a patcher being saved); a dictionary asked
-        // for otherwise (a box still being made among them) reads through the getter.
-        atom value[kPlainRoom];
-        const long n =
-            out.e && itself && p.plainsize > 0 ? attribute_readplainoffset(p.attr, o, kPlainRoom, value) : -1;
-#if PLIX_INVARIANTS
-        if (n >= 0) {
-            long vc = 0;
-            atom *vv = nullptr;
-            const bool got = object_attr_getvalueof(o, p.name, &vc, &vv) == PLIX_ERR_NONE;
-            bool same = got && vc == n;
-            for (long i = 0; i < n && same; i++)
-                same = atom_equal(value + i, vv + i) != 0;
-            sysmem_freeptr(vv);
-            assert(same && "a value read from the box's memory is the getter's");
-        }
-#endif
+        // for otherwise (a box still being made among them) reads through the getter. Only what decides or is
+        // written reads it: a style attribute the box inherits is passed over unread.
+        plain_value plain(o, p, out.e && itself);
         bool frozen = false;
-        const bool write = written_planned(o, p, r->r_imprint, &frozen, st, n, value);
+        const bool write = written_planned(o, p, r->r_imprint, &frozen, st, plain, reader);
 #if PLIX_INVARIANTS
         bool longfrozen = false;
         assert(write == written_long(o, p.name, r->r_imprint, &longfrozen) && "a plan decides as the long way");
@@ -470,10 +607,10 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
 #endif
         if (!write)
             return;
-        if (n >= 0 && !frozen && out.e)
-            out.value(p.name, n, value, p.arraykind);
+        if (!frozen && out.e && plain.get() >= 0)
+            out.value(p.name, plain.n, plain.room, p.arraykind);
         else
-            out.attribute(p.name, p.name, o, frozen ? 1 : 0);
+            put_attribute(out, reader, p.name, p.name, frozen ? 1 : 0);
         if (frozen && r->r_frozen) {
             // The getter that wrote the value may have changed an attribute: then the plan no longer answers.
             const bool autofrozen =
@@ -490,7 +627,24 @@ void walk_class(plixclass *c, t_jbox_appendattributes_record *r, entry_sink &out
         for (size_t i : plan->candidates) {
             if (attr_epoch() != epoch)
                 break;
-            visit(plan->attrs[i]);
+            // A style attribute of a box that inherits every style attribute is at its default unless frozen (or
+            // the patcher imprints every value): passed over unvisited, as its visit would decide.
+            const attr_plan &p = plan->attrs[i];
+            if (p.styleattr && !p.frozen && !r->r_imprint && p.planned) {
+                if (st.inheritsall < 0 || st.generation != style_generation()) {
+                    st.generation = style_generation();
+                    st.inheritsall = style_inheritsall(o);
+                }
+                if (st.inheritsall > 0) {
+#if PLIX_INVARIANTS
+                    bool longfrozen = false;
+                    assert(!written_long(o, p.name, r->r_imprint, &longfrozen) && "an inherited style value is not written");
+#endif
+                    from = i + 1;
+                    continue;
+                }
+            }
+            visit(p);
             from = i + 1;
         }
         if (attr_epoch() == epoch) {
@@ -516,37 +670,43 @@ bool inherits(object *o, symbol *k)
     return k && k != jbox_syms().emptysym && object_attr_isstyleattr(o, k) && object_attr_getinherited(o, k);
 }
 
-/* The patcher's imprint setting: the "imprint" attribute, as the patcher's accessor reads it. */
+/* The patcher's imprint setting: the "imprint" attribute, as the patcher's accessor reads it; read once for
+   the walk of the patcher whose boxes are written straight to its text. */
 long imprint_of(t_jbox *b)
 {
     t_jpatcher *p = b->b_patcher;
-    return p && object_attr_get(p, save_syms().imprint) ? object_attr_getlong(p, save_syms().imprint) != 0 : 0;
+    if (const patcher_entry::walk_context *w = patcher_entry::current_walk(); w && p && w->patcher == p)
+        return w->imprint;
+    return patcher_entry::imprint_of(p);
 }
 
-/* The box atoms as text, quoted as the box reads them back; empty when there are none. */
-std::string atoms_text(t_jbox *b)
+/* The box atoms as text, quoted as the box reads them back, into a handle kept from box to box: its bytes
+   (not terminated, and empty when there are none) until the next box's are asked for. */
+const char *atoms_text(t_jbox *b, size_t *length)
 {
-    t_handle h = sysmem_newhandle(0);
+    static t_handle kept;
+    *length = 0;
+    t_handle h = kept ? kept : (kept = sysmem_newhandle(0));
     if (!h)
-        return {};
+        return "";
     long size = 0;
     atombuf_totext_flags(b->b_binbuf, h, &size, b->b_objectboxtext ? 3 : 0);
     const t_ptr_size held = sysmem_handlesize(h);
-    std::string text;
-    if (size > 0 && *h)
-        text.assign(*h, std::min((size_t)size, (size_t)held));
-    sysmem_freehandle(h);
-    // The handle is not terminated and may hold a stray zero on exhaustion: the text ends at the first.
-    text.resize(std::strlen(text.c_str()));
-    return text;
+    if (size <= 0 || !*h)
+        return "";
+    // The handle may hold a stray zero on exhaustion: the text ends at the first.
+    const size_t n = std::min((size_t)size, (size_t)held);
+    const void *zero = std::memchr(*h, 0, n);
+    *length = zero ? (size_t)(static_cast<const char *>(zero) - *h) : n;
+    return *h;
 }
 
 /* The text as the box was read before "#n" arguments replaced its words, or null. */
-const char *frozen_text(t_jbox *b)
+const char *frozen_text(const box_reader &reader)
 {
-    if (!object_attr_get(b, jbox_syms().frozen_text))
+    if (!reader.attr(jbox_syms().frozen_text))
         return nullptr;
-    object *str = object_attr_getobj(b, jbox_syms().frozen_text);
+    object *str = reader.obj(jbox_syms().frozen_text);
     return str ? string_getptr((t_string *)str) : nullptr;
 }
 
@@ -559,7 +719,7 @@ long lines_in(object *tf, double width, double height)
 }
 
 /* Rows "text", "linecount" and "presentation_linecount". */
-void append_text(t_jbox *b, entry_sink &out)
+void append_text(t_jbox *b, entry_sink &out, const box_reader &reader)
 {
     const jbox_symbols &y = jbox_syms();
     object *tf = b->b_textfield;
@@ -568,13 +728,14 @@ void append_text(t_jbox *b, entry_sink &out)
     const bool hasfieldtext = fieldtext && *fieldtext;
     if (b->b_binbuf) {
         // Box atoms are the box's object: written whatever the text field says, or the object is lost.
-        const char *frozen = frozen_text(b);
+        const char *frozen = frozen_text(reader);
         if (frozen && b->b_patcher && b->b_patcher->p_save_frozen_text) {
             out.text(y.text, frozen);
         } else {
-            std::string text = atoms_text(b);
-            if (!text.empty())
-                out.text(y.text, text.c_str());
+            size_t n = 0;
+            const char *text = atoms_text(b, &n);
+            if (n > 0)
+                out.text(y.text, text, n);
         }
     } else if (hasfieldtext) {
         out.text(y.text, fieldtext);
@@ -593,10 +754,10 @@ void append_text(t_jbox *b, entry_sink &out)
 }
 
 /* Row "plixclass": the class a placeholder stands for, else the box's own class. */
-symbol *saved_class(t_jbox *b)
+symbol *saved_class(t_jbox *b, const box_reader &reader)
 {
-    if (object_attr_get(b, save_syms().realclass)) {
-        symbol *rc = object_attr_getsym(b, save_syms().realclass);
+    if (reader.attr(save_syms().realclass)) {
+        symbol *rc = reader.sym(save_syms().realclass);
         if (rc && rc != jbox_syms().emptysym)
             return rc;
     }
@@ -649,12 +810,61 @@ t_dictionary *merged_by_name(t_dictionary *a, t_dictionary *b)
     return out;
 }
 
+/* Whether o has no attribute at all, so that no walk over its names has anything to visit: its class holds
+   none, no hook names any (its slot says it was looked up and found none), and it has none of its own. */
+bool holds_no_attributes(object *o)
+{
+    plixclass *c = object_class(o);
+    static const method none = (method)(t_ptr_int)-1;   // the class slot's mark for "looked up: none"
+    if (!c)
+        return false;
+    if (c->c_flags & CLASS_FLAG_NOATTRIBUTES)
+        return true;
+    if ((c->c_attributes && hashtab_getsize(c->c_attributes) > 0) || c->c_attr_getnames != none)
+        return false;
+    // The object box's save asks three times in a row of the same object: the answer holds while no attribute
+    // anywhere is added or taken away (which advances the epoch).
+    static struct {
+        object *o;
+        plixclass *c;
+        uint64_t epoch;
+    } last = {nullptr, nullptr, 0};
+    const uint64_t epoch = attr_epoch();
+    if (last.o == o && last.c == c && last.epoch == epoch)
+        return true;
+    object *t = nullptr;
+    const bool none_own = object_obex_lookup(o, save_syms().attributes, &t) != PLIX_ERR_NONE || !t ||
+                          hashtab_getsize((t_hashtab *)t) == 0;
+#if PLIX_INVARIANTS
+    assert((!none_own || attr_names(o).empty()) && "an object found to have no attributes names none");
+#endif
+    if (none_own)
+        last = {o, c, epoch};
+    return none_own;
+}
+
+/* Whether jbox_mergeattrattributes would find nothing to merge for o, answered from the fresh plan of its
+   class and the names of its own attributes alone. */
+bool nothing_to_merge(object *o, class_plan *plan, const std::vector<symbol *> &own)
+{
+    return own.empty() && plan && plan->fresh(object_class(o)) && plan->nonemarked && plan_names_hold(o, plan);
+}
+
 /* The body of jbox_appendparameters. */
-void append_parameters(t_jbox *b, entry_sink &out)
+void append_parameters(t_jbox *b, entry_sink &out, const box_reader &reader)
 {
     const save_symbols &s = save_syms();
-    if (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save))
-        out.attribute(s.valueof, s.valueof, (object *)b, 0);
+    const attr_plan *p = reader.planned(s.valueof);
+    const bool saved =
+        p ? p->attr && p->save : reader.attr(s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save);
+#if PLIX_INVARIANTS
+    assert(saved == (object_attr_get(b, s.valueof) && object_attr_attr_getlong(b, s.valueof, s.save)) &&
+           "a plan marks the parameter value as the attribute does");
+#endif
+    if (saved)
+        put_attribute(out, reader, s.valueof, s.valueof, 0);
+    if (reader.fast && nothing_to_merge((object *)b, reader.plan, reader.own))
+        return;
     if (t_dictionary *d = out.step_begin()) {
         jbox_mergeattrattributes((object *)b, d);
         out.step_end();
@@ -687,7 +897,7 @@ void give_back_frozen(t_linklist *l)
 }
 
 /* The body of jbox_appendattributes. */
-void append_attributes(t_jbox *b, entry_sink &out)
+void append_attributes(t_jbox *b, entry_sink &out, const box_reader &reader)
 {
     const save_symbols &s = save_syms();
     t_linklist *frozen = take_frozen();
@@ -695,10 +905,12 @@ void append_attributes(t_jbox *b, entry_sink &out)
 
     // 1. The class's attributes.
     plixclass *c = object_class(b);
-    walk_class(c, &r, out);
+    walk_class(c, &r, out, reader);
 
-    // 2. Instance attributes, under "instance_attributes" when any is marked.
-    t_hashtab *it = instance_table(b);
+    // 2. Instance attributes, under "instance_attributes" when any is marked. A box the fresh plan has found no
+    // attribute of its own in has none to write here.
+    const bool noneown = reader.plan && reader.own.empty() && reader.plan->fresh(c);
+    t_hashtab *it = noneown ? nullptr : instance_table(b);
     const std::vector<symbol *> own = it ? instance_only_names(b) : std::vector<symbol *>();
     bool marked = false;
     for (symbol *k : own)
@@ -736,19 +948,23 @@ void append_attributes(t_jbox *b, entry_sink &out)
     give_back_frozen(frozen);
 
     // 5. The parameter values.
-    append_parameters(b, out);
+    append_parameters(b, out, reader);
 }
 
-/* The body of jbox_appendtodictionary, and of a box's entry written straight to text. */
-void append_entry(t_jbox *b, entry_sink &out)
+/* The body of jbox_appendtodictionary, and of a box's entry written straight to text; jsave, when given, is the
+   box's "jsave" method as looked up already. */
+void append_entry(t_jbox *b, entry_sink &out, const method *jsave = nullptr)
 {
     const jbox_symbols &y = jbox_syms();
     assert(!b->b_patcher || (b->b_id && b->b_id != y.emptysym));   // jbox_new gives every box it keeps an id
-    out.sym(y.plixclass, saved_class(b));
+    class_plan *plan = plan_of(object_class(b));
+    const plan_use use(plan);
+    const box_reader reader((object *)b, plan, out.e != nullptr);
+    out.sym(y.plixclass, saved_class(b, reader));
     if (b->b_hint && *b->b_hint)
-        out.attribute(y.hint, y.hint, (object *)b, 0);
+        put_attribute(out, reader, y.hint, y.hint, 0);
     if (b->b_annotation && *b->b_annotation)
-        out.attribute(y.annotation, y.annotation, (object *)b, 0);
+        put_attribute(out, reader, y.annotation, y.annotation, 0);
     if (b->b_varname && b->b_varname != y.emptysym)
         out.sym(y.varname, b->b_varname);
     if (b->b_prototypename && b->b_prototypename != y.emptysym)
@@ -759,16 +975,16 @@ void append_entry(t_jbox *b, entry_sink &out)
             out.step_end();
         }
     }
-    append_text(b, out);
+    append_text(b, out, reader);
     if (b->b_presentation)
-        out.attribute(y.presentation_rect, y.presentation_rect, (object *)b, 0);
-    append_attributes(b, out);
-    if (object_attr_get(b, y.jspainterfile)) {
-        symbol *painter = object_attr_getsym(b, y.jspainterfile);
+        put_attribute(out, reader, y.presentation_rect, y.presentation_rect, 0);
+    append_attributes(b, out, reader);
+    if (reader.attr(y.jspainterfile)) {
+        symbol *painter = reader.sym(y.jspainterfile);
         if (painter && painter != y.emptysym)
             out.sym(y.jspainterfile, painter);
     }
-    if (method m = zgetfn((object *)b, save_syms().jsave)) {
+    if (method m = jsave ? *jsave : zgetfn((object *)b, save_syms().jsave)) {
         if (t_dictionary *d = out.step_begin()) {
             ((jsave_fn)(void (*)(void))m)(b, d);
             out.step_end();
@@ -780,11 +996,11 @@ void append_entry(t_jbox *b, entry_sink &out)
    and what the class adds of its own comes from the object box's save, for an object that adds no keys
    itself (the object box's steps only add to the dictionary they are given and read back only the
    dictionaries in it, which the direct entry holds in a dictionary as they are). */
-bool writes_direct(t_jbox *b)
+bool writes_direct(t_jbox *b, method *jsave)
 {
     if (zgetfn((object *)b, csym_appendtodictionary) != PLIX_METHOD(jbox_appendtodictionary))
         return false;
-    method own = zgetfn((object *)b, save_syms().jsave);
+    method own = *jsave = zgetfn((object *)b, save_syms().jsave);
     if (!own)
         return true;
     if (own != PLIX_METHOD(jnewobj_jsave))
@@ -804,6 +1020,8 @@ void jbox_mergeattrattributes(object *o, t_dictionary *d)
     // not have of its own, and nothing is collected.
     class_plan *plan = plan_of(object_class(o));
     const plan_use use(plan);
+    if (!plan && holds_no_attributes(o))
+        return;
     const std::vector<symbol *> own = plan ? own_names(o) : std::vector<symbol *>();
     // The usual case, answered from the plan alone: the loop below would mark no name.
     if (own.empty() && plan && plan->nonemarked && plan_names_hold(o, plan))
@@ -858,7 +1076,9 @@ void jbox_appendattributes(t_jbox *b, t_dictionary *d)
     if (!b || !d)
         return;
     entry_sink out{d, nullptr};
-    append_attributes(b, out);
+    class_plan *plan = plan_of(object_class(b));
+    const plan_use use(plan);
+    append_attributes(b, out, box_reader((object *)b, plan, false));
 }
 
 long jbox_appendattributes_cb(void *entry, void *record)
@@ -926,7 +1146,9 @@ void jbox_appendparameters(t_jbox *b, t_dictionary *d)
     if (!b || !d)
         return;
     entry_sink out{d, nullptr};
-    append_parameters(b, out);
+    class_plan *plan = plan_of(object_class(b));
+    const plan_use use(plan);
+    append_parameters(b, out, box_reader((object *)b, plan, false));
 }
 
 void jbox_appendattrattributes(t_jbox *b, t_dictionary *d)
@@ -975,23 +1197,39 @@ void jbox_appendobjectattributes(object *o, t_dictionary *d, symbol *selector, l
     if (!o || !d || !selector || !key)
         return;
     t_dictionary *found = nullptr;
-    // Marked "save": answered from the plan of o's class for every attribute o has no attribute of its own under.
-    class_plan *plan = selector == save_syms().save ? plan_of(object_class(o)) : nullptr;
+    // Marked "save" or "frozen": answered from the plan of o's class for every attribute o has no attribute of
+    // its own under.
+    const save_symbols &s = save_syms();
+    const bool byplan = selector == s.save || selector == s.frozen;
+    class_plan *plan = byplan ? plan_of(object_class(o)) : nullptr;
     const plan_use use(plan);
+    if (byplan && !plan && holds_no_attributes(o))
+        return;
     const std::vector<symbol *> own = plan ? own_names(o) : std::vector<symbol *>();
-    for (symbol *k : plan_names(o, plan, own)) {
-        const attr_plan *p = plan ? plan->find(k) : nullptr;
-        const bool planned = p && p->planned && plan->fresh(object_class(o)) && !has_name(own, k);
-        const bool marked = planned ? p->save : object_attr_attr_getlong(o, k, selector) != 0;
+    auto visit = [&](symbol *k, const attr_plan *p) {
+        const bool planned = p && p->planned && plan->fresh(object_class(o)) && (own.empty() || !has_name(own, k));
+        const bool marked = planned ? (selector == s.save ? p->save : p->frozen)
+                                    : object_attr_attr_getlong(o, k, selector) != 0;
 #if PLIX_INVARIANTS
         assert((!planned || marked == (object_attr_attr_getlong(o, k, selector) != 0)) &&
                "a plan marks as the attribute does");
 #endif
         if (!marked)
-            continue;
+            return true;
         if (!found && !(found = dictionary_new()))
-            return;
+            return false;
         dictionary_appendattribute_frozen(found, k, k, frozen, o);
+        return true;
+    };
+    if (own.empty() && plan_names_hold(o, plan)) {
+        // The object's names are the plan's, in its order (kept while this walk uses the plan).
+        for (const attr_plan &p : plan->attrs)
+            if (!visit(p.name, &p))
+                return;
+    } else {
+        for (symbol *k : plan_names(o, plan, own))
+            if (!visit(k, plan ? plan->find(k) : nullptr))
+                return;
     }
     if (!found)
         return;
@@ -1023,17 +1261,36 @@ void jbox_prefetchentry(t_jbox *b, long step)
             object_obex_prefetch(o, step - 1);
     if (step == 1 && b->b_binbuf)
         __builtin_prefetch(b->b_binbuf);
+    // The text field's own record, which the line counts read, once its header (and with it its class) is near;
+    // the box's first inlet and outlet, whose lists the counts and types walk, and the next ones a step later.
+    if (step == 2) {
+        if (b->b_textfield)
+            if (plixclass *c = object_class(b->b_textfield))
+                for (t_ptr_size at = 64; at < c->c_size && at < 1024; at += 64)
+                    __builtin_prefetch(reinterpret_cast<const char *>(b->b_textfield) + at);
+        if (b->b_ob.o_inlet)
+            __builtin_prefetch(b->b_ob.o_inlet);
+        if (b->b_ob.o_outlet)
+            __builtin_prefetch(b->b_ob.o_outlet);
+    }
+    if (step == 3) {
+        if (b->b_ob.o_inlet && b->b_ob.o_inlet->i_next)
+            __builtin_prefetch(b->b_ob.o_inlet->i_next);
+        if (b->b_ob.o_outlet && b->b_ob.o_outlet->o_next)
+            __builtin_prefetch(b->b_ob.o_outlet->o_next);
+    }
 }
 
 long jbox_writeentry(t_jbox *b, symbol *itemkey, t_jsonwriter *w, const char *before)
 {
-    if (!b || !itemkey || !w || !writes_direct(b))
+    method jsave = nullptr;
+    if (!b || !itemkey || !w || !writes_direct(b, &jsave))
         return 0;
     patcher_entry::direct_entry *e = patcher_entry::take_entry();
     if (!e)
         return -1;
     entry_sink out{nullptr, e};
-    append_entry(b, out);
+    append_entry(b, out, &jsave);
     const long written = patcher_entry::write_element(*e, itemkey, w, before);
     patcher_entry::give_back(e);
     return written < 0 ? -1 : 1;

@@ -483,6 +483,17 @@ void append_wiretap(t_jpatchline *x, patcher_entry::entry_sink &out)
     out.lng(S.watchpoint_flags, x->l_wiretapflags);
 }
 
+/* The patcher's imprint setting: read once for the walk of the patcher whose cords are written straight to its
+   text. */
+bool cord_imprint(t_jpatchline *x)
+{
+    if (!x->l_patcher)
+        return false;
+    if (const patcher_entry::walk_context *w = patcher_entry::current_walk(); w && w->patcher == x->l_patcher)
+        return w->imprint != 0;
+    return object_attr_getlong(x->l_patcher, S.imprint) != 0;
+}
+
 /* The body of jpatchline_appendtodictionary, and of a cord's entry written straight to text. */
 void append_line(t_jpatchline *x, patcher_entry::entry_sink &out)
 {
@@ -496,7 +507,7 @@ void append_line(t_jpatchline *x, patcher_entry::entry_sink &out)
     object *o = reinterpret_cast<object *>(x);
     if (x->l_hidden)
         out.attribute(S.hidden, S.hidden, o, 0);
-    if (x->l_customcolor || (x->l_patcher && object_attr_getlong(x->l_patcher, S.imprint)))
+    if (x->l_customcolor || cord_imprint(x))
         out.attribute(S.color, S.patchlinecolor, o, 0);
     if (midpoint_count(x) > 0)
         out.attribute(S.midpoints, S.midpoints, o, 0);
@@ -1032,6 +1043,9 @@ void jpatchline_prefetchentry(t_jpatchline *x, long step)
             if (b)
                 __builtin_prefetch(&b->b_id);
     }
+    // The outlet's connections, which the cord's order is read from.
+    if (step == 2 && x->l_outlet && x->l_outlet->o_snapshot)
+        __builtin_prefetch(x->l_outlet->o_snapshot);
 }
 
 long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, t_jsonwriter *w, const char *before)

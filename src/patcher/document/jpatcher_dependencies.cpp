@@ -10,6 +10,7 @@
 #include "patcher/patcher_private.h"
 
 #include "patcher/document/jpatcher_private.h"
+#include "patcher/files/files_private.h"
 
 #include "kernel/containers/dictionary.h"
 #include "files/collectives/bundleprops.h"
@@ -529,7 +530,23 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
         atom_setobj(&a, e);
         entries.push_back(a);
     };
-    t_dependencylist *l = (t_dependencylist *)jpatcher_getdependencylist(x);
+    // The save that asks has just walked x's own boxes: when none held a subpatcher, the walk for dirty
+    // subpatchers has none to find; when none held an object of a class loaded from a file either, the walk for
+    // such classes finds none.
+    bool subpatchers = true, fileclasses = true;
+    const bool met = jpatcher_files_boxesmet(x, &subpatchers, &fileclasses);
+    t_dependencylist *l = nullptr;
+    if (met && !subpatchers && x->p_dependencylist) {
+        if (jpatcher_files_getdirty(x, false))
+            dependencylist_refresh(computed(x));
+        l = computed(x);
+#if PLIX_INVARIANTS
+        assert(jpatcher_files_getdirty(x, false) == jpatcher_getdirty(x) &&
+               "a patcher without subpatchers is dirty alone");
+#endif
+    } else {
+        l = (t_dependencylist *)jpatcher_getdependencylist(x);
+    }
     for (long i = 0; i < dependencylist_getsize(l); i++) {
         t_dependency *dep = dependencylist_getindex(l, i);
         const bool wanted = !leaveexterns || (dep->d_flags & DEPENDENCY_FLAG_EXPLICIT) ||
@@ -537,7 +554,7 @@ void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _diction
         if (wanted && dep->d_path != 0)
             add(cache_entry(x, dep));
     }
-    if (!named(x->p_classnamespace) || x->p_classnamespace == csym_box) {
+    if ((!named(x->p_classnamespace) || x->p_classnamespace == csym_box) && (!met || subpatchers || fileclasses)) {
         t_linklist *classes = linklist_new();
         if (classes) {
             linklist_flags(classes, OBJ_FLAG_DATA);

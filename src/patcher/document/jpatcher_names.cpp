@@ -11,6 +11,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "patcher/patcher_private.h"
+#include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
 
 #include "kernel/attributes/objattr.h"
@@ -666,12 +667,35 @@ t_jpatchline *jpatcher_linefromobjects(t_jpatcher *x, object *src, object *dst, 
 {
     if (!x || !x->p_lines || !src || !dst)
         return nullptr;
-    for (t_jpatchline *l : items_of<t_jpatchline>(x->p_lines)) {
-        // The inlet counts too: two cords between the same boxes from one outlet differ only there.
-        if (l && l->l_box1 && l->l_box2 && jbox_getobject(l->l_box1) == src && jbox_getobject(l->l_box2) == dst &&
-            l->l_outletnum == outletnum && l->l_inletnum == inletnum)
-            return l;
+    // The inlet counts too: two cords between the same boxes from one outlet differ only there.
+    auto joins = [&](t_jpatchline *l) {
+        return l && l->l_box1 && l->l_box2 && jbox_getobject(l->l_box1) == src && jbox_getobject(l->l_box2) == dst &&
+               l->l_outletnum == outletnum && l->l_inletnum == inletnum;
+    };
+    // The cord starts at the box that holds src: that box's own cords are all there is to look at (a walk of
+    // every cord for each cord a patcher asks about cost its whole cord list each time).
+    t_jbox *box = jpatcher_getjboxfromobj(src);
+    if (box && jpatcher_hasbox(x, box) && jbox_getobject(box) == src) {
+        t_jpatchline *found = nullptr;
+        for (t_jpatchline *l : jpatcher_cordsof(x, box))
+            if (joins(l)) {
+                found = l;
+                break;
+            }
+#if PLIX_INVARIANTS
+        t_jpatchline *walked = nullptr;
+        for (t_jpatchline *l : items_of<t_jpatchline>(x->p_lines))
+            if (joins(l)) {
+                walked = l;
+                break;
+            }
+        assert(found == walked && "the source box's cords hold the cord the cord list holds");
+#endif
+        return found;
     }
+    for (t_jpatchline *l : items_of<t_jpatchline>(x->p_lines))
+        if (joins(l))
+            return l;
     return nullptr;
 }
 

@@ -14,18 +14,42 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/text/jsonwriter.h"
+#include "patcher/patcher_records.h"
 
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace patcher_entry {
 
 namespace {
 
 direct_entry *s_spare_entry;
+walk_context *s_walk;
 
 } // namespace
+
+long imprint_of(t_jpatcher *p)
+{
+    return p && object_attr_get(p, csym_imprint) ? object_attr_getlong(p, csym_imprint) != 0 : 0;
+}
+
+const walk_context *current_walk()
+{
+    return s_walk;
+}
+
+walk_scope::walk_scope(t_jpatcher *p) : context_{p, imprint_of(p), s_walk}
+{
+    s_walk = &context_;
+}
+
+walk_scope::~walk_scope()
+{
+    assert(s_walk == &context_ && "walks end in the order they began");
+    s_walk = context_.outer;
+}
 
 direct_entry::~direct_entry()
 {
@@ -99,20 +123,28 @@ void entry_sink::lng(symbol *k, t_atom_long v)
 
 void entry_sink::text(symbol *k, const char *t)
 {
-    if (d) {
+    if (d)
         dictionary_appendstring(d, k, t);
+    else
+        text(k, t ? t : "", std::strlen(t ? t : ""));
+}
+
+void entry_sink::text(symbol *k, const char *t, size_t n)
+{
+    assert(std::memchr(t, 0, n) == nullptr && "a text holds no zero byte");
+    if (d) {
+        dictionary_appendstring(d, k, std::string(t, n).c_str());
         return;
     }
-    const size_t n = std::strlen(t ? t : "") + 1;
     try {
-        e->texts.append(t ? t : "", n - 1).push_back('\0');
+        e->texts.append(t, n).push_back('\0');
     } catch (const std::bad_alloc &) {
         e->failed = true;
         return;
     }
     if (direct_member *m = e->put(k, direct_member::TEXT)) {
-        m->first = e->texts.size() - n;
-        m->count = n;
+        m->first = e->texts.size() - n - 1;
+        m->count = n + 1;
     }
 }
 
@@ -222,35 +254,43 @@ long write_element(direct_entry &e, symbol *itemkey, t_jsonwriter *w, const char
     assert((e.failed || heldmembers == (size_t)(e.held ? dictionary_getentrycount(e.held) : 0)) &&
            "the held dictionary holds exactly the held members");
 #endif
-    bool failed = e.failed || !w;
-    if (!failed && before)
-        failed = jsonwriter_writeraw(w, before, (long)std::strlen(before)) != PLIX_ERR_NONE;
-    if (failed)
+    if (e.failed || !w)
         return -1;
-    const long outer = jsonwriter_begindictionary(w);
-    failed = jsonwriter_writemember(w, itemkey) != PLIX_ERR_NONE;
-    const long inner = jsonwriter_begindictionary(w);
-    for (direct_member &m : e.members) {
-        failed = jsonwriter_writemember(w, m.key) != PLIX_ERR_NONE || failed;
+    std::vector<t_jsonwriter_member> &out = e.written;
+    out.clear();
+    try {
+        out.reserve(e.members.size());
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    for (const direct_member &m : e.members) {
+        t_jsonwriter_member j = {m.key, JSONWRITER_ATOM, 0, nullptr, nullptr};
         switch (m.kind) {
         case direct_member::ATOM:
-            jsonwriter_writeatom(w, &e.pool[m.first]);   // what JSON cannot hold is written as near as it can
+            j.av = &e.pool[m.first];
             break;
         case direct_member::ATOMS:
-            failed = jsonwriter_writeatoms(w, (long)m.count, e.pool.data() + m.first) != PLIX_ERR_NONE || failed;
+            j.kind = JSONWRITER_ATOMS;
+            j.ac = (long)m.count;
+            j.av = e.pool.data() + m.first;
             break;
         case direct_member::TEXT:
-            failed = jsonwriter_writetext(w, e.texts.data() + m.first) != PLIX_ERR_NONE || failed;
+            j.kind = JSONWRITER_TEXT;
+            j.text = e.texts.data() + m.first;
             break;
-        case direct_member::HELD:
-            if (t_dictionary_entry *held = e.held ? dictionary_getentry(e.held, m.key) : nullptr)
-                jsonwriter_writeatom(w, &held->value);
+        case direct_member::HELD: {
+            t_dictionary_entry *held = e.held ? dictionary_getentry(e.held, m.key) : nullptr;
+            if (!held)
+                return -1;   // the held dictionary lost a member: the entry would be incomplete
+            j.av = &held->value;
             break;
         }
+        }
+        out.push_back(j);   // room was made above
     }
-    failed = jsonwriter_enddictionary(w, inner) != PLIX_ERR_NONE || failed;
-    failed = jsonwriter_enddictionary(w, outer) != PLIX_ERR_NONE || failed;
-    return failed ? -1 : 0;
+    if (before && jsonwriter_writeraw(w, before, (long)std::strlen(before)) != PLIX_ERR_NONE)
+        return -1;
+    return jsonwriter_writeentry(w, itemkey, (long)out.size(), out.data()) == PLIX_ERR_NONE ? 0 : -1;
 }
 
 } // namespace patcher_entry

@@ -3,18 +3,20 @@
 ** members an appendtodictionary walk gives, kept in the order the dictionary would hold them (a key given
 ** again replaces its member in place), then written with the layout the JSON writer gives that dictionary.
 ** Values holding objects, and what steps that only fill dictionaries add, stand in the held dictionary,
-** made as the dictionary path makes them; held holds exactly the members of kind HELD. Main thread only.
+** made as the dictionary path makes them; held holds exactly the members of kind HELD. What the entries read
+** of their patcher is read once for the walk of its boxes or cords (walk_scope). Main thread only.
 */
 #ifndef PLIX_PATCHER_FILES_ENTRYWRITER_H
 #define PLIX_PATCHER_FILES_ENTRYWRITER_H
 
+#include "kernel/text/jsonwriter.h"
 #include "kernel/types.h"
 
 #include <string>
 #include <vector>
 
 struct _dictionary;
-struct _jsonwriter;
+struct _jpatcher;
 
 namespace patcher_entry {
 
@@ -28,6 +30,7 @@ struct direct_entry {
     std::vector<direct_member> members;
     std::vector<atom> pool;
     std::string texts;
+    std::vector<t_jsonwriter_member> written;   // the members as the writer takes them, room kept
     struct _dictionary *held = nullptr;   // kept from element to element, emptied after each
     long heldcount = 0;                   // its entries when the running step began
     bool failed = false;                  // memory ran out: the entry is incomplete
@@ -52,6 +55,7 @@ struct entry_sink {
     void sym(symbol *k, symbol *v);
     void lng(symbol *k, t_atom_long v);
     void text(symbol *k, const char *t);      // as dictionary_appendstring
+    void text(symbol *k, const char *t, size_t n);   // the same for the n bytes of t (no zero among them)
     void atoms(symbol *k, long ac, atom *av); // as dictionary_appendatoms
     /* As dictionary_appendattribute_frozen(d, k, name, frozen, o). */
     void attribute(symbol *k, symbol *name, object *o, long frozen);
@@ -68,6 +72,30 @@ struct entry_sink {
    begun inside an element's save) is made for that use alone. Null when memory ran out. give_back empties it. */
 direct_entry *take_entry();
 void give_back(direct_entry *e);
+
+/* The patcher's "imprint" setting as a box's or cord's entry reads it (0 for none). */
+long imprint_of(struct _jpatcher *p);
+
+/* The walk of a patcher's boxes or cords written straight to its text: what their entries read of the patcher
+   is read once when it begins. Walks nest (a box's own save may walk another patcher); current_walk is the
+   innermost, or null outside any. */
+struct walk_context {
+    struct _jpatcher *patcher;
+    long imprint;
+    walk_context *outer;
+};
+const walk_context *current_walk();
+
+class walk_scope {
+public:
+    explicit walk_scope(struct _jpatcher *p);
+    ~walk_scope();
+    walk_scope(const walk_scope &) = delete;
+    walk_scope &operator=(const walk_scope &) = delete;
+
+private:
+    walk_context context_;
+};
 
 /* {itemkey: the entry's members} written by w after the text before (none when null): 0, or -1 when memory
    ran out (the text is then incomplete). */

@@ -47,6 +47,14 @@ symbol *jpatcher_filetype_fornamespace(symbol *ns);
 /* The patcher at which the outermost save under way began, or null outside a save. */
 t_jpatcher *jpatcher_files_savetop(void);
 
+/* While x's text is written (after its boxes were), what the walk of its own boxes met, when x holds the boxes
+   it met still: whether any box's object may hold a subpatcher, and whether any is of a class loaded from a
+   file. False when nothing is known. */
+bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses);
+
+/* jpatcher_getdirty, with or without the walk into x's subpatchers (without: for a patcher known to hold none). */
+long jpatcher_files_getdirty(t_jpatcher *x, bool subpatchers);
+
 /* The patcher's file text, {"patcher": ...} as the JSON writer lays it out (zero-terminated), into a new
    handle the caller owns: the same bytes as jpatcher_appendtodictionary into an empty dictionary written by
    the JSON writer, but each of the patcher's own boxes and cords is written at once, straight from it (or,

@@ -5,7 +5,8 @@
 ** nested call knows it is nested. The file text is made by the same walk, in the same order of calls: the
 ** outermost patcher's boxes and cords go to text one by one (straight from each, unless its class writes
 ** its entry itself), and an empty array held in their place in the patcher dictionary stands for that
-** text when the dictionary is written. Main thread only.
+** text when the dictionary is written; the walk of its boxes notes what spares the dependency cache walks of
+** its own. Main thread only.
 */
 #include "patcher/document/jpatcher_members.h"
 #include "patcher/document/jpatcher_private.h"
@@ -16,6 +17,7 @@
 
 #include "patcher/document/jpatcher_table.h"
 #include "patcher/document/seams.h"
+#include "patcher/files/entrywriter.h"
 #include "patcher/files/files_private.h"
 
 #include "files/load/load.h"
@@ -35,10 +37,12 @@
 #include "kernel/threads/systhread.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 
 #include <cassert>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -58,12 +62,29 @@ struct StreamedArray {
     t_jsonwriter *text = nullptr;
     t_atomarray *mark = nullptr;
     long count = 0;
+    long expected = 0;   // the elements the walk will write, for the room the text is given at once
+};
+
+/* Bytes an element of each kind took in the last text written (boxes, then cords): room for the next text's
+   elements is made from them at once, instead of the text growing (and being copied) again and again. */
+double s_element_bytes[2] = {320, 160};
+
+/* What the walk of the patcher's own boxes met, for the walks of the dependency cache after it: whether any
+   box's object may hold a subpatcher, and whether any is of a class loaded from a file. It holds while the
+   patcher's boxes are those the walk met: as many, and none removed anywhere since. */
+struct BoxesMet {
+    bool walked = false;
+    bool subpatchers = false;
+    bool fileclasses = false;
+    long count = 0;
+    uint64_t removals = 0;
 };
 
 /* The file text under way: the patcher whose own boxes and cords are written as they are made. */
 struct TextSave {
     t_jpatcher *x = nullptr;
     StreamedArray boxes, lines;
+    BoxesMet met;
     bool failed = false;   // out of memory: the text would be incomplete
 };
 
@@ -79,13 +100,17 @@ StreamedArray *streamed(t_jpatcher *x, bool boxes)
     return a->mark ? nullptr : a;
 }
 
-/* The writer of the array's text, made for its first element; null when memory ran out. */
+/* The writer of the array's text, made for its first element with room for the elements expected; null when
+   memory ran out. */
 t_jsonwriter *stream_writer(StreamedArray *a)
 {
     if (!a->text) {
         a->text = jsonwriter_new();
         if (!a->text || jsonwriter_setdepth(a->text, kFileArrayDepth) != 0)
             s_textsave->failed = true;
+        else if (a->expected > 0)   // only a hint: the text grows past it as it needs
+            jsonwriter_reserve(a->text, (long)((double)a->expected * s_element_bytes[a == &s_textsave->boxes ? 0 : 1] *
+                                               1.125) + 1024);
     }
     return a->text && !s_textsave->failed ? a->text : nullptr;
 }
@@ -117,6 +142,22 @@ bool stream_direct(StreamedArray *a, object *o, symbol *itemkey)
         s_textsave->failed = true;
     a->count++;
     return true;
+}
+
+/* What a box of the walk holds, noted as the dependency cache's walks would find it: a subpatcher where the walk
+   of patchers would look for one (an object that answers "subpatcher", or is a patcher itself), an object of a
+   class loaded from a file where the walk of objects lists classes. */
+void note_box(BoxesMet &met, t_jbox *b)
+{
+    object *o = b->b_firstin;
+    if (!o)
+        return;
+    if (!met.subpatchers)
+        met.subpatchers = zgetfn(o, csym_subpatcher) || patcher_private::as_patcher(o);
+    if (!met.fileclasses) {
+        plixclass *c = object_class(o);
+        met.fileclasses = !c || class_getpath(c);
+    }
 }
 
 /* The empty array that stands for the written elements in the patcher dictionary. */
@@ -214,14 +255,24 @@ void write_marked(t_jpatcher *x, t_dictionary *d, bool boxes)
 }
 
 /* The entries made into the array under key, or each written to text at once when the array is streamed. */
-void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vector<void *> &items,
+void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, const std::vector<void *> &items,
                  const std::unordered_set<void *> *only, StreamedArray *stream)
 {
     std::vector<atom> entries;
     entries.reserve(stream ? 1 : items.size());
+    if (stream)
+        stream->expected = (long)items.size();
+    // Written straight to text, the entries read what they need of the patcher once for the whole walk.
+    std::optional<patcher_entry::walk_scope> walk;
+    if (stream)
+        walk.emplace(x);
+    // The whole box list of the text's patcher, walked here: what it meets spares the dependency cache its walks.
+    BoxesMet *met = stream && itemkey == csym_box ? &s_textsave->met : nullptr;
+    if (met)
+        *met = BoxesMet{false, false, false, (long)items.size(), jpatcher_live_removals()};
     // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
     // level deeper each item nearer.
-    const long steps = itemkey == csym_box ? 5 : 2;
+    const long steps = itemkey == csym_box ? 5 : 3;
     for (size_t i = items.size(); i-- > 0;) {
         for (long step = 0; stream && step < steps; step++) {
             const size_t ahead = (size_t)(steps - step);
@@ -235,6 +286,8 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
         auto *o = (object *)items[i];
         if (!o || (only && !only->count(o)))
             continue;
+        if (met)
+            note_box(*met, (t_jbox *)o);
         if (stream && stream_direct(stream, o, itemkey))
             continue;
         if (!entry_of(o, itemkey, entries, stream != nullptr)) {
@@ -246,6 +299,8 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
             entries.clear();
         }
     }
+    if (met)
+        met->walked = true;
     if (stream)
         stream_mark(stream, d, key);
     else
@@ -255,7 +310,7 @@ void write_items(t_dictionary *d, symbol *key, symbol *itemkey, const std::vecto
 void write_boxes(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *> *only)
 {
     // Front-most first: the list is in drawing order, so it is walked from its tail.
-    write_items(d, csym_boxes, csym_box, jpatcher_listitems(x->p_boxes), only,
+    write_items(x, d, csym_boxes, csym_box, jpatcher_listitems(x->p_boxes), only,
                 only ? nullptr : streamed(x, true));
 }
 
@@ -264,7 +319,7 @@ void write_lines(t_jpatcher *x, t_dictionary *d, const std::unordered_set<void *
     // Oldest first, from the tail: a new cord enters the list at its head, so pasting the array in order
     // gives back the same list. Written from the head, every save and load would reverse the cords and with
     // them the order in which an outlet's connections were made.
-    write_items(d, csym_lines, csym_patchline, jpatcher_listitems(x->p_lines), only,
+    write_items(x, d, csym_lines, csym_patchline, jpatcher_listitems(x->p_lines), only,
                 only ? nullptr : streamed(x, false));
 }
 
@@ -459,6 +514,19 @@ t_jpatcher *jpatcher_files_savetop(void)
     return s_savetop;
 }
 
+bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses)
+{
+    if (!s_textsave || s_textsave->x != x || !x)
+        return false;
+    const BoxesMet &m = s_textsave->met;
+    if (!m.walked || m.removals != jpatcher_live_removals() || !x->p_boxes ||
+        (long)linklist_getsize(x->p_boxes) != m.count)
+        return false;
+    *subpatchers = m.subpatchers;
+    *fileclasses = m.fileclasses;
+    return true;
+}
+
 t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out)
 {
     if (!out)
@@ -477,6 +545,17 @@ t_plixerr jpatcher_writetext(t_jpatcher *x, t_handle *out)
     t_plixerr err = jpatcher_appendtodictionary(x, top);
     s_textsave = outer;
     t_jsonwriter *w = err || save.failed ? nullptr : jsonwriter_new();
+    if (w) {
+        // Room for the whole text at once: the arrays' text is most of it.
+        long streamedbytes = 0;
+        for (StreamedArray *a : {&save.boxes, &save.lines})
+            if (a->text && a->count > 0) {
+                const long n = jsonwriter_length(a->text);
+                streamedbytes += n;
+                s_element_bytes[a == &save.boxes ? 0 : 1] = (double)n / (double)a->count;
+            }
+        jsonwriter_reserve(w, streamedbytes + streamedbytes / 64 + 16384);
+    }
     if (!err && !save.failed)
         err = w ? jsonwriter_writedictionary_spliced(w, top, splice_streamed, &save) : (t_plixerr)PLIX_ERR_OUT_OF_MEM;
     if (!err && !save.failed)

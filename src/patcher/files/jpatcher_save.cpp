@@ -246,19 +246,26 @@ long savebang_patcher(t_jpatcher *p, void *)
 
 } // namespace
 
+long jpatcher_files_getdirty(t_jpatcher *x, bool subpatchers)
+{
+    if (!x || !x->p_cansave || x->p_collective)
+        return 0;
+    if (own_dirty(x, nullptr))
+        return 1;
+    if (!subpatchers)
+        return 0;
+    long result = 0;
+    jpatcher_traverse_flags(x, own_dirty, nullptr, &result, 1);   // 1: not into patchers with files
+    return result ? 1 : 0;
+}
+
 extern "C" {
 
 /* ---------------------------------------------------------------- dirty state */
 
 long jpatcher_getdirty(t_jpatcher *x)
 {
-    if (!x || !x->p_cansave || x->p_collective)
-        return 0;
-    if (own_dirty(x, nullptr))
-        return 1;
-    long result = 0;
-    jpatcher_traverse_flags(x, own_dirty, nullptr, &result, 1);   // 1: not into patchers with files
-    return result ? 1 : 0;
+    return jpatcher_files_getdirty(x, true);
 }
 
 char jpatcher_get_dirty(t_jpatcher *x)

@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +72,15 @@ t_dictionary *read_dict(const std::string &text, long *err = nullptr)
         return nullptr;
     return (t_dictionary *)a.a_w.w_obj;
 }
+
+/* Every writer output refuses to hold more than the given bytes for the scope, as when memory runs out. */
+class OutputLimit {
+public:
+    explicit OutputLimit(long bytes) { plix_json::out_refuse_beyond(bytes); }
+    ~OutputLimit() { plix_json::out_refuse_beyond(0); }
+    OutputLimit(const OutputLimit &) = delete;
+    OutputLimit &operator=(const OutputLimit &) = delete;
+};
 
 TEST(JsonWriter, LayoutOfNestedDictionaries)
 {
@@ -265,6 +276,186 @@ TEST(JsonWriter, ADictionaryWrittenMemberByMemberGivesTheBytesOfTheDictionary)
     EXPECT_NE(jsonwriter_enddictionary(w, 0), 0);
     EXPECT_NE(jsonwriter_writeatoms(w, -1, nullptr), 0);
     EXPECT_NE(jsonwriter_writeatoms(w, 2, nullptr), 0);
+    object_free(w);
+}
+
+/* A whole entry written at once gives the bytes of the same {key: {members}} dictionary written by the
+   writer, at the top, at a file array's depth and past the deepest indentation: numbers of every form (those
+   JSON cannot hold among them), symbols and texts the reader would take for other atoms, quotes and control
+   bytes, arrays short, empty and long and holding objects, nested values, keys too long or escaped to keep,
+   and more keys than the writer keeps quoted, met again after others took their places. */
+TEST(JsonWriter, AnEntryWrittenWholeGivesTheBytesOfItsDictionary)
+{
+    struct Value {
+        enum { LONG, FLOAT, SYM, TEXT, ATOMS, DICT } kind;
+        double number;
+        std::string text;
+        std::vector<double> list;   // ATOMS: numbers; NAN marks "a dictionary here", INFINITY stays a number
+    };
+    const std::string longkey(60, 'k'), escapedkey(9, '\x01');
+    const std::vector<std::pair<std::string, Value>> members = {
+        {"n", {Value::LONG, 0, "", {}}},
+        {"neg", {Value::LONG, -7, "", {}}},
+        {"big", {Value::LONG, 9007199254740993.0, "", {}}},
+        {"patching_rect", {Value::ATOMS, 0, "", {20.0, 20.5, 50.0, 22.0}}},
+        {"f", {Value::FLOAT, 0.125, "", {}}},
+        {"negzero", {Value::FLOAT, -0.0, "", {}}},
+        {"huge", {Value::FLOAT, 1e300, "", {}}},
+        {"third", {Value::FLOAT, 1.0 / 3.0, "", {}}},
+        {"tiny", {Value::FLOAT, -1e-9, "", {}}},
+        {"inf", {Value::FLOAT, INFINITY, "", {}}},
+        {"nan", {Value::FLOAT, NAN, "", {}}},
+        {"id", {Value::SYM, 0, "obj-1", {}}},
+        {"empty", {Value::SYM, 0, "", {}}},
+        {"semi", {Value::SYM, 0, ";", {}}},
+        {"comma", {Value::SYM, 0, ",", {}}},
+        {"dollar", {Value::SYM, 0, "$", {}}},
+        {"arg", {Value::SYM, 0, "$1", {}}},
+        {"quoted", {Value::SYM, 0, "a\"b\\c\nd\x01", {}}},
+        {"cafe", {Value::SYM, 0, "caf\xc3\xa9", {}}},
+        {"longsym", {Value::SYM, 0, std::string(300, 's'), {}}},
+        {"text", {Value::TEXT, 0, "+ 1", {}}},
+        {"textcomma", {Value::TEXT, 0, ",", {}}},
+        {"textarg", {Value::TEXT, 0, "$1x \"q\"", {}}},
+        {"textempty", {Value::TEXT, 0, "", {}}},
+        {"none", {Value::ATOMS, 0, "", {}}},
+        {"one", {Value::ATOMS, 0, "", {5}}},
+        {"many", {Value::ATOMS, 0, "", std::vector<double>(65, 1.5)}},
+        {"withdict", {Value::ATOMS, 0, "", {1, NAN, 2}}},
+        {"withinf", {Value::ATOMS, 0, "", {INFINITY, 1}}},
+        {"dict", {Value::DICT, 0, "", {}}},
+        {longkey, {Value::LONG, 1, "", {}}},
+        {escapedkey, {Value::LONG, 2, "", {}}},
+        {"q\"k", {Value::LONG, 3, "", {}}},
+    };
+    // Cases: each member alone, all of them in one entry, and one of 300 keys of their own.
+    std::vector<std::vector<std::pair<std::string, Value>>> cases;
+    cases.push_back({});
+    for (const auto &m : members)
+        cases.push_back({m});
+    cases.push_back(members);
+    std::vector<std::pair<std::string, Value>> wide;
+    for (int i = 0; i < 300; i++)
+        wide.push_back({"key" + std::to_string(i), {Value::LONG, (double)i, "", {}}});
+    cases.push_back(wide);
+    cases.push_back(members);   // their keys again, after the 300 took their places
+
+    auto inner = [] {
+        t_dictionary *d = dictionary_new();
+        dictionary_appendlong(d, gensym("k"), 3);
+        return d;
+    };
+    PostCapture quiet;   // numbers JSON cannot hold are warned of
+    for (long depth : {0L, 3L, 600L}) {
+        for (size_t c = 0; c < cases.size(); c++) {
+            SCOPED_TRACE("case " + std::to_string(c) + " at depth " + std::to_string(depth));
+            t_dictionary *d = dictionary_new();
+            for (const auto &[key, v] : cases[c]) {
+                symbol *k = gensym(key.c_str());
+                switch (v.kind) {
+                case Value::LONG: dictionary_appendlong(d, k, (t_atom_long)v.number); break;
+                case Value::FLOAT: dictionary_appendfloat(d, k, v.number); break;
+                case Value::SYM: dictionary_appendsym(d, k, gensym(v.text.c_str())); break;
+                case Value::TEXT: dictionary_appendstring(d, k, v.text.c_str()); break;
+                case Value::DICT: dictionary_appenddictionary(d, k, (object *)inner()); break;
+                case Value::ATOMS: {
+                    std::vector<atom> av(v.list.size());
+                    for (size_t i = 0; i < v.list.size(); i++) {
+                        if (std::isnan(v.list[i]))
+                            atom_setobj(&av[i], inner());
+                        else if (v.list[i] == std::floor(v.list[i]) && std::isfinite(v.list[i]))
+                            atom_setlong(&av[i], (t_atom_long)v.list[i]);
+                        else
+                            atom_setfloat(&av[i], v.list[i]);
+                    }
+                    t_atomarray *arr = atomarray_new((long)av.size(), av.empty() ? nullptr : av.data());
+                    atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
+                    dictionary_appendatomarray(d, k, (object *)arr);
+                    break;
+                }
+                }
+            }
+            // The members as the entry takes them, read back from the dictionary.
+            std::vector<t_jsonwriter_member> entry;
+            for (const auto &[key, v] : cases[c]) {
+                symbol *k = gensym(key.c_str());
+                t_dictionary_entry *e = dictionary_getentry(d, k);
+                ASSERT_NE(e, nullptr);
+                t_jsonwriter_member m = {k, JSONWRITER_ATOM, 0, &e->value, nullptr};
+                if (v.kind == Value::TEXT) {
+                    m.kind = JSONWRITER_TEXT;
+                    m.text = v.text.c_str();
+                } else if (v.kind == Value::ATOMS) {
+                    auto *arr = (t_atomarray *)atom_getobj(&e->value);
+                    m.kind = JSONWRITER_ATOMS;
+                    m.ac = (long)arr->ac;
+                    m.av = arr->av;
+                }
+                entry.push_back(m);
+            }
+            t_dictionary *whole = dictionary_new();
+            dictionary_appenddictionary(whole, gensym("box"), (object *)d);
+            t_jsonwriter *expected = jsonwriter_new();
+            ASSERT_EQ(jsonwriter_setdepth(expected, depth), 0);
+            ASSERT_EQ(jsonwriter_writedictionary(expected, whole), 0);
+            t_handle eh = nullptr;
+            ASSERT_EQ(jsonwriter_getoutput(expected, &eh), 0);
+
+            t_jsonwriter *w = jsonwriter_new();
+            ASSERT_EQ(jsonwriter_setdepth(w, depth), 0);
+            ASSERT_EQ(jsonwriter_writeentry(w, gensym("box"), (long)entry.size(), entry.data()), 0);
+            // The writer is where it was: a member written after the entry is laid out as after any value.
+            atom after;
+            atom_setlong(&after, 1);
+            ASSERT_EQ(jsonwriter_writeatom(w, &after), 0);
+            ASSERT_EQ(jsonwriter_writeatom(expected, &after), 0);
+            t_handle h = nullptr;
+            ASSERT_EQ(jsonwriter_getoutput(w, &h), 0);
+            ASSERT_EQ(jsonwriter_getoutput(expected, &eh), 0);
+            EXPECT_EQ(std::string(*h), std::string(*eh));
+            object_free(w);
+            object_free(expected);
+            object_free(whole);
+        }
+    }
+    // Room for any less than the whole entry (its zero byte included) fails it, and the failure sticks.
+    {
+        atom vals[3];
+        atom_setsym(vals, gensym("obj-3"));
+        atom_setlong(vals + 1, 2);
+        atom_setfloat(vals + 2, 22.5);
+        const t_jsonwriter_member entry[] = {{gensym("id"), JSONWRITER_ATOM, 0, vals, nullptr},
+                                             {gensym("text"), JSONWRITER_TEXT, 0, nullptr, "+ 1"},
+                                             {gensym("rect"), JSONWRITER_ATOMS, 3, vals, nullptr}};
+        t_jsonwriter *whole = jsonwriter_new();
+        ASSERT_EQ(jsonwriter_writeentry(whole, gensym("box"), 3, entry), 0);
+        const long size = jsonwriter_length(whole) + 1;
+        object_free(whole);
+        for (long limit = 1; limit <= size; limit++) {
+            const OutputLimit room(limit);
+            t_jsonwriter *w = jsonwriter_new();
+            const t_plixerr err = jsonwriter_writeentry(w, gensym("box"), 3, entry);
+            t_handle h = nullptr;
+            const t_plixerr got = jsonwriter_getoutput(w, &h);
+            if (limit < size) {
+                EXPECT_EQ(err, PLIX_ERR_OUT_OF_MEM) << limit << " of " << size;
+                EXPECT_EQ(got, PLIX_ERR_OUT_OF_MEM) << limit << " of " << size;
+            } else {
+                EXPECT_EQ(err, 0);
+                EXPECT_EQ(got, 0);
+                EXPECT_EQ((long)std::strlen(*h) + 1, size);
+            }
+            object_free(w);
+        }
+    }
+    // Refused: no key, a negative count, members missing.
+    t_jsonwriter *w = jsonwriter_new();
+    EXPECT_NE(jsonwriter_writeentry(w, nullptr, 0, nullptr), 0);
+    EXPECT_NE(jsonwriter_writeentry(w, gensym("box"), -1, nullptr), 0);
+    EXPECT_NE(jsonwriter_writeentry(w, gensym("box"), 2, nullptr), 0);
+    t_handle h = nullptr;
+    jsonwriter_getoutput(w, &h);
+    EXPECT_EQ(std::string(*h), "");
     object_free(w);
 }
 
@@ -741,15 +932,6 @@ TEST(DictionaryFiles, AFailedWriteSaysWhyAndKeepsTheOldFile)
 
 // ---- Memory running out while text is written ----
 
-/* Every writer output refuses to hold more than the given bytes for the scope, as when memory runs out. */
-class OutputLimit {
-public:
-    explicit OutputLimit(long bytes) { plix_json::out_refuse_beyond(bytes); }
-    ~OutputLimit() { plix_json::out_refuse_beyond(0); }
-    OutputLimit(const OutputLimit &) = delete;
-    OutputLimit &operator=(const OutputLimit &) = delete;
-};
-
 /* {"a": 1, "big": a long text, "z": 2}: after the long text fails to fit, the short members still would. */
 t_dictionary *gap_dictionary()
 {
@@ -814,6 +996,17 @@ TEST(JsonWriter, MemoryRunningOutAnywhereFailsTheWholeTextAndKeepsTheOldFile)
         atom_setlong(&two, 2);
         jsonwriter_writeatom(w, &two);
         EXPECT_EQ(jsonwriter_enddictionary(w, opened), PLIX_ERR_OUT_OF_MEM);
+        EXPECT_EQ(jsonwriter_getoutput(w, &h), PLIX_ERR_OUT_OF_MEM);
+        object_free(w);
+
+        // The same as one entry.
+        w = jsonwriter_new();
+        const std::string big(2000, 'x');
+        const t_jsonwriter_member entry[] = {{gensym("a"), JSONWRITER_ATOM, 0, &small, nullptr},
+                                             {gensym("big"), JSONWRITER_TEXT, 0, nullptr, big.c_str()},
+                                             {gensym("list"), JSONWRITER_ATOMS, 2, list, nullptr},
+                                             {gensym("z"), JSONWRITER_ATOM, 0, &two, nullptr}};
+        EXPECT_EQ(jsonwriter_writeentry(w, gensym("el"), 4, entry), PLIX_ERR_OUT_OF_MEM);
         EXPECT_EQ(jsonwriter_getoutput(w, &h), PLIX_ERR_OUT_OF_MEM);
         object_free(w);
 

@@ -7,6 +7,7 @@
 
 #include "kernel/services/post.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -514,6 +515,88 @@ TEST_F(CacheEntries, RunsOfBoxesOfOneClassListEachPlugInClassOnceInTheOrderMet)
         for (const char *b : k.boxes)
             order += std::string(b) + " ";
         EXPECT_EQ(listed, k.listed) << order;
+        object_free(p);
+    }
+}
+
+/* The names in the dependency cache of a saved text. */
+std::vector<std::string> cache_names(const std::string &text)
+{
+    t_dictionary *top = dictionary_fromjson(text.c_str());
+    std::vector<std::string> names;
+    if (!top)
+        return {"(the text did not read)"};
+    for (t_dictionary *e : entries(patcher_dict(top), "dependency_cache"))
+        names.push_back(str(e, "name"));
+    object_free(top);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/* A save written as it walks the patcher's boxes spares the cache its own walks when the boxes hold no
+   subpatcher and no object of a plug-in class: the text is still the one the whole dictionary gives, with the
+   plug-in classes met anywhere and the media of a patcher changed since the list was made, at the top or in a
+   subpatcher. */
+TEST_F(CacheEntries, ASaveWrittenWhileItWalksTheBoxesWritesTheCacheTheWholeDictionaryGives)
+{
+    short lib = root.sub("lib");
+    OnSearchPath onlib(lib);
+    OnSearchPath onmedia(media);
+    std::filesystem::create_directories(root.dir() + "/lib/walk.plugin.qxo/Contents/Linux");
+    root.write("lib/walk.plugin.qxo/Contents/Info.plist", plist(""));
+    auto player = [](const char *file) {
+        atom a;
+        atom_setsym(&a, gensym(file));
+        return (object *)player_new(gensym("dep.player"), 1, &a);
+    };
+    const struct Case {
+        const char *what;
+        std::vector<const char *> top, sub;   // "obj", "plugin", "player" (a media file), "none" (no object)
+        bool holder;                          // the top holds the subpatcher
+        const char *later;                    // "top", "sub": a player joins that patcher after the list was made
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"plain boxes", {"obj", "none", "obj"}, {}, false, nullptr, {}},
+        {"a plug-in at the top", {"obj", "plugin", "obj"}, {}, false, nullptr, {"walk.plugin.qxo"}},
+        {"a plug-in in a subpatcher", {"obj"}, {"plugin"}, true, nullptr, {"walk.plugin.qxo"}},
+        {"media at the top, changed", {"obj"}, {}, false, "top", {"loop.wav"}},
+        {"media in a subpatcher, changed", {"obj"}, {"obj"}, true, "sub", {"loop.wav"}},
+        {"media and a plug-in, kept", {"player", "plugin"}, {}, false, nullptr, {"loop.wav", "walk.plugin.qxo"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        t_jpatcher *p = test_patcher_new();
+        t_jpatcher *sub = k.holder ? test_patcher_new() : nullptr;
+        auto fill = [&](t_jpatcher *into, const std::vector<const char *> &kinds) {
+            for (const char *kind : kinds) {
+                const std::string kd = kind;
+                object *o = kd == "plugin" ? (object *)object_alloc(plugin_class("walk.plugin", lib))
+                            : kd == "player" ? player("loop.wav")
+                            : kd == "none"   ? nullptr
+                                             : walkobj_new("o");
+                walkbox_new(into, kind, o);
+            }
+        };
+        fill(p, k.top);
+        if (sub) {
+            fill(sub, k.sub);
+            walkbox_new(p, "holder", walkholder_new("holder", {sub}));
+        }
+        ASSERT_NE(jpatcher_getdependencylist(p), nullptr);
+        jpatcher_set_dirty(p, 0);
+        if (k.later) {
+            t_jpatcher *into = std::string(k.later) == "sub" ? sub : p;
+            walkbox_new(into, "player", player("loop.wav"));
+            into->p_savedserial -= 1;   // as an edit leaves it
+            ASSERT_EQ(jpatcher_getdirty(p), 1);
+        }
+        t_handle h = nullptr;
+        ASSERT_EQ(jpatcher_savetohandle(p, &h), 0);
+        ASSERT_NE(h, nullptr);
+        const std::string streamed(*h);
+        sysmem_freehandle(h);
+        EXPECT_EQ(cache_names(streamed), k.listed);
+        EXPECT_EQ(streamed, files_savetext(p));
         object_free(p);
     }
 }

@@ -22,6 +22,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/atombuf.h"
 #include "patcher/document/names_helper.h"
+#include "patcher/files/files_helper.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
@@ -471,6 +472,74 @@ TEST(JpatcherNames, TheCordBetweenTwoObjectsMatchesTheInletToo)
     EXPECT_EQ(jpatcher_linefromobjects(p, oa, ob, 0, 1), to1);
     EXPECT_EQ(jpatcher_linefromobjects(p, oa, ob, 1, 0), nullptr);
     EXPECT_EQ(jpatcher_linefromobjects(p, ob, oa, 0, 0), nullptr);
+    object_free(p);
+}
+
+/* The cord is found among the cords of the box that holds its source, for objects held in object boxes: every
+   end and port counts, a cord of another patcher or between other boxes is not taken, and a source that is a
+   box's holder rather than its object, or is in no box at all, finds nothing. */
+TEST(JpatcherNames, TheCordBetweenTwoHeldObjectsIsOneOfItsSourceBoxsCords)
+{
+    auto text = [](const char *cords) {
+        std::string t = "{\"patcher\":{\"fileversion\":1,\"boxes\":[";
+        const char *texts[] = {"+ 1", "pack 0 0", "t 0 0"};
+        for (int i = 0; i < 3; i++)
+            t += std::string(i ? "," : "") + "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-" + std::to_string(i + 1) +
+                 "\",\"text\":\"" + texts[i] + "\",\"patching_rect\":[10," + std::to_string(40 * i) + ",60,22]}}";
+        return t + "],\"lines\":[" + cords + "]}}";
+    };
+    auto cord = [](int src, int out, int dst, int in) {
+        return "{\"patchline\":{\"source\":[\"obj-" + std::to_string(src) + "\"," + std::to_string(out) +
+               "],\"destination\":[\"obj-" + std::to_string(dst) + "\"," + std::to_string(in) + "]}}";
+    };
+    // "+ 1" (obj-1) to both inlets of "pack", "t" (obj-3) to "pack" and to "+".
+    const std::string cords = cord(1, 0, 2, 0) + "," + cord(1, 0, 2, 1) + "," + cord(3, 1, 2, 0) + "," + cord(3, 0, 1, 1);
+    t_jpatcher *p = files_loadtext(text(cords.c_str()));
+    t_jpatcher *other = files_loadtext(text(cord(1, 0, 2, 0).c_str()));
+    ASSERT_TRUE(p && other);
+    std::vector<t_jbox *> boxes = files_boxes(p), elsewhere = files_boxes(other);
+    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(elsewhere.size(), 3u);
+    auto box_of = [](const std::vector<t_jbox *> &in, const char *id) -> t_jbox * {
+        for (t_jbox *b : in)
+            if (b->b_id == gensym(id))
+                return b;
+        return nullptr;
+    };
+    t_jbox *add = box_of(boxes, "obj-1"), *pack = box_of(boxes, "obj-2"), *trig = box_of(boxes, "obj-3");
+    ASSERT_TRUE(add && pack && trig);
+    ASSERT_NE(jbox_getobject(add), (object *)add) << "the fixture's objects are held in object boxes";
+    auto the_cord = [&](t_jbox *src, long out, t_jbox *dst, long in) -> t_jpatchline * {
+        for (t_llelem *e = p->p_lines->l_head; e; e = e->next) {
+            auto *l = (t_jpatchline *)e->thing;
+            if (l->l_box1 == src && l->l_outletnum == out && l->l_box2 == dst && l->l_inletnum == in)
+                return l;
+        }
+        return nullptr;
+    };
+    const struct {
+        const char *what;
+        object *src, *dst;
+        long out, in;
+        t_jpatchline *expected;
+    } cases[] = {
+        {"to the left inlet", jbox_getobject(add), jbox_getobject(pack), 0, 0, the_cord(add, 0, pack, 0)},
+        {"to the right inlet", jbox_getobject(add), jbox_getobject(pack), 0, 1, the_cord(add, 0, pack, 1)},
+        {"from the other outlet", jbox_getobject(trig), jbox_getobject(pack), 1, 0, the_cord(trig, 1, pack, 0)},
+        {"into the source's box", jbox_getobject(trig), jbox_getobject(add), 0, 1, the_cord(trig, 0, add, 1)},
+        {"no cord from that outlet", jbox_getobject(trig), jbox_getobject(pack), 0, 0, nullptr},
+        {"the other way round", jbox_getobject(pack), jbox_getobject(add), 0, 0, nullptr},
+        {"objects of another patcher", jbox_getobject(elsewhere[0]), jbox_getobject(elsewhere[1]), 0, 0, nullptr},
+        {"a box, not its object", (object *)add, jbox_getobject(pack), 0, 0, nullptr},
+        {"an object in no box", (object *)other, jbox_getobject(pack), 0, 0, nullptr},
+    };
+    long held = 0;
+    for (const auto &k : cases) {
+        EXPECT_EQ(jpatcher_linefromobjects(p, k.src, k.dst, k.out, k.in), k.expected) << k.what;
+        held += k.expected != nullptr;
+    }
+    EXPECT_EQ(held, 4) << "the fixture holds the four cords asked for";
+    object_free(other);
     object_free(p);
 }
 

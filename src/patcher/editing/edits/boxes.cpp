@@ -32,6 +32,8 @@
 #include <cassert>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 
@@ -61,9 +63,10 @@ bool is_dictionary(const atom *a)
 std::vector<t_jbox *> resolve_boxes(t_jpatchercontroller *c, long argc, atom *argv)
 {
     std::vector<t_jbox *> out;
+    std::unordered_set<t_jbox *> seen;   // a big selection is not searched again for each of its boxes
     for (long i = 0; argv && i < argc; i++) {
         t_jbox *b = jpatcher_boxfromatom(c->c_patcher, argv + i);
-        if (b && jbox_get_patcher(b) == c->c_patcher && std::find(out.begin(), out.end(), b) == out.end())
+        if (b && jbox_get_patcher(b) == c->c_patcher && seen.insert(b).second)
             out.push_back(b);
     }
     return out;
@@ -568,6 +571,7 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
     std::vector<t_jbox *> chosen = resolve_boxes(c, argc, argv);
     if (chosen.empty())
         return nullptr;
+    const std::unordered_set<t_jbox *> isChosen(chosen.begin(), chosen.end());
     // 1.-2. Front-most first: a box made again finds the box it stood behind already made.
     std::vector<t_jbox *> order;
     for (t_llelem *e = p->p_boxes->l_head; e; e = e->next)
@@ -577,7 +581,7 @@ t_invocation *jpatchercontroller_create_newobjects_invocation(t_jpatchercontroll
     atom_setlong(&args[0], flags);
     for (size_t k = order.size(); k-- > 0;) {
         t_jbox *b = order[k];
-        if (std::find(chosen.begin(), chosen.end(), b) == chosen.end())
+        if (!isChosen.count(b))
             continue;
         t_dictionary *d = recorded_box(b, k + 1 < order.size() ? order[k + 1] : nullptr);
         if (!d)
@@ -606,7 +610,15 @@ t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller
     if (jpatcher_linestodictionaries(c->c_patcher, argc, argv, &dicts) != 0 || !dicts)
         return nullptr;
     // Each dictionary with the cord's place in the cord list, lowest place first: cords made again in this
-    // order, each moved to its place, give back the list as it was when they were recorded.
+    // order, each moved to its place, give back the list as it was when they were recorded. The places are
+    // read in one walk of the list, not one walk for each cord.
+    std::unordered_map<t_jpatchline *, t_atom_long> places;
+    if (c->c_patcher->p_lines) {
+        t_atom_long at = 0;   // counted as jpatchline_getplace counts: every element, the first of each cord
+        for (t_llelem *e = c->c_patcher->p_lines->l_head; e; e = e->next, at++)
+            if (e->thing)
+                places.emplace((t_jpatchline *)e->thing, at);
+    }
     std::vector<std::pair<t_atom_long, t_dictionary *>> placed;
     for (long i = 0; i < argc; i++) {
         if (!dicts[i])
@@ -614,8 +626,14 @@ t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller
         // The recorded copy is ours to own and to change; what the patcher answered stays read-only.
         t_dictionary *d = dictionary_clone(dicts[i]);
         object_free(dicts[i]);
+        t_jpatchline *l = cord_of(c, argv + i);
+        auto it = l && l->l_patcher == c->c_patcher ? places.find(l) : places.end();
+        const t_atom_long place = it != places.end() ? it->second : jpatchline_getplace(l);
+#if PLIX_INVARIANTS
+        assert(place == jpatchline_getplace(l) && "a cord's place is its index in the cord list");
+#endif
         if (d)
-            placed.push_back({jpatchline_getplace(cord_of(c, argv + i)), d});
+            placed.push_back({place, d});
     }
     sysmem_freeptr(dicts);
     std::stable_sort(placed.begin(), placed.end(),
