@@ -21,8 +21,12 @@
 #   For a key, "change" is the time from the input to the first paint that changed the pixels of the place
 #   it must change (empty canvas for the mode's colour, the second row's first boxes for the others);
 #   "settled" is the probe answered after it.
-# - drag: the first box pressed, moved 8 pixels (past any threshold), then 30 steps of 2 pixels, each step
-#   timed from the motion to the paint that changed the box's surroundings: median, p90 and worst step.
+# - drag: the first box pressed, moved 8 pixels (past any threshold), then two series of 30 steps of 2 pixels,
+#   each step timed from the motion to the paint that changed the box's surroundings: median, p90 and worst
+#   step. The window shows its repaints at most once a refresh period (33.33 ms): back to back, each step is sent
+#   as soon as the last one showed (as a fast pointer moves) and waits out the rest of the period; in the second
+#   series each step is sent once a period has passed since the last paint, so it shows how long the
+#   application takes from the input to the screen.
 # - drag flood: then, the button still held, 150 motions of one pixel sent every 4 ms without waiting; of the
 #   whole 33.33 ms refresh periods the flood lasted, those in which a paint touched the box's surroundings.
 # A run that fails (a wait ran out) says why on standard error; the table shows what it measured until then.
@@ -124,9 +128,12 @@ row "launch to drawn (x headless)" tr_ screen_drawn_ms headless_open_run_ms
 row "launch to first probe answered (x headless)" tr_ screen_ready_ms headless_open_run_ms
 row "on screen open-and-run (chain posted)" t screen_open_run_ms
 row "Edit Mode key: change / settled" st editmode
-row "drag step to screen change: median" t drag_step_median_ms
-row "drag step: p90" t drag_step_p90_ms
-row "drag step: worst of 30" t drag_step_max_ms
+row "drag step to screen change, back to back: median" t drag_step_median_ms
+row "drag step, back to back: p90" t drag_step_p90_ms
+row "drag step, back to back: worst of 30" t drag_step_max_ms
+row "drag step a refresh period after the last frame: median" t drag_paced_median_ms
+row "drag step a refresh period after the last frame: p90" t drag_paced_p90_ms
+row "drag step a refresh period after the last frame: worst of 30" t drag_paced_max_ms
 row "drag flood: refresh periods with a new frame" fl
 row "Select All key: change / settled" st selectall
 row "Zoom In key: change / settled" st zoomin
@@ -154,8 +161,10 @@ growth_rows "" ""
 if [ -n "$baseline" ]; then
   row "baseline: headless open-and-run" t base_headless_open_run_ms
   row "baseline: launch to drawn" t base_screen_drawn_ms
-  row "baseline: drag step to screen change: median" t base_drag_step_median_ms
-  row "baseline: drag step: p90" t base_drag_step_p90_ms
+  row "baseline: drag step to screen change, back to back: median" t base_drag_step_median_ms
+  row "baseline: drag step, back to back: p90" t base_drag_step_p90_ms
+  row "baseline: drag step a refresh period after the last frame: median" t base_drag_paced_median_ms
+  row "baseline: drag step a refresh period after the last frame: p90" t base_drag_paced_p90_ms
   row "baseline: Select All key: change / settled" st base_selectall
   row "baseline: Zoom In key: change / settled" st base_zoomin
   row "baseline: Zoom Out key: change / settled" st base_zoomout

@@ -531,12 +531,14 @@ void keepPicture(Screen &s, const std::string &path)
 }
 
 /* Time from an input to the first paint that changed a part of the window (screen change), and to the probe
-   answered after it (settled): the application handled the input and everything it caused. */
+   answered after it (settled): the application handled the input and everything it caused. The probe is an
+   exposure the window repaints, and its paint holds back the window's next one by a refresh period (see
+   dragSteps): a step of a series that times only the change is sent without it (settle false). */
 struct Step {
     double changeMs = -1, settledMs = -1;
 };
 
-Step timeInput(Screen &s, const std::function<void()> &input, int x, int y, int w, int h)
+Step timeInput(Screen &s, const std::function<void()> &input, int x, int y, int w, int h, bool settle = true)
 {
     Step step;
     XSync(s.display(), False);
@@ -557,7 +559,7 @@ Step timeInput(Screen &s, const std::function<void()> &input, int x, int y, int 
     if (!seen)
         return step;
     step.changeMs = msSince(t0, changed);
-    if (s.probe())
+    if (settle && s.probe())
         step.settledMs = msSince(t0, Clock::now());
     return step;
 }
@@ -623,8 +625,7 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
     // The edit mode's canvas colour (the chain patcher's own) shows in the empty place under the pointer.
     report("editmode", timeInput(s, [&] { s.ctrlKey(XK_e); }, 2, top + 100, 10, 40));
     // The first box dragged by its middle while the view is still where it opened (a zoom step moves it):
-    // one first step over any drag threshold, then 30 steps of two pixels right, each step timed to the paint
-    // that showed the box moved.
+    // one first step over any drag threshold, then the steps, each timed to the paint that showed the box moved.
     int x = 45, y = top + 31;
     s.moveTo(x, y);
     s.button(true);
@@ -635,22 +636,40 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
             keepPicture(s, shot);
         fail("screen: the first box never moved with the pointer (picture in " + shot + ")");
     }
-    std::vector<double> steps;
-    for (int i = 0; i < 30; i++) {
-        x += 2;
-        const Step st = timeInput(s, [&] { s.moveTo(x, y); }, 10, top + 10, 160, 42);
-        if (st.changeMs < 0) {
-            if (!shot.empty())
-                keepPicture(s, shot);
-            fail("screen: drag step " + std::to_string(i + 1) + " never changed the window (picture in " + shot + ")");
+    // Two series of 30 steps of two pixels, right and then back left. The window shows its repaints at most once a refresh period
+    // (33.33 ms; the repaints asked for meanwhile wait for it): a step sent as soon as the last one showed
+    // (back to back, as a fast pointer moves) waits out the rest of that period, while a step sent once a period
+    // has passed since the last paint shows as soon as it is handled and painted (its latency).
+    constexpr double period = 1000.0 / 30.0;
+    auto dragSteps = [&](bool paced, int dx, const char *series) {
+        std::vector<double> steps;
+        for (int i = 0; i < 30; i++) {
+            if (paced) {
+                const Clock::time_point due = s.lastPaint() + std::chrono::microseconds((long)(period * 1000) + 1000);
+                while (Clock::now() < due) {
+                    s.poll();
+                    std::this_thread::sleep_until(std::min(due, Clock::now() + std::chrono::milliseconds(2)));
+                }
+                s.poll();
+            }
+            x += dx;
+            const Step st = timeInput(s, [&] { s.moveTo(x, y); }, 10, top + 10, 160, 42, false);
+            if (st.changeMs < 0) {
+                if (!shot.empty())
+                    keepPicture(s, shot);
+                fail(std::string("screen: ") + series + " drag step " + std::to_string(i + 1) +
+                     " never changed the window (picture in " + shot + ")");
+            }
+            steps.push_back(st.changeMs);
         }
-        steps.push_back(st.changeMs);
-    }
+        return steps;
+    };
+    const std::vector<double> steps = dragSteps(false, 2, "back-to-back");
+    const std::vector<double> pacedSteps = dragSteps(true, -2, "paced");
     // The flood: 150 motions of one pixel, one every 4 ms (a 250 Hz pointer), sent without waiting for the
     // window. The window refreshes every 33.33 ms at most; a period of the flood in which no paint touched
     // the dragged box's surroundings is a frame the display offered and the application missed.
     {
-        constexpr double period = 1000.0 / 30.0;
         constexpr int motions = 150;
         s.startLog();
         const Clock::time_point t0 = Clock::now();
@@ -683,6 +702,8 @@ int screen(const std::string &exe, const std::string &file, long adders, const s
     s.button(false);
     std::printf("drag_step_median_ms %.1f\ndrag_step_p90_ms %.1f\ndrag_step_max_ms %.1f\n", percentile(steps, 0.5),
                 percentile(steps, 0.9), percentile(steps, 1.0));
+    std::printf("drag_paced_median_ms %.1f\ndrag_paced_p90_ms %.1f\ndrag_paced_max_ms %.1f\n",
+                percentile(pacedSteps, 0.5), percentile(pacedSteps, 0.9), percentile(pacedSteps, 1.0));
     if (!s.probe())
         fail("screen: the window never answered after the drag");
     s.moveTo(8, top + 120);

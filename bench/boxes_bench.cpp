@@ -151,7 +151,7 @@ void BM_Paint_BoxComponents_LibraryBuffer(benchmark::State &state)
 {
     Patcher patcher((int)state.range(0), state.range(1) != 0);
     auto view = openView(patcher.p);
-    for (auto &c : view->getCanvas().getBoxComponents()) {
+    for (PatcherCanvasBox *c : view->getCanvas().getBoxComponents()) {
         c->setCachedComponentImage(nullptr);
         c->setBufferedToImage(true);
     }
@@ -177,7 +177,7 @@ juce::Rectangle<int> areaOf(PatcherComponent &canvas, juce::Component &c)
 void BM_RepaintOneBox_Plain(benchmark::State &state)
 {
     PlainCanvas c(10000);
-    auto *one = c.canvas->getBoxComponents().front().get();
+    auto *one = *c.canvas->getBoxComponents().begin();
     juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
     for (auto _ : state) {
         one->repaint();

@@ -40,7 +40,7 @@ struct Canvas {
             }
         }
         canvas->initBoundsAndVisibility();
-        for (auto &c : canvas->getCordComponents())
+        for (PatcherCanvasCord *c : canvas->getCordComponents())
             c->updateComponentBounds();
     }
     canvas_fakes::Host host;
@@ -71,8 +71,8 @@ void BM_RubberBand_PatchlineComponents(benchmark::State &state)
     Canvas c((int)state.range(0), false);
     for (auto _ : state) {
         long hits = 0;
-        for (auto &cord : c.canvas->getCordComponents()) {
-            auto *line = static_cast<PatchlineComponent *>(cord.get());
+        for (PatcherCanvasCord *cord : c.canvas->getCordComponents()) {
+            auto *line = static_cast<PatchlineComponent *>(cord);
             auto b = line->getBounds();
             hits += line->intersects({b.getX() + 2, b.getY() + 2, 6, 6});
         }

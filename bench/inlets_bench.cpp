@@ -54,7 +54,7 @@ void BM_PaintBoxOfInlets(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         // The box's own image is made again too: a repaint of the layer alone would copy it.
-        for (auto &c : view->getCanvas().getBoxComponents())
+        for (PatcherCanvasBox *c : view->getCanvas().getBoxComponents())
             c->repaint();
         view->getCanvas().getForegroundBoxLayer()->repaint();
         juce::Graphics g(image);

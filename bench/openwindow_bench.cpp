@@ -84,8 +84,8 @@ PaintState paintState(PatcherComponent &canvas)
     const auto area = canvas.getVisibleCanvasRect();
     if (area.isEmpty())
         return s;
-    for (const auto &c : canvas.getBoxComponents()) {
-        auto *box = dynamic_cast<BoxComponent *>(c.get());
+    for (PatcherCanvasBox *c : canvas.getBoxComponents()) {
+        auto *box = dynamic_cast<BoxComponent *>(c);
         if (!box || !box->isVisible())
             continue;
         const t_rect r = box->getBoxRect();

@@ -69,8 +69,8 @@ bool paintedOnce(PatcherComponent &canvas)
     if (area.isEmpty())
         return false;
     long visible = 0;
-    for (const auto &c : canvas.getBoxComponents()) {
-        auto *box = dynamic_cast<BoxComponent *>(c.get());
+    for (PatcherCanvasBox *c : canvas.getBoxComponents()) {
+        auto *box = dynamic_cast<BoxComponent *>(c);
         if (!box || !box->isVisible())
             continue;
         const t_rect r = box->getBoxRect();

@@ -41,7 +41,7 @@ const juce::Identifier BoxComponent::PROP_BOXCOMPONENT("BoxComponent");
 namespace {
 
 symbol *s_framelayer, *s_bglayer, *s_paint, *s_paintoverchildren, *s_selection_aware, *s_istarget,
-    *s_focusgained, *s_focuslost, *s_presentationnotify;
+    *s_focusgained, *s_focuslost;
 
 void init_symbols()
 {
@@ -55,7 +55,6 @@ void init_symbols()
     s_istarget = psym_formatpalette_istarget;
     s_focusgained = csym_focusgained;
     s_focuslost = csym_focuslost;
-    s_presentationnotify = csym_patcherview_notify_presentation;
 }
 
 /* The colours the box draws with when the theme does not name them (a test, a tool, a damaged theme). */
@@ -170,7 +169,8 @@ BoxComponent::~BoxComponent()
         object_free(layers);  // frees the layers it holds
     layers = nullptr;
     jgraphics_path_destroy(outlinePath);
-    if (view && zgetfn((object *)box, csym_freepatcherview))
+    // Dropped while the box stays in the view (it is far from what the view shows), the box hears nothing.
+    if (leavingView && view && zgetfn((object *)box, csym_freepatcherview))
         object_method(box, csym_freepatcherview, view);
     if (contained != nullptr)
         delete contained.getComponent();
@@ -189,14 +189,19 @@ int BoxComponent::getMarginForScreen() const
     return (int)std::lround(getMargin() * getZoomFactor());
 }
 
+t_rect BoxComponent::getBoxRect(t_jbox *b, bool presentation)
+{
+    t_rect r{};
+    if (presentation && b->b_presentation)
+        jbox_get_presentation_rect(b, &r);
+    else
+        jbox_get_patching_rect(b, &r);
+    return r;
+}
+
 t_rect BoxComponent::getBoxRect() const
 {
-    t_rect r;
-    if (canvas.getPresentation() && box->b_presentation)
-        jbox_get_presentation_rect(box, &r);
-    else
-        jbox_get_patching_rect(box, &r);
-    return r;
+    return getBoxRect(box, canvas.getPresentation());
 }
 
 void BoxComponent::getBoundsCanvasRelative(double &x, double &y, double &w, double &h)
@@ -314,6 +319,13 @@ void BoxComponent::notify_canhilite(bool locked)
 bool BoxComponent::isSelected() const
 {
     return canvas.getSelectedBoxes().contains(const_cast<BoxComponent *>(this));
+}
+
+bool BoxComponent::isHeld() const
+{
+    return pressed || isEditing() || contained != nullptr || progress != nullptr || movementWatcher != nullptr ||
+           interactionTarget != nullptr || annotationShown || mouseOver || hoverOutline || inspectorButton ||
+           hilitedInlet >= 0 || hilitedOutlet >= 0 || focusMessageSent || !pointers.empty();
 }
 
 bool BoxComponent::autoLockApplies()
@@ -442,8 +454,7 @@ void BoxComponent::notify_presentation_rect()
 
 void BoxComponent::notify_presentation()
 {
-    if (view && zgetfn((object *)box, s_presentationnotify))
-        object_method(box, s_presentationnotify, view);
+    // The object hears of it from the notices, whether or not its box has a component in this view.
     const bool presentation = canvas.getPresentation();
     const bool shown = presentation ? box->b_presentation != 0 : !(canvas.getLocked() && jbox_get_hidden(box));
     setVisible(shown);

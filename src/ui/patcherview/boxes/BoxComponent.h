@@ -50,6 +50,9 @@ public:
     void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
     /* The box rectangle for this view, without the margin. */
     t_rect getBoxRect() const;
+    /* The rectangle a view shows box by: its presentation rectangle in a presentation view when the box is in
+       the presentation, else its patching rectangle. */
+    static t_rect getBoxRect(t_jbox *box, bool presentation);
     /* Repaints the component inset by zoom x inset (truncated) plus the screen margin on every side. */
     void repaintCanvasInset(double inset);
 
@@ -66,6 +69,7 @@ public:
     void setImageBuffered(bool buffered);
     void notifyLocked(bool locked) override;
     void invalidateAllLayers() override;
+    void droppingWhileShown() override { leavingView = false; }
 
     t_jbox *getBox() const noexcept { return box; }
     object *getView() const noexcept { return view; }
@@ -144,6 +148,10 @@ public:
     bool isAnnotationShown() const noexcept { return annotationShown; }
 
     bool isPressed() const noexcept { return pressed; }
+    /* Whether the component holds something the box itself does not keep, so the canvas must not drop it for
+       one made later: a press, an edit, a contained component or progress bar, hover, highlight, annotation or
+       tooltip state, an object's interaction or movement watcher. */
+    bool isHeld() const;
     /* The mouse-up that ends the held press now, because the box goes away: from the source that pressed
        (else the main mouse), at the mouse-down position with its modifier keys. A cord being connected is
        abandoned by that release. Only while isPressed(). */
@@ -258,6 +266,7 @@ private:
     bool annotationShown = false;
     bool unboundedDrag = false;
     bool releasingForRemoval = false;   // the press ends because the box goes away
+    bool leavingView = true;            // the component goes because the box leaves the view
     juce::Point<float> lastDragPosition;
     std::unique_ptr<BoxComponentMouseListener> boxMouseListener;
     std::unique_ptr<BoxMovementWatcher> movementWatcher;   // only for an object that hears of its box's place

@@ -69,6 +69,8 @@ void boxlayer_invalidate(t_boxlayer *x)
     x->invalid = 1;
 }
 
+/* The box's component in the view, when it has one: a box far from what the view shows has none, and has no
+   layers to start, paint or invalidate (its component, once made, draws them afresh). */
 BoxComponent *component_of(t_jbox *box, object *view)
 {
     if (!box || !view)
@@ -76,7 +78,7 @@ BoxComponent *component_of(t_jbox *box, object *view)
     auto it = views().find(view);
     if (it == views().end() || !it->second.canvas)
         return nullptr;
-    return dynamic_cast<BoxComponent *>(it->second.canvas->boxComponentFromBox(box));
+    return dynamic_cast<BoxComponent *>(it->second.canvas->findBoxComponent(box));
 }
 
 double scale_of(object *view)

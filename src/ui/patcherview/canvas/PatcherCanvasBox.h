@@ -33,6 +33,9 @@ public:
     /* The margin between the component's bounds and the box, in component pixels (the rubber band hits
        the box, not its margin). */
     virtual int getMarginForScreen() const { return 0; }
+    /* Told just before the canvas deletes the component while the box stays shown (it left the view, and a
+       component will be made again when it comes back): the box itself is not leaving. */
+    virtual void droppingWhileShown() {}
 
     /* ---- SelectableComponent ---- */
     void *getObject() const override { return getBoxObject(); }

@@ -53,11 +53,6 @@ int PatcherComponent::s_scrollanimatetime = 200;
 long PatcherComponent::s_boxsnapmargin = 2;
 
 const juce::Identifier PatcherComponent::PROP_SELECTED("selected");
-const juce::Identifier PatcherComponent::PROP_START_X("start_x");
-const juce::Identifier PatcherComponent::PROP_START_Y("start_y");
-const juce::Identifier PatcherComponent::PROP_START_WIDTH("start_width");
-const juce::Identifier PatcherComponent::PROP_START_HEIGHT("start_height");
-const juce::Identifier PatcherComponent::PROP_START_FONTSIZE("start_fontsize");
 const juce::Identifier PatcherComponent::PROP_SELECTED_AT_DRAG_START("selected_at_drag_start");
 
 juce::Colour PatcherComponent::s_assistanceBackground(0xffe0e0e0);
@@ -175,14 +170,29 @@ PatcherComponent::~PatcherComponent()
     scalingOverlay.reset();
     // Pending cords go while the cord components and their tables still exist to hear them go.
     connector.reset();
+    dropLater.cancelPendingUpdate();
+    dropLater.stopTimer();
     selectedCords.deselectAll();
+    madeCords.clear();
+    cordGrid.clear();
     cordTable.clear();
-    cordComponents.clear();
+    shownCords.clear();
     selectedBoxes.deselectAll();
     // Handles listen to their boxes: they go first.
     sizingHandles.clear();
+    madeBoxes.clear();
+    boxGrid.clear();
+    backgroundStack.clear();
     boxTable.clear();
-    boxComponents.clear();
+    // In the order the canvas took them, as their components went before: each box without one is told.
+    while (!shownBoxes.empty()) {
+        ShownBox &b = shownBoxes.front();
+        const bool tell = b.made && !b.component && boxLeaving;
+        void *box = b.model;
+        shownBoxes.pop_front();
+        if (tell)
+            boxLeaving(box);
+    }
     hideWhenDraggingLayer.reset();
     toolsLayer.reset();
     patchingToolsLayer.reset();
@@ -251,8 +261,8 @@ bool PatcherComponent::hitTest(int x, int y)
 
 void PatcherComponent::freeCachedImages()
 {
-    for (auto &p : boxComponents)
-        if (auto *b = p.get(); b->usesImageBuffer()) {
+    for (PatcherCanvasBox *b : getBoxComponents())
+        if (b->usesImageBuffer()) {
             b->setBufferedToImage(false);
             b->setBufferedToImage(true);
         }
@@ -312,8 +322,12 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
     if (animate)
         zoomController->setAnimationTime(fadeTime);
 
-    for (auto &p : boxComponents) {
-        auto *b = p.get();
+    // The presentation decides which rectangle each box is filed by.
+    if (presentation != filedForPresentation) {
+        filedForPresentation = presentation;
+        refileBoxes();
+    }
+    for (PatcherCanvasBox *b : getBoxComponents()) {
         bool visible = true;
         if (locked)
             visible = !b->isHidden();
@@ -336,8 +350,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
     patchingToolsLayer->setVisible(!presentation);
 
     auto &animator = juce::Desktop::getInstance().getAnimator();
-    for (auto &p : cordComponents) {
-        auto *c = p.get();
+    for (PatcherCanvasCord *c : getCordComponents()) {
         if (!presentation && (!locked || !c->isHidden())) {
             c->updateComponentBounds();
             if (fadeTime != 0 && !c->isVisible())
@@ -374,78 +387,6 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
 }
 
 /* ------------------------------------------------------------------------------------------ boxes and cords */
-
-bool PatcherComponent::addBoxComponent(std::unique_ptr<PatcherCanvasBox> box)
-{
-    assert(systhread_ismainthread());
-    if (box == nullptr || boxTable.count(box->getBoxObject()) != 0)
-        return false;
-    auto *b = box.get();
-    boxTable[b->getBoxObject()] = boxComponents.insert(boxComponents.end(), std::move(box));
-    (b->isBackground() ? backgroundBoxLayer : foregroundBoxLayer)->addAndMakeVisible(b);
-    b->updateComponentBounds();
-    assert(boxTable.size() == boxComponents.size());
-    return true;
-}
-
-bool PatcherComponent::addCordComponent(std::unique_ptr<PatcherCanvasCord> cord)
-{
-    assert(systhread_ismainthread());
-    if (cord == nullptr || cordTable.count(cord->getCordObject()) != 0)
-        return false;
-    auto *c = cord.get();
-    cordTable[c->getCordObject()] = cordComponents.insert(cordComponents.end(), std::move(cord));
-    c->setInterceptsMouseClicks(false, false);
-    cordLayer->addAndMakeVisible(c);
-    c->updateComponentBounds();
-    assert(cordTable.size() == cordComponents.size());
-    return true;
-}
-
-bool PatcherComponent::removeBoxComponent(void *box)
-{
-    auto it = boxTable.find(box);
-    if (it == boxTable.end())
-        return false;
-    // Cords pending from a box that goes away go with it, before the patcher frees the box's cords.
-    if (connector != nullptr)
-        for (int i = 0; i < connector->getNumPendingLines(); ++i)
-            if (jpatchline_get_box1(connector->getPendingLine(i)) == box ||
-                jpatchline_get_box2(connector->getPendingLine(i)) == box) {
-                connector->abandonPendingLine(false);
-                break;
-            }
-    auto where = it->second;
-    boxTable.erase(it);
-    selectedBoxes.deselect(where->get());
-    sizingHandles.erase(where->get());
-    boxComponents.erase(where);
-    return true;
-}
-
-bool PatcherComponent::removeCordComponent(void *cord)
-{
-    auto it = cordTable.find(cord);
-    if (it == cordTable.end())
-        return false;
-    auto where = it->second;
-    cordTable.erase(it);
-    selectedCords.deselect(where->get());
-    cordComponents.erase(where);
-    return true;
-}
-
-PatcherCanvasBox *PatcherComponent::boxComponentFromBox(void *box) const
-{
-    auto it = boxTable.find(box);
-    return it == boxTable.end() ? nullptr : it->second->get();
-}
-
-PatcherCanvasCord *PatcherComponent::cordComponentFromCord(void *cord) const
-{
-    auto it = cordTable.find(cord);
-    return it == cordTable.end() ? nullptr : it->second->get();
-}
 
 /* ------------------------------------------------------------------------------------------ coordinates */
 
@@ -504,10 +445,9 @@ juce::Rectangle<double> PatcherComponent::selectedBoxSpan(bool &any) const
 {
     any = false;
     juce::Rectangle<double> span;
-    for (auto *b : selectedBoxes) {
-        double x = 0, y = 0, w = 0, h = 0;
-        b->getBoundsCanvasRelative(x, y, w, h);
-        juce::Rectangle<double> r(x, y, juce::jmax(0.0, w), juce::jmax(0.0, h));
+    for (void *o : selectedBoxes.getObjects()) {
+        const auto c = getBoxCanvasBounds(o);
+        juce::Rectangle<double> r(c.getX(), c.getY(), juce::jmax(0.0, c.getWidth()), juce::jmax(0.0, c.getHeight()));
         span = any ? span.getUnion(r) : r;
         any = true;
     }
@@ -527,7 +467,7 @@ void PatcherComponent::doUpdateBounds()
         return;
     assert(getIndexOfChildComponent(viewport.get()) == 0);
     assert(world->getNumChildComponents() == 6);
-    assert(boxTable.size() == boxComponents.size() && cordTable.size() == cordComponents.size());
+    assert(boxTable.size() == shownBoxes.size() && cordTable.size() == shownCords.size());
 
     const auto visible = getVisibleCanvasRect();
     const auto span = host.getBoxSpan();
@@ -722,52 +662,56 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
                                                     bool noFade)
 {
     assert(systhread_ismainthread());
-    struct BoxState {
-        PatcherCanvasBox *box;
-        bool hidden, visible;
-    };
-    struct CordState {
-        PatcherCanvasCord *cord;
-        bool hidden, visible;
-    };
-    std::vector<BoxState> boxes;
-    std::vector<CordState> cords;
-    if (selectedOnly) {
-        boxes.reserve(boxComponents.size());
-        cords.reserve(cordComponents.size());
-        for (auto &b : boxComponents)
-            boxes.push_back({b.get(), b->isHidden(), b->isVisible()});
-        for (auto &c : cordComponents)
-            cords.push_back({c.get(), c->isHidden(), c->isVisible()});
-        // The model's flags say what is hidden; the components follow at once, whatever the lock state.
-        const std::unordered_set<PatcherCanvasBox *> selected(selectedBoxes.begin(), selectedBoxes.end());
-        for (auto &b : boxComponents)
-            if (selected.count(b.get()) == 0) {
-                b->setHidden(true);
-                b->setVisible(false);
-            }
-        for (auto &c : cordComponents) {
-            auto *b1 = boxComponentFromBox(c->getBox1());
-            auto *b2 = boxComponentFromBox(c->getBox2());
-            if (selected.count(b1) == 0 || selected.count(b2) == 0) {
-                c->setHidden(true);
-                c->setVisible(false);
-            }
-        }
-    }
-    const auto keptBoxArray = selectedBoxes.getItemArray();
-    const auto keptCordArray = selectedCords.getItemArray();
-    const std::vector<PatcherCanvasBox *> keptBoxes(keptBoxArray.begin(), keptBoxArray.end());
-    const std::vector<PatcherCanvasCord *> keptCords(keptCordArray.begin(), keptCordArray.end());
-    selectedBoxes.deselectAll();
-    selectedCords.deselectAll();
-
     auto rect = content->getLocalBounds();
     if (area != nullptr && area->getWidth() > 0 && area->getHeight() > 0) {
         auto tl = canvasToContentPosition(area->getX(), area->getY());
         auto br = canvasToContentPosition(area->getRight(), area->getBottom());
         rect = juce::Rectangle<int>(tl, br);
     }
+    const bool drawable = !rect.isEmpty() && (juce::int64)rect.getWidth() * rect.getHeight() <= maxSnapshotPixels;
+    // What the snapshot shows needs components, far from the view as it may be; they go again after it.
+    if (drawable) {
+        makeComponentsIn(rect - world->getPosition());
+        dropLater.triggerAsyncUpdate();
+    }
+
+    struct BoxState {
+        void *box;
+        bool hidden, visible;
+    };
+    struct CordState {
+        void *cord;
+        bool hidden, visible;
+    };
+    std::vector<BoxState> boxStates;
+    std::vector<CordState> cordStates;
+    if (selectedOnly) {
+        boxStates.reserve(shownBoxes.size());
+        cordStates.reserve(shownCords.size());
+        for (const ShownBox &b : shownBoxes)
+            boxStates.push_back({b.model, b.component ? b.component->isHidden() : isBoxHidden(b.model),
+                                 b.component && b.component->isVisible()});
+        for (const ShownCord &c : shownCords)
+            cordStates.push_back({c.model, isCordHidden(c.model), c.component && c.component->isVisible()});
+        // The model's flags say what is hidden; the components follow at once, whatever the lock state.
+        for (const auto &b : boxStates)
+            if (!selectedBoxes.containsObject(b.box)) {
+                setBoxHidden(b.box, true);
+                if (auto *c = findBoxComponent(b.box))
+                    c->setVisible(false);
+            }
+        for (const auto &c : cordStates)
+            if (!selectedBoxes.containsObject(getCordBox1(c.cord)) || !selectedBoxes.containsObject(getCordBox2(c.cord))) {
+                setCordHidden(c.cord, true);
+                if (auto *cc = findCordComponent(c.cord))
+                    cc->setVisible(false);
+            }
+    }
+    const std::vector<void *> keptBoxes = selectedBoxes.getObjects();
+    const std::vector<void *> keptCords = selectedCords.getObjects();
+    selectedBoxes.deselectAll();
+    selectedCords.deselectAll();
+
     const int keptFade = s_boxfadetime;
     if (noFade)
         s_boxfadetime = 0;
@@ -777,7 +721,7 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     juce::Image image;
     if (rect.isEmpty()) {
         // Nothing to draw: the empty image says so.
-    } else if ((juce::int64)rect.getWidth() * rect.getHeight() > maxSnapshotPixels) {
+    } else if (!drawable) {
         error("snapshot: refused an area of %d x %d pixels (too large)", rect.getWidth(), rect.getHeight());
     } else {
         const bool buffered = cordLayer->getLayerImage() != nullptr;
@@ -791,16 +735,20 @@ juce::Image PatcherComponent::createPatcherSnapshot(const juce::Rectangle<double
     }
 
     s_boxfadetime = keptFade;
-    selectedBoxes.setSelectedComponents(keptBoxes);
-    selectedCords.setSelectedComponents(keptCords);
-    for (const auto &s : boxes) {
-        s.box->setHidden(s.hidden);
-        s.box->setVisible(s.visible);
-    }
-    for (const auto &s : cords) {
-        s.cord->setHidden(s.hidden);
-        s.cord->setVisible(s.visible);
-    }
+    selectedBoxes.setSelectedObjects(keptBoxes);
+    selectedCords.setSelectedObjects(keptCords);
+    for (const auto &b : boxStates)
+        if (showsBox(b.box)) {
+            setBoxHidden(b.box, b.hidden);
+            if (auto *c = findBoxComponent(b.box))
+                c->setVisible(b.visible);
+        }
+    for (const auto &c : cordStates)
+        if (showsCord(c.cord)) {
+            setCordHidden(c.cord, c.hidden);
+            if (auto *cc = findCordComponent(c.cord))
+                cc->setVisible(c.visible);
+        }
     return image;
 }
 

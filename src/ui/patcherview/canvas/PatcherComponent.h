@@ -13,6 +13,7 @@
 
 #include "graphics/jgraphics_types.h"
 #include "kernel/types.h"
+#include "ui/patcherview/canvas/CanvasItemGrid.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
@@ -20,9 +21,13 @@
 #include "ui/patcherview/selection/SelectedComponentSet.h"
 #include "ui/patcherview/zoom/ZoomableComponent.h"
 
+#include <cstdint>
+#include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class BoxComponent;
@@ -64,8 +69,7 @@ public:
     static long s_boxsnapmargin;
 
     /* Component property identifiers kept on box and cord components. */
-    static const juce::Identifier PROP_SELECTED, PROP_START_X, PROP_START_Y, PROP_START_WIDTH,
-        PROP_START_HEIGHT, PROP_START_FONTSIZE, PROP_SELECTED_AT_DRAG_START;
+    static const juce::Identifier PROP_SELECTED, PROP_SELECTED_AT_DRAG_START;
 
     /* Colours shared by every canvas, read from the interface colours when the first canvas is made. */
     static juce::Colour s_assistanceBackground, s_assistanceText, s_boxSelectionColour, s_activeSelectionColour;
@@ -86,27 +90,148 @@ public:
        optionally only the selected boxes and the cords between them; empty when there is nothing to draw. */
     juce::Image createPatcherSnapshot(const juce::Rectangle<double> *area, bool selectedOnly, bool noFade);
 
-    /* ---- boxes and cords (the model notifications add and remove them) ---- */
+    /* ---- boxes and cords (the model notifications add and remove them) ----
+       The canvas shows every box and cord it is given, but a box or cord added by its object (addBox, addCord)
+       has a component only while it meets the component area (what the viewport shows, widened by
+       componentAreaMargin), while something holds it (a press, an edit, the focus, the hover, a contained
+       component, an animation...), or when it must keep one (keep). Components are made as boxes and cords come
+       into the area, by the makers the canvas is given, and are dropped some time after they have left the
+       area twice as widened (never during a gesture). A component added whole (addBoxComponent) is never
+       dropped. Asking for the component of a shown box or cord makes it (boxComponentFromBox); finding it does
+       not (findBoxComponent). */
+    /* Side of the margin around what the viewport shows within which boxes and cords have components, in
+       world pixels (the sizing handles' area is the same). */
+    static constexpr int componentAreaMargin = 256;
+    /* Makes the component of a shown box or cord; the canvas places it, and tells it its selection. */
+    using BoxMaker = std::function<std::unique_ptr<PatcherCanvasBox>(void *box)>;
+    using CordMaker = std::function<std::unique_ptr<PatcherCanvasCord>(void *cord)>;
+    void setComponentMakers(BoxMaker boxMaker, CordMaker cordMaker);
+    /* Told of each box added by its object that stops being shown (forgotten, or the canvas goes) while it has
+       no component: what the component's going would have told the box. */
+    void setBoxLeaving(std::function<void(void *box)> leaving) { boxLeaving = std::move(leaving); }
     /* Takes ownership and places the component in its layer; false (and the component is deleted) when
-       its box already has a component here. */
+       its box already is shown here. */
     bool addBoxComponent(std::unique_ptr<PatcherCanvasBox> box);
     bool addCordComponent(std::unique_ptr<PatcherCanvasCord> cord);
-    /* Deletes the component of the given model object; false when there is none. */
+    /* Shows a box of the patcher (a t_jbox) in the patcher's order (in front of prev, behind next: either may be
+       null), making its component when it meets the area or keep is set; false when it is shown already. */
+    bool addBox(void *box, void *prev, void *next, bool keep);
+    /* Shows a cord of the patcher (a t_jpatchline); keep as for boxes. False when it is shown already. */
+    bool addCord(void *cord, bool keep);
+    /* Forgets the box or cord and deletes its component; false when it is not shown here. */
     bool removeBoxComponent(void *box);
     bool removeCordComponent(void *cord);
-    PatcherCanvasBox *boxComponentFromBox(void *box) const;
-    PatcherCanvasCord *cordComponentFromCord(void *cord) const;
-    /* The components in the order they were made (a list, so removing one never walks the others). */
-    using BoxList = std::list<std::unique_ptr<PatcherCanvasBox>>;
-    using CordList = std::list<std::unique_ptr<PatcherCanvasCord>>;
-    const BoxList &getBoxComponents() const noexcept { return boxComponents; }
-    const CordList &getCordComponents() const noexcept { return cordComponents; }
-    int getNumBoxComponents() const noexcept { return (int)boxComponents.size(); }
-    int getNumCordComponents() const noexcept { return (int)cordComponents.size(); }
+    /* The component of a shown box or cord, made when it has none (null when it is not shown, or when no maker
+       makes one). */
+    PatcherCanvasBox *boxComponentFromBox(void *box);
+    PatcherCanvasCord *cordComponentFromCord(void *cord);
+    /* The component when it exists now; never makes one. */
+    PatcherCanvasBox *findBoxComponent(const void *box) const;
+    PatcherCanvasCord *findCordComponent(const void *cord) const;
+    /* The rubber band's start: what is selected now is noted, components and objects without one alike. */
+    void noteSelectionAtDragStart();
+    /* Whether the box or cord was selected when the rubber band started (a component's own property decides). */
+    bool wasSelectedAtDragStart(const void *o) const;
+    /* Whether the box or cord is shown here (with or without a component). */
+    bool showsBox(const void *box) const { return boxTable.count(box) != 0; }
+    bool showsCord(const void *cord) const { return cordTable.count(cord) != 0; }
+    /* The box or cord keeps its component from now on for as long as it is shown (a caller outside the view
+       holds it: the component is made when it has none). */
+    PatcherCanvasBox *keepBoxComponent(void *box);
+
+    /* One box or cord shown here: its model object and, while it has one, its component. */
+    template <class C>
+    struct Shown : CanvasItemGrid::Item {
+        void *model = nullptr;
+        std::unique_ptr<C> component;
+        uint64_t serial = 0;   // the order in which the canvas took it
+        double seq = 0;        // boxes made by the maker: the place in the patcher's order, back to front
+        double stack = 0;      // boxes made by the maker: the place in their layer, back to front
+        bool made = false;     // the maker makes its component (so it may be dropped and made again)
+        bool kept = false;     // keeps its component while shown
+    };
+    using ShownBox = Shown<PatcherCanvasBox>;
+    using ShownCord = Shown<PatcherCanvasCord>;
+    /* Every box and cord shown, in the order the canvas took them. */
+    using BoxList = std::list<ShownBox>;
+    using CordList = std::list<ShownCord>;
+    const BoxList &getBoxes() const noexcept { return shownBoxes; }
+    const CordList &getCords() const noexcept { return shownCords; }
+    int getNumBoxes() const noexcept { return (int)shownBoxes.size(); }
+    int getNumCords() const noexcept { return (int)shownCords.size(); }
+    /* The components that exist now, in the order the canvas took their boxes and cords. */
+    template <class C>
+    class ComponentRange {
+    public:
+        using Map = std::map<uint64_t, C *>;
+        explicit ComponentRange(const Map &m) noexcept : map(m) {}
+        struct iterator {
+            typename Map::const_iterator it;
+            C *operator*() const noexcept { return it->second; }
+            iterator &operator++() noexcept { ++it; return *this; }
+            bool operator!=(const iterator &o) const noexcept { return it != o.it; }
+        };
+        iterator begin() const noexcept { return {map.begin()}; }
+        iterator end() const noexcept { return {map.end()}; }
+        size_t size() const noexcept { return map.size(); }
+    private:
+        const Map &map;
+    };
+    ComponentRange<PatcherCanvasBox> getBoxComponents() const noexcept { return ComponentRange<PatcherCanvasBox>(madeBoxes); }
+    ComponentRange<PatcherCanvasCord> getCordComponents() const noexcept { return ComponentRange<PatcherCanvasCord>(madeCords); }
+    int getNumBoxComponents() const noexcept { return (int)madeBoxes.size(); }
+    int getNumCordComponents() const noexcept { return (int)madeCords.size(); }
+    /* How many components were made by the makers and dropped since the canvas was made (tests, figures). */
+    int getNumComponentsMade() const noexcept { return componentsMade; }
+    int getNumComponentsDropped() const noexcept { return componentsDropped; }
+
+    /* The patcher's box a shown item is: its model for a box added by its object, the box of a box component
+       added whole, else null (a component of another kind). */
+    struct _jbox *getPatcherBox(const ShownBox &b) const;
+    /* The same for a shown box's object (null when it is not shown). */
+    struct _jbox *getPatcherBoxOf(const void *box) const;
+    /* What a shown box is, read from its component when it has one, else from the box itself. */
+    bool isBoxInPresentation(const void *box) const;
+    bool isBoxBackground(const void *box) const;
+    bool isBoxHidden(const void *box) const;
+    bool isCordHidden(const void *cord) const;
+    /* Sets the box's (cord's) "hidden", through its component when it has one. */
+    void setBoxHidden(const void *box, bool hidden);
+    void setCordHidden(const void *cord, bool hidden);
+    /* The canvas rectangle a shown box's component has (or would have), and its bounds in the world. */
+    juce::Rectangle<double> getBoxCanvasBounds(const void *box) const;
+    juce::Rectangle<int> getBoxPlacedBounds(const void *box) const;
+    /* A shown cord's bounds in the world (as its component has or would have them), and its ends. */
+    juce::Rectangle<int> getCordPlacedBounds(const void *cord) const;
+    /* Whether a shown cord meets rect (world pixels), as its component's intersects answers; a cord whose bounds
+       the rectangle's edge crosses gets its component for the answer. */
+    bool cordIntersects(const void *cord, juce::Rectangle<int> rect);
+    void *getCordBox1(const void *cord) const;
+    void *getCordBox2(const void *cord) const;
+
+    /* The area in the world within which boxes and cords have components: what the viewport shows widened by
+       componentAreaMargin; empty while the viewport has no size. */
+    juce::Rectangle<int> getComponentArea() const;
+    /* A shown box moved, was resized, came into or left the presentation: it is filed again, and gets its
+       component when it now meets the area. The same for a cord whose path changed. */
+    void boxChanged(void *box);
+    void cordChanged(void *cord);
+    /* The box's place in the patcher's order (or its layer) changed: it goes where the patcher now has it, in
+       front of prev and behind next (either may be null). In the foreground layer boxes stand in the patcher's
+       order; in the background layer a box goes right behind next when next is a background box shown here,
+       else in front of every background box. */
+    void restackBox(void *box, void *prev, void *next);
+    /* Makes the components of what meets the area now and asks for the drop of those far from it. */
+    void updateComponentsInView();
+    /* Makes the components of every box and cord that meets area (world pixels). */
+    void makeComponentsIn(juce::Rectangle<int> area);
+
     /* The selections. */
     SelectedComponentSet<PatcherCanvasBox> &getSelectedBoxes() noexcept { return selectedBoxes; }
     const SelectedComponentSet<PatcherCanvasBox> &getSelectedBoxes() const noexcept { return selectedBoxes; }
     SelectedComponentSet<PatcherCanvasCord> &getSelectedCords() noexcept { return selectedCords; }
+    /* Drops now the components far from the area that nothing holds (what the asked-for drop does). */
+    void dropComponentsOutOfView();
 
     /* ---- selection as the view asks for it (object atoms) ---- */
     /* The selected boxes' objects between before and after cleared atoms (see SelectedComponentSet::
@@ -404,6 +529,40 @@ private:
     /* Places the boxes and cords left behind that are or belong in area. */
     void placeDeferred(juce::Rectangle<int> area);
 
+    /* ---- shown boxes and cords (canvas/PatcherComponentItems.cpp) ---- */
+    ShownBox *shownBox(const void *box) const;
+    ShownCord *shownCord(const void *cord) const;
+    /* Makes the component of a shown item that has none (by the maker) and places it; null without a maker. */
+    PatcherCanvasBox *makeComponent(ShownBox &b);
+    PatcherCanvasCord *makeComponent(ShownCord &c);
+    /* Puts a box component into its layer at its place in the patcher's order. */
+    void placeInLayer(ShownBox &b);
+    /* Deletes the component of a made item; the item stays shown. */
+    void dropComponent(ShownBox &b);
+    void dropComponent(ShownCord &c);
+    /* Whether nothing holds the component, so it may be dropped. */
+    bool mayDrop(const ShownBox &b) const;
+    bool mayDrop(const ShownCord &c) const;
+    /* Files the item's canvas rectangle in its grid, read from the model. */
+    void file(ShownBox &b);
+    void file(ShownCord &c);
+    /* The canvas rectangle of the area (in world pixels), a little widened against rounding. */
+    juce::Rectangle<double> canvasRectOfArea(juce::Rectangle<int> area) const;
+    /* The same look-ups on a record. */
+    bool cordIntersects(ShownCord &c, juce::Rectangle<int> rect);
+    juce::Rectangle<int> placedBoundsOf(const ShownBox &b) const;
+    /* Whether the item's bounds (as its component has or would have them) meet area. */
+    bool meets(const ShownBox &b, juce::Rectangle<int> area) const;
+    bool meets(const ShownCord &c, juce::Rectangle<int> area) const;
+    /* Every box filed again (the rectangle in use changed with the presentation). */
+    void refileBoxes();
+    /* The patcher-order places of every made box read again from the patcher's order. */
+    void renumberBoxOrder(void *anyBox);
+    /* The place in the patcher's order between the shown boxes prev and next (either may be null). */
+    double seqBetween(void *box, void *prev, void *next);
+    /* The place in its layer of a made box by the layer's rule (see restackBox). */
+    void assignStack(ShownBox &b, void *next);
+
     PatcherCanvasHost &host;
     CanvasInputSource *inputSource;
     std::unique_ptr<ZoomController> zoomController;
@@ -413,10 +572,42 @@ private:
     std::unique_ptr<juce::Component> world;
     std::unique_ptr<PatcherLayerComponent> backgroundBoxLayer, foregroundBoxLayer, cordLayer, toolsLayer,
         hideWhenDraggingLayer, patchingToolsLayer;
-    std::unordered_map<void *, BoxList::iterator> boxTable;
-    std::unordered_map<void *, CordList::iterator> cordTable;
-    BoxList boxComponents;
-    CordList cordComponents;
+    // Every box and cord shown, the tables by model object, the components that exist by serial, and the grid
+    // of the canvas rectangles of those made by the makers.
+    BoxList shownBoxes;
+    CordList shownCords;
+    std::unordered_map<const void *, BoxList::iterator> boxTable;
+    std::unordered_map<const void *, CordList::iterator> cordTable;
+    std::map<uint64_t, PatcherCanvasBox *> madeBoxes;
+    std::map<uint64_t, PatcherCanvasCord *> madeCords;
+    CanvasItemGrid boxGrid, cordGrid;
+    BoxMaker boxMaker;
+    CordMaker cordMaker;
+    std::function<void(void *)> boxLeaving;
+    uint64_t nextSerial = 1;
+    int componentsMade = 0, componentsDropped = 0;
+    // The area the components were last brought in step with (empty before the first time).
+    juce::Rectangle<int> areaInStep;
+    // The boxes are filed by their presentation rectangles (else by their patching ones).
+    bool filedForPresentation = false;
+    // Asks for the drop of what left the area, after the event that moved the view is over; while a press holds
+    // the drop back, it is tried again now and then.
+    struct DropLater : juce::AsyncUpdater, juce::Timer {
+        explicit DropLater(PatcherComponent &c) : canvas(c) {}
+        void handleAsyncUpdate() override { canvas.dropComponentsOutOfView(); }
+        void timerCallback() override
+        {
+            stopTimer();
+            canvas.dropComponentsOutOfView();
+        }
+        PatcherComponent &canvas;
+    };
+    DropLater dropLater{*this};
+    // The object whose component is being made (asking for it meanwhile answers null).
+    const void *makingObject = nullptr;
+    // Background boxes made by the maker, by their place in the background layer.
+    std::map<double, ShownBox *> backgroundStack;
+    std::unordered_set<const void *> selectedAtDragStart;
     SelectedComponentSet<PatcherCanvasBox> selectedBoxes{*this};
     SelectedComponentSet<PatcherCanvasCord> selectedCords{*this};
     // Keyed by the box component, so freeing one box's handles never walks the others'.

@@ -41,9 +41,9 @@ bool mapping(PatcherComponent &c) { return (int)c.getHost().getViewAttribute("is
 std::vector<atom> selectedBoxAtoms(PatcherComponent &c)
 {
     std::vector<atom> out;
-    for (auto *b : c.getSelectedBoxes()) {
+    for (void *b : c.getSelectedBoxes().getObjects()) {
         atom a;
-        atom_setobj(&a, (object *)b->getBoxObject());
+        atom_setobj(&a, (object *)b);
         out.push_back(a);
     }
     return out;
@@ -237,8 +237,8 @@ bool PatcherComponent::isScaleSpaceActive() const noexcept
 void PatcherComponent::menu_reference()
 {
     if (selectedBoxes.getNumSelected() > 0) {
-        for (auto *b : selectedBoxes)
-            object_method(receiverOf((t_jbox *)b->getBoxObject()), csym_reference);
+        for (void *b : selectedBoxes.getObjects())
+            object_method(receiverOf((t_jbox *)b), csym_reference);
         return;
     }
     auto *app = static_cast<object *>(csym_plix->s_thing);
@@ -260,9 +260,9 @@ int PatcherComponent::getColorOfSelection(t_jrgba *colour)
 {
     object *o = nullptr;
     if (selectedCords.getNumSelected() > 0)
-        o = (object *)selectedCords.getSelectedItem(0)->getCordObject();
+        o = (object *)selectedCords.getSelectedObject(0);
     else if (selectedBoxes.getNumSelected() > 0)
-        o = (object *)selectedBoxes.getSelectedItem(0)->getBoxObject();
+        o = (object *)selectedBoxes.getSelectedObject(0);
     if (!o)
         return 0;
     if (!colour)
@@ -291,8 +291,9 @@ void PatcherComponent::menu_selectioninfo(t_pvselinfo *info)
     const int64_t keep9 = info->unused9;
     *info = t_pvselinfo{};
     info->unused9 = keep9;
-    for (auto *lc : selectedCords) {
-        auto *l = (t_jpatchline *)lc->getCordObject();
+    // Read from the model: a big selection has few components.
+    for (void *lc : selectedCords.getObjects()) {
+        auto *l = (t_jpatchline *)lc;
         info->cords++;
         info->hiddenCords += l->l_hidden ? 1 : 0;
         if (l->l_wiretap) {
@@ -310,8 +311,8 @@ void PatcherComponent::menu_selectioninfo(t_pvselinfo *info)
                               p->p_classnamespace == csym_box;
     symbol *firstClass = nullptr;
     bool same = true;
-    for (auto *bc : selectedBoxes) {
-        auto *b = (t_jbox *)bc->getBoxObject();
+    for (void *bc : selectedBoxes.getObjects()) {
+        auto *b = (t_jbox *)bc;
         object *o = receiverOf(b);
         symbol *cls = object_classname(o);
         info->boxes++;

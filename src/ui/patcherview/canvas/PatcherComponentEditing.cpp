@@ -178,21 +178,21 @@ void PatcherComponent::addBoxesToSelection(long count, atom *boxes)
     const bool presentation = getPresentation();
     for (long i = 0; boxes && i < count; ++i)
         if (atom_gettype(boxes + i) == A_OBJ)
-            if (auto *b = boxComponentFromBox(atom_getobj(boxes + i)); b && (!presentation || b->isInPresentation()))
-                selectedBoxes.addToSelection(b);
+            if (void *b = atom_getobj(boxes + i); showsBox(b) && (!presentation || isBoxInPresentation(b)))
+                selectedBoxes.addObject(b);
 }
 
 void PatcherComponent::addLinesToSelection(long count, atom *cords)
 {
     for (long i = 0; cords && i < count; ++i)
         if (atom_gettype(cords + i) == A_OBJ)
-            if (auto *c = cordComponentFromCord(atom_getobj(cords + i)))
-                selectedCords.addToSelection(c);
+            if (void *c = atom_getobj(cords + i); showsCord(c))
+                selectedCords.addObject(c);
 }
 
 bool PatcherComponent::isBoxSelected(t_jbox *box) const
 {
-    return selectedBoxes.contains(boxComponentFromBox(box));
+    return selectedBoxes.containsObject(box);
 }
 
 /* ------------------------------------------------------------------------------------------------ deletion */
@@ -205,15 +205,15 @@ void PatcherComponent::deleteSelection()
     if (!ctl)
         return;
     std::vector<atom> boxes, cords;
-    for (auto *b : selectedBoxes)
-        boxes.push_back(objAtom(b->getBoxObject()));
+    for (void *b : selectedBoxes.getObjects())
+        boxes.push_back(objAtom(b));
     std::unordered_set<void *> going;
-    for (auto *b : selectedBoxes)
-        going.insert(b->getBoxObject());
+    for (void *b : selectedBoxes.getObjects())
+        going.insert(b);
     // A cord of a deleted box goes with it: naming it again afterwards would name a freed cord.
-    for (auto *c : selectedCords)
-        if (!going.count(c->getBox1()) && !going.count(c->getBox2()))
-            cords.push_back(objAtom(c->getCordObject()));
+    for (void *c : selectedCords.getObjects())
+        if (!going.count(getCordBox1(c)) && !going.count(getCordBox2(c)))
+            cords.push_back(objAtom(c));
     bool open = false;
     if (!boxes.empty() && !cords.empty()) {
         jpatchercontroller_begintransaction_localized(ctl, csym_delete);

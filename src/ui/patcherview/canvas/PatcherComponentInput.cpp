@@ -37,6 +37,7 @@
 #include "ui/patcherview/mouse/CanvasMouseGeometry.h"
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -81,24 +82,36 @@ PatcherCanvasCord *PatcherComponent::getPatchLineForMouseEvent(const juce::Mouse
         return nullptr;
     const juce::Point<int> p = e.getEventRelativeTo(world.get()).getPosition();
     const int side = PatchlineComponent::hitSquareSide(getZoomFactor());
-    auto tryCord = [&](PatcherCanvasCord *c) -> bool {
+    auto tryCord = [&](PatcherCanvasCord *c, long &seg) -> bool {
         auto *line = dynamic_cast<PatchlineComponent *>(c);
         if (!line || !line->isVisible() || !line->getPlacedBounds().expanded(side).contains(p))
             return false;
-        long seg = 0;
-        if (!line->hitTest(p.x - line->getX(), p.y - line->getY(), &seg))
-            return false;
-        if (segment)
-            *segment = (int)seg;
-        return true;
+        return line->hitTest(p.x - line->getX(), p.y - line->getY(), &seg);
     };
-    for (int i = 0; i < selectedCords.getNumSelected(); ++i)
-        if (tryCord(selectedCords.getSelectedItem(i)))
-            return selectedCords.getSelectedItem(i);
-    for (const auto &c : cordComponents)
-        if (tryCord(c.get()))
-            return c.get();
-    return nullptr;
+    // The selected cord that joined first wins, else the first cord made; the cords under the pointer have
+    // components (it is over the view).
+    PatcherCanvasCord *found = nullptr;
+    long foundSegment = 0;
+    size_t foundJoin = 0;
+    bool foundSelected = false;
+    const auto &joined = selectedCords.getObjects();
+    for (PatcherCanvasCord *c : getCordComponents()) {
+        long seg = 0;
+        if (!tryCord(c, seg))
+            continue;
+        if (selectedCords.contains(c)) {
+            const auto join = (size_t)(std::find(joined.begin(), joined.end(), c->getCordObject()) - joined.begin());
+            if (!foundSelected || join < foundJoin) {
+                found = c, foundSegment = seg, foundJoin = join;
+                foundSelected = true;
+            }
+        } else if (found == nullptr) {
+            found = c, foundSegment = seg;
+        }
+    }
+    if (found != nullptr && segment)
+        *segment = (int)foundSegment;
+    return found;
 }
 
 bool PatcherComponent::canSizeOpenRect(const juce::MouseEvent &e, bool &width, bool &height, bool &deviceWidth)

@@ -1,7 +1,8 @@
 /*
 ** The canvas's selection operations: the atom-list getters and setters the view object uses, the hidden
-** lists, and the rubber band's rectangle rule. The rule walks every box (and cord) component once per call:
-** the rubber band asks once per drag step, and the set change that follows costs only what changed.
+** lists, and the rubber band's rectangle rule. The rule walks every box (and cord) shown once per call, reading
+** the model where an item has no component: the rubber band asks once per drag step, and the set change that
+** follows costs only what changed.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/editmenu/BoxScalingComponent.h"
@@ -16,7 +17,10 @@
 #include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 
+#include "patcher/groups/jboxgroup.h"
+
 #include <cassert>
+#include <cmath>
 #include <unordered_set>
 #include <vector>
 
@@ -59,11 +63,6 @@ long objectArray(const std::vector<void *> &objects, long *count, atom **atoms)
     return 0;
 }
 
-bool selectedAtDragStart(const juce::Component &c)
-{
-    return (bool)c.getProperties()[PatcherComponent::PROP_SELECTED_AT_DRAG_START];
-}
-
 } // namespace
 
 long PatcherComponent::getSelectedBoxes(long *count, atom **atoms, long before, long after)
@@ -97,13 +96,13 @@ void PatcherComponent::setSelectedBoxes(long n, atom *atoms)
 {
     assert(systhread_ismainthread());
     const bool presentation = getPresentation();
-    std::vector<PatcherCanvasBox *> list;
+    std::vector<void *> list;
     for (long i = 0; atoms != nullptr && i < n; ++i) {
-        PatcherCanvasBox *b = boxComponentFromBox(objectOfAtom(host, atoms + i));
-        if (b != nullptr && (!presentation || b->isInPresentation()))
+        void *b = objectOfAtom(host, atoms + i);
+        if (showsBox(b) && (!presentation || isBoxInPresentation(b)))
             list.push_back(b);
     }
-    selectedBoxes.setSelectedComponents(list);
+    selectedBoxes.setSelectedObjects(list);
 }
 
 void PatcherComponent::setSelectedLines(long n, atom *atoms)
@@ -111,11 +110,11 @@ void PatcherComponent::setSelectedLines(long n, atom *atoms)
     assert(systhread_ismainthread());
     if (getPresentation())
         return;
-    std::vector<PatcherCanvasCord *> list;
+    std::vector<void *> list;
     for (long i = 0; atoms != nullptr && i < n; ++i)
-        if (PatcherCanvasCord *c = cordComponentFromCord(objectOfAtom(host, atoms + i)))
+        if (void *c = objectOfAtom(host, atoms + i); showsCord(c))
             list.push_back(c);
-    selectedCords.setSelectedComponents(list);
+    selectedCords.setSelectedObjects(list);
 }
 
 long PatcherComponent::getHiddenBoxes(long *count, atom **atoms)
@@ -125,9 +124,9 @@ long PatcherComponent::getHiddenBoxes(long *count, atom **atoms)
     *count = 0;
     *atoms = nullptr;
     std::vector<void *> hidden;
-    for (auto &b : boxComponents)
-        if (b->isHidden())
-            hidden.push_back(b->getBoxObject());
+    for (const ShownBox &b : shownBoxes)
+        if (isBoxHidden(b.model))
+            hidden.push_back(b.model);
     return objectArray(hidden, count, atoms);
 }
 
@@ -138,9 +137,9 @@ long PatcherComponent::getHiddenLines(long *count, atom **atoms)
     *count = 0;
     *atoms = nullptr;
     std::vector<void *> hidden;
-    for (auto &c : cordComponents)
-        if (c->isHidden())
-            hidden.push_back(c->getCordObject());
+    for (const ShownCord &c : shownCords)
+        if (isCordHidden(c.model))
+            hidden.push_back(c.model);
     return objectArray(hidden, count, atoms);
 }
 
@@ -148,8 +147,11 @@ long PatcherComponent::setHiddenBoxes(long n, atom *atoms)
 {
     assert(systhread_ismainthread());
     const auto named = objectsOfAtoms(host, n, atoms);
-    for (auto &b : boxComponents)
-        b->setHidden(named.count(b->getBoxObject()) != 0);
+    std::vector<void *> all;
+    for (const ShownBox &b : shownBoxes)
+        all.push_back(b.model);
+    for (void *b : all)
+        setBoxHidden(b, named.count(b) != 0);
     return 0;
 }
 
@@ -157,8 +159,11 @@ long PatcherComponent::setHiddenLines(long n, atom *atoms)
 {
     assert(systhread_ismainthread());
     const auto named = objectsOfAtoms(host, n, atoms);
-    for (auto &c : cordComponents)
-        c->setHidden(named.count(c->getCordObject()) != 0);
+    std::vector<void *> all;
+    for (const ShownCord &c : shownCords)
+        all.push_back(c.model);
+    for (void *c : all)
+        setCordHidden(c, named.count(c) != 0);
     return 0;
 }
 
@@ -171,33 +176,52 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
     if (boxes) {
         const bool foreground = foregroundBoxLayer->isVisible();
         const bool background = backgroundBoxLayer->isVisible() && !(bool)host.getPatcherAttribute("bglocked");
-        std::vector<PatcherCanvasBox *> list;
-        for (auto &p : boxComponents) {
-            PatcherCanvasBox *b = p.get();
-            if (!(b->isBackground() ? background : foreground))
+        std::vector<void *> list;
+        // Each box read once, from its component or (made by the maker) from the box: a walk of records, with no
+        // look-up by object.
+        const int modelMargin = (int)std::lround(BoxComponent::getMargin() * getZoomFactor());
+        for (const ShownBox &sb : shownBoxes) {
+            void *o = sb.model;
+            PatcherCanvasBox *b = sb.component.get();
+            const t_jbox *jb = b ? nullptr : static_cast<const t_jbox *>(o);
+            if (!((b ? b->isBackground() : jb->b_background != 0) ? background : foreground))
                 continue;
-            if (presentation && !b->isInPresentation())
+            if (presentation && !(b ? b->isInPresentation() : jb->b_presentation != 0))
                 continue;
-            const bool inside = b->getPlacedBounds().reduced(b->getMarginForScreen()).intersects(*rect);
-            if (toggle ? inside != selectedAtDragStart(*b) : inside) {
+            // The rubber band meets the box, not its margin.
+            const int margin = b ? b->getMarginForScreen() : modelMargin;
+            const auto placed = b ? b->getPlacedBounds() : placedBoundsOf(sb);
+            const bool inside = placed.reduced(margin).intersects(*rect);
+            const bool before = toggle && (b ? (bool)b->getProperties()[PROP_SELECTED_AT_DRAG_START]
+                                             : selectedAtDragStart.count(o) != 0);
+            if (toggle ? inside != before : inside) {
                 // A grouped box brings its group instead of itself.
-                auto *bc = dynamic_cast<BoxComponent *>(b);
-                if (!(bc && handleBoxGroup(bc, &list)))
-                    list.push_back(b);
+                auto *bc = sb.made && jboxgroup_boxisgrouped(static_cast<t_jbox *>(o))
+                               ? dynamic_cast<BoxComponent *>(boxComponentFromBox(o))
+                               : dynamic_cast<BoxComponent *>(b);
+                std::vector<PatcherCanvasBox *> group;
+                if (bc && handleBoxGroup(bc, &group)) {
+                    for (PatcherCanvasBox *g : group)
+                        list.push_back(g->getBoxObject());
+                } else {
+                    list.push_back(o);
+                }
             }
         }
-        selectedBoxes.setSelectedComponents(list);
+        selectedBoxes.setSelectedObjects(list);
     }
     if (cords && !presentation) {
-        std::vector<PatcherCanvasCord *> list;
+        std::vector<void *> list;
         if (cordLayer->isVisible())
-            for (auto &p : cordComponents) {
-                PatcherCanvasCord *c = p.get();
-                const bool inside = c->intersects(*rect);
-                if (toggle ? inside != selectedAtDragStart(*c) : inside)
-                    list.push_back(c);
+            for (ShownCord &sc : shownCords) {
+                void *o = sc.model;
+                const bool inside = cordIntersects(sc, *rect);
+                const bool before = toggle && (sc.component ? (bool)sc.component->getProperties()[PROP_SELECTED_AT_DRAG_START]
+                                                            : selectedAtDragStart.count(o) != 0);
+                if (toggle ? inside != before : inside)
+                    list.push_back(o);
             }
-        selectedCords.setSelectedComponents(list);
+        selectedCords.setSelectedObjects(list);
     }
 }
 
@@ -221,7 +245,7 @@ void PatcherComponent::notifySelectionChanged(symbol *)
     // (Not while its own drag runs: a drag changes no selection, and the overlay is then on the call stack.)
     if (scalingOverlay && !scalingOverlay->isMovingBegun()) {
         scalingOverlay.reset();
-        for (PatcherCanvasBox *b : selectedBoxes.getItemArray())
+        for (PatcherCanvasBox *b : selectedBoxes.getMadeComponents())
             selectedBoxes.updateComponent(b);
     }
 }

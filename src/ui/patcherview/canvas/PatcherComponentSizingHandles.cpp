@@ -15,6 +15,7 @@
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 
 #include <cassert>
+#include <vector>
 
 BoxSizingComponent *PatcherComponent::createBoxSizingComponent(BoxComponent &box, SizingMode sizing,
                                                                SizingMode position)
@@ -82,10 +83,17 @@ void PatcherComponent::updateSizingHandlesInView()
     assert(systhread_ismainthread());
     if (sizingHandlesHeld)
         return;
+    updateComponentsInView();
     const auto area = getSizingHandleArea();
     if (!deferredPlacements.empty())
         placeDeferred(area);
-    for (PatcherCanvasBox *c : selectedBoxes) {
+    // Only members with components can have handles (those without are far from the area): the components are
+    // walked, not the members, which may be every box of a big patcher.
+    std::vector<PatcherCanvasBox *> selected;
+    for (PatcherCanvasBox *c : getBoxComponents())
+        if (selectedBoxes.contains(c))
+            selected.push_back(c);
+    for (PatcherCanvasBox *c : selected) {
         const bool has = sizingHandles.count(c) != 0;
         const bool in = area.intersects(c->getPlacedBounds());
         if (in && !has)
@@ -93,9 +101,12 @@ void PatcherComponent::updateSizingHandlesInView()
         else if (!in && has && !gestureInProgress)
             freeBoxSizingComponentsForBoxComponent(dynamic_cast<BoxComponent *>(c));
     }
-    for (PatcherCanvasCord *c : selectedCords)
-        if (auto *cord = dynamic_cast<PatchlineComponent *>(c))
-            cord->updateHandlesForArea(area, !gestureInProgress);
+    std::vector<PatchlineComponent *> selectedLines;
+    for (PatcherCanvasCord *c : getCordComponents())
+        if (auto *cord = dynamic_cast<PatchlineComponent *>(c); cord != nullptr && selectedCords.contains(c))
+            selectedLines.push_back(cord);
+    for (PatchlineComponent *cord : selectedLines)
+        cord->updateHandlesForArea(area, !gestureInProgress);
 }
 
 void PatcherComponent::updateHandlesOfMovedCord(PatchlineComponent &cord)

@@ -294,8 +294,7 @@ long patcherview_referenceitem_enable(t_patcherview *x, symbol *command, const c
     if (info->boxes == 1 && selected.getNumSelected() == 1) {
         t_jpatcher *p = x->v_patcher;
         if (box_namespace(p) || command == csym_reference) {
-            PatcherCanvasBox *only = selected.getSelectedItem(0);
-            t_jbox *box = only ? static_cast<t_jbox *>(only->getBoxObject()) : nullptr;
+            t_jbox *box = static_cast<t_jbox *>(selected.getSelectedObject(0));
             char refname[512] = "", preferred[512] = "";
             if (box)
                 jbox_get_helpname_for_namespace(box, p ? p->p_classnamespace : nullptr, refname, preferred,

@@ -547,7 +547,8 @@ void PatcherConnector::handleDragConnection(const juce::MouseEvent &e)
         return;
 
     std::vector<t_jpatchline *> cords;
-    for (auto *sel : canvas.getSelectedCords())
+    // A cord that ends at the box has its component: the box is in view.
+    for (auto *sel : canvas.getSelectedCords().getMadeComponents())
         if (auto *line = dynamic_cast<PatchlineComponent *>(sel))
             cords.push_back(static_cast<t_jpatchline *>(line->getCordObject()));
     cords.erase(std::remove_if(cords.begin(), cords.end(),

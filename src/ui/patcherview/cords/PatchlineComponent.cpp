@@ -216,7 +216,8 @@ void PatchlineComponent::setMouseIsOver(bool over)
 void PatchlineComponent::hiliteConnectedInletAndOutlet(bool on)
 {
     assert(systhread_ismainthread());
-    auto component = [this](void *box) { return box ? canvas.boxComponentFromBox(box) : nullptr; };
+    // A box far from the view has no component to light up (nothing of it is on the screen).
+    auto component = [this](void *box) { return box ? canvas.findBoxComponent(box) : nullptr; };
     if (auto *source = component(model->getBox1()))
         boxhighlight_setport(source, on ? model->getOutletNum() : -1, true);
     if (auto *destination = component(model->getBox2()))

@@ -100,6 +100,14 @@ public:
     /* Deletes the animation when it is this cord's (the animation's own way to end). */
     void endMessageAnimation(juce::Component *animation);
 
+    /* Whether the component holds something the cord itself does not keep, so the canvas must not drop it for
+       one made later: handles, a decoration, a change listener, the hover. */
+    bool isHeld() const noexcept
+    {
+        return !handles.empty() || badge != nullptr || infoBadge != nullptr || messageAnimation != nullptr ||
+               watchpointDisplay != nullptr || changes != nullptr || mouseOver;
+    }
+
     PatchlineBadgeComponent *getBadge() const noexcept { return badge.get(); }
     PatchlineInfoBadgeComponent *getInfoBadge() const noexcept { return infoBadge.get(); }
     PatchlineMessageAnimation *getMessageAnimation() const noexcept { return messageAnimation.get(); }

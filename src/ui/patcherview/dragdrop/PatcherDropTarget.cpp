@@ -252,7 +252,7 @@ void PatcherDropTarget::dropPlaceAt(juce::Point<int> at)
 t_jbox *PatcherDropTarget::receivingBox() const
 {
     // A box freed while the drag rests on it has left the canvas's table with its component.
-    return dropBox != nullptr && dropCanvas.boxComponentFromBox(dropBox) != nullptr ? dropBox : nullptr;
+    return dropBox != nullptr && dropCanvas.showsBox(dropBox) ? dropBox : nullptr;
 }
 
 void PatcherDropTarget::leaveReceiver()
@@ -548,7 +548,7 @@ juce::Point<int> PatcherDropTarget::snapLanding(juce::Point<int> topLeft, bool g
         if (!dropSnapIndex.isFor(p, view, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight()))
             dropSnapIndex.build(p, view, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight());
         r = dropsnap_point(p, view, cx, cy, s, &dropSnapIndex,
-                           [this](t_jbox *b) { return dropCanvas.boxComponentFromBox(b) != nullptr; });
+                           [this](t_jbox *b) { return dropCanvas.showsBox(b); });
     } else {
         r = dropsnap_point(p, view, cx, cy, s);
     }

@@ -27,6 +27,7 @@
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/mouse/CanvasMouseState.h"
 #include "ui/patcherview/snap/LayoutBubbleSeams.h"
+#include "ui/patcherview/move/BoxMover.h"
 #include "ui/services/menus/jm.h"
 
 #include <algorithm>
@@ -37,10 +38,20 @@ namespace G = BoxScalingGeometry;
 
 namespace {
 
-double startProp(const juce::Component &c, const juce::Identifier &id, double fallback)
+/* Where a box started the running gesture (cur when it is no box of the gesture), and the font size it had
+   before the gesture scaled its font (0 while it has not). */
+t_rect scalingStartOf(const PatcherComponent &c, const t_jbox *b, const t_rect &cur)
 {
-    const juce::var *v = c.getProperties().getVarPointer(id);
-    return v != nullptr ? (double)*v : fallback;
+    const auto &starts = c.getGestureState().starts;
+    auto it = starts.find(b);
+    return it != starts.end() ? it->second.rect : cur;
+}
+
+double scalingStartFontOf(const PatcherComponent &c, const t_jbox *b)
+{
+    const auto &starts = c.getGestureState().starts;
+    auto it = starts.find(b);
+    return it != starts.end() ? it->second.fontSize : 0;
 }
 
 t_jpatchercontroller *scalingControllerOf(PatcherComponent &canvas)
@@ -113,7 +124,7 @@ void BoxScalingComponent::updateBoxes(long count, atom *given)
         return;
     boxes.clear();
     for (long i = 0; i < count && given; i++)
-        if (atom_gettype(given + i) == A_OBJ && canvas.boxComponentFromBox(atom_getobj(given + i)))
+        if (atom_gettype(given + i) == A_OBJ && canvas.showsBox(atom_getobj(given + i)))
             boxes.push_back(given[i]);
     collectCords();
     frame = {0, 0, 0, 0};
@@ -154,16 +165,16 @@ void BoxScalingComponent::selectObjectsBelowAndToTheRight()
     boxes.clear();
     symbol *which = rectName();
     // The canvas's components in the order they were made, as the patcher keeps its boxes.
-    for (const auto &item : canvas.getBoxComponents()) {
-        auto *bc = dynamic_cast<BoxComponent *>(item.get());
-        if (!bc || !bc->getBox())
+    for (const auto &item : canvas.getBoxes()) {
+        t_jbox *b = canvas.getPatcherBox(item);
+        if (!b)
             continue;
         t_rect r{};
-        jbox_getrect(bc->getBox(), which, &r);
+        jbox_getrect(b, which, &r);
         if (!G::takenBelowAndRight(frame.x, frame.y, r))
             continue;
         atom a;
-        atom_setobj(&a, (object *)bc->getBox());
+        atom_setobj(&a, (object *)b);
         boxes.push_back(a);
     }
     collectCords();
@@ -176,11 +187,11 @@ void BoxScalingComponent::spanOfBoxes()
     bool any = false;
     double l = 0, t = 0, r = 0, b = 0;
     for (const atom &a : boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(atom_getobj(&a)));
-        if (!bc)
+        t_jbox *box = canvas.showsBox(atom_getobj(&a)) ? canvas.getPatcherBoxOf(atom_getobj(&a)) : nullptr;
+        if (!box)
             continue;   // freed since it was taken
         t_rect rr{};
-        jbox_getrect(bc->getBox(), which, &rr);
+        jbox_getrect(box, which, &rr);
         if (!any) {
             l = rr.x, t = rr.y, r = rr.x + rr.width, b = rr.y + rr.height;
             any = true;
@@ -311,7 +322,7 @@ void BoxScalingComponent::endGesture()
         if (t_jpatchercontroller *ctl = scalingControllerOf(canvas)) {
             std::vector<atom> changed;
             for (const CordBends &c : bends) {
-                if (!canvas.cordComponentFromCord(c.cord))
+                if (!canvas.showsCord(c.cord))
                     continue;
                 atom a;
                 atom_setobj(&a, c.cord);
@@ -362,24 +373,20 @@ void BoxScalingComponent::scaleStep(const G::Edges &e, bool command)
     if (bulk)
         jpatcher_beginbulkupdate(patcher);
     for (const atom &a : boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(atom_getobj(&a)));
-        if (!bc)
+        t_jbox *b = canvas.showsBox(atom_getobj(&a)) ? canvas.getPatcherBoxOf(atom_getobj(&a)) : nullptr;
+        if (!b)
             continue;
-        t_jbox *b = bc->getBox();
         t_rect cur{};
         jbox_getrect(b, which, &cur);
-        const t_rect from{startProp(*bc, PatcherComponent::PROP_START_X, cur.x),
-                          startProp(*bc, PatcherComponent::PROP_START_Y, cur.y),
-                          startProp(*bc, PatcherComponent::PROP_START_WIDTH, cur.width),
-                          startProp(*bc, PatcherComponent::PROP_START_HEIGHT, cur.height)};
+        const t_rect from = scalingStartOf(canvas, b, cur);
         const bool sizes = G::scalesSizes(mode, command, b->b_nogrow != 0);
         const G::Grow grow = growOf(b);
-        const double startFont = startProp(*bc, PatcherComponent::PROP_START_FONTSIZE, 0);
+        const double startFont = scalingStartFontOf(canvas, b);
         const t_rect r = G::scaledBox(from, start, e, sizes, grow);
         if (sizes && grow == G::Grow::widthOnly) {
             // The font follows the width; the gesture's end records the size it had for undo.
             if (startFont == 0)
-                bc->getProperties().set(PatcherComponent::PROP_START_FONTSIZE, jbox_get_fontsize(b));
+                canvas.getBoxMover().noteStartFontSize(b, jbox_get_fontsize(b));
             jbox_setrect_scalefontsize(b, which, &r);
         } else {
             if (startFont > 0)
@@ -392,7 +399,7 @@ void BoxScalingComponent::scaleStep(const G::Edges &e, bool command)
         if (!bendsRead)
             initMidpoints();
         for (const CordBends &c : bends) {
-            if (!canvas.cordComponentFromCord(c.cord))
+            if (!canvas.showsCord(c.cord))
                 continue;
             std::vector<atom> av(c.start.size());
             for (size_t i = 0; i + 1 < c.start.size(); i += 2) {
@@ -416,7 +423,7 @@ void BoxScalingComponent::initMidpoints()
     for (const atom &a : cords) {
         auto *l = (t_jpatchline *)atom_getobj(&a);
         // A cord freed since it was taken has no component here; its pointer is only looked up, never read.
-        if (!l || !canvas.cordComponentFromCord(l) || !l->l_midpoints || l->l_midpoints->count * 2 <= 1)
+        if (!l || !canvas.showsCord(l) || !l->l_midpoints || l->l_midpoints->count * 2 <= 1)
             continue;
         CordBends c;
         c.cord = (object *)l;

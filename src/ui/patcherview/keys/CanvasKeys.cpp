@@ -98,20 +98,14 @@ object *keyDelegateOf(PatcherComponent &c)
     return view && object_attr_get(view, psym_keydelegate) ? object_attr_getobj(view, psym_keydelegate) : nullptr;
 }
 
-std::vector<BoxComponent *> selectedBoxComponents(PatcherComponent &c)
+/* The selected patcher boxes (a canvas of plain components has none), read without their components: a key
+   after Select All in a big patcher must not make one for every box. */
+std::vector<t_jbox *> selectedPatcherBoxes(PatcherComponent &c)
 {
-    std::vector<BoxComponent *> out;
-    for (auto *b : c.getSelectedBoxes())
-        if (auto *bc = dynamic_cast<BoxComponent *>(b))
-            out.push_back(bc);
-    return out;
-}
-
-std::vector<PatcherCanvasCord *> selectedCords(PatcherComponent &c)
-{
-    std::vector<PatcherCanvasCord *> out;
-    for (auto *l : c.getSelectedCords())
-        out.push_back(l);
+    std::vector<t_jbox *> out;
+    for (void *o : c.getSelectedBoxes().getObjects())
+        if (t_jbox *b = c.getPatcherBoxOf(o))
+            out.push_back(b);
     return out;
 }
 
@@ -163,18 +157,18 @@ bool stepAlongCords(PatcherComponent &c, int code)
     t_jpatcher *p = c.getHost().getPatcherForEditing();
     if (!p)
         return false;
-    auto boxes = selectedBoxComponents(c);
-    auto cords = selectedCords(c);
+    const auto boxes = selectedPatcherBoxes(c);
+    const auto &cords = c.getSelectedCords().getObjects();
     if (boxes.size() == 1 && c.getSelectedBoxes().getNumSelected() == 1) {
         if (code == KP::upKey || code == KP::downKey) {
-            auto list = sortedCordsOf(p, boxes[0]->getBox(), code == KP::upKey);
+            auto list = sortedCordsOf(p, boxes[0], code == KP::upKey);
             if (!list.empty())
                 selectOnlyCord(c, (t_jpatchline *)atom_getobj(&list[0]));
         }
         return true;
     }
     if (cords.size() == 1) {
-        auto *l = (t_jpatchline *)cords[0]->getCordObject();
+        auto *l = (t_jpatchline *)cords[0];
         if (code == KP::upKey || code == KP::downKey) {
             if (auto *b = code == KP::upKey ? l->l_box1 : l->l_box2)
                 selectOnlyBox(c, b, false);
@@ -205,18 +199,18 @@ bool stepAlongCords(PatcherComponent &c, int code)
 void nudgeSelection(PatcherComponent &c, double dx, double dy)
 {
     t_jpatchercontroller *ctl = controllerOf(c);
-    auto boxes = selectedBoxComponents(c);
+    const auto boxes = selectedPatcherBoxes(c);
     if (!ctl || boxes.empty())
         return;
     symbol *rectname = c.getPresentation() ? csym_presentation_rect : csym_patching_rect;
     jpatchercontroller_begintransaction(ctl, boxes.size() == 1 ? "Move box" : "Move boxes");
-    for (BoxComponent *b : boxes) {
+    for (t_jbox *b : boxes) {
         t_rect r;
-        jbox_getrect(b->getBox(), rectname, &r);
+        jbox_getrect(b, rectname, &r);
         r.x += dx;
         r.y += dy;
         atom a;
-        atom_setobj(&a, b->getBox());
+        atom_setobj(&a, b);
         jpatchercontroller_setboxrect(ctl, 1 /* record */, &a, rectname, &r);
     }
     jpatchercontroller_endtransaction(ctl);
@@ -304,18 +298,19 @@ void moveLearnFocus(PatcherComponent &c, bool backwards)
 {
     symbol *rectname = c.getPresentation() ? csym_presentation_rect : csym_patching_rect;
     struct Candidate {
-        BoxComponent *box;
+        t_jbox *box;
         t_rect r;
     };
+    // Every box of the view is a candidate, whether or not it has a component now.
     std::vector<Candidate> params;
-    for (const auto &pc : c.getBoxComponents()) {
-        auto *b = dynamic_cast<BoxComponent *>(pc.get());
-        if (!b || !b->getBox())
+    for (const auto &shown : c.getBoxes()) {
+        t_jbox *b = c.getPatcherBox(shown);
+        if (!b)
             continue;
-        if (!g_canvas_parameterseams.objectisparameter((object *)jbox_get_patcher(b->getBox()), (object *)b->getBox()))
+        if (!g_canvas_parameterseams.objectisparameter((object *)jbox_get_patcher(b), (object *)b))
             continue;
         t_rect r{};
-        jbox_getrect(b->getBox(), rectname, &r);
+        jbox_getrect(b, rectname, &r);
         params.push_back({b, r});
     }
     if (params.empty())
@@ -328,13 +323,13 @@ void moveLearnFocus(PatcherComponent &c, bool backwards)
     if (BoxComponent *current = c.getLearningFocusBox()) {
         long at = -1;
         for (long i = 0; i < n && at < 0; i++)
-            if (params[(size_t)i].box == current)
+            if (params[(size_t)i].box == current->getBox())
                 at = i;
         if (at < 0)
             return;
         next = backwards ? (at + n - 1) % n : (at + 1) % n;
     }
-    c.setLearningFocusBox(params[(size_t)next].box, false);
+    c.setLearningFocusBox(dynamic_cast<BoxComponent *>(c.boxComponentFromBox(params[(size_t)next].box)), false);
 }
 
 } // namespace
@@ -351,7 +346,7 @@ CanvasKeyFacts CanvasKeys::gatherFacts(const KP &key) const
 {
     const int code = key.getKeyCode();
     const auto mods = key.getModifiers();
-    const auto boxes = selectedBoxComponents(canvas);
+    const auto boxes = selectedPatcherBoxes(canvas);
     const long c = plix_character_from_juce_keypress(key) | 0x20;
     CanvasKeyFacts f;
     f.mapping = viewFlag(canvas, "ismappingenabled");
@@ -442,11 +437,11 @@ bool CanvasKeys::selectNeighbour(int code)
 {
     t_jpatcher *p = canvas.getHost().getPatcherForEditing();
     t_jbox *found = nullptr;
-    if (p && selectedBoxComponents(canvas).empty()) {
+    if (p && selectedPatcherBoxes(canvas).empty()) {
         found = p->p_boxes && p->p_boxes->l_head ? (t_jbox *)p->p_boxes->l_head->thing : nullptr;
     } else if (p) {
         const long dir = code == KP::upKey ? 1 : code == KP::downKey ? 2 : code == KP::leftKey ? 3 : 4;
-        auto *from = static_cast<t_jbox *>(canvas.getSelectedBoxes().getSelectedItem(0)->getBoxObject());
+        auto *from = static_cast<t_jbox *>(canvas.getSelectedBoxes().getSelectedObject(0));
         jpatcher_findnextbox(p, canvas.getHost().getViewForEditing(), from, dir, 0, nullptr, &found);
     }
     if (!found || !canvas.boxComponentFromBox(found))
@@ -494,7 +489,10 @@ void CanvasKeys::nudge(const KP &key)
    stands alone in its edit, unselected. */
 bool CanvasKeys::typeIntoBox(const KP &key)
 {
-    BoxComponent *box = selectedBoxComponents(canvas).front();
+    const auto selected = selectedPatcherBoxes(canvas);
+    BoxComponent *box = selected.empty() ? nullptr : dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(selected.front()));
+    if (box == nullptr)
+        return false;
     if (!boxtextediting().beginEdit(*box, &key))
         return false;
     canvas.getSelectedBoxes().deselectAll();

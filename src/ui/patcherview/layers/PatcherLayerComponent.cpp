@@ -170,8 +170,14 @@ void PatcherLayerComponent::PatcherLayerComponentImage::paint(juce::Graphics &g)
         validArea.clear();
 
     if (!area.isEmpty() && !validArea.containsRectangle(area)) {
-        if (validArea.getNumRectangles() > maxValidRectangles)
-            validArea.clear();
+        // Too many valid pieces to clip by (many small repaints between two paints, as a fast drag asks): what
+        // is invalid is taken as the one rectangle around it, and only that is drawn again.
+        if (validArea.getNumRectangles() > maxValidRectangles) {
+            juce::RectangleList<int> invalid(area);
+            invalid.subtract(validArea);
+            validArea = juce::RectangleList<int>(area);
+            validArea.subtract(invalid.getBounds());
+        }
         juce::Graphics ig(image);
         auto &lg = ig.getInternalContext();
         lg.addTransform(juce::AffineTransform::scale(scale));

@@ -21,7 +21,8 @@ public:
     /* The pixel scale a layer image is made at never exceeds this (the largest zoom, 400%); a finer target
        gets the image scaled up. */
     static constexpr float maxImageScale = 4.0f;
-    /* A valid area split into more rectangles than this is dropped whole: the next paint redraws everything. */
+    /* A valid area split into more rectangles than this is made whole again but for the rectangle around its
+       holes: the next paint redraws that rectangle. */
     static constexpr int maxValidRectangles = 10;
 
     /* The buffer of one layer. The valid area is in the layer's coordinates and describes the image only

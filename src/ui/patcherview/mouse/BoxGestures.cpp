@@ -268,12 +268,15 @@ void BoxGestures::pressBody(const juce::MouseEvent &e, BoxComponent *box, bool w
     auto &selection = canvas.getSelectedBoxes();
     if (e.mods.isShiftDown() && !e.mods.isAltDown()) {
         if (!wasSelected) {
-            std::vector<PatcherCanvasBox *> list;
-            for (int i = 0; i < selection.getNumSelected(); ++i)
-                list.push_back(selection.getSelectedItem(i));
-            if (!canvas.handleBoxGroup(box, &list))
-                list.push_back(box);
-            selection.setSelectedComponents(list);
+            std::vector<PatcherCanvasBox *> group;
+            std::vector<void *> list = selection.getObjects();
+            if (canvas.handleBoxGroup(box, &group)) {
+                for (PatcherCanvasBox *g : group)
+                    list.push_back(g->getBoxObject());
+            } else {
+                list.push_back(box->getBoxObject());
+            }
+            selection.setSelectedObjects(list);
             s.selectionExtended = true;
         }
         return;

@@ -395,16 +395,7 @@ void CanvasMouse::dragRubberBand(const juce::MouseEvent &e)
     if (!s.rubberBand) {
         // What each box and cord was at the start: a toggling band flips it from there.
         s.rubberBand = true;
-        for (auto &b : canvas.getBoxComponents()) {
-            b->getProperties().remove(PatcherComponent::PROP_SELECTED_AT_DRAG_START);
-            if (canvas.getSelectedBoxes().isSelected(b.get()))
-                b->getProperties().set(PatcherComponent::PROP_SELECTED_AT_DRAG_START, true);
-        }
-        for (auto &c : canvas.getCordComponents()) {
-            c->getProperties().remove(PatcherComponent::PROP_SELECTED_AT_DRAG_START);
-            if (canvas.getSelectedCords().isSelected(c.get()))
-                c->getProperties().set(PatcherComponent::PROP_SELECTED_AT_DRAG_START, true);
-        }
+        canvas.noteSelectionAtDragStart();
     } else {
         repaintDragRect();
     }

@@ -53,23 +53,29 @@ void setHideWhenDraggingVisible(PatcherComponent &c, bool visible)
             child->setVisible(visible);
 }
 
-double prop(const juce::Component &c, const juce::Identifier &id, double fallback)
-{
-    const juce::var *v = c.getProperties().getVarPointer(id);
-    return v != nullptr ? (double)*v : fallback;
-}
-
 bool hasFontSize(t_jbox *b)
 {
     return object_attr_get((object *)b, csym_fontsize) != nullptr;
 }
 
-/* The rectangle a box started the gesture with (cur where a start is missing). */
-t_rect startRect(const BoxComponent &bc, const t_rect &cur)
+/* The rectangle a box started the gesture with (cur when it has no start). */
+t_rect startRect(const BoxGestureState &g, const void *box, const t_rect &cur)
 {
-    return {prop(bc, PatcherComponent::PROP_START_X, cur.x), prop(bc, PatcherComponent::PROP_START_Y, cur.y),
-            prop(bc, PatcherComponent::PROP_START_WIDTH, cur.width),
-            prop(bc, PatcherComponent::PROP_START_HEIGHT, cur.height)};
+    auto it = g.starts.find(box);
+    return it != g.starts.end() ? it->second.rect : cur;
+}
+
+/* The font size a box had before the gesture scaled it, or 0 while it has not. */
+double startFontSize(const BoxGestureState &g, const void *box)
+{
+    auto it = g.starts.find(box);
+    return it != g.starts.end() ? it->second.fontSize : 0;
+}
+
+/* A box of the gesture's list that the canvas still shows (one freed meanwhile is passed over). */
+t_jbox *liveBox(const PatcherComponent &c, void *box)
+{
+    return c.showsBox(box) ? c.getPatcherBoxOf(box) : nullptr;
 }
 
 /* Shift without Command locks the move to an axis: the smaller offset is dropped while it stays under 10. */
@@ -127,7 +133,7 @@ void constrainCorner(SizingMode mode, double &left, double &top, double &right, 
 }
 
 /* Whether a step's rectangles must be written inside one bulk update of the patcher. */
-bool stepNeedsBulkUpdate(t_jpatcher *patcher, const BoxGestureState &gesture)
+bool stepNeedsBulkUpdate(const PatcherComponent &canvas, t_jpatcher *patcher, const BoxGestureState &gesture)
 {
     // A bulk update clears a mark on every box of the patcher when it begins and looks at every cord when it
     // ends: a step of a one-box drag cost the whole patcher. Outside one, each box's new rectangle updates
@@ -137,9 +143,9 @@ bool stepNeedsBulkUpdate(t_jpatcher *patcher, const BoxGestureState &gesture)
         return false;
     std::unordered_set<t_jbox *> moving;
     moving.reserve(gesture.boxes.size());
-    for (const auto &c : gesture.boxes)
-        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
-            moving.insert(bc->getBox());
+    for (void *b : gesture.boxes)
+        if (t_jbox *live = liveBox(canvas, b))
+            moving.insert(live);
     if (moving.size() < 2)
         return false;
     for (t_jbox *b : moving)
@@ -171,12 +177,8 @@ long BoxMover::getCurrentBoxes(long *count, atom **boxes)
         return -1;
     }
     long i = 0;
-    for (const auto &c : gesture.boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(c.getComponent());
-        if (bc)
-            atom_setobj(*boxes + i, (object *)bc->getBox());
-        else
-            atom_setobj(*boxes + i, nullptr);
+    for (void *b : gesture.boxes) {
+        atom_setobj(*boxes + i, (object *)liveBox(canvas, b));
         i++;
     }
     return 0;
@@ -186,25 +188,30 @@ long BoxMover::getCurrentBoxes(long *count, atom **boxes)
 void BoxMover::collectGestureBoxes(long count, atom *boxes)
 {
     gesture.boxes.clear();
+    gesture.starts.clear();
     symbol *which = rectInUse(canvas);
     for (long i = count; i-- > 0;) {
         if (atom_gettype(boxes + i) != A_OBJ)
             continue;
-        auto *bc = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(atom_getobj(boxes + i)));
-        if (!bc)
+        void *o = atom_getobj(boxes + i);
+        t_jbox *b = liveBox(canvas, o);
+        if (!b || gesture.starts.count(b) != 0)
             continue;
         t_rect r{-1, -1, -1, -1};
-        jbox_getrect(bc->getBox(), which, &r);
+        jbox_getrect(b, which, &r);
         if (!std::isfinite(r.x) || !std::isfinite(r.y) || r.width < 0 || r.height < 0)
             continue; // no rectangle of that kind to start from
-        auto &props = bc->getProperties();
-        props.set(PatcherComponent::PROP_START_X, r.x);
-        props.set(PatcherComponent::PROP_START_Y, r.y);
-        props.set(PatcherComponent::PROP_START_WIDTH, r.width);
-        props.set(PatcherComponent::PROP_START_HEIGHT, r.height);
-        gesture.boxes.push_back(weakComponent(bc));
-        bc->repaint();
+        gesture.starts[b] = {r, 0};
+        gesture.boxes.push_back(b);
+        if (PatcherCanvasBox *c = canvas.findBoxComponent(b))
+            c->repaint();
     }
+}
+
+void BoxMover::noteStartFontSize(const void *box, double size)
+{
+    if (auto it = gesture.starts.find(box); it != gesture.starts.end() && it->second.fontSize == 0)
+        it->second.fontSize = size;
 }
 
 /* ------------------------------------------------------------------------------------------------ moving */
@@ -260,13 +267,13 @@ void BoxMover::moveBoxes(double dx, double dy)
     const bool movePatching = !presentation || gesture.duplicated;
     const bool movePresentation = presentation || gesture.duplicated;
 
-    BoxComponent *first = nullptr;
-    for (const auto &c : gesture.boxes)
-        if ((first = dynamic_cast<BoxComponent *>(c.getComponent())) != nullptr)
+    t_jbox *first = nullptr;
+    for (void *b : gesture.boxes)
+        if ((first = liveBox(canvas, b)) != nullptr)
             break;
     t_rect firstBefore{};
     if (first)
-        jbox_get_patching_rect(first->getBox(), &firstBefore);
+        jbox_get_patching_rect(first, &firstBefore);
 
     moveRectangles(dx, dy, movePatching, movePresentation);
     canvas.getListeners().call([](L &l, PatcherComponent *c) { l.movedBox(c); });
@@ -280,22 +287,21 @@ void BoxMover::moveBoxes(double dx, double dy)
 void BoxMover::moveRectangles(double dx, double dy, bool patching, bool presentation)
 {
     t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
-    const bool bulk = stepNeedsBulkUpdate(patcher, gesture);
+    const bool bulk = stepNeedsBulkUpdate(canvas, patcher, gesture);
     if (bulk)
         jpatcher_beginbulkupdate(patcher);
-    for (const auto &c : gesture.boxes) {
-        auto *bc = dynamic_cast<BoxComponent *>(c.getComponent());
-        if (!bc)
+    for (void *o : gesture.boxes) {
+        t_jbox *b = liveBox(canvas, o);
+        if (!b)
             continue;
-        t_jbox *b = bc->getBox();
         for (int pass = 0; pass < 2; pass++) {
             if ((pass == 0 && !patching) || (pass == 1 && !presentation))
                 continue;
             symbol *which = pass == 0 ? csym_patching_rect : csym_presentation_rect;
             t_rect r{};
             jbox_getrect(b, which, &r);
-            jbox_setrect(b, which, prop(*bc, PatcherComponent::PROP_START_X, r.x) + dx,
-                         prop(*bc, PatcherComponent::PROP_START_Y, r.y) + dy, r.width, r.height);
+            const t_rect start = startRect(gesture, b, r);
+            jbox_setrect(b, which, start.x + dx, start.y + dy, r.width, r.height);
         }
     }
     if (bulk)
@@ -304,17 +310,17 @@ void BoxMover::moveRectangles(double dx, double dy, bool patching, bool presenta
 
 /* The corners of the cords between two moved boxes move by as much as the first box moved. Each cord is found
    from its source box, so it is taken once. */
-void BoxMover::moveCordsBetweenMovedBoxes(const t_rect &firstBefore, BoxComponent *first)
+void BoxMover::moveCordsBetweenMovedBoxes(const t_rect &firstBefore, t_jbox *first)
 {
     t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
     if (!patcher)
         return;
     t_rect firstAfter{};
-    jbox_get_patching_rect(first->getBox(), &firstAfter);
+    jbox_get_patching_rect(first, &firstAfter);
     std::unordered_set<t_jbox *> moved;
-    for (const auto &c : gesture.boxes)
-        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
-            moved.insert(bc->getBox());
+    for (void *o : gesture.boxes)
+        if (t_jbox *b = liveBox(canvas, o))
+            moved.insert(b);
     std::vector<atom> cords;
     for (t_jbox *b : moved)
         for (t_jpatchline *l : jpatcher_cordsof(patcher, b))
@@ -341,9 +347,9 @@ void BoxMover::endMoveBoxes()
     updateDragoverFeedback(true);
     finishMoveOrSizeObjects();
     setHideWhenDraggingVisible(canvas, true);
-    for (PatcherCanvasCord *cord : canvas.getSelectedCords())
-        if (auto *c = dynamic_cast<juce::Component *>(cord))
-            c->repaint();
+    // Those without components are far from the view: nothing of them is on the screen.
+    for (PatcherCanvasCord *cord : canvas.getSelectedCords().getMadeComponents())
+        cord->repaint();
 }
 
 void BoxMover::moveBoxesByKeys(long count, atom *boxes, const std::function<void()> &edit)
@@ -360,12 +366,8 @@ void BoxMover::moveBoxesByKeys(long count, atom *boxes, const std::function<void
     canvas.getListeners().call([](L &l, PatcherComponent *c) { l.movedBox(c); });
     canvas.getListeners().call([](L &l, PatcherComponent *c) { l.moveBoxEnd(c); });
     gesture.moving = false;
-    for (const auto &c : gesture.boxes)
-        if (auto *bc = c.getComponent())
-            for (const auto *id : {&PatcherComponent::PROP_START_X, &PatcherComponent::PROP_START_Y,
-                                   &PatcherComponent::PROP_START_WIDTH, &PatcherComponent::PROP_START_HEIGHT})
-                bc->getProperties().remove(*id);
     gesture.boxes.clear();
+    gesture.starts.clear();
     assert(gesture.isValid());
 }
 
@@ -439,12 +441,12 @@ void BoxMover::sizeBoxes(double dx, double dy)
     const bool shift = canvas.getInputSource().getModifiers().isShiftDown();
     symbol *which = rectInUse(canvas);
     t_jpatcher *patcher = canvas.getHost().getPatcherForEditing();
-    const bool bulk = stepNeedsBulkUpdate(patcher, gesture);
+    const bool bulk = stepNeedsBulkUpdate(canvas, patcher, gesture);
     if (bulk)
         jpatcher_beginbulkupdate(patcher);
-    for (const auto &c : gesture.boxes)
-        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent()))
-            sizeOneBox(*bc, offsets, which, shift);
+    for (void *o : gesture.boxes)
+        if (t_jbox *b = liveBox(canvas, o))
+            sizeOneBox(b, offsets, which, shift);
     if (bulk)
         jpatcher_finishbulkupdate(patcher);
     canvas.getListeners().call([](L &l, PatcherComponent *c) { l.sizedBox(c); });
@@ -454,9 +456,8 @@ void BoxMover::sizeBoxes(double dx, double dy)
 /* Each box corrects its own copy of the offsets: one box's limits never move another's edges. The box's
    own size check may refuse the proposal; its answer moves the dragged edges, and a second proposal is made
    from them. A box that grows only in width scales its font under Shift instead. */
-void BoxMover::sizeOneBox(BoxComponent &bc, Edges off, symbol *which, bool shift)
+void BoxMover::sizeOneBox(t_jbox *b, Edges off, symbol *which, bool shift)
 {
-    t_jbox *b = bc.getBox();
     if (b->b_nogrow)
         return;
     const int m = (int)gesture.sizingMode;
@@ -465,7 +466,7 @@ void BoxMover::sizeOneBox(BoxComponent &bc, Edges off, symbol *which, bool shift
     const bool widthOnly = !growy && !growboth, aspect = shift || (growy && !growboth);
     t_rect cur{};
     jbox_getrect(b, which, &cur);
-    const t_rect start = startRect(bc, cur);
+    const t_rect start = startRect(gesture, b, cur);
     t_rect proposed{};
     bool scaleFont = false;
     for (int pass = 0; pass < 2; pass++) {
@@ -490,10 +491,10 @@ void BoxMover::sizeOneBox(BoxComponent &bc, Edges off, symbol *which, bool shift
         if (dw == 0 && dh == 0)
             break;
     }
-    const double startFont = prop(bc, PatcherComponent::PROP_START_FONTSIZE, 0);
+    const double startFont = startFontSize(gesture, b);
     if (scaleFont) {
         if (startFont == 0)
-            bc.getProperties().set(PatcherComponent::PROP_START_FONTSIZE, jbox_get_fontsize(b));
+            noteStartFontSize(b, jbox_get_fontsize(b));
         jbox_setrect_scalefontsize(b, which, &proposed);
     } else {
         if (startFont > 0)
@@ -525,32 +526,30 @@ void BoxMover::finishMoveOrSizeObjects()
     t_jpatchercontroller *ctl = controllerOf(canvas.getHost());
     juce::Rectangle<double> span;
     bool any = false;
-    for (const auto &c : gesture.boxes)
-        if (auto *bc = dynamic_cast<BoxComponent *>(c.getComponent())) {
+    for (void *o : gesture.boxes)
+        if (t_jbox *b = liveBox(canvas, o)) {
             t_rect r{};
-            jbox_getrect(bc->getBox(), which, &r);
+            jbox_getrect(b, which, &r);
             const juce::Rectangle<double> rr(r.x, r.y, r.width, r.height);
             span = any ? span.getUnion(rr) : rr;
             any = true;
         }
-    for (auto it = gesture.boxes.rbegin(); it != gesture.boxes.rend(); ++it) {
-        auto *bc = dynamic_cast<BoxComponent *>(it->getComponent());
-        if (!bc)
+    // The list is copied: recording a box's step may free boxes (their notices then change the canvas).
+    const std::vector<void *> moved = gesture.boxes;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        t_jbox *b = liveBox(canvas, *it);
+        if (!b)
             continue;
         // Recorded into whichever transaction is open (the controller refuses when none is).
         if (ctl) {
-            const t_rect before = startRect(*bc, {0, 0, 0, 0});
-            jpatchercontroller_finishmoveorsizebox(ctl, bc->getBox(), which, &before,
-                                                   prop(*bc, PatcherComponent::PROP_START_FONTSIZE, 0));
+            const t_rect before = startRect(gesture, b, {0, 0, 0, 0});
+            jpatchercontroller_finishmoveorsizebox(ctl, b, which, &before, startFontSize(gesture, b));
         }
-        auto &props = bc->getProperties();
-        for (const auto *id : {&PatcherComponent::PROP_START_FONTSIZE, &PatcherComponent::PROP_START_X,
-                               &PatcherComponent::PROP_START_Y, &PatcherComponent::PROP_START_WIDTH,
-                               &PatcherComponent::PROP_START_HEIGHT})
-            props.remove(*id);
-        bc->repaint();
+        if (PatcherCanvasBox *c = canvas.findBoxComponent(b))
+            c->repaint();
     }
     gesture.boxes.clear();
+    gesture.starts.clear();
     gesture.dragoverCandidates.clear();
     gesture.candidatesKnown = false;
     closeTransaction();

@@ -44,6 +44,8 @@ public:
                                      const t_rect &start);
 
     const BoxGestureState &getGestureState() const noexcept { return gesture; }
+    /* The gesture scales the box's font from size (a box of the gesture, once: later calls keep the first). */
+    void noteStartFontSize(const void *box, double size);
     /* The boxes are copies an Alt-drag made: both their rectangles move. */
     void setDuplicatedByDrag(bool duplicated) noexcept { gesture.duplicated = duplicated; }
     /* A press opened a transaction for the gesture (copies or an extraction before the move); the gesture's
@@ -71,8 +73,8 @@ private:
 
     void collectGestureBoxes(long count, atom *boxes);
     void moveRectangles(double dx, double dy, bool patching, bool presentation);
-    void moveCordsBetweenMovedBoxes(const t_rect &firstBefore, BoxComponent *first);
-    void sizeOneBox(BoxComponent &box, Edges offsets, symbol *which, bool shift);
+    void moveCordsBetweenMovedBoxes(const t_rect &firstBefore, t_jbox *first);
+    void sizeOneBox(t_jbox *box, Edges offsets, symbol *which, bool shift);
     void finishMoveOrSizeObjects();
     void findDragoverCandidates();
 

@@ -38,10 +38,15 @@ std::vector<juce::Component::SafePointer<juce::Component>> &previousScan()
 
 constexpr size_t maxRecorded = 256;
 
+object *objectOf(t_jbox *b)
+{
+    object *o = jbox_get_object((object *)b);
+    return o ? o : (object *)b;
+}
+
 object *objectOf(BoxComponent &bc)
 {
-    object *o = jbox_get_object((object *)bc.getBox());
-    return o ? o : (object *)bc.getBox();
+    return objectOf(bc.getBox());
 }
 
 /* The object's answer to "testdragoverfeedback" about other: nonzero when it would take it. */
@@ -55,11 +60,16 @@ long wouldTake(BoxComponent &taker, BoxComponent &other)
     return reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(m))(o, objectOf(other));
 }
 
-juce::Rectangle<double> rectOf(BoxComponent &bc, symbol *which)
+juce::Rectangle<double> rectOf(t_jbox *b, symbol *which)
 {
     t_rect r{};
-    jbox_getrect(bc.getBox(), which, &r);
+    jbox_getrect(b, which, &r);
     return {r.x, r.y, r.width, r.height};
+}
+
+juce::Rectangle<double> rectOf(BoxComponent &bc, symbol *which)
+{
+    return rectOf(bc.getBox(), which);
 }
 
 juce::String badgeId(BoxComponent &bc)
@@ -102,16 +112,20 @@ void keepBadge(PatcherComponent &canvas, BoxComponent &bc, BoxComponent &other)
 
 using BoxRects = std::vector<std::pair<BoxComponent *, juce::Rectangle<double>>>;
 
-/* The boxes of list whose rectangles meet span, with their rectangles. */
-template <typename List, typename BoxOf> BoxRects boxesWithin(const List &list, BoxOf boxOf, symbol *which,
-                                                             const juce::Rectangle<double> &span)
+/* The boxes of list (patcher boxes) whose rectangles meet span, with their components and rectangles: only
+   those get a component (made when they have none). */
+template <typename List, typename BoxOf, typename ComponentOf>
+BoxRects boxesWithin(const List &list, BoxOf boxOf, ComponentOf componentOf, symbol *which,
+                     const juce::Rectangle<double> &span)
 {
     BoxRects out;
     for (const auto &item : list)
-        if (auto *b = boxOf(item)) {
-            const auto r = rectOf(*b, which);
-            if (r.intersects(span))
-                out.emplace_back(b, r);
+        if (t_jbox *b = boxOf(item)) {
+            const auto r = rectOf(b, which);
+            if (!r.intersects(span))
+                continue;
+            if (BoxComponent *c = componentOf(b))
+                out.emplace_back(c, r);
         }
     return out;
 }
@@ -158,7 +172,8 @@ std::vector<juce::Component::SafePointer<juce::Component>> badgeTakingBoxes(Patc
         recordedSpan = rects.size() == 1 ? rects.back() : recordedSpan.getUnion(rects.back());
     }
     const auto boxesNear = boxesWithin(
-        canvas.getBoxComponents(), [](const auto &pb) { return dynamic_cast<BoxComponent *>(pb.get()); }, which,
+        canvas.getBoxes(), [&canvas](const PatcherComponent::ShownBox &b) { return canvas.getPatcherBox(b); },
+        [&canvas](t_jbox *b) { return dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(b)); }, which,
         recordedSpan);
     std::vector<juce::Component::SafePointer<juce::Component>> now;
     for (size_t i = 0; i < recorded.size(); i++) {
@@ -180,10 +195,10 @@ void BoxMover::findDragoverCandidates()
     if (gesture.candidatesKnown)
         return;
     gesture.dragoverCandidates.clear();
-    for (const auto &pb : canvas.getBoxComponents())
-        if (auto *bc = dynamic_cast<BoxComponent *>(pb.get()))
-            if (zgetfn(objectOf(*bc), psym_testdragoverfeedback))
-                gesture.dragoverCandidates.push_back(bc->getBox());
+    for (const auto &shown : canvas.getBoxes())
+        if (t_jbox *b = canvas.getPatcherBox(shown))
+            if (zgetfn(objectOf(b), psym_testdragoverfeedback))
+                gesture.dragoverCandidates.push_back(b);
     gesture.candidatesKnown = true;
 }
 
@@ -200,16 +215,27 @@ void BoxMover::updateDragoverFeedback(bool clear)
 
     // The candidates within the span of the moved boxes, found in one walk of the candidates. A candidate
     // freed during the gesture has no component any more: its box is never touched.
-    BoxRects moved;
+    std::vector<std::pair<t_jbox *, juce::Rectangle<double>>> movedRects;
     juce::Rectangle<double> span;
-    for (const auto &g : gesture.boxes)
-        if (auto *m = dynamic_cast<BoxComponent *>(g.getComponent())) {
-            moved.emplace_back(m, rectOf(*m, which));
-            span = moved.size() == 1 ? moved.back().second : span.getUnion(moved.back().second);
+    for (void *o : gesture.boxes)
+        if (t_jbox *b = canvas.showsBox(o) ? canvas.getPatcherBoxOf(o) : nullptr) {
+            movedRects.emplace_back(b, rectOf(b, which));
+            span = movedRects.size() == 1 ? movedRects.back().second : span.getUnion(movedRects.back().second);
         }
     const auto near = boxesWithin(
-        gesture.dragoverCandidates,
-        [this](void *cb) { return dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(cb)); }, which, span);
+        gesture.dragoverCandidates, [this](void *cb) { return canvas.showsBox(cb) ? static_cast<t_jbox *>(cb) : nullptr; },
+        [this](t_jbox *cb) { return dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(cb)); }, which, span);
+    // A moved box needs its component only when it meets a candidate (a badge may go on it) or has one (it may
+    // wear a badge to take off): a big selection dragged makes no component for the rest.
+    BoxRects moved;
+    for (const auto &[b, r] : movedRects) {
+        bool needed = canvas.findBoxComponent(b) != nullptr;
+        for (size_t i = 0; i < near.size() && !needed; i++)
+            needed = near[i].second.intersects(r);
+        if (needed)
+            if (auto *m = dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(b)))
+                moved.emplace_back(m, r);
+    }
     const auto recorded = badgeTakenBoxes(canvas, moved, near, clear);
 
     std::vector<juce::Component::SafePointer<juce::Component>> now;

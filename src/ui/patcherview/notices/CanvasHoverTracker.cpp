@@ -53,8 +53,9 @@ void CanvasHoverTracker::updateHover(juce::Point<int> p)
             return;
         }
     const int side = PatchlineComponent::hitSquareSide(canvas.getZoomFactor());
-    for (const auto &c : canvas.getCordComponents()) {
-        auto *line = dynamic_cast<PatchlineComponent *>(c.get());
+    // The pointer is over the view: the cords near it have their components.
+    for (PatcherCanvasCord *c : canvas.getCordComponents()) {
+        auto *line = dynamic_cast<PatchlineComponent *>(c);
         if (!line || !line->isVisible() || !line->getPlacedBounds().expanded(side).contains(p))
             continue;
         long segment = 0;

@@ -114,7 +114,7 @@ void *cv_removeboxlayer(canvasview *v, t_jbox *box, symbol *name)
 void *cv_setcontainedcomponent(canvasview *v, t_jbox *box, juce::Component *c)
 {
     if (v->owner && box && c)
-        if (BoxComponent *bc = v->owner->getNotices().componentOf(box))
+        if (BoxComponent *bc = v->owner->getNotices().componentFor(box))
             bc->setContainedComponent(c);
     return nullptr;
 }
@@ -175,8 +175,7 @@ long PatcherCanvasView::isSelectedInView(t_jbox *b, object *view)
     PatcherComponent *canvas = boxlayer_canvasofview(view);
     if (!canvas || canvas->getLocked())
         return 0;
-    PatcherCanvasBox *c = canvas->boxComponentFromBox(b);
-    return c && canvas->getSelectedBoxes().isSelected(c) ? 1 : 0;
+    return canvas->getSelectedBoxes().containsObject(b) ? 1 : 0;
 }
 
 PatcherCanvasView::PatcherCanvasView(t_jpatcher *p, double deviceScale) : patcher(p)
@@ -320,11 +319,12 @@ juce::Rectangle<double> PatcherCanvasView::getBoxSpan()
 {
     juce::Rectangle<double> span;
     bool any = false;
-    for (const auto &c : canvas->getBoxComponents()) {
-        auto *b = dynamic_cast<BoxComponent *>(c.get());
+    const bool shownInPresentation = canvas->getPresentation();
+    for (const auto &shown : canvas->getBoxes()) {
+        t_jbox *b = canvas->getPatcherBox(shown);
         if (!b)
             continue;
-        t_rect r = b->getBoxRect();
+        t_rect r = BoxComponent::getBoxRect(b, shownInPresentation);
         juce::Rectangle<double> rr(r.x, r.y, r.width, r.height);
         span = any ? span.getUnion(rr) : rr;
         any = true;

@@ -1,14 +1,17 @@
 /*
 ** Notices to the canvas: each handler looks the item's component up in the canvas's tables (never walking
-** the components), changes it, and asks for one later bounds update. Restacking walks forward from the box
-** only past boxes of the other layer. Invariants: the canvas's tables and its layers' children agree after
-** every handler; a freed component never stays selected.
+** the components), changes it when there is one, tells the canvas where a box or cord now is, and asks for one
+** later bounds update. A box or cord without a component (far from the view) is changed in the model only; the
+** component made for it later reads what it needs there. Invariants: the canvas shows a box or cord exactly from
+** its "newobject" to its "free" notice; a freed item never stays selected.
 */
 #include "ui/patcherview/notices/PatcherNotices.h"
 
 #include "ui/patcherview/snap/BoxEdgeIndex.h"
 
 #include "ui/patcherview/cords/PatchlineComponent.h"
+#include "ui/patcherview/cords/PatchlineObjectModel.h"
+#include "ui/patcherview/mouse/BoxInputListeners.h"
 
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -41,9 +44,24 @@ bool is(symbol *s, const char *name)
 
 } // namespace
 
-PatcherNotices::PatcherNotices(PatcherComponent &c, object *v) : canvas(c), view(v) {}
+PatcherNotices::PatcherNotices(PatcherComponent &c, object *v) : canvas(c), view(v)
+{
+    canvas.setComponentMakers([this](void *box) { return makeBoxComponent(static_cast<t_jbox *>(box)); },
+                              [this](void *cord) { return makeCordComponent(static_cast<t_jpatchline *>(cord)); });
+    // A box leaving the view without a component hears what its component would have told it going. (The view
+    // object is all this needs: the canvas may outlive these notices.)
+    object *viewObject = view;
+    canvas.setBoxLeaving([viewObject](void *box) {
+        if (viewObject && zgetfn((object *)box, csym_freepatcherview))
+            object_method(box, csym_freepatcherview, viewObject);
+    });
+}
 
-PatcherNotices::~PatcherNotices() = default;
+PatcherNotices::~PatcherNotices()
+{
+    // The canvas may outlive the notices: it makes no more components through them.
+    canvas.setComponentMakers(nullptr, nullptr);
+}
 
 void PatcherNotices::armBoundsUpdate()
 {
@@ -52,6 +70,11 @@ void PatcherNotices::armBoundsUpdate()
 }
 
 BoxComponent *PatcherNotices::componentOf(t_jbox *box) const
+{
+    return box ? dynamic_cast<BoxComponent *>(canvas.findBoxComponent(box)) : nullptr;
+}
+
+BoxComponent *PatcherNotices::componentFor(t_jbox *box) const
 {
     return box ? dynamic_cast<BoxComponent *>(canvas.boxComponentFromBox(box)) : nullptr;
 }
@@ -86,8 +109,7 @@ void PatcherNotices::boxNotify(symbol *s, t_jbox *box)
     // The snap index follows the boxes: a gesture's own moves are put right when it ends, any other change of
     // where boxes are, or of which there are, drops it.
     if (is(s, "patching_rect") || is(s, "presentation_rect")) {
-        BoxComponent *c = componentOf(box);
-        canvas.getBoxEdgeIndex().boxNotice(c != nullptr && c->getProperties().contains(PatcherComponent::PROP_START_X));
+        canvas.getBoxEdgeIndex().boxNotice(canvas.getGestureState().starts.count(box) != 0);
     } else if (is(s, "newobject") || is(s, "free") || is(s, "hidden") || is(s, "zorder") || is(s, "background") ||
                is(s, "presentation")) {
         canvas.getBoxEdgeIndex().boxNotice(false);
@@ -167,20 +189,24 @@ void PatcherNotices::lineNotify(symbol *s, t_jpatchline *cord)
         linenotify_linechanged(cord);
     else if (is(s, "watchpoint_gotmessage")) {
         // The listeners hear of it even for a cord without a component (they are then given null).
-        juce::Component *c = canvas.cordComponentFromCord(cord);
+        juce::Component *c = canvas.findCordComponent(cord);
         canvas.getListeners().call(
             [c](PatcherComponentListener &l, PatcherComponent *pc) { l.lineWatchpointGotMessage(pc, c); });
         // A listener may have freed the cord: it is looked up again.
-        if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
+        if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.findCordComponent(cord)))
             line->watchpointGotMessage();
     } else if (is(s, "pulsate")) {
         if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
             line->updatePulsation();
-    } else if (is(s, "addwiretap") || is(s, "removewiretap")) {
+    } else if (is(s, "addwiretap")) {
+        // The badge needs the component, which it then holds.
         if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.cordComponentFromCord(cord)))
             line->updateBadge();
+    } else if (is(s, "removewiretap")) {
+        if (auto *line = dynamic_cast<PatchlineComponent *>(canvas.findCordComponent(cord)))
+            line->updateBadge();
     } else if (is(s, "color")) {
-        if (auto *c = canvas.cordComponentFromCord(cord))
+        if (auto *c = canvas.findCordComponent(cord))
             c->repaint();
     }
 }
@@ -205,35 +231,39 @@ void PatcherNotices::boxnotify_newobject(t_jbox *box)
 {
     canvas.getSelectedBoxes().deselectAll();
     canvas.getSelectedCords().deselectAll();
-    makeBoxComponent(box, jbox_get_nextobject(box));
+    showBox(box, jbox_get_prevobject(box), jbox_get_nextobject(box));
 }
 
 void PatcherNotices::addExisting(const std::vector<t_jbox *> &boxes, const std::vector<t_jpatchline *> &cords)
 {
     canvas.getSelectedBoxes().deselectAll();
     canvas.getSelectedCords().deselectAll();
-    // The next box is known here: asking the patcher would search its list once per box.
+    // The neighbours are known here: asking the patcher would search its list once per box.
     for (size_t i = 0; i < boxes.size(); ++i)
-        makeBoxComponent(boxes[i], i + 1 < boxes.size() ? boxes[i + 1] : nullptr);
+        showBox(boxes[i], i > 0 ? boxes[i - 1] : nullptr, i + 1 < boxes.size() ? boxes[i + 1] : nullptr);
     for (t_jpatchline *l : cords)
         linenotify_newobject(l);
 }
 
-void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
+bool PatcherNotices::keepsComponent(t_jbox *box)
 {
-    if (componentOf(box))
+    // An object that makes something of its own for each view (it frees it with the component) or follows where
+    // its component is on the screen keeps its component while the view shows it.
+    return zgetfn((object *)box, csym_newpatcherview) ||
+           (zgetfn((object *)box, psym_internalnewpatcherview) && jboxview_display_containingview(box)) ||
+           BoxMovementWatcher::isWanted(box);
+}
+
+void PatcherNotices::showBox(t_jbox *box, t_jbox *prev, t_jbox *next)
+{
+    if (canvas.showsBox(box))
         return;
-    if (!canvas.addBoxComponent(ViewHolderBoxComponent::makeFor(canvas, box, view)))
+    if (!canvas.addBox(box, prev, next, keepsComponent(box)))
         return;
-    BoxComponent *c = componentOf(box);
-    assert(c);
-    c->notify_canhilite(canvas.getLocked());
-    restack(box, next);
     armBoundsUpdate();
-    boxnotify_ignoreclick(box);
-    boxnotify_hidden(box);
-    boxnotify_presentation(box);
-    c->updateComponentBounds();
+    // Told once, as the box comes into the view, whether its component is made now or later.
+    if (view && zgetfn((object *)box, csym_patcherview_notify_presentation))
+        object_method(box, csym_patcherview_notify_presentation, view);
     if (view) {
         if (zgetfn((object *)box, csym_newpatcherview))
             object_method(box, csym_newpatcherview, view);
@@ -244,6 +274,31 @@ void PatcherNotices::makeBoxComponent(t_jbox *box, t_jbox *next)
             object_method(box, csym_patcherview_vis, view);
     }
     armBoundsUpdate();
+}
+
+std::unique_ptr<PatcherCanvasBox> PatcherNotices::makeBoxComponent(t_jbox *box)
+{
+    std::unique_ptr<BoxComponent> made = ViewHolderBoxComponent::makeFor(canvas, box, view);
+    BoxComponent &c = *made;
+    const bool locked = canvas.getLocked();
+    c.notify_canhilite(locked);
+    if (locked) {
+        const bool clicks = !box->b_ignoreclick;
+        c.setInterceptsMouseClicks(clicks, clicks);
+    }
+    c.setAlpha(1.0f);
+    c.setVisible(!hiddenForView(box));
+    return made;
+}
+
+std::unique_ptr<PatcherCanvasCord> PatcherNotices::makeCordComponent(t_jpatchline *cord)
+{
+    if (!cordMaker)
+        return nullptr;
+    auto made = cordMaker(canvas, cord);
+    if (made)
+        made->setVisible(!canvas.getPresentation() && (!canvas.getLocked() || !made->isHidden()));
+    return made;
 }
 
 void PatcherNotices::hideComponent(juce::Component &c)
@@ -272,8 +327,8 @@ void PatcherNotices::boxnotify_free(t_jbox *box)
         c->repaint();
         hideComponent(*c);
         canvas.getSelectedBoxes().deselect(c);
-        canvas.removeBoxComponent(box);
     }
+    canvas.removeBoxComponent(box);
     armBoundsUpdate();
 }
 
@@ -281,6 +336,7 @@ void PatcherNotices::boxnotify_rect(t_jbox *box)
 {
     if (BoxComponent *c = componentOf(box))
         c->notify_rect();
+    canvas.boxChanged(box);
     armBoundsUpdate();
 }
 
@@ -288,6 +344,7 @@ void PatcherNotices::boxnotify_presentation_rect(t_jbox *box)
 {
     if (BoxComponent *c = componentOf(box))
         c->notify_presentation_rect();
+    canvas.boxChanged(box);
     armBoundsUpdate();
 }
 
@@ -303,39 +360,9 @@ void PatcherNotices::boxnotify_hidden(t_jbox *box)
 
 void PatcherNotices::boxnotify_zorder(t_jbox *box)
 {
-    if (componentOf(box))
-        restack(box, jbox_get_nextobject(box));
-}
-
-/* next: the box after this one in the patcher's order (in front of it), or null. */
-void PatcherNotices::restack(t_jbox *box, t_jbox *first)
-{
-    BoxComponent *c = componentOf(box);
-    if (!c)
-        return;
-    const bool background = box->b_background != 0;
-    // The reference box is the next box of the same layer in front of this one.
-    t_jbox *ref = nullptr;
-    for (t_jbox *next = first; next; next = jbox_get_nextobject(next)) {
-        if ((next->b_background != 0) == background) {
-            ref = next;
-            break;
-        }
-        if (background)
-            break;  // a foreground box next: a background box has nothing in front of it in its layer
-    }
-    PatcherLayerComponent *layer = background ? canvas.getBackgroundBoxLayer() : canvas.getForegroundBoxLayer();
-    if (c->getParentComponent() != layer) {
-        layer->addChildComponent(c);
-        if (!layer->isVisible())
-            canvas.getSelectedBoxes().deselect(c);
-    }
-    BoxComponent *refc = ref ? componentOf(ref) : nullptr;
-    if (refc && refc->getParentComponent() == layer)
-        c->toBehind(refc);
-    else
-        c->toFront(false);
-    if (!hiddenForView(box))
+    if (canvas.showsBox(box))
+        canvas.restackBox(box, jbox_get_prevobject(box), jbox_get_nextobject(box));
+    if (BoxComponent *c = componentOf(box); c != nullptr && !hiddenForView(box))
         c->setVisible(true);
 }
 
@@ -350,12 +377,16 @@ void PatcherNotices::boxnotify_ignoreclick(t_jbox *box)
 
 void PatcherNotices::boxnotify_presentation(t_jbox *box)
 {
-    BoxComponent *c = componentOf(box);
-    if (!c)
+    if (!canvas.showsBox(box))
         return;
-    c->notify_presentation();
-    if (!c->isVisible())
-        canvas.getSelectedBoxes().deselect(c);
+    if (view && zgetfn((object *)box, csym_patcherview_notify_presentation))
+        object_method(box, csym_patcherview_notify_presentation, view);
+    if (BoxComponent *c = componentOf(box))
+        c->notify_presentation();
+    // Filed by its presentation rectangle now, or no longer.
+    canvas.boxChanged(box);
+    if (hiddenForView(box))
+        canvas.getSelectedBoxes().deselectObject(box);
 }
 
 void PatcherNotices::boxnotify_redraw(t_jbox *box)
@@ -386,7 +417,7 @@ void PatcherNotices::boxnotify_annotation(t_jbox *box)
 
 void PatcherNotices::boxnotify_grabfocus(t_jbox *box)
 {
-    BoxComponent *c = componentOf(box);
+    BoxComponent *c = componentFor(box);
     if (!c)
         return;
     juce::Component *target = c->getContainedComponent() ? c->getContainedComponent() : c;
@@ -398,25 +429,27 @@ void PatcherNotices::boxnotify_grabfocus(t_jbox *box)
    true): the component becomes the kind the box needs now, and the contained view follows. */
 void PatcherNotices::boxnotify_containedview(t_jbox *box, bool make)
 {
-    BoxComponent *c = componentOf(box);
-    if (!c)
+    if (!canvas.showsBox(box))
         return;
+    BoxComponent *c = componentOf(box);
     if (!make) {
-        if (view && zgetfn((object *)box, csym_freepatcherview))
+        // Only a component that shows the view holds one (it is kept while it does).
+        if (c && view && zgetfn((object *)box, csym_freepatcherview))
             object_method(box, csym_freepatcherview, view);
         return;
     }
-    if (c->doesDisplayPatcherView() != (jboxview_display_containingview(box) != 0)) {
-        // Made anew: the holder and the plain box differ in class; the new one makes the contained view.
-        const bool selected = canvas.getSelectedBoxes().isSelected(c);
-        canvas.getSelectedBoxes().deselect(c);
+    const bool shows = jboxview_display_containingview(box) != 0;
+    if (c ? c->doesDisplayPatcherView() != shows : shows) {
+        // Shown anew: the holder and the plain box differ in class, and a holder keeps its component while the
+        // view shows the box; the new one makes the contained view.
+        const bool selected = canvas.getSelectedBoxes().containsObject(box);
         canvas.removeBoxComponent(box);
-        makeBoxComponent(box, jbox_get_nextobject(box));
-        if (BoxComponent *made = componentOf(box); made && selected)
-            canvas.getSelectedBoxes().addToSelection(made);
+        showBox(box, jbox_get_prevobject(box), jbox_get_nextobject(box));
+        if (selected)
+            canvas.getSelectedBoxes().addObject(box);
         return;
     }
-    if (view && c->doesDisplayPatcherView() && zgetfn((object *)box, psym_internalnewpatcherview))
+    if (c && view && c->doesDisplayPatcherView() && zgetfn((object *)box, psym_internalnewpatcherview))
         object_method(box, psym_internalnewpatcherview, view);
 }
 
@@ -444,21 +477,25 @@ void PatcherNotices::applyCordVisibility(PatcherCanvasCord &c)
 
 void PatcherNotices::linenotify_newobject(t_jpatchline *cord)
 {
-    if (cordMaker && !canvas.cordComponentFromCord(cord)) {
-        if (canvas.addCordComponent(cordMaker(canvas, cord)))
-            if (auto *c = canvas.cordComponentFromCord(cord))
-                applyCordVisibility(*c);
+    // Without a maker, cords are not shown.
+    if (cordMaker && !canvas.showsCord(cord)) {
+        // A cord carrying a watchpoint, disabled or where the debugger stopped shows a decoration: it keeps its
+        // component, as the decoration does.
+        PatchlineObjectModel model((object *)cord, view);
+        canvas.addCord(cord, model.hasWatchpoint() || model.isDisabled() || model.isPulsating());
     }
     armBoundsUpdate();
 }
 
 void PatcherNotices::linenotify_free(t_jpatchline *cord)
 {
-    if (auto *c = canvas.cordComponentFromCord(cord)) {
+    if (auto *c = canvas.findCordComponent(cord)) {
         canvas.getListeners().call(
             [c](PatcherComponentListener &l, PatcherComponent *pc) { l.freeingLine(pc, c); });
         hideComponent(*c);
         canvas.getSelectedCords().deselect(c);
+    }
+    if (canvas.showsCord(cord)) {
         t_jbox *b1 = jpatchline_get_box1(cord), *b2 = jpatchline_get_box2(cord);
         canvas.removeCordComponent(cord);
         if (BoxComponent *s = componentOf(b1))
@@ -471,14 +508,15 @@ void PatcherNotices::linenotify_free(t_jpatchline *cord)
 
 void PatcherNotices::linenotify_hidden(t_jpatchline *cord)
 {
-    if (auto *c = canvas.cordComponentFromCord(cord))
+    if (auto *c = canvas.findCordComponent(cord))
         applyCordVisibility(*c);
     armBoundsUpdate();
 }
 
 void PatcherNotices::linenotify_linechanged(t_jpatchline *cord)
 {
-    if (auto *c = canvas.cordComponentFromCord(cord)) {
+    canvas.cordChanged(cord);
+    if (auto *c = canvas.findCordComponent(cord)) {
         // A cord component tells its decorations too; other cord components only follow the geometry.
         if (auto *line = dynamic_cast<PatchlineComponent *>(c)) {
             line->notify_linechanged();

@@ -1,8 +1,9 @@
 /*
 ** The selection sets of the canvas. The order is what callers see; the membership index beside it answers
 ** "is it selected" without a walk, which the rubber band asks once per box per drag step and every join
-** asks once. A refused component is removed within the call that offered it, and that removal is not
-** announced, so watchers never see it come and go.
+** asks once. Members are model objects: joining tells the member's component when it has one, and a member
+** without one is told nothing until the canvas makes it one (componentMade). A refused component is removed
+** within the call that offered it, and that removal is not announced, so watchers never see it come and go.
 */
 #include "ui/patcherview/selection/SelectedComponentSet.h"
 
@@ -19,8 +20,14 @@
 #include "patcher/groups/jboxgroup.h"
 #include "ui/patcherview/handles/BoxSizingComponent.h"
 
+#include <algorithm>
 #include <cassert>
 #include <type_traits>
+
+namespace {
+template <class Item>
+constexpr bool isBoxSet = std::is_same_v<Item, PatcherCanvasBox>;
+} // namespace
 
 template <class Item>
 SelectedComponentSet<Item>::SelectedComponentSet(PatcherComponent &c) : canvas(c)
@@ -35,35 +42,73 @@ SelectedComponentSet<Item>::~SelectedComponentSet()
 }
 
 template <class Item>
+Item *SelectedComponentSet<Item>::findComponent(const void *o) const
+{
+    if constexpr (isBoxSet<Item>)
+        return canvas.findBoxComponent(o);
+    else
+        return canvas.findCordComponent(o);
+}
+
+template <class Item>
+Item *SelectedComponentSet<Item>::makeComponent(void *o) const
+{
+    if constexpr (isBoxSet<Item>)
+        return canvas.boxComponentFromBox(o);
+    else
+        return canvas.cordComponentFromCord(o);
+}
+
+template <class Item>
+bool SelectedComponentSet<Item>::contains(const Item *c) const
+{
+    return c != nullptr && members.count(c->getObject()) != 0;
+}
+
+template <class Item>
 void SelectedComponentSet<Item>::addToSelection(Item *c)
 {
-    if (c == nullptr || contains(c))
+    if (c != nullptr)
+        addObject(c->getObject());
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::addObject(void *o)
+{
+    if (o == nullptr || containsObject(o))
         return;
-    order.add(c);
-    itemSelected(c);
+    order.push_back(o);
+    objectSelected(o);
 }
 
 template <class Item>
 void SelectedComponentSet<Item>::deselect(Item *c)
 {
-    if (c == nullptr || (c != refused && !contains(c)))
+    if (c != nullptr)
+        deselectObject(c->getObject());
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::deselectObject(void *o)
+{
+    if (o == nullptr || (o != refused && !containsObject(o)))
         return;
     // The refused one and a box let go of just after it joined are last: no walk for them.
-    const int i = order.getLast() == c ? order.size() - 1 : order.indexOf(c);
-    if (i < 0)
+    auto it = !order.empty() && order.back() == o ? order.end() - 1 : std::find(order.begin(), order.end(), o);
+    if (it == order.end())
         return;
-    order.remove(i);
-    itemDeselected(c);
+    order.erase(it);
+    objectDeselected(o);
 }
 
 template <class Item>
 void SelectedComponentSet<Item>::deselectAll()
 {
-    for (int i = order.size(); --i >= 0;) {
-        Item *c = order.getUnchecked(i);
-        order.remove(i);
-        itemDeselected(c);
-        i = juce::jmin(i, order.size());
+    for (int i = (int)order.size(); --i >= 0;) {
+        void *o = order[(size_t)i];
+        order.erase(order.begin() + i);
+        objectDeselected(o);
+        i = juce::jmin(i, (int)order.size());
     }
 }
 
@@ -75,65 +120,115 @@ void SelectedComponentSet<Item>::selectOnly(Item *c)
         addToSelection(c);
         return;
     }
-    for (int i = order.size(); --i >= 0;) {
-        if (order.getUnchecked(i) != c) {
-            deselect(order.getUnchecked(i));
-            i = juce::jmin(i, order.size());
+    const void *keep = c->getObject();
+    for (int i = (int)order.size(); --i >= 0;) {
+        if (order[(size_t)i] != keep) {
+            deselectObject(order[(size_t)i]);
+            i = juce::jmin(i, (int)order.size());
         }
     }
 }
 
 template <class Item>
-void SelectedComponentSet<Item>::itemSelected(Item *c)
+Item *SelectedComponentSet<Item>::getSelectedItem(int index) const
+{
+    void *o = getSelectedObject(index);
+    return o != nullptr ? makeComponent(o) : nullptr;
+}
+
+template <class Item>
+typename SelectedComponentSet<Item>::ItemArray SelectedComponentSet<Item>::getItemArray() const
+{
+    // Read from a copy: making a component may change nothing here, but its maker is another's code.
+    const std::vector<void *> objects = order;
+    ItemArray out;
+    out.ensureStorageAllocated((int)objects.size());
+    for (void *o : objects)
+        if (Item *c = makeComponent(o))
+            out.add(c);
+    return out;
+}
+
+template <class Item>
+typename SelectedComponentSet<Item>::ItemArray SelectedComponentSet<Item>::getMadeComponents() const
+{
+    ItemArray out;
+    for (void *o : order)
+        if (Item *c = findComponent(o))
+            out.add(c);
+    return out;
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::objectSelected(void *o)
 {
     assert(systhread_ismainthread());
-    if (!c->canSelect()) {
-        refused = c;
-        this->deselect(c);
+    Item *c = findComponent(o);
+    if (c != nullptr && !c->canSelect()) {
+        refused = o;
+        this->deselectObject(o);
         refused = nullptr;
         return;
     }
-    members.insert(c);
-    c->getProperties().set(PatcherComponent::PROP_SELECTED, true);
-    c->selectionStatusChanged(true);
-    c->repaint();
-    notifySelectionChanged(c);
+    members.insert(o);
+    if (c != nullptr) {
+        c->getProperties().set(PatcherComponent::PROP_SELECTED, true);
+        c->selectionStatusChanged(true);
+        c->repaint();
+        c = findComponent(o);   // its own answer may have freed it
+    }
+    notifySelectionChanged(o, c);
     assert(members.size() == (size_t)this->getNumSelected());
 }
 
 template <class Item>
-void SelectedComponentSet<Item>::itemDeselected(Item *c)
+void SelectedComponentSet<Item>::objectDeselected(void *o)
 {
     assert(systhread_ismainthread());
-    if (c == refused)
+    if (o == refused)
         return;
-    members.erase(c);
-    c->getProperties().set(PatcherComponent::PROP_SELECTED, false);
-    c->selectionStatusChanged(false);
-    c->repaint();
-    notifySelectionChanged(c);
+    members.erase(o);
+    Item *c = findComponent(o);
+    if (c != nullptr) {
+        c->getProperties().set(PatcherComponent::PROP_SELECTED, false);
+        c->selectionStatusChanged(false);
+        c->repaint();
+        c = findComponent(o);
+    }
+    notifySelectionChanged(o, c);
     assert(members.size() == (size_t)this->getNumSelected());
 }
 
 template <class Item>
-void SelectedComponentSet<Item>::notifySelectionChanged(Item *c)
+void SelectedComponentSet<Item>::componentMade(Item *c)
 {
-    symbol *type = c->getType();
-    if (type == csym_box) {
+    assert(c != nullptr && containsObject(c->getObject()));
+    c->getProperties().set(PatcherComponent::PROP_SELECTED, true);
+    c->selectionStatusChanged(true);
+    updateComponent(c);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::notifySelectionChanged(void *o, Item *c)
+{
+    if constexpr (isBoxSet<Item>) {
         canvas.getHost().viewAttributeModified("selectedboxes");
     } else {
         // A selected cord is drawn over the others of its layer. Cords joining together are raised once
         // they have all joined: a raise each reorders the whole layer.
-        if (contains(c)) {
+        if (containsObject(o)) {
             if (joining != nullptr)
-                joining->push_back(c);
-            else
+                joining->push_back(o);
+            else if (c != nullptr)
                 c->toFront(false);
         }
         canvas.getHost().viewAttributeModified("selectedlines");
     }
-    updateComponent(c);
-    canvas.notifySelectionChanged(type);
+    // The view's answer may have freed the component: it is looked up again. (An object without a component
+    // gets none made by being told: nothing to look up.)
+    if (Item *again = c != nullptr ? findComponent(o) : nullptr)
+        updateComponent(again);
+    canvas.notifySelectionChanged(isBoxSet<Item> ? csym_box : csym_patchline);
 }
 
 template <class Item>
@@ -145,16 +240,16 @@ void SelectedComponentSet<Item>::updateSelectionForView()
         return;
     }
     if (canvas.getPresentation()) {
-        const auto items = this->getItemArray();
-        for (int i = items.size(); --i >= 0;) {
+        const std::vector<void *> objects = order;
+        for (int i = (int)objects.size(); --i >= 0;) {
             bool keep = false;
-            if constexpr (std::is_same_v<Item, PatcherCanvasBox>)
-                keep = items[i]->getType() == csym_box && items[i]->isInPresentation();
+            if constexpr (isBoxSet<Item>)
+                keep = canvas.isBoxInPresentation(objects[(size_t)i]);
             if (!keep)
-                this->deselect(items[i]);
+                this->deselectObject(objects[(size_t)i]);
         }
     }
-    const auto kept = this->getItemArray();
+    const ItemArray kept = getMadeComponents();
     for (int i = kept.size(); --i >= 0;)
         updateComponent(kept[i]);
 }
@@ -181,8 +276,8 @@ long SelectedComponentSet<Item>::getSelectedObjects(long *count, atom **atoms, l
     for (long i = 0; i < before; ++i)
         atom_setlong(a + i, 0), a[i].a_type = A_NOTHING;
     long at = before;
-    for (Item *c : *this)
-        atom_setobj(a + at++, c->getObject());
+    for (void *o : order)
+        atom_setobj(a + at++, o);
     for (long i = 0; i < after; ++i)
         atom_setlong(a + at + i, 0), a[at + i].a_type = A_NOTHING;
     return 0;
@@ -191,42 +286,55 @@ long SelectedComponentSet<Item>::getSelectedObjects(long *count, atom **atoms, l
 template <class Item>
 void SelectedComponentSet<Item>::setSelectedComponents(const std::vector<Item *> &list)
 {
+    std::vector<void *> objects;
+    objects.reserve(list.size());
+    for (Item *c : list)
+        if (c != nullptr)
+            objects.push_back(c->getObject());
+    setSelectedObjects(objects);
+}
+
+template <class Item>
+void SelectedComponentSet<Item>::setSelectedObjects(const std::vector<void *> &list)
+{
     assert(systhread_ismainthread());
     // Which members stay is read against the members (often few beside a long list, as when all are selected):
     // the index made is the size of the current set, not of the list.
-    const auto current = this->getItemArray();
-    if (!current.isEmpty()) {
-        std::unordered_set<Item *> staying;
-        staying.reserve((size_t)current.size());
-        for (Item *c : list)
-            if (contains(c))
-                staying.insert(c);
-        for (Item *c : current)
-            if (staying.count(c) == 0)
-                this->deselect(c);
+    const std::vector<void *> current = order;
+    if (!current.empty()) {
+        std::unordered_set<const void *> staying;
+        staying.reserve(current.size());
+        for (void *o : list)
+            if (containsObject(o))
+                staying.insert(o);
+        for (void *o : current)
+            if (staying.count(o) == 0)
+                this->deselectObject(o);
     }
     members.reserve(list.size()); // afterwards the members are at most the list
-    std::vector<Item *> joined;
+    order.reserve(list.size());
+    std::vector<void *> joined;
     joined.reserve(list.size());
     joining = &joined;
-    for (Item *c : list)
-        if (c != nullptr && !contains(c))
-            this->addToSelection(c);
+    for (void *o : list)
+        if (o != nullptr && !containsObject(o))
+            this->addObject(o);
     joining = nullptr;
     raiseJoined(joined);
 }
 
 template <class Item>
-void SelectedComponentSet<Item>::raiseJoined(const std::vector<Item *> &joined)
+void SelectedComponentSet<Item>::raiseJoined(const std::vector<void *> &joined)
 {
     // Selected cords already above every cord not selected stay where they are; only joining cords below
-    // one not selected come up, in their layer's order. Selecting every cord reorders nothing.
+    // one not selected come up, in their layer's order. Selecting every cord reorders nothing. Only cords with
+    // components are in a layer: the canvas places one made later above the cords not selected.
     std::unordered_set<juce::Component *> layers;
-    for (Item *c : joined)
-        if (contains(c) && c->getParentComponent() != nullptr)
+    for (void *o : joined)
+        if (Item *c = containsObject(o) ? findComponent(o) : nullptr; c != nullptr && c->getParentComponent() != nullptr)
             layers.insert(c->getParentComponent());
     // Made only when some layer has a cord not selected to raise joining cords above.
-    std::unordered_set<Item *> joinedSet;
+    std::unordered_set<const void *> joinedSet;
     for (juce::Component *layer : layers) {
         int top = layer->getNumChildComponents();
         while (top > 0 && contains(dynamic_cast<Item *>(layer->getChildComponent(top - 1))))
@@ -236,7 +344,7 @@ void SelectedComponentSet<Item>::raiseJoined(const std::vector<Item *> &joined)
         std::vector<juce::Component *> raise;
         for (int i = 0; i < top; ++i) {
             auto *c = dynamic_cast<Item *>(layer->getChildComponent(i));
-            if (c != nullptr && joinedSet.count(c) != 0 && contains(c))
+            if (c != nullptr && joinedSet.count(c->getObject()) != 0 && contains(c))
                 raise.push_back(layer->getChildComponent(i));
         }
         for (auto *c : raise)

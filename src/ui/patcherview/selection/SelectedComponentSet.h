@@ -1,9 +1,11 @@
 /*
-** One of a canvas's two selections (its boxes or its cords): an ordered set of components that tells each
-** member when it joins or leaves, repaints it, tells the view that its "selectedboxes" or "selectedlines"
-** changed and keeps the boxes' sizing handles in step. Invariants: the membership index holds exactly the
-** items of the order; an item is in the set exactly while its "selected" property is true; a component that
-** refuses selection is never a member after the call that offered it. Main thread only.
+** One of a canvas's two selections (its boxes or its cords): an ordered set of the model objects selected,
+** which tells each member's component when it joins or leaves, repaints it, tells the view that its
+** "selectedboxes" or "selectedlines" changed and keeps the boxes' sizing handles in step. A member need not have
+** a component (the canvas makes components only for what is near the view): one made later learns that it is
+** selected. Invariants: the membership index holds exactly the objects of the order; a member's component, while
+** it has one, has its "selected" property true, and no other component has; a component that refuses selection
+** is never a member after the call that offered it. Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_SELECTION_SELECTEDCOMPONENTSET_H
 #define PLIX_UI_PATCHERVIEW_SELECTION_SELECTEDCOMPONENTSET_H
@@ -39,15 +41,29 @@ public:
     /* A member: the others leave, the last first. Otherwise all leave and c joins. */
     void selectOnly(Item *c);
 
-    bool isSelected(Item *c) const noexcept { return contains(c); }
+    /* The same by model object (one the canvas shows), whether or not it has a component now. */
+    void addObject(void *o);
+    void deselectObject(void *o);
+
+    bool isSelected(const Item *c) const { return contains(c); }
     /* Membership without a walk of the set. */
-    bool contains(Item *c) const { return c != nullptr && members.count(c) != 0; }
-    int getNumSelected() const noexcept { return order.size(); }
+    bool contains(const Item *c) const;
+    bool containsObject(const void *o) const { return o != nullptr && members.count(o) != 0; }
+    int getNumSelected() const noexcept { return (int)order.size(); }
+    /* The members' objects in joining order. */
+    const std::vector<void *> &getObjects() const noexcept { return order; }
     /* The index'th in joining order; null out of range. */
-    Item *getSelectedItem(int index) const noexcept { return order[index]; }
-    const ItemArray &getItemArray() const noexcept { return order; }
-    Item *const *begin() const noexcept { return order.begin(); }
-    Item *const *end() const noexcept { return order.end(); }
+    void *getSelectedObject(int index) const noexcept
+    {
+        return index >= 0 && index < (int)order.size() ? order[(size_t)index] : nullptr;
+    }
+    /* The index'th member's component, made when it has none; null out of range. */
+    Item *getSelectedItem(int index) const;
+    /* Every member's component in joining order, made for those that have none: for callers that act on each
+       member's component (a big selection makes many; read getObjects instead where the model answers). */
+    ItemArray getItemArray() const;
+    /* The members' components that exist now, in joining order (one per member at most). */
+    ItemArray getMadeComponents() const;
 
     /* After a change of the view's state: a locked view selects nothing; a presentation view keeps only
        boxes of the presentation. The survivors' sizing handles are made anew for the state. */
@@ -62,27 +78,34 @@ public:
        not members join (in list order). Members that stay hear nothing. Afterwards every selected cord lies
        above every cord not selected in its layer; those that already did keep their places. */
     void setSelectedComponents(const std::vector<Item *> &list);
+    /* The same by model objects (shown by the canvas). */
+    void setSelectedObjects(const std::vector<void *> &list);
 
     /* Brings the sizing handles of a box component up to date with its selection and the view's mode;
        other components are left alone. */
     void updateComponent(Item *c);
+    /* The canvas made c for a member: it is told it is selected (its handles follow), unannounced. */
+    void componentMade(Item *c);
 
     PatcherComponent &getCanvas() const noexcept { return canvas; }
 
 private:
-    /* Told after an item joined the order or left it. */
-    void itemSelected(Item *c);
-    void itemDeselected(Item *c);
-    void notifySelectionChanged(Item *c);
+    /* Told after an object joined the order or left it. */
+    void objectSelected(void *o);
+    void objectDeselected(void *o);
+    /* c: the object's component when it has one (null else). */
+    void notifySelectionChanged(void *o, Item *c);
     /* Brings the cords that joined together above the cords not selected, in one walk of each layer. */
-    void raiseJoined(const std::vector<Item *> &joined);
+    void raiseJoined(const std::vector<void *> &joined);
+    Item *findComponent(const void *o) const;
+    Item *makeComponent(void *o) const;
 
     PatcherComponent &canvas;
-    ItemArray order;
-    std::unordered_set<Item *> members;
-    Item *refused = nullptr;
+    std::vector<void *> order;
+    std::unordered_set<const void *> members;
+    const void *refused = nullptr;
     /* While a list joins at once, the cords joining, raised after the last one joined. */
-    std::vector<Item *> *joining = nullptr;
+    std::vector<void *> *joining = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE(SelectedComponentSet)
 };

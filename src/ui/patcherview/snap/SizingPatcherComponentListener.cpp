@@ -63,10 +63,20 @@ symbol *snapRectName(const PatcherComponent &c)
     return c.getPresentation() ? csym_presentation_rect : csym_patching_rect;
 }
 
-double snapProp(const juce::Component &c, const juce::Identifier &id, double fallback)
+/* Where the box started the running gesture (cur when it is no box of the gesture). */
+t_rect snapStartOf(const PatcherComponent &c, const t_jbox *b, const t_rect &cur)
 {
-    const juce::var *v = c.getProperties().getVarPointer(id);
-    return v != nullptr ? (double)*v : fallback;
+    const auto &starts = c.getGestureState().starts;
+    auto it = starts.find(b);
+    return it != starts.end() ? it->second.rect : cur;
+}
+
+/* Whether the running gesture scales the box's font. */
+bool snapScalesFont(const PatcherComponent &c, const t_jbox *b)
+{
+    const auto &starts = c.getGestureState().starts;
+    auto it = starts.find(b);
+    return it != starts.end() && it->second.fontSize != 0;
 }
 
 /* The union of the boxes' rectangles in the view (the boxes alone: a span of cords would walk them). */
@@ -97,9 +107,10 @@ std::string snapDescriptionOf(t_jbox *b)
     return d && d->s_name ? d->s_name : "";
 }
 
-BoxComponent *snapComponentOf(PatcherComponent &c, t_jbox *b)
+/* A patcher box the canvas shows (its component need not exist). */
+bool snapShows(const PatcherComponent &c, t_jbox *b)
 {
-    return dynamic_cast<BoxComponent *>(c.boxComponentFromBox(b));
+    return b != nullptr && c.getPatcherBoxOf(b) == b;
 }
 
 BoxSnapGrow snapGrowOf(t_jbox *b)
@@ -202,8 +213,7 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *)
     } else {
         reference = boxes.box(0);
     }
-    BoxComponent *rc = reference ? snapComponentOf(canvas, reference) : nullptr;
-    if (!rc)
+    if (!snapShows(canvas, reference))
         return;
     snapBoxes(boxes.count, boxes.atoms, reference, boxsnap_left | boxsnap_top | boxsnap_move);
     if (!byMouse)
@@ -211,9 +221,8 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *)
     t_rect r{};
     jbox_getrect(reference, which, &r);
     const bool one = boxes.count == 1;
-    const std::string text =
-        boxsnap_movetext(one, snapDescriptionOf(reference), r, snapProp(*rc, PatcherComponent::PROP_START_X, r.x),
-                         snapProp(*rc, PatcherComponent::PROP_START_Y, r.y));
+    const t_rect from = snapStartOf(canvas, reference, r);
+    const std::string text = boxsnap_movetext(one, snapDescriptionOf(reference), r, from.x, from.y);
     report(one ? "Move Object" : "Move Objects", text, span);
 }
 
@@ -229,15 +238,14 @@ void SizingPatcherComponentListener::sizedBox(PatcherComponent *)
         snapBoxes(boxes.count, boxes.atoms, hover->getBox(),
                   boxsnap_sizingflags((int)canvas.getGestureState().sizingMode));
     t_jbox *first = boxes.box(0);
-    BoxComponent *fc = first ? snapComponentOf(canvas, first) : nullptr;
-    if (!fc)
+    if (!snapShows(canvas, first))
         return;
     t_rect r{};
     jbox_getrect(first, which, &r);
     const bool one = boxes.count == 1;
-    const std::string text = boxsnap_sizetext(one, first->b_growboth != 0, snapDescriptionOf(first), r,
-                                              snapProp(*fc, PatcherComponent::PROP_START_WIDTH, r.width),
-                                              snapProp(*fc, PatcherComponent::PROP_START_HEIGHT, r.height));
+    const t_rect from = snapStartOf(canvas, first, r);
+    const std::string text = boxsnap_sizetext(one, first->b_growboth != 0, snapDescriptionOf(first), r, from.width,
+                                              from.height);
     report(one ? "Size Object" : "Size Objects", text, span);
 }
 
@@ -297,8 +305,8 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         const bool move = (flags & boxsnap_move) != 0;
         bool oneSelected = false;
         if (move && count == 1)
-            if (auto *c = snapComponentOf(canvas, (t_jbox *)atom_getobj(boxes)))
-                oneSelected = canvas.getSelectedBoxes().isSelected(c);
+            if (auto *b = (t_jbox *)atom_getobj(boxes); snapShows(canvas, b))
+                oneSelected = canvas.getSelectedBoxes().containsObject(b);
         const DropSnapSettings eff = dropsnap_effective((int)host.getViewAttribute("gridsnap") != 0,
                                                         (int)host.getViewAttribute("snaptoobjects") != 0,
                                                         mods.isShiftDown() && oneSelected, mods.isCommandDown());
@@ -332,8 +340,7 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         canvas.getBoxEdgeIndex().gather(
             p, which,
             [this, presentation](t_jbox *b) {
-                auto *c = canvas.boxComponentFromBox(b);
-                return c != nullptr && (!presentation || c->isInPresentation());
+                return canvas.showsBox(b) && (!presentation || canvas.isBoxInPresentation(b));
             },
             request.start, settings.distance, visible, changed, others);
         if (!presentation)
@@ -358,13 +365,12 @@ BoxSnapAnswer SizingPatcherComponentListener::snapBoxes(long count, atom *boxes,
         jpatcher_beginbulkupdate(p);
         for (long i = 0; i < count; i++) {
             auto *b = (t_jbox *)atom_getobj(boxes + i);
-            BoxComponent *bc = b ? snapComponentOf(canvas, b) : nullptr;
-            if (!bc)
+            if (!snapShows(canvas, b))
                 continue;
             t_rect r{};
             jbox_getrect(b, which, &r);
             const t_rect n = boxsnap_apply(r, answer, move, snapGrowOf(b));
-            if (bc->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE))
+            if (snapScalesFont(canvas, b))
                 jbox_setrect_scalefontsize(b, which, &n);
             else
                 jbox_setrect(b, which, n.x, n.y, n.width, n.height);

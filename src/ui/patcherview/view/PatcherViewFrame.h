@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "kernel/types.h"
+
 #include <functional>
 
 class PatcherFindBar;

@@ -439,7 +439,9 @@ void patcherview_boxcomponent(t_patcherview *x, t_jbox *box, juce::Component **o
 {
     if (!out)
         return;
-    *out = x && x->v_canvasview ? x->v_canvasview->getNotices().componentOf(box) : nullptr;
+    // Whoever asks may hold the component: it is made when missing and kept while the view shows the box.
+    PatcherComponent *canvas = x && x->v_canvasview ? &x->v_canvasview->getCanvas() : nullptr;
+    *out = canvas && box ? dynamic_cast<BoxComponent *>(canvas->keepBoxComponent(box)) : nullptr;
 }
 
 void patcherview_setcontainedcomponent(t_patcherview *x, t_jbox *box, juce::Component *c)

@@ -279,8 +279,7 @@ static t_plixerr selected_boxes(t_patcherview *x, symbol *name, long *argc, atom
         return PLIX_ERR_NONE;
     std::vector<void *> boxes;
     if (PatcherComponent *canvas = canvas_of(x))
-        for (PatcherCanvasBox *b : canvas->getSelectedBoxes())
-            boxes.push_back(b->getBoxObject());
+        boxes = canvas->getSelectedBoxes().getObjects();
     if (boxes.empty() && name == csym_fonttarget)
         boxes.push_back(x->v_patcher);
     return atom_answer_objs(argc, argv, (long)boxes.size(), boxes.data());
@@ -310,8 +309,7 @@ t_plixerr pva_get_selectedlines(t_patcherview *x, void *, long *argc, atom **arg
 {
     std::vector<void *> cords;
     if (PatcherComponent *canvas = canvas_of(x))
-        for (PatcherCanvasCord *c : canvas->getSelectedCords())
-            cords.push_back(c->getCordObject());
+        cords = canvas->getSelectedCords().getObjects();
     return atom_answer_objs(argc, argv, (long)cords.size(), cords.data());
 }
 

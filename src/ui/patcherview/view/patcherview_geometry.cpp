@@ -183,13 +183,12 @@ void patcherview_scrollselectedobjectsintoview(t_patcherview *x, long animate)
         return;
     juce::Rectangle<double> span;
     bool any = false;
-    for (PatcherCanvasBox *b : canvas->getSelectedBoxes()) {
-        auto *c = dynamic_cast<juce::Component *>(b);
-        if (!c)
-            continue;
+    for (void *b : canvas->getSelectedBoxes().getObjects()) {
+        // Where the box's component is (or would be) in the world, back in canvas units.
+        const auto w = canvas->getBoxPlacedBounds(b);
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        canvas->componentPositionToCanvas(c, 0, 0, x0, y0);
-        canvas->componentPositionToCanvas(c, c->getWidth(), c->getHeight(), x1, y1);
+        canvas->worldToCanvas(w.getX(), w.getY(), x0, y0);
+        canvas->worldToCanvas(w.getRight(), w.getBottom(), x1, y1);
         const juce::Rectangle<double> r(x0, y0, x1 - x0, y1 - y0);
         span = any ? span.getUnion(r) : r;
         any = true;

@@ -197,8 +197,7 @@ t_jsurface *patcherview_getboximage(t_patcherview *x, t_jbox *box, const t_rect 
         if (component) {
             // No selection frame in the picture.
             auto &selected = canvas->getSelectedBoxes();
-            const auto keptArray = selected.getItemArray();
-            const std::vector<PatcherCanvasBox *> kept(keptArray.begin(), keptArray.end());
+            const std::vector<void *> kept = selected.getObjects();
             selected.deselectAll();
             const int m = component->getMarginForScreen();
             const int w = rect ? (int)std::lround(kBoxImageZoom * rect->width) : 0;
@@ -210,7 +209,7 @@ t_jsurface *patcherview_getboximage(t_patcherview *x, t_jbox *box, const t_rect 
             } else {
                 error("getboximage: refused an image of %d x %d pixels", w, h);
             }
-            selected.setSelectedComponents(kept);
+            selected.setSelectedObjects(kept);
         }
     }
     return image.isValid() ? jgraphics_image_surface_create_from_juce_image(image) : nullptr;

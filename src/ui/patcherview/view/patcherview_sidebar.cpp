@@ -364,9 +364,9 @@ static t_jbox *selected_box(t_patcherview *x)
     PatcherComponent *canvas = patcherview_getcanvas(x);
     if (!canvas || canvas->boxselectcount() != 1)
         return nullptr;
-    for (auto *b : canvas->getSelectedBoxes())
-        if (auto *bc = dynamic_cast<BoxComponent *>(b))
-            return bc->getBox();
+    // The one selected box, when its component is a box's (a canvas of plain components has no boxes).
+    if (auto *bc = dynamic_cast<BoxComponent *>(canvas->getSelectedBoxes().getSelectedItem(0)))
+        return bc->getBox();
     return nullptr;
 }
 
@@ -701,7 +701,7 @@ void *patcherview_startprogress(t_patcherview *x, t_jbox *box, double *value)
 void *patcherview_stopprogress(t_patcherview *x, t_jbox *box)
 {
     PatcherComponent *canvas = patcherview_getcanvas(x);
-    auto *b = canvas && box ? dynamic_cast<BoxComponent *>(canvas->boxComponentFromBox(box)) : nullptr;
+    auto *b = canvas && box ? dynamic_cast<BoxComponent *>(canvas->findBoxComponent(box)) : nullptr;
     if (b)
         b->stopProgress();
     return nullptr;

@@ -115,7 +115,7 @@ void patcherview_dovisible(t_patcherview *x, long front)
             symbol *name = x->v_patcher->p_defaultfocusbox;
             if (name && name != csym_emptyname && x->v_canvasview) {
                 t_jbox *b = (t_jbox *)jpatcher_getnamedbox(x->v_patcher, name);
-                if (BoxComponent *c = b ? x->v_canvasview->getNotices().componentOf(b) : nullptr)
+                if (BoxComponent *c = b ? x->v_canvasview->getNotices().componentFor(b) : nullptr)
                     target = c;
             }
         }

@@ -857,10 +857,9 @@ void PatcherFrameComponent::completeAnimation()
         viewportPositionBefore = {viewport->getViewPositionX(), viewport->getViewPositionY()};
         bool any = false;
         juce::Rectangle<double> span;
-        for (auto *box : pc->getSelectedBoxes()) {
-            double x, y, w, h;
-            box->getBoundsCanvasRelative(x, y, w, h);
-            span = any ? span.getUnion({x, y, w, h}) : juce::Rectangle<double>(x, y, w, h);
+        for (void *box : pc->getSelectedBoxes().getObjects()) {
+            const auto r = pc->getBoxCanvasBounds(box);
+            span = any ? span.getUnion(r) : r;
             any = true;
         }
         if (any)

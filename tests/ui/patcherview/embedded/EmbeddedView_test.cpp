@@ -222,6 +222,32 @@ TEST_F(EmbeddedView, ShowingAndHidingTheViewSwapsTheComponentAndTheSize)
     EXPECT_EQ(size(), juce::Point<double>(200, 150));
 }
 
+// Far out of the view, where boxes have no components: a box showing its embedded view keeps a view holder
+// (its contained view lives in it); hidden, it loses both; shown again, it gets them back.
+TEST_F(EmbeddedView, AFarBoxKeepsItsViewHolderWhileItShowsItsViewAndNoComponentOnceItHidesIt)
+{
+    t_jbox *far = embedded_box(p, 5000, 4000, 200, 150);
+    ASSERT_NE(far, nullptr);
+    makeView(false);
+    PatcherComponent *c = canvas_of(view);
+    ASSERT_NE(c, nullptr);
+    ASSERT_FALSE(c->getComponentArea().intersects(c->getBoxPlacedBounds(far))) << "the box must lie out of view";
+    auto holder = [&] { return dynamic_cast<ViewHolderBoxComponent *>(c->findBoxComponent(far)); };
+    ASSERT_NE(holder(), nullptr);
+    EXPECT_NE(contained_of(view, far), nullptr);
+    object_attr_setlong(far, gensym("viewvisibility"), 0);
+    c->dropComponentsOutOfView();
+    EXPECT_EQ(c->findBoxComponent(far), nullptr);
+    EXPECT_EQ(contained_of(view, far), nullptr);
+    EXPECT_EQ(object_attr_getlong(shown_by(far), gensym("numviews")), 0);
+    object_attr_setlong(far, gensym("viewvisibility"), 1);
+    c->dropComponentsOutOfView();
+    ASSERT_NE(holder(), nullptr);
+    EXPECT_NE(contained_of(view, far), nullptr);
+    EXPECT_EQ(holder()->getContainedCanvas(), canvas_of(contained_of(view, far)));
+    EXPECT_EQ(object_attr_getlong(shown_by(far), gensym("numviews")), 1);
+}
+
 using MouseFn = void (*)(t_jbox *, object *, t_pt, long);
 
 void mouse(t_jbox *b, const char *name, object *view, double x, double y, long mods)

@@ -105,8 +105,8 @@ protected:
     std::vector<t_jbox *> selected() const
     {
         std::vector<t_jbox *> out;
-        for (auto *b : canvas->getSelectedBoxes())
-            out.push_back((t_jbox *)b->getBoxObject());
+        for (void *b : canvas->getSelectedBoxes().getObjects())
+            out.push_back((t_jbox *)b);
         std::sort(out.begin(), out.end());
         return out;
     }

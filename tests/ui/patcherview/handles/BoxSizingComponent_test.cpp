@@ -211,13 +211,14 @@ TEST_F(Handles, OnlyBoxesNearTheShownAreaHaveHandleComponents)
     for (int i = 0; i < side * side; ++i)
         grid.push_back(uitestbox_new(patcher, 10 + 100 * (i % side), 10 + 100 * (i / side), 60, 20, 1, 1));
     show();
-    std::vector<PatcherCanvasBox *> all;
+    // Selected by the boxes themselves, as Select All does: those far from the view have no components.
+    std::vector<void *> all;
     for (auto *b : grid)
-        all.push_back(comp(b));
+        all.push_back(&b->b);
     auto handlesOf = [&](t_uitestbox *b) { return canvas().getBoxSizingComponents(comp(b)).size(); };
     t_uitestbox *first = grid.front(), *last = grid.back();
 
-    canvas().getSelectedBoxes().setSelectedComponents(all);
+    canvas().getSelectedBoxes().setSelectedObjects(all);
     EXPECT_EQ(handlesOf(first), 4u);
     EXPECT_EQ(handlesOf(last), 0u);
     const int near = canvas().getNumBoxSizingComponents();

@@ -141,17 +141,11 @@ protected:
     }
     std::vector<void *> selectedBoxes()
     {
-        std::vector<void *> out;
-        for (auto *b : canvas().getSelectedBoxes())
-            out.push_back(b->getBoxObject());
-        return out;
+        return canvas().getSelectedBoxes().getObjects();
     }
     std::vector<void *> selectedCordObjects()
     {
-        std::vector<void *> out;
-        for (auto *c : canvas().getSelectedCords())
-            out.push_back(c->getCordObject());
-        return out;
+        return canvas().getSelectedCords().getObjects();
     }
     long numBoxes() const { return (long)linklist_getsize(patcher->p_boxes); }
     long numCords() const { return (long)linklist_getsize(patcher->p_lines); }

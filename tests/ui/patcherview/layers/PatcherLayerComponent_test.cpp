@@ -1,7 +1,7 @@
 // Layer buffers: the image covers only the visible part of the layer's children (never the world-sized
-// layer), at no more than the largest zoom's pixel scale; repaints redraw only what was invalidated, or all
-// of it once the valid area is too fragmented; a covered area that moves is redrawn rather than trusted;
-// a buffer put back after a snapshot starts empty. Painted through the library into plain images.
+// layer), at no more than the largest zoom's pixel scale; repaints redraw only what was invalidated, or the
+// rectangle around it once the valid area is too fragmented; a covered area that moves is redrawn rather than
+// trusted; a buffer put back after a snapshot starts empty. Painted through the library into plain images.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -125,17 +125,18 @@ TEST(PatcherLayer, WithoutChildrenAOnePixelImageAndNothingVisible)
 
 TEST(PatcherLayer, RepaintsOnlyInvalidatedPartsUntilTheValidAreaIsTooFragmented)
 {
-    // Eleven shapes side by side; invalidating n of them (each splits the valid area once more) redraws just
-    // those, until more than ten valid rectangles remain: then everything is redrawn.
+    // Twenty shapes side by side; invalidating the first n of them (each splits the valid area once more)
+    // redraws just those, until more than ten valid rectangles remain: then the rectangle around the holes is
+    // redrawn, which takes in the first n and none beyond them.
     struct Case {
         int invalidated;
-        bool wholeRedrawn;
-    } cases[] = {{0, false}, {1, false}, {9, false}, {11, true}};
+        int redrawn;
+    } cases[] = {{0, 0}, {1, 1}, {9, 9}, {11, 11}, {14, 14}, {20, 20}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.invalidated);
-        Scene s(400, 100);
+        Scene s(700, 100);
         std::vector<Shape *> row;
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < 20; ++i)
             row.push_back(&s.add({10 + i * 30, 10, 20, 80}, juce::Colours::red));
         s.paint();
         for (auto *p : row)
@@ -147,7 +148,7 @@ TEST(PatcherLayer, RepaintsOnlyInvalidatedPartsUntilTheValidAreaIsTooFragmented)
         int repainted = 0;
         for (auto *p : row)
             repainted += p->paints - 1;
-        EXPECT_EQ(repainted, c.wholeRedrawn ? 11 : c.invalidated);
+        EXPECT_EQ(repainted, c.redrawn);
     }
 }
 

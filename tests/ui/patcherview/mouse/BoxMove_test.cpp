@@ -154,7 +154,8 @@ TEST_F(BoxMoveTest, DraggingASelectedBoxMovesTheSelectionAsOneUndoStep)
     EXPECT_EQ(mousetest_rect(b).y, 140);
     EXPECT_EQ(log, (Log{"move begin drag", "moved", "moved", "move end"}));
     EXPECT_FALSE(canvas().isGestureInProgress());
-    EXPECT_FALSE(ca->getProperties().contains(PatcherComponent::PROP_START_X));
+    // Nothing of where the boxes started is kept after the gesture.
+    EXPECT_TRUE(canvas().getGestureState().starts.empty());
     EXPECT_TRUE(canvas().getSelectedBoxes().isSelected(ca));
     EXPECT_STREQ(jpatchercontroller_topundoname(controller()), "Move boxes");
 
@@ -541,7 +542,7 @@ TEST_F(BoxMoveTest, ShiftScalesTheFontOfAWidthOnlyTextBoxAndReleasingShiftRestor
     const double scaled = jbox_get_fontsize(a);
     EXPECT_GT(scaled, font);
     canvas().endSizeBoxes();
-    EXPECT_FALSE(comp(a)->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE));
+    EXPECT_TRUE(canvas().getGestureState().starts.empty());
     ASSERT_EQ(jpatchercontroller_undo(controller()), 0);
     EXPECT_EQ(jbox_get_fontsize(a), font);
     EXPECT_EQ(mousetest_rect(a).width, 60);

@@ -91,10 +91,7 @@ protected:
     }
     std::vector<void *> selected()
     {
-        std::vector<void *> out;
-        for (auto *b : canvas().getSelectedBoxes())
-            out.push_back(b->getBoxObject());
-        return out;
+        return canvas().getSelectedBoxes().getObjects();
     }
     static t_rect rectOf(void *b)
     {

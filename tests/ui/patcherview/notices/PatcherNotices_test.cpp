@@ -111,6 +111,9 @@ TEST_F(PatcherNoticesTest, ExistingBoxesGetComponentsWhenTheViewOpens)
     uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
     uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
     view = std::make_unique<PatcherCanvasView>(patcher);
+    EXPECT_EQ(view->getCanvas().getNumBoxes(), 2);
+    // Their components come with the canvas's size: both boxes are in what it shows.
+    view->getCanvas().setSize(400, 300);
     EXPECT_EQ(view->getCanvas().getNumBoxComponents(), 2);
 }
 

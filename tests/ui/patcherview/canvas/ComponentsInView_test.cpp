@@ -1,0 +1,314 @@
+// The components a canvas keeps for a big patcher: only the boxes and cords near what the view shows have them.
+// A table of scroll and zoom steps is checked against a brute-force reading of every box and cord; what comes
+// into the view and what leaves it is all a step makes and drops; a component made for a box far away on demand,
+// and one that something holds, are kept as they should be; a box made again stands where it stood and shows
+// its selection.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasCord.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/layers/PatcherLayerComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/zoom/ZoomController.h"
+#include "ui/patcherview/boxes/boxfixture_helper.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ComponentsInView_tests {
+namespace {
+
+constexpr int kColumns = 60, kRows = 60;   // 3,600 boxes at a pitch of 100 x 50: a canvas of 6,000 x 3,000
+constexpr double kPitchX = 100, kPitchY = 50;
+
+class ComponentsInView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
+    void SetUp() override
+    {
+        savedFadeTime = PatcherComponent::s_boxfadetime;
+        PatcherComponent::s_boxfadetime = 0;
+        patcher = uitest_patcher_new();
+        ASSERT_NE(patcher, nullptr);
+        // Each box joined to the next one in its row, and the last of each row to the first of the next: a
+        // chain with short cords and long ones that cross the whole patcher.
+        for (int i = 0; i < kColumns * kRows; ++i) {
+            boxes.push_back(uitestbox_new(patcher, 10 + kPitchX * (i % kColumns), 10 + kPitchY * (i / kColumns), 60,
+                                          20, 1, 1));
+            ASSERT_NE(boxes.back(), nullptr);
+            if (i > 0) {
+                ASSERT_NE(uitest_connect(patcher, &boxes[(size_t)i - 1]->b, 0, &boxes.back()->b, 0), nullptr);
+            }
+        }
+        view = std::make_unique<PatcherCanvasView>(patcher, 1.0);
+        canvas().setSize(400, 300);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        object_free(patcher);
+        PatcherComponent::s_boxfadetime = savedFadeTime;
+    }
+    PatcherComponent &canvas() const { return view->getCanvas(); }
+
+    // Where a box's component is, or would be, in the world: its rectangle and margin at the zoom.
+    juce::Rectangle<int> worldBoundsOfBox(t_jbox *b) const
+    {
+        t_rect r{};
+        jbox_get_patching_rect(b, &r);
+        const double m = BoxComponent::getMargin();
+        return worldBoundsOf({r.x - m, r.y - m, r.width + 2 * m, r.height + 2 * m});
+    }
+    juce::Rectangle<int> worldBoundsOfCord(t_jpatchline *l) const
+    {
+        t_rect r{};
+        jpatchline_getbounds(l, &r);
+        return worldBoundsOf({r.x, r.y, r.width, r.height});
+    }
+    juce::Rectangle<int> worldBoundsOf(juce::Rectangle<double> r) const
+    {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        canvas().getZoomController().canvasToWorld(r.getX(), r.getY(), x0, y0);
+        canvas().getZoomController().canvasToWorld(r.getRight(), r.getBottom(), x1, y1);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    // The boxes and cords whose bounds meet area, by a walk of the whole patcher.
+    std::set<void *> meeting(juce::Rectangle<int> area) const
+    {
+        std::set<void *> out;
+        for (auto *b : boxes)
+            if (worldBoundsOfBox(&b->b).intersects(area))
+                out.insert(&b->b);
+        for (auto *l = (t_jpatchline *)linklist_getindex(patcher->p_lines, 0); l; l = jpatchline_get_nextline(l))
+            if (worldBoundsOfCord(l).intersects(area))
+                out.insert(l);
+        return out;
+    }
+    // The boxes and cords that have components now.
+    std::set<void *> made() const
+    {
+        std::set<void *> out;
+        for (PatcherCanvasBox *b : canvas().getBoxComponents())
+            out.insert(b->getBoxObject());
+        for (PatcherCanvasCord *c : canvas().getCordComponents())
+            out.insert(c->getCordObject());
+        return out;
+    }
+    // A step's own drop, without waiting for the message loop.
+    void settle() { canvas().dropComponentsOutOfView(); }
+    void scrollTo(double x, double y)
+    {
+        const juce::Point<double> p(x, y);
+        canvas().scrollViewportTo(&p, false);
+    }
+
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+    t_jpatcher *patcher = nullptr;
+    std::vector<t_uitestbox *> boxes;
+    int savedFadeTime = 0;
+    std::unique_ptr<PatcherCanvasView> view;
+};
+juce::ScopedJuceInitialiser_GUI *ComponentsInView::gui_ = nullptr;
+
+TEST_F(ComponentsInView, ScrollAndZoomStepsKeepExactlyTheComponentsNearTheView)
+{
+    ASSERT_EQ(canvas().getNumBoxes(), kColumns * kRows);
+    ASSERT_EQ(canvas().getNumCords(), kColumns * kRows - 1);
+    struct Step {
+        const char *what;
+        double zoom, x, y;   // the zoom, then the canvas point put at the view's top-left
+    } steps[] = {
+        {"opened", 1.0, 0, 0},          {"a short scroll right", 1.0, 150, 0},
+        {"a short scroll down", 1.0, 150, 120},   {"a jump to the middle", 1.0, 2900, 1400},
+        {"zoomed in", 2.0, 2900, 1400}, {"zoomed in further, scrolled", 4.0, 3100, 1500},
+        {"zoomed out", 0.5, 1000, 500}, {"zoomed out far", 0.25, 0, 0},
+        {"back at the far corner", 1.0, 5700, 2800}, {"back home", 1.0, 0, 0},
+    };
+    std::set<void *> expected = made();
+    for (const auto &s : steps) {
+        // Each move of the view makes what meets its area; the drop after the step keeps of them what lies
+        // within twice the margin of where the view ended.
+        std::set<void *> candidates = expected;
+        const int madeBefore = canvas().getNumComponentsMade(), droppedBefore = canvas().getNumComponentsDropped();
+        if (canvas().getZoomFactor() != s.zoom) {
+            ASSERT_TRUE(canvas().ZoomTo(s.zoom, false, {}));
+            const auto zoomed = meeting(canvas().getComponentArea());
+            candidates.insert(zoomed.begin(), zoomed.end());
+        }
+        scrollTo(s.x, s.y);
+        const auto area = canvas().getComponentArea();
+        ASSERT_FALSE(area.isEmpty()) << s.what;
+        const auto near = meeting(area), within = meeting(area.expanded(PatcherComponent::componentAreaMargin));
+        candidates.insert(near.begin(), near.end());
+        int came = 0;
+        for (void *o : candidates)
+            came += expected.count(o) == 0;
+        EXPECT_EQ(canvas().getNumComponentsMade() - madeBefore, came) << s.what << ": only what came in is made";
+        settle();
+        std::set<void *> next;
+        for (void *o : candidates)
+            if (within.count(o) || near.count(o))
+                next.insert(o);
+        const auto now = made();
+        EXPECT_EQ(now, next) << s.what;
+        EXPECT_EQ(canvas().getNumComponentsDropped() - droppedBefore, (int)(candidates.size() - next.size()))
+            << s.what << ": only what left is dropped";
+        // At full size and more, far less than the patcher is made at a time.
+        if (s.zoom >= 1.0) {
+            EXPECT_LT(now.size(), (size_t)(kColumns * kRows / 3)) << s.what;
+        }
+        expected = now;
+    }
+}
+
+TEST_F(ComponentsInView, AScrollMakesOnlyWhatComesIntoTheArea)
+{
+    scrollTo(1000, 1000);
+    settle();
+    const auto before = made();
+    const int madeBefore = canvas().getNumComponentsMade();
+    scrollTo(1100, 1000);   // a column of boxes and the cords reaching them come in
+    const auto after = made();
+    int came = 0;
+    for (void *o : after)
+        came += before.count(o) == 0;
+    EXPECT_GT(came, 0);
+    EXPECT_EQ(canvas().getNumComponentsMade() - madeBefore, came);
+}
+
+TEST_F(ComponentsInView, ADropWaitsForTheMessageLoopAndSparesWhatIsHeld)
+{
+    // Selected, edited and far away: the edited box keeps its component; an unselected far box loses its own.
+    t_uitestbox *edited = boxes[0], *plain = boxes[1];
+    auto *e = dynamic_cast<BoxComponent *>(canvas().boxComponentFromBox(&edited->b));
+    ASSERT_NE(e, nullptr);
+    canvas().setCurrentEditBox(e);
+    ASSERT_NE(canvas().findBoxComponent(&plain->b), nullptr);
+    scrollTo(4000, 2000);
+    // Nothing goes before the event that moved the view is over.
+    EXPECT_NE(canvas().findBoxComponent(&plain->b), nullptr);
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (canvas().findBoxComponent(&plain->b) != nullptr && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    EXPECT_EQ(canvas().findBoxComponent(&plain->b), nullptr);
+    EXPECT_EQ(canvas().findBoxComponent(&edited->b), e);
+    canvas().setCurrentEditBox(nullptr);
+    // Let go, it goes with the next move of the view.
+    scrollTo(4000, 2100);
+    settle();
+    EXPECT_EQ(canvas().findBoxComponent(&edited->b), nullptr);
+}
+
+TEST_F(ComponentsInView, AFarBoxGetsItsComponentWhenAskedAndLosesItWhenTheViewMoves)
+{
+    t_uitestbox *far = boxes.back();
+    ASSERT_EQ(canvas().findBoxComponent(&far->b), nullptr);
+    auto *c = canvas().boxComponentFromBox(&far->b);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(canvas().findBoxComponent(&far->b), c);
+    EXPECT_EQ(c->getParentComponent(), canvas().getForegroundBoxLayer());
+    EXPECT_EQ(c->getBounds(), worldBoundsOfBox(&far->b));
+    scrollTo(20, 0);
+    settle();
+    EXPECT_EQ(canvas().findBoxComponent(&far->b), nullptr);
+    // A component given to someone outside the view is kept for as long as the box is shown.
+    auto *kept = canvas().keepBoxComponent(&far->b);
+    ASSERT_NE(kept, nullptr);
+    scrollTo(40, 0);
+    settle();
+    EXPECT_EQ(canvas().findBoxComponent(&far->b), kept);
+}
+
+TEST_F(ComponentsInView, ABoxMadeAgainStandsInItsPlaceAndShowsItsSelection)
+{
+    // In the patcher's order (back to front), the boxes near the top-left as made at the start.
+    auto order = [this] {
+        std::vector<void *> out;
+        auto *layer = canvas().getForegroundBoxLayer();
+        for (int i = 0; i < layer->getNumChildComponents(); ++i)
+            if (auto *b = dynamic_cast<PatcherCanvasBox *>(layer->getChildComponent(i)))
+                out.push_back(b->getBoxObject());
+        return out;
+    };
+    const auto first = order();
+    ASSERT_GT(first.size(), 4u);
+    // Every box selected by the model, as Select All does, then the view goes away and comes back.
+    std::vector<void *> all;
+    for (auto *b : boxes)
+        all.push_back(&b->b);
+    canvas().getSelectedBoxes().setSelectedObjects(all);
+    EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kColumns * kRows);
+    EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
+    scrollTo(4000, 2000);
+    settle();
+    ASSERT_EQ(canvas().findBoxComponent(first.front()), nullptr);
+    // The front-most of them made first, on demand: the others made later go behind it, as the patcher has them.
+    ASSERT_NE(canvas().boxComponentFromBox(first.back()), nullptr);
+    scrollTo(0, 0);
+    settle();
+    EXPECT_EQ(order(), first);
+    auto *again = canvas().findBoxComponent(first.front());
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->isSelected());
+    EXPECT_EQ(canvas().getBoxSizingComponents(dynamic_cast<BoxComponent *>(again)).size(), 4u);
+    // Whatever the view moved through, no box without a component has handles, and none is lost from the set.
+    EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kColumns * kRows);
+    EXPECT_EQ(canvas().getNumBoxSizingComponents(), 4 * canvas().getNumBoxComponents());
+}
+
+TEST_F(ComponentsInView, MovingEveryBoxMovesThemAllAndMakesOnlyWhatComesIntoView)
+{
+    std::vector<void *> all;
+    for (auto *b : boxes)
+        all.push_back(&b->b);
+    canvas().getSelectedBoxes().setSelectedObjects(all);
+    long n = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(canvas().getSelectedBoxes(&n, &av, 0, 0), 0);
+    ASSERT_EQ(n, kColumns * kRows);
+    std::vector<t_rect> before;
+    for (auto *b : boxes) {
+        t_rect r{};
+        jbox_get_patching_rect(&b->b, &r);
+        before.push_back(r);
+    }
+    canvas().beginMoveBoxes(n, av, "Move", false);
+    sysmem_freeptr(av);
+    canvas().moveBoxes(12, 0);
+    canvas().moveBoxes(30, 20);
+    EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
+    canvas().endMoveBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        t_rect r{};
+        jbox_get_patching_rect(&boxes[i]->b, &r);
+        ASSERT_EQ(r.x, before[i].x + 30) << i;
+        ASSERT_EQ(r.y, before[i].y + 20) << i;
+    }
+    // The moved boxes' components stand where their boxes are; the far ones have none.
+    for (PatcherCanvasBox *c : canvas().getBoxComponents())
+        EXPECT_EQ(c->getBounds(), worldBoundsOfBox(static_cast<t_jbox *>(c->getBoxObject())));
+    EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
+    EXPECT_TRUE(canvas().getGestureState().starts.empty());
+}
+
+} // namespace
+} // namespace ComponentsInView_tests
