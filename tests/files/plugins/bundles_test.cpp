@@ -162,7 +162,10 @@ TEST_F(BundlesTest, ABrokenBundleIsReportedOncePerBurstAndTriedAgainAfterTheLowQ
     EXPECT_EQ(count(posted, "plugburst: unable to load object bundle executable"), 1u) << posted;
     EXPECT_TRUE(external_loadfailcheck(folder.path(), "plugburst.qxo"));
 
-    sched_dequeue(); // the low-priority queue empties the cache
+    // The low-priority queue empties the cache. One service runs at most the queue's throttle of elements,
+    // and the start-up queues one for each box class before it: served until the cache is empty.
+    for (int i = 0; i < 100 && external_loadfailcheck(folder.path(), "plugburst.qxo"); i++)
+        sched_dequeue();
     EXPECT_FALSE(external_loadfailcheck(folder.path(), "plugburst.qxo"));
     PostCapture second;
     EXPECT_EQ(external_load("plugburst.qxo", folder.path(), gensym("plugburst")), -1);

@@ -485,11 +485,13 @@ TEST_F(JmTest, AnUpdateFromAnotherThreadIsDeferredToTheMainThread)
     jm_setbar(bar());
     StatusCounter counter;
     bar()->getCommandManager().addListener(&counter);
-    // What setting the bar sent is taken first, however late under load: counted until 200 ms pass without
-    // a change.
+    // What setting the bar sent, and what the start-up left in the main-thread queue (one service runs at
+    // most the queue's throttle of it), is taken first, however late under load: served and counted until
+    // 200 ms pass without a change.
     auto *mm = juce::MessageManager::getInstance();
     for (int quiet = 0, seen = -1; quiet < 4; quiet = counter.changes == seen ? quiet + 1 : 0) {
         seen = counter.changes;
+        sched_dequeue();
         mm->runDispatchLoopUntil(50);
     }
     const int before = counter.changes;
