@@ -38,6 +38,12 @@ void setup()
     }
     preferences_define("bench_value", "long", "Bench Value", nullptr, "Bench", 0, nullptr, nullptr, 0);
     preferences_path(nullptr, 1, &g_path);
+    // What the start-up left in the main-thread queue is served first: one service runs at most the queue's
+    // throttle of elements, and the start-up queues more than that, so the run measured below would otherwise
+    // reach the preferences' write only a few services later.
+    for (int i = 0; i < 1000 && !sched_idledequeue(); i++)
+        sched_dequeue();
+    sched_dequeue();
 }
 
 void BM_Prefs_TenThousandChangesThenOneQueueRun(benchmark::State &state)
