@@ -18,7 +18,7 @@
 namespace {
 
 plixclass *s_autosave_class;
-symbol *s_getstate, *s_setstate, *s_update;
+symbol *s_autosave_getstate, *s_autosave_setstate, *s_autosave_update;
 
 /* 6. */
 void readstate(t_toolbarautosavesnapshot *x)
@@ -26,7 +26,7 @@ void readstate(t_toolbarautosavesnapshot *x)
     auto *c = dynamic_cast<ToolbarAutosavesnapshotComponent *>(x->a_base.tc_component);
     if (!c)
         return;
-    const bool on = x->a_owner && zgetfn(x->a_owner, s_getstate) && object_method(x->a_owner, s_getstate) != nullptr;
+    const bool on = x->a_owner && zgetfn(x->a_owner, s_autosave_getstate) && object_method(x->a_owner, s_autosave_getstate) != nullptr;
     c->showState(on);
 }
 
@@ -62,9 +62,9 @@ void toolbarautosavesnapshot_initclass(void)
 {
     if (s_autosave_class)
         return;
-    s_getstate = gensym("getautosavesnapshotstate");
-    s_setstate = gensym("setautosavesnapshotstate");
-    s_update = gensym("updateautosavesnapshotstate");
+    s_autosave_getstate = gensym("getautosavesnapshotstate");
+    s_autosave_setstate = gensym("setautosavesnapshotstate");
+    s_autosave_update = gensym("updateautosavesnapshotstate");
     plixclass *c = class_new("toolbarautosavesnapshot", PLIX_METHOD(autosave_new), PLIX_METHOD(autosave_free),
                              (long)sizeof(t_toolbarautosavesnapshot), nullptr, A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(toolbarautosavesnapshot_createcomponent), "createcomponent", A_CANT, 0);
@@ -103,7 +103,7 @@ void *toolbarautosavesnapshot_notify(t_toolbarautosavesnapshot *x, symbol *, sym
         if (msg == csym_free) {
             x->a_owner = nullptr;
             readstate(x);
-        } else if (msg == s_update) {
+        } else if (msg == s_autosave_update) {
             readstate(x);
         }
     }
@@ -113,6 +113,6 @@ void *toolbarautosavesnapshot_notify(t_toolbarautosavesnapshot *x, symbol *, sym
 void toolbarautosavesnapshot_setstate(t_toolbarautosavesnapshot *x, long state)
 {
     // 2.
-    if (x->a_owner && zgetfn(x->a_owner, s_setstate))
-        object_method(x->a_owner, s_setstate, (t_atom_long)state);
+    if (x->a_owner && zgetfn(x->a_owner, s_autosave_setstate))
+        object_method(x->a_owner, s_autosave_setstate, (t_atom_long)state);
 }
