@@ -673,6 +673,21 @@ t_plixerr jbox_new(t_jbox *b, long flags, long argc, atom *argv)
     return PLIX_ERR_NONE;
 }
 
+/* Whether the entry's value is a dictionary or has an atom naming an object. */
+static bool value_holds_objects(t_dictionary *d, symbol *key)
+{
+    if (dictionary_entryisdictionary(d, key))
+        return true;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatoms(d, key, &ac, &av) != PLIX_ERR_NONE)
+        return false;
+    for (long k = 0; k < ac; k++)
+        if (atom_gettype(av + k) == A_OBJ)
+            return true;
+    return false;
+}
+
 void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
 {
     t_dictionary *ia = subdictionary(d, jbox_syms().instance_attributes);
@@ -683,6 +698,13 @@ void jbox_getinstanceattributes(t_jbox *b, t_dictionary *d)
     if (dictionary_getkeys_ordered(ia, &nkeys, &keys) != PLIX_ERR_NONE)
         return;
     for (long i = 0; i < nkeys; i++) {
+        // An instance attribute holds plain atoms. A value that is a dictionary, or atoms naming objects, would be
+        // held by pointer into the dictionary the box is made from, which goes once the box is made: refused.
+        if (value_holds_objects(ia, keys[i])) {
+            object_error((object *)b, "instance attribute %s: a dictionary or object value is not kept",
+                         keys[i]->s_name);
+            continue;
+        }
         object *a = attribute_new(keys[i]->s_name, csym_atom, 0x300, nullptr, nullptr);
         if (!a)
             continue;

@@ -286,6 +286,30 @@ TEST(JboxNew, InstanceAttributesAndSavedAttributeAttributesAreApplied)
     EXPECT_EQ(object_attr_attr_getlong(b.jb(), gensym("hint"), gensym("locked_hint")), 1);
 }
 
+// An instance attribute whose value is a dictionary would be held by pointer into the box's dictionary, which is
+// freed once the box is made (a save then read freed memory): it is refused, and the plain ones beside it kept.
+TEST(JboxNew, AnInstanceAttributeHoldingADictionaryIsRefused)
+{
+    Patcher P;
+    ASSERT_NE(P.p, nullptr);
+    t_dictionary *d = box_dict({{"patching_rect", atoms({1, 2, 30, 40})}});
+    t_dictionary *ia = dictionary_new();
+    t_dictionary *inner = dictionary_new();
+    dictionary_appendlong(inner, gensym("k"), 0);
+    dictionary_appenddictionary(ia, gensym("nested"), (object *)inner);
+    dictionary_appendatoms(ia, gensym("mood"), 1, atoms({"calm"}).data());
+    dictionary_appenddictionary(d, gensym("instance_attributes"), (object *)ia);
+    Box b(testbox_fromdictionary(P.p, d));
+    object_free(d);
+    ASSERT_NE(b.b, nullptr);
+    EXPECT_EQ(attr_text(b.jb(), "mood"), "calm");
+    EXPECT_EQ(object_attr_get(b.jb(), gensym("nested")), nullptr);
+    t_dictionary *saved = dictionary_new();
+    jbox_appendtodictionary((t_jbox *)b.jb(), saved); // read freed memory before
+    EXPECT_FALSE(dictionary_entryisdictionary(saved, gensym("nested")));
+    object_free(saved);
+}
+
 /* Box classes named like the three text-box classes; made by hand, never registered as classes. */
 plixclass *named_class(const char *name)
 {
