@@ -173,7 +173,10 @@ TEST_F(BrowserSearch, AResultHoldsTheRowsTheOptimisedTextAndTheElements)
 
 TEST_F(BrowserSearch, InjectionAttemptsInEverySlotFindOnlyMatchingRows)
 {
-    const long things = db_count("SELECT count(*) FROM _things");
+    // The fixture folder's rows: other folders the file layer walks meanwhile may add rows of their own.
+    plixdb_waitidle();
+    const std::string fixture_rows = "SELECT count(*) FROM _things WHERE _path = '" + fixture_dbpath() + "'";
+    const long things = db_count(fixture_rows);
     const long tables = db_count("SELECT count(*) FROM sqlite_master");
     const struct {
         const char *search;
@@ -216,7 +219,8 @@ TEST_F(BrowserSearch, InjectionAttemptsInEverySlotFindOnlyMatchingRows)
         }
         EXPECT_EQ(unibrowser_search_getsnippetdictionary(evil), nullptr) << evil;
     }
-    EXPECT_EQ(db_count("SELECT count(*) FROM _things"), things);
+    plixdb_waitidle();
+    EXPECT_EQ(db_count(fixture_rows), things);
     EXPECT_EQ(db_count("SELECT count(*) FROM sqlite_master"), tables);
 }
 
