@@ -4,7 +4,8 @@
 // the GUI library's C++ tokeniser on the same document (target: within 2).
 // BM_TokeniseWithRegisteredNames: the same document with 1,000 function names registered (a tenth of its
 // identifiers among them) against none registered, timed first (target: within 1.2).
-// BM_BlockIndent: Ctrl+] over 10,000 lines and its undo, against inserting the same text once (target: within 3).
+// BM_BlockIndent: Ctrl+] over 10,000 lines and its undo, against inserting the same text once into an empty
+// document shown by an editor set up alike (target: within 3).
 // BM_FindNext: find next in 1 MB of text (ignoring case, the match near the end) against std::search on the same
 // bytes (target: within 3); "first_ms" is the first find after a change (it reads the text), "lines_ms" the
 // line-by-line search that a document beyond ASCII takes.
@@ -36,12 +37,14 @@ double seconds(const std::function<void()> &fn)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-// The least of n timings of fn.
-double best(int n, const std::function<void()> &fn)
+// The least of n timings of fn, each after an untimed prepare.
+double best(int n, const std::function<void()> &fn, const std::function<void()> &prepare = [] {})
 {
     double m = 1e30;
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+        prepare();
         m = std::min(m, seconds(fn));
+    }
     return m;
 }
 
@@ -117,20 +120,36 @@ void BM_TokeniseWithRegisteredNames(benchmark::State &state)
 }
 BENCHMARK(BM_TokeniseWithRegisteredNames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A document shown by an editor as the text windows set it up (no colouring here: a tokeniser's work waits for
+// the display's next update, which neither side reaches).
+struct EditedDocument {
+    EditedDocument()
+    {
+        doc.setNewLineCharacters("\n");
+        editor.setTabSize(4, false);
+        editor.setSize(800, 600);
+    }
+    juce::CodeDocument doc;
+    PlixCodeEditorComponent editor{doc, nullptr};
+};
+
 void BM_BlockIndent(benchmark::State &state)
 {
     const juce::String text = script(10000);
-    juce::CodeDocument doc;
-    doc.setNewLineCharacters("\n");
-    PlixCodeEditorComponent editor(doc, nullptr);
-    editor.setTabSize(4, false);
-    editor.setSize(800, 600);
+    EditedDocument ed;
+    juce::CodeDocument &doc = ed.doc;
+    PlixCodeEditorComponent &editor = ed.editor;
+    // The baseline: the same text inserted once into an empty document shown by an editor set up alike, the
+    // emptying untimed.
+    EditedDocument other;
     double ours = 0, base = 0;
     for (auto _ : state) {
-        base = best(15, [&] {
-            juce::CodeDocument other;
-            other.insertText(0, text);
-        });
+        base = best(
+            15, [&] { other.doc.insertText(0, text); },
+            [&] {
+                other.doc.replaceAllContent({});
+                other.doc.clearUndoHistory();
+            });
         doc.replaceAllContent(text);
         doc.clearUndoHistory();
         ours = best(15, [&] {
@@ -141,6 +160,8 @@ void BM_BlockIndent(benchmark::State &state)
     }
     if (doc.getAllContent() != text)
         state.SkipWithError("the undo did not give back the text");
+    if (other.doc.getAllContent() != text)
+        state.SkipWithError("the baseline did not insert the text");
 
     state.counters["ms"] = ours * 1e3;
     state.counters["baseline_ms"] = base * 1e3;
