@@ -56,6 +56,8 @@ TEST_F(EachLineActions, PrependAndRemoveUndoToTheExactTextAndRedoAgain)
         {"an empty document gains its line", "", 0, 0, true, "\t", "\t", {0, 1}},
         {"the empty last line after a line break", "x\n", 0, 2, true, "\t", "\tx\n\t", {0, 4}},
         {"backwards selection", "p\nq\nr", 4, 0, true, "ab", "abp\nabq\nabr", {0, 11}},
+        {"a document of only the prefix is emptied", "\t", 0, 1, false, "\t", "", {0, 0}},
+        {"the emptied last line after a line break", "\tx\n\t", 0, 4, false, "\t", "x\n", {0, 2}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -79,6 +81,8 @@ TEST_F(EachLineActions, PrependAndRemoveUndoToTheExactTextAndRedoAgain)
         doc.undo();
         EXPECT_EQ(text(doc), r.before);
         EXPECT_FALSE(doc.hasChangedSinceSavePoint()) << "one change counted, one taken back";
+        ASSERT_EQ(heard.ranges.size(), 2u) << "the undo is heard as one change of the range";
+        EXPECT_EQ(heard.ranges[1].first, r.range[0]);
         doc.redo();
         EXPECT_EQ(text(doc), r.after);
         doc.undo();
@@ -91,11 +95,13 @@ TEST_F(EachLineActions, MaintainedPositionsStayAtTheirCharacters)
 {
     juce::CodeDocument doc;
     doc.replaceAllContent("\tab\ncd\nef\ngh\n");
+    doc.clearUndoHistory();
     // On the second line at 'd', on the fourth at 'h', on the first at 'a'.
     juce::CodeDocument::Position onBlock(doc, 1, 1), below(doc, 3, 1), first(doc, 0, 1);
     onBlock.setPositionMaintained(true);
     below.setPositionMaintained(true);
     first.setPositionMaintained(true);
+    doc.newTransaction();
     doc.getUndoManager().perform(new juce::CodeDocumentPrependEachLineAction(doc, juce::CodeDocument::Position(doc, 1, 0),
                                                                             juce::CodeDocument::Position(doc, 2, 1), "\t"));
     EXPECT_EQ(onBlock.getCharacter(), 'd');
@@ -104,15 +110,35 @@ TEST_F(EachLineActions, MaintainedPositionsStayAtTheirCharacters)
     EXPECT_EQ(below.getIndexInLine(), 1);
     EXPECT_EQ(below.getCharacter(), 'h');
     EXPECT_EQ(first.getCharacter(), 'a') << "a position before the block does not move";
+    // Undone and redone, every position is back at its character, on its line.
+    doc.undo();
+    EXPECT_EQ(text(doc), "\tab\ncd\nef\ngh\n");
+    EXPECT_EQ(onBlock.getCharacter(), 'd');
+    EXPECT_EQ(onBlock.getIndexInLine(), 1);
+    EXPECT_EQ(below.getLineNumber(), 3);
+    EXPECT_EQ(below.getCharacter(), 'h');
+    EXPECT_EQ(first.getCharacter(), 'a');
+    doc.redo();
+    EXPECT_EQ(onBlock.getCharacter(), 'd');
+    EXPECT_EQ(onBlock.getIndexInLine(), 2);
+    EXPECT_EQ(below.getCharacter(), 'h');
     // Outdent of lines that begin with a tab: back by the tab, never before the line's start.
     juce::CodeDocument::Position atStart(doc, 2, 0);
     atStart.setPositionMaintained(true);
+    doc.newTransaction();
     doc.getUndoManager().perform(new juce::CodeDocumentRemoveEachLineAction(doc, juce::CodeDocument::Position(doc, 0, 0),
                                                                            juce::CodeDocument::Position(doc, 2, 0), "\t"));
     EXPECT_EQ(text(doc), "ab\ncd\nef\ngh\n");
     EXPECT_EQ(onBlock.getCharacter(), 'd');
     EXPECT_EQ(atStart.getIndexInLine(), 0);
     EXPECT_EQ(atStart.getCharacter(), 'e');
+    EXPECT_EQ(below.getCharacter(), 'h');
+    // The outdent undone gives each line back its own tab, the positions their characters.
+    doc.undo();
+    EXPECT_EQ(text(doc), "\tab\n\tcd\n\tef\ngh\n");
+    EXPECT_EQ(onBlock.getCharacter(), 'd');
+    EXPECT_EQ(onBlock.getIndexInLine(), 2);
+    EXPECT_EQ(first.getCharacter(), 'a');
     EXPECT_EQ(below.getCharacter(), 'h');
 }
 

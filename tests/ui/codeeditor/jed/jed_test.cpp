@@ -280,6 +280,10 @@ TEST_F(JedObject, TextGoesInAndOutAndInvalidBytesAreRefused)
     text(e).getCodeEditor().blockIndent(true);
     EXPECT_EQ(content(e), "\tx\ny");
     EXPECT_EQ(dirty(e), 1);
+    // Its undo too: clean again.
+    text(e).getCodeEditor().undo();
+    EXPECT_EQ(content(e), "x\ny");
+    EXPECT_EQ(dirty(e), 0);
 }
 
 TEST_F(JedObject, SavingWritesTheTextAndAFailedSaveChangesNothing)
