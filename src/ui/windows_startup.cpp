@@ -21,6 +21,7 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
+#include "ui/windows/magnifier/magnifier.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/bubbles/AssistanceBubble.h"
 #include "ui/windows/bubbles/ProbeBubbles.h"
@@ -76,6 +77,7 @@ extern "C" void ui_windows_startup(void)
     patcherview_image_fillseams();
     jdialog_fillseams();
     jpopupholder_initclass();
+    magnifier_fillseams();
     windowitem_initclass();
     caption_initclass();
     drawercontroller_initclass();
