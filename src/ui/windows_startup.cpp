@@ -34,6 +34,7 @@
 #include "ui/services/menus/jm.h"
 #include "ui/windows/frame/ViewFrameHost.h"
 #include "ui/patcherview/view/SidebarSeams.h"
+#include "ui/windows/patcherholder/jpatcherholder.h"
 #include "ui/windows/popupholder/jpopupholder.h"
 #include "ui/windows/tabs/tabmenu.h"
 #include "ui/windows/toolbars/controls/toolbarcontrol.h"
@@ -76,6 +77,7 @@ extern "C" void ui_windows_startup(void)
     jwind_fillseams();
     patcherview_image_fillseams();
     jdialog_fillseams();
+    jpatcherholder_initclass();
     jpopupholder_initclass();
     magnifier_fillseams();
     windowitem_initclass();

@@ -87,6 +87,8 @@ PatcherMagnifierComponent::~PatcherMagnifierComponent()
     freePatcherview();
 }
 
+PatcherComponent *PatcherMagnifierComponent::getSourceCanvas() const noexcept { return sourceCanvas.getComponent(); }
+
 /* ---------------------------------------------------------------- geometry */
 
 juce::Rectangle<int> PatcherMagnifierComponent::settingsButtonBounds(int w, int h)

@@ -52,7 +52,7 @@ public:
     void setMode(int m);
     object *getSourceView() const noexcept { return sourceView; }
     object *getFloatingView() const noexcept { return floatingView; }
-    PatcherComponent *getSourceCanvas() const noexcept { return sourceCanvas.getComponent(); }
+    PatcherComponent *getSourceCanvas() const noexcept;
     ClippedToPathComponent &getContentHolder() const noexcept { return *contentHolder; }
     const juce::Path &getLensPath() const noexcept { return lensPath; }
     const juce::Path &getHandlePath() const noexcept { return handlePath; }

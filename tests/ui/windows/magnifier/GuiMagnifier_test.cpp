@@ -206,10 +206,13 @@ TEST_F(GuiMagnifier, TheLensFollowsThePointerMagnifiesTheWindowAndShowsDarkGlass
     // The canvas's colour inside box "a", away from its text, before the lens covers it.
     t_jbox *a = boxNamed(top, "a");
     ASSERT_NE(a, nullptr);
-    const juce::Colour boxFill = pixelAt(screenOf(150, 51), "magnifier-box-before");
-    const juce::Colour canvasGround = pixelAt(screenOf(200, 100), "magnifier-ground-before");
-    ASSERT_GT(std::abs(brightness(boxFill) - brightness(canvasGround)) + std::abs(boxFill.getHue() - canvasGround.getHue()) * 255, 8)
-        << "the box does not stand out of the canvas";
+    // The window paints on its own clock: wait until the box stands out of the canvas.
+    juce::Colour boxFill, canvasGround;
+    ASSERT_TRUE(gh::waitFor([&] {
+        boxFill = pixelAt(screenOf(150, 51), "magnifier-box-before");
+        canvasGround = pixelAt(screenOf(200, 100), "magnifier-ground-before");
+        return std::abs(brightness(boxFill) - brightness(canvasGround)) > 8;
+    }, 3000)) << "the box does not stand out of the canvas";
 
     // The real pointer drags the lens by its handle until its centre lies over canvas point (150, 51).
     const juce::Point<int> grip = lens->getScreenPosition() + juce::Point<int>(188, 180);
