@@ -4,7 +4,8 @@
 // the pointer into it shows the patcher under the pointer at twice its size; a click in it selects the box in
 // the lens and in the window, and locking the window locks the lens's view; another program's window taking
 // the keyboard hides the lens until the application is active again; closing the magnified window leaves dark
-// glass; toggling twice brings the lens back where it was.
+// glass; toggling twice brings the lens back where it was. Its settings menu chooses the mode: under the
+// pointer while Option is held (a plain move changes nothing), or under the lens (dragging it moves what it shows).
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,6 +26,7 @@
 #include "patcher/patcher_services.h"
 #include "platform/platform_files.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/magnifier/PatcherMagnifierComponent.h"
 #include "ui/windows/magnifier/magnifier.h"
@@ -296,6 +298,69 @@ TEST_F(GuiMagnifier, TheLensFollowsThePointerMagnifiesTheWindowAndShowsDarkGlass
     toggle();
     EXPECT_TRUE(lens->isOnDesktop());
     EXPECT_EQ(lens->getScreenPosition(), lensPlace);
+}
+
+TEST_F(GuiMagnifier, TheSettingsMenuChoosesTheModeAndEachModeMagnifiesWhatItSays)
+{
+    // Shown centred, away from the window, whatever an earlier test left.
+    gh::moveTo({20, 1000});
+    ASSERT_TRUE(gh::settle());
+    M::resetRememberedPosition();
+    toggle();
+    M *lens = magnifier_getcomponent();
+    ASSERT_NE(lens, nullptr);
+    ASSERT_TRUE(gh::waitFor([lens] { return lens->isShowing(); }));
+    ASSERT_FALSE(lens->getScreenBounds().intersects(window->getScreenBounds()));
+    auto choose = [&](int downs) {
+        MenuScript script([downs](juce::Component &) {
+            for (int i = 0; i < downs; ++i)
+                gh::pressKey("Down");
+            gh::pressKey("Return");
+        });
+        gh::click(gh::centreOf(lens->getSettingsButton()));
+        gh::waitFor([&] { return script.ran && juce::Component::getCurrentlyModalComponent() == nullptr; });
+        EXPECT_TRUE(script.ran) << "no settings menu";
+        gh::settle();
+    };
+    lens->setMode(M::underCursor);
+    choose(2);
+    ASSERT_EQ(lens->getMode(), M::underCursorWithOption);
+    // Without Option the pointer over the window changes nothing; with it the window is magnified.
+    const juce::Point<int> overBox = screenOf(150, 51);
+    gh::moveTo(overBox + juce::Point<int>(4, 4));
+    gh::moveTo(overBox);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(lens->getFloatingView(), nullptr) << "magnified without Option";
+    gh::holdModifiers(gh::alt, true);
+    gh::moveTo(overBox + juce::Point<int>(2, 2));
+    gh::moveTo(overBox);
+    const bool magnified = gh::waitFor([&] { return lens->getFloatingView() != nullptr; });
+    gh::holdModifiers(gh::alt, false);
+    ASSERT_TRUE(magnified) << "Option held and still nothing magnified";
+    EXPECT_EQ(lens->getSourceView(), view);
+
+    // Under the lens: the pointer moving over the window leaves the content; dragging the lens over canvas
+    // point (150, 51) centres the content there.
+    gh::moveTo({20, 1000});
+    choose(3);
+    ASSERT_EQ(lens->getMode(), M::underLens);
+    double before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+    ASSERT_NE(lens->getFloatingView(), nullptr);
+    object_attr_getdouble_array(lens->getFloatingView(), gensym("visiblecanvasrect"), 4, before);
+    gh::moveTo(screenOf(300, 150));
+    gh::moveTo(screenOf(310, 160));
+    ASSERT_TRUE(gh::settle());
+    object_attr_getdouble_array(lens->getFloatingView(), gensym("visiblecanvasrect"), 4, after);
+    EXPECT_DOUBLE_EQ(after[0], before[0]);
+    EXPECT_DOUBLE_EQ(after[1], before[1]);
+    const juce::Point<int> grip = lens->getScreenPosition() + juce::Point<int>(188, 180);
+    gh::drag(grip, grip + (overBox - lens->getScreenBounds().getCentre()), 10);
+    ASSERT_TRUE(gh::settle());
+    ASSERT_EQ(lens->getScreenBounds().getCentre(), overBox);
+    object_attr_getdouble_array(lens->getFloatingView(), gensym("visiblecanvasrect"), 4, after);
+    EXPECT_NEAR(after[0], 100, 1.5);
+    EXPECT_NEAR(after[1], 1, 1.5);
+    lens->setMode(M::underCursor);
 }
 
 } // namespace
