@@ -169,7 +169,9 @@ void PatcherMagnifierComponent::paint(juce::Graphics &g)
         g.fillPath(lensPath);
     }
     g.setColour(rim);
-    g.strokePath(lensPath, juce::PathStrokeType(rimThickness));
+    // The content holder strokes the same rim over the lens whenever it shows; stroked once is enough.
+    if (!contentHolder->isVisible())
+        g.strokePath(lensPath, juce::PathStrokeType(rimThickness));
     g.fillPath(handlePath);
     g.strokePath(handlePath, juce::PathStrokeType(rimThickness));
 }
