@@ -80,13 +80,7 @@ void *magnifier_notify(t_magnifier *x, symbol *, symbol *msg, void *sender, void
     return nullptr;
 }
 
-void magnifier_shutdown(void *)
-{
-    if (t_magnifier *x = s_magnifier) {
-        s_magnifier = nullptr;
-        object_free(x);
-    }
-}
+void magnifier_shutdown(void *) { magnifier_quit(); }
 
 void magnifier_initclass(void)
 {
@@ -121,6 +115,15 @@ void magnifier_toggle(void)
     }
     if (s_magnifier->m_component)
         s_magnifier->m_component->toggle();
+}
+
+void magnifier_quit(void)
+{
+    assert(systhread_ismainthread());
+    if (t_magnifier *x = s_magnifier) {
+        s_magnifier = nullptr;
+        object_free(x);
+    }
 }
 
 void magnifier_fillseams(void)

@@ -27,6 +27,9 @@ PLIX_EXTERN_C_BEGIN
    the class and the instance, resets the remembered lens position and installs the quit task that frees it. */
 void magnifier_toggle(void);
 
+/* The quit task's work: frees the instance and its lens (a later toggle makes them anew). */
+void magnifier_quit(void);
+
 /* Fills the application object's seam for "magnifier". */
 void magnifier_fillseams(void);
 

@@ -85,6 +85,8 @@ protected:
     }
     static void TearDownTestSuite()
     {
+        magnifier_quit();   // as the application's quit does, while the library still runs
+        EXPECT_EQ(magnifier_getcomponent(), nullptr);
         gh::settle();
         delete session_;
         session_ = nullptr;
