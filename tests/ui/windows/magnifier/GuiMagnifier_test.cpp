@@ -6,6 +6,7 @@
 // the keyboard hides the lens until the application is active again; closing the magnified window leaves dark
 // glass; toggling twice brings the lens back where it was. Its settings menu chooses the mode: under the
 // pointer while Option is held (a plain move changes nothing), or under the lens (dragging it moves what it shows).
+// A popup patcher (a holder popup, no toolbar kind) under the pointer leaves the lens showing what it showed.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,6 +31,10 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/magnifier/PatcherMagnifierComponent.h"
 #include "ui/windows/magnifier/magnifier.h"
+#include "ui/windows/patcherholder/JPatcherHolderComponent.h"
+#include "ui/windows/patcherholder/jpatcherholder.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -363,6 +368,59 @@ TEST_F(GuiMagnifier, TheSettingsMenuChoosesTheModeAndEachModeMagnifiesWhatItSays
     EXPECT_NEAR(after[0], 100, 1.5);
     EXPECT_NEAR(after[1], 1, 1.5);
     lens->setMode(M::underCursor);
+}
+
+// A client for the holder popup that answers nothing: its boxes are only looked at.
+plixclass *s_lensclientclass = nullptr;
+void *lensclient_new() { return object_alloc(s_lensclientclass); }
+
+TEST_F(GuiMagnifier, APopupPatcherUnderThePointerLeavesTheLensAsItWas)
+{
+    if (!s_lensclientclass) {
+        s_lensclientclass = class_new("w26.lensclient", PLIX_METHOD(lensclient_new), nullptr, (long)sizeof(object), nullptr, 0);
+        class_register(csym_nobox, s_lensclientclass);
+    }
+    jpatcherholder_initclass();
+    gh::moveTo({20, 1000});
+    ASSERT_TRUE(gh::settle());
+    M::resetRememberedPosition();
+    toggle();
+    M *lens = magnifier_getcomponent();
+    ASSERT_NE(lens, nullptr);
+    lens->setMode(M::underCursor);
+    const juce::Point<int> overBox = screenOf(150, 51);
+    gh::moveTo(overBox + juce::Point<int>(3, 3));
+    gh::moveTo(overBox);
+    ASSERT_TRUE(gh::waitFor([&] { return lens->getFloatingView() != nullptr; }));
+    object *shown = lens->getFloatingView();
+
+    // A popup of another patcher, away from the window and the lens.
+    t_jpatcher *other = (t_jpatcher *)object_new_typed(csym_nobox, gensym("jpatcher"), 0, nullptr);
+    ASSERT_NE(other, nullptr);
+    double r[4] = {80, 700, 300, 150};
+    object_attr_setdouble_array(other, csym_defrect, 4, r);
+    object *client = (object *)object_new(csym_nobox, gensym("w26.lensclient"));
+    atom av[4];
+    atom_setobj(av, other);
+    atom_setsym(av + 1, csym_jpatcherholder);
+    atom_setobj(av + 2, view);
+    atom_setobj(av + 3, client);
+    object *popupView = (object *)object_new_typed(csym_nobox, csym_patcherview, 4, av);
+    ASSERT_NE(popupView, nullptr);
+    object_method(popupView, csym_vis);
+    auto *holder = jpatcherholder_getcomponent((t_jpatcherholder *)((t_patcherview *)popupView)->v_window);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(gh::waitFor([holder] { return holder->isShowing(); }));
+    ASSERT_TRUE(gh::waitUntilPlaced(*holder));
+    gh::moveTo(holder->getScreenBounds().getCentre() + juce::Point<int>(3, 3));
+    gh::moveTo(holder->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(lens->getFloatingView(), shown) << "the popup was magnified";
+    EXPECT_EQ(lens->getSourceView(), view);
+    object_free(popupView);
+    object_free(other);
+    object_free(client);
+    gh::settle();
 }
 
 } // namespace
