@@ -43,6 +43,9 @@ PatcherClickScreen::PatcherClickScreen(juce::Component &holder, juce::Component 
     assert(systhread_ismainthread());
     setInterceptsMouseClicks(true, true);
     setWantsKeyboardFocus(false);
+    // Assigned, not constructed from the pointer: the library's pointer-taking constructor names its
+    // parameter after the kernel's object type, which -Wshadow reports wherever both are in view.
+    canvasAlive = &canvas;
     canvas.addComponentListener(this);
     canvas.addAndMakeVisible(this);
     toFront(false);
@@ -52,7 +55,8 @@ PatcherClickScreen::PatcherClickScreen(juce::Component &holder, juce::Component 
 PatcherClickScreen::~PatcherClickScreen()
 {
     prototypeButton.reset();
-    canvas.removeComponentListener(this);
+    if (juce::Component *c = canvasAlive.getComponent())
+        c->removeComponentListener(this);
 }
 
 /* ---------------------------------------------------------------- the client */
@@ -113,7 +117,7 @@ void PatcherClickScreen::deletePrototypeButton() { prototypeButton.reset(); }
 
 BoxComponent *PatcherClickScreen::componentForBox(object *box) const
 {
-    if (!box)
+    if (!box || canvasAlive == nullptr)
         return nullptr;
     // The box components live deeper in the canvas (its viewport, content and layers).
     std::function<BoxComponent *(juce::Component &)> find = [&](juce::Component &parent) -> BoxComponent * {

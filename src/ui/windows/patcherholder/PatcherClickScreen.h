@@ -82,6 +82,8 @@ private:
     symbol *caption = nullptr;
     juce::Component::SafePointer<BoxComponent> capturedBox;
     juce::Component &canvas;
+    // The view frees its canvas before its holder: the screen asks this before it touches the canvas again.
+    juce::Component::SafePointer<juce::Component> canvasAlive;
     juce::Component::SafePointer<BoxComponent> hoveredBox;
     std::unique_ptr<PrototypeButtonComponent> prototypeButton;
     juce::uint32 lastKeyTime = 0;
