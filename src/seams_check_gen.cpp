@@ -210,6 +210,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "windows_bringalltofront", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.magnifier_toggle == g_appobject_seams_defaults.magnifier_toggle) {
+        n++;
+        report(context, "appobject_seams", "magnifier_toggle", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.relaunch == g_appobject_seams_defaults.relaunch) {
         n++;
         report(context, "appobject_seams", "relaunch", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

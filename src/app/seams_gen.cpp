@@ -165,6 +165,11 @@ void appobject_seams_default_windows_bringalltofront(void)
     object_notavailable(nullptr, "windows_bringalltofront");
 }
 
+void appobject_seams_default_magnifier_toggle(void)
+{
+    object_notavailable(nullptr, "magnifier_toggle");
+}
+
 void appobject_seams_default_relaunch(void)
 {
     object_notavailable(nullptr, "relaunch");
@@ -346,6 +351,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_windows_allclean,
     appobject_seams_default_windows_minimizeall,
     appobject_seams_default_windows_bringalltofront,
+    appobject_seams_default_magnifier_toggle,
     appobject_seams_default_relaunch,
     appobject_seams_default_examples_enumerate,
     appobject_seams_default_examples_open,
@@ -398,6 +404,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_windows_allclean,
     appobject_seams_default_windows_minimizeall,
     appobject_seams_default_windows_bringalltofront,
+    appobject_seams_default_magnifier_toggle,
     appobject_seams_default_relaunch,
     appobject_seams_default_examples_enumerate,
     appobject_seams_default_examples_open,

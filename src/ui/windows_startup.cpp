@@ -21,6 +21,7 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
+#include "ui/windows/magnifier/magnifier.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/bubbles/AssistanceBubble.h"
 #include "ui/windows/bubbles/ProbeBubbles.h"
@@ -33,6 +34,7 @@
 #include "ui/services/menus/jm.h"
 #include "ui/windows/frame/ViewFrameHost.h"
 #include "ui/patcherview/view/SidebarSeams.h"
+#include "ui/windows/patcherholder/jpatcherholder.h"
 #include "ui/windows/popupholder/jpopupholder.h"
 #include "ui/windows/tabs/tabmenu.h"
 #include "ui/windows/toolbars/controls/toolbarcontrol.h"
@@ -75,7 +77,9 @@ extern "C" void ui_windows_startup(void)
     jwind_fillseams();
     patcherview_image_fillseams();
     jdialog_fillseams();
+    jpatcherholder_initclass();
     jpopupholder_initclass();
+    magnifier_fillseams();
     windowitem_initclass();
     caption_initclass();
     drawercontroller_initclass();

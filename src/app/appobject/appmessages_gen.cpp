@@ -539,7 +539,7 @@ const t_appmessage g_appmessages[] = {
     {"examplebyname", PLIX_METHOD(plix_examplebyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_examplebyname"},
     {"hidesubs", PLIX_METHOD(plix_hidesubs), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_hidesubs"},
     {"plixwindow", PLIX_METHOD(plix_plixwindow), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_plixwindow"},
-    {"magnifier", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"magnifier", PLIX_METHOD(plix_magnifier), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_magnifier"},
     {"window", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
     {"subwindow", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
     {"closeall", PLIX_METHOD(plix_closeall), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_closeall"},

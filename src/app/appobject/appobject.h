@@ -188,6 +188,8 @@ typedef struct appobject_seams {
     void (*windows_minimizeall)(void);
     /* raises every window of the application above the other programs' ("bringalltofront"). */
     void (*windows_bringalltofront)(void);
+    /* shows the magnifier's lens, or hides it when it is shown ("magnifier"). */
+    void (*magnifier_toggle)(void);
     /* starts the application anew once this process has ended, and quits ("relaunchplix"). */
     void (*relaunch)(void);
     /* the examples menu lists the examples folder into the menu for the command. */

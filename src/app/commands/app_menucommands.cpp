@@ -343,6 +343,12 @@ void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av)
     pass_item(ac, av);
 }
 
+void plix_magnifier(t_plix *, symbol *, long ac, atom *av)
+{
+    g_appobject_seams.magnifier_toggle();
+    pass_item(ac, av);
+}
+
 void plix_clearplixwindow(t_plix *)
 {
     g_appobject_seams.plixwindowcontroller_clearall();

@@ -190,7 +190,7 @@ long step_jpatcher_api_init()
     collections_startup(); // the collection classes and the browser's category owners
     // The interface classes that the later layers' start-ups make, each in its own layer's order.
     for (const char *made : {"patcherview_initjuce", "patcherview_initclass", "jwind_initclass", "textfield_initclass",
-                             "clipboard_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
+                             "clipboard_initclass", "jpatcherholder_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
                              "joutlet_initclass", "jbpatcher_initclass", "localize_init",
                              "jdatatree_initclass", "dictionaryview_initclass", "caption_initclass",
                              "viewzoommenu_initclass", "toolbartitle_initclass", "toolbartransport_initclass",

@@ -29,7 +29,7 @@ namespace {
 const char *const kPending[] = {
     "boxcolor", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",

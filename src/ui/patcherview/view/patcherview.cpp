@@ -46,6 +46,7 @@
 #include "ui/patcherview/content/PatcherContentComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/view/PatcherViewFrame.h"
 
 #include <algorithm>
@@ -388,6 +389,17 @@ void patcherview_getholder(t_patcherview *x, object **out)
 {
     if (out)
         *out = x ? x->v_window : nullptr;
+}
+
+void patcherview_showtarget(t_patcherview *x, long flag, long cx, long cy)
+{
+    // A palette or holder popup marks where its choice will go; without arguments the marker goes.
+    if (!x || !x->v_canvasview)
+        return;
+    if (flag)
+        x->v_canvasview->getOverlays().showTarget((int)cx, (int)cy);
+    else
+        x->v_canvasview->getOverlays().removeTarget();
 }
 
 void patcherview_getcomponent(t_patcherview *x, juce::Component **out)

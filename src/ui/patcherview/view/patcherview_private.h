@@ -39,6 +39,8 @@ t_jpatcher *patcherview_subpatcher(t_patcherview *x, long index, void *arg);
 void patcherview_patchercomponent(t_patcherview *x, juce::Component **out);
 void patcherview_patchercontentcomponent(t_patcherview *x, juce::Component **out);
 void patcherview_getholder(t_patcherview *x, object **out);
+/* "showtarget" (flag, x, y): the canvas's target marker at canvas (x, y) for a non-zero flag, else none. */
+void patcherview_showtarget(t_patcherview *x, long flag, long cx, long cy);
 void patcherview_getcomponent(t_patcherview *x, juce::Component **out);
 void patcherview_getframecomponent(t_patcherview *x, juce::Component **out);
 void patcherview_getframecomponent_nosearch(t_patcherview *x, juce::Component **out);

@@ -5,12 +5,6 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static void *patcherview_pending_showtarget(t_patcherview *x)
-{
-    object_notavailable(x, "showtarget");
-    return nullptr;
-}
-
 static void *patcherview_pending_addclickscreen(t_patcherview *x)
 {
     object_notavailable(x, "addclickscreen");
@@ -198,7 +192,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"recreate_vis", PLIX_METHOD(patcherview_recreate_vis), {A_CANT}, 0, "patcherview_recreate_vis", {0, 0, 0}},
     {"recreate_invis", PLIX_METHOD(patcherview_recreate_invis), {A_CANT}, 0, "patcherview_recreate_invis", {0, 0, 0}},
     {"atbclick", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
-    {"showtarget", PLIX_METHOD(patcherview_pending_showtarget), {A_CANT}, 0, "patcherview_pending_showtarget", {0, 0, 0}},
+    {"showtarget", PLIX_METHOD(patcherview_showtarget), {A_CANT}, 0, "patcherview_showtarget", {0, 0, 0}},
     {"invalidateboxlayer", PLIX_METHOD(patcherview_invalidateboxlayer), {A_CANT}, 0, "patcherview_invalidateboxlayer", {0, 0, 0}},
     {"removeboxlayer", PLIX_METHOD(patcherview_removeboxlayer), {A_CANT}, 0, "patcherview_removeboxlayer", {0, 0, 0}},
     {"getboxlayer", PLIX_METHOD(patcherview_getboxlayer), {A_CANT}, 0, "patcherview_getboxlayer", {0, 0, 0}},

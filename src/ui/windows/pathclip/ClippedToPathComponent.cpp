@@ -135,19 +135,13 @@ void ClippedToPathComponent::paint(juce::Graphics &g)
     // 1.
     if (holder->getWidth() == 0 || holder->getHeight() == 0)
         return;
-    // 2, 3.
-    const juce::Rectangle<int> clip = g.getClipBounds();
-    juce::Image image(juce::Image::ARGB, juce::jmax(holder->getWidth(), clip.getRight()),
-                      juce::jmax(holder->getHeight(), clip.getBottom()), false);
-    image.clear(clip, juce::Colours::transparentBlack);
+    // 2, 3, 4. The holder painted straight through the path: a clip to the path costs less than painting it
+    // into an image first and filling the path with that.
     {
-        juce::Graphics ig(image);
-        ig.reduceClipRegion(clip);
-        holder->paintEntireComponent(ig, true);
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(clipPath);
+        holder->paintEntireComponent(g, true);
     }
-    // 4.
-    g.setFillType(juce::FillType(image, juce::AffineTransform()));
-    g.fillPath(clipPath);
     // 5. The rim.
     juce::Colour rim = juce::Colours::lightgrey;
     jcolor_getjucecolor(gensym("formatpalette_background"), &rim);
