@@ -9,6 +9,7 @@ wrong, when its counts are not the interface's own or a name is marked badly.
 
   gen_api.py            writes the files
   gen_api.py --check    fails when a committed file differs from what the table generates
+  gen_api.py --table <file> ...  reads that table instead (the script's own tests)
   gen_api.py --verify <build tree>
                         fails when a mark disagrees with the layers' archives in the build tree: a name
                         marked "-" not defined in the API layer or below, "above" not defined above it, or
@@ -246,11 +247,19 @@ def gen_stub_c(families):
               '    fprintf(stderr, "libPlixAPI: %s was called but the application never bound it (interface %ld)\\n",',
               "            s_names[index], s_abi);",
               "    abort();", "}", "",
-              "#define SETTER(name, index) \\",
+              "#define PLIXAPI_NAME(name, index) \\",
               "    __attribute__((visibility(\"default\"))) void fset_##name(plixapi_fn fn); \\",
-              "    void fset_##name(plixapi_fn fn) { plixapi_slot[index] = fn; }"]
-    for i, n in enumerate(names):
-        lines.append("SETTER(%s, %d)" % (n, i))
+              "    void fset_##name(plixapi_fn fn) { plixapi_slot[index] = fn; }",
+              '#include "plixapi_names_gen.h"']
+    return "\n".join(lines) + "\n"
+
+
+def gen_stub_names(families):
+    lines = [HEAD_C.rstrip("\n"),
+             "/* Every interface name once, in the order of the families, with its index: PLIXAPI_NAME(name, index),",
+             "   which the includer defines. */"]
+    for i, n in enumerate(distinct(families)):
+        lines.append("PLIXAPI_NAME(%s, %d)" % (n, i))
     return "\n".join(lines) + "\n"
 
 
@@ -290,6 +299,7 @@ def outputs(families, handed, extra, marks, own):
         "src/api/interface_waiting.txt": gen_waiting(families, extra, marks),
         "src/api/stub/plixapi_gen.c": gen_stub_c(families),
         "src/api/stub/plixapi_gen.S": gen_stub_s(families),
+        "src/api/stub/plixapi_names_gen.h": gen_stub_names(families),
     }
 
 
@@ -329,6 +339,10 @@ def verify(tree, marks):
 
 
 def main(argv):
+    global TABLE
+    if len(argv) >= 2 and argv[0] == "--table":
+        TABLE = argv[1]
+        argv = argv[2:]
     families, handed, extra, marks, own = read_table(TABLE)
     check_counts(families, handed, extra)
     if any(n in marks for n in own):

@@ -199,3 +199,8 @@ long machoglue_state(char *path, size_t pathsize, long *loaded, long *setters)
         *setters = s_setters;
     return s_library.empty() ? 0 : 1;
 }
+
+void *machoglue_handle(void)
+{
+    return s_handle;
+}

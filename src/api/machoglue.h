@@ -66,6 +66,8 @@ long machoglue_trusted(const char *path, char *why, size_t whysize);
 /* The state the binding left, for tests and traces: 1 when a library was found (its name in path, when
    given), with loaded 1 once it loaded and bound; the number of setters called. */
 long machoglue_state(char *path, size_t pathsize, long *loaded, long *setters);
+/* The loaded library's handle (null when none), for tests that ask it for its own functions. */
+void *machoglue_handle(void);
 
 PLIX_EXTERN_C_END
 
