@@ -80,13 +80,17 @@ std::string private_folder()
 
 void hand_over(void *handle)
 {
-    char setter[256];
+    // The setter's name is composed in a fixed buffer: the prefix once, then each name after it, both bounded.
+    char setter[256] = "fset_";
+    const size_t prefix = 5;
     for (const machoglue_family &fam : g_machoglue_families) {
         for (long i = fam.first; i < fam.first + fam.count; i++) {
             const machoglue_entry &e = g_machoglue_entries[i];
             if (!e.fn)
                 continue;
-            std::snprintf(setter, sizeof setter, "fset_%s", e.name);
+            const size_t n = strnlen(e.name, sizeof setter - prefix - 1);
+            std::memcpy(setter + prefix, e.name, n);
+            setter[prefix + n] = '\0';
             void *sym = ::dlsym(handle, setter);
             if (!sym)
                 continue;
