@@ -1,8 +1,9 @@
 # The system's layers, each its own static library linking only the layers below it, in the order of the
 # subsystems:
 #   plix_platform -> plix_kernel -> plix_data -> plix_graphics -> plix_files -> plix_app -> plix_patcher
-#   -> plix_objects -> plix_console (-> plix_browser, plix_params, plix_devices, plix_api once they hold
-#   code) -> the user interface's sub-layers -> plix_shell
+#   -> plix_objects -> plix_console -> plix_browser -> plix_params -> plix_devices -> plix_api (the plug-in
+#   interface's binding, which names the functions of every layer below it) -> the user interface's
+#   sub-layers -> plix_shell
 # The user interface (src/ui) is no layer itself but an order of sub-layers, each a layer like the others
 # (src/ui/<name> is plix_ui_<name>): plix_ui_services (look-and-feel, popups, menus, native helpers, input
 # codes, clipboard, the command and menu records) -> plix_ui_patcherview -> plix_ui_dataview ->

@@ -15,10 +15,10 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <syslog.h>
 #include <unistd.h>
 
 #include "platform/platform_files.h"
+#include "platform/platform_log.h"
 
 namespace {
 
@@ -161,7 +161,9 @@ void machoglue_init_from(const char *private_dir, const char *system_dir)
     struct stat st;
     char why[128] = "";
     if (::fstat(fd, &st) != 0 || !trusted_stat(st, why, sizeof why)) {
-        ::syslog(LOG_WARNING, "Plix: the stub library %s is not loaded: %s", found, why);
+        char line[4300];
+        std::snprintf(line, sizeof line, "Plix: the stub library %s is not loaded: %s\n", found, why);
+        cocoa_utils_outputdebugstring(line);
         ::close(fd);
         return;
     }

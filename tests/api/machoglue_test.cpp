@@ -212,7 +212,12 @@ TEST(Machoglue, ACopyOthersCouldWriteIsRefused)
         EXPECT_EQ(machoglue_trusted((f.priv / MACHOGLUE_LIBRARY).c_str(), why, sizeof why), c.trusted)
             << (int)c.mode;
         EXPECT_STREQ(why, c.why);
+        testing::internal::CaptureStderr();
         f.bind();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, c.trusted ? std::string()
+                                 : "Plix: the stub library " + (f.priv / MACHOGLUE_LIBRARY).string() +
+                                       " is not loaded: " + c.why + "\n");
         long loaded = 0;
         machoglue_state(nullptr, 0, &loaded, nullptr);
         EXPECT_EQ(loaded, c.trusted) << (int)c.mode;
