@@ -264,3 +264,34 @@ TEST(Machoglue, TheRealStubLibraryForwardsToTheKernelOnceBound)
     std::memcpy(&direct, &kernel, sizeof direct);
     EXPECT_EQ(through_stub("machoglue_probe"), direct("machoglue_probe"));
 }
+
+TEST(MachoglueDeathTest, ACallThroughAnEntryNeverBoundEndsNamingTheFunction)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Folders f;
+    fs::copy_file(PLIX_TEST_STUB_LIBRARY, f.sys / MACHOGLUE_LIBRARY);
+    // A copy of its own, loaded apart from any binding: its slots were never set.
+    void *h = dlopen((f.sys / MACHOGLUE_LIBRARY).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << dlerror();
+    void *sym = dlsym(h, "gensym");
+    ASSERT_NE(sym, nullptr);
+    void *(*unbound)(const char *);
+    std::memcpy(&unbound, &sym, sizeof unbound);
+    EXPECT_DEATH(unbound("never"), "libPlixAPI: gensym was called but the application never bound it");
+    // A setter given its function makes the entry forward; given null, the entry is unbound again.
+    void *setter = dlsym(h, "fset_gensym");
+    ASSERT_NE(setter, nullptr);
+    void (*set)(machoglue_fn);
+    std::memcpy(&set, &setter, sizeof set);
+    machoglue_fn kernel = nullptr;
+    for (const machoglue_entry &e : g_machoglue_entries)
+        if (std::strcmp(e.name, "gensym") == 0)
+            kernel = e.fn;
+    set(kernel);
+    void *(*direct)(const char *);
+    std::memcpy(&direct, &kernel, sizeof direct);
+    EXPECT_EQ(unbound("bound now"), direct("bound now"));
+    set(nullptr);
+    EXPECT_DEATH(unbound("never"), "gensym was called but the application never bound it");
+    dlclose(h);
+}
