@@ -3,6 +3,7 @@
 // the retired entry points and the debugger hook.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -75,6 +76,18 @@ std::map<std::string, std::string> dynamic_symbols(const std::string &exe)
     }
     return out;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 } // namespace
 
@@ -204,13 +217,18 @@ TEST(InterfaceExports, TheApplicationExportsTheListAndNotTheHandedOnlyNames)
     // The 41 stay out of the table itself (a look-up by name in the process would find the stub's entries).
     for (const std::string &h : t.handed)
         EXPECT_EQ(dyn.count(h), 0u) << h << " is handed only, yet exported";
-    // No other C function is exported, beyond the system's own bundles' few and what the C library also
-    // defines (the linker exports an executable's definition of such a name so that it stays the one used).
+    // No other C function is exported, beyond the system's own bundles' few, what the C library also defines
+    // (the linker exports an executable's definition of such a name so that it stays the one used) and the
+    // toolchain's reserved names. A sanitized build links the sanitizer's run-time library into the
+    // executable, which exports its interceptors of hundreds of library functions: there only the checks
+    // above apply.
     for (const std::string &o : t.own)
         listed.insert(o);
     void *libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
-    for (const auto &kv : dyn) {
-        if (kv.second != "FUNC" || kv.first.rfind("_Z", 0) == 0 || listed.count(kv.first))
+    for (const auto &kv : kSanitized ? std::map<std::string, std::string>() : dyn) {
+        const bool reserved = kv.first.size() > 1 && kv.first[0] == '_' &&
+                              (kv.first[1] == '_' || std::isupper((unsigned char)kv.first[1]));
+        if (kv.second != "FUNC" || reserved || listed.count(kv.first))
             continue;
         EXPECT_NE(libc ? dlsym(libc, kv.first.c_str()) : nullptr, nullptr) << kv.first << " is exported";
     }
@@ -280,7 +298,8 @@ TEST(DebuggerHook, TheDescriptorStartsAtVersionOneAndNoAction)
 
 TEST(DebuggerHook, GdbStopsAtTheHookAfterTheCallbackAndReadsTheDescriptor)
 {
-    const std::string cmd = std::string("gdb -nx --batch -ex 'break __jit_debug_register_code' -ex run") +
+    // A sanitized build's leak check cannot run under a debugger: the program ends without it.
+    const std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 gdb -nx --batch -ex 'break __jit_debug_register_code' -ex run") +
                             // Line tables only: the fields are read by their offsets in the published layout.
                             " -ex 'print ((unsigned int *)&__jit_debug_descriptor)[0]'" +
                             " -ex 'print ((unsigned int *)&__jit_debug_descriptor)[1]'" +
