@@ -2,7 +2,7 @@
 // look-up and call per entry, unloaded again) against its baseline: loading the same library the same way
 // and making as many plain dlsym look-ups of names it exports, then unloading it. Aim: within 1.5x.
 // Start-up to the first console line of the application installed with its private copy of the library,
-// against the same installation without it. Aim: within 1.1x.
+// against the same installation without it, apart and in turn. Aim: within 1.1x.
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
@@ -162,6 +162,27 @@ BENCHMARK(BM_StartupToFirstLineWithoutStubLibrary)->Unit(benchmark::kMillisecond
     ->Iterations(bench_once::iterations(20));
 BENCHMARK(BM_StartupToFirstLineWithStubLibrary)->Unit(benchmark::kMillisecond)->UseManualTime()
     ->Iterations(bench_once::iterations(20));
+
+// The two installations started in turn, so that a shared machine's changing load falls on both alike: the
+// time is the pair's, the counter "ratio" the library's start-ups against those without it.
+void BM_StartupToFirstLineInTurn(benchmark::State &state)
+{
+    const fs::path with = scratch() / "with/bin/plix-app", without = scratch() / "without/bin/plix-app";
+    double sum_with = 0, sum_without = 0;
+    for (auto _ : state) {
+        const double a = start_to_first_line(without), b = start_to_first_line(with);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("the application wrote no console line");
+            return;
+        }
+        sum_without += a;
+        sum_with += b;
+        state.SetIterationTime(a + b);
+    }
+    state.counters["ratio"] = sum_without > 0 ? sum_with / sum_without : 0;
+}
+BENCHMARK(BM_StartupToFirstLineInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(bench_once::iterations(40));
 
 } // namespace
 
