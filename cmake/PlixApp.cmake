@@ -22,7 +22,7 @@ add_custom_command(OUTPUT "${PLIX_THEME_BUILT}"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_THEME_FILE}" "${PLIX_THEME_BUILT}"
   DEPENDS "${PLIX_THEME_FILE}" VERBATIM)
 add_custom_target(plix_resources ALL DEPENDS "${PLIX_INTERFACE_BUILT}" "${PLIX_THEME_BUILT}")
-add_dependencies(plix-app plix_resources)
+add_dependencies(plix-app plix_resources PlixAPI)
 install(FILES "${PLIX_INTERFACE_FILE}" DESTINATION share/plix/resources/interfaces)
 install(FILES "${PLIX_THEME_FILE}" DESTINATION share/plix/resources/interfaces/themes)
 

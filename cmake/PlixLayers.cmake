@@ -1,8 +1,9 @@
 # The system's layers, each its own static library linking only the layers below it, in the order of the
 # subsystems:
 #   plix_platform -> plix_kernel -> plix_data -> plix_graphics -> plix_files -> plix_app -> plix_patcher
-#   -> plix_objects -> plix_console (-> plix_browser, plix_params, plix_devices, plix_api once they hold
-#   code) -> the user interface's sub-layers -> plix_shell
+#   -> plix_objects -> plix_console -> plix_browser -> plix_params -> plix_devices -> plix_api (the plug-in
+#   interface's binding, which names the functions of every layer below it) -> the user interface's
+#   sub-layers -> plix_shell
 # The user interface (src/ui) is no layer itself but an order of sub-layers, each a layer like the others
 # (src/ui/<name> is plix_ui_<name>): plix_ui_services (look-and-feel, popups, menus, native helpers, input
 # codes, clipboard, the command and menu records) -> plix_ui_patcherview -> plix_ui_dataview ->
@@ -41,6 +42,8 @@ list(APPEND PLIX_shell_SOURCES ${_top})
 list(FILTER PLIX_shell_SOURCES EXCLUDE REGEX "/src/shell/main/")
 # The MIDI drivers are plug-in bundles of their own (cmake/PlixMidiDrivers.cmake), not part of the layer.
 list(FILTER PLIX_devices_SOURCES EXCLUDE REGEX "/src/devices/midi/drivers/")
+# The stub library plug-ins link against is a library of its own (cmake/PlixPlugins.cmake), not part of the layer.
+list(FILTER PLIX_api_SOURCES EXCLUDE REGEX "/src/api/stub/")
 file(GLOB _top CONFIGURE_DEPENDS ${_src}/ui/*.cpp)
 list(APPEND PLIX_ui_interface_SOURCES ${_top})
 
@@ -89,6 +92,10 @@ set_source_files_properties(${_src}/kernel/text/jsonwriter.cpp PROPERTIES
 # The X library's header defines macros such as None, Bool and Status that would reach every source after
 # it in a batch: its one user compiles alone.
 set_source_files_properties(${_src}/platform/platform_input.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The plug-in interface's generated tables declare every function they name with one placeholder type: they
+# compile alone, where no header's declaration meets theirs.
+set_source_files_properties(${_src}/api/interface_gen.cpp ${_src}/shell/startup/interface_above_gen.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 # The session bus: the platform layer asks the desktop's file manager to show files (platform_reveal).
 pkg_check_modules(PLIX_DBUS REQUIRED IMPORTED_TARGET dbus-1)

@@ -342,10 +342,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "standalone_seams", "xpcoll_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_startup_seams.machoglue_init != g_startup_seams_defaults.machoglue_init) {
-        n++;
-        report(context, "startup_seams", "machoglue_init", "not built yet: plug-in API", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.filepreferences_initclass != g_startup_seams_defaults.filepreferences_initclass) {
         n++;
         report(context, "startup_seams", "filepreferences_initclass", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -381,10 +377,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;
         report(context, "startup_seams", "bitwrap_quit", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.machoglue_close != g_startup_seams_defaults.machoglue_close) {
-        n++;
-        report(context, "startup_seams", "machoglue_close", "not built yet: plug-in API", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_plixworkspace_appseams.quittask_install == g_plixworkspace_appseams_defaults.quittask_install) {
         n++;

@@ -19,11 +19,6 @@ void *standalone_seams_default_xpcoll_open(const char *name, short path, t_fourc
     return xpcoll_open(name, path, type, load, 0, nullptr);
 }
 
-void startup_seams_default_machoglue_init(void)
-{
-    cpost("Plix: the stub library for older plug-ins is not available yet: plug-ins that need it will not load\n");
-}
-
 void startup_seams_default_filepreferences_initclass(void)
 {
 }
@@ -61,10 +56,6 @@ void startup_seams_default_bitwrap_quit(void)
 {
 }
 
-void startup_seams_default_machoglue_close(void)
-{
-}
-
 } // namespace
 
 standalone_seams g_standalone_seams = {
@@ -75,7 +66,6 @@ const standalone_seams g_standalone_seams_defaults = {
 };
 
 startup_seams g_startup_seams = {
-    startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
     startup_seams_default_boxcolor_init,
@@ -85,10 +75,8 @@ startup_seams g_startup_seams = {
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
     startup_seams_default_bitwrap_quit,
-    startup_seams_default_machoglue_close,
 };
 const startup_seams g_startup_seams_defaults = {
-    startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
     startup_seams_default_boxcolor_init,
@@ -98,5 +86,4 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
     startup_seams_default_bitwrap_quit,
-    startup_seams_default_machoglue_close,
 };

@@ -8,8 +8,10 @@
 */
 #include "shell/startup/startup.h"
 
+#include "api/machoglue.h"
 #include "app/app_startup.h"
 #include "shell/cmdline/standalone.h"
+#include "shell/startup/interface_above.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "app/prefs/prefs.h"
@@ -299,6 +301,15 @@ long step_setdefault()
     return 0;
 }
 
+// The stub library's binding: the entries the layers above the API layer define are handed to its table
+// first, so every family goes over whole.
+long step_machoglue_init()
+{
+    interface_provide_above();
+    machoglue_init();
+    return 0;
+}
+
 // Debug and sanitized builds stop here when a linked provider left a slot of its own at its default.
 long step_seams_check()
 {
@@ -313,7 +324,7 @@ const startup_step s_early[] = {
     {"setlocale", step_locale, nullptr, 0},
     {"detect_safemode", call_void<detect_safemode>, nullptr, 0},
     {"path_getappfileref", step_appfileref, nullptr, 0},
-    {"machoglue_init", SEAM_STEP(machoglue_init), nullptr, 0},
+    {"machoglue_init", step_machoglue_init, nullptr, 0},
     {"plug_options", step_plugoptions, nullptr, 0},
     {"sysinfo_acquire", [] { sysinfo_acquire(); return 0L; }, nullptr, 0},
     {"kernel_early_startup", step_kernel, nullptr, 0},
@@ -416,7 +427,7 @@ const startup_step s_shutdown[] = {
     {"bitwrap_quit", SEAM_STEP(bitwrap_quit), "prototype_init5", 0},
     {"fileformat_shutdown", call_void<fileformat_shutdown>, "fileformat_init", 0},
     {"ad_release", shut_audio, "ad_load", 0},
-    {"machoglue_close", SEAM_STEP(machoglue_close), "machoglue_init", 0},
+    {"machoglue_close", call_void<machoglue_close>, "machoglue_init", 0},
 };
 #undef SEAM_STEP
 

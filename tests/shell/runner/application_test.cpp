@@ -202,6 +202,32 @@ long line_of(const std::string &text, const std::string &needle)
     return at == std::string::npos ? -1 : (long)std::count(text.begin(), text.begin() + (long)at, '\n');
 }
 
+// The application installed in a folder of its own with its private copy of the stub library
+// (<root>/lib/plix) and, in its support folder, a plug-in linked against that library rather than resolved
+// against the program: the plug-in's boxes reach the kernel through the binding, one call (atom_equal)
+// through a function the application hands over but does not export.
+TEST(Application, APluginLinkedAgainstTheStubLibraryReachesTheKernelThroughTheBinding)
+{
+    namespace fs = std::filesystem;
+    Folders f;
+    const fs::path bin = fs::path(f.root) / "bin";
+    fs::create_directories(bin / "resources/externals");
+    fs::copy(fs::path(PLIX_TEST_STUB_BUNDLES) / "plixtest_stubprobe.qxo",
+             bin / "resources/externals/plixtest_stubprobe.qxo", fs::copy_options::recursive);
+    fs::create_directories(fs::path(f.root) / "lib/plix");
+    fs::copy_file(PLIX_TEST_STUB_LIBRARY, fs::path(f.root) / "lib/plix/libPlixAPI.so");
+    const fs::path exe = bin / "plix-app";
+    std::error_code ec;
+    fs::create_hard_link(PLIX_APP_PATH, exe, ec);
+    if (ec)
+        fs::copy_file(PLIX_APP_PATH, exe);
+    App app(f, {std::string(PLIX_TEST_APP_FIXTURES) + "/stubprobe.plixpat"}, exe.string());
+    ASSERT_TRUE(app.wait_stdout("stubprobe: 2 words equal 1")) << app.out() << app.err();
+    ASSERT_TRUE(app.wait_stdout("stubprobe: 2 words equal 0")) << app.out() << app.err();
+    EXPECT_EQ(app.finish(SIGTERM), 0) << app.err();
+    EXPECT_EQ(app.err().find("never bound"), std::string::npos) << app.err();
+}
+
 TEST(Application, OpensItsPatcherAndShutsDownInOrderOnAQuitRequest)
 {
     Folders f;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shell/startup/startup.h"
+#include "api/machoglue.h"
 #include "files/search/search.h"
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/fonts/fontinfo.h"
@@ -36,14 +37,12 @@ template <const char *Name> void record()
 }
 
 #define SEAM_NAME(n) constexpr char n##_name[] = #n;
-SEAM_NAME(machoglue_init)
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
 SEAM_NAME(boxcolor_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
 SEAM_NAME(swatches_shutdown)
 SEAM_NAME(bitwrap_quit)
-SEAM_NAME(machoglue_close)
 #undef SEAM_NAME
 
 #define FILL(n) g_startup_seams.n = record<n##_name>
@@ -71,10 +70,10 @@ protected:
     void SetUp() override
     {
         saved_ = g_startup_seams;
-        FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init);
+        FILL(filepreferences_initclass); FILL(msg_stack_init);
         FILL(boxcolor_init);
         FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown);
-        FILL(bitwrap_quit); FILL(machoglue_close);
+        FILL(bitwrap_quit);
     }
     void TearDown() override { g_startup_seams = saved_; }
     startup_seams saved_;
@@ -84,22 +83,32 @@ protected:
 TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
-              (std::vector<std::string>{"machoglue_init", "filepreferences_initclass", "msg_stack_init"}));
+              (std::vector<std::string>{"filepreferences_initclass", "msg_stack_init"}))
+        << "the stub library's binding is no seam: the shell calls the API layer directly";
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init"}), (std::vector<std::string>{"boxcolor_init"}));
     // The console's shutdown is no seam: the shell calls the console, a layer below it, directly.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
                             {"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
                              "machoglue_close"}),
-              (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
-                                        "machoglue_close"}));
+              (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit"}));
 }
 
-TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)
+TEST_F(StartupSeams, TheBindingStepHandsTheUpperLayersEntriesOverBeforeItBinds)
 {
-    g_startup_seams.machoglue_init = g_startup_seams_defaults.machoglue_init;
+    // This test program has no stub library beside it: the step binds nothing and says nothing, and the
+    // entries the layers above the API layer define have their addresses in the table.
     PostCapture cap;
     seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init"});
-    EXPECT_NE(cap.text().find("stub library for older plug-ins is not available yet"), std::string::npos);
+    EXPECT_EQ(machoglue_state(nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(cap.text(), "");
+    long above = 0;
+    for (const machoglue_entry &e : g_machoglue_entries)
+        if (e.waits && std::strcmp(e.waits, "above") == 0) {
+            EXPECT_NE(e.fn, nullptr) << e.name;
+            above++;
+        }
+    EXPECT_GT(above, 100);
+    seam_calls_of(STARTUP_LIST_SHUTDOWN, {"machoglue_close"});
 }
 
 long index_of(long list, const char *name)
