@@ -8,12 +8,18 @@
 #include "shell/startup/interface_above.h"
 
 extern "C" {
+void CopyFromGWorld(void);
+void GWorldFromPict(void);
 void advise(void);
 void advise_explain(void);
 void appbuilder_keyword(void);
 void appbuilder_register(void);
 void collective_load(void);
 void dialog_setkey(void);
+void drawstr(void);
+void ed_new(void);
+void ed_settext(void);
+void ed_vis(void);
 void getfolder(void);
 void jbox_end_layer(void);
 void jbox_invalidate_layer(void);
@@ -71,6 +77,7 @@ void patcherview_set_jgraphics(void);
 void plug_free(void);
 void plug_getoptions(void);
 void plug_init(void);
+void plug_setloopfun(void);
 void plug_setoptions(void);
 void quittask_install(void);
 void quittask_remove(void);
@@ -130,6 +137,10 @@ void interface_provide_above(void)
     machoglue_provide(33, "ouchstring", &ouchstring);
     machoglue_provide(34, "advise", &advise);
     machoglue_provide(35, "advise_explain", &advise_explain);
+    machoglue_provide(36, "drawstr", &drawstr);
+    machoglue_provide(193, "ed_new", &ed_new);
+    machoglue_provide(194, "ed_vis", &ed_vis);
+    machoglue_provide(195, "ed_settext", &ed_settext);
     machoglue_provide(204, "collective_load", &collective_load);
     machoglue_provide(228, "open_promptset", &open_promptset);
     machoglue_provide(229, "saveas_promptset", &saveas_promptset);
@@ -174,8 +185,11 @@ void interface_provide_above(void)
     machoglue_provide(497, "appbuilder_register", &appbuilder_register);
     machoglue_provide(498, "appbuilder_keyword", &appbuilder_keyword);
     machoglue_provide(675, "wind_clean", &wind_clean);
+    machoglue_provide(723, "CopyFromGWorld", &CopyFromGWorld);
+    machoglue_provide(724, "GWorldFromPict", &GWorldFromPict);
     machoglue_provide(732, "plug_free", &plug_free);
     machoglue_provide(733, "plug_init", &plug_init);
+    machoglue_provide(734, "plug_setloopfun", &plug_setloopfun);
     machoglue_provide(739, "plug_setoptions", &plug_setoptions);
     machoglue_provide(740, "plug_getoptions", &plug_getoptions);
     machoglue_provide(741, "xvt_init", &xvt_init);
