@@ -350,10 +350,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.boxcolor_init != g_startup_seams_defaults.boxcolor_init) {
-        n++;
-        report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
         n++;
         report(context, "startup_seams", "bitwrap_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -1377,14 +1373,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jpatcher_seams.toolbar_getflags == g_jpatcher_seams_defaults.toolbar_getflags) {
         n++;
         report(context, "jpatcher_seams", "toolbar_getflags", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
-    }
-    if (g_jpatcher_seams.palette_getcolor != g_jpatcher_seams_defaults.palette_getcolor) {
-        n++;
-        report(context, "jpatcher_seams", "palette_getcolor", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatcher_seams.boxcolor_rgb2index != g_jpatcher_seams_defaults.boxcolor_rgb2index) {
-        n++;
-        report(context, "jpatcher_seams", "boxcolor_rgb2index", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_toolbar_interfaceseams.definition_forposition == g_toolbar_interfaceseams_defaults.definition_forposition) {
         n++;

@@ -32,10 +32,6 @@ void startup_seams_default_msg_stack_init(void)
 {
 }
 
-void startup_seams_default_boxcolor_init(void)
-{
-}
-
 void startup_seams_default_bitwrap_init(void)
 {
 }
@@ -78,7 +74,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_boxcolor_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,
@@ -91,7 +86,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_machoglue_init,
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_boxcolor_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,

@@ -12,6 +12,7 @@
 #include "shell/cmdline/standalone.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
+#include "app/prefs/boxcolors.h"
 #include "app/prefs/prefs.h"
 #include "browser/browser_startup.h"
 #include "app/reveal/reveal.h"
@@ -179,7 +180,7 @@ long step_fonts()
 long step_dialogfolders()
 {
     fileutils_init();
-    g_startup_seams.boxcolor_init();
+    boxcolor_init();
     return 0;
 }
 

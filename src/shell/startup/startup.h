@@ -92,8 +92,6 @@ typedef struct startup_seams {
     void (*filepreferences_initclass)(void);
     /* the debugger's message-stack classes (not built yet: console) */
     void (*msg_stack_init)(void);
-    /* legacy box colours (not built yet: graphics) */
-    void (*boxcolor_init)(void);
     /* image-resampling kernels (not built yet: graphics) */
     void (*bitwrap_init)(void);
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller

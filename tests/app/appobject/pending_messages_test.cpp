@@ -27,8 +27,8 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "boxcolor", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
-    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
+    "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
+    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto", "handleremotesend",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
