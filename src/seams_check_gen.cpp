@@ -366,10 +366,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
-        n++;
-        report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;
         report(context, "startup_seams", "bitwrap_quit", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");

@@ -49,10 +49,6 @@ void startup_seams_default_unibrowser_communicator_shutdown(void)
 {
 }
 
-void startup_seams_default_swatches_shutdown(void)
-{
-}
-
 void startup_seams_default_bitwrap_quit(void)
 {
 }
@@ -78,7 +74,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_swatches_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
 };
@@ -90,7 +85,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_swatches_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
 };

@@ -60,6 +60,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/services/menus/jm.h"
 #include "ui/services/native/native_utils.h"
+#include "ui/windows/colours/ColourSwatches.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows_startup.h"
@@ -397,7 +398,7 @@ const startup_step s_shutdown[] = {
     {"browser_shutdown", call_void<browser_shutdown>, "db_init", 0},
     {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup", 0},
     {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
-    {"swatches_shutdown", SEAM_STEP(swatches_shutdown), "jmenu_interface_startup", 0},
+    {"swatches_shutdown", call_void<swatches_shutdown>, "jmenu_interface_startup", 0},
     {"native_panels_free", call_void<native_panels_free>, "ui_windows_startup", 0},
     {"fileutils_saveprefs", call_void<fileutils_saveprefs>, "fileutils_init", 0},
     {"path_saveprefpaths", call_void<path_saveprefpaths>, "path_initprefs", 0},

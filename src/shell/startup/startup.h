@@ -102,8 +102,6 @@ typedef struct startup_seams {
     /* shutdown (not built yet: browser) */
     void (*unibrowser_communicator_shutdown)(void);
     /* not built yet: graphics */
-    void (*swatches_shutdown)(void);
-    /* not built yet: graphics */
     void (*bitwrap_quit)(void);
     /* unloads the stub library (not built yet: plug-in API) */
     void (*machoglue_close)(void);
