@@ -19,6 +19,7 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/buttons/buttonboxes.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/drawer/drawercontroller.h"
@@ -90,6 +91,8 @@ extern "C" void ui_windows_startup(void)
     toolbarcalendar_initclass();
     toolbarsearchbar_initclass();
     toolbarsnapshotmenu_initclass();
+    playcircle_initclass();
+    closebutton_initclass();
     toolbarautosavesnapshot_initclass();
     rectbar_initclass();
     jdatatree_initclass();
