@@ -20,7 +20,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
-#include "ui/windows/colours/colorselectorbox.h"
+#include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/drawer/drawercontroller.h"
@@ -94,7 +94,7 @@ extern "C" void ui_windows_startup(void)
     toolbarsnapshotmenu_initclass();
     playcircle_initclass();
     closebutton_initclass();
-    colorselector_initclass();
+    colorpanel_initclass();
     toolbarautosavesnapshot_initclass();
     rectbar_initclass();
     jdatatree_initclass();
