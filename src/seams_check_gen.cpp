@@ -326,9 +326,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "objdata_setcategorybadge", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.fontpanel_addfavorite != g_appsettings_seams_defaults.fontpanel_addfavorite) {
+    if (g_appsettings_seams.fontpanel_addfavorite == g_appsettings_seams_defaults.fontpanel_addfavorite) {
         n++;
-        report(context, "appsettings_seams", "fontpanel_addfavorite", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "fontpanel_addfavorite", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appsettings_seams.jgraphics_setwindowrefreshperiod != g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod) {
         n++;
@@ -357,10 +357,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
-    }
-    if (g_startup_seams.fontpanel_refresh != g_startup_seams_defaults.fontpanel_refresh) {
-        n++;
-        report(context, "startup_seams", "fontpanel_refresh", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.unibrowser_communicator_shutdown != g_startup_seams_defaults.unibrowser_communicator_shutdown) {
         n++;
@@ -2078,9 +2074,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jdataview_seams", "jclue_clear", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jdataview_seams.fontpanel_getinstance != g_jdataview_seams_defaults.fontpanel_getinstance) {
+    if (g_jdataview_seams.fontpanel_getinstance == g_jdataview_seams_defaults.fontpanel_getinstance) {
         n++;
-        report(context, "jdataview_seams", "fontpanel_getinstance", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jdataview_seams", "fontpanel_getinstance", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_project_uiseams.openactions_ask == g_project_uiseams_defaults.openactions_ask) {
         n++;

@@ -41,10 +41,6 @@ long startup_seams_default_packages_subfolders(const char *name, short **paths)
     return startup_packagesubfolders(name, paths);
 }
 
-void startup_seams_default_fontpanel_refresh(void)
-{
-}
-
 void startup_seams_default_unibrowser_communicator_shutdown(void)
 {
 }
@@ -72,7 +68,6 @@ startup_seams g_startup_seams = {
     startup_seams_default_msg_stack_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
-    startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
@@ -83,7 +78,6 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_msg_stack_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
-    startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,

@@ -61,6 +61,7 @@
 #include "ui/services/menus/jm.h"
 #include "ui/services/native/native_utils.h"
 #include "ui/windows/colours/ColourSwatches.h"
+#include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows_startup.h"
@@ -400,6 +401,7 @@ const startup_step s_shutdown[] = {
     {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup", 0},
     {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
     {"swatches_shutdown", call_void<swatches_shutdown>, "jmenu_interface_startup", 0},
+    {"fontpanel_shutdown", call_void<fontpanel_shutdown>, "ui_windows_startup", 0},
     {"native_panels_free", call_void<native_panels_free>, "ui_windows_startup", 0},
     {"fileutils_saveprefs", call_void<fileutils_saveprefs>, "fileutils_init", 0},
     {"path_saveprefpaths", call_void<path_saveprefpaths>, "path_initprefs", 0},
