@@ -39,9 +39,7 @@ template <const char *Name> void record()
 SEAM_NAME(machoglue_init)
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
-SEAM_NAME(boxcolor_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
-SEAM_NAME(swatches_shutdown)
 SEAM_NAME(bitwrap_quit)
 SEAM_NAME(machoglue_close)
 #undef SEAM_NAME
@@ -72,8 +70,7 @@ protected:
     {
         saved_ = g_startup_seams;
         FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init);
-        FILL(boxcolor_init);
-        FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown);
+        FILL(unibrowser_communicator_shutdown);
         FILL(bitwrap_quit); FILL(machoglue_close);
     }
     void TearDown() override { g_startup_seams = saved_; }
@@ -85,13 +82,11 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
               (std::vector<std::string>{"machoglue_init", "filepreferences_initclass", "msg_stack_init"}));
-    EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init"}), (std::vector<std::string>{"boxcolor_init"}));
-    // The console's shutdown is no seam: the shell calls the console, a layer below it, directly.
+    // The console's shutdown is no seam: the shell calls the console, a layer below it, directly; so are the
+    // legacy box colours' start and the swatches' shutdown, of layers below the shell.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
-                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
-                             "machoglue_close"}),
-              (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
-                                        "machoglue_close"}));
+                            {"unibrowser_communicator_shutdown", "bitwrap_quit", "machoglue_close"}),
+              (std::vector<std::string>{"unibrowser_communicator_shutdown", "bitwrap_quit", "machoglue_close"}));
 }
 
 TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)
