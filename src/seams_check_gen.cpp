@@ -330,9 +330,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "objdata_setcategorybadge", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appsettings_seams.fontpanel_addfavorite != g_appsettings_seams_defaults.fontpanel_addfavorite) {
+    if (g_appsettings_seams.fontpanel_addfavorite == g_appsettings_seams_defaults.fontpanel_addfavorite) {
         n++;
-        report(context, "appsettings_seams", "fontpanel_addfavorite", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "fontpanel_addfavorite", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appsettings_seams.jgraphics_setwindowrefreshperiod != g_appsettings_seams_defaults.jgraphics_setwindowrefreshperiod) {
         n++;
@@ -350,10 +350,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.boxcolor_init != g_startup_seams_defaults.boxcolor_init) {
-        n++;
-        report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
         n++;
         report(context, "startup_seams", "bitwrap_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
@@ -362,17 +358,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_startup_seams.fontpanel_refresh != g_startup_seams_defaults.fontpanel_refresh) {
-        n++;
-        report(context, "startup_seams", "fontpanel_refresh", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.unibrowser_communicator_shutdown != g_startup_seams_defaults.unibrowser_communicator_shutdown) {
         n++;
         report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
-        n++;
-        report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
         n++;
@@ -1374,14 +1362,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "toolbar_getflags", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.palette_getcolor != g_jpatcher_seams_defaults.palette_getcolor) {
-        n++;
-        report(context, "jpatcher_seams", "palette_getcolor", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_jpatcher_seams.boxcolor_rgb2index != g_jpatcher_seams_defaults.boxcolor_rgb2index) {
-        n++;
-        report(context, "jpatcher_seams", "boxcolor_rgb2index", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_toolbar_interfaceseams.definition_forposition == g_toolbar_interfaceseams_defaults.definition_forposition) {
         n++;
         report(context, "toolbar_interfaceseams", "definition_forposition", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -2090,9 +2070,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jdataview_seams", "jclue_clear", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_jdataview_seams.fontpanel_getinstance != g_jdataview_seams_defaults.fontpanel_getinstance) {
+    if (g_jdataview_seams.fontpanel_getinstance == g_jdataview_seams_defaults.fontpanel_getinstance) {
         n++;
-        report(context, "jdataview_seams", "fontpanel_getinstance", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jdataview_seams", "fontpanel_getinstance", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_project_uiseams.openactions_ask == g_project_uiseams_defaults.openactions_ask) {
         n++;

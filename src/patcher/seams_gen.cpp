@@ -261,16 +261,6 @@ long jpatcher_seams_default_toolbar_getflags(symbol *toolbarid, long *flags)
     return -1;
 }
 
-void jpatcher_seams_default_palette_getcolor(long index, unsigned short *rgb)
-{
-    object_notavailable(nullptr, "palette_getcolor");
-}
-
-long jpatcher_seams_default_boxcolor_rgb2index(const unsigned short *rgb)
-{
-    return -1;
-}
-
 long jpatchercontroller_boxes_seams_default_debugger_holds(object *o)
 {
     return {};
@@ -593,8 +583,6 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_fontinfo_getsize,
     jpatcher_seams_default_clue_text,
     jpatcher_seams_default_toolbar_getflags,
-    jpatcher_seams_default_palette_getcolor,
-    jpatcher_seams_default_boxcolor_rgb2index,
 };
 const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_controller_new,
@@ -632,8 +620,6 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_fontinfo_getsize,
     jpatcher_seams_default_clue_text,
     jpatcher_seams_default_toolbar_getflags,
-    jpatcher_seams_default_palette_getcolor,
-    jpatcher_seams_default_boxcolor_rgb2index,
 };
 
 jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams = {

@@ -27,10 +27,6 @@ void startup_seams_default_msg_stack_init(void)
 {
 }
 
-void startup_seams_default_boxcolor_init(void)
-{
-}
-
 void startup_seams_default_bitwrap_init(void)
 {
 }
@@ -40,15 +36,7 @@ long startup_seams_default_packages_subfolders(const char *name, short **paths)
     return startup_packagesubfolders(name, paths);
 }
 
-void startup_seams_default_fontpanel_refresh(void)
-{
-}
-
 void startup_seams_default_unibrowser_communicator_shutdown(void)
-{
-}
-
-void startup_seams_default_swatches_shutdown(void)
 {
 }
 
@@ -68,22 +56,16 @@ const standalone_seams g_standalone_seams_defaults = {
 startup_seams g_startup_seams = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_boxcolor_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
-    startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_swatches_shutdown,
     startup_seams_default_bitwrap_quit,
 };
 const startup_seams g_startup_seams_defaults = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_boxcolor_init,
     startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
-    startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_swatches_shutdown,
     startup_seams_default_bitwrap_quit,
 };

@@ -7,7 +7,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include "app/appobject/appsettings.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/dataview/jdataview.h"
 #include "ui/codeeditor/jed/jed.h"
 #include "ui/dataview/tree/dictionaryview.h"
 #include "ui/dataview/tree/jdatatree.h"
@@ -19,6 +21,9 @@
 #include "ui/patcherview/notices/patcherview_startup.h"
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
+#include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/colours/colorpanel.h"
+#include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/magnifier/magnifier.h"
@@ -94,6 +99,11 @@ extern "C" void ui_windows_startup(void)
     toolbarcalendar_initclass();
     toolbarsearchbar_initclass();
     toolbarsnapshotmenu_initclass();
+    playcircle_initclass();
+    closebutton_initclass();
+    colorpanel_initclass();
+    g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
+    g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
     toolbarautosavesnapshot_initclass();
     rectbar_initclass();
     jdatatree_initclass();

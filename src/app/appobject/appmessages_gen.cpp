@@ -45,16 +45,6 @@ void appobject_pending_invalidaterefcache(t_plix *x)
     object_notavailable(x, "invalidaterefcache");
 }
 
-void appobject_pending_boxcolor(t_plix *x, t_atom_long, t_atom_long, t_atom_long, t_atom_long, t_atom_long)
-{
-    object_notavailable(x, "boxcolor");
-}
-
-void appobject_pending_getboxcolor(t_plix *x, t_atom_long, symbol *)
-{
-    object_notavailable(x, "getboxcolor");
-}
-
 void appobject_pending_counter(t_plix *x)
 {
     object_notavailable(x, "counter");
@@ -354,8 +344,8 @@ const t_appmessage g_appmessages[] = {
     {"hidemenubar", PLIX_METHOD(plix_hidemenubar), {0}, 0, 1, APPMESSAGE_NOW, "plix_hidemenubar"},
     {"showmenubar", PLIX_METHOD(plix_showmenubar), {0}, 0, 1, APPMESSAGE_NOW, "plix_showmenubar"},
     {"plixinwmenu", PLIX_METHOD(plix_plixinwmenu), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_plixinwmenu"},
-    {"boxcolor", PLIX_METHOD(appobject_pending_boxcolor), {A_LONG, A_LONG, A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_boxcolor"},
-    {"getboxcolor", PLIX_METHOD(appobject_pending_getboxcolor), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_getboxcolor"},
+    {"boxcolor", PLIX_METHOD(plix_boxcolor), {A_LONG, A_LONG, A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_boxcolor"},
+    {"getboxcolor", PLIX_METHOD(plix_getboxcolor), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_getboxcolor"},
     {"refresh", PLIX_METHOD(appobject_defer_plix_refresh), {0}, 0, 1, APPMESSAGE_MAIN, "plix_refresh"},
     {"hidecursor", PLIX_METHOD(plix_hidecursor), {0}, 0, 1, APPMESSAGE_NOW, "plix_hidecursor"},
     {"showcursor", PLIX_METHOD(plix_showcursor), {0}, 0, 1, APPMESSAGE_NOW, "plix_showcursor"},

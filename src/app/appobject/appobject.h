@@ -285,6 +285,8 @@ void plix_pupdate(t_plix *x, t_atom_long a1, t_atom_long a2);
 void plix_hidemenubar(t_plix *x);
 void plix_showmenubar(t_plix *x);
 void plix_plixinwmenu(t_plix *x, t_atom_long a1);
+void plix_boxcolor(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3, t_atom_long a4, t_atom_long a5);
+void plix_getboxcolor(t_plix *x, t_atom_long a1, symbol *a2);
 void plix_refresh(t_plix *x);
 void plix_hidecursor(t_plix *x);
 void plix_showcursor(t_plix *x);

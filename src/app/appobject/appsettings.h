@@ -53,7 +53,7 @@ typedef struct appsettings_seams {
     void (*objdata_addobjecttocategory)(symbol *classname, symbol *category);
     /* not built yet: windows */
     void (*objdata_setcategorybadge)(symbol *category, symbol *badge);
-    /* fontpanel_addfavorite: a favourite font of the font panel. Empty: nothing. (not built yet: graphics) */
+    /* fontpanel_addfavorite: a favourite font of the font panel. Empty: nothing. */
     void (*fontpanel_addfavorite)(symbol *font);
     /* jgraphics_setwindowrefreshperiod: the graphics engine's refresh period, ms. Empty: nothing. (tests may
        replace it) */

@@ -7,6 +7,8 @@
 #include "app/appobject/display_messages.h"
 
 #include "app/appobject/appobject.h"
+#include "app/appobject/appsettings.h"
+#include "app/prefs/boxcolors.h"
 #include "graphics/drawing/jdraw.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
@@ -54,6 +56,30 @@ void plix_movecursor(t_plix *, t_atom_long x, t_atom_long y)
 {
     const uint32_t packed = ((uint32_t)(uint16_t)x << 16) | (uint16_t)y;
     jmouse_setposition_global((int16_t)(uint16_t)(packed >> 16), (int16_t)(uint16_t)(packed & 0xffff));
+}
+
+/* 8-bit components are stored shifted into the high byte, as the table's file gives them back. */
+void plix_boxcolor(t_plix *, t_atom_long index, t_atom_long r, t_atom_long g, t_atom_long b, t_atom_long save)
+{
+    if (index < 1 || index > 15)
+        return;
+    const unsigned short rgb[3] = {static_cast<unsigned short>((r & 0xff) << 8),
+                                   static_cast<unsigned short>((g & 0xff) << 8),
+                                   static_cast<unsigned short>((b & 0xff) << 8)};
+    boxcolor_setcolor(static_cast<long>(index), rgb, static_cast<long>(save));
+}
+
+void plix_getboxcolor(t_plix *, t_atom_long index, symbol *reply)
+{
+    if (index < 0 || index > 15)
+        return;
+    unsigned short rgb[3] = {0, 0, 0};
+    if (box_getcolor(nullptr, static_cast<long>(index), rgb) != 0)
+        return;
+    atom av[3];
+    for (int i = 0; i < 3; i++)
+        atom_setlong(&av[i], rgb[i] >> 8);
+    plix_reply(reply, csym_list, 3, av);
 }
 
 void plix_hidemenubar(t_plix *) { g_appobject_seams.menubars_show(0); }

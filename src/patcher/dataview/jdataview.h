@@ -235,7 +235,7 @@ typedef struct jdataview_seams {
     /* clears the clue window. Empty: nothing. (not built yet: console) */
     void (*jclue_clear)(void);
     /* the font panel object, which answers "set" (count, objects, view) and "show". Empty: null (the font panel is
-       not updated). (not built yet: windows) */
+       not updated). */
     object *(*fontpanel_getinstance)(void);
 } jdataview_seams;
 extern const jdataview_seams g_jdataview_seams_defaults;

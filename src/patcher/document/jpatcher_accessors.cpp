@@ -16,6 +16,7 @@
 #include "patcher/patcher_services.h"
 
 #include "app/appobject/appobject.h"
+#include "app/prefs/boxcolors.h"
 #include "app/prefs/prefs.h"
 #include "graphics/jgraphics_types.h"
 #include "kernel/attributes/objattr.h"
@@ -757,9 +758,10 @@ void set_jrgba_from_palette_index(long index, t_jrgba *out)
 {
     if (!out)
         return;
-    // Until the legacy tables answer, the colour given stays as it was.
-    unsigned short rgb[3] = {acc_to_u16(out->red), acc_to_u16(out->green), acc_to_u16(out->blue)};
-    g_jpatcher_seams.palette_getcolor(index, rgb);
+    // An index out of the palette is refused there, and the colour given stays as it was.
+    unsigned short rgb[3] = {0, 0, 0};
+    if (palette_getcolor(nullptr, index, rgb) != 0)
+        return;
     out->red = rgb[0] / 65535.;
     out->green = rgb[1] / 65535.;
     out->blue = rgb[2] / 65535.;
@@ -771,7 +773,7 @@ long get_boxcolor_index_from_jrgba(const t_jrgba *c)
     if (!c)
         return -1;
     const unsigned short rgb[3] = {acc_to_u16(c->red), acc_to_u16(c->green), acc_to_u16(c->blue)};
-    return g_jpatcher_seams.boxcolor_rgb2index(rgb);
+    return boxcolor_rgb2index(rgb);
 }
 
 /* ==== Other services ======================================================================= */

@@ -94,12 +94,6 @@ typedef struct jpatcher_seams {
        exists: empty, no toolbar is known. (not built yet: console) */
     const char *(*clue_text)(const char *group, const char *name);
     long (*toolbar_getflags)(symbol *toolbarid, long *flags);
-    /* The legacy colour tables: palette_getcolor copies global palette entry index (0 to 47) into rgb (three
-       16-bit components). Empty: posts that it is not available yet and leaves rgb. (not built yet: windows) */
-    void (*palette_getcolor)(long index, unsigned short *rgb);
-    /* boxcolor_rgb2index: the first box colour table index whose entry is rgb. Empty: -1 (none). (not built yet:
-       windows) */
-    long (*boxcolor_rgb2index)(const unsigned short *rgb);
 } jpatcher_seams;
 extern const jpatcher_seams g_jpatcher_seams_defaults;
 

@@ -26,6 +26,7 @@
 #include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "ui/windows/fonts/fontpanel.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -79,7 +80,7 @@ void host_firsttimeinit(void *)
     if (trace && *trace)
         cpost("Plix: first pump run\n");
     jmenu_startup();
-    g_startup_seams.fontpanel_refresh();
+    fontpanel_refresh();
 }
 
 void host_scheddequeue(void *)

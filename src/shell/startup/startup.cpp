@@ -14,6 +14,7 @@
 #include "shell/startup/interface_above.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
+#include "app/prefs/boxcolors.h"
 #include "app/prefs/prefs.h"
 #include "browser/browser_startup.h"
 #include "app/reveal/reveal.h"
@@ -61,6 +62,8 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/services/menus/jm.h"
 #include "ui/services/native/native_utils.h"
+#include "ui/windows/colours/ColourSwatches.h"
+#include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/quit/quit.h"
 #include "ui/windows/window/jwind.h"
 #include "ui/windows_startup.h"
@@ -181,7 +184,7 @@ long step_fonts()
 long step_dialogfolders()
 {
     fileutils_init();
-    g_startup_seams.boxcolor_init();
+    boxcolor_init();
     return 0;
 }
 
@@ -197,7 +200,8 @@ long step_jpatcher_api_init()
                              "jdatatree_initclass", "dictionaryview_initclass", "caption_initclass",
                              "viewzoommenu_initclass", "toolbartitle_initclass", "toolbartransport_initclass",
                              "toolbarmeterslider_initclass", "toolbaraudiopower_initclass", "toolbarcalendar_initclass",
-                             "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass",
+                             "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass", "playcircle_initclass",
+                             "closebutton_initclass", "colorpanel_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
                              "jed_initclass"})
         jpatcher_api_fill(made, nullptr);
@@ -407,7 +411,8 @@ const startup_step s_shutdown[] = {
     {"browser_shutdown", call_void<browser_shutdown>, "db_init", 0},
     {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup", 0},
     {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
-    {"swatches_shutdown", SEAM_STEP(swatches_shutdown), "jmenu_interface_startup", 0},
+    {"swatches_shutdown", call_void<swatches_shutdown>, "jmenu_interface_startup", 0},
+    {"fontpanel_shutdown", call_void<fontpanel_shutdown>, "ui_windows_startup", 0},
     {"native_panels_free", call_void<native_panels_free>, "ui_windows_startup", 0},
     {"fileutils_saveprefs", call_void<fileutils_saveprefs>, "fileutils_init", 0},
     {"path_saveprefpaths", call_void<path_saveprefpaths>, "path_initprefs", 0},

@@ -27,9 +27,15 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
+<<<<<<< HEAD
     "boxcolor", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
     "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "maketqxd",
+=======
+    "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
+    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto", "handleremotesend",
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
+>>>>>>> w25
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",

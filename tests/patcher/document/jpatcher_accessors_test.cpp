@@ -7,6 +7,7 @@
 #include "patcher/patcher_helper.h"
 #include "postcapture.h"
 
+#include "app/prefs/boxcolors.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
@@ -251,38 +252,32 @@ TEST(PatcherAccessors, TheLegacyBoxColoursOutsideTheTableAreWhite)
     EXPECT_EQ(rgba(c), std::vector<double>({1, 227 / 255., 23 / 255., 1}));
 }
 
-TEST(PatcherAccessors, TheLegacyColourTablesGoThroughTheirSeamAndOutOfRangeComponentsAreHeld)
+TEST(PatcherAccessors, TheLegacyColourTablesAnswerAndOutOfRangeComponentsAreHeld)
 {
-    auto palette = g_jpatcher_seams.palette_getcolor;
-    auto index = g_jpatcher_seams.boxcolor_rgb2index;
-    static std::vector<unsigned> asked;
-    asked.clear();
-    g_jpatcher_seams.palette_getcolor = [](long i, unsigned short *rgb) {
-        rgb[0] = (unsigned short)(i == 1 ? 0 : 0xffff);
-        rgb[1] = 0x8000;
-        rgb[2] = 0;
-    };
-    g_jpatcher_seams.boxcolor_rgb2index = [](const unsigned short *rgb) -> long {
-        asked = {rgb[0], rgb[1], rgb[2]};
-        return 4;
-    };
+    boxcolor_reset();
     t_jrgba c = {};
-    set_jrgba_from_palette_index(1, &c);
-    EXPECT_EQ(rgba(c), std::vector<double>({0, 0x8000 / 65535., 0, 1}));
-    const t_jrgba odd = {-2, 0.5, 7, 1};
-    EXPECT_EQ(get_boxcolor_index_from_jrgba(&odd), 4);
-    EXPECT_EQ(asked, std::vector<unsigned>({0, 32768, 65535})) << "times 65535 plus a half, within 0..1";
+    set_jrgba_from_palette_index(10, &c);
+    EXPECT_EQ(rgba(c), std::vector<double>({0, 0, 0xDDDD / 65535., 1}));
+    set_jrgba_from_palette_index(47, &c);
+    EXPECT_EQ(rgba(c), std::vector<double>({0x5EB3 / 65535., 0xCDDD / 65535., 0xCDDD / 65535., 1}));
+    // Blue 7 is held to 1 (FFFF) before the conversion, which makes it box colour 9.
+    const t_jrgba odd = {0x9C28 / 65535., 0xB332 / 65535., 7, 1};
+    EXPECT_EQ(get_boxcolor_index_from_jrgba(&odd), 9);
+    const t_jrgba grey = {2 / 3., 2 / 3., 2 / 3., 1};
+    EXPECT_EQ(get_boxcolor_index_from_jrgba(&grey), 0);
+    const t_jrgba none = {0.01, 0.02, 0.03, 1};
+    EXPECT_EQ(get_boxcolor_index_from_jrgba(&none), -1);
     EXPECT_EQ(get_boxcolor_index_from_jrgba(nullptr), -1);
-    g_jpatcher_seams.palette_getcolor = palette;
-    g_jpatcher_seams.boxcolor_rgb2index = index;
 
-    // Until the tables arrive the palette says so and leaves the colour.
-    PostCapture cap;
-    t_jrgba kept = {0.2, 0.4, 0.6, 0.5};
-    set_jrgba_from_palette_index(3, &kept);
-    EXPECT_NE(cap.text().find("palette_getcolor: not available yet"), std::string::npos) << cap.text();
-    EXPECT_NEAR(kept.red, 0.2, 1e-4);
-    EXPECT_NEAR(kept.blue, 0.6, 1e-4);
+    // An index out of the palette is refused by name and leaves the colour.
+    for (long index : {-1L, 48L, 1000L}) {
+        SCOPED_TRACE(index);
+        PostCapture cap;
+        t_jrgba kept = {0.2, 0.4, 0.6, 0.5};
+        set_jrgba_from_palette_index(index, &kept);
+        EXPECT_NE(cap.text().find("palette_getcolor: no palette colour"), std::string::npos) << cap.text();
+        EXPECT_EQ(rgba(kept), std::vector<double>({0.2, 0.4, 0.6, 0.5}));
+    }
 }
 
 TEST(PatcherAccessors, TheModernFlagAndVersionComeFromTheDictionaryBeingLoaded)

@@ -39,9 +39,7 @@ template <const char *Name> void record()
 #define SEAM_NAME(n) constexpr char n##_name[] = #n;
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
-SEAM_NAME(boxcolor_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
-SEAM_NAME(swatches_shutdown)
 SEAM_NAME(bitwrap_quit)
 #undef SEAM_NAME
 
@@ -71,8 +69,7 @@ protected:
     {
         saved_ = g_startup_seams;
         FILL(filepreferences_initclass); FILL(msg_stack_init);
-        FILL(boxcolor_init);
-        FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown);
+        FILL(unibrowser_communicator_shutdown);
         FILL(bitwrap_quit);
     }
     void TearDown() override { g_startup_seams = saved_; }
@@ -85,12 +82,11 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
               (std::vector<std::string>{"filepreferences_initclass", "msg_stack_init"}))
         << "the stub library's binding is no seam: the shell calls the API layer directly";
-    EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init"}), (std::vector<std::string>{"boxcolor_init"}));
-    // The console's shutdown is no seam: the shell calls the console, a layer below it, directly.
+    // The console's shutdown is no seam: the shell calls the console, a layer below it, directly; so are the
+    // legacy box colours' start and the swatches' shutdown, of layers below the shell.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
-                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
-                             "machoglue_close"}),
-              (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit"}));
+                            {"unibrowser_communicator_shutdown", "bitwrap_quit", "machoglue_close"}),
+              (std::vector<std::string>{"unibrowser_communicator_shutdown", "bitwrap_quit"}));
 }
 
 TEST_F(StartupSeams, TheBindingStepHandsTheUpperLayersEntriesOverBeforeItBinds)

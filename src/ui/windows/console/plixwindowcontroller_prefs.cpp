@@ -9,6 +9,7 @@
 #include "app/prefs/prefs.h"
 #include "console/consolesettings.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"

@@ -3,7 +3,15 @@
 */
 #include "ui/windows/find/CloseButton.h"
 
+#include "kernel/objects/dispatch.h"
+#include "kernel/symbols/symbol.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
+
+void CloseButtonBoxListener::buttonClicked(juce::Button *)
+{
+    if (owner)
+        object_method(owner, gensym("click"));
+}
 
 CloseButton::CloseButton(const juce::String &name) : juce::Button(name)
 {
@@ -12,7 +20,19 @@ CloseButton::CloseButton(const juce::String &name) : juce::Button(name)
     setBroughtToFrontOnMouseClick(false);
 }
 
-CloseButton::~CloseButton() = default;
+CloseButton::~CloseButton()
+{
+    if (boxListener)
+        removeListener(boxListener.get());
+}
+
+void CloseButton::setOwner(object *box)
+{
+    if (boxListener)
+        removeListener(boxListener.get());
+    boxListener = std::make_unique<CloseButtonBoxListener>(box);
+    addListener(boxListener.get());
+}
 
 void CloseButton::setColours(juce::Colour c1, juce::Colour c2, juce::Colour c3)
 {

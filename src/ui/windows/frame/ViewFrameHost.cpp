@@ -13,6 +13,7 @@
 #include "kernel/symbols/atom.h"
 #include "patcher/patcher_services.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "ui/patcherview/canvas/PatcherCanvasHost.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"

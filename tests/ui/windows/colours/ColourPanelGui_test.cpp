@@ -1,0 +1,210 @@
+// The colour panel object with the system colour panel under openbox, driven by real input: with two boxes of
+// the front patcher selected by clicks and no client attached, dragging the panel's red slider colours both
+// boxes, and one undo of the patcher gives both their colours back. A colour proxy attached to the
+// panel hears one begin, changes and one end for a drag, and a detach while a gesture is open ends it first;
+// a second proxy taking the panel detaches the first.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+
+#include "files/load/load.h"
+#include "graphics/jgraphics_types.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/services/native/NativeColourPanel.h"
+#include "ui/services/native/native_utils.h"
+#include "ui/windows/colours/colorpanel.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <string>
+#include <vector>
+
+namespace ColourPanelGui_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+
+std::vector<double> colour_of(object *box)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<double> out;
+    if (object_attr_getvalueof(box, gensym("color"), &ac, &av) == 0)
+        for (long i = 0; i < ac; i++)
+            out.push_back(atom_getfloat(&av[i]));
+    sysmem_freeptr(av);
+    return out;
+}
+
+struct Heard {
+    std::vector<long> codes;
+};
+
+void record(void *client, long code, const t_jrgba *)
+{
+    static_cast<Heard *>(client)->codes.push_back(code);
+}
+
+class GuiColourPanel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        native_panels_free();   // the system panel goes with the GUI library's session, as at quit
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        colorpanel_initclass();
+        ASSERT_NE(colorpanel_get(), nullptr);
+        const std::string text =
+            R"({"patcher": {"rect": [120, 120, 420, 260], "boxes": [)"
+            R"({"box": {"id": "obj-1", "plixclass": "newobj", "text": "t b", "patching_rect": [40.0, 40.0, 80.0, 22.0]}},)"
+            R"({"box": {"id": "obj-2", "plixclass": "newobj", "text": "t b", "patching_rect": [200.0, 120.0, 80.0, 22.0]}}]}})";
+        patcher = (t_jpatcher *)jpatcher_load_frombuffer("colourpanel.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                         nullptr);
+        ASSERT_NE(patcher, nullptr);
+        object_method(patcher, gensym("vis"));
+        view = (t_patcherview *)jpatcher_get_firstview(patcher);
+        ASSERT_NE(view, nullptr);
+        object_attr_setlong(view, gensym("locked"), 0);
+        window = jwind_getwindow((t_jwind *)view->v_window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(gh::waitUntilPlaced(*window));
+        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
+        ASSERT_TRUE(gh::settle());
+        a = jpatcher_getboxfromid(patcher, gensym("obj-1"));
+        b = jpatcher_getboxfromid(patcher, gensym("obj-2"));
+        ASSERT_TRUE(a && b);
+    }
+    void TearDown() override
+    {
+        if (patcher)
+            object_free(patcher);
+        gh::settle();
+    }
+    juce::Point<int> boxPoint(t_jbox *box) const
+    {
+        juce::Component *c = view->v_canvasview->getNotices().componentOf(box);
+        return c ? c->getScreenBounds().getCentre() + juce::Point<int>(20, 0) : juce::Point<int>();
+    }
+    /* The panel once shown, moved clear of the patcher window (it stays shown between tests: the window
+       manager places a window shown again on its own time). Null when it is not there. */
+    static NativeColourPanel *placed(NativeColourPanel *p)
+    {
+        if (!p || !gh::waitUntilPlaced(*p) || !gh::moveAndWait(*p, {700, 100}))
+            return nullptr;
+        gh::settle();
+        return p;
+    }
+    /* Shows the system panel for the panel object with the colour, as a client's enable does. */
+    static NativeColourPanel *showPanel(const double *rgba)
+    {
+        cocoa_utils_colorpanel_init(colorpanel_get());
+        cocoa_utils_colorpanel_show(rgba, 1);
+        return placed(NativeColourPanel::getIfMade());
+    }
+    /* Drags a slider's thumb from its left end to its right end with the real mouse. */
+    static void dragSlider(juce::Slider &s)
+    {
+        const juce::Rectangle<int> r = s.getScreenBounds();
+        const double left = s.getPositionOfValue(s.getMinimum()), right = s.getPositionOfValue(s.getMaximum());
+        const juce::Point<int> from = s.localPointToGlobal(juce::Point<int>((int)left, r.getHeight() / 2));
+        const juce::Point<int> to = s.localPointToGlobal(juce::Point<int>((int)right, r.getHeight() / 2));
+        gh::drag(from, to, 4);
+        gh::settle();
+    }
+
+    static gh::Session *session_;
+    t_jpatcher *patcher = nullptr;
+    t_patcherview *view = nullptr;
+    PlixTopLevelWindow *window = nullptr;
+    t_jbox *a = nullptr, *b = nullptr;
+};
+gh::Session *GuiColourPanel::session_ = nullptr;
+
+TEST_F(GuiColourPanel, TheRedSliderColoursBothSelectedBoxesAndOneUndoRestoresBoth)
+{
+    const std::vector<double> before_a = colour_of(&a->b_ob), before_b = colour_of(&b->b_ob);
+    ASSERT_EQ(before_a.size(), 4u);
+    gh::click(boxPoint(a));
+    gh::click(boxPoint(b), 1, gh::shift);
+    ASSERT_TRUE(gh::settle());
+    long count = 0;
+    atom *sel = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(view, gensym("selectedboxes"), &count, &sel), 0);
+    sysmem_freeptr(sel);
+    ASSERT_EQ(count, 2) << "both boxes selected by the clicks";
+
+    const double grey[4] = {0.2, 0.3, 0.4, 1.0};
+    NativeColourPanel *panel = showPanel(grey);
+    ASSERT_NE(panel, nullptr);
+    dragSlider(panel->getChannelSlider(0));
+    const std::vector<double> ca = colour_of(&a->b_ob), cb = colour_of(&b->b_ob);
+    ASSERT_EQ(ca.size(), 4u);
+    ASSERT_EQ(cb.size(), 4u);
+    EXPECT_GT(ca[0], 0.95) << "red dragged to its end";
+    EXPECT_NEAR(ca[1], 0.3, 0.01);
+    EXPECT_NEAR(ca[2], 0.4, 0.01);
+    EXPECT_EQ(ca, cb) << "both boxes took the same colour";
+
+    // One undo of the patcher's editing controller (what its Undo command runs) gives both colours back: the
+    // drag's changes made one step.
+    ASSERT_EQ(jpatchercontroller_undo((t_jpatchercontroller *)patcher->p_controller), PLIX_ERR_NONE);
+    sysqelem_dequeue();
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(colour_of(&a->b_ob), before_a);
+    EXPECT_EQ(colour_of(&b->b_ob), before_b);
+}
+
+TEST_F(GuiColourPanel, AProxyHearsOneBeginChangesAndOneEndAndADetachEndsAnOpenGesture)
+{
+    Heard first, second;
+    t_colorproxy *p1 = colorproxy_new(record, &first);
+    t_colorproxy *p2 = colorproxy_new(record, &second);
+    ASSERT_TRUE(p1 && p2);
+    const t_jrgba c = {0.5, 0.5, 0.5, 1};
+    colorproxy_enable(p1, &c, 1);
+    NativeColourPanel *panel = placed(NativeColourPanel::getIfMade());
+    ASSERT_NE(panel, nullptr);
+    dragSlider(panel->getChannelSlider(1));
+    // The mouse is up: the track timer reports the end within about 100 ms.
+    ASSERT_TRUE(gh::waitFor([&] { return !first.codes.empty() && first.codes.back() == 3; }, 2000));
+    ASSERT_GE(first.codes.size(), 3u);
+    EXPECT_EQ(first.codes.front(), 1);
+    for (size_t i = 1; i + 1 < first.codes.size(); i++)
+        EXPECT_EQ(first.codes[i], 2);
+    EXPECT_EQ(colorproxy_state(p1), 3);
+
+    // A gesture left open (no mouse-up yet) is ended before the detach when another proxy takes the panel.
+    first.codes.clear();
+    const double rgba[4] = {0.1, 0.2, 0.3, 1};
+    object_method(colorpanel_get(), gensym("colorchanged"), (void *)rgba);
+    EXPECT_EQ(first.codes, std::vector<long>({1}));
+    colorproxy_enable(p2, &c, 0);
+    EXPECT_EQ(first.codes, std::vector<long>({1, 3, 4}));
+    EXPECT_EQ(colorproxy_state(p2), 1);
+    EXPECT_TRUE(second.codes.empty());
+    colorproxy_enable(p2, nullptr, 0);
+    EXPECT_EQ(second.codes, std::vector<long>({4}));
+    object_free(p1);
+    object_free(p2);
+}
+
+} // namespace
+} // namespace ColourPanelGui_tests
