@@ -94,6 +94,7 @@ protected:
     }
     void TearDown() override
     {
+        g_jpatchercontroller_seams.now = g_jpatchercontroller_seams_defaults.now;
         if (patcher)
             object_free(patcher);
         gh::settle();
@@ -154,7 +155,12 @@ TEST_F(GuiColourPanel, TheRedSliderColoursBothSelectedBoxesAndOneUndoRestoresBot
     const double grey[4] = {0.2, 0.3, 0.4, 1.0};
     NativeColourPanel *panel = showPanel(grey);
     ASSERT_NE(panel, nullptr);
+    // The controller joins same-named steps that start within 200 ms of the last one's end, as a user's drag
+    // does; its clock here steps 10 ms a reading, so a loaded machine's slow events cannot split the drag.
+    static double stepped_ms = 0;
+    g_jpatchercontroller_seams.now = [] { return stepped_ms += 10.0; };
     dragSlider(panel->getChannelSlider(0));
+    g_jpatchercontroller_seams.now = g_jpatchercontroller_seams_defaults.now;
     const std::vector<double> ca = colour_of(&a->b_ob), cb = colour_of(&b->b_ob);
     ASSERT_EQ(ca.size(), 4u);
     ASSERT_EQ(cb.size(), 4u);
