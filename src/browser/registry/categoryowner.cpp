@@ -53,14 +53,14 @@ struct Testers {
 Testers s_testers;
 
 struct ProtocolSyms {
-    symbol *basequery, *baseresult, *finalize, *query, *results, *filter, *filtertab, *ouc_dictionary, *submenucount,
+    symbol *basequery, *baseresult, *finalize, *query, *results, *nthresult, *filter, *filtertab, *ouc_dictionary, *submenucount,
         *makedetails, *collectionmanager;
 };
 
 const ProtocolSyms &psyms()
 {
     static const ProtocolSyms p = {gensym("basequery"),   gensym("baseresult"),       gensym("finalize"),
-                                   gensym("query"),       gensym("results"),          gensym("filter"),
+                                   gensym("query"),       gensym("results"),          gensym("nthresult"), gensym("filter"),
                                    gensym("filtertab"),   gensym("ouc_dictionary"),   gensym("submenucount"),
                                    gensym("makedetails"), gensym("collectionmanager")};
     return p;
@@ -407,6 +407,46 @@ void categoryowner_setfactorycontentcondition(t_categoryowner_sql *out, long inc
                       "AND (_path NOT LIKE 'Nrv:/%%' AND _path NOT LIKE './%%' AND _path NOT LIKE '%%examples%%')");
 }
 
+long categoryowner_composesql(t_categoryowner_sql *out, const char *format, const t_categoryowner_sql *const *conds,
+                              long count)
+{
+    if (!out)
+        return -1;
+    sql_clear(out);
+    if (!format)
+        return -1;
+    std::string text;
+    long slot = 0;
+    bool ok = true;
+    for (const char *p = format; *p && ok; p++) {
+        if (p[0] != '%') {
+            text += *p;
+        } else if (p[1] == '%') {
+            text += '%';
+            p++;
+        } else if (p[1] == 's' && slot < count && conds && conds[slot]) {
+            const t_categoryowner_sql *c = conds[slot++];
+            text += c->text;
+            for (long i = 0; i < c->count && ok; i++) {
+                ok = out->count < CATEGORYOWNER_SQLVALUES;
+                if (ok)
+                    std::snprintf(out->values[out->count++], CATEGORYOWNER_SQLVALUE_MAX, "%s", c->values[i]);
+            }
+            p++;
+        } else {
+            ok = false; // a slot without a condition, or a conversion the formats never hold
+        }
+    }
+    ok = ok && text.size() < sizeof out->text;
+    if (!ok) {
+        sql_clear(out);
+        error("browser: a category's statement refused: more slots, text or values than it can hold");
+        return -1;
+    }
+    std::memcpy(out->text, text.c_str(), text.size() + 1);
+    return 0;
+}
+
 // ---- the owner protocol ----
 
 const t_categoryowner_sql *categoryowner_basequery(object *owner, long n)
@@ -440,6 +480,12 @@ long categoryowner_results(object *owner, long *fieldcount)
     if (fieldcount)
         *fieldcount = fields;
     return rows;
+}
+
+void categoryowner_nthresult(object *owner, long row, char **fields)
+{
+    if (fields)
+        object_method(owner, psyms().nthresult, row, fields);
 }
 
 void categoryowner_filter(object *owner, long row, long fieldcount, char **fields, t_dictionary *query,
