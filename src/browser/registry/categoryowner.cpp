@@ -7,6 +7,7 @@
 */
 #include "browser/registry/categoryowner.h"
 
+#include "browser/categories/fileowners.h"
 #include "browser/collections/collection.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/hashtab.h"
@@ -152,17 +153,17 @@ struct CategoryRow {
 
 const CategoryRow s_rows[] = {
     {1, "objects_categoryowner", "browser_objects", nullptr},
-    {2, "audio_categoryowner", "browser_audio", nullptr},
+    {2, "audio_categoryowner", "browser_audio", audio_categoryowner_setup},
     {3, "video_categoryowner", "browser_video", nullptr},
     {4, "image_categoryowner", "browser_images", nullptr},
     {5, "snippet_categoryowner", "browser_snippet", nullptr},
     {6, "shaders set-up", "", nullptr}, // registers nothing: no shader category is offered
-    {7, "quenzo_categoryowner", "browsequenzo", nullptr},
-    {8, "trobe_categoryowner", "browsetrobe", nullptr},
+    {7, "quenzo_categoryowner", "browsequenzo", quenzo_categoryowner_setup},
+    {8, "trobe_categoryowner", "browsetrobe", trobe_categoryowner_setup},
     {9, "collections_categoryowner", "browsecollections", nullptr},
-    {10, "plugin_categoryowner", "browser_plugin", nullptr},
-    {11, "kolvodsp_categoryowner", "browsekolvodsp", nullptr},
-    {12, "kolvogmr_categoryowner", "browsekolvogmr", nullptr},
+    {10, "plugin_categoryowner", "browser_plugin", plugin_categoryowner_setup},
+    {11, "kolvodsp_categoryowner", "browsekolvodsp", kolvodsp_categoryowner_setup},
+    {12, "kolvogmr_categoryowner", "browsekolvogmr", kolvogmr_categoryowner_setup},
     {13, "kolvoop_dsp_categoryowner", "browsekolvoop_dsp", nullptr},
     {14, "kolvoop_gmr_categoryowner", "browsekolvoop_gmr", nullptr},
 };
