@@ -236,11 +236,10 @@ void browsermodel_run(t_browsermodel *x)
             nfields = BROWSERMODEL_MAXFIELDS;
         if (nfields < 0)
             nfields = 0;
-        t_atomarray *rows = atomarray_new(0, nullptr);
-        if (rows)
-            atomarray_flags(rows, ATOMARRAY_FLAG_FREECHILDREN);
+        std::vector<atom> kept; // gathered, then made into the array at once (appending copies the array)
+        kept.reserve((size_t)(count > 0 ? count : 0));
         char *fields[BROWSERMODEL_MAXFIELDS];
-        for (long i = 0; rows && i < count; i++) {
+        for (long i = 0; i < count; i++) {
             std::memset(fields, 0, sizeof fields);
             if (result) {
                 char **record = db_result_nextrecord(result);
@@ -262,8 +261,14 @@ void browsermodel_run(t_browsermodel *x)
                 continue;
             atom a;
             atom_setobj(&a, row);
-            atomarray_appendatom(rows, &a);
+            kept.push_back(a);
         }
+        t_atomarray *rows = atomarray_new((long)kept.size(), kept.data());
+        if (rows)
+            atomarray_flags(rows, ATOMARRAY_FLAG_FREECHILDREN);
+        else
+            for (atom &a : kept)
+                object_free(atom_getobj(&a));
         if (result)
             object_free(result);
         t_dictionary *results = dictionary_new();
