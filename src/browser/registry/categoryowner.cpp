@@ -8,6 +8,7 @@
 #include "browser/registry/categoryowner.h"
 
 #include "browser/categories/fileowners.h"
+#include "browser/categories/listowners.h"
 #include "browser/collections/collection.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/hashtab.h"
@@ -160,12 +161,12 @@ const CategoryRow s_rows[] = {
     {6, "shaders set-up", "", nullptr}, // registers nothing: no shader category is offered
     {7, "quenzo_categoryowner", "browsequenzo", quenzo_categoryowner_setup},
     {8, "trobe_categoryowner", "browsetrobe", trobe_categoryowner_setup},
-    {9, "collections_categoryowner", "browsecollections", nullptr},
+    {9, "collections_categoryowner", "browsecollections", collections_categoryowner_setup},
     {10, "plugin_categoryowner", "browser_plugin", plugin_categoryowner_setup},
     {11, "kolvodsp_categoryowner", "browsekolvodsp", kolvodsp_categoryowner_setup},
     {12, "kolvogmr_categoryowner", "browsekolvogmr", kolvogmr_categoryowner_setup},
-    {13, "kolvoop_dsp_categoryowner", "browsekolvoop_dsp", nullptr},
-    {14, "kolvoop_gmr_categoryowner", "browsekolvoop_gmr", nullptr},
+    {13, "kolvoop_dsp_categoryowner", "browsekolvoop_dsp", kolvoop_dsp_categoryowner_setup},
+    {14, "kolvoop_gmr_categoryowner", "browsekolvoop_gmr", kolvoop_gmr_categoryowner_setup},
 };
 
 } // namespace
