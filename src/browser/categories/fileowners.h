@@ -2,7 +2,8 @@
 ** The category owners that list one kind of file of the file database through one statement each: the
 ** video-effects package's patchers ("browsequenzo"), the modular package's clippings ("browsetrobe"),
 ** plug-ins ("browser_plugin"), the audio and video code-generation files ("browsekolvodsp",
-** "browsekolvogmr"); and the audio owner ("browser_audio", audioowner.cpp).
+** "browsekolvogmr"); the audio owner ("browser_audio", audioowner.cpp) and the objects owner
+** ("browser_objects", objectsowner.cpp).
 ** Invariants: each answers its statements with every value bound (search text, category); base data is
 ** gathered once per owner; answered texts live in the owner until its next answer to the same message.
 */
@@ -19,6 +20,7 @@ void plugin_categoryowner_setup(void);
 void kolvodsp_categoryowner_setup(void);
 void kolvogmr_categoryowner_setup(void);
 void audio_categoryowner_setup(void);
+void objects_categoryowner_setup(void);
 
 /* The audio owner's duration map (129 entries, ms) and the tab dictionary's range for a slider range. */
 double audio_categoryowner_duration(long index);

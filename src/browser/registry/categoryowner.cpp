@@ -153,7 +153,7 @@ struct CategoryRow {
 };
 
 const CategoryRow s_rows[] = {
-    {1, "objects_categoryowner", "browser_objects", nullptr},
+    {1, "objects_categoryowner", "browser_objects", objects_categoryowner_setup},
     {2, "audio_categoryowner", "browser_audio", audio_categoryowner_setup},
     {3, "video_categoryowner", "browser_video", nullptr},
     {4, "image_categoryowner", "browser_images", nullptr},

@@ -83,7 +83,7 @@ bool things_put(const std::string &folder, const std::vector<ThingRow> &rows)
                                        &r.text,     &r.typedesc, &r.type, &r.meta, &r.status};
         for (int i = 0; ok && i < 10; i++) {
             const std::string &v = i == 3 && r.path.empty() ? folder : *values[i];
-            if (i == 8 && v.empty())
+            if ((i == 7 || i == 8) && v.empty())
                 ok = sqlite3_bind_null(st, i + 1) == SQLITE_OK;
             else
                 ok = sqlite3_bind_text(st, i + 1, v.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK;
@@ -92,6 +92,19 @@ bool things_put(const std::string &folder, const std::vector<ThingRow> &rows)
         EXPECT_TRUE(ok) << r.filename << ": " << sqlite3_errmsg(own.db);
         sqlite3_finalize(st);
     }
+    return ok;
+}
+
+bool things_settags(const std::string &folder, const std::string &filename, const std::string &tags)
+{
+    Own own;
+    sqlite3_stmt *st = nullptr;
+    bool ok = sqlite3_prepare_v2(own.db, "UPDATE _things SET _tags = ? WHERE _path = ? AND _filename = ?", -1, &st,
+                                 nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_bind_text(st, 1, tags.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(st, 2, folder.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+         sqlite3_bind_text(st, 3, filename.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
     return ok;
 }
 

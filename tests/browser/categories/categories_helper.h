@@ -18,6 +18,8 @@ ThingRow thing(const std::string &filename, const std::string &kind, const std::
 /* Replaces the rows of the folder (a made-up path no walk reaches) with these; false when a write failed. Rows
    whose path is empty get the folder. */
 bool things_put(const std::string &folder, const std::vector<ThingRow> &rows);
+/* Sets the _tags of the folder's row of that file name; false when the write failed. */
+bool things_settags(const std::string &folder, const std::string &filename, const std::string &tags);
 /* Removes the folder's rows. */
 void things_clear(const std::string &folder);
 
