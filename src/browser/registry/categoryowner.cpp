@@ -156,8 +156,8 @@ const CategoryRow s_rows[] = {
     {1, "objects_categoryowner", "browser_objects", objects_categoryowner_setup},
     {2, "audio_categoryowner", "browser_audio", audio_categoryowner_setup},
     {3, "video_categoryowner", "browser_video", nullptr},
-    {4, "image_categoryowner", "browser_images", nullptr},
-    {5, "snippet_categoryowner", "browser_snippet", nullptr},
+    {4, "image_categoryowner", "browser_images", image_categoryowner_setup},
+    {5, "snippet_categoryowner", "browser_snippet", snippet_categoryowner_setup},
     {6, "shaders set-up", "", nullptr}, // registers nothing: no shader category is offered
     {7, "quenzo_categoryowner", "browsequenzo", quenzo_categoryowner_setup},
     {8, "trobe_categoryowner", "browsetrobe", trobe_categoryowner_setup},
