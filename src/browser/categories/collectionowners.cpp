@@ -1,12 +1,15 @@
 /*
-** The image and snippet owners ("browser_images", "browser_snippet"; see listowners.h): files of one kind of
+** The image, snippet and video owners ("browser_images", "browser_snippet", "browser_video"; see
+** listowners.h): files of one kind of
 ** the file database, grouped by the user's collections, whose names are the filter tabs. The base phase
 ** gathers which collections hold such files; a collection change rebuilds that when the owner is next
 ** closed (at once when it is closed already).
 ** Invariants: every value reaches SQL bound; the collection lists hold symbols only; results_classname is
 ** kept in the simple preferences at "close". The panel's option row, the snippets' tag control and the
 ** deletion of a snippet (which asks first and moves the file to the trash) are not built here: "option_layout"
-** stays unregistered and "Remove" says it is not available yet, deleting nothing.
+** stays unregistered and "Remove" says it is not available yet, deleting nothing. No movie engine exists
+** here: the video owner lists movies without pictures ("supplyimage" and "playpreview" stay unregistered,
+** so the grid asks it for no poster frames and plays nothing).
 */
 #include "browser/categories/listowners.h"
 
@@ -39,7 +42,7 @@
 
 namespace {
 
-enum class CoKind { image, snippet };
+enum class CoKind { image, snippet, video };
 
 struct CollOwnerData {
     bool finalized = false, closed = false, pending = false, said = false;
@@ -62,8 +65,15 @@ struct t_collowner {
     CollOwnerData *d;
 };
 
-plixclass *s_image_class = nullptr, *s_snippet_class = nullptr;
-char s_images_includefactory = 1;
+plixclass *s_image_class = nullptr, *s_snippet_class = nullptr, *s_video_class = nullptr;
+char s_images_includefactory = 1, s_videos_includefactory = 1;
+
+const char *co_prefkey(CoKind kind)
+{
+    return kind == CoKind::image   ? "image_categoryowner_resultsclass"
+           : kind == CoKind::video ? "video_categoryowner_resultsclass"
+                                   : "snippet_categoryowner_resultsclass";
+}
 
 t_linklist *co_list()
 {
@@ -76,7 +86,7 @@ t_linklist *co_list()
 // The collections the tabs show: the image owner's all-list when built-in content is included.
 t_linklist *co_active(t_collowner *x)
 {
-    return x->kind == CoKind::image && x->includefactory ? x->d->all : x->d->user;
+    return x->kind != CoKind::snippet && x->includefactory ? x->d->all : x->d->user;
 }
 
 std::vector<symbol *> co_names(t_linklist *l)
@@ -125,6 +135,15 @@ void co_basequery(t_collowner *x, long n, const t_categoryowner_sql **out)
                                      "'application') %s)",
                                      conds, 1) == 0)
             *out = &x->d->sql;
+    } else if (x->kind == CoKind::video && (n == 0 || n == 1)) {
+        t_categoryowner_sql factory;
+        categoryowner_setfactorycontentcondition(&factory, n == 1);
+        const t_categoryowner_sql *conds[] = {&factory};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT DISTINCT _filename FROM _things WHERE _kind IS 'moviefile' AND _path NOT "
+                                     "LIKE '%%lesson%%' AND _status = '' %s",
+                                     conds, 1) == 0)
+            *out = &x->d->sql;
     } else if (x->kind == CoKind::snippet && n == 0) {
         t_categoryowner_sql empty, ns;
         categoryowner_setfactorycontentcondition(&empty, 1);
@@ -144,7 +163,7 @@ void co_baseresult(t_collowner *x, long n, long, long count, char **fields)
     const char *file = count > 0 && fields && fields[0] ? fields[0] : nullptr;
     if (!file)
         return;
-    if (x->kind == CoKind::image) {
+    if (x->kind != CoKind::snippet) {
         categoryowner_testcollectionmembership(&x->ob, gensym(file), n == 0 ? x->d->user : x->d->all);
         return;
     }
@@ -211,6 +230,16 @@ void co_query(t_collowner *x, symbol *text, t_dictionary *, const t_categoryowne
             *out = &x->d->sql;
         return;
     }
+    if (x->kind == CoKind::video) {
+        categoryowner_setfactorycontentcondition(&factory, x->includefactory);
+        const t_categoryowner_sql *conds[] = {&search, &factory};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT DISTINCT _filename, _path FROM _things WHERE _kind IS 'moviefile' %s %s AND "
+                                     "_path NOT LIKE '%%lesson%%' AND _status = '' ORDER BY _filename",
+                                     conds, 2) == 0)
+            *out = &x->d->sql;
+        return;
+    }
     categoryowner_setfactorycontentcondition(&ns, 1);
     std::snprintf(ns.text, sizeof ns.text, "%s", x->d->nscondition.c_str());
     const t_categoryowner_sql *conds[] = {&search, &empty, &ns};
@@ -226,6 +255,16 @@ void co_filter(t_collowner *x, long, long count, char **fields, t_dictionary *ex
                t_dictionary **metadata, symbol **kind)
 {
     const char *file = count > 0 && fields[0] ? fields[0] : "";
+    if (x->kind == CoKind::video) {
+        // A movie whose folder and name do not resolve is left out.
+        const std::string joined = std::string(count > 1 && fields[1] ? fields[1] : "") + "/" + file;
+        short path = 0;
+        char name[MAX_PATH_CHARS] = {0};
+        if (joined.size() >= MAX_PATH_CHARS || path_frompathname(joined.c_str(), &path, name) != 0) {
+            *skip = 1;
+            return;
+        }
+    }
     symbol *category = ownerkit_getcategory(extra);
     if (category->s_name[0] && !categoryowner_isfileincollection(gensym(file), category)) {
         *skip = 1;
@@ -237,7 +276,7 @@ void co_filter(t_collowner *x, long, long count, char **fields, t_dictionary *ex
     }
     x->d->display = ownerkit_cutlastdot(file);
     *display = x->d->display.c_str();
-    *kind = gensym(x->kind == CoKind::image ? "imagefile" : "snippetfile");
+    *kind = gensym(x->kind == CoKind::image ? "imagefile" : x->kind == CoKind::video ? "moviefile" : "snippetfile");
     t_dictionary *m = dictionary_new();
     if (m) {
         dictionary_appendstring(m, gensym("path"), count > 1 && fields[1] ? fields[1] : "");
@@ -270,7 +309,7 @@ void co_makedetails(t_collowner *x, t_dictionary *row, const char **text, char *
 
 void co_viewcontrol(t_collowner *x, const char **left, const char **right)
 {
-    *left = gensym_tr(x->kind == CoKind::image ? "View by Image" : "View by Preview")->s_name;
+    *left = gensym_tr(x->kind == CoKind::image ? "View by Image" : "View by Preview")->s_name; // videos too
     *right = gensym_tr("View by Name")->s_name;
 }
 
@@ -293,10 +332,16 @@ void co_close(t_collowner *x)
         x->d->pending = false;
     }
     if (t_dictionary *prefs = simpleprefs_dictionary())
-        dictionary_appendsym(prefs,
-                             gensym(x->kind == CoKind::image ? "image_categoryowner_resultsclass"
-                                                             : "snippet_categoryowner_resultsclass"),
-                             x->results_classname);
+        dictionary_appendsym(prefs, gensym(co_prefkey(x->kind)), x->results_classname);
+}
+
+// ---- the video owner's own ----
+
+void video_results_customize(t_collowner *, object *box)
+{
+    // Without a movie engine there are no poster frames nor previews: the grid supplies no images.
+    if (box)
+        object_attr_setlong(box, gensym("itemsize"), 120);
 }
 
 void co_nopreview(t_collowner *, object *, object **out)
@@ -360,23 +405,24 @@ object *co_make(plixclass *c, CoKind kind, symbol *ns)
     x->d = new CollOwnerData;
     x->d->user = co_list();
     x->d->all = co_list();
-    const bool image = kind == CoKind::image;
+    const bool image = kind == CoKind::image, video = kind == CoKind::video;
     x->common.rowheight = 20;
     x->common.detailsheight = 60;
-    x->common.label = gensym_tr(image ? "Images" : "Snippets");
-    x->common.description = gensym_tr(image ? "image files" : "snippets");
-    x->common.omnistring = gensym(image ? "kind:image factory:true" : "kind:snippet factory:true");
+    x->common.label = gensym_tr(image ? "Images" : video ? "Videos" : "Snippets");
+    x->common.description = gensym_tr(image ? "image files" : video ? "videos" : "snippets");
+    x->common.omnistring =
+        gensym(image ? "kind:image factory:true" : video ? "kind:video factory:true" : "kind:snippet factory:true");
     x->common.prefix = gensym("");
-    x->common.kind = gensym(image ? "imagefile" : "snippetfile");
-    x->common.multiselect = 0;
-    x->includefactory = image ? s_images_includefactory : 1;
+    x->common.kind = gensym(image ? "imagefile" : video ? "videofile" : "snippetfile");
+    x->common.multiselect = video ? 1 : 0;
+    x->includefactory = image ? s_images_includefactory : video ? s_videos_includefactory : 1;
     symbol *stored = nullptr;
     t_dictionary *prefs = simpleprefs_dictionary();
-    const char *key = image ? "image_categoryowner_resultsclass" : "snippet_categoryowner_resultsclass";
+    const char *key = co_prefkey(kind);
     if (!prefs || dictionary_getsym(prefs, gensym(key), &stored) != 0 || !stored || !stored->s_name[0])
         stored = gensym("photogrid");
     x->results_classname = stored;
-    if (!image) {
+    if (kind == CoKind::snippet) {
         const struct {
             const char *ns, *condition;
         } rows[] = {{"dsp.kolvo", "AND (_meta LIKE '%: \"kolvoaudio\"%') "},
@@ -395,6 +441,11 @@ object *co_make(plixclass *c, CoKind kind, symbol *ns)
 object *image_new(symbol *, symbol *ns)
 {
     return co_make(s_image_class, CoKind::image, ns);
+}
+
+object *video_new(symbol *, symbol *ns)
+{
+    return co_make(s_video_class, CoKind::video, ns);
 }
 
 object *snippet_new(symbol *, symbol *ns)
@@ -453,6 +504,19 @@ void snippet_categoryowner_setup(void)
     class_register(csym_nobox, c);
     s_snippet_class = c;
     categoryowner_register(gensym("browser_snippet"), snippet_new);
+}
+
+void video_categoryowner_setup(void)
+{
+    if (s_video_class)
+        return;
+    plixclass *c = co_class("video_categoryowner");
+    class_addmethod(c, PLIX_METHOD(video_results_customize), "results_customize", A_CANT, 0);
+    class_register(csym_nobox, c);
+    s_video_class = c;
+    preferences_defineoption("videobrowser_factorycontent", "Video Browser Built-in Content", "interface",
+                             &s_videos_includefactory, nullptr, 1);
+    categoryowner_register(gensym("browser_video"), video_new);
 }
 
 PLIX_EXTERN_C_END

@@ -155,7 +155,7 @@ struct CategoryRow {
 const CategoryRow s_rows[] = {
     {1, "objects_categoryowner", "browser_objects", objects_categoryowner_setup},
     {2, "audio_categoryowner", "browser_audio", audio_categoryowner_setup},
-    {3, "video_categoryowner", "browser_video", nullptr},
+    {3, "video_categoryowner", "browser_video", video_categoryowner_setup},
     {4, "image_categoryowner", "browser_images", image_categoryowner_setup},
     {5, "snippet_categoryowner", "browser_snippet", snippet_categoryowner_setup},
     {6, "shaders set-up", "", nullptr}, // registers nothing: no shader category is offered

@@ -134,3 +134,44 @@ TEST_F(CollectionOwners, SnippetsByNamespaceAndCollection)
     EXPECT_TRUE(fs::exists(folder + "/zqs1.plixpat"));
     things_clear(folder);
 }
+
+TEST_F(CollectionOwners, VideosWithoutPictures)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = world->docs + "/movies", lessons = world->docs + "/lessons";
+    fs::create_directories(folder);
+    fs::create_directories(lessons);
+    for (const char *f : {"zqclip one.mov", "zqtwo.take.mp4"})
+        CollectionsWorld::put(folder + "/" + f, "frames");
+    CollectionsWorld::put(lessons + "/zqlesson.mov", "frames");
+    CollectionsWorld::put(world->at("Collections/Clips.plixcoll"),
+                          "{\"name\":\"Clips\",\"type\":\"filelist\",\"contents\":[\"zqtwo.take.mp4\"]}");
+    ASSERT_TRUE(things_put(folder, {file_in("zqclip one.mov", "moviefile", folder),
+                                    file_in("zqtwo.take.mp4", "moviefile", folder)}));
+    ASSERT_TRUE(things_put(lessons, {file_in("zqlesson.mov", "moviefile", lessons)}));
+    ASSERT_TRUE(things_put("/nowhere-videos", {file_in("zqgone.mov", "moviefile", "/nowhere-videos")}));
+    object *owner = fresh("browser_video");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(tab_labels(categoryowner_filtertab(owner)), (std::vector<std::string>{"All", "Clips"}));
+    auto mine = [](const std::vector<std::string> &rows) {
+        std::vector<std::string> out;
+        for (const std::string &r : rows)
+            if (r.find("zq") != std::string::npos)
+                out.push_back(r);
+        return out;
+    };
+    // The lesson's movie and the one whose folder does not resolve are left out.
+    EXPECT_EQ(mine(qm.run("browser_video", "", nullptr)),
+              (std::vector<std::string>{"zqclip one|zqclip one.mov|moviefile", "zqtwo.take|zqtwo.take.mp4|moviefile"}));
+    EXPECT_EQ(mine(qm.run("browser_video", "", dict_sym("category", "Clips"))),
+              (std::vector<std::string>{"zqtwo.take|zqtwo.take.mp4|moviefile"}));
+    EXPECT_EQ(mine(qm.run("browser_video", "zqc", nullptr)),
+              (std::vector<std::string>{"zqclip one|zqclip one.mov|moviefile"}));
+    t_dictionary *r = browsermodel_makerow("zqclip one.mov", gensym("moviefile"), "zqclip one", dict_sym("path", "/m"));
+    char mustfree = 1;
+    EXPECT_STREQ(categoryowner_makedetails(owner, r, &mustfree), "<b>zqclip one.mov</b> <br />/m");
+    object_free(r);
+    things_clear(folder);
+    things_clear(lessons);
+    things_clear("/nowhere-videos");
+}
