@@ -81,7 +81,7 @@ void plixcache_drop(symbol *item)
     s_plixcache.dirty = true;
 }
 
-t_atom_long entry_long(t_dictionary *entry, symbol *key)
+t_atom_long plixcache_entrylong(t_dictionary *entry, symbol *key)
 {
     t_atom_long v = 0;
     dictionary_getlong(entry, key, &v);
@@ -89,7 +89,7 @@ t_atom_long entry_long(t_dictionary *entry, symbol *key)
 }
 
 // A recorded source that no longer resolves to an existing file.
-bool source_gone(t_dictionary *entry)
+bool plixcache_sourcegone(t_dictionary *entry)
 {
     const char *full = nullptr;
     if (dictionary_getstring(entry, pcsyms().path, &full) != 0 || !full || !full[0])
@@ -111,7 +111,7 @@ void plixcache_prune()
         t_dictionary *entry = nullptr;
         if (dictionary_getdictionary(s_plixcache.index, keys[i], (object **)&entry) != 0 || !entry)
             continue;
-        if (entry_long(entry, pcsyms().last_accessed) < oldest || source_gone(entry))
+        if (plixcache_entrylong(entry, pcsyms().last_accessed) < oldest || plixcache_sourcegone(entry))
             plixcache_drop(keys[i]);
     }
     dictionary_freekeys(s_plixcache.index, n, keys);
@@ -130,7 +130,7 @@ void plixcache_bound()
         for (long i = 0; i < n; i++) {
             t_dictionary *entry = nullptr;
             dictionary_getdictionary(s_plixcache.index, keys[i], (object **)&entry);
-            const t_atom_long t = entry ? entry_long(entry, pcsyms().last_accessed) : 0;
+            const t_atom_long t = entry ? plixcache_entrylong(entry, pcsyms().last_accessed) : 0;
             if (!lru || t < least) {
                 lru = keys[i];
                 least = t;

@@ -77,7 +77,7 @@ void browsermodel_tick(t_browsermodel *x)
     defer_low(x, PLIX_METHOD(browsermodel_deferred), nullptr, 0, nullptr);
 }
 
-symbol *sym_or_empty(t_dictionary *d, symbol *key)
+symbol *browsermodel_symof(t_dictionary *d, symbol *key)
 {
     symbol *s = nullptr;
     if (!d || dictionary_getsym(d, key, &s) != 0 || !s)
@@ -86,7 +86,7 @@ symbol *sym_or_empty(t_dictionary *d, symbol *key)
 }
 
 // Runs one owner statement bound on the database; null without a database or when it fails.
-t_db_result *run_sql(t_database *db, const t_categoryowner_sql *sql)
+t_db_result *browsermodel_runsql(t_database *db, const t_categoryowner_sql *sql)
 {
     if (!db || !sql)
         return nullptr;
@@ -155,7 +155,7 @@ void browsermodel_basequery(t_browsermodel *x, symbol *category, symbol *classna
         const t_categoryowner_sql *sql = categoryowner_basequery(owner, pass);
         if (!sql)
             break;
-        t_db_result *result = run_sql(db, sql);
+        t_db_result *result = browsermodel_runsql(db, sql);
         if (!result)
             continue; // a statement that fails gives this pass no rows; the next pass is asked for still
         const long records = db_result_numrecords(result);
@@ -211,9 +211,9 @@ void browsermodel_run(t_browsermodel *x)
         return;
     const BrowsermodelSyms &k = bmsyms();
     t_dictionary *query = x->query;
-    symbol *category = sym_or_empty(query, k.category);
-    symbol *text = sym_or_empty(query, k.text);
-    symbol *ns = sym_or_empty(query, k.classnamespace);
+    symbol *category = browsermodel_symof(query, k.category);
+    symbol *text = browsermodel_symof(query, k.text);
+    symbol *ns = browsermodel_symof(query, k.classnamespace);
     t_dictionary *extra = nullptr;
     if (query)
         dictionary_getdictionary(query, k.extra, (object **)&extra);
@@ -223,7 +223,7 @@ void browsermodel_run(t_browsermodel *x)
         t_db_result *result = nullptr;
         long count = 0, nfields = 0;
         if (sql) {
-            result = run_sql(plixdb_getdb(), sql);
+            result = browsermodel_runsql(plixdb_getdb(), sql);
             if (result) {
                 count = db_result_numrecords(result);
                 nfields = db_result_numfields(result);
