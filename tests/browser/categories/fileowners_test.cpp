@@ -11,11 +11,13 @@
 #include "browser/browser_seams.h"
 #include "browser/categories/browsermodel.h"
 #include "browser/categories/fileowners.h"
+#include "browser/categories/ownerkit.h"
 #include "browser/registry/categoryowner.h"
 #include "browser/categories/categories_helper.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "postcapture.h"
 
 #include <cstring>
 
@@ -308,4 +310,27 @@ TEST(AudioOwner, APreviewLengthComesFromTheFilesHeaderOrStays)
     EXPECT_EQ(audio_categoryowner_filelength("gone.wav", 0, &length), -1);
     EXPECT_EQ(length, 1500);
     g_browser_soundseams.soundfile_info = g_browser_soundseams_defaults.soundfile_info;
+}
+
+TEST(OwnerKit, MoreCategoriesThanTabsAreSaidOnceAndLeftOut)
+{
+    std::vector<symbol *> names;
+    for (int i = 0; i < 150; i++)
+        names.push_back(gensym(("cat " + std::to_string(i)).c_str()));
+    bool said = false;
+    for (int round = 0; round < 2; round++) {
+        PostCapture posts;
+        t_dictionary *tabs = ownerkit_tabs(true, names, "test_categoryowner", &said);
+        const std::vector<std::string> labels = tab_labels(tabs);
+        ASSERT_EQ(labels.size(), (size_t)OWNERKIT_MAXTABS);
+        EXPECT_EQ(labels.front(), "All");
+        EXPECT_EQ(labels.back(), "cat 98");
+        const std::string text = posts.text();
+        EXPECT_EQ(text.find("51 categories left out") != std::string::npos, round == 0) << text;
+        object_free(tabs);
+    }
+    // A name holding blanks, quotes, "@" and ";" is one tab.
+    t_dictionary *tabs = ownerkit_tabs(false, {gensym("a b \"c\" @label d; e")}, "test_categoryowner", nullptr);
+    EXPECT_EQ(tab_labels(tabs), std::vector<std::string>{"a b \"c\" @label d; e"});
+    object_free(tabs);
 }
