@@ -86,6 +86,7 @@ struct FileOwnerData {
     t_categoryowner_sql sql;
     std::string display, details;
     t_dictionary *tabs = nullptr;
+    symbol *rowkind = nullptr; // the spec's row kind, looked up once
 };
 
 struct t_fileowner {
@@ -212,7 +213,7 @@ void fileowner_filter(t_fileowner *x, long, long count, char **fields, t_diction
         break;
     }
     *display = x->d->display.c_str();
-    *kind = x->spec->rowkind ? gensym(x->spec->rowkind) : gensym(fo_field(fields, count, 2));
+    *kind = x->d->rowkind ? x->d->rowkind : gensym(fo_field(fields, count, 2));
     t_dictionary *m = dictionary_new();
     if (m && x->spec->meta == FoMeta::description1)
         categoryowner_append_description(fo_field(fields, count, 1), m);
@@ -271,6 +272,7 @@ object *fileowner_new(symbol *key, symbol *)
     const FileOwnerSpec *s = found->second.second;
     x->spec = s;
     x->d = new FileOwnerData;
+    x->d->rowkind = s->rowkind ? gensym(s->rowkind) : nullptr;
     x->common.rowheight = s->rowheight;
     x->common.detailsheight = s->detailsheight;
     x->common.label = gensym_tr(s->label);

@@ -210,7 +210,8 @@ void operatorowner_filter(t_operatorowner *x, long, long count, char **fields, t
 {
     x->d->display = ownerkit_cutlastdot(count > 0 && fields[0] ? fields[0] : "");
     *display = x->d->display.c_str();
-    *kind = gensym("object");
+    static symbol *const object_kind = gensym("object");
+    *kind = object_kind;
     *metadata = dictionary_new();
 }
 
