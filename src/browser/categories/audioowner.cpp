@@ -4,8 +4,10 @@
 ** range that a slider over the duration map chooses, or by the duration tabs. Built-in content is left out
 ** unless the class-wide option "audiobrowser_factorycontent" is on.
 ** Invariants: the metadata table holds owner-owned dictionaries for the owner's life; the slider range is
-** clamped to 0..127 and map indices to 0..128. The preview player lives in outside box classes that are not
-** built here: "createpreviewcomponent" says so and answers null, and nothing plays.
+** clamped to 0..127 and map indices to 0..128. The preview player lives in outside box classes and the
+** slider and option row in the panel, none built here: "createpreviewcomponent" says the preview is not
+** available yet and answers null, nothing plays, and "option_layout" and "filtertab_layout" stay
+** unregistered (the range stays the class-wide one a new owner starts with).
 */
 #include "browser/categories/fileowners.h"
 
@@ -298,12 +300,6 @@ const char *audio_categoryowner_durationlabel(long index, char *buf, long size)
     else
         std::snprintf(buf, (size_t)size, "%d ms", (int)ms);
     return buf;
-}
-
-void audio_categoryowner_setslider(long low, long high)
-{
-    s_audio_classwide.low = audio_clamp(low, 0, 127);
-    s_audio_classwide.high = audio_clamp(high, 0, 127);
 }
 
 long audio_categoryowner_filelength(const char *filename, short path, double *lengthms)

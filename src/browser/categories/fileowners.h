@@ -27,8 +27,6 @@ double audio_categoryowner_duration(long index);
 void audio_categoryowner_range(long low, long high, double *minimum, double *maximum);
 /* The label beside the slider for map entry i. */
 const char *audio_categoryowner_durationlabel(long index, char *buf, long size);
-/* The class-wide slider range (0..127) a new audio owner starts with. */
-void audio_categoryowner_setslider(long low, long high);
 /* A preview's length in ms from the sound file's own header; *lengthms is left as it was when the file has
    no readable header. 0, or -1. */
 long audio_categoryowner_filelength(const char *filename, short path, double *lengthms);

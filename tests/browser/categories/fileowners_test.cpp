@@ -251,8 +251,7 @@ TEST(AudioOwner, DurationTabsAndTheSliderKeepTheFilesOfTheirRange)
         EXPECT_EQ(mine(qm.run("browser_audio", "", range(c.lo, c.hi))), c.rows) << c.lo << ".." << c.hi;
     EXPECT_EQ(mine(qm.run("browser_audio", "zql", nullptr)),
               (std::vector<std::string>{"zqlong|zqlong.wav|audiofile", "zqloop|zqloop.wav|audiofile"}));
-    // The slider's range becomes the tab dictionary.
-    audio_categoryowner_setslider(25, 75);
+    // The tab dictionary carries the slider's range: an owner starts with the class-wide 25..75.
     t_dictionary *d = categoryowner_ouc_dictionary(owner, 3, 0);
     ASSERT_NE(d, nullptr);
     double lo = 0, hi = 0;
