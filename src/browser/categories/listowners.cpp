@@ -427,6 +427,8 @@ void collectionsowner_query(t_collectionsowner *x, symbol *text, t_dictionary *e
         if (result)
             object_free(result);
     }
+    if (contents)
+        object_free(contents); // a new array, the caller's
     const std::string lowered = text ? collections_lower(text->s_name) : "";
     for (const auto &e : entries)
         if (listowner_keeps(collections_lower(e.first), lowered))
