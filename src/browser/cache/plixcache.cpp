@@ -242,6 +242,7 @@ void plixcache_usefile(symbol *item, short path, const char *filename)
         plixcache_bound();
         dictionary_appenddictionary(s_plixcache.index, item, (object *)entry);
     }
+    assert(dictionary_getentrycount(s_plixcache.index) <= PLIXCACHE_MAXENTRIES);
     s_plixcache.dirty = true;
     if (s_plixcache.write)
         qelem_set(s_plixcache.write);

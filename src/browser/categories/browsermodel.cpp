@@ -263,6 +263,7 @@ void browsermodel_run(t_browsermodel *x)
             atom_setobj(&a, row);
             kept.push_back(a);
         }
+        assert((long)kept.size() <= count); // every kept row is one of the rows read
         t_atomarray *rows = atomarray_new((long)kept.size(), kept.data());
         if (rows)
             atomarray_flags(rows, ATOMARRAY_FLAG_FREECHILDREN);

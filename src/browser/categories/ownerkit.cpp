@@ -10,6 +10,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cstring>
 
 t_dictionary *ownerkit_tabs(bool all, const std::vector<symbol *> &names, const char *owner, bool *said)
@@ -45,6 +46,7 @@ t_dictionary *ownerkit_tabs(bool all, const std::vector<symbol *> &names, const 
         error("%s: %ld categories left out of the tabs (at most %d tabs)", owner, (long)(names.size() - i),
               OWNERKIT_MAXTABS);
     }
+    assert(count <= OWNERKIT_MAXTABS);
     dictionary_appendatomarray(d, gensym("tabs"), (object *)tabs);
     dictionary_appendlong(d, gensym("defaultvalue"), 0);
     return d;
