@@ -15,6 +15,11 @@ void browser_presetseams_default_preset_int(object *obj, t_atom_long value)
 {
 }
 
+long browser_soundseams_default_soundfile_info(const char *filename, short path, double *samplerate, long *channels, double *lengthms)
+{
+    return -1;
+}
+
 long project_uiseams_default_openactions_ask(const char *project, const char *text)
 {
     return 0;
@@ -27,6 +32,13 @@ browser_presetseams g_browser_presetseams = {
 };
 const browser_presetseams g_browser_presetseams_defaults = {
     browser_presetseams_default_preset_int,
+};
+
+browser_soundseams g_browser_soundseams = {
+    browser_soundseams_default_soundfile_info,
+};
+const browser_soundseams g_browser_soundseams_defaults = {
+    browser_soundseams_default_soundfile_info,
 };
 
 project_uiseams g_project_uiseams = {

@@ -78,7 +78,7 @@ const char *const kSchema =
     "CREATE TABLE IF NOT EXISTS _things (_id INTEGER PRIMARY KEY, _filename TEXT, _name TEXT, _kind TEXT, "
     "_type TEXT, _typedesc TEXT DEFAULT '', _added TEXT, _created TEXT, _modified TEXT, _tags TEXT DEFAULT '', "
     "_desc TEXT DEFAULT '', _filtertext TEXT, _path TEXT, _status TEXT DEFAULT '', _package TEXT, "
-    "_icon TEXT DEFAULT '', _meta TEXT DEFAULT '', _refs TEXT DEFAULT '', _aliasof TEXT);"
+    "_icon TEXT DEFAULT '', _meta TEXT DEFAULT '', _refs TEXT DEFAULT '', _aliasof TEXT, _text TEXT DEFAULT '');"
     "CREATE UNIQUE INDEX IF NOT EXISTS _things_place ON _things (_path, _filename, _status);"
     "CREATE INDEX IF NOT EXISTS _things_kind ON _things (_kind);"
     "CREATE TABLE IF NOT EXISTS _environment (_key TEXT PRIMARY KEY, _value TEXT);"
@@ -378,6 +378,13 @@ bool ensure_open(void)
     s.opened = true; // before queueing: queue() reaches here no more
     queue([](sqlite3 *db) {
         exec(db, kSchema);
+        // A database made before _things had _text (the stored text the categories read descriptions from)
+        // gets the column; its rows read as empty text.
+        bool hastext = false;
+        run(db, "SELECT name FROM pragma_table_info('_things') WHERE name = '_text'", {},
+            [&](sqlite3_stmt *) { hastext = true; });
+        if (!hastext)
+            exec(db, "ALTER TABLE _things ADD COLUMN _text TEXT DEFAULT ''");
         std::string now = datetext(std::time(nullptr));
         run(db, "INSERT OR IGNORE INTO _environment (_key, _value) VALUES ('builddate', ?)", {now.c_str()});
     });

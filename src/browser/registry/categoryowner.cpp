@@ -7,6 +7,8 @@
 */
 #include "browser/registry/categoryowner.h"
 
+#include "browser/categories/fileowners.h"
+#include "browser/categories/listowners.h"
 #include "browser/collections/collection.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/hashtab.h"
@@ -53,14 +55,14 @@ struct Testers {
 Testers s_testers;
 
 struct ProtocolSyms {
-    symbol *basequery, *baseresult, *finalize, *query, *results, *filter, *filtertab, *ouc_dictionary, *submenucount,
+    symbol *basequery, *baseresult, *finalize, *query, *results, *nthresult, *filter, *filtertab, *ouc_dictionary, *submenucount,
         *makedetails, *collectionmanager;
 };
 
 const ProtocolSyms &psyms()
 {
     static const ProtocolSyms p = {gensym("basequery"),   gensym("baseresult"),       gensym("finalize"),
-                                   gensym("query"),       gensym("results"),          gensym("filter"),
+                                   gensym("query"),       gensym("results"),          gensym("nthresult"), gensym("filter"),
                                    gensym("filtertab"),   gensym("ouc_dictionary"),   gensym("submenucount"),
                                    gensym("makedetails"), gensym("collectionmanager")};
     return p;
@@ -151,20 +153,20 @@ struct CategoryRow {
 };
 
 const CategoryRow s_rows[] = {
-    {1, "objects_categoryowner", "browser_objects", nullptr},
-    {2, "audio_categoryowner", "browser_audio", nullptr},
-    {3, "video_categoryowner", "browser_video", nullptr},
-    {4, "image_categoryowner", "browser_images", nullptr},
-    {5, "snippet_categoryowner", "browser_snippet", nullptr},
+    {1, "objects_categoryowner", "browser_objects", objects_categoryowner_setup},
+    {2, "audio_categoryowner", "browser_audio", audio_categoryowner_setup},
+    {3, "video_categoryowner", "browser_video", video_categoryowner_setup},
+    {4, "image_categoryowner", "browser_images", image_categoryowner_setup},
+    {5, "snippet_categoryowner", "browser_snippet", snippet_categoryowner_setup},
     {6, "shaders set-up", "", nullptr}, // registers nothing: no shader category is offered
-    {7, "quenzo_categoryowner", "browsequenzo", nullptr},
-    {8, "trobe_categoryowner", "browsetrobe", nullptr},
-    {9, "collections_categoryowner", "browsecollections", nullptr},
-    {10, "plugin_categoryowner", "browser_plugin", nullptr},
-    {11, "kolvodsp_categoryowner", "browsekolvodsp", nullptr},
-    {12, "kolvogmr_categoryowner", "browsekolvogmr", nullptr},
-    {13, "kolvoop_dsp_categoryowner", "browsekolvoop_dsp", nullptr},
-    {14, "kolvoop_gmr_categoryowner", "browsekolvoop_gmr", nullptr},
+    {7, "quenzo_categoryowner", "browsequenzo", quenzo_categoryowner_setup},
+    {8, "trobe_categoryowner", "browsetrobe", trobe_categoryowner_setup},
+    {9, "collections_categoryowner", "browsecollections", collections_categoryowner_setup},
+    {10, "plugin_categoryowner", "browser_plugin", plugin_categoryowner_setup},
+    {11, "kolvodsp_categoryowner", "browsekolvodsp", kolvodsp_categoryowner_setup},
+    {12, "kolvogmr_categoryowner", "browsekolvogmr", kolvogmr_categoryowner_setup},
+    {13, "kolvoop_dsp_categoryowner", "browsekolvoop_dsp", kolvoop_dsp_categoryowner_setup},
+    {14, "kolvoop_gmr_categoryowner", "browsekolvoop_gmr", kolvoop_gmr_categoryowner_setup},
 };
 
 } // namespace
@@ -407,6 +409,46 @@ void categoryowner_setfactorycontentcondition(t_categoryowner_sql *out, long inc
                       "AND (_path NOT LIKE 'Nrv:/%%' AND _path NOT LIKE './%%' AND _path NOT LIKE '%%examples%%')");
 }
 
+long categoryowner_composesql(t_categoryowner_sql *out, const char *format, const t_categoryowner_sql *const *conds,
+                              long count)
+{
+    if (!out)
+        return -1;
+    sql_clear(out);
+    if (!format)
+        return -1;
+    std::string text;
+    long slot = 0;
+    bool ok = true;
+    for (const char *p = format; *p && ok; p++) {
+        if (p[0] != '%') {
+            text += *p;
+        } else if (p[1] == '%') {
+            text += '%';
+            p++;
+        } else if (p[1] == 's' && slot < count && conds && conds[slot]) {
+            const t_categoryowner_sql *c = conds[slot++];
+            text += c->text;
+            for (long i = 0; i < c->count && ok; i++) {
+                ok = out->count < CATEGORYOWNER_SQLVALUES;
+                if (ok)
+                    std::snprintf(out->values[out->count++], CATEGORYOWNER_SQLVALUE_MAX, "%s", c->values[i]);
+            }
+            p++;
+        } else {
+            ok = false; // a slot without a condition, or a conversion the formats never hold
+        }
+    }
+    ok = ok && text.size() < sizeof out->text;
+    if (!ok) {
+        sql_clear(out);
+        error("browser: a category's statement refused: more slots, text or values than it can hold");
+        return -1;
+    }
+    std::memcpy(out->text, text.c_str(), text.size() + 1);
+    return 0;
+}
+
 // ---- the owner protocol ----
 
 const t_categoryowner_sql *categoryowner_basequery(object *owner, long n)
@@ -440,6 +482,12 @@ long categoryowner_results(object *owner, long *fieldcount)
     if (fieldcount)
         *fieldcount = fields;
     return rows;
+}
+
+void categoryowner_nthresult(object *owner, long row, char **fields)
+{
+    if (fields)
+        object_method(owner, psyms().nthresult, row, fields);
 }
 
 void categoryowner_filter(object *owner, long row, long fieldcount, char **fields, t_dictionary *query,

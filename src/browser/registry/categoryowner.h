@@ -79,8 +79,8 @@ void categoryowner_sortcollectionlist(t_linklist *list);
    most 510 bytes, appended to d as the string "description"; nothing when the marks are missing. */
 void categoryowner_append_description(const char *text, t_dictionary *d);
 
-#define CATEGORYOWNER_SQL_MAX 512       /* a condition's text, terminator included */
-#define CATEGORYOWNER_SQLVALUES 2       /* values of one condition */
+#define CATEGORYOWNER_SQL_MAX 2048      /* a condition's or a statement's text, terminator included */
+#define CATEGORYOWNER_SQLVALUES 6       /* values of one condition or statement */
 #define CATEGORYOWNER_SQLVALUE_MAX 1024 /* one value, terminator included; longer texts are refused */
 
 /* A condition for a statement over `_things`: text (empty, or beginning with "AND") holding one "?" for
@@ -99,6 +99,11 @@ long categoryowner_setfiltercondition(t_categoryowner_sql *out, const char *colu
 /* The condition that leaves out factory content (paths beginning with "Nrv:/" or "./" or holding
    "examples"); empty with includefactory. No values. */
 void categoryowner_setfactorycontentcondition(t_categoryowner_sql *out, long includefactory);
+/* A statement from a format whose "%s" slots take the conditions' texts in order ("%%" gives one "%"), the
+   conditions' values following each other in slot order. 0; -1 (out empty, said) when the format has more
+   slots than conditions or the text or the values do not fit. */
+long categoryowner_composesql(t_categoryowner_sql *out, const char *format, const t_categoryowner_sql *const *conds,
+                              long count);
 /* Escapes a text for a LIKE pattern bound as a value: "\" before each "%", "_" and "\". out holds size
    bytes: 0, or -1 (out empty) when the escaped text does not fit. */
 long categoryowner_likeescape(const char *text, char *out, long size);
@@ -118,6 +123,8 @@ void categoryowner_finalize(object *owner);
 const t_categoryowner_sql *categoryowner_query(object *owner, struct symbol *text, t_dictionary *query);
 /* "results": the number of rows the owner supplies itself, and their field count. */
 long categoryowner_results(object *owner, long *fieldcount);
+/* "nthresult": fills the row's field pointers (as many as "results" gave; texts stay the owner's). */
+void categoryowner_nthresult(object *owner, long row, char **fields);
 /* "filter": the row's display text (null: none), skip flag, new metadata (the caller's) and kind. */
 typedef struct _categoryowner_filtered {
     const char *display;

@@ -1,0 +1,522 @@
+/*
+** The image, snippet and video owners ("browser_images", "browser_snippet", "browser_video"; see
+** listowners.h): files of one kind of
+** the file database, grouped by the user's collections, whose names are the filter tabs. The base phase
+** gathers which collections hold such files; a collection change rebuilds that when the owner is next
+** closed (at once when it is closed already).
+** Invariants: every value reaches SQL bound; the collection lists hold symbols only; results_classname is
+** kept in the simple preferences at "close". The panel's option row, the snippets' tag control and the
+** deletion of a snippet (which asks first and moves the file to the trash) are not built here: "option_layout"
+** stays unregistered and "Remove" says it is not available yet, deleting nothing. No movie engine exists
+** here: the video owner lists movies without pictures ("supplyimage" and "playpreview" stay unregistered,
+** so the grid asks it for no poster frames and plays nothing).
+*/
+#include "browser/categories/listowners.h"
+
+#include "app/prefs/prefs.h"
+#include "browser/categories/ownerkit.h"
+#include "browser/collections/collection.h"
+#include "browser/registry/categoryowner.h"
+#include "data/translate/translate.h"
+#include "files/files.h"
+#include "graphics/images/jimage.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class CoKind { image, snippet, video };
+
+struct CollOwnerData {
+    bool finalized = false, closed = false, pending = false, said = false;
+    t_linklist *user = nullptr, *all = nullptr; // collection names (symbols)
+    std::set<std::string> tagtable;
+    std::vector<symbol *> tags;
+    std::string nscondition;
+    t_categoryowner_sql sql;
+    std::string display, details;
+    t_dictionary *tabs = nullptr;
+};
+
+struct t_collowner {
+    object ob;
+    void *obex;
+    t_categoryowner_common common;
+    symbol *results_classname;
+    char includefactory;
+    CoKind kind;
+    CollOwnerData *d;
+};
+
+plixclass *s_image_class = nullptr, *s_snippet_class = nullptr, *s_video_class = nullptr;
+char s_images_includefactory = 1, s_videos_includefactory = 1;
+
+const char *co_prefkey(CoKind kind)
+{
+    return kind == CoKind::image   ? "image_categoryowner_resultsclass"
+           : kind == CoKind::video ? "video_categoryowner_resultsclass"
+                                   : "snippet_categoryowner_resultsclass";
+}
+
+t_linklist *co_list()
+{
+    t_linklist *l = linklist_new();
+    if (l)
+        linklist_flags(l, OBJ_FLAG_DATA);
+    return l;
+}
+
+// The collections the tabs show: the image owner's all-list when built-in content is included.
+t_linklist *co_active(t_collowner *x)
+{
+    return x->kind != CoKind::snippet && x->includefactory ? x->d->all : x->d->user;
+}
+
+std::vector<symbol *> co_names(t_linklist *l)
+{
+    std::vector<symbol *> out;
+    for (long i = 0; l && i < (long)linklist_getsize(l); i++)
+        out.push_back((symbol *)linklist_getindex(l, i));
+    return out;
+}
+
+void co_clear(t_collowner *x)
+{
+    if (!x->d->finalized)
+        return;
+    linklist_clear(x->d->user);
+    linklist_clear(x->d->all);
+    x->d->finalized = false;
+}
+
+void co_free(t_collowner *x)
+{
+    if (!x->d)
+        return;
+    object_detach_byptr(x, collection_manager());
+    if (x->d->user)
+        object_free(x->d->user);
+    if (x->d->all)
+        object_free(x->d->all);
+    if (x->d->tabs)
+        object_free(x->d->tabs);
+    delete x->d;
+    x->d = nullptr;
+}
+
+void co_basequery(t_collowner *x, long n, const t_categoryowner_sql **out)
+{
+    if (x->d->finalized)
+        return;
+    if (x->kind == CoKind::image && (n == 0 || n == 1)) {
+        t_categoryowner_sql factory;
+        categoryowner_setfactorycontentcondition(&factory, n == 1);
+        const t_categoryowner_sql *conds[] = {&factory};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT DISTINCT _filename FROM _things WHERE (_filename IS NOT NULL AND (_status IS "
+                                     "'') AND _kind IN ('imagefile', 'vectorimagefile') AND _kind NOT IN ('folder', "
+                                     "'application') %s)",
+                                     conds, 1) == 0)
+            *out = &x->d->sql;
+    } else if (x->kind == CoKind::video && (n == 0 || n == 1)) {
+        t_categoryowner_sql factory;
+        categoryowner_setfactorycontentcondition(&factory, n == 1);
+        const t_categoryowner_sql *conds[] = {&factory};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT DISTINCT _filename FROM _things WHERE _kind IS 'moviefile' AND _path NOT "
+                                     "LIKE '%%lesson%%' AND _status = '' %s",
+                                     conds, 1) == 0)
+            *out = &x->d->sql;
+    } else if (x->kind == CoKind::snippet && n == 0) {
+        t_categoryowner_sql empty, ns;
+        categoryowner_setfactorycontentcondition(&empty, 1);
+        categoryowner_setfactorycontentcondition(&ns, 1);
+        std::snprintf(ns.text, sizeof ns.text, "%s", x->d->nscondition.c_str());
+        const t_categoryowner_sql *conds[] = {&empty, &ns};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT _filename, _path, _text FROM _things WHERE (_status = '' AND _kind IS "
+                                     "'snippetfile' AND _path NOT LIKE 'Nrv:/snippets/%%' %s %s) ",
+                                     conds, 2) == 0)
+            *out = &x->d->sql;
+    }
+}
+
+void co_baseresult(t_collowner *x, long n, long, long count, char **fields)
+{
+    const char *file = count > 0 && fields && fields[0] ? fields[0] : nullptr;
+    if (!file)
+        return;
+    if (x->kind != CoKind::snippet) {
+        categoryowner_testcollectionmembership(&x->ob, gensym(file), n == 0 ? x->d->user : x->d->all);
+        return;
+    }
+    // A snippet whose folder does not resolve gives neither tags nor membership.
+    const std::string joined = std::string(count > 1 && fields[1] ? fields[1] : "") + "/" + file;
+    short path = 0;
+    char name[MAX_PATH_CHARS] = {0};
+    if (joined.size() >= MAX_PATH_CHARS || path_frompathname(joined.c_str(), &path, name) != 0)
+        return;
+    const std::string text = count > 2 && fields[2] ? fields[2] : "";
+    size_t start = 0;
+    while ((start = text.find_first_not_of(" \t\n", start)) != std::string::npos) {
+        const size_t end = text.find_first_of(" \t\n", start);
+        x->d->tagtable.insert(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end;
+    }
+    categoryowner_testcollectionmembership(&x->ob, gensym(file), x->d->user);
+}
+
+void co_finalize(t_collowner *x)
+{
+    if (x->kind == CoKind::snippet) {
+        x->d->tags.clear();
+        for (const std::string &t : x->d->tagtable)
+            x->d->tags.push_back(gensym(t.c_str()));
+        x->d->tagtable.clear();
+    }
+    x->d->finalized = true;
+    x->d->closed = false;
+    categoryowner_sortcollectionlist(x->d->user);
+    categoryowner_sortcollectionlist(x->d->all);
+}
+
+void co_filtertab(t_collowner *x, t_dictionary **out)
+{
+    if (x->d->tabs)
+        object_free(x->d->tabs);
+    x->d->tabs = ownerkit_tabs(true, co_names(co_active(x)), object_classname(&x->ob)->s_name, &x->d->said);
+    *out = x->d->tabs;
+}
+
+void co_ouc_dictionary(t_collowner *x, long tab, long, t_dictionary **out)
+{
+    const std::vector<symbol *> names = co_names(co_active(x));
+    *out = ownerkit_category(tab >= 1 && tab <= (long)names.size() && tab < OWNERKIT_MAXTABS
+                                 ? names[(size_t)(tab - 1)]
+                                 : nullptr);
+}
+
+void co_query(t_collowner *x, symbol *text, t_dictionary *, const t_categoryowner_sql **out)
+{
+    t_categoryowner_sql search, factory, empty, ns;
+    if (categoryowner_setfiltercondition(&search, "_filename", text, 0) != 0)
+        return;
+    categoryowner_setfactorycontentcondition(&empty, 1);
+    if (x->kind == CoKind::image) {
+        categoryowner_setfactorycontentcondition(&factory, x->includefactory);
+        const t_categoryowner_sql *conds[] = {&search, &factory};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT DISTINCT _filename, _path FROM _things WHERE (_filename IS NOT NULL AND "
+                                     "(_status IS '') AND _kind NOT IN ('folder', 'application')) AND (_kind IN "
+                                     "('imagefile', 'vectorimagefile')) %s %s ORDER BY _filename",
+                                     conds, 2) == 0)
+            *out = &x->d->sql;
+        return;
+    }
+    if (x->kind == CoKind::video) {
+        categoryowner_setfactorycontentcondition(&factory, x->includefactory);
+        const t_categoryowner_sql *conds[] = {&search, &factory};
+        if (categoryowner_composesql(&x->d->sql,
+                                     "SELECT DISTINCT _filename, _path FROM _things WHERE _kind IS 'moviefile' %s %s AND "
+                                     "_path NOT LIKE '%%lesson%%' AND _status = '' ORDER BY _filename",
+                                     conds, 2) == 0)
+            *out = &x->d->sql;
+        return;
+    }
+    categoryowner_setfactorycontentcondition(&ns, 1);
+    std::snprintf(ns.text, sizeof ns.text, "%s", x->d->nscondition.c_str());
+    const t_categoryowner_sql *conds[] = {&search, &empty, &ns};
+    if (categoryowner_composesql(&x->d->sql,
+                                 "SELECT _filename, _path, _desc, _text FROM _things WHERE (_status = '' AND _kind IS "
+                                 "'snippetfile' %s AND _status = '' AND _path NOT LIKE 'Nrv:/snippets/%%' %s %s) "
+                                 "ORDER BY _filename",
+                                 conds, 3) == 0)
+        *out = &x->d->sql;
+}
+
+void co_filter(t_collowner *x, long, long count, char **fields, t_dictionary *extra, const char **display, char *skip,
+               t_dictionary **metadata, symbol **kind)
+{
+    const char *file = count > 0 && fields[0] ? fields[0] : "";
+    if (x->kind == CoKind::video) {
+        // A movie whose folder and name do not resolve is left out.
+        const std::string joined = std::string(count > 1 && fields[1] ? fields[1] : "") + "/" + file;
+        short path = 0;
+        char name[MAX_PATH_CHARS] = {0};
+        if (joined.size() >= MAX_PATH_CHARS || path_frompathname(joined.c_str(), &path, name) != 0) {
+            *skip = 1;
+            return;
+        }
+    }
+    symbol *category = ownerkit_getcategory(extra);
+    if (category->s_name[0] && !categoryowner_isfileincollection(gensym(file), category)) {
+        *skip = 1;
+        return;
+    }
+    if (x->kind == CoKind::image && !jgraphics_image_file_supported(file)) {
+        *skip = 1;
+        return;
+    }
+    x->d->display = ownerkit_cutlastdot(file);
+    *display = x->d->display.c_str();
+    *kind = gensym(x->kind == CoKind::image ? "imagefile" : x->kind == CoKind::video ? "moviefile" : "snippetfile");
+    t_dictionary *m = dictionary_new();
+    if (m) {
+        dictionary_appendstring(m, gensym("path"), count > 1 && fields[1] ? fields[1] : "");
+        if (x->kind == CoKind::snippet)
+            dictionary_appendstring(m, gensym("description"), count > 2 && fields[2] ? fields[2] : "");
+    }
+    *metadata = m;
+}
+
+void co_makedetails(t_collowner *x, t_dictionary *row, const char **text, char *mustfree)
+{
+    std::string &out = x->d->details;
+    out = "<b>" + ownerkit_escape(ownerkit_text(row, "filename").c_str()) + "</b> ";
+    if (t_dictionary *m = ownerkit_metadata(row)) {
+        long n = 0;
+        atom *dims = nullptr;
+        if (dictionary_getatoms(m, gensym("dimensions"), &n, &dims) == 0 && n >= 2) {
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "(%lld x %lld)", (long long)atom_getlong(dims),
+                          (long long)atom_getlong(dims + 1));
+            out += buf;
+        }
+        const std::string path = ownerkit_text(m, "path");
+        if (dictionary_hasentry(m, gensym("path")))
+            out += "<br />" + ownerkit_escape(path.c_str());
+    }
+    *text = out.c_str();
+    *mustfree = 0;
+}
+
+void co_viewcontrol(t_collowner *x, const char **left, const char **right)
+{
+    *left = gensym_tr(x->kind == CoKind::image ? "View by Image" : "View by Preview")->s_name; // videos too
+    *right = gensym_tr("View by Name")->s_name;
+}
+
+void co_notify(t_collowner *x, symbol *s, symbol *msg, void *sender, void *data)
+{
+    (void)s;
+    if (!categoryowner_handlecollectionnotify(&x->ob, (object *)sender, msg, data))
+        return;
+    if (x->d->closed)
+        co_clear(x);
+    else
+        x->d->pending = true;
+}
+
+void co_close(t_collowner *x)
+{
+    x->d->closed = true;
+    if (x->d->pending) {
+        co_clear(x);
+        x->d->pending = false;
+    }
+    if (t_dictionary *prefs = simpleprefs_dictionary())
+        dictionary_appendsym(prefs, gensym(co_prefkey(x->kind)), x->results_classname);
+}
+
+// ---- the video owner's own ----
+
+void video_results_customize(t_collowner *, object *box)
+{
+    // Without a movie engine there are no poster frames nor previews: the grid supplies no images.
+    if (box)
+        object_attr_setlong(box, gensym("itemsize"), 120);
+}
+
+void co_nopreview(t_collowner *, object *, object **out)
+{
+    *out = nullptr;
+}
+
+// ---- the snippet owner's own ----
+
+void snippet_results_customize(t_collowner *, object *box)
+{
+    if (!box)
+        return;
+    object_attr_setlong(box, gensym("itemsize"), 120);
+    object_attr_setlong(box, gensym("centeringmode"), 0);
+    object_attr_setlong(box, gensym("scalingmode"), 1);
+    double white[4] = {1, 1, 1, 1};
+    object_attr_setdouble_array(box, gensym("imagebgcolor"), 4, white);
+}
+
+void snippet_getname(t_collowner *, object *panel, long row, symbol *def, symbol **out)
+{
+    *out = def;
+    t_dictionary *entry = nullptr;
+    object_method(panel, gensym("getnthresult"), row, &entry);
+    t_dictionary *m = ownerkit_metadata(entry);
+    if (m && dictionary_hasentry(m, gensym("path")))
+        *out = gensym((ownerkit_text(m, "path") + "/" + ownerkit_text(entry, "filename")).c_str());
+}
+
+void snippet_getresultinfo(t_collowner *, long, t_dictionary *, const char **out)
+{
+    *out = nullptr;
+}
+
+void snippet_getcontextmenu(t_collowner *, object *panel, long row, long *count, symbol ***items)
+{
+    t_dictionary *entry = nullptr;
+    object_method(panel, gensym("getnthresult"), row, &entry);
+    char buf[1024];
+    std::snprintf(buf, sizeof buf, gensym_tr("Remove %s")->s_name, ownerkit_text(entry, "displayname").c_str());
+    *items = (symbol **)sysmem_newptr(sizeof(symbol *));
+    if (!*items)
+        return;
+    (*items)[0] = gensym(buf);
+    *count = 1;
+}
+
+void snippet_contextmenu(t_collowner *, object *, long, long)
+{
+    // Removing asks first and moves the file to the trash; until that is built nothing is deleted.
+    error("removing a snippet: not available yet");
+}
+
+object *co_make(plixclass *c, CoKind kind, symbol *ns)
+{
+    auto *x = static_cast<t_collowner *>(object_alloc(c));
+    if (!x)
+        return nullptr;
+    x->kind = kind;
+    x->d = new CollOwnerData;
+    x->d->user = co_list();
+    x->d->all = co_list();
+    const bool image = kind == CoKind::image, video = kind == CoKind::video;
+    x->common.rowheight = 20;
+    x->common.detailsheight = 60;
+    x->common.label = gensym_tr(image ? "Images" : video ? "Videos" : "Snippets");
+    x->common.description = gensym_tr(image ? "image files" : video ? "videos" : "snippets");
+    x->common.omnistring =
+        gensym(image ? "kind:image factory:true" : video ? "kind:video factory:true" : "kind:snippet factory:true");
+    x->common.prefix = gensym("");
+    x->common.kind = gensym(image ? "imagefile" : video ? "videofile" : "snippetfile");
+    x->common.multiselect = video ? 1 : 0;
+    x->includefactory = image ? s_images_includefactory : video ? s_videos_includefactory : 1;
+    symbol *stored = nullptr;
+    t_dictionary *prefs = simpleprefs_dictionary();
+    const char *key = co_prefkey(kind);
+    if (!prefs || dictionary_getsym(prefs, gensym(key), &stored) != 0 || !stored || !stored->s_name[0])
+        stored = gensym("photogrid");
+    x->results_classname = stored;
+    if (kind == CoKind::snippet) {
+        const struct {
+            const char *ns, *condition;
+        } rows[] = {{"dsp.kolvo", "AND (_meta LIKE '%: \"kolvoaudio\"%') "},
+                    {"gmr.kolvo", "AND (_meta LIKE '%: \"kolvoglimr\"%') "},
+                    {"zebbo", "AND (_meta LIKE '%: \"zebbo\"%') "}};
+        // The file database writes an empty _meta for a file without metadata, never NULL.
+        x->d->nscondition = "AND (_meta IS NULL OR _meta = '') ";
+        for (const auto &r : rows)
+            if (ns && ns == gensym(r.ns))
+                x->d->nscondition = r.condition;
+    }
+    object_attach_byptr(x, collection_manager());
+    return &x->ob;
+}
+
+object *image_new(symbol *, symbol *ns)
+{
+    return co_make(s_image_class, CoKind::image, ns);
+}
+
+object *video_new(symbol *, symbol *ns)
+{
+    return co_make(s_video_class, CoKind::video, ns);
+}
+
+object *snippet_new(symbol *, symbol *ns)
+{
+    return co_make(s_snippet_class, CoKind::snippet, ns);
+}
+
+plixclass *co_class(const char *name)
+{
+    plixclass *c = class_new(name, nullptr, PLIX_METHOD(co_free), sizeof(t_collowner), nullptr, 0);
+    class_obexoffset_set(c, offsetof(t_collowner, obex));
+    class_addmethod(c, PLIX_METHOD(co_basequery), "basequery", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_baseresult), "baseresult", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_finalize), "finalize", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_filtertab), "filtertab", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_ouc_dictionary), "ouc_dictionary", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_query), "query", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_filter), "filter", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_makedetails), "makedetails", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_nopreview), "createpreviewcomponent", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_viewcontrol), "viewcontrol", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(co_close), "close", A_CANT, 0);
+    categoryowner_addcommonattrs(c, offsetof(t_collowner, common));
+    class_addattr(c, attr_offset_new("results_classname", csym_symbol, 0, nullptr, nullptr,
+                                     offsetof(t_collowner, results_classname)));
+    return c;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+void image_categoryowner_setup(void)
+{
+    if (s_image_class)
+        return;
+    plixclass *c = co_class("image_categoryowner");
+    class_register(csym_nobox, c);
+    s_image_class = c;
+    preferences_defineoption("imagesbrowser_factorycontent", "Images Browser Built-in Content", "interface",
+                             &s_images_includefactory, nullptr, 0);
+    categoryowner_register(gensym("browser_images"), image_new);
+}
+
+void snippet_categoryowner_setup(void)
+{
+    if (s_snippet_class)
+        return;
+    plixclass *c = co_class("snippet_categoryowner");
+    class_addmethod(c, PLIX_METHOD(snippet_results_customize), "results_customize", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(snippet_getname), "getname", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(snippet_getresultinfo), "getresultinfo", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(snippet_getcontextmenu), "getcontextmenu", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(snippet_contextmenu), "contextmenu", A_CANT, 0);
+    class_register(csym_nobox, c);
+    s_snippet_class = c;
+    categoryowner_register(gensym("browser_snippet"), snippet_new);
+}
+
+void video_categoryowner_setup(void)
+{
+    if (s_video_class)
+        return;
+    plixclass *c = co_class("video_categoryowner");
+    class_addmethod(c, PLIX_METHOD(video_results_customize), "results_customize", A_CANT, 0);
+    class_register(csym_nobox, c);
+    s_video_class = c;
+    preferences_defineoption("videobrowser_factorycontent", "Video Browser Built-in Content", "interface",
+                             &s_videos_includefactory, nullptr, 1);
+    categoryowner_register(gensym("browser_video"), video_new);
+}
+
+PLIX_EXTERN_C_END
