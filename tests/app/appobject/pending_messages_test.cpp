@@ -27,15 +27,9 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-<<<<<<< HEAD
-    "boxcolor", "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
-    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "getboxcolor", "goto", "handleremotesend",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "maketqxd",
-=======
     "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto", "handleremotesend",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "magnifier", "maketqxd",
->>>>>>> w25
+    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",
