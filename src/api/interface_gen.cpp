@@ -161,6 +161,8 @@ void binbuf_text(void);
 void binbuf_totext(void);
 void binbuf_vinsert(void);
 void binbuf_write(void);
+void box_getcolor(void);
+void boxcolor_rgb2index(void);
 void call_method_attrval(void);
 void call_method_binbuf(void);
 void call_method_char(void);
@@ -1228,6 +1230,7 @@ void outlet_notify(void);
 void outlet_nth(void);
 void outlet_removemonitor(void);
 void outlet_rm(void);
+void palette_getcolor(void);
 void parameter_default_anything(void);
 void parameter_default_float(void);
 void parameter_default_int(void);
@@ -3626,8 +3629,8 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"rescopy", 30, &rescopy, nullptr},
     {"notify_free", 30, &notify_free, nullptr},
     {"atomstojrgba", 31, &atomstojrgba, nullptr},
-    {"box_getcolor", 31, nullptr, "not built yet: graphics"},
-    {"boxcolor_rgb2index", 31, nullptr, "not built yet: graphics"},
+    {"box_getcolor", 31, &box_getcolor, nullptr},
+    {"boxcolor_rgb2index", 31, &boxcolor_rgb2index, nullptr},
     {"fileload_type", 31, &fileload_type, nullptr},
     {"inspector_open", 31, &inspector_open, nullptr},
     {"jgraphics_create_zoomed", 31, &jgraphics_create_zoomed, nullptr},
@@ -3649,7 +3652,7 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"jmenu_process", 31, nullptr, "above"},
     {"jmenu_update", 31, nullptr, "above"},
     {"newex_knows", 31, &newex_knows, nullptr},
-    {"palette_getcolor", 31, nullptr, "not built yet: graphics"},
+    {"palette_getcolor", 31, &palette_getcolor, nullptr},
     {"path_build", 31, &path_build, nullptr},
     {"path_openresfile", 31, &path_openresfile, nullptr},
     {"path_removefromlist", 31, &path_removefromlist, nullptr},
