@@ -7,6 +7,10 @@
 #include "objects/midi/midiports.h"
 #include "objects/objects.h"
 #include "objects/table.h"
+#include "objects/graphics/mgraphics.h"
+#include "patcher/document/jpatcher_apiinit.h"
+
+#include <cassert>
 
 extern "C" void objects_fill_kernel_seams(void)
 {
@@ -15,4 +19,8 @@ extern "C" void objects_fill_kernel_seams(void)
     // The scheduler hands MIDI input on to the port objects.
     g_sched_midiseams.midiin_sendinput = midiin_sendinput;
     g_sched_midiseams.stdin_sendinput = stdin_sendinput;
+    // The drawing interface as messages, set up in the interface classes' order.
+    const t_plixerr err = jpatcher_api_fill("mgraphics_initclass", mgraphics_initclass);
+    assert(err == PLIX_ERR_NONE);
+    (void)err;
 }
