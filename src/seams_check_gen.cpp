@@ -354,10 +354,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "boxcolor_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
-        n++;
-        report(context, "startup_seams", "bitwrap_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -373,10 +369,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.swatches_shutdown != g_startup_seams_defaults.swatches_shutdown) {
         n++;
         report(context, "startup_seams", "swatches_shutdown", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
-        n++;
-        report(context, "startup_seams", "bitwrap_quit", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.machoglue_close != g_startup_seams_defaults.machoglue_close) {
         n++;

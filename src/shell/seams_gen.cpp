@@ -36,10 +36,6 @@ void startup_seams_default_boxcolor_init(void)
 {
 }
 
-void startup_seams_default_bitwrap_init(void)
-{
-}
-
 long startup_seams_default_packages_subfolders(const char *name, short **paths)
 {
     return startup_packagesubfolders(name, paths);
@@ -54,10 +50,6 @@ void startup_seams_default_unibrowser_communicator_shutdown(void)
 }
 
 void startup_seams_default_swatches_shutdown(void)
-{
-}
-
-void startup_seams_default_bitwrap_quit(void)
 {
 }
 
@@ -79,12 +71,10 @@ startup_seams g_startup_seams = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
     startup_seams_default_boxcolor_init,
-    startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
 };
 const startup_seams g_startup_seams_defaults = {
@@ -92,11 +82,9 @@ const startup_seams g_startup_seams_defaults = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
     startup_seams_default_boxcolor_init,
-    startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_fontpanel_refresh,
     startup_seams_default_unibrowser_communicator_shutdown,
     startup_seams_default_swatches_shutdown,
-    startup_seams_default_bitwrap_quit,
     startup_seams_default_machoglue_close,
 };

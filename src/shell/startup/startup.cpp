@@ -28,6 +28,7 @@
 #include "files/search/search.h"
 #include "files/usage/usage.h"
 #include "graphics/fonts/fontinfo.h"
+#include "graphics/images/bitwrap.h"
 #include "graphics/svg/jsvg.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/class.h"
@@ -245,7 +246,7 @@ long step_prototypes()
 {
     prototype_init5();
     post_init();
-    g_startup_seams.bitwrap_init();
+    bitwrap_init(); // the resampling kernels
     return 0;
 }
 
@@ -413,7 +414,7 @@ const startup_step s_shutdown[] = {
     {"systhread_shutdown", call_void<systhread_shutdown>, "kernel_early_startup", 0},
     {"plixwindow_shutdown", call_void<plixwindow_shutdown>, "kernel_early_startup", 0},
     {"patcherview_uninitjuce", call_void<patcherview_uninitjuce>, "patcherview_initjuce", 0},
-    {"bitwrap_quit", SEAM_STEP(bitwrap_quit), "prototype_init5", 0},
+    {"bitwrap_quit", call_void<bitwrap_quit>, "prototype_init5", 0},
     {"fileformat_shutdown", call_void<fileformat_shutdown>, "fileformat_init", 0},
     {"ad_release", shut_audio, "ad_load", 0},
     {"machoglue_close", SEAM_STEP(machoglue_close), "machoglue_init", 0},

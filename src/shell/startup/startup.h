@@ -94,8 +94,6 @@ typedef struct startup_seams {
     void (*msg_stack_init)(void);
     /* legacy box colours (not built yet: graphics) */
     void (*boxcolor_init)(void);
-    /* image-resampling kernels (not built yet: graphics) */
-    void (*bitwrap_init)(void);
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
        frees (std::free); answers their count. Empty: no packages. (tests may replace it) */
     long (*packages_subfolders)(const char *name, short **paths);
@@ -105,8 +103,6 @@ typedef struct startup_seams {
     void (*unibrowser_communicator_shutdown)(void);
     /* not built yet: graphics */
     void (*swatches_shutdown)(void);
-    /* not built yet: graphics */
-    void (*bitwrap_quit)(void);
     /* unloads the stub library (not built yet: plug-in API) */
     void (*machoglue_close)(void);
 } startup_seams;

@@ -42,7 +42,6 @@ SEAM_NAME(msg_stack_init)
 SEAM_NAME(boxcolor_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
 SEAM_NAME(swatches_shutdown)
-SEAM_NAME(bitwrap_quit)
 SEAM_NAME(machoglue_close)
 #undef SEAM_NAME
 
@@ -74,7 +73,7 @@ protected:
         FILL(machoglue_init); FILL(filepreferences_initclass); FILL(msg_stack_init);
         FILL(boxcolor_init);
         FILL(unibrowser_communicator_shutdown); FILL(swatches_shutdown);
-        FILL(bitwrap_quit); FILL(machoglue_close);
+        FILL(machoglue_close);
     }
     void TearDown() override { g_startup_seams = saved_; }
     startup_seams saved_;
@@ -88,10 +87,8 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_MAIN, {"fileutils_init"}), (std::vector<std::string>{"boxcolor_init"}));
     // The console's shutdown is no seam: the shell calls the console, a layer below it, directly.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
-                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
-                             "machoglue_close"}),
-              (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown", "bitwrap_quit",
-                                        "machoglue_close"}));
+                            {"unibrowser_communicator_shutdown", "swatches_shutdown", "machoglue_close"}),
+              (std::vector<std::string>{"unibrowser_communicator_shutdown", "swatches_shutdown", "machoglue_close"}));
 }
 
 TEST_F(StartupSeams, AnEmptyStubLibrarySeamIsReportedToTheSystemLog)
