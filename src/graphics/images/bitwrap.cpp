@@ -13,8 +13,14 @@
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -38,6 +44,12 @@ bitwrap_builtin *bitwrap_find_builtin(t_bitwrap_filter f)
             return &b;
     return nullptr;
 }
+
+// Four float channels of a pixel, two doubles and two floats, added side by side (the compilers' vectors).
+typedef float bitwrap_f4 __attribute__((vector_size(16)));
+typedef float bitwrap_f2 __attribute__((vector_size(8)));
+typedef unsigned char bitwrap_u4 __attribute__((vector_size(4)));
+typedef double bitwrap_d2 __attribute__((vector_size(16)));
 
 struct bitwrap_contrib {
     int32_t index;
@@ -94,12 +106,17 @@ bool bitwrap_usable(const t_bitwrap_image *im)
            (im->rowbytes >= 4L * im->width || -im->rowbytes >= 4L * im->width);
 }
 
-unsigned char bitwrap_byte(double sum)
+// 0 when sum + 0.5 is not above 0 (NaN included), else the smaller of it and 255, truncated.
+inline unsigned char bitwrap_byte(double sum)
 {
-    const double v = sum + 0.5;
-    if (!(v > 0))
-        return 0;
-    return (unsigned char)(v < 255.0 ? v : 255.0);
+    const double v = std::max(0.0, std::min(sum + 0.5, 255.0));
+    return (unsigned char)v;
+}
+
+// Row y of the temporary image as pairs of floats.
+inline const bitwrap_f2 *bitwrap_temprow(const bitwrap_f4 *temp, int32_t y, long dw)
+{
+    return reinterpret_cast<const bitwrap_f2 *>(temp + (size_t)y * (size_t)dw);
 }
 
 } // namespace
@@ -218,49 +235,97 @@ long bitwrap_interp(const t_bitwrap_image *src, t_bitwrap_image *dst, t_bitwrap_
         sysmem_freeptr(table);
     const long sw = src->width, sh = src->height, dw = dst->width, dh = dst->height;
     bitwrap_lists cols, rows;
-    std::vector<float> temp;
-    std::vector<double> acc;
+    std::unique_ptr<bitwrap_f4[]> tempblock;
     try {
         bitwrap_make_lists(cols, sw, dw, filter, support);
         bitwrap_make_lists(rows, sh, dh, filter, support);
-        temp.assign((size_t)sh * (size_t)dw * 4, 0.0f);
-        acc.assign((size_t)dw * 4, 0.0);
+        tempblock.reset(new bitwrap_f4[(size_t)sh * (size_t)dw]);
     } catch (const std::bad_alloc &) {
         return -1;
     }
-    // Rows: each destination column of each source row.
+    bitwrap_f4 *const temp = tempblock.get();
+    // Rows: each destination column of each source row, the four channels summed side by side in floats
+    // over the row read once as floats.
+    std::vector<bitwrap_f4> rowf;
+    std::vector<float> colw;
+    try {
+        rowf.assign((size_t)sw, bitwrap_f4{0, 0, 0, 0});
+        colw.resize(cols.entries.size());
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    for (size_t k = 0; k < cols.entries.size(); k++)
+        colw[k] = (float)cols.entries[k].weight;
     for (long y = 0; y < sh; y++) {
         const unsigned char *row = src->data + (ptrdiff_t)y * src->rowbytes;
-        float *out = temp.data() + (size_t)y * (size_t)dw * 4;
+        long x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= sw; x += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x * 4));
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i lo = _mm_unpacklo_epi8(px, zero), hi = _mm_unpackhi_epi8(px, zero);
+            _mm_storeu_ps(reinterpret_cast<float *>(&rowf[(size_t)x]), _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero)));
+            _mm_storeu_ps(reinterpret_cast<float *>(&rowf[(size_t)x + 1]), _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero)));
+            _mm_storeu_ps(reinterpret_cast<float *>(&rowf[(size_t)x + 2]), _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero)));
+            _mm_storeu_ps(reinterpret_cast<float *>(&rowf[(size_t)x + 3]), _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero)));
+        }
+#endif
+        for (; x < sw; x++) {
+            bitwrap_u4 px;
+            std::memcpy(&px, row + x * 4, sizeof px);
+            rowf[(size_t)x] = __builtin_convertvector(px, bitwrap_f4);
+        }
+        bitwrap_f4 *out = temp + (size_t)y * (size_t)dw;
         for (long i = 0; i < dw; i++) {
-            double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-            for (size_t k = cols.start[(size_t)i]; k < cols.start[(size_t)i + 1]; k++) {
-                const unsigned char *p = row + (size_t)cols.entries[k].index * 4;
-                const double w = cols.entries[k].weight;
-                s0 += w * p[0];
-                s1 += w * p[1];
-                s2 += w * p[2];
-                s3 += w * p[3];
-            }
-            out[i * 4] = (float)s0;
-            out[i * 4 + 1] = (float)s1;
-            out[i * 4 + 2] = (float)s2;
-            out[i * 4 + 3] = (float)s3;
+            bitwrap_f4 sum = {0, 0, 0, 0};
+            const size_t end = cols.start[(size_t)i + 1];
+            for (size_t k = cols.start[(size_t)i]; k < end; k++)
+                sum += colw[k] * rowf[(size_t)cols.entries[k].index];
+            out[i] = sum;
         }
     }
-    // Columns: each destination row sums its source rows of the temporary image, in list order.
-    const size_t rowvalues = (size_t)dw * 4;
+    // Columns: each destination row sums its source rows of the temporary image in list order, in doubles,
+    // eight values at a time held while the row's list is walked.
+    const size_t pairs = (size_t)dw * 2;
     for (long y = 0; y < dh; y++) {
-        std::fill(acc.begin(), acc.end(), 0.0);
-        for (size_t k = rows.start[(size_t)y]; k < rows.start[(size_t)y + 1]; k++) {
-            const float *t = temp.data() + (size_t)rows.entries[k].index * rowvalues;
-            const double w = rows.entries[k].weight;
-            for (size_t v = 0; v < rowvalues; v++)
-                acc[v] += w * (double)t[v];
-        }
         unsigned char *out = dst->data + (ptrdiff_t)y * dst->rowbytes;
-        for (size_t v = 0; v < rowvalues; v++)
-            out[v] = bitwrap_byte(acc[v]);
+        const size_t first = rows.start[(size_t)y], end = rows.start[(size_t)y + 1];
+        size_t v = 0;
+        for (; v + 4 <= pairs; v += 4) {
+            bitwrap_d2 s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
+            for (size_t k = first; k < end; k++) {
+                const bitwrap_f2 *t = bitwrap_temprow(temp, rows.entries[k].index, dw) + v;
+                const double w = rows.entries[k].weight;
+                s0 += w * __builtin_convertvector(t[0], bitwrap_d2);
+                s1 += w * __builtin_convertvector(t[1], bitwrap_d2);
+                s2 += w * __builtin_convertvector(t[2], bitwrap_d2);
+                s3 += w * __builtin_convertvector(t[3], bitwrap_d2);
+            }
+#ifdef __SSE2__
+            // As bitwrap_byte, eight at a time: the maximum first, so that NaN gives 0.
+            const __m128d half = _mm_set1_pd(0.5), top = _mm_set1_pd(255.0), bottom = _mm_setzero_pd();
+            auto clamp = [&](bitwrap_d2 d) {
+                return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd((__m128d)d, half), bottom), top));
+            };
+            const __m128i a = _mm_unpacklo_epi64(clamp(s0), clamp(s1)), b = _mm_unpacklo_epi64(clamp(s2), clamp(s3));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + v * 2),
+                             _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128()));
+#else
+            const bitwrap_d2 sum[4] = {s0, s1, s2, s3};
+            for (int j = 0; j < 4; j++) {
+                out[(v + (size_t)j) * 2] = bitwrap_byte(sum[j][0]);
+                out[(v + (size_t)j) * 2 + 1] = bitwrap_byte(sum[j][1]);
+            }
+#endif
+        }
+        for (; v < pairs; v++) {
+            bitwrap_d2 s0 = {0, 0};
+            for (size_t k = first; k < end; k++)
+                s0 += rows.entries[k].weight *
+                      __builtin_convertvector(bitwrap_temprow(temp, rows.entries[k].index, dw)[v], bitwrap_d2);
+            out[v * 2] = bitwrap_byte(s0[0]);
+            out[v * 2 + 1] = bitwrap_byte(s0[1]);
+        }
     }
     return 0;
 }
