@@ -8,6 +8,7 @@
 #include "objects/objects.h"
 #include "objects/table.h"
 #include "objects/graphics/mgraphics.h"
+#include "objects/graphics/qd.h"
 #include "patcher/document/jpatcher_apiinit.h"
 
 #include <cassert>
@@ -20,7 +21,10 @@ extern "C" void objects_fill_kernel_seams(void)
     g_sched_midiseams.midiin_sendinput = midiin_sendinput;
     g_sched_midiseams.stdin_sendinput = stdin_sendinput;
     // The drawing interface as messages, set up in the interface classes' order.
-    const t_plixerr err = jpatcher_api_fill("mgraphics_initclass", mgraphics_initclass);
+    t_plixerr err = jpatcher_api_fill("mgraphics_initclass", mgraphics_initclass);
+    assert(err == PLIX_ERR_NONE);
+    // The legacy pen layer's port class.
+    err = jpatcher_api_fill("qd_initclass", qd_initclass);
     assert(err == PLIX_ERR_NONE);
     (void)err;
 }

@@ -78,7 +78,7 @@ TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
         EXPECT_EQ(r->state, JPATCHER_API_OWNSTARTUP);
         EXPECT_EQ(r->runs, 0) << "its own start-up made it";
     }
-    for (const char *run : {"jgraphics_init", "jpatcher_registerfileformats", "mgraphics_initclass"}) {
+    for (const char *run : {"jgraphics_init", "jpatcher_registerfileformats", "mgraphics_initclass", "qd_initclass"}) {
         SCOPED_TRACE(run);
         const t_jpatcher_api_row *r = row_named(run);
         ASSERT_NE(r, nullptr);
