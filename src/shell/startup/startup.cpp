@@ -29,6 +29,7 @@
 #include "files/usage/usage.h"
 #include "graphics/fonts/fontinfo.h"
 #include "graphics/images/bitwrap.h"
+#include "graphics/images/sketch_image.h"
 #include "graphics/svg/jsvg.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/class.h"
@@ -246,7 +247,8 @@ long step_prototypes()
 {
     prototype_init5();
     post_init();
-    bitwrap_init(); // the resampling kernels
+    bitwrap_init();      // the resampling kernels
+    sketch_image_init(); // the pictures scripts draw and process
     return 0;
 }
 
