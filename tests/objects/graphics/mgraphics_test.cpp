@@ -498,6 +498,35 @@ TEST(Mgraphics, SurfaceArgumentsFromObjectsAndNamedMatrices)
     object_free(x);
 }
 
+TEST(Mgraphics, SketchPicturesAreSurfacesAndCopyTheImage)
+{
+    t_mgraphics *x = mgt_offscreen("20 20");
+    ASSERT_NE(x, nullptr);
+    atom size[2];
+    atom_setlong(size, 6);
+    atom_setlong(size + 1, 6);
+    object *pic = static_cast<object *>(object_new_typed(csym_nobox, gensym("sketch_image"), 2, size));
+    ASSERT_NE(pic, nullptr);
+    mgt_send(pic, "clear 0 1 0 1");
+    atom a;
+    atom_setobj(&a, pic);
+    object_method_typed(x, gensym("image_surface_draw"), 1, &a, nullptr);
+    EXPECT_TRUE(mgt_near(x, 3, 3, mgt_green));
+    EXPECT_TRUE(mgt_near(x, 8, 8, mgt_clear));
+    // The other way: a picture made from the drawing, its colours divided by alpha.
+    mgt_script(x, "set_source_rgba 1 0 0 0.5; rectangle 10 10 5 5; fill");
+    atom_setobj(&a, x);
+    object *copy = static_cast<object *>(object_new_typed(csym_nobox, gensym("sketch_image"), 1, &a));
+    ASSERT_NE(copy, nullptr);
+    std::vector<double> px = mgt_floats(mgt_send(copy, "getpixel 12 12"));
+    ASSERT_EQ(px.size(), 4u);
+    EXPECT_NEAR(px[0], 1, 0.02) << "not multiplied by alpha";
+    EXPECT_NEAR(px[3], 0.5, 0.02);
+    freeobject(copy);
+    freeobject(pic);
+    object_free(x);
+}
+
 TEST(Mgraphics, PathsAreCopiedAndAppended)
 {
     t_mgraphics *x = mgt_offscreen("20 20");
