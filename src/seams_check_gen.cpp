@@ -238,6 +238,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "templates_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.coloreditor_listcolorfiles == g_appobject_seams_defaults.coloreditor_listcolorfiles) {
+        n++;
+        report(context, "appobject_seams", "coloreditor_listcolorfiles", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.templates_open == g_appobject_seams_defaults.templates_open) {
         n++;
         report(context, "appobject_seams", "templates_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

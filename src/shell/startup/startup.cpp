@@ -199,7 +199,7 @@ long step_jpatcher_api_init()
                              "toolbarmeterslider_initclass", "toolbaraudiopower_initclass", "toolbarcalendar_initclass",
                              "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
-                             "jed_initclass"})
+                             "jed_initclass", "coloreditor_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();
