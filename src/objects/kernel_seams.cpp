@@ -8,6 +8,7 @@
 #include "objects/objects.h"
 #include "objects/table.h"
 #include "objects/graphics/mgraphics.h"
+#include "objects/graphics/jgraphics_tester.h"
 #include "objects/graphics/qd.h"
 #include "patcher/document/jpatcher_apiinit.h"
 
@@ -25,6 +26,9 @@ extern "C" void objects_fill_kernel_seams(void)
     assert(err == PLIX_ERR_NONE);
     // The legacy pen layer's port class.
     err = jpatcher_api_fill("qd_initclass", qd_initclass);
+    assert(err == PLIX_ERR_NONE);
+    // The drawing interface's test box.
+    err = jpatcher_api_fill("jgraphics_tester_initclass", jgraphics_tester_initclass);
     assert(err == PLIX_ERR_NONE);
     (void)err;
 }
