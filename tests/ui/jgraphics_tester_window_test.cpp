@@ -90,6 +90,17 @@ protected:
             XCloseDisplay(display_);
     }
 
+    // Pixels inside the box's own outline that are not the red background.
+    int changedPixels()
+    {
+        const juce::Image shot = gh::grabScreen(area);
+        int changed = 0;
+        for (int y = 3; y < shot.getHeight() - 3; y++)
+            for (int x = 3; x < shot.getWidth() - 3; x++)
+                changed += jgtw_near(shot.getPixelAt(x, y), juce::Colours::red, 8) ? 0 : 1;
+        return changed;
+    }
+
     t_jpatcher *patcher = nullptr;
     t_patcherview *view = nullptr;
     PatcherFrameComponent *frame = nullptr;
@@ -143,6 +154,30 @@ TEST_F(GuiJgraphicsTester, ASampleAndItsBackgroundShowAndTheDrawnCursorFollowsTh
         XFree(img);
         return drawn;
     })) << "the pointer over the box never showed the drawn cursor";
+}
+
+// Every sample over a red background: each one changes what the box shows (the two image samples only when
+// their picture is found on the search path); the pictures are kept for a look.
+TEST_F(GuiJgraphicsTester, EverySampleDraws)
+{
+    jgtw_send(tester, "setpattern", {1, 0, 0});
+    for (long n = 0; n < 31; n++) {
+        SCOPED_TRACE(n);
+        // No sample first, until the box shows the background alone.
+        atom none;
+        atom_setsym(&none, gensym("none"));
+        object_method_typed(tester, gensym("paintmeth"), 1, &none, nullptr);
+        ASSERT_TRUE(gh::waitFor([&] { return changedPixels() == 0; })) << "the box never went back to its background";
+        atom a;
+        atom_setlong(&a, n);
+        object_method_typed(tester, gensym("int"), 1, &a, nullptr);
+        ASSERT_TRUE(gh::settle());
+        const bool drew = gh::waitFor([&] { return changedPixels() > 0; }, 3000);
+        gh::saveImage(gh::grabScreen(area), "jgraphics_tester_sample" + juce::String(n));
+        if (n == 8 || n == 9)
+            continue;   // "prototypes1.png" is the user's own picture, not one this system ships
+        EXPECT_TRUE(drew) << "sample " << n << " left the background as it was";
+    }
 }
 
 } // namespace

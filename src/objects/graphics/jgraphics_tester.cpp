@@ -180,8 +180,8 @@ void jgt_gradient(t_jgraphics *g, double w, double h)
 {
     jgt_unit(g, w, h);
     t_jpattern *lin = jgraphics_pattern_create_linear(0, 0, 0, 1);
-    jgraphics_pattern_add_color_stop_rgba(lin, 1, 0, 0, 0, 1);
     jgraphics_pattern_add_color_stop_rgba(lin, 0, 1, 1, 1, 1);
+    jgraphics_pattern_add_color_stop_rgba(lin, 1, 0, 0, 0, 1);
     jgraphics_rectangle(g, 0, 0, 1, 1);
     jgraphics_set_source(g, lin);
     jgraphics_fill(g);
