@@ -26,6 +26,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -607,6 +608,8 @@ void sketch_image_rebuild(t_sketch_image *x)
         return;
     }
     sketch_fill(x, 0, 0, 0, 255);
+    assert(jgraphics_image_surface_get_width(x->s_surface) == x->s_width &&
+           jgraphics_image_surface_get_height(x->s_surface) == x->s_height);
 }
 
 void sketch_image_copyfromsurface(t_sketch_image *x, t_jsurface *s, long divide)

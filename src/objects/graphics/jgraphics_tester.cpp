@@ -33,6 +33,7 @@
 #include "patcher/patcher_records.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -732,6 +733,7 @@ void jgt_addcolorstop(t_jgtester *x, symbol *, long ac, atom *av)
 {
     if (x->j_nstops >= JGRAPHICS_TESTER_MAXSTOPS)
         return;
+    assert(x->j_nstops >= 0 && x->j_nstops < JGRAPHICS_TESTER_MAXSTOPS);
     double *s = x->j_stops[x->j_nstops++];
     for (long i = 0; i < 4; i++)
         s[i] = jgt_arg(ac, av, i);

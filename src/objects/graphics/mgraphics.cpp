@@ -218,6 +218,8 @@ void mgraphics_map_args(const t_mgraphics *x, const char *map, double *d, int n)
 // Every message of the table arrives here.
 void mgraphics_dispatch(t_mgraphics *x, symbol *s, long ac, atom *av)
 {
+    // The mode never changes: an offscreen object keeps its own context, a bound one has its owner.
+    assert(x->m_surface ? x->m_jgraphics && !x->m_owner : x->m_owner != nullptr);
     auto &table = mgraphics_lookup();
     auto it = table.find(s);
     if (it == table.end()) {

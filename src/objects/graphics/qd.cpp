@@ -453,6 +453,7 @@ void qd_FrameRoundRect(t_qd *x, const Rect *r, int32_t ovalwidth, int32_t ovalhe
 
 void qd_OpenPoly(t_qd *x)
 {
+    assert(x->q_shape >= QD_SHAPE_NONE && x->q_shape <= QD_SHAPE_RGN);
     if (x->q_shape != QD_SHAPE_NONE)
         return;
     x->q_shape = QD_SHAPE_POLY;
@@ -491,6 +492,7 @@ void qd_KillPoly(t_qd *, t_jpath *p)
 
 void qd_OpenRgn(t_qd *x)
 {
+    assert(x->q_shape >= QD_SHAPE_NONE && x->q_shape <= QD_SHAPE_RGN);
     if (x->q_shape != QD_SHAPE_NONE)
         return;
     x->q_shape = QD_SHAPE_RGN;
