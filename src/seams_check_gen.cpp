@@ -242,6 +242,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "templates_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.coloreditor_listcolorfiles == g_appobject_seams_defaults.coloreditor_listcolorfiles) {
+        n++;
+        report(context, "appobject_seams", "coloreditor_listcolorfiles", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.templates_open == g_appobject_seams_defaults.templates_open) {
         n++;
         report(context, "appobject_seams", "templates_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -350,10 +354,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_startup_seams.bitwrap_init != g_startup_seams_defaults.bitwrap_init) {
-        n++;
-        report(context, "startup_seams", "bitwrap_init", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -361,10 +361,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.unibrowser_communicator_shutdown != g_startup_seams_defaults.unibrowser_communicator_shutdown) {
         n++;
         report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.bitwrap_quit != g_startup_seams_defaults.bitwrap_quit) {
-        n++;
-        report(context, "startup_seams", "bitwrap_quit", "not built yet: graphics", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_plixworkspace_appseams.quittask_install == g_plixworkspace_appseams_defaults.quittask_install) {
         n++;

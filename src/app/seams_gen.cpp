@@ -205,6 +205,11 @@ void appobject_seams_default_templates_enumerate(void *menu, void *command)
     object_notavailable(nullptr, "templates_enumerate");
 }
 
+void appobject_seams_default_coloreditor_listcolorfiles(void *menu, void *command)
+{
+    object_notavailable(nullptr, "coloreditor_listcolorfiles");
+}
+
 void appobject_seams_default_templates_open(long id)
 {
     object_notavailable(nullptr, "templates_open");
@@ -359,6 +364,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_prefeditors_enumerate,
     appobject_seams_default_prefeditors_open,
     appobject_seams_default_templates_enumerate,
+    appobject_seams_default_coloreditor_listcolorfiles,
     appobject_seams_default_templates_open,
     appobject_seams_default_templates_fromname,
     appobject_seams_default_templates_saveas,
@@ -412,6 +418,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_prefeditors_enumerate,
     appobject_seams_default_prefeditors_open,
     appobject_seams_default_templates_enumerate,
+    appobject_seams_default_coloreditor_listcolorfiles,
     appobject_seams_default_templates_open,
     appobject_seams_default_templates_fromname,
     appobject_seams_default_templates_saveas,

@@ -7,6 +7,12 @@
 #include "objects/midi/midiports.h"
 #include "objects/objects.h"
 #include "objects/table.h"
+#include "objects/graphics/mgraphics.h"
+#include "objects/graphics/jgraphics_tester.h"
+#include "objects/graphics/qd.h"
+#include "patcher/document/jpatcher_apiinit.h"
+
+#include <cassert>
 
 extern "C" void objects_fill_kernel_seams(void)
 {
@@ -15,4 +21,14 @@ extern "C" void objects_fill_kernel_seams(void)
     // The scheduler hands MIDI input on to the port objects.
     g_sched_midiseams.midiin_sendinput = midiin_sendinput;
     g_sched_midiseams.stdin_sendinput = stdin_sendinput;
+    // The drawing interface as messages, set up in the interface classes' order.
+    t_plixerr err = jpatcher_api_fill("mgraphics_initclass", mgraphics_initclass);
+    assert(err == PLIX_ERR_NONE);
+    // The legacy pen layer's port class.
+    err = jpatcher_api_fill("qd_initclass", qd_initclass);
+    assert(err == PLIX_ERR_NONE);
+    // The drawing interface's test box.
+    err = jpatcher_api_fill("jgraphics_tester_initclass", jgraphics_tester_initclass);
+    assert(err == PLIX_ERR_NONE);
+    (void)err;
 }

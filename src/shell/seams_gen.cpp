@@ -27,20 +27,12 @@ void startup_seams_default_msg_stack_init(void)
 {
 }
 
-void startup_seams_default_bitwrap_init(void)
-{
-}
-
 long startup_seams_default_packages_subfolders(const char *name, short **paths)
 {
     return startup_packagesubfolders(name, paths);
 }
 
 void startup_seams_default_unibrowser_communicator_shutdown(void)
-{
-}
-
-void startup_seams_default_bitwrap_quit(void)
 {
 }
 
@@ -56,16 +48,12 @@ const standalone_seams g_standalone_seams_defaults = {
 startup_seams g_startup_seams = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_bitwrap_quit,
 };
 const startup_seams g_startup_seams_defaults = {
     startup_seams_default_filepreferences_initclass,
     startup_seams_default_msg_stack_init,
-    startup_seams_default_bitwrap_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_unibrowser_communicator_shutdown,
-    startup_seams_default_bitwrap_quit,
 };

@@ -170,12 +170,6 @@ void appobject_pending_showtour(t_plix *x, symbol *)
     object_notavailable(x, "showtour");
 }
 
-void *appobject_pending_listcolorfiles(t_plix *x, void *, void *)
-{
-    object_notavailable(x, "listcolorfiles");
-    return nullptr;
-}
-
 void appobject_pending_exportobjects(t_plix *x, symbol *)
 {
     object_notavailable(x, "exportobjects");
@@ -624,7 +618,7 @@ const t_appmessage g_appmessages[] = {
     {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
     {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
-    {"listcolorfiles", PLIX_METHOD(appobject_pending_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_listcolorfiles"},
+    {"listcolorfiles", PLIX_METHOD(plix_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolorfiles"},
     {"db.reset", PLIX_METHOD(plix_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_db_reset"},
     {"userdb.reset", PLIX_METHOD(plix_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_reset"},
     {"userdb.purge", PLIX_METHOD(plix_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_purge"},

@@ -204,6 +204,9 @@ typedef struct appobject_seams {
     void (*prefeditors_open)(long id);
     /* the templates menu lists the template folders into the menu for the command. */
     void (*templates_enumerate)(void *menu, void *command);
+    /* the colour-file menu lists the colour files of the interfaces and save folders into the menu for the
+       command. */
+    void (*coloreditor_listcolorfiles)(void *menu, void *command);
     /* opens a new untitled patcher from the template of that menu id. */
     void (*templates_open)(long id);
     /* opens a new untitled patcher from the template of that name. */

@@ -99,6 +99,8 @@ void plix_template(t_plix *x, symbol *s, long ac, atom *av);
 void plix_templatebyname(t_plix *x, symbol *s, long ac, atom *av);
 void plix_saveastemplate(t_plix *x, symbol *s, long ac, atom *av);
 void *plix_listtemplates(t_plix *x, void *menu, void *command);
+/* The colour-file menu (the colour editor's files). */
+void *plix_listcolorfiles(t_plix *x, void *menu, void *command);
 void plix_editor(t_plix *x, symbol *s, long ac, atom *av);
 void *plix_listeditors(t_plix *x, void *menu, void *command);
 

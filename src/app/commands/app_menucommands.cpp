@@ -420,6 +420,12 @@ void *plix_listtemplates(t_plix *, void *menu, void *command)
     return nullptr;
 }
 
+void *plix_listcolorfiles(t_plix *, void *menu, void *command)
+{
+    g_appobject_seams.coloreditor_listcolorfiles(menu, command);
+    return nullptr;
+}
+
 /* ---- Examples and preference editors ---- */
 
 t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv)

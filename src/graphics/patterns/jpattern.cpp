@@ -55,6 +55,12 @@ t_jpattern_gradient::t_jpattern_gradient(float x0, float y0, float x1, float y1,
 
 juce::FillType t_jpattern_gradient::getFillType(const juce::AffineTransform &t, double a)
 {
+    // The GUI library's gradient needs two colours to be drawn: with none the gradient paints nothing, with one
+    // it paints that colour everywhere (as a gradient of one stop does).
+    if (gradient.getNumColours() < 2) {
+        const juce::Colour c = gradient.getNumColours() ? gradient.getColour(0) : juce::Colours::transparentBlack;
+        return juce::FillType(a < 1 ? c.withMultipliedAlpha((float)a) : c);
+    }
     juce::FillType fill(gradient);
     fill.transform = matrix.inverted().followedBy(t);
     if (a < 1)

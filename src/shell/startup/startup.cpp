@@ -31,6 +31,8 @@
 #include "files/search/search.h"
 #include "files/usage/usage.h"
 #include "graphics/fonts/fontinfo.h"
+#include "graphics/images/bitwrap.h"
+#include "graphics/images/sketch_image.h"
 #include "graphics/svg/jsvg.h"
 #include "kernel/objects/classic.h"
 #include "kernel/objects/class.h"
@@ -203,7 +205,7 @@ long step_jpatcher_api_init()
                              "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass", "playcircle_initclass",
                              "closebutton_initclass", "colorpanel_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
-                             "jed_initclass"})
+                             "jed_initclass", "coloreditor_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();
@@ -251,7 +253,8 @@ long step_prototypes()
 {
     prototype_init5();
     post_init();
-    g_startup_seams.bitwrap_init();
+    bitwrap_init();      // the resampling kernels
+    sketch_image_init(); // the pictures scripts draw and process
     return 0;
 }
 
@@ -429,7 +432,7 @@ const startup_step s_shutdown[] = {
     {"systhread_shutdown", call_void<systhread_shutdown>, "kernel_early_startup", 0},
     {"plixwindow_shutdown", call_void<plixwindow_shutdown>, "kernel_early_startup", 0},
     {"patcherview_uninitjuce", call_void<patcherview_uninitjuce>, "patcherview_initjuce", 0},
-    {"bitwrap_quit", SEAM_STEP(bitwrap_quit), "prototype_init5", 0},
+    {"bitwrap_quit", call_void<bitwrap_quit>, "prototype_init5", 0},
     {"fileformat_shutdown", call_void<fileformat_shutdown>, "fileformat_init", 0},
     {"ad_release", shut_audio, "ad_load", 0},
     {"machoglue_close", call_void<machoglue_close>, "machoglue_init", 0},

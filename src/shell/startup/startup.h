@@ -90,15 +90,11 @@ typedef struct startup_seams {
     void (*filepreferences_initclass)(void);
     /* the debugger's message-stack classes (not built yet: console) */
     void (*msg_stack_init)(void);
-    /* image-resampling kernels (not built yet: graphics) */
-    void (*bitwrap_init)(void);
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
        frees (std::free); answers their count. Empty: no packages. (tests may replace it) */
     long (*packages_subfolders)(const char *name, short **paths);
     /* shutdown (not built yet: browser) */
     void (*unibrowser_communicator_shutdown)(void);
-    /* not built yet: graphics */
-    void (*bitwrap_quit)(void);
 } startup_seams;
 extern const startup_seams g_startup_seams_defaults;
 extern startup_seams g_startup_seams;

@@ -5,6 +5,7 @@
 ** that each can only name what an earlier one defined. An entry that is refused is reported with its
 ** section, its position and, when the text is at hand, its line; nothing else of the file is lost.
 */
+#include "ui/interface/coloreditor.h"
 #include "ui/interface/interface.h"
 #include "ui/interface/interface_private.h"
 #include "ui/services/commands/commands_private.h"
@@ -639,6 +640,11 @@ void jmenu_interface_startup(void)
 {
     jmenu_init();
     app_interface_colours();
+    // The colour editor's attributes are the colours read by then: the theme's, and the interface file's
+    // when there is one.
+    struct ColourEditorLast {
+        ~ColourEditorLast() { coloreditor_initclass(); }
+    } colourEditorLast;
     // Menus live in windows: a process without the GUI library's message loop (headless, a tool) has none,
     // and making a menu bar there would start the library's desktop for nothing.
     if (!juce::MessageManager::getInstanceWithoutCreating())

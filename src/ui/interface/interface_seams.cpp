@@ -4,6 +4,7 @@
 ** already filled (a test's stand-in) is kept. The menus send a chosen item's id through their own record,
 ** which the shell fills with the calls below and jmenu_process.
 */
+#include "ui/interface/coloreditor.h"
 #include "ui/interface/interface.h"
 #include "ui/services/commands/commands_private.h"
 
@@ -105,6 +106,8 @@ extern "C" void jmenu_fillseams(void)
         a.templates_enumerate = [](void *menu, void *command) {
             templates_enumerate(static_cast<t_jmenu *>(menu), static_cast<t_jcommand *>(command));
         };
+    if (a.coloreditor_listcolorfiles == ad.coloreditor_listcolorfiles)
+        a.coloreditor_listcolorfiles = [](void *menu, void *command) { coloreditor_listcolorfiles(menu, command); };
     if (a.templates_open == ad.templates_open)
         a.templates_open = [](long id) { templates_fromcmd(id); };
     if (a.templates_fromname == ad.templates_fromname)

@@ -29,7 +29,7 @@ namespace {
 const char *const kPending[] = {
     "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto", "handleremotesend",
-    "html_ref", "htmlref", "invalidaterefcache", "listcolorfiles", "maketqxd",
+    "html_ref", "htmlref", "invalidaterefcache", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",
@@ -71,13 +71,6 @@ TEST(AppPendingMessages, EveryRowMarkedPendingInTheTableSaysSo)
             continue;   // refused by the kernel's typed call before its handler (above)
         object_notavailable_forget();   // a row another row's handler answered already says so again
         EXPECT_EQ(posted_by(appobject(), s.c_str()), not_available_line(s.c_str()));
-    }
-    for (const char *selector : {"listcolorfiles"}) {
-        SCOPED_TRACE(selector);
-        object_notavailable_forget();
-        PostCapture cap;
-        EXPECT_EQ(object_method(appobject(), gensym(selector)), nullptr);
-        EXPECT_EQ(cap.text(), not_available_line(selector));
     }
 }
 

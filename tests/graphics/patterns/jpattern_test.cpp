@@ -201,3 +201,30 @@ TEST(JPattern, AlphaAppliesToItsOwnCallOnly)
 }
 
 } // namespace
+
+// A gradient of fewer than two stops cannot be drawn as a gradient: none paints nothing, one paints its colour.
+TEST(JPattern, GradientsWithFewerThanTwoStopsPaintSafely)
+{
+    for (int stops = 0; stops < 3; stops++) {
+        SCOPED_TRACE(stops);
+        t_jsurface *s = jgraphics_image_surface_create(0, 10, 10);
+        t_jgraphics *g = jgraphics_create(s);
+        t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 10, 0);
+        if (stops >= 1)
+            jgraphics_pattern_add_color_stop_rgba(p, 0, 1, 0, 0, 1);
+        if (stops >= 2)
+            jgraphics_pattern_add_color_stop_rgba(p, 1, 0, 0, 1, 1);
+        jgraphics_set_source(g, p);
+        jgraphics_paint_with_alpha(g, 0.5);
+        jgraphics_paint(g);
+        if (stops == 0)
+            EXPECT_TRUE(gfxtest::near(s, 5, 5, gfxtest::none));
+        else if (stops == 1)
+            EXPECT_TRUE(gfxtest::near(s, 9, 5, gfxtest::red));
+        else
+            EXPECT_TRUE(gfxtest::near(s, 9, 5, gfxtest::blue, 40));
+        jgraphics_pattern_destroy(p);
+        jgraphics_destroy(g);
+        jgraphics_surface_destroy(s);
+    }
+}

@@ -78,14 +78,14 @@ TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
         EXPECT_EQ(r->state, JPATCHER_API_OWNSTARTUP);
         EXPECT_EQ(r->runs, 0) << "its own start-up made it";
     }
-    for (const char *run : {"jgraphics_init", "jpatcher_registerfileformats"}) {
+    for (const char *run : {"jgraphics_init", "jpatcher_registerfileformats", "mgraphics_initclass", "qd_initclass"}) {
         SCOPED_TRACE(run);
         const t_jpatcher_api_row *r = row_named(run);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->state, JPATCHER_API_SETUP);
         EXPECT_EQ(r->runs, 1);
     }
-    for (const char *absent : {"mgraphics_initclass", "wiretap_initclass", "chooser_initclass"}) {
+    for (const char *absent : {"jglbox_initclass", "wiretap_initclass", "chooser_initclass"}) {
         SCOPED_TRACE(absent);
         const t_jpatcher_api_row *r = row_named(absent);
         ASSERT_NE(r, nullptr);

@@ -40,7 +40,6 @@ template <const char *Name> void record()
 SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(msg_stack_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
-SEAM_NAME(bitwrap_quit)
 #undef SEAM_NAME
 
 #define FILL(n) g_startup_seams.n = record<n##_name>
@@ -70,7 +69,6 @@ protected:
         saved_ = g_startup_seams;
         FILL(filepreferences_initclass); FILL(msg_stack_init);
         FILL(unibrowser_communicator_shutdown);
-        FILL(bitwrap_quit);
     }
     void TearDown() override { g_startup_seams = saved_; }
     startup_seams saved_;
@@ -86,7 +84,7 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
     // legacy box colours' start and the swatches' shutdown, of layers below the shell.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
                             {"unibrowser_communicator_shutdown", "bitwrap_quit", "machoglue_close"}),
-              (std::vector<std::string>{"unibrowser_communicator_shutdown", "bitwrap_quit"}));
+              (std::vector<std::string>{"unibrowser_communicator_shutdown"}));
 }
 
 TEST_F(StartupSeams, TheBindingStepHandsTheUpperLayersEntriesOverBeforeItBinds)
