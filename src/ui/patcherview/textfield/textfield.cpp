@@ -87,14 +87,17 @@ typedef struct _textfield {
     uint64_t tf_fontgeneration;     /* the style generation tf_font was read at; 0: never read */
     tf_fontkey tf_font;             /* the box's font settings as read then (underline left out) */
     bool tf_cached;                 /* false: the cache is invalid */
+    bool tf_cacheblanks;            /* the cache was measured with blanks counted */
     tf_fontkey tf_cachekey;         /* the box's font settings the cache was measured in */
-    long tf_cacheblanks;
     double tf_cachelimit;
     double tf_cachewidth, tf_cacheheight;
     long tf_cachelines;
     double tf_cacheonewidth, tf_cacheoneheight;
     char tf_flags[F_COUNT];
 } t_textfield;
+// Every box has a field: with the 16 bytes of a pointer block's header it stays within the allocator's
+// 320-byte size class (one byte more takes the 384-byte class).
+static_assert(sizeof(t_textfield) <= 304, "a text field fits the 320-byte size class with its block header");
 
 plixclass *s_textfield_class = nullptr;
 
@@ -377,7 +380,7 @@ bool measure(t_textfield *x, const char *text, long blanks, double width, const 
     h += static_cast<double>(extra) * fm.lineheight;
     x->tf_cached = true;
     x->tf_cachekey = key;
-    x->tf_cacheblanks = blanks;
+    x->tf_cacheblanks = blanks != 0;
     x->tf_cachelimit = limit;
     x->tf_cachewidth = std::ceil(w - 0.0001) + m[0] + m[2];
     x->tf_cacheheight = std::ceil(h - 0.0001) + m[1] + m[3];
@@ -390,7 +393,7 @@ bool measure(t_textfield *x, const char *text, long blanks, double width, const 
 /* Whether the cache holds the measure wrapped at width (at least an em wide) in the font key makes. */
 bool cached_layout(t_textfield *x, long blanks, double width, const tf_fontkey &key)
 {
-    if (!x->tf_cached || (x->tf_cacheblanks != 0) != (blanks != 0) || !(x->tf_cachekey == key))
+    if (!x->tf_cached || x->tf_cacheblanks != (blanks != 0) || !(x->tf_cachekey == key))
         return false;
     const double *m = x->tf_textmargins;
     const double win = width < x->tf_emwidth ? x->tf_emwidth : width;
