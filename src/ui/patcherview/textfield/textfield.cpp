@@ -35,6 +35,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "patcher/styles/stylegeneration.h"
+#include "patcher/styles/stylequick.h"
 
 #include <cassert>
 #include <cmath>
@@ -205,13 +206,51 @@ tf_fontkey read_fontkey(t_textfield *x)
             static_cast<long>(object_attr_getlong(b, csym_fontface)), 0};
 }
 
+/* The last font settings read for a box whose style attributes are all read through its patcher
+   (style_readsthroughpatcher): every box of its class and patcher reads the same while the generation stands,
+   so the first measure of a patcher's many boxes (the first save after an open without a view) reads the
+   chain once for them all, not once a box. */
+struct shared_fontkey {
+    plixclass *cls;
+    uint64_t patcher;   /* the patcher's serial; 0: nothing kept */
+    uint64_t generation;
+    tf_fontkey key;
+};
+
+/* Whether the class's font attributes are read by the style getter alone, so that the box's own state plays
+   no part once it keeps nothing of its own. */
+bool font_readsthechain(plixclass *c)
+{
+    return style_attr_readsthechain(c, csym_fontname) && style_attr_readsthechain(c, csym_fontsize) &&
+           style_attr_readsthechain(c, csym_fontface);
+}
+
+tf_fontkey read_fontkey_at(t_textfield *x, uint64_t now)
+{
+    thread_local shared_fontkey kept = {nullptr, 0, 0, {nullptr, 0, 0, 0}};
+    object *b = reinterpret_cast<object *>(x->tf_owner);
+    const uint64_t patcher = style_readsthroughpatcher(b);
+    plixclass *c = object_class(b);
+    if (patcher && kept.patcher == patcher && kept.cls == c && kept.generation == now) {
+#if PLIX_INVARIANTS
+        const tf_fontkey fresh = read_fontkey(x);
+        assert((fresh == kept.key || style_generation() != now) && "boxes reading through one patcher read one font");
+#endif
+        return kept.key;
+    }
+    const tf_fontkey key = read_fontkey(x);
+    if (patcher && style_generation() == now && font_readsthechain(c))
+        kept = {c, patcher, now, key};
+    return key;
+}
+
 /* The settings createfont makes the font from. The style chain is read again only when the style generation
    has moved since the last reading: anything that changes what the chain answers advances it. */
 tf_fontkey fontkey(t_textfield *x)
 {
     const uint64_t now = style_generation();
     if (x->tf_fontgeneration != now) {
-        x->tf_font = read_fontkey(x);   // a change while reading leaves now stale: read again next time
+        x->tf_font = read_fontkey_at(x, now);   // a change while reading leaves now stale: read again next time
         x->tf_fontgeneration = now;
     }
 #if PLIX_INVARIANTS
