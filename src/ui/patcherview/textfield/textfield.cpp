@@ -306,6 +306,7 @@ public:
         t_jfont *font;
         std::unordered_map<std::string, font_measure> measured;
         size_t measuredbytes;   // the bytes of the keys of measured
+        double emwidth;         // the font's em width, rounded up as a field uses it
     };
 
     ~MeasureFonts()
@@ -332,6 +333,9 @@ public:
         e.font = f;
         e.measured.clear();
         e.measuredbytes = 0;
+        double emw = 0, emh = 0;
+        jfont_get_em_dimensions(f, &emw, &emh);
+        e.emwidth = std::ceil(emw - 0.0001);
         return &e;
     }
 
@@ -368,13 +372,15 @@ std::string measure_key(const char *text, long blanks, double limit)
     return k;
 }
 
-/* The em width of the font (rounded up as a field uses it); 0 without a font. */
+/* The em width of the font (rounded up as a field uses it), read when the font was made. */
 double em_width(MeasureFonts::Entry *entry)
 {
+#if PLIX_INVARIANTS
     double emw = 0, emh = 0;
-    if (entry)
-        jfont_get_em_dimensions(entry->font, &emw, &emh);
-    return std::ceil(emw - 0.0001);
+    jfont_get_em_dimensions(entry->font, &emw, &emh);
+    assert(entry->emwidth == std::ceil(emw - 0.0001) && "a font's em width is read once");
+#endif
+    return entry->emwidth;
 }
 
 /* Measures text in the font key makes (the box's font) into the cache; false without a font. */
