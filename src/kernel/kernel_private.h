@@ -24,6 +24,10 @@ constexpr long CLASS_FLAG_RECORDS = 0x10000000;
 ** kernel/attributes/objattr_private.h). Set when the class is made, before its first instance, never cleared. */
 constexpr long CLASS_FLAG_NOMODIFIED = 0x20000000;
 
+/* Leaves an empty table without a slot array (its own freed; never the shared empty one small tables start
+** on): a dictionary's table waits for its array until the entries go into it. */
+void hashtab_dropslots(struct _hashtab *x);
+
 /* A stored function pointer called with its real signature. */
 template <typename F>
 inline F fn_cast(method m)

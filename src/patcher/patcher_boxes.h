@@ -19,7 +19,8 @@ struct outlet;
 /* ==== The box header ======================================================================== */
 
 /* The "boxtextinfo" entry of a box's extra table (a memory block the table frees): what jbox_new read for
-   the text measurement it had to defer because the patcher had no visible view. */
+   the text measurement it had to defer because the patcher had no visible view. A deferred box without one
+   was read with the usual counts: no fixed width, one line in each view. */
 typedef struct _jbox_textinfo {
     t_atom_long fixwidth;
     t_atom_long linecount;

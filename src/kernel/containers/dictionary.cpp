@@ -110,10 +110,8 @@ void notify_unindexed(t_dictionary *d, symbol *msg, symbol *key)
 t_hashtab *new_table(long slots)
 {
     t_hashtab *t = hashtab_new(slots > 0 ? slots : DICTIONARY_DEFAULT_SLOTS);
-    if (t) {
-        sysmem_freeptr(t->slots);
-        t->slots = nullptr;
-    }
+    if (t)
+        kernel_private::hashtab_dropslots(t);
     return t;
 }
 

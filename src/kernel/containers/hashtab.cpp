@@ -2,7 +2,8 @@
 ** The hash table. Invariants: the slot count is odd and fixed; a key lives in slot (key as unsigned) % count;
 ** every live entry in a slot's chain has this table as its owner; the live count is the number of live entries;
 ** an entry deleted while a visit runs stays chained, dead, until the last visit ends; values are freed only as
-** the table and entry flags say, and never as objects unless they carry the object magic word.
+** the table and entry flags say, and never as objects unless they carry the object magic word. A table of at
+** most 63 slots holds the one shared array of empty slots until its first entry comes (never written through).
 */
 #include "kernel/containers/hashtab.h"
 #include "kernel/kernel_private.h"
@@ -61,6 +62,14 @@ struct Entry : t_hashtab_entry {
 Table *table_of(t_hashtab *x) { return static_cast<Table *>(x); }
 Entry *entry_of(t_hashtab_entry *e) { return static_cast<Entry *>(e); }
 Entry **heads(t_hashtab *x) { return reinterpret_cast<Entry **>(x->slots); }
+
+// The slots of every small table that has held no entry yet: read as any empty table's, never written. Most
+// objects' extra tables hold only the quick-reference record's keys and never take an array of their own, and
+// an empty array was most of what such a table cost.
+constexpr t_atom_long kSharedSlots = 63;
+t_hashtab_entry *s_noentries[kSharedSlots] = {};
+
+bool shared_slots(const t_hashtab *x) { return x->slots == s_noentries; }
 
 // The table's lock for a scope, none for a read-only table. A visit lets go of it around each callback.
 class Hold {
@@ -141,6 +150,17 @@ t_plixerr entry_add(t_hashtab *x, symbol *key, object *val, long flags, t_hashta
     e->parent = x;
     {
         Hold h(x);
+        if (shared_slots(x)) {
+            auto **own = reinterpret_cast<t_hashtab_entry **>(
+                sysmem_newptrclear((t_ptr_size)x->slotcount * sizeof(t_hashtab_entry *)));
+            if (!own) {
+                h.unlock();
+                e->value = nullptr;   // not the table's yet: the caller keeps it
+                freeobject(&e->ob);
+                return PLIX_ERR_GENERIC;
+            }
+            x->slots = own;
+        }
         Entry **at = &heads(x)[slot_of(x, key)];
         while (*at)
             at = &(*at)->next;
@@ -260,6 +280,8 @@ void free_all(t_hashtab *x)
     Entry **p = heads(x), **end = p + x->slotcount;
     table_of(x)->live = 0;
     table_of(x)->dirty = 0;
+    if (shared_slots(x))
+        return;
     for (; p != end; p++) {
         // A small table's slots are mostly empty: four are passed over at a time.
         if (end - p >= 4 && !((uintptr_t)p[0] | (uintptr_t)p[1] | (uintptr_t)p[2] | (uintptr_t)p[3])) {
@@ -342,8 +364,9 @@ t_hashtab *hashtab_new(t_atom_long slotcount)
     x->readonly = 0;
     x->flags = OBJ_FLAG_SILENT; // nobody can be attached yet: a failed allocation notifies no one
     x->reserved = nullptr;
-    x->slots = reinterpret_cast<t_hashtab_entry **>(
-        sysmem_newptrclear((t_ptr_size)slotcount * sizeof(t_hashtab_entry *)));
+    x->slots = slotcount <= kSharedSlots ? s_noentries
+                                         : reinterpret_cast<t_hashtab_entry **>(sysmem_newptrclear(
+                                               (t_ptr_size)slotcount * sizeof(t_hashtab_entry *)));
     if (!x->slots) {
         freeobject(&x->ob);
         return nullptr;
@@ -352,13 +375,26 @@ t_hashtab *hashtab_new(t_atom_long slotcount)
     return x;
 }
 
+} // extern "C"
+
+void kernel_private::hashtab_dropslots(t_hashtab *x)
+{
+    assert(table_of(x)->live == 0 && "only an empty table gives up its slots");
+    if (!shared_slots(x))
+        sysmem_freeptr(x->slots);
+    x->slots = nullptr;
+}
+
+extern "C" {
+
 void hashtab_free(t_hashtab *x)
 {
     if (!x)
         return;
     if (x->slots) {
         free_all(x);
-        sysmem_freeptr(x->slots);
+        if (!shared_slots(x))
+            sysmem_freeptr(x->slots);
         x->slots = nullptr;
     }
     if (!(x->flags & OBJ_FLAG_SILENT))

@@ -230,6 +230,13 @@ t_ptr sysmem_newrecord(t_ptr_size size)
 
 void sysmem_freerecord(void *record) { raw_free(record); }
 
+void sysmem_gather(void)
+{
+#if PLIX_HAVE_MIMALLOC
+    mi_collect(false);   // not forced: nothing is given back to the system (see AllocatorSettings)
+#endif
+}
+
 /* ---- Handles ---- */
 
 t_handle sysmem_newhandle(t_ptr_size size)

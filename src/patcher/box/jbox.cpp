@@ -509,6 +509,10 @@ void read_order_and_counts(box_making &m)
     apply(d, b, y.prevfocus);
     if (!m.deferred)
         return;
+    // The usual counts (no fixed width, one line in each view) keep no record: a deferred box without one is
+    // measured with them when first shown, so most boxes of a big patcher opened without a view cost nothing.
+    if (m.fixwidth == 0 && m.linecount == 1 && m.plinecount == 1)
+        return;
     // Stored as a raw block so the table frees it with the box.
     auto *info = (t_jbox_textinfo *)sysmem_newptrclear(sizeof(t_jbox_textinfo));
     if (!info)

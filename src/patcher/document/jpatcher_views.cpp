@@ -599,7 +599,7 @@ void jpatcher_update_box_before_vis(t_jbox *b)
     if (!b || !(b->b_state & JBOX_STATE_DEFERMEASURE))
         return;
     b->b_state = (unsigned char)(b->b_state & ~JBOX_STATE_DEFERMEASURE);
-    t_jbox_textinfo info = {0, 0, 0};
+    t_jbox_textinfo info = {0, 1, 1};   // a box read with the usual counts keeps no record
     object *record = nullptr;
     if (object_obex_lookup(b, psym_boxtextinfo, &record) == 0 && record) {
         info = *(t_jbox_textinfo *)record;

@@ -27,6 +27,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/memory/sysrecord.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
 #include "kernel/objects/newest.h"
@@ -43,6 +44,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -326,14 +328,17 @@ void consume_entry(t_dictionary *pd, symbol *key, long i, const atom &e)
 /* A cord entry of the plainest form, {"patchline": {"destination": [id, n], "source": [id, n]}} (the two keys in
    either order, each id a text or a symbol, each n an integer), held as those values while the boxes are made:
    a large file has one such entry a box, and its dictionaries cost far more than the cord made from it. Rebuilt
-   with the same keys, order and kinds of values just before its cord is made. */
+   with the same keys, order and kinds of values just before its cord is made. Ports held in 32 bits (an entry
+   naming a larger one stays a dictionary), so that the record of a whole file's cords, made while its text
+   is parsed, takes 32 bytes a cord. */
 struct plain_cord {
+    symbol *id[2] = {nullptr, nullptr};
+    int32_t port[2] = {0, 0};
     bool held = false;
     bool sourcefirst = false;      /* "source" was the first key */
     bool text[2] = {false, false}; /* destination, source: the id was a text (else a symbol) */
-    symbol *id[2] = {nullptr, nullptr};
-    t_atom_long port[2] = {0, 0};
 };
+static_assert(sizeof(plain_cord) == 32, "a held cord takes 32 bytes");
 
 /* One end, [id, n], of a plain cord entry into c at end k; false when it is not of that form. */
 bool read_plain_end(t_dictionary *pl, symbol *key, plain_cord &c, int k)
@@ -354,7 +359,10 @@ bool read_plain_end(t_dictionary *pl, symbol *key, plain_cord &c, int k)
     } else {
         return false;
     }
-    c.port[k] = atom_getlong(av + 1);
+    const t_atom_long port = atom_getlong(av + 1);
+    if (port < INT32_MIN || port > INT32_MAX)
+        return false;
+    c.port[k] = static_cast<int32_t>(port);
     return c.id[k] != nullptr;
 }
 
@@ -584,6 +592,10 @@ t_plixerr jpatcher_pastefromdictionary(t_jpatcher *x, struct _dictionary *d)
     make_boxes(x, pd, conflicts, conflict != 0);
     if (conflicts)
         object_free(conflicts);
+    // The boxes' entries of a load are freed by now, in blocks of their own sizes: gathered, they serve the
+    // cords, which are of other sizes, instead of each cord taking fresh memory.
+    if (pd == jpatcher_load_consumable())
+        sysmem_gather();
     // 8.-9. The cords and groups.
     make_cords(x, pd, held);
     jboxgroup_restorefromdictionary(x, pd);

@@ -12,4 +12,14 @@
    (object_attr_getinherited answers 1 for each). 0 when that is not known: ask attribute by attribute. */
 long style_inheritsall(object *obj);
 
+/* When every style attribute of obj is read through its patcher alone: obj keeps no value, fill or named style
+   of its own, holds no attribute of its own (its attributes are its class's), and its parent is its patcher,
+   the one its named styles would be looked up in. Then that patcher's serial (never reused), else 0. Two
+   objects of one class with the same answer read the same value of each attribute the style getter alone
+   reads (style_attr_readsthechain) while the style generation stands. */
+uint64_t style_readsthroughpatcher(object *obj);
+
+/* 1 when attrname of the class c is read by the style getter alone (no filter on what it answers). */
+long style_attr_readsthechain(plixclass *c, symbol *attrname);
+
 #endif

@@ -1,5 +1,6 @@
 // The hash table: slot counts, value ownership on store, replace and removal, duplicate keys, key listing,
-// visiting (with removal from inside callbacks) and the entry messages.
+// visiting (with removal from inside callbacks) and the entry messages; small tables share empty slots until
+// their first entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,47 @@ TEST_F(HashTab, SlotCountIsOddAndDefaultsTo59)
         EXPECT_EQ(t->slotcount, c.made) << c.asked;
         object_free(t);
     }
+}
+
+TEST_F(HashTab, ASmallTableReadsAsEmptyUntilItsFirstEntryGivesItSlotsOfItsOwn)
+{
+    struct Case {
+        t_atom_long slots;
+        bool shared;   // starts on the array every small empty table reads
+    } const cases[] = {{1, true}, {7, true}, {0, true}, {63, true}, {65, false}, {3499, false}};
+    t_hashtab *other = hashtab_new(7);
+    ASSERT_NE(other, nullptr);
+    for (const Case &c : cases) {
+        t_hashtab *t = hashtab_new(c.slots);
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->slots, nullptr) << c.slots;
+        EXPECT_EQ(t->slots == other->slots, c.shared) << c.slots;
+        for (t_atom_long i = 0; i < t->slotcount; i++)
+            ASSERT_EQ(t->slots[i], nullptr) << c.slots << " slot " << i;
+        object *found = nullptr;
+        EXPECT_NE(hashtab_lookup(t, gensym("ht_first"), &found), 0);
+        EXPECT_EQ(hashtab_getsize(t), 0);
+        EXPECT_EQ(hashtab_clear(t), 0);
+        EXPECT_NE(hashtab_delete(t, gensym("ht_first")), 0);
+        ASSERT_EQ(hashtab_storelong(t, gensym("ht_first"), 11), 0) << c.slots;
+        ASSERT_EQ(hashtab_storelong(t, gensym("ht_second"), 12), 0) << c.slots;
+        EXPECT_NE(t->slots, other->slots) << c.slots;
+        t_atom_long v = 0;
+        EXPECT_EQ(hashtab_lookuplong(t, gensym("ht_first"), &v), 0);
+        EXPECT_EQ(v, 11);
+        EXPECT_EQ(hashtab_getsize(t), 2);
+        EXPECT_EQ(hashtab_clear(t), 0);
+        EXPECT_EQ(hashtab_getsize(t), 0);
+        ASSERT_EQ(hashtab_storelong(t, gensym("ht_first"), 13), 0) << "stores again after a clear";
+        EXPECT_EQ(hashtab_lookuplong(t, gensym("ht_first"), &v), 0);
+        EXPECT_EQ(v, 13);
+        object_free(t);
+        // The shared slots stay empty whatever the other tables held.
+        for (t_atom_long i = 0; i < other->slotcount; i++)
+            ASSERT_EQ(other->slots[i], nullptr) << "after " << c.slots;
+        EXPECT_EQ(hashtab_getsize(other), 0);
+    }
+    object_free(other);
 }
 
 TEST_F(HashTab, StoreLookupAndReplaceFreesTheOldObject)

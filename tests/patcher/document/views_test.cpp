@@ -27,8 +27,11 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/containers/dictionary.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/box/textfield.h"
 #include "patcher/patcher_services.h"
 
 namespace views_test {
@@ -576,6 +579,129 @@ TEST_F(ViewsTest, ABoxWhoseMeasureWaitedForAViewIsMeasuredOnceAndForgetsItsRecor
     EXPECT_NE(object_obex_lookup(b, gensym("boxtextinfo"), &left), 0) << "the record is gone (and freed once)";
     jpatcher_update_box_before_vis(b);   // nothing left to do
     jpatcher_update_box_before_vis(nullptr);
+}
+
+/* An object box read from a dictionary into a patcher without a visible view (so its measure waits), with the
+   given count entries ("linecount" and the like, each left out when negative). */
+t_jbox *deferred_box(t_jpatcher *p, const char *text, t_rect r, long linecount, long fixwidth)
+{
+    t_dictionary *bd = dictionary_new(), *d = dictionary_new();
+    dictionary_appendsym(bd, gensym("plixclass"), gensym("newobj"));
+    dictionary_appendsym(bd, gensym("text"), gensym(text));
+    atom rect[4];
+    atom_setfloat(rect, r.x);
+    atom_setfloat(rect + 1, r.y);
+    atom_setfloat(rect + 2, r.width);
+    atom_setfloat(rect + 3, r.height);
+    dictionary_appendatoms(bd, gensym("patching_rect"), 4, rect);
+    if (linecount >= 0)
+        dictionary_appendlong(bd, gensym("linecount"), linecount);
+    if (fixwidth >= 0)
+        dictionary_appendlong(bd, gensym("fixwidth"), fixwidth);
+    dictionary_appenddictionary(d, gensym("box"), (object *)bd);
+    atom arg, rv;
+    atom_setobj(&arg, d);
+    atom_setobj(&rv, nullptr);
+    const t_plixerr err = jpatcher_newobject(p, gensym("newobject"), 1, &arg, &rv);
+    object_free(d);
+    return err == 0 ? (t_jbox *)atom_getobj(&rv) : nullptr;
+}
+
+t_rect patching_rect(t_jbox *b)
+{
+    t_rect r = {0, 0, 0, 0};
+    jbox_getrect(b, gensym("patching_rect"), &r);
+    return r;
+}
+
+bool has_textinfo(t_jbox *b)
+{
+    object *record = nullptr;
+    return object_obex_lookup(b, gensym("boxtextinfo"), &record) == 0 && record;
+}
+
+const char *const k_text = "t b b b b";
+
+/* Somewhat narrower than one line of k_text: the text wraps there, and a box asked for one line widens. */
+t_rect narrow(t_jpatcher *p, double height)
+{
+    t_jbox *fitted = deferred_box(p, k_text, {0, 0, 30, 22}, -1, 1);
+    if (!fitted)
+        return {10, 10, 0, height};
+    jpatcher_update_box_before_vis(fitted);
+    const double oneline = patching_rect(fitted).width;
+    object_free(fitted);
+    return {10, 10, oneline - 8, height};
+}
+
+long lines_at(t_jbox *b, t_rect r)
+{
+    long lines = 0;
+    textfield_getlayoutinfo(b->b_textfield, 1, &r.width, &r.height, &lines, nullptr, nullptr);
+    return lines;
+}
+
+TEST_F(ViewsTest, OnlyUnusualCountsAreKeptForTheFirstShowingAndTheUsualOnesStillApply)
+{
+    t_jpatcher *p = patcher();
+    struct Case {
+        const char *what;
+        long linecount, fixwidth;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no counts written", -1, -1, false},
+        {"one line written", 1, -1, false},
+        {"no fixed width written", -1, 0, false},
+        {"three lines", 3, -1, true},
+        {"no line count", 0, -1, true},
+        {"a fixed width", -1, 1, true},
+    };
+    const t_rect read = narrow(p, 22);
+    ASSERT_GT(read.width, 10);
+    t_jbox *written_one = deferred_box(p, k_text, read, 1, -1);
+    ASSERT_NE(written_one, nullptr);
+    ASSERT_TRUE(written_one->b_state & JBOX_STATE_DEFERMEASURE);
+    ASSERT_EQ(lines_at(written_one, read), 2) << "the text wraps in the width it was read with";
+    jpatcher_update_box_before_vis(written_one);
+    const t_rect one = patching_rect(written_one);
+    EXPECT_GT(one.width, read.width) << "one line of this text needs a wider box";
+    EXPECT_EQ(lines_at(written_one, one), 1);
+    for (const Case &k : cases) {
+        t_jbox *b = deferred_box(p, k_text, read, k.linecount, k.fixwidth);
+        ASSERT_NE(b, nullptr) << k.what;
+        ASSERT_TRUE(b->b_state & JBOX_STATE_DEFERMEASURE) << k.what;
+        EXPECT_EQ(has_textinfo(b), k.kept) << k.what;
+        jpatcher_update_box_before_vis(b);
+        EXPECT_FALSE(has_textinfo(b)) << k.what;
+        if (k.linecount <= 1 && k.linecount != 0 && k.fixwidth <= 0) {
+            const t_rect r = patching_rect(b);
+            EXPECT_TRUE(r.x == one.x && r.y == one.y && r.width == one.width && r.height == one.height)
+                << k.what << ": measured to one line like a box that wrote it, " << r.width << " x " << r.height;
+        }
+    }
+}
+
+TEST_F(ViewsTest, ARectangleSetBeforeTheFirstShowingIsKeptThroughIt)
+{
+    t_jpatcher *p = patcher();
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+    ASSERT_NE(c, nullptr);
+    const t_rect set = narrow(p, 300);
+    ASSERT_GT(set.width, 10);
+    for (long linecount : {-1L, 3L}) {
+        t_jbox *b = deferred_box(p, k_text, {10, 10, 200, 22}, linecount, -1);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->b_state & JBOX_STATE_DEFERMEASURE);
+        atom a;
+        atom_setobj(&a, (object *)b);
+        ASSERT_EQ(jpatchercontroller_setboxrect(c, 1, &a, gensym("patching_rect"), &set), 0);
+        jpatcher_update_box_before_vis(b);
+        const t_rect r = patching_rect(b);
+        EXPECT_TRUE(r.x == set.x && r.y == set.y && r.width == set.width && r.height == set.height)
+            << "line count " << linecount << ": " << r.x << " " << r.y << " " << r.width << " x " << r.height;
+        EXPECT_FALSE(has_textinfo(b));
+    }
 }
 
 } // namespace views_test

@@ -158,7 +158,9 @@ TEST(PatcherLoad, EveryFormOfCordEntryMakesTheSameCordsWhetherTheLoadFreesItsEnt
             "{\"patchline\": {\"destination\": [\"obj-1\", 1], \"source\": [\"obj-3\", 0]}, \"note\": 1}, "
             "{\"patchline\": {\"destination\": [\"obj-2\", 1, 5], \"source\": [\"obj-3\", 0]}}, "
             "{\"patchline\": {\"destination\": [\"obj-3\"], \"source\": [\"obj-2\", 0]}}, "
-            "{\"patchline\": {\"destination\": [\"obj-2\", 1], \"source\": [\"obj-2\", 0]}}"
+            "{\"patchline\": {\"destination\": [\"obj-2\", 1], \"source\": [\"obj-2\", 0]}}, "
+            // An inlet number past 32 bits (one more than 2^32) names no inlet, held or not.
+            "{\"patchline\": {\"destination\": [\"obj-3\", 4294967297], \"source\": [\"obj-1\", 0]}}"
             "]}}";
     Folder dir;
     std::ofstream(dir.full("cords.plixpat"), std::ios::binary) << text;

@@ -200,14 +200,27 @@ t_plixerr put_rect(t_jbox *b, symbol *rectname, const t_rect &r)
     return object_attr_setvalueof(b, rectname, 4, av);
 }
 
-/* A deferred text measurement would later overwrite a rectangle set now. */
+/* A deferred text measurement would later overwrite a rectangle set now: a deferred box keeps a record asking
+   for none (without a record it would be measured with the usual counts). */
 void discard_textinfo(t_jbox *b)
 {
     object *record = nullptr;
-    if (object_obex_lookup(b, geometry_syms().boxtextinfo, &record) == PLIX_ERR_NONE && record) {
-        object_obex_chuck(b, geometry_syms().boxtextinfo);
-        sysmem_freeptr(record);
+    const bool held = object_obex_lookup(b, geometry_syms().boxtextinfo, &record) == PLIX_ERR_NONE && record;
+    if (!(b->b_state & JBOX_STATE_DEFERMEASURE)) {
+        if (held) {
+            object_obex_chuck(b, geometry_syms().boxtextinfo);
+            sysmem_freeptr(record);
+        }
+        return;
     }
+    if (held) {
+        *reinterpret_cast<t_jbox_textinfo *>(record) = t_jbox_textinfo{0, 0, 0};
+        return;
+    }
+    auto *none = reinterpret_cast<t_jbox_textinfo *>(sysmem_newptrclear(sizeof(t_jbox_textinfo)));
+    if (none && object_obex_storeflags(b, geometry_syms().boxtextinfo, reinterpret_cast<object *>(none),
+                                       OBJ_FLAG_MEMORY) != PLIX_ERR_NONE)
+        sysmem_freeptr(none);
 }
 
 /* Sets one box rectangle through the controller, recording it (flags 1) within the caller's transaction. */

@@ -35,6 +35,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "patcher/styles/stylegeneration.h"
+#include "patcher/styles/stylequick.h"
 
 #include <cassert>
 #include <cmath>
@@ -87,14 +88,17 @@ typedef struct _textfield {
     uint64_t tf_fontgeneration;     /* the style generation tf_font was read at; 0: never read */
     tf_fontkey tf_font;             /* the box's font settings as read then (underline left out) */
     bool tf_cached;                 /* false: the cache is invalid */
+    bool tf_cacheblanks;            /* the cache was measured with blanks counted */
     tf_fontkey tf_cachekey;         /* the box's font settings the cache was measured in */
-    long tf_cacheblanks;
     double tf_cachelimit;
     double tf_cachewidth, tf_cacheheight;
     long tf_cachelines;
     double tf_cacheonewidth, tf_cacheoneheight;
     char tf_flags[F_COUNT];
 } t_textfield;
+// Every box has a field: with the 16 bytes of a pointer block's header it stays within the allocator's
+// 320-byte size class (one byte more takes the 384-byte class).
+static_assert(sizeof(t_textfield) <= 304, "a text field fits the 320-byte size class with its block header");
 
 plixclass *s_textfield_class = nullptr;
 
@@ -202,13 +206,51 @@ tf_fontkey read_fontkey(t_textfield *x)
             static_cast<long>(object_attr_getlong(b, csym_fontface)), 0};
 }
 
+/* The last font settings read for a box whose style attributes are all read through its patcher
+   (style_readsthroughpatcher): every box of its class and patcher reads the same while the generation stands,
+   so the first measure of a patcher's many boxes (the first save after an open without a view) reads the
+   chain once for them all, not once a box. */
+struct shared_fontkey {
+    plixclass *cls;
+    uint64_t patcher;   /* the patcher's serial; 0: nothing kept */
+    uint64_t generation;
+    tf_fontkey key;
+};
+
+/* Whether the class's font attributes are read by the style getter alone, so that the box's own state plays
+   no part once it keeps nothing of its own. */
+bool font_readsthechain(plixclass *c)
+{
+    return style_attr_readsthechain(c, csym_fontname) && style_attr_readsthechain(c, csym_fontsize) &&
+           style_attr_readsthechain(c, csym_fontface);
+}
+
+tf_fontkey read_fontkey_at(t_textfield *x, uint64_t now)
+{
+    thread_local shared_fontkey kept = {nullptr, 0, 0, {nullptr, 0, 0, 0}};
+    object *b = reinterpret_cast<object *>(x->tf_owner);
+    const uint64_t patcher = style_readsthroughpatcher(b);
+    plixclass *c = object_class(b);
+    if (patcher && kept.patcher == patcher && kept.cls == c && kept.generation == now) {
+#if PLIX_INVARIANTS
+        const tf_fontkey fresh = read_fontkey(x);
+        assert((fresh == kept.key || style_generation() != now) && "boxes reading through one patcher read one font");
+#endif
+        return kept.key;
+    }
+    const tf_fontkey key = read_fontkey(x);
+    if (patcher && style_generation() == now && font_readsthechain(c))
+        kept = {c, patcher, now, key};
+    return key;
+}
+
 /* The settings createfont makes the font from. The style chain is read again only when the style generation
    has moved since the last reading: anything that changes what the chain answers advances it. */
 tf_fontkey fontkey(t_textfield *x)
 {
     const uint64_t now = style_generation();
     if (x->tf_fontgeneration != now) {
-        x->tf_font = read_fontkey(x);   // a change while reading leaves now stale: read again next time
+        x->tf_font = read_fontkey_at(x, now);   // a change while reading leaves now stale: read again next time
         x->tf_fontgeneration = now;
     }
 #if PLIX_INVARIANTS
@@ -264,6 +306,7 @@ public:
         t_jfont *font;
         std::unordered_map<std::string, font_measure> measured;
         size_t measuredbytes;   // the bytes of the keys of measured
+        double emwidth;         // the font's em width, rounded up as a field uses it
     };
 
     ~MeasureFonts()
@@ -290,6 +333,9 @@ public:
         e.font = f;
         e.measured.clear();
         e.measuredbytes = 0;
+        double emw = 0, emh = 0;
+        jfont_get_em_dimensions(f, &emw, &emh);
+        e.emwidth = std::ceil(emw - 0.0001);
         return &e;
     }
 
@@ -326,13 +372,15 @@ std::string measure_key(const char *text, long blanks, double limit)
     return k;
 }
 
-/* The em width of the font (rounded up as a field uses it); 0 without a font. */
+/* The em width of the font (rounded up as a field uses it), read when the font was made. */
 double em_width(MeasureFonts::Entry *entry)
 {
+#if PLIX_INVARIANTS
     double emw = 0, emh = 0;
-    if (entry)
-        jfont_get_em_dimensions(entry->font, &emw, &emh);
-    return std::ceil(emw - 0.0001);
+    jfont_get_em_dimensions(entry->font, &emw, &emh);
+    assert(entry->emwidth == std::ceil(emw - 0.0001) && "a font's em width is read once");
+#endif
+    return entry->emwidth;
 }
 
 /* Measures text in the font key makes (the box's font) into the cache; false without a font. */
@@ -377,7 +425,7 @@ bool measure(t_textfield *x, const char *text, long blanks, double width, const 
     h += static_cast<double>(extra) * fm.lineheight;
     x->tf_cached = true;
     x->tf_cachekey = key;
-    x->tf_cacheblanks = blanks;
+    x->tf_cacheblanks = blanks != 0;
     x->tf_cachelimit = limit;
     x->tf_cachewidth = std::ceil(w - 0.0001) + m[0] + m[2];
     x->tf_cacheheight = std::ceil(h - 0.0001) + m[1] + m[3];
@@ -390,7 +438,7 @@ bool measure(t_textfield *x, const char *text, long blanks, double width, const 
 /* Whether the cache holds the measure wrapped at width (at least an em wide) in the font key makes. */
 bool cached_layout(t_textfield *x, long blanks, double width, const tf_fontkey &key)
 {
-    if (!x->tf_cached || (x->tf_cacheblanks != 0) != (blanks != 0) || !(x->tf_cachekey == key))
+    if (!x->tf_cached || x->tf_cacheblanks != (blanks != 0) || !(x->tf_cachekey == key))
         return false;
     const double *m = x->tf_textmargins;
     const double win = width < x->tf_emwidth ? x->tf_emwidth : width;

@@ -2,12 +2,15 @@
 // a saved patcher's line counts are measured in that font. Whatever changes the font a box reads (a style
 // added to its patcher, the global style, the patcher's default font, the box's own font, the box made anew
 // in another patcher) shows in the next save: each save after a change gives the bytes of a save in which
-// every field has read its font afresh, and the line count that font gives.
+// every field has read its font afresh, and the line count that font gives. Boxes of one class and patcher
+// that keep no font of their own read it once for all: the first save after an open gives each box the line
+// count of its own font, and the bytes of a save after every field was measured.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "data/boxtext/boxtext.h"
@@ -19,6 +22,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -194,6 +198,81 @@ TEST_F(TextFieldFontSave, AFieldMarkedDontsaveLeavesItsLinesOutOfTheSave)
     const std::string saved = fontsave_text(p);
     EXPECT_EQ(saved.find("\"linecount\""), std::string::npos) << saved;
     EXPECT_NE(saved.find(k_fontsave_words), std::string::npos) << "the box's own text is still written";
+    object_free(p);
+}
+
+/* Each box's saved "linecount" by its id (1 when none is written); empty when the text does not parse. */
+std::map<std::string, long> fontsave_linecounts(const std::string &text)
+{
+    std::map<std::string, long> out;
+    t_dictionary *d = dictionary_fromjson(text.c_str());
+    t_dictionary *pd = nullptr;
+    long n = 0;
+    atom *boxes = nullptr;
+    if (d && dictionary_getdictionary(d, gensym("patcher"), (object **)&pd) == 0 && pd &&
+        dictionary_getatoms(pd, gensym("boxes"), &n, &boxes) == 0) {
+        for (long i = 0; i < n; i++) {
+            t_dictionary *entry = atom_gettype(boxes + i) == A_OBJ ? (t_dictionary *)atom_getobj(boxes + i) : nullptr;
+            t_dictionary *box = nullptr;
+            if (!entry || dictionary_getdictionary(entry, gensym("box"), (object **)&box) != 0 || !box)
+                continue;
+            symbol *id = nullptr;
+            t_atom_long lines = 1;
+            dictionary_getsym(box, gensym("id"), &id);
+            dictionary_getlong(box, gensym("linecount"), &lines);
+            out[id ? id->s_name : "?"] = (long)lines;
+        }
+    }
+    if (d)
+        object_free(d);
+    return out;
+}
+
+TEST_F(TextFieldFontSave, TheFirstSaveAfterAnOpenGivesEachBoxTheLinesOfItsOwnFont)
+{
+    // Plain boxes read the patcher's font; between them boxes with a font of their own or through a style they
+    // name, in which the words wrap. Each plain box after one of those must not take its font, nor they the
+    // plain boxes'.
+    struct Box {
+        const char *id, *cls, *extra;
+        bool wraps;
+    };
+    const Box boxes[] = {
+        {"obj-1", "newobj", "", false},
+        {"obj-2", "newobj", R"("fontsize": 30.0, )", true},
+        {"obj-3", "newobj", "", false},
+        {"obj-4", "newobj", R"("style": "big", )", true},
+        {"obj-5", "newobj", "", false},
+        {"obj-6", "newobj", R"("fontface": 1, "fontsize": 30.0, )", true},
+        {"obj-7", "newobj", "", false},
+    };
+    std::string text = R"({"patcher": {"fileversion": 1, "rect": [0.0, 0.0, 400.0, 300.0], )"
+                       R"("styles": [{"name": "big", "default": {"fontsize": [30.0]}}], "boxes": [)";
+    for (const Box &b : boxes) {
+        char buf[400];
+        std::snprintf(buf, sizeof buf,
+                      R"(%s{"box": {"id": "%s", "plixclass": "%s", "numinlets": 1, "numoutlets": 0, %s)"
+                      R"("patching_rect": [20.0, 20.0, 120.0, 22.0], "text": "print one two"}})",
+                      &b == boxes ? "" : ", ", b.id, b.cls, b.extra);
+        text += buf;
+    }
+    text += R"(], "lines": []}})";
+    t_jpatcher *p = fontsave_load(text);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(linklist_getsize(p->p_boxes), (t_atom_long)(sizeof boxes / sizeof boxes[0]));
+    const std::string first = fontsave_text(p);
+    const std::map<std::string, long> lines = fontsave_linecounts(first);
+    ASSERT_EQ(lines.size(), sizeof boxes / sizeof boxes[0]) << first;
+    for (const Box &b : boxes) {
+        auto at = lines.find(b.id);
+        ASSERT_NE(at, lines.end()) << b.id;
+        if (b.wraps)
+            EXPECT_GT(at->second, 1) << b.id << " wraps in its own font";
+        else
+            EXPECT_EQ(at->second, 1) << b.id << " fits one line in the patcher's font";
+    }
+    EXPECT_EQ(first, fontsave_text(p)) << "a save after every field was measured gives the same bytes";
+    EXPECT_EQ(first, fontsave_truth(p)) << "and so does one after every field read its font again";
     object_free(p);
 }
 
