@@ -161,6 +161,16 @@ void binbuf_text(void);
 void binbuf_totext(void);
 void binbuf_vinsert(void);
 void binbuf_write(void);
+void bitwrap_bell_filter(void);
+void bitwrap_box_filter(void);
+void bitwrap_bspline_filter(void);
+void bitwrap_filter_default(void);
+void bitwrap_filter_filter(void);
+void bitwrap_interp(void);
+void bitwrap_lanczos3_filter(void);
+void bitwrap_mitchell_filter(void);
+void bitwrap_triangle_filter(void);
+void bitwrap_wrap_gworld(void);
 void box_getcolor(void);
 void boxcolor_rgb2index(void);
 void call_method_attrval(void);
@@ -1358,6 +1368,66 @@ void proxy_getinletptr(void);
 void proxy_new(void);
 void proxy_new_forinlet(void);
 void proxy_setinletptr(void);
+void qd_Black(void);
+void qd_BoxcolorIndexForeColor(void);
+void qd_ClosePoly(void);
+void qd_CloseRgn(void);
+void qd_DisposeRgn(void);
+void qd_EqualTRect(void);
+void qd_EraseRect(void);
+void qd_FrameArc(void);
+void qd_FrameOval(void);
+void qd_FramePoly(void);
+void qd_FrameRect(void);
+void qd_FrameRgn(void);
+void qd_FrameRoundRect(void);
+void qd_GetBackColor(void);
+void qd_GetBackJColor(void);
+void qd_GetCPixel(void);
+void qd_GetForeColor(void);
+void qd_GetForeJColor(void);
+void qd_GetOpJColor(void);
+void qd_GetPenLoc(void);
+void qd_GetPortOpColor(void);
+void qd_InsetRect(void);
+void qd_InsetTRect(void);
+void qd_JRGBAToRGBColor(void);
+void qd_KillPoly(void);
+void qd_Line(void);
+void qd_LineSegment(void);
+void qd_LineTo(void);
+void qd_Move(void);
+void qd_MoveTo(void);
+void qd_OffsetRect(void);
+void qd_OffsetTRect(void);
+void qd_OpColor(void);
+void qd_OpenPoly(void);
+void qd_OpenRgn(void);
+void qd_PaintArc(void);
+void qd_PaintOval(void);
+void qd_PaintPoly(void);
+void qd_PaintRect(void);
+void qd_PaintRgn(void);
+void qd_PaintRoundRect(void);
+void qd_PaintTRect(void);
+void qd_PenNormal(void);
+void qd_PenSize(void);
+void qd_RGBBackColor(void);
+void qd_RGBColorToJRGBA(void);
+void qd_RGBForeColor(void);
+void qd_RectToTRect(void);
+void qd_SetBackJColor(void);
+void qd_SetCPixel(void);
+void qd_SetForeJColor(void);
+void qd_SetOpJColor(void);
+void qd_SetRect(void);
+void qd_TPtInTRect(void);
+void qd_TRectToRect(void);
+void qd_TRectToRectZero(void);
+void qd_White(void);
+void qd_copystate(void);
+void qd_initialize(void);
+void qd_new(void);
 void qelem_free(void);
 void qelem_front(void);
 void qelem_idlefront(void);
@@ -2437,16 +2507,16 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"class_addtypedwrapper", 14, &class_addtypedwrapper, nullptr},
     {"class_typedwrapper_get", 14, &class_typedwrapper_get, nullptr},
     {"systimer_gettime", 14, &systimer_gettime, nullptr},
-    {"bitwrap_interp", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_filter_default", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_wrap_gworld", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_lanczos3_filter", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_filter_filter", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_box_filter", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_triangle_filter", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_bell_filter", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_bspline_filter", 15, nullptr, "not built yet: graphics"},
-    {"bitwrap_mitchell_filter", 15, nullptr, "not built yet: graphics"},
+    {"bitwrap_interp", 15, &bitwrap_interp, nullptr},
+    {"bitwrap_filter_default", 15, &bitwrap_filter_default, nullptr},
+    {"bitwrap_wrap_gworld", 15, &bitwrap_wrap_gworld, nullptr},
+    {"bitwrap_lanczos3_filter", 15, &bitwrap_lanczos3_filter, nullptr},
+    {"bitwrap_filter_filter", 15, &bitwrap_filter_filter, nullptr},
+    {"bitwrap_box_filter", 15, &bitwrap_box_filter, nullptr},
+    {"bitwrap_triangle_filter", 15, &bitwrap_triangle_filter, nullptr},
+    {"bitwrap_bell_filter", 15, &bitwrap_bell_filter, nullptr},
+    {"bitwrap_bspline_filter", 15, &bitwrap_bspline_filter, nullptr},
+    {"bitwrap_mitchell_filter", 15, &bitwrap_mitchell_filter, nullptr},
     {"fileformat_stripsuffix", 16, &fileformat_stripsuffix, nullptr},
     {"typelist_make", 16, &typelist_make, nullptr},
     {"CopyFromGWorld", 17, nullptr, "above"},
@@ -3292,62 +3362,62 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"dictobj_dictionarytoatoms", 25, &dictobj_dictionarytoatoms, nullptr},
     {"dictobj_validate", 25, &dictobj_validate, nullptr},
     {"jrgbatoatoms", 25, &jrgbatoatoms, nullptr},
-    {"qd_new", 25, nullptr, "not built yet: graphics"},
-    {"qd_initialize", 25, nullptr, "not built yet: graphics"},
-    {"qd_copystate", 25, nullptr, "not built yet: graphics"},
-    {"qd_PenNormal", 25, nullptr, "not built yet: graphics"},
-    {"qd_RGBForeColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_RGBBackColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_BoxcolorIndexForeColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_JRGBAToRGBColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetForeColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetBackColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_Black", 25, nullptr, "not built yet: graphics"},
-    {"qd_White", 25, nullptr, "not built yet: graphics"},
-    {"qd_MoveTo", 25, nullptr, "not built yet: graphics"},
-    {"qd_LineTo", 25, nullptr, "not built yet: graphics"},
-    {"qd_Line", 25, nullptr, "not built yet: graphics"},
-    {"qd_EraseRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_TRectToRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_RectToTRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_TRectToRectZero", 25, nullptr, "not built yet: graphics"},
-    {"qd_InsetRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_OffsetRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintTRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_FrameRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_PenSize", 25, nullptr, "not built yet: graphics"},
-    {"qd_Move", 25, nullptr, "not built yet: graphics"},
-    {"qd_SetRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintOval", 25, nullptr, "not built yet: graphics"},
-    {"qd_FrameOval", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintRoundRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_FrameRoundRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetPenLoc", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetCPixel", 25, nullptr, "not built yet: graphics"},
-    {"qd_SetCPixel", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintArc", 25, nullptr, "not built yet: graphics"},
-    {"qd_FrameArc", 25, nullptr, "not built yet: graphics"},
-    {"qd_SetForeJColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetForeJColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_SetBackJColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetBackJColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_KillPoly", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintPoly", 25, nullptr, "not built yet: graphics"},
-    {"qd_ClosePoly", 25, nullptr, "not built yet: graphics"},
-    {"qd_OpenPoly", 25, nullptr, "not built yet: graphics"},
-    {"qd_LineSegment", 25, nullptr, "not built yet: graphics"},
-    {"qd_TPtInTRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_FramePoly", 25, nullptr, "not built yet: graphics"},
-    {"qd_CloseRgn", 25, nullptr, "not built yet: graphics"},
-    {"qd_DisposeRgn", 25, nullptr, "not built yet: graphics"},
-    {"qd_FrameRgn", 25, nullptr, "not built yet: graphics"},
-    {"qd_OpenRgn", 25, nullptr, "not built yet: graphics"},
-    {"qd_PaintRgn", 25, nullptr, "not built yet: graphics"},
-    {"qd_InsetTRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_OffsetTRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_EqualTRect", 25, nullptr, "not built yet: graphics"},
-    {"qd_RGBColorToJRGBA", 25, nullptr, "not built yet: graphics"},
+    {"qd_new", 25, &qd_new, nullptr},
+    {"qd_initialize", 25, &qd_initialize, nullptr},
+    {"qd_copystate", 25, &qd_copystate, nullptr},
+    {"qd_PenNormal", 25, &qd_PenNormal, nullptr},
+    {"qd_RGBForeColor", 25, &qd_RGBForeColor, nullptr},
+    {"qd_RGBBackColor", 25, &qd_RGBBackColor, nullptr},
+    {"qd_BoxcolorIndexForeColor", 25, &qd_BoxcolorIndexForeColor, nullptr},
+    {"qd_JRGBAToRGBColor", 25, &qd_JRGBAToRGBColor, nullptr},
+    {"qd_GetForeColor", 25, &qd_GetForeColor, nullptr},
+    {"qd_GetBackColor", 25, &qd_GetBackColor, nullptr},
+    {"qd_Black", 25, &qd_Black, nullptr},
+    {"qd_White", 25, &qd_White, nullptr},
+    {"qd_MoveTo", 25, &qd_MoveTo, nullptr},
+    {"qd_LineTo", 25, &qd_LineTo, nullptr},
+    {"qd_Line", 25, &qd_Line, nullptr},
+    {"qd_EraseRect", 25, &qd_EraseRect, nullptr},
+    {"qd_TRectToRect", 25, &qd_TRectToRect, nullptr},
+    {"qd_RectToTRect", 25, &qd_RectToTRect, nullptr},
+    {"qd_TRectToRectZero", 25, &qd_TRectToRectZero, nullptr},
+    {"qd_InsetRect", 25, &qd_InsetRect, nullptr},
+    {"qd_OffsetRect", 25, &qd_OffsetRect, nullptr},
+    {"qd_PaintTRect", 25, &qd_PaintTRect, nullptr},
+    {"qd_PaintRect", 25, &qd_PaintRect, nullptr},
+    {"qd_FrameRect", 25, &qd_FrameRect, nullptr},
+    {"qd_PenSize", 25, &qd_PenSize, nullptr},
+    {"qd_Move", 25, &qd_Move, nullptr},
+    {"qd_SetRect", 25, &qd_SetRect, nullptr},
+    {"qd_PaintOval", 25, &qd_PaintOval, nullptr},
+    {"qd_FrameOval", 25, &qd_FrameOval, nullptr},
+    {"qd_PaintRoundRect", 25, &qd_PaintRoundRect, nullptr},
+    {"qd_FrameRoundRect", 25, &qd_FrameRoundRect, nullptr},
+    {"qd_GetPenLoc", 25, &qd_GetPenLoc, nullptr},
+    {"qd_GetCPixel", 25, &qd_GetCPixel, nullptr},
+    {"qd_SetCPixel", 25, &qd_SetCPixel, nullptr},
+    {"qd_PaintArc", 25, &qd_PaintArc, nullptr},
+    {"qd_FrameArc", 25, &qd_FrameArc, nullptr},
+    {"qd_SetForeJColor", 25, &qd_SetForeJColor, nullptr},
+    {"qd_GetForeJColor", 25, &qd_GetForeJColor, nullptr},
+    {"qd_SetBackJColor", 25, &qd_SetBackJColor, nullptr},
+    {"qd_GetBackJColor", 25, &qd_GetBackJColor, nullptr},
+    {"qd_KillPoly", 25, &qd_KillPoly, nullptr},
+    {"qd_PaintPoly", 25, &qd_PaintPoly, nullptr},
+    {"qd_ClosePoly", 25, &qd_ClosePoly, nullptr},
+    {"qd_OpenPoly", 25, &qd_OpenPoly, nullptr},
+    {"qd_LineSegment", 25, &qd_LineSegment, nullptr},
+    {"qd_TPtInTRect", 25, &qd_TPtInTRect, nullptr},
+    {"qd_FramePoly", 25, &qd_FramePoly, nullptr},
+    {"qd_CloseRgn", 25, &qd_CloseRgn, nullptr},
+    {"qd_DisposeRgn", 25, &qd_DisposeRgn, nullptr},
+    {"qd_FrameRgn", 25, &qd_FrameRgn, nullptr},
+    {"qd_OpenRgn", 25, &qd_OpenRgn, nullptr},
+    {"qd_PaintRgn", 25, &qd_PaintRgn, nullptr},
+    {"qd_InsetTRect", 25, &qd_InsetTRect, nullptr},
+    {"qd_OffsetTRect", 25, &qd_OffsetTRect, nullptr},
+    {"qd_EqualTRect", 25, &qd_EqualTRect, nullptr},
+    {"qd_RGBColorToJRGBA", 25, &qd_RGBColorToJRGBA, nullptr},
     {"jmenu_init", 25, nullptr, "above"},
     {"jmenu_command_getstate", 25, nullptr, "above"},
     {"jmenu_command_setstate", 25, nullptr, "above"},
@@ -3366,10 +3436,10 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"jwind_getcount", 25, nullptr, "above"},
     {"jwind_getat", 25, nullptr, "above"},
     {"jwind_nextuntitled", 25, nullptr, "above"},
-    {"qd_SetOpJColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetOpJColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_OpColor", 25, nullptr, "not built yet: graphics"},
-    {"qd_GetPortOpColor", 25, nullptr, "not built yet: graphics"},
+    {"qd_SetOpJColor", 25, &qd_SetOpJColor, nullptr},
+    {"qd_GetOpJColor", 25, &qd_GetOpJColor, nullptr},
+    {"qd_OpColor", 25, &qd_OpColor, nullptr},
+    {"qd_GetPortOpColor", 25, &qd_GetPortOpColor, nullptr},
     {"jdrag_add", 25, &jdrag_add, nullptr},
     {"jdrag_createobject", 25, &jdrag_createobject, nullptr},
     {"jdrag_createmessage", 25, &jdrag_createmessage, nullptr},
