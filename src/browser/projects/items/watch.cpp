@@ -76,7 +76,13 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         return 0;
     t_fourcc type = 0;
     char entry[MAX_PATH_CHARS];
-    while (path_foldernextfile(f, &type, entry, 0)) {
+    t_fileref ref;
+    while (path_foldernextfileref(f, &ref)) {
+        // The listing read every entry: its folder or package is known without reading the disk again.
+        if (!ref.f_name)
+            continue;
+        type = fileref_getfiletype(&ref, 0);
+        std::snprintf(entry, sizeof entry, "%s", ref.f_name->s_name);
         if (type == PROJECT_FOLDER_TYPE) {
             short sub = 0;
             if (!project_folder_filtered_impl(x, folder, entry, 1) && std::strcmp(entry, "_ConsolidateTemp") &&
@@ -90,7 +96,9 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         if (!force && project_itemname_is_unique(x, gensym(entry), nullptr))
             continue;
         symbol *kind = nullptr;
-        if (filekind_getname(entry, folder, &kind) || !kind)
+        const bool plain = !(ref.f_flags & FILEREF_FOLDER);
+        if ((plain ? filekind_getname_plainfile(entry, folder, &kind) : filekind_getname(entry, folder, &kind)) ||
+            !kind)
             continue;
         t_project_category *c = project_category_forkind(kind);
         if (c && std::strcmp(c->c_name->s_name, foldername))
