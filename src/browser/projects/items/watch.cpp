@@ -58,8 +58,10 @@ bool same_file(short a, short b, const char *name)
            !path_getfilesize(name, a, &sa) && !path_getfilesize(name, b, &sb) && ma == mb && sa == sb;
 }
 
+// The organise pass over one folder and its sub-folders; with askempty, 1 when the folder is empty afterwards
+// (a second listing, which the passes that do not ask leave out).
 long do_organize(t_project *x, short folder, const char *foldername, long *changed, const char *duplicates,
-                 long force, int depth)
+                 long force, int depth, bool askempty)
 {
     if (depth > PROJECT_WALK_MAXDEPTH)
         return 0;
@@ -108,7 +110,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
     // The sub-folders first, as listed.
     for (auto &s : subs) {
         long subchanged = 0;
-        do_organize(x, s.second, s.first.c_str(), &subchanged, duplicates, force, depth + 1);
+        do_organize(x, s.second, s.first.c_str(), &subchanged, duplicates, force, depth + 1, false);
         *changed |= subchanged;
     }
     if (!notes.empty())
@@ -154,6 +156,8 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         if (item)
             project_watch_dataspec_forfile(x, item, landed);
     }
+    if (!askempty)
+        return 0;
     t_pathfolder *after = path_openfolder(folder);
     if (!after)
         return 0;
@@ -327,7 +331,7 @@ long project_do_organize(t_project *x, short folder, const char *foldername, lon
     if (!x || !folder)
         return 0;
     return do_organize(x, folder, foldername ? foldername : "", changed ? changed : &dummy,
-                       duplicates ? duplicates : "duplicates", force, 0);
+                       duplicates ? duplicates : "duplicates", force, 0, true);
 }
 
 long project_organize(t_project *x, long force)
@@ -344,7 +348,8 @@ long project_organize(t_project *x, long force)
                   unsigned(now.datetime_month), unsigned(now.datetime_day), unsigned(now.datetime_hour),
                   unsigned(now.datetime_minute), unsigned(now.datetime_second));
     long changed = 0;
-    project_do_organize(x, project_getprojectfolder(x), x->p_name->s_name, &changed, dups, force);
+    if (short own = project_getprojectfolder(x)) // whether it is empty afterwards is not asked here
+        do_organize(x, own, x->p_name->s_name, &changed, dups, force, 0, false);
     if (changed)
         project_pathcache_rebuild(x);
     project_filewatchers_start(x);
