@@ -216,6 +216,8 @@ t_pathfolder *path_openfolder_flags(short path, long flags);
 short path_foldernextfile(t_pathfolder *f, t_fourcc *type, char *name, short flags); /* 1, 0 at the end */
 short path_foldernextfileref(t_pathfolder *f, t_fileref *out);
 void path_closefolder(t_pathfolder *f);
+/* The listing read again from its first entry (the folder is not read again). */
+void path_rewindfolder(t_pathfolder *f);
 
 /* ---- File and folder operations, temporary files ---------------------------------------------------- */
 

@@ -3,8 +3,7 @@
 ** which the reader thread also holds while it calls the subscribers: unsubscribing therefore waits out a
 ** running call, so a subscriber's argument is never used after it has unsubscribed. The instance and its
 ** thread are made on the first subscription and live for the process. The subscriptions of one folder are
-** a set, so ending one costs the same however many share the folder (a project watches every item's file
-** in the folder that holds it).
+** a set, so ending one costs the same however many share the folder.
 */
 #include "platform/platform_filewatch.h"
 
@@ -108,6 +107,15 @@ int platform_filewatch_subscribe(const char *folder, platform_filewatch_fn fn, v
     w.bywd[wd].insert(s);
     *sub = s;
     return 0;
+}
+
+int platform_filewatch_alive(platform_filewatch *sub)
+{
+    if (!sub)
+        return 0;
+    Watches &w = watches();
+    std::lock_guard<std::mutex> hold(w.lock);
+    return sub->wd >= 0 ? 1 : 0;
 }
 
 void platform_filewatch_unsubscribe(platform_filewatch *sub)

@@ -19,6 +19,9 @@ typedef void (*platform_filewatch_fn)(long message, void *arg);
 
 /* Subscribes to changes of the folder (a full native name). 0, or the system's error code with *sub null. */
 int platform_filewatch_subscribe(const char *folder, platform_filewatch_fn fn, void *arg, platform_filewatch **sub);
+/* 1 while the system still watches the subscription's folder, 0 once it dropped the watch (the folder went
+   away) or for null. */
+int platform_filewatch_alive(platform_filewatch *sub);
 /* Ends a subscription; null is ignored. */
 void platform_filewatch_unsubscribe(platform_filewatch *sub);
 

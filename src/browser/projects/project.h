@@ -77,6 +77,8 @@ typedef struct _project_dataspec {
     char d_lowername[PROJECT_NAME_MAX];
     short d_found;               /* the folder the record's file was located in when it was made, until it is
                                     filed (its filing then need not look again); 0 none */
+    char d_foundplain;           /* with d_found: the file was a plain file (no folder nor package) then */
+    uint64_t d_founddate;        /* with d_foundplain: its date then (seconds since 1904) */
 } t_project_dataspec;
 
 /* A search-path entry (projects/lookup), in the project's ordered list; the first is the project's own. */

@@ -323,12 +323,13 @@ t_plixerr filekind_suffixtokindname(symbol *suffix, symbol *type, symbol **name)
     return PLIX_ERR_NONE;
 }
 
-t_plixerr filekind_gettypeandsuffix(const char *name, short path, symbol **type, symbol **suffix)
+namespace {
+
+// The type and suffix of filekind_gettypeandsuffix; foldertest 0 for a name known to be a plain file.
+void type_and_suffix(const char *name, short path, long foldertest, symbol **type, symbol **suffix)
 {
-    if (!name || !type || !suffix)
-        return PLIX_ERR_GENERIC;
     t_fourcc t = 0;
-    if (fileformat_filetype(name, path, &t, nullptr, 0, 1) && t) {
+    if (fileformat_filetype_foldertest(name, path, &t, nullptr, 0, 1, foldertest) && t) {
         char letters[5];
         fileformat_typetostring(t, letters);
         *type = gensym(letters);
@@ -343,25 +344,41 @@ t_plixerr filekind_gettypeandsuffix(const char *name, short path, symbol **type,
     if (!s[0])
         fileformat_suffix(name, s);
     *suffix = gensym(lowered(s).c_str());
-    return PLIX_ERR_NONE;
 }
 
-t_plixerr filekind_getobj(const char *name, short path, t_filekind **kind)
+t_plixerr kind_of(const char *name, short path, long foldertest, t_filekind **kind)
 {
     if (!kind)
         return PLIX_ERR_GENERIC;
     *kind = nullptr;
+    if (!name)
+        return PLIX_ERR_GENERIC;
     filekind_initclass();
     symbol *type = nullptr, *suffix = nullptr;
     t_filekind *found = nullptr;
-    if (filekind_gettypeandsuffix(name, path, &type, &suffix) != 0 ||
-        filekind_suffixlookup(suffix, type, &found) != 0)
+    type_and_suffix(name, path, foldertest, &type, &suffix);
+    if (filekind_suffixlookup(suffix, type, &found) != 0)
         return PLIX_ERR_GENERIC;
     if (linklist_getsize(found->children) > 0 && path != -1)
         if (t_filekind *child = child_by_folder(found, path))
             found = child;
     *kind = found;
     return PLIX_ERR_NONE;
+}
+
+} // namespace
+
+t_plixerr filekind_gettypeandsuffix(const char *name, short path, symbol **type, symbol **suffix)
+{
+    if (!name || !type || !suffix)
+        return PLIX_ERR_GENERIC;
+    type_and_suffix(name, path, 1, type, suffix);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr filekind_getobj(const char *name, short path, t_filekind **kind)
+{
+    return kind_of(name, path, 1, kind);
 }
 
 t_plixerr filekind_getname(const char *name, short path, symbol **out)
@@ -374,6 +391,19 @@ t_plixerr filekind_getname(const char *name, short path, symbol **out)
         return PLIX_ERR_NONE;
     }
     *out = name && path_namesfolder(path, name, 0) ? csym_folder : csym_file;
+    return PLIX_ERR_GENERIC;
+}
+
+t_plixerr filekind_getname_plainfile(const char *name, short path, symbol **out)
+{
+    if (!out)
+        return PLIX_ERR_GENERIC;
+    t_filekind *kind = nullptr;
+    if (kind_of(name, path, 0, &kind) == 0) {
+        *out = kind->name;
+        return PLIX_ERR_NONE;
+    }
+    *out = csym_file; // a plain file is no folder
     return PLIX_ERR_GENERIC;
 }
 

@@ -65,6 +65,10 @@ t_plixerr filekind_suffixtokindname(symbol *suffix, symbol *type, symbol **name)
 t_plixerr filekind_getobj(const char *name, short path, t_filekind **kind);
 /* The kind's name (0); without a kind "folder" for a folder, "file" otherwise, and -1. */
 t_plixerr filekind_getname(const char *name, short path, symbol **out);
+/* filekind_getname for a name the caller has just found to be a plain file in the folder (neither a folder
+   nor a package): the same answer without the disk's folder tests (the content is still read when the suffix
+   alone does not decide the type). */
+t_plixerr filekind_getname_plainfile(const char *name, short path, symbol **out);
 /* The kind of a file name, or of the type (0 for none) when the suffix has no registered type; *out "file"
    unless a kind is found (0); -1 otherwise. */
 t_plixerr filekind_getname_fromfilename(const char *name, t_fourcc type, symbol **out);

@@ -783,4 +783,10 @@ void path_closefolder(t_pathfolder *pf)
     delete pf;
 }
 
+void path_rewindfolder(t_pathfolder *pf)
+{
+    if (pf)
+        pf->next = 0;
+}
+
 } // extern "C"

@@ -625,21 +625,28 @@ long pathcache_fast_addfolder(t_pathcache_fast *x, short path)
     t_pathfolder *pf = path_openfolder(path);
     if (!pf)
         return -1;
+    long r = pathcache_fast_addfolder_listed(x, path, pf, dirdate);
+    path_closefolder(pf);
+    return r;
+}
+
+long pathcache_fast_addfolder_listed(t_pathcache_fast *x, short path, t_pathfolder *pf, uint64_t dirdate)
+{
+    if (!x || !pf || !main_thread() || path == 0)
+        return -1;
+    path_rewindfolder(pf);
     // A folder read again replaces its old entry; dropping that first keeps its files from counting as
     // duplicates of themselves.
     if (folder_of(x, path))
         hashtab_delete(x->folders, path_key(path));
     auto *f = static_cast<t_pathcache_folder_entry *>(object_alloc(s_folder_class));
-    if (!f) {
-        path_closefolder(pf);
+    if (!f)
         return -1;
-    }
     f->path = path;
     f->cache = x;
     f->dirdate = dirdate;
     f->files = linklist_new();
     if (!f->files) {
-        path_closefolder(pf);
         object_free(f);
         return -1;
     }
@@ -652,7 +659,6 @@ long pathcache_fast_addfolder(t_pathcache_fast *x, short path)
         t_fourcc type = (ref.f_flags & FILEREF_TYPEKNOWN) ? ref.f_type : 0;
         add_file(x, ref.f_name->s_name, path, type, &ref, f, nullptr);
     }
-    path_closefolder(pf);
     if (hashtab_store(x->folders, path_key(path), reinterpret_cast<object *>(f)) != 0) {
         object_free(f);
         return -1;

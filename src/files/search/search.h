@@ -98,6 +98,10 @@ t_pathcache_fast *pathcache_fast_new(long size);
 void pathcache_fast_free(t_pathcache_fast *x);
 void pathcache_fast_setfolderchangedcallback(t_pathcache_fast *x, pathcache_folderchanged_fn fn, void *userdata);
 long pathcache_fast_addfolder(t_pathcache_fast *x, short path);
+/* pathcache_fast_addfolder from a listing of the folder the caller opened, dirdate being the folder's date
+   read before it was opened: the listing is read from its first entry and left at its end. */
+long pathcache_fast_addfolder_listed(t_pathcache_fast *x, short path, struct _pathfolder *listing,
+                                     uint64_t dirdate);
 long pathcache_fast_addfile(t_pathcache_fast *x, const char *name, short path, t_fourcc type);
 long pathcache_fast_removefolder(t_pathcache_fast *x, short path);
 long pathcache_fast_removefileinfolder(t_pathcache_fast *x, const char *name, short path);

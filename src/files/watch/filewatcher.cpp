@@ -2,6 +2,9 @@
 ** File watchers. Notices (from the "fseventwatcher" plug-in when its bundle loads, else from the platform's
 ** folder notices) only re-arm the delay clock; the report runs where the clock fires, on the main thread.
 ** Stopping ends the notices before it unsets the clock, so no notice can re-arm a stopped watcher's clock.
+** The watchers of one folder share one folder subscription (a project watches thousands of item files in
+** one folder): a share lists its started watchers under its own lock, which a notice holds while it re-arms
+** them, and is unsubscribed and freed with its last watcher. The shares are keyed by folder id (main thread).
 */
 #include "files/watch/filewatcher.h"
 #include "files/files.h"
@@ -25,7 +28,16 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
+// The folder subscription the started watchers of one folder share.
+struct filewatcher_share {
+    short path;
+    std::mutex lock; // the watchers, against the notice thread
+    std::unordered_set<t_filewatcher *> watchers;
+    platform_filewatch *subscription = nullptr;
+};
 
 namespace {
 
@@ -39,10 +51,86 @@ filewatcher_clockops clockops_now()
     return {s.clock_new, s.clock_delay, s.clock_unset, s.clock_free};
 }
 
+// The current share of each folder (main thread). A share whose subscription the system refused or dropped
+// (the folder went away) leaves this table, so the next watcher of that id subscribes afresh; its watchers
+// keep it.
+std::unordered_map<short, filewatcher_share *> &shares()
+{
+    static auto *m = new std::unordered_map<short, filewatcher_share *>; // watchers may outlive statics
+    return *m;
+}
+
 void platform_notice(long message, void *arg)
 {
-    if (message == PLATFORM_FILEWATCH_CHANGED)
-        filewatcher_notice(static_cast<t_filewatcher *>(arg));
+    if (message != PLATFORM_FILEWATCH_CHANGED)
+        return;
+    filewatcher_share *s = static_cast<filewatcher_share *>(arg);
+    std::lock_guard<std::mutex> hold(s->lock);
+    for (t_filewatcher *w : s->watchers)
+        filewatcher_notice(w);
+}
+
+// Joins the folder's share, subscribing to the folder when no live share has it: 0, or -1 when the folder
+// cannot be referenced (posted). A refused subscription is posted and still joins (no notices come).
+long share_join(t_filewatcher *x)
+{
+    auto &m = shares();
+    auto it = m.find(x->path);
+    if (it != m.end() && !platform_filewatch_alive(it->second->subscription))
+        m.erase(it); // refused or dropped by the system: asked afresh; its watchers keep it until they stop
+    it = m.find(x->path);
+    filewatcher_share *s = it == m.end() ? nullptr : it->second;
+    if (!s) {
+        // The folder's full name is in the system's own style ("Computer:/..."); notices want the native name.
+        char folder[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
+        short referr = path_topathname(x->path, "", folder);
+        if (!referr)
+            referr = path_nameconform(folder, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH);
+        if (referr) {
+            post("filewatcher: %s: can't reference file, error %d", x->filename, int(referr));
+            return -1;
+        }
+        assert(native[0] == '/');
+        s = new filewatcher_share;
+        s->path = x->path;
+        int err = platform_filewatch_subscribe(native, platform_notice, s, &s->subscription);
+        if (err)
+            post("filewatcher: %s: can't subscribe to file, error %d", x->filename, err);
+        m[x->path] = s;
+    }
+    {
+        std::lock_guard<std::mutex> hold(s->lock);
+        s->watchers.insert(x);
+    }
+    x->share = s;
+    x->subscription = s->subscription;
+    return 0;
+}
+
+// Leaves the share; the last watcher out ends the subscription (no notice runs after) and frees it.
+void share_leave(t_filewatcher *x)
+{
+    filewatcher_share *s = x->share;
+    if (!s)
+        return;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> hold(s->lock);
+        const size_t erased = s->watchers.erase(x);
+        assert(erased == 1 && "a started watcher is in its share");
+        (void)erased;
+        last = s->watchers.empty();
+    }
+    x->share = nullptr;
+    x->subscription = nullptr;
+    if (!last)
+        return;
+    auto &m = shares();
+    auto it = m.find(s->path);
+    if (it != m.end() && it->second == s)
+        m.erase(it);
+    platform_filewatch_unsubscribe(s->subscription); // no notice runs for s after this
+    delete s;
 }
 
 void make_watcher_class()
@@ -65,6 +153,9 @@ void make_watcher_class()
 }
 
 } // namespace
+
+// Starts the notices of a watcher whose date is read: 0, or -1 (see filewatcher_start).
+static long start_watching(t_filewatcher *x);
 
 extern "C" {
 
@@ -132,6 +223,28 @@ t_filewatcher *filewatcher_new(object *owner, short path, const char *name)
     return x;
 }
 
+t_filewatcher *filewatcher_new_plainfile(object *owner, short path, const char *name, uint64_t moddate)
+{
+    make_watcher_class();
+    if (!name || !*name || strnlen(name, MAX_PATH_CHARS) >= MAX_PATH_CHARS) {
+        cpost("filewatcher_new: file name too long\n");
+        return nullptr;
+    }
+    t_filewatcher *x = static_cast<t_filewatcher *>(object_alloc(s_filewatcher_class));
+    if (!x)
+        return nullptr;
+    x->owner = owner;
+    x->path = path;
+    std::strcpy(x->filename, name);
+    x->clockops = clockops_now();
+    x->clock = x->clockops.clock_new(x, PLIX_METHOD(filewatcher_update));
+    filewatcher_init();
+    x->moddate = t_atom_long(moddate);
+    if (path <= 0)
+        start_watching(x); // one that cannot start stays, not started, as filewatcher_start leaves it
+    return x;
+}
+
 long filewatcher_start(t_filewatcher *x)
 {
     if (!x || x->path > 0)
@@ -142,6 +255,13 @@ long filewatcher_start(t_filewatcher *x)
             return -1;
         x->moddate = t_atom_long(date);
     }
+    return start_watching(x);
+}
+
+} // extern "C"
+
+static long start_watching(t_filewatcher *x)
+{
     if (x->started)
         filewatcher_stop(x);
     if (!s_unavailable) {
@@ -154,22 +274,13 @@ long filewatcher_start(t_filewatcher *x)
             return 0;
         }
     }
-    // The folder's full name is in the system's own style ("Computer:/..."); notices want the native name.
-    char folder[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
-    short referr = path_topathname(x->path, "", folder);
-    if (!referr)
-        referr = path_nameconform(folder, native, PATH_STYLE_NATIVE, PATH_TYPE_PATH);
-    if (referr) {
-        post("filewatcher: %s: can't reference file, error %d", x->filename, int(referr));
+    if (share_join(x))
         return -1;
-    }
-    assert(native[0] == '/');
-    int err = platform_filewatch_subscribe(native, platform_notice, x, &x->subscription);
-    if (err)
-        post("filewatcher: %s: can't subscribe to file, error %d", x->filename, err);
     x->started = 1;
     return 0;
 }
+
+extern "C" {
 
 void filewatcher_stop(t_filewatcher *x)
 {
@@ -178,9 +289,8 @@ void filewatcher_stop(t_filewatcher *x)
     if (x->eventwatcher) {
         object_free(x->eventwatcher);
         x->eventwatcher = nullptr;
-    } else if (x->subscription) {
-        platform_filewatch_unsubscribe(x->subscription); // no notice runs for x after this
-        x->subscription = nullptr;
+    } else if (x->share) {
+        share_leave(x); // no notice runs for x after this
     }
     x->started = 0;
     if (x->clock)

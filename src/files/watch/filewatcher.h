@@ -15,6 +15,7 @@ PLIX_EXTERN_C_BEGIN
 #define FILEWATCHER_DELAY_MS 1000
 
 struct platform_filewatch;
+struct filewatcher_share;
 
 /* The delay clock: makes a clock that calls fn(watcher) on the main thread, sets it ms from now (moving
    a set one), unsets it, frees it. All four or none: none is the kernel's main-thread clock. */
@@ -55,7 +56,8 @@ typedef struct _filewatcher {
     t_atom_long moddate;                /* attribute "moddate": the file's date when last read; 0 for a folder */
     void *clock;                        /* the delay clock */
     filewatcher_clockops clockops;      /* the clock's calls, fixed when the watcher is made */
-    struct platform_filewatch *subscription; /* the folder-notice subscription, or null */
+    struct platform_filewatch *subscription; /* the folder-notice subscription it shares, or null */
+    struct filewatcher_share *share;    /* the folder's share of started watchers it is in, or null */
     object *eventwatcher;               /* the "fseventwatcher" instance, or null */
     char started;                       /* attribute "started": 1 while watching */
 } t_filewatcher;
@@ -69,6 +71,10 @@ method filewatcher_bundlefunction(const char *bundlepath, const char *name);
 /* A watcher (not started) for the file name in the folder path; an empty or null name, or one naming a
    sub-folder, watches that folder. Null when the sub-folder has no id or the name is too long. */
 t_filewatcher *filewatcher_new(object *owner, short path, const char *name);
+/* A watcher of a name the caller has just found to be a plain file in the folder, with the file's date it read
+   then (seconds since 1904): filewatcher_new and filewatcher_start without reading the disk again. Null for
+   an empty or too long name; one that cannot start (see filewatcher_start) is answered not started. */
+t_filewatcher *filewatcher_new_plainfile(object *owner, short path, const char *name, uint64_t moddate);
 /* Starts (a started watcher is restarted): 0, or -1 for a collective volume, a file whose date cannot be
    read or a folder that cannot be referenced. A failed subscription is posted and still counts as started. */
 long filewatcher_start(t_filewatcher *x);

@@ -273,11 +273,22 @@ t_project_dataspec *project_create_dataspec(t_project *x, symbol *name, symbol *
         item->d_name = gensym(found);
         fill_lower(item);
     }
-    if (!std::strcmp(found, item->d_name->s_name))
-        item->d_found = folder; // filing it next names this folder without a second look-up
     symbol *k = nullptr;
-    if (folder != PROJECT_EMBEDDED && !filekind_getname(found, folder, &k) && k)
-        set_kind(item, k->s_name);
+    t_fileref ref;
+    bool plain = false;
+    uint64_t date = 0;
+    if (folder != PROJECT_EMBEDDED) {
+        // One reading of the file answers its kind's folder tests and gives its watcher's date.
+        plain = !fileref_frompath(&ref, folder, found) && !(ref.f_flags & FILEREF_FOLDER) &&
+                !fileref_getdatesandsize(&ref, &date, nullptr, nullptr, nullptr);
+        if (!(plain ? filekind_getname_plainfile(found, folder, &k) : filekind_getname(found, folder, &k)) && k)
+            set_kind(item, k->s_name);
+    }
+    if (!std::strcmp(found, item->d_name->s_name)) {
+        item->d_found = folder; // filing it next names this folder without a second look-up
+        item->d_foundplain = plain ? 1 : 0;
+        item->d_founddate = date;
+    }
     if ((wanted ? 1 : 0) != item->d_local) {
         item->d_localchanged = 1;
         item->d_local = wanted ? 1 : 0;
@@ -353,8 +364,16 @@ long project_add_dataspec(t_project *x, t_project_dataspec *item)
     } else {
         project_dataspec_topath(x, item, &ref, name);
     }
+    if (item->d_found && item->d_foundplain && !item->d_watcher && !x->p_freeing && !item->d_missing &&
+        item->d_found < 0 && item->d_pinned != PROJECT_EMBEDDED) {
+        // The file was just read when the record was made: its watcher starts from that reading.
+        item->d_watcher = filewatcher_new_plainfile(reinterpret_cast<object *>(x), item->d_found,
+                                                    item->d_name->s_name, item->d_founddate);
+    } else {
+        project_watch_dataspec_forfile(x, item, ref.r_folder);
+    }
     item->d_found = 0;
-    project_watch_dataspec_forfile(x, item, ref.r_folder);
+    item->d_foundplain = 0;
     object_notify(x, gensym("add"), &ref);
     project_setdirty(x); // the project file shows the item
     return 0;

@@ -58,8 +58,10 @@ bool same_file(short a, short b, const char *name)
            !path_getfilesize(name, a, &sa) && !path_getfilesize(name, b, &sb) && ma == mb && sa == sb;
 }
 
+// The organise pass over one folder and its sub-folders; with askempty, 1 when the folder is empty afterwards
+// (a second listing, which the passes that do not ask leave out).
 long do_organize(t_project *x, short folder, const char *foldername, long *changed, const char *duplicates,
-                 long force, int depth)
+                 long force, int depth, bool askempty)
 {
     if (depth > PROJECT_WALK_MAXDEPTH)
         return 0;
@@ -76,7 +78,13 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         return 0;
     t_fourcc type = 0;
     char entry[MAX_PATH_CHARS];
-    while (path_foldernextfile(f, &type, entry, 0)) {
+    t_fileref ref;
+    while (path_foldernextfileref(f, &ref)) {
+        // The listing read every entry: its folder or package is known without reading the disk again.
+        if (!ref.f_name)
+            continue;
+        type = fileref_getfiletype(&ref, 0);
+        std::snprintf(entry, sizeof entry, "%s", ref.f_name->s_name);
         if (type == PROJECT_FOLDER_TYPE) {
             short sub = 0;
             if (!project_folder_filtered_impl(x, folder, entry, 1) && std::strcmp(entry, "_ConsolidateTemp") &&
@@ -90,7 +98,9 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         if (!force && project_itemname_is_unique(x, gensym(entry), nullptr))
             continue;
         symbol *kind = nullptr;
-        if (filekind_getname(entry, folder, &kind) || !kind)
+        const bool plain = !(ref.f_flags & FILEREF_FOLDER);
+        if ((plain ? filekind_getname_plainfile(entry, folder, &kind) : filekind_getname(entry, folder, &kind)) ||
+            !kind)
             continue;
         t_project_category *c = project_category_forkind(kind);
         if (c && std::strcmp(c->c_name->s_name, foldername))
@@ -100,7 +110,7 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
     // The sub-folders first, as listed.
     for (auto &s : subs) {
         long subchanged = 0;
-        do_organize(x, s.second, s.first.c_str(), &subchanged, duplicates, force, depth + 1);
+        do_organize(x, s.second, s.first.c_str(), &subchanged, duplicates, force, depth + 1, false);
         *changed |= subchanged;
     }
     if (!notes.empty())
@@ -146,6 +156,8 @@ long do_organize(t_project *x, short folder, const char *foldername, long *chang
         if (item)
             project_watch_dataspec_forfile(x, item, landed);
     }
+    if (!askempty)
+        return 0;
     t_pathfolder *after = path_openfolder(folder);
     if (!after)
         return 0;
@@ -319,7 +331,7 @@ long project_do_organize(t_project *x, short folder, const char *foldername, lon
     if (!x || !folder)
         return 0;
     return do_organize(x, folder, foldername ? foldername : "", changed ? changed : &dummy,
-                       duplicates ? duplicates : "duplicates", force, 0);
+                       duplicates ? duplicates : "duplicates", force, 0, true);
 }
 
 long project_organize(t_project *x, long force)
@@ -336,7 +348,8 @@ long project_organize(t_project *x, long force)
                   unsigned(now.datetime_month), unsigned(now.datetime_day), unsigned(now.datetime_hour),
                   unsigned(now.datetime_minute), unsigned(now.datetime_second));
     long changed = 0;
-    project_do_organize(x, project_getprojectfolder(x), x->p_name->s_name, &changed, dups, force);
+    if (short own = project_getprojectfolder(x)) // whether it is empty afterwards is not asked here
+        do_organize(x, own, x->p_name->s_name, &changed, dups, force, 0, false);
     if (changed)
         project_pathcache_rebuild(x);
     project_filewatchers_start(x);

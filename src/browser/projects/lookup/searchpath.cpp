@@ -194,17 +194,53 @@ void entry_retry(t_project *x, t_project_searchpath_entry *e)
     }
 }
 
+// cache_add of the folder and, when recursive, of its sub-folders as each_subfolder walks them: one listing of
+// each folder both fills the cache and names its sub-folders.
+void cache_walk(t_project *x, short folder, bool recursive, int depth)
+{
+    uint64_t dirdate = 0;
+    path_getmoddate(folder, &dirdate); // before reading, as the cache reads a folder itself
+    t_pathfolder *f = path_openfolder(folder);
+    if (!f) {
+        cache_add(x, folder); // as before: the cache tries, and fails, on its own
+        return;
+    }
+    if (!pathcache_fast_containsfolder(project_cache(x), folder) &&
+        pathcache_fast_addfolder_listed(project_cache(x), folder, f, dirdate) == 0)
+        db_register(x, folder, true);
+    if (!recursive || depth > PROJECT_WALK_MAXDEPTH) {
+        path_closefolder(f);
+        return;
+    }
+    path_rewindfolder(f);
+    std::vector<std::string> names;
+    bool ignored = false;
+    t_fourcc type = 0;
+    char name[MAX_PATH_CHARS];
+    while (path_foldernextfile(f, &type, name, 0)) {
+        if (!std::strcmp(name, ".plixignore") || !std::strcmp(name, "node_modules"))
+            ignored = true;
+        if (type == PROJECT_FOLDER_TYPE && !filtered_name(name))
+            names.push_back(name);
+    }
+    path_closefolder(f);
+    if (ignored)
+        return;
+    std::sort(names.begin(), names.end());
+    for (const std::string &n : names) {
+        short sub = 0;
+        if (path_getpath(folder, n.c_str(), &sub) || !sub || filtered_contents(x, sub))
+            continue;
+        cache_walk(x, sub, true, depth + 1);
+    }
+}
+
 void cache_do_rebuild(t_project *x, t_project_searchpath_entry *e)
 {
     entry_retry(x, e);
     if (!e->e_enabled || !e->e_folder)
         return;
-    cache_add(x, e->e_folder);
-    if (e->e_recursive)
-        each_subfolder(x, e->e_folder, [&](short sub) {
-            cache_add(x, sub);
-            return true;
-        });
+    cache_walk(x, e->e_folder, e->e_recursive != 0, 0);
 }
 
 // Collects folder ids once each, in the order first given.

@@ -494,4 +494,90 @@ TEST_F(ProjectItems, AFolderChangeWithoutOrganisingRebuildsThePathCache)
         EXPECT_EQ(w, nullptr);
 }
 
+// Every set clock unset: a notice that arrives later sets its clock afresh.
+void settle_clocks()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // notices of the last change arrive first
+    std::lock_guard<std::mutex> l(g_lock);
+    for (FakeClock *c : g_clocks)
+        c->set = false;
+}
+
+// The item files of one folder share one folder subscription: a project loaded from its file notices each
+// item's file changed on disk, whatever the change, and a watcher that goes leaves the folder's others
+// watching.
+TEST_F(ProjectItems, ItemFilesChangedOnDiskAfterALoadAreNoticedThroughTheirFoldersSubscriptions)
+{
+    for (const char *f : {"loaded/data/a.txt", "loaded/data/b.txt", "loaded/data/c.txt", "loaded/data/d.txt",
+                          "loaded/data/e.txt"})
+        tree.put(f, "text");
+    tree.put("loaded/patchers/main.plixpat", "{}");
+    tree.put("loaded/loaded.plixproj",
+             R"({"name": "loaded", "version": 1, "readonly": 0, "contents": {"data": {"a.txt": {"kind": "textfile"},)"
+             R"( "b.txt": {"kind": "textfile"}, "c.txt": {"kind": "textfile"}, "d.txt": {"kind": "textfile"},)"
+             R"( "e.txt": {"kind": "textfile"}}, "patchers": {"main.plixpat": {"kind": "patcher"}}},)"
+             R"( "searchpath": {}})");
+    // The file rewritten keeping its date has that date already when the project loads.
+    struct timeval old[2] = {{time(nullptr) - 100, 0}, {time(nullptr) - 100, 0}};
+    ASSERT_EQ(utimes(tree.at("loaded/data/d.txt").c_str(), old), 0);
+    t_project *p = project_load("loaded.plixproj", tree.id("loaded"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(object_attach_byptr(client_, p), 0);
+    ASSERT_EQ(project_itemcount(p), 6);
+    struct Row {
+        const char *item;
+        const char *change;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"a.txt", "rewritten", true},
+        {"b.txt", "replaced by a file renamed over it", true},
+        {"c.txt", "deleted", true},
+        {"d.txt", "rewritten keeping its date", false},
+        {"main.plixpat", "rewritten", true},
+    };
+    auto change = [&](const Row &r) {
+        const std::string file = tree.at(std::string("loaded/") + (r.item[0] == 'm' ? "patchers/" : "data/") + r.item);
+        const std::string how = r.change;
+        if (how == "rewritten") {
+            write_from_another_process(file, "changed");
+        } else if (how == "replaced by a file renamed over it") {
+            write_from_another_process(file + ".tmp", "replaced");
+            ASSERT_EQ(std::rename((file + ".tmp").c_str(), file.c_str()), 0);
+        } else if (how == "deleted") {
+            ASSERT_EQ(std::remove(file.c_str()), 0);
+        } else {
+            std::ofstream(file) << "same date";
+            ASSERT_EQ(utimes(file.c_str(), old), 0);
+        }
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.item) + " " + r.change);
+        t_project_dataspec *item = project_finditem(p, r.item);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->d_watcher, nullptr) << "the item's file is not watched";
+        settle_clocks();
+        heard.clear();
+        change(r);
+        ASSERT_TRUE(fire(item->d_watcher)) << "the change never reached the item's watcher";
+        const bool modified =
+            std::find(heard.begin(), heard.end(), std::string("modified ") + r.item) != heard.end();
+        EXPECT_EQ(modified, r.reported);
+    }
+    // An item that goes takes its watcher out of the folder's subscription; the folder's other items are
+    // still heard.
+    t_project_dataspec *a = project_finditem(p, "a.txt");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(project_delete_dataspec(p, a, 1), 0);
+    t_project_dataspec *e = project_finditem(p, "e.txt");
+    ASSERT_NE(e, nullptr);
+    settle_clocks();
+    heard.clear();
+    write_from_another_process(tree.at("loaded/data/e.txt"), "changed");
+    ASSERT_TRUE(fire(e->d_watcher)) << "the folder's subscription went with one of its watchers";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "modified e.txt"), heard.end());
+    object_detach_byptr(client_, p);
+    object_free(p);
+}
+
 } // namespace

@@ -304,6 +304,58 @@ TEST_F(ProjectLookup, ThePathCacheHoldsWhatTheEntriesReachAndNotWhatTheFilterLea
     EXPECT_TRUE(project_folder_filtered_impl(x, tree.id(""), "extra", 1));
 }
 
+// A recursive entry's folders are each listed once, for the cache and for their sub-folders alike: files at
+// every depth are found, and what the filter leaves alone is not, however deep.
+TEST_F(ProjectLookup, ARecursiveEntryCachesEveryFolderItReachesOnceAndSkipsWhatTheFilterLeavesAlone)
+{
+    tree.put("lib/l.txt", "");
+    tree.put("lib/a/x.txt", "");
+    tree.put("lib/a/b/y.txt", "");
+    tree.put("lib/a/b/c/v.txt", "");
+    tree.put("lib/pkg/package.json", "{\"name\": \"p\", \"version\": \"1\"}");
+    tree.put("lib/pkg/z.txt", "");
+    tree.put("lib/ign/.plixignore", "");
+    tree.put("lib/ign/top.txt", "");
+    tree.put("lib/ign/deeper/w.txt", "");
+    tree.put("lib/.hidden/h.txt", "");
+    tree.put("lib/a/duplicates_2/d.txt", "");
+    t_project *x = project();
+    ASSERT_NE(x, nullptr);
+    ASSERT_GE(project_searchpath_doadd(x, gensym(tree.at("lib").c_str()), 1, -1, 1, 0, nullptr, nullptr), 0);
+    project_pathcache_rebuild(x);
+    const struct {
+        const char *name;
+        const char *folder; // "" not found
+    } cases[] = {
+        {"l.txt", "lib"},
+        {"x.txt", "lib/a"},
+        {"y.txt", "lib/a/b"},
+        {"v.txt", "lib/a/b/c"},
+        {"z.txt", ""},         // a package folder
+        {"top.txt", "lib/ign"}, // a folder with an ignore mark is cached, its sub-folders are not
+        {"w.txt", ""},
+        {"h.txt", ""},
+        {"d.txt", ""},
+    };
+    for (int round = 0; round < 2; round++) { // built afresh, the cache holds the same
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (round ? " (rebuilt)" : ""));
+            char name[MAX_PATH_CHARS];
+            std::snprintf(name, sizeof name, "%s", c.name);
+            short folder = 0;
+            t_fourcc type = 0;
+            long r = project_doresolvefile(x, name, &folder, &type, nullptr, 0, 1);
+            if (!c.folder[0]) {
+                EXPECT_EQ(r, -1);
+            } else {
+                ASSERT_EQ(r, 0);
+                EXPECT_EQ(where(folder), c.folder);
+            }
+        }
+        project_pathcache_rebuild(x);
+    }
+}
+
 TEST_F(ProjectLookup, GetsearchpathReportsItemFoldersThenEntriesEachOnce)
 {
     tree.put("pinned/p.txt", "");
