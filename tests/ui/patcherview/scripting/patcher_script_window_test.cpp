@@ -1,7 +1,8 @@
 // "script" sent to a patcher shown in its own real window under a window manager: boxes and a cord made by a
 // thread other than the main one (as a timer's scheduler would send them) while the user drags another box with
-// real input, then the scripted box moved and deleted; after each step the screen shows the boxes and the cord
-// where the script put them, and nothing where they were (looked at locked, where the canvas draws no grid).
+// real input, then the scripted box moved and deleted; after each step the canvas's picture of itself shows the
+// boxes and the cord where the script put them, and nothing where they were (looked at locked, where the canvas
+// draws no grid), and the box components sit on the screen where the script put them.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -127,29 +128,26 @@ protected:
         return r;
     }
     long cords() const { return (long)linklist_getsize(patcher->p_lines); }
-    /* The canvas background, read on the screen in a corner no box or cord reaches. */
-    juce::Colour background() { return pixel(screen(600, 380)); }
-    juce::Colour pixel(juce::Point<int> at)
-    {
-        const juce::Image shot = gh::grabScreen({at.x, at.y, 1, 1});
-        return shot.isValid() ? shot.getPixelAt(0, 0) : juce::Colour();
-    }
+    /* The canvas as it paints itself now, and where a canvas point lies in that picture. */
+    juce::Image picture() { return canvas().createComponentSnapshot(canvas().getLocalBounds(), true, 1.0f); }
+    juce::Point<int> local(double x, double y) { return canvas().getLocalPoint(nullptr, screen(x, y)); }
     static bool differs(juce::Colour a, juce::Colour b)
     {
         return std::abs(a.getRed() - b.getRed()) > 12 || std::abs(a.getGreen() - b.getGreen()) > 12 ||
                std::abs(a.getBlue() - b.getBlue()) > 12;
     }
-    /* How many pixels of a canvas rectangle differ from the background on the screen. */
+    /* How many pixels of a canvas rectangle differ from the canvas background (read in a corner no box or cord
+       reaches). */
     int drawnIn(double x, double y, double w, double h)
     {
-        const auto tl = screen(x, y), br = screen(x + w, y + h);
-        const juce::Image shot = gh::grabScreen({tl.x, tl.y, br.x - tl.x, br.y - tl.y});
-        if (!shot.isValid())
+        const juce::Image shot = picture();
+        const auto tl = local(x, y), br = local(x + w, y + h), corner = local(600, 380);
+        if (!shot.isValid() || !shot.getBounds().contains(corner))
             return -1;
-        const juce::Colour bg = background();
+        const juce::Colour bg = shot.getPixelAt(corner.x, corner.y);
         int n = 0;
-        for (int yy = 0; yy < shot.getHeight(); yy++)
-            for (int xx = 0; xx < shot.getWidth(); xx++)
+        for (int yy = std::max(0, tl.y); yy < std::min(shot.getHeight(), br.y); yy++)
+            for (int xx = std::max(0, tl.x); xx < std::min(shot.getWidth(), br.x); xx++)
                 n += differs(shot.getPixelAt(xx, yy), bg) ? 1 : 0;
         return n;
     }

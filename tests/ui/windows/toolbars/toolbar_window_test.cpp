@@ -13,6 +13,9 @@
 #include "files/search/search.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/memory/sysmem.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/text/jsonwriter.h"
@@ -131,12 +134,13 @@ TEST_F(GuiToolbarWindow, ClickingLockLocksAndUnlocksTheCanvas)
     ASSERT_TRUE(gh::waitFor([&] { return view->v_locked == before; })) << "a second click undoes it";
 }
 
-// The canvas's background on the screen, where no box is: the frame's centre.
-juce::Colour canvasPixel(PatcherFrameComponent &frame)
+// The canvas's background as the patcher's canvas paints itself, where no box is: its centre.
+juce::Colour canvasPixel(t_patcherview *view)
 {
-    const auto at = frame.getScreenBounds().getCentre();
-    const juce::Image shot = gh::grabScreen({at.x, at.y, 1, 1});
-    return shot.isValid() ? shot.getPixelAt(0, 0) : juce::Colour();
+    PatcherComponent &canvas = view->v_canvasview->getCanvas();
+    const juce::Image shot = canvas.createComponentSnapshot(canvas.getLocalBounds(), true, 1.0f);
+    const auto at = canvas.getLocalBounds().getCentre();
+    return shot.isValid() ? shot.getPixelAt(at.x, at.y) : juce::Colour();
 }
 
 bool near(juce::Colour got, double r, double g, double b)
@@ -167,28 +171,38 @@ TEST_F(GuiToolbarWindow, ThePatchersStyleGivesItsBackgroundsWhenEditingAndWhenLo
     }
     gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(5, 5));
     ASSERT_TRUE(gh::settle());
-    juce::Colour c = canvasPixel(*frame);
-    EXPECT_TRUE(near(c, 0.88, 0.88, 0.86)) << "the global style's editing background, got " << text(c);
+    // Inherited: the global style's editing background (as the process's earlier tests left it).
+    long gn = 0;
+    atom *gv = nullptr;
+    ASSERT_EQ(style_getvalueof(style_getglobal(), gensym("editing_bgcolor"), gensym("editing_bgcolor"),
+                               gensym("default"), &gn, &gv, nullptr),
+              0);
+    ASSERT_GE(gn, 3);
+    const double gr = atom_getfloat(gv), gg = atom_getfloat(gv + 1), gb = atom_getfloat(gv + 2);
+    sysmem_freeptr(gv);
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), gr, gg, gb); }))
+        << "the global style's editing background, got " << text(canvasPixel(view));
 
     atom name;
     atom_setsym(&name, gensym("bgwindow"));
     ASSERT_EQ(object_attr_setvalueof(patcher, gensym("style"), 1, &name), 0);
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(*frame), 0.1, 0.1, 0.9); }))
-        << "the style's editing background, got " << text(canvasPixel(*frame));
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.1, 0.1, 0.9); }))
+        << "the style's editing background, got " << text(canvasPixel(view));
     gh::saveSnapshot(*frame, "style_background_editing");
+
 
     gh::click(gh::centreOf(*lock));
     ASSERT_TRUE(gh::waitFor([&] { return view->v_locked != 0; })) << "the click locked the patcher";
     gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(5, 5));
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(*frame), 0.9, 0.1, 0.1); }))
-        << "the style's locked background, got " << text(canvasPixel(*frame));
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.9, 0.1, 0.1); }))
+        << "the style's locked background, got " << text(canvasPixel(view));
     gh::saveSnapshot(*frame, "style_background_locked");
 
     // The patcher's own colour comes before its style's.
     t_jrgba own{0.1, 0.8, 0.1, 1.};
     ASSERT_EQ(jpatcher_set_bgcolor(patcher, &own), 0);
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(*frame), 0.1, 0.8, 0.1); }))
-        << "the patcher's own locked background, got " << text(canvasPixel(*frame));
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.1, 0.8, 0.1); }))
+        << "the patcher's own locked background, got " << text(canvasPixel(view));
     gh::click(gh::centreOf(*lock));
     ASSERT_TRUE(gh::waitFor([&] { return !view->v_locked; }));
 }
