@@ -3,6 +3,8 @@
 // (the paint path of a styled box), and when the chain runs on to
 // the patcher and the global style, beside a read of a plain attribute of the same box (its patching
 // rectangle, four numbers read from the box record) in the same run. Every read fills the caller's array.
+// A value a style answered is kept by the box until any style data changes; BM_StyleNamedStyleParentWalk reads
+// it with the style generation advanced before every read, so that each read walks the whole chain.
 #include <benchmark/benchmark.h>
 
 #include "kernel/containers/dictionary.h"
@@ -15,6 +17,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/styles/boxstyle_private.h"
+#include "patcher/styles/stylegeneration.h"
 #include "bench_main.h"
 
 #include <cstddef>
@@ -119,7 +122,7 @@ double first_component(t_jbox *b)
     return object_attr_getvalueof(b, gensym("bgcolor"), &ac, &av) == 0 && ac == 4 ? atom_getfloat(buf) : -1;
 }
 
-void read_loop(benchmark::State &state, fixture &f, symbol *attr, double expected)
+void read_loop(benchmark::State &state, fixture &f, symbol *attr, double expected, bool walk = false)
 {
     if (!f.b) {
         state.SkipWithError("no object box could be made");
@@ -131,6 +134,8 @@ void read_loop(benchmark::State &state, fixture &f, symbol *attr, double expecte
     }
     atom buf[4];
     for (auto _ : state) {
+        if (walk)
+            style_generation_advance();
         long ac = 4;
         atom *av = buf;
         benchmark::DoNotOptimize(object_attr_getvalueof(f.b, attr, &ac, &av));
@@ -166,6 +171,13 @@ void BM_StyleNamedStyleParent(benchmark::State &state)
     read_loop(state, f, gensym("bgcolor"), 0.2);
 }
 BENCHMARK(BM_StyleNamedStyleParent);
+
+void BM_StyleNamedStyleParentWalk(benchmark::State &state)
+{
+    fixture f(NAMED_PARENT);
+    read_loop(state, f, gensym("bgcolor"), 0.2, true);
+}
+BENCHMARK(BM_StyleNamedStyleParentWalk);
 
 void BM_StylePatcherThenGlobal(benchmark::State &state)
 {

@@ -117,6 +117,7 @@ typedef struct _inheritab {
     object i_ob;
     struct _hashtab *i_flags;       /* attribute -> long; bit 0: local value; made on first use */
     struct _hashtab *i_fills;       /* attribute -> the object's own fill dictionary; made on first use */
+    struct style_readcache *i_reads; /* the style getter's recent answers (stylereadcache.h); made on first use */
 } t_inheritab;
 
 /* t_fillspec, what drawing code makes of a fill dictionary, belongs to the drawing layer. */

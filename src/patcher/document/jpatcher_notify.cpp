@@ -523,6 +523,10 @@ t_plixerr jpatcher_notify(t_jpatcher *x, symbol *, symbol *msg, void *sender, vo
     if (sender == x && msg == csym_attr_modified && attr_name(data) &&
         !object_attr_getinherited((object *)x, attr_name(data)))
         style_generation_advance();
+    // A background made inherited again (or left to a style) is repainted as its setter's would be.
+    if (sender == x && msg == csym_attr_modified &&
+        (attr_name(data) == psym_locked_bgcolor || attr_name(data) == csym_editing_bgcolor))
+        jpatcher_patchernotify(x, attr_name(data) == psym_locked_bgcolor ? psym_locked_bgcolor : csym_bgcolor);
     if (sender == x && msg == csym_attr_modified && attr_name(data) == csym_title) {
         object *first = x->p_views && linklist_getsize(x->p_views) > 0 ? (object *)linklist_getindex(x->p_views, 0)
                                                                        : nullptr;

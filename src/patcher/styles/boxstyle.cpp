@@ -8,6 +8,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/styles/boxstyle_private.h"
 #include "patcher/styles/stylegeneration.h"
+#include "patcher/styles/stylereadcache.h"
 #include "patcher/document/seams.h"
 
 #include "app/appobject/appobject.h"
@@ -127,6 +128,9 @@ object *style_m_attrlookup(t_style *x, symbol *attrname)
 
 void inheritab_free(t_inheritab *x)
 {
+    // Another object may be made at this one's address: no answer read for this one holds past here.
+    style_generation_advance();
+    style_readcache_free(x);
     if (x->i_flags)
         object_free(x->i_flags);
     if (x->i_fills)
@@ -592,6 +596,7 @@ void style_free(t_style *x)
         return;
     // No style lock here: a style is freed once no table holds it, so nothing can reach its values, and it
     // is often freed by a table being cleared, under that table's own lock (the style lock comes first).
+    style_generation_advance();
     if (x->s_values)
         object_free(x->s_values);
     x->s_values = nullptr;
@@ -872,6 +877,7 @@ void object_style_init(object *obj)
         return;
     r->i_flags = nullptr;
     r->i_fills = nullptr;
+    r->i_reads = nullptr;
     if (object_obex_store(obj, style_syms().inheritab, (object *)r) != PLIX_ERR_NONE)
         object_free(r);
 }

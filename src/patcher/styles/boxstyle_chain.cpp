@@ -8,8 +8,10 @@
 #include "patcher/patcher_services.h"
 #include "patcher/styles/boxstyle_private.h"
 #include "patcher/styles/stylegeneration.h"
+#include "patcher/styles/stylereadcache.h"
 
 #include "kernel/containers/dictionary.h"
+#include "kernel/invariants.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -26,6 +28,7 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 
@@ -93,13 +96,23 @@ bool values_differ(long n1, const atom *v1, long n2, const atom *v2)
     return false;
 }
 
-/* Whether current holds a value for key (step 3 of the walk). */
-bool holds_value(object *current, symbol *key, symbol *classname)
+/* The flags of attrname in an inheritance record (lock held). */
+long flags_in(t_inheritab *r, symbol *attrname)
+{
+    t_atom_long v = 0;
+    if (r->i_flags && hashtab_lookuplong(r->i_flags, attrname, &v) == PLIX_ERR_NONE)
+        return (long)v;
+    return 0;
+}
+
+/* Whether current holds a value for key (step 3 of the walk); record: current's inheritance record when the
+   caller has it already. */
+bool holds_value(object *current, symbol *key, symbol *classname, t_inheritab *record = nullptr)
 {
     if (!object_attr_get(current, key))
         return false;
     if (!style_isstyle(current))
-        return (inheritab_getflags_locked(current, key) & 1) != 0;
+        return ((record ? flags_in(record, key) : inheritab_getflags_locked(current, key)) & 1) != 0;
     auto *s = (t_style *)current;
     if (s == style_getglobal())
         return true;
@@ -295,7 +308,10 @@ t_plixerr object_attr_setinherited(object *obj, symbol *attrname, long inherited
 
 /* ---- The getter and the setter ---- */
 
-t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
+namespace {
+
+/* The getter's walk; with use_kept the kept answers are asked first and a value a style answered is kept. */
+t_plixerr style_getter_walk(object *obj, void *attrv, long *argc, atom **argv, bool use_kept)
 {
     auto *attr = (t_attr *)attrv;
     if (!obj || !attr || !argc || !argv)
@@ -307,7 +323,31 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
     object *asker = obj;
     symbol *key = name;
     std::shared_lock<std::shared_mutex> lock(style_lock());
-    if (!(inheritab_getflags_locked(obj, name) & 1)) {
+    // Read under the lock: no change to style data is under way, so what the walk finds belongs to this
+    // generation.
+    const uint64_t gen = style_generation();
+    t_inheritab *record = inheritab_get(obj);
+    atom kept[STYLE_READCACHE_ATOMS];
+    long nkept = 0;
+    if (use_kept && record && style_readcache_find(record, attrv, gen, &nkept, kept)) {
+#if PLIX_INVARIANTS
+        lock.unlock();
+        long nfresh = 0;
+        atom *fresh = nullptr;
+        const bool same = style_getter_walk(obj, attrv, &nfresh, &fresh, false) == PLIX_ERR_NONE &&
+                          nfresh == nkept && std::memcmp(fresh, kept, (size_t)nkept * sizeof(atom)) == 0;
+        assert((same || style_generation() != gen) && "a kept answer is what the chain reads");
+        if (fresh)
+            sysmem_freeptr(fresh);
+#endif
+        if (copyatoms(nkept, kept, argc, argv) != PLIX_ERR_NONE)
+            return PLIX_ERR_GENERIC;
+        return *argc > 0 ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+    }
+    // Kept only when every object along the walk has its inheritance record: flags of an object without one
+    // are its own, changed without the style lock.
+    bool keepable = use_kept && record != nullptr;
+    if (!((record ? flags_in(record, name) : inheritab_getflags_locked(obj, name)) & 1)) {
         symbol *mapped = object_attr_getsym(attr, y.stylemap);
         if (mapped && mapped != y.empty)
             key = mapped;
@@ -315,7 +355,9 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
     bool found = false;
     int hops = 0;   // named styles followed since the last parent
     for (int step = 0; step < STYLE_CHAIN_MAX && !found; step++) {
-        if (holds_value(current, key, classname)) {
+        if (current != obj && !style_isstyle(current) && !inheritab_get(current))
+            keepable = false;
+        if (holds_value(current, key, classname, current == obj ? record : nullptr)) {
             found = true;
             break;
         }
@@ -349,8 +391,29 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
     }
     if (!found)
         return PLIX_ERR_GENERIC;
-    if (style_isstyle(current))
-        return style_getvalueof_locked((t_style *)current, key, name, classname, argc, argv, obj);
+    if (style_isstyle(current)) {
+        if (!keepable)
+            return style_getvalueof_locked((t_style *)current, key, name, classname, argc, argv, obj);
+        // Read into an array of our own, one atom longer than what is kept, so that what is kept is never a
+        // shortened copy (a full array may have been cut); any other value, or one that is an object (a
+        // fill), is read again the caller's way. A room that is not four atoms reads as a new array would.
+        atom room[STYLE_READCACHE_ATOMS + 1];
+        long n = STYLE_READCACHE_ATOMS + 1;
+        atom *v = room;
+        t_plixerr err = style_getvalueof_locked((t_style *)current, key, name, classname, &n, &v, obj);
+        bool plain = err == PLIX_ERR_NONE && v == room && n <= STYLE_READCACHE_ATOMS;
+        for (long i = 0; plain && i < n; i++)
+            plain = atom_gettype(v + i) != A_OBJ;
+        if (!plain) {
+            if (v && v != room)
+                sysmem_freeptr(v);
+            return style_getvalueof_locked((t_style *)current, key, name, classname, argc, argv, obj);
+        }
+        style_readcache_store(record, attrv, gen, n, v);
+        if (copyatoms(n, v, argc, argv) != PLIX_ERR_NONE)
+            return PLIX_ERR_GENERIC;
+        return *argc > 0 ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
+    }
     lock.unlock();
     if (object_attr_getfill(current, key))
         return own_fill(current, key, argc, argv);
@@ -359,6 +422,13 @@ t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
     if (!get)
         return PLIX_ERR_GENERIC;
     return get(current, own, argc, argv);
+}
+
+} // namespace
+
+t_plixerr object_style_getter(object *obj, void *attrv, long *argc, atom **argv)
+{
+    return style_getter_walk(obj, attrv, argc, argv, true);
 }
 
 t_plixerr object_style_setter(object *obj, void *attrv, long argc, atom *argv)
@@ -420,6 +490,8 @@ t_plixerr object_style_attr_setnamedstyle(object *obj, void *, long argc, atom *
         for (t_atom_long i = 0; i < got; i++)
             jbox_redraw((t_jbox *)boxes[(size_t)i]);
         jpatcher_updatelines(p);
+        // Its backgrounds may come from the style it leaves or takes.
+        jpatcher_patchernotify(p, psym_locked_bgcolor);
     }
     return PLIX_ERR_NONE;
 }

@@ -109,38 +109,6 @@ void styledefaults_append_fill(t_dictionary *d)
     fill_appendtodictionary((t_dictionary *)atom_getobj(v), gensym("bgfillcolor"), d);
 }
 
-typedef t_plixerr (*stylecolors_setter)(object *, void *, long, atom *);
-stylecolors_setter s_stylecolors_setlocked, s_stylecolors_setediting;
-
-/* A background set on the patcher is its own value from then on, as a style attribute's would be. */
-t_plixerr stylecolors_setbackground(stylecolors_setter own, object *x, void *attr, long argc, atom *argv)
-{
-    t_plixerr err = own ? own(x, attr, argc, argv) : (t_plixerr)PLIX_ERR_NONE;
-    if (argc > 0 && attr)
-        inheritab_setflag(x, ((t_attr *)attr)->name, 1, 1, 0);
-    return err;
-}
-
-t_plixerr stylecolors_setlocked(object *x, void *attr, long argc, atom *argv)
-{
-    return stylecolors_setbackground(s_stylecolors_setlocked, x, attr, argc, argv);
-}
-
-t_plixerr stylecolors_setediting(object *x, void *attr, long argc, atom *argv)
-{
-    return stylecolors_setbackground(s_stylecolors_setediting, x, attr, argc, argv);
-}
-
-/* Puts wrapper in front of the background attribute's own setter (kept in *own). */
-void stylecolors_keepbackground(plixclass *c, const char *name, stylecolors_setter *own, method wrapper)
-{
-    auto *a = (t_attr *)class_attr_get(c, gensym(name));
-    if (!a || a->set == wrapper)
-        return;
-    *own = (stylecolors_setter)(void *)a->set;
-    a->set = wrapper;
-}
-
 /* A style attribute the patcher writes itself (its file keys and colour entries): never among the attributes
    a subpatcher's box saves of it. */
 void stylecolors_setstyle(plixclass *c, const char *name)
@@ -216,13 +184,16 @@ void jpatcher_class_style_init(plixclass *c)
         if (std::string(d.name) == "bgfillcolor")
             class_attr_setfill(c, "bgfillcolor", 0);
     }
-    // The two backgrounds are the patcher's own attributes already, with their own setters. They stay plain
-    // attributes reading the patcher's fields until the object defaults give those fields their values: read
-    // through the style chain they would answer the global style's colours while the views paint the fields.
-    stylecolors_labels(c, "locked_bgcolor", "Locked Patcher Background Color", "rect_fill");
-    stylecolors_labels(c, "editing_bgcolor", "Unlocked Patcher Background Color", "rect_fill");
-    stylecolors_keepbackground(c, "locked_bgcolor", &s_stylecolors_setlocked, PLIX_METHOD(stylecolors_setlocked));
-    stylecolors_keepbackground(c, "editing_bgcolor", &s_stylecolors_setediting, PLIX_METHOD(stylecolors_setediting));
+    // The two backgrounds are the patcher's own attributes already, with their own setters: made style
+    // attributes, the style setter calls those for the patcher's own value, and the views read the chain.
+    for (const char *name : {"locked_bgcolor", "editing_bgcolor"}) {
+        if (!class_attr_get(c, gensym(name)))
+            continue;
+        stylecolors_labels(c, name,
+                           *name == 'l' ? "Locked Patcher Background Color" : "Unlocked Patcher Background Color",
+                           "rect_fill");
+        stylecolors_setstyle(c, name);
+    }
     if (!class_attr_get(c, gensym("textjustification"))) {
         object *a = attr_offset_new("textjustification", y.char_t, 0, nullptr, nullptr,
                                     (long)offsetof(t_jpatcher, p_textjustification));

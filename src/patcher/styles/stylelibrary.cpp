@@ -4,6 +4,7 @@
 ** the exclusive style lock, and no style call is made while that lock is held (it is not recursive).
 */
 #include "patcher/styles/stylelibrary.h"
+#include "patcher/styles/stylegeneration.h"
 
 #include "app/prefs/prefs.h"
 #include "data/translate/translate.h"
@@ -248,6 +249,7 @@ void style_merge(object *obj, symbol **name)
         return;
     style_copy_internal(nullptr, library, copy, 1);
     std::unique_lock<std::shared_mutex> lock(style_lock());
+    style_generation_advance();   // the name may now find this copy before a style of the application's
     copy->s_parentstyle = library->s_parentstyle;
     t_hashtab *t = style_gethashtab_locked(obj, 1);
     // style table changed

@@ -554,6 +554,119 @@ TEST_F(Styles, ApplicationMessagesChangeAndResetTheGlobalStyle)
     EXPECT_EQ(numbers(box(), "bgcolor"), k_global_bg);
 }
 
+// ---- The patcher's backgrounds ----
+
+struct BackgroundCase {
+    const char *what;
+    const char *patcher_style;   // the patcher's named style, "" for none
+    bool own_locked;             // the patcher holds a locked background of its own (1, 0, 0, 1)
+    std::vector<double> locked, editing;
+};
+
+TEST_F(Styles, PatcherBackgroundsReadTheirOwnValueTheirStyleAndItsAncestorsThenTheGlobalStyle)
+{
+    const std::vector<double> dflt = {0.88, 0.88, 0.86, 1.}, own = {1., 0., 0., 1.};
+    factory_style(R"({"name":"styletest_bgparent","default":{"locked_bgcolor":[0.1,0.2,0.3,1.0],)"
+                  R"("editing_bgcolor":[0.4,0.5,0.6,1.0]}})");
+    factory_style(R"({"name":"styletest_bgchild","parentstyle":"styletest_bgparent",)"
+                  R"("default":{"editing_bgcolor":[0.7,0.7,0.7,1.0]}})");
+    const BackgroundCase cases[] = {
+        {"no style: the global style", "", false, dflt, dflt},
+        {"a style holding both", "styletest_bgparent", false, {0.1, 0.2, 0.3, 1.}, {0.4, 0.5, 0.6, 1.}},
+        {"a style, the rest from its parent", "styletest_bgchild", false, {0.1, 0.2, 0.3, 1.}, {0.7, 0.7, 0.7, 1.}},
+        {"its own value before its style", "styletest_bgchild", true, own, {0.7, 0.7, 0.7, 1.}},
+        {"its own value, no style", "", true, own, dflt},
+        {"a missing style: the global style", "styletest_bgnowhere", false, dflt, dflt},
+    };
+    for (const BackgroundCase &c : cases) {
+        object *po = (object *)p;
+        object_attr_setinherited(po, sym("locked_bgcolor"), 1, 0);
+        set_style(po, c.patcher_style);
+        if (c.own_locked)
+            set_atoms(po, "locked_bgcolor", atoms({1., 0., 0., 1.}));
+        EXPECT_EQ(numbers(po, "locked_bgcolor"), c.locked) << c.what;
+        EXPECT_EQ(numbers(po, "editing_bgcolor"), c.editing) << c.what;
+        EXPECT_EQ(object_attr_getinherited(po, sym("locked_bgcolor")), c.own_locked ? 0 : 1) << c.what;
+        t_jrgba got{};
+        ASSERT_EQ(jpatcher_get_bgcolor(p, &got), PLIX_ERR_NONE) << c.what;
+        EXPECT_EQ((std::vector<double>{got.red, got.green, got.blue, got.alpha}), c.locked) << c.what;
+    }
+    // The global style's colour, changed by the application's message, reaches a patcher without its own.
+    object_attr_setinherited((object *)p, sym("locked_bgcolor"), 1, 0);
+    set_style((object *)p, "");
+    std::vector<atom> av = atoms({"locked_bgcolor", 0.25, 0.5, 0.75, 1.});
+    typedmess((object *)plix_get(), sym("setdefaultstylecolor"), (short)av.size(), av.data());
+    EXPECT_EQ(numbers((object *)p, "locked_bgcolor"), (std::vector<double>{0.25, 0.5, 0.75, 1.}));
+}
+
+TEST_F(Styles, APatcherBackgroundEqualToTheInheritedOneStaysInheritedAndIsNotSaved)
+{
+    set_atoms((object *)p, "editing_bgcolor", atoms({0.88, 0.88, 0.86, 1.}));
+    EXPECT_EQ(object_attr_getinherited((object *)p, sym("editing_bgcolor")), 1);
+    set_atoms((object *)p, "editing_bgcolor", atoms({0.5, 0.5, 0.5, 1.}));
+    EXPECT_EQ(object_attr_getinherited((object *)p, sym("editing_bgcolor")), 0);
+    t_dictionary *d = dictionary_new();
+    jpatcher_stylecolors_appendtodictionary(p, d);
+    EXPECT_TRUE(dictionary_hasentry(d, sym("editing_bgcolor")));
+    EXPECT_FALSE(dictionary_hasentry(d, sym("bgcolor")));   // the locked one is inherited
+    object_free(d);
+}
+
+// ---- Answers kept between reads ----
+
+TEST_F(Styles, AKeptAnswerNeverOutlivesAChangeAlongTheChain)
+{
+    t_style *parent = factory_style(R"({"name":"styletest_rcparent","default":{"bgcolor":[0.1,0.1,0.1,1.0]}})");
+    t_style *child = factory_style(R"({"name":"styletest_rcchild","parentstyle":"styletest_rcparent",)"
+                                   R"("default":{"color":[0,0,0,1]}})");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    ASSERT_EQ(merge(p, R"({"name":"pstyle","default":{"bgcolor":[0.6,0.6,0.6,1.0]}})"), 0);
+    t_jbox *other = objbox_new(p, "obt.rec");
+    ASSERT_NE(other, nullptr);
+    set_style(box(), "styletest_rcchild");
+    struct step {
+        const char *what;
+        void (*change)(object *box, t_jpatcher *p, t_style *parent, t_style *child);
+        std::vector<double> expected;
+    };
+    const step steps[] = {
+        {"the parent answers", [](object *, t_jpatcher *, t_style *, t_style *) {}, {0.1, 0.1, 0.1, 1.}},
+        {"the parent's value changes",
+         [](object *, t_jpatcher *, t_style *pa, t_style *) { set_atoms((object *)pa, "bgcolor", atoms({0.2, 0.2, 0.2, 1.})); },
+         {0.2, 0.2, 0.2, 1.}},
+        {"the style itself gains the value",
+         [](object *, t_jpatcher *, t_style *, t_style *ch) { set_atoms((object *)ch, "bgcolor", atoms({0.3, 0.3, 0.3, 1.})); },
+         {0.3, 0.3, 0.3, 1.}},
+        {"the box's own value", [](object *b, t_jpatcher *, t_style *, t_style *) { set_atoms(b, "bgcolor", atoms({0.4, 0.4, 0.4, 1.})); },
+         {0.4, 0.4, 0.4, 1.}},
+        {"inherited again", [](object *b, t_jpatcher *, t_style *, t_style *) { object_attr_setinherited(b, sym("bgcolor"), 1, 0); },
+         {0.3, 0.3, 0.3, 1.}},
+        {"the box leaves its style", [](object *b, t_jpatcher *, t_style *, t_style *) { set_style(b, ""); }, k_global_bg},
+        {"the patcher takes a style", [](object *, t_jpatcher *pp, t_style *, t_style *) { set_style((object *)pp, "pstyle"); },
+         {0.6, 0.6, 0.6, 1.}},
+        {"the global style changes",
+         [](object *, t_jpatcher *pp, t_style *, t_style *) {
+             set_style((object *)pp, "");
+             std::vector<atom> av = atoms({"bgcolor", 0.5, 0.5, 0.25, 1.});
+             typedmess((object *)plix_get(), sym("setdefaultstylecolor"), (short)av.size(), av.data());
+         },
+         {0.5, 0.5, 0.25, 1.}},
+    };
+    for (const step &s : steps) {
+        s.change(box(), p, parent, child);
+        EXPECT_EQ(numbers(box(), "bgcolor"), s.expected) << s.what;
+        EXPECT_EQ(numbers(box(), "bgcolor"), s.expected) << s.what << " (read again)";
+        // Another box of the same patcher, never styled itself, keeps answers of its own.
+        const bool patcher_styled = std::string(s.what) == "the patcher takes a style";
+        const bool global_changed = std::string(s.what) == "the global style changes";
+        const std::vector<double> other_expected = patcher_styled   ? std::vector<double>{0.6, 0.6, 0.6, 1.}
+                                                   : global_changed ? std::vector<double>{0.5, 0.5, 0.25, 1.}
+                                                                    : k_global_bg;
+        EXPECT_EQ(numbers((object *)other, "bgcolor"), other_expected) << s.what;
+    }
+}
+
 // ---- Classes ----
 
 struct keeper {

@@ -101,8 +101,9 @@ TEST_F(GuiAppWindow, APatcherFileOpensInAWindowWithItsBoxesDrawnAndTheWindowClos
     // Nothing is drawn where no box or cord is: a box moved by the canvas's offset would show here.
     EXPECT_LT(pictureContrast(img, 40, top + 200, 56, top + 205), 20);
     // The cord runs from the first box's outlet down to the second box's inlet: it crosses the column
-    // halfway between them, and only in its middle rows.
-    EXPECT_GE(pictureContrast(img, 140, top + 90, 142, top + 150), 60) << "the cord is not drawn";
+    // halfway between them, and only in its middle rows. Its grey (0.65 at 0.9) over the global style's canvas
+    // (0.88) is about 50 levels darker: well above the plain canvas's 20.
+    EXPECT_GE(pictureContrast(img, 140, top + 90, 142, top + 150), 40) << "the cord is not drawn";
     EXPECT_LT(pictureContrast(img, 140, top + 160, 142, top + 200), 20);
     XDestroyImage(img);
 

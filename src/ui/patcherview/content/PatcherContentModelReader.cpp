@@ -10,16 +10,20 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
 
 void readPatcherContentModel(struct _jpatcher *patcher, PatcherContentModel &m)
 {
     if (patcher == nullptr)
         return;
     m.openInPresentation = object_attr_getchar(patcher, csym_openinpresentation);
-    // The background colours are fields of the patcher (read from its file as "bgcolor" and
-    // "editing_bgcolor"), not attributes, so they are always there to read.
-    m.lockedBackground = juce_color_from_jrgba(patcher->p_locked_bgcolor);
-    m.editingBackground = juce_color_from_jrgba(patcher->p_editing_bgcolor);
+    // The backgrounds read through the style chain (the patcher's own colour, its named style's, the global
+    // style's); the patcher's field answers only should the attribute not.
+    t_jrgba locked = patcher->p_locked_bgcolor, editing = patcher->p_editing_bgcolor;
+    jpatcher_get_bgcolor(patcher, &locked);
+    jpatcher_get_editing_bgcolor(patcher, &editing);
+    m.lockedBackground = juce_color_from_jrgba(locked);
+    m.editingBackground = juce_color_from_jrgba(editing);
     m.deviceWidth = object_attr_getfloat(patcher, psym_devicewidth);
     m.deviceHeight = object_attr_getfloat(patcher, psym_deviceheight);
     double r[4] = {0, 0, 0, 0};

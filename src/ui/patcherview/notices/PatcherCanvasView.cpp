@@ -339,7 +339,11 @@ bool PatcherCanvasView::isInHolder()
 
 juce::Colour PatcherCanvasView::getBackgroundColour(bool isLocked)
 {
+    // Read through the style chain: the patcher's own colour, else its named style's, else the global one.
     t_jrgba c = isLocked ? patcher->p_locked_bgcolor : patcher->p_editing_bgcolor;
+    t_jrgba styled;
+    if ((isLocked ? jpatcher_get_bgcolor(patcher, &styled) : jpatcher_get_editing_bgcolor(patcher, &styled)) == 0)
+        c = styled;
     // Inside its box the patcher's background follows the box's background mode.
     if (isInHolder())
         jpatcher_bgcolor_override(patcher, &c);

@@ -59,6 +59,7 @@ TEST_F(BoxFixturePaint, EveryShownBoxIsFilledFramedByItsInletsAndOutletsAndNothi
     ASSERT_EQ(path_frompathname(full.c_str(), &path, file), 0) << full;
     auto *p = (t_jpatcher *)jpatcher_load(file, path, 0, nullptr);
     ASSERT_NE(p, nullptr) << full;
+    uitest_clear_backgrounds(p);   // the pictures look at what is drawn over nothing
     const juce::Colour fill(0xffe0e4ea);
     p->p_boxfillcolor = jrgba_from_juce_color(fill);
     // The object boxes' own fill is made clear, so the background layer under it is what shows.

@@ -78,7 +78,20 @@ static void uitestbox_int(t_uitestbox *, t_atom_long) {}
 
 t_jpatcher *uitest_patcher_new(void)
 {
-    return (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
+    uitest_clear_backgrounds(p);
+    return p;
+}
+
+void uitest_clear_backgrounds(t_jpatcher *p)
+{
+    if (!p)
+        return;
+    atom clear[4];
+    for (atom &a : clear)
+        atom_setfloat(&a, 0.);
+    object_attr_setvalueof(p, gensym("locked_bgcolor"), 4, clear);
+    object_attr_setvalueof(p, gensym("editing_bgcolor"), 4, clear);
 }
 
 t_uitestbox *uitestbox_new(t_jpatcher *p, double x, double y, double w, double h, long inlets, long outlets,

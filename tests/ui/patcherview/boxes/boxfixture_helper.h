@@ -21,8 +21,11 @@ typedef struct _uitestbox {
     object *lastview;
 } t_uitestbox;
 
-/* An empty top-level patcher (free with object_free). */
+/* An empty top-level patcher (free with object_free), its backgrounds cleared (uitest_clear_backgrounds). */
 t_jpatcher *uitest_patcher_new(void);
+/* Makes both backgrounds of p its own transparent colour, so that a picture of its canvas holds only what is
+   drawn on it (inherited, they are the global style's opaque colours). */
+void uitest_clear_backgrounds(t_jpatcher *p);
 /* A box at (x, y, w, h) with the given inlets (first included), outlets and extra box flags (JBOX_...). */
 t_uitestbox *uitestbox_new(t_jpatcher *p, double x, double y, double w, double h, long inlets, long outlets,
                            long flags = 0);

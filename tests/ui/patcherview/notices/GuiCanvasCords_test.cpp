@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/patcherview/boxes/boxfixture_helper.h"
 
 #include "files/files.h"
 #include "files/load/load.h"
@@ -91,6 +92,7 @@ protected:
         ASSERT_EQ(path_frompathname(full.c_str(), &path, file), 0) << full;
         patcher = (t_jpatcher *)jpatcher_load(file, path, 0, nullptr);
         ASSERT_NE(patcher, nullptr);
+        uitest_clear_backgrounds(patcher);   // the pictures look at what is drawn over nothing
         ASSERT_EQ(linklist_getsize(patcher->p_boxes), 2);
         ASSERT_EQ(linklist_getsize(patcher->p_lines), 1);
         view = std::make_unique<PatcherCanvasView>(patcher);

@@ -1,8 +1,9 @@
 // Patcher window toolbars in a real window under openbox, driven by real X input: a click on the "lock"
-// button locks and unlocks the canvas, the pointer at the window's bottom edge slides the unpinned toolbar
-// in and it slides away once the pointer leaves, and a right-click on an item removes it from the toolbar
-// through the edit menu (chosen with the keyboard inside the menu's own loop); a caption shows after its
-// delay and goes when the mouse leaves its item.
+// button locks and unlocks the canvas, and the canvas shows the backgrounds its patcher's named style gives
+// in editing and in locked mode (the patcher's own before them); the pointer at the window's bottom edge
+// slides the unpinned toolbar in and it slides away once the pointer leaves, and a right-click on an item
+// removes it from the toolbar through the edit menu (chosen with the keyboard inside the menu's own loop); a
+// caption shows after its delay and goes when the mouse leaves its item.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -10,7 +11,15 @@
 #include "files/files.h"
 #include "files/load/load.h"
 #include "files/search/search.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/memory/sysmem.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/text/jsonwriter.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
@@ -31,6 +40,8 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -121,6 +132,79 @@ TEST_F(GuiToolbarWindow, ClickingLockLocksAndUnlocksTheCanvas)
     EXPECT_GT(differing, 4) << "the icon shows the lock's state";
     gh::click(icon.getCentre());
     ASSERT_TRUE(gh::waitFor([&] { return view->v_locked == before; })) << "a second click undoes it";
+}
+
+// The canvas's background as the patcher's canvas paints itself, where no box is: its centre.
+juce::Colour canvasPixel(t_patcherview *view)
+{
+    PatcherComponent &canvas = view->v_canvasview->getCanvas();
+    const juce::Image shot = canvas.createComponentSnapshot(canvas.getLocalBounds(), true, 1.0f);
+    const auto at = canvas.getLocalBounds().getCentre();
+    return shot.isValid() ? shot.getPixelAt(at.x, at.y) : juce::Colour();
+}
+
+bool near(juce::Colour got, double r, double g, double b)
+{
+    auto close = [](int channel, double want) { return std::abs(channel - (int)std::lround(want * 255.)) <= 3; };
+    return close(got.getRed(), r) && close(got.getGreen(), g) && close(got.getBlue(), b);
+}
+
+std::string text(juce::Colour c)
+{
+    return c.toDisplayString(true).toStdString();
+}
+
+TEST_F(GuiToolbarWindow, ThePatchersStyleGivesItsBackgroundsWhenEditingAndWhenLocked)
+{
+    t_dictionary *d = dictionary_fromjson(R"({"name":"bgwindow","default":{"locked_bgcolor":[0.9,0.1,0.1,1.0],)"
+                                          R"("editing_bgcolor":[0.1,0.1,0.9,1.0]}})");
+    ASSERT_NE(d, nullptr);
+    long conflict = 0;
+    style_mergetopatcher(patcher, d, &conflict);
+    object_free(d);
+    auto *lock = frame->getToolbarItemForCommand("lock");
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return lock->isEnabled(); }));
+    if (view->v_locked) {   // start in editing mode, by the lock button
+        gh::click(gh::centreOf(*lock));
+        ASSERT_TRUE(gh::waitFor([&] { return !view->v_locked; }));
+    }
+    gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(5, 5));
+    ASSERT_TRUE(gh::settle());
+    // Inherited: the global style's editing background (as the process's earlier tests left it).
+    long gn = 0;
+    atom *gv = nullptr;
+    ASSERT_EQ(style_getvalueof(style_getglobal(), gensym("editing_bgcolor"), gensym("editing_bgcolor"),
+                               gensym("default"), &gn, &gv, nullptr),
+              0);
+    ASSERT_GE(gn, 3);
+    const double gr = atom_getfloat(gv), gg = atom_getfloat(gv + 1), gb = atom_getfloat(gv + 2);
+    sysmem_freeptr(gv);
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), gr, gg, gb); }))
+        << "the global style's editing background, got " << text(canvasPixel(view));
+
+    atom name;
+    atom_setsym(&name, gensym("bgwindow"));
+    ASSERT_EQ(object_attr_setvalueof(patcher, gensym("style"), 1, &name), 0);
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.1, 0.1, 0.9); }))
+        << "the style's editing background, got " << text(canvasPixel(view));
+    gh::saveSnapshot(*frame, "style_background_editing");
+
+
+    gh::click(gh::centreOf(*lock));
+    ASSERT_TRUE(gh::waitFor([&] { return view->v_locked != 0; })) << "the click locked the patcher";
+    gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(5, 5));
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.9, 0.1, 0.1); }))
+        << "the style's locked background, got " << text(canvasPixel(view));
+    gh::saveSnapshot(*frame, "style_background_locked");
+
+    // The patcher's own colour comes before its style's.
+    t_jrgba own{0.1, 0.8, 0.1, 1.};
+    ASSERT_EQ(jpatcher_set_bgcolor(patcher, &own), 0);
+    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.1, 0.8, 0.1); }))
+        << "the patcher's own locked background, got " << text(canvasPixel(view));
+    gh::click(gh::centreOf(*lock));
+    ASSERT_TRUE(gh::waitFor([&] { return !view->v_locked; }));
 }
 
 TEST_F(GuiToolbarWindow, ThePointerAtTheBottomEdgeSlidesTheUnpinnedToolbarIn)
