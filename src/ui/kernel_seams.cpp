@@ -2,6 +2,7 @@
 ** The user interface's half of the kernel's seams: the kernel's alerts, and its mouse, display, keyboard
 ** and desktop-window calls; and the dictionary editor's alert on a text it cannot read.
 */
+#include "browser/browser_seams.h"
 #include "browser/projects/project_seams.h"
 #include "data/dictobject/dictobj_files.h"
 #include "kernel/seams.h"
@@ -36,6 +37,7 @@ extern "C" void ui_fill_kernel_seams(void)
     if (g_dictobj_seams.wind_advise_explain == g_dictobj_seams_defaults.wind_advise_explain)
         g_dictobj_seams.wind_advise_explain = wind_advise_explain;
     g_project_uiseams.openactions_ask = ask_openactions;
+    g_browser_uiseams.advise_explain = advise_explain;
     jinput_fillseams();
     jdesktopui_fillseams();
 }

@@ -4,10 +4,10 @@
 ** range that a slider over the duration map chooses, or by the duration tabs. Built-in content is left out
 ** unless the class-wide option "audiobrowser_factorycontent" is on.
 ** Invariants: the metadata table holds owner-owned dictionaries for the owner's life; the slider range is
-** clamped to 0..127 and map indices to 0..128. The preview player lives in outside box classes and the
-** slider and option row in the panel, none built here: "createpreviewcomponent" says the preview is not
-** available yet and answers null, nothing plays, and "option_layout" and "filtertab_layout" stay
-** unregistered (the range stays the class-wide one a new owner starts with).
+** clamped to 0..127 and map indices to 0..128. The panel's option row (the built-in content check box) and
+** its duration slider with five labels are boxes of the panel's patcher that the owner attaches to; their
+** changes set the class-wide flag and range and query again. The preview player is not built here:
+** "createpreviewcomponent" says the preview is not available yet and answers null, and nothing plays.
 */
 #include "browser/categories/fileowners.h"
 
@@ -16,9 +16,14 @@
 #include "browser/categories/ownerkit.h"
 #include "browser/registry/categoryowner.h"
 #include "data/translate/translate.h"
+#include "graphics/themes/jcolor.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/registry/notify.h"
+#include "patcher/patcher_services.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -62,6 +67,10 @@ struct AudioOwnerData {
     t_categoryowner_sql sql;
     std::string display, details;
     t_dictionary *tabs = nullptr;
+    object *panel = nullptr;
+    t_ownerkit_option option;
+    object *slider = nullptr;
+    object *labels[5] = {};
 };
 
 struct t_audioowner {
@@ -78,10 +87,19 @@ long audio_clamp(long v, long lo, long hi)
     return v < lo ? lo : v > hi ? hi : v;
 }
 
+void audioowner_freeboxes(t_audioowner *x)
+{
+    ownerkit_option_free(&x->d->option, &x->ob);
+    ownerkit_freebox(&x->ob, &x->d->slider);
+    for (object *&label : x->d->labels)
+        ownerkit_freebox(&x->ob, &label);
+}
+
 void audioowner_free(t_audioowner *x)
 {
     if (!x->d)
         return;
+    audioowner_freeboxes(x);
     for (auto &m : x->d->metadata)
         object_free(m.second);
     if (x->d->tabs)
@@ -244,6 +262,86 @@ void audioowner_createpreviewcomponent(t_audioowner *x, object *, object **out)
     }
 }
 
+void audioowner_option_layout(t_audioowner *x, object *panel, object *patcher, object *, t_rect *r)
+{
+    x->d->panel = panel;
+    ownerkit_option_layout(&x->d->option, &x->ob, patcher, r, 3, 22, 4, 20, "Include Built-in Content",
+                           x->includefactory);
+}
+
+void audioowner_filtertab_layout(t_audioowner *x, object *panel, object *patcher, object *, t_rect *r)
+{
+    x->d->panel = panel;
+    if (!r)
+        return;
+    if (x->d->slider) {
+        atom rect[4];
+        atom_setfloat(rect, r->x);
+        atom_setfloat(rect + 1, r->y);
+        atom_setfloat(rect + 2, 30);
+        atom_setfloat(rect + 3, r->height);
+        object_attr_setvalueof(x->d->slider, gensym("patching_rect"), 4, rect);
+        return;
+    }
+    char buf[1024];
+    std::snprintf(buf, sizeof buf,
+                  "@plixclass rslider @patching_rect %.2f %.2f %.2f %.2f @bgcolor 0 0 0 0 @fgcolor 0.596 0.62 0.33 1.",
+                  r->x, r->y, 30.0, r->height);
+    x->d->slider = ownerkit_newbox(patcher, buf);
+    if (!x->d->slider)
+        return;
+    jcolor_linkcolor(x->d->slider, gensym("toolbar_enabled_off"), gensym("bordercolor"));
+    ownerkit_boxsend(x->d->slider, "set", {(double)x->low, (double)x->high});
+    object_attach_byptr_register(&x->ob, x->d->slider, csym_box);
+    const std::string font = systemfontname();
+    const long entries[5] = {15, 39, 63, 87, 111};
+    for (int i = 0; i < 5; i++) {
+        char text[64];
+        audio_categoryowner_durationlabel(entries[i], text, sizeof text);
+        std::snprintf(buf, sizeof buf,
+                      "@plixclass comment @patching_rect %.2f %.2f %.2f %.2f @fontsize 11 @fontname %s @text %s",
+                      r->x + 32, r->y + r->height * (double)entries[i] / 127 - 10, r->width - 32, 20.0, font.c_str(),
+                      mayquote(text));
+        x->d->labels[i] = ownerkit_newbox(patcher, buf);
+        if (!x->d->labels[i])
+            continue;
+        jcolor_linkcolor(x->d->labels[i], gensym("patcherbrowser_results_textcolor"), gensym("textcolor"));
+        object_attach_byptr_register(&x->ob, x->d->labels[i], csym_box);
+    }
+}
+
+void audioowner_notify(t_audioowner *x, symbol *, symbol *msg, void *sender, void *)
+{
+    for (object *&label : x->d->labels)
+        if (ownerkit_forgetbox(&label, msg, sender))
+            return;
+    if (ownerkit_forgetbox(&x->d->option.label, msg, sender))
+        return;
+    if (ownerkit_forgetbox(&x->d->option.box, msg, sender)) {
+        double v = 0;
+        if (msg != csym_modified || ownerkit_boxvalue(x->d->option.box, &v) != 0)
+            return;
+        x->includefactory = s_audio_classwide.includefactory = v != 0 ? 1 : 0;
+        if (x->d->panel)
+            object_method(x->d->panel, gensym("sendquery"));
+        return;
+    }
+    if (ownerkit_forgetbox(&x->d->slider, msg, sender)) {
+        double v[2] = {0, 0};
+        if (msg != csym_modified || ownerkit_boxvalue(x->d->slider, v, 2) != 0)
+            return;
+        x->low = s_audio_classwide.low = audio_clamp((long)v[0], 0, 127);
+        x->high = s_audio_classwide.high = audio_clamp((long)v[1], 0, 127);
+        if (x->d->panel)
+            object_method(x->d->panel, gensym("initquery"));
+    }
+}
+
+void audioowner_close(t_audioowner *x)
+{
+    audioowner_freeboxes(x);
+}
+
 object *audioowner_new(symbol *, symbol *)
 {
     auto *x = static_cast<t_audioowner *>(object_alloc(s_audio_class));
@@ -328,6 +426,10 @@ void audio_categoryowner_setup(void)
     class_addmethod(c, PLIX_METHOD(audioowner_filter), "filter", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(audioowner_makedetails), "makedetails", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(audioowner_createpreviewcomponent), "createpreviewcomponent", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(audioowner_option_layout), "option_layout", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(audioowner_filtertab_layout), "filtertab_layout", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(audioowner_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(audioowner_close), "close", A_CANT, 0);
     categoryowner_addcommonattrs(c, offsetof(t_audioowner, common));
     class_register(csym_nobox, c);
     s_audio_class = c;
