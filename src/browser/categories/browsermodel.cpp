@@ -276,6 +276,7 @@ void browsermodel_run(t_browsermodel *x)
         if (nfields < 0)
             nfields = 0;
         std::vector<t_dictionary *> spare = browsermodel_takerows(x->results);
+        size_t reused = 0;
         std::vector<atom> kept; // gathered, then made into the array at once (appending copies the array)
         kept.reserve((size_t)(count > 0 ? count : 0));
         char *fields[BROWSERMODEL_MAXFIELDS];
@@ -298,9 +299,8 @@ void browsermodel_run(t_browsermodel *x)
                 continue;
             }
             t_dictionary *row = nullptr;
-            if (!spare.empty()) {
-                row = spare.back();
-                spare.pop_back();
+            if (reused < spare.size()) {
+                row = spare[reused++]; // in the last run's order: the rows are touched as they lie in memory
                 browsermodel_fillrow(row, fields[0], f.kind, f.display, f.metadata);
             } else if (!(row = browsermodel_makerow(fields[0], f.kind, f.display, f.metadata))) {
                 continue;
@@ -309,8 +309,8 @@ void browsermodel_run(t_browsermodel *x)
             atom_setobj(&a, row);
             kept.push_back(a);
         }
-        for (t_dictionary *d : spare)
-            object_free(d);
+        for (size_t i = reused; i < spare.size(); i++)
+            object_free(spare[i]);
         assert((long)kept.size() <= count); // every kept row is one of the rows read
         t_atomarray *rows = atomarray_new((long)kept.size(), kept.data());
         if (rows)
