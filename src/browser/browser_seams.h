@@ -1,7 +1,8 @@
 /*
 ** What the browser layer's objects call of the layers above it: the preset collection, which a chooser adds
-** its state to when a preset box stores a slot, and the sound files' header reader, which the audio category
-** reads a preview's length with, and the alert a category owner asks with before it removes a file. Each slot is filled by its provider at start-up; an empty slot
+** its state to when a preset box stores a slot; the sound files' header reader, which the audio category
+** reads a preview's length with; the alert a category owner asks with before it removes a file, and the
+** play button of the audio preview. Each slot is filled by its provider at start-up; an empty slot
 ** is the "nothing" written beside it.
 */
 #ifndef PLIX_BROWSER_BROWSER_SEAMS_H
@@ -35,6 +36,13 @@ typedef struct browser_uiseams {
        third, 0 without an answer. Empty: 0 (as cancelled: nothing is removed). */
     short (*advise_explain)(const char *message, const char *explanation, const char *b1, const char *b2,
                             const char *b3);
+    /* A new play button of a preview (a PlayCircleComponent) that sends the owner "resume" and "pause"; the panel
+       that asked for it owns it. Empty: null (no preview). */
+    void *(*playcircle_new)(object *owner);
+    /* Sets the play button's progress ring (0 to 1). */
+    void (*playcircle_setprogress)(void *component, double progress);
+    /* Puts the play button back to stopped. */
+    void (*playcircle_reset)(void *component);
 } browser_uiseams;
 extern const browser_uiseams g_browser_uiseams_defaults;
 extern browser_uiseams g_browser_uiseams;

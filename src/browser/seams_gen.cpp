@@ -25,6 +25,19 @@ short browser_uiseams_default_advise_explain(const char *message, const char *ex
     return 0;
 }
 
+void *browser_uiseams_default_playcircle_new(object *owner)
+{
+    return {};
+}
+
+void browser_uiseams_default_playcircle_setprogress(void *component, double progress)
+{
+}
+
+void browser_uiseams_default_playcircle_reset(void *component)
+{
+}
+
 long project_uiseams_default_openactions_ask(const char *project, const char *text)
 {
     return 0;
@@ -48,9 +61,15 @@ const browser_soundseams g_browser_soundseams_defaults = {
 
 browser_uiseams g_browser_uiseams = {
     browser_uiseams_default_advise_explain,
+    browser_uiseams_default_playcircle_new,
+    browser_uiseams_default_playcircle_setprogress,
+    browser_uiseams_default_playcircle_reset,
 };
 const browser_uiseams g_browser_uiseams_defaults = {
     browser_uiseams_default_advise_explain,
+    browser_uiseams_default_playcircle_new,
+    browser_uiseams_default_playcircle_setprogress,
+    browser_uiseams_default_playcircle_reset,
 };
 
 project_uiseams g_project_uiseams = {

@@ -2,7 +2,9 @@
 // stand-ins of the panel's box classes ("radiogroup", "comment", "rslider", which plug-in bundles provide):
 // the boxes made from their construction texts at their places, set to the owner's value; a change of the
 // check box or the slider sets the owner's flag or range and asks the panel to query again; a second layout
-// only sets or moves; "close" deletes the boxes, and boxes freed with their patcher are forgotten.
+// only sets or moves; "close" deletes the boxes, and boxes freed with their patcher are forgotten. The audio
+// preview against a recording stand-in player ("sfplay~", "dac~", "snapshot~", "flonum") and play button:
+// start, pause, resume, a second file while one plays, position and end notifications.
 #include <gtest/gtest.h>
 
 #include "browser/categories/fileowners.h"
@@ -24,8 +26,14 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "browser/browser_seams.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/scheduling/service.h"
 
 namespace {
 
@@ -55,6 +63,12 @@ void standin_change(standin *x, symbol *s, long argc, atom *argv)
     standin_set(x, s, argc, argv);
     object_notify(x, csym_modified, nullptr);
 }
+void standin_float(standin *x, double f)
+{
+    atom a;
+    atom_setfloat(&a, f);
+    standin_change(x, gensym("float"), 1, &a);
+}
 t_plixerr standin_getvalueof(standin *x, long *ac, atom **av)
 {
     *av = (atom *)sysmem_newptr(sizeof(atom) * 2);
@@ -74,6 +88,7 @@ plixclass *standin_class(const char *name)
     class_addmethod(c, PLIX_METHOD(standin_set), "set", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(standin_change), "int", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(standin_change), "list", A_GIMME, 0);
+    class_addmethod(c, PLIX_METHOD(standin_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(standin_getvalueof), "getvalueof", A_CANT, 0);
     class_addattr(c, attr_offset_new("fontsize", csym_long, 0, nullptr, nullptr, offsetof(standin, fontsize)));
     for (const char *a : {"itemtype", "size"})
@@ -97,7 +112,7 @@ void *standin_new(symbol *s, long argc, atom *argv)
         else
             dictionary_getsym(d, gensym("text"), &x->text);
     }
-    if (jbox_new(&x->b, 0, argc, argv) != 0) {
+    if (jbox_new(&x->b, JBOX_DRAWFIRSTIN, argc, argv) != 0) {
         object_free(x);
         return nullptr;
     }
@@ -148,6 +163,82 @@ void send(object *x, const char *msg, t_atom_long v)
     atom a;
     atom_setlong(&a, v);
     object_method_typed(x, gensym(msg), 1, &a, nullptr);
+}
+
+// The stand-in player, output and sampler: objects that log what they are sent, with the player's outlets.
+struct recorder {
+    object ob;
+    void *obex;
+    t_outlet *outs[4];
+};
+recorder *s_player = nullptr, *s_sampler = nullptr;
+std::vector<std::string> s_played;
+void rec_log(recorder *x, symbol *s, long argc, atom *argv)
+{
+    std::string line = std::string(object_classname(x)->s_name) + " " + s->s_name;
+    for (long i = 0; i < argc; i++)
+        line += " " + std::string(atom_gettype(argv + i) == A_SYM ? atom_getsym(argv + i)->s_name
+                                                                  : std::to_string(atom_getlong(argv + i)));
+    s_played.push_back(line);
+}
+void *rec_new(symbol *s, long, atom *)
+{
+    auto *x = (recorder *)object_alloc(class_findbyname(gensym("box"), s));
+    if (x && s == gensym("sfplay~")) {
+        for (int i = 0; i < 4; i++)
+            x->outs[3 - i] = outlet_new(x, nullptr); // each new outlet goes in front
+        s_player = x;
+    }
+    if (x && s == gensym("snapshot~")) {
+        x->outs[0] = outlet_new(x, nullptr);
+        s_sampler = x;
+    }
+    return x;
+}
+void recorder_classes()
+{
+    for (const char *name : {"sfplay~", "dac~", "snapshot~"}) {
+        if (class_findbyname(gensym("box"), gensym(name)))
+            continue;
+        plixclass *c = class_new(name, PLIX_METHOD(rec_new), nullptr, (long)sizeof(recorder), nullptr, A_GIMME, 0);
+        class_obexoffset_set(c, offsetof(recorder, obex));
+        for (const char *m : {"open", "int", "resume", "pause"})
+            class_addmethod(c, PLIX_METHOD(rec_log), m, A_GIMME, 0);
+        class_register(gensym("box"), c);
+    }
+}
+
+// The play buttons: what the owner showed on them.
+std::vector<std::string> s_buttons;
+int s_buttonids[4];
+void *button_new(object *)
+{
+    static int next = 0;
+    return &s_buttonids[next++ % 4];
+}
+void button_progress(void *c, double p)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d progress %.2f", (int)((int *)c - s_buttonids), p);
+    s_buttons.push_back(buf);
+}
+void button_reset(void *c)
+{
+    s_buttons.push_back(std::to_string((int)((int *)c - s_buttonids)) + " reset");
+}
+long header_2000ms(const char *, short, double *rate, long *channels, double *length)
+{
+    *rate = 22050;
+    *channels = 1;
+    *length = 2000;
+    return 0;
+}
+
+void serve_queue()
+{
+    const long throttle = sched_setqueuethrottle(1000000, nullptr);
+    sched_dequeue();
+    sched_setqueuethrottle(throttle, nullptr);
 }
 
 class OptionRows : public ::testing::Test {
@@ -290,4 +381,67 @@ TEST_F(OptionRows, TheDurationSliderAndItsLabelsChooseTheRange)
     EXPECT_EQ(boxes(patcher).size(), 8u);
     object_method(o, gensym("close"));
     EXPECT_TRUE(boxes(patcher).empty());
+}
+
+TEST_F(OptionRows, TheAudioPreviewPlaysPausesResumesAndSwitches)
+{
+    recorder_classes();
+    standin_class("flonum");
+    const browser_uiseams savedui = g_browser_uiseams;
+    const browser_soundseams savedsound = g_browser_soundseams;
+    g_browser_uiseams.playcircle_new = button_new;
+    g_browser_uiseams.playcircle_setprogress = button_progress;
+    g_browser_uiseams.playcircle_reset = button_reset;
+    g_browser_soundseams.soundfile_info = header_2000ms;
+    const std::string a = ::testing::TempDir() + "/zqpreview-a.wav", b = ::testing::TempDir() + "/zqpreview-b.wav";
+    std::ofstream(a) << "RIFF";
+    std::ofstream(b) << "RIFF";
+    object *o = owner("browser_audio");
+    ASSERT_NE(o, nullptr);
+    s_played.clear();
+    s_buttons.clear();
+    object *first = nullptr, *second = nullptr;
+    object_method(o, gensym("createpreviewcomponent"), pnl, &first);
+    object_method(o, gensym("createpreviewcomponent"), pnl, &second);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    // The first press: audio on, the file opened and started.
+    object_method(o, gensym("resume"), gensym(a.c_str()), first);
+    EXPECT_EQ(s_played, (std::vector<std::string>{"dac~ int 1", "sfplay~ open " + a, "sfplay~ int 1"}));
+    ASSERT_NE(s_player, nullptr);
+    ASSERT_NE(s_sampler, nullptr);
+    // The sampler's position reaches the number box: the button shows half of the header's 2000 ms.
+    outlet_float(s_sampler->outs[0], 1000);
+    serve_queue();
+    EXPECT_EQ(s_buttons, std::vector<std::string>{"0 progress 0.50"});
+    // Pause, then the same file again: it resumes where it was.
+    s_played.clear();
+    object_method(o, gensym("pause"));
+    object_method(o, gensym("resume"), gensym(a.c_str()), first);
+    EXPECT_EQ(s_played, (std::vector<std::string>{"sfplay~ pause", "sfplay~ resume"}));
+    // A second file while the first plays: the first button is reset; the first file's end, reported after
+    // the switch, does not stop the second.
+    s_played.clear();
+    s_buttons.clear();
+    object_method(o, gensym("resume"), gensym(b.c_str()), second);
+    EXPECT_EQ(s_played, (std::vector<std::string>{"dac~ int 1", "sfplay~ open " + b, "sfplay~ int 1"}));
+    EXPECT_EQ(s_buttons, std::vector<std::string>{"0 reset"});
+    s_buttons.clear();
+    outlet_bang(s_player->outs[3]);
+    serve_queue();
+    EXPECT_EQ(s_buttons, std::vector<std::string>{"1 progress 0.00"});
+    // The second file's own end: its button is reset; starting it again (position 0) restarts it.
+    s_buttons.clear();
+    outlet_bang(s_player->outs[3]);
+    serve_queue();
+    EXPECT_EQ(s_buttons, (std::vector<std::string>{"1 progress 0.00", "1 reset"}));
+    s_played.clear();
+    object_method(o, gensym("resume"), gensym(b.c_str()), second);
+    EXPECT_EQ(s_played, (std::vector<std::string>{"dac~ int 1", "sfplay~ open " + b, "sfplay~ int 1"}));
+    // "close": silence, audio off.
+    s_played.clear();
+    object_method(o, gensym("close"));
+    EXPECT_EQ(s_played, (std::vector<std::string>{"sfplay~ pause", "dac~ int 0"}));
+    g_browser_uiseams = savedui;
+    g_browser_soundseams = savedsound;
 }
