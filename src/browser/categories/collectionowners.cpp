@@ -37,6 +37,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_fileio.h"
 #include "platform/platform_trash.h"
 
 #include <cstdio>
@@ -458,7 +459,10 @@ void snippet_contextmenu(t_collowner *, object *panel, long row, long)
         return;
     std::string trashed;
     if (const short err = platform_trash_file(absolute, &trashed)) {
-        error("removing a snippet: could not move %s to the trash (file error %d)", absolute, (int)err);
+        if (err == PLATFORM_FILE_PARAM)
+            error("removing a snippet: %s is on another file system than the trash: not moved", absolute);
+        else
+            error("removing a snippet: could not move %s to the trash (file error %d)", absolute, (int)err);
         return;
     }
     // The row's deletion is queued to the database's writer: the new query waits for it, so the row goes.

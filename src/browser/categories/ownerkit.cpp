@@ -21,6 +21,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 t_dictionary *ownerkit_tabs(bool all, const std::vector<symbol *> &names, const char *owner, bool *said)
 {
@@ -135,8 +136,14 @@ t_dictionary *ownerkit_metadata(t_dictionary *row)
 object *ownerkit_newbox(object *patcher, const char *text)
 {
     object *box = patcher ? newobject_sprintf(patcher, "%s", text) : nullptr;
-    if (!box)
-        error("browser: could not make the panel's box \"%s\"", text);
+    if (!box && patcher) {
+        // Said once per class: the panel lays its boxes out again at every resize.
+        static std::set<std::string> said;
+        const char *cls = std::strstr(text, "@plixclass ");
+        std::string name = cls ? std::string(cls + 11, std::strcspn(cls + 11, " ")) : std::string(text);
+        if (said.insert(name).second)
+            error("browser: could not make the panel's %s box (its class comes with a plug-in bundle)", name.c_str());
+    }
     return box;
 }
 

@@ -46,10 +46,10 @@ struct t_ownerkit_option {
 /* "option_layout": when the check box exists, sends it "set" value and stops. Otherwise makes in the panel's
    patcher the check box at (r.x + dx, r.y + dy, 24, h) and the label (the translated text) at
    (r.x + labeldx, r.y + dy, 115, h), both coloured by "toolbar_enabled_off", sets the box to value and
-   attaches owner to both. A box that cannot be made is said once (by name) and the row stays absent. */
+   attaches owner to both. A box that cannot be made is said once (by class) and the row stays absent. */
 void ownerkit_option_layout(t_ownerkit_option *o, object *owner, object *patcher, const t_rect *r, double dx,
                             double labeldx, double dy, double h, const char *text, long value);
-/* A box of the panel made by text (null when refused, said with the text). */
+/* A box of the panel made by text (null when refused, said once per class). */
 object *ownerkit_newbox(object *patcher, const char *text);
 /* The box's value (its first "getvalueof" atom as a number), 0 when it answered one. */
 long ownerkit_boxvalue(object *box, double *value, long count = 1);
