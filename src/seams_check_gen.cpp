@@ -1802,6 +1802,22 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "browser_soundseams", "soundfile_info", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
+    if (g_browser_uiseams.advise_explain == g_browser_uiseams_defaults.advise_explain) {
+        n++;
+        report(context, "browser_uiseams", "advise_explain", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_browser_uiseams.playcircle_new == g_browser_uiseams_defaults.playcircle_new) {
+        n++;
+        report(context, "browser_uiseams", "playcircle_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_browser_uiseams.playcircle_setprogress == g_browser_uiseams_defaults.playcircle_setprogress) {
+        n++;
+        report(context, "browser_uiseams", "playcircle_setprogress", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_browser_uiseams.playcircle_reset == g_browser_uiseams_defaults.playcircle_reset) {
+        n++;
+        report(context, "browser_uiseams", "playcircle_reset", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_params_dialogseams.dialog_setkey == g_params_dialogseams_defaults.dialog_setkey) {
         n++;
         report(context, "params_dialogseams", "dialog_setkey", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -20,6 +20,24 @@ long browser_soundseams_default_soundfile_info(const char *filename, short path,
     return -1;
 }
 
+short browser_uiseams_default_advise_explain(const char *message, const char *explanation, const char *b1, const char *b2, const char *b3)
+{
+    return 0;
+}
+
+void *browser_uiseams_default_playcircle_new(object *owner)
+{
+    return {};
+}
+
+void browser_uiseams_default_playcircle_setprogress(void *component, double progress)
+{
+}
+
+void browser_uiseams_default_playcircle_reset(void *component)
+{
+}
+
 long project_uiseams_default_openactions_ask(const char *project, const char *text)
 {
     return 0;
@@ -39,6 +57,19 @@ browser_soundseams g_browser_soundseams = {
 };
 const browser_soundseams g_browser_soundseams_defaults = {
     browser_soundseams_default_soundfile_info,
+};
+
+browser_uiseams g_browser_uiseams = {
+    browser_uiseams_default_advise_explain,
+    browser_uiseams_default_playcircle_new,
+    browser_uiseams_default_playcircle_setprogress,
+    browser_uiseams_default_playcircle_reset,
+};
+const browser_uiseams g_browser_uiseams_defaults = {
+    browser_uiseams_default_advise_explain,
+    browser_uiseams_default_playcircle_new,
+    browser_uiseams_default_playcircle_setprogress,
+    browser_uiseams_default_playcircle_reset,
 };
 
 project_uiseams g_project_uiseams = {

@@ -1,7 +1,8 @@
 /*
 ** The browser model (see browsermodel.h). A query restarts the clock; the clock, on its scheduler, defers the
 ** run to the main thread, where the owner, the database and the clients are touched. The stored query is a
-** clone the model owns; the results dictionary of the last run is the model's, replaced by the next run.
+** clone the model owns; the results dictionary of the last run is the model's, replaced by the next run,
+** which fills the last run's row dictionaries again (their keys in the same order) before it makes new ones.
 */
 #include "browser/categories/browsermodel.h"
 
@@ -103,6 +104,49 @@ t_db_result *browsermodel_runsql(t_database *db, const t_categoryowner_sql *sql)
     return result;
 }
 
+// Sets a row's entries: a new row gets them in this order; a row of the last run (which holds the same
+// first three keys, and "metadata" last when it had one) has them replaced in place, so its order stays.
+void browsermodel_fillrow(t_dictionary *row, const char *filename, symbol *kind, const char *display,
+                          t_dictionary *metadata)
+{
+    const BrowsermodelSyms &k = bmsyms();
+    dictionary_appendsym(row, k.filename, gensym(filename ? filename : ""));
+    dictionary_appendsym(row, k.kind, kind ? kind : k.empty);
+    dictionary_appendsym(row, k.displayname, gensym(display ? display : ""));
+    if (metadata)
+        dictionary_appenddictionary(row, k.metadata, (object *)metadata);
+    else if (dictionary_hasentry(row, k.metadata))
+        dictionary_deleteentry(row, k.metadata);
+}
+
+// The row dictionaries of the last results, taken out of them to be filled again by this run (making and
+// freeing 10,000 dictionaries costs more than replacing their values). The last results keep an empty
+// array until they are replaced.
+std::vector<t_dictionary *> browsermodel_takerows(t_dictionary *results)
+{
+    std::vector<t_dictionary *> rows;
+    t_atomarray *array = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (!results || dictionary_getatomarray(results, bmsyms().results, (object **)&array) != 0 || !array ||
+        atomarray_getatoms(array, &ac, &av) != 0)
+        return rows;
+    rows.reserve((size_t)ac);
+    const BrowsermodelSyms &k = bmsyms();
+    for (long i = 0; i < ac; i++) {
+        auto *row = (t_dictionary *)atom_getobj(av + i);
+        // Only a row as the model made it is filled again; one a client changed the keys of is freed.
+        const long entries = row ? dictionary_getentrycount(row) : 0;
+        if (row && (entries == 3 || (entries == 4 && dictionary_hasentry(row, k.metadata))))
+            rows.push_back(row);
+        else if (row)
+            object_free(row);
+    }
+    atomarray_flags(array, 0);
+    atomarray_clear(array);
+    return rows;
+}
+
 t_browsermodel *browsermodel_make(t_scheduler *s)
 {
     browsermodel_initclass();
@@ -196,12 +240,7 @@ t_dictionary *browsermodel_makerow(const char *filename, symbol *kind, const cha
             object_free(metadata);
         return nullptr;
     }
-    const BrowsermodelSyms &k = bmsyms();
-    dictionary_appendsym(row, k.filename, gensym(filename ? filename : ""));
-    dictionary_appendsym(row, k.kind, kind ? kind : k.empty);
-    dictionary_appendsym(row, k.displayname, gensym(display ? display : ""));
-    if (metadata)
-        dictionary_appenddictionary(row, k.metadata, (object *)metadata);
+    browsermodel_fillrow(row, filename, kind, display, metadata);
     return row;
 }
 
@@ -236,17 +275,20 @@ void browsermodel_run(t_browsermodel *x)
             nfields = BROWSERMODEL_MAXFIELDS;
         if (nfields < 0)
             nfields = 0;
+        std::vector<t_dictionary *> spare = browsermodel_takerows(x->results);
+        size_t reused = 0;
         std::vector<atom> kept; // gathered, then made into the array at once (appending copies the array)
         kept.reserve((size_t)(count > 0 ? count : 0));
         char *fields[BROWSERMODEL_MAXFIELDS];
+        std::memset(fields, 0, sizeof fields); // a record fills its first nfields only: the rest stay null
         for (long i = 0; i < count; i++) {
-            std::memset(fields, 0, sizeof fields);
             if (result) {
                 char **record = db_result_nextrecord(result);
                 if (!record)
                     break;
                 std::memcpy(fields, record, sizeof(char *) * (size_t)nfields);
             } else {
+                std::memset(fields, 0, sizeof fields);
                 categoryowner_nthresult(owner, i, fields);
             }
             t_categoryowner_filtered f;
@@ -256,13 +298,19 @@ void browsermodel_run(t_browsermodel *x)
                     object_free(f.metadata);
                 continue;
             }
-            t_dictionary *row = browsermodel_makerow(fields[0], f.kind, f.display, f.metadata);
-            if (!row)
+            t_dictionary *row = nullptr;
+            if (reused < spare.size()) {
+                row = spare[reused++]; // in the last run's order: the rows are touched as they lie in memory
+                browsermodel_fillrow(row, fields[0], f.kind, f.display, f.metadata);
+            } else if (!(row = browsermodel_makerow(fields[0], f.kind, f.display, f.metadata))) {
                 continue;
+            }
             atom a;
             atom_setobj(&a, row);
             kept.push_back(a);
         }
+        for (size_t i = reused; i < spare.size(); i++)
+            object_free(spare[i]);
         assert((long)kept.size() <= count); // every kept row is one of the rows read
         t_atomarray *rows = atomarray_new((long)kept.size(), kept.data());
         if (rows)

@@ -5,16 +5,20 @@
 ** gathers which collections hold such files; a collection change rebuilds that when the owner is next
 ** closed (at once when it is closed already).
 ** Invariants: every value reaches SQL bound; the collection lists hold symbols only; results_classname is
-** kept in the simple preferences at "close". The panel's option row, the snippets' tag control and the
-** deletion of a snippet (which asks first and moves the file to the trash) are not built here: "option_layout"
-** stays unregistered and "Remove" says it is not available yet, deleting nothing. No movie engine exists
+** kept in the simple preferences at "close". The image and video owners' option row (the built-in content
+** check box) sets the class-wide flag and rebuilds the tabs and the query; the snippets have no tag control.
+** A snippet's "Remove" asks first (nothing while dialogs are suppressed), then moves the file to the trash.
+** No movie engine exists
 ** here: the video owner lists movies without pictures ("supplyimage" and "playpreview" stay unregistered,
 ** so the grid asks it for no poster frames and plays nothing).
 */
 #include "browser/categories/listowners.h"
 
 #include "app/prefs/prefs.h"
+#include "app/appobject/dialogsuppress.h"
+#include "browser/browser_seams.h"
 #include "browser/categories/ownerkit.h"
+#include "browser/db/plixdb.h"
 #include "browser/collections/collection.h"
 #include "browser/registry/categoryowner.h"
 #include "data/translate/translate.h"
@@ -33,6 +37,8 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "platform/platform_fileio.h"
+#include "platform/platform_trash.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +59,8 @@ struct CollOwnerData {
     t_categoryowner_sql sql;
     std::string display, details;
     t_dictionary *tabs = nullptr;
+    object *panel = nullptr;
+    t_ownerkit_option option;
 };
 
 struct t_collowner {
@@ -111,6 +119,7 @@ void co_free(t_collowner *x)
     if (!x->d)
         return;
     object_detach_byptr(x, collection_manager());
+    ownerkit_option_free(&x->d->option, &x->ob);
     if (x->d->user)
         object_free(x->d->user);
     if (x->d->all)
@@ -313,9 +322,38 @@ void co_viewcontrol(t_collowner *x, const char **left, const char **right)
     *right = gensym_tr("View by Name")->s_name;
 }
 
+void co_option_layout(t_collowner *x, object *panel, object *patcher, object *, t_rect *r)
+{
+    x->d->panel = panel;
+    ownerkit_option_layout(&x->d->option, &x->ob, patcher, r, 3, 22, 4, 20, "Include Built-in Content",
+                           x->includefactory);
+}
+
+// The option's check box changed: the include flag, the owner's and the class-wide one, then new tabs and
+// a new query.
+void co_optionchanged(t_collowner *x)
+{
+    double v = 0;
+    if (ownerkit_boxvalue(x->d->option.box, &v) != 0)
+        return;
+    x->includefactory = v != 0 ? 1 : 0;
+    (x->kind == CoKind::video ? s_videos_includefactory : s_images_includefactory) = x->includefactory;
+    if (x->d->panel) {
+        object_method(x->d->panel, gensym("updatefiltertabs"));
+        object_method(x->d->panel, gensym("sendquery"));
+    }
+}
+
 void co_notify(t_collowner *x, symbol *s, symbol *msg, void *sender, void *data)
 {
     (void)s;
+    if (ownerkit_forgetbox(&x->d->option.label, msg, sender))
+        return;
+    if (ownerkit_forgetbox(&x->d->option.box, msg, sender)) {
+        if (msg == csym_modified)
+            co_optionchanged(x);
+        return;
+    }
     if (!categoryowner_handlecollectionnotify(&x->ob, (object *)sender, msg, data))
         return;
     if (x->d->closed)
@@ -333,6 +371,7 @@ void co_close(t_collowner *x)
     }
     if (t_dictionary *prefs = simpleprefs_dictionary())
         dictionary_appendsym(prefs, gensym(co_prefkey(x->kind)), x->results_classname);
+    ownerkit_option_free(&x->d->option, &x->ob);
 }
 
 // ---- the video owner's own ----
@@ -390,10 +429,46 @@ void snippet_getcontextmenu(t_collowner *, object *panel, long row, long *count,
     *count = 1;
 }
 
-void snippet_contextmenu(t_collowner *, object *, long, long)
+// "Remove": asks first, then moves the snippet's file to the user's trash and drops it from the file
+// database, so its row goes. Only a file of an indexed folder (the row's "path") is ever touched.
+void snippet_contextmenu(t_collowner *, object *panel, long row, long)
 {
-    // Removing asks first and moves the file to the trash; until that is built nothing is deleted.
-    error("removing a snippet: not available yet");
+    t_dictionary *entry = nullptr;
+    object_method(panel, gensym("getnthresult"), row, &entry);
+    t_dictionary *m = ownerkit_metadata(entry);
+    const std::string filename = ownerkit_text(entry, "filename"), display = ownerkit_text(entry, "displayname");
+    if (!m || !dictionary_hasentry(m, gensym("path")) || filename.empty() || filename.find('/') != std::string::npos) {
+        error("removing a snippet: row %ld is no file of an indexed folder", row);
+        return;
+    }
+    const std::string joined = ownerkit_text(m, "path") + "/" + filename;
+    short folder = 0;
+    char name[MAX_PATH_CHARS], absolute[MAX_PATH_CHARS];
+    if (path_frompathname(joined.c_str(), &folder, name) != 0 || path_toabsolutesystempath(folder, name, absolute) != 0) {
+        error("removing a snippet: %s not found", joined.c_str());
+        return;
+    }
+    if (g_plix_testing_dialogsuppress) {
+        post("removing the snippet %s: dialogs are suppressed, nothing was removed", display.c_str());
+        return;
+    }
+    char message[1024];
+    std::snprintf(message, sizeof message, gensym_tr("Move the snippet \"%s\" to the Trash?")->s_name, display.c_str());
+    if (g_browser_uiseams.advise_explain(message, absolute, gensym_tr("Move to Trash")->s_name,
+                                         gensym_tr("Cancel")->s_name, nullptr) != 1)
+        return;
+    std::string trashed;
+    if (const short err = platform_trash_file(absolute, &trashed)) {
+        if (err == PLATFORM_FILE_PARAM)
+            error("removing a snippet: %s is on another file system than the trash: not moved", absolute);
+        else
+            error("removing a snippet: could not move %s to the trash (file error %d)", absolute, (int)err);
+        return;
+    }
+    // The row's deletion is queued to the database's writer: the new query waits for it, so the row goes.
+    if (plixdb_removefile(absolute) == 0)
+        plixdb_waitidle();
+    object_method(panel, gensym("sendquery"));
 }
 
 object *co_make(plixclass *c, CoKind kind, symbol *ns)
@@ -484,6 +559,7 @@ void image_categoryowner_setup(void)
     if (s_image_class)
         return;
     plixclass *c = co_class("image_categoryowner");
+    class_addmethod(c, PLIX_METHOD(co_option_layout), "option_layout", A_CANT, 0);
     class_register(csym_nobox, c);
     s_image_class = c;
     preferences_defineoption("imagesbrowser_factorycontent", "Images Browser Built-in Content", "interface",
@@ -511,6 +587,7 @@ void video_categoryowner_setup(void)
     if (s_video_class)
         return;
     plixclass *c = co_class("video_categoryowner");
+    class_addmethod(c, PLIX_METHOD(co_option_layout), "option_layout", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(video_results_customize), "results_customize", A_CANT, 0);
     class_register(csym_nobox, c);
     s_video_class = c;

@@ -5,8 +5,9 @@
 ** unless the "operators" attribute is on, leaves the math operators out.
 ** Invariants: package names and tags reach SQL only as bound values (LIKE patterns escaped); the package
 ** records are made once, from the names the first base query gathered; the base phase runs once per owner.
-** The reference pages, help patchers and the panel's option box are not built here: "help", "ref" and
-** "option_layout" stay unregistered, and the details carry no digest.
+** The panel's option row is the "Show Math Operators" check box, which sets "operators" and queries again.
+** The reference pages and help patchers are not built here: "help" and "ref" stay unregistered, and the
+** details carry no digest.
 */
 #include "browser/categories/fileowners.h"
 
@@ -17,6 +18,7 @@
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,8 @@ struct t_objectsowner {
     t_categoryowner_common common;
     symbol *rolename;
     long operators;
+    object *panel;
+    t_ownerkit_option option;
     ObjectsData *d;
 };
 
@@ -67,6 +72,7 @@ const char *const k_objects_head =
 void objectsowner_free(t_objectsowner *x)
 {
     cpost("objects_categoryowner_free\n");
+    ownerkit_option_free(&x->option, &x->ob);
     if (x->d && x->d->tabs)
         object_free(x->d->tabs);
     delete x->d;
@@ -298,6 +304,29 @@ void objectsowner_nopreview(t_objectsowner *, object *, object **out)
     *out = nullptr;
 }
 
+void objectsowner_option_layout(t_objectsowner *x, object *panel, object *patcher, object *, t_rect *r)
+{
+    x->panel = panel;
+    ownerkit_option_layout(&x->option, &x->ob, patcher, r, 5, 23, 2, 24, "Show Math Operators", x->operators);
+}
+
+void objectsowner_notify(t_objectsowner *x, symbol *, symbol *msg, void *sender, void *)
+{
+    if (ownerkit_forgetbox(&x->option.label, msg, sender) || !ownerkit_forgetbox(&x->option.box, msg, sender))
+        return;
+    double v = 0;
+    if (msg != csym_modified || ownerkit_boxvalue(x->option.box, &v) != 0)
+        return;
+    x->operators = v != 0 ? 1 : 0;
+    if (x->panel)
+        object_method(x->panel, gensym("sendquery"));
+}
+
+void objectsowner_close(t_objectsowner *x)
+{
+    ownerkit_option_free(&x->option, &x->ob);
+}
+
 object *objectsowner_new(symbol *, symbol *)
 {
     auto *x = static_cast<t_objectsowner *>(object_alloc(s_objects_class));
@@ -314,6 +343,8 @@ object *objectsowner_new(symbol *, symbol *)
     x->common.multiselect = 0;
     x->rolename = gensym("object");
     x->operators = 0;
+    x->panel = nullptr;
+    new (&x->option) t_ownerkit_option;
     return &x->ob;
 }
 
@@ -338,6 +369,9 @@ void objects_categoryowner_setup(void)
     class_addmethod(c, PLIX_METHOD(objectsowner_filter), "filter", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(objectsowner_makedetails), "makedetails", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(objectsowner_nopreview), "createpreviewcomponent", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(objectsowner_option_layout), "option_layout", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(objectsowner_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(objectsowner_close), "close", A_CANT, 0);
     categoryowner_addcommonattrs(c, offsetof(t_objectsowner, common));
     class_addattr(c, attr_offset_new("rolename", csym_symbol, 0, nullptr, nullptr, offsetof(t_objectsowner, rolename)));
     class_addattr(c, attr_offset_new("operators", csym_long, 0, nullptr, nullptr, offsetof(t_objectsowner, operators)));

@@ -3,14 +3,18 @@
 ** OWNERKIT_MAXTABS tabs; names past that are said once per owner and left out), the category dictionary a
 ** tab choice gives, display names cut from file names, markup-escaped details and the on/off options.
 ** Invariants: every dictionary is built with the dictionary calls from the names themselves (a name holding
-** blanks, quotes, "@" or ";" stays one name); every answered text lives in a buffer of its owner.
+** blanks, quotes, "@" or ";" stays one name); every answered text lives in a buffer of its owner. An option
+** row's boxes are the owner's until it frees them or they are freed with the panel's patcher (the owner is
+** their client and forgets a box on its "free").
 */
 #ifndef PLIX_BROWSER_CATEGORIES_OWNERKIT_H
 #define PLIX_BROWSER_CATEGORIES_OWNERKIT_H
 
+#include "graphics/jgraphics_types.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/types.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,5 +37,28 @@ std::string ownerkit_escape(const char *text);
 std::string ownerkit_text(t_dictionary *d, const char *key, const char *def = "");
 /* The row's "metadata" dictionary, or null. */
 t_dictionary *ownerkit_metadata(t_dictionary *row);
+
+/* The panel's option row: a check box and its label. */
+struct t_ownerkit_option {
+    object *box = nullptr;   // the "radiogroup" check box, or null
+    object *label = nullptr; // its "comment" label, or null
+};
+/* "option_layout": when the check box exists, sends it "set" value and stops. Otherwise makes in the panel's
+   patcher the check box at (r.x + dx, r.y + dy, 24, h) and the label (the translated text) at
+   (r.x + labeldx, r.y + dy, 115, h), both coloured by "toolbar_enabled_off", sets the box to value and
+   attaches owner to both. A box that cannot be made is said once (by class) and the row stays absent. */
+void ownerkit_option_layout(t_ownerkit_option *o, object *owner, object *patcher, const t_rect *r, double dx,
+                            double labeldx, double dy, double h, const char *text, long value);
+/* A box of the panel made by text (null when refused, said once per class). */
+object *ownerkit_newbox(object *patcher, const char *text);
+/* The box's value (its first "getvalueof" atom as a number), 0 when it answered one. */
+long ownerkit_boxvalue(object *box, double *value, long count = 1);
+/* Sends the box a typed message of numbers. */
+void ownerkit_boxsend(object *box, const char *msg, std::initializer_list<double> values);
+/* Detaches owner from the box and deletes it from its patcher; *box becomes null. */
+void ownerkit_freebox(object *owner, object **box);
+/* The owner's "free" notification from one of its boxes: forgets it. 1 when sender was that box. */
+int ownerkit_forgetbox(object **box, symbol *msg, void *sender);
+void ownerkit_option_free(t_ownerkit_option *o, object *owner);
 
 #endif

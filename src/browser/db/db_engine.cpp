@@ -2,7 +2,8 @@
 ** The database engine behind the client: the classes "sqlite" (a database, one SQLite connection),
 ** "sqlite_view" (a stored query) and "sqlite_result" (the rows of one query, every field as text) in the
 ** "nobox" namespace.
-** Invariants: a result owns its texts and answers them until it is cleared or freed; a NULL field is a
+** Invariants: a result owns its texts and answers them until it is cleared or freed (they live in its text
+** blocks, the records' field pointers side by side, width fields per record); a NULL field is a
 ** null text; every connection runs with double-quoted literals off and, on a file, in WAL mode with a busy
 ** wait, so that one writer connection and the readers never block each other for long. A connection is
 ** used by one thread at a time: the one that opened it.
@@ -36,16 +37,55 @@ plixclass *g_dbclass = nullptr;
 plixclass *g_viewclass = nullptr;
 plixclass *g_resultclass = nullptr;
 
+// The rows of one result: the field texts of every record side by side in one array (width per record), the
+// texts themselves in a few large blocks, so that reading 10,000 rows makes a handful of allocations.
 struct Rows {
     std::vector<std::string> names;
-    std::vector<std::vector<char *>> records;
+    size_t width = 0;          // fields per record
+    size_t count = 0;          // records
+    std::vector<char *> fields; // count * width, record after record
+    std::vector<char *> blocks; // the text blocks, freed with the rows
+    size_t left = 0;            // bytes free at the end of the last block
+    char *next = nullptr;       // where the next text goes in the last block
+
+    enum : size_t { kBlock = 64 * 1024 };
+
+    char *copy(const unsigned char *s, size_t n)
+    {
+        if (!s)
+            return nullptr;
+        if (n + 1 > left) {
+            const size_t size = n + 1 > kBlock ? n + 1 : kBlock;
+            char *b = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(size)));
+            if (!b)
+                return nullptr;
+            blocks.push_back(b);
+            if (size == kBlock) { // a text longer than a block has one of its own; the open block stays
+                next = b;
+                left = size;
+            } else {
+                std::memcpy(b, s, n);
+                b[n] = 0;
+                return b;
+            }
+        }
+        char *c = next;
+        std::memcpy(c, s, n);
+        c[n] = 0;
+        next += n + 1;
+        left -= n + 1;
+        return c;
+    }
+    char **record(size_t r) { return width && r < count ? fields.data() + r * width : nullptr; }
     void clear()
     {
-        for (auto &r : records)
-            for (char *f : r)
-                sysmem_freeptr(f);
-        records.clear();
+        for (char *b : blocks)
+            sysmem_freeptr(b);
+        blocks.clear();
+        fields.clear();
         names.clear();
+        width = count = left = 0;
+        next = nullptr;
     }
 };
 
@@ -83,18 +123,6 @@ struct t_sqlite_view {
     symbol *query;
 };
 
-char *copy_field(const unsigned char *s, int n)
-{
-    if (!s)
-        return nullptr;
-    char *c = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n) + 1));
-    if (c) {
-        std::memcpy(c, s, static_cast<size_t>(n));
-        c[n] = 0;
-    }
-    return c;
-}
-
 void report(t_sqlitedb *x, const char *what)
 {
     if (x->log)
@@ -122,9 +150,9 @@ void result_free(t_sqlite_result *x)
 
 char **result_nextrecord(t_sqlite_result *x)
 {
-    if (x->cursor < 0 || static_cast<size_t>(x->cursor) >= x->rows->records.size())
+    if (x->cursor < 0 || static_cast<size_t>(x->cursor) >= x->rows->count)
         return nullptr;
-    return x->rows->records[static_cast<size_t>(x->cursor++)].data();
+    return x->rows->record(static_cast<size_t>(x->cursor++));
 }
 
 void result_reset(t_sqlite_result *x)
@@ -140,7 +168,7 @@ void result_clear(t_sqlite_result *x)
 
 long result_numrecords(t_sqlite_result *x)
 {
-    return static_cast<long>(x->rows->records.size());
+    return static_cast<long>(x->rows->count);
 }
 
 long result_numfields(t_sqlite_result *x)
@@ -157,12 +185,9 @@ const char *result_fieldname(t_sqlite_result *x, long i)
 
 const char *result_value(t_sqlite_result *x, long r, long f)
 {
-    if (r < 0 || static_cast<size_t>(r) >= x->rows->records.size())
+    if (r < 0 || static_cast<size_t>(r) >= x->rows->count || f < 0 || static_cast<size_t>(f) >= x->rows->width)
         return nullptr;
-    const auto &rec = x->rows->records[static_cast<size_t>(r)];
-    if (f < 0 || static_cast<size_t>(f) >= rec.size())
-        return nullptr;
-    return rec[static_cast<size_t>(f)];
+    return x->rows->record(static_cast<size_t>(r))[f];
 }
 
 /* ---- sqlite ---- */
@@ -176,6 +201,7 @@ int step_all(sqlite3_stmt *st, Rows *rows)
             const char *name = sqlite3_column_name(st, i);
             rows->names.push_back(name ? name : "");
         }
+        rows->width = static_cast<size_t>(n);
     }
     for (;;) {
         int rc = sqlite3_step(st);
@@ -185,12 +211,12 @@ int step_all(sqlite3_stmt *st, Rows *rows)
             return rc;
         if (!rows)
             continue;
-        std::vector<char *> rec(static_cast<size_t>(n), nullptr);
+        assert(rows->width == static_cast<size_t>(n)); // one statement's rows: one width
         for (int i = 0; i < n; i++) {
             const unsigned char *text = sqlite3_column_text(st, i); // before the byte count, as SQLite asks
-            rec[static_cast<size_t>(i)] = copy_field(text, sqlite3_column_bytes(st, i));
+            rows->fields.push_back(rows->copy(text, static_cast<size_t>(sqlite3_column_bytes(st, i))));
         }
-        rows->records.push_back(std::move(rec));
+        rows->count++;
     }
 }
 

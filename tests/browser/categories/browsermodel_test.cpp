@@ -17,6 +17,8 @@
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct ModelOwner {
     t_categoryowner_common common;
     long queries;
     char skipall;
+    long metaevery; // non-zero: rows whose index is a multiple of it get metadata {"n": index}
     long finalized;
     std::vector<std::string> *served, *base;
     std::string *lasttext, *folder;
@@ -59,8 +62,8 @@ void mo_nthresult(ModelOwner *x, long row, char **fields)
     fields[0] = (*x->served)[(size_t)row].data();
 }
 
-void mo_filter(ModelOwner *x, long, long, char **fields, t_dictionary *, const char **display, char *skip,
-               t_dictionary **, symbol **kind)
+void mo_filter(ModelOwner *x, long row, long, char **fields, t_dictionary *, const char **display, char *skip,
+               t_dictionary **metadata, symbol **kind)
 {
     if (x->skipall) {
         *skip = 1;
@@ -68,6 +71,10 @@ void mo_filter(ModelOwner *x, long, long, char **fields, t_dictionary *, const c
     }
     *display = fields[0];
     *kind = gensym("thing");
+    if (x->metaevery && row % x->metaevery == 0) {
+        *metadata = dictionary_new();
+        dictionary_appendlong(*metadata, gensym("n"), row);
+    }
 }
 
 void mo_basequery(ModelOwner *x, long n, const t_categoryowner_sql **out)
@@ -128,6 +135,7 @@ ModelOwner *owner()
     EXPECT_NE(x, nullptr);
     x->queries = 0;
     x->skipall = 0;
+    x->metaevery = 0;
     x->finalized = 0;
     x->served->clear();
     x->base->clear();
@@ -141,6 +149,41 @@ t_dictionary *query_text(const char *text)
     dictionary_appendsym(q, gensym("text"), gensym(text));
     dictionary_appendsym(q, gensym("classnamespace"), gensym("box"));
     return q;
+}
+
+// Every row of the results whole, as "key=value" in the row's order ("metadata" as {n}).
+std::vector<std::string> whole_rows(t_dictionary *results)
+{
+    std::vector<std::string> out;
+    t_atomarray *rows = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (!results || dictionary_getatomarray(results, gensym("results"), (object **)&rows) != 0 ||
+        atomarray_getatoms(rows, &ac, &av) != 0)
+        return out;
+    for (long i = 0; i < ac; i++) {
+        auto *row = (t_dictionary *)atom_getobj(av + i);
+        long n = 0;
+        symbol **keys = nullptr;
+        std::string text;
+        dictionary_getkeys_ordered(row, &n, &keys);
+        for (long k = 0; k < n; k++) {
+            symbol *v = nullptr;
+            t_dictionary *m = nullptr;
+            t_atom_long l = -1;
+            if (dictionary_getsym(row, keys[k], &v) == 0)
+                text += std::string(keys[k]->s_name) + "=" + v->s_name + " ";
+            else if (dictionary_getdictionary(row, keys[k], (object **)&m) == 0 && m) {
+                dictionary_getlong(m, gensym("n"), &l);
+                text += std::string(keys[k]->s_name) + "={" + std::to_string(dictionary_getentrycount(m)) + ":" +
+                        std::to_string(l) + "} ";
+            } else
+                text += std::string(keys[k]->s_name) + "=? ";
+        }
+        dictionary_freekeys(row, n, keys);
+        out.push_back(text);
+    }
+    return out;
 }
 
 void serve_queue()
@@ -259,5 +302,47 @@ TEST(BrowserModel, RowDictionariesAreMadeFromTheFields)
         EXPECT_EQ(k, gensym("audiofile"));
         EXPECT_EQ(dictionary_getentrycount(row), 4);
         object_free(row);
+    }
+}
+
+TEST(BrowserModel, RunAfterRunTheRowsAreThoseOfTheNewRowsOnly)
+{
+    // Each run fills the last run's row dictionaries again: whatever the last rows held (metadata or not, more
+    // rows or fewer, a key a client added), the new rows are exactly as new ones would be.
+    ModelOwner *x = owner();
+    ASSERT_NE(x, nullptr);
+    QuietModel qm;
+    auto expect = [](std::vector<std::string> names, long every) {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < names.size(); i++)
+            out.push_back("filename=" + names[i] + " kind=thing displayname=" + names[i] + " " +
+                          (every && i % (size_t)every == 0 ? "metadata={1:" + std::to_string(i) + "} " : ""));
+        return out;
+    };
+    const struct {
+        std::vector<std::string> served;
+        long every;
+        bool touch; // a client adds a key to the first row of these results
+    } runs[] = {
+        {{"a", "b", "c", "d"}, 2, false},
+        {{"e", "f", "g"}, 0, false},
+        {{"h", "i", "j", "k", "l"}, 1, true},
+        {{"m", "n"}, 3, false},
+        {{"o", "p", "q", "r", "s", "t"}, 2, false},
+    };
+    for (const auto &r : runs) {
+        *x->served = r.served;
+        x->metaevery = r.every;
+        qm.run("browsermodel_test", "own");
+        EXPECT_EQ(whole_rows(browsermodel_results(qm.model)), expect(r.served, r.every));
+        if (r.touch) {
+            t_atomarray *rows = nullptr;
+            ASSERT_EQ(dictionary_getatomarray(browsermodel_results(qm.model), gensym("results"), (object **)&rows), 0);
+            long ac = 0;
+            atom *av = nullptr;
+            atomarray_getatoms(rows, &ac, &av);
+            ASSERT_GT(ac, 0);
+            dictionary_appendsym((t_dictionary *)atom_getobj(av), gensym("selected"), gensym("yes"));
+        }
     }
 }

@@ -1,18 +1,26 @@
 // The image and snippet owners over real collection files and rows of the real file database: tabs from the
 // collections holding such files (built-in content counted only in the all-list), queries by collection and
 // search text, files the drawing engine cannot read left out, display names cut at the last dot, details;
-// the snippets' namespace conditions, and "Remove" deleting nothing while it is not built.
+// the snippets' namespace conditions, and "Remove" asking first and moving the file to the user's trash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "app/appobject/dialogsuppress.h"
+#include "browser/browser_seams.h"
 #include "browser/categories/browsermodel.h"
 #include "browser/categories/categories_helper.h"
 #include "browser/collections/collection.h"
 #include "browser/collections/collections_helper.h"
 #include "browser/registry/categoryowner.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -127,11 +135,129 @@ TEST_F(CollectionOwners, SnippetsByNamespaceAndCollection)
     fresh("browser_snippet", "gmr.kolvo");
     EXPECT_EQ(mine(qm.run("browser_snippet", "", nullptr, "gmr.kolvo")),
               (std::vector<std::string>{"zqglimr|zqglimr.plixpat|snippetfile"}));
-    // "Remove" is not built: it says so and the file stays.
-    PostCapture posts;
-    object_method(owner, gensym("contextmenu"), nullptr, 0L, 0L);
-    EXPECT_NE(posts.text().find("not available yet"), std::string::npos);
-    EXPECT_TRUE(fs::exists(folder + "/zqs1.plixpat"));
+    things_clear(folder);
+}
+
+namespace {
+
+// The panel a snippet's "Remove" works on: its one row, and what it was asked.
+struct removepanel {
+    object ob;
+};
+plixclass *s_removepanel = nullptr;
+t_dictionary *s_row = nullptr;
+long s_queries = 0;
+void rp_getnthresult(removepanel *, long, t_dictionary **out)
+{
+    *out = s_row;
+}
+void rp_sendquery(removepanel *)
+{
+    s_queries++;
+}
+std::string slurp(const std::string &name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+std::vector<std::string> s_alerts;
+short s_answer = 0;
+short rp_advise(const char *message, const char *, const char *b1, const char *, const char *)
+{
+    s_alerts.push_back(std::string(message) + "|" + b1);
+    return s_answer;
+}
+
+} // namespace
+
+TEST_F(CollectionOwners, RemovingASnippetAsksThenMovesItToTheTrash)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = world->docs + "/snipsgone", data = world->docs + "/xdgdata";
+    fs::create_directories(folder);
+    CollectionsWorld::put(folder + "/zq rm%1.plixpat", "first");
+    ASSERT_TRUE(things_put(folder, {file_in("zq rm%1.plixpat", "snippetfile", folder)}));
+    object *owner = fresh("browser_snippet");
+    ASSERT_NE(owner, nullptr);
+    if (!s_removepanel) {
+        s_removepanel = class_new("snippetremove_panel", nullptr, nullptr, (long)sizeof(removepanel), nullptr, 0);
+        class_addmethod(s_removepanel, PLIX_METHOD(rp_getnthresult), "getnthresult", A_CANT, 0);
+        class_addmethod(s_removepanel, PLIX_METHOD(rp_sendquery), "sendquery", 0);
+        class_register(csym_nobox, s_removepanel);
+    }
+    object *panel = (object *)object_alloc(s_removepanel);
+    ASSERT_NE(panel, nullptr);
+    const char *olddata = getenv("XDG_DATA_HOME");
+    const std::string saveddata = olddata ? olddata : "";
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const browser_uiseams savedseams = g_browser_uiseams;
+    g_browser_uiseams.advise_explain = rp_advise;
+    const t_atom_long suppress = g_plix_testing_dialogsuppress;
+    auto row = [&](const std::string &filename, const std::string &path) {
+        if (s_row)
+            object_free(s_row);
+        s_row = dict_sym("filename", filename.c_str());
+        dictionary_appendsym(s_row, gensym("displayname"), gensym("zq rm%1"));
+        t_dictionary *m = dict_sym("path", path.c_str());
+        dictionary_appenddictionary(s_row, gensym("metadata"), (object *)m);
+    };
+    auto remove = [&]() {
+        PostCapture posts;
+        object_method(owner, gensym("contextmenu"), panel, 0L, 0L);
+        return posts.text();
+    };
+    s_alerts.clear();
+    s_queries = 0;
+    row("zq rm%1.plixpat", folder);
+    // Dialogs suppressed: nothing is asked nor removed, and one line says so.
+    g_plix_testing_dialogsuppress = 1;
+    std::string said = remove();
+    EXPECT_NE(said.find("nothing was removed"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    g_plix_testing_dialogsuppress = 0;
+    EXPECT_TRUE(s_alerts.empty());
+    EXPECT_TRUE(fs::exists(folder + "/zq rm%1.plixpat"));
+    // Cancelled: asked once, the file stays.
+    s_answer = 3;
+    remove();
+    ASSERT_EQ(s_alerts.size(), 1u);
+    EXPECT_NE(s_alerts[0].find("zq rm%1"), std::string::npos) << s_alerts[0];
+    EXPECT_NE(s_alerts[0].find("|Move to Trash"), std::string::npos) << s_alerts[0];
+    EXPECT_TRUE(fs::exists(folder + "/zq rm%1.plixpat"));
+    EXPECT_FALSE(fs::exists(data + "/Trash"));
+    // Confirmed: the file goes to the trash with its record, its row goes and the panel queries again.
+    s_answer = 1;
+    remove();
+    EXPECT_FALSE(fs::exists(folder + "/zq rm%1.plixpat"));
+    EXPECT_TRUE(fs::exists(data + "/Trash/files/zq rm%1.plixpat"));
+    const std::string info = slurp(data + "/Trash/info/zq rm%1.plixpat.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + folder + "/zq%20rm%251.plixpat\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(s_queries, 1);
+    for (const std::string &r : qm.run("browser_snippet", "zq rm", nullptr))
+        EXPECT_EQ(r.find("zq rm"), std::string::npos) << r;
+    // A second file of that name takes the next free name in the trash; the first stays whole.
+    CollectionsWorld::put(folder + "/zq rm%1.plixpat", "second");
+    remove();
+    EXPECT_EQ(slurp(data + "/Trash/files/zq rm%1.plixpat"), "first");
+    EXPECT_EQ(slurp(data + "/Trash/files/zq rm%1.plixpat.2"), "second");
+    EXPECT_TRUE(fs::exists(data + "/Trash/info/zq rm%1.plixpat.2.trashinfo"));
+    // Rows that name no file of an indexed folder are refused without asking.
+    const size_t asked = s_alerts.size();
+    for (const auto &bad : {std::make_pair(std::string("../snips/zqs1.plixpat"), folder),
+                            std::make_pair(std::string("zqs1.plixpat"), std::string("/nowhere-zq"))}) {
+        row(bad.first, bad.second);
+        EXPECT_NE(remove().find("removing a snippet"), std::string::npos) << bad.first;
+    }
+    EXPECT_EQ(s_alerts.size(), asked);
+    g_plix_testing_dialogsuppress = suppress;
+    g_browser_uiseams = savedseams;
+    if (olddata)
+        setenv("XDG_DATA_HOME", saveddata.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    object_free(s_row);
+    s_row = nullptr;
+    object_free(panel);
     things_clear(folder);
 }
 
