@@ -1,0 +1,289 @@
+/*
+** The colour picker's palette list (colorpalettes.h).
+*/
+#include "ui/windows/colours/colorpalettes.h"
+
+#include "app/prefs/prefs.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+
+#include <cassert>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct PaletteList {
+    t_dictionary *user = nullptr;            // owned: {"palettes": three slot palettes}
+    std::vector<t_dictionary *> palettes;    // the list; the user palettes belong to user, the rest here
+    std::vector<t_dictionary *> owned;
+    long current = 0;
+};
+
+PaletteList *s_list = nullptr;
+
+bool is_dictionary(void *o)
+{
+    return o && object_classname(o) == csym_dictionary;
+}
+
+t_dictionary *fresh_slotpalette(long number)
+{
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    char label[64];
+    std::snprintf(label, sizeof label, "user palette %ld", number);
+    dictionary_appendsym(d, gensym("label"), gensym(label));
+    atom slots[COLORPOPUP_SLOTS];
+    for (atom &a : slots)
+        atom_setobj(&a, dictionary_new());
+    dictionary_appendatoms(d, gensym("usercolors"), COLORPOPUP_SLOTS, slots);
+    return d;
+}
+
+/* The slot dictionaries of a slot palette (the palette's own storage), or none. */
+long slots_of(t_dictionary *palette, atom **av)
+{
+    long ac = 0;
+    *av = nullptr;
+    if (!palette || dictionary_getatoms(palette, gensym("usercolors"), &ac, av) != 0)
+        return 0;
+    return ac;
+}
+
+t_dictionary *slot_at(t_dictionary *palette, long slot)
+{
+    atom *av = nullptr;
+    const long ac = slots_of(palette, &av);
+    if (slot < 0 || slot >= ac)
+        return nullptr;
+    void *o = atom_getobj(av + slot);
+    return is_dictionary(o) ? (t_dictionary *)o : nullptr;
+}
+
+/* The preferences' user palettes when they are three slot palettes, else a fresh set. Ours either way. */
+t_dictionary *user_palettes()
+{
+    t_dictionary *prefs = simpleprefs_dictionary();
+    object *saved = nullptr;
+    if (prefs && dictionary_getdictionary(prefs, gensym("userpalettes"), &saved) == 0 && saved) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms((t_dictionary *)saved, gensym("palettes"), &ac, &av) == 0
+            && ac == COLORPOPUP_USERPALETTES) {
+            bool fits = true;
+            for (long i = 0; i < ac; i++)
+                fits = fits && is_dictionary(atom_getobj(av + i))
+                       && dictionary_hasentry((t_dictionary *)atom_getobj(av + i), gensym("usercolors"));
+            if (fits)
+                return dictionary_clone((t_dictionary *)saved);
+        }
+    }
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    atom three[COLORPOPUP_USERPALETTES];
+    for (long i = 0; i < COLORPOPUP_USERPALETTES; i++)
+        atom_setobj(three + i, fresh_slotpalette(i + 1));
+    dictionary_appendatoms(d, gensym("palettes"), COLORPOPUP_USERPALETTES, three);
+    return d;
+}
+
+bool valid()
+{
+    return !s_list || s_list->palettes.empty()
+           || (s_list->current >= 0 && s_list->current < (long)s_list->palettes.size());
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+void colorpopup_initpalettes(void)
+{
+    assert(systhread_ismainthread());
+    if (s_list)
+        return;
+    s_list = new PaletteList();
+    s_list->user = user_palettes();
+    long ac = 0;
+    atom *av = nullptr;
+    if (s_list->user && dictionary_getatoms(s_list->user, gensym("palettes"), &ac, &av) == 0)
+        for (long i = 0; i < ac; i++)
+            if (is_dictionary(atom_getobj(av + i)))
+                s_list->palettes.push_back((t_dictionary *)atom_getobj(av + i));
+    assert(valid());
+}
+
+long colorpopup_palettecount(void)
+{
+    return s_list ? (long)s_list->palettes.size() : 0;
+}
+
+t_dictionary *colorpopup_palette(long index)
+{
+    return index >= 0 && index < colorpopup_palettecount() ? s_list->palettes[(size_t)index] : nullptr;
+}
+
+symbol *colorpopup_palettename(long index)
+{
+    t_dictionary *d = colorpopup_palette(index);
+    symbol *name = nullptr;
+    if (d && dictionary_getsym(d, gensym("label"), &name) == 0 && name)
+        return name;
+    if (d && dictionary_getsym(d, gensym("filename"), &name) == 0 && name)
+        return name;
+    return csym_emptyname;
+}
+
+void colorpopup_getpalettenames(long *count, symbol ***names)
+{
+    const long n = colorpopup_palettecount();
+    if (count)
+        *count = 0;
+    if (names)
+        *names = nullptr;
+    if (!count || !names || n == 0)
+        return;
+    auto **out = (symbol **)sysmem_newptr((t_ptr_size)(sizeof(symbol *) * (size_t)n));
+    if (!out)
+        return;
+    for (long i = 0; i < n; i++)
+        out[i] = colorpopup_palettename(i);
+    *count = n;
+    *names = out;
+}
+
+long colorpopup_currentpaletteindex(void)
+{
+    return s_list ? s_list->current : 0;
+}
+
+t_dictionary *colorpopup_currentpalette(void)
+{
+    return colorpopup_palette(colorpopup_currentpaletteindex());
+}
+
+bool colorpopup_setcurrentpalette(long index)
+{
+    if (index < 0 || index >= colorpopup_palettecount())
+        return false;
+    s_list->current = index;
+    assert(valid());
+    return true;
+}
+
+bool colorpopup_steppalette(long step)
+{
+    return colorpopup_setcurrentpalette(colorpopup_currentpaletteindex() + (step < 0 ? -1 : 1));
+}
+
+long colorpopup_currentpaletteisreadonly(void)
+{
+    t_atom_long ro = 0;
+    t_dictionary *d = colorpopup_currentpalette();
+    if (d)
+        dictionary_getdeflong(d, gensym("readonly"), &ro, 0);
+    return (long)ro;
+}
+
+void colorpopup_store(t_dictionary *slotpalette, long slot, const t_jrgba *c)
+{
+    t_dictionary *s = slot_at(slotpalette, slot);
+    if (!s || !c)
+        return;
+    atom info[11];
+    const double v[4] = {c->red, c->green, c->blue, c->alpha};
+    for (int i = 0; i < 4; i++) {
+        atom_setfloat(info + i, v[i]);
+        atom_setfloat(info + 4 + i, v[i]);
+    }
+    atom_setsym(info + 8, gensym("mix with black"));
+    atom_setlong(info + 9, 0);
+    atom_setfloat(info + 10, 0.0);
+    dictionary_appendatoms(s, gensym("colorinfo"), 11, info);
+}
+
+bool colorpopup_storeinfo(long slot, long ac, atom *av)
+{
+    if (colorpopup_currentpaletteisreadonly())
+        return false;
+    t_dictionary *s = slot_at(colorpopup_currentpalette(), slot);
+    if (!s)
+        return false;
+    if (ac > 0 && av)
+        dictionary_appendatoms(s, gensym("colorinfo"), ac, av);
+    else
+        dictionary_deleteentry(s, gensym("colorinfo"));
+    return true;
+}
+
+void colorpopup_saveuserpalettes(void)
+{
+    t_dictionary *prefs = simpleprefs_dictionary();
+    if (!prefs || !s_list || !s_list->user)
+        return;
+    if (t_dictionary *copy = dictionary_clone(s_list->user))
+        dictionary_appenddictionary(prefs, gensym("userpalettes"), (object *)copy);
+}
+
+long colorpopup_palettesize(t_dictionary *palette)
+{
+    if (!palette)
+        return 0;
+    atom *av = nullptr;
+    if (const long slots = slots_of(palette, &av))
+        return slots;
+    t_atom_long count = 0;
+    long ac = 0;
+    atom *colours = nullptr;
+    if (dictionary_getlong(palette, gensym("count"), &count) != 0
+        || dictionary_getatoms(palette, gensym("colors"), &ac, &colours) != 0)
+        return 0;
+    // Never more colours than the numbers hold.
+    return count < 0 ? 0 : (long)(count < ac / 4 ? count : ac / 4);
+}
+
+bool colorpopup_palettecolor(t_dictionary *palette, long k, t_jrgba *out)
+{
+    if (!palette || !out || k < 0 || k >= colorpopup_palettesize(palette))
+        return false;
+    long ac = 0;
+    atom *av = nullptr;
+    long first = 0;
+    if (t_dictionary *s = slot_at(palette, k)) {
+        if (dictionary_getatoms(s, gensym("colorinfo"), &ac, &av) != 0 || ac < 8)
+            return false;
+        first = 4;
+    } else if (dictionary_getatoms(palette, gensym("colors"), &ac, &av) == 0 && ac >= 4 * (k + 1)) {
+        first = 4 * k;
+    } else {
+        return false;
+    }
+    out->red = atom_getfloat(av + first);
+    out->green = atom_getfloat(av + first + 1);
+    out->blue = atom_getfloat(av + first + 2);
+    out->alpha = atom_getfloat(av + first + 3);
+    return true;
+}
+
+void colorpopup_resetpalettes(void)
+{
+    if (!s_list)
+        return;
+    for (t_dictionary *d : s_list->owned)
+        object_free(d);
+    if (s_list->user)
+        object_free(s_list->user);
+    delete s_list;
+    s_list = nullptr;
+}
+
+PLIX_EXTERN_C_END
