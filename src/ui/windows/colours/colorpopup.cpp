@@ -41,6 +41,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -77,18 +78,14 @@ std::string font_of()
         return "Arial";
     if (!std::strchr(f, ' '))
         return f;
-    char *q = quotestring(f);
-    std::string out = q ? q : f;
-    sysmem_freeptr(q);
-    return out;
+    const char *q = quotestring(f);   // a per-thread buffer
+    return q ? q : f;
 }
 
 std::string quoted(const std::string &s)
 {
-    char *q = quotestring(s.c_str());
-    std::string out = q ? q : s;
-    sysmem_freeptr(q);
-    return out;
+    const char *q = quotestring(s.c_str());   // a per-thread buffer
+    return q ? std::string(q) : s;
 }
 
 object *make_comment(t_colorpopup *x, const std::string &text, double l, double t, double w, double h,
@@ -111,8 +108,8 @@ object *make_clickscreen(t_colorpopup *x, double l, double t, double w, double h
 
 void listen_to(t_colorpopup *x, object *b)
 {
-    if (b && !object_attach_byptr_register(x, b, csym_box))
-        object_attach_byptr(x, b);
+    if (b)
+        object_attach_byptr_register(x, b, csym_box);
 }
 
 void set_text(object *b, const std::string &text)
@@ -233,7 +230,8 @@ void colorpopup_queueclose(t_colorpopup *x)
 
 class ColourPopupDismisser : public juce::MouseListener, public juce::KeyListener {
 public:
-    explicit ColourPopupDismisser(t_colorpopup *p) : popup(p)
+    explicit ColourPopupDismisser(t_colorpopup *p)
+        : popup(p), openedBy(juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime())
     {
         juce::Desktop::getInstance().addGlobalMouseListener(this);
     }
@@ -258,6 +256,8 @@ public:
     {
         juce::Component *h = holder.getComponent();
         juce::Component *hit = e.eventComponent;
+        if (e.eventTime <= openedBy)   // the click that opened the popup
+            return;
         if (h && hit && (hit == h || h->isParentOf(hit)))
             return;
         close();
@@ -274,6 +274,7 @@ private:
     void close() { colorpopup_queueclose(popup); }
 
     t_colorpopup *popup;
+    const juce::Time openedBy;
     juce::Component::SafePointer<juce::Component> holder;
     std::vector<juce::Component::SafePointer<juce::Component>> listened;
 };
@@ -402,9 +403,8 @@ void *colorpopup_new(symbol *, long argc, atom *argv)
     if (x->fillediting)
         object_notavailable(x, "gradient editing");
     object_register(csym_nobox, symbol_unique(), x);
-    if (!object_attach_byptr_register(x, owner, csym_box))
-        object_attach_byptr(x, owner);
-    object_attach_byptr(owner, x);
+    object_attach_byptr_register(x, owner, csym_box);
+    object_attach_byptr(owner, x);   // fails quietly for an owner that hears nothing
     colorpopup_initpalettes();
     return x;
 }
@@ -505,8 +505,7 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, const double 
     make_legend_objects(x);
     colorpopup_showpalette(x);
     show_color(x);
-    if (!object_attach_byptr_register(x, x->view, csym_nobox))
-        object_attach_byptr(x, x->view);
+    object_attach_byptr_register(x, x->view, csym_nobox);
     colorpopup_updateviewrect(x, owner);
     object_method(x->view, csym_vis);
 
@@ -791,6 +790,7 @@ void colorpopup_initclass(void)
     colorpopupgrid_initclass();
     plixclass *c = class_new("colorpopup", PLIX_METHOD(colorpopup_new), PLIX_METHOD(colorpopup_free),
                              (long)sizeof(t_colorpopup), nullptr, A_GIMME, 0);
+    class_obexoffset_set(c, (long)offsetof(t_colorpopup, obex));
     class_addmethod(c, PLIX_METHOD(colorpopup_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(colorpopup_show), "show", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(colorpopup_updateviewrect), "updateviewrect", A_CANT, 0);

@@ -28,6 +28,7 @@ typedef struct _colorpopup_pick {
 
 typedef struct _colorpopup {
     object ob;
+    void *obex;            /* the clients and servers table */
     t_jpatcher *patcher;   /* owned until the holder takes it (the view hidden) */
     object *view;
     object *owner;

@@ -209,6 +209,7 @@ void colorpopupgrid_initclass(void)
         return;
     plixclass *c = class_new("sw5", PLIX_METHOD(grid_new), PLIX_METHOD(grid_free), (long)sizeof(t_colorgrid), nullptr,
                              A_GIMME, 0);
+    c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     class_addmethod(c, PLIX_METHOD(grid_paint), "paint", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(grid_mousedown), "mousedown", A_CANT, 0);
