@@ -11,10 +11,15 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/services/post.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/threads/systhread.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -94,6 +99,36 @@ t_dictionary *user_palettes()
         atom_setobj(three + i, fresh_slotpalette(i + 1));
     dictionary_appendatoms(d, gensym("palettes"), COLORPOPUP_USERPALETTES, three);
     return d;
+}
+
+bool plain_name(const char *name)
+{
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    return !std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strchr(name, ':');
+}
+
+bool is_number(const atom *a)
+{
+    return atom_gettype(a) == A_FLOAT || atom_gettype(a) == A_LONG;
+}
+
+/* A slot's "colorinfo" as data: eleven atoms, eight numbers (clamped), a symbol, a number, a number. */
+bool clean_info(long ac, atom *av, atom *out)
+{
+    if (ac != 11 || !av)
+        return false;
+    for (int i = 0; i < 8; i++) {
+        if (!is_number(av + i))
+            return false;
+        atom_setfloat(out + i, std::clamp(atom_getfloat(av + i), 0.0, 1.0));
+    }
+    if (atom_gettype(av + 8) != A_SYM || !is_number(av + 9) || !is_number(av + 10))
+        return false;
+    out[8] = av[8];
+    atom_setlong(out + 9, atom_getlong(av + 9));
+    atom_setfloat(out + 10, atom_getfloat(av + 10));
+    return true;
 }
 
 bool valid()
@@ -272,6 +307,94 @@ bool colorpopup_palettecolor(t_dictionary *palette, long k, t_jrgba *out)
     out->blue = atom_getfloat(av + first + 2);
     out->alpha = atom_getfloat(av + first + 3);
     return true;
+}
+
+t_dictionary *colorpopup_palettefromdata(t_dictionary *read, symbol *name)
+{
+    atom *slots = nullptr;
+    const long n = slots_of(read, &slots);
+    if (!read || !dictionary_hasentry(read, gensym("usercolors")))
+        return nullptr;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    symbol *label = nullptr;
+    if (dictionary_getsym(read, gensym("label"), &label) != 0 || !label || label == csym_emptyname)
+        label = name ? name : csym_emptyname;
+    dictionary_appendsym(d, gensym("label"), label);
+    const long kept = std::min<long>(n, COLORPOPUP_SLOTS);
+    atom out[COLORPOPUP_SLOTS];
+    for (long i = 0; i < kept; i++) {
+        t_dictionary *slot = dictionary_new();
+        void *o = atom_getobj(slots + i);
+        long ac = 0;
+        atom *av = nullptr;
+        atom info[11];
+        if (slot && atom_gettype(slots + i) == A_OBJ && is_dictionary(o)
+            && dictionary_getatoms((t_dictionary *)o, gensym("colorinfo"), &ac, &av) == 0 && clean_info(ac, av, info))
+            dictionary_appendatoms(slot, gensym("colorinfo"), 11, info);
+        atom_setobj(out + i, slot);
+    }
+    if (kept > 0)
+        dictionary_appendatoms(d, gensym("usercolors"), kept, out);
+    else
+        dictionary_appendatoms(d, gensym("usercolors"), 0, nullptr);
+    return d;
+}
+
+bool colorpopup_importpalette(const char *filename, short path)
+{
+    assert(systhread_ismainthread());
+    if (!plain_name(filename)) {
+        error("colorpopup: \"%s\" is not a plain file name; no palette imported", filename ? filename : "");
+        return false;
+    }
+    colorpopup_initpalettes();
+    t_dictionary *read = nullptr;
+    if (dictionary_read(filename, path, &read) != 0 || !read) {
+        error("colorpopup: cannot read the palette file \"%s\"", filename);
+        return false;
+    }
+    std::string stem = filename;
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    t_dictionary *d = colorpopup_palettefromdata(read, gensym(stem.c_str()));
+    object_free(read);
+    if (!d) {
+        error("colorpopup: \"%s\" holds no palette", filename);
+        return false;
+    }
+    s_list->palettes.push_back(d);
+    s_list->owned.push_back(d);
+    return true;
+}
+
+t_plixerr colorpopup_exportpalette(long index, const char *filename, short path)
+{
+    t_dictionary *p = colorpopup_palette(index);
+    t_atom_long ro = 0;
+    if (p)
+        dictionary_getdeflong(p, gensym("readonly"), &ro, 0);
+    atom *slots = nullptr;
+    if (!p || ro || !dictionary_hasentry(p, gensym("usercolors"))) {
+        error("colorpopup: the palette \"%s\" cannot be exported", colorpopup_palettename(index)->s_name);
+        return PLIX_ERR_GENERIC;
+    }
+    (void)slots_of(p, &slots);
+    if (!plain_name(filename)) {
+        error("colorpopup: \"%s\" is not a plain file name; nothing written", filename ? filename : "");
+        return PLIX_ERR_GENERIC;
+    }
+    std::string stem = filename;
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    t_dictionary *copy = colorpopup_palettefromdata(p, nullptr);
+    if (!copy)
+        return PLIX_ERR_GENERIC;
+    dictionary_appendsym(copy, gensym("label"), gensym(stem.c_str()));
+    const t_plixerr err = dictionary_write(copy, filename, path);
+    object_free(copy);
+    return err;
 }
 
 void colorpopup_resetpalettes(void)

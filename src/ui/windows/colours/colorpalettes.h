@@ -56,6 +56,19 @@ bool colorpopup_palettecolor(t_dictionary *palette, long k, t_jrgba *out);
 /* How many entries the palette shows: "count" or the number of slots. */
 long colorpopup_palettesize(t_dictionary *palette);
 
+/* A palette file's dictionary read as data only: a new slot palette of its "label" (else name) and up to
+   COLORPOPUP_SLOTS slots, each keeping a "colorinfo" only when it is eleven atoms of the right kinds (the
+   eight colour numbers clamped to 0..1); every other key left out. Null when it has no "usercolors". */
+t_dictionary *colorpopup_palettefromdata(t_dictionary *read, symbol *name);
+/* Reads the palette file (a plain file name in the folder path) and appends its palette to the list until
+   the process ends. False, with an error naming the file, when the name is not a plain file name, the file
+   cannot be read or it holds no palette. */
+bool colorpopup_importpalette(const char *filename, short path);
+/* Writes a copy of the palette at index, labelled with the file name without its suffix, as JSON to the
+   file (a plain file name in the folder path; through a temporary file). Refused (non-zero, with an error)
+   for a read-only palette, one without slots, or a name that is not a plain file name. */
+t_plixerr colorpopup_exportpalette(long index, const char *filename, short path);
+
 /* Forgets the list and the current choice (tests). */
 void colorpopup_resetpalettes(void);
 

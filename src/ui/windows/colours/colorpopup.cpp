@@ -10,6 +10,7 @@
 
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
+#include "files/files.h"
 #include "graphics/colour/jrgba.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
@@ -36,6 +37,7 @@
 #include "ui/windows/colours/colorpaste.h"
 #include "ui/windows/colours/colorpopupgrid.h"
 #include "ui/windows/console/SearchRowStandIns.h"
+#include "ui/windows/dialogs/filedialogs.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -634,9 +636,20 @@ void palette_menu(t_colorpopup *x)
         colorpopup_setcurrentpalette(chosen - 1);
         colorpopup_showpalette(x);
     } else if (chosen == n + 1) {
-        object_notavailable(x, "palette import");
+        char name[MAX_FILENAME_CHARS] = "";
+        short path = 0;
+        t_fourcc type = 0;
+        if (open_dialog(name, &path, &type, nullptr, 0) == 0 && path != 0 && colorpopup_importpalette(name, path)) {
+            colorpopup_setcurrentpalette(colorpopup_palettecount() - 1);
+            colorpopup_showpalette(x);
+        }
     } else if (chosen == n + 2) {
-        object_notavailable(x, "palette export");
+        char name[MAX_FILENAME_CHARS];
+        std::snprintf(name, sizeof name, "%s.plixpalette", str_tr("untitled"));
+        short path = 0;
+        t_fourcc type = 0;
+        if (saveasdialog_extended(name, &path, &type, nullptr, 0) == 0)
+            colorpopup_exportpalette(colorpopup_currentpaletteindex(), name, path);
     }
 }
 

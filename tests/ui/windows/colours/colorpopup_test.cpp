@@ -16,7 +16,12 @@
 #include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/colours/colorpopupgrid.h"
 
+#include "files/files.h"
+#include "kernel/text/jsonwriter.h"
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <string>
 
@@ -216,6 +221,93 @@ TEST_F(ColourPalettes, AMalformedPreferenceGivesFreshPalettes)
     ASSERT_GE(colorpopup_palettecount(), 3);
     EXPECT_STREQ(colorpopup_palettename(2)->s_name, "user palette 3");
     EXPECT_EQ(colorpopup_palettesize(colorpopup_palette(2)), COLORPOPUP_SLOTS);
+}
+
+/* The palette files round trip through the preferences folder. */
+class ColourPaletteFiles : public ColourPalettes {
+protected:
+    void SetUp() override
+    {
+        ColourPalettes::SetUp();
+        ASSERT_EQ(preferences_path(nullptr, 1, &folder), 0);
+        char name[MAX_PATH_CHARS];
+        ASSERT_EQ(path_toabsolutesystempath(folder, "", name), 0);
+        dir = name;
+        for (const char *f : k_files)
+            std::filesystem::remove(dir / f);
+    }
+    void TearDown() override
+    {
+        for (const char *f : k_files)
+            std::filesystem::remove(dir / f);
+        ColourPalettes::TearDown();
+    }
+    static constexpr const char *k_files[] = {"Mine.plixpalette", "odd.plixpalette", "none.plixpalette"};
+    short folder = 0;
+    std::filesystem::path dir;
+};
+
+TEST_F(ColourPaletteFiles, AnExportedPaletteIsImportedUnderItsFileName)
+{
+    const t_jrgba c = {0.9, 0.1, 0.2, 1};
+    colorpopup_store(colorpopup_palette(0), 3, &c);
+    ASSERT_EQ(colorpopup_exportpalette(0, "Mine.plixpalette", folder), 0);
+    t_dictionary *written = nullptr;
+    ASSERT_EQ(dictionary_read("Mine.plixpalette", folder, &written), 0);
+    symbol *label = nullptr;
+    EXPECT_EQ(dictionary_getsym(written, gensym("label"), &label), 0);
+    EXPECT_STREQ(label ? label->s_name : "", "Mine");
+    object_free(written);
+
+    const long before = colorpopup_palettecount();
+    ASSERT_TRUE(colorpopup_importpalette("Mine.plixpalette", folder));
+    ASSERT_EQ(colorpopup_palettecount(), before + 1);
+    EXPECT_STREQ(colorpopup_palettename(before)->s_name, "Mine");
+    t_jrgba got{};
+    ASSERT_TRUE(colorpopup_palettecolor(colorpopup_palette(before), 3, &got));
+    EXPECT_NEAR(got.red, 0.9, 1e-9);
+    ASSERT_TRUE(colorpopup_setcurrentpalette(before));
+    EXPECT_EQ(colorpopup_currentpaletteisreadonly(), 0) << "an imported palette can be edited";
+}
+
+TEST_F(ColourPaletteFiles, AnImportReadsDataOnlyAndRefusesWhatIsNoPalette)
+{
+    // Keys past the palette's are left out; a slot of the wrong kinds is empty; numbers are clamped; slots
+    // past thirty are dropped.
+    std::string slots;
+    for (int i = 0; i < 35; i++)
+        slots += std::string(i ? ", " : "") + (i == 0   ? R"({"colorinfo": [2, 0.5, -1, 1, 2, 0.5, -1, 1, "mix with black", 0, 0.0]})"
+                                               : i == 1 ? R"({"colorinfo": ["x", 0.5, 0, 1, 1, 0.5, 0, 1, "mix", 0, 0.0]})"
+                                               : i == 2 ? R"({"colorinfo": [1, 1, 1]})"
+                                                        : R"({})");
+    std::ofstream(dir / "odd.plixpalette") << R"({"label": "Odd", "readonly": 1, "script": "rm -rf", "usercolors": [)"
+                                           << slots << "]}";
+    std::ofstream(dir / "none.plixpalette") << R"({"label": "None", "colors": [1, 0, 0, 1]})";
+    const long before = colorpopup_palettecount();
+    EXPECT_FALSE(colorpopup_importpalette("none.plixpalette", folder)) << "no slots: not a palette file";
+    EXPECT_FALSE(colorpopup_importpalette("missing.plixpalette", folder));
+    EXPECT_FALSE(colorpopup_importpalette("../odd.plixpalette", folder)) << "not a plain file name";
+    EXPECT_EQ(colorpopup_palettecount(), before);
+    ASSERT_TRUE(colorpopup_importpalette("odd.plixpalette", folder));
+    t_dictionary *p = colorpopup_palette(before);
+    ASSERT_NE(p, nullptr);
+    EXPECT_STREQ(colorpopup_palettename(before)->s_name, "Odd");
+    EXPECT_FALSE(dictionary_hasentry(p, gensym("script")));
+    EXPECT_FALSE(dictionary_hasentry(p, gensym("readonly")));
+    EXPECT_EQ(colorpopup_palettesize(p), COLORPOPUP_SLOTS);
+    t_jrgba got{};
+    ASSERT_TRUE(colorpopup_palettecolor(p, 0, &got));
+    EXPECT_EQ(got.red, 1.0);
+    EXPECT_EQ(got.blue, 0.0);
+    EXPECT_FALSE(colorpopup_palettecolor(p, 1, &got));
+    EXPECT_FALSE(colorpopup_palettecolor(p, 2, &got));
+
+    // Export refuses a read-only palette and a name with a folder in it.
+    dictionary_appendlong(colorpopup_palette(1), gensym("readonly"), 1);
+    EXPECT_NE(colorpopup_exportpalette(1, "Mine.plixpalette", folder), 0);
+    EXPECT_NE(colorpopup_exportpalette(0, "../Mine.plixpalette", folder), 0);
+    EXPECT_NE(colorpopup_exportpalette(colorpopup_palettecount(), "Mine.plixpalette", folder), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "Mine.plixpalette"));
 }
 
 } // namespace
