@@ -1,8 +1,7 @@
 /*
 ** The colour picker popup (colorpopup.h). The popup patcher's boxes are made from creation texts; the widget
 ** classes the system does not define ("sw2", "sw3", "sw4", "comment", "slider") are whatever the patcher makes
-** of an unknown class, and every box field is checked before it is used. The fill toolbar and the gradient
-** settings are not built: a popup made to edit a fill says so once and edits the owner's plain colour.
+** of an unknown class, and every box field is checked before it is used.
 ** Closing on a click outside or on Escape goes through "clickinscreen", queued, since the click or key arrives
 ** inside the GUI library's handling of a window the popup's freeing takes down.
 */
@@ -12,6 +11,7 @@
 #include "data/translate/translate.h"
 #include "files/files.h"
 #include "graphics/colour/jrgba.h"
+#include "graphics/patterns/jfill.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
@@ -31,6 +31,7 @@
 #include "kernel/text/strutils.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/services/popup/jpopupmenu.h"
 #include "ui/windows/colours/colorpalettes.h"
@@ -299,6 +300,11 @@ juce::Component *holder_component_of(object *view)
 
 /* ---------------------------------------------------------------- building */
 
+void make_toolbar_objects(t_colorpopup *x);
+void make_settings_objects(t_colorpopup *x);
+void update_toolbar(t_colorpopup *x);
+void update_palette_objects(t_colorpopup *x);
+
 void make_palette_objects(t_colorpopup *x)
 {
     const double F = x->fillediting ? 26 : 0, C = x->withcaption ? 39 : 0;
@@ -374,7 +380,8 @@ void forget_boxes(t_colorpopup *x)
     for (object **b : {&x->legend, &x->hue, &x->satbright, &x->variations, &x->grid, &x->varlabel, &x->varclick,
                        &x->oplabel, &x->opslider, &x->opvalue, &x->nextlabel, &x->nextclick, &x->prevlabel,
                        &x->prevclick, &x->namelabel, &x->nameclick, &x->hexlabel, &x->hexclick, &x->caption,
-                       &x->attrname})
+                       &x->attrname, &x->modeclick, &x->modelabel, &x->color1button, &x->color2button,
+                       &x->settingsbutton, &x->filldemo, &x->anglelabel, &x->blendlabel})
         *b = nullptr;
 }
 
@@ -402,8 +409,6 @@ void *colorpopup_new(symbol *, long argc, atom *argv)
     jrgba_set(&x->color, 0, 0, 0, 1);
     x->color1 = x->color2 = x->color;
     read_owner(x);
-    if (x->fillediting)
-        object_notavailable(x, "gradient editing");
     object_register(csym_nobox, symbol_unique(), x);
     object_attach_byptr_register(x, owner, csym_box);
     object_attach_byptr(owner, x);   // fails quietly for an owner that hears nothing
@@ -505,8 +510,13 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, const double 
 
     make_palette_objects(x);
     make_legend_objects(x);
+    if (x->fillediting) {
+        make_toolbar_objects(x);
+        make_settings_objects(x);
+    }
     colorpopup_showpalette(x);
-    show_color(x);
+    update_toolbar(x);
+    update_palette_objects(x);
     object_attach_byptr_register(x, x->view, csym_nobox);
     colorpopup_updateviewrect(x, owner);
     object_method(x->view, csym_vis);
@@ -653,6 +663,200 @@ void palette_menu(t_colorpopup *x)
     }
 }
 
+
+/* ---------------------------------------------------------------- fill editing */
+
+bool editing_settings(const t_colorpopup *x)
+{
+    return x->fillediting && x->filltype != 0 && x->edittarget == 2;
+}
+
+void remap(object *button, const char *sel, double from, const t_jrgba &to)
+{
+    atom m[8];
+    const double v[8] = {from, from, from, 1, to.red, to.green, to.blue, to.alpha};
+    for (int i = 0; i < 8; i++)
+        atom_setfloat(m + i, v[i]);
+    object_method_typed(button, gensym(sel), 8, m, nullptr);
+}
+
+/* Black becomes a and, when given, white becomes b. */
+void recolour(object *button, const t_jrgba &a, const t_jrgba *b)
+{
+    if (!button)
+        return;
+    if (zgetfn(button, gensym("clear")))
+        object_method(button, gensym("clear"));
+    if (!zgetfn(button, gensym("remap_off")))
+        return;
+    remap(button, "remap_off", 0, a);
+    if (b)
+        remap(button, "remap_off", 1, *b);
+}
+
+t_jrgba ui_colour(const char *name)
+{
+    t_jrgba c = {0.5, 0.5, 0.5, 1};
+    jcolor_getcolor(gensym(name), &c, nullptr);
+    return c;
+}
+
+void make_toolbar_objects(t_colorpopup *x)
+{
+    const double T = x->withcaption ? 46 : 7;
+    const std::string font = font_of();
+    x->modeclick = make_clickscreen(x, 3, T, 93, 20);
+    x->modelabel = make_box(x, "@plixclass comment @patching_rect " + rect_text(3, T, 93, 20) + " @fontname " + font
+                                   + " @fontface 1 @fontsize 11");
+    if (x->modelabel)
+        jcolor_linkcolor(x->modelabel, gensym("toolbar_enabled_off"), csym_textcolor);
+    const std::string button = " @filename cp_rect_fill_frame.svg @draggable 0";
+    x->color1button = make_box(x, "@plixclass svgcolor @patching_rect " + rect_text(120, T, 16, 16) + button);
+    x->color2button = make_box(x, "@plixclass svgcolor @patching_rect " + rect_text(154, T, 16, 16) + button);
+    x->settingsbutton = make_box(x, "@plixclass svgcolor @patching_rect " + rect_text(178, T, 17, 17)
+                                        + " @filename pencil.svg @draggable 0");
+    for (object *b : {x->color1button, x->color2button, x->settingsbutton})
+        listen_to(x, b);
+    t_jrgba bg = ui_colour("formatpalette_background");
+    recolour(x->settingsbutton, ui_colour("toolbar_enabled_off"), &bg);
+}
+
+void make_settings_objects(t_colorpopup *x)
+{
+    const double top = 26 + (x->withcaption ? 42 : 3), labels = 26 + (x->withcaption ? 242 : 203);
+    const std::string font = font_of();
+    x->filldemo = make_box(x, "@plixclass filldemo @patching_rect " + rect_text(3, top, 198, 198)
+                                  + " @hidden 1 @editmode 1");
+    x->anglelabel = make_box(x, "@plixclass comment @patching_rect " + rect_text(3, labels, 98, 14) + " @fontname "
+                                    + font + " @fontsize 11 @hidden 1");
+    x->blendlabel = make_box(x, "@plixclass comment @patching_rect " + rect_text(98, labels, 100, 14) + " @fontname "
+                                    + font + " @fontsize 11 @hidden 1");
+    for (object *b : {x->anglelabel, x->blendlabel})
+        if (b)
+            jcolor_linkcolor(b, gensym("toolbar_enabled_off"), csym_textcolor);
+    listen_to(x, x->filldemo);
+}
+
+void update_toolbar(t_colorpopup *x)
+{
+    if (!x->fillediting)
+        return;
+    set_text(x->modelabel, std::string(str_tr(x->filltype ? "Gradient" : "Color Fill")) + " " + k_triangle);
+    const bool gradient = x->filltype != 0;
+    for (object *b : {x->color1button, x->color2button, x->settingsbutton})
+        if (b)
+            jbox_set_hidden((t_jbox *)b, gradient ? 0 : 1);
+    if (!gradient)
+        return;
+    const t_jrgba active = ui_colour("toolbar_active_unique"), inactive = ui_colour("toolbar_enabled_off");
+    t_jrgba bg = ui_colour("formatpalette_background");
+    recolour(x->color1button, x->color1, x->edittarget == 0 ? &active : &inactive);
+    recolour(x->color2button, x->color2, x->edittarget == 1 ? &active : &inactive);
+    recolour(x->settingsbutton, x->edittarget == 2 ? active : inactive, &bg);
+    for (object *b : {x->color1button, x->color2button, x->settingsbutton})
+        if (b)
+            jbox_redraw((t_jbox *)b);
+}
+
+void update_palette_objects(t_colorpopup *x)
+{
+    const char hidden = editing_settings(x) ? 1 : 0;
+    for (object *b : {x->hue, x->satbright, x->varlabel, x->varclick, x->variations, x->hexlabel, x->hexclick,
+                      x->oplabel, x->opslider, x->opvalue, x->grid, x->namelabel, x->nextlabel, x->prevlabel})
+        if (b)
+            jbox_set_hidden((t_jbox *)b, hidden);
+    show_color(x);
+}
+
+void show_fill_labels(t_colorpopup *x)
+{
+    if (!x->filldemo)
+        return;
+    char b[64];
+    std::snprintf(b, sizeof b, "Angle: %.1f%s", object_attr_getfloat(x->filldemo, gensym("angle")), "\xc2\xb0");
+    set_text(x->anglelabel, b);
+    std::snprintf(b, sizeof b, str_tr("Blend Point: %.1f%%"), object_attr_getfloat(x->filldemo, gensym("proportion")) * 100);
+    set_text(x->blendlabel, b);
+}
+
+void update_settings(t_colorpopup *x)
+{
+    if (!x->fillediting)
+        return;
+    const bool shown = editing_settings(x);
+    for (object *b : {x->filldemo, x->anglelabel, x->blendlabel})
+        if (b)
+            jbox_set_hidden((t_jbox *)b, shown ? 0 : 1);
+    if (!shown || !x->filldemo || !x->owner || !zgetfn(x->owner, gensym("get")))
+        return;
+    t_fillspec f{};
+    object_method(x->owner, gensym("get"), &f);
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return;
+    fillspec_setdictionary(&f, d);
+    atom a;
+    atom_setobj(&a, d);
+    object_style_fill_setvalueof(x->filldemo, csym_bgcolor, 1, &a);   // stores a copy
+    object_free(d);
+    show_fill_labels(x);
+}
+
+void apply_fill(t_colorpopup *x)
+{
+    if (!x->filldemo || !x->owner)
+        return;
+    x->applyingfill = 1;
+    t_fillspec f{};
+    if (object_attr_getfillspec(x->filldemo, csym_bgcolor, &f) == PLIX_ERR_NONE) {
+        if (zgetfn(x->owner, csym_set))
+            object_method(x->owner, csym_set, &f, (void *)(t_atom_long)1);
+        t_jrgba c = edited(x);
+        if (zgetfn(x->owner, gensym("updatecolor")))
+            object_method(x->owner, gensym("updatecolor"), &c);
+    }
+    show_fill_labels(x);
+    x->applyingfill = 0;
+}
+
+void refresh_fill(t_colorpopup *x)
+{
+    update_toolbar(x);
+    update_palette_objects(x);
+    update_settings(x);
+}
+
+void fillmode_menu(t_colorpopup *x)
+{
+    t_jpopupmenu *m = jpopupmenu_create();
+    if (!m)
+        return;
+    jpopupmenu_additem(m, 1, str_tr("Color Fill"), nullptr, x->filltype == 0, 0, nullptr);
+    jpopupmenu_additem(m, 2, str_tr("Gradient"), nullptr, x->filltype == 1, 0, nullptr);
+    const long chosen = popup_menu(x, x->modelabel, m);
+    if (chosen != 1 && chosen != 2)
+        return;
+    x->filltype = (char)(chosen - 1);
+    if (x->owner) {
+        atom a;
+        atom_setlong(&a, x->filltype);
+        object_attr_setvalueof(x->owner, gensym("filltype"), 1, &a);
+    }
+    refresh_fill(x);
+    t_jrgba c = edited(x);
+    if (x->owner && zgetfn(x->owner, gensym("updatecolor")))
+        object_method(x->owner, gensym("updatecolor"), &c);
+}
+
+/* A toolbar button released: which colour the widgets edit, or the settings. */
+void choose_target(t_colorpopup *x, char target)
+{
+    x->edittarget = target;
+    refresh_fill(x);
+    if (target != 2)
+        send_picker(x, 0);
+}
+
 void colorpopup_clickscreen_mousedown(t_colorpopup *x, object *box, object *, t_pt, long)
 {
     if (!box)
@@ -663,6 +867,8 @@ void colorpopup_clickscreen_mousedown(t_colorpopup *x, object *box, object *, t_
         palette_menu(x);
     else if (box == x->hexclick)
         clipboard_menu(x);
+    else if (box == x->modeclick)
+        fillmode_menu(x);
 }
 
 void colorpopup_clickscreen_mouseup(t_colorpopup *x, object *box, object *, t_pt, long)
@@ -733,13 +939,24 @@ void *colorpopup_notify(t_colorpopup *x, symbol *, symbol *msg, void *sender, vo
         send_picker(x, 1);
         return nullptr;
     }
+    if (msg == gensym("mouseup") && sender && (sender == x->color1button || sender == x->color2button
+                                               || sender == x->settingsbutton)) {
+        choose_target(x, sender == x->color1button ? 0 : sender == x->color2button ? 1 : 2);
+        return nullptr;
+    }
+    if (msg == gensym("fill_dictionary_changed") && sender == x->filldemo) {
+        apply_fill(x);
+        return nullptr;
+    }
     if (msg == gensym("drag_start") || msg == gensym("drag_end")) {
         transaction(x, msg == gensym("drag_start"));
         return nullptr;
     }
     if (msg == gensym("colorchanged")) {
-        if (!x->busy) {
+        if (!x->busy && !x->applyingfill) {
             read_owner(x);
+            update_toolbar(x);
+            update_settings(x);
             show_color(x);
         }
         return nullptr;
@@ -848,10 +1065,26 @@ void colorpopup_updatecolor(t_colorpopup *x, const t_jrgba *c)
         return;
     set_text(x->varlabel, std::string(transform_of(x)->s_name) + " " + k_triangle);
     t_jrgba v = *c;
+    symbol *attr = csym_color;
+    if (x->fillediting && x->filltype != 0) {
+        if (x->edittarget == 2)
+            return;   // the settings: no colour is edited
+        const t_jrgba active = ui_colour("toolbar_active_unique");
+        if (x->edittarget == 0) {
+            x->color1 = v;
+            recolour(x->color1button, v, &active);
+            attr = gensym("color1");
+        } else {
+            x->color2 = v;
+            recolour(x->color2button, v, &active);
+            attr = gensym("color2");
+        }
+    } else {
+        x->color = v;
+    }
     x->busy = 1;
-    x->color = v;
     if (x->owner) {
-        object_attr_setjrgba(x->owner, csym_color, &v);
+        object_attr_setjrgba(x->owner, attr, &v);
         if (zgetfn(x->owner, gensym("updatecolor")))
             object_method(x->owner, gensym("updatecolor"), &v);
     }

@@ -4,7 +4,8 @@
 ** click screens, shows it in a popup holder below the owner's rectangle, and hands the colours picked there
 ** to its owner ("color" set, then "updatecolor"). At most one popup exists: showing one frees the one before.
 ** It closes when its view is hidden, when "clickinscreen" arrives (a click outside it, or Escape), or when its
-** owner frees it.
+** owner frees it. Made to edit a fill (flag 8), it also offers the choice between a plain colour and a
+** two-colour gradient, which colour of the gradient the widgets edit, and the gradient's settings.
 ** Invariants: the popup and its owner are attached to each other from making to freeing; the patcher, its
 ** view and every box field are null or alive (the view going clears them); busy is set only while the popup
 ** itself hands a colour on, so the echoes it causes are ignored. Main thread only.
@@ -37,6 +38,8 @@ typedef struct _colorpopup {
     object *varlabel, *varclick, *oplabel, *opslider, *opvalue;
     object *nextlabel, *nextclick, *prevlabel, *prevclick, *namelabel, *nameclick;
     object *hexlabel, *hexclick, *caption, *attrname;
+    object *modeclick, *modelabel, *color1button, *color2button, *settingsbutton;   /* fill editing only */
+    object *filldemo, *anglelabel, *blendlabel;                                     /* fill editing only */
     t_jrgba color, color1, color2;
     char filltype;
     char edittarget;
@@ -44,6 +47,7 @@ typedef struct _colorpopup {
     char withcaption;
     char busy;
     char userpaletteschanged;
+    char applyingfill;
     long offset;
     ColourPopupDismisser *dismisser;   /* owned */
     void *closer;                      /* the queue element that frees the popup; owned */

@@ -9,6 +9,7 @@
 
 #include "app/prefs/prefs.h"
 #include "graphics/colour/jrgba.h"
+#include "graphics/patterns/jfill.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
@@ -40,7 +41,10 @@ typedef struct _testwell {
     object ob;
     void *obex;
     double color[4];
+    double color1[4];
+    double color2[4];
     char filltype;
+    long sets;
     long updates;
     long pickers;
     long hidings;
@@ -62,6 +66,22 @@ void testwell_picker(t_testwell *x, t_atom_long, const t_jrgba *)
 }
 
 void testwell_colornotify(t_testwell *, symbol *) {}
+
+/* The fill: a gradient of the two colours. */
+void testwell_get(t_testwell *x, t_fillspec *f)
+{
+    *f = t_fillspec{};
+    f->f_gradient = 1;
+    f->f_angle = 270;
+    jrgba_set(&f->f_color1, x->color1[0], x->color1[1], x->color1[2], x->color1[3]);
+    jrgba_set(&f->f_color2, x->color2[0], x->color2[1], x->color2[2], x->color2[3]);
+    f->f_proportion = 0.5;
+}
+
+void testwell_set(t_testwell *x, const t_fillspec *, t_atom_long)
+{
+    x->sets++;
+}
 
 void *testwell_notify(t_testwell *x, symbol *, symbol *msg, void *, void *)
 {
@@ -91,6 +111,12 @@ void testwell_initclass()
     class_addmethod(c, PLIX_METHOD(testwell_picker), "picker", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(testwell_colornotify), "colornotify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(testwell_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(testwell_get), "get", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(testwell_set), "set", A_CANT, 0);
+    for (const char *name : {"color1", "color2"})
+        class_addattr(c, attr_offset_array_new(name, csym_float64, 4, 0, nullptr, PLIX_METHOD(jgraphics_attr_setrgba), 0,
+                                               (long)(name[5] == '1' ? offsetof(t_testwell, color1)
+                                                                     : offsetof(t_testwell, color2))));
     class_addattr(c, attr_offset_array_new("color", csym_float64, 4, 0, nullptr, PLIX_METHOD(jgraphics_attr_setrgba),
                                            0, (long)offsetof(t_testwell, color)));
     class_addattr(c, attr_offset_new("filltype", csym_char, 0, nullptr, nullptr, (long)offsetof(t_testwell, filltype)));
@@ -108,13 +134,14 @@ struct Well : juce::Component {
     t_testwell *owner = nullptr;
     object *ownerView = nullptr;
     object *popup = nullptr;
+    long flags = 3;
     void paint(juce::Graphics &g) override { g.fillAll(colour_of(owner)); }
     void mouseDown(const juce::MouseEvent &) override
     {
         atom a[3];
         atom_setobj(a, owner);
         atom_setlong(a + 1, 0);
-        atom_setlong(a + 2, 3);
+        atom_setlong(a + 2, flags);
         popup = (object *)object_new_typed(csym_nobox, gensym("colorpopup"), 3, a);
         if (!popup)
             return;
@@ -326,6 +353,72 @@ TEST_F(GuiColourPopup, AClickOutsideClosesItAndAClickInsideDoesNot)
     gh::click(gh::centreOf(*ownerCanvas));
     EXPECT_TRUE(closed());
     EXPECT_EQ(listener->hidings, 1);
+}
+
+bool hidden(object *box)
+{
+    return box && jbox_get_hidden((t_jbox *)box);
+}
+
+TEST_F(GuiColourPopup, EditingAGradientTheSecondColourButtonTakesThePickAndTheSettingsShowTheFill)
+{
+    owner->filltype = 1;
+    for (int i = 0; i < 4; i++) {
+        owner->color1[i] = i == 3 ? 1 : 0.2;
+        owner->color2[i] = i == 3 ? 1 : 0.7;
+    }
+    well.flags = 11;
+    juce::Component *holder = open();
+    ASSERT_NE(holder, nullptr);
+    t_colorpopup *p = colorpopup_current();
+    ASSERT_NE(p, nullptr);
+    juce::Component *canvas = nullptr;
+    object_method(p->view, csym_getcomponent, &canvas);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->getHeight(), 286 + 26) << "the fill toolbar's row";
+    ASSERT_TRUE(p->color1button && p->color2button && p->settingsbutton && p->filldemo);
+    EXPECT_FALSE(hidden(p->color2button)) << "a gradient shows its buttons";
+    EXPECT_TRUE(hidden(p->filldemo));
+    EXPECT_EQ(p->edittarget, 0);
+
+    // The second colour's button released (its notice, as the button sends it): the next pick is colour 2's.
+    object_notify(p->color2button, gensym("mouseup"), nullptr);
+    EXPECT_EQ(p->edittarget, 1);
+    gh::settle();
+    const juce::Point<int> red = swatch(0);
+    ASSERT_TRUE(gh::waitFor([&] {
+        const juce::Image shot = gh::grabScreen({red.x, red.y, 1, 1});
+        return shot.isValid() && near(shot.getPixelAt(0, 0), juce::Colours::red);
+    })) << "the palette is on the screen below the toolbar";
+    gh::click(red);
+    ASSERT_TRUE(gh::waitFor([&] { return owner->updates >= 1; }));
+    EXPECT_NEAR(owner->color2[0], 1, 1e-6);
+    EXPECT_NEAR(owner->color2[1], 0, 1e-6);
+    EXPECT_NEAR(owner->color1[0], 0.2, 1e-6) << "colour 1 untouched";
+    EXPECT_NEAR(owner->color[0], 0.5, 1e-6) << "the plain colour untouched";
+
+    // The settings: the colour widgets hidden, the fill editor shown with the owner's fill.
+    object_notify(p->settingsbutton, gensym("mouseup"), nullptr);
+    EXPECT_EQ(p->edittarget, 2);
+    EXPECT_TRUE(hidden(p->grid));
+    EXPECT_FALSE(hidden(p->filldemo));
+    t_fillspec shown{};
+    ASSERT_EQ(object_attr_getfillspec(p->filldemo, csym_bgcolor, &shown), 0);
+    EXPECT_EQ(shown.f_gradient, 1);
+    EXPECT_NEAR(shown.f_color1.red, 0.2, 1e-6);
+    EXPECT_NEAR(shown.f_color2.red, 1, 1e-6) << "the pick made colour 2 red";
+    gh::settle();
+    // On the screen the grid's place now shows the fill editor, not the red swatch.
+    const bool covered = gh::waitFor([&] {
+        const juce::Image shot = gh::grabScreen({red.x, red.y, 1, 1});
+        return shot.isValid() && !near(shot.getPixelAt(0, 0), juce::Colours::red);
+    });
+    EXPECT_TRUE(covered);
+    // A click on the grid's old place picks nothing.
+    const long updates = owner->updates;
+    gh::click(red);
+    gh::settle();
+    EXPECT_EQ(owner->updates, updates);
 }
 
 } // namespace
