@@ -4,10 +4,14 @@
 #include "ui/windows/colours/colorpalettes.h"
 
 #include "app/prefs/prefs.h"
+#include "files/files.h"
+#include "files/packages/packages.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -131,6 +135,54 @@ bool clean_info(long ac, atom *av, atom *out)
     return true;
 }
 
+std::string stem_of(const char *filename)
+{
+    std::string stem = filename ? filename : "";
+    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
+        stem.erase(dot);
+    return stem;
+}
+
+void append_owned(t_dictionary *d)
+{
+    if (!d)
+        return;
+    s_list->palettes.push_back(d);
+    s_list->owned.push_back(d);
+}
+
+/* Every patcher palette and palette file of the packages' "palettes" folders, in the path list's order;
+   unreadable files are skipped. */
+void read_package_palettes()
+{
+    t_linklist *folders = packages_createsubpathlist("palettes", 0);
+    if (!folders)
+        return;
+    const long n = (long)linklist_getsize(folders);
+    for (long i = 0; i < n; i++) {
+        const short path = (short)(t_ptr_int)linklist_getindex(folders, i);
+        t_pathfolder *f = path_openfolder(path);
+        if (!f)
+            continue;
+        char name[MAX_FILENAME_CHARS];
+        t_fourcc type = 0;
+        while (path_foldernextfile(f, &type, name, 0)) {
+            const bool patcher = std::strstr(name, ".plixpat") != nullptr;
+            const bool palette = std::strstr(name, ".plixpalette") != nullptr;
+            if (!patcher && !palette)
+                continue;
+            t_dictionary *read = nullptr;
+            if (dictionary_read(name, path, &read) != 0 || !read)
+                continue;
+            append_owned(palette ? colorpopup_palettefromdata(read, gensym(stem_of(name).c_str()))
+                                 : colorpopup_palettefrompatcher(read, gensym(name)));
+            object_free(read);
+        }
+        path_closefolder(f);
+    }
+    object_free(folders);
+}
+
 bool valid()
 {
     return !s_list || s_list->palettes.empty()
@@ -154,6 +206,7 @@ void colorpopup_initpalettes(void)
         for (long i = 0; i < ac; i++)
             if (is_dictionary(atom_getobj(av + i)))
                 s_list->palettes.push_back((t_dictionary *)atom_getobj(av + i));
+    read_package_palettes();
     assert(valid());
 }
 
@@ -342,6 +395,56 @@ t_dictionary *colorpopup_palettefromdata(t_dictionary *read, symbol *name)
     return d;
 }
 
+t_dictionary *colorpopup_palettefrompatcher(t_dictionary *read, symbol *filename)
+{
+    object *patcher = nullptr;
+    long nboxes = 0;
+    atom *boxes = nullptr;
+    if (!read || dictionary_getdictionary(read, gensym("patcher"), &patcher) != 0 || !is_dictionary(patcher)
+        || dictionary_getatoms((t_dictionary *)patcher, gensym("boxes"), &nboxes, &boxes) != 0)
+        return nullptr;
+    std::vector<atom> colours;
+    symbol *label = nullptr;
+    for (long i = 0; i < nboxes; i++) {
+        void *entry = atom_gettype(boxes + i) == A_OBJ ? atom_getobj(boxes + i) : nullptr;
+        object *box = nullptr;
+        if (!is_dictionary(entry) || dictionary_getdictionary((t_dictionary *)entry, gensym("box"), &box) != 0
+            || !is_dictionary(box))
+            continue;
+        auto *b = (t_dictionary *)box;
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_hasentry(b, gensym("bgcolor"))) {
+            if (dictionary_getatoms(b, gensym("bgcolor"), &ac, &av) != 0 || ac < 3)
+                continue;
+            for (long k = 0; k < 4; k++) {
+                atom a;
+                atom_setfloat(&a, k < ac && is_number(av + k) ? std::clamp(atom_getfloat(av + k), 0.0, 1.0)
+                                                              : (k == 3 ? 1.0 : 0.0));
+                colours.push_back(a);
+            }
+            continue;
+        }
+        symbol *varname = nullptr;
+        if (dictionary_getsym(b, gensym("varname"), &varname) == 0 && varname == gensym("label")) {
+            symbol *text = nullptr;
+            label = dictionary_getsym(b, gensym("text"), &text) == 0 && text && text != csym_emptyname
+                        ? text
+                        : symbol_unique();
+        }
+    }
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    if (label)
+        dictionary_appendsym(d, gensym("label"), label);
+    dictionary_appendatoms(d, gensym("colors"), (long)colours.size(), colours.data());
+    dictionary_appendlong(d, gensym("count"), (t_atom_long)(colours.size() / 4));
+    dictionary_appendsym(d, gensym("filename"), filename ? filename : csym_emptyname);
+    dictionary_appendlong(d, gensym("readonly"), 1);
+    return d;
+}
+
 bool colorpopup_importpalette(const char *filename, short path)
 {
     assert(systhread_ismainthread());
@@ -355,17 +458,13 @@ bool colorpopup_importpalette(const char *filename, short path)
         error("colorpopup: cannot read the palette file \"%s\"", filename);
         return false;
     }
-    std::string stem = filename;
-    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
-        stem.erase(dot);
-    t_dictionary *d = colorpopup_palettefromdata(read, gensym(stem.c_str()));
+    t_dictionary *d = colorpopup_palettefromdata(read, gensym(stem_of(filename).c_str()));
     object_free(read);
     if (!d) {
         error("colorpopup: \"%s\" holds no palette", filename);
         return false;
     }
-    s_list->palettes.push_back(d);
-    s_list->owned.push_back(d);
+    append_owned(d);
     return true;
 }
 
@@ -385,13 +484,10 @@ t_plixerr colorpopup_exportpalette(long index, const char *filename, short path)
         error("colorpopup: \"%s\" is not a plain file name; nothing written", filename ? filename : "");
         return PLIX_ERR_GENERIC;
     }
-    std::string stem = filename;
-    if (const size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0)
-        stem.erase(dot);
     t_dictionary *copy = colorpopup_palettefromdata(p, nullptr);
     if (!copy)
         return PLIX_ERR_GENERIC;
-    dictionary_appendsym(copy, gensym("label"), gensym(stem.c_str()));
+    dictionary_appendsym(copy, gensym("label"), gensym(stem_of(filename).c_str()));
     const t_plixerr err = dictionary_write(copy, filename, path);
     object_free(copy);
     return err;

@@ -60,6 +60,10 @@ long colorpopup_palettesize(t_dictionary *palette);
    COLORPOPUP_SLOTS slots, each keeping a "colorinfo" only when it is eleven atoms of the right kinds (the
    eight colour numbers clamped to 0..1); every other key left out. Null when it has no "usercolors". */
 t_dictionary *colorpopup_palettefromdata(t_dictionary *read, symbol *name);
+/* A patcher file's dictionary read as a colour palette: the "bgcolor" of each box that has one, in box order
+   (clamped to 0..1), and the "text" of a box named "label" without one as its label; "filename" the file
+   name, read-only. Null when it holds no "patcher" with "boxes". */
+t_dictionary *colorpopup_palettefrompatcher(t_dictionary *read, symbol *filename);
 /* Reads the palette file (a plain file name in the folder path) and appends its palette to the list until
    the process ends. False, with an error naming the file, when the name is not a plain file name, the file
    cannot be read or it holds no palette. */

@@ -223,6 +223,42 @@ TEST_F(ColourPalettes, AMalformedPreferenceGivesFreshPalettes)
     EXPECT_EQ(colorpopup_palettesize(colorpopup_palette(2)), COLORPOPUP_SLOTS);
 }
 
+TEST_F(ColourPalettes, APatcherOfThreePanelsAndALabelIsAPaletteOfThreeColours)
+{
+    t_dictionary *read = dictionary_fromjson(R"({"patcher": {"boxes": [
+        {"box": {"plixclass": "panel", "bgcolor": [1, 0.5, 0, 1]}},
+        {"box": {"plixclass": "comment", "varname": "label", "text": "Warm"}},
+        {"box": {"plixclass": "panel", "bgcolor": [2, 0.25, 0]}},
+        {"box": {"plixclass": "panel", "bgcolor": [0.5, 0.5, 0.5, 0.5]}},
+        {"box": {"plixclass": "panel", "bgcolor": ["red"]}},
+        {"box": {"plixclass": "newobj", "text": "t b"}}]}})");
+    ASSERT_NE(read, nullptr);
+    t_dictionary *p = colorpopup_palettefrompatcher(read, gensym("warm.plixpat"));
+    object_free(read);
+    ASSERT_NE(p, nullptr);
+    symbol *label = nullptr, *file = nullptr;
+    EXPECT_EQ(dictionary_getsym(p, gensym("label"), &label), 0);
+    EXPECT_STREQ(label ? label->s_name : "", "Warm");
+    EXPECT_EQ(dictionary_getsym(p, gensym("filename"), &file), 0);
+    EXPECT_EQ(colorpopup_palettesize(p), 3);
+    t_jrgba c{};
+    ASSERT_TRUE(colorpopup_palettecolor(p, 1, &c));
+    EXPECT_EQ(c.red, 1.0) << "clamped";
+    EXPECT_EQ(c.alpha, 1.0) << "a missing alpha is opaque";
+    ASSERT_TRUE(colorpopup_palettecolor(p, 2, &c));
+    EXPECT_EQ(c.alpha, 0.5);
+    EXPECT_FALSE(colorpopup_palettecolor(p, 3, &c));
+    t_atom_long ro = 0;
+    EXPECT_EQ(dictionary_getlong(p, gensym("readonly"), &ro), 0);
+    EXPECT_EQ(ro, 1);
+    object_free(p);
+
+    t_dictionary *none = dictionary_fromjson(R"({"boxes": []})");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(colorpopup_palettefrompatcher(none, gensym("x.plixpat")), nullptr);
+    object_free(none);
+}
+
 /* The palette files round trip through the preferences folder. */
 class ColourPaletteFiles : public ColourPalettes {
 protected:
