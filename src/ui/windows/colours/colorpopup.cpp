@@ -124,6 +124,20 @@ void set_text(object *b, const std::string &text)
     object_attr_setvalueof(b, csym_text, 1, &a);
 }
 
+/* The invariants of the header's comment that can be checked. */
+bool popup_valid(const t_colorpopup *x)
+{
+    if (x->edittarget < 0 || x->edittarget > 2 || (x->filltype != 0 && x->filltype != 1))
+        return false;
+    if (x->view && !x->patcher)
+        return false;
+    if (!x->view)
+        for (const object *b : {x->grid, x->hue, x->legend, x->namelabel, x->hexclick, x->filldemo, x->color1button})
+            if (b)
+                return false;
+    return x->busy == 0 || x->busy == 1;
+}
+
 /* The colour the popup edits now. */
 t_jrgba edited(const t_colorpopup *x)
 {
@@ -197,7 +211,7 @@ void read_owner(t_colorpopup *x)
 {
     if (!x->owner)
         return;
-    x->filltype = object_attr_getchar(x->owner, gensym("filltype"));
+    x->filltype = object_attr_getchar(x->owner, gensym("filltype")) ? 1 : 0;
     object_attr_getjrgba(x->owner, csym_color, &x->color);
     if (x->fillediting) {
         object_attr_getjrgba(x->owner, gensym("color1"), &x->color1);
@@ -432,6 +446,7 @@ void release_view(t_colorpopup *x)
 
 void colorpopup_free(t_colorpopup *x)
 {
+    assert(popup_valid(x));
     if (x->userpaletteschanged)
         colorpopup_saveuserpalettes();
     if (x->closer) {
@@ -528,6 +543,7 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, const double 
     x->dismisser->listenForKeys(holder_component_of(ownerview));
     send_picker(x, 0);
     s_current = x;
+    assert(popup_valid(x));
 }
 
 void colorpopup_clickinscreen(t_colorpopup *x)
@@ -851,6 +867,7 @@ void fillmode_menu(t_colorpopup *x)
 /* A toolbar button released: which colour the widgets edit, or the settings. */
 void choose_target(t_colorpopup *x, char target)
 {
+    assert(target >= 0 && target <= 2);
     x->edittarget = target;
     refresh_fill(x);
     if (target != 2)
@@ -908,6 +925,7 @@ void store_slot(t_colorpopup *x, long slot)
 
 void *colorpopup_notify(t_colorpopup *x, symbol *, symbol *msg, void *sender, void *data)
 {
+    assert(popup_valid(x));
     if (!msg || !sender)
         return nullptr;
     if (msg == csym_free) {
