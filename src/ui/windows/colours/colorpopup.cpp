@@ -96,8 +96,10 @@ object *make_comment(t_colorpopup *x, const std::string &text, double l, double 
 {
     object *b = make_box(x, "@plixclass comment @patching_rect " + rect_text(l, t, w, h) + " @text " + quoted(text)
                                 + " @fontname " + font_of() + " @fontsize " + size);
-    if (b)
+    if (b) {
         jcolor_linkcolor(b, gensym("toolbar_enabled_off"), csym_textcolor);
+        object_attr_setlong(b, gensym("ignoreclick"), 1);   // its click screen takes the clicks
+    }
     return b;
 }
 
@@ -274,6 +276,9 @@ public:
         juce::Component *h = holder.getComponent();
         juce::Component *hit = e.eventComponent;
         if (e.eventTime <= openedBy)   // the click that opened the popup
+            return;
+        // A menu or dialog the popup opened is modal: its clicks are not outside the popup.
+        if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
             return;
         if (h && hit && (hit == h || h->isParentOf(hit)))
             return;
@@ -724,8 +729,10 @@ void make_toolbar_objects(t_colorpopup *x)
     x->modeclick = make_clickscreen(x, 3, T, 93, 20);
     x->modelabel = make_box(x, "@plixclass comment @patching_rect " + rect_text(3, T, 93, 20) + " @fontname " + font
                                    + " @fontface 1 @fontsize 11");
-    if (x->modelabel)
+    if (x->modelabel) {
         jcolor_linkcolor(x->modelabel, gensym("toolbar_enabled_off"), csym_textcolor);
+        object_attr_setlong(x->modelabel, gensym("ignoreclick"), 1);
+    }
     const std::string button = " @filename cp_rect_fill_frame.svg @draggable 0";
     x->color1button = make_box(x, "@plixclass svgcolor @patching_rect " + rect_text(120, T, 16, 16) + button);
     x->color2button = make_box(x, "@plixclass svgcolor @patching_rect " + rect_text(154, T, 16, 16) + button);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/services/popup/menuscript_helper.h"
 
 #include "app/prefs/prefs.h"
 #include "graphics/colour/jrgba.h"
@@ -18,12 +19,14 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "ui/patcherview/view/patcherview.h"
+
 #include "ui/windows/colours/colorpalettes.h"
 #include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/popupholder/jpopupholder.h"
@@ -355,6 +358,75 @@ TEST_F(GuiColourPopup, AClickOutsideClosesItAndAClickInsideDoesNot)
     EXPECT_EQ(listener->hidings, 1);
 }
 
+/* The screen centre of one of the popup's boxes. */
+juce::Point<int> centre_of_box(t_colorpopup *p, object *box)
+{
+    t_rect r{};
+    juce::Component *canvas = nullptr;
+    if (!p || !box || jbox_get_rect_for_view((t_jbox *)box, p->view, &r) != PLIX_ERR_NONE)
+        return {};
+    object_method(p->view, csym_getcomponent, &canvas);
+    return canvas ? canvas->getScreenPosition() + juce::Point<int>((int)(r.x + r.width / 2), (int)(r.y + r.height / 2))
+                  : juce::Point<int>();
+}
+
+/* Clicks the box and chooses the n-th item of the menu it opens with the keyboard, from inside the menu's
+   own modal loop (menuscript_helper.h); false when no menu came up. */
+bool choose_from_menu(t_colorpopup *p, object *box, int n)
+{
+    MenuScript script([n](juce::Component &) {
+        for (int i = 0; i < n; i++)
+            gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    gh::click(centre_of_box(p, box));
+    gh::waitFor([&] { return script.ran && juce::Component::getCurrentlyModalComponent() == nullptr; });
+    gh::settle();
+    return script.ran;
+}
+
+TEST_F(GuiColourPopup, ThePaletteMenuChoosesAPaletteAndTheClipboardMenuPastesAColourOrRefusesText)
+{
+    juce::Component *holder = open();
+    ASSERT_NE(holder, nullptr);
+    t_colorpopup *p = colorpopup_current();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->nameclick, nullptr);
+    ASSERT_EQ(colorpopup_currentpaletteindex(), 0);
+    ASSERT_EQ(object_attr_getobj(p->nameclick, gensym("listener")), (object *)p);
+
+    // The second palette from the palette menu: the popup stays open and the grid shows it (empty).
+    ASSERT_TRUE(choose_from_menu(p, p->nameclick, 2));
+    sched_dequeue();
+    EXPECT_EQ(colorpopup_currentpaletteindex(), 1);
+    ASSERT_EQ(colorpopup_current(), p) << "a choice in the popup's own menu does not close it";
+    gh::settle();
+    const juce::Point<int> first = swatch(0);
+    EXPECT_TRUE(gh::waitFor([&] {
+        sysqelem_dequeue();   // the box's redraw waits in the interface queue the application's pump runs
+        const juce::Image shot = gh::grabScreen({first.x, first.y, 1, 1});
+        return shot.isValid() && !near(shot.getPixelAt(0, 0), juce::Colours::red);
+    })) << "the empty palette replaces the red swatch";
+
+    // Paste: six hexadecimal digits are a colour; two numbers are not, and change nothing.
+    juce::SystemClipboard::copyTextToClipboard("ff8000");
+    ASSERT_TRUE(choose_from_menu(p, p->hexclick, 3));
+    EXPECT_EQ(owner->updates, 1);
+    EXPECT_NEAR(owner->color[0], 1, 1e-6);
+    EXPECT_NEAR(owner->color[1], 128 / 255.0, 1e-6);
+    EXPECT_NEAR(owner->color[2], 0, 1e-6);
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image w = gh::grabScreen(well.getScreenBounds());
+        return w.isValid() && near(w.getPixelAt(20, 10), juce::Colour(0xffff8000));
+    })) << "the well shows the pasted colour";
+    juce::SystemClipboard::copyTextToClipboard("0.5 0.25");
+    ASSERT_TRUE(choose_from_menu(p, p->hexclick, 3));
+    EXPECT_EQ(owner->updates, 1) << "text that is no colour is refused";
+    EXPECT_NEAR(owner->color[0], 1, 1e-6);
+    sched_dequeue();
+    EXPECT_EQ(colorpopup_current(), p);
+}
+
 bool hidden(object *box)
 {
     return box && jbox_get_hidden((t_jbox *)box);
@@ -410,6 +482,7 @@ TEST_F(GuiColourPopup, EditingAGradientTheSecondColourButtonTakesThePickAndTheSe
     gh::settle();
     // On the screen the grid's place now shows the fill editor, not the red swatch.
     const bool covered = gh::waitFor([&] {
+        sysqelem_dequeue();
         const juce::Image shot = gh::grabScreen({red.x, red.y, 1, 1});
         return shot.isValid() && !near(shot.getPixelAt(0, 0), juce::Colours::red);
     });
