@@ -6,8 +6,10 @@
 #include "app/prefs/prefs.h"
 #include "files/files.h"
 #include "files/packages/packages.h"
+#include "data/translate/translate.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -183,6 +185,51 @@ void read_package_palettes()
     object_free(folders);
 }
 
+/* "Style Colors": the global style's colours, in its order, one a slot, read-only; those past the slots are
+   dropped. */
+t_dictionary *style_palette()
+{
+    t_dictionary *colours = dictionary_new();
+    if (!colours)
+        return nullptr;
+    style_defaultcolors_appendtodictionary(colours);
+    long nkeys = 0;
+    symbol **keys = nullptr;
+    dictionary_getkeys_ordered(colours, &nkeys, &keys);
+    atom slots[COLORPOPUP_SLOTS];
+    long used = 0;
+    for (long i = 0; i < nkeys && used < COLORPOPUP_SLOTS; i++) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (dictionary_getatoms(colours, keys[i], &ac, &av) != 0 || ac != 4 || !is_number(av) || !is_number(av + 1)
+            || !is_number(av + 2) || !is_number(av + 3))
+            continue;
+        t_dictionary *slot = dictionary_new();
+        if (!slot)
+            continue;
+        atom info[11];
+        for (int k = 0; k < 8; k++)
+            atom_setfloat(info + k, std::clamp(atom_getfloat(av + k % 4), 0.0, 1.0));
+        atom_setsym(info + 8, gensym("mix with black"));
+        atom_setlong(info + 9, 0);
+        atom_setfloat(info + 10, 0.0);
+        dictionary_appendatoms(slot, gensym("colorinfo"), 11, info);
+        atom_setobj(slots + used++, slot);
+    }
+    if (keys)
+        dictionary_freekeys(colours, nkeys, keys);
+    object_free(colours);
+    for (long i = used; i < COLORPOPUP_SLOTS; i++)
+        atom_setobj(slots + i, dictionary_new());
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    dictionary_appendsym(d, gensym("label"), gensym(str_tr("Style Colors")));
+    dictionary_appendatoms(d, gensym("usercolors"), COLORPOPUP_SLOTS, slots);
+    dictionary_appendlong(d, gensym("readonly"), 1);
+    return d;
+}
+
 bool valid()
 {
     return !s_list || s_list->palettes.empty()
@@ -207,6 +254,7 @@ void colorpopup_initpalettes(void)
             if (is_dictionary(atom_getobj(av + i)))
                 s_list->palettes.push_back((t_dictionary *)atom_getobj(av + i));
     read_package_palettes();
+    append_owned(style_palette());
     assert(valid());
 }
 

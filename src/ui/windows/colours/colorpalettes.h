@@ -2,7 +2,9 @@
 ** The colour picker's palettes: one list for the whole process, built once by colorpopup_initpalettes, and
 ** the current palette's index, kept between popups. The list begins with the three user palettes (slot
 ** palettes of 30 slots each, labelled "user palette 1" to "user palette 3" when the simple preferences hold
-** no "userpalettes"); palettes imported later are appended and last until the process ends.
+** no "userpalettes"), then the palettes of the packages' "palettes" folders (patcher files and palette
+** files, read as data only), then the read-only "Style Colors" of the global style's colours; palettes
+** imported later are appended and last until the process ends.
 ** A slot palette's "usercolors" holds one dictionary per slot, each with an optional "colorinfo" of eleven
 ** atoms (base red, green, blue, alpha; shown red, green, blue, alpha; the variation name; a long; a float).
 ** Invariants: the list only grows; the current index is within the list once it is built; the user palettes

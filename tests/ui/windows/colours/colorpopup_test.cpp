@@ -139,7 +139,14 @@ TEST_F(ColourPalettes, TheUserPalettesComeFirstAndMovingStopsAtEitherEnd)
     EXPECT_STREQ(names[0]->s_name, "user palette 1");
     EXPECT_STREQ(names[1]->s_name, "user palette 2");
     EXPECT_STREQ(names[2]->s_name, "user palette 3");
+    EXPECT_STREQ(names[n - 1]->s_name, "Style Colors") << "the built-in palette last";
     sysmem_freeptr(names);
+    ASSERT_TRUE(colorpopup_setcurrentpalette(n - 1));
+    EXPECT_EQ(colorpopup_currentpaletteisreadonly(), 1);
+    t_jrgba c{};
+    EXPECT_TRUE(colorpopup_palettecolor(colorpopup_palette(n - 1), 0, &c)) << "the global style's first colour";
+    EXPECT_FALSE(colorpopup_storeinfo(0, 0, nullptr)) << "read-only";
+    ASSERT_TRUE(colorpopup_setcurrentpalette(0));
     EXPECT_EQ(colorpopup_palettesize(colorpopup_palette(0)), COLORPOPUP_SLOTS);
     EXPECT_STREQ(colorpopup_palettename(n)->s_name, "") << "past the list";
 
