@@ -23,6 +23,7 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
 #include "ui/windows/colours/colorpanel.h"
+#include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -102,6 +103,7 @@ extern "C" void ui_windows_startup(void)
     playcircle_initclass();
     closebutton_initclass();
     colorpanel_initclass();
+    colorpopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
     toolbarautosavesnapshot_initclass();

@@ -205,7 +205,7 @@ long step_jpatcher_api_init()
                              "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass", "playcircle_initclass",
                              "closebutton_initclass", "colorpanel_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
-                             "jed_initclass", "coloreditor_initclass"})
+                             "jed_initclass", "coloreditor_initclass", "colorpopup_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();
