@@ -22,6 +22,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
@@ -101,6 +102,7 @@ extern "C" void ui_windows_startup(void)
     toolbarsnapshotmenu_initclass();
     playcircle_initclass();
     closebutton_initclass();
+    svgcolor_initclass();
     colorpanel_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
