@@ -147,6 +147,15 @@ void colorpanel_colourselection(const t_jrgba *c)
     object *owner = (object *)object_method(w, gensym("getowner"));
     if (!owner || object_classname(owner) != gensym("patcherview"))
         return;
+    colorpanel_colourview(owner, c);
+}
+
+} // namespace
+
+void colorpanel_colourview(object *owner, const t_jrgba *c)
+{
+    if (!owner || !c || object_classname(owner) != gensym("patcherview"))
+        return;
     std::vector<atom> targets;
     for (const char *which : {"selectedboxes", "selectedlines"}) {
         long ac = 0;
@@ -189,6 +198,8 @@ void colorpanel_colourselection(const t_jrgba *c)
         object_attr_setchar(atom_getobj(&a), editactive, 0);
     jpatchercontroller_endtransaction(controller);
 }
+
+namespace {
 
 void colorpanel_colorchanged(t_colorpanel *x, double *rgba)
 {

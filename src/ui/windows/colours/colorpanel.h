@@ -37,3 +37,7 @@ long colorproxy_state(t_colorproxy *proxy);
    shown, no client is attached and the selection has a colour (its first cord's, else its first box's), the
    panel shows that colour. Looks at the selection's first item only. */
 void colorpanel_notify_selection_changed(PatcherComponent *canvas);
+/* What a colour the panel reports with no client does to the front patcher window's view: its selected boxes
+   and cords take the colour (each under its "colorattrname", else "color", else the name its style map gives
+   for "color") as one undoable transaction named "colorchange". Nothing for a non-view or no selection. */
+void colorpanel_colourview(object *view, const t_jrgba *colour);
