@@ -24,6 +24,7 @@
 #include "ui/windows/buttons/buttonboxes.h"
 #include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpanel.h"
+#include "ui/windows/colours/colorwell.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -104,6 +105,7 @@ extern "C" void ui_windows_startup(void)
     closebutton_initclass();
     svgcolor_initclass();
     colorpanel_initclass();
+    colorwell_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
     toolbarautosavesnapshot_initclass();

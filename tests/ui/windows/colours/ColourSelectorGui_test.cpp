@@ -305,6 +305,7 @@ TEST_F(GuiColourSelector, TheDisplayDraggedOutIsAColourDrag)
     juce::Component *display = selector->getChild(9);
     ASSERT_NE(display, nullptr);
     const juce::Point<int> from = gh::centreOf(*display);
+    const int windows = juce::Desktop::getInstance().getNumComponents();
     gh::moveTo(from);
     gh::buttonDown();
     for (int i = 1; i <= 6; i++)
@@ -315,6 +316,11 @@ TEST_F(GuiColourSelector, TheDisplayDraggedOutIsAColourDrag)
     const long items = d ? jdrag_itemcount(d) : -1;
     symbol *key = d ? jdrag_getkey(d) : nullptr;
     gh::buttonUp();
+    ASSERT_TRUE(gh::settle());
+    // The drag's image window goes (it slides back first) before the next test shows its windows.
+    ASSERT_TRUE(gh::waitFor([&] {
+        return !window->isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= windows;
+    }, 5000));
     ASSERT_TRUE(gh::settle());
     ASSERT_NE(d, nullptr) << "the description is the live drag's: " << description;
     EXPECT_EQ(items, 1);
