@@ -65,7 +65,7 @@ t_jpatcher *makePatcher(int n)
                ", " + std::to_string(8 + (i / 40) * 40) + ", 40, 20]}}";
     const std::string text = R"({"patcher": {"rect": [0, 0, 1920, 1080], "boxes": [)" + all + "]}}";
     return (t_jpatcher *)jpatcher_load_frombuffer("colourpanel_bench.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                   nullptr);
+                                                  nullptr);
 }
 
 /* An unlocked view of the patcher with every box selected. */
@@ -207,4 +207,7 @@ BENCHMARK(BM_ColourPanelSliderStep)->Arg(100)->Unit(benchmark::kMicrosecond)->It
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

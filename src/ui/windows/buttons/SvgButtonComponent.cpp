@@ -36,7 +36,10 @@ SvgButtonComponent::SvgButtonComponent(object *b, object *v, symbol *name) : box
     loadDrawing(filename);
 }
 
-SvgButtonComponent::~SvgButtonComponent() { stopTimer(); }
+SvgButtonComponent::~SvgButtonComponent()
+{
+    stopTimer();
+}
 
 bool SvgButtonComponent::loadDrawing(symbol *name)
 {

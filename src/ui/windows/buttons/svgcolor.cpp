@@ -144,8 +144,8 @@ t_plixerr svgcolor_setstateremap(t_svgcolor *x, object *attr, long argc, atom *a
         t.source[0] = t_jrgba{0, 0, 0, 0};
         t.count = 1;
     }
-    t.target[0] = t_jrgba{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2),
-                          atom_getfloat(argv + 3)};
+    t.target[0] =
+        t_jrgba{atom_getfloat(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), atom_getfloat(argv + 3)};
     for (long i = 0; i < 4; i++)
         x->s_stateremap[slot][i] = atom_getfloat(argv + i);
     svgcolor_repaint(x);
@@ -289,7 +289,7 @@ void svgcolor_newpatcherview(t_svgcolor *x, object *view)
     c->setVisible(x->s_visible != 0);
     object_method(view, gensym("setcontainedcomponent"), x, (juce::Component *)c);
     if (!c->getParentComponent()) {
-        delete c;   // the view took nothing: nobody else would delete it
+        delete c; // the view took nothing: nobody else would delete it
         return;
     }
     *x->s_component = c;
@@ -301,7 +301,10 @@ void svgcolor_newpatcherview(t_svgcolor *x, object *view)
         c->setPulsing(true);
 }
 
-void svgcolor_freepatcherview(t_svgcolor *x, object *) { *x->s_component = nullptr; }
+void svgcolor_freepatcherview(t_svgcolor *x, object *)
+{
+    *x->s_component = nullptr;
+}
 
 void *svgcolor_new(symbol *, long argc, atom *argv)
 {
@@ -380,23 +383,23 @@ void svgcolor_initclass(void)
     svgcolor_attrattr(c, "filename", "paint", "long", "1");
     svgcolor_addattr(c, attr_offset_new("dataname", sym, 0, nullptr, nullptr, (long)offsetof(t_svgcolor, s_dataname)));
     svgcolor_attrattr(c, "dataname", "save", "long", "1");
-    svgcolor_addattr(c, attr_offset_new("dataindex", lng, 0, nullptr, nullptr,
-                                        (long)offsetof(t_svgcolor, s_dataindex)));
+    svgcolor_addattr(c,
+                     attr_offset_new("dataindex", lng, 0, nullptr, nullptr, (long)offsetof(t_svgcolor, s_dataindex)));
     svgcolor_attrattr(c, "dataindex", "save", "long", "1");
     svgcolor_addattr(c, attr_offset_new("togglemode", chr, 0, nullptr, PLIX_METHOD(svgcolor_settogglemode),
                                         (long)offsetof(t_svgcolor, s_togglemode)));
     svgcolor_attrattr(c, "togglemode", "save", "long", "1");
     svgcolor_addattr(c, attr_offset_new("dragrole", sym, 0, nullptr, nullptr, (long)offsetof(t_svgcolor, s_dragrole)));
-    svgcolor_addattr(c, attr_offset_new("draggable", chr, 0, nullptr, nullptr,
-                                        (long)offsetof(t_svgcolor, s_draggable)));
+    svgcolor_addattr(c,
+                     attr_offset_new("draggable", chr, 0, nullptr, nullptr, (long)offsetof(t_svgcolor, s_draggable)));
     svgcolor_attrattr(c, "draggable", "save", "long", "1");
     svgcolor_attrattr(c, "draggable", "style", "symbol", "onoff");
     svgcolor_attrattr(c, "draggable", "label", "symbol", "Draggable");
     svgcolor_addattr(c, attr_offset_new("freesize", chr, 0, nullptr, nullptr, (long)offsetof(t_svgcolor, s_freesize)));
     svgcolor_addattr(c, attr_offset_new("visible", chr, 0, nullptr, PLIX_METHOD(svgcolor_setvisible),
                                         (long)offsetof(t_svgcolor, s_visible)));
-    svgcolor_addattr(c, attr_offset_new("bordersize", lng, 0, nullptr, nullptr,
-                                        (long)offsetof(t_svgcolor, s_bordersize)));
+    svgcolor_addattr(c,
+                     attr_offset_new("bordersize", lng, 0, nullptr, nullptr, (long)offsetof(t_svgcolor, s_bordersize)));
     svgcolor_addattr(c, attr_offset_new("drawcontentarea", chr, 0, nullptr, PLIX_METHOD(svgcolor_setdrawcontentarea),
                                         (long)offsetof(t_svgcolor, s_drawcontentarea)));
     const char *const stateattrs[4] = {"off_remap", "mouseover_remap", "mousedown_remap", "on_remap"};

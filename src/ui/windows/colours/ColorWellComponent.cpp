@@ -183,7 +183,8 @@ void ColorWellComponent::paint(juce::Graphics &g)
         }
     } else {
         // A translucent colour shows half over black and half over white.
-        const juce::Colour overBlack = juce::Colours::black.overlaidWith(c), overWhite = juce::Colours::white.overlaidWith(c);
+        const juce::Colour overBlack = juce::Colours::black.overlaidWith(c),
+                           overWhite = juce::Colours::white.overlaidWith(c);
         _dictionary *d = dictionary_sprintf(
             "@type gradient @color1 %.2f %.2f %.2f 1. @color2 %.2f %.2f %.2f 1. @angle 270 @proportion 0.5 "
             "@pt1 0.5 0.49 @pt2 0.5 0.51",

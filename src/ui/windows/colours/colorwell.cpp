@@ -263,16 +263,22 @@ void colorwell_newpatcherview(t_colorwell *x, object *view)
     c->setVisible(true);
     object_method(view, gensym("setcontainedcomponent"), x, (juce::Component *)c);
     if (!c->getParentComponent()) {
-        delete c;   // the view took nothing: nobody else would delete it
+        delete c; // the view took nothing: nobody else would delete it
         return;
     }
     *x->w_component = c;
     c->setPopupShowing(x->w_popup != nullptr);
 }
 
-void colorwell_freepatcherview(t_colorwell *x, object *) { *x->w_component = nullptr; }
+void colorwell_freepatcherview(t_colorwell *x, object *)
+{
+    *x->w_component = nullptr;
+}
 
-void colorwell_showpopup(t_colorwell *x) { colorwell_popup(x); }
+void colorwell_showpopup(t_colorwell *x)
+{
+    colorwell_popup(x);
+}
 
 void *colorwell_new(symbol *, long argc, atom *argv)
 {
@@ -340,8 +346,8 @@ void colorwell_addattr(plixclass *c, object *a)
 
 void colorwell_colourattr(plixclass *c, const char *name, long offset)
 {
-    colorwell_addattr(c, attr_offset_array_new(name, csym_float64, 4, 0, nullptr, PLIX_METHOD(colorwell_setcolour), 0,
-                                               offset));
+    colorwell_addattr(
+        c, attr_offset_array_new(name, csym_float64, 4, 0, nullptr, PLIX_METHOD(colorwell_setcolour), 0, offset));
 }
 
 } // namespace
@@ -365,8 +371,8 @@ void colorwell_popup(t_colorwell *x)
         object_notavailable(x, "showpopup");
         return;
     }
-    object *popup = (object *)object_new(csym_nobox, gensym("colorpopup"), x, x->w_popupoffset,
-                                         x->w_isfillattr ? 11L : 3L);
+    object *popup =
+        (object *)object_new(csym_nobox, gensym("colorpopup"), x, x->w_popupoffset, x->w_isfillattr ? 11L : 3L);
     if (!popup)
         return;
     object *view = jpatcher_get_firstview(jbox_get_patcher(&x->w_box));
@@ -395,11 +401,12 @@ void colorwell_initclass(void)
     jbox_initclass(c, 0);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 200. 200.");
     symbol *sym = csym_symbol, *chr = csym_char;
-    colorwell_addattr(c, attr_offset_new("colorattrname", sym, 0, nullptr, nullptr,
-                                         (long)offsetof(t_colorwell, w_colorattrname)));
-    colorwell_addattr(c, attr_offset_new("label", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_colorattrname)));
-    colorwell_addattr(c, attr_offset_new("popupoffset", csym_long, 0, nullptr, nullptr,
-                                         (long)offsetof(t_colorwell, w_popupoffset)));
+    colorwell_addattr(
+        c, attr_offset_new("colorattrname", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_colorattrname)));
+    colorwell_addattr(c,
+                      attr_offset_new("label", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_colorattrname)));
+    colorwell_addattr(
+        c, attr_offset_new("popupoffset", csym_long, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_popupoffset)));
     colorwell_addattr(c, attr_offset_new("preview", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_preview)));
     colorwell_colourattr(c, "bgcolor", (long)offsetof(t_colorwell, w_bgcolor));
     colorwell_colourattr(c, "pickercolor", (long)offsetof(t_colorwell, w_pickercolor));
@@ -412,18 +419,20 @@ void colorwell_initclass(void)
     colorwell_colourattr(c, "color", (long)(offsetof(t_colorwell, w_fill) + offsetof(t_fillspec, f_color)));
     colorwell_colourattr(c, "color1", (long)(offsetof(t_colorwell, w_fill) + offsetof(t_fillspec, f_color1)));
     colorwell_colourattr(c, "color2", (long)(offsetof(t_colorwell, w_fill) + offsetof(t_fillspec, f_color2)));
-    colorwell_addattr(c, attr_offset_new("dragrole", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_dragrole)));
-    colorwell_addattr(c, attr_offset_new("draggable", chr, 0, nullptr, nullptr,
-                                         (long)offsetof(t_colorwell, w_draggable)));
-    colorwell_addattr(c, attr_offset_new("isfillattr", chr, 0, nullptr, nullptr,
-                                         (long)offsetof(t_colorwell, w_isfillattr)));
-    colorwell_addattr(c, attr_offset_new("captiontext", sym, 0, nullptr, nullptr,
-                                         (long)offsetof(t_colorwell, w_captiontext)));
+    colorwell_addattr(c,
+                      attr_offset_new("dragrole", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_dragrole)));
+    colorwell_addattr(c,
+                      attr_offset_new("draggable", chr, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_draggable)));
+    colorwell_addattr(
+        c, attr_offset_new("isfillattr", chr, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_isfillattr)));
+    colorwell_addattr(
+        c, attr_offset_new("captiontext", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_captiontext)));
     colorwell_addattr(c, attr_offset_new("captionview", csym_object, 0, nullptr, nullptr,
                                          (long)offsetof(t_colorwell, w_captionview)));
-    colorwell_addattr(c, attr_offset_new("popup", csym_object, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_popup)));
-    colorwell_addattr(c, attr_offset_new("stylemapname", sym, 0, nullptr, nullptr,
-                                         (long)offsetof(t_colorwell, w_stylemapname)));
+    colorwell_addattr(c,
+                      attr_offset_new("popup", csym_object, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_popup)));
+    colorwell_addattr(
+        c, attr_offset_new("stylemapname", sym, 0, nullptr, nullptr, (long)offsetof(t_colorwell, w_stylemapname)));
     colorwell_addattr(c, attr_offset_new("popupclosetime", csym_float64, 0, nullptr, nullptr,
                                          (long)offsetof(t_colorwell, w_popupclosetime)));
     class_addmethod(c, PLIX_METHOD(colorwell_notify), "notify", A_CANT, 0);

@@ -88,7 +88,10 @@ void sendlong(object *box, const char *msg, long n)
     object_method_typed(box, gensym(msg), 1, &a, nullptr);
 }
 
-void sendint(object *box, long n) { sendlong(box, "int", n); }
+void sendint(object *box, long n)
+{
+    sendlong(box, "int", n);
+}
 
 const juce::Colour kRed(0xffff0000), kBlue(0xff0000ff), kGreen(0xff00ff00), kBlack(0xff000000);
 
@@ -128,8 +131,8 @@ protected:
             R"( "filename": "svgcolor_square.svg", "draggable": 0}},)"
             R"({"box": {"id": "obj-2", "plixclass": "svgcolor", "patching_rect": [140.0, 40.0, 80.0, 40.0],)"
             R"( "filename": "svgcolor_square.svg"}}]}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("svgcolor.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
+        patcher =
+            (t_jpatcher *)jpatcher_load_frombuffer("svgcolor.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
         object_method(patcher, gensym("vis"));
         view = (t_patcherview *)jpatcher_get_firstview(patcher);
@@ -151,8 +154,8 @@ protected:
         listener->downs = listener->ups = listener->enters = listener->leaves = 0;
         object_attach_byptr_register(listener, button, csym_box);
         away();
-        const juce::Colour ground = screenOnceNear(window->getScreenBounds().getTopLeft() + juce::Point<int>(10, 60),
-                                                   juce::Colour(0xffe5e5e5));
+        const juce::Colour ground =
+            screenOnceNear(window->getScreenBounds().getTopLeft() + juce::Point<int>(10, 60), juce::Colour(0xffe5e5e5));
         ASSERT_TRUE(colours_near(ground, juce::Colour(0xffe5e5e5), 20)) << "the view's ground: " << ground.toString();
     }
     void TearDown() override
@@ -187,10 +190,12 @@ protected:
     juce::Colour screenOnceNear(juce::Point<int> p, juce::Colour c) const
     {
         juce::Colour shown;
-        gh::waitFor([&] {
-            shown = screenAt(p);
-            return colours_near(shown, c, 30);
-        }, 3000);
+        gh::waitFor(
+            [&] {
+                shown = screenAt(p);
+                return colours_near(shown, c, 30);
+            },
+            3000);
         return shown;
     }
     juce::Point<int> middle() const { return component->getScreenBounds().getCentre(); }
@@ -281,10 +286,10 @@ TEST_F(GuiSvgColor, KeptProportionsDrawACentredSquareInAWideBox)
     EXPECT_TRUE(colours_near(centre, kBlack, 30)) << centre.toString();
     for (int x : {r.getX() + 5, r.getRight() - 6}) {
         const juce::Colour side = screenAt({x, r.getCentreY()});
-        EXPECT_FALSE(colours_near(side, kBlack, 60)) << "outside the centred 40 x 40 square at " << x << ": "
-                                                     << side.toString();
+        EXPECT_FALSE(colours_near(side, kBlack, 60))
+            << "outside the centred 40 x 40 square at " << x << ": " << side.toString();
     }
-    object_attr_setchar(wide, gensym("freesize"), 1);   // read when a view makes the component: no change now
+    object_attr_setchar(wide, gensym("freesize"), 1); // read when a view makes the component: no change now
     EXPECT_FALSE(colours_near(screenAt({r.getX() + 5, r.getCentreY()}), kBlack, 60));
 }
 

@@ -68,8 +68,14 @@ void *standin_new(object *owner, long, long flags)
     s_log.owner = owner;
     return x;
 }
-void standin_free(StandInPopup *) { s_log.freed++; }
-void standin_show(StandInPopup *, object *, object *, t_rect *) { s_log.shown++; }
+void standin_free(StandInPopup *)
+{
+    s_log.freed++;
+}
+void standin_show(StandInPopup *, object *, object *, t_rect *)
+{
+    s_log.shown++;
+}
 
 /* The popup class of this process: the stand-in, unless a real one is registered already. */
 void popup_class()
@@ -147,8 +153,8 @@ protected:
             R"( "color": [1.0, 0.0, 0.0, 1.0], "bgcolor": [0.9, 0.9, 0.9, 1.0]}},)"
             R"({"box": {"id": "obj-2", "plixclass": "colorwell", "patching_rect": [120.0, 30.0, 46.0, 46.0],)"
             R"( "color": [0.0, 0.0, 1.0, 0.5], "preview": "wellhalves", "bgcolor": [0.9, 0.9, 0.9, 1.0]}}]}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("colorwell.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
+        patcher =
+            (t_jpatcher *)jpatcher_load_frombuffer("colorwell.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
         object_method(patcher, gensym("vis"));
         view = (t_patcherview *)jpatcher_get_firstview(patcher);
@@ -190,10 +196,12 @@ protected:
     juce::Colour screenOnceNear(juce::Point<int> p, juce::Colour c) const
     {
         juce::Colour shown;
-        gh::waitFor([&] {
-            shown = screenAt(p);
-            return colours_near(shown, c, 30);
-        }, 3000);
+        gh::waitFor(
+            [&] {
+                shown = screenAt(p);
+                return colours_near(shown, c, 30);
+            },
+            3000);
         return shown;
     }
     /* The swatch circle's middle: (3 + s / 2) from the top-left, s = height - 6. */
@@ -255,7 +263,7 @@ TEST_F(GuiColorWell, AClickJustAfterThePopupClosedDoesNotReopenItALaterOneDoes)
     object_method(well, gensym("notify"), csym_nobox, gensym("popuphiding"), popup, nullptr);
     EXPECT_EQ(well->w_popup, nullptr);
     EXPECT_FALSE(component->isPopupShowing());
-    object_free(popup);   // its owner frees it (the box forgot it already)
+    object_free(popup); // its owner frees it (the box forgot it already)
     gh::click(swatchMiddle(*component));
     ASSERT_TRUE(gh::settle());
     EXPECT_EQ(s_log.made, 1) << "the click that closed the popup does not reopen it";
