@@ -5,7 +5,6 @@
 */
 #include "ui/windows/colours/ColorWellComponent.h"
 
-#include "data/boxtext/boxtext.h"
 #include "graphics/svg/DrawableRemapper.h"
 #include "graphics/svg/jsvg.h"
 #include "kernel/containers/dictionary.h"
@@ -182,16 +181,23 @@ void ColorWellComponent::paint(juce::Graphics &g)
             remapper->setMapDictionary(black, colorwell_sized(d, *preview), s, s);
         }
     } else {
-        // A translucent colour shows half over black and half over white.
-        const juce::Colour overBlack = juce::Colours::black.overlaidWith(c),
-                           overWhite = juce::Colours::white.overlaidWith(c);
-        _dictionary *d = dictionary_sprintf(
-            "@type gradient @color1 %.2f %.2f %.2f 1. @color2 %.2f %.2f %.2f 1. @angle 270 @proportion 0.5 "
-            "@pt1 0.5 0.49 @pt2 0.5 0.51",
-            overBlack.getFloatRed(), overBlack.getFloatGreen(), overBlack.getFloatBlue(), overWhite.getFloatRed(),
-            overWhite.getFloatGreen(), overWhite.getFloatBlue());
-        if (d)
-            remapper->setMapDictionary(black, colorwell_sized(d, *preview), s, s);
+        // A translucent colour shows over black in the upper half and over white in the lower. (A gradient
+        // from one to the other over a fiftieth of the height, as the fill's own terms would give it, is
+        // less than a pixel long: the GUI library's gradient table then holds the second colour alone.)
+        const juce::Rectangle<float> area(3.0f, 3.0f, s, s);
+        const juce::Colour halves[2] = {juce::Colours::black.overlaidWith(c), juce::Colours::white.overlaidWith(c)};
+        for (int half = 0; half < 2; half++) {
+            remapper->clear();
+            remapper->setMapColor(black, halves[half]);
+            remapper->setMapColor(white, background.contrasting(0.6f));
+            std::unique_ptr<juce::Drawable> copy = remapper->createRemappedCopy();
+            if (!copy)
+                continue;
+            juce::Graphics::ScopedSaveState keep(g);
+            g.reduceClipRegion((half == 0 ? area.withHeight(s / 2) : area.withTrimmedTop(s / 2)).toNearestInt());
+            copy->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
+        }
+        return;
     }
     remapper->setMapColor(white, background.contrasting(0.6f));
     std::unique_ptr<juce::Drawable> copy = remapper->createRemappedCopy();

@@ -1,8 +1,8 @@
 // The "colorwell" box in a shown, locked patcher under openbox, with real clicks and the screen looked at: the
 // swatch shows the box's colour; a click opens the colour picker popup beside it (a stand-in popup class here
 // records what it is asked) and a second "showpopup" closes it; a click within 500 ms of the popup closing
-// does not reopen it, a later one does; a translucent colour with a preview shows the colour laid over black
-// and white; the system panel's reports come back as "pickercolor" with the begin notice; only a draggable
+// does not reopen it, a later one does; a translucent colour with a preview shows half over black and half over
+// white; the system panel's reports come back as "pickercolor" with the begin notice; only a draggable
 // well describes a drag of itself.
 #include <gtest/gtest.h>
 
@@ -274,7 +274,7 @@ TEST_F(GuiColorWell, AClickJustAfterThePopupClosedDoesNotReopenItALaterOneDoes)
     EXPECT_EQ(s_log.made, 2) << "a click later than 500 ms opens it";
 }
 
-TEST_F(GuiColorWell, ATranslucentColourWithAPreviewShowsItOverBlackAndWhite)
+TEST_F(GuiColorWell, ATranslucentColourWithAPreviewShowsHalfOverBlackAndHalfOverWhite)
 {
     ColorWellComponent *c = component_of(previewed);
     ASSERT_NE(c, nullptr);
@@ -284,14 +284,10 @@ TEST_F(GuiColorWell, ATranslucentColourWithAPreviewShowsItOverBlackAndWhite)
     const juce::Point<int> lower(r.getX() + 3 + s / 2, r.getY() + 3 + (3 * s) / 4);
     const juce::Colour overWhite = juce::Colours::white.overlaidWith(juce::Colour::fromFloatRGBA(0, 0, 1, 0.5f));
     const juce::Colour overBlack = juce::Colours::black.overlaidWith(juce::Colour::fromFloatRGBA(0, 0, 1, 0.5f));
-    // The drawing's black takes the gradient of the colour over black and over white; neither the plain
-    // black of the drawing nor the ground shows.
-    gh::waitFor([&] { return !colours_near(screenAt(upper), juce::Colour(0xffe5e5e5), 10); }, 3000);
-    for (const juce::Point<int> &p : {upper, lower}) {
-        const juce::Colour shown = screenAt(p);
-        EXPECT_TRUE(colours_near(shown, overBlack, 30) || colours_near(shown, overWhite, 30))
-            << shown.toString() << "; over black " << overBlack.toString() << ", over white " << overWhite.toString();
-    }
+    // The drawing's black shows the colour over black in the upper half and over white in the lower.
+    const juce::Colour top = screenOnceNear(upper, overBlack), bottom = screenOnceNear(lower, overWhite);
+    EXPECT_TRUE(colours_near(top, overBlack, 30)) << "upper half: " << top.toString();
+    EXPECT_TRUE(colours_near(bottom, overWhite, 30)) << "lower half: " << bottom.toString();
 }
 
 TEST_F(GuiColorWell, ThePanelsReportsComeBackAsThePickerColourAndOnlyADraggableWellDescribesADrag)
