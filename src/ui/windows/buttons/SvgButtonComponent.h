@@ -34,6 +34,8 @@ public:
     void setPulsing(bool pulse);
     float getOpacity() const noexcept { return opacity; }
     bool hasDrawing() const noexcept { return drawing != nullptr; }
+    /* The patcher view the component was made for. */
+    object *getView() const noexcept { return view; }
 
     void mouseMove(const juce::MouseEvent &) override {}
     void mouseEnter(const juce::MouseEvent &e) override;
