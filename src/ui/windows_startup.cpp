@@ -22,8 +22,10 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/colours/colorpopup.h"
+#include "ui/windows/colours/colorwell.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -102,8 +104,10 @@ extern "C" void ui_windows_startup(void)
     toolbarsnapshotmenu_initclass();
     playcircle_initclass();
     closebutton_initclass();
+    svgcolor_initclass();
     colorpanel_initclass();
     colorpopup_initclass();
+    colorwell_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
     toolbarautosavesnapshot_initclass();

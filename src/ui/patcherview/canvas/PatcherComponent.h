@@ -257,6 +257,10 @@ public:
     void updateSelectedBoxesForView();
     /* The canvas's own reaction to a change of the selection of kind "box" or "patchline". */
     void notifySelectionChanged(symbol *kind);
+    /* Told after each change of any canvas's selection, once per selected or deselected item, so it must cost
+       no more than a look at the selection's first item (the colour panel follows the selection's colour
+       through it); null when nobody listens. Set by the layer above at start-up. */
+    static void (*selectionChangedHook)(PatcherComponent &canvas);
 
     /* ---- box sizing handles (owned here, made and freed by the box selection) ---- */
     BoxSizingComponent *createBoxSizingComponent(BoxComponent &box, SizingMode sizing, SizingMode position);

@@ -230,6 +230,8 @@ void PatcherComponent::updateSelectedBoxesForView()
     selectedBoxes.updateSelectionForView();
 }
 
+void (*PatcherComponent::selectionChangedHook)(PatcherComponent &) = nullptr;
+
 void PatcherComponent::notifySelectionChanged(symbol *)
 {
     // The next Duplicate of a new selection uses the controller's own offset again.
@@ -248,4 +250,6 @@ void PatcherComponent::notifySelectionChanged(symbol *)
         for (PatcherCanvasBox *b : selectedBoxes.getMadeComponents())
             selectedBoxes.updateComponent(b);
     }
+    if (selectionChangedHook)
+        selectionChangedHook(*this);
 }

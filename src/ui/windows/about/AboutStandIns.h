@@ -1,8 +1,8 @@
 /*
-** The least box classes the about box is built of while the real ones do not exist: "message" (sends its
-** ";receiver message" text when banged) and "svgcolor" (a picture from an SVG file on the search path). Each is
-** registered only when no class of its name is there, so a real class, once built, is used instead. Its
-** "comment" and "textbutton" are the built-in package's, which the loader finds by name.
+** The least box class the about box is built of while the real one does not exist: "message" (sends its
+** ";receiver message" text when banged), registered only when no class of its name is there, so a real class,
+** once built, is used instead. Its picture is an "svgcolor" box (svgcolor.h, registered here when missing);
+** its "comment" and "textbutton" are the built-in package's, which the loader finds by name.
 */
 #ifndef PLIX_UI_WINDOWS_ABOUT_ABOUTSTANDINS_H
 #define PLIX_UI_WINDOWS_ABOUT_ABOUTSTANDINS_H
@@ -11,7 +11,7 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Registers the stand-ins missing from the "box" namespace; main thread, later calls do nothing more. */
+/* Registers the stand-in and the SVG button missing from the "box" namespace; main thread, later calls do nothing more. */
 void aboutstandins_register(void);
 
 /* Runs a message box's text: each ";"-led segment "receiver message args" goes to the receiver symbol's

@@ -159,8 +159,13 @@ t_jpatcher *makepatcher(t_sysabout *x)
                       "@plixclass comment @patching_rect 24 364 464 60 @text \"%s\" @fontname %s @fontsize 11 "
                       "@textcolor .8 .8 .8 1.",
                       kLegal, font);
-    newobject_sprintf((object *)p, "@plixclass svgcolor @patching_rect 0. 0. 492. 444. @filename aboutbox.svg "
-                                   "@draggable 0 @freesize 1");
+    // Made last, the picture would cover the button and take its clicks: it is the ground the other boxes sit
+    // on, behind them, and clicks go through it.
+    if (object *picture = newobject_sprintf((object *)p, "@plixclass svgcolor @patching_rect 0. 0. 492. 444. "
+                                                         "@filename aboutbox.svg @draggable 0 @freesize 1")) {
+        object_attr_setchar(picture, gensym("background"), 1);
+        object_attr_setchar(picture, gensym("ignoreclick"), 1);
+    }
     return p;
 }
 

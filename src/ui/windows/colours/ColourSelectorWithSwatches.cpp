@@ -6,6 +6,9 @@
 
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/windows/colours/ColourSwatches.h"
+#include "ui/windows/dialogs/filedialogs.h"
+
+#include "files/files.h"
 
 #include <cassert>
 
@@ -43,6 +46,30 @@ void ColourSelectorWithSwatches::setSwatchColour(int index, juce::Colour c)
 {
     const t_jrgba j = {c.getRed() / 255.0, c.getGreen() / 255.0, c.getBlue() / 255.0, c.getAlpha() / 255.0};
     swatches_set(index, &j);
+}
+
+void ColourSelectorWithSwatches::loadSwatches()
+{
+    char name[MAX_FILENAME_CHARS] = "";
+    short path = 0;
+    t_fourcc type = 0;
+    const t_fourcc json = PLIX_FOURCC('J', 'S', 'O', 'N');
+    if (open_dialog(name, &path, &type, &json, 1) != 0)
+        return;
+    swatches_read(name, path);   // a failed read is logged by the reader and leaves the table
+    swatches_markchanged();
+    update();
+    repaint();
+}
+
+void ColourSelectorWithSwatches::saveSwatches()
+{
+    char name[MAX_FILENAME_CHARS] = "untitled.plixswatches";
+    short path = 0;
+    t_fourcc type = PLIX_FOURCC('J', 'S', 'O', 'N');
+    if (saveasdialog_extended(name, &path, &type, &type, 1) != 0)
+        return;
+    swatches_write(name, path);
 }
 
 std::unique_ptr<juce::Component> ColourSelectorWithSwatches::makeSwatch(int index)

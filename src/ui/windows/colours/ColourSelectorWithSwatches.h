@@ -15,6 +15,11 @@ public:
     int getNumSwatches() const override;
     juce::Colour getSwatchColour(int index) const override;
     void setSwatchColour(int index, juce::Colour c) override;
+    /* The open panel for a swatches file (JSON); after OK the table takes it and is marked changed (even when
+       the read failed); cancel changes nothing. */
+    void loadSwatches() override;
+    /* The save panel, proposing "untitled.plixswatches"; after OK the table is written there. */
+    void saveSwatches() override;
 
 protected:
     std::unique_ptr<juce::Component> makeSwatch(int index) override;

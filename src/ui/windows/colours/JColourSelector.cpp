@@ -5,7 +5,8 @@
 */
 #include "ui/windows/colours/JColourSelector.h"
 
-#include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "patcher/editing/edits/drop.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 
 #include <algorithm>
@@ -116,6 +117,28 @@ public:
         const juce::Colour c = owner.getCurrentColour();
         g.fillCheckerBoard(getLocalBounds().toFloat(), 10.0f, 10.0f, juce::Colour(0xffdddddd).overlaidWith(c),
                            juce::Colours::white.overlaidWith(c));
+    }
+    /* Dragged out as a colour: a small framed swatch of it follows the mouse, to any window. */
+    void mouseDrag(const juce::MouseEvent &e) override
+    {
+        auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+        if (!container || container->isDragAndDropActive())
+            return;
+        const juce::Colour c = owner.getCurrentColour();
+        const char *description = jdrag_color_tostring(csym_emptyname, c.getFloatRed(), c.getFloatGreen(),
+                                                       c.getFloatBlue(), c.getFloatAlpha());
+        if (!description || !description[0])
+            return;
+        juce::Image image(juce::Image::ARGB, 16, 16, true);
+        {
+            juce::Graphics g(image);
+            g.fillAll(c);
+            g.setColour(juce::Colours::black);
+            g.drawRect(0, 0, 16, 16, 1);
+        }
+        image.multiplyAllAlphas(0.9f);
+        const juce::Point<int> offset(-e.x, -e.y);
+        container->startDragging(juce::String::fromUTF8(description), this, juce::ScaledImage(image), true, &offset);
     }
 
 private:
@@ -419,8 +442,8 @@ void JColourSelector::buttonClicked(juce::Button *button)
         if (!storeMode)
             repaint();
         break;
-    case 5: object_notavailable(nullptr, "load"); break;
-    case 6: object_notavailable(nullptr, "save"); break;
+    case 5: loadSwatches(); break;
+    case 6: saveSwatches(); break;
     default: break;
     }
 }

@@ -96,6 +96,9 @@ public:
     virtual int getNumSwatches() const { return 0; }
     virtual juce::Colour getSwatchColour(int) const { return juce::Colours::black; }
     virtual void setSwatchColour(int, juce::Colour) {}
+    /* The "load" and "save" buttons: a selector without swatches has none to load or save. */
+    virtual void loadSwatches() {}
+    virtual void saveSwatches() {}
 
     void buttonStateChanged(juce::Button *) override {}
     void buttonClicked(juce::Button *b) override;

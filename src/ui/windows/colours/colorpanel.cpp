@@ -21,6 +21,7 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/native/native_utils.h"
 #include "ui/windows/colours/colorselectorbox.h"
@@ -146,6 +147,15 @@ void colorpanel_colourselection(const t_jrgba *c)
     object *owner = (object *)object_method(w, gensym("getowner"));
     if (!owner || object_classname(owner) != gensym("patcherview"))
         return;
+    colorpanel_colourview(owner, c);
+}
+
+} // namespace
+
+void colorpanel_colourview(object *owner, const t_jrgba *c)
+{
+    if (!owner || !c || object_classname(owner) != gensym("patcherview"))
+        return;
     std::vector<atom> targets;
     for (const char *which : {"selectedboxes", "selectedlines"}) {
         long ac = 0;
@@ -178,12 +188,18 @@ void colorpanel_colourselection(const t_jrgba *c)
         if (object_attr_get(o, colorattrname))
             if (symbol *s = object_attr_getsym(o, colorattrname); s && s != csym_emptyname)
                 name = s;
+        // A class that keeps its colour under another name gives that name in its style map.
+        if (!object_attr_get(o, name))
+            if (symbol *mapped = object_attr_attrname_forstylemap(o, csym_color); mapped && mapped != csym_emptyname)
+                name = mapped;
         jpatchercontroller_setattr(controller, 1, &a, name, -1, 4, rgba);
     }
     for (atom &a : targets)
         object_attr_setchar(atom_getobj(&a), editactive, 0);
     jpatchercontroller_endtransaction(controller);
 }
+
+namespace {
 
 void colorpanel_colorchanged(t_colorpanel *x, double *rgba)
 {
@@ -264,7 +280,22 @@ void colorproxy_free(t_colorproxy *p)
     }
 }
 
+/* The canvas's selection changed: with the panel shown for nobody, it shows the selection's colour. */
+void colorpanel_selectionhook(PatcherComponent &canvas) { colorpanel_notify_selection_changed(&canvas); }
+
 } // namespace
+
+void colorpanel_notify_selection_changed(PatcherComponent *canvas)
+{
+    t_colorpanel *x = s_colorpanel;
+    if (!x || !canvas || !x->shown || x->client)
+        return;
+    t_jrgba c{0, 0, 0, -1};   // an alpha no colour has: the canvas found none
+    if (!canvas->getColorOfSelection(&c) || c.alpha < 0)
+        return;
+    x->colour = c;
+    colorpanel_toplatform(&c, false);
+}
 
 void colorpanel_initclass(void)
 {
@@ -288,6 +319,7 @@ void colorpanel_initclass(void)
     class_register(csym_nobox, k);
     s_colorproxy_class = k;
     colorselector_initclass();
+    PatcherComponent::selectionChangedHook = colorpanel_selectionhook;
     s_colorpanel = static_cast<t_colorpanel *>(object_alloc(c));
     if (s_colorpanel) {
         s_colorpanel->client = nullptr;

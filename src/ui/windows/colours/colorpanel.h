@@ -12,6 +12,7 @@
 #include "graphics/jgraphics_types.h"
 #include "kernel/types.h"
 
+class PatcherComponent;
 struct _colorproxy;
 typedef struct _colorproxy t_colorproxy;
 
@@ -32,3 +33,11 @@ void colorproxy_enable(t_colorproxy *proxy, const t_jrgba *colour, long show);
 void colorproxy_setcolor(t_colorproxy *proxy, const t_jrgba *colour);
 /* The proxy's state: 1 attached, 2 a gesture under way, 3 the gesture ended. */
 long colorproxy_state(t_colorproxy *proxy);
+/* A canvas's selection changed (its hook, PatcherComponent::selectionChangedHook): when the system panel was
+   shown, no client is attached and the selection has a colour (its first cord's, else its first box's), the
+   panel shows that colour. Looks at the selection's first item only. */
+void colorpanel_notify_selection_changed(PatcherComponent *canvas);
+/* What a colour the panel reports with no client does to the front patcher window's view: its selected boxes
+   and cords take the colour (each under its "colorattrname", else "color", else the name its style map gives
+   for "color") as one undoable transaction named "colorchange". Nothing for a non-view or no selection. */
+void colorpanel_colourview(object *view, const t_jrgba *colour);

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/colours_near.h"
+#include "ui/patcherview/editmenu/editmenufixture_helper.h"
 
 #include "files/load/load.h"
+#include "graphics/colour/jrgba.h"
 #include "graphics/jgraphics_types.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
@@ -210,6 +213,61 @@ TEST_F(GuiColourPanel, AProxyHearsOneBeginChangesAndOneEndAndADetachEndsAnOpenGe
     EXPECT_EQ(second.codes, std::vector<long>({4}));
     object_free(p1);
     object_free(p2);
+}
+
+// A box without "color" whose style map names another attribute for it takes the panel's colour there. With
+// the panel shown and no client attached (the client that showed it gone), selecting a box by a click moves
+// the panel to that box's colour; with a client attached the panel keeps the client's colour.
+TEST_F(GuiColourPanel, TheStyleMappedAttributeTakesTheColourAndTheSelectionMovesThePanel)
+{
+    t_editmenubox *m = editmenubox_new(patcher, EditMenuBoxKind::mapped, 40.0, 160.0);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(object_attr_get(m, gensym("color")), nullptr) << "the mapped class has no colour of that name";
+    ASSERT_TRUE(gh::settle());
+    gh::click(boxPoint(&m->b) - juce::Point<int>(30, 0));
+    ASSERT_TRUE(gh::settle());
+    long count = 0;
+    atom *sel = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(view, gensym("selectedboxes"), &count, &sel), 0);
+    const bool onlym = count == 1 && atom_getobj(sel) == (object *)m;
+    sysmem_freeptr(sel);
+    ASSERT_TRUE(onlym) << "the click selected the mapped box alone";
+    const double green[4] = {0.1, 0.6, 0.2, 1.0};
+    object_method(colorpanel_get(), gensym("colorchanged"), (void *)green);
+    EXPECT_NEAR(m->fill[0], 0.1, 1e-9);
+    EXPECT_NEAR(m->fill[1], 0.6, 1e-9);
+    EXPECT_NEAR(m->fill[2], 0.2, 1e-9);
+    EXPECT_NEAR(m->fill[3], 1.0, 1e-9);
+
+    // The panel shown for a client that then lets it go: the panel stays, with nobody attached.
+    Heard heard;
+    t_colorproxy *p = colorproxy_new(record, &heard);
+    ASSERT_NE(p, nullptr);
+    const t_jrgba grey = {0.5, 0.5, 0.5, 1};
+    colorproxy_enable(p, &grey, 1);
+    NativeColourPanel *panel = placed(NativeColourPanel::getIfMade());
+    ASSERT_NE(panel, nullptr);
+    colorproxy_enable(p, nullptr, 0);
+    const t_jrgba red = {0.9, 0.1, 0.1, 1};
+    ASSERT_EQ(object_attr_setjrgba(a, gensym("color"), &red), 0);
+    gh::click(boxPoint(a));
+    ASSERT_TRUE(gh::settle());
+    const juce::Colour shown = panel->getColour();
+    EXPECT_TRUE(colours_near(shown, juce::Colour::fromFloatRGBA(0.9f, 0.1f, 0.1f, 1.0f), 2))
+        << "the panel follows the selection: " << shown.toString();
+    gh::click(boxPoint(&m->b) - juce::Point<int>(30, 0));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(colours_near(panel->getColour(), juce::Colour::fromFloatRGBA(0.1f, 0.6f, 0.2f, 1.0f), 2))
+        << "the mapped box's colour: " << panel->getColour().toString();
+
+    // A client attached: selecting leaves the panel on the client's colour.
+    colorproxy_enable(p, &grey, 0);
+    gh::click(boxPoint(a));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(colours_near(panel->getColour(), juce::Colour::fromFloatRGBA(0.5f, 0.5f, 0.5f, 1.0f), 2))
+        << panel->getColour().toString();
+    colorproxy_enable(p, nullptr, 0);
+    object_free(p);
 }
 
 } // namespace

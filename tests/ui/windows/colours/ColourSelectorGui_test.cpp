@@ -7,12 +7,24 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/GuiModal.h"
 #include "ui/colours_near.h"
+
+#include "files/dialogs/dialogfolders.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
+#include "ui/windows/dialogs/filedialogs.h"
 
 #include "ui/windows/colours/ColourSelectorWithSwatches.h"
 #include "ui/windows/colours/ColourSwatches.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace ColourSelectorGui_tests {
 namespace {
@@ -24,7 +36,7 @@ struct Counter : juce::ChangeListener {
     void changeListenerCallback(juce::ChangeBroadcaster *) override { changes++; }
 };
 
-struct Window : juce::Component {
+struct Window : juce::Component, juce::DragAndDropContainer {
     explicit Window(juce::Component &content)
     {
         setBounds(100, 100, 340, 460);
@@ -201,6 +213,119 @@ TEST_F(GuiColourSelector, WithoutAlphaColoursAreOpaqueAndAnEqualColourSendsNothi
     withAlpha->setCurrentColour(juce::Colour(0x80336699), true);
     EXPECT_EQ(withAlpha->getCurrentColour(), juce::Colour(0x80336699));
     plain->removeChangeListener(&heard);
+}
+
+/* Answers the next file panel from inside its modal loop: types the name into its field and presses Return. */
+struct PanelAnswer : juce::Timer {
+    explicit PanelAnswer(juce::String n) : name(std::move(n)) { startTimer(50); }
+    void timerCallback() override
+    {
+        auto *box = gh::findShown<juce::FileChooserDialogBox>();
+        if (!box || !box->hasKeyboardFocus(true))
+            return;
+        auto *field = gh::editableTextIn(*box);
+        if (!field || !field->hasKeyboardFocus(false))
+            return;
+        stopTimer();
+        gh::pressKey("a", gh::ctrl);
+        gh::typeText(name);
+        gh::pressKey("Return");
+        if (name.containsChar('/'))
+            gh::pressKey("Return");   // the first Return takes the panel to the folder
+        answered = true;
+    }
+    juce::String name;
+    bool answered = false;
+};
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// "save" writes the 56 swatches where the panel says; "load" reads a file chosen in its panel into them
+// (another swatch changed in between comes back) and marks the table changed.
+TEST_F(GuiColourSelector, SaveWritesTheSwatchesAndLoadReadsThemBack)
+{
+    filedialogs_reset();
+    fileutils_cleardialogpaths();
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("swatches_gui_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "mine.plixswatches").string();
+    const t_jrgba stored{0.25, 0.5, 0.75, 1.0};
+    swatches_set(4, &stored);
+
+    auto *save = dynamic_cast<juce::Button *>(selector->getChild(6));
+    auto *load = dynamic_cast<juce::Button *>(selector->getChild(5));
+    ASSERT_TRUE(save && load);
+    {
+        PanelAnswer answer(file.c_str());
+        gh::click(gh::centreOf(*save));
+        ASSERT_TRUE(gh::waitFor([&] { return answer.answered && juce::Component::getNumCurrentlyModalComponents() == 0; }))
+            << "the save panel was not answered";
+    }
+    ASSERT_TRUE(gh::settle());
+    const std::string written = file_text(file);
+    ASSERT_NE(written.find("swatches"), std::string::npos) << written;
+    EXPECT_NE(written.find("0.75"), std::string::npos) << "the fifth swatch's colour is in the file";
+
+    const t_jrgba other{1, 0, 0, 1};
+    swatches_set(4, &other);
+    swatches_reset();   // flags cleared: the load alone marks the table changed
+    swatches_set(4, &other);
+    {
+        PanelAnswer answer(file.c_str());
+        gh::click(gh::centreOf(*load));
+        ASSERT_TRUE(gh::waitFor([&] { return answer.answered && juce::Component::getNumCurrentlyModalComponents() == 0; }))
+            << "the open panel was not answered";
+    }
+    ASSERT_TRUE(gh::settle());
+    const t_jrgba back = swatches_get(4);
+    EXPECT_NEAR(back.red, 0.25, 1e-6);
+    EXPECT_NEAR(back.blue, 0.75, 1e-6);
+    EXPECT_TRUE(swatches_changed());
+    juce::Component *five = swatch(4);
+    ASSERT_NE(five, nullptr);
+    const juce::Colour expected = juce::Colour::fromFloatRGBA(0.25f, 0.5f, 0.75f, 1.0f);
+    const juce::Colour shown = shownOnceNear(*five, {five->getWidth() - 2, five->getHeight() - 2}, expected);
+    EXPECT_TRUE(colours_near(shown, expected, 2)) << "the cell shows the loaded colour: " << shown.toString();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    filedialogs_reset();
+}
+
+// The colour display dragged out starts a colour drag of the current colour.
+TEST_F(GuiColourSelector, TheDisplayDraggedOutIsAColourDrag)
+{
+    selector->setCurrentColour(juce::Colour(0xff2040c0), true);
+    juce::Component *display = selector->getChild(9);
+    ASSERT_NE(display, nullptr);
+    const juce::Point<int> from = gh::centreOf(*display);
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+    gh::moveTo(from);
+    gh::buttonDown();
+    for (int i = 1; i <= 6; i++)
+        gh::moveTo(from + juce::Point<int>(8 * i, 8 * i));
+    ASSERT_TRUE(gh::waitFor([&] { return window->isDragAndDropActive(); }, 3000)) << "no drag started";
+    const juce::String description = window->getCurrentDragDescription().toString();
+    t_jdrag *d = jdrag_fromstring(description.toRawUTF8());
+    const long items = d ? jdrag_itemcount(d) : -1;
+    symbol *key = d ? jdrag_getkey(d) : nullptr;
+    gh::buttonUp();
+    ASSERT_TRUE(gh::settle());
+    // The drag's image window goes (it slides back first) before the next test shows its windows.
+    ASSERT_TRUE(gh::waitFor([&] {
+        return !window->isDragAndDropActive() && juce::Desktop::getInstance().getNumComponents() <= windows;
+    }, 5000));
+    ASSERT_TRUE(gh::settle());
+    ASSERT_NE(d, nullptr) << "the description is the live drag's: " << description;
+    EXPECT_EQ(items, 1);
+    ASSERT_NE(key, nullptr) << "a colour drag is keyed by its colour";
+    EXPECT_NE(juce::String(key->s_name).containsIgnoreCase("2040c0"), false) << key->s_name;
 }
 
 } // namespace
