@@ -68,6 +68,9 @@ public:
     static void resetRememberedPosition();
     static juce::Point<int> getRememberedPosition();
 
+    /* How many times the lens has been painted (for tests that the idle lens does not repaint). */
+    int getPaintCount() const noexcept { return paints; }
+
     void settingsButtonClicked() override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
@@ -83,6 +86,7 @@ private:
     bool acceptsView(object *view) const;
     void dropSource();
     void updateWindowOutline();
+    void scrollFloatingView(const double visible[4]);
 
     struct _magnifier *magnifier;
     int mode = underCursor;
@@ -98,6 +102,15 @@ private:
     bool settingsMenuOpen = false;
     bool listening = false;
     bool hiddenWhileInactive = false;
+    int paints = 0;
+    // The second view the last span and scroll were given to, and what they were.
+    object *placedView = nullptr;
+    double placedSpan[4] = {0, 0, 0, 0};
+    double placedVisible[4] = {0, 0, 0, 0};
+    // The handle (filled and stroked in the rim's colour) drawn once per size and colour, and its bounds.
+    juce::Image handleImage;
+    juce::Colour handleColour;
+    juce::Rectangle<int> handleBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherMagnifierComponent)
 };
