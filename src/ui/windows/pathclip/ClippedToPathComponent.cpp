@@ -253,12 +253,15 @@ void ClippedToPathComponent::rebuildCuts(juce::Colour rim)
     const int w = getWidth(), h = getHeight();
     cutsRim = rim;
     cutsStale = false;
-    insideCut.clear();
+    innerCut.clear();
+    sliverCut.clear();
+    edgeCut.clear();
     ringPixels.clear();
-    contentImage = juce::Image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
+    contentImage = juce::Image(juce::Image::RGB, std::max(w, 1), std::max(h, 1), true);
     ringImage = juce::Image(juce::Image::ARGB, std::max(w, 1), std::max(h, 1), true);
     contentDirty.clear();
     contentDirty.add(getLocalBounds());
+    ringStale = getLocalBounds();
     if (w <= 0 || h <= 0 || clipPath.isEmpty())
         return;
     // The path's coverage and the rim's pixels, as the renderer draws them.
@@ -279,15 +282,58 @@ void ClippedToPathComponent::rebuildCuts(juce::Colour rim)
     const juce::Image::BitmapData r(rimPixels, juce::Image::BitmapData::readOnly);
     auto coverage = [&m](int x, int y) { return *m.getPixelPointer(x, y); };
     auto rimAt = [&r](int x, int y) { return *(const juce::PixelARGB *)r.getPixelPointer(x, y); };
-    insideCut = rectanglesOfPixels(w, h, [&](int x, int y) { return coverage(x, y) == 255 && rimAt(x, y).getAlpha() == 0; });
-    auto inRing = [&](int x, int y) {
-        const bool inside = coverage(x, y) == 255 && rimAt(x, y).getAlpha() == 0;
-        return !inside && (coverage(x, y) != 0 || rimAt(x, y).getAlpha() != 0);
-    };
+    auto inside = [&](int x, int y) { return coverage(x, y) == 255 && rimAt(x, y).getAlpha() == 0; };
+    auto shown = [&](int x, int y) { return coverage(x, y) != 0 || rimAt(x, y).getAlpha() != 0; };
+    const juce::RectangleList<int> insideCut = rectanglesOfPixels(w, h, inside);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (inRing(x, y))
+            if (shown(x, y) && !inside(x, y))
                 ringPixels.push_back({x, y, coverage(x, y), rimAt(x, y)});
+    // Bands of rows: in each, the widest rectangle inside the path in every row is copied from the content
+    // as it is; what else shows in the band (the ring, and the inside beyond that rectangle) comes from the
+    // composed image.
+    constexpr int kBand = 8;
+    for (int y0 = 0; y0 < h; y0 += kBand) {
+        const int y1 = std::min(h, y0 + kBand);
+        int innerLeft = 0, innerRight = w, shownLeft = w, shownRight = 0;
+        for (int y = y0; y < y1; ++y) {
+            int first = -1, last = -1, runs = 0;
+            for (int x = 0; x < w; ++x) {
+                if (shown(x, y)) {
+                    shownLeft = std::min(shownLeft, x);
+                    shownRight = std::max(shownRight, x + 1);
+                }
+                if (inside(x, y)) {
+                    if (x == 0 || !inside(x - 1, y))
+                        ++runs;
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            }
+            if (runs != 1) {
+                innerLeft = innerRight = 0;
+                continue;
+            }
+            innerLeft = std::max(innerLeft, first);
+            innerRight = std::min(innerRight, last + 1);
+        }
+        if (shownRight <= shownLeft)
+            continue;
+        const juce::Rectangle<int> band(shownLeft, y0, shownRight - shownLeft, y1 - y0);
+        if (innerRight - innerLeft < kBand) {
+            edgeCut.addWithoutMerging(band);
+            continue;
+        }
+        const juce::Rectangle<int> inner(innerLeft, y0, innerRight - innerLeft, y1 - y0);
+        innerCut.addWithoutMerging(inner);
+        if (innerLeft > shownLeft)
+            edgeCut.addWithoutMerging(band.withRight(innerLeft));
+        if (shownRight > innerRight)
+            edgeCut.addWithoutMerging(band.withLeft(innerRight));
+    }
+    sliverCut = insideCut;
+    sliverCut.subtract(innerCut);
 }
 
 void ClippedToPathComponent::composeRing(juce::Rectangle<int> area)
@@ -296,17 +342,25 @@ void ClippedToPathComponent::composeRing(juce::Rectangle<int> area)
         return;
     const juce::Image::BitmapData src(contentImage, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst(ringImage, juce::Image::BitmapData::readWrite);
-    // The path's inside: the content's pixels as they are.
-    for (const auto &cut : insideCut) {
+    // An empty holder shows nothing inside the path, so that what lies below shows through.
+    auto contentAt = [&](int x, int y) {
+        juce::PixelARGB c(0, 0, 0, 0);
+        if (content != nullptr)
+            c.set(*(const juce::PixelRGB *)src.getPixelPointer(x, y));
+        return c;
+    };
+    // The path's inside beyond the bands' rectangles: the content's pixels as they are.
+    for (const auto &cut : sliverCut) {
         const juce::Rectangle<int> r = cut.getIntersection(area);
         for (int y = r.getY(); y < r.getBottom(); ++y)
-            memcpy(dst.getPixelPointer(r.getX(), y), src.getPixelPointer(r.getX(), y), (size_t)r.getWidth() * sizeof(juce::PixelARGB));
+            for (int x = r.getX(); x < r.getRight(); ++x)
+                *(juce::PixelARGB *)dst.getPixelPointer(x, y) = contentAt(x, y);
     }
     for (const RingPixel &p : ringPixels) {
         if (!area.contains(p.x, p.y))
             continue;
-        // The content's share (its premultiplied pixel scaled by the path's coverage) with the rim over it.
-        juce::PixelARGB c = *(const juce::PixelARGB *)src.getPixelPointer(p.x, p.y);
+        // The content's share (its pixel scaled by the path's coverage) with the rim over it.
+        juce::PixelARGB c = contentAt(p.x, p.y);
         c.multiplyAlpha((int)p.coverage);
         c.blend(p.rim);
         *(juce::PixelARGB *)dst.getPixelPointer(p.x, p.y) = c;
@@ -343,10 +397,17 @@ void ClippedToPathComponent::paint(juce::Graphics &g)
         composeRing(ringStale);
         ringStale = {};
     }
-    // 3, 4. The lens as composed: the content inside the path, the edge's share of it with the rim over it,
-    // nothing outside. Drawn in one piece: a clip to the path, or to the rectangles of its inside, would be
-    // cut out of an edge table on every draw.
-    g.drawImageAt(ringImage, 0, 0);
+    // 3, 4. The content inside the path, band by band: each band's inner rectangle copied from the content
+    // (no alpha, so nothing to blend), the rest of what shows in it from the composed image (the edge's share
+    // of the content with the rim over it). Drawn as parts of the images: a clip to the path, or to many
+    // rectangles, would be cut out of an edge table on every draw.
+    if (content != nullptr)
+        for (const auto &r : innerCut)
+            g.drawImage(contentImage, r.getX(), r.getY(), r.getWidth(), r.getHeight(), r.getX(), r.getY(),
+                        r.getWidth(), r.getHeight());
+    for (const auto &r : edgeCut)
+        g.drawImage(ringImage, r.getX(), r.getY(), r.getWidth(), r.getHeight(), r.getX(), r.getY(), r.getWidth(),
+                    r.getHeight());
 }
 
 void ClippedToPathComponent::passOnMouseEventToPeer(const juce::MouseEvent &e, juce::ModifierKeys mods)

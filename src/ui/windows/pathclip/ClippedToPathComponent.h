@@ -93,7 +93,8 @@ private:
     // The window and the path its outline was last set for: set again only when either changed.
     void *shapedWindow = nullptr;
     bool shapeStale = true;
-    // The content's painting (as large as the holder) and the areas of it still to paint.
+    // The content's painting (as large as the holder, without alpha: what the content leaves unpainted shows
+    // black, as in a window's pixels) and the areas of it still to paint.
     juce::Image contentImage;
     juce::RectangleList<int> contentDirty;
     int contentPaints = 0;
@@ -101,12 +102,13 @@ private:
     bool scrolling = false;
     juce::RectangleList<int> dirtyBeforeScroll;
     std::vector<juce::Rectangle<int>> askedWhileScrolling;
-    // The path cut into the pixels wholly inside it (no rim) and the ring of pixels the edge or rim touch; the
-    // lens composed into ringImage: the content inside, rim over the content's share on the ring, nothing
-    // elsewhere. Stale when cutsStale is set.
+    // The path cut in bands of rows: innerCut the rectangles wholly inside it (no rim) copied from the
+    // content as it is; edgeCut the rest of what shows in each band, copied from ringImage, which holds the
+    // content on sliverCut (the inside beyond innerCut) and, on the ring's pixels (where the edge or the rim
+    // touch), the rim over the content's share. Stale when cutsStale is set.
     bool cutsStale = true;
     juce::Colour cutsRim;
-    juce::RectangleList<int> insideCut;
+    juce::RectangleList<int> innerCut, sliverCut, edgeCut;
     std::vector<RingPixel> ringPixels;
     juce::Image ringImage;
     // Ring pixels whose content share moved under them in a scroll: composed again at the next paint.
