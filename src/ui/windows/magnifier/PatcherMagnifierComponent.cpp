@@ -175,19 +175,36 @@ void PatcherMagnifierComponent::paint(juce::Graphics &g)
     if (!contentHolder->isVisible())
         g.strokePath(lensPath, juce::PathStrokeType(rimThickness));
     // The handle comes from an image drawn once per size and colour: filling and stroking its path on each
-    // paint cost as much as copying the rest of the lens.
+    // paint cost as much as copying the rest of the lens. It is copied in bands of rows, each as wide as the
+    // handle's pixels in it, so that little of the transparent square around it is blended.
     if (!handleImage.isValid() || handleColour != rim || handleImage.getBounds() != getLocalBounds()) {
         handleColour = rim;
         handleImage = juce::Image(juce::Image::ARGB, std::max(getWidth(), 1), std::max(getHeight(), 1), true);
-        juce::Graphics hg(handleImage);
-        hg.setColour(rim);
-        hg.fillPath(handlePath);
-        hg.strokePath(handlePath, juce::PathStrokeType(rimThickness));
-        handleBounds = handlePath.getBounds().expanded(rimThickness).getSmallestIntegerContainer()
-                           .getIntersection(getLocalBounds());
+        {
+            juce::Graphics hg(handleImage);
+            hg.setColour(rim);
+            hg.fillPath(handlePath);
+            hg.strokePath(handlePath, juce::PathStrokeType(rimThickness));
+        }
+        handleBands.clear();
+        const juce::Image::BitmapData data(handleImage, juce::Image::BitmapData::readOnly);
+        constexpr int kBand = 8;
+        for (int y0 = 0; y0 < handleImage.getHeight(); y0 += kBand) {
+            const int y1 = std::min(handleImage.getHeight(), y0 + kBand);
+            int left = handleImage.getWidth(), right = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < handleImage.getWidth(); ++x)
+                    if (data.getPixelColour(x, y).getAlpha() != 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+            if (right > left)
+                handleBands.push_back({left, y0, right - left, y1 - y0});
+        }
     }
-    g.drawImage(handleImage, handleBounds.getX(), handleBounds.getY(), handleBounds.getWidth(), handleBounds.getHeight(),
-                handleBounds.getX(), handleBounds.getY(), handleBounds.getWidth(), handleBounds.getHeight());
+    for (const auto &b : handleBands)
+        g.drawImage(handleImage, b.getX(), b.getY(), b.getWidth(), b.getHeight(), b.getX(), b.getY(), b.getWidth(),
+                    b.getHeight());
 }
 
 /* ---------------------------------------------------------------- showing and hiding */

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class ClippedToPathComponent;
 class PatcherComponent;
@@ -107,10 +108,11 @@ private:
     object *placedView = nullptr;
     double placedSpan[4] = {0, 0, 0, 0};
     double placedVisible[4] = {0, 0, 0, 0};
-    // The handle (filled and stroked in the rim's colour) drawn once per size and colour, and its bounds.
+    // The handle (filled and stroked in the rim's colour) drawn once per size and colour, and the bands of
+    // rows its pixels take.
     juce::Image handleImage;
     juce::Colour handleColour;
-    juce::Rectangle<int> handleBounds;
+    std::vector<juce::Rectangle<int>> handleBands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherMagnifierComponent)
 };

@@ -285,10 +285,19 @@ void ClippedToPathComponent::rebuildCuts(juce::Colour rim)
     auto inside = [&](int x, int y) { return coverage(x, y) == 255 && rimAt(x, y).getAlpha() == 0; };
     auto shown = [&](int x, int y) { return coverage(x, y) != 0 || rimAt(x, y).getAlpha() != 0; };
     const juce::RectangleList<int> insideCut = rectanglesOfPixels(w, h, inside);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (shown(x, y) && !inside(x, y))
-                ringPixels.push_back({x, y, coverage(x, y), rimAt(x, y)});
+    // Where the rim is opaque the content never shows: those pixels are the rim's for good. The others take
+    // their share of the content whenever it changes under them.
+    {
+        juce::Image::BitmapData ring(ringImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (shown(x, y) && !inside(x, y)) {
+                    if (rimAt(x, y).getAlpha() == 255)
+                        *(juce::PixelARGB *)ring.getPixelPointer(x, y) = rimAt(x, y);
+                    else
+                        ringPixels.push_back({x, y, coverage(x, y), rimAt(x, y)});
+                }
+    }
     // Bands of rows: in each, the widest rectangle inside the path in every row is copied from the content
     // as it is; what else shows in the band (the ring, and the inside beyond that rectangle) comes from the
     // composed image.

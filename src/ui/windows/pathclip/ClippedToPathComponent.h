@@ -103,7 +103,7 @@ private:
     juce::RectangleList<int> dirtyBeforeScroll;
     std::vector<juce::Rectangle<int>> askedWhileScrolling;
     // The path cut in bands of rows: innerCut the rectangles wholly inside it (no rim) copied from the
-    // content as it is; edgeCut the rest of what shows in each band, copied from ringImage, which holds the
+    // content's painting; edgeCut the rest of what shows in each band, copied from ringImage, which holds the
     // content on sliverCut (the inside beyond innerCut) and, on the ring's pixels (where the edge or the rim
     // touch), the rim over the content's share. Stale when cutsStale is set.
     bool cutsStale = true;
