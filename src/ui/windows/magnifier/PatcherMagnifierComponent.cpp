@@ -27,6 +27,7 @@
 #include "ui/windows/magnifier/magnifier.h"
 #include "ui/windows/pathclip/ClippedToPathComponent.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <vector>
@@ -159,6 +160,7 @@ bool PatcherMagnifierComponent::hitTest(int, int) { return true; }
 
 void PatcherMagnifierComponent::paint(juce::Graphics &g)
 {
+    ++paints;
     const juce::Colour rim = PlixLookAndFeel::interfaceColour("formatpalette_background");
     if (floatingView == nullptr) {
         // Dark glass: the lens magnifies nothing. The window has nothing below it to darken, so the glass is
@@ -172,8 +174,37 @@ void PatcherMagnifierComponent::paint(juce::Graphics &g)
     // The content holder strokes the same rim over the lens whenever it shows; stroked once is enough.
     if (!contentHolder->isVisible())
         g.strokePath(lensPath, juce::PathStrokeType(rimThickness));
-    g.fillPath(handlePath);
-    g.strokePath(handlePath, juce::PathStrokeType(rimThickness));
+    // The handle comes from an image drawn once per size and colour: filling and stroking its path on each
+    // paint cost as much as copying the rest of the lens. It is copied in bands of rows, each as wide as the
+    // handle's pixels in it, so that little of the transparent square around it is blended.
+    if (!handleImage.isValid() || handleColour != rim || handleImage.getBounds() != getLocalBounds()) {
+        handleColour = rim;
+        handleImage = juce::Image(juce::Image::ARGB, std::max(getWidth(), 1), std::max(getHeight(), 1), true);
+        {
+            juce::Graphics hg(handleImage);
+            hg.setColour(rim);
+            hg.fillPath(handlePath);
+            hg.strokePath(handlePath, juce::PathStrokeType(rimThickness));
+        }
+        handleBands.clear();
+        const juce::Image::BitmapData data(handleImage, juce::Image::BitmapData::readOnly);
+        constexpr int kBand = 8;
+        for (int y0 = 0; y0 < handleImage.getHeight(); y0 += kBand) {
+            const int y1 = std::min(handleImage.getHeight(), y0 + kBand);
+            int left = handleImage.getWidth(), right = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = 0; x < handleImage.getWidth(); ++x)
+                    if (data.getPixelColour(x, y).getAlpha() != 0) {
+                        left = std::min(left, x);
+                        right = std::max(right, x + 1);
+                    }
+            if (right > left)
+                handleBands.push_back({left, y0, right - left, y1 - y0});
+        }
+    }
+    for (const auto &b : handleBands)
+        g.drawImage(handleImage, b.getX(), b.getY(), b.getWidth(), b.getHeight(), b.getX(), b.getY(), b.getWidth(),
+                    b.getHeight());
 }
 
 /* ---------------------------------------------------------------- showing and hiding */
@@ -393,6 +424,7 @@ void PatcherMagnifierComponent::createPatcherview()
 
 void PatcherMagnifierComponent::freePatcherview()
 {
+    placedView = nullptr;
     if (magnifier) {
         object_attr_setobj(magnifier, gensym("patcherview"), nullptr);
         object_attr_setobj(magnifier, gensym("floatingpatcherview"), nullptr);
@@ -425,16 +457,60 @@ void PatcherMagnifierComponent::centerMagnifierOnPosition(juce::Point<int> scree
     double rect[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(sourceView, csym_rect, 4, rect);
     double span[4] = {-w / 2.0, -h / 2.0, rect[2] + w, rect[3] + h};
-    object_attr_setdouble_array(floatingView, gensym("minimumviewspan"), 4, span);
+    // The second view is laid out again only when its span changed, and scrolled (and repainted) only when
+    // the place it shows did: a pointer that stays, or comes back to where it was, costs nothing.
+    const bool sameView = placedView == floatingView;
+    if (!sameView || !std::equal(span, span + 4, placedSpan)) {
+        object_attr_setdouble_array(floatingView, gensym("minimumviewspan"), 4, span);
+        std::copy(span, span + 4, placedSpan);
+    }
     // 2.
     double cx = 0, cy = 0;
     canvas->screenToCanvas(screenPos.x, screenPos.y, cx, cy);
     // 3.
     const juce::Rectangle<double> r = visibleCanvasRectFor(cx, cy, w, h);
     double visible[4] = {r.getX(), r.getY(), r.getWidth(), r.getHeight()};
-    object_attr_setdouble_array(floatingView, gensym("visiblecanvasrect"), 4, visible);
-    // 4.
-    repaint();
+    if (sameView && std::equal(visible, visible + 4, placedVisible))
+        return;
+    placedView = floatingView;
+    std::copy(visible, visible + 4, placedVisible);
+    scrollFloatingView(visible);
+}
+
+void PatcherMagnifierComponent::scrollFloatingView(const double visible[4])
+{
+    // The second view scrolls by whole pixels as a rule: the lens keeps what it painted, moved, and paints
+    // only the strips the scroll uncovers. That holds while the viewport's content is all that shows over the
+    // scrolled area (no overlay, scroll bar or canvas ground beside it) before and after the scroll.
+    auto *floating = dynamic_cast<PatcherComponent *>(contentHolder->getContentComponent());
+    PatcherViewport *viewport = floating != nullptr ? floating->getViewport() : nullptr;
+    juce::Component *moving = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    auto movesAlone = [&](juce::Rectangle<int> area) {
+        if (moving == nullptr || !floating->getLocalArea(moving, moving->getLocalBounds()).contains(area))
+            return false;
+        for (juce::Component *c : floating->getChildren())
+            if (c != viewport && c->isVisible() && c->getBounds().intersects(area))
+                return false;
+        for (juce::Component *c : viewport->getChildren())
+            if (c != moving->getParentComponent() && c->isVisible())
+                return false;
+        return true;
+    };
+    const juce::Rectangle<int> area = viewport != nullptr ? floating->getLocalArea(viewport, viewport->getLocalBounds())
+                                                          : juce::Rectangle<int>();
+    const bool bracket = !area.isEmpty() && floating->getBounds() == contentHolder->getLocalBounds() && movesAlone(area);
+    const juce::Point<float> before = bracket ? floating->getLocalPoint(moving, juce::Point<float>()) : juce::Point<float>();
+    if (bracket)
+        contentHolder->beginContentScroll();
+    object_attr_setdouble_array(floatingView, gensym("visiblecanvasrect"), 4, const_cast<double *>(visible));
+    if (!bracket) {
+        repaint();
+        return;
+    }
+    // Checked again after the scroll: content that no longer covers the area repaints it whole.
+    const juce::Point<float> after = movesAlone(area) ? floating->getLocalPoint(moving, juce::Point<float>())
+                                                      : juce::Point<float>(0.5f, 0.5f) + before;
+    contentHolder->endContentScroll(after - before, area);
 }
 
 void PatcherMagnifierComponent::synchronizeAttr(symbol *name, bool fromSource)

@@ -16,6 +16,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 class ClippedToPathComponent;
 class PatcherComponent;
@@ -68,6 +69,9 @@ public:
     static void resetRememberedPosition();
     static juce::Point<int> getRememberedPosition();
 
+    /* How many times the lens has been painted (for tests that the idle lens does not repaint). */
+    int getPaintCount() const noexcept { return paints; }
+
     void settingsButtonClicked() override;
     void mouseMove(const juce::MouseEvent &e) override;
     void mouseDown(const juce::MouseEvent &e) override;
@@ -83,6 +87,7 @@ private:
     bool acceptsView(object *view) const;
     void dropSource();
     void updateWindowOutline();
+    void scrollFloatingView(const double visible[4]);
 
     struct _magnifier *magnifier;
     int mode = underCursor;
@@ -98,6 +103,16 @@ private:
     bool settingsMenuOpen = false;
     bool listening = false;
     bool hiddenWhileInactive = false;
+    int paints = 0;
+    // The second view the last span and scroll were given to, and what they were.
+    object *placedView = nullptr;
+    double placedSpan[4] = {0, 0, 0, 0};
+    double placedVisible[4] = {0, 0, 0, 0};
+    // The handle (filled and stroked in the rim's colour) drawn once per size and colour, and the bands of
+    // rows its pixels take.
+    juce::Image handleImage;
+    juce::Colour handleColour;
+    std::vector<juce::Rectangle<int>> handleBands;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherMagnifierComponent)
 };

@@ -48,7 +48,7 @@ void ClippedToPathPeer::textInputRequired(juce::Point<int>, juce::TextInputTarge
 
 void ClippedToPathPeer::repaint(const juce::Rectangle<int> &area)
 {
-    clipped.repaint(area);
+    clipped.contentAreaChanged(area);
 }
 
 juce::StringArray ClippedToPathPeer::getAvailableRenderingEngines()

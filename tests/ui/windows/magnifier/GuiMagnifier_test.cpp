@@ -33,6 +33,7 @@
 #include "ui/windows/magnifier/magnifier.h"
 #include "ui/windows/patcherholder/JPatcherHolderComponent.h"
 #include "ui/windows/patcherholder/jpatcherholder.h"
+#include "ui/windows/pathclip/ClippedToPathComponent.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -421,6 +422,57 @@ TEST_F(GuiMagnifier, APopupPatcherUnderThePointerLeavesTheLensAsItWas)
     object_free(other);
     object_free(client);
     gh::settle();
+}
+
+TEST_F(GuiMagnifier, AnIdleLensDoesNotRepaintAndAMovedOneShowsTheNewPlace)
+{
+    gh::moveTo({20, 1000});
+    ASSERT_TRUE(gh::settle());
+    M::resetRememberedPosition();
+    toggle();
+    M *lens = magnifier_getcomponent();
+    ASSERT_NE(lens, nullptr);
+    lens->setMode(M::underCursor);
+    const juce::Point<int> overBox = screenOf(150, 51);
+    gh::moveTo(overBox + juce::Point<int>(3, 3));
+    gh::moveTo(overBox);
+    ASSERT_TRUE(gh::waitFor([&] { return lens->getFloatingView() != nullptr; }));
+    ASSERT_TRUE(gh::settle());
+    // Painted while magnifying, the last repaint asked for done (repaints are gathered for about 33 ms): the
+    // count stays for 200 ms. Then, with the pointer still, no paint for 600 ms (the hide-while-inactive clock
+    // ticks every 100 ms meanwhile).
+    ASSERT_TRUE(gh::waitFor([lens] { return lens->getPaintCount() > 0; }, 3000));
+    auto quiet = [lens](juce::uint32 ms) {
+        const int before = lens->getPaintCount();
+        const juce::uint32 until = juce::Time::getMillisecondCounter() + ms;
+        while (juce::Time::getMillisecondCounter() < until)
+            if (!gh::settle())
+                return false;
+        return lens->getPaintCount() == before;
+    };
+    ASSERT_TRUE(gh::waitFor([&] { return quiet(200); }, 4000)) << "the lens never stopped repainting";
+    const int paints = lens->getPaintCount();
+    const int contentPaints = lens->getContentHolder().getContentPaintCount();
+    EXPECT_TRUE(quiet(600));
+    EXPECT_EQ(lens->getPaintCount(), paints) << "the idle lens repainted";
+    EXPECT_EQ(lens->getContentHolder().getContentPaintCount(), contentPaints) << "the idle view repainted";
+
+    // The pointer moves on: the lens paints again and shows box "a" away from the centre, as the window does.
+    gh::moveTo(overBox + juce::Point<int>(20, 0));
+    ASSERT_TRUE(gh::waitFor([&] { return lens->getPaintCount() > paints; }, 3000)) << "a moved lens did not repaint";
+    ASSERT_TRUE(gh::settle());
+    double visible[4] = {0, 0, 0, 0};
+    object_attr_getdouble_array(lens->getFloatingView(), gensym("visiblecanvasrect"), 4, visible);
+    EXPECT_NEAR(visible[0] + visible[2] / 2, 170, 1.5);
+    // In the lens (snapshot of the component), 2 x 20 = 40 pixels left of its centre: canvas point (150, 51),
+    // inside the box; 2 x 15 = 30 right of it: canvas point (185, 51), the canvas beyond the box.
+    const juce::Image shot = gh::saveSnapshot(*lens, "magnifier-moved");
+    const juce::Image ref = gh::saveSnapshot(*lens->getSourceCanvas(), "magnifier-moved-source");
+    const juce::Point<int> boxAt = lens->getSourceCanvas()->getLocalPoint(nullptr, overBox);
+    const juce::Point<int> groundAt = lens->getSourceCanvas()->getLocalPoint(nullptr, overBox + juce::Point<int>(35, 0));
+    EXPECT_LE(std::abs(brightness(shot.getPixelAt(60, 100)) - brightness(ref.getPixelAt(boxAt.x, boxAt.y))), 12);
+    EXPECT_LE(std::abs(brightness(shot.getPixelAt(130, 100)) - brightness(ref.getPixelAt(groundAt.x, groundAt.y))), 12);
+    toggle();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/platform_windowshape.h"
 #include "ui/windows/pathclip/ClippedToPathComponent.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -109,6 +110,119 @@ TEST(ClippedToPathComponentTest, HitsOnlyInsideThePathAndPaintsTheContentThrough
 
     clipped.setContentComponent(nullptr);
     EXPECT_EQ(content.getParentComponent(), nullptr) << "the content leaves the holder, not deleted";
+}
+
+// A frame showing part of a larger sheet of coloured cells, as a view shows part of its canvas: the sheet
+// moves inside the frame when it scrolls, and a frame-fixed mark (optional) stays.
+struct Sheet : juce::Component {
+    void paint(juce::Graphics &g) override
+    {
+        for (int y = 0; y < getHeight(); y += 7)
+            for (int x = 0; x < getWidth(); x += 9) {
+                g.setColour(juce::Colour((juce::uint8)(x * 3), (juce::uint8)(y * 5), (juce::uint8)((x + y) & 255)));
+                g.fillRect(x, y, 9, 7);
+            }
+        g.setColour(juce::Colours::white);
+        g.drawEllipse(37.5f, 41.3f, 60.0f, 45.0f, 2.5f);
+    }
+};
+struct Frame : juce::Component {
+    Frame()
+    {
+        addAndMakeVisible(sheet);
+        sheet.setBounds(-50, -50, 400, 400);
+    }
+    Sheet sheet;
+};
+
+juce::Image paintOf(ClippedToPathComponent &c)
+{
+    juce::Image img(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(img);
+    c.paintEntireComponent(g, true);
+    return img;
+}
+
+int largestDifference(const juce::Image &a, const juce::Image &b)
+{
+    int most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x) {
+            const juce::Colour p = a.getPixelAt(x, y), q = b.getPixelAt(x, y);
+            most = std::max({most, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                             std::abs(p.getBlue() - q.getBlue()), std::abs(p.getAlpha() - q.getAlpha())});
+        }
+    return most;
+}
+
+TEST(ClippedToPathComponentTest, TheKeptPaintingFollowsTheContentsRepaintsAndScrolls)
+{
+    gh::Session session;
+    ClippedToPathComponent clipped;
+    Frame frame;
+    clipped.setSize(120, 120);
+    clipped.setContentComponent(&frame);
+    clipped.setClippingPath(ellipse({5, 5, 110, 110}));
+    // Painted through the path as the content itself paints there (the rim aside).
+    juce::Image direct(juce::Image::ARGB, 120, 120, true);
+    {
+        juce::Graphics g(direct);
+        frame.paintEntireComponent(g, true);
+    }
+    juce::Image kept = paintOf(clipped);
+    gh::saveImage(kept, "clipped_to_path_kept");
+    EXPECT_EQ(kept.getPixelAt(60, 60), direct.getPixelAt(60, 60));
+    EXPECT_EQ(kept.getPixelAt(20, 60), direct.getPixelAt(20, 60));
+    EXPECT_EQ(kept.getPixelAt(2, 2).getAlpha(), 0) << "nothing outside the path";
+    const int paints = clipped.getContentPaintCount();
+    (void)paintOf(clipped);
+    EXPECT_EQ(clipped.getContentPaintCount(), paints) << "painted again though nothing changed";
+
+    // A repaint the content asks for shows at the next paint.
+    Swatch patch(juce::Colours::red);
+    frame.addAndMakeVisible(patch);
+    patch.setBounds(50, 50, 20, 20);
+    kept = paintOf(clipped);
+    EXPECT_EQ(kept.getPixelAt(60, 60).getARGB(), juce::Colours::red.getARGB());
+    frame.removeChildComponent(&patch);
+    kept = paintOf(clipped);
+    EXPECT_EQ(kept.getPixelAt(60, 60), direct.getPixelAt(60, 60)) << "the patch stayed after it left";
+
+    // Scrolls by whole pixels, with a repaint pending from before and one asked for within: the kept painting
+    // moved and mended is the painting made afresh (within a level of anti-aliasing: the renderer's edges of a
+    // shape at another offset may round one level apart; cells next to each other differ by 27 at least).
+    const juce::Point<int> scrolls[] = {{5, 0}, {0, -7}, {-13, 9}, {31, 40}, {-119, 0}, {200, 3}};
+    Swatch mark(juce::Colours::green), late(juce::Colours::blue);
+    frame.sheet.addAndMakeVisible(mark);
+    frame.sheet.addAndMakeVisible(late);
+    juce::uint8 shade = 0;
+    for (const auto &d : scrolls) {
+        // Before the scroll: a mark on the sheet changes and moves under the frame's centre, not yet painted.
+        shade = (juce::uint8)(shade + 60);
+        mark.colour = juce::Colour(shade, 200, 40);
+        mark.setBounds(55 - frame.sheet.getX(), 55 - frame.sheet.getY(), 10, 10);
+        mark.repaint();
+        clipped.beginContentScroll();
+        frame.sheet.setTopLeftPosition(frame.sheet.getPosition() + d);
+        // Within it: another mark changes where the scroll has put it.
+        late.colour = juce::Colour(40, shade, 200);
+        late.setBounds(20 - frame.sheet.getX(), 70 - frame.sheet.getY(), 12, 6);
+        late.repaint();
+        clipped.endContentScroll(d.toFloat(), frame.getBounds());
+        const juce::Image moved = paintOf(clipped);
+        clipped.contentAreaChanged(clipped.getLocalBounds());
+        const juce::Image fresh = paintOf(clipped);
+        EXPECT_LE(largestDifference(moved, fresh), 2) << "scrolled by " << d.x << ", " << d.y;
+    }
+    frame.sheet.removeChildComponent(&mark);
+    frame.sheet.removeChildComponent(&late);
+    // A scroll by part of a pixel paints everything again.
+    const int before = clipped.getContentPaintCount();
+    clipped.beginContentScroll();
+    clipped.endContentScroll({0.5f, 0.0f}, frame.getBounds());
+    (void)paintOf(clipped);
+    EXPECT_EQ(clipped.getContentPaintCount(), before + 1);
+    clipped.setContentComponent(nullptr);
 }
 
 class GuiClippedToPath : public ::testing::Test {
