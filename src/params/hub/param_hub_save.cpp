@@ -414,6 +414,7 @@ void send_index(object *remote, long index)
 struct save_walk {
     t_dictionary *params;
     t_dictionary *overrides;
+    std::vector<t_param_object *> to_clean;   // saved records whose "parameter_dirty" goes back to 0
 };
 
 /* A box's path as the file keys it: its id alone in a top-level patcher, the path of ids inside subpatchers. */
@@ -432,19 +433,19 @@ symbol *path_of(t_param_object *r, object *valueof)
     return path ? path : csym_emptyname;
 }
 
-/* One record of the name table into the saved "parameters". */
-long save_record(t_hashtab_entry *e, save_walk *w)
+/* One record of the name table into the saved "parameters"; a record whose "parameter_dirty" is to be reset
+** goes into w->to_clean. */
+void save_record(object *o, save_walk *w)
 {
-    object *o = e ? e->value : nullptr;
     if (!alive(o))
-        return 0;
+        return;
     auto *r = (t_param_object *)o;
     object *valueof = r->owner ? param_object_get_valueof(r) : nullptr;
     if (!valueof)
-        return 0;
+        return;
     symbol *path = path_of(r, valueof);
     if (!path || !path->s_name[0])
-        return 0;
+        return;
     atom entry[3];
     atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
     atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
@@ -457,8 +458,38 @@ long save_record(t_hashtab_entry *e, save_walk *w)
             dictionary_appenddictionary(w->overrides, path, (object *)copy);
     }
     if (r->index >= 0 && r->dirty)
-        set_long(r, "parameter_dirty", 0);
-    return 0;
+        w->to_clean.push_back(r);
+}
+
+/* Asks for the memory a record's save reads a few records ahead of it: the walk visits records in the name
+** table's order, scattered through memory, and would otherwise wait for each of them in turn. */
+void prefetch_record(const t_param_object *r)
+{
+    __builtin_prefetch(r);
+    __builtin_prefetch((const char *)r + 64);
+    __builtin_prefetch(&r->dirty);
+    __builtin_prefetch(&r->valueof_cache);
+    __builtin_prefetch(&r->overrides);
+}
+
+/* The records of the name table into w, in its order. */
+void save_records(const std::vector<t_param_object *> &records, save_walk *w)
+{
+    constexpr size_t ahead = 8;
+    const size_t n = records.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + ahead < n)
+            prefetch_record(records[i + ahead]);
+        // Half as far ahead the record is there already: its owner and "valueof" can be asked for.
+        if (i + ahead / 2 < n) {
+            const t_param_object *next = records[i + ahead / 2];
+            if (next->owner)
+                __builtin_prefetch(next->owner);
+            if (next->valueof_cached && next->valueof_cache)
+                __builtin_prefetch(next->valueof_cache);
+        }
+        save_record(&records[i]->ob, w);
+    }
 }
 
 } // namespace hub_save
@@ -569,11 +600,23 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_dictionary *params = dictionary_new_hashsize(2 * n + 1);
     if (!params)
         return -1;
-    save_walk walk{params, nullptr};
-    hashtab_funall(htab, PLIX_METHOD(save_record), &walk);
+    save_walk walk{params, nullptr, {}};
+    // The records are taken from the table first and read after (with the memory they need asked for ahead);
+    // their dirty flags are reset once all are written, since a reset notifies and may change the table.
+    std::vector<t_param_object *> records = named_records(htab);
+    save_records(records, &walk);
+    for (t_param_object *r : walk.to_clean)
+        if (alive(r) && r->index >= 0 && r->dirty)
+            set_long(r, "parameter_dirty", 0);
     t_dictionary *overrides = walk.overrides;
-    if (!x->device)
-        gather_and_swap(x);
+    if (!x->device) {
+        // Nothing was reset: the table is as read, and the gather takes its records from here.
+        if (walk.to_clean.empty())
+            param_hub_gather_records(x, 0, records);
+        else
+            param_hub_gather(x, 0);
+        param_hub_swap_data(x);
+    }
     if (n <= 0) {
         object_free(params);
         if (overrides)
