@@ -461,33 +461,83 @@ void save_record(object *o, save_walk *w)
         w->to_clean.push_back(r);
 }
 
-/* Asks for the memory a record's save reads a few records ahead of it: the walk visits records in the name
-** table's order, scattered through memory, and would otherwise wait for each of them in turn. */
-void prefetch_record(const t_param_object *r)
-{
-    __builtin_prefetch(r);
-    __builtin_prefetch((const char *)r + 64);
-    __builtin_prefetch(&r->dirty);
-    __builtin_prefetch(&r->valueof_cache);
-    __builtin_prefetch(&r->overrides);
-}
+/* The memory a record's save reads, asked for in stages a few records ahead: the walk visits records in the
+** name table's order, scattered through memory, and would otherwise wait for each read in turn. Each stage
+** reads only what an earlier one asked for: the record, then its owner (and the box fields a box owner keeps
+** in its first lines), then the owner's extra table slot, the table, and the table's quick-reference record. */
+struct save_prefetch {
+    static constexpr size_t record = 16, owner = 12, slot = 8, table = 5, quickref = 2;
+
+    static void ask(const void *p)
+    {
+        __builtin_prefetch(p);
+    }
+
+    static void stage_record(const t_param_object *r)
+    {
+        ask(r);
+        ask((const char *)r + 64);
+        ask(&r->dirty);
+        ask(&r->valueof_cache);
+        ask(&r->overrides);
+    }
+
+    static void stage_owner(const t_param_object *r)
+    {
+        if (r->owner) {
+            ask(r->owner);
+            ask((const char *)r->owner + 64);
+        }
+        if (r->valueof_cached && r->valueof_cache)
+            ask(r->valueof_cache);
+    }
+
+    static void stage_slot(const t_param_object *r)
+    {
+        plixclass *c = r->owner ? object_class(r->owner) : nullptr;
+        const long offset = c ? class_obexoffset_get(c) : 0;
+        if (offset > 0)
+            ask((const char *)r->owner + offset);
+    }
+
+    static t_hashtab *table_of(const t_param_object *r)
+    {
+        plixclass *c = r->owner ? object_class(r->owner) : nullptr;
+        return c && class_obexoffset_get(c) > 0 ? object_obex_get(r->owner) : nullptr;
+    }
+
+    static void stage_table(const t_param_object *r)
+    {
+        if (t_hashtab *t = table_of(r))
+            ask(t);
+    }
+
+    static void stage_quickref(const t_param_object *r)
+    {
+        if (t_hashtab *t = table_of(r))
+            if (t->reserved)
+                ask(t->reserved);
+    }
+};
 
 /* The records of the name table into w, in its order. */
 void save_records(const std::vector<t_param_object *> &records, save_walk *w)
 {
-    constexpr size_t ahead = 8;
+    using f = save_prefetch;
     const size_t n = records.size();
+    // The stages past the first read a record, so each asks whether it is one still.
+    auto at = [&](size_t k) { return k < n && alive(records[k]) ? records[k] : nullptr; };
     for (size_t i = 0; i < n; ++i) {
-        if (i + ahead < n)
-            prefetch_record(records[i + ahead]);
-        // Half as far ahead the record is there already: its owner and "valueof" can be asked for.
-        if (i + ahead / 2 < n) {
-            const t_param_object *next = records[i + ahead / 2];
-            if (next->owner)
-                __builtin_prefetch(next->owner);
-            if (next->valueof_cached && next->valueof_cache)
-                __builtin_prefetch(next->valueof_cache);
-        }
+        if (i + f::record < n)
+            f::stage_record(records[i + f::record]);
+        if (const t_param_object *r = at(i + f::owner))
+            f::stage_owner(r);
+        if (const t_param_object *r = at(i + f::slot))
+            f::stage_slot(r);
+        if (const t_param_object *r = at(i + f::table))
+            f::stage_table(r);
+        if (const t_param_object *r = at(i + f::quickref))
+            f::stage_quickref(r);
         save_record(&records[i]->ob, w);
     }
 }
