@@ -101,6 +101,7 @@ struct sort_key {
     long order;
     const char *name;
     t_param_object *record;
+    long last_position;   // the record's list position as of the last gather, read with the rest
 };
 
 /* The list's order: by order, then long name. */
@@ -119,9 +120,9 @@ bool in_last_order(std::vector<sort_key> &keys)
     const size_t n = keys.size();
     if (n < 2)
         return true;
-    std::vector<sort_key> placed(n, sort_key{0, nullptr, nullptr});
+    std::vector<sort_key> placed(n, sort_key{0, nullptr, nullptr, -1});
     for (const sort_key &k : keys) {
-        const long at = k.record->list_position;
+        const long at = k.last_position;
         if (at < 0 || (size_t)at >= n || placed[(size_t)at].record)
             return false;
         placed[(size_t)at] = k;
@@ -731,7 +732,7 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
         std::vector<sort_key> keys;
         keys.reserve(all.size());
         for (t_param_object *r : all)
-            keys.push_back({r->order, r->longname ? r->longname->s_name : "", r});
+            keys.push_back({r->order, r->longname ? r->longname->s_name : "", r, r->list_position});
         if (!in_last_order(keys))
             std::sort(keys.begin(), keys.end(), before);
         target->list = new_list();
