@@ -1,8 +1,9 @@
 // The parameter hub's gathering and a value's road through it. Naming and entering 1,000 and 10,000 records
 // (one in ten sharing a name; time per record should stay flat). Gather and swap of 100, 1,000 and 10,000
-// records (time per record should stay flat) beside std::sort of the same records by order and name (the
-// obvious baseline of what a gather does); and a value set through the hub's whole road on 1,000 parameters
-// (clip and step, ramp state, tick, the owner's write) beside calling the owner's setvalueof directly.
+// records (time per record should stay flat), unchanged and with one record moved at each gather (which sorts
+// again), beside std::sort of the same records by order and name (the obvious baseline of what a gather does);
+// and a value set through the hub's whole road on 1,000 parameters (clip and step, ramp state, tick, the owner's
+// write) beside calling the owner's setvalueof directly.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -127,6 +128,36 @@ void BM_GatherSwap(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GatherSwap)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+/* The same with the list's first record moved to its end and back at each gather: a list whose last order is
+** sorted still is only checked, so this is the gather that sorts. The record moved is hidden (it takes no host
+** index), so that the move does not renumber every other record's index as well. */
+void BM_GatherSwapReordered(benchmark::State &state)
+{
+    Records set(state.range(0));
+    t_param_object *moved = nullptr;
+    for (t_param_object *r : set.records)
+        if (r->list_position == 0)
+            moved = r;
+    if (!moved) {
+        state.SkipWithError("no record heads the list");
+        return;
+    }
+    object_attr_setlong(moved, gensym("parameter_invisible"), PARAM_VIS_HIDDEN);
+    param_hub_gather(set.hub, 0);
+    param_hub_swap_data(set.hub);
+    const long order = moved->order;
+    bool out = false;
+    for (auto _ : state) {
+        out = !out;
+        moved->order = out ? 1000 : order;
+        param_hub_gather(set.hub, 0);
+        param_hub_swap_data(set.hub);
+    }
+    moved->order = order;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_GatherSwapReordered)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_SortRecordsBaseline(benchmark::State &state)
 {

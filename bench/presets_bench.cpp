@@ -211,7 +211,9 @@ BENCHMARK(BM_ParametersSavedAndHandedOut)->Unit(benchmark::kMillisecond);
 void BM_ParametersJsonBaseline(benchmark::State &state)
 {
     Patcher &pp = big();
-    t_dictionary *saved = dictionary_fromjson(saved_parameters(pp).c_str());
+    // The dictionary the save writes, as the save makes it (names as symbols), not as the reader gives it back.
+    t_dictionary *saved = dictionary_new();
+    param_hub_appendtodictionary_patcher(pp.hub, saved);
     for (auto _ : state) {
         t_handle h = nullptr;
         dictionary_serializeblob(saved, &h);

@@ -16,6 +16,8 @@
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/symbol.h"
 
+#include <vector>
+
 namespace hub_private {
 
 inline symbol *hsym(const char *s)
@@ -101,6 +103,12 @@ void register_host_methods(plixclass *c);
 
 /* Adds the save and restore methods to the hub class (param_hub_save.cpp). */
 void register_save_methods(plixclass *c);
+
+/* The records of a name table, in its own order (none for null). */
+std::vector<t_param_object *> named_records(t_hashtab *htab);
+
+/* param_hub_gather over all, the records of the owner's name table as the caller has just read them. */
+void param_hub_gather_records(t_param_hub *x, char toplevel_only, std::vector<t_param_object *> all);
 
 /* Fills a set being gathered with the host remotes (sorted by "lastindex") and the file references. */
 void gather_remotes_and_filerefs(t_param_hub *x, t_param_hub_data *target, char toplevel_only);

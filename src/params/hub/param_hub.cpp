@@ -101,7 +101,38 @@ struct sort_key {
     long order;
     const char *name;
     t_param_object *record;
+    long last_position;   // the record's list position as of the last gather, read with the rest
 };
+
+/* The list's order: by order, then long name. */
+bool before(const sort_key &a, const sort_key &b)
+{
+    if (a.order != b.order)
+        return a.order < b.order;
+    return std::strcmp(a.name, b.name) < 0;
+}
+
+/* Puts keys in the order of the last gather (each record's list position) when that order is strictly sorted
+** still, and answers whether it did; keys is left as it was otherwise. A strictly sorted order is the only one
+** the sort could give, so a list nothing reordered since is checked in one pass rather than sorted again. */
+bool in_last_order(std::vector<sort_key> &keys)
+{
+    const size_t n = keys.size();
+    if (n < 2)
+        return true;
+    std::vector<sort_key> placed(n, sort_key{0, nullptr, nullptr, -1});
+    for (const sort_key &k : keys) {
+        const long at = k.last_position;
+        if (at < 0 || (size_t)at >= n || placed[(size_t)at].record)
+            return false;
+        placed[(size_t)at] = k;
+    }
+    for (size_t i = 1; i < n; ++i)
+        if (!before(placed[i - 1], placed[i]))
+            return false;
+    keys.swap(placed);
+    return true;
+}
 
 bool is_record(void *o)
 {
@@ -165,6 +196,30 @@ void set_detach(t_param_hub *x, t_param_hub_data *d)
     d->attached = 0;
 }
 
+/* Whether two lists hold the same records in the same order. */
+bool same_records(t_linklist *a, t_linklist *b)
+{
+    if (linklist_getsize(a) != linklist_getsize(b))
+        return false;
+    t_linklist_walk wa, wb;
+    linklist_walk_begin(a, &wa);
+    linklist_walk_begin(b, &wb);
+    bool same = true;
+    for (;;) {
+        void *ra = linklist_walk_next(&wa);
+        void *rb = linklist_walk_next(&wb);
+        if (ra != rb) {
+            same = false;
+            break;
+        }
+        if (!ra)
+            break;
+    }
+    linklist_walk_end(&wb);
+    linklist_walk_end(&wa);
+    return same;
+}
+
 /* Moves the hub's attachments from one set to the next, touching only the records that differ: detaching
 ** and attaching all of them each swap walks the hub's list of servers once per record. */
 void move_attachments(t_param_hub *x, t_param_hub_data *from, t_param_hub_data *to)
@@ -174,23 +229,26 @@ void move_attachments(t_param_hub *x, t_param_hub_data *from, t_param_hub_data *
         set_attach(x, to);
         return;
     }
-    std::unordered_set<void *> before, after;
-    auto collect = [](t_linklist *l, std::unordered_set<void *> &into) {
-        into.reserve((size_t)linklist_getsize(l));
-        t_linklist_walk w;
-        linklist_walk_begin(l, &w);
-        while (void *r = linklist_walk_next(&w))
-            into.insert(r);
-        linklist_walk_end(&w);
-    };
-    collect(from->list, before);
-    collect(to->list, after);
-    for (void *r : before)
-        if (!after.count(r) && alive(r))
-            object_detach_byptr(x, r);
-    for (void *r : after)
-        if (!before.count(r))
-            object_attach_byptr_register(x, r, csym_nobox);
+    // A gather that found the same records in the same order (a save's, most often) has nothing to move.
+    if (!same_records(from->list, to->list)) {
+        std::unordered_set<void *> was, now;
+        auto collect = [](t_linklist *l, std::unordered_set<void *> &into) {
+            into.reserve((size_t)linklist_getsize(l));
+            t_linklist_walk w;
+            linklist_walk_begin(l, &w);
+            while (void *r = linklist_walk_next(&w))
+                into.insert(r);
+            linklist_walk_end(&w);
+        };
+        collect(from->list, was);
+        collect(to->list, now);
+        for (void *r : was)
+            if (!now.count(r) && alive(r))
+                object_detach_byptr(x, r);
+        for (void *r : now)
+            if (!was.count(r))
+                object_attach_byptr_register(x, r, csym_nobox);
+    }
     // The remotes are few: moved whole.
     for (long i = 0; from->remote_table && i < from->remote_count; ++i)
         if (alive(from->remote_table[i]))
@@ -375,25 +433,6 @@ void touched_reset(t_param_hub *x, long size)
     x->touched_current = x->touched_a;
 }
 
-long collect_record(t_hashtab_entry *e, std::vector<t_param_object *> *into)
-{
-    // The name table holds records only (the load function is its one writer).
-    if (e && e->value)
-        into->push_back((t_param_object *)e->value);
-    return 0;
-}
-
-/* The records of the name table, in its own order. */
-std::vector<t_param_object *> named_records(t_hashtab *htab)
-{
-    std::vector<t_param_object *> all;
-    if (!htab)
-        return all;
-    all.reserve((size_t)hashtab_getsize(htab));
-    hashtab_funall(htab, PLIX_METHOD(collect_record), &all);
-    return all;
-}
-
 /* Drops the orphans of all (states 2 and 3) from the current set and both tables, which frees them. */
 void prune_records(t_param_hub *x, t_hashtab *htab, std::vector<t_param_object *> &all)
 {
@@ -436,6 +475,25 @@ void valuechanged_qfn(t_param_hub *x)
 } // namespace
 
 namespace hub_private {
+
+static long collect_record(t_hashtab_entry *e, std::vector<t_param_object *> *into)
+{
+    // The name table holds records only (the load function is its one writer).
+    if (e && e->value)
+        into->push_back((t_param_object *)e->value);
+    return 0;
+}
+
+/* The records of the name table, in its own order. */
+std::vector<t_param_object *> named_records(t_hashtab *htab)
+{
+    std::vector<t_param_object *> all;
+    if (!htab)
+        return all;
+    all.reserve((size_t)hashtab_getsize(htab));
+    hashtab_funall(htab, PLIX_METHOD(collect_record), &all);
+    return all;
+}
 
 plixclass *hub_class()
 {
@@ -653,11 +711,18 @@ void *param_hub_notify(t_param_hub *x, symbol *, symbol *msg, void *sender, void
 
 void param_hub_gather(t_param_hub *x, char toplevel_only)
 {
+    if (x)
+        param_hub_gather_records(x, toplevel_only, named_records(hub_name_table(x)));
+}
+
+} // extern "C"
+
+void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, std::vector<t_param_object *> all)
+{
     if (!x)
         return;
     t_param_hub_data *target = other_set(x);
     t_hashtab *htab = hub_name_table(x);
-    std::vector<t_param_object *> all = named_records(htab);
     prune_records(x, htab, all);
     set_free(x, target, false);
     long size = 0, count = 0;
@@ -667,12 +732,9 @@ void param_hub_gather(t_param_hub *x, char toplevel_only)
         std::vector<sort_key> keys;
         keys.reserve(all.size());
         for (t_param_object *r : all)
-            keys.push_back({r->order, r->longname ? r->longname->s_name : "", r});
-        std::sort(keys.begin(), keys.end(), [](const sort_key &a, const sort_key &b) {
-            if (a.order != b.order)
-                return a.order < b.order;
-            return std::strcmp(a.name, b.name) < 0;
-        });
+            keys.push_back({r->order, r->longname ? r->longname->s_name : "", r, r->list_position});
+        if (!in_last_order(keys))
+            std::sort(keys.begin(), keys.end(), before);
         target->list = new_list();
         for (const sort_key &k : keys) {
             if (target->list)
@@ -687,6 +749,8 @@ void param_hub_gather(t_param_hub *x, char toplevel_only)
     touched_reset(x, size);
     gather_remotes_and_filerefs(x, target, toplevel_only);
 }
+
+extern "C" {
 
 void param_hub_swap_data(t_param_hub *x)
 {

@@ -414,6 +414,7 @@ void send_index(object *remote, long index)
 struct save_walk {
     t_dictionary *params;
     t_dictionary *overrides;
+    std::vector<t_param_object *> to_clean;   // saved records whose "parameter_dirty" goes back to 0
 };
 
 /* A box's path as the file keys it: its id alone in a top-level patcher, the path of ids inside subpatchers. */
@@ -432,19 +433,19 @@ symbol *path_of(t_param_object *r, object *valueof)
     return path ? path : csym_emptyname;
 }
 
-/* One record of the name table into the saved "parameters". */
-long save_record(t_hashtab_entry *e, save_walk *w)
+/* One record of the name table into the saved "parameters"; a record whose "parameter_dirty" is to be reset
+** goes into w->to_clean. */
+void save_record(object *o, save_walk *w)
 {
-    object *o = e ? e->value : nullptr;
     if (!alive(o))
-        return 0;
+        return;
     auto *r = (t_param_object *)o;
     object *valueof = r->owner ? param_object_get_valueof(r) : nullptr;
     if (!valueof)
-        return 0;
+        return;
     symbol *path = path_of(r, valueof);
     if (!path || !path->s_name[0])
-        return 0;
+        return;
     atom entry[3];
     atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
     atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
@@ -457,8 +458,88 @@ long save_record(t_hashtab_entry *e, save_walk *w)
             dictionary_appenddictionary(w->overrides, path, (object *)copy);
     }
     if (r->index >= 0 && r->dirty)
-        set_long(r, "parameter_dirty", 0);
-    return 0;
+        w->to_clean.push_back(r);
+}
+
+/* The memory a record's save reads, asked for in stages a few records ahead: the walk visits records in the
+** name table's order, scattered through memory, and would otherwise wait for each read in turn. Each stage
+** reads only what an earlier one asked for: the record, then its owner (and the box fields a box owner keeps
+** in its first lines), then the owner's extra table slot, the table, and the table's quick-reference record. */
+struct save_prefetch {
+    static constexpr size_t record = 16, owner = 12, slot = 8, table = 5, quickref = 2;
+
+    static void ask(const void *p)
+    {
+        __builtin_prefetch(p);
+    }
+
+    static void stage_record(const t_param_object *r)
+    {
+        ask(r);
+        ask((const char *)r + 64);
+        ask(&r->dirty);
+        ask(&r->valueof_cache);
+        ask(&r->overrides);
+    }
+
+    static void stage_owner(const t_param_object *r)
+    {
+        if (r->owner) {
+            ask(r->owner);
+            ask((const char *)r->owner + 64);
+        }
+        if (r->valueof_cached && r->valueof_cache)
+            ask(r->valueof_cache);
+    }
+
+    static void stage_slot(const t_param_object *r)
+    {
+        plixclass *c = r->owner ? object_class(r->owner) : nullptr;
+        const long offset = c ? class_obexoffset_get(c) : 0;
+        if (offset > 0)
+            ask((const char *)r->owner + offset);
+    }
+
+    static t_hashtab *table_of(const t_param_object *r)
+    {
+        plixclass *c = r->owner ? object_class(r->owner) : nullptr;
+        return c && class_obexoffset_get(c) > 0 ? object_obex_get(r->owner) : nullptr;
+    }
+
+    static void stage_table(const t_param_object *r)
+    {
+        if (t_hashtab *t = table_of(r))
+            ask(t);
+    }
+
+    static void stage_quickref(const t_param_object *r)
+    {
+        if (t_hashtab *t = table_of(r))
+            if (t->reserved)
+                ask(t->reserved);
+    }
+};
+
+/* The records of the name table into w, in its order. */
+void save_records(const std::vector<t_param_object *> &records, save_walk *w)
+{
+    using f = save_prefetch;
+    const size_t n = records.size();
+    // The stages past the first read a record, so each asks whether it is one still.
+    auto at = [&](size_t k) { return k < n && alive(records[k]) ? records[k] : nullptr; };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + f::record < n)
+            f::stage_record(records[i + f::record]);
+        if (const t_param_object *r = at(i + f::owner))
+            f::stage_owner(r);
+        if (const t_param_object *r = at(i + f::slot))
+            f::stage_slot(r);
+        if (const t_param_object *r = at(i + f::table))
+            f::stage_table(r);
+        if (const t_param_object *r = at(i + f::quickref))
+            f::stage_quickref(r);
+        save_record(&records[i]->ob, w);
+    }
 }
 
 } // namespace hub_save
@@ -569,11 +650,23 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_dictionary *params = dictionary_new_hashsize(2 * n + 1);
     if (!params)
         return -1;
-    save_walk walk{params, nullptr};
-    hashtab_funall(htab, PLIX_METHOD(save_record), &walk);
+    save_walk walk{params, nullptr, {}};
+    // The records are taken from the table first and read after (with the memory they need asked for ahead);
+    // their dirty flags are reset once all are written, since a reset notifies and may change the table.
+    std::vector<t_param_object *> records = named_records(htab);
+    save_records(records, &walk);
+    for (t_param_object *r : walk.to_clean)
+        if (alive(r) && r->index >= 0 && r->dirty)
+            set_long(r, "parameter_dirty", 0);
     t_dictionary *overrides = walk.overrides;
-    if (!x->device)
-        gather_and_swap(x);
+    if (!x->device) {
+        // Nothing was reset: the table is as read, and the gather takes its records from here.
+        if (walk.to_clean.empty())
+            param_hub_gather_records(x, 0, records);
+        else
+            param_hub_gather(x, 0);
+        param_hub_swap_data(x);
+    }
     if (n <= 0) {
         object_free(params);
         if (overrides)

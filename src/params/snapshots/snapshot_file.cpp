@@ -301,7 +301,12 @@ void snapshotwriter_resetfilename(t_snapshotwriter *x)
         x->filename = empty();
 }
 
-t_plixerr snapshotwriter_createdict(t_snapshotwriter *x, long withfileref)
+} // extern "C"
+
+namespace snapshot_file_impl {
+
+/* The writer's dictionary made afresh; the payload moved into it rather than copied when move_payload. */
+t_plixerr create_dict(t_snapshotwriter *x, long withfileref, bool move_payload)
 {
     if (!x)
         return -1;
@@ -319,9 +324,13 @@ t_plixerr snapshotwriter_createdict(t_snapshotwriter *x, long withfileref)
     dictionary_appendsym(d, gensym("type"), x->type);
     dictionary_appendsym(d, gensym("subtype"), x->subtype);
     dictionary_appendlong(d, gensym("embed"), x->embed);
-    if (x->payload)
+    if (x->payload && move_payload) {
+        dictionary_appenddictionary(d, gensym("snapshot"), (object *)x->payload);
+        x->payload = nullptr;
+    } else if (x->payload) {
         if (t_dictionary *copy = dictionary_clone(x->payload))
             dictionary_appenddictionary(d, gensym("snapshot"), (object *)copy);
+    }
     if (x->list)
         if (t_dictionary *copy = dictionary_clone(x->list))
             dictionary_appenddictionary(d, gensym("snapshotlist"), (object *)copy);
@@ -330,14 +339,33 @@ t_plixerr snapshotwriter_createdict(t_snapshotwriter *x, long withfileref)
     return 0;
 }
 
-t_plixerr snapshotwriter_buildtodictionary(t_snapshotwriter *x, t_dictionary **out)
+t_plixerr build_to_dictionary(t_snapshotwriter *x, t_dictionary **out, bool move_payload)
 {
     if (!x || !out)
         return -1;
-    snapshotwriter_createdict(x, 1);
+    create_dict(x, 1, move_payload);
     *out = x->dictionary;
     x->dictionary = dictionary_new();
     return *out ? 0 : -1;
+}
+
+} // namespace snapshot_file_impl
+
+extern "C" {
+
+t_plixerr snapshotwriter_createdict(t_snapshotwriter *x, long withfileref)
+{
+    return create_dict(x, withfileref, false);
+}
+
+t_plixerr snapshotwriter_buildtodictionary(t_snapshotwriter *x, t_dictionary **out)
+{
+    return build_to_dictionary(x, out, false);
+}
+
+t_plixerr snapshotwriter_buildtodictionary_taking(t_snapshotwriter *x, t_dictionary **out)
+{
+    return build_to_dictionary(x, out, true);
 }
 
 t_plixerr snapshotwriter_buildtohandle(t_snapshotwriter *x, t_handle *out)

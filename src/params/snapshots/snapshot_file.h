@@ -70,6 +70,9 @@ t_plixerr snapshotwriter_createdict(t_snapshotwriter *x, long withfileref);
 /* A new dictionary the caller frees, with the file reference (the writer's own, handed over: a new one is made
 ** for the writer). 0. */
 t_plixerr snapshotwriter_buildtodictionary(t_snapshotwriter *x, struct _dictionary **out);
+/* As snapshotwriter_buildtodictionary, the payload moved into the new dictionary rather than copied: the writer
+** holds none afterwards (for a writer given up once its snapshot is built). */
+t_plixerr snapshotwriter_buildtodictionary_taking(t_snapshotwriter *x, struct _dictionary **out);
 /* The JSON text without the file reference, in a new handle the caller frees. */
 t_plixerr snapshotwriter_buildtohandle(t_snapshotwriter *x, t_handle *out);
 /* Writes the file (made or replaced whole, type 'qx@s'). An error code. */

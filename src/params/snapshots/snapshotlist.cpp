@@ -600,7 +600,8 @@ static t_dictionary *container_of(t_snapshotwriter *w, bool file)
     if (file)
         snapshotwriter_writefilesnapshot(w);
     t_dictionary *snapshot = nullptr;
-    snapshotwriter_buildtodictionary(w, &snapshot);
+    // The writer is given up once its snapshot is built: the payload moves into the snapshot, uncopied.
+    snapshotwriter_buildtodictionary_taking(w, &snapshot);
     return snapshotlist_newcontainer(snapshot);
 }
 

@@ -2,7 +2,7 @@
 // the end, automated values are not written back to the host, a cancelled restore applies nothing, the first
 // restore starts from the initial values), the blob with its rounding of whole-number parameters, values
 // dictionaries and their JSON form, back to default, the reserved names, and the "parameters" dictionary of a
-// saved patcher handed back once per box path when the patcher is read again.
+// saved patcher handed back once per box path when the patcher is read again, and the bytes a save writes.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -345,6 +345,75 @@ TEST(ParamHubSave, TheParametersDictionaryKeepsNamesOrderAndOverridesByBoxPathAn
     ASSERT_EQ(param_hub_appendtodictionary_patcher(hub_of(empty.p, true), none), 0);
     EXPECT_FALSE(dictionary_hasentry(none, gensym("parameters"))) << "no records, no key";
     object_free(none);
+}
+
+} // namespace param_hub_save_test
+
+namespace param_hub_save_test {
+namespace {
+
+/* The patcher's "parameters" as the save writes them, as JSON text. */
+std::string saved_text(t_param_hub *hub)
+{
+    t_dictionary *d = dictionary_new();
+    EXPECT_EQ(param_hub_appendtodictionary_patcher(hub, d), 0);
+    t_handle h = nullptr;
+    EXPECT_EQ(dictionary_serializeblob(d, &h), 0);
+    std::string s = h ? std::string(*h, strnlen(*h, sysmem_handlesize(h))) : std::string();
+    if (h)
+        sysmem_freehandle(h);
+    object_free(d);
+    return s;
+}
+
+} // namespace
+
+// The bytes written for a patcher of ordered parameters with an override, and for a device's with banks, and
+// the list the save's gather leaves: again in order after an order changed between two saves.
+TEST(ParamHubSave, TheSavedParametersKeepTheirBytesAndTheSavesGatherKeepsTheListInOrder)
+{
+    HubPatcher hp;
+    t_param_object *c = set_dial(hp.p, "c", {"parameter_order 2"});
+    t_param_object *a = set_dial(hp.p, "a", {"parameter_order 1", "parameter_shortname A"});
+    t_param_object *b = set_dial(hp.p, "b", {"parameter_order 1"});
+    ASSERT_TRUE(a && b && c);
+    a->overrides = dictionary_new();
+    dictionary_appendlong(a->overrides, gensym("parameter_unitstyle"), 3);
+    t_param_hub *hub = hub_of(hp.p);
+    ASSERT_NE(hub, nullptr);
+    const std::string first = saved_text(hub);
+    EXPECT_EQ(first, "{\n\t\"parameters\" : \t{\n"
+                     "\t\t\"obj-2\" : [ \"a\", \"A\", 1 ],\n"
+                     "\t\t\"obj-3\" : [ \"b\", \"b\", 1 ],\n"
+                     "\t\t\"obj-1\" : [ \"c\", \"c\", 2 ],\n"
+                     "\t\t\"parameter_overrides\" : \t\t{\n\t\t\t\"obj-2\" : \t\t\t{\n"
+                     "\t\t\t\t\"parameter_unitstyle\" : 3\n\t\t\t}\n\n\t\t}\n\n\t}\n\n}\n");
+    EXPECT_EQ(list_names(hub), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(list_indexes(hub), (std::vector<long>{0, 1, 2}));
+    EXPECT_EQ(saved_text(hub), first) << "a second save writes the same";
+    ASSERT_EQ(hub_param_set(c, "parameter_order 0"), 0);
+    ASSERT_EQ(hub_param_set(a, "parameter_order 3"), 0);
+    saved_text(hub);
+    EXPECT_EQ(list_names(hub), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(list_indexes(hub), (std::vector<long>{0, 1, 2}));
+
+    HostPatcher host(16);
+    ASSERT_NE(host.p, nullptr);
+    set_dial(host.p, "y", {"parameter_mapping_index 2", "parameter_order 1"});
+    t_param_object *x = set_dial(host.p, "x", {"parameter_mapping_index 1"});
+    ASSERT_NE(x, nullptr);
+    x->overrides = dictionary_new();
+    dictionary_appendsym(x->overrides, gensym("parameter_units"), gensym("Hz"));
+    t_param_hub *dev = gathered_hub(host.p);
+    EXPECT_EQ(saved_text(dev), "{\n\t\"parameters\" : \t{\n"
+                              "\t\t\"obj-2\" : [ \"x\", \"x\", 0 ],\n"
+                              "\t\t\"obj-1\" : [ \"y\", \"y\", 1 ],\n"
+                              "\t\t\"parameterbanks\" : \t\t{\n\t\t\t\"0\" : \t\t\t{\n"
+                              "\t\t\t\t\"index\" : 0,\n\t\t\t\t\"name\" : \"\",\n"
+                              "\t\t\t\t\"parameters\" : [ \"x\", \"y\", \"-\", \"-\", \"-\", \"-\", \"-\", \"-\" ]\n"
+                              "\t\t\t}\n\n\t\t}\n,\n"
+                              "\t\t\"parameter_overrides\" : \t\t{\n\t\t\t\"obj-2\" : \t\t\t{\n"
+                              "\t\t\t\t\"parameter_units\" : \"Hz\"\n\t\t\t}\n\n\t\t}\n\n\t}\n\n}\n");
 }
 
 } // namespace param_hub_save_test
