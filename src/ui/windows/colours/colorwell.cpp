@@ -371,8 +371,12 @@ void colorwell_popup(t_colorwell *x)
         object_notavailable(x, "showpopup");
         return;
     }
-    object *popup =
-        (object *)object_new(csym_nobox, gensym("colorpopup"), x, x->w_popupoffset, x->w_isfillattr ? 11L : 3L);
+    // The popup takes its owner, vertical offset and flags as typed atoms.
+    atom args[3];
+    atom_setobj(&args[0], x);
+    atom_setlong(&args[1], x->w_popupoffset);
+    atom_setlong(&args[2], x->w_isfillattr ? 11L : 3L);
+    object *popup = (object *)object_new_typed(csym_nobox, gensym("colorpopup"), 3, args);
     if (!popup)
         return;
     object *view = jpatcher_get_firstview(jbox_get_patcher(&x->w_box));

@@ -1,6 +1,6 @@
 // The "colorwell" box in a shown, locked patcher under openbox, with real clicks and the screen looked at: the
-// swatch shows the box's colour; a click opens the colour picker popup beside it (a stand-in popup class here
-// records what it is asked) and a second "showpopup" closes it; a click within 500 ms of the popup closing
+// swatch shows the box's colour; a click opens the colour picker popup beside it (its owner, caption and fill
+// editing read off the popup) and a second "showpopup" closes it; a click within 500 ms of the popup closing
 // does not reopen it, a later one does; a translucent colour with a preview shows half over black and half over
 // white; the system panel's reports come back as "pickercolor" with the begin notice; only a draggable
 // well describes a drag of itself.
@@ -8,6 +8,7 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "ui/colours_near.h"
+#include "ui/windows/colours/colorpopup.h"
 
 #include "files/files.h"
 #include "files/load/load.h"
@@ -46,47 +47,6 @@ namespace {
 
 namespace gh = plix_gui_harness;
 namespace fs = std::filesystem;
-
-/* What the stand-in popups were asked, over the whole run. */
-struct PopupLog {
-    long made = 0, shown = 0, freed = 0;
-    long flags = -1;
-    object *owner = nullptr;
-};
-PopupLog s_log;
-
-struct StandInPopup {
-    object ob;
-};
-
-void *standin_new(object *owner, long, long flags)
-{
-    static plixclass *c = class_findbyname(csym_nobox, gensym("colorpopup"));
-    auto *x = static_cast<StandInPopup *>(object_alloc(c));
-    s_log.made++;
-    s_log.flags = flags;
-    s_log.owner = owner;
-    return x;
-}
-void standin_free(StandInPopup *)
-{
-    s_log.freed++;
-}
-void standin_show(StandInPopup *, object *, object *, t_rect *)
-{
-    s_log.shown++;
-}
-
-/* The popup class of this process: the stand-in, unless a real one is registered already. */
-void popup_class()
-{
-    if (class_findbyname(csym_nobox, gensym("colorpopup")))
-        return;
-    plixclass *c = class_new("colorpopup", PLIX_METHOD(standin_new), PLIX_METHOD(standin_free),
-                             (long)sizeof(StandInPopup), nullptr, A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(standin_show), "show", A_CANT, 0);
-    class_register(csym_nobox, c);
-}
 
 struct Listener {
     object ob;
@@ -144,8 +104,6 @@ protected:
         patcherview_initclass();
         colorpanel_initclass();
         colorwell_initclass();
-        popup_class();
-        s_log = PopupLog();
         const std::string text =
             R"({"patcher": {"rect": [150, 150, 320, 200], "locked_bgcolor": [0.9, 0.9, 0.9, 1.0],)"
             R"( "editing_bgcolor": [0.9, 0.9, 0.9, 1.0], "boxes": [)"
@@ -236,18 +194,18 @@ TEST_F(GuiColorWell, TheSwatchShowsTheColourAClickOpensThePopupAndASecondShowpop
     object_attach_byptr_register(listener, well, csym_box);
     gh::click(swatchMiddle(*component));
     ASSERT_TRUE(gh::settle());
-    EXPECT_EQ(s_log.made, 1);
-    EXPECT_EQ(s_log.shown, 1);
-    EXPECT_EQ(s_log.flags, 3) << "a plain colour: flags 3";
-    EXPECT_EQ(s_log.owner, (object *)well);
-    EXPECT_NE(well->w_popup, nullptr);
+    ASSERT_NE(well->w_popup, nullptr);
+    EXPECT_EQ(object_classname(well->w_popup), gensym("colorpopup"));
+    const auto *made = reinterpret_cast<const t_colorpopup *>(well->w_popup);
+    EXPECT_EQ(made->owner, (object *)well);
+    EXPECT_EQ(made->withcaption, 1) << "a plain colour: flags 3, a caption";
+    EXPECT_EQ(made->fillediting, 0) << "a plain colour: flags 3, no fill editing";
     EXPECT_TRUE(component->isPopupShowing());
     EXPECT_EQ(listener->showing, 1);
 
     object_method(well, gensym("showpopup"));
-    EXPECT_EQ(s_log.freed, 1) << "a second showpopup closes the popup";
-    EXPECT_EQ(well->w_popup, nullptr);
-    EXPECT_EQ(s_log.made, 1);
+    EXPECT_EQ(well->w_popup, nullptr) << "a second showpopup closes the popup";
+    EXPECT_FALSE(component->isPopupShowing());
     object_detach_byptr(listener, well);
     object_free(listener);
 }
@@ -256,7 +214,6 @@ TEST_F(GuiColorWell, AClickJustAfterThePopupClosedDoesNotReopenItALaterOneDoes)
 {
     gh::click(swatchMiddle(*component));
     ASSERT_TRUE(gh::settle());
-    ASSERT_EQ(s_log.made, 1);
     // The popup hides itself (its click-away), telling its owner.
     object *popup = well->w_popup;
     ASSERT_NE(popup, nullptr);
@@ -266,12 +223,13 @@ TEST_F(GuiColorWell, AClickJustAfterThePopupClosedDoesNotReopenItALaterOneDoes)
     object_free(popup); // its owner frees it (the box forgot it already)
     gh::click(swatchMiddle(*component));
     ASSERT_TRUE(gh::settle());
-    EXPECT_EQ(s_log.made, 1) << "the click that closed the popup does not reopen it";
+    EXPECT_EQ(well->w_popup, nullptr) << "the click that closed the popup does not reopen it";
 
     object_attr_setfloat(well, gensym("popupclosetime"), systimer_gettime() - 600.0);
     gh::click(swatchMiddle(*component));
     ASSERT_TRUE(gh::settle());
-    EXPECT_EQ(s_log.made, 2) << "a click later than 500 ms opens it";
+    EXPECT_NE(well->w_popup, nullptr) << "a click later than 500 ms opens it";
+    EXPECT_TRUE(component->isPopupShowing());
 }
 
 TEST_F(GuiColorWell, ATranslucentColourWithAPreviewShowsHalfOverBlackAndHalfOverWhite)
