@@ -229,8 +229,13 @@ void PatcherNotices::patcherviewnotify_locked()
 
 void PatcherNotices::boxnotify_newobject(t_jbox *box)
 {
-    canvas.getSelectedBoxes().deselectAll();
-    canvas.getSelectedCords().deselectAll();
+    // A press in progress keeps the selection it acts on: a box made meanwhile (by a script or a timer) must not
+    // take from the user's drag the boxes it is about to move. Boxes the press makes itself (an Alt-drag's
+    // copies) are selected by the edit that makes them.
+    if (!canvas.getMouseState().down) {
+        canvas.getSelectedBoxes().deselectAll();
+        canvas.getSelectedCords().deselectAll();
+    }
     showBox(box, jbox_get_prevobject(box), jbox_get_nextobject(box));
 }
 

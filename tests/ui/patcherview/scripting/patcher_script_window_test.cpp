@@ -219,5 +219,60 @@ TEST_F(GuiPatcherScript, ScriptedBoxesAndCordsAreDrawnWhereTheScriptPutThemWhile
     gh::saveSnapshot(*frame, "patcher_script_deleted");
 }
 
+// A box made by script while the user holds a box pressed, before the drag has moved anything or in the middle
+// of it, leaves the user's box selected and lets the drag move it (and only it); once the press is over, a new
+// box clears the selection as before.
+TEST_F(GuiPatcherScript, ABoxMadeByScriptWhileTheUserDragsABoxLeavesTheDragToMoveThatBox)
+{
+    struct Case {
+        const char *when;
+        int stepsBefore;   // drag steps taken before the script makes its box
+    };
+    const Case cases[] = {{"between the press and the first step", 0}, {"in the middle of the drag", 5}};
+    const int steps = 12;
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.when);
+        t_jbox *mine = named("mine");
+        ASSERT_NE(mine, nullptr);
+        const t_rect start = rectOf(mine);
+        const auto from = screen(start.x + 20, start.y + 11);
+        const auto to = from + juce::Point<int>(0, 120);
+        gh::moveTo(from);
+        gh::buttonDown();
+        ASSERT_TRUE(gh::waitFor([&] { return canvas().getMouseState().down; })) << "the press reached the canvas";
+        for (int i = 1; i <= c.stepsBefore; ++i)
+            gh::moveTo(from + (to - from) * i / steps);
+        if (c.stepsBefore > 0) {
+            ASSERT_TRUE(gh::waitFor([&] { return rectOf(mine).y > start.y; })) << "the drag began moving the box";
+        }
+        ASSERT_TRUE(canvas().getSelectedBoxes().containsObject(mine)) << "the press selected the user's box";
+        const std::string name = "s" + std::to_string(++made);
+        script(patcher, {"newdefault", name.c_str(), 300, 40 * made, "t", "b"});   // on the main thread
+        t_jbox *scripted = named(name.c_str());
+        ASSERT_NE(scripted, nullptr);
+        EXPECT_TRUE(canvas().getSelectedBoxes().containsObject(mine)) << "the new box left the press's selection";
+        for (int i = c.stepsBefore + 1; i <= steps; ++i)
+            gh::moveTo(from + (to - from) * i / steps);
+        gh::buttonUp();
+        ASSERT_TRUE(gh::waitFor([&] { return !canvas().getMouseState().down; })) << "the release reached the canvas";
+        ASSERT_TRUE(gh::settle());
+        EXPECT_EQ(rectOf(mine).y, start.y + 120) << "the user's drag moved the user's box";
+        EXPECT_EQ(rectOf(mine).x, start.x);
+        EXPECT_EQ(rectOf(scripted).y, 40 * made) << "and not the scripted one";
+        EXPECT_TRUE(canvas().getSelectedBoxes().containsObject(mine)) << "the dragged box stays selected";
+
+        // With no press in progress a new box clears the selection, as it always did.
+        script(patcher, {"newdefault", ("after" + name).c_str(), 460, 40 * made, "t", "b"});
+        ASSERT_NE(named(("after" + name).c_str()), nullptr);
+        EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), 0);
+
+        // Back where it was for the next case, by script.
+        script(patcher, {"move", "mine", (int)start.x, (int)start.y});
+        ASSERT_TRUE(gh::waitFor([&] { return rectOf(mine).y == start.y; }));
+        ASSERT_TRUE(gh::settle());
+    }
+}
+
 } // namespace
 } // namespace patcher_script_window_tests
