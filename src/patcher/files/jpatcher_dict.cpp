@@ -283,7 +283,7 @@ void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, c
         *met = BoxesMet{false, false, false, false, (long)items.size(), jpatcher_live_removals(), nullptr};
     // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
     // level deeper each item nearer.
-    const long steps = itemkey == csym_box ? 5 : 3;
+    const long steps = itemkey == csym_box ? 8 : 3;
     for (size_t i = items.size(); i-- > 0;) {
         for (long step = 0; stream && step < steps; step++) {
             const size_t ahead = (size_t)(steps - step);
