@@ -178,8 +178,9 @@ void jbox_append_boxview_attributes(t_jbox *b, struct _dictionary *d);
    text is incomplete). */
 long jbox_writeentry(t_jbox *b, symbol *itemkey, struct _jsonwriter *w, const char *before);
 /* Hints the cache ahead of writing a live box's entry, a few boxes before it is written: step 0 fetches the
-   box, each later step (1 to 4) a level further into what the entry reads (its extra table, its text field
-   and object and theirs), reading only what the step before fetched. Changes nothing. */
+   box, each later step (1 to 7) a level further into what the entry reads (its extra table, its text field
+   and object and theirs, then its style inheritance record), reading only what the step before fetched.
+   Changes nothing. */
 void jbox_prefetchentry(t_jbox *b, long step);
 
 /* ==== Box hit testing, z-order and naming =================================================== */

@@ -66,7 +66,8 @@ typedef struct dependencylist_patcherseams {
     long (*getdependencyat)(object *patcher, long i, symbol **name, t_fourcc *type);
     /* appends the snapshot list's file-usage text; 0 when the patcher has a snapshot list */
     long (*snapshotusage)(object *patcher, struct _binbuf *w);
-    /* calls fn with the object of each box, no descent */
+    /* calls fn with the object of each box, no descent; none while a save that has just walked them found none
+       that may name a dependency */
     void (*iterateboxes)(object *patcher, void (*fn)(void *arg, object *boxobject), void *arg);
     /* classname_isexternal */
     long (*isexternal)(symbol *classname);

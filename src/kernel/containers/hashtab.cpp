@@ -541,6 +541,24 @@ t_plixerr hashtab_keyflags(t_hashtab *x, symbol *key, long flags)
 
 // --- looking up ----------------------------------------------------------------------------------------
 
+void hashtab_prefetchkey(t_hashtab *x, symbol *key, long level)
+{
+    if (!x || !x->slots || shared_slots(x) || level < 0 || level > 2)
+        return;
+    if (level == 0) {
+        __builtin_prefetch(&heads(x)[slot_of(x, key)]);
+        return;
+    }
+    Hold h(x);
+    if (level == 1) {
+        if (Entry *e = heads(x)[slot_of(x, key)])
+            __builtin_prefetch(e);
+        return;
+    }
+    if (Entry *e = find_locked(x, key))
+        __builtin_prefetch(e->value);
+}
+
 t_plixerr hashtab_lookupentry(t_hashtab *x, symbol *key, t_hashtab_entry **entry)
 {
     if (!entry)

@@ -64,6 +64,9 @@ t_plixerr hashtab_keyflags(t_hashtab *x, symbol *key, long flags);         /* -1
 
 /* Looking up: 0 when found, else -1; outs are cleared first. */
 t_plixerr hashtab_lookupentry(t_hashtab *x, symbol *key, t_hashtab_entry **entry);
+/* Hints the cache ahead of a lookup of key: level 0 fetches the key's slot, 1 the slot's first entry, 2 the value
+   of the key's entry, each reading only what the level before fetched. Reads nothing else, changes nothing. */
+void hashtab_prefetchkey(t_hashtab *x, symbol *key, long level);
 t_plixerr hashtab_lookup(t_hashtab *x, symbol *key, object **val);
 t_plixerr hashtab_lookuplong(t_hashtab *x, symbol *key, t_atom_long *val);
 t_plixerr hashtab_lookupsym(t_hashtab *x, symbol *key, symbol **val);

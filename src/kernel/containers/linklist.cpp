@@ -520,6 +520,24 @@ t_atom_long linklist_makearray(t_linklist *x, void **a, long max)
     Guard g(x, false);
     if (!x->l_head)
         return -1;
+    // A whole list is read from both ends at once: the walk waits on the memory of two elements at a time, one of
+    // each chain, instead of one. Ends that do not meet where the count says are walked again from the head.
+    if (x->l_count > 1 && x->l_count <= max && x->l_tail) {
+        t_atom_long lo = 0, hi = x->l_count - 1;
+        t_llelem *f = x->l_head, *b = x->l_tail;
+        while (lo < hi && f && b) {
+            a[lo++] = f->thing;
+            a[hi--] = b->thing;
+            f = f->next;
+            b = b->prev;
+        }
+        if (lo == hi && f && f == b) {
+            a[lo] = f->thing;
+            return x->l_count;
+        }
+        if (lo == hi + 1 && f && b && f->prev == b)
+            return x->l_count;
+    }
     t_atom_long n = 0;
     for (t_llelem *e = x->l_head; e && n < max; e = e->next)
         a[n++] = e->thing;

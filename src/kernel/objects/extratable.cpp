@@ -292,6 +292,17 @@ void object_obex_prefetch(void *xv, long step)
         __builtin_prefetch(t->reserved);
 }
 
+void object_obex_prefetchkey(void *xv, symbol *key, long level)
+{
+    auto *x = static_cast<object *>(xv);
+    plixclass *c = x ? object_class(x) : nullptr;
+    if (!c || c->c_tiny || c->c_obexoffset < 0 || !key)
+        return;
+    t_hashtab *t = c->c_obexoffset > 0 ? *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->c_obexoffset)
+                                       : object_obex_get_sneaky(x);
+    hashtab_prefetchkey(t, key, level);
+}
+
 t_plixerr object_obex_set_sneaky(void *xv, t_hashtab *table)
 {
     using namespace obex_private;

@@ -59,6 +59,9 @@ struct _hashtab *object_obex_get_sneaky(object *x);     /* the table carried fir
 ** x itself, and each later step (1 to 3) one level further on the way to its table's quick-reference record,
 ** reading only what the step before fetched. Reads nothing else and changes nothing; x must be live. */
 void object_obex_prefetch(void *x, long step);
+/* After object_obex_prefetch's steps for x: hashtab_prefetchkey's level 0 to 2 for key in x's table, which holds
+   everything but the quick-reference record's keys. */
+void object_obex_prefetchkey(void *x, symbol *key, long level);
 t_plixerr object_obex_set_sneaky(void *x, struct _hashtab *table);
 
 /* --- Cloning --- */

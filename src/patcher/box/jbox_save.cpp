@@ -1254,6 +1254,16 @@ void jbox_prefetchentry(t_jbox *b, long step)
             __builtin_prefetch(reinterpret_cast<const char *>(b) + at);
         return;
     }
+    // Once the table is near, the style inheritance record the attributes' walk asks of every box: its slot,
+    // its entry, the record; and the first entry in the slot of the box's style name, which a first measure
+    // of its text asks for.
+    if (step >= 5) {
+        static symbol *const inheritab = gensym("inheritab");
+        object_obex_prefetchkey(b, inheritab, step - 5);
+        if (step == 6)
+            object_obex_prefetchkey(b, save_syms().style, 1);
+        return;
+    }
     // The box's extra table one step ahead of its text field's and its object's.
     object_obex_prefetch(b, step - 1);
     for (object *o : {b->b_textfield, b->b_firstin != (object *)b ? b->b_firstin : nullptr})

@@ -26,6 +26,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
@@ -301,11 +302,34 @@ long visit_box(void *data, void *item)
     return 0;
 }
 
+#if PLIX_INVARIANTS
+/* Whether the box's object may name a dependency: as the walk of the save notes it. */
+long may_name_dependency(void *found, void *item)
+{
+    auto *o = (object *)item;
+    if (o && (zgetfn(o, csym_subpatcher) || patcher_private::as_patcher(o) ||
+              classname_isexternal(object_classname(o)) || zgetfn(o, csym_fileusage)))
+        *static_cast<bool *>(found) = true;
+    return 0;
+}
+#endif
+
 void seam_iterateboxes(object *o, void (*fn)(void *arg, object *boxobject), void *arg)
 {
     t_jpatcher *p = live_patcher(o);
     if (!p || !fn)
         return;
+    // A save that has just walked p's boxes and found none that may name a dependency spares the list this walk:
+    // a box that names none is one the list's visit passes over.
+    bool subpatchers = true, fileclasses = true, dependencies = true;
+    if (jpatcher_files_boxesmet(p, &subpatchers, &fileclasses, &dependencies) && !dependencies) {
+#if PLIX_INVARIANTS
+        bool found = false;
+        jpatcher_iterate(p, may_name_dependency, &found, 2, nullptr);
+        assert(!found && "a save that met no box naming a dependency spares the walk of none that names one");
+#endif
+        return;
+    }
     BoxVisit v = {fn, arg};
     jpatcher_iterate(p, visit_box, &v, 2, nullptr);   // objects only, no descent
 }

@@ -48,9 +48,11 @@ symbol *jpatcher_filetype_fornamespace(symbol *ns);
 t_jpatcher *jpatcher_files_savetop(void);
 
 /* While x's text is written (after its boxes were), what the walk of its own boxes met, when x holds the boxes
-   it met still: whether any box's object may hold a subpatcher, and whether any is of a class loaded from a
-   file. False when nothing is known. */
-bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses);
+   it met still: whether any box's object may hold a subpatcher, whether any is of a class loaded from a file,
+   and (when dependencies is not null) whether any may name a dependency: an object that may hold a subpatcher,
+   of a class name the box registry finds loaded from a file, or with a "fileusage" method. False when nothing
+   is known. */
+bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses, bool *dependencies = nullptr);
 
 /* jpatcher_getdirty, with or without the walk into x's subpatchers (without: for a patcher known to hold none). */
 long jpatcher_files_getdirty(t_jpatcher *x, bool subpatchers);

@@ -70,14 +70,17 @@ struct StreamedArray {
 double s_element_bytes[2] = {320, 160};
 
 /* What the walk of the patcher's own boxes met, for the walks of the dependency cache after it: whether any
-   box's object may hold a subpatcher, and whether any is of a class loaded from a file. It holds while the
-   patcher's boxes are those the walk met: as many, and none removed anywhere since. */
+   box's object may hold a subpatcher, whether any is of a class loaded from a file, and whether any may name a
+   dependency (a subpatcher, a class the box registry finds loaded from a file, a "fileusage" method). It holds
+   while the patcher's boxes are those the walk met: as many, and none removed anywhere since. */
 struct BoxesMet {
     bool walked = false;
     bool subpatchers = false;
     bool fileclasses = false;
+    bool dependencies = false;
     long count = 0;
     uint64_t removals = 0;
+    symbol *plainname = nullptr;   // the last class name the box registry was asked of and found no file for
 };
 
 /* The file text under way: the patcher whose own boxes and cords are written as they are made. */
@@ -157,6 +160,14 @@ void note_box(BoxesMet &met, t_jbox *b)
     if (!met.fileclasses) {
         plixclass *c = object_class(o);
         met.fileclasses = !c || class_getpath(c);
+    }
+    if (!met.dependencies) {
+        // As the dependency list's walk asks of each box's object; a run of one class asks the registry once.
+        symbol *name = object_classname(o);
+        const bool external = name != met.plainname && classname_isexternal(name);
+        if (!external)
+            met.plainname = name;
+        met.dependencies = met.subpatchers || external || zgetfn(o, csym_fileusage);
     }
 }
 
@@ -269,10 +280,10 @@ void write_items(t_jpatcher *x, t_dictionary *d, symbol *key, symbol *itemkey, c
     // The whole box list of the text's patcher, walked here: what it meets spares the dependency cache its walks.
     BoxesMet *met = stream && itemkey == csym_box ? &s_textsave->met : nullptr;
     if (met)
-        *met = BoxesMet{false, false, false, (long)items.size(), jpatcher_live_removals()};
+        *met = BoxesMet{false, false, false, false, (long)items.size(), jpatcher_live_removals(), nullptr};
     // Streamed, every item is written in turn: what the next few read is fetched into the cache in stages, one
     // level deeper each item nearer.
-    const long steps = itemkey == csym_box ? 5 : 3;
+    const long steps = itemkey == csym_box ? 8 : 3;
     for (size_t i = items.size(); i-- > 0;) {
         for (long step = 0; stream && step < steps; step++) {
             const size_t ahead = (size_t)(steps - step);
@@ -514,7 +525,7 @@ t_jpatcher *jpatcher_files_savetop(void)
     return s_savetop;
 }
 
-bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses)
+bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses, bool *dependencies)
 {
     if (!s_textsave || s_textsave->x != x || !x)
         return false;
@@ -524,6 +535,8 @@ bool jpatcher_files_boxesmet(t_jpatcher *x, bool *subpatchers, bool *fileclasses
         return false;
     *subpatchers = m.subpatchers;
     *fileclasses = m.fileclasses;
+    if (dependencies)
+        *dependencies = m.dependencies;
     return true;
 }
 

@@ -289,6 +289,36 @@ TEST_F(LinkList, NextPrevLastWalkThroughTheCursor)
     EXPECT_EQ(l->l_cursor, nullptr);
 }
 
+/* A whole list is read from both of its ends: every length gives the items in list order, also with room to
+   spare, after a removal from the middle, and (the walk again from the head) with a count the chain disagrees
+   with. */
+TEST_F(LinkList, MakeArrayGivesTheItemsInOrderReadFromBothEnds)
+{
+    for (long n = 1; n <= 7; n++) {
+        std::vector<long> items;
+        for (long i = 1; i <= n; i++)
+            items.push_back(i * 10);
+        for (long room : {n, n + 3}) {
+            t_linklist *l = data_list(items);
+            std::vector<void *> a((size_t)room, nullptr);
+            ASSERT_EQ(linklist_makearray(l, a.data(), room), n) << n << " items, room " << room;
+            for (long i = 0; i < n; i++)
+                EXPECT_EQ(a[(size_t)i], id(items[(size_t)i])) << n << " items, room " << room << ", at " << i;
+        }
+    }
+    t_linklist *l = data_list({1, 2, 3, 4, 5, 6});
+    linklist_deleteindex(l, 2);
+    void *a[8] = {};
+    ASSERT_EQ(linklist_makearray(l, a, 8), 5);
+    EXPECT_EQ(std::vector<void *>(a, a + 5), (std::vector<void *>{id(1), id(2), id(4), id(5), id(6)}));
+    // A count one too many: the ends pass each other where it says they meet; the walk from the head is right.
+    l->l_count++;
+    std::fill(a, a + 8, nullptr);
+    EXPECT_EQ(linklist_makearray(l, a, 8), 5);
+    EXPECT_EQ(std::vector<void *>(a, a + 5), (std::vector<void *>{id(1), id(2), id(4), id(5), id(6)}));
+    l->l_count--;
+}
+
 TEST_F(LinkList, MakeArrayAnswersMinusOneWhenEmpty)
 {
     void *a[4] = {};

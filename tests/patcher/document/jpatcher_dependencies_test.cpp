@@ -519,6 +519,8 @@ TEST_F(CacheEntries, RunsOfBoxesOfOneClassListEachPlugInClassOnceInTheOrderMet)
     }
 }
 
+void send_dependency(t_jpatcher *p, std::vector<atom> args);
+
 /* The names in the dependency cache of a saved text. */
 std::vector<std::string> cache_names(const std::string &text)
 {
@@ -536,7 +538,8 @@ std::vector<std::string> cache_names(const std::string &text)
 /* A save written as it walks the patcher's boxes spares the cache its own walks when the boxes hold no
    subpatcher and no object of a plug-in class: the text is still the one the whole dictionary gives, with the
    plug-in classes met anywhere and the media of a patcher changed since the list was made, at the top or in a
-   subpatcher. */
+   subpatcher. A list the save makes (the first save after an open) walks no box when none may name a
+   dependency, and is the list a walk of every box makes. */
 TEST_F(CacheEntries, ASaveWrittenWhileItWalksTheBoxesWritesTheCacheTheWholeDictionaryGives)
 {
     short lib = root.sub("lib");
@@ -555,6 +558,7 @@ TEST_F(CacheEntries, ASaveWrittenWhileItWalksTheBoxesWritesTheCacheTheWholeDicti
         bool holder;                          // the top holds the subpatcher
         const char *later;                    // "top", "sub": a player joins that patcher after the list was made
         std::vector<std::string> listed;
+        bool first = false;                   // no list before the save: the save makes it
     } cases[] = {
         {"plain boxes", {"obj", "none", "obj"}, {}, false, nullptr, {}},
         {"a plug-in at the top", {"obj", "plugin", "obj"}, {}, false, nullptr, {"walk.plugin.qxo"}},
@@ -562,6 +566,11 @@ TEST_F(CacheEntries, ASaveWrittenWhileItWalksTheBoxesWritesTheCacheTheWholeDicti
         {"media at the top, changed", {"obj"}, {}, false, "top", {"loop.wav"}},
         {"media in a subpatcher, changed", {"obj"}, {"obj"}, true, "sub", {"loop.wav"}},
         {"media and a plug-in, kept", {"player", "plugin"}, {}, false, nullptr, {"loop.wav", "walk.plugin.qxo"}},
+        {"first save, plain boxes", {"obj", "none", "obj"}, {}, false, nullptr, {}, true},
+        {"first save, media among plain boxes", {"obj", "player", "obj"}, {}, false, nullptr, {"loop.wav"}, true},
+        {"first save, media last", {"player", "obj", "obj"}, {}, false, nullptr, {"loop.wav"}, true},
+        {"first save, a plug-in", {"obj", "plugin"}, {}, false, nullptr, {"walk.plugin.qxo"}, true},
+        {"first save, media in a subpatcher", {"obj"}, {"player"}, true, nullptr, {"loop.wav"}, true},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -582,7 +591,9 @@ TEST_F(CacheEntries, ASaveWrittenWhileItWalksTheBoxesWritesTheCacheTheWholeDicti
             fill(sub, k.sub);
             walkbox_new(p, "holder", walkholder_new("holder", {sub}));
         }
-        ASSERT_NE(jpatcher_getdependencylist(p), nullptr);
+        if (!k.first) {
+            ASSERT_NE(jpatcher_getdependencylist(p), nullptr);
+        }
         jpatcher_set_dirty(p, 0);
         if (k.later) {
             t_jpatcher *into = std::string(k.later) == "sub" ? sub : p;
@@ -596,7 +607,17 @@ TEST_F(CacheEntries, ASaveWrittenWhileItWalksTheBoxesWritesTheCacheTheWholeDicti
         const std::string streamed(*h);
         sysmem_freehandle(h);
         EXPECT_EQ(cache_names(streamed), k.listed);
-        EXPECT_EQ(streamed, files_savetext(p));
+        if (k.first) {
+            ASSERT_NE(p->p_dependencylist, nullptr) << "the save made the list";
+            const long made = dependencylist_getsize((t_dependencylist *)p->p_dependencylist);
+            send_dependency(p, {S("cleardependencylist")});
+            ASSERT_EQ(p->p_dependencylist, nullptr);
+            // The whole dictionary's save makes the list again, walking every box.
+            EXPECT_EQ(streamed, files_savetext(p));
+            EXPECT_EQ(dependencylist_getsize((t_dependencylist *)p->p_dependencylist), made);
+        } else {
+            EXPECT_EQ(streamed, files_savetext(p));
+        }
         object_free(p);
     }
 }
