@@ -142,6 +142,86 @@ TEST_F(GuiAppWindowMenus, EditMenuSelectAllCutUndoThenSaveAndQuitLeaveTheFileAsI
     EXPECT_EQ(readFile(file), original);
 }
 
+// A click on a menu title raises the window when another window stands above it in the stacking order; the
+// window manager's news of that restack (its place and size unchanged) comes after the menu has opened, and
+// closed it the moment it showed. The window beside it takes no keyboard, so the patcher's keeps it.
+TEST_F(GuiAppWindowMenus, AMenuOpenedFromAWindowUnderAnotherStaysOpenUntilARowIsChosen)
+{
+    AppSession app;
+    const std::string file = app.root() + "/menus.plixpat";
+    std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
+    const std::string original = readFile(file);
+    app.start(file);
+    Window w = shownWindow("menus");
+    ASSERT_NE(w, 0u) << app.output();
+    int top = -1;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        top = img ? pictureCanvasTop(img) : -1;
+        if (img)
+            XDestroyImage(img);
+        return top > 8;
+    })) << app.output();
+
+    // The window straight under the root that holds `at` (a frame of the window manager's, or itself), and
+    // its place from the bottom in the root's stacking order.
+    auto topLevel = [&](Window at) {
+        for (int depth = 0; depth < 32; ++depth) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, at, &root, &parent, &children, &n))
+                return Window(0);
+            if (children)
+                XFree(children);
+            if (parent == root)
+                return at;
+            at = parent;
+        }
+        return Window(0);
+    };
+    auto stackPlace = [&](Window at) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        int place = -1;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &n))
+            for (unsigned int i = 0; i < n; ++i)
+                if (children[i] == at)
+                    place = (int)i;
+        if (children)
+            XFree(children);
+        return place;
+    };
+    const Window beside = XCreateSimpleWindow(display, DefaultRootWindow(display), 700, 100, 200, 150, 0, 0,
+                                              WhitePixel(display, DefaultScreen(display)));
+    ASSERT_NE(beside, 0u);
+    XWMHints *hints = XAllocWMHints();
+    ASSERT_NE(hints, nullptr);
+    hints->flags = InputHint;
+    hints->input = False;
+    XSetWMHints(display, beside, hints);
+    XFree(hints);
+    XStoreName(display, beside, "beside");
+    XMapWindow(display, beside);
+    ASSERT_TRUE(waitFor([&] {
+        const Window a = topLevel(beside), b = topLevel(w);
+        return viewable(beside) && a != 0 && b != 0 && stackPlace(a) > stackPlace(b);
+    })) << "the window beside never stood above the patcher's";
+
+    const unsigned long lockedColour = canvasColour(w, top);
+    EXPECT_TRUE(chooseFromMenu(w, top, kViewMenu, kEditModeRow, "app_menu_under_another.ppm")) << app.output();
+    EXPECT_TRUE(waitFor([&] { return canvasColour(w, top) != lockedColour; }))
+        << "the canvas never took its editing colour; it wrote:\n" << app.output();
+    EXPECT_TRUE(waitFor([&] { return stackPlace(topLevel(w)) > stackPlace(topLevel(beside)); }))
+        << "the click on the menu bar did not raise the patcher's window";
+    XDestroyWindow(display, beside);
+    XFlush(display);
+
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    ASSERT_TRUE(ctrlKey(XK_q));
+    EXPECT_EQ(app.waitForExit(), 0) << app.output();
+    EXPECT_EQ(readFile(file), original);
+}
+
 TEST_F(GuiAppWindowMenus, FileNewChosenWithTheMouseOpensAnUntitledWindow)
 {
     AppSession app;

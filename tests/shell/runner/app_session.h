@@ -868,7 +868,31 @@ protected:
         return t.empty() ? "no titled window" : "\"" + t + "\"";
     }
 
-    /* The windows straight under the root, for failure messages. */
+    /* The class hints (name/class) of a window and of the windows inside it, as " class a/b" each: what
+       made a window a frame holds when it has no title. */
+    std::string classesIn(Window w, int depth = 0)
+    {
+        std::string out;
+        XClassHint hint{};
+        if (XGetClassHint(display, w, &hint)) {
+            out += std::string(" class ") + (hint.res_name ? hint.res_name : "") + "/" +
+                   (hint.res_class ? hint.res_class : "");
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (depth < 8 && XQueryTree(display, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                out += classesIn(children[i], depth + 1);
+            if (children)
+                XFree(children);
+        }
+        return out;
+    }
+
+    /* The windows straight under the root (bottom first), with the titles and class hints inside each, for
+       failure messages. */
     std::string describeTopWindows()
     {
         std::ostringstream out;
@@ -880,7 +904,8 @@ protected:
             XWindowAttributes a;
             if (XGetWindowAttributes(display, children[i], &a))
                 out << "\n  window " << children[i] << ": " << a.width << "x" << a.height << " at " << a.x << ","
-                    << a.y << (a.map_state == IsViewable ? " viewable" : "") << (a.override_redirect ? " popup" : "");
+                    << a.y << (a.map_state == IsViewable ? " viewable" : "") << (a.override_redirect ? " popup" : "")
+                    << titles(children[i]) << classesIn(children[i]);
         }
         if (children)
             XFree(children);
