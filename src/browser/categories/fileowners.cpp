@@ -33,7 +33,7 @@ enum class FoShow { plixpat, field1, lastdot, trobe };
 enum class FoMeta { description1, category3, empty };
 enum class FoDetails { patcher, plugin, filename, trobe };
 
-struct FileOwnerSpec {
+struct FileOwnerPlan {
     const char *classname, *key, *label, *description, *omnistring, *kind, *prefix;
     long rowheight, detailsheight;
     char multiselect;
@@ -47,7 +47,7 @@ struct FileOwnerSpec {
     FoDetails details;
 };
 
-const FileOwnerSpec s_fileowner_specs[] = {
+const FileOwnerPlan s_fileowner_plans[] = {
     {"quenzo_categoryowner", "browsequenzo", "Quenzo", "quenzo", "package:quenzo", "patcher", "", 20, 60, 1,
      "SELECT _path FROM _things WHERE _status = '' AND  _kind IS 'clipping' AND _package = 'quenzo'",
      FoBase::lastpath,
@@ -86,20 +86,20 @@ struct FileOwnerData {
     t_categoryowner_sql sql;
     std::string display, details;
     t_dictionary *tabs = nullptr;
-    symbol *rowkind = nullptr; // the spec's row kind, looked up once
+    symbol *rowkind = nullptr; // the plan's row kind, looked up once
 };
 
 struct t_fileowner {
     object ob;
     void *obex;
     t_categoryowner_common common;
-    const FileOwnerSpec *spec;
+    const FileOwnerPlan *plan;
     FileOwnerData *d;
 };
 
-std::map<std::string, std::pair<plixclass *, const FileOwnerSpec *>> &fileowner_classes()
+std::map<std::string, std::pair<plixclass *, const FileOwnerPlan *>> &fileowner_classes()
 {
-    static auto *m = new std::map<std::string, std::pair<plixclass *, const FileOwnerSpec *>>;
+    static auto *m = new std::map<std::string, std::pair<plixclass *, const FileOwnerPlan *>>;
     return *m;
 }
 
@@ -118,20 +118,20 @@ void fileowner_free(t_fileowner *x)
 
 void fileowner_basequery(t_fileowner *x, long n, const t_categoryowner_sql **out)
 {
-    if (x->d->built || n != 0 || !x->spec->basequery)
+    if (x->d->built || n != 0 || !x->plan->basequery)
         return;
-    if (categoryowner_composesql(&x->d->sql, x->spec->basequery, nullptr, 0) == 0)
+    if (categoryowner_composesql(&x->d->sql, x->plan->basequery, nullptr, 0) == 0)
         *out = &x->d->sql;
 }
 
 void fileowner_baseresult(t_fileowner *x, long, long, long count, char **fields)
 {
-    if (x->spec->base == FoBase::lastpath) {
+    if (x->plan->base == FoBase::lastpath) {
         const char *path = fo_field(fields, count, 0);
         const char *slash = std::strrchr(path, '/');
         if (slash)
             x->d->categories.insert(slash + 1);
-    } else if (x->spec->base == FoBase::typedesc) {
+    } else if (x->plan->base == FoBase::typedesc) {
         x->d->categories.insert(fo_field(fields, count, 3));
     }
 }
@@ -149,15 +149,15 @@ void fileowner_filtertab(t_fileowner *x, t_dictionary **out)
     if (x->d->tabs)
         object_free(x->d->tabs);
     static const std::vector<symbol *> none;
-    const bool withcats = x->spec->base != FoBase::none;
-    x->d->tabs = ownerkit_tabs(true, withcats ? x->d->sorted : none, x->spec->classname, &x->d->said);
+    const bool withcats = x->plan->base != FoBase::none;
+    x->d->tabs = ownerkit_tabs(true, withcats ? x->d->sorted : none, x->plan->classname, &x->d->said);
     *out = x->d->tabs;
 }
 
 void fileowner_ouc_dictionary(t_fileowner *x, long tab, long, t_dictionary **out)
 {
     symbol *name = nullptr;
-    if (x->spec->base != FoBase::none && tab >= 1 && tab <= (long)x->d->sorted.size() && tab <= OWNERKIT_MAXTABS)
+    if (x->plan->base != FoBase::none && tab >= 1 && tab <= (long)x->d->sorted.size() && tab <= OWNERKIT_MAXTABS)
         name = x->d->sorted[(size_t)(tab - 1)];
     *out = ownerkit_category(name);
 }
@@ -168,7 +168,7 @@ void fileowner_query(t_fileowner *x, symbol *text, t_dictionary *extra, const t_
     categoryowner_setfiltercondition(&search, "_filename", text, 0);
     categoryowner_setfiltercondition(&category, "_filename", nullptr, 0); // empty
     symbol *cat = ownerkit_getcategory(extra);
-    if (cat->s_name[0] && x->spec->cat == FoCat::pathlike) {
+    if (cat->s_name[0] && x->plan->cat == FoCat::pathlike) {
         char escaped[CATEGORYOWNER_SQLVALUE_MAX];
         if (categoryowner_likeescape(cat->s_name, escaped, (long)sizeof escaped - 2) != 0)
             return; // a category name too long for a value: no statement, so no rows
@@ -178,7 +178,7 @@ void fileowner_query(t_fileowner *x, symbol *text, t_dictionary *extra, const t_
         std::snprintf(category.values[0], CATEGORYOWNER_SQLVALUE_MAX, "%s", starts.c_str());
         std::snprintf(category.values[1], CATEGORYOWNER_SQLVALUE_MAX, "%s", holds.c_str());
         category.count = 2;
-    } else if (cat->s_name[0] && x->spec->cat == FoCat::typedesc) {
+    } else if (cat->s_name[0] && x->plan->cat == FoCat::typedesc) {
         if (std::strlen(cat->s_name) >= CATEGORYOWNER_SQLVALUE_MAX)
             return;
         std::snprintf(category.text, sizeof category.text, "%s", "AND _typedesc IS ?");
@@ -186,7 +186,7 @@ void fileowner_query(t_fileowner *x, symbol *text, t_dictionary *extra, const t_
         category.count = 1;
     }
     const t_categoryowner_sql *conds[] = {&search, &category};
-    if (categoryowner_composesql(&x->d->sql, x->spec->query, conds, 2) == 0)
+    if (categoryowner_composesql(&x->d->sql, x->plan->query, conds, 2) == 0)
         *out = &x->d->sql;
 }
 
@@ -194,7 +194,7 @@ void fileowner_filter(t_fileowner *x, long, long count, char **fields, t_diction
                       char *skip, t_dictionary **metadata, symbol **kind)
 {
     const char *name = fo_field(fields, count, 0);
-    switch (x->spec->show) {
+    switch (x->plan->show) {
     case FoShow::plixpat:
         x->d->display = ownerkit_cutat(name, ".plixpat");
         break;
@@ -215,9 +215,9 @@ void fileowner_filter(t_fileowner *x, long, long count, char **fields, t_diction
     *display = x->d->display.c_str();
     *kind = x->d->rowkind ? x->d->rowkind : gensym(fo_field(fields, count, 2));
     t_dictionary *m = dictionary_new();
-    if (m && x->spec->meta == FoMeta::description1)
+    if (m && x->plan->meta == FoMeta::description1)
         categoryowner_append_description(fo_field(fields, count, 1), m);
-    else if (m && x->spec->meta == FoMeta::category3)
+    else if (m && x->plan->meta == FoMeta::category3)
         dictionary_appendsym(m, gensym("category"), gensym(fo_field(fields, count, 3)));
     *metadata = m;
 }
@@ -227,7 +227,7 @@ void fileowner_makedetails(t_fileowner *x, t_dictionary *row, const char **text,
     t_dictionary *m = ownerkit_metadata(row);
     const std::string filename = ownerkit_text(row, "filename");
     std::string &out = x->d->details;
-    switch (x->spec->details) {
+    switch (x->plan->details) {
     case FoDetails::patcher: {
         char name[MAX_PATH_CHARS];
         std::snprintf(name, sizeof name, "%s", filename.c_str());
@@ -269,8 +269,8 @@ object *fileowner_new(symbol *key, symbol *)
     auto *x = static_cast<t_fileowner *>(object_alloc(found->second.first));
     if (!x)
         return nullptr;
-    const FileOwnerSpec *s = found->second.second;
-    x->spec = s;
+    const FileOwnerPlan *s = found->second.second;
+    x->plan = s;
     x->d = new FileOwnerData;
     x->d->rowkind = s->rowkind ? gensym(s->rowkind) : nullptr;
     x->common.rowheight = s->rowheight;
@@ -286,14 +286,14 @@ object *fileowner_new(symbol *key, symbol *)
 
 void fileowner_setup(const char *classname)
 {
-    const FileOwnerSpec *spec = nullptr;
-    for (const FileOwnerSpec &s : s_fileowner_specs)
+    const FileOwnerPlan *plan = nullptr;
+    for (const FileOwnerPlan &s : s_fileowner_plans)
         if (std::strcmp(s.classname, classname) == 0)
-            spec = &s;
-    assert(spec);
-    if (!spec || fileowner_classes().count(spec->key))
+            plan = &s;
+    assert(plan);
+    if (!plan || fileowner_classes().count(plan->key))
         return;
-    plixclass *c = class_new(spec->classname, nullptr, PLIX_METHOD(fileowner_free), sizeof(t_fileowner), nullptr, 0);
+    plixclass *c = class_new(plan->classname, nullptr, PLIX_METHOD(fileowner_free), sizeof(t_fileowner), nullptr, 0);
     class_obexoffset_set(c, offsetof(t_fileowner, obex));
     class_addmethod(c, PLIX_METHOD(fileowner_basequery), "basequery", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(fileowner_baseresult), "baseresult", A_CANT, 0);
@@ -306,8 +306,8 @@ void fileowner_setup(const char *classname)
     class_addmethod(c, PLIX_METHOD(fileowner_createpreviewcomponent), "createpreviewcomponent", A_CANT, 0);
     categoryowner_addcommonattrs(c, offsetof(t_fileowner, common));
     class_register(csym_nobox, c);
-    fileowner_classes()[spec->key] = {c, spec};
-    categoryowner_register(gensym(spec->key), fileowner_new);
+    fileowner_classes()[plan->key] = {c, plan};
+    categoryowner_register(gensym(plan->key), fileowner_new);
 }
 
 } // namespace

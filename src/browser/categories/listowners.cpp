@@ -66,11 +66,11 @@ void listowner_nopreview(object *, object *, object **out)
 
 // ---- the operator owners ----
 
-struct OperatorSpec {
+struct OperatorPlan {
     const char *classname, *key, *ns, *description, *errorname;
 };
 
-const OperatorSpec s_operator_specs[] = {
+const OperatorPlan s_operator_plans[] = {
     {"kolvoop_gmr_categoryowner", "browsekolvoop_gmr", "gmr.kolvo", "Kolvo Glmr Operators", "kolvoop_gmr"},
     {"kolvoop_dsp_categoryowner", "browsekolvoop_dsp", "dsp.kolvo", "Kolvo DSP Operators", "kolvoop_dsp"},
 };
@@ -91,7 +91,7 @@ struct t_operatorowner {
     object ob;
     void *obex;
     t_categoryowner_common common;
-    const OperatorSpec *spec;
+    const OperatorPlan *plan;
     OperatorData *d;
 };
 
@@ -100,10 +100,10 @@ plixclass *s_operator_classes[2] = {nullptr, nullptr};
 // The operator dictionary bound to the namespace's symbol, or null (said).
 t_dictionary *operator_dictionary(t_operatorowner *x)
 {
-    object *thing = gensym(x->spec->ns)->s_thing;
+    object *thing = gensym(x->plan->ns)->s_thing;
     if (thing && object_classname(thing) == gensym("dictionary"))
         return (t_dictionary *)thing;
-    error("%s can't get operator dictionary", x->spec->errorname);
+    error("%s can't get operator dictionary", x->plan->errorname);
     return nullptr;
 }
 
@@ -122,7 +122,7 @@ void operatorowner_finalize(t_operatorowner *x)
     long count = 0;
     symbol **names = nullptr;
     x->d->classnames.clear();
-    if (class_namespace_getclassnames(gensym(x->spec->ns), &count, &names) == 0 && names) {
+    if (class_namespace_getclassnames(gensym(x->plan->ns), &count, &names) == 0 && names) {
         bool removed = false;
         for (long i = 0; i < count; i++) {
             if (!removed && names[i] == gensym("newobj")) {
@@ -151,7 +151,7 @@ void operatorowner_filtertab(t_operatorowner *x, t_dictionary **out)
     }
     if (x->d->tabs)
         object_free(x->d->tabs);
-    x->d->tabs = ownerkit_tabs(true, keys, x->spec->classname, &x->d->said);
+    x->d->tabs = ownerkit_tabs(true, keys, x->plan->classname, &x->d->said);
     // The tabs after "All" are the categories kept.
     const size_t kept = std::min(keys.size(), (size_t)OWNERKIT_MAXTABS - 1);
     x->d->categories.assign(keys.begin(), keys.begin() + (long)kept);
@@ -228,12 +228,12 @@ object *operatorowner_new(symbol *, symbol *)
     auto *x = static_cast<t_operatorowner *>(object_alloc(s_operator_classes[N]));
     if (!x)
         return nullptr;
-    x->spec = &s_operator_specs[N];
+    x->plan = &s_operator_plans[N];
     x->d = new OperatorData;
     x->common.rowheight = 20;
     x->common.detailsheight = 40;
     x->common.label = gensym_tr("Operators");
-    x->common.description = gensym_tr(x->spec->description);
+    x->common.description = gensym_tr(x->plan->description);
     x->common.omnistring = gensym("");
     x->common.prefix = gensym("");
     x->common.kind = gensym("");
@@ -246,7 +246,7 @@ void operatorowner_setup()
 {
     if (s_operator_classes[N])
         return;
-    const OperatorSpec &s = s_operator_specs[N];
+    const OperatorPlan &s = s_operator_plans[N];
     plixclass *c = class_new(s.classname, nullptr, PLIX_METHOD(operatorowner_free), sizeof(t_operatorowner), nullptr, 0);
     class_obexoffset_set(c, offsetof(t_operatorowner, obex));
     class_addmethod(c, PLIX_METHOD(operatorowner_basequery), "basequery", A_CANT, 0);
