@@ -20,18 +20,18 @@ namespace {
 
 constexpr float kRimThickness = 5.0f;
 
-// The rectangles of the pixels of a w x h grid that inside(x, y) holds: each row's runs, added to the
-// rectangles of the row above when they match.
-template <typename Inside>
-juce::RectangleList<int> rectanglesOfPixels(int w, int h, Inside inside)
+// The rectangles of the pixels of a grid (x0, y0, w, h) that inside(x, y) holds, handed to add: each row's
+// runs join the rectangles of the row above when they match, so a round shape gives a few rectangles per
+// edge step rather than one per row.
+template <typename Inside, typename Add>
+void forEachRectangleOfPixels(int x0, int y0, int w, int h, Inside inside, Add add)
 {
-    juce::RectangleList<int> out;
     std::vector<juce::Rectangle<int>> above;
-    for (int y = 0; y < h; ++y) {
+    for (int y = y0; y < y0 + h; ++y) {
         std::vector<juce::Rectangle<int>> row;
         int start = -1;
-        for (int x = 0; x <= w; ++x) {
-            const bool in = x < w && inside(x, y);
+        for (int x = x0; x <= x0 + w; ++x) {
+            const bool in = x < x0 + w && inside(x, y);
             if (in && start < 0)
                 start = x;
             if (!in && start >= 0) {
@@ -49,11 +49,18 @@ juce::RectangleList<int> rectanglesOfPixels(int w, int h, Inside inside)
             continue;
         }
         for (const auto &r : above)
-            out.addWithoutMerging(r);
+            add(r);
         above = std::move(row);
     }
     for (const auto &r : above)
-        out.addWithoutMerging(r);
+        add(r);
+}
+
+template <typename Inside>
+juce::RectangleList<int> rectanglesOfPixels(int w, int h, Inside inside)
+{
+    juce::RectangleList<int> out;
+    forEachRectangleOfPixels(0, 0, w, h, inside, [&out](const juce::Rectangle<int> &r) { out.addWithoutMerging(r); });
     return out;
 }
 
@@ -198,35 +205,11 @@ std::vector<juce::Rectangle<int>> ClippedToPathComponent::shapeRectanglesForPath
     std::vector<juce::Rectangle<int>> out;
     if (area.isEmpty() || path.isEmpty())
         return out;
-    // A pixel belongs to the outline when the path holds its centre: rows of runs, each row's runs added
-    // to the rectangles of the row above when they match, so a round path gives a few rectangles per edge
-    // step rather than one per row.
-    std::vector<juce::Rectangle<int>> above;
-    for (int y = area.getY(); y < area.getBottom(); ++y) {
-        std::vector<juce::Rectangle<int>> row;
-        int start = -1;
-        for (int x = area.getX(); x <= area.getRight(); ++x) {
-            const bool inside = x < area.getRight() && path.contains((float)x + 0.5f, (float)y + 0.5f);
-            if (inside && start < 0)
-                start = x;
-            if (!inside && start >= 0) {
-                row.push_back({start, y, x - start, 1});
-                start = -1;
-            }
-        }
-        const bool same = row.size() == above.size()
-                          && std::equal(row.begin(), row.end(), above.begin(), [](const auto &a, const auto &b) {
-                                 return a.getX() == b.getX() && a.getWidth() == b.getWidth();
-                             });
-        if (same) {
-            for (auto &r : above)
-                r.setHeight(r.getHeight() + 1);
-            continue;
-        }
-        out.insert(out.end(), above.begin(), above.end());
-        above = std::move(row);
-    }
-    out.insert(out.end(), above.begin(), above.end());
+    // A pixel belongs to the outline when the path holds its centre.
+    forEachRectangleOfPixels(
+        area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+        [&path](int x, int y) { return path.contains((float)x + 0.5f, (float)y + 0.5f); },
+        [&out](const juce::Rectangle<int> &r) { out.push_back(r); });
     return out;
 }
 
