@@ -32,6 +32,9 @@ summary_file=${PLIX_TEST_SUMMARY:-}
 [ -z "$summary_file" ] || : >"$summary_file"
 # What a phase counted (a suite's tests), shown beside its time; set by the phase's command.
 phase_note=""
+# What failed, a line each (a suite's failed tests, a fuzz target and the check it broke), printed again under
+# the closing table so that the end of a run's output names them.
+failure_lines=()
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
@@ -166,6 +169,8 @@ suite_summary() {
       if (refused) { printf "test.sh: %d skipped or disabled tests without an allowed reason\n", refused; exit 1 }
     }' tests/allowed_skips.txt "$reports"/*.xml) || rc=$?
   echo "$out"
+  local line
+  while IFS= read -r line; do failure_lines+=("$line ($reports)"); done < <(grep '^  failed ' <<<"$out" || true)
   phase_note=$(sed -n '1s/^test.sh: \([0-9]*\) tests in \([0-9]*\) processes: .*, \([0-9]*\) skipped, \([0-9]*\) disabled$/\1 tests in \2 processes, \3 skipped, \4 disabled/p' <<<"$out")
   return $rc
 }
@@ -207,7 +212,17 @@ sanitized_suite() {
 fuzz_smoke() {
   local seconds=${PLIX_FUZZ_SECONDS:-15} targets=(tests/fuzz/*_fuzz.cpp)
   phase_note="${#targets[@]} targets, $seconds s each"
-  tests/fuzz/run.sh build-asan "$seconds" "$jobs"
+  local out rc=0 line name
+  out=$(mktemp)
+  tests/fuzz/run.sh build-asan "$seconds" "$jobs" | tee "$out" || rc=$?
+  while IFS= read -r line; do
+    name=$(sed -n 's/^fuzz: \([a-z0-9_]*\) FAILED.*/\1/p' <<<"$line")
+    [ -n "$name" ] || continue
+    failure_lines+=("  fuzz target $name: $(grep -m 1 -E 'fuzz check failed|ERROR: |SUMMARY: ' \
+      "build-asan/fuzz-logs/$name.log" 2>/dev/null || echo 'see its log') (input in build-asan/fuzz-crashes)")
+  done <"$out"
+  rm -f "$out"
+  return $rc
 }
 
 phase setup ./scripts/setup.sh
@@ -253,6 +268,7 @@ printf '  %-16s %8s %8s\n' total "$(minutes $((SECONDS - run_start)))" "$(minute
 [ -z "$summary_file" ] || printf 'total\t%s\t%s\t\t%s\n' $((SECONDS - run_start)) \
   "$([ ${#failed[@]} -eq 0 ] && echo ok || echo FAILED)" "$(cpu_seconds)" >>"$summary_file"
 if [ ${#failed[@]} -ne 0 ]; then
+  [ ${#failure_lines[@]} -eq 0 ] || { echo "test.sh: what failed:"; printf '%s\n' "${failure_lines[@]}"; }
   echo "test.sh: FAILED: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')"
   exit 1
 fi

@@ -793,6 +793,7 @@ t_midiportinfo *sysmidi_createport(t_atom_long id, t_atom_long driverid, symbol 
     p->p_created = (flags & SYSMIDI_PORT_CREATED) ? 1 : 0;
     p->p_saved = (flags & SYSMIDI_PORT_SAVED) ? 1 : 0;
     p->p_mappingenable = direction ? 1 : 0;
+    p->p_state[0] = -1;   // no status byte yet: data bytes alone make no message
     linklist_append(direction ? x->s_inports : x->s_outports, p);
     set_channels(x);
     return p;

@@ -29,7 +29,8 @@ typedef struct _midiportinfo {
     t_atom_long p_data1;       /* the driver's three words (sysmidi_data1toport looks up the first) */
     t_atom_long p_data2;
     t_atom_long p_data3;
-    long p_state[2];           /* dispatch: message kind (status bits 4-6) and channel of the last status byte */
+    long p_state[2];           /* dispatch: message kind (status bits 4-6, -1 before the first status byte) and
+                                  channel within the port (0..15) of the last status byte */
     long p_insysex;            /* dispatch: nonzero inside system exclusive */
     unsigned char *p_data;     /* dispatch: the packet being handed on */
     long p_count;              /* dispatch: its length */

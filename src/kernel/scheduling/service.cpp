@@ -263,7 +263,7 @@ void sched_midipacket_scheduler(sysmidi_port *port, unsigned char *data, long co
     midi.midiin_sendinput(2, s, port->p_state, port, data, count);
     if (status & 0x80) {
         port->p_state[0] = (status >> 4) & 0x7;
-        port->p_state[1] = (status & 0xF) + port->p_chanoffset;
+        port->p_state[1] = status & 0xF;
         if (status == 0xF0 || status == 0xF7)
             port->p_insysex = 1;
         else

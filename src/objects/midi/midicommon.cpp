@@ -459,7 +459,8 @@ void stdin_sendinput(t_scheduler *s, long *state, t_midiportinfo *port, unsigned
     if (!state || !port || !data)
         return;
     const long kind = state[0];
-    const t_atom_long channel = state[1];
+    // The port's offset is added now, not when the status byte came: a new offset applies to running status.
+    const t_atom_long channel = state[1] + port->p_chanoffset;
     const long needed = kind == 4 || kind == 5 ? 1 : kind >= 0 && kind <= 6 ? 2 : 0;
     if (needed == 0 || bytes_left(port, data) < needed)
         return;

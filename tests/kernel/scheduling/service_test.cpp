@@ -213,7 +213,7 @@ TEST_F(SchedServiceTest, RealTimeBytesAndSystemExclusive)
     unsigned char cc[3] = {0xB3, 7, 1};
     sched_midipacket_scheduler(&g_port, cc, 3, nullptr, 5);
     EXPECT_EQ(g_port.p_state[0], 3);
-    EXPECT_EQ(g_port.p_state[1], 3 + 16);
+    EXPECT_EQ(g_port.p_state[1], 3) << "the channel within the port: its offset is added as the message is made";
     EXPECT_EQ(g_port.p_data, cc + 1);
 }
 

@@ -349,6 +349,45 @@ TEST_F(MidiPorts, AnObjectFollowsItsLetterWhenItsPortGoesAndComesBack)
     EXPECT_EQ(y->m_port, nullptr);
 }
 
+// Data bytes make a message only after a status byte (running status), and the channel they take counts from
+// the port's offset when they come: a new port's first bytes without a status make nothing, and an offset
+// changed between the status and its running data applies to the data.
+TEST_F(MidiPorts, RunningStatusNeedsAStatusFirstAndTakesThePortsOffsetOfNow)
+{
+    auto send = [](const char *sel, std::vector<atom> av) {
+        typedmess(sysmidi_getinstance(), gensym(sel), (short)av.size(), av.data());
+    };
+    auto sym = [](const char *s) {
+        atom a;
+        atom_setsym(&a, gensym(s));
+        return a;
+    };
+    auto num = [](long n) {
+        atom a;
+        atom_setlong(&a, n);
+        return a;
+    };
+    send("createinport", {sym("from running"), sym("loopback")});
+    t_midiportinfo *in = sysmidi_nametoport(gensym("from running"), 1);
+    ASSERT_NE(in, nullptr);
+    send("portoffset", {sym("innum"), sym("from running"), num(16)});
+    ASSERT_EQ(in->p_chanoffset, 16);
+    RtRig rig("notein");   // every port: the channel outlet counts across ports
+    const unsigned char data_only[2] = {60, 100}, note_on[3] = {0x90, 61, 100}, running[2] = {62, 90};
+    sysmidi_enqbigpacket(in, data_only, 2, 1, 0);
+    midi_flush();
+    EXPECT_EQ(reclog_joined(), "") << "no status byte has come on this port yet";
+    sysmidi_enqbigpacket(in, note_on, 3, 1, 0);
+    midi_flush();
+    EXPECT_EQ(reclog_joined(), "2:int 17|1:int 100|0:int 61");
+    reclog_clear();
+    send("portoffset", {sym("innum"), sym("from running"), num(32)});
+    sysmidi_enqbigpacket(in, running, 2, 1, 0);
+    midi_flush();
+    EXPECT_EQ(reclog_joined(), "2:int 33|1:int 90|0:int 62");
+    send("deleteinport", {sym("from running")});
+}
+
 std::vector<std::string> menu_of(object *o)
 {
     long count = 0;
