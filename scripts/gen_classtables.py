@@ -287,7 +287,7 @@ def gen(k, attrs, messages):
     for m in messages:
         codes = ", ".join(CODES[a] for a in m["args"]) if m["args"] else "0"
         handler = m.get("generated", m["handler"])
-        out.append(f"    {{{cstr(m['selector'])}, PLIX_METHOD({handler}), {{{codes}}}, {m['undocumented']}, "
+        out.append(f"    {{{cstr(m['selector'])}, CLASSTABLE_MESSAGE_FN({handler}), {{{codes}}}, {m['undocumented']}, "
                    f"{cstr(handler)}, {when_c(m['when'])}}},")
     out += ["};", "", f"{storage}const long {k['prefix']}_messages_count = {len(messages)};", ""]
     if unit:
