@@ -10,7 +10,8 @@
   jpopupholder jpopupholderattrs.tsv, jpopupholdermessages.tsv jpopupholder_table_gen.h (included by jpopupholder.cpp)
 
 The rows are t_classtable_attr and t_classtable_message (kernel/objects/classtable.h), registered in table
-order by classtable_addattrs and classtable_addmessages. A generated unit names handlers declared in a
+order by classtable_addattrs and classtable_addmessages; a message row names its handler through
+CLASSTABLE_MESSAGE_FN, so that one answering nothing answers null. A generated unit names handlers declared in a
 header; a generated fragment is included where the handlers are visible, so they may stay file-local.
 The column formats are described at the top of each table file. A message whose feature is not built yet
 names no function: its handler cell is "pending" (or "pending-err" for an internal message answering an error
