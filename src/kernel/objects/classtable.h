@@ -84,7 +84,8 @@ PLIX_EXTERN_C_END
 /* A message handler as a row's function: CLASSTABLE_MESSAGE_FN(handler). The dispatch calls every method as
    one answering a pointer and hands that answer on ("script new" tells a made box by it); a handler declared
    to answer nothing leaves the answer register as it was, so such a handler is reached through a companion
-   that calls it and answers null. A handler with an answer is the row's function itself. */
+   that calls it and answers null. A handler with an answer is the row's function itself. Also for a typed
+   method a class adds by hand (class_addmethod). */
 template <typename Fn, Fn F> struct classtable_message_fn;
 template <typename R, typename... A, R (*F)(A...)> struct classtable_message_fn<R (*)(A...), F> {
     static constexpr R (*fn)(A...) = F;
