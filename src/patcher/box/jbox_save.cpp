@@ -546,7 +546,9 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st, plain_v
             bool same = dv && dc == n;
             for (long i = 0; i < n && same; i++)
                 same = atom_equal(const_cast<atom *>(dv + i), plain.room + i) != 0;
+#if PLIX_INVARIANTS
             assert(same == (defaults_comparevalue(o, p.name) != 0) && "the default in place is the one compared");
+#endif
             return same;
         }
         return defaults_comparevalue(o, p.name) != 0;
