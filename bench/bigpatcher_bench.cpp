@@ -7,7 +7,8 @@
 //   ./bigpatcher_bench                     all sizes (the 50,000-box runs take a while)
 //   ./bigpatcher_bench --benchmark_filter=/1000$
 // The first save after an open (which measures the boxes' text for their line counts) is timed apart, at 10,000.
-// Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults, and opening
+// Also saving 10,000 boxes whose attributes have named (object) defaults against plain defaults (apart, and
+// the two in turn within each iteration, which a change of the machine's load reaches alike), and opening
 // 10,000 boxes whose colours come through 50 named styles of the patcher against the same open without styles.
 // And two questions that must not cost the whole patcher for each box or cord, at 1,000 and 10,000 (the ratio
 // of the times per box is 1 when they grow with the patcher): removing every box at once, recorded for undo,
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -426,6 +428,50 @@ void BM_SaveDefaultsPlain(benchmark::State &state)
     save_defaults(state, false);
 }
 
+/* The processor time of this thread, in seconds. */
+double thread_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+/* The two saves above in turn within each iteration, each timed on this thread's processor clock: a change
+   of the machine's load between two benchmarks run one after the other moves their ratio, while here it
+   reaches both sides alike. Reports each side's time per box and their ratio ("ratio", the aim's figure). */
+void BM_SaveDefaultsComparedInTurn(benchmark::State &state)
+{
+    const long n = state.range(0);
+    t_jpatcher *named = defbench_patcher(true, n), *plain = defbench_patcher(false, n);
+    for (t_jpatcher *p : {named, plain})
+        if (!p || !p->p_boxes || linklist_getsize(p->p_boxes) != n) {
+            state.SkipWithError("the patcher could not be made");
+            object_free(named);
+            object_free(plain);
+            return;
+        }
+    double spent[2] = {0, 0};
+    for (auto _ : state) {
+        for (int side = 0; side < 2; side++) {
+            t_handle h = nullptr;
+            const double t0 = thread_seconds();
+            const bool saved = jpatcher_savetohandle(side == 0 ? named : plain, &h) == 0 && h;
+            spent[side] += thread_seconds() - t0;
+            if (!saved) {
+                state.SkipWithError("the patcher could not be saved");
+                break;
+            }
+            sysmem_freehandle(h);
+        }
+    }
+    const double runs = (double)state.iterations() * (double)n;
+    state.counters["named_us"] = runs > 0 ? spent[0] / runs * 1e6 : 0;
+    state.counters["plain_us"] = runs > 0 ? spent[1] / runs * 1e6 : 0;
+    state.counters["ratio"] = spent[1] > 0 ? spent[0] / spent[1] : 0;
+    object_free(named);
+    object_free(plain);
+}
+
 /* Removing every box of the chain at once through the editing controller, which records the removal for undo
    (each box's dictionary, the cords touching them and their places): the time per box. Each iteration opens
    the chain untimed. */
@@ -506,6 +552,7 @@ BENCHMARK(BM_RemoveAllRecorded)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 BENCHMARK(BM_CordByItsObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_SaveDefaultsCompared)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
 BENCHMARK(BM_SaveDefaultsPlain)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(0.5));
+BENCHMARK(BM_SaveDefaultsComparedInTurn)->Arg(10000)->Unit(benchmark::kMillisecond)->MinTime(bench_once::min_time(2.0));
 
 /* The console report, then the ratios of the times per box of this run. */
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -517,6 +564,9 @@ public:
                 auto c = r.counters.find("per_box");
                 if (c != r.counters.end())
                     per_box_[r.benchmark_name()] = c->second.value;
+                auto t = r.counters.find("ratio");
+                if (t != r.counters.end())
+                    in_turn_[r.benchmark_name()] = t->second.value;
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -537,6 +587,8 @@ public:
         ratio("BM_FirstSaveChain", 10000, "BM_WriteSavedDictionaryAlone", 10000, "over the JSON writer");
         ratio("BM_OpenAndRunStyledChain", 10000, "BM_OpenAndRunChain", 10000, "over the unstyled open");
         ratio("BM_SaveDefaultsCompared", 10000, "BM_SaveDefaultsPlain", 10000, "over plain defaults");
+        for (const auto &t : in_turn_)
+            std::printf("  %-28s %-24s %6.2fx\n", t.first.c_str(), "over plain, in turn", t.second);
     }
 
 private:
@@ -553,6 +605,7 @@ private:
     }
 
     std::map<std::string, double> per_box_;
+    std::map<std::string, double> in_turn_;
 };
 
 } // namespace

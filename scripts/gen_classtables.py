@@ -10,7 +10,8 @@
   jpopupholder jpopupholderattrs.tsv, jpopupholdermessages.tsv jpopupholder_table_gen.h (included by jpopupholder.cpp)
 
 The rows are t_classtable_attr and t_classtable_message (kernel/objects/classtable.h), registered in table
-order by classtable_addattrs and classtable_addmessages. A generated unit names handlers declared in a
+order by classtable_addattrs and classtable_addmessages; a message row names its handler through
+CLASSTABLE_MESSAGE_FN, so that one answering nothing answers null. A generated unit names handlers declared in a
 header; a generated fragment is included where the handlers are visible, so they may stay file-local.
 The column formats are described at the top of each table file. A message whose feature is not built yet
 names no function: its handler cell is "pending" (or "pending-err" for an internal message answering an error
@@ -287,7 +288,7 @@ def gen(k, attrs, messages):
     for m in messages:
         codes = ", ".join(CODES[a] for a in m["args"]) if m["args"] else "0"
         handler = m.get("generated", m["handler"])
-        out.append(f"    {{{cstr(m['selector'])}, PLIX_METHOD({handler}), {{{codes}}}, {m['undocumented']}, "
+        out.append(f"    {{{cstr(m['selector'])}, CLASSTABLE_MESSAGE_FN({handler}), {{{codes}}}, {m['undocumented']}, "
                    f"{cstr(handler)}, {when_c(m['when'])}}},")
     out += ["};", "", f"{storage}const long {k['prefix']}_messages_count = {len(messages)};", ""]
     if unit:

@@ -276,6 +276,8 @@ const char *substitute_lookup(symbol *name, const char *text);    /* the stored 
 void defaults_startup(void);
 void defaults_shutdown(void);
 long defaults_comparevalue(object *o, symbol *attrname);          /* 1 when at its default */
+/* The default that applies to o's attribute, in place (until a default changes); null without one. */
+const atom *defaults_applying_value(object *o, symbol *attrname, long *argc);
 /* Moves o's attribute from the old to the new default when it still holds the old one. */
 void defaults_setdefaultvalue(object *o, void *change);
 void defaults_update_transaction_object_apply(object *defaults, object *o);

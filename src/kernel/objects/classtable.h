@@ -53,7 +53,8 @@ typedef struct _classtable_attr {
     t_classtable_attrattr attrattrs[CLASSTABLE_MAXATTRATTRS + 1];
 } t_classtable_attr;
 
-/* One message: the argument codes end with 0; undocumented gives the method its "undocumented" mark. */
+/* One message: the argument codes end with 0; undocumented gives the method its "undocumented" mark. fn never
+   answers garbage: generated rows name their handler through CLASSTABLE_MESSAGE_FN below. */
 typedef struct _classtable_message {
     const char *selector;
     method fn;
@@ -76,5 +77,31 @@ void classtable_addmessages(plixclass *c, const t_classtable_message *rows, long
 long classtable_applies(const t_classtable_when *when, long setupflags);
 
 PLIX_EXTERN_C_END
+
+#ifdef __cplusplus
+#include <type_traits>
+
+/* A message handler as a row's function: CLASSTABLE_MESSAGE_FN(handler). The dispatch calls every method as
+   one answering a pointer and hands that answer on ("script new" tells a made box by it); a handler declared
+   to answer nothing leaves the answer register as it was, so such a handler is reached through a companion
+   that calls it and answers null. A handler with an answer is the row's function itself. Also for a typed
+   method a class adds by hand (class_addmethod). */
+template <typename Fn, Fn F> struct classtable_message_fn;
+template <typename R, typename... A, R (*F)(A...)> struct classtable_message_fn<R (*)(A...), F> {
+    static constexpr R (*fn)(A...) = F;
+};
+template <typename... A, void (*F)(A...)> struct classtable_message_fn<void (*)(A...), F> {
+    static void *fn(A... a)
+    {
+        F(a...);
+        return nullptr;
+    }
+};
+template <typename R, typename... A, R (*F)(A..., ...)> struct classtable_message_fn<R (*)(A..., ...), F> {
+    static_assert(!std::is_void<R>::value, "a handler taking any arguments answers a pointer");
+    static constexpr R (*fn)(A..., ...) = F;
+};
+#define CLASSTABLE_MESSAGE_FN(f) PLIX_METHOD((classtable_message_fn<decltype(&(f)), &(f)>::fn))
+#endif
 
 #endif

@@ -538,8 +538,21 @@ bool planned_default(object *o, const attr_plan &p, box_style_state &st, plain_v
         return true;
     if (p.hasalias && inherits(o, p.alias))
         return true;
-    if (p.hasdefaultname)
+    if (p.hasdefaultname) {
+        // A value read from the box's memory is compared with the default in place; any other is asked for.
+        if (const long n = plain.get(); n >= 0) {
+            long dc = 0;
+            const atom *dv = defaults_applying_value(o, p.name, &dc);
+            bool same = dv && dc == n;
+            for (long i = 0; i < n && same; i++)
+                same = atom_equal(const_cast<atom *>(dv + i), plain.room + i) != 0;
+#if PLIX_INVARIANTS
+            assert(same == (defaults_comparevalue(o, p.name) != 0) && "the default in place is the one compared");
+#endif
+            return same;
+        }
         return defaults_comparevalue(o, p.name) != 0;
+    }
     if (!p.hasdefault || !p.defaultread)
         return false;
     if (const long n = plain.get(); n >= 0) {

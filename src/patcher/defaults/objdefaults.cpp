@@ -634,6 +634,18 @@ t_plixerr defaults_attr_getvalueof(object *o, symbol *attrname, long *argc, atom
     return PLIX_ERR_NONE;
 }
 
+const atom *defaults_applying_value(object *o, symbol *attrname, long *argc)
+{
+    if (argc)
+        *argc = 0;
+    default_entry *e = o && attrname ? defaults_applying_entry(o, attrname) : nullptr;
+    if (!e || e->value.empty())
+        return nullptr;
+    if (argc)
+        *argc = (long)e->value.size();
+    return e->value.data();
+}
+
 long defaults_comparevalue(object *o, symbol *attrname)
 {
     if (!o || !attrname)

@@ -5,10 +5,11 @@
 ** it for the boxes inside. Definitions come from the classes and from the "default-definitions" folders of
 ** the packages; the user's values live in "defaults.plixdefaults" in the preferences folder; a saved set (a
 ** skin) in the "default-settings" folder on the search path.
-** Invariants: main thread only; every default attribute is entered once in its object's class table and its
-** value is one atom, or several (a container) when the definition gave several; a change reaches listeners
-** as one record with the old and the new value, and inside a transaction one record per class and attribute
-** keeps the first old value and the last new one. Files are written whole to a temporary file renamed over
+** Invariants: main thread only (from start-up the application-wide instance's attribute table takes no lock);
+** every default attribute is entered once in its object's class table and its value is one atom, or several
+** (a container) when the definition gave several; a change reaches listeners as one record with the old and
+** the new value, and inside a transaction one record per class and attribute keeps the first old value and the
+** last new one. Files are written whole to a temporary file renamed over
 ** the old one; a name given by a message is a plain file name inside its folder, never a path.
 */
 #ifndef PLIX_PATCHER_DEFAULTS_OBJDEFAULTS_H
@@ -74,6 +75,9 @@ t_plixerr defaults_define(object *d, symbol *classname, symbol *attrname, symbol
 t_plixerr defaults_attr_getvalueof(object *o, symbol *attrname, long *argc, atom **argv, char *owned);
 /* 1 when the object's attribute equals the default that applies to it. */
 long defaults_comparevalue(object *o, symbol *attrname);
+/* The value of the default that applies to o's attribute, in place: valid until a default changes or a
+   defaults object is freed. Null, with *argc 0, when no default is defined. */
+const atom *defaults_applying_value(object *o, symbol *attrname, long *argc);
 /* Sets o's attribute to the record's new value when it still holds the old one. A box in a patcher with an
    editing controller changes through it, so that the change can be undone. */
 void defaults_setdefaultvalue(object *o, void *change);

@@ -24,6 +24,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -460,6 +461,10 @@ void defaults_startup(void)
     if (!d)
         return;
     read_all_definitions();
+    // The defaults are the main thread's: their attribute look-ups take no lock from here on.
+    object *table = nullptr;
+    if (object_obex_lookup(d, csym_attributes, &table) == PLIX_ERR_NONE && table)
+        hashtab_readonly((t_hashtab *)table, 1);
     short prefs = 0;
     if (preferences_path(nullptr, 0, &prefs) == 0 && prefs) {
         uint64_t size = 0;

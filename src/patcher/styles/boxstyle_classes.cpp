@@ -12,6 +12,7 @@
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classtable.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -138,8 +139,9 @@ void class_addstyleattr(struct plixclass *c)
     } else if (ps) {
         object_free(ps);
     }
-    class_addmethod(c, PLIX_METHOD(style_dumpcolors), "dumpcolors", A_DEFSYM, 0);
-    class_addmethod(c, PLIX_METHOD(box_dumpstyle), "dumpstyle", 0);
+    // Typed messages anyone may send for an answer ("script new"): they answer null, never garbage.
+    class_addmethod(c, CLASSTABLE_MESSAGE_FN(style_dumpcolors), "dumpcolors", A_DEFSYM, 0);
+    class_addmethod(c, CLASSTABLE_MESSAGE_FN(box_dumpstyle), "dumpstyle", 0);
     mark_undocumented(c, "dumpcolors");
     mark_undocumented(c, "dumpstyle");
     if (class_nameget(c) == y.jpatcher) {

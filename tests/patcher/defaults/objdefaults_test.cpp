@@ -23,6 +23,7 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
@@ -433,6 +434,78 @@ TEST_F(ObjectDefaults, APatchersOwnDefaultsOutrankTheApplications)
     ASSERT_EQ(ac, 4);
     EXPECT_EQ(atom_getfloat(av + 1), 1.0);
     object_free(proto);
+    object_detach_byptr(p.p, local);
+}
+
+// From start-up on the application's attribute table takes no lock (its defaults are the main thread's); a
+// default defined later, by a class made after start-up, is still entered and read.
+TEST_F(ObjectDefaults, TheApplicationsAttributeTableIsReadOnlyFromStartUp)
+{
+    defaults_startup();
+    object *table = nullptr;
+    ASSERT_EQ(object_obex_lookup(app, gensym("attributes"), &table), 0);
+    ASSERT_NE(table, nullptr) << "the application's defaults have no attribute table";
+    EXPECT_NE(((t_hashtab *)table)->readonly, 0);
+
+    static int n = 0;
+    const std::string cls = "latedefbox" + std::to_string(++n);
+    atom v;
+    atom_setlong(&v, 3);
+    ASSERT_EQ(defaults_define(app, gensym(cls.c_str()), gensym("width"), gensym("Width"), gensym(""),
+                              gensym(cls.c_str()), 0, nullptr, 1, &v),
+              0);
+    EXPECT_EQ(default_of(app, (cls + "_width").c_str()), (std::vector<double>{3}));
+    EXPECT_EQ(defaults_hasvalue(app, gensym(cls.c_str()), gensym("width")), 1);
+    set_default(app, (cls + "_width").c_str(), {4});
+    EXPECT_EQ(default_of(app, (cls + "_width").c_str()), (std::vector<double>{4}));
+    EXPECT_NE(((t_hashtab *)table)->readonly, 0) << "the table stays read-only as defaults are added";
+}
+
+// Saving leaves out an attribute equal to the default that applies to its box (the patcher's own before the
+// application's) and writes one that differs from it, even when it equals another defaults object's value.
+TEST_F(ObjectDefaults, SavingLeavesOutWhatEqualsTheDefaultThatApplies)
+{
+    Patcher p;
+    ASSERT_NE(p.p, nullptr);
+    object *local = defaults_new();
+    ASSERT_NE(local, nullptr);
+    object_method(local, gensym("initnameddefault"), gensym("defbox"), gensym("fillcolor"));
+    ASSERT_EQ(object_obex_store(p.p, gensym("defaults"), local), 0); // the patcher frees it
+    object_attach_byptr_register(p.p, local, gensym("nobox"));
+    t_defbox *moved = defbox_make(p.p, 10);
+    ASSERT_NE(moved, nullptr);
+    set_default(local, "defbox_fillcolor", {0, 1, 1, 1});
+    ASSERT_EQ(fill_of(moved), (std::vector<double>{0, 1, 1, 1})) << "the patcher's default moved its box";
+    t_defbox *appcolour = defbox_make(p.p, 60, "\"fillcolor\":[1,0,0,1],\"thickness\":7");
+    t_defbox *own = defbox_make(p.p, 110, "\"fillcolor\":[0.5,0.5,0.5,1],\"thickness\":2");
+    ASSERT_TRUE(appcolour && own);
+
+    const std::string text = files_savetext(p.p);
+    // Each box's part of the text: from its "box" key to the next one.
+    auto part_of = [&](t_defbox *b) {
+        const std::string id = "\"id\" : \"" + id_of(&b->b) + "\"";
+        const size_t at = text.find(id);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t from = text.rfind("\"box\" :", at);
+        const size_t to = text.find("\"box\" :", at);
+        return text.substr(from, to == std::string::npos ? std::string::npos : to - from);
+    };
+    struct {
+        t_defbox *box;
+        const char *what;
+        bool fill_written, thickness_written;
+    } cases[] = {
+        {moved, "at the patcher's colour and the application's thickness", false, false},
+        {appcolour, "at the application's colour, which the patcher's own default outranks", true, true},
+        {own, "at a colour of its own and the application's thickness", true, false},
+    };
+    for (auto &k : cases) {
+        const std::string part = part_of(k.box);
+        ASSERT_FALSE(part.empty()) << k.what << ": the box is not in the saved text\n" << text;
+        EXPECT_EQ(part.find("\"fillcolor\"") != std::string::npos, k.fill_written) << k.what << "\n" << part;
+        EXPECT_EQ(part.find("\"thickness\"") != std::string::npos, k.thickness_written) << k.what << "\n" << part;
+    }
     object_detach_byptr(p.p, local);
 }
 

@@ -129,13 +129,16 @@ TEST(JpatcherScript, NewobjectAndNewNameTheirBoxes)
     EXPECT_EQ(jbox_get_hidden(named(P.p, "hid")), 1);
     EXPECT_EQ(P.p->p_hidenewboxes, 0) << "the hidden-new flag is put back";
 
-    // A message that makes nothing and answers nothing: no name, no report.
-    PostCapture cap;
-    const long before = boxes(P.p);
-    script(P.p, {"new", "none", "dirty"});
-    EXPECT_EQ(named(P.p, "none"), nullptr);
-    EXPECT_EQ(boxes(P.p), before);
-    EXPECT_EQ(cap.text().find("instantiating"), std::string::npos);
+    // Messages that make nothing and answer nothing (one of the class's table, one every styled class adds):
+    // no name, no report.
+    for (const char *message : {"dirty", "dumpstyle"}) {
+        PostCapture cap;
+        const long before = boxes(P.p);
+        script(P.p, {"new", "none", message});
+        EXPECT_EQ(named(P.p, "none"), nullptr) << message;
+        EXPECT_EQ(boxes(P.p), before) << message;
+        EXPECT_EQ(cap.text().find("instantiating"), std::string::npos) << message << ": " << cap.text();
+    }
 }
 
 TEST(JpatcherScript, ConnectMakesOneCordAndReportsWhatItCannotMake)

@@ -26,17 +26,17 @@ static const t_classtable_attr k_jpopupholder_attrs[] = {
 static const long k_jpopupholder_attrs_count = 16;
 
 static const t_classtable_message k_jpopupholder_messages[] = {
-    {"notify", PLIX_METHOD(jpopupholder_notify), {A_CANT}, 0, "jpopupholder_notify", {0, 0, 0}},
-    {"vis", PLIX_METHOD(jpopupholder_vis), {A_CANT}, 0, "jpopupholder_vis", {0, 0, 0}},
-    {"invis", PLIX_METHOD(jpopupholder_invis), {A_CANT}, 0, "jpopupholder_invis", {0, 0, 0}},
-    {"getrect", PLIX_METHOD(jpopupholder_getrect), {A_CANT}, 0, "jpopupholder_getrect", {0, 0, 0}},
-    {"setrect", PLIX_METHOD(jpopupholder_setrect), {A_CANT}, 0, "jpopupholder_setrect", {0, 0, 0}},
-    {"willsetwindowrect", PLIX_METHOD(jpopupholder_willsetwindowrect), {A_CANT}, 0, "jpopupholder_willsetwindowrect", {0, 0, 0}},
-    {"didsetwindowrect", PLIX_METHOD(jpopupholder_didsetwindowrect), {A_CANT}, 0, "jpopupholder_didsetwindowrect", {0, 0, 0}},
-    {"getdefaultfocuscomponent", PLIX_METHOD(jpopupholder_getdefaultfocuscomponent), {A_CANT}, 0, "jpopupholder_getdefaultfocuscomponent", {0, 0, 0}},
-    {"getcomponentpeer", PLIX_METHOD(jpopupholder_getcomponentpeer), {A_CANT}, 0, "jpopupholder_getcomponentpeer", {0, 0, 0}},
-    {"paintsbackground", PLIX_METHOD(jpopupholder_paintsbackground), {A_CANT}, 0, "jpopupholder_paintsbackground", {0, 0, 0}},
-    {"helpok", PLIX_METHOD(jpopupholder_helpok), {A_CANT}, 0, "jpopupholder_helpok", {0, 0, 0}},
+    {"notify", CLASSTABLE_MESSAGE_FN(jpopupholder_notify), {A_CANT}, 0, "jpopupholder_notify", {0, 0, 0}},
+    {"vis", CLASSTABLE_MESSAGE_FN(jpopupholder_vis), {A_CANT}, 0, "jpopupholder_vis", {0, 0, 0}},
+    {"invis", CLASSTABLE_MESSAGE_FN(jpopupholder_invis), {A_CANT}, 0, "jpopupholder_invis", {0, 0, 0}},
+    {"getrect", CLASSTABLE_MESSAGE_FN(jpopupholder_getrect), {A_CANT}, 0, "jpopupholder_getrect", {0, 0, 0}},
+    {"setrect", CLASSTABLE_MESSAGE_FN(jpopupholder_setrect), {A_CANT}, 0, "jpopupholder_setrect", {0, 0, 0}},
+    {"willsetwindowrect", CLASSTABLE_MESSAGE_FN(jpopupholder_willsetwindowrect), {A_CANT}, 0, "jpopupholder_willsetwindowrect", {0, 0, 0}},
+    {"didsetwindowrect", CLASSTABLE_MESSAGE_FN(jpopupholder_didsetwindowrect), {A_CANT}, 0, "jpopupholder_didsetwindowrect", {0, 0, 0}},
+    {"getdefaultfocuscomponent", CLASSTABLE_MESSAGE_FN(jpopupholder_getdefaultfocuscomponent), {A_CANT}, 0, "jpopupholder_getdefaultfocuscomponent", {0, 0, 0}},
+    {"getcomponentpeer", CLASSTABLE_MESSAGE_FN(jpopupholder_getcomponentpeer), {A_CANT}, 0, "jpopupholder_getcomponentpeer", {0, 0, 0}},
+    {"paintsbackground", CLASSTABLE_MESSAGE_FN(jpopupholder_paintsbackground), {A_CANT}, 0, "jpopupholder_paintsbackground", {0, 0, 0}},
+    {"helpok", CLASSTABLE_MESSAGE_FN(jpopupholder_helpok), {A_CANT}, 0, "jpopupholder_helpok", {0, 0, 0}},
 };
 
 static const long k_jpopupholder_messages_count = 11;
