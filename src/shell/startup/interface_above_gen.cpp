@@ -88,8 +88,6 @@ void saveas_promptset(void);
 void saveas_setselectedtype(void);
 void saveasdialog_extended(void);
 void saveasdialog_pathset(void);
-void sndfile_info(void);
-void sndfile_writeheader(void);
 void syntax_addtoken(void);
 void sysmenu_appenditem(void);
 void sysmenu_appendrawitem(void);
@@ -162,8 +160,6 @@ void interface_provide_above(void)
     machoglue_provide(310, "open_dialog", &open_dialog);
     machoglue_provide(311, "saveas_dialog", &saveas_dialog);
     machoglue_provide(312, "saveasdialog_extended", &saveasdialog_extended);
-    machoglue_provide(336, "sndfile_info", &sndfile_info);
-    machoglue_provide(337, "sndfile_writeheader", &sndfile_writeheader);
     machoglue_provide(348, "movecursor", &movecursor);
     machoglue_provide(464, "sysmenu_cmdid_popup", &sysmenu_cmdid_popup);
     machoglue_provide(465, "sysmenu_popup", &sysmenu_popup);
