@@ -36,6 +36,11 @@ namespace {
 
 plixclass *s_jsoundfile_class = nullptr;
 
+/* Frames "readfloats" reads at a time. */
+constexpr size_t kReadPiece = 16384;
+/* The most channels a read or a write asks for: more is no sound file, and only an unbounded allocation. */
+constexpr long kMaxChannels = 1024;
+
 constexpr t_fourcc fcc(const char (&s)[5])
 {
     return PLIX_FOURCC(s[0], s[1], s[2], s[3]);
@@ -361,49 +366,65 @@ void jsoundfile_close(t_jsoundfile *x)
 void jsoundfile_readfloats(t_jsoundfile *x, float *dst, int64_t start, long frames, long channels)
 {
     JsoundfileState &s = state(x);
-    if (!s.reader || !dst || frames <= 0 || channels <= 0 || frames > INT32_MAX)
+    if (!s.reader || !dst || frames <= 0 || channels <= 0 || channels > kMaxChannels || frames > INT32_MAX)
         return;
     juce::AudioFormatReader &r = *s.reader;
     const bool isfloat = r.usesFloatingPointData || x->s_forcefloat;
     const int filechannels = (int)r.numChannels;
     const bool mixdown = channels == 1 && filechannels >= 2;
     const int nread = mixdown ? filechannels : (int)channels;
-    const size_t n = (size_t)frames;
-    std::vector<std::vector<int>> scratch((size_t)nread, std::vector<int>(n));
+    // The frames are read a piece at a time, so that the scratch stays small beside the file itself.
+    const size_t total = (size_t)frames, piece = std::min(total, (size_t)kReadPiece);
+    std::vector<std::vector<int>> scratch((size_t)nread, std::vector<int>(piece));
     std::vector<int *> ptrs((size_t)nread + 1, nullptr);
     for (int c = 0; c < nread; c++)
         ptrs[(size_t)c] = scratch[(size_t)c].data();
-    if (!r.read(ptrs.data(), nread, start, (int)frames, true)) {
-        cpost("jsoundfile fail\n");
-        return;
-    }
-    auto value = [isfloat](int v) {
-        if (isfloat) {
-            float f;
-            std::memcpy(&f, &v, sizeof(f));
-            return f;
+    std::vector<std::vector<float>> values((size_t)nread, std::vector<float>(piece));
+    for (size_t done = 0; done < total; done += piece) {
+        const size_t n = std::min(piece, total - done);
+        if (!r.read(ptrs.data(), nread, start + (int64_t)done, (int)n, true)) {
+            cpost("jsoundfile fail\n");
+            return; // the frames from the failed piece on are left as they were
         }
-        return (float)v * 4.656613e-10f;
-    };
-    if (mixdown) {
-        for (size_t i = 0; i < n; i++) {
-            double sum = 0;
-            for (int c = 0; c < nread; c++)
-                sum += value(scratch[(size_t)c][i]);
-            dst[i] = (float)(sum / nread);
+        for (int c = 0; c < nread; c++) {
+            const int *in = scratch[(size_t)c].data();
+            float *v = values[(size_t)c].data();
+            if (isfloat)
+                std::memcpy(v, in, n * sizeof(float)); // the samples' bits are floats already
+            else
+                juce::FloatVectorOperations::convertFixedToFloat(v, in, 4.656613e-10f, (int)n); // times 2^-31
         }
-        return;
+        if (mixdown && nread == 2 && !isfloat) {
+            // Integer samples make no subnormal floats, so halving the float sum rounds as the double sum does.
+            juce::FloatVectorOperations::add(dst + done, values[0].data(), values[1].data(), (int)n);
+            juce::FloatVectorOperations::multiply(dst + done, 0.5f, (int)n);
+        } else if (mixdown && nread == 2) {
+            const float *a = values[0].data(), *b = values[1].data();
+            for (size_t i = 0; i < n; i++)
+                dst[done + i] = (float)(((double)a[i] + (double)b[i]) / 2);
+        } else if (mixdown) {
+            for (size_t i = 0; i < n; i++) {
+                double sum = 0;
+                for (int c = 0; c < nread; c++)
+                    sum += values[(size_t)c][i];
+                dst[done + i] = (float)(sum / nread);
+            }
+        } else {
+            float *d = dst + done * (size_t)nread;
+            for (int c = 0; c < nread; c++) {
+                const float *v = values[(size_t)c].data();
+                for (size_t i = 0; i < n; i++)
+                    d[i * (size_t)nread + (size_t)c] = v[i];
+            }
+        }
     }
-    for (size_t i = 0; i < n; i++)
-        for (int c = 0; c < nread; c++)
-            dst[i * (size_t)nread + (size_t)c] = value(scratch[(size_t)c][i]);
 }
 
 long jsoundfile_writefloats(t_jsoundfile *x, const float *src, long frames, long channels, long bits,
                             long isfloat)
 {
     JsoundfileState &s = state(x);
-    if (frames <= 0 || channels <= 0 || !src || frames > INT32_MAX || channels > 1024)
+    if (frames <= 0 || channels <= 0 || !src || frames > INT32_MAX || channels > kMaxChannels)
         return -1;
     if (s.writename.empty()) {
         error("jsoundfile_writefloats: no file to write: open one by its folder first");

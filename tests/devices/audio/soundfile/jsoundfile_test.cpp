@@ -15,6 +15,8 @@
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -212,10 +214,52 @@ TEST_F(Jsoundfile, MonoMixdownAndChannelCopies)
     ASSERT_EQ(sf_.open(folder_.path(), "st.wav"), 0);
     EXPECT_EQ(sf_.read(0, 2, 1), (std::vector<float>{0.5f, -0.25f}));
 
+    // Long reads go a piece at a time: every frame across the pieces is the average of its own two.
+    const long frames = 40000;
+    std::vector<float> two(2 * (size_t)frames);
+    for (long i = 0; i < frames; i++) {
+        two[2 * (size_t)i] = (float)(i % 1000) / 1000.0f;
+        two[2 * (size_t)i + 1] = -(float)(i % 7) / 8.0f;
+    }
+    ASSERT_EQ(sf_.open(folder_.path(), "long.wav"), -1);
+    ASSERT_EQ(sf_.write(two, 2, 32, true), 0);
+    ASSERT_EQ(sf_.open(folder_.path(), "long.wav"), 0);
+    const std::vector<float> mixed = sf_.read(0, frames, 1);
+    for (long i = 0; i < frames; i++)
+        ASSERT_FLOAT_EQ(mixed[(size_t)i], (float)(((double)two[2 * (size_t)i] + two[2 * (size_t)i + 1]) / 2)) << i;
+    const std::vector<float> across = sf_.read(16380, 8, 2);
+    for (size_t i = 0; i < across.size(); i++)
+        ASSERT_EQ(across[i], two[2 * 16380 + i]) << i;
+
     ASSERT_EQ(sf_.open(folder_.path(), "mono.wav"), -1);
     ASSERT_EQ(sf_.write({0.125f, -0.375f}, 1, 32, true), 0);
     ASSERT_EQ(sf_.open(folder_.path(), "mono.wav"), 0);
     EXPECT_EQ(sf_.read(0, 2, 2), (std::vector<float>{0.125f, 0.125f, -0.375f, -0.375f}));
+}
+
+TEST_F(Jsoundfile, OggVorbisFilesOpenForReading)
+{
+    const juce::File file(juce::String(folder_.full("o.ogg")));
+    std::unique_ptr<juce::AudioFormatWriter> w(
+        juce::OggVorbisAudioFormat().createWriterFor(file.createOutputStream().release(), 44100, 2, 16, {}, 5));
+    ASSERT_NE(w, nullptr);
+    juce::AudioBuffer<float> b(2, 4410);
+    for (int i = 0; i < 4410; i++)
+        for (int c = 0; c < 2; c++)
+            b.setSample(c, i, 0.5f * (float)std::sin(0.0627 * i));
+    ASSERT_TRUE(w->writeFromAudioSampleBuffer(b, 0, 4410));
+    w.reset();
+    ASSERT_EQ(sf_.open(folder_.path(), "o.ogg"), 0);
+    EXPECT_EQ(sf_.call("getformat"), code("????")); // read, but no format the object writes
+    EXPECT_EQ(sf_.call("getchannelcount"), 2);
+    EXPECT_EQ(sf_.call("getsr"), 44100);
+    EXPECT_EQ(sf_.call("getisfloatdata"), 1);
+    EXPECT_NEAR((double)(int64_t)(t_ptr_int)object_method(sf_.x(), gensym("getlength")), 4410, 64);
+    const std::vector<float> back = sf_.read(0, 4000, 1);
+    float peak = 0;
+    for (float v : back)
+        peak = std::max(peak, std::fabs(v));
+    EXPECT_NEAR(peak, 0.5, 0.05);
 }
 
 TEST_F(Jsoundfile, RefusedWritesKeepTheOldFile)
