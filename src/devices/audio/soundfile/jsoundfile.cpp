@@ -9,6 +9,7 @@
 #include "devices/audio/soundfile/jsoundfile.h"
 
 #include "devices/audio/soundfile/rawaudioformat.h"
+#include "devices/audio/soundfile/sfheader.h"
 
 #include "files/files.h"
 #include "kernel/attributes/attr.h"
@@ -83,6 +84,60 @@ public:
 private:
     t_filehandle fh_;
     bool *failed_;
+};
+
+/* AIFF files of 32-bit floats: the library's AIFF writer writes integers only. An AIFC header with the
+   'fl32' coding (the header writer's own), rewritten with the true size when the writer finishes, then the
+   interleaved samples most significant byte first. */
+class AifcFloatWriter : public juce::AudioFormatWriter {
+public:
+    AifcFloatWriter(juce::OutputStream *out, double rate, unsigned int channels)
+        : juce::AudioFormatWriter(out, "AIFF file", rate, channels, 32)
+    {
+        usesFloatingPointData = true;
+        header();
+    }
+    ~AifcFloatWriter() override
+    {
+        if (!output)
+            return;
+        const juce::int64 end = output->getPosition();
+        if (output->setPosition(0)) {
+            header();
+            output->setPosition(end);
+        }
+    }
+    bool write(const int **channels, int n) override
+    {
+        if (n < 1)
+            return true;
+        const size_t total = (size_t)n * numChannels * 4;
+        if (scratch_.getSize() < total)
+            scratch_.setSize(total);
+        auto *p = static_cast<unsigned char *>(scratch_.getData());
+        for (int i = 0; i < n; i++) {
+            for (unsigned int c = 0; c < numChannels; c++, p += 4) {
+                const auto v = (uint32_t)(channels[c] ? channels[c][i] : 0);
+                p[0] = (unsigned char)(v >> 24);
+                p[1] = (unsigned char)(v >> 16);
+                p[2] = (unsigned char)(v >> 8);
+                p[3] = (unsigned char)v;
+            }
+        }
+        frames_ += n;
+        return output->write(scratch_.getData(), total);
+    }
+
+private:
+    bool header()
+    {
+        unsigned char b[72];
+        const long n = sf_aiff_headerbytes(b, (long)(frames_ * numChannels * 4), (long)numChannels, 4,
+                                           (long)sampleRate, fcc("FL32"));
+        return output->write(b, (size_t)n);
+    }
+    juce::int64 frames_ = 0;
+    juce::MemoryBlock scratch_;
 };
 
 } // namespace
@@ -444,9 +499,10 @@ long jsoundfile_writefloats(t_jsoundfile *x, const float *src, long frames, long
     const auto nchannels = (unsigned int)channels;
     juce::AudioFormatWriter *writer = nullptr;
     if (s.format == fcc("AIFF")) {
-        // The library's AIFF writer has no floating-point form: floats are refused rather than mislabelled.
         if (!(isfloat & 0xFF))
             writer = juce::AiffAudioFormat().createWriterFor(stream, rate, nchannels, (int)bits, nometadata, 0);
+        else if (bits == 32)
+            writer = new AifcFloatWriter(stream, rate, nchannels);
     } else if (s.format == fcc("FLAC")) {
         writer = juce::FlacAudioFormat().createWriterFor(stream, rate, nchannels, (int)bits, nometadata, 0);
     } else if (s.format == fcc("WAVE")) {

@@ -566,11 +566,11 @@ long sndfile_info(const char *name, short path, t_fourcc type, t_soundfile_info 
     return soundfile_info(name, path, type, info);
 }
 
-short sf_aiff_writeheader(t_filehandle fh, long datasize, long channels, long width, long samplerate,
-                          t_fourcc comptype)
+long sf_aiff_headerbytes(unsigned char *b, long datasize, long channels, long width, long samplerate,
+                         t_fourcc comptype)
 {
     const uint32_t data = (uint32_t)datasize, frames = frames_of(datasize, channels, width);
-    unsigned char b[72] = {0};
+    std::memset(b, 0, 72);
     if (comptype == fcc("NONE")) {
         put_fcc(b, fcc("FORM"));
         put_be32(b + 4, data + 46);
@@ -583,7 +583,7 @@ short sf_aiff_writeheader(t_filehandle fh, long datasize, long channels, long wi
         put_extended(b + 28, samplerate);
         put_fcc(b + 38, fcc("SSND"));
         put_be32(b + 42, data + 8);
-        return write_all(fh, b, 54);
+        return 54;
     }
     put_fcc(b, fcc("FORM"));
     put_be32(b + 4, data + 64);
@@ -611,7 +611,15 @@ short sf_aiff_writeheader(t_filehandle fh, long datasize, long channels, long wi
     put_fcc(b + 50, code);
     put_fcc(b + 56, fcc("SSND"));
     put_be32(b + 60, data + 8);
-    return write_all(fh, b, 72);
+    return 72;
+}
+
+short sf_aiff_writeheader(t_filehandle fh, long datasize, long channels, long width, long samplerate,
+                          t_fourcc comptype)
+{
+    unsigned char b[72];
+    const long n = sf_aiff_headerbytes(b, datasize, channels, width, samplerate, comptype);
+    return write_all(fh, b, (t_ptr_size)n);
 }
 
 short sf_au_writeheader(t_filehandle fh, long datasize, long channels, long width, long samplerate,

@@ -85,6 +85,10 @@ double aiff_extended80ToDouble(const unsigned char *bytes);
 /* 1 when the two 16-byte GUIDs are equal, else 0. */
 short sf_guid_equal(const unsigned char *a, const unsigned char *b);
 
+/* The AIFF writer's header into 72 bytes: its length, 54 (plain AIFF for 'NONE') or 72 (AIFC). Channels and
+   width at least 1. */
+long sf_aiff_headerbytes(unsigned char *out, long datasize, long channels, long width, long samplerate,
+                         t_fourcc comptype);
 short sf_aiff_writeheader(t_filehandle fh, long datasize, long channels, long width, long samplerate,
                           t_fourcc comptype);
 short sf_au_writeheader(t_filehandle fh, long datasize, long channels, long width, long samplerate,

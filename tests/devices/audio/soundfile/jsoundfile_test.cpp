@@ -127,6 +127,7 @@ TEST_F(Jsoundfile, WrittenFilesReadBackSampleForSample)
         {"d.wav", code("WAVE"), 2, 32, false, 0, 32, 1}, // 32-bit WAVE is float: the integers are not mislabelled
         {"e.aif", code("AIFF"), 2, 16, false, 1.0 / 32768, 16, 0},
         {"f.aiff", code("AIFF"), 1, 24, false, 1.0 / 8388608, 24, 0},
+        {"k.aif", code("AIFF"), 2, 32, true, 0, 32, 1},
         {"g.flac", code("FLAC"), 2, 16, false, 1.0 / 32768, 16, 0},
         {"h.flac", code("FLAC"), 1, 24, false, 1.0 / 8388608, 24, 0},
         {"i.flac", code("FLAC"), 1, 0, false, 1.0 / 8388608, 24, 0}, // bits 0 are 24
@@ -283,7 +284,7 @@ TEST_F(Jsoundfile, RefusedWritesKeepTheOldFile)
     sf_.call("format", code("AIFF"));
     {
         PostCapture cap;
-        EXPECT_EQ(sf_.write(src, 1, 32, true), -1); // floats are not written as integer AIFF
+        EXPECT_EQ(sf_.write(src, 1, 64, true), -1); // AIFF floats are 32 bits
         EXPECT_NE(cap.text().find("bogus format specified"), std::string::npos);
     }
     EXPECT_EQ(slurp(folder_.full("keep.flac")), before);
