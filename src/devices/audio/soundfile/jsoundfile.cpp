@@ -25,6 +25,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -161,7 +162,7 @@ struct JsoundfileState {
     int32_t blocksize = 0;
     t_fourcc format = fcc("FLAC");
     int32_t instrument[JSOUNDFILE_INSTRUMENT_VALUES] = {};
-    bool armed = false;
+    std::atomic<bool> armed{false};          // set by "start" on the main thread, taken by "playsamples"
     std::vector<std::pair<uint32_t, uint32_t>> markers; // id, position
     bool open = false;
 
@@ -717,8 +718,7 @@ void jsoundfile_playsamples(t_jsoundfile *x, long channels, long frames, double 
         }
         done += piece;
     }
-    if (!s.transport->isPlaying() && s.armed && s.open) {
-        s.armed = false;
+    if (!s.transport->isPlaying() && s.open && s.armed.exchange(false)) {
         if (s.endcb)
             s.endcb(s.cbowner);
     }

@@ -17,9 +17,12 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -426,6 +429,48 @@ TEST_F(JsoundfilePlayback, SpeedPauseAndResume)
     EXPECT_NEAR(block(), 0.5, 1e-3); // plays on from where it stopped
     EXPECT_EQ(until_end(30), -1);    // and does not call back again at the end
     EXPECT_EQ(end_.fired, 2);
+}
+
+/* The end callback's count when an engine thread of its own pulls the blocks. */
+std::atomic<long> s_engine_ends{0};
+void count_engine_end(object *)
+{
+    s_engine_ends++;
+}
+
+TEST_F(JsoundfilePlayback, AnEngineThreadPullsTheBlocksWhileTheMainThreadStartsAndPauses)
+{
+    s_engine_ends = 0;
+    object_method(sf_.x(), gensym("setcallback"), (object *)nullptr, count_engine_end);
+    std::atomic<bool> running{true};
+    std::atomic<long> loud{0};
+    std::thread engine([&] {
+        double l[kBlock], r[kBlock];
+        double *bufs[2] = {l, r};
+        while (running) {
+            object_method(sf_.x(), gensym("playsamples"), 2L, (long)kBlock, bufs);
+            if (std::fabs(l[kBlock / 2]) > 0.4)
+                loud++;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    auto wait_for = [](const std::atomic<long> &n, long value) {
+        for (int i = 0; i < 5000 && n < value; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return n >= value;
+    };
+    object_method(sf_.x(), gensym("start"));
+    EXPECT_TRUE(wait_for(s_engine_ends, 1)) << "the file played to its end";
+    EXPECT_GE(loud.load(), 5);
+    // A pause while the engine pulls: the transport stops at the engine's next block, which calls back.
+    object_method(sf_.x(), gensym("start"));
+    EXPECT_TRUE(wait_for(loud, loud.load() + 1));
+    object_method(sf_.x(), gensym("pause"));
+    EXPECT_TRUE(wait_for(s_engine_ends, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running = false;
+    engine.join();
+    EXPECT_EQ(s_engine_ends.load(), 2); // once per start
 }
 
 } // namespace
