@@ -310,6 +310,9 @@ uint32_t frames_of(long datasize, long channels, long width)
     return (uint32_t)(int32_t)((int64_t)(int32_t)datasize / frame);
 }
 
+/* The audio engine's sample rate when none answers. */
+constexpr double kEngineRate = 44100.0;
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
@@ -719,8 +722,10 @@ long soundfile_info_forbrowser(const char *filename, short path, double *sampler
         *samplerate = info.sr;
     if (channels)
         *channels = info.channels;
+    // A preview plays at the audio engine's rate, not the file's: its length is the frames at that rate. No
+    // audio engine answers inside this system, so the rate is the engine's default.
     if (lengthms)
-        *lengthms = info.sr > 0 ? (double)info.framecount * 1000.0 / info.sr : 0.0;
+        *lengthms = (double)info.framecount * 1000.0 / kEngineRate;
     return 0;
 }
 

@@ -102,8 +102,8 @@ extern const unsigned char s_subtype_float[16];
 extern const unsigned char s_subtype_alaw[16];
 extern const unsigned char s_subtype_mulaw[16];
 
-/* The browser's question: rate, channels and length in ms of a sound file. 0, or non-zero with the outs
-   untouched. */
+/* The browser's question: the file's rate and channels, and the length in ms its frames take at the audio
+   engine's rate. 0, or non-zero with the outs untouched. */
 long soundfile_info_forbrowser(const char *filename, short path, double *samplerate, long *channels,
                                double *lengthms);
 
