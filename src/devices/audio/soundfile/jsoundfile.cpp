@@ -39,7 +39,7 @@ namespace {
 plixclass *s_jsoundfile_class = nullptr;
 
 /* Frames "readfloats" reads at a time. */
-constexpr size_t kReadPiece = 16384;
+constexpr size_t kReadStretch = 16384;
 /* The most channels a read or a write asks for: more is no sound file, and only an unbounded allocation. */
 constexpr long kMaxChannels = 1024;
 
@@ -429,18 +429,18 @@ void jsoundfile_readfloats(t_jsoundfile *x, float *dst, int64_t start, long fram
     const int filechannels = (int)r.numChannels;
     const bool mixdown = channels == 1 && filechannels >= 2;
     const int nread = mixdown ? filechannels : (int)channels;
-    // The frames are read a piece at a time, so that the scratch stays small beside the file itself.
-    const size_t total = (size_t)frames, piece = std::min(total, (size_t)kReadPiece);
-    std::vector<std::vector<int>> scratch((size_t)nread, std::vector<int>(piece));
+    // The frames are read a stretch at a time, so that the scratch stays small beside the file itself.
+    const size_t total = (size_t)frames, stretch = std::min(total, (size_t)kReadStretch);
+    std::vector<std::vector<int>> scratch((size_t)nread, std::vector<int>(stretch));
     std::vector<int *> ptrs((size_t)nread + 1, nullptr);
     for (int c = 0; c < nread; c++)
         ptrs[(size_t)c] = scratch[(size_t)c].data();
-    std::vector<std::vector<float>> values((size_t)nread, std::vector<float>(piece));
-    for (size_t done = 0; done < total; done += piece) {
-        const size_t n = std::min(piece, total - done);
+    std::vector<std::vector<float>> values((size_t)nread, std::vector<float>(stretch));
+    for (size_t done = 0; done < total; done += stretch) {
+        const size_t n = std::min(stretch, total - done);
         if (!r.read(ptrs.data(), nread, start + (int64_t)done, (int)n, true)) {
             cpost("jsoundfile fail\n");
-            return; // the frames from the failed piece on are left as they were
+            return; // the frames from the failed stretch on are left as they were
         }
         for (int c = 0; c < nread; c++) {
             const int *in = scratch[(size_t)c].data();
@@ -696,12 +696,12 @@ void jsoundfile_playsamples(t_jsoundfile *x, long channels, long frames, double 
     juce::AudioBuffer<float> &rb = *s.renderbuffer;
     const long rbchannels = rb.getNumChannels();
     const size_t room = (size_t)rb.getNumSamples();
-    // A block longer than the render buffer is rendered in pieces, never past the buffer's end.
+    // A block longer than the render buffer is rendered in stretches, never past the buffer's end.
     for (size_t done = 0; done < n;) {
-        const size_t piece = room ? std::min(room, n - done) : n - done;
+        const size_t stretch = room ? std::min(room, n - done) : n - done;
         if (room) {
             s.channelinfo->startSample = 0;
-            s.channelinfo->numSamples = (int)piece;
+            s.channelinfo->numSamples = (int)stretch;
             s.resampler->getNextAudioBlock(*s.channelinfo);
         }
         for (long c = 0; c < channels; c++) {
@@ -709,14 +709,14 @@ void jsoundfile_playsamples(t_jsoundfile *x, long channels, long frames, double 
                 continue;
             double *out = buffers[c] + done;
             if (!room || c >= rbchannels) {
-                std::fill(out, out + piece, 0.0);
+                std::fill(out, out + stretch, 0.0);
                 continue;
             }
             const float *in = rb.getReadPointer((int)c, s.channelinfo->startSample);
-            for (size_t i = 0; i < piece; i++)
+            for (size_t i = 0; i < stretch; i++)
                 out[i] = in[i];
         }
-        done += piece;
+        done += stretch;
     }
     if (!s.transport->isPlaying() && s.open && s.armed.exchange(false)) {
         if (s.endcb)

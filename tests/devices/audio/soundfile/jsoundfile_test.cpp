@@ -218,7 +218,7 @@ TEST_F(Jsoundfile, MonoMixdownAndChannelCopies)
     ASSERT_EQ(sf_.open(folder_.path(), "st.wav"), 0);
     EXPECT_EQ(sf_.read(0, 2, 1), (std::vector<float>{0.5f, -0.25f}));
 
-    // Long reads go a piece at a time: every frame across the pieces is the average of its own two.
+    // Long reads go a stretch at a time: every frame across the stretches is the average of its own two.
     const long frames = 40000;
     std::vector<float> two(2 * (size_t)frames);
     for (long i = 0; i < frames; i++) {
