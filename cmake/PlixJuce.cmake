@@ -6,9 +6,10 @@
 
 set(PLIX_JUCE_VERSION_WANTED 7.0.5)
 # juce_gui_extra brings the code editor and its tokenisers; its web view stays off (JUCE_WEB_BROWSER=0 below), so
-# it needs no GTK or WebKit.
+# it needs no GTK or WebKit. The audio modules read and write sound files (FLAC and Ogg Vorbis through the system's
+# codec libraries: the system's module sources carry no codec code) and make the playback sources.
 set(PLIX_JUCE_MODULES juce_core juce_cryptography juce_events juce_data_structures juce_graphics juce_gui_basics
-    juce_gui_extra)
+    juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_devices)
 
 find_path(PLIX_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
   PATH_SUFFIXES
@@ -88,6 +89,8 @@ endforeach()
 
 # The system's module sources read images with the system's libpng and libjpeg.
 pkg_check_modules(PLIX_JUCE_IMAGES REQUIRED IMPORTED_TARGET libpng libjpeg)
+# ... and codes FLAC and Ogg Vorbis with the system's codec libraries.
+pkg_check_modules(PLIX_JUCE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
 
 # Reading the library's whole header takes a few seconds, most of the compile time of a source that includes
 # it. Under clang, whose precompiled headers load lazily, a target with many such sources reads its headers
@@ -121,7 +124,11 @@ set(PLIX_JUCE_DEFINITIONS
   JUCE_STANDALONE_APPLICATION=1
   JUCE_DISPLAY_SPLASH_SCREEN=0
   JUCE_REPORT_APP_USAGE=0
-  JUCE_MODAL_LOOPS_PERMITTED=1)
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  JUCE_USE_FLAC=1
+  JUCE_USE_OGGVORBIS=1
+  JUCE_INCLUDE_FLAC_CODE=0
+  JUCE_INCLUDE_OGGVORBIS_CODE=0)
 
 # The library is a shared object: every executable links it in a moment instead of copying it whole, and a
 # tree of the same sources may use the one another tree compiled instead of compiling it again: test.sh's
@@ -159,6 +166,10 @@ target_link_libraries(plix_juce
     juce::juce_graphics
     juce::juce_gui_basics
     juce::juce_gui_extra
+    juce::juce_audio_basics
+    juce::juce_audio_formats
+    juce::juce_audio_devices
+    PkgConfig::PLIX_JUCE_CODECS
   PUBLIC
     juce::juce_recommended_config_flags
     PkgConfig::PLIX_JUCE_IMAGES)

@@ -17,6 +17,7 @@ packages=(
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
   libjack-jackd2-dev jackd2 alsa-utils
   libdbus-1-dev
+  libflac-dev libvorbis-dev libogg-dev
   fonts-dejavu-core
 )
 

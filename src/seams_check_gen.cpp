@@ -1798,9 +1798,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "browser_presetseams", "preset_int", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_browser_soundseams.soundfile_info != g_browser_soundseams_defaults.soundfile_info) {
+    if (g_browser_soundseams.soundfile_info == g_browser_soundseams_defaults.soundfile_info) {
         n++;
-        report(context, "browser_soundseams", "soundfile_info", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "browser_soundseams", "soundfile_info", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_browser_uiseams.advise_explain == g_browser_uiseams_defaults.advise_explain) {
         n++;

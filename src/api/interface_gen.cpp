@@ -1481,6 +1481,8 @@ void setclock_getftime(void);
 void setclock_gettime(void);
 void setclock_unset(void);
 void setup(void);
+void sndfile_info(void);
+void sndfile_writeheader(void);
 void snprintf_zero(void);
 void spawn_kill(void);
 void spawn_new(void);
@@ -2132,8 +2134,8 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"path_renamefile", 7, &path_renamefile, nullptr},
     {"path_frompotentialpathname", 7, &path_frompotentialpathname, nullptr},
     {"path_splitnames", 7, &path_splitnames, nullptr},
-    {"sndfile_info", 8, nullptr, "not built yet: devices"},
-    {"sndfile_writeheader", 8, nullptr, "not built yet: devices"},
+    {"sndfile_info", 8, &sndfile_info, nullptr},
+    {"sndfile_writeheader", 8, &sndfile_writeheader, nullptr},
     {"systime_ticks", 8, &systime_ticks, nullptr},
     {"systime_ms", 8, &systime_ms, nullptr},
     {"systime_datetime", 8, &systime_datetime, nullptr},

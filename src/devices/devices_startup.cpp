@@ -1,14 +1,19 @@
 /*
 ** The devices layer's start (devices_startup.h): system MIDI answers the scheduler, the MIDI port objects and
-** the application object.
+** the application object; sound-file headers answer the browser; the interface classes' set-up makes the
+** sound-file object.
 ** Invariants: the seams are filled once, before the scheduler's MIDI start-up step runs.
 */
 #include "devices/devices_startup.h"
 
 #include "app/appobject/appobject.h"
+#include "browser/browser_seams.h"
+#include "devices/audio/soundfile/jsoundfile.h"
+#include "devices/audio/soundfile/sfheader.h"
 #include "devices/midi/sysmidi.h"
 #include "kernel/ports/midiseams.h"
 #include "objects/midi/midiports.h"
+#include "patcher/document/jpatcher_apiinit.h"
 
 #include <mutex>
 
@@ -54,5 +59,8 @@ void devices_fill_seams(void)
         fill(o.listinfo, od.listinfo, sysmidi_listinfo);
 
         fill(g_appobject_seams.sysmidi_listinfo, g_appobject_seams_defaults.sysmidi_listinfo, sysmidi_listinfo);
+        fill(g_browser_soundseams.soundfile_info, g_browser_soundseams_defaults.soundfile_info,
+             soundfile_info_forbrowser);
+        jpatcher_api_fill("jsoundfile_initclass", jsoundfile_initclass);
     });
 }

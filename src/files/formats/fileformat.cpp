@@ -104,6 +104,12 @@ const Builtin kBuiltins[] = {
     {".strings", "TEXT", 0, "", "stringsfile"},
     {".tqxd", "tqxd", 0, "Plix for Tarvix device", "plixfortarvix"},
     {".plixsnap", "qx@s", 0, "Plix Snapshot", "plixsnapshot"},
+    {".wav", "WAVE", 0, "", "audiofile"},
+    {".aif", "AIFF", 0, "", "audiofile"},
+    {".aiff", "AIFF", 0, "", "audiofile"},
+    {".aifc", "AIFC", 0, "", "audiofile"},
+    {".au", "NxTS", 0, "", "audiofile"},
+    {".snd", "NxTS", 0, "", "audiofile"},
 };
 
 } // namespace

@@ -300,7 +300,8 @@ long stand_in_info(const char *filename, short, double *rate, long *channels, do
 TEST(AudioOwner, APreviewLengthComesFromTheFilesHeaderOrStays)
 {
     double length = 42;
-    // Until sound files are built the slot answers "no file": the length stays.
+    const auto kept = g_browser_soundseams.soundfile_info;
+    // A file that is not there has no header: the length stays.
     EXPECT_EQ(audio_categoryowner_filelength("tone.wav", 0, &length), -1);
     EXPECT_EQ(length, 42);
     g_browser_soundseams.soundfile_info = stand_in_info;
@@ -308,7 +309,7 @@ TEST(AudioOwner, APreviewLengthComesFromTheFilesHeaderOrStays)
     EXPECT_EQ(length, 1500);
     EXPECT_EQ(audio_categoryowner_filelength("gone.wav", 0, &length), -1);
     EXPECT_EQ(length, 1500);
-    g_browser_soundseams.soundfile_info = g_browser_soundseams_defaults.soundfile_info;
+    g_browser_soundseams.soundfile_info = kept;
 }
 
 TEST(OwnerKit, MoreCategoriesThanTabsAreSaidOnceAndLeftOut)

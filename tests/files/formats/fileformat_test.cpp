@@ -469,7 +469,13 @@ TEST_F(FileFormatTest, FileFormatMessageAndKinds)
     EXPECT_EQ(order[1], "object .qxo iLaX");
     EXPECT_EQ(order[2], "application .app APPL");
     EXPECT_EQ(order[3], "icon object object_icon.png");
-    EXPECT_EQ(order.back(), "plixsnapshot .plixsnap qx@s");
+    // Then the sound files' suffixes, which the sound-file header reader takes its types from.
+    const std::vector<std::string> tail = {"plixsnapshot .plixsnap qx@s", "audiofile .wav WAVE",
+                                           "audiofile .aif AIFF",         "audiofile .aiff AIFF",
+                                           "audiofile .aifc AIFC",        "audiofile .au NxTS",
+                                           "audiofile .snd NxTS"};
+    ASSERT_GE(order.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(order.end() - (long)tail.size(), order.end()), tail);
 }
 
 TEST_F(FileFormatTest, DefineSnifferInstallsOnePatternPerType)
