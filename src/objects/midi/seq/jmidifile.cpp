@@ -214,7 +214,7 @@ long jmidifile_read(t_jmidifile *x, const char *name, short folder)
 /* Ms to ticks at 960 a quarter, the track's final end of track dropped. */
 mf_sequence to_ticks(mf_sequence s, const mf_sequence &tempo)
 {
-    mf_seconds_to_ticks(&s, tempo);
+    mf_ms_to_ticks(&s, tempo);
     mf_remove_end_of_track(&s);
     return s;
 }
@@ -251,7 +251,7 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
         if (x->mf_rec) {
             mf_sequence copy = *x->mf_rec;
             mf_extract_meta(copy, &tempo, true);
-            mf_seconds_to_ticks(&copy, tempo);
+            mf_ms_to_ticks(&copy, tempo);
             mf_sequence meta;
             mf_extract_meta(copy, &meta, false);
             if (!meta.events.empty()) {

@@ -395,7 +395,7 @@ void mf_ticks_to_seconds(mf_file *f)
         }
 }
 
-void mf_seconds_to_ticks(mf_sequence *s, const mf_sequence &tempo_map)
+void mf_ms_to_ticks(mf_sequence *s, const mf_sequence &tempo_map)
 {
     double previous = 0, ticks = 0;
     for (mf_event &e : s->events) {
@@ -408,7 +408,7 @@ void mf_seconds_to_ticks(mf_sequence *s, const mf_sequence &tempo_map)
             if (q > 0)
                 ms_per_tick = (60000.0 / (60000000.0 / (double)q)) / 960.0;
         }
-        ticks += (t - previous) * 1000.0 / ms_per_tick;
+        ticks += (t - previous) / ms_per_tick;
         e.time = ticks;
         previous = t;
     }

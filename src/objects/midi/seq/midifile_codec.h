@@ -56,9 +56,9 @@ int mf_channel_of(const mf_event &e);             /* 1..16 for a channel message
 mf_sequence mf_tempo_events(const mf_file &f);
 /* Ticks to seconds in place, following the tempo events of all tracks (SMPTE divisions: fixed frame rate). */
 void mf_ticks_to_seconds(mf_file *f);
-/* Seconds to ticks at 960 per quarter note in place; each gap between two events at the tempo in force just
-** before the later one (120 beats a minute before any tempo event). */
-void mf_seconds_to_ticks(mf_sequence *s, const mf_sequence &tempo_map);
+/* Milliseconds to ticks at 960 per quarter note in place (the tempo map's times in ms too); each gap between
+** two events at the tempo in force just before the later one (120 beats a minute before any tempo event). */
+void mf_ms_to_ticks(mf_sequence *s, const mf_sequence &tempo_map);
 /* The meta events (or only the tempo events) of one sequence added to another at their own times. */
 void mf_extract_meta(const mf_sequence &from, mf_sequence *to, bool tempo_only);
 void mf_remove_meta(mf_sequence *s);

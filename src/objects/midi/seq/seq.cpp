@@ -144,12 +144,11 @@ void writeascii(t_midiseq *x, const char *name, short path)
         t_midifile_event e;
         if (midiseq_getevent(x, i, &e) != 0 || e.size < 1 || e.bytes[0] == 255)
             continue;
-        msg.assign((size_t)e.size + 2, atom());
+        // One message a call: the buffer ends each with its semicolon.
+        msg.assign((size_t)e.size + 1, atom());
         atom_setlong(&msg[0], plix_trunc_to_long(e.time));
         for (t_atom_long k = 0; k < e.size; k++)
             atom_setlong(&msg[(size_t)k + 1], e.bytes[k]);
-        msg.back().a_type = A_SEMI;
-        msg.back().a_w.w_long = 0;
         binbuf_insert(b, nullptr, (long)msg.size(), msg.data());
     }
     if (binbuf_write(b, name, path, 0) != 0)
