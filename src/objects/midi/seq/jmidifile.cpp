@@ -23,6 +23,7 @@
 #include <cassert>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -140,10 +141,11 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
     }
     if (x->mf_len != want)
         return 0;
-    std::vector<uint8_t> msg;
-    if (x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0)
-        msg.push_back(x->mf_status);
-    msg.insert(msg.end(), x->mf_buf, x->mf_buf + x->mf_len);
+    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
+    std::vector<uint8_t> msg((size_t)x->mf_len + (running ? 1 : 0));
+    if (running)
+        msg[0] = x->mf_status;
+    std::memcpy(msg.data() + (running ? 1 : 0), x->mf_buf, (size_t)x->mf_len);
     const long used = x->mf_len;
     x->mf_len = 0;
     play(x)->add(x->mf_lasttime, msg);
@@ -201,8 +203,11 @@ long jmidifile_read(t_jmidifile *x, const char *name, short folder)
         for (mf_event &e : t.events)
             e.time *= 1000.0;
     auto merged = std::make_unique<mf_sequence>();
-    for (const mf_sequence &t : f->tracks)
-        merged->add_all(t, 0);
+    if (f->tracks.size() == 1)   // not kept: its events move over
+        merged->events = std::move(f->tracks[0].events);
+    else
+        for (const mf_sequence &t : f->tracks)
+            merged->add_all(t, 0);
     mf_remove_meta(merged.get());
     delete x->mf_play;
     x->mf_play = merged.release();
@@ -226,24 +231,34 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
     char path[MAX_PATH_CHARS];
     if (jmidifile_getmidifile(name, folder, path) != 0)
         return -1;
-    mf_file fresh;
-    const mf_file *source = nullptr;
-    if (multitrack) {
-        source = x->mf_kept;
-    } else {
-        fresh.tracks.push_back(*x->mf_play);
-        source = &fresh;
-    }
-    mf_sequence tempo = source ? mf_tempo_events(*source) : mf_sequence();
     mf_file out;
     out.format = 1;
     out.division = 960;
     if (!multitrack) {
-        mf_sequence one;
-        for (const mf_sequence &t : source->tracks)
-            one.add_all(to_ticks(t, tempo), 0);
-        out.tracks.push_back(std::move(one));
+        // The source is one track, the play sequence, with its own tempo events as the map. Its times are
+        // turned into ticks in place for the writer and put back after, rather than copying every event.
+        mf_sequence tempo;
+        mf_extract_meta(*x->mf_play, &tempo, true);
+        std::vector<double> times;
+        times.reserve(x->mf_play->events.size());
+        for (const mf_event &e : x->mf_play->events)
+            times.push_back(e.time);
+        out.tracks.push_back(std::move(*x->mf_play));
+        mf_ms_to_ticks(&out.tracks[0], tempo);
+        std::vector<uint8_t> bytes;
+        bool made = true;
+        try {
+            bytes = mf_write(out);
+        } catch (const std::bad_alloc &) {
+            made = false;
+        }
+        *x->mf_play = std::move(out.tracks[0]);
+        for (size_t i = 0; i < times.size(); i++)
+            x->mf_play->events[i].time = times[i];
+        return made && write_whole(path, bytes) ? 0 : -1;
     } else {
+        const mf_file *source = x->mf_kept;
+        mf_sequence tempo = source ? mf_tempo_events(*source) : mf_sequence();
         if (source)
             for (const mf_sequence &t : source->tracks)
                 out.tracks.push_back(to_ticks(t, tempo));

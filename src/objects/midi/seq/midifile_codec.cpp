@@ -255,6 +255,10 @@ void write_track(std::vector<uint8_t> &out, const mf_sequence &t)
 
 void mf_sequence::add(double time, std::vector<uint8_t> bytes)
 {
+    if (events.empty() || !(time < events.back().time)) {   // recording and reading add at the end
+        events.push_back(mf_event{time, std::move(bytes)});
+        return;
+    }
     auto at = std::upper_bound(events.begin(), events.end(), time,
                                [](double t, const mf_event &e) { return t < e.time; });
     events.insert(at, mf_event{time, std::move(bytes)});

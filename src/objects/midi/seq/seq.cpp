@@ -51,6 +51,19 @@ symbol *sym(const char *s)
     return gensym(s);
 }
 
+/* The selectors of the calls made for every byte and event, found once. */
+struct Selectors {
+    symbol *addbyte = gensym("addbyte");
+    symbol *getevent = gensym("getevent");
+    symbol *getnumevents = gensym("getnumevents");
+};
+
+const Selectors &sel()
+{
+    static const Selectors s;
+    return s;
+}
+
 typedef long (*t_doublemethod)(object *x, double d);
 
 /* A sequence method that takes a double, called directly: -1 when the sequence lacks it. */
@@ -234,19 +247,20 @@ void dowrite(t_midiseq *x, symbol *, short ac, atom *av)
 
 double midiseq_now(t_midiseq *x)
 {
+    // The clock's scheduler: the one the object was made on, and where its playback runs.
     double now = 0;
-    scheduler_gettime(scheduler_fromobject(x), &now);
+    scheduler_gettime(x->s_clock ? x->s_clock->c_sched : scheduler_fromobject(x), &now);
     return now;
 }
 
 long midiseq_numevents(t_midiseq *x)
 {
-    return (long)(t_ptr_int)object_method(x->s_seq, sym("getnumevents"));
+    return (long)(t_ptr_int)object_method(x->s_seq, sel().getnumevents);
 }
 
 long midiseq_getevent(t_midiseq *x, t_atom_long index, t_midifile_event *e)
 {
-    return (long)(t_ptr_int)object_method(x->s_seq, sym("getevent"), index, e);
+    return (long)(t_ptr_int)object_method(x->s_seq, sel().getevent, index, e);
 }
 
 void midiseq_addbyte(t_midiseq *x, long byte, double time)
@@ -254,7 +268,13 @@ void midiseq_addbyte(t_midiseq *x, long byte, double time)
     t_midifile_byte b;
     b.time = time;
     b.byte = (unsigned char)(byte & 255);
-    object_method(x->s_seq, sym("addbyte"), &b);
+    // Called for every byte recorded: the method is found once for each sequence object.
+    if (x->s_addbyte_of != x->s_seq || !x->s_addbyte) {
+        x->s_addbyte = object_method_direct_getmethod(x->s_seq, sel().addbyte);
+        x->s_addbyte_of = x->s_seq;
+    }
+    typedef long (*t_addbyte)(object *seq, t_midifile_byte *b);
+    ((t_addbyte)(void *)x->s_addbyte)(x->s_seq, &b);
 }
 
 long midiseq_init(t_midiseq *x, void (*clk)(t_midiseq *))
