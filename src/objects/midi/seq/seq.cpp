@@ -122,7 +122,7 @@ void readascii(t_midiseq *x, const char *name, short path)
     t_binbuf *b = binbuf_new();
     if (!b || binbuf_read(b, name, path, 0) != 0) {
         if (b)
-            binbuf_free(b);
+            object_free(b);
         object_error(&x->s_ob, "%s: read failed", name);
         return;
     }
@@ -142,7 +142,7 @@ void readascii(t_midiseq *x, const char *name, short path)
             break;
         }
     }
-    binbuf_free(b);
+    object_free(b);
 }
 
 void writeascii(t_midiseq *x, const char *name, short path)
@@ -166,7 +166,7 @@ void writeascii(t_midiseq *x, const char *name, short path)
     }
     if (binbuf_write(b, name, path, 0) != 0)
         object_post(&x->s_ob, "%s: can't create", name);
-    binbuf_free(b);
+    object_free(b);
 }
 
 void writemidi(t_midiseq *x, const char *given, short path, long multitrack)
