@@ -557,7 +557,7 @@ void midiseq_dump(t_midiseq *x)
     const t_fourcc types[1] = {k_midi};
     if (g_files_documentseams.open_dialog(name, &path, &type, types, 1) != 0)
         return;
-    t_toolfile *tf = toolfile_new(name, path, k_midi);
+    t_toolfile *tf = toolfile_new(name, path, 0);   // type 0: read; a type would create the file afresh
     if (!tf) {
         object_post(&x->s_ob, "%s: can't open", name);
         return;
