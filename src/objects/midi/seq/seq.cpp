@@ -224,6 +224,10 @@ void dowrite(t_midiseq *x, symbol *, short ac, atom *av)
             char name[MAX_PATH_CHARS];
             short path;
             split_name(given, name, &path);
+            if (!name[0]) {   // the name is a folder's
+                object_post(&x->s_ob, "%s: can't create", given);
+                return;
+            }
             writeascii(x, name, path);
         } else {
             writemidi(x, given, 0, multitrack);

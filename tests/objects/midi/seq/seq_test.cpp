@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "../../../postcapture.h"
+#include "files/files.h"
+#include "files/load/seams.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -516,6 +518,159 @@ TEST_F(SeqTest, DelaysAndScaling)
         }
         seq_send(o, "write " + path("d.txt"));
         EXPECT_EQ(read_file(path("d.txt")), s.written) << s.message;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The dialogs, scripted: the name and folder to answer, the types asked for, and whether to cancel.
+struct DialogScript {
+    std::string name;
+    short folder = 0;
+    t_fourcc type = 0;
+    bool cancel = false;
+    std::vector<t_fourcc> asked;
+    std::string offered;   // the name the save dialog started from
+} s_dialog;
+
+long scripted_open(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
+{
+    s_dialog.asked.assign(typelist, typelist + count);
+    if (s_dialog.cancel)
+        return 1;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", s_dialog.name.c_str());
+    *path = s_dialog.folder;
+    *type = s_dialog.type;
+    return 0;
+}
+
+short scripted_save(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
+{
+    s_dialog.offered = name;
+    return (short)scripted_open(name, path, type, typelist, count);
+}
+
+class SeqDialogs : public SeqTest {
+protected:
+    void SetUp() override
+    {
+        SeqTest::SetUp();
+        kept_open = g_files_documentseams.open_dialog;
+        kept_save = g_seq_seams.saveasdialog;
+        g_files_documentseams.open_dialog = scripted_open;
+        g_seq_seams.saveasdialog = scripted_save;
+        s_dialog = DialogScript();
+        char leaf[MAX_PATH_CHARS] = {0};
+        ASSERT_EQ(path_frompathname(dir.c_str(), &s_dialog.folder, leaf), 0);
+    }
+    void TearDown() override
+    {
+        g_files_documentseams.open_dialog = kept_open;
+        g_seq_seams.saveasdialog = kept_save;
+        SeqTest::TearDown();
+    }
+    long (*kept_open)(char *, short *, t_fourcc *, const t_fourcc *, short) = nullptr;
+    short (*kept_save)(char *, short *, t_fourcc *, const t_fourcc *, short) = nullptr;
+};
+
+const t_fourcc k_midi_type = PLIX_FOURCC('M', 'i', 'd', 'i'), k_text_type = PLIX_FOURCC('T', 'E', 'X', 'T');
+
+TEST_F(SeqDialogs, ReadAndWriteWithoutANameAskTheDialogs)
+{
+    write_file(path("pick.txt"), "0 192 4;\n");
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    // The open dialog offers MIDI files and text; a text choice is read as text.
+    s_dialog.name = "pick.txt";
+    s_dialog.type = k_text_type;
+    seq_send(o, "read");
+    EXPECT_EQ(s_dialog.asked, (std::vector<t_fourcc>{k_midi_type, k_text_type}));
+    // The save dialog starts from "Untitled.mid"; a MIDI choice gets the single-track form.
+    s_dialog.name = "chosen";
+    s_dialog.type = k_midi_type;
+    seq_send(o, "write");
+    EXPECT_EQ(s_dialog.offered, "Untitled.mid");
+    EXPECT_EQ(read_bytes(path("chosen.mid")),
+              (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 7, 0, 0xC0,
+                     4, 0, 0xFF, 0x2F, 0}));
+    // A MIDI choice in the open dialog is read as a MIDI file; cancelling changes nothing.
+    s_dialog.name = "chosen.mid";
+    seq_send(o, "read");
+    s_dialog.name = "again.txt";
+    s_dialog.type = k_text_type;
+    seq_send(o, "write");
+    EXPECT_EQ(read_file(path("again.txt")), "0 192 4;\n");
+    s_dialog.cancel = true;
+    seq_send(o, "clear");
+    seq_send(o, "read");
+    seq_send(o, "write");
+    EXPECT_FALSE(exists(path("again.txt.mid")));
+}
+
+TEST_F(SeqDialogs, TheSaveDialogStartsFromTheCreationFileName)
+{
+    write_file(path("start.txt"), "5 192 9;\n");
+    object *o = make("seq", path("start.txt"));
+    ASSERT_NE(o, nullptr);
+    s_dialog.name = "out.txt";
+    s_dialog.type = k_text_type;
+    seq_send(o, "write");
+    EXPECT_EQ(s_dialog.offered, path("start.txt"));
+    EXPECT_EQ(read_file(path("out.txt")), "5 192 9;\n");   // the creation argument was read at once
+    PostCapture cap;
+    object *missing = make("seq", path("nothere.mid"));
+    EXPECT_NE(missing, nullptr);
+    EXPECT_NE(cap.text().find("could not locate"), std::string::npos);
+}
+
+TEST_F(SeqTest, AWriteOverSomethingThatIsNoFileSaysSoAndLeavesIt)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "192 1");
+    seq_send(o, "stop");
+    ASSERT_EQ(mkdir(path("taken.mid").c_str(), 0700), 0);
+    write_file(path("taken.mid/inside"), "kept");
+    for (const char *name : {"taken.mid", "taken.mid.txt"}) {
+        if (std::string(name) == "taken.mid.txt") {
+            ASSERT_EQ(mkdir(path(name).c_str(), 0700), 0);
+            write_file(path("taken.mid.txt/inside"), "kept");
+        }
+        PostCapture cap;
+        seq_send(o, "write " + path(name));
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find(std::string(name) + ": can't create"), std::string::npos) << name << ": " << posted;
+        EXPECT_EQ(read_file(path(name) + "/inside"), "kept") << name;
+    }
+}
+
+TEST_F(SeqTest, AssistanceTexts)
+{
+    object *o = make("seq");
+    object *f = (object *)object_new_typed(csym_box, gensym("follow"), 0, nullptr);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(f, nullptr);
+    made.push_back(f);
+    typedef void (*assist_fn)(object *, void *, long, long, char *);
+    struct Row {
+        object *x;
+        long kind, n;
+        const char *text;
+    };
+    const Row rows[] = {
+        {o, 1, 0, " MIDI Data In, Many Other Messages"},     {o, 2, 0, " MIDI Data Out When Playing"},
+        {o, 2, 1, " bang When Sequence Done"},               {f, 1, 0, " MIDI Pitch Input, Many Other Messages"},
+        {f, 2, 0, " Number of Note In Score"},               {f, 2, 1, " MIDI Pitch Output"},
+    };
+    for (const Row &r : rows) {
+        method m = zgetfn(r.x, gensym("assist"));
+        ASSERT_NE(m, nullptr);
+        char text[512] = "";
+        ((assist_fn)(void *)m)(r.x, nullptr, r.kind, r.n, text);
+        EXPECT_STREQ(text, r.text);
     }
 }
 
