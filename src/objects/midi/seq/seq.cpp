@@ -111,7 +111,7 @@ void readmidi(t_midiseq *x, const char *name, short path)
         object_post(&x->s_ob, "%s: can't open", name);
         return;
     }
-    midiseq_stop(x);   // playback must not hold an event of the sequence freed here
+    // Playback fetches its event afresh at every step, so it goes on in the new sequence.
     object_method(x->s_seq, sym("clear"));
     object_free(x->s_seq);
     x->s_seq = fresh;
