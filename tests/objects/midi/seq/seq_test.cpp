@@ -675,3 +675,30 @@ TEST_F(SeqTest, AssistanceTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SeqTest, AOneTrackFileIsNotKeptSoAMultiTrackWriteHoldsOnlyWhatWasRecordedSince)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "193 7");
+    seq_send(o, "stop");
+    write_file(path("one.mid"), std::string(k_recorded_file.begin(), k_recorded_file.end()));
+    seq_send(o, "read " + path("one.mid"));
+    // Nothing recorded since the read, and the file's one track is not kept: a file of no tracks.
+    seq_send(o, "write " + path("none.mid") + " 1");
+    EXPECT_EQ(read_bytes(path("none.mid")), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0}));
+    // Appended after the file's last event (600 ms, 1152 ticks): only that.
+    scheduler_settime(g_sched, 5000);
+    seq_send(o, "append");
+    at(o, 5000, "193 9");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("multi.mid") + " 1");
+    EXPECT_EQ(read_bytes(path("multi.mid")),
+              (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x89, 0x00,
+                     0xC1, 9, 0, 0xFF, 0x2F, 0}));
+}
+
+} // namespace
