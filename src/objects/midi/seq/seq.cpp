@@ -574,7 +574,7 @@ void midiseq_dump(t_midiseq *x)
         if (++count % 8 == 0)
             text += "\n";
     }
-    toolfile_free(tf);
+    object_free(tf);   // closes the file
     object *ed = g_seq_seams.jed_new(nullptr, 0);
     if (ed)
         object_method(ed, sym("inserttext"), text.c_str(), sym("utf-8"));
