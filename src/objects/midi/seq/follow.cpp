@@ -157,6 +157,7 @@ void follow_int(t_follow *x, t_atom_long p)
     }
     if (!x->f_following)
         return;
+    assert(x->f_lookahead >= 0);
     for (t_pending &slot : x->f_pending) {
         if (!slot.pitch)
             continue;

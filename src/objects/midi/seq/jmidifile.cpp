@@ -302,6 +302,8 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
 
 long jmidifile_getnumevents(t_jmidifile *x)
 {
+    assert(!x->mf_kept || x->mf_kept->tracks.size() >= 2);
+    assert((x->mf_buf == nullptr) == (x->mf_cap == 0) && x->mf_len >= 0 && (x->mf_cap == 0 || x->mf_len < x->mf_cap));
     return x->mf_play ? (long)x->mf_play->events.size() : 0;
 }
 

@@ -356,6 +356,9 @@ void midiseq_bang(t_midiseq *x)
 
 void midiseq_clk(t_midiseq *x)
 {
+    assert(x->s_playmode == 0.0 || x->s_playmode == -1.0);
+    assert(x->s_speed > 0);
+    assert(x->s_seq);
     if (!x->s_playing)
         return;
     t_midifile_event e;
