@@ -1,7 +1,8 @@
 // "seq" in a patcher on the real scheduler in logical time: notes sent through the loopback driver reach
 // "midiin", which feeds "seq"; the recording is written as a .mid in a temporary folder, checked byte for
 // byte, read back by a second "seq" and played at speeds 1024 and 2048 and by ticks, every event's time
-// checked. Each step runs in a scheduler poll at a time the test chooses.
+// checked; and "follow" playing its score out of its pitch outlet. Each step runs in a scheduler poll at a time
+// the test chooses.
 #include <gtest/gtest.h>
 
 #include "../../routing_helper.h"
@@ -243,6 +244,23 @@ TEST_F(SeqLoopback, RecordsFromTheLoopbackWritesReadsBackAndPlays)
     EXPECT_EQ(timed_take(), "6000:144|6000:60|6000:100|6130:128|6130:60|6130:0|6250:144|6250:64|6250:90|"
                             "6370:128|6370:64|6370:0|6370:done");
     P.free();
+}
+
+TEST_F(SeqLoopback, FollowPlaysItsScoreOutOfThePitchOutlet)
+{
+    std::ofstream(dir + "/score.txt") << "0 144 60 90;\n100 144 62 90;\n150 176 7 100;\n200 144 64 90;\n"
+                                         "250 144 64 0;\n300 144 65 90;\n700 144 67 90;\n";
+    atom name;
+    atom_setsym(&name, gensym((dir + "/score.txt").c_str()));
+    object *f = (object *)object_new_typed(csym_box, gensym("follow"), 1, &name);
+    ASSERT_NE(f, nullptr);
+    listen(f);
+    at(0, [&] { typedmess(f, gensym("bang"), 0, nullptr); });
+    for (double t = 0; t <= 1000; t++)
+        poll_until(t);
+    // Every note-on's pitch, velocity 0 too, at its time; the controller is not a note; no done bang.
+    EXPECT_EQ(timed_take(), "0:60|100:62|200:64|250:64|300:65|700:67");
+    object_free(f);
 }
 
 } // namespace
