@@ -382,36 +382,45 @@ void mf_ticks_to_seconds(mf_file *f)
                 e.time /= per_second;
         return;
     }
+    // The seconds at each tempo event and the length of a tick after it, once: each event then needs only
+    // the last tempo event before it (a file of many tempo events must not cost their number per event).
     const mf_sequence tempo = mf_tempo_events(*f);
     const double tick_len = 1.0 / f->division;
+    const size_t m = tempo.events.size();
+    std::vector<double> at(m), after(m);
+    double last = 0, seconds = 0, per_tick = 0.5 * tick_len;
+    for (size_t k = 0; k < m; k++) {
+        seconds += (tempo.events[k].time - last) * per_tick;
+        last = tempo.events[k].time;
+        per_tick = tick_len * (double)mf_tempo_of(tempo.events[k]) / 1000000.0;
+        at[k] = seconds;
+        after[k] = per_tick;
+    }
     for (mf_sequence &t : f->tracks)
         for (mf_event &e : t.events) {
-            // The time of a tick: the seconds of every tempo segment before it.
-            double last = 0, seconds = 0, per_tick = 0.5 * tick_len;
-            for (const mf_event &m : tempo.events) {
-                if (m.time >= e.time)
-                    break;
-                seconds += (m.time - last) * per_tick;
-                last = m.time;
-                per_tick = tick_len * (double)mf_tempo_of(m) / 1000000.0;
-            }
-            e.time = seconds + (e.time - last) * per_tick;
+            const size_t before = (size_t)(std::lower_bound(tempo.events.begin(), tempo.events.end(), e.time,
+                                                            [](const mf_event &x, double v) { return x.time < v; }) -
+                                           tempo.events.begin());
+            e.time = before == 0 ? e.time * 0.5 * tick_len
+                                 : at[before - 1] + (e.time - tempo.events[before - 1].time) * after[before - 1];
         }
 }
 
 void mf_ms_to_ticks(mf_sequence *s, const mf_sequence &tempo_map)
 {
+    // The tempo events that set a tempo (a value of 0 sets none), in time order.
+    std::vector<const mf_event *> tempi;
+    for (const mf_event &m : tempo_map.events)
+        if (mf_tempo_of(m) > 0)
+            tempi.push_back(&m);
     double previous = 0, ticks = 0;
     for (mf_event &e : s->events) {
         const double t = e.time;
         double ms_per_tick = 0.5208333333333334;   // 500 ms a quarter note at 960 ticks
-        for (const mf_event &m : tempo_map.events) {
-            if (!(m.time < t))
-                break;
-            const long q = mf_tempo_of(m);
-            if (q > 0)
-                ms_per_tick = (60000.0 / (60000000.0 / (double)q)) / 960.0;
-        }
+        auto it = std::lower_bound(tempi.begin(), tempi.end(), t,
+                                   [](const mf_event *x, double v) { return x->time < v; });
+        if (it != tempi.begin())
+            ms_per_tick = (60000.0 / (60000000.0 / (double)mf_tempo_of(**(it - 1)))) / 960.0;
         ticks += (t - previous) / ms_per_tick;
         e.time = ticks;
         previous = t;

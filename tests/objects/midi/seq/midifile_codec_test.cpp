@@ -164,6 +164,45 @@ TEST(Codec, TicksBecomeSecondsThroughTheTempoEventsOfEveryTrack)
     EXPECT_DOUBLE_EQ(smpte.tracks[0].events[0].time, 1.5);
 }
 
+TEST(Codec, SeveralTempoChangesAndTwoAtOneTickCountInOrder)
+{
+    mf_file f;
+    f.division = 100;
+    f.tracks.resize(1);
+    auto tempo = [](long us) {
+        return std::vector<uint8_t>{0xFF, 0x51, 3, (uint8_t)(us >> 16), (uint8_t)(us >> 8), (uint8_t)us};
+    };
+    f.tracks[0].add(0, tempo(1000000));    // 10 ms a tick
+    f.tracks[0].add(100, tempo(2000000));  // 20 ms a tick
+    f.tracks[0].add(100, tempo(500000));   // the later of two at one tick wins: 5 ms a tick
+    f.tracks[0].add(300, tempo(100000));   // 1 ms a tick
+    for (double tick : {50.0, 100.0, 200.0, 300.0, 400.0})
+        f.tracks[0].add(tick, {0xC0, 1});
+    mf_ticks_to_seconds(&f);
+    std::vector<double> notes;
+    for (const mf_event &e : f.tracks[0].events)
+        if (!mf_is_meta(e))
+            notes.push_back(e.time);
+    ASSERT_EQ(notes.size(), 5u);
+    EXPECT_DOUBLE_EQ(notes[0], 0.5);
+    EXPECT_DOUBLE_EQ(notes[1], 1.0);
+    EXPECT_DOUBLE_EQ(notes[2], 1.5);
+    EXPECT_DOUBLE_EQ(notes[3], 2.0);
+    EXPECT_DOUBLE_EQ(notes[4], 2.1);
+
+    mf_sequence ms;
+    for (double t : {500.0, 1000.0, 1500.0})
+        ms.add(t, {0xC0, 1});
+    mf_sequence map;
+    map.add(0, tempo(1000000));
+    map.add(1000, tempo(0));          // sets no tempo
+    map.add(1200, tempo(250000));
+    mf_ms_to_ticks(&ms, map);
+    EXPECT_DOUBLE_EQ(ms.events[0].time, 480);          // 1 s a quarter: 960 ticks a second
+    EXPECT_DOUBLE_EQ(ms.events[1].time, 960);
+    EXPECT_DOUBLE_EQ(ms.events[2].time, 960 + 1920);   // the gap at 0.25 s a quarter
+}
+
 TEST(Codec, MillisecondsBecomeTicksAtTheTempoBeforeEachEvent)
 {
     mf_sequence s;
