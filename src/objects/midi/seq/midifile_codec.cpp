@@ -266,8 +266,22 @@ void mf_sequence::add(double time, std::vector<uint8_t> bytes)
 
 void mf_sequence::add_all(const mf_sequence &other, double offset)
 {
-    for (const mf_event &e : other.events)
-        add(e.time + offset, e.bytes);
+    // One merge of two sequences in time order, this one's first at equal times (as adding each would
+    // place them), rather than an insertion a shift of the whole vector each.
+    assert(&other != this);
+    std::vector<mf_event> merged;
+    merged.reserve(events.size() + other.events.size());
+    size_t i = 0, k = 0;
+    while (i < events.size() || k < other.events.size()) {
+        if (k == other.events.size() || (i < events.size() && !(other.events[k].time + offset < events[i].time))) {
+            merged.push_back(std::move(events[i++]));
+        } else {
+            merged.push_back(other.events[k]);
+            merged.back().time += offset;
+            k++;
+        }
+    }
+    events = std::move(merged);
 }
 
 bool mf_read(const uint8_t *data, size_t size, mf_file *out, std::string *why)

@@ -27,7 +27,8 @@ struct mf_sequence {
 
     /* Inserts after every event of the same or an earlier time. */
     void add(double time, std::vector<uint8_t> bytes);
-    /* Every event of the other sequence, each at its own time plus offset. */
+    /* Every event of the other sequence (in time order), each at its own time plus offset, after this one's
+       events of the same time. */
     void add_all(const mf_sequence &other, double offset);
 };
 

@@ -225,6 +225,16 @@ TEST(Codec, EqualTimesKeepTheOrderTheyWereAddedIn)
     s.add(5, {3});
     s.add(3, {4});
     EXPECT_EQ(events_text(s), "3:2|3:4|5:1|5:3");
+    // A merged sequence goes after the events already there at equal times, each moved by the offset.
+    mf_sequence other;
+    other.add(1, {5});
+    other.add(3, {6});
+    other.add(9, {7});
+    s.add_all(other, 2);
+    EXPECT_EQ(events_text(s), "3:2|3:4|3:5|5:1|5:3|5:6|11:7");
+    mf_sequence empty;
+    empty.add_all(s, 0);
+    EXPECT_EQ(events_text(empty), events_text(s));
 }
 
 } // namespace
