@@ -45,6 +45,7 @@
 #include "kernel/system/jdesktopui.h"
 #include "kernel/system/jinput.h"
 #include "objects/midi/midiports.h"
+#include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "params/params_seams.h"
@@ -1141,6 +1142,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_midiport_seams.listinfo == g_midiport_seams_defaults.listinfo) {
         n++;
         report(context, "midiport_seams", "listinfo", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_seq_seams.saveasdialog == g_seq_seams_defaults.saveasdialog) {
+        n++;
+        report(context, "seq_seams", "saveasdialog", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_seq_seams.jed_new == g_seq_seams_defaults.jed_new) {
+        n++;
+        report(context, "seq_seams", "jed_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_inoutlet_seams.tinge == g_inoutlet_seams_defaults.tinge) {
         n++;

@@ -5,6 +5,7 @@
 #include "kernel/ports/midiseams.h"
 #include "kernel/seams.h"
 #include "objects/midi/midiports.h"
+#include "objects/midi/seq/jmidifile.h"
 #include "objects/objects.h"
 #include "objects/table.h"
 #include "objects/graphics/mgraphics.h"
@@ -29,6 +30,9 @@ extern "C" void objects_fill_kernel_seams(void)
     assert(err == PLIX_ERR_NONE);
     // The drawing interface's test box.
     err = jpatcher_api_fill("jgraphics_tester_initclass", jgraphics_tester_initclass);
+    assert(err == PLIX_ERR_NONE);
+    // The MIDI sequence class, in its place among the interface classes ("seq" makes it too).
+    err = jpatcher_api_fill("jmidifile_initclass", jmidifile_initclass);
     assert(err == PLIX_ERR_NONE);
     (void)err;
 }

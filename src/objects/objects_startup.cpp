@@ -3,6 +3,7 @@
 ** Runs from plix_startup after patcher_startup, on the main thread.
 */
 #include "objects/midi/midiports.h"
+#include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 
@@ -57,6 +58,9 @@ extern "C" void objects_startup(void)
         midiparse_setup();
         midiformat_setup();
         midiports_setup();
+        // ---- the sequencer and the score follower ----
+        midiseq_setup();
+        follow_setup();
         // ---- a patcher's own menu bar ----
         menubar_initclass();
     });

@@ -6,6 +6,7 @@
 */
 #include "kernel/system/sysinfo.h"
 #include "objects/midi/midiports.h"
+#include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
 #include "kernel/services/post.h"
@@ -125,6 +126,18 @@ void midiport_seams_default_listinfo(void)
 {
 }
 
+short seq_seams_default_saveasdialog(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
+{
+    object_notavailable(nullptr, "saveasdialog_extended");
+    return 1;
+}
+
+object *seq_seams_default_jed_new(object *owner, long flags)
+{
+    object_notavailable(nullptr, "jed_new");
+    return nullptr;
+}
+
 void inoutlet_seams_default_tinge(object *view, long count, object **boxes)
 {
 }
@@ -230,6 +243,15 @@ const midiport_seams g_midiport_seams_defaults = {
     midiport_seams_default_sendbytes,
     midiport_seams_default_hasdriver,
     midiport_seams_default_listinfo,
+};
+
+seq_seams g_seq_seams = {
+    seq_seams_default_saveasdialog,
+    seq_seams_default_jed_new,
+};
+const seq_seams g_seq_seams_defaults = {
+    seq_seams_default_saveasdialog,
+    seq_seams_default_jed_new,
 };
 
 inoutlet_seams g_inoutlet_seams = {

@@ -127,9 +127,9 @@ void *qnew_vtable(symbol *, long ac, atom *av)
     return newload(csym_table, short_count(ac), av);
 }
 
-void *qnew_seq(symbol *, long, atom *)
+void *qnew_seq(symbol *, long ac, atom *av)
 {
-    return not_yet("seq");
+    return qnew_boxclass("seq", ac, av);
 }
 
 void *qnew_stripnote(void)

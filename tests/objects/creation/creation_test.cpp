@@ -100,7 +100,7 @@ TEST(CreationClass, ComletOnlyFillsTheInletDescriptionBuffer)
 
 TEST(CreationClass, NamesWithoutAClassYetMakeNothingAndSaySo)
 {
-    for (const char *name : {"seq", "picture", "nosuch_creation_name"}) {
+    for (const char *name : {"picture", "nosuch_creation_name"}) {
         SCOPED_TRACE(name);
         PostCapture cap;
         EXPECT_EQ(make(name), nullptr);
@@ -114,10 +114,10 @@ TEST(CreationClass, TheReportOfANameWithoutAClassYetIsTranslated)
     translation_load_text("report.txt", pairs.data(), pairs.size());
     translation_setactive_for_tests(gensym("fr"));
     PostCapture cap;
-    EXPECT_EQ(make("seq"), nullptr);
+    EXPECT_EQ(make("picture"), nullptr);
     std::string posted = cap.text();
     translation_reset_for_tests();
-    EXPECT_NE(posted.find("seq: Objet introuvable"), std::string::npos) << posted;
+    EXPECT_NE(posted.find("picture: Objet introuvable"), std::string::npos) << posted;
 }
 
 TEST(CreationClass, VtableLoadsTheTableClass)
@@ -184,9 +184,9 @@ TEST(CreationClass, OldNamesInAPatcherFile)
     send_text(object_of(p, "obj-2"), 0, "bang");
     send_text(object_of(p, "obj-3"), 0, "1");
     EXPECT_EQ(rec_take(), "s1 bang | s2 int 7 | f float 2.5 | wr float 1.0 | wl float 4.5");
-    // "seq" keeps its box (and its text) as a placeholder until its class exists.
+    // The old name "seq" makes the sequencer.
     ASSERT_NE(box_of(p, "obj-4"), nullptr);
-    EXPECT_STRNE(object_classname(jbox_getobject(box_of(p, "obj-4")))->s_name, "seq");
+    EXPECT_STREQ(object_classname(jbox_getobject(box_of(p, "obj-4")))->s_name, "seq");
     object_free(p);
 }
 

@@ -22,6 +22,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "objects/midi/seq/seq.h"
 #include "objects/ui/menubar/menubar.h"
 #include "params/params_seams.h"
 #include "patcher/defaults/objdefaults.h"
@@ -277,6 +278,7 @@ void jdialog_fillseams(void)
     g_dictobj_seams.saveas_promptset = jdialog_saveas_prompt;
     g_dictobj_seams.saveasdialog_extended = saveasdialog_extended;
     g_xmltree_fileseams.saveasdialog_extended = saveasdialog_extended;
+    g_seq_seams.saveasdialog = saveasdialog_extended;
     g_files_documentseams.open_dialog = jdialog_open_command;
     g_jpatcher_dependencyseams.dialog_setkey = dialog_setkey;
     g_jpatcher_dependencyseams.saveas_autoextension = saveas_autoextension;

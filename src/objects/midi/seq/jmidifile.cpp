@@ -1,0 +1,423 @@
+/*
+** The MIDI sequence object "jmidifile" (see jmidifile.h): byte assembly, the play and recording sequences, the
+** kept multi-track file, and reading and writing through the codec of midifile_codec.h.
+** Invariants: mf_buf holds mf_len < mf_cap bytes (or is null with both 0); the play and recording sequences
+** and the kept file are null or owned; the kept file has two or more tracks, times in ms; files are written
+** through a temporary file renamed over the old one.
+*/
+#include "objects/midi/seq/jmidifile.h"
+#include "objects/midi/seq/midifile_codec.h"
+
+#include "files/files.h"
+#include "files/formats/fileformat.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "platform/platform_fileio.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t k_max_file = (size_t)1 << 28;   // larger "MIDI files" are refused before they are read
+
+typedef struct _jmidifile {
+    object mf_ob;
+    mf_sequence *mf_play;       /* made on first need; times in ms */
+    mf_file *mf_kept;           /* the last file read, when it had two or more tracks; times in ms */
+    mf_sequence *mf_rec;        /* a copy of every assembled message */
+    unsigned char *mf_buf;
+    long mf_cap;
+    long mf_len;
+    unsigned char mf_status;    /* the running status */
+    double mf_lasttime;         /* ms, of the last byte */
+    char mf_insysex;
+} t_jmidifile;
+
+plixclass *s_jmidifile_class = nullptr;
+
+mf_sequence *play(t_jmidifile *x)
+{
+    if (!x->mf_play)
+        x->mf_play = new mf_sequence;
+    return x->mf_play;
+}
+
+void *jmidifile_new(void)
+{
+    return object_alloc(s_jmidifile_class);   // every field starts empty
+}
+
+void jmidifile_free(t_jmidifile *x)
+{
+    delete x->mf_play;
+    delete x->mf_kept;
+    delete x->mf_rec;
+    x->mf_play = x->mf_rec = nullptr;
+    x->mf_kept = nullptr;
+    if (x->mf_buf)
+        sysmem_freeptr(x->mf_buf);
+    x->mf_buf = nullptr;
+}
+
+/* The bytes a buffer needs: a running-status buffer (data first) holds one byte fewer than its message. */
+long expected_size(t_jmidifile *x)
+{
+    const bool datafirst = x->mf_len > 0 && x->mf_buf[0] < 0x80;
+    switch (x->mf_status & 0xF0) {
+    case 0x80:
+    case 0x90:
+    case 0xA0:
+    case 0xB0:
+    case 0xE0:
+        return datafirst ? 2 : 3;
+    case 0xC0:
+    case 0xD0:
+        return datafirst ? 1 : 2;
+    case 0xF0:
+        return x->mf_len;
+    default:
+        return -1;
+    }
+}
+
+long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
+{
+    if (!mb)
+        return 0;
+    if (x->mf_len + 1 >= x->mf_cap) {
+        const long cap = x->mf_buf ? x->mf_cap * 2 : 64;
+        auto *grown = (unsigned char *)(x->mf_buf ? sysmem_resizeptr(x->mf_buf, cap) : sysmem_newptr(cap));
+        if (!grown)
+            return 0;
+        if (!x->mf_buf) {
+            x->mf_len = 0;
+            x->mf_status = 0;
+        }
+        x->mf_buf = grown;
+        x->mf_cap = cap;
+    }
+    const unsigned char b = mb->byte;
+    if (b == 240) {
+        if (x->mf_len > 0) {
+            cpost("jmidifile_addbytes: status byte should be first");
+            x->mf_len = 0;   // the unfinished message is dropped, so that the stream comes back in step
+        }
+        x->mf_status = 240;
+        x->mf_insysex = 1;
+    } else {
+        if (!x->mf_insysex && b >= 128) {
+            x->mf_status = b;
+            if (x->mf_len > 0) {
+                cpost("jmidifile_addbytes: status byte should be first");
+                x->mf_len = 0;
+            }
+        }
+        if (b == 247) {
+            if (!x->mf_insysex)
+                cpost("jmidifile_addbytes: end sysex without start");
+            x->mf_insysex = 0;
+        }
+    }
+    assert(x->mf_len + 1 < x->mf_cap);
+    x->mf_buf[x->mf_len++] = b;
+    x->mf_lasttime = mb->time;
+    if (x->mf_insysex)
+        return 0;
+    const long want = expected_size(x);
+    if (want < 0) {
+        cpost("unknown status byte %d\n", (int)(x->mf_status >> 4));
+        return 0;
+    }
+    if (x->mf_len != want)
+        return 0;
+    const bool running = x->mf_buf[0] < 0x80 && (x->mf_status & 0xF0) != 0xF0;
+    std::vector<uint8_t> msg((size_t)x->mf_len + (running ? 1 : 0));
+    if (running)
+        msg[0] = x->mf_status;
+    std::memcpy(msg.data() + (running ? 1 : 0), x->mf_buf, (size_t)x->mf_len);
+    const long used = x->mf_len;
+    x->mf_len = 0;
+    play(x)->add(x->mf_lasttime, msg);
+    if (!x->mf_rec)
+        x->mf_rec = new mf_sequence;
+    x->mf_rec->add(x->mf_lasttime, std::move(msg));
+    return used;
+}
+
+bool read_whole(const char *path, std::vector<uint8_t> *out)
+{
+    int32_t ref;
+    if (!*path || platform_fileio_open(path, 1, &ref) != PLATFORM_FILE_NOERR)
+        return false;
+    uint64_t size = 0;
+    bool ok = platform_fileio_geteof(ref, &size) == PLATFORM_FILE_NOERR && size <= k_max_file;
+    if (ok) {
+        out->resize((size_t)size);
+        uint64_t count = size;
+        ok = size == 0 || (platform_fileio_read(ref, out->data(), &count, 0) == PLATFORM_FILE_NOERR && count == size);
+    }
+    platform_fileio_close(ref);
+    return ok;
+}
+
+bool write_whole(const char *path, const std::vector<uint8_t> &bytes)
+{
+    int32_t ref;
+    char *temp = nullptr;
+    if (!*path || platform_fileio_begin_replace(path, 0, &ref, &temp) != PLATFORM_FILE_NOERR)
+        return false;
+    uint64_t count = bytes.size();
+    if (platform_fileio_write(ref, bytes.data(), &count, 0) != PLATFORM_FILE_NOERR || count != bytes.size()) {
+        platform_fileio_abandon_replace(ref, temp);
+        sysmem_freeptr(temp);
+        return false;
+    }
+    const bool ok = platform_fileio_commit_replace(ref, temp, path) == PLATFORM_FILE_NOERR;
+    sysmem_freeptr(temp);
+    return ok;
+}
+
+long jmidifile_read(t_jmidifile *x, const char *name, short folder)
+{
+    char path[MAX_PATH_CHARS];
+    if (!name || jmidifile_getmidifile(name, folder, path) != 0)
+        return -1;
+    std::vector<uint8_t> bytes;
+    auto f = std::make_unique<mf_file>();
+    std::string why;
+    if (!read_whole(path, &bytes) || !mf_read(bytes.data(), bytes.size(), f.get(), &why))
+        return -1;
+    mf_ticks_to_seconds(f.get());
+    for (mf_sequence &t : f->tracks)
+        for (mf_event &e : t.events)
+            e.time *= 1000.0;
+    auto merged = std::make_unique<mf_sequence>();
+    if (f->tracks.size() == 1)   // not kept: its events move over
+        merged->events = std::move(f->tracks[0].events);
+    else
+        for (const mf_sequence &t : f->tracks)
+            merged->add_all(t, 0);
+    mf_remove_meta(merged.get());
+    delete x->mf_play;
+    x->mf_play = merged.release();
+    delete x->mf_kept;
+    x->mf_kept = f->tracks.size() >= 2 ? f.release() : nullptr;
+    return 0;
+}
+
+/* Ms to ticks at 960 a quarter, the track's final end of track dropped. */
+mf_sequence to_ticks(mf_sequence s, const mf_sequence &tempo)
+{
+    mf_ms_to_ticks(&s, tempo);
+    mf_remove_end_of_track(&s);
+    return s;
+}
+
+long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multitrack)
+{
+    if (!name || !x->mf_play)
+        return -1;
+    char path[MAX_PATH_CHARS];
+    if (jmidifile_getmidifile(name, folder, path) != 0)
+        return -1;
+    mf_file out;
+    out.format = 1;
+    out.division = 960;
+    if (!multitrack) {
+        // The source is one track, the play sequence, with its own tempo events as the map. Its times are
+        // turned into ticks in place for the writer and put back after, rather than copying every event.
+        mf_sequence tempo;
+        mf_extract_meta(*x->mf_play, &tempo, true);
+        std::vector<double> times;
+        times.reserve(x->mf_play->events.size());
+        for (const mf_event &e : x->mf_play->events)
+            times.push_back(e.time);
+        out.tracks.push_back(std::move(*x->mf_play));
+        mf_ms_to_ticks(&out.tracks[0], tempo);
+        std::vector<uint8_t> bytes;
+        bool made = true;
+        try {
+            bytes = mf_write(out);
+        } catch (const std::bad_alloc &) {
+            made = false;
+        }
+        *x->mf_play = std::move(out.tracks[0]);
+        for (size_t i = 0; i < times.size(); i++)
+            x->mf_play->events[i].time = times[i];
+        return made && write_whole(path, bytes) ? 0 : -1;
+    } else {
+        const mf_file *source = x->mf_kept;
+        mf_sequence tempo = source ? mf_tempo_events(*source) : mf_sequence();
+        if (source)
+            for (const mf_sequence &t : source->tracks)
+                out.tracks.push_back(to_ticks(t, tempo));
+        const size_t k = out.tracks.size();
+        if (x->mf_rec) {
+            mf_sequence copy = *x->mf_rec;
+            mf_extract_meta(copy, &tempo, true);
+            mf_ms_to_ticks(&copy, tempo);
+            mf_sequence meta;
+            mf_extract_meta(copy, &meta, false);
+            if (!meta.events.empty()) {
+                if (k > 0) {
+                    out.tracks[0].add_all(meta, 0);
+                } else {
+                    mf_remove_end_of_track(&meta);
+                    out.tracks.push_back(std::move(meta));
+                }
+            }
+            for (int ch = 1; ch <= 16; ch++) {
+                mf_sequence on = mf_channel_messages(copy, ch);
+                if (on.events.empty())
+                    continue;
+                mf_sequence *into = nullptr;
+                for (size_t i = 0; i < k && !into; i++)
+                    for (const mf_event &e : out.tracks[i].events)
+                        if (mf_channel_of(e) == ch) {
+                            into = &out.tracks[i];
+                            break;
+                        }
+                if (into) {
+                    into->add_all(on, 0);
+                } else {
+                    mf_remove_end_of_track(&on);
+                    out.tracks.push_back(std::move(on));
+                }
+            }
+        }
+    }
+    return write_whole(path, mf_write(out)) ? 0 : -1;
+}
+
+long jmidifile_getnumevents(t_jmidifile *x)
+{
+    assert(!x->mf_kept || x->mf_kept->tracks.size() >= 2);
+    assert((x->mf_buf == nullptr) == (x->mf_cap == 0) && x->mf_len >= 0 && (x->mf_cap == 0 || x->mf_len < x->mf_cap));
+    return x->mf_play ? (long)x->mf_play->events.size() : 0;
+}
+
+long jmidifile_getevent(t_jmidifile *x, t_atom_long index, t_midifile_event *out)
+{
+    if (!out || !x->mf_play || index < 0 || (size_t)index >= x->mf_play->events.size())
+        return -1;
+    mf_event &e = x->mf_play->events[(size_t)index];
+    out->time = e.time;
+    out->size = (t_atom_long)e.bytes.size();
+    out->bytes = e.bytes.data();
+    return 0;
+}
+
+long jmidifile_delayevents(t_jmidifile *x, double ms)
+{
+    if (ms == 0 || !x->mf_play)
+        return -1;
+    if (x->mf_play->events.empty())
+        return 0;
+    if (x->mf_play->events.front().time + ms < 0)
+        return -1;
+    for (mf_event &e : x->mf_play->events)
+        e.time += ms;
+    return 0;
+}
+
+long jmidifile_scaleevents(t_jmidifile *x, double factor)
+{
+    if (!x->mf_play)
+        return -1;
+    for (mf_event &e : x->mf_play->events)
+        e.time *= factor;
+    if (factor < 0)   // a negative factor turns the order round; the sequence stays in time order
+        std::reverse(x->mf_play->events.begin(), x->mf_play->events.end());
+    return 0;
+}
+
+long jmidifile_setinitialdelay(t_jmidifile *x, double ms)
+{
+    if (!(ms >= 0) || !x->mf_play)
+        return -1;
+    if (x->mf_play->events.empty())
+        return 0;
+    // Only the first event moves; it is put back in time order among the others.
+    mf_event first = std::move(x->mf_play->events.front());
+    x->mf_play->events.erase(x->mf_play->events.begin());
+    x->mf_play->add(ms, std::move(first.bytes));
+    return 0;
+}
+
+void jmidifile_clear(t_jmidifile *x)
+{
+    if (x->mf_play)
+        x->mf_play->events.clear();
+    if (x->mf_rec)
+        x->mf_rec->events.clear();
+    delete x->mf_kept;
+    x->mf_kept = nullptr;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+short jmidifile_getmidifile(const char *name, short folder, char *out)
+{
+    out[0] = 0;
+    if (!name || std::strlen(name) > 511)
+        return -1;
+    char file[MAX_PATH_CHARS];
+    short where = folder;
+    std::strcpy(file, name);
+    if (folder == 0) {
+        short p = 0;
+        char split[MAX_PATH_CHARS];
+        if (path_frompotentialpathname(name, &p, split) == 0) {
+            where = p;
+            std::strcpy(file, split);
+        }
+    }
+    char potential[MAX_PATH_CHARS];
+    if (path_topotentialname(where, file, potential, 0) != 0 ||
+        path_nameconform(potential, out, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0) {
+        out[0] = 0;
+        return -1;
+    }
+    return 0;
+}
+
+void jmidifile_initclass(void)
+{
+    if (s_jmidifile_class)
+        return;
+    plixclass *c = class_new("jmidifile", PLIX_METHOD(jmidifile_new), PLIX_METHOD(jmidifile_free),
+                             (long)sizeof(t_jmidifile), nullptr, 0);
+    if (!c)
+        return;
+    class_addmethod(c, PLIX_METHOD(jmidifile_read), "read", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_write), "write", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_getnumevents), "getnumevents", 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_getevent), "getevent", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_delayevents), "delayevents", A_FLOAT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_scaleevents), "scaleevents", A_FLOAT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_clear), "clear", 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_setinitialdelay), "setinitialdelay", A_FLOAT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_addbyte), "addbyte", A_CANT, 0);
+    class_register(csym_nobox, c);
+    s_jmidifile_class = c;
+    symbol *midi = gensym("Midi");
+    if (fileformat_suffixtotype(gensym(".mid")) == 0)
+        fileformat_add(gensym(".mid"), midi, 0, gensym("MIDI File"), nullptr);
+    if (fileformat_suffixtotype(gensym(".midi")) == 0)
+        fileformat_add(gensym(".midi"), midi, 0, gensym("MIDI File"), nullptr);
+}
+
+PLIX_EXTERN_C_END

@@ -1,0 +1,704 @@
+// The sequencer "seq" on a scheduler of its own in logical time: recording (running status, sysex, active
+// sensing, append), playback at any speed and by ticks, the done bang, MIDI files and text sequences written to
+// and read from a temporary folder byte for byte, multi-track files, printing, and the refusals.
+#include <gtest/gtest.h>
+
+#include "../../../postcapture.h"
+#include "files/files.h"
+#include "files/load/seams.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/scheduling/clock.h"
+#include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "objects/midi/seq/seq.h"
+#include "objects/midi/seq/seq_private.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+t_scheduler *g_sched = nullptr;
+std::vector<std::string> g_log;
+
+struct t_seqrec {
+    object r_ob;
+    long r_tag;
+};
+plixclass *s_rec_class = nullptr;
+
+double sched_now()
+{
+    double t = 0;
+    scheduler_gettime(g_sched, &t);
+    return t;
+}
+
+void rec_int(t_seqrec *x, t_atom_long n)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "%g:%s%lld", sched_now(), x->r_tag ? "done " : "", (long long)n);
+    g_log.push_back(line);
+}
+
+void rec_bang(t_seqrec *x)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%g:%s", sched_now(), x->r_tag ? "done" : "bang");
+    g_log.push_back(line);
+}
+
+void *rec_new(symbol *, long ac, atom *av)
+{
+    auto *x = (t_seqrec *)object_alloc(s_rec_class);
+    if (x)
+        x->r_tag = ac > 0 ? (long)atom_getlong(av) : 0;
+    return x;
+}
+
+/* The log joined with "|", then cleared. */
+std::string seq_take()
+{
+    std::string r;
+    for (const std::string &s : g_log)
+        r += (r.empty() ? "" : "|") + s;
+    g_log.clear();
+    return r;
+}
+
+std::vector<atom> words(const std::string &text)
+{
+    std::vector<atom> av;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) {
+        atom a;
+        char *end = nullptr;
+        const long long n = std::strtoll(w.c_str(), &end, 10);
+        if (*end == 0 && !w.empty())
+            atom_setlong(&a, n);
+        else if (w.find('.') != std::string::npos && (std::strtod(w.c_str(), &end), *end == 0))
+            atom_setfloat(&a, std::strtod(w.c_str(), nullptr));
+        else
+            atom_setsym(&a, gensym(w.c_str()));
+        av.push_back(a);
+    }
+    return av;
+}
+
+/* "sel args..." or a bare number to the object. */
+void seq_send(object *o, const std::string &text)
+{
+    std::vector<atom> av = words(text);
+    ASSERT_FALSE(av.empty());
+    if (av[0].a_type == A_SYM)
+        typedmess(o, av[0].a_w.w_sym, (short)(av.size() - 1), av.data() + 1);
+    else
+        typedmess(o, av[0].a_type == A_LONG ? csym_int : csym_float, 1, av.data());
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes read_bytes(const std::string &path)
+{
+    const std::string s = read_file(path);
+    return Bytes(s.begin(), s.end());
+}
+
+void write_file(const std::string &path, const std::string &content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+class SeqTest : public ::testing::Test {
+protected:
+    std::string dir;
+    std::vector<object *> made;
+
+    void SetUp() override
+    {
+        if (!s_rec_class) {
+            plixclass *c = class_new("seqtest_rec", PLIX_METHOD(rec_new), nullptr, (long)sizeof(t_seqrec), nullptr,
+                                     A_GIMME, 0);
+            ASSERT_NE(c, nullptr);
+            class_addmethod(c, PLIX_METHOD(rec_int), "int", A_LONG, 0);
+            class_addmethod(c, PLIX_METHOD(rec_bang), "bang", 0);
+            class_register(csym_nobox, c);
+            s_rec_class = c;
+        }
+        g_sched = scheduler_new();
+        ASSERT_NE(g_sched, nullptr);
+        scheduler_chaintoglobal(g_sched, 0);
+        scheduler_is_run_by_pluginterface(g_sched);
+        scheduler_settime(g_sched, 1000);
+        char tmpl[] = "/tmp/plix_seq_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        g_log.clear();
+    }
+    void TearDown() override
+    {
+        for (object *o : made)
+            object_free(o);
+        made.clear();
+        if (g_sched)
+            object_free(g_sched);
+        g_sched = nullptr;
+        if (!dir.empty())
+            std::system(("rm -rf '" + dir + "'").c_str());
+    }
+
+    /* A box object of the class on the test's scheduler, its outlets to recorders (the last one tagged done). */
+    object *make(const char *cls, const std::string &args = "")
+    {
+        std::vector<atom> av = words(args);
+        object *o = (object *)object_new_typed(csym_box, gensym(cls), (long)av.size(), av.data());
+        if (!o)
+            return nullptr;
+        made.push_back(o);
+        auto *x = (t_midiseq *)o;
+        object_obex_store(o, gensym("#S"), (object *)g_sched);
+        clock_free(x->s_clock);
+        x->s_clock = clock_new_withscheduler(o, PLIX_METHOD(seq_private::midiseq_clk), g_sched);
+        for (long k = 0; k < 2; k++) {
+            atom tag;
+            atom_setlong(&tag, k == 1 && std::string(cls) == "seq" ? 1 : 0);
+            object *r = (object *)object_new_typed(csym_nobox, gensym("seqtest_rec"), 1, &tag);
+            made.push_back(r);
+            EXPECT_EQ(outlet_add((t_outlet *)outlet_nth(o, k), r), 0);
+        }
+        return o;
+    }
+    std::string path(const char *name) const { return dir + "/" + name; }
+    /* Sends bytes at the given time ("time: b b b"). */
+    void at(object *o, double time, const std::string &bytes)
+    {
+        scheduler_settime(g_sched, time);
+        for (const atom &a : words(bytes))
+            typedmess(o, csym_int, 1, const_cast<atom *>(&a));
+    }
+    void run_until(double t) { scheduler_run(g_sched, t); }
+};
+
+const Bytes k_recorded_file = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0,
+    'M', 'T', 'r', 'k', 0, 0, 0, 28,
+    0, 0x90, 60, 100,               // 0 ms
+    0x83, 0x60, 0x80, 60, 0,        // 250 ms: 480 ticks
+    0x83, 0x60, 0x90, 62, 90,       // 500 ms
+    0, 64, 80,                      // running status kept on writing
+    0x81, 0x40, 0xF0, 3, 1, 2, 0xF7,// 600 ms: 192 ticks
+    0, 0xFF, 0x2F, 0};
+
+TEST_F(SeqTest, RecordsWritesReadsBackAndPlaysAtEverySpeed)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "144 60 100");
+    at(o, 1250, "128 60 0 254");    // active sensing is not recorded
+    at(o, 1500, "144 62 90 64 80"); // running status: the second note needs no status byte
+    at(o, 1600, "240 1 2 247");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("rec.mid"));
+    EXPECT_EQ(read_bytes(path("rec.mid")), k_recorded_file);
+
+    object *back = make("seq");
+    ASSERT_NE(back, nullptr);
+    seq_send(back, "read " + path("rec.mid"));
+    struct Speed {
+        const char *start;
+        const char *expect;
+    };
+    const Speed speeds[] = {
+        {"start", "5000:144|5000:60|5000:100|5250:128|5250:60|5250:0|5500:144|5500:62|5500:90|5500:144|5500:64|"
+                  "5500:80|5600:240|5600:1|5600:2|5600:247|5600:done"},
+        {"start 2048", "5000:144|5000:60|5000:100|5125:128|5125:60|5125:0|5250:144|5250:62|5250:90|5250:144|"
+                       "5250:64|5250:80|5300:240|5300:1|5300:2|5300:247|5300:done"},
+        {"start 512", "5000:144|5000:60|5000:100|5500:128|5500:60|5500:0|6000:144|6000:62|6000:90|6000:144|"
+                      "6000:64|6000:80|6200:240|6200:1|6200:2|6200:247|6200:done"},
+    };
+    for (const Speed &sp : speeds) {
+        scheduler_settime(g_sched, 5000);
+        seq_send(back, sp.start);
+        run_until(7000);
+        EXPECT_EQ(seq_take(), sp.expect) << sp.start;
+    }
+}
+
+TEST_F(SeqTest, TheFirstEventSoundsAfterItsTimeTimesTheSpeedFactor)
+{
+    write_file(path("late.txt"), "300 144 60 100;\n400 128 60 0;\n");
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "read " + path("late.txt"));
+    seq_send(o, "start 2048");
+    run_until(1149);
+    EXPECT_EQ(seq_take(), "");
+    run_until(2000);
+    EXPECT_EQ(seq_take(), "1150:144|1150:60|1150:100|1200:128|1200:60|1200:0|1200:done");
+}
+
+TEST_F(SeqTest, TextSequenceReadPlaysAndWritesBackTheSameLines)
+{
+    const std::string text = "0 144 60 100;\n500 128 60 0;\n";
+    write_file(path("note.txt"), text);
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    {
+        PostCapture cap;
+        seq_send(o, "read " + path("note.txt"));
+        EXPECT_NE(cap.text().find("reading note.txt"), std::string::npos);
+    }
+    seq_send(o, "bang");
+    run_until(3000);
+    EXPECT_EQ(seq_take(), "1000:144|1000:60|1000:100|1500:128|1500:60|1500:0|1500:done");
+    seq_send(o, "write " + path("back.txt"));
+    EXPECT_EQ(read_file(path("back.txt")), text);
+}
+
+TEST_F(SeqTest, TickDrivenPlaybackSpreadsEventsAtTheTickRate)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "144 60 100");
+    at(o, 1041.6666, "128 60 0");
+    seq_send(o, "stop");
+    seq_send(o, "start -1");
+    for (double t = 2000; t <= 2040; t += 10) {
+        scheduler_settime(g_sched, t);
+        seq_send(o, "tick");
+        run_until(t + 9);
+    }
+    // 41.67 ms of sequence time are two ticks of 20.83 ms: the second event two ticks after the first.
+    EXPECT_EQ(seq_take(), "2000:144|2000:60|2000:100|2020:128|2020:60|2020:0|2020:done");
+}
+
+TEST_F(SeqTest, AppendContinuesFromTheLastRecordedTime)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "192 1");
+    at(o, 3000, "192 2");
+    scheduler_settime(g_sched, 4000);
+    seq_send(o, "append");
+    at(o, 4100, "192 3");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("append.txt"));
+    EXPECT_EQ(read_file(path("append.txt")), "0 192 1;\n2000 192 2;\n2100 192 3;\n");
+}
+
+TEST_F(SeqTest, MetaEventsOfAFileAreNeverPlayed)
+{
+    const Bytes file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 21,
+                        0, 0xFF, 0x03, 1, 'x', 0, 0xC0, 7, 0x87, 0x40, 0xFF, 0x01, 1, 'y', 0, 0xC0, 8, 0,
+                        0xFF, 0x2F, 0};
+    write_file(path("meta.mid"), std::string(file.begin(), file.end()));
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "read " + path("meta.mid"));
+    seq_send(o, "start");
+    run_until(3000);
+    EXPECT_EQ(seq_take(), "1000:192|1000:7|1500:192|1500:8|1500:done");
+}
+
+// A two-track file at 960 ticks a quarter: a tempo (120 beats a minute) and a name in the first track, notes on
+// channels 1 and 2 in the second.
+const Bytes k_two_tracks = {
+    'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x03, 0xC0,
+    'M', 'T', 'r', 'k', 0, 0, 0, 16, 0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x03, 1, 'a', 0, 0xFF, 0x2F, 0,
+    'M', 'T', 'r', 'k', 0, 0, 0, 13, 0, 0x90, 60, 100, 0x87, 0x40, 0x91, 64, 100, 0, 0xFF, 0x2F, 0};
+
+TEST_F(SeqTest, MultiTrackWriteKeepsTheTracksOfTheFileReadAndSingleTrackMergesThem)
+{
+    write_file(path("two.mid"), std::string(k_two_tracks.begin(), k_two_tracks.end()));
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "read " + path("two.mid"));
+    seq_send(o, "write " + path("multi.mid") + " 1");
+    EXPECT_EQ(read_bytes(path("multi.mid")), k_two_tracks);
+    // The single-track form is made from the play sequence, which holds no meta events: only the notes.
+    seq_send(o, "write " + path("single.mid"));
+    const Bytes notes_only = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 13,
+                              0, 0x90, 60, 100, 0x87, 0x40, 0x91, 64, 100, 0, 0xFF, 0x2F, 0};
+    EXPECT_EQ(read_bytes(path("single.mid")), notes_only);
+
+    // Appended after the read: a channel the file's tracks hold joins their track, a new one gets its own.
+    scheduler_settime(g_sched, 2000);
+    seq_send(o, "append");
+    at(o, 2000, "144 72 1 146 70 1");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("appended.mid") + " 1");
+    const Bytes appended = {
+        'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 0x03, 0xC0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 16, 0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x03, 1, 'a', 0, 0xFF, 0x2F, 0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 17, 0, 0x90, 60, 100, 0x87, 0x40, 0x91, 64, 100, 0, 0x90, 72, 1,
+        0, 0xFF, 0x2F, 0,
+        'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x87, 0x40, 0x92, 70, 1, 0, 0xFF, 0x2F, 0};
+    EXPECT_EQ(read_bytes(path("appended.mid")), appended);
+
+    // With nothing kept (a cleared sequence), the multi-track form holds what was recorded, a track a channel.
+    scheduler_settime(g_sched, 3000);
+    seq_send(o, "record");
+    at(o, 3000, "146 70 1");
+    at(o, 3500, "144 60 1");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("rec2.mid") + " 1");
+    const Bytes recorded = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0x03, 0xC0,
+                            'M', 'T', 'r', 'k', 0, 0, 0, 9, 0x87, 0x40, 0x90, 60, 1, 0, 0xFF, 0x2F, 0,
+                            'M', 'T', 'r', 'k', 0, 0, 0, 8, 0, 0x92, 70, 1, 0, 0xFF, 0x2F, 0};
+    EXPECT_EQ(read_bytes(path("rec2.mid")), recorded);
+}
+
+TEST_F(SeqTest, WriteNamesAndRefusals)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "192 1");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("song.MID"));
+    EXPECT_TRUE(exists(path("song.MID.mid")));
+    EXPECT_FALSE(exists(path("song.MID")));
+    seq_send(o, "write " + path("song.mid"));
+    EXPECT_TRUE(exists(path("song.mid")));
+    EXPECT_FALSE(exists(path("song.mid.mid")));
+
+    // A write that cannot be made says so.
+    {
+        PostCapture cap;
+        seq_send(o, "write " + path("nofolder/x.mid"));
+        EXPECT_NE(cap.text().find("x.mid: can't create"), std::string::npos);
+    }
+    {
+        PostCapture cap;
+        seq_send(o, "write " + std::string(600, 'a') + ".mid");
+        EXPECT_NE(cap.text().find("longer than 511"), std::string::npos);
+    }
+    {
+        PostCapture cap;
+        seq_send(o, "read " + path("missing.mid"));
+        EXPECT_NE(cap.text().find("could not locate"), std::string::npos);
+    }
+    {
+        write_file(path("broken.mid"), "MThd");
+        PostCapture cap;
+        seq_send(o, "read " + path("broken.mid"));
+        EXPECT_NE(cap.text().find("broken.mid: can't open"), std::string::npos);
+    }
+    seq_send(o, "write " + path("still.txt"));
+    EXPECT_EQ(read_file(path("still.txt")), "0 192 1;\n");   // the failed read changed nothing
+}
+
+TEST_F(SeqTest, TextSequenceWithoutItsSemicolonKeepsWhatWasRead)
+{
+    write_file(path("cut.txt"), "0 192 1;\n10 192 2\n");
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    PostCapture cap;
+    seq_send(o, "read " + path("cut.txt"));
+    EXPECT_NE(cap.text().find("bad MIDI file (truncated)"), std::string::npos);
+    seq_send(o, "write " + path("kept.txt"));
+    EXPECT_EQ(read_file(path("kept.txt")), "0 192 1;\n10 192 2;\n");
+}
+
+TEST_F(SeqTest, PrintShowsTheFirstSixteenEvents)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1010, "144");
+    at(o, 1011, "60");
+    at(o, 1012, "100");   // one note at 12 ms, made when its last byte arrives
+    at(o, 1020, "192 5");
+    at(o, 1030, "240 1 2 3 247");
+    for (int i = 0; i < 14; i++)
+        at(o, 1100 + i, "208 1");
+    seq_send(o, "stop");
+    PostCapture cap;
+    seq_send(o, "print");
+    const std::string out = cap.text();
+    for (const char *line : {"midiseq:", "(12) 144 60 100", "(20) 192 5", "(30) -> sysex start", " -> 1 2 3 247 ",
+                             "(100) 208 1", "(112) 208 1", "..."})
+        EXPECT_NE(out.find(line), std::string::npos) << "[" << line << "] in\n" << out;
+    EXPECT_EQ(out.find("(113) 208 1"), std::string::npos) << out;
+}
+
+TEST_F(SeqTest, ByteAssemblyReportsMalformedStreamsAndComesBackInStep)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    std::string debug;
+    {
+        PostCapture cap;
+        at(o, 1000, "60");           // no status yet
+        at(o, 1001, "247");          // an end without a start
+        at(o, 1002, "144 61 1");
+        debug = cap.text();
+    }
+    EXPECT_NE(debug.find("unknown status byte 0"), std::string::npos) << debug;
+    EXPECT_NE(debug.find("end sysex without start"), std::string::npos) << debug;
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("step.txt"));
+    EXPECT_EQ(read_file(path("step.txt")), "1 247;\n2 144 61 1;\n");
+}
+
+TEST_F(SeqTest, StopInsideASysexCompletesIt)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "240 1 2");
+    {
+        PostCapture cap;
+        seq_send(o, "stop");
+        EXPECT_NE(cap.text().find("incomplete sysex"), std::string::npos);
+    }
+    seq_send(o, "write " + path("sysex.txt"));
+    EXPECT_EQ(read_file(path("sysex.txt")), "0 240 1 2 247;\n");
+}
+
+TEST_F(SeqTest, DelaysAndScaling)
+{
+    write_file(path("two.txt"), "0 192 1;\n100 192 2;\n");
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    struct Step {
+        const char *message;
+        const char *posted;     // a fragment of what is posted, or ""
+        const char *written;    // the sequence afterwards
+    };
+    const Step steps[] = {
+        {"delay 500", "", "100 192 2;\n500 192 1;\n"},
+        {"delay -1", "cannot set delay before time 0", "100 192 2;\n500 192 1;\n"},
+        {"addeventdelay 50.", "", "150 192 2;\n550 192 1;\n"},
+        {"addeventdelay -200.", "first event delayed before time 0", "150 192 2;\n550 192 1;\n"},
+        {"hook 2.", "", "300 192 2;\n1100 192 1;\n"},
+        {"clear", "", ""},
+        {"delay 5", "empty", ""},
+        {"addeventdelay 5.", "empty", ""},
+    };
+    seq_send(o, "read " + path("two.txt"));
+    for (const Step &s : steps) {
+        PostCapture cap;
+        seq_send(o, s.message);
+        const std::string posted = cap.text();
+        if (*s.posted) {
+            EXPECT_NE(posted.find(s.posted), std::string::npos) << s.message << ": " << posted;
+        }
+        seq_send(o, "write " + path("d.txt"));
+        EXPECT_EQ(read_file(path("d.txt")), s.written) << s.message;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The dialogs, scripted: the name and folder to answer, the types asked for, and whether to cancel.
+struct DialogScript {
+    std::string name;
+    short folder = 0;
+    t_fourcc type = 0;
+    bool cancel = false;
+    std::vector<t_fourcc> asked;
+    std::string offered;   // the name the save dialog started from
+} s_dialog;
+
+long scripted_open(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
+{
+    s_dialog.asked.assign(typelist, typelist + count);
+    if (s_dialog.cancel)
+        return 1;
+    std::snprintf(name, MAX_FILENAME_CHARS, "%s", s_dialog.name.c_str());
+    *path = s_dialog.folder;
+    *type = s_dialog.type;
+    return 0;
+}
+
+short scripted_save(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count)
+{
+    s_dialog.offered = name;
+    return (short)scripted_open(name, path, type, typelist, count);
+}
+
+class SeqDialogs : public SeqTest {
+protected:
+    void SetUp() override
+    {
+        SeqTest::SetUp();
+        kept_open = g_files_documentseams.open_dialog;
+        kept_save = g_seq_seams.saveasdialog;
+        g_files_documentseams.open_dialog = scripted_open;
+        g_seq_seams.saveasdialog = scripted_save;
+        s_dialog = DialogScript();
+        char leaf[MAX_PATH_CHARS] = {0};
+        ASSERT_EQ(path_frompathname(dir.c_str(), &s_dialog.folder, leaf), 0);
+    }
+    void TearDown() override
+    {
+        g_files_documentseams.open_dialog = kept_open;
+        g_seq_seams.saveasdialog = kept_save;
+        SeqTest::TearDown();
+    }
+    long (*kept_open)(char *, short *, t_fourcc *, const t_fourcc *, short) = nullptr;
+    short (*kept_save)(char *, short *, t_fourcc *, const t_fourcc *, short) = nullptr;
+};
+
+const t_fourcc k_midi_type = PLIX_FOURCC('M', 'i', 'd', 'i'), k_text_type = PLIX_FOURCC('T', 'E', 'X', 'T');
+
+TEST_F(SeqDialogs, ReadAndWriteWithoutANameAskTheDialogs)
+{
+    write_file(path("pick.txt"), "0 192 4;\n");
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    // The open dialog offers MIDI files and text; a text choice is read as text.
+    s_dialog.name = "pick.txt";
+    s_dialog.type = k_text_type;
+    seq_send(o, "read");
+    EXPECT_EQ(s_dialog.asked, (std::vector<t_fourcc>{k_midi_type, k_text_type}));
+    // The save dialog starts from "Untitled.mid"; a MIDI choice gets the single-track form.
+    s_dialog.name = "chosen";
+    s_dialog.type = k_midi_type;
+    seq_send(o, "write");
+    EXPECT_EQ(s_dialog.offered, "Untitled.mid");
+    EXPECT_EQ(read_bytes(path("chosen.mid")),
+              (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 7, 0, 0xC0,
+                     4, 0, 0xFF, 0x2F, 0}));
+    // A MIDI choice in the open dialog is read as a MIDI file; cancelling changes nothing.
+    s_dialog.name = "chosen.mid";
+    seq_send(o, "read");
+    s_dialog.name = "again.txt";
+    s_dialog.type = k_text_type;
+    seq_send(o, "write");
+    EXPECT_EQ(read_file(path("again.txt")), "0 192 4;\n");
+    s_dialog.cancel = true;
+    seq_send(o, "clear");
+    seq_send(o, "read");
+    seq_send(o, "write");
+    EXPECT_FALSE(exists(path("again.txt.mid")));
+}
+
+TEST_F(SeqDialogs, TheSaveDialogStartsFromTheCreationFileName)
+{
+    write_file(path("start.txt"), "5 192 9;\n");
+    object *o = make("seq", path("start.txt"));
+    ASSERT_NE(o, nullptr);
+    s_dialog.name = "out.txt";
+    s_dialog.type = k_text_type;
+    seq_send(o, "write");
+    EXPECT_EQ(s_dialog.offered, path("start.txt"));
+    EXPECT_EQ(read_file(path("out.txt")), "5 192 9;\n");   // the creation argument was read at once
+    PostCapture cap;
+    object *missing = make("seq", path("nothere.mid"));
+    EXPECT_NE(missing, nullptr);
+    EXPECT_NE(cap.text().find("could not locate"), std::string::npos);
+}
+
+TEST_F(SeqTest, AWriteOverSomethingThatIsNoFileSaysSoAndLeavesIt)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "192 1");
+    seq_send(o, "stop");
+    ASSERT_EQ(mkdir(path("taken.mid").c_str(), 0700), 0);
+    write_file(path("taken.mid/inside"), "kept");
+    for (const char *name : {"taken.mid", "taken.mid.txt"}) {
+        if (std::string(name) == "taken.mid.txt") {
+            ASSERT_EQ(mkdir(path(name).c_str(), 0700), 0);
+            write_file(path("taken.mid.txt/inside"), "kept");
+        }
+        PostCapture cap;
+        seq_send(o, "write " + path(name));
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find(std::string(name) + ": can't create"), std::string::npos) << name << ": " << posted;
+        EXPECT_EQ(read_file(path(name) + "/inside"), "kept") << name;
+    }
+}
+
+TEST_F(SeqTest, AssistanceTexts)
+{
+    object *o = make("seq");
+    object *f = (object *)object_new_typed(csym_box, gensym("follow"), 0, nullptr);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(f, nullptr);
+    made.push_back(f);
+    typedef void (*assist_fn)(object *, void *, long, long, char *);
+    struct Row {
+        object *x;
+        long kind, n;
+        const char *text;
+    };
+    const Row rows[] = {
+        {o, 1, 0, " MIDI Data In, Many Other Messages"},     {o, 2, 0, " MIDI Data Out When Playing"},
+        {o, 2, 1, " bang When Sequence Done"},               {f, 1, 0, " MIDI Pitch Input, Many Other Messages"},
+        {f, 2, 0, " Number of Note In Score"},               {f, 2, 1, " MIDI Pitch Output"},
+    };
+    for (const Row &r : rows) {
+        method m = zgetfn(r.x, gensym("assist"));
+        ASSERT_NE(m, nullptr);
+        char text[512] = "";
+        ((assist_fn)(void *)m)(r.x, nullptr, r.kind, r.n, text);
+        EXPECT_STREQ(text, r.text);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SeqTest, AOneTrackFileIsNotKeptSoAMultiTrackWriteHoldsOnlyWhatWasRecordedSince)
+{
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    seq_send(o, "record");
+    at(o, 1000, "193 7");
+    seq_send(o, "stop");
+    write_file(path("one.mid"), std::string(k_recorded_file.begin(), k_recorded_file.end()));
+    seq_send(o, "read " + path("one.mid"));
+    // Nothing recorded since the read, and the file's one track is not kept: a file of no tracks.
+    seq_send(o, "write " + path("none.mid") + " 1");
+    EXPECT_EQ(read_bytes(path("none.mid")), (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 0, 0x03, 0xC0}));
+    // Appended after the file's last event (600 ms, 1152 ticks): only that.
+    scheduler_settime(g_sched, 5000);
+    seq_send(o, "append");
+    at(o, 5000, "193 9");
+    seq_send(o, "stop");
+    seq_send(o, "write " + path("multi.mid") + " 1");
+    EXPECT_EQ(read_bytes(path("multi.mid")),
+              (Bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0x03, 0xC0, 'M', 'T', 'r', 'k', 0, 0, 0, 8, 0x89, 0x00,
+                     0xC1, 9, 0, 0xFF, 0x2F, 0}));
+}
+
+} // namespace
