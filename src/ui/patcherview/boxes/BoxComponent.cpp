@@ -321,6 +321,11 @@ bool BoxComponent::isSelected() const
     return canvas.getSelectedBoxes().contains(const_cast<BoxComponent *>(this));
 }
 
+juce::MouseListener *BoxComponent::getBoxMouseListener() const noexcept
+{
+    return boxMouseListener.get();
+}
+
 bool BoxComponent::isHeld() const
 {
     return pressed || isEditing() || contained != nullptr || progress != nullptr || movementWatcher != nullptr ||
