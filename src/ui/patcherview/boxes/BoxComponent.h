@@ -292,7 +292,7 @@ private:
     t_jrgba frameColour = {-1, -1, -1, -1};
     std::unique_ptr<juce::ProgressBar> progress;
     std::unique_ptr<TextfieldComponent> textfieldComponent;
-    struct _jpath *outlinePath = nullptr;
+    struct _jpath *outlinePath = nullptr;  // the selection outline's stroke, as a shape to fill
     double outlineWidth = 0, outlineCorner = 0, outlineW = 0, outlineH = 0;
     int bgDraws = 0, frameDraws = 0;
 
