@@ -5,8 +5,9 @@
 // "ratio" the one over the other (target: within 1.5).
 // BM_ColourPanelSliderStep/100: a slider drag in the panel over 100 selected boxes, each step the panel's
 // report of the next colour, the system queue served (the boxes' redraws) and the changed area of the view
-// painted; "max_ms" is the slowest step (target: 4 ms) and "mean_ms" the mean, "colour_ms" and "queue_ms" the
-// means of the colouring and of the queue's service within it (the rest is the painting).
+// painted; "max_ms" is the slowest step (target: 4 ms), "p95_ms" the step 95 in 100 steps stay within (the
+// slowest are the machine's other work), "median_ms" and "mean_ms", "colour_ms" and "queue_ms" the means of
+// the colouring and of the queue's service within it (the rest is the painting).
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -176,6 +177,7 @@ void BM_ColourPanelSliderStep(benchmark::State &state)
     }
     juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
     double slowest = 0, total = 0, colourSeconds = 0, queueSeconds = 0;
+    std::vector<double> steps;
     long i = 0;
     for (auto _ : state) {
         const t_jrgba c = colourAt(i++);
@@ -194,11 +196,16 @@ void BM_ColourPanelSliderStep(benchmark::State &state)
         auto t1 = std::chrono::steady_clock::now();
         const double step = std::chrono::duration<double>(t1 - t0).count();
         slowest = std::max(slowest, step);
+        steps.push_back(step);
         total += step;
         colourSeconds += std::chrono::duration<double>(ta - t0).count();
         queueSeconds += std::chrono::duration<double>(tb - ta).count();
     }
+    std::sort(steps.begin(), steps.end());
+    auto at = [&](double q) { return steps.empty() ? 0.0 : steps[(size_t)(q * (double)(steps.size() - 1))] * 1000; };
     state.counters["max_ms"] = slowest * 1000;
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p95_ms"] = at(0.95);
     state.counters["mean_ms"] = i ? total * 1000 / (double)i : 0;
     state.counters["colour_ms"] = i ? colourSeconds * 1000 / (double)i : 0;
     state.counters["queue_ms"] = i ? queueSeconds * 1000 / (double)i : 0;

@@ -2066,7 +2066,7 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"fontinfo_reconvert", 5, &fontinfo_reconvert, nullptr},
     {"fontinfo_reconverthandle", 5, &fontinfo_reconverthandle, nullptr},
     {"fontinfo_prefcheckencoding", 5, &fontinfo_prefcheckencoding, nullptr},
-    {"fontpanel_clientwindow_initclass", 5, nullptr, "not built yet: graphics"},
+    {"fontpanel_clientwindow_initclass", 5, nullptr, "above"},
     {"wind_noworrymove", 6, &wind_noworrymove, nullptr},
     {"wind_setcursor", 6, nullptr, "above"},
     {"wind_nocancel", 6, nullptr, "above"},

@@ -20,6 +20,7 @@ void drawstr(void);
 void ed_new(void);
 void ed_settext(void);
 void ed_vis(void);
+void fontpanel_clientwindow_initclass(void);
 void getfolder(void);
 void jbox_end_layer(void);
 void jbox_invalidate_layer(void);
@@ -151,6 +152,7 @@ void interface_provide_above(void)
     machoglue_provide(236, "saveas_setselectedtype", &saveas_setselectedtype);
     machoglue_provide(255, "quittask_install", &quittask_install);
     machoglue_provide(256, "quittask_remove", &quittask_remove);
+    machoglue_provide(268, "fontpanel_clientwindow_initclass", &fontpanel_clientwindow_initclass);
     machoglue_provide(270, "wind_setcursor", &wind_setcursor);
     machoglue_provide(271, "wind_nocancel", &wind_nocancel);
     machoglue_provide(272, "wind_advise", &wind_advise);

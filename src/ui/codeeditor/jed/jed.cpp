@@ -39,6 +39,7 @@
 #include "ui/codeeditor/components/JedFrameComponent.h"
 #include "ui/codeeditor/components/JedLineComponent.h"
 #include "ui/codeeditor/components/JedTextEditor.h"
+#include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -697,6 +698,7 @@ void jed_initclass(void)
     add_attr(c, attr_offset_new("fontface", csym_char, 0, nullptr, nullptr, (long)offsetof(t_jed, j_fontface)));
     add_attr(c, attr_offset_new("fontpanel_isfixedwidth", csym_char, 0, nullptr, nullptr,
                                 (long)offsetof(t_jed, j_isfixedwidth)));
+    fontpanel_clientwindow_initclass(c);
 
     class_addmethod(c, PLIX_METHOD(m_filename_message), "filename", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_gettypelist), "gettypelist", A_CANT, 0);

@@ -321,6 +321,11 @@ bool BoxComponent::isSelected() const
     return canvas.getSelectedBoxes().contains(const_cast<BoxComponent *>(this));
 }
 
+juce::MouseListener *BoxComponent::getBoxMouseListener() const noexcept
+{
+    return boxMouseListener.get();
+}
+
 bool BoxComponent::isHeld() const
 {
     return pressed || isEditing() || contained != nullptr || progress != nullptr || movementWatcher != nullptr ||
@@ -738,17 +743,22 @@ void BoxComponent::paintSelectionOutline(t_jgraphics *jg, const t_rect &r)
                                         cornersize + 3);
         else
             jgraphics_rectangle(jg, -w / 2, -w / 2, r.width + w, r.height + w);
-        outlinePath = jgraphics_copy_path(jg);
+        // Kept as the outline's stroke, made once: each paint then only fills it.
+        t_jpath *shape = jgraphics_copy_path(jg);
+        outlinePath = jgraphics_path_createstroked(shape, w, jgraphics_get_line_join(jg), jgraphics_get_line_cap(jg));
+        jgraphics_path_destroy(shape);
         outlineWidth = w;
         outlineCorner = cornersize;
         outlineW = r.width;
         outlineH = r.height;
     }
+    const int32_t rule = jgraphics_get_fill_rule(jg);
+    jgraphics_set_fill_rule(jg, 0);  // a stroke's outline is filled by non-zero winding
     jgraphics_new_path(jg);
     jgraphics_append_path(jg, outlinePath);
-    jgraphics_set_line_width(jg, w);
     jgraphics_set_source_jrgba(jg, &colour);
-    jgraphics_stroke(jg);
+    jgraphics_fill(jg);
+    jgraphics_set_fill_rule(jg, rule);
 }
 
 void BoxComponent::paintBorder(t_jgraphics *jg, const t_jboxdrawparams &p, const t_rect &r)

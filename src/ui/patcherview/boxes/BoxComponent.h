@@ -135,6 +135,10 @@ public:
     /* The keys passed to objects as "key" and not yet released, shared by every box. */
     static juce::Array<juce::KeyPress> s_current_box_keys_down;
 
+    /* The watcher that tells the patcher's box listeners about the mouse on this box: a child that takes
+       the mouse itself hands it its enter and leave, as events of this box. */
+    juce::MouseListener *getBoxMouseListener() const noexcept;
+
     /* Tooltips: the box's own hint, else the hint object under the mouse (locked views only). */
     juce::String getTooltip() override;
     int getDelayBeforeTipAppears() override;
@@ -288,7 +292,7 @@ private:
     t_jrgba frameColour = {-1, -1, -1, -1};
     std::unique_ptr<juce::ProgressBar> progress;
     std::unique_ptr<TextfieldComponent> textfieldComponent;
-    struct _jpath *outlinePath = nullptr;
+    struct _jpath *outlinePath = nullptr;  // the selection outline's stroke, as a shape to fill
     double outlineWidth = 0, outlineCorner = 0, outlineW = 0, outlineH = 0;
     int bgDraws = 0, frameDraws = 0;
 

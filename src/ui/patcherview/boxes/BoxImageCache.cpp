@@ -2,7 +2,9 @@
 ** The box component's kept picture. It is drawn as the GUI library draws a buffered component (the invalid
 ** part repainted over cleared pixels, at the target's pixel scale); what differs is the copy: only the
 ** painted bounds go to the target, so the blending of the transparent margin is skipped. The painted bounds
-** only grow between full redraws, so they always hold every painted pixel.
+** only grow between full redraws, so they always hold every painted pixel. A box whose picture was invalid at
+** each of its last few paints (a colour being dragged over it) is painted directly, with no picture kept,
+** until a paint finds it unchanged since the one before.
 */
 #include "ui/patcherview/boxes/BoxImageCache.h"
 
@@ -52,8 +54,29 @@ void BoxImageCache::paint(juce::Graphics &g)
         owner.paintEntireComponent(g, false);
         return;
     }
+    const bool invalidated = invalidatedSincePaint;
+    invalidatedSincePaint = false;
+    if (direct) {
+        assert(image.isNull() && "a box painted directly keeps no picture");
+        if (invalidated) {
+            owner.paintEntireComponent(g, false);
+            return;
+        }
+        // Painted again unchanged: worth keeping a picture of once more.
+        direct = false;
+        invalidPaints = 0;
+    }
     scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto compBounds = owner.getLocalBounds();
+    if (validArea.containsRectangle(compBounds)) {
+        invalidPaints = 0;
+    } else if (++invalidPaints >= kDirectAfter && !image.isNull()) {
+        // Every paint lately redrew the picture before copying it: the copy is pure cost.
+        releaseResources();
+        direct = true;
+        owner.paintEntireComponent(g, false);
+        return;
+    }
     const auto imageBounds = compBounds * scale;
     if (image.isNull() || image.getBounds() != imageBounds) {
         image = juce::Image(owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
@@ -105,12 +128,14 @@ void BoxImageCache::paint(juce::Graphics &g)
 bool BoxImageCache::invalidateAll()
 {
     validArea.clear();
+    invalidatedSincePaint = true;
     return true;
 }
 
 bool BoxImageCache::invalidate(const juce::Rectangle<int> &area)
 {
     validArea.subtract(area);
+    invalidatedSincePaint = true;
     return true;
 }
 

@@ -1,8 +1,10 @@
 /*
 ** The kept picture of one box component: the component painted into an image once and copied on each paint
 ** until a repaint invalidates part of it. Only the part of the image that holds painted pixels is copied,
-** since most of a box component is the empty margin around the box. Invariants: the painted bounds lie in
-** the image and hold every pixel whose alpha is not 0; they are recomputed whenever the image is redrawn.
+** since most of a box component is the empty margin around the box; a box changed at every paint is painted
+** directly instead, until a paint finds it unchanged. Invariants: the painted bounds lie in the image and hold
+** every pixel whose alpha is not 0; they are recomputed whenever the image is redrawn; while painting directly
+** no picture is held.
 ** Main thread only.
 */
 #ifndef PLIX_UI_PATCHERVIEW_BOXES_BOXIMAGECACHE_H
@@ -34,6 +36,12 @@ private:
     juce::Rectangle<int> painted;
     float scale = 1.0f;
     int redraws = 0;
+    /* Paints in a row that found the picture invalid; from kDirectAfter on the box is painted directly (a drag of
+       a colour or a value over it repaints it at every step; a few changes in a row keep the picture). */
+    static constexpr int kDirectAfter = 16;
+    int invalidPaints = 0;
+    bool invalidatedSincePaint = false;
+    bool direct = false;  // painting straight to the target, keeping no picture
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxImageCache)
 };

@@ -64,15 +64,28 @@ void PatcherContentComponent::paint(juce::Graphics &g)
     bool deviceShown = false;
     const auto area = getEditingArea(m, deviceShown);
     const auto colour = m.editingBackground.value_or(juce::Colours::white);
-    if (deviceShown) {
-        juce::RectangleList<int> rest(getLocalBounds());
-        rest.subtract(area);
-        g.setColour(colour.contrasting(0.05f));
-        g.fillRectList(rest);
+    if (colour.isOpaque() && paintGroundWithGrid(g, area)) {
+        // The editing area came whole from the opaque brush; what lies outside it is painted as before.
+        juce::Graphics::ScopedSaveState state(g);
+        g.excludeClipRegion(area);
+        if (!g.isClipEmpty()) {
+            if (deviceShown) {
+                g.setColour(colour.contrasting(0.05f));
+                g.fillAll();
+            }
+            paintGridWithTiledImage(g);
+        }
+    } else {
+        if (deviceShown) {
+            juce::RectangleList<int> rest(getLocalBounds());
+            rest.subtract(area);
+            g.setColour(colour.contrasting(0.05f));
+            g.fillRectList(rest);
+        }
+        g.setColour(colour);
+        g.fillRect(area);
+        paintGridWithTiledImage(g);
     }
-    g.setColour(colour);
-    g.fillRect(area);
-    paintGridWithTiledImage(g);
     if (deviceShown) {
         g.setColour(colour.contrasting(0.7f));
         g.drawRect(area.getX() - 1, area.getY() - 1, juce::jmax(0, area.getWidth() + 2),
@@ -80,13 +93,10 @@ void PatcherContentComponent::paint(juce::Graphics &g)
     }
 }
 
-void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g)
+juce::Point<int> PatcherContentComponent::gridTileOrigin(juce::Rectangle<int> &visible) const
 {
-    makeGridBrushImageCurrent();
-    if (gridStepX == 0 || gridStepY == 0 || gridBrush.isNull())
-        return;
     // Without a viewport the whole component counts as visible.
-    juce::Rectangle<int> visible = getLocalBounds();
+    visible = getLocalBounds();
     if (auto *vp = owner.getContentViewport())
         visible = {vp->getViewPosition(), vp->getViewPosition() + juce::Point<int>(vp->getMaximumVisibleWidth(),
                                                                                 vp->getMaximumVisibleHeight())};
@@ -97,10 +107,59 @@ void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g)
         const int tilesScrolled = viewPos / tile;
         return nearest(fraction * step) - nearest(tilesScrolled * correction);
     };
-    const int ox = offset(origin.x, gridStepX, visible.getX(), gridBrush.getWidth(), tileCorrectionX);
-    const int oy = offset(origin.y, gridStepY, visible.getY(), gridBrush.getHeight(), tileCorrectionY);
+    return {offset(origin.x, gridStepX, visible.getX(), gridBrush.getWidth(), tileCorrectionX),
+            offset(origin.y, gridStepY, visible.getY(), gridBrush.getHeight(), tileCorrectionY)};
+}
+
+bool PatcherContentComponent::paintGroundWithGrid(juce::Graphics &g, juce::Rectangle<int> area)
+{
+    makeGridBrushImageCurrent();
+    if (gridStepX == 0 || gridStepY == 0 || gridBrush.isNull() || !brushColour.isOpaque())
+        return false;
+    if (groundBrush.isNull()) {
+        // The grid's brush over the ground colour, with no alpha: its tiles are copied, never blended.
+        groundBrush = juce::Image(juce::Image::RGB, gridBrush.getWidth(), gridBrush.getHeight(), false);
+        juce::Graphics gg(groundBrush);
+        gg.fillAll(brushColour);
+        gg.drawImageAt(gridBrush, 0, 0);
+    }
+    juce::Rectangle<int> visible;
+    const juce::Point<int> o = gridTileOrigin(visible);
     juce::Graphics::ScopedSaveState state(g);
-    g.setTiledImageFill(gridBrush, ox, oy, 1.0f);
+    const auto target = area.getIntersection(visible).getIntersection(g.getClipBounds());
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f) {
+        // Pixel for pixel, each brush tile over the target is copied whole, with none of a tiled fill's
+        // per-pixel wrapping; a scaled context keeps the tiled fill, which resamples across tile edges.
+        const int w = groundBrush.getWidth(), h = groundBrush.getHeight();
+        const int x0 = o.x + (int)std::floor((double)(target.getX() - o.x) / w) * w;
+        const int y0 = o.y + (int)std::floor((double)(target.getY() - o.y) / h) * h;
+        juce::Graphics::ScopedSaveState clip(g);
+        g.reduceClipRegion(target);
+        for (int y = y0; y < target.getBottom(); y += h)
+            for (int x = x0; x < target.getRight(); x += w)
+                g.drawImageAt(groundBrush, x, y);
+    } else {
+        g.setTiledImageFill(groundBrush, o.x, o.y, 1.0f);
+        g.fillRect(target);
+    }
+    // The grid covers only what the viewport shows; the rest of the area has the ground alone.
+    g.excludeClipRegion(visible);
+    if (!g.isClipEmpty()) {
+        g.setColour(brushColour);
+        g.fillRect(area);
+    }
+    return true;
+}
+
+void PatcherContentComponent::paintGridWithTiledImage(juce::Graphics &g)
+{
+    makeGridBrushImageCurrent();
+    if (gridStepX == 0 || gridStepY == 0 || gridBrush.isNull())
+        return;
+    juce::Rectangle<int> visible;
+    const juce::Point<int> o = gridTileOrigin(visible);
+    juce::Graphics::ScopedSaveState state(g);
+    g.setTiledImageFill(gridBrush, o.x, o.y, 1.0f);
     g.fillRect(visible);
 }
 
@@ -136,6 +195,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
     if (sx > maxBrushStep || sy > maxBrushStep) {
         gridStepX = gridStepY = 0;
         gridBrush = juce::Image();
+        groundBrush = juce::Image();
         return;
     }
     const bool lines = m.grid != 0;
@@ -144,6 +204,7 @@ void PatcherContentComponent::makeGridBrushImageCurrent()
 
     const auto ax = brushAxisFor(sx), ay = brushAxisFor(sy);
     gridBrush = juce::Image(juce::Image::ARGB, ax.size, ay.size, true);
+    groundBrush = juce::Image();
     gridStepX = sx;
     gridStepY = sy;
     tileCorrectionX = ax.tileCorrection;

@@ -2,7 +2,8 @@
 ** The component the patcher viewport scrolls. It paints what lies behind every box (background, device
 ** area, grid) and, over its children, the rubber band and the drop frame; input and tooltips go to its
 ** owner. The grid is tiled from one brush image of whole cells, about 512 pixels a side, rebuilt only when
-** spacing, zoom, mode or colour change. Invariant: both grid steps are 0 or both are positive. Main thread.
+** spacing, zoom, mode or colour change; over an opaque ground the editing area is tiled from a copy of the
+** brush with the ground drawn in, so that painting it copies pixels instead of blending them. Invariant: both grid steps are 0 or both are positive. Main thread.
 */
 #ifndef PLIX_UI_PATCHERVIEW_CONTENT_PATCHERCONTENTCOMPONENT_H
 #define PLIX_UI_PATCHERVIEW_CONTENT_PATCHERCONTENTCOMPONENT_H
@@ -31,6 +32,11 @@ public:
     void paintOverChildren(juce::Graphics &g) override;
     /* Tiles the grid over the visible part of the viewport, in phase with the canvas origin. */
     void paintGridWithTiledImage(juce::Graphics &g);
+    /* The area's ground and grid in one fill from an opaque copy of the brush over the ground colour: false,
+       painting nothing, without a grid or with a ground that is not opaque. */
+    bool paintGroundWithGrid(juce::Graphics &g, juce::Rectangle<int> area);
+    /* Where the brush's tiles start, and the part of the component the viewport shows. */
+    juce::Point<int> gridTileOrigin(juce::Rectangle<int> &visible) const;
     /* Rebuilds the brush when its inputs changed; without a grid both steps become 0. */
     void makeGridBrushImageCurrent();
 
@@ -67,6 +73,7 @@ public:
 private:
     PatcherContentOwner &owner;
     juce::Image gridBrush;
+    juce::Image groundBrush;  // the brush over its opaque ground colour; null until a paint needs it
     double gridStepX = 0, gridStepY = 0;
     double tileCorrectionX = 0, tileCorrectionY = 0;
     juce::Colour brushColour{juce::Colours::white};

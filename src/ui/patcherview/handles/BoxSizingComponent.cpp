@@ -129,11 +129,18 @@ void BoxSizingComponent::componentMovedOrResized(juce::Component &, bool, bool)
 void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform)
 {
     const float s = getSquareSizeForBox(box);
-    juce::Path square;
-    square.addRectangle(0.5f, 0.5f, s - 1.0f, s - 1.0f);
-    g.setColour(juce::Colours::white.withAlpha(0.7f));
-    g.fillPath(square, transform);
     const bool presentation = box.getCanvas().getPresentation();
+    // Rectangles, not a path: under a plain translation (every handle of an unzoomed view) the library fills
+    // them directly, where a path is flattened and stroked for every handle at every paint. The frame is the
+    // outline a 1-pixel stroke of the square inset by half a pixel covers.
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(transform);
+    g.setColour(juce::Colours::white.withAlpha(0.7f));
+    g.fillRect(juce::Rectangle<float>(0.5f, 0.5f, s - 1.0f, s - 1.0f));
     g.setColour(juce::Colours::black.withAlpha(presentation ? 1.0f : 0.5f));
-    g.strokePath(square, juce::PathStrokeType(1.0f), transform);
+    const int whole = (int)s;
+    if ((float)whole == s)
+        g.drawRect(0, 0, whole, whole, 1);  // whole pixels: four plain rectangle fills
+    else
+        g.drawRect(juce::Rectangle<float>(0.0f, 0.0f, s, s), 1.0f);
 }

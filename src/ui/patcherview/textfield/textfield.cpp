@@ -87,14 +87,15 @@ typedef struct _textfield {
     object *tf_editview;
     uint64_t tf_fontgeneration;     /* the style generation tf_font was read at; 0: never read */
     tf_fontkey tf_font;             /* the box's font settings as read then (underline left out) */
-    bool tf_cached;                 /* false: the cache is invalid */
-    bool tf_cacheblanks;            /* the cache was measured with blanks counted */
     tf_fontkey tf_cachekey;         /* the box's font settings the cache was measured in */
     double tf_cachelimit;
     double tf_cachewidth, tf_cacheheight;
     long tf_cachelines;
     double tf_cacheonewidth, tf_cacheoneheight;
+    struct tf_paintcache *tf_paintcache; /* the layout the last paint drew, with what it was made from; owned */
     char tf_flags[F_COUNT];
+    bool tf_cached;                 /* false: the cache is invalid */
+    bool tf_cacheblanks;            /* the cache was measured with blanks counted */
 } t_textfield;
 // Every box has a field: with the 16 bytes of a pointer block's header it stays within the allocator's
 // 320-byte size class (one byte more takes the 384-byte class).
@@ -164,8 +165,11 @@ void *tf_new(symbol *, long argc, atom *argv)
     return x;
 }
 
+void paintcache_free(t_textfield *x);
+
 void tf_free(t_textfield *x)
 {
+    paintcache_free(x);
     invalidate(x);
     sysmem_freeptr(x->tf_text);
     x->tf_text = nullptr;
@@ -654,11 +658,15 @@ void *tf_createfont(t_textfield *x)
     return createfont(x);
 }
 
-void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
+/* What a box's text layout is made from, but for the font. */
+struct tf_layoutinputs {
+    const char *text;
+    double width, height;
+    long justification, flags;
+};
+
+tf_layoutinputs layout_inputs(t_textfield *x, object *view)
 {
-    if (!out)
-        return as_result(-1);
-    *out = nullptr;
     t_jbox *b = x->tf_owner;
     const char *text = nullptr;
     if (method m = b ? zgetfn(reinterpret_cast<object *>(b), csym_getptr_forview) : nullptr)
@@ -668,12 +676,6 @@ void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
         text = text_forview(x, view);
     if (!text || !*text)
         text = x->tf_emptytext ? x->tf_emptytext->s_name : "";
-    t_jfont *font = createfont(x);
-    t_jtextlayout *l = font ? jtextlayout_create() : nullptr;
-    if (!l) {
-        jfont_destroy(font);
-        return as_result(-1);
-    }
     t_rect r = {0, 0, 0, 0};
     if (b && jbox_get_presentation(b))
         jbox_get_rect_for_view(b, view, &r);
@@ -685,11 +687,63 @@ void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
         flags = JGRAPHICS_TEXTLAYOUT_USEELLIPSIS;
     else if (!x->tf_flags[F_WORDWRAP])
         flags = JGRAPHICS_TEXTLAYOUT_NOWRAP;
-    jtextlayout_set(l, text, font, 0, 0, r.width - m[0] - m[2], r.height - m[1] - m[3],
-                    x->tf_flags[F_JUSTIFICATION], flags);
+    return {text, r.width - m[0] - m[2], r.height - m[1] - m[3], (long)x->tf_flags[F_JUSTIFICATION], flags};
+}
+
+t_jtextlayout *make_layout(t_textfield *x, const tf_layoutinputs &in)
+{
+    t_jfont *font = createfont(x);
+    t_jtextlayout *l = font ? jtextlayout_create() : nullptr;
+    if (l)
+        jtextlayout_set(l, in.text, font, 0, 0, in.width, in.height, (int)in.justification, in.flags);
     jfont_destroy(font);
-    *out = l;
-    return as_result(0);
+    return l;
+}
+
+/* The layout the last paint drew and everything it was made from: the next paint draws it again while all of
+   that stands (the text compared whole, since writers of the text buffer tell no one). */
+struct tf_paintcache {
+    t_jtextlayout *layout;
+    std::string text;
+    tf_fontkey font;
+    double fontscale, width, height;
+    long justification, flags;
+};
+
+void paintcache_free(t_textfield *x)
+{
+    if (!x->tf_paintcache)
+        return;
+    jtextlayout_destroy(x->tf_paintcache->layout);
+    delete x->tf_paintcache;
+    x->tf_paintcache = nullptr;
+}
+
+t_jtextlayout *paint_layout(t_textfield *x, object *view)
+{
+    const tf_layoutinputs in = layout_inputs(x, view);
+    const tf_fontkey font = fontkey(x);
+    const double scale = jgraphics_getfontscale();
+    tf_paintcache *c = x->tf_paintcache;
+    if (c && c->font == font && c->fontscale == scale && c->width == in.width && c->height == in.height &&
+        c->justification == in.justification && c->flags == in.flags && c->text == in.text)
+        return c->layout;
+    t_jtextlayout *l = make_layout(x, in);
+    if (!l)
+        return nullptr;
+    if (!c)
+        c = x->tf_paintcache = new tf_paintcache{nullptr, {}, {}, 0, 0, 0, 0, 0};
+    jtextlayout_destroy(c->layout);
+    *c = {l, in.text, font, scale, in.width, in.height, in.justification, in.flags};
+    return l;
+}
+
+void *tf_newtextlayout(t_textfield *x, object *view, t_jtextlayout **out)
+{
+    if (!out)
+        return as_result(-1);
+    *out = make_layout(x, layout_inputs(x, view));
+    return as_result(*out ? 0 : -1);
 }
 
 void *tf_paint(t_textfield *x, object *view)
@@ -699,8 +753,8 @@ void *tf_paint(t_textfield *x, object *view)
     t_jgraphics *g = g_textfield_viewcalls.get_jgraphics(view);
     if (!g)
         return nullptr;
-    t_jtextlayout *l = nullptr;
-    if (tf_newtextlayout(x, view, &l) || !l)
+    t_jtextlayout *l = paint_layout(x, view);
+    if (!l)
         return nullptr;
     t_jrgba c = {x->tf_textcolor[0], x->tf_textcolor[1], x->tf_textcolor[2], x->tf_textcolor[3]};
     t_jbox *b = x->tf_owner;
@@ -723,7 +777,6 @@ void *tf_paint(t_textfield *x, object *view)
     jtextlayout_settextcolor(l, &c);
     jtextlayout_draw(l, g);
     jgraphics_restore(g);
-    jtextlayout_destroy(l);
     return nullptr;
 }
 

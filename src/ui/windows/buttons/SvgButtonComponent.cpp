@@ -176,16 +176,33 @@ void SvgButtonComponent::paint(juce::Graphics &g)
     }
 }
 
-void SvgButtonComponent::mouseEnter(const juce::MouseEvent &)
+/* The box component around the button hears the mouse come and go as its own: the mouse over the button has
+   left the box itself as far as the library is concerned. */
+void SvgButtonComponent::passToEnclosingBox(const juce::MouseEvent &e, bool enter)
+{
+    auto *bc = findParentComponentOfClass<BoxComponent>();
+    juce::MouseListener *listener = bc ? bc->getBoxMouseListener() : nullptr;
+    if (!listener)
+        return;
+    const juce::MouseEvent relative = e.getEventRelativeTo(bc);
+    if (enter)
+        listener->mouseEnter(relative);
+    else
+        listener->mouseExit(relative);
+}
+
+void SvgButtonComponent::mouseEnter(const juce::MouseEvent &e)
 {
     object_notify(box, gensym("mouseenter"), nullptr);
     repaint();
+    passToEnclosingBox(e, true);
 }
 
-void SvgButtonComponent::mouseExit(const juce::MouseEvent &)
+void SvgButtonComponent::mouseExit(const juce::MouseEvent &e)
 {
     repaint();
     object_notify(box, gensym("mouseleave"), nullptr);
+    passToEnclosingBox(e, false);
 }
 
 void SvgButtonComponent::mouseDown(const juce::MouseEvent &)
@@ -232,4 +249,11 @@ juce::String SvgButtonComponent::getTooltip()
     if (auto *bc = findParentComponentOfClass<BoxComponent>())
         return bc->getTooltip();
     return {};
+}
+
+void SvgButtonComponent::updateTooltipBounds(const juce::String &tip, juce::Point<int> pos,
+                                             juce::Rectangle<int> parentArea, juce::Rectangle<int> &bounds)
+{
+    if (auto *bc = findParentComponentOfClass<BoxComponent>())
+        bc->updateTooltipBounds(tip, pos, parentArea, bounds);
 }

@@ -45,11 +45,15 @@ public:
     void mouseUp(const juce::MouseEvent &e) override;
     void paint(juce::Graphics &g) override;
     void timerCallback() override;
+    /* The tip and its place are those of the enclosing box component (none without one). */
     juce::String getTooltip() override;
+    void updateTooltipBounds(const juce::String &tip, juce::Point<int> pos, juce::Rectangle<int> parentArea,
+                             juce::Rectangle<int> &bounds) override;
 
 private:
     bool loadDrawing(symbol *name);
     void chooseMaps();
+    void passToEnclosingBox(const juce::MouseEvent &e, bool enter);
 
     object *box;
     object *view;

@@ -5,6 +5,8 @@
 
 #include "app/prefs/prefs.h"
 #include "files/files.h"
+#include "graphics/colour/jrgba.h"
+#include "graphics/colour/tarvixcolors.h"
 #include "files/packages/packages.h"
 #include "data/translate/translate.h"
 #include "kernel/containers/dictionary.h"
@@ -185,6 +187,27 @@ void read_package_palettes()
     object_free(folders);
 }
 
+/* A read-only colour palette of the host sequencer's default colours first..last - 1. */
+t_dictionary *tarvix_palette(const char *label, long first, long last)
+{
+    std::vector<atom> colours;
+    for (long i = first; i < last; i++) {
+        t_jrgba c;
+        tarvix_default_color_rgba(&c, i);
+        atom four[4];
+        jrgba_to_atoms(&c, four);
+        colours.insert(colours.end(), four, four + 4);
+    }
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    dictionary_appendsym(d, gensym("label"), gensym(str_tr(label)));
+    dictionary_appendatoms(d, gensym("colors"), (long)colours.size(), colours.data());
+    dictionary_appendlong(d, gensym("count"), last - first);
+    dictionary_appendlong(d, gensym("readonly"), 1);
+    return d;
+}
+
 /* "Style Colors": the global style's colours, in its order, one a slot, read-only; those past the slots are
    dropped. */
 t_dictionary *style_palette()
@@ -254,6 +277,9 @@ void colorpopup_initpalettes(void)
             if (is_dictionary(atom_getobj(av + i)))
                 s_list->palettes.push_back((t_dictionary *)atom_getobj(av + i));
     read_package_palettes();
+    const long tarvix = tarvix_default_color_count();
+    append_owned(tarvix_palette("Tarvix Colors 1", 0, std::min(tarvix, (long)COLORPOPUP_SLOTS)));
+    append_owned(tarvix_palette("Tarvix Colors 2", std::min(tarvix, (long)COLORPOPUP_SLOTS), tarvix));
     append_owned(style_palette());
     assert(valid());
 }

@@ -3,7 +3,9 @@
 ** the current palette's index, kept between popups. The list begins with the three user palettes (slot
 ** palettes of 30 slots each, labelled "user palette 1" to "user palette 3" when the simple preferences hold
 ** no "userpalettes"), then the palettes of the packages' "palettes" folders (patcher files and palette
-** files, read as data only), then the read-only "Style Colors" of the global style's colours; palettes
+** files, read as data only), then the read-only colour palettes "Tarvix Colors 1" (the host sequencer's
+** first 30 default colours) and "Tarvix Colors 2" (the other 12), and the read-only "Style Colors" of the
+** global style's colours; palettes
 ** imported later are appended and last until the process ends.
 ** A slot palette's "usercolors" holds one dictionary per slot, each with an optional "colorinfo" of eleven
 ** atoms (base red, green, blue, alpha; shown red, green, blue, alpha; the variation name; a long; a float).

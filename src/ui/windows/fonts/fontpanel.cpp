@@ -11,10 +11,13 @@
 #include "graphics/jgraphics_types.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/extratable.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/subclass.h"
@@ -32,6 +35,7 @@
 #include "ui/services/native/native_utils.h"
 
 #include <cassert>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -426,4 +430,154 @@ long fontpanel_gettargets(object *panel, object ***targets)
     if (targets)
         *targets = x ? x->targets : nullptr;
     return x ? x->count : 0;
+}
+
+/* ---- font-client windows ---- */
+
+namespace {
+
+/* The font a client window's class keeps no field for lives in a dictionary the window's extra table holds
+   (freed with the window); what was never set answers these. */
+symbol *clientinfo_key() { return gensym("fontpanel_clientinfo"); }
+
+t_dictionary *clientinfo(object *w, bool make)
+{
+    object *d = nullptr;
+    if (object_obex_lookup(w, clientinfo_key(), &d) == 0 && d)
+        return reinterpret_cast<t_dictionary *>(d);
+    if (!make)
+        return nullptr;
+    t_dictionary *nd = dictionary_new();
+    if (nd && object_obex_store(w, clientinfo_key(), reinterpret_cast<object *>(nd)) != PLIX_ERR_NONE) {
+        object_free(nd);
+        nd = nullptr;
+    }
+    return nd;
+}
+
+t_plixerr clientinfo_answerdefault(symbol *name, long *ac, atom **av)
+{
+    if (name == gensym("fontname"))
+        return atom_answer_sym(ac, av, gensym(jfont_get_default_fixedwidth_name()));
+    if (name == gensym("fontsize"))
+        return atom_answer_float(ac, av, 12.0);
+    if (name == gensym("fontcolor")) {
+        const double black[4] = {0, 0, 0, 1};
+        return atom_answer_floats(ac, av, 4, black);
+    }
+    return atom_answer_long(ac, av, 0);
+}
+
+t_plixerr clientinfo_get(object *w, object *attr, long *ac, atom **av)
+{
+    symbol *name = reinterpret_cast<symbol *>(object_method(attr, csym_getname));
+    t_dictionary *d = clientinfo(w, false);
+    long n = 0;
+    atom *stored = nullptr;
+    if (!name || !d || dictionary_getatoms(d, name, &n, &stored) != PLIX_ERR_NONE || n <= 0)
+        return clientinfo_answerdefault(name, ac, av);
+    char alloc = 0;
+    if (atom_alloc_array(n, ac, av, &alloc) != PLIX_ERR_NONE)
+        return PLIX_ERR_OUT_OF_MEM;
+    for (long i = 0; i < n; i++)
+        (*av)[i] = stored[i];
+    *ac = n;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr clientinfo_set(object *w, object *attr, long ac, atom *av)
+{
+    symbol *name = reinterpret_cast<symbol *>(object_method(attr, csym_getname));
+    if (!name || ac <= 0 || !av)
+        return PLIX_ERR_INVALID_PTR;
+    t_dictionary *d = clientinfo(w, true);
+    if (!d)
+        return PLIX_ERR_GENERIC;
+    // The colour keeps its four components; every other attribute its one value.
+    return dictionary_appendatoms(d, name, name == gensym("fontcolor") ? std::min(ac, 4L) : 1, av);
+}
+
+t_plixerr clientwindow_gettarget(object *w, object *, long *ac, atom **av) { return atom_answer_obj(ac, av, w); }
+t_plixerr clientwindow_getisclient(object *, object *, long *ac, atom **av) { return atom_answer_long(ac, av, 1); }
+long clientwindow_enabled(object *, symbol *) { return 1; }
+
+} // namespace
+
+void fontpanel_clientwindow_initclass(plixclass *c)
+{
+    assert(systhread_ismainthread());
+    if (!c)
+        return;
+    auto add = [c](object *a) {
+        if (a && class_addattr(c, a) != PLIX_ERR_NONE)
+            object_free(a);
+    };
+    add(attribute_new("fonttarget", csym_object, (long)ATTRFLAG_NOSET, PLIX_METHOD(clientwindow_gettarget), nullptr));
+    add(attribute_new("fontpanel_isclientwindow", csym_char, (long)ATTRFLAG_NOSET,
+                      PLIX_METHOD(clientwindow_getisclient), nullptr));
+    const struct {
+        const char *name;
+        symbol *type;
+    } kept[] = {{"fontname", csym_symbol},
+                {"fontface", csym_char},
+                {"fontsize", csym_float64},
+                {"fontcolor", csym_float64},
+                {"fontpanel_isfixedwidth", csym_char}};
+    for (const auto &k : kept)
+        if (!class_attr_get(c, gensym(k.name)))
+            add(attribute_new(k.name, k.type, 0, PLIX_METHOD(clientinfo_get), PLIX_METHOD(clientinfo_set)));
+    class_addcommand(c, PLIX_METHOD(fontpanel_clientwindow_show), PLIX_METHOD(clientwindow_enabled), nullptr,
+                     "showfontpanel");
+    class_addcommand(c, PLIX_METHOD(fontpanel_clientwindow_hide), PLIX_METHOD(clientwindow_enabled), nullptr,
+                     "hidefontpanel");
+}
+
+t_plixerr fontpanel_clientwindow_show(object *window, symbol *, long, atom *, atom *rv)
+{
+    assert(systhread_ismainthread());
+    object *panel = fontpanel_getinstance();
+    long ac = 0;
+    atom *av = nullptr;
+    if (panel && window && object_attr_getvalueof(window, gensym("fonttarget"), &ac, &av) == PLIX_ERR_NONE) {
+        object_method(panel, gensym("set"), (void *)(t_ptr_int)ac, av, window);
+        object_method(panel, gensym("show"));
+    }
+    if (av)
+        sysmem_freeptr(av);
+    if (rv)
+        atom_setlong(rv, 1);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr fontpanel_clientwindow_hide(object *, symbol *, long, atom *, atom *rv)
+{
+    assert(systhread_ismainthread());
+    if (object *panel = fontpanel_getinstance())
+        object_method(panel, gensym("hide"));
+    if (rv)
+        atom_setlong(rv, 1);
+    return PLIX_ERR_NONE;
+}
+
+void fontpanel_clientwindow_setfontinfo(object *window, symbol *name, long face, double size)
+{
+    assert(systhread_ismainthread());
+    if (!window)
+        return;
+    if (name)
+        object_attr_setsym(window, gensym("fontname"), name);
+    object_attr_setfloat(window, gensym("fontsize"), size);
+    object_attr_setlong(window, gensym("fontface"), face);
+    if (s_fontpanel && s_fontpanel->count == 1 && s_fontpanel->targets[0] == window)
+        fontpanel_updateplatform(s_fontpanel);
+}
+
+void fontpanel_clientwindow_getfontinfo(object *window, symbol **name, double *size, long *face)
+{
+    if (name)
+        *name = window ? object_attr_getsym(window, gensym("fontname")) : nullptr;
+    if (size)
+        *size = window ? object_attr_getfloat(window, gensym("fontsize")) : 0;
+    if (face)
+        *face = window ? object_attr_getlong(window, gensym("fontface")) : 0;
 }

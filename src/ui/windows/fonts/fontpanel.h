@@ -7,6 +7,8 @@
 ** boxes whose value differs). It keeps the recently used and the favourite fonts, each at most
 ** FONTPANEL_LISTMAX names (the oldest goes first), in "recentfonts.plixfonts" and "favoritefonts.plixfonts"
 ** of the preferences folder.
+** A window class becomes a font client with fontpanel_clientwindow_initclass: its "fonttarget" is the window
+** itself, and its font attributes are the class's own when it defines them, else kept with the window.
 ** Invariants: main thread only; one instance, attached to the application object; the targets are a copy the
 ** panel owns; the empty name is never listed; the lists are written whole at shutdown.
 */
@@ -30,3 +32,18 @@ struct _dictionary *fontpanel_getfavorites(void);
 symbol *fontpanel_enforce_fixedwidth(symbol *name);
 /* The panel's targets (tests). */
 long fontpanel_gettargets(object *panel, object ***targets);
+
+PLIX_EXTERN_C_BEGIN
+
+/* Makes a window class a font client: "fonttarget" (the window) and "fontpanel_isclientwindow" (1), both
+   read-only; "fontname", "fontface", "fontsize", "fontcolor" and "fontpanel_isfixedwidth" unless the class
+   has them already; the commands "showfontpanel" and "hidefontpanel", always enabled. */
+void fontpanel_clientwindow_initclass(plixclass *c);
+/* The commands: show the panel for the window's font targets, or hide it; *rv is 1. */
+t_plixerr fontpanel_clientwindow_show(object *window, symbol *s, long ac, atom *av, atom *rv);
+t_plixerr fontpanel_clientwindow_hide(object *window, symbol *s, long ac, atom *av, atom *rv);
+/* Sets the window's font; the system panel follows when the window is the panel's only target. */
+void fontpanel_clientwindow_setfontinfo(object *window, symbol *name, long face, double size);
+void fontpanel_clientwindow_getfontinfo(object *window, symbol **name, double *size, long *face);
+
+PLIX_EXTERN_C_END

@@ -137,6 +137,35 @@ TEST_F(BoxImageCacheTest, KeptUntilARepaintAndThenRedrawnWhereAsked)
     EXPECT_GT(img.getPixelAt(39, 55).getAlpha(), 100);
 }
 
+TEST_F(BoxImageCacheTest, ABoxChangedAtEveryPaintIsPaintedDirectlyUntilAPaintFindsItUnchanged)
+{
+    // Many paints in a row, each after the box changed colour: every one shows the new colour, and past the
+    // first few no picture is kept.
+    const juce::Colour colours[] = {juce::Colour(0xff3366e6), juce::Colour(0xffe6331a)};
+    for (int i = 0; i < 40; i++) {
+        SCOPED_TRACE(i);
+        const juce::Colour want = colours[i % 2];
+        box->paintcolour = t_jrgba{want.getFloatRed(), want.getFloatGreen(), want.getFloatBlue(), 1.0};
+        c->repaint();
+        const long paints = box->paints;
+        auto img = paintCanvas();
+        EXPECT_EQ(box->paints, paints + 1);
+        EXPECT_TRUE(uitest_near(img, 70, 55, want));
+    }
+    EXPECT_TRUE(cache()->getPaintedBounds().isEmpty()) << "painted directly, no picture kept";
+    const int redraws = cache()->getRedraws();
+    // A paint with no change since the last: the picture is made again, and the next such paint copies it.
+    const long paints = box->paints;
+    auto img = paintCanvas();
+    EXPECT_TRUE(uitest_near(img, 70, 55, colours[1]));
+    EXPECT_EQ(cache()->getRedraws(), redraws + 1);
+    EXPECT_FALSE(cache()->getPaintedBounds().isEmpty());
+    img = paintCanvas();
+    EXPECT_TRUE(uitest_near(img, 70, 55, colours[1]));
+    EXPECT_EQ(box->paints, paints + 1) << "the second unchanged paint copies the picture";
+    EXPECT_EQ(cache()->getRedraws(), redraws + 1);
+}
+
 TEST_F(BoxImageCacheTest, BufferingFollowsTheBoxAndTheZoom)
 {
     EXPECT_NE(cache(), nullptr);

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace textfield_tests {
@@ -443,6 +444,78 @@ TEST_F(TextField, AnEmptyFieldPaintsItsPlaceholderInTheSearchBarColour)
     s_g = nullptr;
     jgraphics_surface_destroy(s);
     jgraphics_surface_destroy(s2);
+}
+
+/* The right and bottom edges of what a paint of the field inked into a fresh 300 x 60 surface. */
+std::pair<long, long> painted_extent(object *tf, object *view)
+{
+    t_jsurface *surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 300, 60);
+    s_g = jgraphics_create(surface);
+    object_method(tf, gensym("paint"), view);
+    long right = -1, bottom = -1;
+    for (long y = 0; y < 60; y++)
+        for (long x = 0; x < 300; x++) {
+            t_jrgba p;
+            jgraphics_image_surface_get_pixel(surface, x, y, &p);
+            if (p.alpha > 0.5) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+    jgraphics_destroy(s_g);
+    s_g = nullptr;
+    jgraphics_surface_destroy(surface);
+    return {right, bottom};
+}
+
+TEST_F(TextField, APaintAfterAChangeDrawsWhatChangedAsAFreshFieldWould)
+{
+    // Paints keep the layout they drew: each change here must still reach the screen.
+    g_textfield_viewcalls.get_jgraphics = fake_jgraphics;
+    const struct {
+        const char *what;
+        void (*change)(t_fakebox *, object *);
+    } cases[] = {
+        {"text written in place", [](t_fakebox *, object *f) {
+             char *buf = nullptr;
+             long cap = 0;
+             object_method(f, gensym("gettextptr"), &buf, &cap);
+             std::memcpy(buf, "WWWW", 4);
+         }},
+        {"text set", [](t_fakebox *, object *f) { call_long(f, "settext", "WWWW llll WWWW"); }},
+        {"font size", [](t_fakebox *b, object *) {
+             b->fontsize = 24;
+             style_generation_advance();
+         }},
+        {"narrower box", [](t_fakebox *b, object *) { b->b.b_patching_rect.width = 30; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        t_fakebox *box = fakebox_new();
+        box->b.b_patching_rect = t_rect{0, 0, 280, 60};
+        object *field = field_new(box);
+        ASSERT_NE(field, nullptr);
+        call_long(field, "settext", "iiii llll");
+        const auto before = painted_extent(field, (object *)box);
+        ASSERT_GE(before.first, 0) << "the first paint inks the text";
+        EXPECT_EQ(painted_extent(field, (object *)box), before) << "painted again unchanged: the same";
+        c.change(box, field);
+        const auto after = painted_extent(field, (object *)box);
+        // The same change made before a field's first paint.
+        t_fakebox *freshbox = fakebox_new();
+        freshbox->b.b_patching_rect = t_rect{0, 0, 280, 60};
+        object *fresh = field_new(freshbox);
+        ASSERT_NE(fresh, nullptr);
+        call_long(fresh, "settext", "iiii llll");
+        c.change(freshbox, fresh);
+        const auto expected = painted_extent(fresh, (object *)freshbox);
+        EXPECT_NE(expected, before) << "the change shows at all";
+        EXPECT_EQ(after, expected);
+        object_free(fresh);
+        object_free(freshbox);
+        object_free(field);
+        object_free(box);
+    }
 }
 
 long fake_getvisible(object *, t_rect *r)

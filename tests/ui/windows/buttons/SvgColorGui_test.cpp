@@ -3,7 +3,8 @@
 // shows the mouse-over map, and with that table empty the on or off map; a click tells the box's clients
 // "mousedown" and "mouseup", a drag of a box that is not draggable starts no drag and sends no "mouseup";
 // with "freesize" 0 a wide box draws a centred square; a ninth source colour is ignored and a repeated one
-// replaces its target; seven numbers are refused with the message's name; pulsing on then off leaves it opaque.
+// replaces its target; seven numbers are refused with the message's name; pulsing on then off leaves it opaque;
+// the box's listeners hear the mouse come and go over the button, whose tip is the box's hint where the box puts it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -24,6 +25,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/patcher_records.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
@@ -35,7 +37,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SvgColorGui_tests {
@@ -60,6 +64,27 @@ void *listener_notify(Listener *x, symbol *, symbol *msg, void *, void *)
     else if (msg == gensym("mouseleave"))
         x->leaves++;
     return nullptr;
+}
+
+/* A listener of the patcher's boxes: which box each enter and leave named, in order. */
+struct BoxListener {
+    object ob;
+    std::vector<std::pair<std::string, t_jbox *>> *log;
+};
+
+void boxlistener_enter(BoxListener *x, t_jbox *b, object *) { x->log->push_back({"enter", b}); }
+void boxlistener_leave(BoxListener *x, t_jbox *b, object *) { x->log->push_back({"leave", b}); }
+
+plixclass *boxlistener_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("svgcolor_boxlistener", nullptr, nullptr, (long)sizeof(BoxListener), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(boxlistener_enter), "boxmouseenter", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(boxlistener_leave), "boxmouseleave", A_CANT, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    return c;
 }
 
 plixclass *listener_class()
@@ -335,6 +360,53 @@ TEST_F(GuiSvgColor, PulsingOnThenOffLeavesTheDrawingOpaque)
     sendlong(button, "pulsate", 0);
     EXPECT_EQ(component->getOpacity(), 1.0f);
     EXPECT_TRUE(colours_near(screenOnceNear(middle(), kBlack), kBlack, 10));
+}
+
+TEST_F(GuiSvgColor, TheEnclosingBoxsListenersHearTheMouseComeAndGoOverTheButton)
+{
+    std::vector<std::pair<std::string, t_jbox *>> log;
+    auto *watcher = static_cast<BoxListener *>(object_alloc(boxlistener_class()));
+    ASSERT_NE(watcher, nullptr);
+    watcher->log = &log;
+    ASSERT_EQ(jpatcher_addboxlistener(patcher, (object *)watcher), PLIX_ERR_NONE);
+    gh::moveTo(middle());
+    ASSERT_TRUE(gh::waitFor([this] { return listener->enters == 1; }));
+    ASSERT_TRUE(gh::settle());
+    ASSERT_FALSE(log.empty()) << "the box's listeners heard nothing of the mouse over its button";
+    EXPECT_EQ(log.back(), std::make_pair(std::string("enter"), (t_jbox *)button)) << "the last news: it came in";
+    away();
+    ASSERT_TRUE(gh::waitFor([this] { return listener->leaves == 1; }));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(log.back(), std::make_pair(std::string("leave"), (t_jbox *)button)) << "the last news: it left";
+    long enters = 0, leaves = 0;
+    for (const auto &[what, b] : log) {
+        EXPECT_EQ(b, (t_jbox *)button) << "only the button's box was named";
+        (what == "enter" ? enters : leaves)++;
+    }
+    EXPECT_EQ(enters, leaves) << "every enter has its leave";
+    jpatcher_removeboxlistener(patcher, (object *)watcher);
+    object_free(watcher);
+}
+
+TEST_F(GuiSvgColor, TheTipIsTheBoxsHintPlacedAsTheBoxPlacesIt)
+{
+    object_attr_setsym(button, gensym("hint"), gensym("press to pick"));
+    auto tips = std::make_unique<juce::TooltipWindow>(nullptr, 50);
+    // Off the middle: the library shows no tip where the mouse last went down, and other tests click there.
+    gh::moveTo(middle() + juce::Point<int>(7, 9));
+    ASSERT_TRUE(gh::waitFor([&] { return tips->isVisible() && tips->isOnDesktop(); }, 3000))
+        << "no tip shown; the button's tip: " << component->getTooltip() << "; under the mouse: "
+        << (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == component);
+    EXPECT_EQ(tips->getTipFor(*component), "press to pick");
+    // The box puts its tip centred below itself, half the tip's height under its bottom edge, wherever the
+    // mouse is over it.
+    auto *bc = component->findParentComponentOfClass<BoxComponent>();
+    ASSERT_NE(bc, nullptr);
+    const juce::Rectangle<int> box = bc->getScreenBounds(), tip = tips->getScreenBounds();
+    EXPECT_EQ(tip.getCentreX(), box.getCentreX()) << tip.toString() << " for the box " << box.toString();
+    EXPECT_EQ(tip.getY(), box.getBottom() + tip.getHeight() / 2) << tip.toString() << " for " << box.toString();
+    tips.reset();
+    away();
 }
 
 } // namespace

@@ -427,6 +427,34 @@ TEST_F(GuiColourPopup, ThePaletteMenuChoosesAPaletteAndTheClipboardMenuPastesACo
     EXPECT_EQ(colorpopup_current(), p);
 }
 
+TEST_F(GuiColourPopup, TheHostSequencersFirstPaletteShowsItsColoursAndGivesOneWhenClicked)
+{
+    juce::Component *holder = open();
+    ASSERT_NE(holder, nullptr);
+    t_colorpopup *p = colorpopup_current();
+    ASSERT_NE(p, nullptr);
+    const long index = colorpopup_palettecount() - 3;
+    ASSERT_STREQ(colorpopup_palettename(index)->s_name, "Tarvix Colors 1");
+    ASSERT_TRUE(choose_from_menu(p, p->nameclick, (int)index + 1));
+    sched_dequeue();
+    EXPECT_EQ(colorpopup_currentpaletteindex(), index);
+    gh::settle();
+    // Slot 14 is the key assignment's orange, slot 15 the MIDI assignment's blue.
+    const juce::Colour orange(255, 100, 0), blue(64, 52, 239);
+    const juce::Point<int> o = swatch(14), b = swatch(15);
+    EXPECT_TRUE(gh::waitFor([&] {
+        sysqelem_dequeue();
+        const juce::Image a = gh::grabScreen({o.x, o.y, 1, 1}), c = gh::grabScreen({b.x, b.y, 1, 1});
+        return a.isValid() && c.isValid() && near(a.getPixelAt(0, 0), orange) && near(c.getPixelAt(0, 0), blue);
+    })) << "the palette's swatches are on the screen";
+    gh::click(b);
+    ASSERT_TRUE(gh::waitFor([&] { return owner->updates >= 1; })) << "the owner was sent \"updatecolor\"";
+    EXPECT_NEAR(owner->color[0], 64 / 255.0, 1e-6);
+    EXPECT_NEAR(owner->color[1], 52 / 255.0, 1e-6);
+    EXPECT_NEAR(owner->color[2], 239 / 255.0, 1e-6);
+    EXPECT_NEAR(owner->color[3], 1, 1e-6);
+}
+
 bool hidden(object *box)
 {
     return box && jbox_get_hidden((t_jbox *)box);

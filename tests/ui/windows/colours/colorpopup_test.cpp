@@ -1,11 +1,14 @@
 // The colour picker popup without windows: pasted text read as a colour or refused (two numbers, words,
 // digits past six and numbers that are not finite change nothing); the popup's place below its owner, moved
 // within the display; the grid's swatch under a point; the palette list: the three user palettes first,
-// moving stops at either end, a stored slot reaches the simple preferences, a read-only palette refuses it.
+// moving stops at either end, a stored slot reaches the simple preferences, a read-only palette refuses it;
+// the host sequencer's 42 colours by index (and nothing outside) and in their two read-only palettes.
 #include <gtest/gtest.h>
 
 #include "app/prefs/prefs.h"
 #include "app/prefs/prefs_private.h"
+#include "graphics/colour/jrgba.h"
+#include "graphics/colour/tarvixcolors.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
@@ -20,9 +23,11 @@
 #include "kernel/text/jsonwriter.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace colorpopup_tests {
@@ -160,6 +165,78 @@ TEST_F(ColourPalettes, TheUserPalettesComeFirstAndMovingStopsAtEitherEnd)
     EXPECT_EQ(colorpopup_currentpaletteindex(), n - 1);
     EXPECT_FALSE(colorpopup_setcurrentpalette(n));
     EXPECT_EQ(colorpopup_currentpaletteindex(), n - 1);
+}
+
+TEST_F(ColourPalettes, TheHostSequencersColoursComeInTwoReadOnlyPalettesBeforeTheStyles)
+{
+    const long n = colorpopup_palettecount();
+    ASSERT_GE(n, 6);
+    EXPECT_STREQ(colorpopup_palettename(n - 3)->s_name, "Tarvix Colors 1");
+    EXPECT_STREQ(colorpopup_palettename(n - 2)->s_name, "Tarvix Colors 2");
+    const struct {
+        long palette, size, slot, index;
+    } cases[] = {
+        {n - 3, 30, 0, 0},    // "surface_bg"
+        {n - 3, 30, 15, 15},  // "midi_assignment"
+        {n - 3, 30, 29, 29},  // the first palette's last
+        {n - 2, 12, 0, 30},   // the second palette starts at the 31st colour
+        {n - 2, 12, 8, 38},   // "lcd_frame"
+        {n - 2, 12, 11, 41},  // the palette's last
+    };
+    for (const auto &c : cases) {
+        t_dictionary *p = colorpopup_palette(c.palette);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(colorpopup_palettesize(p), c.size);
+        t_jrgba shown{}, expected{};
+        ASSERT_TRUE(colorpopup_palettecolor(p, c.slot, &shown)) << "slot " << c.slot;
+        tarvix_default_color_rgba(&expected, c.index);
+        EXPECT_TRUE(jrgba_compare(&shown, &expected)) << "slot " << c.slot << " of " << c.palette;
+        EXPECT_FALSE(colorpopup_palettecolor(p, c.size, &shown)) << "past the palette";
+        ASSERT_TRUE(colorpopup_setcurrentpalette(c.palette));
+        EXPECT_EQ(colorpopup_currentpaletteisreadonly(), 1);
+        EXPECT_FALSE(colorpopup_storeinfo(0, 0, nullptr)) << "read-only";
+    }
+}
+
+TEST(TarvixColors, NamesColoursAndTextsByIndexAndNothingOutside)
+{
+    EXPECT_EQ(tarvix_default_color_count(), 42);
+    const struct {
+        long index;
+        const char *name;
+        int red, green, blue;
+    } cases[] = {
+        {0, "surface_bg", 135, 135, 135},       {6, "control_selection", 255, 181, 50},
+        {14, "key_assignment", 255, 100, 0},    {15, "midi_assignment", 64, 52, 239},
+        {20, "numbox_triangle", 109, 215, 255}, {21, "macro_title", 165, 165, 165},
+        {22, "selection", 199, 237, 255},       {38, "lcd_frame", 80, 80, 80},
+        {41, "lcd_control_fg_zombie", 140, 140, 140},
+    };
+    for (const auto &c : cases) {
+        EXPECT_STREQ(tarvix_default_color_symbol(c.index)->s_name, c.name) << c.index;
+        t_jrgba got{};
+        tarvix_default_color_rgba(&got, c.index);
+        EXPECT_DOUBLE_EQ(got.red, c.red / 255.0) << c.name;
+        EXPECT_DOUBLE_EQ(got.green, c.green / 255.0) << c.name;
+        EXPECT_DOUBLE_EQ(got.blue, c.blue / 255.0) << c.name;
+        EXPECT_DOUBLE_EQ(got.alpha, 1.0) << c.name;
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.6f %0.6f %0.6f %0.6f", c.red / 255.0, c.green / 255.0, c.blue / 255.0,
+                      1.0);
+        EXPECT_STREQ(tarvix_default_color_rgbastring(c.index), text) << c.name;
+    }
+    // Every name is distinct, so a name finds one index.
+    std::set<std::string> names;
+    for (long i = 0; i < 42; i++)
+        names.insert(tarvix_default_color_symbol(i)->s_name);
+    EXPECT_EQ(names.size(), 42u);
+    for (long outside : {-1L, 42L, 1000L}) {
+        EXPECT_STREQ(tarvix_default_color_symbol(outside)->s_name, "") << outside;
+        t_jrgba got{1, 1, 1, 1};
+        tarvix_default_color_rgba(&got, outside);
+        EXPECT_EQ(got.red + got.green + got.blue + got.alpha, 0.0) << "four zeros at " << outside;
+        EXPECT_STREQ(tarvix_default_color_rgbastring(outside), "") << outside;
+    }
 }
 
 TEST_F(ColourPalettes, AStoredSlotReachesThePreferencesAndAReadOnlyPaletteRefusesIt)
