@@ -9,6 +9,7 @@
 #include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
+#include "data/boxtext/boxtext.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/files/filecoords.h"
 
@@ -22,6 +23,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/sysqelem.h"
@@ -30,6 +32,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/strutils.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -55,6 +58,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ui/patcherview/PatcherviewMouseListener.h"
 #include "ui/patcherview/mouse/BoxInletMessages.h"
@@ -400,6 +404,30 @@ void patcherview_showtarget(t_patcherview *x, long flag, long cx, long cy)
         x->v_canvasview->getOverlays().showTarget((int)cx, (int)cy);
     else
         x->v_canvasview->getOverlays().removeTarget();
+}
+
+void patcherview_insertincenter(t_patcherview *x, symbol *classname)
+{
+    // The object palette's choice: a box of the class at the middle of what the view shows, where the
+    // palette's target marker is; the marker goes.
+    if (!x || !x->v_patcher || !classname || !classname->s_name[0])
+        return;
+    t_rect r{};
+    patcherview_getvisiblecanvasrect(x, &r);
+    const double cx = std::floor(r.x + r.width / 2), cy = std::floor(r.y + r.height / 2);
+    t_jpatcher *p = x->v_patcher;
+    symbol *ns = p->p_classnamespace && p->p_classnamespace != csym_emptyname ? p->p_classnamespace : csym_box;
+    plixclass *c = class_findbyname(ns, classname);
+    const char *q = quotestring(classname->s_name);   // a per-thread buffer
+    const std::string name = q ? q : classname->s_name;
+    object *made = c && class_is_ui(c)
+                       ? newobject_sprintf((object *)p, "@plixclass %s @patching_position %.2f %.2f", name.c_str(), cx, cy)
+                       : newobject_sprintf((object *)p, "@plixclass newobj @patching_position %.2f %.2f @text %s", cx,
+                                           cy, name.c_str());
+    if (x->v_canvasview)
+        x->v_canvasview->getOverlays().removeTarget();
+    if (!made)
+        object_error((object *)x, "insertincenter: no box of the class %s could be made", classname->s_name);
 }
 
 void patcherview_getcomponent(t_patcherview *x, juce::Component **out)

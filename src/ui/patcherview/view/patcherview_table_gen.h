@@ -193,6 +193,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"recreate_invis", PLIX_METHOD(patcherview_recreate_invis), {A_CANT}, 0, "patcherview_recreate_invis", {0, 0, 0}},
     {"atbclick", PLIX_METHOD(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"showtarget", PLIX_METHOD(patcherview_showtarget), {A_CANT}, 0, "patcherview_showtarget", {0, 0, 0}},
+    {"insertincenter", PLIX_METHOD(patcherview_insertincenter), {A_SYM}, 0, "patcherview_insertincenter", {0, 0, 0}},
     {"invalidateboxlayer", PLIX_METHOD(patcherview_invalidateboxlayer), {A_CANT}, 0, "patcherview_invalidateboxlayer", {0, 0, 0}},
     {"removeboxlayer", PLIX_METHOD(patcherview_removeboxlayer), {A_CANT}, 0, "patcherview_removeboxlayer", {0, 0, 0}},
     {"getboxlayer", PLIX_METHOD(patcherview_getboxlayer), {A_CANT}, 0, "patcherview_getboxlayer", {0, 0, 0}},
@@ -262,4 +263,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"makespace", PLIX_METHOD(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 177;
+static const long k_patcherview_messages_count = 178;
