@@ -200,8 +200,10 @@ object *make_comment(t_palettepopup *x, bool bold)
 {
     object *b = make_box(x, "@plixclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname " + font_of()
                                 + (bold ? " @fontface bold" : ""));
-    if (b)
+    if (b) {
         jcolor_linkcolor(b, gensym("plixwindow_posttext"), csym_textcolor);
+        object_attr_setlong(b, gensym("linecount"), 1);   // one line, however narrow the box
+    }
     return b;
 }
 
@@ -478,6 +480,8 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command)
         std::snprintf(colour, sizeof colour, " @textcolor %.2f %.2f %.2f %.2f", off.red, off.green, off.blue, off.alpha);
         x->catnames[c] = make_box(x, "@plixclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname "
                                          + font_of() + " @fontface bold" + colour);
+        if (x->catnames[c])
+            object_attr_setlong(x->catnames[c], gensym("linecount"), 1);
         if (x->catcount >= 2) {
             if (x->catnames[c])
                 object_attr_setlong(x->catnames[c], gensym("ignoreclick"), 1);   // its click screen takes the clicks
@@ -486,12 +490,15 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command)
                 object_attr_setobj(x->catscreens[c], gensym("listener"), (object *)x);
         }
     }
-    // 5.
+    // 5. The popup holder places the popup itself; a window keeps the place it was made at, since one at the
+    // display's corner would have its top under the window frame.
     palettepopup_layout(x, true);
-    double defrect[4] = {0, 0, (double)x->width, (double)x->height};
+    const bool popup = command && command->s_name[0];
+    const double left = popup ? 0 : 200, top = popup ? 0 : 200;
+    double defrect[4] = {left, top, (double)x->width, (double)x->height};
     object_attr_setdouble_array(x->patcher, gensym("defrect"), 4, defrect);
-    x->patcher->p_defrect = {0, 0, (double)x->width, (double)x->height};
-    if (command && command->s_name[0]) {
+    x->patcher->p_defrect = {left, top, (double)x->width, (double)x->height};
+    if (popup) {
         // 6.
         if (x->catcount >= 2 && s_lastcategory > 0 && s_lastcategory < x->catcount)
             palettepopup_switchtocategory(x, s_lastcategory);
@@ -525,8 +532,12 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command)
         palettepopup_layout(x, true);
         object_method(x->patcher, csym_vis);
         x->view = object_attr_getobj(x->patcher, csym_firstview);
-        if (x->view)
+        if (x->view) {
+            // The layout's origin at the window's top left, whatever the window's frame made of the view.
+            double shown[4] = {0, 0, (double)x->width, (double)x->height};
+            object_attr_setdouble_array(x->view, gensym("visiblecanvasrect"), 4, shown);
             object_attach_byptr_register(x, x->view, csym_nobox);
+        }
     }
     show_target(x, true);
     assert(palette_valid(x));

@@ -106,7 +106,7 @@ protected:
         palettepopup_initclass();
         palettepopup_resetlastcategory();
         ASSERT_NE(class_findbyname(csym_box, gensym("comment")), nullptr) << "the comment bundle is on the path";
-        const std::string text = R"({"patcher": {"rect": [60, 60, 420, 320], "boxes": []}})";
+        const std::string text = R"({"patcher": {"rect": [520, 300, 420, 320], "boxes": []}})";
         owner = (t_jpatcher *)jpatcher_load_frombuffer("owner.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
         ASSERT_NE(owner, nullptr);
         object_method(owner, gensym("vis"));
@@ -213,6 +213,8 @@ TEST_F(GuiPalettePopup, ACategoryClickThenAnIconClickMakesTheBoxAtTheTarget)
     // Two categories, at most three icons: one row of three, the names above it.
     EXPECT_EQ(canvas->getWidth(), 240);
     EXPECT_EQ(canvas->getHeight(), 32 + 82);
+    // The icons at their places in the window: the first one's middle at (24, 12 + 33 + 12).
+    EXPECT_EQ(middleOf(icon(0, 0), palette->view) - canvas->getScreenPosition(), juce::Point<int>(24, 57));
 
     // The owner view's middle is marked.
     CanvasOverlays &overlays = ownerView->v_canvasview->getOverlays();
