@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -116,10 +117,10 @@ bool palette_valid(const t_palettepopup *x)
     for (long c = 0; c < PALETTEPOPUP_MAXCATEGORIES; c++) {
         if (!x->patcher && (x->catnames[c] || x->catscreens[c] || list_size(x->icons[c])))
             return false;
+        std::unordered_set<object *> seen;
         for (long i = 0; i < list_size(x->icons[c]); i++)
-            for (long j = i + 1; j < list_size(x->icons[c]); j++)
-                if (list_at(x->icons[c], i) == list_at(x->icons[c], j))
-                    return false;
+            if (!seen.insert(list_at(x->icons[c], i)).second)
+                return false;
     }
     return true;
 }
@@ -356,17 +357,17 @@ void mouse_enter(t_palettepopup *x, object *icon)
     set_rect(x->description, d.getX(), d.getY(), d.getWidth(), d.getHeight());
 }
 
+/* One of the palette's icons: an icon box of its patcher (the palette makes every one it holds). */
 bool is_icon(const t_palettepopup *x, void *sender)
 {
-    for (long c = 0; c < x->catcount || (c == 0 && x->catcount == 0); c++)
-        if (x->icons[c] && linklist_objptr2index(x->icons[c], sender) >= 0)
-            return true;
-    return false;
+    return x->patcher && object_classname(sender) == gensym("svgcolor")
+           && jbox_get_patcher((t_jbox *)sender) == x->patcher;
 }
 
 void *palettepopup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender, void *data)
 {
-    assert(palette_valid(x));
+    // Every change of every icon's attributes comes here while the palette is laid out: nothing here walks
+    // the icons.
     if (!msg || !sender)
         return nullptr;
     if (msg == csym_free && sender == x->patcher) {
@@ -387,7 +388,7 @@ void *palettepopup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender
         }
         return nullptr;
     }
-    if (!is_icon(x, sender))
+    if (msg == csym_attr_modified || !is_icon(x, sender))
         return nullptr;
     if (msg == gensym("mouseenter")) {
         mouse_enter(x, (object *)sender);
