@@ -21,6 +21,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -343,6 +344,49 @@ TEST_F(GuiPalettePopup, WithOneCategoryTheNameSitsOnTheSeparatorAndHoveringHides
     object_free(palette);
     palette = nullptr;
     object_free(one);
+}
+
+// With a menu command the palette is a popup holder over the owner view's window, opening on the category the
+// last palette showed; a click outside it hides it, and the palette's patcher is freed from the main queue,
+// its marker gone and its references cleared, so the next double-click builds it again.
+TEST_F(GuiPalettePopup, WithACommandItIsAPopupThatAClickOutsideClosesAndItRemembersTheCategory)
+{
+    juce::Component *canvas = open();
+    ASSERT_NE(canvas, nullptr);
+    palettepopup_switchtocategory(palette, 1);
+    object_free(palette->patcher);   // its window closed
+    ASSERT_EQ(palette->patcher, nullptr);
+    EXPECT_EQ(palettepopup_lastcategory(), 1);
+
+    palettepopup_setsource(palette, (object *)ownerView, description, gensym("palettetestcommand"));
+    object_method(palette, gensym("dblclick"));
+    ASSERT_NE(palette->view, nullptr);
+    EXPECT_EQ(object_attr_getobj(palette->view, csym_owner), (object *)palette);
+    juce::Component *popupCanvas = patcherview_getcanvas((t_patcherview *)palette->view);
+    ASSERT_NE(popupCanvas, nullptr);
+    juce::Component *holder = popupCanvas->getTopLevelComponent();
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return holder->isShowing(); })) << "the popup shows";
+    ASSERT_TRUE(gh::waitUntilPlaced(*holder));
+    EXPECT_EQ(holder->getPeer() != nullptr && holder != ownerWindow, true) << "a window of its own";
+    EXPECT_EQ(palette->current, 1) << "the category the last palette showed";
+    EXPECT_NE(ownerView->v_canvasview->getOverlays().getTarget(), nullptr);
+    // The second category's third icon is on the screen.
+    juce::Colour seen;
+    EXPECT_TRUE(screenBecomes(middleOf(icon(1, 2), palette->view), ink, &seen)) << seen.toString();
+
+    // A click in the owner's window, away from the popup.
+    const juce::Rectangle<int> o = ownerWindow->getScreenBounds();
+    juce::Point<int> away(o.getRight() - 20, o.getBottom() - 20);
+    ASSERT_FALSE(holder->getScreenBounds().contains(away));
+    gh::click(away);
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();   // the application's pump runs the main queue; this process has none
+        return palette->patcher == nullptr;
+    })) << "the hidden popup's patcher is freed";
+    EXPECT_EQ(palette->view, nullptr);
+    EXPECT_EQ(palette->command, nullptr) << "the command goes with the patcher";
+    EXPECT_EQ(ownerView->v_canvasview->getOverlays().getTarget(), nullptr) << "the marker goes with it";
 }
 
 } // namespace
