@@ -357,6 +357,8 @@ TEST_F(GuiPalettePopup, WithACommandItIsAPopupThatAClickOutsideClosesAndItRememb
     object_free(palette->patcher);   // its window closed
     ASSERT_EQ(palette->patcher, nullptr);
     EXPECT_EQ(palettepopup_lastcategory(), 1);
+    gh::settle();
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
 
     palettepopup_setsource(palette, (object *)ownerView, description, gensym("palettetestcommand"));
     object_method(palette, gensym("dblclick"));
@@ -387,6 +389,9 @@ TEST_F(GuiPalettePopup, WithACommandItIsAPopupThatAClickOutsideClosesAndItRememb
     EXPECT_EQ(palette->view, nullptr);
     EXPECT_EQ(palette->command, nullptr) << "the command goes with the patcher";
     EXPECT_EQ(ownerView->v_canvasview->getOverlays().getTarget(), nullptr) << "the marker goes with it";
+    // The popup's window and its closing animation leave the desktop (the next test would get their events).
+    EXPECT_TRUE(gh::waitFor([&] { return juce::Desktop::getInstance().getNumComponents() == windowsBefore; }))
+        << juce::Desktop::getInstance().getNumComponents() << " windows, " << windowsBefore << " before";
 }
 
 } // namespace
