@@ -316,6 +316,8 @@ void palettepopup_free(t_palettepopup *x)
     for (long c = 0; c < PALETTEPOPUP_MAXCATEGORIES; c++)
         if (x->icons[c])
             linklist_chuck(x->icons[c]);
+    if (x->ownerview)
+        object_detach_byptr(x, x->ownerview);
 }
 
 void palettepopup_dblclick(t_palettepopup *x)
@@ -370,6 +372,10 @@ void *palettepopup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender
     // the icons.
     if (!msg || !sender)
         return nullptr;
+    if (msg == csym_free && sender == x->ownerview) {
+        x->ownerview = nullptr;
+        return nullptr;
+    }
     if (msg == csym_free && sender == x->patcher) {
         object_detach_byptr(x, sender);
         show_target(x, false);
@@ -427,6 +433,11 @@ void palettepopup_setsource(t_palettepopup *x, object *ownerview, t_dictionary *
 {
     if (!x)
         return;
+    // The owner view may go before the palette: its "free" notice makes the palette forget it.
+    if (x->ownerview && x->ownerview != ownerview)
+        object_detach_byptr(x, x->ownerview);
+    if (ownerview && ownerview != x->ownerview)
+        object_attach_byptr_register(x, ownerview, csym_nobox);
     x->ownerview = ownerview;
     x->paletteinfo = description;
     x->command = command && command->s_name[0] ? command : nullptr;

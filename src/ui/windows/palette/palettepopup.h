@@ -6,8 +6,9 @@
 ** ("insertincenter"). With a menu command it shows in a popup holder that follows the owner view; without one
 ** in an ordinary window. The same set-up makes the box class "webtest", which ignores every notice.
 ** Invariants: the patcher, its view and every box field are null or alive (the patcher's "free" notice clears
-** them all); the current category is below the category count (or 0 when there is none); no category holds an
-** icon twice; the icons of other categories than the current one are parked off the canvas. Main thread only.
+** them all) and the owner view is null or alive (its "free" notice clears it); the current category is below
+** the category count (or 0 when there is none); no category holds an icon twice; the icons of other
+** categories than the current one are parked off the canvas. Main thread only.
 */
 #ifndef PLIX_UI_WINDOWS_PALETTE_PALETTEPOPUP_H
 #define PLIX_UI_WINDOWS_PALETTE_PALETTEPOPUP_H

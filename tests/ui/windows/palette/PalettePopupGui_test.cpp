@@ -346,6 +346,21 @@ TEST_F(GuiPalettePopup, WithOneCategoryTheNameSitsOnTheSeparatorAndHoveringHides
     object_free(one);
 }
 
+// The owner view going first: the palette forgets it, and a click on an icon then asks nobody.
+TEST_F(GuiPalettePopup, AnOwnerViewFreedFirstIsForgotten)
+{
+    ASSERT_NE(open(), nullptr);
+    object_free(owner);
+    owner = nullptr;
+    ownerView = nullptr;
+    EXPECT_EQ(palette->ownerview, nullptr);
+    const juce::Point<int> p = middleOf(icon(0, 0), palette->view);
+    gh::moveTo(p);
+    gh::click(p);
+    gh::settle();
+    EXPECT_NE(palette->patcher, nullptr) << "the palette stays";
+}
+
 // With a menu command the palette is a popup holder over the owner view's window, opening on the category the
 // last palette showed; a click outside it hides it, and the palette's patcher is freed from the main queue,
 // its marker gone and its references cleared, so the next double-click builds it again.
