@@ -78,7 +78,9 @@ t_dictionary *description_of(long icons)
     atom a;
     atom_setobj(&a, category);
     t_dictionary *d = dictionary_new();
-    dictionary_appendatomarray(d, gensym("categories"), (object *)atomarray_new(1, &a));
+    t_atomarray *all = atomarray_new(1, &a);
+    atomarray_flags(all, ATOMARRAY_FLAG_FREECHILDREN);   // the array frees its category
+    dictionary_appendatomarray(d, gensym("categories"), (object *)all);
     return d;
 }
 

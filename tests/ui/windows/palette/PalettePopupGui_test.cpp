@@ -67,6 +67,15 @@ t_atomarray *symbols_of(const std::vector<const char *> &names)
     return atomarray_new((long)av.size(), av.data());
 }
 
+/* An array of category dictionaries that frees them with itself. */
+t_atomarray *categories(long n, atom *av)
+{
+    t_atomarray *a = atomarray_new(n, av);
+    if (a)
+        atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+    return a;
+}
+
 t_dictionary *category(const char *name, const std::vector<const char *> &primary,
                        const std::vector<const char *> &secondary)
 {
@@ -122,7 +131,7 @@ protected:
         std::vector<atom> cats(2);
         atom_setobj(&cats[0], category("Text", {"comment"}, {"textbutton"}));
         atom_setobj(&cats[1], category("Shapes", {"panel", "rslider"}, {"radiogroup"}));
-        dictionary_appendatomarray(description, gensym("categories"), (object *)atomarray_new(2, cats.data()));
+        dictionary_appendatomarray(description, gensym("categories"), (object *)categories(2, cats.data()));
 
         palette = (t_palettepopup *)object_new_typed(csym_box, gensym("palettepopup"), 0, nullptr);
         ASSERT_NE(palette, nullptr);
@@ -316,7 +325,7 @@ TEST_F(GuiPalettePopup, WithOneCategoryTheNameSitsOnTheSeparatorAndHoveringHides
     t_dictionary *one = dictionary_new();
     atom cat;
     atom_setobj(&cat, category("Text", {"comment", "textbutton", "panel", "rslider"}, {"radiogroup"}));
-    dictionary_appendatomarray(one, gensym("categories"), (object *)atomarray_new(1, &cat));
+    dictionary_appendatomarray(one, gensym("categories"), (object *)categories(1, &cat));
     palettepopup_setsource(palette, (object *)ownerView, one, nullptr);
     juce::Component *canvas = open();
     ASSERT_NE(canvas, nullptr);
