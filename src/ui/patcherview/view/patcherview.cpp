@@ -10,6 +10,7 @@
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "data/boxtext/boxtext.h"
+#include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/files/filecoords.h"
 
@@ -409,21 +410,31 @@ void patcherview_showtarget(t_patcherview *x, long flag, long cx, long cy)
 void patcherview_insertincenter(t_patcherview *x, symbol *classname)
 {
     // The object palette's choice: a box of the class at the middle of what the view shows, where the
-    // palette's target marker is; the marker goes.
+    // palette's target marker is, made through the editing controller (one undo step, selected); the marker
+    // goes. A class with a box of its own is made as that box, any other as an object box of that text.
     if (!x || !x->v_patcher || !classname || !classname->s_name[0])
         return;
+    t_jpatcher *p = x->v_patcher;
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
     t_rect r{};
     patcherview_getvisiblecanvasrect(x, &r);
-    const double cx = std::floor(r.x + r.width / 2), cy = std::floor(r.y + r.height / 2);
-    t_jpatcher *p = x->v_patcher;
     symbol *ns = p->p_classnamespace && p->p_classnamespace != csym_emptyname ? p->p_classnamespace : csym_box;
-    plixclass *c = class_findbyname(ns, classname);
-    const char *q = quotestring(classname->s_name);   // a per-thread buffer
-    const std::string name = q ? q : classname->s_name;
-    object *made = c && class_is_ui(c)
-                       ? newobject_sprintf((object *)p, "@plixclass %s @patching_position %.2f %.2f", name.c_str(), cx, cy)
-                       : newobject_sprintf((object *)p, "@plixclass newobj @patching_position %.2f %.2f @text %s", cx,
-                                           cy, name.c_str());
+    plixclass *cls = class_findbyname(ns, classname);
+    t_dictionary *d = c ? dictionary_new() : nullptr;
+    t_jbox *made = nullptr;
+    if (d) {
+        atom at[2];
+        atom_setfloat(at, std::floor(r.x + r.width / 2));
+        atom_setfloat(at + 1, std::floor(r.y + r.height / 2));
+        if (cls && class_is_ui(cls)) {
+            dictionary_appendsym(d, csym_plixclass, classname);
+        } else {
+            dictionary_appendsym(d, csym_plixclass, csym_newobj);
+            dictionary_appendstring(d, csym_text, classname->s_name);
+        }
+        dictionary_appendatoms(d, csym_patching_position, 2, at);
+        made = jpatchercontroller_createobject(c, d, NEWOBJ_FRONT | NEWOBJ_SELECT | NEWOBJ_RECENT);
+    }
     if (x->v_canvasview)
         x->v_canvasview->getOverlays().removeTarget();
     if (!made)

@@ -28,6 +28,7 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "graphics/themes/jcolor.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -283,6 +284,9 @@ TEST_F(GuiPalettePopup, ACategoryClickThenAnIconClickMakesTheBoxAtTheTarget)
     EXPECT_NEAR(r.x, tx, 1.0);
     EXPECT_NEAR(r.y, ty, 1.0);
     EXPECT_EQ(overlays.getTarget(), nullptr) << "the marker is gone";
+    auto *controller = reinterpret_cast<t_jpatchercontroller *>(owner->p_controller);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(jpatchercontroller_canundo(controller)) << "the insertion is an undo step";
 
     // The owner's window shows the box where the target was: its middle differs from the canvas ground beside.
     const juce::Point<int> inBox = middleOf((object *)made, (object *)ownerView);
@@ -293,6 +297,8 @@ TEST_F(GuiPalettePopup, ACategoryClickThenAnIconClickMakesTheBoxAtTheTarget)
         gh::saveImage(shot, "palettepopup_made");
     EXPECT_FALSE(colours_near(boxColour, besideColour, 10))
         << "the box is drawn: " << boxColour.toString() << " beside " << besideColour.toString();
+    ASSERT_EQ(jpatchercontroller_undo(controller), 0);
+    EXPECT_EQ(jpatcher_get_firstobject(owner), nullptr) << "undone, the box goes";
 }
 
 TEST_F(GuiPalettePopup, APaletteWithoutADescriptionIsAnEmptyWindowAndASecondDoubleClickShowsTheSame)
