@@ -57,6 +57,7 @@
 #include "ui/windows/toolbars/title/toolbartitle.h"
 #include "ui/windows/toolbars/transport/toolbartransport.h"
 #include "ui/windows/window/jwind.h"
+#include "ui/windows/palette/palettepopup.h"
 #include "ui/windows/window/jwind_seams.h"
 #include "ui/windows/windowlist/windowitem.h"
 
@@ -108,6 +109,7 @@ extern "C" void ui_windows_startup(void)
     colorpanel_initclass();
     colorpopup_initclass();
     colorwell_initclass();
+    palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
     toolbarautosavesnapshot_initclass();

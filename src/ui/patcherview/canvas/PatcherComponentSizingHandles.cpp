@@ -87,12 +87,17 @@ void PatcherComponent::updateSizingHandlesInView()
     const auto area = getSizingHandleArea();
     if (!deferredPlacements.empty())
         placeDeferred(area);
-    // Only members with components can have handles (those without are far from the area): the components are
-    // walked, not the members, which may be every box of a big patcher.
+    // Only members with components can have handles (those without are far from the area): whichever is
+    // fewer is walked, the components or the members, either of which may be every box of a big patcher.
     std::vector<PatcherCanvasBox *> selected;
-    for (PatcherCanvasBox *c : getBoxComponents())
-        if (selectedBoxes.contains(c))
+    if (selectedBoxes.getNumSelected() < getNumBoxComponents()) {
+        for (PatcherCanvasBox *c : selectedBoxes.getMadeComponents())
             selected.push_back(c);
+    } else {
+        for (PatcherCanvasBox *c : getBoxComponents())
+            if (selectedBoxes.contains(c))
+                selected.push_back(c);
+    }
     for (PatcherCanvasBox *c : selected) {
         const bool has = sizingHandles.count(c) != 0;
         const bool in = area.intersects(c->getPlacedBounds());
@@ -102,9 +107,15 @@ void PatcherComponent::updateSizingHandlesInView()
             freeBoxSizingComponentsForBoxComponent(dynamic_cast<BoxComponent *>(c));
     }
     std::vector<PatchlineComponent *> selectedLines;
-    for (PatcherCanvasCord *c : getCordComponents())
-        if (auto *cord = dynamic_cast<PatchlineComponent *>(c); cord != nullptr && selectedCords.contains(c))
-            selectedLines.push_back(cord);
+    if (selectedCords.getNumSelected() < getNumCordComponents()) {
+        for (PatcherCanvasCord *c : selectedCords.getMadeComponents())
+            if (auto *cord = dynamic_cast<PatchlineComponent *>(c))
+                selectedLines.push_back(cord);
+    } else {
+        for (PatcherCanvasCord *c : getCordComponents())
+            if (auto *cord = dynamic_cast<PatchlineComponent *>(c); cord != nullptr && selectedCords.contains(c))
+                selectedLines.push_back(cord);
+    }
     for (PatchlineComponent *cord : selectedLines)
         cord->updateHandlesForArea(area, !gestureInProgress);
 }

@@ -9,6 +9,8 @@
 #include "ui/patcherview/view/SidebarSeams.h"
 #include "ui/patcherview/view/patcherview_image.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
+#include "data/boxtext/boxtext.h"
+#include "patcher/editing/edits/boxes.h"
 #include "patcher/groups/jboxgroup.h"
 #include "patcher/files/filecoords.h"
 
@@ -22,6 +24,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/sysqelem.h"
@@ -30,6 +33,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/strutils.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -55,6 +59,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "ui/patcherview/PatcherviewMouseListener.h"
 #include "ui/patcherview/mouse/BoxInletMessages.h"
@@ -400,6 +405,40 @@ void patcherview_showtarget(t_patcherview *x, long flag, long cx, long cy)
         x->v_canvasview->getOverlays().showTarget((int)cx, (int)cy);
     else
         x->v_canvasview->getOverlays().removeTarget();
+}
+
+void patcherview_insertincenter(t_patcherview *x, symbol *classname)
+{
+    // The object palette's choice: a box of the class at the middle of what the view shows, where the
+    // palette's target marker is, made through the editing controller (one undo step, selected); the marker
+    // goes. A class with a box of its own is made as that box, any other as an object box of that text.
+    if (!x || !x->v_patcher || !classname || !classname->s_name[0])
+        return;
+    t_jpatcher *p = x->v_patcher;
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+    t_rect r{};
+    patcherview_getvisiblecanvasrect(x, &r);
+    symbol *ns = p->p_classnamespace && p->p_classnamespace != csym_emptyname ? p->p_classnamespace : csym_box;
+    plixclass *cls = class_findbyname(ns, classname);
+    t_dictionary *d = c ? dictionary_new() : nullptr;
+    t_jbox *made = nullptr;
+    if (d) {
+        atom at[2];
+        atom_setfloat(at, std::floor(r.x + r.width / 2));
+        atom_setfloat(at + 1, std::floor(r.y + r.height / 2));
+        if (cls && class_is_ui(cls)) {
+            dictionary_appendsym(d, csym_plixclass, classname);
+        } else {
+            dictionary_appendsym(d, csym_plixclass, csym_newobj);
+            dictionary_appendstring(d, csym_text, classname->s_name);
+        }
+        dictionary_appendatoms(d, csym_patching_position, 2, at);
+        made = jpatchercontroller_createobject(c, d, NEWOBJ_FRONT | NEWOBJ_SELECT | NEWOBJ_RECENT);
+    }
+    if (x->v_canvasview)
+        x->v_canvasview->getOverlays().removeTarget();
+    if (!made)
+        object_error((object *)x, "insertincenter: no box of the class %s could be made", classname->s_name);
 }
 
 void patcherview_getcomponent(t_patcherview *x, juce::Component **out)

@@ -41,6 +41,8 @@ void patcherview_patchercontentcomponent(t_patcherview *x, juce::Component **out
 void patcherview_getholder(t_patcherview *x, object **out);
 /* "showtarget" (flag, x, y): the canvas's target marker at canvas (x, y) for a non-zero flag, else none. */
 void patcherview_showtarget(t_patcherview *x, long flag, long cx, long cy);
+/* "insertincenter" (class name): a box of the class at the middle of the visible canvas; the marker goes. */
+void patcherview_insertincenter(t_patcherview *x, symbol *classname);
 void patcherview_getcomponent(t_patcherview *x, juce::Component **out);
 void patcherview_getframecomponent(t_patcherview *x, juce::Component **out);
 void patcherview_getframecomponent_nosearch(t_patcherview *x, juce::Component **out);

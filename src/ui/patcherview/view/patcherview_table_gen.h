@@ -193,6 +193,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"recreate_invis", CLASSTABLE_MESSAGE_FN(patcherview_recreate_invis), {A_CANT}, 0, "patcherview_recreate_invis", {0, 0, 0}},
     {"atbclick", CLASSTABLE_MESSAGE_FN(patcherview_nothing), {A_CANT}, 0, "patcherview_nothing", {0, 0, 0}},
     {"showtarget", CLASSTABLE_MESSAGE_FN(patcherview_showtarget), {A_CANT}, 0, "patcherview_showtarget", {0, 0, 0}},
+    {"insertincenter", CLASSTABLE_MESSAGE_FN(patcherview_insertincenter), {A_SYM}, 0, "patcherview_insertincenter", {0, 0, 0}},
     {"invalidateboxlayer", CLASSTABLE_MESSAGE_FN(patcherview_invalidateboxlayer), {A_CANT}, 0, "patcherview_invalidateboxlayer", {0, 0, 0}},
     {"removeboxlayer", CLASSTABLE_MESSAGE_FN(patcherview_removeboxlayer), {A_CANT}, 0, "patcherview_removeboxlayer", {0, 0, 0}},
     {"getboxlayer", CLASSTABLE_MESSAGE_FN(patcherview_getboxlayer), {A_CANT}, 0, "patcherview_getboxlayer", {0, 0, 0}},
@@ -262,4 +263,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"makespace", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 177;
+static const long k_patcherview_messages_count = 178;

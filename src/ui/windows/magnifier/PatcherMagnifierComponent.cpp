@@ -311,6 +311,36 @@ void PatcherMagnifierComponent::updateWithCurrentPosition()
     updateWithScreenPosition(p);
 }
 
+namespace {
+
+/* The child chain under p (in c's coordinates; c itself takes p) followed front to back, as the GUI library's
+   own search does, but stopping at the first canvas: the lens wants the outermost canvas under the point,
+   and below a canvas lie all its boxes, which would each be asked. */
+juce::Component *componentOrCanvasAt(juce::Component *c, juce::Point<int> p)
+{
+    while (dynamic_cast<PatcherComponent *>(c) == nullptr) {
+        juce::Component *next = nullptr;
+        juce::Point<int> inNext;
+        for (int i = c->getNumChildComponents(); --i >= 0 && next == nullptr;) {
+            juce::Component *child = c->getChildComponent(i);
+            if (child == nullptr || !child->isVisible())
+                continue;
+            const juce::Point<int> q = child->getLocalPoint(c, p);
+            if (child->getLocalBounds().contains(q) && child->hitTest(q.x, q.y)) {
+                next = child;
+                inNext = q;
+            }
+        }
+        if (next == nullptr)
+            break;
+        c = next;
+        p = inNext;
+    }
+    return c;
+}
+
+} // namespace
+
 juce::Component *PatcherMagnifierComponent::findComponentAt(juce::Point<int> screenPos)
 {
     bool intercepts = true, childrenIntercept = true;
@@ -326,10 +356,8 @@ juce::Component *PatcherMagnifierComponent::findComponentAt(juce::Point<int> scr
         // Front to back, so what lies in front was asked first: the window's own hit test, not its peer's,
         // which would answer that the lens covers the point.
         const juce::Point<int> local = c->getLocalPoint(nullptr, screenPos);
-        if (c->getLocalBounds().contains(local) && c->hitTest(local.x, local.y)) {
-            juce::Component *deepest = c->getComponentAt(local);
-            found = deepest != nullptr ? deepest : c;
-        }
+        if (c->getLocalBounds().contains(local) && c->hitTest(local.x, local.y))
+            found = componentOrCanvasAt(c, local);
     }
     setInterceptsMouseClicks(intercepts, childrenIntercept);
     return found;

@@ -36,7 +36,8 @@ public:
 
     void updateWithScreenPosition(juce::Point<int> screenPos);
     void updateWithCurrentPosition();
-    /* The deepest component of the frontmost window under the point, the lens and its content skipped. */
+    /* The component of the frontmost window under the point (the lens and its content skipped): the outermost
+       canvas there, or the deepest component where there is none. */
     juce::Component *findComponentAt(juce::Point<int> screenPos);
     void createPatcherview();
     void freePatcherview();

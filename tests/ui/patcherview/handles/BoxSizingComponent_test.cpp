@@ -253,6 +253,32 @@ TEST_F(Handles, OnlyBoxesNearTheShownAreaHaveHandleComponents)
     EXPECT_EQ(canvas().getNumBoxSizingComponents(), 0);
 }
 
+// Two boxes selected among many, so the selection is walked rather than the components: each has its handles
+// while the view is near it and loses them when the view goes, whichever way the view moves.
+TEST_F(Handles, AFewSelectedAmongManyHaveHandlesExactlyWhileTheViewIsNear)
+{
+    constexpr int side = 20;
+    std::vector<t_uitestbox *> grid;
+    for (int i = 0; i < side * side; ++i)
+        grid.push_back(uitestbox_new(patcher, 10 + 100 * (i % side), 10 + 100 * (i / side), 60, 20, 1, 1));
+    show();
+    auto handlesOf = [&](t_uitestbox *b) { return canvas().getBoxSizingComponents(comp(b)).size(); };
+    t_uitestbox *first = grid.front(), *last = grid.back();
+    canvas().getSelectedBoxes().setSelectedObjects({&first->b, &last->b});
+    ASSERT_LT(canvas().getSelectedBoxes().getNumSelected(), canvas().getNumBoxComponents());
+    const juce::Point<double> origin(0, 0), farCorner(1500, 1500);
+    struct Step {
+        const juce::Point<double> *to;
+        size_t first, last;
+    };
+    for (const Step &step : {Step{&farCorner, 0, 4}, Step{&origin, 4, 0}, Step{&farCorner, 0, 4}}) {
+        canvas().scrollViewportTo(step.to, false);
+        EXPECT_EQ(handlesOf(first), step.first) << step.to->toString();
+        EXPECT_EQ(handlesOf(last), step.last) << step.to->toString();
+        EXPECT_EQ(canvas().getNumBoxSizingComponents(), 4) << "only the near one has handles";
+    }
+}
+
 TEST_F(Handles, HandlesFollowAMovedBox)
 {
     t_uitestbox *a = uitestbox_new(patcher, 30, 40, 60, 20, 1, 1, JBOX_GROWY | JBOX_NODRAWBOX);
