@@ -1,12 +1,20 @@
 /*
 ** The devices layer's start (devices_startup.h): system MIDI answers the scheduler, the MIDI port objects and
-** the application object.
+** the application object; the remote object protocol answers the file layer's path mirror, the plug-in loader
+** and the application object; the interprocess wrapper's classes join the patcher interface's set-up.
 ** Invariants: the seams are filled once, before the scheduler's MIDI start-up step runs.
 */
 #include "devices/devices_startup.h"
 
 #include "app/appobject/appobject.h"
 #include "devices/midi/sysmidi.h"
+#include "devices/net/ipcwrapper.h"
+#include "devices/net/plixremote.h"
+#include "devices/net/plixserver.h"
+#include "files/packages/packages.h"
+#include "files/paths/seams.h"
+#include "files/plugins/seams.h"
+#include "patcher/document/jpatcher_apiinit.h"
 #include "kernel/ports/midiseams.h"
 #include "objects/midi/midiports.h"
 
@@ -54,5 +62,25 @@ void devices_fill_seams(void)
         fill(o.listinfo, od.listinfo, sysmidi_listinfo);
 
         fill(g_appobject_seams.sysmidi_listinfo, g_appobject_seams_defaults.sysmidi_listinfo, sysmidi_listinfo);
+        fill(g_appobject_seams.plixserver_start, g_appobject_seams_defaults.plixserver_start, plixserver_startmessage);
+        fill(g_appobject_seams.plixserver_stop, g_appobject_seams_defaults.plixserver_stop, plixserver_stopmessage);
+        fill(g_appobject_seams.plixremote_setdebug, g_appobject_seams_defaults.plixremote_setdebug,
+             plixremote_setdebug);
+
+        files_remoteseams &r = g_files_remoteseams;
+        const files_remoteseams &rd = g_files_remoteseams_defaults;
+        fill(r.getremoteurl, rd.getremoteurl, plixserver_getremoteurl);
+        fill(r.object_get, rd.object_get, +[](const char *url, symbol *name) -> void * {
+            return remote_object_get(url, name, 0, nullptr);
+        });
+        fill(r.method_typed, rd.method_typed, +[](void *remote, symbol *s, long ac, atom *av) {
+            remote_object_method_typed(static_cast<t_remoteobject *>(remote), s, ac, av, nullptr, 0, nullptr);
+        });
+        fill(r.peer_authenticated, rd.peer_authenticated, plixserver_peer_authenticated);
+        // No package server is known: the files layer's answer, handed on.
+        fill(g_plugins_seams.packages_getserverpackages, g_plugins_seams_defaults.packages_getserverpackages,
+             +[]() { return static_cast<struct _dictionary *>(packages_getserverpackages()); });
+
+        jpatcher_api_fill("jipcwrapper_initclass", jipcwrapper_initclass);
     });
 }

@@ -194,6 +194,21 @@ void plix_midilist(t_plix *)
     g_appobject_seams.sysmidi_listinfo();
 }
 
+void plix_startplixserver(t_plix *, symbol *, long ac, atom *av)
+{
+    g_appobject_seams.plixserver_start(ac, av);
+}
+
+void plix_stopplixserver(t_plix *)
+{
+    g_appobject_seams.plixserver_stop();
+}
+
+void plix_debugipc(t_plix *, t_atom_long on)
+{
+    g_appobject_seams.plixremote_setdebug(on ? 1 : 0);
+}
+
 /* ---- Definitions handed on ---- */
 
 void plix_definesubstitution(t_plix *, symbol *, long ac, atom *av)
