@@ -221,9 +221,10 @@ t_atom_long read_from(Source &src, symbol **selector, long *argc, atom **argv, t
             sysmem_freeptr(line);
             return -1;
         }
-        if (contentlength)
+        // A failed message's blob is read past, never handed out.
+        if (contentlength && !result)
             *contentlength = length;
-        if (blob)
+        if (blob && !result)
             *blob = b;
         else
             sysmem_freeptr(b);

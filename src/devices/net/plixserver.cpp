@@ -633,19 +633,22 @@ void plixserver_serviceconnections(long fromread)
     --s_entercount;
 }
 
+// The server's mutex as the main-thread read of plixremote.cpp uses it: locked between lock and unlock on
+// the calling thread.
+namespace {
+std::unique_lock<std::mutex> *s_readlock = nullptr;
+}
+
 long plixserver_connectionspending(void)
 {
     t_plixserver *x = s_plixserver_instance;
     if (!x)
         return 0;
+    // The main thread may ask while its read holds the mutex.
+    if (s_readlock && systhread_ismainthread())
+        return static_cast<long>(x->pending->size());
     std::lock_guard<std::mutex> g(*x->m);
     return static_cast<long>(x->pending->size());
-}
-
-// The server's mutex as the main-thread read of plixremote.cpp uses it: locked between lock and unlock on
-// the calling thread.
-namespace {
-std::unique_lock<std::mutex> *s_readlock = nullptr;
 }
 
 long plixserver_readmessage_lock(void)
