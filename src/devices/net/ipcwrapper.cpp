@@ -11,6 +11,7 @@
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -383,9 +384,7 @@ void jurl_makerequest(t_jurl *x, const char *url, long usepost, const char *mime
             dictionary_appendstring(d, gensym("postdatamimetype"), mimetype);
     }
     if (receiver) {
-        atom a;
-        atom_setobj(&a, receiver);
-        dictionary_appendatom(d, gensym("receiver"), &a);
+        dictionary_appendobject_flags(d, gensym("receiver"), receiver, OBJ_FLAG_REF);
         if (receivermethod)
             dictionary_appendstring(d, gensym("receiver_method"), receivermethod);
     }
