@@ -65,6 +65,28 @@ std::unique_ptr<juce::InputStream> open_stream(const juce::URL &url, bool usepos
                                      .withNumRedirectsToFollow(5));
 }
 
+// The whole stream in large reads (the URL stream's cost is per read); a worker that is asked to stop ends
+// early.
+void read_whole(juce::InputStream &stream, juce::MemoryBlock &body, juce::Thread *worker)
+{
+    constexpr int chunk = 1 << 20;
+    const juce::int64 total = stream.getTotalLength();
+    if (total > 0)
+        body.ensureSize(static_cast<size_t>(total));
+    std::size_t used = 0;
+    for (;;) {
+        if (worker && worker->threadShouldExit())
+            break;
+        if (body.getSize() < used + chunk)
+            body.setSize(used + chunk);
+        const int n = stream.read(static_cast<char *>(body.getData()) + used, chunk);
+        if (n <= 0)
+            break;
+        used += static_cast<std::size_t>(n);
+    }
+    body.setSize(used);
+}
+
 t_hashtab *hashtab_fromstringpair(const juce::StringPairArray &pairs)
 {
     t_hashtab *t = hashtab_new(0);
@@ -113,15 +135,7 @@ public:
         auto *m = new HTTPResponseMessage;
         int status = 0;
         if (auto stream = open_stream(url_, usepost_, mimetype_, &m->headers, &status)) {
-            char block[65536];
-            for (;;) {
-                if (threadShouldExit())
-                    break;
-                const int n = stream->read(block, static_cast<int>(sizeof block));
-                if (n <= 0)
-                    break;
-                m->body.append(block, static_cast<size_t>(n));
-            }
+            read_whole(*stream, m->body, this);
         }
         // The real outcome: the server's status, or 0 when no response came at all.
         m->status = status;
@@ -359,12 +373,14 @@ void jurl_dictionary(t_jurl *x, t_dictionary *d, char **text)
     if (!text)
         return;
     if (auto stream = open_stream(u, usepost, mime, nullptr, nullptr)) {
-        const juce::String body = stream->readEntireStreamAsString();
-        if (body.isNotEmpty()) {
-            const size_t n = body.getNumBytesAsUTF8();
+        juce::MemoryBlock body;
+        read_whole(*stream, body, nullptr);
+        if (body.getSize()) {
+            const size_t n = body.getSize();
             char *out = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n + 1)));
             if (out) {
-                std::memcpy(out, body.toRawUTF8(), n + 1);
+                std::memcpy(out, body.getData(), n);
+                out[n] = 0;
                 *text = out;
             }
         }

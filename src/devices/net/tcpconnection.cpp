@@ -36,8 +36,9 @@ struct _tcpconnection {
     char handleimmediate;
     char wantsprefix;
     long readms;
-    std::vector<char> *rbuf;
-    std::size_t rpos;
+    char *rbuf;          // read-ahead block (new[]), null until the first read
+    std::size_t rpos;    // next byte to hand out
+    std::size_t rend;    // end of the bytes read ahead
 };
 
 namespace {
@@ -52,18 +53,16 @@ symbol *sym_handleconnection()
     return s;
 }
 
-// Reads the next block into the buffer: the count added, 0 at the end of the stream, -1 on failure.
+// Reads the next block into the (empty) buffer: the count, 0 at the end of the stream, -1 on failure.
 long fill(t_tcpconnection *x)
 {
-    std::vector<char> &b = *x->rbuf;
-    if (x->rpos == b.size()) {
-        b.clear();
-        x->rpos = 0;
-    }
-    const std::size_t old = b.size();
-    b.resize(old + READBLOCK);
-    const long n = x->socket->read_some(b.data() + old, READBLOCK, x->readms);
-    b.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    assert(x->rpos == x->rend);
+    if (!x->rbuf)
+        x->rbuf = new char[READBLOCK];
+    x->rpos = x->rend = 0;
+    const long n = x->socket->read_some(x->rbuf, READBLOCK, x->readms);
+    if (n > 0)
+        x->rend = static_cast<std::size_t>(n);
     return n;
 }
 
@@ -140,7 +139,7 @@ void tcpconnection_freeobj(t_tcpconnection *x)
 {
     tcpconnection_stoplistening(x);
     delete x->socket;
-    delete x->rbuf;
+    delete[] x->rbuf;
     delete x->stop;
 }
 
@@ -235,8 +234,8 @@ t_tcpconnection *tcpconnection_new(void)
     x->handleimmediate = 0;
     x->wantsprefix = 1;
     x->readms = s_default_readms.load();
-    x->rbuf = new std::vector<char>;
-    x->rpos = 0;
+    x->rbuf = nullptr;
+    x->rpos = x->rend = 0;
     return x;
 }
 
@@ -248,8 +247,7 @@ t_atom_long tcpconnection_connect(t_tcpconnection *x, symbol *url)
     long port = 0;
     if (!grokurl(url->s_name, &host, &port, &name))
         return -1;
-    x->rbuf->clear();
-    x->rpos = 0;
+    x->rpos = x->rend = 0;
     if (!name.empty()) {
         const std::string path = plixnet::socketpath(name, x->wantsprefix != 0);
         plixremote_cpost(0, "tcpconnection_connect: calling connect\n");
@@ -326,12 +324,11 @@ t_atom_long tcpconnection_read(t_tcpconnection *x, char *buf, t_atom_long len)
 {
     if (!x || !x->socket || !buf || len < 0)
         return -1;
-    std::vector<char> &b = *x->rbuf;
     t_atom_long got = 0;
-    const std::size_t ahead = b.size() - x->rpos;
+    const std::size_t ahead = x->rend - x->rpos;
     if (ahead) {
         const std::size_t take = std::min<std::size_t>(ahead, static_cast<std::size_t>(len));
-        std::memcpy(buf, b.data() + x->rpos, take);
+        std::memcpy(buf, x->rbuf + x->rpos, take);
         x->rpos += take;
         got = static_cast<t_atom_long>(take);
     }
@@ -355,18 +352,22 @@ t_atom_long tcpconnection_readline(t_tcpconnection *x, char **line, t_atom_long 
     std::string text;
     t_atom_long result = -1;
     for (;;) {
-        std::vector<char> &b = *x->rbuf;
-        if (x->rpos == b.size() && fill(x) <= 0)
+        if (x->rpos == x->rend && fill(x) <= 0)
             break;
-        const char *start = b.data() + x->rpos;
-        const std::size_t ahead = b.size() - x->rpos;
+        const char *start = x->rbuf + x->rpos;
+        const std::size_t ahead = x->rend - x->rpos;
         const void *lf = std::memchr(start, '\n', ahead);
         const std::size_t take = lf ? static_cast<std::size_t>(static_cast<const char *>(lf) - start) : ahead;
         if (text.size() + take > static_cast<std::size_t>(PLIXREMOTE_MAXLINE))
             return -1;
-        for (std::size_t i = 0; i < take; i++)
-            if (start[i] != '\r')
-                text.push_back(start[i]);
+        // Whole runs between CR bytes, which are dropped.
+        std::size_t at = 0;
+        while (at < take) {
+            const void *cr = std::memchr(start + at, '\r', take - at);
+            const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char *>(cr) - (start + at)) : take - at;
+            text.append(start + at, run);
+            at += run + (cr ? 1 : 0);
+        }
         x->rpos += take + (lf ? 1 : 0);
         if (lf) {
             result = 0;
@@ -388,8 +389,7 @@ void tcpconnection_waitforclientdisconnect(t_tcpconnection *x)
 {
     if (!x || !x->socket)
         return;
-    x->rbuf->clear();
-    x->rpos = 0;
+    x->rpos = x->rend = 0;
     char drop[4096];
     while (x->socket->read_some(drop, sizeof drop, x->readms) > 0) {
     }
