@@ -9,6 +9,7 @@
 #include "devices/net/plixserver.h"
 #include "devices/net/tcpconnection.h"
 
+#include "files/paths/seams.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -114,6 +115,13 @@ t_plixerr testee_content(t_testee *, symbol *, long, atom *, atom *rv)
     return PLIX_ERR_NONE;
 }
 
+// Whether the request being carried out came from a checked peer, as the file layer's mirror asks.
+t_plixerr testee_authenticated(t_testee *, symbol *, long, atom *, atom *rv)
+{
+    atom_setlong(rv, g_files_remoteseams.peer_authenticated());
+    return PLIX_ERR_NONE;
+}
+
 void *serial_new(void)
 {
     t_serial *x = static_cast<t_serial *>(object_alloc(s_serial_class));
@@ -166,6 +174,7 @@ void init_testee()
     class_addmethod(s_testee_class, PLIX_METHOD(testee_sum), "sum", A_GIMMEBACK, 0);
     class_addmethod(s_testee_class, PLIX_METHOD(testee_content), "content", A_GIMMEBACK, 0);
     class_addmethod(s_testee_class, PLIX_METHOD(testee_makeserial), "makeserial", A_GIMMEBACK, 0);
+    class_addmethod(s_testee_class, PLIX_METHOD(testee_authenticated), "authenticated", A_GIMMEBACK, 0);
     object *a = attr_offset_new("value", csym_long, 0, nullptr, nullptr, offsetof(t_testee, value));
     class_addattr(s_testee_class, a);
     class_register(csym_nobox, s_testee_class);
@@ -392,6 +401,9 @@ TEST_P(RemoteServer, EveryOperationFromAnotherThread)
         ASSERT_EQ(ac, 1);
         EXPECT_EQ(atom_getlong(av), 42);
         sysmem_freeptr(av);
+        // The file layer's mirror hears that the request came from a checked peer.
+        EXPECT_EQ(remote_object_method_typed(p, gensym("authenticated"), 0, nullptr, &rv, 0, nullptr), 0);
+        EXPECT_EQ(atom_getlong(&rv), 1);
         // An unknown method fails on the server; the answer still comes.
         EXPECT_NE(remote_object_method_typed(p, gensym("nosuchmethod"), 0, nullptr, &rv, 0, nullptr), 0);
         object_free(p);
@@ -620,12 +632,23 @@ INSTANTIATE_TEST_SUITE_P(Transports, RemoteServer, ::testing::Values(true, false
 
 TEST(RemoteServerUrl, StartingRecordsThePeersAddress)
 {
+    object *app = gensym("plix")->s_thing;
+    ASSERT_NE(app, nullptr);
     plixserver_stopmessage();
     atom port;
     atom_setlong(&port, 7400);
-    plixserver_startmessage(1, &port);
+    object_method_typed(app, gensym("startplixserver"), 1, &port, nullptr);
+    t_plixserver *first = plixserver_getinstance();
+    ASSERT_NE(first, nullptr);
     EXPECT_STREQ(plixserver_getremoteurl(), "plixremote://127.0.0.1:7401");
-    plixserver_stopmessage();
+    EXPECT_STREQ(g_files_remoteseams.getremoteurl(), "plixremote://127.0.0.1:7401");
+    // While one runs, another start changes nothing.
+    object_method_typed(app, gensym("startplixserver"), 0, nullptr, nullptr);
+    EXPECT_EQ(plixserver_getinstance(), first);
+    EXPECT_STREQ(plixserver_getremoteurl(), "plixremote://127.0.0.1:7401");
+    object_method_typed(app, gensym("stopplixserver"), 0, nullptr, nullptr);
+    EXPECT_EQ(plixserver_getinstance(), nullptr);
+    EXPECT_EQ(g_files_remoteseams.peer_authenticated(), 0); // no request is being carried out
     plixserver_startmessage(0, nullptr);
     EXPECT_STREQ(plixserver_getremoteurl(), "xvt64_805");
     plixserver_stopmessage();
