@@ -6,6 +6,7 @@
 */
 #include "devices/net/plixremote.h"
 
+#include "devices/net/namedpipe.h"
 #include "devices/net/plixserver.h"
 #include "devices/net/tcpconnection.h"
 
@@ -389,6 +390,7 @@ void plixremote_init(void)
         if (!c)
             return;
         tcpconnection_initclass();
+        namedpipe_initclasses();
         plixserver_initclasses();
         class_register(csym_nobox, c);
         s_remoteobject_class = c;
