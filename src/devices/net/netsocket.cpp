@@ -139,17 +139,13 @@ long loopback_socket_owner(unsigned short localport, unsigned short remoteport)
         wait_for(nl, POLLIN, 1000)) {
         alignas(nlmsghdr) char buf[8192];
         const ssize_t n = ::recv(nl, buf, sizeof buf, 0);
-        if (n > 0) {
-            int left = static_cast<int>(n);
-            for (nlmsghdr *h = reinterpret_cast<nlmsghdr *>(buf); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
-                if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
-                    h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                    break;
-                const inet_diag_msg *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
-                if (ntohs(m->id.idiag_sport) == localport && ntohs(m->id.idiag_dport) == remoteport)
-                    uid = static_cast<long>(m->idiag_uid);
-                break;
-            }
+        // The answer to the exact look-up is one message: the socket's record, or an error.
+        const nlmsghdr *h = reinterpret_cast<const nlmsghdr *>(buf);
+        if (n >= static_cast<ssize_t>(sizeof(nlmsghdr)) && h->nlmsg_len <= static_cast<std::size_t>(n) &&
+            h->nlmsg_type == SOCK_DIAG_BY_FAMILY && h->nlmsg_len >= NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+            const inet_diag_msg *m = static_cast<const inet_diag_msg *>(NLMSG_DATA(h));
+            if (ntohs(m->id.idiag_sport) == localport && ntohs(m->id.idiag_dport) == remoteport)
+                uid = static_cast<long>(m->idiag_uid);
         }
     }
     ::close(nl);
