@@ -377,7 +377,7 @@ const t_appmessage g_appmessages[] = {
     {"opentqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"startplixserver", PLIX_METHOD(plix_startplixserver), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_startplixserver"},
     {"stopplixserver", PLIX_METHOD(plix_stopplixserver), {0}, 1, 1, APPMESSAGE_NOW, "plix_stopplixserver"},
-    {"handleremotesend", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"handleremotesend", PLIX_METHOD(plix_handleremotesend), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_handleremotesend"},
     {"debugipc", PLIX_METHOD(plix_debugipc), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_debugipc"},
     {"jargon", PLIX_METHOD(plix_jargon), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_jargon"},
     {"definejargon", PLIX_METHOD(plix_definejargon), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definejargon"},

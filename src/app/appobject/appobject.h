@@ -322,6 +322,7 @@ void plix_debugbreak(t_plix *x);
 /* Device patchers and the remote-object server */
 void plix_startplixserver(t_plix *x, symbol *s, long ac, atom *av);
 void plix_stopplixserver(t_plix *x);
+void plix_handleremotesend(t_plix *x, symbol *s, long ac, atom *av);
 void plix_debugipc(t_plix *x, t_atom_long a1);
 /* Jargon */
 void plix_jargon(t_plix *x, symbol *s, long ac, atom *av);

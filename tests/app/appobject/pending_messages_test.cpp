@@ -28,7 +28,7 @@ namespace {
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
     "copysupportinfotoclipboard", "counter", "dspstatus",
-    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto", "handleremotesend",
+    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto",
     "html_ref", "htmlref", "invalidaterefcache", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
