@@ -9,6 +9,7 @@
 #include "devices/net/namedpipe.h"
 #include "devices/net/plixserver.h"
 #include "devices/net/tcpconnection.h"
+#include "devices/net/workers.h"
 
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -259,15 +260,17 @@ void reading_thread(ClientContext *c)
 {
     const t_atom_long r =
         plixremote_doreadmessage(c->connection, c->selector, c->argc, c->argv, c->flags, c->contentlength, c->blob);
+    // The context's mutex is the last of it this thread touches: the main thread frees the context once it
+    // holds that mutex after done.
     plixserver_readmessage_lock();
     {
         std::lock_guard<std::mutex> g(c->m);
         c->result = r;
         c->done = true;
+        c->cv.notify_all();
     }
     plixserver_readmessage_unlock();
     plixserver_readmessage_signal();
-    c->cv.notify_all();
 }
 
 void remoteobject_free(t_remoteobject *x)
@@ -490,10 +493,7 @@ t_atom_long plixremote_readmessage(object *connection, symbol **selector, long *
         c->flags = flags;
         c->contentlength = contentlength;
         c->blob = blob;
-        std::thread t;
-        try {
-            t = std::thread(reading_thread, c);
-        } catch (...) {
+        if (!plixnet::run_on_worker([c] { reading_thread(c); })) {
             delete c;
             return 0;
         }
@@ -517,7 +517,10 @@ t_atom_long plixremote_readmessage(object *connection, symbol **selector, long *
             if (c->done)
                 break;
         }
-        t.join();
+        // The reading thread no longer touches the context once done is set under its mutex.
+        {
+            std::lock_guard<std::mutex> g(c->m);
+        }
         result = c->result;
         delete c;
     }

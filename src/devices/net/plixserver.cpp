@@ -10,6 +10,7 @@
 
 #include "devices/net/plixremote.h"
 #include "devices/net/tcpconnection.h"
+#include "devices/net/workers.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
@@ -590,9 +591,7 @@ t_atom_long plixserver_handleconnection(t_plixserver *x, object *connection)
         ++x->threads;
         x->live->insert(c);
     }
-    try {
-        std::thread(connection_thread, x, c).detach();
-    } catch (...) {
+    if (!plixnet::run_on_worker([x, c] { connection_thread(x, c); })) {
         {
             std::lock_guard<std::mutex> g(*x->m);
             x->live->erase(c);
