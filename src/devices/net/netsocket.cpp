@@ -86,6 +86,15 @@ void set_buffers(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
 }
 
+// A peer that stops reading cannot hold a writer (the main thread, answering) for ever.
+void set_send_limit(int fd)
+{
+    timeval tv;
+    tv.tv_sec = 30;
+    tv.tv_usec = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
 } // namespace
 
 std::string socketfolder()
@@ -202,6 +211,7 @@ bool NetSocket::connect_tcp(const std::string &host, long port, long timeout_ms)
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     set_buffers(fd);
+    set_send_limit(fd);
     family_ = FAMILY_INET;
     port_ = port;
     fd_ = fd;
@@ -222,6 +232,7 @@ bool NetSocket::connect_local(const std::string &path, long timeout_ms)
         return false;
     }
     set_buffers(fd);
+    set_send_limit(fd);
     family_ = FAMILY_LOCAL;
     path_ = path;
     fd_ = fd;
@@ -303,6 +314,7 @@ NetSocket *NetSocket::accept_next()
         ::close(fd);
         return nullptr;
     }
+    set_send_limit(fd);
     NetSocket *s = new NetSocket;
     s->family_ = family_;
     s->path_ = path_;

@@ -313,8 +313,10 @@ void carry_out(t_plixservercontext *c)
     if (known)
         object_method_typed(c, c->selector, c->argc, c->argv, &rv);
     // Every request gets its answer, one the server does not know too.
-    if (!c->answered)
-        respond_result(c, c->selector ? c->selector->s_name : "unknown", -1, nullptr);
+    if (!c->answered) {
+        const bool nameable = c->selector && std::strlen(c->selector->s_name) < PLIXREMOTE_HEADERSIZE / 2;
+        respond_result(c, nameable ? c->selector->s_name : "unknown", -1, nullptr);
+    }
     s_current = outer;
     sysmem_freeptr(c->argv);
     c->argv = nullptr;
