@@ -364,12 +364,12 @@ extern "C" {
 
 void plixremote_cpost(long indent, const char *fmt, ...)
 {
-    if (!g_plixremote_cpost_enable)
+    if (!g_plixremote_cpost_enable || !fmt)
         return;
     char msg[2048];
     va_list ap;
     va_start(ap, fmt);
-    std::vsnprintf(msg, sizeof msg, fmt ? fmt : "", ap);
+    std::vsnprintf(msg, sizeof msg, fmt, ap);
     va_end(ap);
     timeval tv;
     gettimeofday(&tv, nullptr);
