@@ -38,6 +38,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
@@ -95,12 +96,16 @@ std::string start_server(bool tcp)
     atom_setlong(&port, 0);
     plixserver_startmessage(tcp ? 1 : 0, &port);
     t_plixserver *x = plixserver_getinstance();
-    for (int i = 0; i < 1000 && (tcp ? plixserver_listeningport(x) == 0 : false); i++) {
+    // The listener starts from the main thread's queue, behind what earlier runs left there.
+    const std::string path = plixnet::socketpath("xvt64_805_LS", true);
+    auto listening = [&] {
+        struct stat st;
+        return tcp ? plixserver_listeningport(x) != 0 : ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    };
+    for (int i = 0; i < 5000 && !listening(); i++) {
         sched_dequeue();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    for (int i = 0; i < 20; i++)
-        sched_dequeue();
     return tcp ? "plixremote://127.0.0.1:" + std::to_string(plixserver_listeningport(x)) : "xvt64_805_LS";
 }
 
