@@ -65,25 +65,39 @@ std::unique_ptr<juce::InputStream> open_stream(const juce::URL &url, bool usepos
                                      .withNumRedirectsToFollow(5));
 }
 
-// The whole stream in large reads (the URL stream's cost is per read); a worker that is asked to stop ends
-// early.
-void read_whole(juce::InputStream &stream, juce::MemoryBlock &body, juce::Thread *worker)
+// The whole stream in large reads (the URL stream's cost is per read) into a block that grows by doubling, from
+// the announced length when there is one; a worker that is asked to stop ends early. grow(size) makes room
+// for size bytes and answers where they start, or null.
+template <typename Grow>
+std::size_t read_whole(juce::InputStream &stream, juce::Thread *worker, Grow grow)
 {
-    constexpr int chunk = 1 << 20;
+    constexpr std::size_t chunk = 1 << 20;
     const juce::int64 total = stream.getTotalLength();
-    if (total > 0)
-        body.ensureSize(static_cast<size_t>(total));
+    std::size_t room = total > 0 ? static_cast<std::size_t>(total) + 1 : chunk;
+    char *data = grow(room);
     std::size_t used = 0;
-    for (;;) {
+    while (data) {
         if (worker && worker->threadShouldExit())
             break;
-        if (body.getSize() < used + chunk)
-            body.setSize(used + chunk);
-        const int n = stream.read(static_cast<char *>(body.getData()) + used, chunk);
+        if (used == room) {
+            room *= 2;
+            if (!(data = grow(room)))
+                break;
+        }
+        const int n = stream.read(data + used, static_cast<int>(std::min(chunk, room - used)));
         if (n <= 0)
             break;
         used += static_cast<std::size_t>(n);
     }
+    return data ? used : 0;
+}
+
+void read_whole(juce::InputStream &stream, juce::MemoryBlock &body, juce::Thread *worker)
+{
+    const std::size_t used = read_whole(stream, worker, [&body](std::size_t size) {
+        body.setSize(size);
+        return static_cast<char *>(body.getData());
+    });
     body.setSize(used);
 }
 
@@ -373,16 +387,24 @@ void jurl_dictionary(t_jurl *x, t_dictionary *d, char **text)
     if (!text)
         return;
     if (auto stream = open_stream(u, usepost, mime, nullptr, nullptr)) {
-        juce::MemoryBlock body;
-        read_whole(*stream, body, nullptr);
-        if (body.getSize()) {
-            const size_t n = body.getSize();
-            char *out = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(n + 1)));
-            if (out) {
-                std::memcpy(out, body.getData(), n);
-                out[n] = 0;
-                *text = out;
+        // Read straight into the block handed out, with room for the terminator.
+        char *block = nullptr;
+        const std::size_t n = read_whole(*stream, nullptr, [&block](std::size_t size) -> char * {
+            char *bigger = static_cast<char *>(block ? sysmem_resizeptr(block, static_cast<t_ptr_size>(size + 1))
+                                                     : sysmem_newptr(static_cast<t_ptr_size>(size + 1)));
+            if (!bigger) {
+                sysmem_freeptr(block);
+                block = nullptr;
+                return nullptr;
             }
+            block = bigger;
+            return block;
+        });
+        if (n && block) {
+            block[n] = 0;
+            *text = block;
+        } else {
+            sysmem_freeptr(block);
         }
     }
 }
