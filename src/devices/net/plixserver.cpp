@@ -465,6 +465,12 @@ void deferred_listen(t_plixserver *x, symbol *, short ac, atom *av)
     }
 }
 
+void deferred_stop(t_plixserver *x, symbol *, short, atom *)
+{
+    if (s_plixserver_instance == x)
+        object_free(x);
+}
+
 void quit_free(void *)
 {
     if (s_plixserver_instance)
@@ -771,8 +777,16 @@ void plixserver_startmessage(long argc, atom *argv)
 
 void plixserver_stopmessage(void)
 {
-    if (s_plixserver_instance)
-        object_free(s_plixserver_instance);
+    t_plixserver *x = s_plixserver_instance;
+    if (!x)
+        return;
+    // A request that stops the server (the peer sent the application "stopplixserver") is answered first: the
+    // server goes once its service is over, never under the request being carried out.
+    if (s_entercount > 0) {
+        defer_low(x, PLIX_METHOD(deferred_stop), nullptr, 0, nullptr);
+        return;
+    }
+    object_free(x);
 }
 
 void plixremote_setdebug(long on)

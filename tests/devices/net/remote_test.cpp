@@ -452,6 +452,21 @@ TEST_P(RemoteServer, TheMainThreadServesItsOwnRequestsWhileItWaits)
     object_free(p);
 }
 
+TEST_P(RemoteServer, APeerThatStopsTheServerIsAnsweredFirst)
+{
+    t_atom_long result = -1;
+    off_main([&] {
+        t_remoteobject *app = remote_object_get(url_.c_str(), gensym("plix"), 0, nullptr);
+        ASSERT_NE(app, nullptr);
+        atom rv;
+        result = remote_object_method_typed(app, gensym("stopplixserver"), 0, nullptr, &rv, 0, nullptr);
+        app->remoteid = 0; // nothing is left to free it on
+        object_free(app);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(pump_until([] { return plixserver_getinstance() == nullptr; }));
+}
+
 TEST_P(RemoteServer, ProxiesWithoutAnIdNeverConnectAndRefusedAddressesFail)
 {
     t_remoteobject *p = remoteobject_new(url_.c_str());
