@@ -43,7 +43,7 @@ namespace {
 
 plixclass *s_remoteobject_class = nullptr;
 std::once_flag s_init_once;
-int s_readcounter = 0; // traces only
+std::atomic<int> s_readcounter{0}; // traces only
 
 symbol *sym(const char *s)
 {
@@ -364,7 +364,8 @@ extern "C" {
 
 void plixremote_cpost(long indent, const char *fmt, ...)
 {
-    if (!g_plixremote_cpost_enable || !fmt)
+    // The switch is set on the main thread and read on every thread that traces.
+    if (!__atomic_load_n(&g_plixremote_cpost_enable, __ATOMIC_RELAXED) || !fmt)
         return;
     char msg[2048];
     va_list ap;

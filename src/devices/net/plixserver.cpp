@@ -791,7 +791,7 @@ void plixserver_stopmessage(void)
 
 void plixremote_setdebug(long on)
 {
-    g_plixremote_cpost_enable = on ? 1 : 0;
+    __atomic_store_n(&g_plixremote_cpost_enable, on ? 1L : 0L, __ATOMIC_RELAXED);
 }
 
 } // extern "C"
