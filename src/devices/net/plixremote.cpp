@@ -262,6 +262,8 @@ void reading_thread(ClientContext *c)
         plixremote_doreadmessage(c->connection, c->selector, c->argc, c->argv, c->flags, c->contentlength, c->blob);
     // The context's mutex is the last of it this thread touches: the main thread frees the context once it
     // holds that mutex after done.
+    // The server's condition is signalled before its mutex is let go: once it is, the main thread may end the
+    // read and free the server.
     plixserver_readmessage_lock();
     {
         std::lock_guard<std::mutex> g(c->m);
@@ -269,8 +271,8 @@ void reading_thread(ClientContext *c)
         c->done = true;
         c->cv.notify_all();
     }
-    plixserver_readmessage_unlock();
     plixserver_readmessage_signal();
+    plixserver_readmessage_unlock();
 }
 
 void remoteobject_free(t_remoteobject *x)

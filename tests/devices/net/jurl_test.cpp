@@ -228,7 +228,14 @@ void with_receiver(t_dictionary *d, t_receiver *r, const char *methodname = null
         dictionary_appendstring(d, gensym("receiver_method"), methodname);
 }
 
-TEST(Jurl, AGetWithParametersAnswersItsText)
+// The application's message loop exists before any request starts, as it does in the application.
+class Jurl : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(juce::MessageManager::getInstance(), nullptr); }
+};
+
+TEST_F(Jurl, AGetWithParametersAnswersItsText)
 {
     TestHttpServer http;
     ASSERT_TRUE(http.ok());
@@ -253,7 +260,7 @@ TEST(Jurl, AGetWithParametersAnswersItsText)
     object_free(j);
 }
 
-TEST(Jurl, APostCarriesItsBodyAndTypeAndTheReceiverGetsHeadersAndStatus)
+TEST_F(Jurl, APostCarriesItsBodyAndTypeAndTheReceiverGetsHeadersAndStatus)
 {
     TestHttpServer http;
     ASSERT_TRUE(http.ok());
@@ -280,7 +287,7 @@ TEST(Jurl, APostCarriesItsBodyAndTypeAndTheReceiverGetsHeadersAndStatus)
     object_free(r);
 }
 
-TEST(Jurl, FailuresReportTheirRealStatus)
+TEST_F(Jurl, FailuresReportTheirRealStatus)
 {
     TestHttpServer http;
     ASSERT_TRUE(http.ok());
@@ -304,7 +311,7 @@ TEST(Jurl, FailuresReportTheirRealStatus)
     }
 }
 
-TEST(Jurl, ABusyJurlRefusesAndAFreedReceiverIsNeverCalled)
+TEST_F(Jurl, ABusyJurlRefusesAndAFreedReceiverIsNeverCalled)
 {
     TestHttpServer http;
     ASSERT_TRUE(http.ok());
@@ -340,7 +347,7 @@ TEST(Jurl, ABusyJurlRefusesAndAFreedReceiverIsNeverCalled)
     object_free(r2);
 }
 
-TEST(Jurl, AMissingUrlIsRefused)
+TEST_F(Jurl, AMissingUrlIsRefused)
 {
     t_jurl *j = jurl_new();
     t_dictionary *d = dictionary_new();
@@ -397,6 +404,7 @@ public:
 
 TEST(Ipcwrapper, SendsTextWithItsEndAndHandsRepliesToItsOwner)
 {
+    ASSERT_NE(juce::MessageManager::getInstance(), nullptr);
     if (!s_owner_class) {
         s_owner_class = class_new("ipctest_owner", nullptr, nullptr, sizeof(t_owner), nullptr, 0);
         class_addmethod(s_owner_class, PLIX_METHOD(owner_handlemessage), "handlemessage", A_CANT, 0);
