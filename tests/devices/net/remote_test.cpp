@@ -602,12 +602,12 @@ TEST_P(RemoteServer, ASecondProcessIsAnsweredAndItsMalformedRequestsAreNot)
 TEST_P(RemoteServer, AClientOfAnotherUserIsRefusedUnread)
 {
     ASSERT_EQ(geteuid(), 0u) << "the tests run as root, so that a client of another user can be made";
-    std::string path, parent;
+    std::string path, parent, folder;
     struct stat parentst {};
     if (!GetParam()) {
         // Let the other user reach the socket at all, so that only the peer check stands in its way.
         path = plixnet::socketpath(url_, true);
-        const std::string folder = plixnet::socketfolder();
+        folder = plixnet::socketfolder();
         parent = folder.substr(0, folder.rfind('/'));
         ASSERT_EQ(stat(parent.c_str(), &parentst), 0);
         ASSERT_EQ(chmod(parent.c_str(), (parentst.st_mode & 07777) | 0111), 0);
@@ -632,9 +632,11 @@ TEST_P(RemoteServer, AClientOfAnotherUserIsRefusedUnread)
     int status = -1;
     const bool ended = pump_until([&] { return waitpid(child, &status, WNOHANG) == child; }, 20000);
     if (!GetParam()) {
+        // The folder is refused while others may enter it, so it is put back by the name kept.
         chmod(parent.c_str(), parentst.st_mode & 07777);
-        chmod(plixnet::socketfolder().c_str(), 0700);
+        EXPECT_EQ(chmod(folder.c_str(), 0700), 0);
         chmod(sockpath.c_str(), 0600);
+        EXPECT_EQ(plixnet::socketfolder(), folder);
     }
     ASSERT_TRUE(ended);
     ASSERT_TRUE(WIFEXITED(status));
