@@ -180,3 +180,10 @@ target_include_directories(plix_juce
   INTERFACE $<TARGET_PROPERTY:plix_juce,INCLUDE_DIRECTORIES>)
 # The library's own code is not ours to warn about.
 target_compile_options(plix_juce PRIVATE -w)
+# URL streams go through libcurl (HTTP and HTTPS with the system's TLS). Only the core module's own source
+# reads JUCE_USE_CURL, no header does, so the setting is that one source's: the definitions every other
+# source compiles with stay as they are.
+find_package(CURL REQUIRED)
+set_property(SOURCE "${PLIX_JUCE_PATCHED}/juce_core/juce_core.cpp" APPEND PROPERTY COMPILE_OPTIONS
+  -UJUCE_USE_CURL -DJUCE_USE_CURL=1)
+target_link_libraries(plix_juce PRIVATE CURL::libcurl)

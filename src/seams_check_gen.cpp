@@ -19,6 +19,7 @@
 #include "data/translate/translate.h"
 #include "data/xml/xml.h"
 #include "devices/midi/sysmidi.h"
+#include "devices/net/plixserver.h"
 #include "files/async/asyncfile.h"
 #include "files/collectives/collectives.h"
 #include "files/collectives/collmerge.h"
@@ -278,6 +279,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_appobject_seams.sysmidi_listinfo == g_appobject_seams_defaults.sysmidi_listinfo) {
         n++;
         report(context, "appobject_seams", "sysmidi_listinfo", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.plixserver_start == g_appobject_seams_defaults.plixserver_start) {
+        n++;
+        report(context, "appobject_seams", "plixserver_start", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.plixserver_stop == g_appobject_seams_defaults.plixserver_stop) {
+        n++;
+        report(context, "appobject_seams", "plixserver_stop", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.plixremote_setdebug == g_appobject_seams_defaults.plixremote_setdebug) {
+        n++;
+        report(context, "appobject_seams", "plixremote_setdebug", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.db_reset == g_appobject_seams_defaults.db_reset) {
         n++;
@@ -771,25 +784,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_patcherseams", "toppatcher_path", "not built yet: patcher document", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_files_remoteseams.getremoteurl != g_files_remoteseams_defaults.getremoteurl) {
+    if (g_files_remoteseams.getremoteurl == g_files_remoteseams_defaults.getremoteurl) {
         n++;
-        report(context, "files_remoteseams", "getremoteurl", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "getremoteurl", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_remoteseams.object_get != g_files_remoteseams_defaults.object_get) {
+    if (g_files_remoteseams.object_get == g_files_remoteseams_defaults.object_get) {
         n++;
-        report(context, "files_remoteseams", "object_get", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "object_get", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_remoteseams.method_typed != g_files_remoteseams_defaults.method_typed) {
+    if (g_files_remoteseams.method_typed == g_files_remoteseams_defaults.method_typed) {
         n++;
-        report(context, "files_remoteseams", "method_typed", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "method_typed", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_remoteseams.peer_authenticated != g_files_remoteseams_defaults.peer_authenticated) {
+    if (g_files_remoteseams.peer_authenticated == g_files_remoteseams_defaults.peer_authenticated) {
         n++;
-        report(context, "files_remoteseams", "peer_authenticated", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_remoteseams", "peer_authenticated", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_plugins_seams.packages_getserverpackages != g_plugins_seams_defaults.packages_getserverpackages) {
+    if (g_plugins_seams.packages_getserverpackages == g_plugins_seams_defaults.packages_getserverpackages) {
         n++;
-        report(context, "plugins_seams", "packages_getserverpackages", "not built yet: devices", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "plugins_seams", "packages_getserverpackages", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_usageseams.packages_getpackagepath != g_files_usageseams_defaults.packages_getpackagepath) {
         n++;
@@ -1218,6 +1231,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_textfield_seams.fontinfo_getname != g_textfield_seams_defaults.fontinfo_getname) {
         n++;
         report(context, "textfield_seams", "fontinfo_getname", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_plixserver_seams.quittask_install == g_plixserver_seams_defaults.quittask_install) {
+        n++;
+        report(context, "plixserver_seams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_plixserver_seams.commandline == g_plixserver_seams_defaults.commandline) {
+        n++;
+        report(context, "plixserver_seams", "commandline", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_sysmidi_seams.quittask_install == g_sysmidi_seams_defaults.quittask_install) {
         n++;

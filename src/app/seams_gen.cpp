@@ -247,6 +247,21 @@ void appobject_seams_default_sysmidi_listinfo(void)
 {
 }
 
+void appobject_seams_default_plixserver_start(long ac, atom *av)
+{
+    object_notavailable(nullptr, "plixserver_start");
+}
+
+void appobject_seams_default_plixserver_stop(void)
+{
+    object_notavailable(nullptr, "plixserver_stop");
+}
+
+void appobject_seams_default_plixremote_setdebug(long on)
+{
+    object_notavailable(nullptr, "plixremote_setdebug");
+}
+
 void appobject_seams_default_db_reset(void)
 {
     object_notavailable(nullptr, "db_reset");
@@ -373,6 +388,9 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
     appobject_seams_default_sysmidi_listinfo,
+    appobject_seams_default_plixserver_start,
+    appobject_seams_default_plixserver_stop,
+    appobject_seams_default_plixremote_setdebug,
     appobject_seams_default_db_reset,
     appobject_seams_default_userdb_reset,
     appobject_seams_default_userdb_purge,
@@ -427,6 +445,9 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
     appobject_seams_default_sysmidi_listinfo,
+    appobject_seams_default_plixserver_start,
+    appobject_seams_default_plixserver_stop,
+    appobject_seams_default_plixremote_setdebug,
     appobject_seams_default_db_reset,
     appobject_seams_default_userdb_reset,
     appobject_seams_default_userdb_purge,

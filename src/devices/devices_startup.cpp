@@ -1,7 +1,8 @@
 /*
 ** The devices layer's start (devices_startup.h): system MIDI answers the scheduler, the MIDI port objects and
-** the application object; sound-file headers answer the browser; the interface classes' set-up makes the
-** sound-file object.
+** the application object; sound-file headers answer the browser; the remote object protocol answers the file
+** layer's path mirror, the plug-in loader and the application object; the interface classes' set-up makes the
+** sound-file object and the interprocess wrapper's classes.
 ** Invariants: the seams are filled once, before the scheduler's MIDI start-up step runs.
 */
 #include "devices/devices_startup.h"
@@ -11,6 +12,12 @@
 #include "devices/audio/soundfile/jsoundfile.h"
 #include "devices/audio/soundfile/sfheader.h"
 #include "devices/midi/sysmidi.h"
+#include "devices/net/ipcwrapper.h"
+#include "devices/net/plixremote.h"
+#include "devices/net/plixserver.h"
+#include "files/packages/packages.h"
+#include "files/paths/seams.h"
+#include "files/plugins/seams.h"
 #include "kernel/ports/midiseams.h"
 #include "objects/midi/midiports.h"
 #include "patcher/document/jpatcher_apiinit.h"
@@ -62,5 +69,25 @@ void devices_fill_seams(void)
         fill(g_browser_soundseams.soundfile_info, g_browser_soundseams_defaults.soundfile_info,
              soundfile_info_forbrowser);
         jpatcher_api_fill("jsoundfile_initclass", jsoundfile_initclass);
+        fill(g_appobject_seams.plixserver_start, g_appobject_seams_defaults.plixserver_start, plixserver_startmessage);
+        fill(g_appobject_seams.plixserver_stop, g_appobject_seams_defaults.plixserver_stop, plixserver_stopmessage);
+        fill(g_appobject_seams.plixremote_setdebug, g_appobject_seams_defaults.plixremote_setdebug,
+             plixremote_setdebug);
+
+        files_remoteseams &r = g_files_remoteseams;
+        const files_remoteseams &rd = g_files_remoteseams_defaults;
+        fill(r.getremoteurl, rd.getremoteurl, plixserver_getremoteurl);
+        fill(r.object_get, rd.object_get, +[](const char *url, symbol *name) -> void * {
+            return remote_object_get(url, name, 0, nullptr);
+        });
+        fill(r.method_typed, rd.method_typed, +[](void *remote, symbol *s, long ac, atom *av) {
+            remote_object_method_typed(static_cast<t_remoteobject *>(remote), s, ac, av, nullptr, 0, nullptr);
+        });
+        fill(r.peer_authenticated, rd.peer_authenticated, plixserver_peer_authenticated);
+        // No package server is known: the files layer's answer, handed on.
+        fill(g_plugins_seams.packages_getserverpackages, g_plugins_seams_defaults.packages_getserverpackages,
+             +[]() { return static_cast<struct _dictionary *>(packages_getserverpackages()); });
+
+        jpatcher_api_fill("jipcwrapper_initclass", jipcwrapper_initclass);
     });
 }

@@ -5,10 +5,20 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "devices/midi/sysmidi.h"
+#include "devices/net/plixserver.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
 namespace {
+
+void plixserver_seams_default_quittask_install(method fn, void *arg)
+{
+}
+
+const char *plixserver_seams_default_commandline(void)
+{
+    return {};
+}
 
 void sysmidi_seams_default_quittask_install(method fn, void *arg)
 {
@@ -20,6 +30,15 @@ long sysmidi_seams_default_portmenu_popup(long count, symbol **items, long check
 }
 
 } // namespace
+
+plixserver_seams g_plixserver_seams = {
+    plixserver_seams_default_quittask_install,
+    plixserver_seams_default_commandline,
+};
+const plixserver_seams g_plixserver_seams_defaults = {
+    plixserver_seams_default_quittask_install,
+    plixserver_seams_default_commandline,
+};
 
 sysmidi_seams g_sysmidi_seams = {
     sysmidi_seams_default_quittask_install,

@@ -10,6 +10,7 @@
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "devices/net/plixserver.h"
 #include "files/async/asyncfile.h"
 #include "files/collectives/collectives.h"
 #include "files/kinds/seams.h"
@@ -19,6 +20,7 @@
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/services/post.h"
 #include "patcher/document/seams.h"
+#include "shell/cmdline/cmdline.h"
 #include "shell/cmdline/standalone.h"
 #include "shell/runner/runner.h"
 #include "shell/startup/startup.h"
@@ -46,7 +48,11 @@ extern "C" void shell_fill_seams(void)
         fill(g_jpatcher_seams.quittask_install, g_jpatcher_seams_defaults.quittask_install);
         fill(g_jgraphics_appseams.quittask_install, g_jgraphics_appseams_defaults.quittask_install);
         fill(g_fonts_seams.quittask_install, g_fonts_seams_defaults.quittask_install);
+        fill(g_plixserver_seams.quittask_install, g_plixserver_seams_defaults.quittask_install);
     }
+    // The remote object server looks for "/sms " in the launch's command line.
+    if (g_plixserver_seams.commandline == g_plixserver_seams_defaults.commandline)
+        g_plixserver_seams.commandline = []() -> const char * { return g_plixapp_commandline; };
     // Packages: their start-up folders load as the application's own do.
     if (g_packages_seams.startup_doload == g_packages_seams_defaults.startup_doload)
         g_packages_seams.startup_doload = startup_doload;

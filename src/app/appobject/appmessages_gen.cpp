@@ -145,16 +145,6 @@ void appobject_pending_copysupportinfotoclipboard(t_plix *x)
     object_notavailable(x, "copysupportinfotoclipboard");
 }
 
-void appobject_pending_stopplixserver(t_plix *x)
-{
-    object_notavailable(x, "stopplixserver");
-}
-
-void appobject_pending_debugipc(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "debugipc");
-}
-
 void appobject_pending_oblist(t_plix *x, symbol *, symbol *, symbol *)
 {
     object_notavailable(x, "oblist");
@@ -385,10 +375,10 @@ const t_appmessage g_appmessages[] = {
     {"testing_dialogsuppress", PLIX_METHOD(plix_testing_dialogsuppress), {A_DEFLONG}, 1, 0, APPMESSAGE_NOW, "plix_testing_dialogsuppress"},
     {"maketqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"opentqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"startplixserver", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"stopplixserver", PLIX_METHOD(appobject_pending_stopplixserver), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_stopplixserver"},
-    {"handleremotesend", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"debugipc", PLIX_METHOD(appobject_pending_debugipc), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_debugipc"},
+    {"startplixserver", PLIX_METHOD(plix_startplixserver), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_startplixserver"},
+    {"stopplixserver", PLIX_METHOD(plix_stopplixserver), {0}, 1, 1, APPMESSAGE_NOW, "plix_stopplixserver"},
+    {"handleremotesend", PLIX_METHOD(plix_handleremotesend), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_handleremotesend"},
+    {"debugipc", PLIX_METHOD(plix_debugipc), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_debugipc"},
     {"jargon", PLIX_METHOD(plix_jargon), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_jargon"},
     {"definejargon", PLIX_METHOD(plix_definejargon), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_definejargon"},
     {"killjargon", PLIX_METHOD(plix_killjargon), {0}, 1, 1, APPMESSAGE_NOW, "plix_killjargon"},

@@ -229,6 +229,13 @@ typedef struct appobject_seams {
     void (*menubars_show)(long on);
     /* sysmidi_listinfo: posts the MIDI ports ("midilist"). Empty: nothing. */
     void (*sysmidi_listinfo)(void);
+    /* plixserver_startmessage: makes and starts the remote object server when none runs ("startplixserver"): a
+       port, or nothing for the local socket. */
+    void (*plixserver_start)(long ac, atom *av);
+    /* plixserver_stopmessage: frees the remote object server ("stopplixserver"). */
+    void (*plixserver_stop)(void);
+    /* plixremote_setdebug: switches the remote protocol's trace on (non-zero) or off ("debugipc"). */
+    void (*plixremote_setdebug)(long on);
     /* the file database is emptied and every search-path folder walked again ("db.reset"). */
     void (*db_reset)(void);
     /* the files the user added alone are forgotten ("userdb.reset"). */
@@ -312,6 +319,11 @@ void plix_debug(t_plix *x, t_atom_long a1);
 void plix_paths(t_plix *x);
 void plix_crash(t_plix *x);
 void plix_debugbreak(t_plix *x);
+/* Device patchers and the remote-object server */
+void plix_startplixserver(t_plix *x, symbol *s, long ac, atom *av);
+void plix_stopplixserver(t_plix *x);
+void plix_handleremotesend(t_plix *x, symbol *s, long ac, atom *av);
+void plix_debugipc(t_plix *x, t_atom_long a1);
 /* Jargon */
 void plix_jargon(t_plix *x, symbol *s, long ac, atom *av);
 void plix_definejargon(t_plix *x, symbol *s, long ac, atom *av);

@@ -16,6 +16,7 @@
 #include "kernel/objects/classic.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/channels.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -192,6 +193,32 @@ void plix_midi(t_plix *, symbol *, long ac, atom *av)
 void plix_midilist(t_plix *)
 {
     g_appobject_seams.sysmidi_listinfo();
+}
+
+void plix_startplixserver(t_plix *, symbol *, long ac, atom *av)
+{
+    g_appobject_seams.plixserver_start(ac, av);
+}
+
+void plix_stopplixserver(t_plix *)
+{
+    g_appobject_seams.plixserver_stop();
+}
+
+void plix_debugipc(t_plix *, t_atom_long on)
+{
+    g_appobject_seams.plixremote_setdebug(on ? 1 : 0);
+}
+
+void plix_handleremotesend(t_plix *, symbol *, long ac, atom *av)
+{
+    if (ac < 2 || !av || atom_gettype(av) != A_SYM || atom_gettype(av + 1) != A_SYM)
+        return;
+    object *thing = atom_getsym(av)->s_thing;
+    if (!thing || object_classname(thing) != gensym("through"))
+        return;
+    t_through *t = reinterpret_cast<t_through *>(thing);
+    through_scheduler_sendit(t, t->t_scheduler, nullptr, 0, atom_getsym(av + 1), ac - 2, av + 2);
 }
 
 /* ---- Definitions handed on ---- */

@@ -27,13 +27,13 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "copysupportinfotoclipboard", "counter", "debugipc", "dspstatus",
-    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto", "handleremotesend",
+    "copysupportinfotoclipboard", "counter", "dspstatus",
+    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto",
     "html_ref", "htmlref", "invalidaterefcache", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
     "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",
-    "setrefgentestpath", "showclue", "showtour", "size", "startplixserver", "stopplixserver", "test2floats",
+    "setrefgentestpath", "showclue", "showtour", "size", "test2floats",
     "test3floats", "test4floats", "test5floats", "testdialog",
 };
 

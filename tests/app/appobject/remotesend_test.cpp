@@ -1,0 +1,73 @@
+// "handleremotesend": a message sent on by name to a named channel reaches the channel's receivers with its
+// selector and arguments; a name that is no channel, or too few arguments, reach nothing.
+#include <gtest/gtest.h>
+
+#include "appmsg_helper.h"
+
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/channels.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct t_heard {
+    object ob;
+    std::vector<std::string> *got;
+};
+plixclass *s_heard_class = nullptr;
+
+void heard_anything(t_heard *x, symbol *s, long ac, atom *av)
+{
+    std::string line = s->s_name;
+    for (long i = 0; i < ac; i++)
+        line += " " + std::to_string(atom_getlong(av + i));
+    x->got->push_back(line);
+}
+
+TEST(AppRemoteSend, AMessageReachesTheNamedChannelsReceivers)
+{
+    if (!s_heard_class) {
+        s_heard_class = class_new("remotesendtest_heard", nullptr, nullptr, sizeof(t_heard), nullptr, 0);
+        class_addmethod(s_heard_class, PLIX_METHOD(heard_anything), "anything", A_GIMME, 0);
+        class_register(gensym("remotesendtest"), s_heard_class);
+    }
+    t_heard *h = static_cast<t_heard *>(object_alloc(s_heard_class));
+    std::vector<std::string> got;
+    h->got = &got;
+    t_through *chan = through_new(gensym("remotesendtest_chan"));
+    ASSERT_NE(chan, nullptr);
+    through_add(chan, nullptr, &h->ob);
+    const struct {
+        std::vector<atom> args;
+        size_t heard;
+    } cases[] = {
+        {{}, 0},
+        {{[] { atom a; atom_setsym(&a, gensym("remotesendtest_chan")); return a; }()}, 0},
+        {{[] { atom a; atom_setsym(&a, gensym("remotesendtest_nochan")); return a; }(),
+          [] { atom a; atom_setsym(&a, gensym("hello")); return a; }()}, 0},
+        {{[] { atom a; atom_setsym(&a, gensym("remotesendtest_chan")); return a; }(),
+          [] { atom a; atom_setsym(&a, gensym("hello")); return a; }(),
+          [] { atom a; atom_setlong(&a, 4); return a; }(),
+          [] { atom a; atom_setlong(&a, 5); return a; }()}, 1},
+    };
+    for (const auto &c : cases) {
+        std::vector<atom> args = c.args;
+        got.clear();
+        object_method_typed(appobject(), gensym("handleremotesend"), static_cast<long>(args.size()), args.data(),
+                            nullptr);
+        EXPECT_EQ(got.size(), c.heard);
+    }
+    EXPECT_EQ(got, std::vector<std::string>{"hello 4 5"});
+    through_rm(chan, nullptr, &h->ob);
+    through_detach(chan);
+    object_free(h);
+}
+
+} // namespace
