@@ -1334,6 +1334,8 @@ void path_topotentialname(void);
 void pathname_fromfsref(void);
 void plix_unicodekeydown(void);
 void plix_unicodekeyup(void);
+void plixserver_getcontent(void);
+void plixserver_getremoteurl(void);
 void plixversion(void);
 void post(void);
 void post_displayrecent(void);
@@ -1447,6 +1449,16 @@ void readatom(void);
 void readtohandle(void);
 void recent_add(void);
 void reg_object_namespace_lookup(void);
+void remote_object_attr_getvalueof(void);
+void remote_object_attr_getvalueof_flags(void);
+void remote_object_attr_setvalueof(void);
+void remote_object_attr_setvalueof_flags(void);
+void remote_object_get(void);
+void remote_object_get_flags(void);
+void remote_object_method_typed(void);
+void remote_object_method_typed_flags(void);
+void remote_object_new_typed(void);
+void remote_object_new_typed_flags(void);
 void rerand(void);
 void rescopy(void);
 void sched_idledequeue(void);
@@ -3662,18 +3674,18 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"patcherdomain_freeoutlets", 28, &patcherdomain_freeoutlets, nullptr},
     {"patcherdomain_namespace_init", 28, &patcherdomain_namespace_init, nullptr},
     {"patcherdomain_class_register", 28, &patcherdomain_class_register, nullptr},
-    {"remote_object_new_typed", 28, nullptr, "not built yet: devices"},
-    {"remote_object_new_typed_flags", 28, nullptr, "not built yet: devices"},
-    {"remote_object_get", 28, nullptr, "not built yet: devices"},
-    {"remote_object_get_flags", 28, nullptr, "not built yet: devices"},
-    {"remote_object_method_typed", 28, nullptr, "not built yet: devices"},
-    {"remote_object_method_typed_flags", 28, nullptr, "not built yet: devices"},
-    {"remote_object_attr_setvalueof", 28, nullptr, "not built yet: devices"},
-    {"remote_object_attr_setvalueof_flags", 28, nullptr, "not built yet: devices"},
-    {"remote_object_attr_getvalueof", 28, nullptr, "not built yet: devices"},
-    {"remote_object_attr_getvalueof_flags", 28, nullptr, "not built yet: devices"},
-    {"plixserver_getcontent", 28, nullptr, "not built yet: devices"},
-    {"plixserver_getremoteurl", 28, nullptr, "not built yet: devices"},
+    {"remote_object_new_typed", 28, &remote_object_new_typed, nullptr},
+    {"remote_object_new_typed_flags", 28, &remote_object_new_typed_flags, nullptr},
+    {"remote_object_get", 28, &remote_object_get, nullptr},
+    {"remote_object_get_flags", 28, &remote_object_get_flags, nullptr},
+    {"remote_object_method_typed", 28, &remote_object_method_typed, nullptr},
+    {"remote_object_method_typed_flags", 28, &remote_object_method_typed_flags, nullptr},
+    {"remote_object_attr_setvalueof", 28, &remote_object_attr_setvalueof, nullptr},
+    {"remote_object_attr_setvalueof_flags", 28, &remote_object_attr_setvalueof_flags, nullptr},
+    {"remote_object_attr_getvalueof", 28, &remote_object_attr_getvalueof, nullptr},
+    {"remote_object_attr_getvalueof_flags", 28, &remote_object_attr_getvalueof_flags, nullptr},
+    {"plixserver_getcontent", 28, &plixserver_getcontent, nullptr},
+    {"plixserver_getremoteurl", 28, &plixserver_getremoteurl, nullptr},
     {"sysshmem_alloc", 28, &sysshmem_alloc, nullptr},
     {"sysshmem_open", 28, &sysshmem_open, nullptr},
     {"sysshmem_close", 28, &sysshmem_close, nullptr},
