@@ -255,8 +255,17 @@ protected:
     {
         auto up = whenModalUp([item, whileUp] {
             gh::settle();
-            if (whileUp)
+            if (whileUp) {
                 whileUp();
+                // What went may have had the keyboard: the keys below reach the menu only through a window of
+                // ours, so they wait for the window manager to hand the focus to one.
+                ASSERT_TRUE(gh::waitFor([] {
+                    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); i++)
+                        if (juce::ComponentPeer::getPeer(i)->isFocused())
+                            return true;
+                    return false;
+                })) << "no window of the application has the keyboard after the change made while the menu was up";
+            }
             for (int i = 0; i < item; i++)
                 ASSERT_TRUE(gh::pressKey("Down"));
             ASSERT_TRUE(gh::pressKey("Return"));
