@@ -57,6 +57,12 @@ DataViewComponent::~DataViewComponent()
     listBox.reset();
 }
 
+juce::Component *DataViewComponent::cellControl(void *section, int row, int columnId)
+{
+    juce::Component *c = listBox ? listBox->getSectionCellComponent(section, columnId, row) : nullptr;
+    return dynamic_cast<DataViewCell *>(c) != nullptr ? c : nullptr;
+}
+
 symbol *DataViewComponent::colname(int columnId) { return jdataview_id2colname(dataView, columnId); }
 
 void *DataViewComponent::rowref(void *section, int row)
@@ -272,10 +278,7 @@ long DataViewComponent::handleNotification(t_jdataview *dv, symbol *s, void *dat
         if (listBox && cell)
             listBox->selectRowInSection(cell->section, (int)cell->row, false, true);
     } else if (s == k.onecellchanged) {
-        juce::Component *c = listBox && cell ? listBox->getSectionCellComponent(cell->section, (int)cell->column,
-                                                                                 (int)cell->row)
-                                             : nullptr;
-        if (!c)
+        if (!listBox || !cell || !cellControl(cell->section, (int)cell->row, (int)cell->column))
             return 0;
         refreshCell(cell->section, (int)cell->row, (int)cell->column);
         listBox->repaint(listBox->getSectionCellPosition(cell->section, (int)cell->column, (int)cell->row, true));
@@ -286,7 +289,7 @@ long DataViewComponent::handleNotification(t_jdataview *dv, symbol *s, void *dat
         bool any = false;
         const int rows = listBox->getNumRows();
         for (int r = 0; r < rows; ++r) {
-            if (!listBox->getSectionCellComponent(cell->section, (int)cell->column, r))
+            if (!cellControl(cell->section, r, (int)cell->column))
                 continue;
             refreshCell(cell->section, r, (int)cell->column);
             auto rect = listBox->getSectionCellPosition(cell->section, (int)cell->column, r, true);
@@ -1116,8 +1119,7 @@ void DataViewComponent::refreshCell(void *s, int row, int columnId)
 {
     // A refresh outside the list box's own update may not swap the component the table holds: a control that
     // would have to be made anew (another row, or none wanted now) is left to the table's update.
-    juce::Component *c = listBox ? listBox->getSectionCellComponent(s, columnId, row) : nullptr;
-    auto *cell = dynamic_cast<DataViewCell *>(c);
+    auto *cell = dynamic_cast<DataViewCell *>(cellControl(s, row, columnId));
     if (!cell)
         return;
     t_jcolumn *column = jdataview_id2column(dataView, columnId);
@@ -1157,7 +1159,7 @@ void DataViewComponent::refreshCustomComponentsForRowInSection(void *s, int row,
 
 void DataViewComponent::setSectionCellEnabled(void *s, int row, int columnId, bool enabled)
 {
-    if (juce::Component *c = listBox ? listBox->getSectionCellComponent(s, columnId, row) : nullptr)
+    if (juce::Component *c = cellControl(s, row, columnId))
         c->setEnabled(enabled);
 }
 
@@ -1174,10 +1176,10 @@ void DataViewComponent::editSectionCell(void *s, int row, int columnId)
 {
     if (!listBox)
         return;
-    juce::Component *c = listBox->getSectionCellComponent(s, columnId, row);
+    juce::Component *c = cellControl(s, row, columnId);
     if (!c) {
         listBox->scrollToEnsureSectionRowIsOnscreen(s, row);
-        c = listBox->getSectionCellComponent(s, columnId, row);
+        c = cellControl(s, row, columnId);
     }
     if (auto *cell = dynamic_cast<DataViewCell *>(c))
         cell->edit();
@@ -1188,7 +1190,7 @@ void DataViewComponent::editSectionCell(void *s, int row, int columnId)
 
 juce::TextEditor *DataViewComponent::getSectionCellTextEditor(void *s, int row, int columnId)
 {
-    if (editColumn == -1 || editRow == -1 || !listBox || !listBox->getSectionCellComponent(s, columnId, row))
+    if (editColumn == -1 || editRow == -1 || !cellControl(s, row, columnId))
         return nullptr;
     return dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
 }

@@ -272,6 +272,8 @@ public:
     void cellpaste() override { cellPaste(); }
 
 private:
+    /** The control laid over a cell, or null (the table's placeholders for cells without one are not). */
+    juce::Component *cellControl(void *section, int row, int columnId);
     symbol *colname(int columnId);
     void *rowref(void *section, int row);
     void rebuildFont();

@@ -318,7 +318,7 @@ void *jdatatest_new(symbol *, long argc, atom *argv)
     x->counter = 4;
     if (t_jpatcher *p = jbox_get_patcher(&x->b))
         jpatcher_addboxlistener(p, (object *)x);
-    if (void *d = object_dictionaryarg(argc, argv))
+    if (void *d = argc >= 2 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr)
         attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;

@@ -253,7 +253,7 @@ TEST_F(DataViewTable, ReturnGoesToTheFirstCellControlThatTakesIt)
     jdataview_notifycomponents(model, gensym("cellschanged"), nullptr);
     layout();
     auto *lb = table->getListBox();
-    ASSERT_NE(lb->getSectionCellComponent(first, c2, 1), nullptr);
+    ASSERT_NE(dynamic_cast<FakeCell *>(lb->getSectionCellComponent(first, c2, 1)), nullptr);
     // Nothing selected: Return is not used and reaches no cell.
     cellLog().clear();
     EXPECT_FALSE(table->keyPressedWhenNothingSelected(juce::KeyPress(juce::KeyPress::returnKey)));
