@@ -156,6 +156,9 @@ public:
     void clearColourPopupCell() noexcept { colourPopupCell = nullptr; }
     /** The info button, or null; and the cell it belongs to. */
     juce::Component *getInfoButton() const noexcept { return infoButton.get(); }
+    void *getInfoButtonSection() const noexcept { return infoSection; }
+    int getInfoButtonRow() const noexcept { return infoRow; }
+    int getInfoButtonColumn() const noexcept { return infoColumn; }
     void deleteInfoButton();
     /** The cell under the pointer: (row, column id, section), (-1, -1, null) over none. */
     int getHoverRow() const noexcept { return hoverRow; }

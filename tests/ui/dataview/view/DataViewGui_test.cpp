@@ -86,6 +86,22 @@ std::unique_ptr<juce::Component> makeEditCell(DataViewComponent &owner, int kind
     return std::make_unique<EditCell>(owner);
 }
 
+/* An info button for the test: shown on the desktop at once where the table puts it. */
+std::unique_ptr<juce::Component> makeInfoButton(DataViewComponent &, juce::Rectangle<int> bounds, juce::Colour fill,
+                                                juce::Colour, void *, int, int)
+{
+    struct Button : juce::Component {
+        juce::Colour colour;
+        void paint(juce::Graphics &g) override { g.fillAll(colour); }
+    };
+    auto b = std::make_unique<Button>();
+    b->colour = fill.withAlpha(1.0f);
+    b->setBounds(bounds);
+    b->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+    b->setVisible(true);
+    return b;
+}
+
 class GuiDataView : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { session_ = new gh::Session(); }
@@ -98,6 +114,7 @@ protected:
     void TearDown() override
     {
         setCellFactory(nullptr);
+        setInfoButtonFactory(nullptr);
         if (patcher)
             object_free(patcher);
         patcher = nullptr;
@@ -281,6 +298,49 @@ TEST_F(GuiDataView, ReturnEditsACellAndTheTypedTextReachesTheClientOnce)
     const auto cellNow = [&] { return dynamic_cast<EditCell *>(t->getListBox()->getSectionCellComponent(first, c5, 1)); };
     ASSERT_TRUE(gh::waitFor([&] { return cellNow() && cellNow()->isBeingEdited(); }));
     cellNow()->hideEditor(true);
+}
+
+TEST_F(GuiDataView, AnInfoButtonFollowsTheHoveredCellAndStaysWhileThePointerIsOnIt)
+{
+    setInfoButtonFactory(makeInfoButton);
+    DataViewComponent *t = open("jdatatest", 420, 260);
+    ASSERT_NE(t, nullptr);
+    t_jdataview *m = t->getDataView();
+    t_jdataview_section *first = jdataview_getnthsection(m, 0);
+    jcolumn_setshowinfobutton(jdataview_getnamedcolumn(m, gensym("col 1")), 1);
+    const int c1 = (int)jdataview_colname2id(m, gensym("col 1"));
+    gh::moveTo(cellPoint(*t, first, "col 1", 0, 30));
+    ASSERT_TRUE(gh::waitFor([&] { return t->getInfoButton() != nullptr; }));
+    EXPECT_EQ(t->getInfoButtonSection(), first);
+    EXPECT_EQ(t->getInfoButtonRow(), 0);
+    EXPECT_EQ(t->getInfoButtonColumn(), c1);
+    // Where the cell's text ends, half a row high, 2 pixels in from the computed corner.
+    const juce::Rectangle<int> cell = t->getListBox()->getSectionCellPosition(first, c1, 0, true);
+    const juce::Rectangle<int> inCell = t->getSectionCellInfoButtonRect(first, 0, c1, cell.getWidth(), cell.getHeight());
+    const juce::Point<int> expected = t->getListBox()->getScreenPosition() + cell.getPosition() + inCell.getPosition() +
+                                      juce::Point<int>(2, 2);
+    juce::Component::SafePointer<juce::Component> button;
+    button = t->getInfoButton();
+    EXPECT_EQ(button->getScreenPosition(), expected);
+    EXPECT_EQ(button->getWidth(), cell.getHeight() / 2);
+    ASSERT_TRUE(gh::settle());
+    // The pointer moves from the cell onto the button: it stays.
+    gh::moveTo(button->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::settle());
+    EXPECT_NE(button.getComponent(), nullptr);
+    EXPECT_EQ(t->getInfoButton(), button.getComponent());
+    // Into the next row's cell: that one goes and the next row's cell gets its own.
+    gh::moveTo(cellPoint(*t, first, "col 1", 1, 30));
+    ASSERT_TRUE(gh::waitFor([&] { return button.getComponent() == nullptr; }));
+    ASSERT_TRUE(gh::waitFor([&] { return t->getInfoButton() != nullptr && t->getInfoButtonRow() == 1; }));
+    // Along the row into a column without info buttons the button stays (the row reports a move, not a new
+    // cell); off the table it goes.
+    gh::moveTo(cellPoint(*t, first, "col 2", 1, 30));
+    ASSERT_TRUE(gh::settle());
+    EXPECT_NE(t->getInfoButton(), nullptr);
+    EXPECT_EQ(t->getHoverColumn(), (int)jdataview_colname2id(m, gensym("col 2")));
+    gh::moveTo(t->localPointToGlobal(juce::Point<int>(t->getWidth() + 40, t->getHeight() + 40)));
+    ASSERT_TRUE(gh::waitFor([&] { return t->getInfoButton() == nullptr; }));
 }
 
 TEST_F(GuiDataView, AClickedGridCellTurnsGrey)
