@@ -82,6 +82,8 @@ juce::Colour DataViewComponent::rowColour(void *rowRef, long parity)
 
 void DataViewComponent::patchervis(object *view)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    assert(listBox == nullptr);
     patcherView = view;
     fontName = systemfontsym();
     rebuildFont();
@@ -121,6 +123,7 @@ void DataViewComponent::patchervis(object *view)
 
 void DataViewComponent::patcherinvis(object *view)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (canvas)
         canvas->removeComponentListener(this);
     canvas = nullptr;
@@ -198,6 +201,8 @@ void DataViewComponent::notify(struct _jdv_notifier *n)
 
 long DataViewComponent::handleNotification(t_jdataview *dv, symbol *s, void *data)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    assert(dv == nullptr || dv == dataView);
     const DataViewNoticeSymbols &k = dataViewNoticeSymbols();
     auto *column = static_cast<t_jcolumn *>(data);
     auto *cell = static_cast<t_celldesc *>(data);
@@ -775,8 +780,11 @@ ZoomController *DataViewComponent::getZoomController()
 void DataViewComponent::customPaint(symbol *message, juce::Graphics &g, void *s, int row, int columnId, int width,
                                     int height, bool selected)
 {
+    // The zoom's scale alone: its transform also carries the canvas's offset in the world, which would put the
+    // client's drawing far outside the cell.
     ZoomController *z = getZoomController();
-    const juce::AffineTransform transform = z ? z->getTransform() : juce::AffineTransform();
+    const juce::AffineTransform transform =
+        z ? juce::AffineTransform::scale((float)z->getZoomFactor()) : juce::AffineTransform();
     t_jgraphics *jg = jgraphics_create_internal(&g, transform, width, height);
     patcherview_set_jgraphics(patcherView, jg);
     jdataview_clientpaintcell(dataView, message, patcherView, colname(columnId), rowref(s, row), width, height,
@@ -1228,6 +1236,7 @@ void DataViewComponent::cellPaste()
 
 void DataViewComponent::addClickScreen(object *target)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     ClickScreenFactoryFn make = clickScreenFactory();
     std::unique_ptr<juce::Component> screen = make ? make(*this, target) : nullptr;
     if (!screen)

@@ -139,7 +139,8 @@ public:
     HierarchicalTableListBox *getListBox() const noexcept { return listBox.get(); }
     /** The font of cell text. */
     const juce::Font &getFont() const noexcept { return font; }
-    double getRowHeight() const noexcept { return rowHeight; }
+    /** The row height the data view asked for (the list box rounds it). */
+    double getTableRowHeight() const noexcept { return rowHeight; }
     bool isGoingAway() const noexcept { return goingAway; }
     /** True while a cell or column popup menu of this component is open. */
     bool isMenuOpen() const noexcept { return menuOpen; }
