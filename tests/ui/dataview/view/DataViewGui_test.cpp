@@ -343,6 +343,49 @@ TEST_F(GuiDataView, AnInfoButtonFollowsTheHoveredCellAndStaysWhileThePointerIsOn
     ASSERT_TRUE(gh::waitFor([&] { return t->getInfoButton() == nullptr; }));
 }
 
+TEST_F(GuiDataView, ABoxDeletedOrAWindowClosedWhileEditingLeavesNothingBehind)
+{
+    setCellFactory(makeEditCell);
+    DataViewComponent *t = open("jdatatest", 420, 260);
+    ASSERT_NE(t, nullptr);
+    juce::Component::SafePointer<juce::Component> table;
+    table = t;
+    t_jdataview *m = t->getDataView();
+    t_jdataview_section *first = jdataview_getnthsection(m, 0);
+    const int c5 = (int)jdataview_colname2id(m, gensym("col 5"));
+    ASSERT_TRUE(gh::waitFor(
+        [&] { return dynamic_cast<EditCell *>(t->getListBox()->getSectionCellComponent(first, c5, 1)) != nullptr; }));
+    // A box deleted from the open window: its table goes with its box component and the model with the box.
+    jpatcher_deleteobj(patcher, (t_jbox *)box);
+    box = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return table.getComponent() == nullptr; }));
+    // A new box, a cell being edited, and the window closed meanwhile.
+    box = dataview_view_test::makeBox(patcher, "jdatatest", 20, 20, 420, 260);
+    ASSERT_NE(box, nullptr);
+    auto *v = (t_patcherview *)jpatcher_get_firstview(patcher);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(gh::settle());
+    juce::Component *bc = nullptr;
+    object_method(v, gensym("boxcomponent"), box, &bc);
+    ASSERT_NE(bc, nullptr);
+    t = dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent());
+    ASSERT_NE(t, nullptr);
+    table = t;
+    ASSERT_NE(t->getListBox(), nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return t->isShowing() && t->getWidth() > 0 && t->getListBox()->getHeight() > 0; }))
+        << t->getBounds().toString() << " " << t->getListBox()->getBounds().toString();
+    m = t->getDataView();
+    first = jdataview_getnthsection(m, 0);
+    const int newc5 = (int)jdataview_colname2id(m, gensym("col 5"));  // column ids are never reused
+    ASSERT_TRUE(gh::waitFor(
+        [&] { return dynamic_cast<EditCell *>(t->getListBox()->getSectionCellComponent(first, newc5, 1)) != nullptr; }));
+    auto *cell = dynamic_cast<EditCell *>(t->getListBox()->getSectionCellComponent(first, newc5, 1));
+    cell->showEditor();
+    ASSERT_TRUE(cell->isBeingEdited());
+    object_method(patcher, gensym("wclose"));
+    ASSERT_TRUE(gh::waitFor([&] { return table.getComponent() == nullptr; }));
+}
+
 TEST_F(GuiDataView, AClickedGridCellTurnsGrey)
 {
     DataViewComponent *t = open("fcb", 300, 200);
