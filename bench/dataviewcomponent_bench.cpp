@@ -1,7 +1,10 @@
-// The table component of a data view, off screen (laid out and painted into an image, no window): a full
-// repaint of 40 visible rows of 5 columns from a model of 10,000 rows, every text asked of the client through
-// the data view, against a plain TableListBox of the same size whose model answers the same texts directly,
-// in the same run. The target is within 3x of the baseline.
+// The table component of a data view, off screen (laid out and painted into an image, no window), in one run:
+//  - a full repaint of 40 visible rows of 5 columns from a model of 10,000 rows, every text asked of the client
+//    through the data view, against a plain TableListBox of the same size whose model answers the same texts
+//    directly (target: within 3x);
+//  - a frame while 10,000 cell redraw requests arrive from a worker thread (the main queue run that resolves
+//    them, which tells the table once, then the repaint) against an idle frame, the repaint alone (target:
+//    within 2x).
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
@@ -9,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/containers/linklist.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
@@ -19,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -79,6 +84,86 @@ void repaintWhole(benchmark::State &state, juce::Component &c)
     state.SetItemsProcessed(state.iterations() * kVisible * kColumns);
 }
 
+/* A model of kRows rows and kColumns columns shown by one table component of 40 rows. */
+struct Shown {
+    object *cl = nullptr;
+    t_jdataview *m = nullptr;
+    DataViewComponent *table = nullptr;
+    Shown();
+    ~Shown();
+};
+
+Shown::Shown()
+{
+    cl = client();
+    m = jdataview_new();
+    jdataview_setclient(m, cl);
+    jdataview_setheight(m, kRowHeight);
+    jdataview_setcolumnheaderheight(m, kHeader);
+    for (int c = 1; c <= kColumns; ++c) {
+        char name[8];
+        std::snprintf(name, sizeof name, "c%d", c);
+        t_jcolumn *col = jdataview_addcolumn(m, gensym(name), nullptr);
+        jcolumn_setmaxwidth(col, 200);
+        jcolumn_setwidth(col, 100);
+    }
+    for (long r = 1; r <= kRows; ++r)
+        jdataview_addrow(m, reinterpret_cast<void *>((t_ptr_int)r));
+    jdataview_patchervis(m, nullptr, nullptr);
+    table = dynamic_cast<DataViewComponent *>((JDataViewView *)linklist_getindex(m->views, 0));
+    if (table) {
+        table->setSize(kWidth, kHeader + kVisible * kRowHeight);
+        table->getListBox()->updateContent();
+    }
+}
+
+Shown::~Shown()
+{
+    if (table)
+        jdataview_patcherinvis(m, nullptr);
+    delete table;
+    object_free(m);
+    object_free(cl);
+}
+
+void BM_DataViewFrameIdle(benchmark::State &state)
+{
+    Shown s;
+    if (!s.table) {
+        state.SkipWithError("no table component was made");
+        return;
+    }
+    juce::Image image(juce::Image::RGB, s.table->getWidth(), s.table->getHeight(), true);
+    for (auto _ : state) {
+        sched_dequeue();
+        juce::Graphics g(image);
+        s.table->paintEntireComponent(g, false);
+    }
+}
+
+void BM_DataViewFrameWhileRedrawsArrive(benchmark::State &state)
+{
+    Shown s;
+    if (!s.table) {
+        state.SkipWithError("no table component was made");
+        return;
+    }
+    juce::Image image(juce::Image::RGB, s.table->getWidth(), s.table->getHeight(), true);
+    symbol *col = gensym("c3");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::thread worker([&] {
+            for (long i = 0; i < 10000; i++)
+                jdataview_redrawcell(s.m, col, reinterpret_cast<void *>((t_ptr_int)(1 + i % 40)));
+        });
+        worker.join();
+        state.ResumeTiming();
+        sched_dequeue();
+        juce::Graphics g(image);
+        s.table->paintEntireComponent(g, false);
+    }
+}
+
 void BM_DataViewComponentRepaint(benchmark::State &state)
 {
     object *cl = client();
@@ -124,6 +209,8 @@ void BM_PlainTableListBoxRepaint(benchmark::State &state)
 }
 
 BENCHMARK(BM_DataViewComponentRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DataViewFrameIdle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DataViewFrameWhileRedrawsArrive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainTableListBoxRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
