@@ -315,7 +315,7 @@ juce::String DataViewComponent::getSectionDragSourceDescription(void *s, const j
     return juce::String::fromUTF8(text ? text : "");
 }
 
-object *DataViewComponent::getDragReceiver() { return jdataview_getdragreceiver(dataView); }
+object *DataViewComponent::getDragReceiver() { return listBox ? jdataview_getdragreceiver(dataView) : nullptr; }
 object *DataViewComponent::getDragReference() { return patcherView; }
 
 void DataViewComponent::focusGained(FocusChangeType)

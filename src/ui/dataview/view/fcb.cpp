@@ -273,6 +273,7 @@ void *fcb_new(symbol *, long argc, atom *argv)
 
 void fcb_free(t_fcb *x)
 {
+    jdatatest_releaseviews(x->model);
     if (x->model)
         object_free(x->model);
     x->model = nullptr;

@@ -130,6 +130,7 @@ TEST_F(DataViewTable, TheHeaderFollowsTheModelsColumns)
     object_free(d);
     jdataview_deletecolumn(model, c4);
     EXPECT_EQ(headerIds(*table, false), (std::vector<int>{c1, c2, c3}));
+    object_free(c4);  // the model does not free a column it lets go
 }
 
 TEST_F(DataViewTable, AnUnknownNoticeIsPostedAndTheFontChangesOnlyAtTheNextFontNotice)

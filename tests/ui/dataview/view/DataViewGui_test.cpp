@@ -382,7 +382,10 @@ TEST_F(GuiDataView, ABoxDeletedOrAWindowClosedWhileEditingLeavesNothingBehind)
     auto *cell = dynamic_cast<EditCell *>(t->getListBox()->getSectionCellComponent(first, newc5, 1));
     cell->showEditor();
     ASSERT_TRUE(cell->isBeingEdited());
+    // Closing a top-level patcher's window frees the patcher with it.
     object_method(patcher, gensym("wclose"));
+    patcher = nullptr;
+    box = nullptr;
     ASSERT_TRUE(gh::waitFor([&] { return table.getComponent() == nullptr; }));
 }
 
