@@ -225,6 +225,9 @@ std::unique_ptr<juce::Component> makeFakeCell(DataViewComponent &, int kind, uin
 void TableFixture::SetUp()
 {
     gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    savedFactory = cellFactory();
+    // The tests choose their cells' factory themselves: none unless a test sets one.
+    setCellFactory(nullptr);
     cellLog().clear();
     returnAnswers().clear();
     client = client_new(&state);
@@ -255,7 +258,7 @@ void TableFixture::SetUp()
 
 void TableFixture::TearDown()
 {
-    setCellFactory(nullptr);
+    setCellFactory(savedFactory);
     if (model && table)
         jdataview_patcherinvis(model, nullptr);
     delete table;

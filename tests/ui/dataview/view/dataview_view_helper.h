@@ -82,6 +82,7 @@ protected:
     void layout();
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    CellFactoryFn savedFactory = nullptr;  // what the process had (the cells' own factory), put back after
     ClientState state;
     object *client = nullptr;
     t_jdataview *model = nullptr;
