@@ -197,6 +197,26 @@ TEST_F(DataViewTable, NoticesReachAttachedClientsUnlessACellNoticeFindsNoControl
     object_unregister(model);
 }
 
+TEST_F(DataViewTable, ASortRequestSetsTheHeaderWhichSortsTheRowsWhenItReports)
+{
+    state.texts = {{1, "b"}, {2, "c"}, {3, "a"}};
+    jdataview_sortcolumn(model, gensym("c2"), 0);
+    auto &header = table->getListBox()->getHeader();
+    EXPECT_EQ(header.getSortColumnId(), idOf(model, "c2"));
+    EXPECT_FALSE(header.isSortedForwards());
+    EXPECT_EQ(table->getSortColumn(), idOf(model, "c2"));
+    // The header reports asynchronously; its report sorts the data view (by text, backwards here).
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(jdataview_id2row(model, first, 0), rid(2));
+    EXPECT_EQ(jdataview_id2row(model, first, 2), rid(3));
+    // Asked again with the same column and direction, the header sorts again: new texts, new order.
+    state.texts = {{1, "z"}, {2, "y"}, {3, "x"}};
+    jdataview_resort(model);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(jdataview_id2row(model, first, 0), rid(1));
+    EXPECT_EQ(jdataview_id2row(model, first, 2), rid(3));
+}
+
 TEST_F(DataViewTable, AfterWantFreeAnEditStillBeginsButNoLongerEnds)
 {
     const int c1 = idOf(model, "c1");
