@@ -13,6 +13,8 @@
 #include "ui/codeeditor/jed/jed.h"
 #include "ui/dataview/tree/dictionaryview.h"
 #include "ui/dataview/tree/jdatatree.h"
+#include "ui/dataview/view/dataview_view_startup.h"
+#include "ui/dataview/view/jdatatest.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/mouse/BoxContextMenu.h"
@@ -115,6 +117,8 @@ extern "C" void ui_windows_startup(void)
     toolbarautosavesnapshot_initclass();
     rectbar_initclass();
     jdatatree_initclass();
+    dataviewcomponent_fillseams();
+    jdatatest_initclass();
     dictionaryview_initclass();
     plixwindowcontroller_initclass();
     plixwindowcontroller_fillseams();
