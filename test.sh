@@ -5,6 +5,8 @@
 # the fuzz targets (one build, not two); the thread-sanitized tree (build-tsan) builds only the threaded
 # suites and the application (for scripts/tsan_app.sh; it only links what the suites compiled). Each test
 # process gets a virtual display of its own (tests/with_display.sh).
+# In a whole run the sanitized tree builds alongside the normal suite, and the thread-sanitized tree alongside
+# the sanitized suite and the fuzz smoke, at the lowest priority (see background_start).
 # A failed phase does not stop the later ones that do not need it (the fuzz smoke runs after a failed suite),
 # and the run then exits non-zero. A suite fails on a skip whose reason tests/allowed_skips.txt does not list
 # (a test whose own set-up fails fails, it never skips); the skips taken are printed. Each phase's time is
@@ -77,6 +79,51 @@ phase() {
 skipped() {
   echo "test.sh: $1 skipped: $2"
   record "$1" - "skipped ($2)"
+}
+
+# A build that runs alongside a suite: the suites' window tests spend much of their time waiting on their
+# displays, and the next tree's build takes the processor they leave. It runs at the lowest priority, so the
+# tests get the processor first, with half the jobs on a machine of more than four (the suite's processes and
+# the compilers then fit in memory together); its output is held back and printed when it is waited for.
+# background_start <title> <command...>; background_wait: records it as phase does, returns its status.
+bg_title="" bg_pid="" bg_log="" bg_end="" bg_began=0
+background_start() {
+  bg_title=$1; shift
+  bg_log=$(mktemp)
+  bg_end=$(mktemp)
+  bg_began=$(date +%s)
+  local bg_jobs=$jobs
+  [ "$jobs" -le 4 ] || bg_jobs=$(( (jobs + 1) / 2 ))
+  echo "test.sh: $bg_title ... (alongside the next phase, at the lowest priority, $bg_jobs jobs)"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null 2>&1 || true
+    jobs=$bg_jobs
+    rc=0
+    "$@" || rc=$?
+    date +%s >"$bg_end"
+    exit $rc
+  ) >"$bg_log" 2>&1 </dev/null &
+  bg_pid=$!
+}
+background_wait() {
+  local rc=0 start_cpu cpu took verdict=ok ended
+  start_cpu=$(cpu_seconds)
+  wait "$bg_pid" || rc=$?
+  cpu=$(( $(cpu_seconds) - start_cpu ))
+  ended=$(cat "$bg_end" 2>/dev/null)
+  took=$(( ${ended:-$(date +%s)} - bg_began ))
+  echo "test.sh: the output of $bg_title:"
+  cat "$bg_log"
+  rm -f "$bg_log" "$bg_end"
+  if [ $rc -ne 0 ]; then
+    verdict="FAILED (exit $rc)"
+    failed+=("$bg_title")
+  fi
+  echo "test.sh: $bg_title $verdict in $(minutes $took) ($(minutes $cpu) of processor time)"
+  phase_note="alongside the suite before it"
+  record "$bg_title" "$took" "$verdict" "$cpu"
+  bg_pid=""
+  return $rc
 }
 
 # build_tree <dir> <optimisation> <targets...> -- <cmake arguments...>
@@ -231,17 +278,26 @@ if [ "$mode" = all ] || [ "$mode" = normal ]; then
   # Benchmarks stay out of the default build (they have their own target, "benchmarks"); the suite runs each
   # once, briefly (the tests bench:*), so they are built here.
   if phase "normal build" build_tree build -O2 all benchmarks --; then
+    [ "$mode" != all ] || background_start "sanitized build" sanitized_tree
     phase "normal suite" run_suite build || true
   else
     skipped "normal suite" "the build failed"
   fi
 fi
 sanitized_built=no
-if [ "$mode" = all ] || [ "$mode" = asan ] || [ "$mode" = fuzz ]; then
+if [ -n "$bg_pid" ]; then
+  background_wait && sanitized_built=yes
+elif [ "$mode" = all ] || [ "$mode" = asan ] || [ "$mode" = fuzz ]; then
   phase "sanitized build" sanitized_tree && sanitized_built=yes
 fi
+threads_building=no
 if [ "$mode" = all ] || [ "$mode" = asan ]; then
   if [ $sanitized_built = yes ]; then
+    # The thread-sanitized tree builds while the sanitized suite and the fuzz smoke run.
+    if [ "$mode" = all ]; then
+      background_start "threads build" threads_tree
+      threads_building=yes
+    fi
     phase "sanitized suite" sanitized_suite || true
   else
     skipped "sanitized suite" "the build failed"
@@ -255,7 +311,13 @@ if [ "$mode" = all ] || [ "$mode" = fuzz ]; then
   fi
 fi
 if [ "$mode" = all ] || [ "$mode" = tsan ]; then
-  if phase "threads build" threads_tree; then
+  threads_built=no
+  if [ $threads_building = yes ]; then
+    background_wait && threads_built=yes
+  else
+    phase "threads build" threads_tree && threads_built=yes
+  fi
+  if [ $threads_built = yes ]; then
     phase "threads suite" run_suite build-tsan || true
   else
     skipped "threads suite" "the build failed"
