@@ -26,6 +26,7 @@
 #include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/colours/colorwell.h"
+#include "ui/windows/datacells_seams.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -114,6 +115,7 @@ extern "C" void ui_windows_startup(void)
     rectbar_initclass();
     jdatatree_initclass();
     dictionaryview_initclass();
+    datacells_fillseams();
     plixwindowcontroller_initclass();
     plixwindowcontroller_fillseams();
     ViewFrameHost::registerFrameMaker();
