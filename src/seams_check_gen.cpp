@@ -2074,9 +2074,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "patcherview_probebubbleseams", "gettext", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jdataview_seams.dataviewcomponent_new != g_jdataview_seams_defaults.dataviewcomponent_new) {
+    if (g_jdataview_seams.dataviewcomponent_new == g_jdataview_seams_defaults.dataviewcomponent_new) {
         n++;
-        report(context, "jdataview_seams", "dataviewcomponent_new", "not built yet: data views", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jdataview_seams", "dataviewcomponent_new", "ui/dataview", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jdataview_seams.jclue_writemessage != g_jdataview_seams_defaults.jclue_writemessage) {
         n++;

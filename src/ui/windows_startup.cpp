@@ -13,6 +13,7 @@
 #include "ui/codeeditor/jed/jed.h"
 #include "ui/dataview/tree/dictionaryview.h"
 #include "ui/dataview/tree/jdatatree.h"
+#include "ui/dataview/view/dataview_view_startup.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/mouse/BoxContextMenu.h"
@@ -114,6 +115,7 @@ extern "C" void ui_windows_startup(void)
     toolbarautosavesnapshot_initclass();
     rectbar_initclass();
     jdatatree_initclass();
+    dataviewcomponent_fillseams();
     dictionaryview_initclass();
     datacells_fillseams();
     plixwindowcontroller_initclass();

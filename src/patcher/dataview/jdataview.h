@@ -228,7 +228,7 @@ typedef struct _jdataview {
 typedef struct jdataview_seams {
     /* The table component of a data view model for one patcher view, not attached yet; it belongs to the patcher
        view that contains it once handed over, never to the model. Empty: posts "jdataview_patchervis: not available
-       yet" and makes none (the model keeps no view). (not built yet: data views) */
+       yet" and makes none (the model keeps no view). */
     JDataViewView *(*dataviewcomponent_new)(t_jdataview *model);
     /* shows the clue-window text kept for the key of the category. Empty: nothing. (not built yet: console) */
     void (*jclue_writemessage)(const char *category, const char *key);
