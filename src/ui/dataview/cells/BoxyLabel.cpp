@@ -62,7 +62,8 @@ void BoxyLabel::openEditor()
 
 void BoxyLabel::mouseDown(const juce::MouseEvent &e)
 {
-    juce::Component::SafePointer<BoxyLabel> self(this);
+    juce::Component::SafePointer<BoxyLabel> self;
+    self = this;
     owner.notifyClicked();
     if (self == nullptr)
         return;
@@ -84,7 +85,8 @@ void BoxyLabel::mouseDrag(const juce::MouseEvent &e)
 {
     if (!dragging)
         return;
-    juce::Component::SafePointer<BoxyLabel> self(this);
+    juce::Component::SafePointer<BoxyLabel> self;
+    self = this;
     const int y = e.getScreenY();
     const int d = lastScreenY - y;
     lastScreenY = y;
@@ -148,7 +150,8 @@ void BoxyLabel::paint(juce::Graphics &g)
 
 void BoxyLabel::inputAttemptWhenModal()
 {
-    juce::Component::SafePointer<BoxyLabel> self(this);
+    juce::Component::SafePointer<BoxyLabel> self;
+    self = this;
     juce::Label::inputAttemptWhenModal();
     if (self != nullptr)
         owner.labelWentAway();
@@ -199,10 +202,10 @@ void BoxyLabel::textWasEdited()
 
 double BoxyLabel::determineIncrement(float mouseX)
 {
-    const auto border = getBorderSize();
-    const juce::Font font = getLookAndFeel().getLabelFont(*this);
-    return dataCellDragIncrement(getText(), mouseX, (float) (border.getLeft() + border.getRight()),
-                                 [&font](juce::juce_wchar ch) { return font.getStringWidthFloat(juce::String::charToString(ch)); });
+    const auto insets = getBorderSize();
+    const juce::Font labelFont = getLookAndFeel().getLabelFont(*this);
+    return dataCellDragIncrement(getText(), mouseX, (float) (insets.getLeft() + insets.getRight()),
+                                 [&labelFont](juce::juce_wchar ch) { return labelFont.getStringWidthFloat(juce::String::charToString(ch)); });
 }
 
 void BoxyLabel::beginDrag(const juce::MouseEvent &e)
@@ -210,7 +213,8 @@ void BoxyLabel::beginDrag(const juce::MouseEvent &e)
     auto *o = owner.getOwner();
     if (o == nullptr)
         return;
-    juce::Component::SafePointer<BoxyLabel> self(this);
+    juce::Component::SafePointer<BoxyLabel> self;
+    self = this;
     dragging = true;
     lastScreenY = e.getScreenY();
     downScreen = e.getScreenPosition();

@@ -10,7 +10,7 @@ juce::Font BoxyTextButton::BoxyTextButtonLookAndFeel::getTextButtonFont(juce::Te
     return PlixLookAndFeel::systemFont(std::min(0.6f * (float) buttonHeight, 15.0f), true);
 }
 
-BoxyTextButton::BoxyTextButton(const juce::String &text) : juce::TextButton(text)
+BoxyTextButton::BoxyTextButton(const juce::String &buttonText) : juce::TextButton(buttonText)
 {
     setLookAndFeel(&lookAndFeel);
 }

@@ -17,7 +17,7 @@ public:
         juce::Font getTextButtonFont(juce::TextButton &button, int buttonHeight) override;
     };
 
-    explicit BoxyTextButton(const juce::String &text);
+    explicit BoxyTextButton(const juce::String &buttonText);
     ~BoxyTextButton() override;
 
 private:

@@ -6,8 +6,8 @@
 #include "kernel/symbols/symbol.h"
 #include "ui/dataview/cells/CellServices.h"
 
-CheckBoxCustomComponent::CheckBoxCustomComponent(DataViewComponent &table, long long flags, symbol *s)
-    : DataTableComponent(table, flags, s)
+CheckBoxCustomComponent::CheckBoxCustomComponent(DataViewComponent &table, long long optionValue, symbol *s)
+    : DataTableComponent(table, optionValue, s)
 {
     if (auto make = dataCellServices().makeCheckBox)
         button = make(gensym("plixwindow_posttext"), table.getFont());
@@ -52,11 +52,13 @@ void CheckBoxCustomComponent::buttonClicked(juce::Button *)
 
 void CheckBoxCustomComponent::buttonStateChanged(juce::Button *)
 {
-    juce::Component::SafePointer<CheckBoxCustomComponent> self(this);
+    juce::Component::SafePointer<CheckBoxCustomComponent> self;
+    self = this;
     const bool on = button->getToggleState();
     if (on != (lastValue != 0)) {
         lastValue = on ? 1 : 0;
-        juce::Component::SafePointer<DataViewComponent> table(getOwner());
+        juce::Component::SafePointer<DataViewComponent> table;
+    table = getOwner();
         if (table != nullptr) {
             void *s = section;
             const int r = row, c = column;

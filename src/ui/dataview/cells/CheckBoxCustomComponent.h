@@ -13,7 +13,7 @@
 
 class CheckBoxCustomComponent : public DataTableComponent, public juce::Button::Listener {
 public:
-    CheckBoxCustomComponent(DataViewComponent &owner, long long flags, symbol *s);
+    CheckBoxCustomComponent(DataViewComponent &owner, long long optionValue, symbol *s);
     ~CheckBoxCustomComponent() override;
 
     void resized() override;

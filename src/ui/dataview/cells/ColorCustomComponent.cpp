@@ -12,8 +12,10 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
+#include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -91,8 +93,8 @@ t_colorcomponentproxy *colorcomponentproxy_new(ColorCustomComponent *owner)
     return x;
 }
 
-ColorCustomComponent::ColorCustomComponent(DataViewComponent &table, long long flags, symbol *s)
-    : DataTableComponent(table, flags, s)
+ColorCustomComponent::ColorCustomComponent(DataViewComponent &table, long long optionValue, symbol *s)
+    : DataTableComponent(table, optionValue, s)
 {
     fill.f_gradient = 0;
     fill.f_color = { 1.0, 1.0, 1.0, 1.0 };
@@ -125,7 +127,7 @@ void ColorCustomComponent::setState()
                                              (float) atom_getfloat(atoms + 2), a);
         fill.f_color = { colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha() };
     } else if (count == 1 && atom_gettype(atoms) == A_OBJ) {
-        object *d = atom_getobj(atoms);
+        object *d = (object *) atom_getobj(atoms);
         if (d != nullptr && object_classname(d) == gensym("dictionary")) {
             fillspec_fromdictionary((struct _dictionary *) d, &fill);
             gradient = true;
@@ -153,7 +155,8 @@ void ColorCustomComponent::handleColorChange(const t_jrgba &c)
         atom_setfloat(a + 1, c.green);
         atom_setfloat(a + 2, c.blue);
         atom_setfloat(a + 3, c.alpha);
-        juce::Component::SafePointer<ColorCustomComponent> self(this);
+        juce::Component::SafePointer<ColorCustomComponent> self;
+    self = this;
         o->setSectionCellValues(section, row, column, 4, a);
         if (self != nullptr)
             repaint();
@@ -162,7 +165,8 @@ void ColorCustomComponent::handleColorChange(const t_jrgba &c)
 
 void ColorCustomComponent::handleGradientColorChange(const t_fillspec &f, bool inTransaction)
 {
-    juce::Component::SafePointer<ColorCustomComponent> self(this);
+    juce::Component::SafePointer<ColorCustomComponent> self;
+    self = this;
     if (gradient) {
         fill = f;
         if (!inTransaction)
@@ -219,7 +223,8 @@ void ColorCustomComponent::notifyEnd()
 
 void ColorCustomComponent::popupHiding()
 {
-    juce::Component::SafePointer<ColorCustomComponent> self(this);
+    juce::Component::SafePointer<ColorCustomComponent> self;
+    self = this;
     notifyEnd();
     if (self == nullptr)
         return;
@@ -353,7 +358,8 @@ void ColorCustomComponent::mouseUp(const juce::MouseEvent &e)
         inputAttemptWhenModal();
         return;
     }
-    juce::Component::SafePointer<ColorCustomComponent> self(this);
+    juce::Component::SafePointer<ColorCustomComponent> self;
+    self = this;
     notifyClicked();
     if (self != nullptr)
         popUpColourSelector();
@@ -420,7 +426,8 @@ void ColorCustomComponent::itemDragExit(const SourceDetails &)
 
 void ColorCustomComponent::itemDropped(const SourceDetails &d)
 {
-    juce::Component::SafePointer<ColorCustomComponent> self(this);
+    juce::Component::SafePointer<ColorCustomComponent> self;
+    self = this;
     t_jdrag *drag = jdrag_fromstring(d.description.toString().toRawUTF8());
     if (drag != nullptr && !jdrag_matchdragrole(drag, gensym("attribute")) && jdrag_matchdragrole(drag, gensym("color"))) {
         object *source = jdrag_getobject(drag, 0);

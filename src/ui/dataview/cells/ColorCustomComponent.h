@@ -31,7 +31,7 @@ t_colorcomponentproxy *colorcomponentproxy_new(ColorCustomComponent *owner);
 
 class ColorCustomComponent : public DataTableComponent, public juce::DragAndDropTarget {
 public:
-    ColorCustomComponent(DataViewComponent &owner, long long flags, symbol *s);
+    ColorCustomComponent(DataViewComponent &owner, long long optionValue, symbol *s);
     ~ColorCustomComponent() override;
 
     void mouseDown(const juce::MouseEvent &e) override;

@@ -20,12 +20,12 @@ void DataTableMouseListener::mouseExit(const juce::MouseEvent &e)
     cell.mouseExit(e);
 }
 
-DataTableComponent::DataTableComponent(DataViewComponent &table, long long flags, symbol *s)
-    : owner(&table), optionBits(dataCellOptionBits(flags)), sym(s ? s : gensym("")),
-      mouseListener(std::make_unique<DataTableMouseListener>(*this)),
+DataTableComponent::DataTableComponent(DataViewComponent &table, long long optionValue, symbol *s)
+    : optionBits(dataCellOptionBits(optionValue)), sym(s ? s : gensym("")), mouseListener(std::make_unique<DataTableMouseListener>(*this)),
       editorClosedTime((int64_t) juce::Time::getApproximateMillisecondCounter())
 {
     assert(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    owner = &table;
     addMouseListener(mouseListener.get(), true);
 }
 

@@ -24,7 +24,7 @@ class DataTableComponent;
 /** Reports entering and leaving any child of a cell as entering and leaving the cell. */
 class DataTableMouseListener : public juce::MouseListener {
 public:
-    explicit DataTableMouseListener(DataTableComponent &cell) : cell(cell) {}
+    explicit DataTableMouseListener(DataTableComponent &target) : cell(target) {}
     void mouseEnter(const juce::MouseEvent &e) override;
     void mouseExit(const juce::MouseEvent &e) override;
 
@@ -34,8 +34,8 @@ private:
 
 class DataTableComponent : public juce::Component, public DataViewCell {
 public:
-    /** flags: the client's option bits (only the low 32 are kept); s: the client's symbol, or null. */
-    DataTableComponent(DataViewComponent &owner, long long flags, symbol *s);
+    /** optionValue: the client's option bits (only the low 32 are kept); s: the client's symbol, or null. */
+    DataTableComponent(DataViewComponent &owner, long long optionValue, symbol *s);
     ~DataTableComponent() override;
 
     /** Stores the cell's place and reads its value again (setState). */
@@ -95,9 +95,9 @@ protected:
     uint32_t optionBits = 0;
 
 private:
+    symbol *sym = nullptr;
     std::unique_ptr<DataTableMouseListener> mouseListener;
     int64_t editorClosedTime = 0;
-    symbol *sym = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DataTableComponent)
 };

@@ -8,8 +8,9 @@
 #include "ui/dataview/view/DataViewComponent.h"
 
 DataViewClickScreenComponent::DataViewClickScreenComponent(DataViewComponent &table, object *t)
-    : owner(&table), target(t)
+    : target(t)
 {
+    owner = &table;
     setInterceptsMouseClicks(true, false);
 }
 

@@ -10,8 +10,9 @@
 
 InfoButtonComponent::InfoButtonComponent(DataViewComponent &table, juce::Rectangle<int> bounds, juce::Colour fill,
                                          juce::Colour text)
-    : owner(&table), textColour(text), fillColour(fill)
+    : textColour(text), fillColour(fill)
 {
+    owner = &table;
     setBounds(bounds);
     setOpaque(false);
 }

@@ -44,8 +44,8 @@ juce::String atomsText(long count, atom *atoms)
 
 } // namespace
 
-LabelCustomComponent::LabelCustomComponent(DataViewComponent &table, long long flags, symbol *s)
-    : DataTableComponent(table, flags, s)
+LabelCustomComponent::LabelCustomComponent(DataViewComponent &table, long long optionValue, symbol *s)
+    : DataTableComponent(table, optionValue, s)
 {
     using namespace DataCellBits;
     label = std::make_unique<BoxyLabel>(*this, *this);
@@ -234,7 +234,8 @@ void LabelCustomComponent::doMouseDown()
     using namespace DataCellBits;
     if (!isEnabled() || !hasBits(timeUnit | sizeMenu | pitchUnit))
         return;
-    juce::Component::SafePointer<LabelCustomComponent> self(this);
+    juce::Component::SafePointer<LabelCustomComponent> self;
+    self = this;
     notifyClicked();
     auto *o = getOwner();
     if (self == nullptr || o == nullptr)
@@ -314,7 +315,8 @@ void LabelCustomComponent::doMouseDown()
 
 void LabelCustomComponent::labelTextChanged(juce::Label *)
 {
-    juce::Component::SafePointer<DataViewComponent> table(getOwner());
+    juce::Component::SafePointer<DataViewComponent> table;
+    table = getOwner();
     if (table == nullptr)
         return;
     void *s = section;
@@ -365,7 +367,8 @@ void LabelCustomComponent::labelTextChanged(juce::Label *)
 
 void LabelCustomComponent::chooseFile(bool allowFolder)
 {
-    juce::Component::SafePointer<LabelCustomComponent> self(this);
+    juce::Component::SafePointer<LabelCustomComponent> self;
+    self = this;
     auto *o = getOwner();
     if (o == nullptr)
         return;
@@ -403,7 +406,8 @@ void LabelCustomComponent::chooseFile(bool allowFolder)
 void LabelCustomComponent::buttonClicked(juce::Button *)
 {
     using namespace DataCellBits;
-    juce::Component::SafePointer<LabelCustomComponent> self(this);
+    juce::Component::SafePointer<LabelCustomComponent> self;
+    self = this;
     if (hasBits(chooseButton)) {
         chooseFile(true);
     } else if (hasBits(clearButton)) {

@@ -17,7 +17,7 @@
 
 class LabelCustomComponent : public DataTableComponent, public juce::Label::Listener, public juce::Button::Listener {
 public:
-    LabelCustomComponent(DataViewComponent &owner, long long flags, symbol *s);
+    LabelCustomComponent(DataViewComponent &owner, long long optionValue, symbol *s);
     ~LabelCustomComponent() override;
 
     void mouseEnter(const juce::MouseEvent &) override {}

@@ -57,8 +57,8 @@ juce::StringArray sortedKeys(struct _dictionary *d)
 
 } // namespace
 
-MenuCustomComponent::MenuCustomComponent(DataViewComponent &table, long long flags, symbol *s)
-    : DataTableComponent(table, flags, s)
+MenuCustomComponent::MenuCustomComponent(DataViewComponent &table, long long optionValue, symbol *s)
+    : DataTableComponent(table, optionValue, s)
 {
 }
 
@@ -162,8 +162,10 @@ void MenuCustomComponent::popupMenu()
     using namespace DataCellBits;
     const juce::Colour header = PlixLookAndFeel::interfaceColour("inspector_menuheader");
     DarkStylePopupMenu menu(0.0, &header);
-    juce::Component::SafePointer<DataViewComponent> table(getOwner());
-    juce::Component::SafePointer<MenuCustomComponent> self(this);
+    juce::Component::SafePointer<DataViewComponent> table;
+    table = getOwner();
+    juce::Component::SafePointer<MenuCustomComponent> self;
+    self = this;
     if (!isEnabled() || table == nullptr)
         return;
     DataCellMenuPlan plan;

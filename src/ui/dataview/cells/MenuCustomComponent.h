@@ -15,7 +15,7 @@
 
 class MenuCustomComponent : public DataTableComponent {
 public:
-    MenuCustomComponent(DataViewComponent &owner, long long flags, symbol *s);
+    MenuCustomComponent(DataViewComponent &owner, long long optionValue, symbol *s);
     ~MenuCustomComponent() override;
 
     void mouseDown(const juce::MouseEvent &e) override;

@@ -5,8 +5,8 @@
 
 #include "ui/dataview/cells/CellRules.h"
 
-SliderCustomComponent::SliderCustomComponent(DataViewComponent &table, long long flags, symbol *s)
-    : DataTableComponent(table, flags, s), slider(juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft)
+SliderCustomComponent::SliderCustomComponent(DataViewComponent &table, long long optionValue, symbol *s)
+    : DataTableComponent(table, optionValue, s), slider(juce::Slider::LinearHorizontal, juce::Slider::TextBoxLeft)
 {
     addAndMakeVisible(slider);
     slider.addListener(this);

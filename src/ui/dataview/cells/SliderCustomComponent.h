@@ -9,7 +9,7 @@
 
 class SliderCustomComponent : public DataTableComponent, public juce::Slider::Listener {
 public:
-    SliderCustomComponent(DataViewComponent &owner, long long flags, symbol *s);
+    SliderCustomComponent(DataViewComponent &owner, long long optionValue, symbol *s);
     ~SliderCustomComponent() override;
 
     void resized() override;
