@@ -1,0 +1,259 @@
+// The cells in a real window over a real table component, driven by real input (XTest) under openbox:
+// typing into a label cell and committing with Return, dragging an integer past the display's edge (the
+// pointer warped back, the value going on, the pointer returned at the release), ticking a check box,
+// choosing an item of a menu cell, and opening and closing the colour popup through the click screen. Each
+// edit reaches the client once, between a begin and an end of the change; the window's pixels show the
+// ticked box and the swatch.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "ui/dataview/cells/CellRules.h"
+#include "ui/dataview/cells/CheckBoxCustomComponent.h"
+#include "ui/dataview/cells/ColorCustomComponent.h"
+#include "ui/dataview/cells/LabelCustomComponent.h"
+#include "ui/dataview/cells/MenuCustomComponent.h"
+#include "ui/dataview/cells/cells_helper.h"
+#include "ui/services/popup/menuscript_helper.h"
+#include "ui/scoped_theme_colour.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace GuiCells_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+using cells_test::Log;
+
+class GuiCells : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void TearDown() override { gh::settle(); }
+    static gh::Session *session_;
+};
+gh::Session *GuiCells::session_ = nullptr;
+
+// A top-level window holding the table component, with one cell laid over the table's top left.
+struct CellWindow : juce::Component, juce::DragAndDropContainer {
+    cells_test::CellTable t;
+    std::unique_ptr<DataTableComponent> cell;
+
+    CellWindow(int kind, uint32_t bits, juce::Point<int> at = { 200, 200 })
+    {
+        // The window takes the keyboard itself, so that it can be focused whatever the cell.
+        setWantsKeyboardFocus(true);
+        addAndMakeVisible(*t.table);
+        setBounds(at.x, at.y, 300, 120);
+        t.table->setBounds(getLocalBounds());
+        auto made = cellFactory()(*t.table, kind, bits, nullptr);
+        cell.reset(dynamic_cast<DataTableComponent *>(made.release()));
+        if (cell == nullptr)
+            return;
+        t.table->addAndMakeVisible(*cell);
+        cell->setBounds(10, 10, 160, 22);
+        cell->setSectionRowAndColumn(t.section, 0, t.columnId);
+        cell->setRowRef(reinterpret_cast<void *>(1));
+        addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible(true);
+    }
+    ~CellWindow() override
+    {
+        cell.reset();
+        t.table->removeAllChildren();
+    }
+    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::white); }
+    juce::Point<int> cellPoint(int x) { return cell->localPointToGlobal(juce::Point<int>(x, cell->getHeight() / 2)); }
+};
+
+TEST_F(GuiCells, TypedTextIsCommittedOnceWithReturn)
+{
+    CellWindow w(dataCellLabel, 0);
+    ASSERT_NE(w.cell, nullptr);
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.cell.get());
+    ASSERT_NE(label, nullptr);
+    const auto p = w.cellPoint(40);
+    gh::click(p);
+    gh::click(p);
+    ASSERT_TRUE(gh::waitFor([&] { return label->isEditing(); }));
+    EXPECT_EQ(w.t.table->getEditedColumn(), w.t.columnId);
+    ASSERT_TRUE(gh::typeText("hello 3"));
+    ASSERT_TRUE(gh::pressKey("Return"));
+    EXPECT_FALSE(label->isEditing());
+    EXPECT_EQ(w.t.table->getEditedColumn(), -1);
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set hello 3", "end" }));
+}
+
+TEST_F(GuiCells, NoEditingByDoubleClickWithItsBit)
+{
+    CellWindow w(dataCellLabel, DataCellBits::noDoubleClickEdit);
+    ASSERT_NE(w.cell, nullptr);
+    ASSERT_TRUE(gh::showAndWait(w));
+    const auto p = w.cellPoint(40);
+    gh::click(p);
+    gh::click(p);
+    gh::settle();
+    EXPECT_FALSE(w.cell->isEditing());
+    // Return still opens the editor.
+    EXPECT_TRUE(w.cell->returnKeyPressed());
+    EXPECT_TRUE(w.cell->isEditing());
+    EXPECT_FALSE(w.cell->returnKeyPressed());
+}
+
+TEST_F(GuiCells, DragPastTheDisplayEdgeKeepsChangingTheNumber)
+{
+    CellWindow w(dataCellLabel, DataCellBits::dragInteger, { 200, 40 });
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("10");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    const auto down = w.cellPoint(30);
+    const auto *display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(down);
+    ASSERT_NE(display, nullptr);
+    juce::Point<int> centre;
+    ASSERT_TRUE(dataCellDragWarp(display->totalArea, { down.x, display->totalArea.getY() + 2 }, centre));
+
+    gh::moveTo(down);
+    gh::buttonDown();
+    // Up by 20, then past the top edge: the pointer goes back to the display's centre.
+    gh::moveTo(down - juce::Point<int>(0, 20));
+    const int edgeY = display->totalArea.getY() + 2;
+    gh::moveTo({ down.x, edgeY });
+    ASSERT_TRUE(gh::waitFor([&] { return juce::Desktop::getMousePosition() == centre; }));
+    // And on upwards from there.
+    gh::moveTo(centre - juce::Point<int>(0, 15));
+    gh::buttonUp();
+    const int expected = 10 + (down.y - edgeY) + 15;
+    EXPECT_EQ(w.t.valueText(), std::to_string(expected));
+    ASSERT_FALSE(w.t.state.log.empty());
+    EXPECT_EQ(w.t.state.log.front(), "begin");
+    EXPECT_EQ(w.t.state.log.back(), "end");
+    long begins = 0, ends = 0;
+    for (const auto &e : w.t.state.log) {
+        begins += e == "begin";
+        ends += e == "end";
+    }
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    // The pointer is back where the press was.
+    EXPECT_TRUE(gh::waitFor([&] { return juce::Desktop::getMousePosition() == down; }));
+}
+
+TEST_F(GuiCells, ClickWithoutMovingSendsAnEmptyChange)
+{
+    CellWindow w(dataCellLabel, DataCellBits::dragReal);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("1.5");
+    ASSERT_TRUE(gh::showAndWait(w));
+    gh::moveTo(w.cellPoint(30));
+    gh::buttonDown();
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.cell.get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->getLabel().isDragging());
+    EXPECT_EQ(label->getLabel().getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NoCursor));
+    gh::buttonUp();
+    EXPECT_FALSE(label->getLabel().isDragging());
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "end" }));
+}
+
+TEST_F(GuiCells, TickingACheckBoxSendsOneChange)
+{
+    ScopedThemeColour ink("plixwindow_posttext", juce::Colours::black);
+    CellWindow w(dataCellCheckBox, 0);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("0");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    const auto before = gh::saveSnapshot(w, "cells-checkbox-off");
+    gh::click(w.cellPoint(12));
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set 1", "end" }));
+    gh::settle();
+    const auto after = gh::saveSnapshot(w, "cells-checkbox-on");
+    ASSERT_TRUE(before.isValid() && after.isValid());
+    // The cross drawn in the box changes pixels inside the cell.
+    int changed = 0;
+    const auto area = w.cell->getBoundsInParent();
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getX() + 30; ++x)
+            changed += before.getPixelAt(x, y) != after.getPixelAt(x, y);
+    EXPECT_GT(changed, 4);
+    w.t.state.log.clear();
+    gh::moveTo(w.cellPoint(100) + juce::Point<int>(0, 40));
+    gh::click(w.cellPoint(12));
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set 0", "end" }));
+}
+
+TEST_F(GuiCells, ChoosingAMenuItemSendsItsAtom)
+{
+    CellWindow w(dataCellMenu, 0);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("red");
+    ASSERT_TRUE(gh::showAndWait(w));
+    bool flagWhileOpen = false;
+    MenuScript script([&](juce::Component &) {
+        flagWhileOpen = w.t.table->isMenuOpen();
+        gh::pressKey("Down");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    gh::click(w.cellPoint(40));
+    ASSERT_TRUE(gh::waitFor([&] { return !w.t.state.log.empty(); }));
+    EXPECT_TRUE(script.ran);
+    EXPECT_TRUE(flagWhileOpen);
+    EXPECT_FALSE(w.t.table->isMenuOpen());
+    // The separator is skipped but keeps its place: the second item down is "green".
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set green", "end" }));
+}
+
+TEST_F(GuiCells, ColourPopupOpensAndTheClickScreenClosesIt)
+{
+    ScopedThemeColour outline("plixwindow_posttext", juce::Colours::black);
+    ScopedThemeColour editing("text_editingcolor", juce::Colours::blue);
+    CellWindow w(dataCellColour, 0);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("1 0 0 1");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *colour = dynamic_cast<ColorCustomComponent *>(w.cell.get());
+    ASSERT_NE(colour, nullptr);
+    const auto shot = gh::saveSnapshot(w, "cells-colour-swatch");
+    ASSERT_TRUE(shot.isValid());
+    const auto swatch = colour->getBoundsInParent().getTopLeft() + juce::Point<int>(30, 11);
+    const auto px = shot.getPixelAt(swatch.x, swatch.y);
+    EXPECT_GT(px.getRed(), 200);
+    EXPECT_LT(px.getGreen(), 40);
+
+    gh::click(w.cellPoint(30));
+    ASSERT_TRUE(gh::waitFor([&] { return colour->isPopupShowing(); }));
+    EXPECT_NE(colour->getColourPopup(), nullptr);
+    EXPECT_NE(colour->getColourWell(), nullptr);
+    EXPECT_TRUE(w.t.table->hasClickScreen());
+    EXPECT_EQ(w.t.table->getColourPopupCell(), colour);
+    // While the popup shows the swatch is outlined in the editing colour, 2 pixels wide.
+    gh::settle();
+    const auto open = gh::saveSnapshot(w, "cells-colour-open");
+    ASSERT_TRUE(open.isValid());
+    const auto edge = colour->getBoundsInParent().getTopLeft() + juce::Point<int>(60, 3);
+    EXPECT_GT(open.getPixelAt(edge.x, edge.y).getBlue(), 150);
+    EXPECT_LT(open.getPixelAt(edge.x, edge.y).getRed(), 100);
+    // A click elsewhere on the table lands on the click screen and closes the popup.
+    gh::click(w.t.table->localPointToGlobal(juce::Point<int>(250, 90)));
+    ASSERT_TRUE(gh::waitFor([&] { return !colour->isPopupShowing(); }));
+    EXPECT_EQ(colour->getColourPopup(), nullptr);
+    EXPECT_EQ(colour->getColourWell(), nullptr);
+    EXPECT_FALSE(w.t.table->hasClickScreen());
+    EXPECT_EQ(w.t.table->getColourPopupCell(), nullptr);
+    // No change was made.
+    EXPECT_EQ(w.t.state.log, Log());
+    // A click within 500 ms of the close does not reopen it.
+    gh::click(w.cellPoint(30));
+    gh::settle();
+    EXPECT_FALSE(colour->isPopupShowing());
+}
+
+} // namespace
+} // namespace GuiCells_tests

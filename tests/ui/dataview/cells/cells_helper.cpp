@@ -1,0 +1,129 @@
+// The cell tests' data view (see cells_helper.h).
+#include "ui/dataview/cells/cells_helper.h"
+
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/symbols/typedcall.h"
+
+#include <algorithm>
+
+namespace cells_test {
+namespace {
+
+struct CellClient {
+    object ob;
+    CellClientState *state;
+};
+
+plixclass *s_class = nullptr;
+
+std::string atomsText(long ac, atom *av)
+{
+    long size = 0;
+    char *text = nullptr;
+    atom_gettext(ac, av, &size, &text, ATOM_GETTEXT_NOQUOTE);
+    std::string s = text ? text : "";
+    if (text)
+        sysmem_freeptr(text);
+    return s;
+}
+
+void cc_getcellvalue(CellClient *x, symbol *, void *, long *argc, atom *argv)
+{
+    const long n = std::min(*argc, (long) x->state->value.size());
+    for (long i = 0; i < n; ++i)
+        argv[i] = x->state->value[(size_t) i];
+    *argc = n;
+}
+
+void cc_getcellmenu(CellClient *, symbol *, void *, long *argc, atom *argv, char **, long *)
+{
+    const char *items[] = { "red", "-", "green", "blue" };
+    const long n = std::min(*argc, 4L);
+    for (long i = 0; i < n; ++i)
+        atom_setsym(argv + i, gensym(items[i]));
+    *argc = n;
+}
+
+void cc_set(CellClient *x, symbol *, void *, long argc, atom *argv)
+{
+    x->state->log.push_back("set " + atomsText(argc, argv));
+    x->state->value.assign(argv, argv + argc);
+}
+
+void cc_begin(CellClient *x, symbol *, void *) { x->state->log.push_back("begin"); }
+void cc_end(CellClient *x, symbol *, void *) { x->state->log.push_back("end"); }
+
+object *client_new(CellClientState *state)
+{
+    if (s_class == nullptr) {
+        s_class = class_new("cellstest.client", nullptr, nullptr, (long) sizeof(CellClient), nullptr, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_getcellvalue), "getcellvalue", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_getcellmenu), "getcellmenu", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_set), "cellstest_set", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_begin), "cellstest_begin", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_end), "cellstest_end", A_CANT, 0);
+        class_register(csym_nobox, s_class);
+    }
+    auto *x = static_cast<CellClient *>(object_alloc(s_class));
+    if (x == nullptr)
+        return nullptr;
+    x->state = state;
+    return &x->ob;
+}
+
+} // namespace
+
+CellTable::CellTable()
+{
+    model = jdataview_new();
+    client = client_new(&state);
+    if (model == nullptr || client == nullptr) {
+        ADD_FAILURE() << "the data view or its client could not be made";
+        return;
+    }
+    jdataview_setclient(model, client);
+    t_jcolumn *c = jdataview_addcolumn(model, gensym("value"), nullptr);
+    if (c == nullptr) {
+        ADD_FAILURE() << "the column could not be made";
+        return;
+    }
+    jcolumn_setvaluemsg(c, gensym("cellstest_set"), gensym("cellstest_begin"), gensym("cellstest_end"));
+    columnId = jcolumn_getid(c);
+    jdataview_addrow(model, reinterpret_cast<void *>(1));
+    section = jdataview_getnthsection(model, 0);
+    if (section == nullptr)
+        ADD_FAILURE() << "the data view has no section";
+    table = std::make_unique<DataViewComponent>(model);
+}
+
+CellTable::~CellTable()
+{
+    table.reset();
+    if (model)
+        jdataview_free(model);
+    if (client)
+        object_free(client);
+}
+
+void CellTable::setValue(const char *text)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    atom_setparse(&ac, &av, text);
+    state.value.assign(av, av + ac);
+    if (av)
+        sysmem_freeptr(av);
+}
+
+std::string CellTable::valueText() const
+{
+    std::vector<atom> v = state.value;
+    return atomsText((long) v.size(), v.data());
+}
+
+} // namespace cells_test

@@ -1,0 +1,43 @@
+// The cell tests' data view: a model of one column ("value", with set, begin and end messages) and one row
+// (id 1), a client that answers the cell's value and a four-item menu ("red", "-", "green", "blue") and logs
+// "begin", "set <atoms>" and "end", and a real table component over the model.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "kernel/symbols/atom.h"
+#include "patcher/dataview/jdataview.h"
+#include "ui/dataview/view/DataViewComponent.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cells_test {
+
+/* The client's answers and log; owned by the test. */
+struct CellClientState {
+    std::vector<std::string> log;
+    std::vector<atom> value;
+};
+
+/* The model, the client and the table; every step of its making must succeed. */
+struct CellTable {
+    CellTable();
+    ~CellTable();
+    /* The value as the atoms parsed from text. */
+    void setValue(const char *text);
+    /* The value as text. */
+    std::string valueText() const;
+
+    CellClientState state;
+    t_jdataview *model = nullptr;
+    object *client = nullptr;
+    int columnId = 0;
+    t_jdataview_section *section = nullptr;
+    std::unique_ptr<DataViewComponent> table;
+};
+
+using Log = std::vector<std::string>;
+
+} // namespace cells_test
