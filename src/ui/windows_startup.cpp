@@ -14,6 +14,7 @@
 #include "ui/dataview/tree/dictionaryview.h"
 #include "ui/dataview/tree/jdatatree.h"
 #include "ui/dataview/view/dataview_view_startup.h"
+#include "ui/dataview/view/jdatatest.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/dragdrop/PatcherDropTarget.h"
 #include "ui/patcherview/mouse/BoxContextMenu.h"
@@ -116,6 +117,7 @@ extern "C" void ui_windows_startup(void)
     rectbar_initclass();
     jdatatree_initclass();
     dataviewcomponent_fillseams();
+    jdatatest_initclass();
     dictionaryview_initclass();
     datacells_fillseams();
     plixwindowcontroller_initclass();
