@@ -8,6 +8,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
+#include "ui/windows/datacells_seams.h"
 
 #include <algorithm>
 
@@ -40,6 +41,15 @@ void cc_getcellvalue(CellClient *x, symbol *, void *, long *argc, atom *argv)
     *argc = n;
 }
 
+void cc_getcelltext(CellClient *x, symbol *, void *, char *text, long maxlen)
+{
+    std::vector<atom> v = x->state->value;
+    const std::string s = atomsText((long) v.size(), v.data());
+    const size_t n = std::min(s.size(), (size_t) std::max(0L, maxlen - 1));
+    std::copy(s.c_str(), s.c_str() + n, text);
+    text[n] = 0;
+}
+
 void cc_getcellmenu(CellClient *, symbol *, void *, long *argc, atom *argv, char **, long *)
 {
     const char *items[] = { "red", "-", "green", "blue" };
@@ -53,6 +63,29 @@ void cc_set(CellClient *x, symbol *, void *, long argc, atom *argv)
 {
     x->state->log.push_back("set " + atomsText(argc, argv));
     x->state->value.assign(argv, argv + argc);
+    if (x->state->afterSet)
+        x->state->afterSet();
+}
+
+void cc_getcellunitsyms(CellClient *x, symbol *, void *, long *argc, atom **argv)
+{
+    const auto &units = x->state->units;
+    *argc = 0;
+    *argv = nullptr;
+    if (units.empty())
+        return;
+    *argv = (atom *) (sysmem_newptr((long) (units.size() * sizeof(atom))));
+    for (size_t i = 0; i < units.size(); ++i)
+        atom_setsym(*argv + i, gensym(units[i].c_str()));
+    *argc = (long) units.size();
+}
+
+void cc_clue(CellClient *x, symbol *, void *, char **, char **text, long *, long *)
+{
+    if (x->state->clue.empty())
+        return;
+    *text = (char *) (sysmem_newptr((long) x->state->clue.size() + 1));
+    std::copy(x->state->clue.c_str(), x->state->clue.c_str() + x->state->clue.size() + 1, *text);
 }
 
 void cc_begin(CellClient *x, symbol *, void *) { x->state->log.push_back("begin"); }
@@ -64,9 +97,12 @@ object *client_new(CellClientState *state)
         s_class = class_new("cellstest.client", nullptr, nullptr, (long) sizeof(CellClient), nullptr, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_getcellvalue), "getcellvalue", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_getcellmenu), "getcellmenu", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_getcelltext), "getcelltext", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_set), "cellstest_set", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_begin), "cellstest_begin", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_end), "cellstest_end", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_getcellunitsyms), "getcellunitsyms", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_clue), "cellstest_clue", A_CANT, 0);
         class_register(csym_nobox, s_class);
     }
     auto *x = static_cast<CellClient *>(object_alloc(s_class));
@@ -80,6 +116,8 @@ object *client_new(CellClientState *state)
 
 CellTable::CellTable()
 {
+    // Other suites of the process may have put a factory of their own in place.
+    datacells_fillseams();
     model = jdataview_new();
     client = client_new(&state);
     if (model == nullptr || client == nullptr) {
@@ -93,6 +131,7 @@ CellTable::CellTable()
         return;
     }
     jcolumn_setvaluemsg(c, gensym("cellstest_set"), gensym("cellstest_begin"), gensym("cellstest_end"));
+    jcolumn_setcellcluemsg(c, gensym("cellstest_clue"));
     columnId = jcolumn_getid(c);
     jdataview_addrow(model, reinterpret_cast<void *>(1));
     section = jdataview_getnthsection(model, 0);

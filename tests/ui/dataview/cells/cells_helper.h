@@ -1,5 +1,5 @@
 // The cell tests' data view: a model of one column ("value", with set, begin and end messages) and one row
-// (id 1), a client that answers the cell's value and a four-item menu ("red", "-", "green", "blue") and logs
+// (id 1), a client that answers the cell's value (and its text, the value's atoms as text) and a four-item menu ("red", "-", "green", "blue") and logs
 // "begin", "set <atoms>" and "end", and a real table component over the model.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "patcher/dataview/jdataview.h"
 #include "ui/dataview/view/DataViewComponent.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +20,13 @@ namespace cells_test {
 struct CellClientState {
     std::vector<std::string> log;
     std::vector<atom> value;
+    std::vector<std::string> units;      // "getcellunitsyms" answers these symbols
+    std::string clue;                    // the cell's hint; empty: none
+    std::function<void()> afterSet;      // run once a value was logged (a client that rebuilds its table)
 };
 
-/* The model, the client and the table; every step of its making must succeed. */
+/* The model, the client and the table, with the cells registered with the table component; every step of its
+   making must succeed. */
 struct CellTable {
     CellTable();
     ~CellTable();

@@ -7,6 +7,12 @@
 #include "ui/dataview/cells/CellRules.h"
 #include "ui/dataview/cells/cells_helper.h"
 #include "ui/dataview/cells/CheckBoxCustomComponent.h"
+#include "ui/dataview/cells/ColorCustomComponent.h"
+#include "ui/dataview/cells/InfoButtonComponent.h"
+#include "ui/dataview/cells/SliderCustomComponent.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
 #include "ui/dataview/cells/LabelCustomComponent.h"
 #include "ui/dataview/cells/MenuCustomComponent.h"
 #include "ui/dataview/view/DataViewComponent.h"
@@ -97,7 +103,7 @@ TEST_F(Cells, IndexMenuShowsTheItemAtItsIndex)
 TEST_F(Cells, FactoryMakesEachKindAndDisables)
 {
     auto make = cellFactory();
-    ASSERT_NE(make, nullptr) << "the window layer's start-up registers the cells";
+    ASSERT_NE(make, nullptr);
     for (int kind : { 0, 6, -1 })
         EXPECT_EQ(make(*table, kind, 0, nullptr), nullptr) << kind;
     auto label = make(*table, dataCellLabel, DataCellBits::disabled, nullptr);
@@ -107,6 +113,158 @@ TEST_F(Cells, FactoryMakesEachKindAndDisables)
     ASSERT_NE(dynamic_cast<CheckBoxCustomComponent *>(box.get()), nullptr);
     EXPECT_TRUE(box->isEnabled());
     EXPECT_NE(dynamic_cast<DataViewCell *>(make(*table, dataCellColour, 0, nullptr).get()), nullptr);
+}
+
+TEST_F(Cells, ATableRebuiltDuringAChangeHearsNoEnd)
+{
+    setValue("1");
+    auto box = place<CheckBoxCustomComponent>(0);
+    t->state.afterSet = [this] { t->table.reset(); };
+    box->getButton().setToggleState(false, juce::sendNotificationSync);
+    EXPECT_EQ(log(), Log({ "begin", "set 0" }));
+    EXPECT_EQ(box->getOwner(), nullptr);
+    // The orphaned cell still answers without a table.
+    box->setState();
+    box->getButton().setToggleState(true, juce::sendNotificationSync);
+    EXPECT_EQ(log(), Log({ "begin", "set 0" }));
+}
+
+TEST_F(Cells, ALabelCommitOnARebuiltTableHearsNoEnd)
+{
+    auto label = place<LabelCustomComponent>(0);
+    t->state.afterSet = [this] { t->table.reset(); };
+    label->getLabel().setText("abc", juce::dontSendNotification);
+    label->labelTextChanged(&label->getLabel());
+    EXPECT_EQ(log(), Log({ "begin", "set abc" }));
+}
+
+TEST_F(Cells, EditorClosedWithin50MsIgnoresThePress)
+{
+    auto label = place<LabelCustomComponent>(DataCellBits::timeUnit);
+    const int64_t now = (int64_t) juce::Time::getApproximateMillisecondCounter();
+    const struct { int64_t ago; bool just; } cases[] = { { 0, true }, { 49, true }, { 50, false }, { 500, false } };
+    for (const auto &c : cases) {
+        label->setEditorClosedTime(now - c.ago);
+        EXPECT_EQ(label->labelJustWentAway(), c.just) << c.ago;
+    }
+}
+
+TEST_F(Cells, ValueWithAUnitShowsAllButTheLastAtom)
+{
+    const struct { const char *value; const char *shown; } cases[] = {
+        { "1 2 ms", "1 2" }, { "ms", "" }, { "", "" }, { "440 Hz", "440" } };
+    for (const auto &c : cases) {
+        setValue(c.value);
+        auto label = place<LabelCustomComponent>(DataCellBits::pitchUnit);
+        EXPECT_EQ(label->getLabel().getText(), c.shown) << c.value;
+    }
+}
+
+TEST_F(Cells, SideButtonsCommitOrDoNothing)
+{
+    using namespace DataCellBits;
+    auto scan = place<LabelCustomComponent>(sideButton | scanButton);
+    ASSERT_NE(scan->getButton(), nullptr);
+    EXPECT_EQ(scan->getButton()->getButtonText(), "scan");
+    scan->buttonClicked(scan->getButton());
+    EXPECT_EQ(log(), Log({ "begin", "set scanning...", "end" }));
+    log().clear();
+    auto view = place<LabelCustomComponent>(sideButton | viewButton);
+    view->buttonClicked(view->getButton());
+    EXPECT_TRUE(log().empty());
+    // A file name that may be cleared: "clear" with text, which empties it; "set" without.
+    setValue("file.txt");
+    auto clear = place<LabelCustomComponent>(sideButton | clearButton);
+    EXPECT_EQ(clear->getButton()->getButtonText(), "clear");
+    clear->buttonClicked(clear->getButton());
+    EXPECT_EQ(log(), Log({ "begin", "set ", "end" }));   // the empty text: no atoms
+    EXPECT_EQ(place<LabelCustomComponent>(0)->getButton(), nullptr);
+}
+
+TEST_F(Cells, SliderSendsARefreshedValueBackOnce)
+{
+    setValue("0.25");
+    auto slider = place<SliderCustomComponent>(DataCellBits::unitRange);
+    EXPECT_DOUBLE_EQ(slider->getSlider().getMinimum(), 0.0);
+    EXPECT_DOUBLE_EQ(slider->getSlider().getMaximum(), 1.0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(log(), Log({ "set 0.25" }));
+    log().clear();
+    slider->setState();   // the same value: nothing comes back
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(Cells, InfoButtonBubbleOnlyWithAHint)
+{
+    InfoButtonComponent button(*table, { 10, 10, 12, 12 }, juce::Colours::grey, juce::Colours::white);
+    button.setCell(t->section, 0, t->columnId);
+    button.showBubble();
+    EXPECT_EQ(button.getBubble(), nullptr);
+    t->state.clue = "what this does";
+    button.showBubble();
+    EXPECT_NE(button.getBubble(), nullptr);
+}
+
+TEST_F(Cells, ColourValuesAndTheWellsTransactions)
+{
+    setValue("0.5 0.25 1");
+    auto cell = place<ColorCustomComponent>(0);
+    EXPECT_EQ(cell->getColour(), juce::Colour::fromFloatRGBA(0.5f, 0.25f, 1.0f, 1.0f));   // three atoms: opaque
+    EXPECT_FALSE(cell->isGradient());
+    t_fillspec fill {};
+    fill.f_color = { 1, 0, 0, 1 };
+    object *proxy = (object *) cell->getProxy();
+    ASSERT_NE(proxy, nullptr);
+    auto notify = [&](const char *msg, void *data) {
+        object_method(proxy, gensym("notify"), gensym("nobox"), gensym(msg), nullptr, data);
+    };
+    // Outside a transaction each colour is a change of its own.
+    notify("colorchange", &fill);
+    EXPECT_EQ(log(), Log({ "begin", "set 1. 0. 0. 1.", "end" }));
+    log().clear();
+    // Within one, the changes are one change.
+    notify("colorwell_begintransaction", nullptr);
+    fill.f_color = { 0, 1, 0, 1 };
+    notify("colorchange", &fill);
+    fill.f_color = { 0, 0, 1, 0.5 };
+    notify("colorchange", &fill);
+    notify("colorwell_endtransaction", nullptr);
+    EXPECT_EQ(log(), Log({ "begin", "set 0. 1. 0. 1.", "set 0. 0. 1. 0.5", "end" }));
+}
+
+TEST_F(Cells, DroppingAColourIsOneChangeOfFourFloats)
+{
+    setValue("0 0 0 1");
+    auto cell = place<ColorCustomComponent>(0);
+    const char *text = jdrag_color_tostring(gensym("color"), 0.0, 1.0, 0.0, 1.0);
+    juce::DragAndDropTarget::SourceDetails details(juce::String::fromUTF8(text), nullptr, {});
+    ASSERT_TRUE(cell->isInterestedInDragSource(details));
+    cell->itemDropped(details);
+    EXPECT_EQ(log(), Log({ "begin", "set 0. 1. 0. 1.", "end" }));
+    log().clear();
+    juce::DragAndDropTarget::SourceDetails other("some text", nullptr, {});
+    EXPECT_FALSE(cell->isInterestedInDragSource(other));
+    cell->itemDropped(other);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(Cells, TranslucentSwatchIsSplitDarkAndLight)
+{
+    setValue("1 0 0 0.5");
+    auto cell = place<ColorCustomComponent>(0);
+    cell->setBounds(0, 0, 60, 40);
+    juce::Image image(juce::Image::ARGB, 60, 40, true);
+    {
+        juce::Graphics g(image);
+        cell->paintEntireComponent(g, false);
+    }
+    // Upper left of the diagonal: red over black; lower right: red over white.
+    const auto dark = image.getPixelAt(14, 8), light = image.getPixelAt(44, 30);
+    EXPECT_NEAR(dark.getRed(), 128, 12);
+    EXPECT_LT(dark.getGreen(), 12);
+    EXPECT_NEAR(light.getRed(), 255, 12);
+    EXPECT_NEAR(light.getGreen(), 128, 12);
 }
 
 } // namespace
