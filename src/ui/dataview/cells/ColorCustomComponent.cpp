@@ -271,7 +271,7 @@ void ColorCustomComponent::freeWell()
     colourWell = nullptr;
     if (p == nullptr)
         return;
-    if (juce::MessageManager::getInstance()->isThisTheMessageThread() && getOwner() != nullptr && isShowing())
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         juce::MessageManager::callAsync([p] { object_free(p); });
     else
         object_free(p);

@@ -255,5 +255,41 @@ TEST_F(GuiCells, ColourPopupOpensAndTheClickScreenClosesIt)
     EXPECT_FALSE(colour->isPopupShowing());
 }
 
+TEST_F(GuiCells, ClosingTheWindowWhileACellMenuIsOpen)
+{
+    auto w = std::make_unique<CellWindow>(dataCellMenu, 0);
+    ASSERT_NE(w->cell, nullptr);
+    w->t.setValue("red");
+    ASSERT_TRUE(gh::showAndWait(*w));
+    MenuScript script([&](juce::Component &) {
+        w.reset();
+        // The menu's owner window is gone, and the keyboard with it: the menu is closed as a user would by
+        // clicking elsewhere.
+        juce::PopupMenu::dismissAllActiveMenus();
+    });
+    gh::click(w->cellPoint(40));
+    ASSERT_TRUE(gh::waitFor([&] { return w == nullptr && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_TRUE(script.ran);
+}
+
+TEST_F(GuiCells, ClosingTheWindowWhileTheColourPopupIsOpen)
+{
+    auto w = std::make_unique<CellWindow>(dataCellColour, 0);
+    ASSERT_NE(w->cell, nullptr);
+    w->t.setValue("0 0 1 1");
+    ASSERT_TRUE(gh::showAndWait(*w));
+    auto *colour = dynamic_cast<ColorCustomComponent *>(w->cell.get());
+    ASSERT_NE(colour, nullptr);
+    // Return on the cell's row opens the popup as a click does.
+    EXPECT_TRUE(colour->returnKeyPressed());
+    ASSERT_TRUE(gh::waitFor([&] { return colour->isPopupShowing(); }));
+    object *popup = colour->getColourPopup();
+    ASSERT_NE(popup, nullptr);
+    w.reset();
+    gh::settle();
+    // The popup went with the cell, and the well's private patcher after it.
+    EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+
 } // namespace
 } // namespace GuiCells_tests
