@@ -1,7 +1,7 @@
 // The cells in a real window over a real table component, driven by real input (XTest) under openbox:
 // typing into a label cell and committing with Return, dragging an integer past the display's edge (the
 // pointer warped back, the value going on, the pointer returned at the release), ticking a check box,
-// choosing an item of a menu cell, and opening and closing the colour popup through the click screen. Each
+// choosing an item of a menu cell and a unit, moving a slider, and opening and closing the colour popup through the click screen. Each
 // edit reaches the client once, between a begin and an end of the change; the window's pixels show the
 // ticked box and the swatch.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "ui/dataview/cells/ColorCustomComponent.h"
 #include "ui/dataview/cells/LabelCustomComponent.h"
 #include "ui/dataview/cells/MenuCustomComponent.h"
+#include "ui/dataview/cells/SliderCustomComponent.h"
 #include "ui/dataview/cells/cells_helper.h"
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/scoped_theme_colour.h"
@@ -289,6 +290,48 @@ TEST_F(GuiCells, ClosingTheWindowWhileTheColourPopupIsOpen)
     gh::settle();
     // The popup went with the cell, and the well's private patcher after it.
     EXPECT_FALSE(juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+}
+
+TEST_F(GuiCells, UnitMenuReplacesTheUnitOnly)
+{
+    CellWindow w(dataCellLabel, DataCellBits::timeUnit);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.state.units = { "ms", "s", "ticks" };
+    w.t.setValue("5 7 ms");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.cell.get());
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLabel().getText(), "5 7");
+    // The label takes at most 60 pixels; the unit and its arrows lie to its right, on the cell itself.
+    EXPECT_EQ(label->getLabel().getWidth(), 60);
+    MenuScript script([&](juce::Component &) {
+        gh::pressKey("Down");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    // A press within 50 ms of the cell's making counts as the one that closed an editor, and is ignored.
+    gh::waitFor([&] { return !label->labelJustWentAway(); }, 1000);
+    gh::click(w.cellPoint(120));
+    ASSERT_TRUE(gh::waitFor([&] { return w.t.state.log.size() >= 3; })) << script.ran << " " << w.t.state.log.size();
+    EXPECT_TRUE(script.ran);
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set 5 7 s", "end" }));
+}
+
+TEST_F(GuiCells, SliderDragSendsValuesWithoutBrackets)
+{
+    CellWindow w(dataCellSlider, DataCellBits::noTextBox | DataCellBits::unitRange);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("0");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    gh::settle();
+    w.t.state.log.clear();
+    gh::drag(w.cellPoint(8), w.cellPoint(150));
+    ASSERT_FALSE(w.t.state.log.empty());
+    for (const auto &e : w.t.state.log)
+        EXPECT_EQ(e.rfind("set ", 0), 0u) << e;
+    EXPECT_GT(std::stod(w.t.valueText()), 0.8);
 }
 
 } // namespace
