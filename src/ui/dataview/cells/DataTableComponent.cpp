@@ -60,7 +60,7 @@ void DataTableComponent::calculateScreenRect(juce::Rectangle<int> &r, int index,
     if (index == -1)
         return;
     int idealWidth = 0, idealHeight = 0;
-    getLookAndFeel().getIdealPopupMenuItemSize("Foo", false, (int) (1.6 * itemHeight), idealWidth, idealHeight);
+    juce::LookAndFeel::getDefaultLookAndFeel().getIdealPopupMenuItemSize("Foo", false, (int) (1.6 * itemHeight), idealWidth, idealHeight);
     r = dataCellPopupRect(r, index, dx, itemHeight, separators, idealHeight);
 }
 

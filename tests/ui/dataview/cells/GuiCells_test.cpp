@@ -334,5 +334,69 @@ TEST_F(GuiCells, SliderDragSendsValuesWithoutBrackets)
     EXPECT_GT(std::stod(w.t.valueText()), 0.8);
 }
 
+// The model's own table in a window: its list box asks for the cells and lays them over their rows.
+struct TableWindow : juce::Component, juce::DragAndDropContainer {
+    cells_test::CellTable t;
+
+    explicit TableWindow(std::vector<std::pair<long, long>> kinds) : t(std::move(kinds))
+    {
+        setWantsKeyboardFocus(true);
+        if (t.table == nullptr)
+            return;
+        addAndMakeVisible(*t.table);
+        setBounds(200, 200, 300, 120);
+        t.table->setBounds(getLocalBounds());
+        addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        setVisible(true);
+    }
+    ~TableWindow() override
+    {
+        if (t.table != nullptr)
+            removeChildComponent(t.table.get());
+    }
+};
+
+TEST_F(GuiCells, TheTablesOwnCellsTakeRealInput)
+{
+    TableWindow w({ { dataCellLabel, 0 }, { dataCellCheckBox, 0 }, { dataCellMenu, 0 }, { 0, 0 } });
+    ASSERT_NE(w.t.table, nullptr);
+    w.t.setValue("0");
+    ASSERT_TRUE(gh::showAndWait(w));
+    w.t.table->getListBox()->updateContent();
+    gh::settle();
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.t.cellAt(0));
+    auto *box = dynamic_cast<CheckBoxCustomComponent *>(w.t.cellAt(1));
+    auto *menu = dynamic_cast<MenuCustomComponent *>(w.t.cellAt(2));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(w.t.cellAt(3), nullptr);   // kind 0: painted as text
+    EXPECT_EQ(label->getRowRef(), reinterpret_cast<void *>(1));
+    EXPECT_EQ(box->getRowRef(), reinterpret_cast<void *>(2));
+
+    gh::click(box->localPointToGlobal(juce::Point<int>(8, box->getHeight() / 2)));
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set 1", "end" }));
+    w.t.state.log.clear();
+
+    w.t.setValue("red");
+    MenuScript script([&](juce::Component &) {
+        gh::pressKey("Down");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    gh::click(menu->localPointToGlobal(juce::Point<int>(40, menu->getHeight() / 2)));
+    ASSERT_TRUE(gh::waitFor([&] { return w.t.state.log.size() >= 3; }));
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set green", "end" }));
+    w.t.state.log.clear();
+
+    const auto p = label->localPointToGlobal(juce::Point<int>(30, label->getHeight() / 2));
+    gh::click(p);
+    gh::click(p);
+    ASSERT_TRUE(gh::waitFor([&] { return label->isEditing(); }));
+    ASSERT_TRUE(gh::typeText("typed"));
+    ASSERT_TRUE(gh::pressKey("Return"));
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set typed", "end" }));
+}
+
 } // namespace
 } // namespace GuiCells_tests

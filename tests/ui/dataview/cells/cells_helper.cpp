@@ -8,6 +8,8 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
+#include "kernel/containers/linklist.h"
+#include "ui/dataview/cells/DataTableComponent.h"
 #include "ui/windows/datacells_seams.h"
 
 #include <algorithm>
@@ -88,6 +90,15 @@ void cc_clue(CellClient *x, symbol *, void *, char **, char **text, long *, long
     std::copy(x->state->clue.c_str(), x->state->clue.c_str() + x->state->clue.size() + 1, *text);
 }
 
+void cc_component(CellClient *x, symbol *, void *row, long *kind, long *options, symbol **)
+{
+    const auto id = (size_t) reinterpret_cast<t_ptr_int>(row);
+    if (id >= 1 && id <= x->state->kinds.size()) {
+        *kind = x->state->kinds[id - 1].first;
+        *options = x->state->kinds[id - 1].second;
+    }
+}
+
 void cc_begin(CellClient *x, symbol *, void *) { x->state->log.push_back("begin"); }
 void cc_end(CellClient *x, symbol *, void *) { x->state->log.push_back("end"); }
 
@@ -103,6 +114,7 @@ object *client_new(CellClientState *state)
         class_addmethod(s_class, PLIX_METHOD(cc_end), "cellstest_end", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_getcellunitsyms), "getcellunitsyms", A_CANT, 0);
         class_addmethod(s_class, PLIX_METHOD(cc_clue), "cellstest_clue", A_CANT, 0);
+        class_addmethod(s_class, PLIX_METHOD(cc_component), "cellstest_component", A_CANT, 0);
         class_register(csym_nobox, s_class);
     }
     auto *x = static_cast<CellClient *>(object_alloc(s_class));
@@ -140,8 +152,63 @@ CellTable::CellTable()
     table = std::make_unique<DataViewComponent>(model);
 }
 
+CellTable::CellTable(std::vector<std::pair<long, long>> rowKinds)
+{
+    datacells_fillseams();
+    state.kinds = std::move(rowKinds);
+    model = jdataview_new();
+    client = client_new(&state);
+    if (model == nullptr || client == nullptr) {
+        ADD_FAILURE() << "the data view or its client could not be made";
+        return;
+    }
+    jdataview_setclient(model, client);
+    jdataview_setheight(model, 22);
+    t_jcolumn *c = jdataview_addcolumn(model, gensym("value"), nullptr);
+    if (c == nullptr) {
+        ADD_FAILURE() << "the column could not be made";
+        return;
+    }
+    jcolumn_setwidth(c, 200);
+    jcolumn_setvaluemsg(c, gensym("cellstest_set"), gensym("cellstest_begin"), gensym("cellstest_end"));
+    jcolumn_setrowcomponentmsg(c, gensym("cellstest_component"));
+    columnId = jcolumn_getid(c);
+    for (size_t i = 1; i <= state.kinds.size(); ++i)
+        jdataview_addrow(model, reinterpret_cast<void *>((t_ptr_int) i));
+    section = jdataview_getnthsection(model, 0);
+    jdataview_patchervis(model, nullptr, nullptr);
+    if (jdataview_numviews(model) != 1) {
+        ADD_FAILURE() << "the model made no table";
+        return;
+    }
+    table.reset(dynamic_cast<DataViewComponent *>((JDataViewView *) linklist_getindex(model->views, 0)));
+    if (table == nullptr || table->getListBox() == nullptr) {
+        ADD_FAILURE() << "the model's table has no list box";
+        return;
+    }
+    shown = true;
+    table->setSize(300, 120);
+    table->getListBox()->updateContent();
+    table->getListBox()->resized();
+}
+
+juce::Component *CellTable::cellAt(int row)
+{
+    auto *lb = table ? table->getListBox() : nullptr;
+    if (lb == nullptr)
+        return nullptr;
+    // The list box's rows count the section headers too: find the control by the row it shows.
+    for (int r = 0; r < lb->getNumRows(); ++r)
+        if (auto *cell = dynamic_cast<DataTableComponent *>(lb->getCellComponent(columnId, r)))
+            if (cell->getRow() == row)
+                return cell;
+    return nullptr;
+}
+
 CellTable::~CellTable()
 {
+    if (shown && model && table)
+        jdataview_patcherinvis(model, nullptr);
     table.reset();
     if (model)
         jdataview_free(model);

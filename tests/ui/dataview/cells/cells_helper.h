@@ -23,13 +23,19 @@ struct CellClientState {
     std::vector<std::string> units;      // "getcellunitsyms" answers these symbols
     std::string clue;                    // the cell's hint; empty: none
     std::function<void()> afterSet;      // run once a value was logged (a client that rebuilds its table)
+    std::vector<std::pair<long, long>> kinds;   // by row (id i + 1): the cell kind and option bits it asks for
 };
 
 /* The model, the client and the table, with the cells registered with the table component; every step of its
    making must succeed. */
 struct CellTable {
     CellTable();
+    /* Rows 1 to kinds.size() whose cells ask for those kinds and option bits, shown by the model's own table
+       component (made through its seam, with its list box and without a patcher view) of 300 x 120. */
+    explicit CellTable(std::vector<std::pair<long, long>> kinds);
     ~CellTable();
+    /* The control the table laid over the cell of row (0-based), or null. */
+    juce::Component *cellAt(int row);
     /* The value as the atoms parsed from text. */
     void setValue(const char *text);
     /* The value as text. */
@@ -41,6 +47,7 @@ struct CellTable {
     int columnId = 0;
     t_jdataview_section *section = nullptr;
     std::unique_ptr<DataViewComponent> table;
+    bool shown = false;   // made by the model's seam: unbound from the model before it goes
 };
 
 using Log = std::vector<std::string>;
