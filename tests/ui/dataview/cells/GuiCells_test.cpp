@@ -398,5 +398,28 @@ TEST_F(GuiCells, TheTablesOwnCellsTakeRealInput)
     EXPECT_EQ(w.t.state.log, Log({ "begin", "set typed", "end" }));
 }
 
+TEST_F(GuiCells, ASwatchDraggedOntoAnotherCellIsOneChange)
+{
+    TableWindow w({ { dataCellColour, 0 }, { dataCellColour, 0 } });
+    ASSERT_NE(w.t.table, nullptr);
+    w.t.setValue("1 0 0 1");
+    ASSERT_TRUE(gh::showAndWait(w));
+    w.t.table->getListBox()->updateContent();
+    gh::settle();
+    auto *from = dynamic_cast<ColorCustomComponent *>(w.t.cellAt(0));
+    auto *to = dynamic_cast<ColorCustomComponent *>(w.t.cellAt(1));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(from->getColour(), juce::Colours::red);
+    w.t.setValue("0 0 0 1");   // what the target cell holds until the drop
+    to->setState();
+    gh::drag(from->localPointToGlobal(juce::Point<int>(20, 11)), to->localPointToGlobal(juce::Point<int>(20, 11)), 12);
+    ASSERT_TRUE(gh::waitFor([&] { return w.t.state.log.size() >= 3; }));
+    // The drag carried the red of the first cell; a drag is no click, so no popup opened.
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set 1. 0. 0. 1.", "end" }));
+    EXPECT_FALSE(from->isPopupShowing());
+    EXPECT_FALSE(to->isPopupShowing());
+}
+
 } // namespace
 } // namespace GuiCells_tests
