@@ -1,7 +1,8 @@
 // The cells in a real window over a real table component, driven by real input (XTest) under openbox:
 // typing into a label cell and committing with Return, dragging an integer past the display's edge (the
 // pointer warped back, the value going on, the pointer returned at the release), ticking a check box,
-// choosing an item of a menu cell and a unit, moving a slider, and opening and closing the colour popup through the click screen. Each
+// choosing an item of a menu cell and a unit, moving a slider, a colour chosen in the popup and a swatch
+// dragged onto another cell, and opening and closing the colour popup through the click screen. Each
 // edit reaches the client once, between a begin and an end of the change; the window's pixels show the
 // ticked box and the swatch.
 #include <gtest/gtest.h>
@@ -16,6 +17,14 @@
 #include "ui/dataview/cells/cells_helper.h"
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/scoped_theme_colour.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/symbols/commonsyms.h"
+#include "patcher/patcher_boxes.h"
+#include "ui/windows/colours/colorpopup.h"
+#include "ui/windows/colours/colorpalettes.h"
+#include "app/prefs/prefs.h"
+#include "kernel/containers/dictionary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -419,6 +428,71 @@ TEST_F(GuiCells, ASwatchDraggedOntoAnotherCellIsOneChange)
     EXPECT_EQ(w.t.state.log, Log({ "begin", "set 1. 0. 0. 1.", "end" }));
     EXPECT_FALSE(from->isPopupShowing());
     EXPECT_FALSE(to->isPopupShowing());
+}
+
+// The screen point of the middle of the colour popup's k-th palette swatch (ten to a row, three rows).
+juce::Point<int> popupSwatch(long k)
+{
+    t_colorpopup *p = colorpopup_current();
+    t_rect r {};
+    if (!p || !p->grid || !p->view || jbox_get_rect_for_view((t_jbox *) p->grid, p->view, &r) != PLIX_ERR_NONE)
+        return {};
+    juce::Component *canvas = nullptr;
+    object_method(p->view, csym_getcomponent, &canvas);
+    if (!canvas)
+        return {};
+    const double cw = r.width / 10, ch = r.height / 3;
+    return canvas->getScreenPosition()
+           + juce::Point<int>((int) (r.x + cw * (double) (k % 10) + cw / 2), (int) (r.y + ch * (double) (k / 10) + ch / 2));
+}
+
+// The first user palette with red, green and blue in its first slots, the current palette while it lives.
+struct ScopedPalette {
+    ScopedPalette()
+    {
+        simpleprefs_init();
+        if (simpleprefs_dictionary() != nullptr)
+            dictionary_deleteentry(simpleprefs_dictionary(), gensym("userpalettes"));
+        colorpopup_resetpalettes();
+        colorpopup_initpalettes();
+        const t_jrgba colours[3] = { { 1, 0, 0, 1 }, { 0, 0.8, 0, 1 }, { 0, 0, 1, 1 } };
+        for (long i = 0; i < 3; i++)
+            colorpopup_store(colorpopup_palette(0), i, colours + i);
+        ok = colorpopup_setcurrentpalette(0);
+    }
+    ~ScopedPalette() { colorpopup_resetpalettes(); }
+    bool ok = false;
+};
+
+TEST_F(GuiCells, AColourChosenInThePopupIsOneChange)
+{
+    ScopedPalette palette;
+    ASSERT_TRUE(palette.ok);
+    CellWindow w(dataCellColour, 0, { 200, 60 });
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("0 0 0 1");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *colour = dynamic_cast<ColorCustomComponent *>(w.cell.get());
+    ASSERT_NE(colour, nullptr);
+    gh::click(w.cellPoint(30));
+    ASSERT_TRUE(gh::waitFor([&] { return colour->isPopupShowing() && popupSwatch(1) != juce::Point<int>(); }));
+    ASSERT_NE(colorpopup_current(), nullptr);
+    gh::settle();
+    // The default palette's second swatch is green (0, 0.8, 0).
+    gh::click(popupSwatch(1));
+    ASSERT_TRUE(gh::waitFor([&] { return w.t.state.log.size() >= 3; })) << w.t.state.log.size();
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set 0. 0.8 0. 1.", "end" }));
+    // The cell shows it after its next refresh, and the popup stays open until a click elsewhere.
+    w.cell->setState();
+    EXPECT_EQ(colour->getColour(), juce::Colour::fromFloatRGBA(0.0f, 0.8f, 0.0f, 1.0f));
+    EXPECT_TRUE(colour->isPopupShowing());
+    gh::click(w.t.table->localPointToGlobal(juce::Point<int>(250, 90)));
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return !colour->isPopupShowing();
+    }));
+    EXPECT_EQ(w.t.state.log.size(), 3u);
 }
 
 } // namespace
