@@ -280,6 +280,14 @@ TEST_F(GuiCells, ClosingTheWindowWhileACellMenuIsOpen)
     gh::click(w->cellPoint(40));
     ASSERT_TRUE(gh::waitFor([&] { return w == nullptr && juce::Component::getCurrentlyModalComponent() == nullptr; }));
     EXPECT_TRUE(script.ran);
+    // The release of that press went to the window that is gone: one whole click on a window of the
+    // process lets the GUI library's mouse state agree with the server's again for the tests after this.
+    juce::Component scratch;
+    scratch.setBounds(600, 500, 40, 40);
+    scratch.addToDesktop(0);
+    ASSERT_TRUE(gh::showAndWait(scratch, false));
+    gh::click(gh::centreOf(scratch));
+
 }
 
 TEST_F(GuiCells, ClosingTheWindowWhileTheColourPopupIsOpen)
@@ -290,8 +298,7 @@ TEST_F(GuiCells, ClosingTheWindowWhileTheColourPopupIsOpen)
     ASSERT_TRUE(gh::showAndWait(*w));
     auto *colour = dynamic_cast<ColorCustomComponent *>(w->cell.get());
     ASSERT_NE(colour, nullptr);
-    // Return on the cell's row opens the popup as a click does.
-    EXPECT_TRUE(colour->returnKeyPressed());
+    gh::click(w->cellPoint(30));
     ASSERT_TRUE(gh::waitFor([&] { return colour->isPopupShowing(); }));
     object *popup = colour->getColourPopup();
     ASSERT_NE(popup, nullptr);
@@ -428,6 +435,8 @@ TEST_F(GuiCells, ASwatchDraggedOntoAnotherCellIsOneChange)
     EXPECT_EQ(w.t.state.log, Log({ "begin", "set 1. 0. 0. 1.", "end" }));
     EXPECT_FALSE(from->isPopupShowing());
     EXPECT_FALSE(to->isPopupShowing());
+    // The drag image fades out on the desktop: the test leaves the display as it found it.
+    EXPECT_TRUE(gh::waitFor([] { return juce::Desktop::getInstance().getNumComponents() == 1; }));
 }
 
 // The screen point of the middle of the colour popup's k-th palette swatch (ten to a row, three rows).
