@@ -57,6 +57,12 @@ DataViewComponent::~DataViewComponent()
     listBox.reset();
 }
 
+juce::Component *DataViewComponent::cellControl(void *section, int row, int columnId)
+{
+    juce::Component *c = listBox ? listBox->getSectionCellComponent(section, columnId, row) : nullptr;
+    return dynamic_cast<DataViewCell *>(c) != nullptr ? c : nullptr;
+}
+
 symbol *DataViewComponent::colname(int columnId) { return jdataview_id2colname(dataView, columnId); }
 
 void *DataViewComponent::rowref(void *section, int row)
@@ -76,6 +82,8 @@ juce::Colour DataViewComponent::rowColour(void *rowRef, long parity)
 
 void DataViewComponent::patchervis(object *view)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    assert(listBox == nullptr);
     patcherView = view;
     fontName = systemfontsym();
     rebuildFont();
@@ -115,6 +123,7 @@ void DataViewComponent::patchervis(object *view)
 
 void DataViewComponent::patcherinvis(object *view)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     if (canvas)
         canvas->removeComponentListener(this);
     canvas = nullptr;
@@ -192,6 +201,8 @@ void DataViewComponent::notify(struct _jdv_notifier *n)
 
 long DataViewComponent::handleNotification(t_jdataview *dv, symbol *s, void *data)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    assert(dv == nullptr || dv == dataView);
     const DataViewNoticeSymbols &k = dataViewNoticeSymbols();
     auto *column = static_cast<t_jcolumn *>(data);
     auto *cell = static_cast<t_celldesc *>(data);
@@ -272,10 +283,7 @@ long DataViewComponent::handleNotification(t_jdataview *dv, symbol *s, void *dat
         if (listBox && cell)
             listBox->selectRowInSection(cell->section, (int)cell->row, false, true);
     } else if (s == k.onecellchanged) {
-        juce::Component *c = listBox && cell ? listBox->getSectionCellComponent(cell->section, (int)cell->column,
-                                                                                 (int)cell->row)
-                                             : nullptr;
-        if (!c)
+        if (!listBox || !cell || !cellControl(cell->section, (int)cell->row, (int)cell->column))
             return 0;
         refreshCell(cell->section, (int)cell->row, (int)cell->column);
         listBox->repaint(listBox->getSectionCellPosition(cell->section, (int)cell->column, (int)cell->row, true));
@@ -286,7 +294,7 @@ long DataViewComponent::handleNotification(t_jdataview *dv, symbol *s, void *dat
         bool any = false;
         const int rows = listBox->getNumRows();
         for (int r = 0; r < rows; ++r) {
-            if (!listBox->getSectionCellComponent(cell->section, (int)cell->column, r))
+            if (!cellControl(cell->section, r, (int)cell->column))
                 continue;
             refreshCell(cell->section, r, (int)cell->column);
             auto rect = listBox->getSectionCellPosition(cell->section, (int)cell->column, r, true);
@@ -772,8 +780,11 @@ ZoomController *DataViewComponent::getZoomController()
 void DataViewComponent::customPaint(symbol *message, juce::Graphics &g, void *s, int row, int columnId, int width,
                                     int height, bool selected)
 {
+    // The zoom's scale alone: its transform also carries the canvas's offset in the world, which would put the
+    // client's drawing far outside the cell.
     ZoomController *z = getZoomController();
-    const juce::AffineTransform transform = z ? z->getTransform() : juce::AffineTransform();
+    const juce::AffineTransform transform =
+        z ? juce::AffineTransform::scale((float)z->getZoomFactor()) : juce::AffineTransform();
     t_jgraphics *jg = jgraphics_create_internal(&g, transform, width, height);
     patcherview_set_jgraphics(patcherView, jg);
     jdataview_clientpaintcell(dataView, message, patcherView, colname(columnId), rowref(s, row), width, height,
@@ -1116,8 +1127,7 @@ void DataViewComponent::refreshCell(void *s, int row, int columnId)
 {
     // A refresh outside the list box's own update may not swap the component the table holds: a control that
     // would have to be made anew (another row, or none wanted now) is left to the table's update.
-    juce::Component *c = listBox ? listBox->getSectionCellComponent(s, columnId, row) : nullptr;
-    auto *cell = dynamic_cast<DataViewCell *>(c);
+    auto *cell = dynamic_cast<DataViewCell *>(cellControl(s, row, columnId));
     if (!cell)
         return;
     t_jcolumn *column = jdataview_id2column(dataView, columnId);
@@ -1157,7 +1167,7 @@ void DataViewComponent::refreshCustomComponentsForRowInSection(void *s, int row,
 
 void DataViewComponent::setSectionCellEnabled(void *s, int row, int columnId, bool enabled)
 {
-    if (juce::Component *c = listBox ? listBox->getSectionCellComponent(s, columnId, row) : nullptr)
+    if (juce::Component *c = cellControl(s, row, columnId))
         c->setEnabled(enabled);
 }
 
@@ -1174,10 +1184,10 @@ void DataViewComponent::editSectionCell(void *s, int row, int columnId)
 {
     if (!listBox)
         return;
-    juce::Component *c = listBox->getSectionCellComponent(s, columnId, row);
+    juce::Component *c = cellControl(s, row, columnId);
     if (!c) {
         listBox->scrollToEnsureSectionRowIsOnscreen(s, row);
-        c = listBox->getSectionCellComponent(s, columnId, row);
+        c = cellControl(s, row, columnId);
     }
     if (auto *cell = dynamic_cast<DataViewCell *>(c))
         cell->edit();
@@ -1188,7 +1198,7 @@ void DataViewComponent::editSectionCell(void *s, int row, int columnId)
 
 juce::TextEditor *DataViewComponent::getSectionCellTextEditor(void *s, int row, int columnId)
 {
-    if (editColumn == -1 || editRow == -1 || !listBox || !listBox->getSectionCellComponent(s, columnId, row))
+    if (editColumn == -1 || editRow == -1 || !cellControl(s, row, columnId))
         return nullptr;
     return dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent());
 }
@@ -1226,6 +1236,7 @@ void DataViewComponent::cellPaste()
 
 void DataViewComponent::addClickScreen(object *target)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     ClickScreenFactoryFn make = clickScreenFactory();
     std::unique_ptr<juce::Component> screen = make ? make(*this, target) : nullptr;
     if (!screen)

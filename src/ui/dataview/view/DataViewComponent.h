@@ -139,7 +139,8 @@ public:
     HierarchicalTableListBox *getListBox() const noexcept { return listBox.get(); }
     /** The font of cell text. */
     const juce::Font &getFont() const noexcept { return font; }
-    double getRowHeight() const noexcept { return rowHeight; }
+    /** The row height the data view asked for (the list box rounds it). */
+    double getTableRowHeight() const noexcept { return rowHeight; }
     bool isGoingAway() const noexcept { return goingAway; }
     /** True while a cell or column popup menu of this component is open. */
     bool isMenuOpen() const noexcept { return menuOpen; }
@@ -156,6 +157,9 @@ public:
     void clearColourPopupCell() noexcept { colourPopupCell = nullptr; }
     /** The info button, or null; and the cell it belongs to. */
     juce::Component *getInfoButton() const noexcept { return infoButton.get(); }
+    void *getInfoButtonSection() const noexcept { return infoSection; }
+    int getInfoButtonRow() const noexcept { return infoRow; }
+    int getInfoButtonColumn() const noexcept { return infoColumn; }
     void deleteInfoButton();
     /** The cell under the pointer: (row, column id, section), (-1, -1, null) over none. */
     int getHoverRow() const noexcept { return hoverRow; }
@@ -272,6 +276,8 @@ public:
     void cellpaste() override { cellPaste(); }
 
 private:
+    /** The control laid over a cell, or null (the table's placeholders for cells without one are not). */
+    juce::Component *cellControl(void *section, int row, int columnId);
     symbol *colname(int columnId);
     void *rowref(void *section, int row);
     void rebuildFont();

@@ -135,14 +135,14 @@ void DataViewComponent::returnKeyPressedInSection(void *s, int row)
     if (!listBox || !listBox->isRowSelectedInSection(s, row))
         return;
     if (t_jcolumn *rk = jdataview_getreturnkeycolumn(dataView)) {
-        if (auto *cell = dynamic_cast<DataViewCell *>(listBox->getSectionCellComponent(s, jcolumn_getid(rk), row)))
+        if (auto *cell = dynamic_cast<DataViewCell *>(cellControl(s, row, jcolumn_getid(rk))))
             cell->returnKeyPressed();
         return;
     }
     auto &header = listBox->getHeader();
     for (int i = 0; i < header.getNumColumns(true); ++i) {
         const int id = header.getColumnIdOfIndex(i, true);
-        if (auto *cell = dynamic_cast<DataViewCell *>(listBox->getSectionCellComponent(s, id, row)))
+        if (auto *cell = dynamic_cast<DataViewCell *>(cellControl(s, row, id)))
             if (cell->returnKeyPressed())
                 break;
     }
@@ -315,7 +315,7 @@ juce::String DataViewComponent::getSectionDragSourceDescription(void *s, const j
     return juce::String::fromUTF8(text ? text : "");
 }
 
-object *DataViewComponent::getDragReceiver() { return jdataview_getdragreceiver(dataView); }
+object *DataViewComponent::getDragReceiver() { return listBox ? jdataview_getdragreceiver(dataView) : nullptr; }
 object *DataViewComponent::getDragReference() { return patcherView; }
 
 void DataViewComponent::focusGained(FocusChangeType)

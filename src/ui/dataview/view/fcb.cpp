@@ -238,6 +238,7 @@ void fcb_freepatcherview(t_fcb *x, object *view) { jdataview_patcherinvis(x->mod
 
 void *fcb_new(symbol *, long argc, atom *argv)
 {
+    // A dictionary-made class: its one argument is the dictionary.
     void *d = object_dictionaryarg(argc, argv);
     if (!d)
         return nullptr;
@@ -272,6 +273,7 @@ void *fcb_new(symbol *, long argc, atom *argv)
 
 void fcb_free(t_fcb *x)
 {
+    jdatatest_releaseviews(x->model);
     if (x->model)
         object_free(x->model);
     x->model = nullptr;

@@ -10,6 +10,7 @@
 #include "graphics/drawing/jdraw.h"
 #include "graphics/paths/jpath.h"
 #include "kernel/attributes/attrattr.h"
+#include "kernel/containers/linklist.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -202,8 +203,11 @@ void jdatatest_colname(t_jdatatest *x)
 
 void jdatatest_deletecolumn(t_jdatatest *x, symbol *name)
 {
-    if (t_jcolumn *c = named(x, name))
+    // The model lets the column go without freeing it: the box made it and frees it.
+    if (t_jcolumn *c = named(x, name)) {
         jdataview_deletecolumn(x->model, c);
+        object_free(c);
+    }
 }
 
 void jdatatest_setcolumnvisible(t_jdatatest *x, symbol *n, long v) { if (t_jcolumn *c = named(x, n)) jcolumn_setvisible(c, v); }
@@ -318,7 +322,7 @@ void *jdatatest_new(symbol *, long argc, atom *argv)
     x->counter = 4;
     if (t_jpatcher *p = jbox_get_patcher(&x->b))
         jpatcher_addboxlistener(p, (object *)x);
-    if (void *d = object_dictionaryarg(argc, argv))
+    if (void *d = argc >= 2 ? object_dictionaryarg(argc - 1, argv + 1) : nullptr)
         attr_dictionary_process(x, d);
     jbox_ready(&x->b);
     return x;
@@ -328,6 +332,9 @@ void jdatatest_free(t_jdatatest *x)
 {
     if (t_jpatcher *p = jbox_get_patcher(&x->b))
         jpatcher_removeboxlistener(p, (object *)x);
+    // The views are told of the box's end only after this (and may still paint it): they let the model go
+    // first.
+    jdatatest_releaseviews(x->model);
     if (x->model)
         object_free(x->model);
     x->model = nullptr;
@@ -337,6 +344,20 @@ void jdatatest_free(t_jdatatest *x)
 }  // namespace
 
 PLIX_EXTERN_C_BEGIN
+
+void jdatatest_releaseviews(struct _jdataview *model)
+{
+    if (!model)
+        return;
+    for (t_atom_long n = jdataview_numviews(model); n > 0; --n) {
+        auto *view = (JDataViewView *)linklist_getindex(model->views, 0);
+        if (!view)
+            break;
+        view->detach(view->getpatcherview());
+        linklist_chuckobject(model->views, view);
+    }
+    assert(jdataview_numviews(model) == 0);
+}
 
 struct _jdataview *jdatatest_getdataview(object *box)
 {

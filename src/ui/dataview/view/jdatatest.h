@@ -16,6 +16,10 @@ PLIX_EXTERN_C_BEGIN
 void jdatatest_initclass(void);
 void fcb_initclass(void);
 
+/* Lets every view of the model go (as each patcher view's "freepatcherview" would), so that nothing on
+   screen refers to the model once its box frees it. */
+void jdatatest_releaseviews(struct _jdataview *model);
+
 /* The data view model of a jdatatest or fcb box (tests), null for another object. */
 struct _jdataview *jdatatest_getdataview(object *box);
 

@@ -130,6 +130,7 @@ TEST_F(DataViewTable, TheHeaderFollowsTheModelsColumns)
     object_free(d);
     jdataview_deletecolumn(model, c4);
     EXPECT_EQ(headerIds(*table, false), (std::vector<int>{c1, c2, c3}));
+    object_free(c4);  // the model does not free a column it lets go
 }
 
 TEST_F(DataViewTable, AnUnknownNoticeIsPostedAndTheFontChangesOnlyAtTheNextFontNotice)
@@ -253,7 +254,7 @@ TEST_F(DataViewTable, ReturnGoesToTheFirstCellControlThatTakesIt)
     jdataview_notifycomponents(model, gensym("cellschanged"), nullptr);
     layout();
     auto *lb = table->getListBox();
-    ASSERT_NE(lb->getSectionCellComponent(first, c2, 1), nullptr);
+    ASSERT_NE(dynamic_cast<FakeCell *>(lb->getSectionCellComponent(first, c2, 1)), nullptr);
     // Nothing selected: Return is not used and reaches no cell.
     cellLog().clear();
     EXPECT_FALSE(table->keyPressedWhenNothingSelected(juce::KeyPress(juce::KeyPress::returnKey)));

@@ -2,6 +2,7 @@
 #include "ui/dataview/view/dataview_view_helper.h"
 
 #include "gui_harness/GuiHarness.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/containers/stringobj.h"
 #include "kernel/objects/class.h"
@@ -11,6 +12,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_services.h"
 
 #include <cmath>
 #include <cstdio>
@@ -167,6 +169,24 @@ object *plain_new()
 {
     makeClasses();
     return (object *)object_alloc(s_plain);
+}
+
+object *makeBox(t_jpatcher *patcher, const char *cls, double x, double y, double w, double h)
+{
+    t_dictionary *d = dictionary_new();
+    atom r[4];
+    atom_setfloat(r, x);
+    atom_setfloat(r + 1, y);
+    atom_setfloat(r + 2, w);
+    atom_setfloat(r + 3, h);
+    dictionary_appendsym(d, gensym("plixclass"), gensym(cls));
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    atom a, rv;
+    atom_setobj(&a, (object *)d);
+    atom_setobj(&rv, nullptr);
+    jpatcher_newobject(patcher, gensym("newobject"), 1, &a, &rv);
+    object_free(d);
+    return (object *)atom_getobj(&rv);
 }
 
 std::vector<std::string> &cellLog()

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "patcher/dataview/jdataview.h"
+#include "patcher/patcher_records.h"
 #include "ui/dataview/view/CellFactory.h"
 #include "ui/dataview/view/DataViewComponent.h"
 
@@ -87,6 +88,10 @@ protected:
     DataViewComponent *table = nullptr;
     t_jdataview_section *first = nullptr, *empty = nullptr;
 };
+
+/* A box of the class in the patcher at (x, y, w, h), made as the patcher makes one from a file's dictionary;
+   null when none was made. */
+object *makeBox(t_jpatcher *patcher, const char *cls, double x, double y, double w, double h);
 
 inline void *rid(long id) { return reinterpret_cast<void *>((t_ptr_int)id); }
 
