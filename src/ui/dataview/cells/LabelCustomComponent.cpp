@@ -139,8 +139,10 @@ void LabelCustomComponent::paint(juce::Graphics &g)
                        lb != nullptr && lb->isRowSelectedInSection(section, row));
         return;
     }
+    // Only changes are set: setting a label's colour or font repaints it, and this is its parent's paint.
     const juce::Colour textColour = o->getSectionCellTextColour(section, row, column);
-    label->setColour(juce::Label::textColourId, textColour);
+    if (label->findColour(juce::Label::textColourId) != textColour)
+        label->setColour(juce::Label::textColourId, textColour);
     const long style = o->getSectionCellTextStyle(section, row, column);
     if (style != label->getFont().getStyleFlags())
         label->setFont(label->getFont().withStyle((int) style));
