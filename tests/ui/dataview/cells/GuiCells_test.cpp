@@ -504,5 +504,31 @@ TEST_F(GuiCells, AColourChosenInThePopupIsOneChange)
     EXPECT_EQ(w.t.state.log.size(), 3u);
 }
 
+TEST_F(GuiCells, HoldingASizeCellOpensItsMenuAndOtherOpensTheEditor)
+{
+    CellWindow w(dataCellLabel, DataCellBits::sizeMenu);
+    ASSERT_NE(w.cell, nullptr);
+    w.t.setValue("13");
+    w.cell->setState();
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.cell.get());
+    ASSERT_NE(label, nullptr);
+    // The label starts 10 pixels in, after the arrows.
+    EXPECT_EQ(label->getLabel().getX(), 10);
+    MenuScript script([&](juce::Component &) {
+        // The size (13) is not among the items: "Other...", the last item, is ticked.
+        gh::pressKey("Up");
+        gh::pressKey("Return");
+    });
+    gh::moveTo(w.cellPoint(30));
+    gh::buttonDown();
+    // Held for 200 ms without a release: the menu.
+    gh::waitFor([&] { return script.ran; }, 2000);
+    gh::buttonUp();
+    EXPECT_TRUE(script.ran);
+    ASSERT_TRUE(gh::waitFor([&] { return label->isEditing(); }));
+    EXPECT_TRUE(w.t.state.log.empty());
+}
+
 } // namespace
 } // namespace GuiCells_tests
