@@ -6,6 +6,8 @@
 
 #include "ui/dataview/cells/CellRules.h"
 #include "ui/dataview/cells/cells_helper.h"
+#include "ui/scoped_theme_colour.h"
+#include "gui_harness/GuiHarness.h"
 #include "ui/dataview/cells/CheckBoxCustomComponent.h"
 #include "ui/dataview/cells/ColorCustomComponent.h"
 #include "ui/dataview/cells/InfoButtonComponent.h"
@@ -265,6 +267,49 @@ TEST_F(Cells, TranslucentSwatchIsSplitDarkAndLight)
     EXPECT_LT(dark.getGreen(), 12);
     EXPECT_NEAR(light.getRed(), 255, 12);
     EXPECT_NEAR(light.getGreen(), 128, 12);
+}
+
+// Dark pixels (alpha over half, red under 100) in the rectangle of the image.
+int inked(const juce::Image &image, juce::Rectangle<int> r)
+{
+    int n = 0;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+        for (int x = r.getX(); x < r.getRight(); ++x) {
+            const auto c = image.getPixelAt(x, y);
+            n += c.getAlpha() > 128 && c.getRed() < 100;
+        }
+    return n;
+}
+
+TEST_F(Cells, UnitIsPaintedAfterTheArrowsRightOfTheLabel)
+{
+    ScopedThemeColour ink("plixwindow_posttext", juce::Colours::black);
+    setValue("5 ms");
+    auto cell = place<LabelCustomComponent>(DataCellBits::timeUnit);
+    cell->setBounds(0, 0, 140, 20);
+    // g0 = min(0.6 x 140 + 12, 72) = 72: the label is 60 wide, the arrows at 72, the unit from 82.
+    EXPECT_EQ(cell->getLabel().getWidth(), 60);
+    juce::Image image(juce::Image::ARGB, 140, 20, true);
+    {
+        juce::Graphics g(image);
+        cell->paint(g);
+    }
+    plix_gui_harness::saveImage(image, "cells-unit-label");
+    // The up arrow's tip at (72 + 2.6, 4), its base at y = 8; the down arrow mirrors it.
+    EXPECT_GT(inked(image, { 73, 6, 3, 2 }), 0);
+    EXPECT_GT(inked(image, { 73, 12, 3, 2 }), 0);
+    EXPECT_EQ(inked(image, { 73, 9, 3, 2 }), 0);   // the gap between them
+    EXPECT_GT(inked(image, { 82, 2, 40, 16 }), 5);   // "ms"
+    EXPECT_EQ(inked(image, { 0, 0, 60, 20 }), 0);    // the cell paints nothing under the label itself
+    // No atoms: no unit (the arrows stay).
+    setValue("");
+    juce::Image empty(juce::Image::ARGB, 140, 20, true);
+    {
+        juce::Graphics g(empty);
+        cell->paint(g);
+    }
+    EXPECT_EQ(inked(empty, { 82, 2, 40, 16 }), 0);
+    EXPECT_GT(inked(empty, { 73, 6, 3, 2 }), 0);
 }
 
 } // namespace
