@@ -312,5 +312,22 @@ TEST_F(Cells, UnitIsPaintedAfterTheArrowsRightOfTheLabel)
     EXPECT_GT(inked(empty, { 73, 6, 3, 2 }), 0);
 }
 
+TEST_F(Cells, IndexMenuPaintsItsItemOrOnlyTheArrows)
+{
+    ScopedThemeColour ink("plixwindow_posttext", juce::Colours::black);
+    const struct { const char *value; bool text; } cases[] = { { "2", true }, { "9", false }, { "-1", false }, { "0", true } };
+    for (const auto &c : cases) {
+        setValue(c.value);
+        auto cell = place<MenuCustomComponent>(DataCellBits::indexMenu);
+        juce::Image image(juce::Image::ARGB, 120, 20, true);
+        {
+            juce::Graphics g(image);
+            cell->paint(g);
+        }
+        EXPECT_EQ(inked(image, { 16, 2, 90, 16 }) > 5, c.text) << c.value;
+        EXPECT_GT(inked(image, { 7, 6, 3, 2 }), 0) << c.value;   // the arrows at 6 either way
+    }
+}
+
 } // namespace
 } // namespace cells_tests
