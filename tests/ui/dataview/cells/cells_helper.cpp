@@ -211,7 +211,7 @@ CellTable::~CellTable()
         jdataview_patcherinvis(model, nullptr);
     table.reset();
     if (model)
-        jdataview_free(model);
+        object_free(model);   // its class frees it with jdataview_free
     if (client)
         object_free(client);
 }
