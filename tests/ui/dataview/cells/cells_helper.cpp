@@ -52,8 +52,16 @@ void cc_getcelltext(CellClient *x, symbol *, void *, char *text, long maxlen)
     text[n] = 0;
 }
 
-void cc_getcellmenu(CellClient *, symbol *, void *, long *argc, atom *argv, char **, long *)
+void cc_getcellmenu(CellClient *x, symbol *, void *, long *argc, atom *argv, char **, long *)
 {
+    if (x->state->menuItems > 0) {
+        // A long enumeration: written only as far as the room the cell gave.
+        const long n = std::min(*argc, x->state->menuItems);
+        for (long i = 0; i < n; ++i)
+            atom_setsym(argv + i, gensym(("i" + std::to_string(i)).c_str()));
+        *argc = x->state->menuItems;   // the whole count; the data view cuts it to the room
+        return;
+    }
     const char *items[] = { "red", "-", "green", "blue" };
     const long n = std::min(*argc, 4L);
     for (long i = 0; i < n; ++i)

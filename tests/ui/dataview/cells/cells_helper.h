@@ -23,6 +23,7 @@ struct CellClientState {
     std::vector<std::string> units;      // "getcellunitsyms" answers these symbols
     std::string clue;                    // the cell's hint; empty: none
     std::function<void()> afterSet;      // run once a value was logged (a client that rebuilds its table)
+    long menuItems = 0;                  // not 0: the menu has this many items "i0", "i1", ... (capacity kept)
     std::vector<std::pair<long, long>> kinds;   // by row (id i + 1): the cell kind and option bits it asks for
 };
 

@@ -329,5 +329,21 @@ TEST_F(Cells, IndexMenuPaintsItsItemOrOnlyTheArrows)
     }
 }
 
+TEST_F(Cells, A600ItemEnumerationStaysInsideTheCellsRoom)
+{
+    t->state.menuItems = 600;
+    const struct { const char *index; bool text; } cases[] = { { "511", true }, { "512", false }, { "599", false } };
+    for (const auto &c : cases) {
+        setValue(c.index);
+        auto cell = place<MenuCustomComponent>(DataCellBits::indexMenu);
+        juce::Image image(juce::Image::ARGB, 120, 20, true);
+        {
+            juce::Graphics g(image);
+            cell->paint(g);
+        }
+        EXPECT_EQ(inked(image, { 16, 2, 90, 16 }) > 5, c.text) << c.index;
+    }
+}
+
 } // namespace
 } // namespace cells_tests
