@@ -315,15 +315,17 @@ void LabelCustomComponent::doMouseDown()
     repaint();
 }
 
-void LabelCustomComponent::labelTextChanged(juce::Label *)
+void LabelCustomComponent::labelTextChanged(juce::Label *edited)
 {
     juce::Component::SafePointer<DataViewComponent> table;
     table = getOwner();
-    if (table == nullptr)
+    if (table == nullptr || edited == nullptr)
         return;
     void *s = section;
     const int r = row, c = column;
-    const juce::String text = label->getText();
+    // The label given, not the member: a label being deleted (the cell going) commits its edit from its
+    // destructor, when the member no longer points at it.
+    const juce::String text = edited->getText();
     table->notifyBeginChange(s, r, c);
     if (table == nullptr)
         return;

@@ -530,5 +530,22 @@ TEST_F(GuiCells, HoldingASizeCellOpensItsMenuAndOtherOpensTheEditor)
     EXPECT_TRUE(w.t.state.log.empty());
 }
 
+TEST_F(GuiCells, DeletingACellWhileEditingCommitsTheTypedText)
+{
+    CellWindow w(dataCellLabel, 0);
+    ASSERT_NE(w.cell, nullptr);
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.cell.get());
+    ASSERT_NE(label, nullptr);
+    const auto p = w.cellPoint(40);
+    gh::click(p);
+    gh::click(p);
+    ASSERT_TRUE(gh::waitFor([&] { return label->isEditing(); }));
+    ASSERT_TRUE(gh::typeText("kept"));
+    w.cell.reset();
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set kept", "end" }));
+    EXPECT_EQ(w.t.table->getEditedColumn(), -1);
+}
+
 } // namespace
 } // namespace GuiCells_tests
