@@ -9,6 +9,8 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
+#include "kernel/registry/registry.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/edits/drop.h"
 #include "postcapture.h"
@@ -149,6 +151,70 @@ TEST_F(DataViewTable, AnUnknownNoticeIsPostedAndTheFontChangesOnlyAtTheNextFontN
     // Now 20 is the point height, which the library's font height exceeds.
     EXPECT_GT(table->getFont().getHeight(), 20.5f);
     EXPECT_NEAR(table->getFont().withPointHeight(20.0f).getHeight(), table->getFont().getHeight(), 0.01f);
+}
+
+TEST_F(DataViewTable, NoticesReachAttachedClientsUnlessACellNoticeFindsNoControl)
+{
+    object_attach_byptr_register(client, model, gensym("dvviewtest"));
+    jdataview_notifycomponents(model, gensym("cellschanged"), nullptr);
+    ASSERT_EQ(state.log, (std::vector<std::string>{"notify cellschanged"}));  // attached
+    setCellFactory(makeFakeCell);
+    const int c2 = idOf(model, "c2");
+    jcolumn_setrowcomponentmsg(jdataview_getnamedcolumn(model, gensym("c2")), gensym("rowcomp"));
+    state.kinds = {{2, 2}};  // only row 2 has a control in c2
+    jdataview_notifycomponents(model, gensym("cellschanged"), nullptr);
+    layout();
+    ASSERT_NE(dynamic_cast<FakeCell *>(table->getListBox()->getSectionCellComponent(first, c2, 1)), nullptr);
+    state.log.clear();
+    cellLog().clear();
+    const auto tell = [&](const char *notice, const char *column, long row) {
+        t_celldesc d;
+        jdataview_celldesc(model, gensym(column), rid(row), &d);
+        jdataview_notifycomponents(model, gensym(notice), &d);
+    };
+    tell("1cellchanged", "c2", 1);  // no control there: not refreshed, not passed on
+    EXPECT_TRUE(state.log.empty());
+    tell("1cellchanged", "c2", 2);
+    EXPECT_EQ(state.log, (std::vector<std::string>{"notify 1cellchanged"}));
+    EXPECT_EQ(cellLog(), (std::vector<std::string>{"init 2 c" + std::to_string(c2)}));
+    // A column change refreshes the column's controls only and is passed on; in a column without any it ends.
+    state.log.clear();
+    cellLog().clear();
+    t_celldesc col = {-1, c2, first, 0};
+    jdataview_notifycomponents(model, gensym("columnchanged"), &col);
+    EXPECT_EQ(state.log, (std::vector<std::string>{"notify columnchanged"}));
+    EXPECT_EQ(cellLog(), (std::vector<std::string>{"init 2 c" + std::to_string(c2)}));
+    state.log.clear();
+    t_celldesc none = {-1, idOf(model, "c3"), first, 0};
+    jdataview_notifycomponents(model, gensym("columnchanged"), &none);
+    EXPECT_TRUE(state.log.empty());
+    // A row change for a row without a row component is still passed on, and so is an unknown notice.
+    t_celldesc far = {40, -1, first, 0};
+    jdataview_notifycomponents(model, gensym("rowchanged"), &far);
+    jdataview_notifycomponents(model, gensym("nosuchnotice"), nullptr);
+    EXPECT_EQ(state.log, (std::vector<std::string>{"notify rowchanged", "notify nosuchnotice"}));
+    object_detach_byptr(client, model);
+    object_unregister(model);
+}
+
+TEST_F(DataViewTable, ASortRequestSetsTheHeaderWhichSortsTheRowsWhenItReports)
+{
+    state.texts = {{1, "b"}, {2, "c"}, {3, "a"}};
+    jdataview_sortcolumn(model, gensym("c2"), 0);
+    auto &header = table->getListBox()->getHeader();
+    EXPECT_EQ(header.getSortColumnId(), idOf(model, "c2"));
+    EXPECT_FALSE(header.isSortedForwards());
+    EXPECT_EQ(table->getSortColumn(), idOf(model, "c2"));
+    // The header reports asynchronously; its report sorts the data view (by text, backwards here).
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(jdataview_id2row(model, first, 0), rid(2));
+    EXPECT_EQ(jdataview_id2row(model, first, 2), rid(3));
+    // Asked again with the same column and direction, the header sorts again: new texts, new order.
+    state.texts = {{1, "z"}, {2, "y"}, {3, "x"}};
+    jdataview_resort(model);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(jdataview_id2row(model, first, 0), rid(1));
+    EXPECT_EQ(jdataview_id2row(model, first, 2), rid(3));
 }
 
 TEST_F(DataViewTable, AfterWantFreeAnEditStillBeginsButNoLongerEnds)

@@ -79,8 +79,35 @@ struct EditCell : juce::Label, DataViewCell {
     }
 };
 
+/* A control that takes its clicks itself and reports them to the table, as the cell controls do. */
+struct ClickCell : juce::Component, DataViewCell {
+    explicit ClickCell(DataViewComponent &o) : owner(o) {}
+    DataViewComponent &owner;
+    void *section = nullptr;
+    int row = -1, column = -1;
+    void *rowRef = nullptr;
+    void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::orange); }
+    void mouseDown(const juce::MouseEvent &) override { owner.notifySectionCellClicked(section, row, column); }
+    bool isEditing() override { return false; }
+    void *getRowRef() override { return rowRef; }
+    void setRowRef(void *r) override { rowRef = r; }
+    void setSectionRowAndColumn(void *s, int r, int c) override
+    {
+        section = s;
+        row = r;
+        column = c;
+    }
+    void initialize() override {}
+    void edit() override {}
+    bool returnKeyPressed() override { return false; }
+    void ownerClosing(bool) override {}
+};
+
+/* Kind 2 (text) cells edit; kind 1 (check box) cells take clicks. */
 std::unique_ptr<juce::Component> makeEditCell(DataViewComponent &owner, int kind, uint32_t, symbol *)
 {
+    if (kind == 1)
+        return std::make_unique<ClickCell>(owner);
     if (kind != 2)
         return nullptr;
     return std::make_unique<EditCell>(owner);
@@ -110,15 +137,23 @@ protected:
         delete session_;
         session_ = nullptr;
     }
-    void SetUp() override { patcherview_initclass(); }
-    void TearDown() override
+    void SetUp() override
     {
+        patcherview_initclass();
+        // The tests choose the cells' and info buttons' factories themselves; the process's go back after.
+        savedCells = cellFactory();
+        savedInfo = infoButtonFactory();
         setCellFactory(nullptr);
         setInfoButtonFactory(nullptr);
+    }
+    void TearDown() override
+    {
         if (patcher)
             object_free(patcher);
         patcher = nullptr;
         gh::settle();
+        setCellFactory(savedCells);
+        setInfoButtonFactory(savedInfo);
     }
 
     /* Opens a locked patcher window holding one box of the class; its table component. */
@@ -164,6 +199,8 @@ protected:
     }
 
     static gh::Session *session_;
+    CellFactoryFn savedCells = nullptr;
+    InfoButtonFactoryFn savedInfo = nullptr;
     t_jpatcher *patcher = nullptr;
     object *box = nullptr;
 };
@@ -300,6 +337,40 @@ TEST_F(GuiDataView, ReturnEditsACellAndTheTypedTextReachesTheClientOnce)
     cellNow()->hideEditor(true);
 }
 
+TEST_F(GuiDataView, ClicksOnCellControlsSelectWithShiftAndCtrlAsTheTableDoes)
+{
+    setCellFactory(makeEditCell);
+    DataViewComponent *t = open("jdatatest", 420, 260);
+    ASSERT_NE(t, nullptr);
+    t_jdataview *m = t->getDataView();
+    jdataview_setcanselectmultiple(m, 1);
+    auto *lb = t->getListBox();
+    t_jdataview_section *first = jdataview_getnthsection(m, 0);
+    const int c4 = (int)jdataview_colname2id(m, gensym("col 4"));
+    ASSERT_TRUE(gh::waitFor([&] {
+        return dynamic_cast<ClickCell *>(lb->getSectionCellComponent(first, c4, 0)) != nullptr &&
+               dynamic_cast<ClickCell *>(lb->getSectionCellComponent(first, c4, 1)) != nullptr;
+    }));
+    const auto centre = [&](int row) { return gh::centreOf(*lb->getSectionCellComponent(first, c4, row)); };
+    gh::click(centre(0));
+    ASSERT_TRUE(gh::waitFor([&] { return lb->isRowSelectedInSection(first, 0); }));
+    EXPECT_EQ(t->selectedRowCount(), 1);
+    gh::moveTo(centre(1) + juce::Point<int>(3, 0));
+    gh::click(centre(1), 1, gh::shift);
+    ASSERT_TRUE(gh::waitFor([&] { return lb->isRowSelectedInSection(first, 1); }));
+    EXPECT_TRUE(lb->isRowSelectedInSection(first, 0));
+    gh::moveTo(centre(0) + juce::Point<int>(3, 0));
+    gh::click(centre(0), 1, gh::ctrl);
+    ASSERT_TRUE(gh::waitFor([&] { return !lb->isRowSelectedInSection(first, 0); }));
+    EXPECT_TRUE(lb->isRowSelectedInSection(first, 1));
+    // Without multiple selection the modifiers do nothing: the row is selected alone.
+    jdataview_setcanselectmultiple(m, 0);
+    gh::moveTo(centre(0) + juce::Point<int>(-3, 0));
+    gh::click(centre(0), 1, gh::shift);
+    ASSERT_TRUE(gh::waitFor([&] { return lb->isRowSelectedInSection(first, 0); }));
+    EXPECT_FALSE(lb->isRowSelectedInSection(first, 1));
+}
+
 TEST_F(GuiDataView, AnInfoButtonFollowsTheHoveredCellAndStaysWhileThePointerIsOnIt)
 {
     setInfoButtonFactory(makeInfoButton);
@@ -309,6 +380,10 @@ TEST_F(GuiDataView, AnInfoButtonFollowsTheHoveredCellAndStaysWhileThePointerIsOn
     t_jdataview_section *first = jdataview_getnthsection(m, 0);
     jcolumn_setshowinfobutton(jdataview_getnamedcolumn(m, gensym("col 1")), 1);
     const int c1 = (int)jdataview_colname2id(m, gensym("col 1"));
+    // From outside the table into the row: the row reports the entered cell (moves along a row do not make a
+    // button).
+    gh::moveTo(t->localPointToGlobal(juce::Point<int>(t->getWidth() + 40, t->getHeight() + 40)));
+    ASSERT_TRUE(gh::settle());
     gh::moveTo(cellPoint(*t, first, "col 1", 0, 30));
     ASSERT_TRUE(gh::waitFor([&] { return t->getInfoButton() != nullptr; }));
     EXPECT_EQ(t->getInfoButtonSection(), first);

@@ -119,6 +119,12 @@ void cl_rowcomp(t_client *x, symbol *, void *row, long *kind, long *options, sym
     *options = x->state->options;
 }
 
+void *cl_notify(t_client *x, symbol *, symbol *msg, void *, void *)
+{
+    x->state->log.push_back(std::string("notify ") + nameof(msg));
+    return nullptr;
+}
+
 void *dr_candrag(t_draggable *x) { return reinterpret_cast<void *>((t_ptr_int)x->answer); }
 
 void *cl_new(void) { return nullptr; }
@@ -137,6 +143,7 @@ void makeClasses()
     class_addmethod(s_client, PLIX_METHOD(cl_clickc), "clickc", A_CANT, 0);
     class_addmethod(s_client, PLIX_METHOD(cl_getrowobject), "getrowobject", A_CANT, 0);
     class_addmethod(s_client, PLIX_METHOD(cl_rowcomp), "rowcomp", A_CANT, 0);
+    class_addmethod(s_client, PLIX_METHOD(cl_notify), "notify", A_CANT, 0);
     class_register(csym_nobox, s_client);
     s_draggable = class_new("dvview.draggable", PLIX_METHOD(cl_new), nullptr, (long)sizeof(t_draggable), nullptr, 0);
     class_addmethod(s_draggable, PLIX_METHOD(dr_candrag), "candrag", A_CANT, 0);
@@ -225,6 +232,9 @@ std::unique_ptr<juce::Component> makeFakeCell(DataViewComponent &, int kind, uin
 void TableFixture::SetUp()
 {
     gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    savedFactory = cellFactory();
+    // The tests choose their cells' factory themselves: none unless a test sets one.
+    setCellFactory(nullptr);
     cellLog().clear();
     returnAnswers().clear();
     client = client_new(&state);
@@ -255,7 +265,7 @@ void TableFixture::SetUp()
 
 void TableFixture::TearDown()
 {
-    setCellFactory(nullptr);
+    setCellFactory(savedFactory);
     if (model && table)
         jdataview_patcherinvis(model, nullptr);
     delete table;

@@ -20,7 +20,7 @@
 namespace dataview_view_test {
 
 /* What the logging client answers and what it heard ("setval 3 L5", "begin 3", "end 3", "selected c1 3",
-   "click c1 0 12 4"), row ids as numbers. */
+   "click c1 0 12 4", and "notify <notice>" from what it is attached to), row ids as numbers. */
 struct ClientState {
     std::vector<std::string> log;
     std::map<long, std::string> texts;    // getcelltext by row id; absent: "r<id>"
@@ -82,6 +82,7 @@ protected:
     void layout();
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
+    CellFactoryFn savedFactory = nullptr;  // what the process had (the cells' own factory), put back after
     ClientState state;
     object *client = nullptr;
     t_jdataview *model = nullptr;
