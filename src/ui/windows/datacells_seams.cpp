@@ -7,6 +7,7 @@
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/windows/bubbles/MyBubbleMessageComponent.h"
 #include "ui/windows/dialogs/ModalEditorWindow.h"
+#include "ui/windows/dialogs/filedialogs.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/frame/CheckBoxToggleButton.h"
 
@@ -51,6 +52,8 @@ void datacells_fillseams(void)
     s.makeCheckBox = makeCheckBox;
     s.showHintBubble = showHintBubble;
     s.runTextEditor = runTextEditor;
+    s.openDialog = open_dialog;
+    s.chooseFolder = getfolder;
     s.recentFonts = [](long fixedWidthOnly) { return fontpanel_getrecent(fixedWidthOnly); };
     s.favouriteFonts = []() { return fontpanel_getfavorites(); };
     s.addRecentFont = fontpanel_addrecent;

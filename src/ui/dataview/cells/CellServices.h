@@ -1,6 +1,7 @@
 /*
 ** What the data view's cells use from the window layer above them: the check box of the window frames, the
-** hint bubble, the modal large-text editor and the font panel's recent and favourite fonts. The window
+** hint bubble, the modal large-text editor, the file and folder panels and the font panel's recent and
+** favourite fonts. The window
 ** layer's start-up fills the record; until then each entry is null and the cell that needs it posts
 ** "... not available yet" (the check box falls back to the GUI library's own toggle button).
 ** Invariants: filled once on the main thread before any table is shown; never emptied while cells exist.
@@ -25,6 +26,10 @@ struct DataCellServices {
                                                        const juce::String &text) = nullptr;
     /** Runs the modal large-text editor over watched: 1 with text replaced on OK, 0 when cancelled. */
     int (*runTextEditor)(juce::Component *watched, const juce::String &title, juce::String &text) = nullptr;
+    /** The open-file panel over the types (count 0: every file) and the folder panel: 0 with the choice (the
+        name in MAX_FILENAME_CHARS, the folder), non-zero when cancelled. */
+    short (*openDialog)(char *name, short *path, t_fourcc *type, const t_fourcc *types, short count) = nullptr;
+    short (*chooseFolder)(short *path) = nullptr;
     /** The font panel's fonts: the recent ones (fixed-width only when asked) and the favourites, as
         dictionaries keyed by font name (not owned), and adding to each. */
     struct _dictionary *(*recentFonts)(long fixedWidthOnly) = nullptr;

@@ -376,30 +376,43 @@ void LabelCustomComponent::chooseFile(bool allowFolder)
     auto *o = getOwner();
     if (o == nullptr)
         return;
+    const auto &services = dataCellServices();
+    if (services.openDialog == nullptr || services.chooseFolder == nullptr) {
+        object_error(nullptr, "data view: the file dialogs are not available yet");
+        return;
+    }
     long count = 0;
     t_ptr_int *types = nullptr;
     char mustFree = 0;
     o->getSectionCellFileTypes(section, row, column, &count, &types, &mustFree);
-    const bool folder = allowFolder && count == 1 && types != nullptr && types[0] == (t_ptr_int) PLIX_FOURCC('f', 'o', 'l', 'd');
+    std::vector<t_fourcc> typeList;
+    for (long i = 0; types != nullptr && i < count && i < 32767; ++i)
+        typeList.push_back((t_fourcc) types[i]);
     if (types != nullptr && mustFree)
         sysmem_freeptr(types);
-    juce::FileChooser chooser(juce::String::fromUTF8(tr(folder ? "Choose Folder" : "Choose File")));
+    const bool folder = allowFolder && typeList.size() == 1 && typeList[0] == PLIX_FOURCC('f', 'o', 'l', 'd');
+    char found[MAX_PATH_CHARS] = {};
     juce::String chosen;
     if (folder) {
-        if (chooser.browseForDirectory())
-            chosen = chooser.getResult().getFullPathName();
-    } else if (chooser.browseForFileToOpen()) {
-        const juce::File f = chooser.getResult();
-        chosen = f.getFullPathName();
-        // A file found by its name alone in the search path is named alone.
-        char name[MAX_FILENAME_CHARS];
-        juce::String(f.getFileName()).copyToUTF8(name, sizeof(name));
+        short path = 0;
+        if (services.chooseFolder(&path) == 0 && path_toabsolutesystempath(path, "", found) == 0)
+            chosen = juce::String::fromUTF8(found);
+    } else {
+        char name[MAX_FILENAME_CHARS] = {};
         short path = 0;
         t_fourcc type = 0;
-        char found[MAX_PATH_CHARS];
-        if (locatefile_extended(name, &path, &type, nullptr, 0) == 0
-            && path_toabsolutesystempath(path, name, found) == 0 && juce::String::fromUTF8(found) == chosen)
-            chosen = f.getFileName();
+        if (services.openDialog(name, &path, &type, typeList.empty() ? nullptr : typeList.data(),
+                                (short) typeList.size()) == 0) {
+            // A file the search path finds by its name alone, in the folder chosen, is named alone.
+            char lookup[MAX_FILENAME_CHARS];
+            std::memcpy(lookup, name, sizeof(lookup));
+            short foundPath = 0;
+            t_fourcc foundType = 0;
+            if (locatefile_extended(lookup, &foundPath, &foundType, nullptr, 0) == 0 && foundPath == path)
+                chosen = juce::String::fromUTF8(name);
+            else if (path_toabsolutesystempath(path, name, found) == 0)
+                chosen = juce::String::fromUTF8(found);
+        }
     }
     if (self == nullptr || chosen.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "gui_harness/GuiModal.h"
 #include "ui/dataview/cells/CellRules.h"
 #include "ui/dataview/cells/CheckBoxCustomComponent.h"
 #include "ui/dataview/cells/ColorCustomComponent.h"
@@ -22,11 +23,18 @@
 #include "kernel/symbols/commonsyms.h"
 #include "patcher/patcher_boxes.h"
 #include "ui/windows/colours/colorpopup.h"
+#include "ui/windows/dialogs/filedialogs.h"
 #include "ui/windows/colours/colorpalettes.h"
 #include "app/prefs/prefs.h"
 #include "kernel/containers/dictionary.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace GuiCells_tests {
 namespace {
@@ -545,6 +553,62 @@ TEST_F(GuiCells, DeletingACellWhileEditingCommitsTheTypedText)
     w.cell.reset();
     EXPECT_EQ(w.t.state.log, Log({ "begin", "set kept", "end" }));
     EXPECT_EQ(w.t.table->getEditedColumn(), -1);
+}
+
+TEST_F(GuiCells, TheChooseButtonCommitsTheChosenFilesPath)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-cells-XXXXXX";
+    ASSERT_NE(mkdtemp(&folder[0]), nullptr);
+    const std::string file = folder + "/picked.txt";
+    filedialogs_reset();
+    std::ofstream(file) << "x";
+    CellWindow w(dataCellLabel, DataCellBits::sideButton | DataCellBits::chooseButton);
+    ASSERT_NE(w.cell, nullptr);
+    ASSERT_TRUE(gh::showAndWait(w));
+    auto *label = dynamic_cast<LabelCustomComponent *>(w.cell.get());
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label->getButton(), nullptr);
+    EXPECT_EQ(label->getButton()->getWidth(), 60);
+    // The panel runs modally from the button's click: answered from a timer, once it is up.
+    struct PanelScript : juce::Timer {
+        std::string file;
+        bool ran = false;
+        juce::uint32 started = juce::Time::getMillisecondCounter();
+        void timerCallback() override
+        {
+            auto *box = gh::findShown<juce::FileChooserDialogBox>();
+            if (box == nullptr || !box->hasKeyboardFocus(true)) {
+                if (juce::Time::getMillisecondCounter() - started > 5000) {
+                    stopTimer();
+                    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+                }
+                return;
+            }
+            stopTimer();
+            ran = true;
+            auto *field = gh::editableTextIn(*box);
+            if (field == nullptr || !gh::waitFor([&] { return field->hasKeyboardFocus(false); })) {
+                juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+                return;
+            }
+            gh::pressKey("a", gh::ctrl);
+            gh::typeText(file);
+            // The first Return takes the panel to the folder, the second chooses the name.
+            gh::pressKey("Return");
+            gh::pressKey("Return");
+        }
+    } script;
+    script.file = file;
+    script.startTimer(20);
+    gh::click(gh::centreOf(*label->getButton()));
+    ASSERT_TRUE(gh::waitFor([&] { return !w.t.state.log.empty() || juce::Component::getNumCurrentlyModalComponents() == 0; }));
+    EXPECT_TRUE(script.ran);
+    EXPECT_EQ(w.t.state.log, Log({ "begin", "set " + file, "end" }));
+    EXPECT_EQ(label->getLabel().getText(), juce::String(file));
+    std::remove(file.c_str());
+    rmdir(folder.c_str());
+    filedialogs_reset();
 }
 
 } // namespace
