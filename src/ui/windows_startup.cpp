@@ -28,6 +28,7 @@
 #include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/colours/colorwell.h"
+#include "ui/windows/datacells_seams.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -120,6 +121,7 @@ extern "C" void ui_windows_startup(void)
     dataviewcomponent_fillseams();
     jdatatest_initclass();
     dictionaryview_initclass();
+    datacells_fillseams();
     plixwindowcontroller_initclass();
     plixwindowcontroller_fillseams();
     ViewFrameHost::registerFrameMaker();
