@@ -39,6 +39,7 @@
 #include "ui/windows/colours/colorpopupgrid.h"
 #include "ui/windows/console/SearchRowStandIns.h"
 #include "ui/windows/dialogs/filedialogs.h"
+#include "ui/windows/popupholder/jpopupholder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -509,18 +510,10 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, const double 
     object_attr_setlong(x->patcher, csym_enablehscroll, 0);
     object_attr_setlong(x->patcher, csym_enablevscroll, 0);
 
-    t_dictionary *opts = dictionary_sprintf("@autodismiss 0 @followownerview 1 @borderthickness 0. @bordercolor 0.85 "
-                                            "0.85 0.85 0.0 @animationtime 0 @animationgrowpos 1 @bordercornersize 0. "
-                                            "@candragbackground 0 ");
-    if (opts && ownerview)
-        dictionary_appendobject_flags(opts, gensym("ownerview"), ownerview, 1);
-    atom args[3];
-    atom_setobj(args, x->patcher);
-    atom_setsym(args + 1, gensym("jpopupholder"));
-    atom_setobj(args + 2, opts);
-    x->view = (object *)object_new_typed(csym_nobox, csym_patcherview, opts ? 3 : 2, args);
-    if (opts)
-        object_free(opts);
+    x->view = jpopupholder_newview(x->patcher,
+                                   "@autodismiss 0 @followownerview 1 @borderthickness 0. @bordercolor 0.85 0.85 0.85 "
+                                   "0.0 @animationtime 0 @animationgrowpos 1 @bordercornersize 0. @candragbackground 0 ",
+                                   ownerview);
     if (!x->view) {
         release_view(x);
         return;

@@ -35,6 +35,7 @@
 #include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/palette/PaletteLayout.h"
+#include "ui/windows/popupholder/jpopupholder.h"
 
 #include <cassert>
 #include <cstddef>
@@ -521,16 +522,7 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command)
                       "0.85 0.85 0.85 1.0 @bordercornersize 8. @candragbackground 0 @toolbaroffset 3 "
                       "@positioninsidetoolbar 1 @drawarrow 1 @animationtime 150 @animationgrowpos 1 @toolbarcmd %s",
                       quoted(command->s_name).c_str());
-        t_dictionary *opts = dictionary_sprintf("%s", opts_text);
-        if (opts && x->ownerview)
-            dictionary_appendobject_flags(opts, gensym("ownerview"), x->ownerview, 1);
-        atom args[3];
-        atom_setobj(args, x->patcher);
-        atom_setsym(args + 1, gensym("jpopupholder"));
-        atom_setobj(args + 2, opts);
-        x->view = (object *)object_new_typed(csym_nobox, csym_patcherview, opts ? 3 : 2, args);
-        if (opts)
-            object_free(opts);
+        x->view = jpopupholder_newview(x->patcher, opts_text, x->ownerview);
         if (!x->view) {
             palettepopup_freepatcher(x);
             return;

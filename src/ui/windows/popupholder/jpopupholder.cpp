@@ -5,6 +5,7 @@
 */
 #include "ui/windows/popupholder/jpopupholder.h"
 
+#include "data/boxtext/boxtext.h"
 #include "graphics/colour/jrgba.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/objects/class.h"
@@ -355,7 +356,7 @@ object *jpopupholder_open(t_jpatcher *patcher, juce::Component *anchor, long bar
     atom_setobj(args, patcher);
     atom_setsym(args + 1, gensym("jpopupholder"));
     atom_setobj(args + 2, attrs);
-    auto *view = (object *)object_new_typed(csym_nobox, gensym("patcherview"), attrs ? 3 : 2, args);
+    auto *view = (object *)object_new_typed(csym_nobox, csym_patcherview, attrs ? 3 : 2, args);
     if (!view)
         return nullptr;
     object *holder = nullptr;
@@ -370,5 +371,23 @@ object *jpopupholder_open(t_jpatcher *patcher, juce::Component *anchor, long bar
     comp(x).setAnchor(anchor, (int)barposition);
     comp(x).positionNearToolbarButton();
     object_method(view, csym_vis);
+    return view;
+}
+
+object *jpopupholder_newview(t_jpatcher *patcher, const char *options, object *ownerview)
+{
+    assert(systhread_ismainthread());
+    if (!patcher)
+        return nullptr;
+    t_dictionary *opts = options ? dictionary_sprintf("%s", options) : nullptr;
+    if (opts && ownerview)
+        dictionary_appendobject_flags(opts, gensym("ownerview"), ownerview, 1);
+    atom args[3];
+    atom_setobj(args, patcher);
+    atom_setsym(args + 1, gensym("jpopupholder"));
+    atom_setobj(args + 2, opts);
+    auto *view = (object *)object_new_typed(csym_nobox, csym_patcherview, opts ? 3 : 2, args);
+    if (opts)
+        object_free(opts);
     return view;
 }

@@ -36,4 +36,9 @@ JPopupHolderComponent *jpopupholder_getcomponent(t_jpopupholder *x);
 object *jpopupholder_open(t_jpatcher *patcher, juce::Component *anchor, long barposition, object *ownerview,
                           t_dictionary *attrs);
 
+/* A patcher view of patcher in a popup holder, not shown yet: the holder's attributes are read from options
+** (attribute text such as "@autodismiss 1", may be null) and ownerview (may be null) is the view whose window
+** the popup belongs to. Answers the view, to be freed with object_free (its holder goes with it), or null. */
+object *jpopupholder_newview(t_jpatcher *patcher, const char *options, object *ownerview);
+
 #endif
