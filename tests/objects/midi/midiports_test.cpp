@@ -311,31 +311,36 @@ TEST_F(MidiPorts, ASystemExclusiveOf100000BytesPassesWhole)
     P.free();
 }
 
+/* A message to the system MIDI object, and the atoms it takes. */
+void midiports_tell(const char *sel, std::vector<atom> av)
+{
+    typedmess(sysmidi_getinstance(), gensym(sel), (short)av.size(), av.data());
+}
+atom midiports_sym(const char *s)
+{
+    atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+}
+atom midiports_num(long n)
+{
+    atom a;
+    atom_setlong(&a, n);
+    return a;
+}
+
 TEST_F(MidiPorts, AnObjectFollowsItsLetterWhenItsPortGoesAndComesBack)
 {
-    auto send = [](const char *sel, std::vector<atom> av) {
-        typedmess(sysmidi_getinstance(), gensym(sel), (short)av.size(), av.data());
-    };
-    auto sym = [](const char *s) {
-        atom a;
-        atom_setsym(&a, gensym(s));
-        return a;
-    };
-    auto num = [](long n) {
-        atom a;
-        atom_setlong(&a, n);
-        return a;
-    };
-    send("createinport", {sym("from letters"), sym("loopback")});
-    send("portabbrev", {sym("innum"), sym("from letters"), num(3)});
+    midiports_tell("createinport", {midiports_sym("from letters"), midiports_sym("loopback")});
+    midiports_tell("portabbrev", {midiports_sym("innum"), midiports_sym("from letters"), midiports_num(3)});
     RtRig rig("notein c");
     auto *x = reinterpret_cast<t_midicommon *>(rig.P.obj(0));
     ASSERT_EQ(x->m_port, sysmidi_nametoport(gensym("from letters"), 1));
-    send("deleteinport", {sym("from letters")});
+    midiports_tell("deleteinport", {midiports_sym("from letters")});
     EXPECT_EQ(x->m_port, nullptr) << "the object let go of the deleted port";
-    send("createinport", {sym("from letters"), sym("loopback")});
+    midiports_tell("createinport", {midiports_sym("from letters"), midiports_sym("loopback")});
     EXPECT_EQ(x->m_port, nullptr) << "a new port has no letter yet";
-    send("portabbrev", {sym("innum"), sym("from letters"), num(3)});
+    midiports_tell("portabbrev", {midiports_sym("innum"), midiports_sym("from letters"), midiports_num(3)});
     ASSERT_EQ(x->m_port, sysmidi_nametoport(gensym("from letters"), 1)) << "bound again by its letter";
     sysmidi_sendbytes(sysmidi_nametoport(gensym("to letters"), 0), 3, 144, 60, 100);
     midi_flush();
@@ -343,9 +348,9 @@ TEST_F(MidiPorts, AnObjectFollowsItsLetterWhenItsPortGoesAndComesBack)
     // A change of a port's other settings leaves an object bound to it by name where it is.
     RtRig named("notein \"from letters\"");
     auto *y = reinterpret_cast<t_midicommon *>(named.P.obj(0));
-    send("portoffset", {sym("innum"), sym("from letters"), num(64)});
+    midiports_tell("portoffset", {midiports_sym("innum"), midiports_sym("from letters"), midiports_num(64)});
     EXPECT_EQ(y->m_port, sysmidi_nametoport(gensym("from letters"), 1));
-    send("deleteinport", {sym("from letters")});
+    midiports_tell("deleteinport", {midiports_sym("from letters")});
     EXPECT_EQ(y->m_port, nullptr);
 }
 
@@ -354,23 +359,10 @@ TEST_F(MidiPorts, AnObjectFollowsItsLetterWhenItsPortGoesAndComesBack)
 // changed between the status and its running data applies to the data.
 TEST_F(MidiPorts, RunningStatusNeedsAStatusFirstAndTakesThePortsOffsetOfNow)
 {
-    auto send = [](const char *sel, std::vector<atom> av) {
-        typedmess(sysmidi_getinstance(), gensym(sel), (short)av.size(), av.data());
-    };
-    auto sym = [](const char *s) {
-        atom a;
-        atom_setsym(&a, gensym(s));
-        return a;
-    };
-    auto num = [](long n) {
-        atom a;
-        atom_setlong(&a, n);
-        return a;
-    };
-    send("createinport", {sym("from running"), sym("loopback")});
+    midiports_tell("createinport", {midiports_sym("from running"), midiports_sym("loopback")});
     t_midiportinfo *in = sysmidi_nametoport(gensym("from running"), 1);
     ASSERT_NE(in, nullptr);
-    send("portoffset", {sym("innum"), sym("from running"), num(16)});
+    midiports_tell("portoffset", {midiports_sym("innum"), midiports_sym("from running"), midiports_num(16)});
     ASSERT_EQ(in->p_chanoffset, 16);
     RtRig rig("notein");   // every port: the channel outlet counts across ports
     const unsigned char data_only[2] = {60, 100}, note_on[3] = {0x90, 61, 100}, running[2] = {62, 90};
@@ -381,11 +373,11 @@ TEST_F(MidiPorts, RunningStatusNeedsAStatusFirstAndTakesThePortsOffsetOfNow)
     midi_flush();
     EXPECT_EQ(reclog_joined(), "2:int 17|1:int 100|0:int 61");
     reclog_clear();
-    send("portoffset", {sym("innum"), sym("from running"), num(32)});
+    midiports_tell("portoffset", {midiports_sym("innum"), midiports_sym("from running"), midiports_num(32)});
     sysmidi_enqbigpacket(in, running, 2, 1, 0);
     midi_flush();
     EXPECT_EQ(reclog_joined(), "2:int 33|1:int 90|0:int 62");
-    send("deleteinport", {sym("from running")});
+    midiports_tell("deleteinport", {midiports_sym("from running")});
 }
 
 std::vector<std::string> menu_of(object *o)
