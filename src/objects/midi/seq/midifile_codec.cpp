@@ -277,12 +277,13 @@ void mf_sequence::settle()
 {
     // Adding each event after every one of the same or an earlier time gives the events sorted by time, equal
     // times in the order they came: what one stable sort of them in that order gives.
-    if (unsettled)
-        std::stable_sort(events.begin(), events.end(),
-                         [](const mf_event &a, const mf_event &b) { return a.time < b.time; });
+    // Cheap when nothing is out of order, so that a caller may settle before every read of the events.
+    if (!unsettled)
+        return;
+    const auto earlier = [](const mf_event &a, const mf_event &b) { return a.time < b.time; };
+    std::stable_sort(events.begin(), events.end(), earlier);
     unsettled = false;
-    assert(std::is_sorted(events.begin(), events.end(),
-                          [](const mf_event &a, const mf_event &b) { return a.time < b.time; }));
+    assert(std::is_sorted(events.begin(), events.end(), earlier));
 }
 
 void mf_sequence::add_all(const mf_sequence &other, double offset)
