@@ -1,8 +1,10 @@
 // The sequencer's files and recording. Reading and writing a 100,000-event MIDI file through "seq" ("read",
 // then "write") against the file codec alone (the same file's bytes read, parsed, converted, written back and
 // saved); recording 1,000,000 bytes into "seq" against appending them to a std::vector. Each pair runs in the
-// same process, the baseline first, and the second of each reports its time as a ratio of the baseline's. For
-// scale, the kernel's dispatch of as many int messages to an object that does nothing.
+// same process, the baseline first, and the second of each reports its time as a ratio of the baseline's; and
+// reading a 200,000-event text sequence whose times run backwards against one whose times run forwards (the
+// same lines in the other order), which must grow with the file as the forward read does. For scale, the
+// kernel's dispatch of as many int messages to an object that does nothing.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
@@ -19,6 +21,7 @@
 #include "objects/midi/seq/seq_private.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,8 +34,9 @@ namespace {
 
 constexpr long k_events = 100000;
 constexpr long k_bytes = 1000000;
+constexpr long k_text_events = 200000;
 
-double s_codec_ns = 0, s_vector_ns = 0;
+double s_codec_ns = 0, s_vector_ns = 0, s_forward_ns = 0;
 
 const std::string &folder()
 {
@@ -120,6 +124,70 @@ void BM_SeqReadWrite(benchmark::State &state)
     object_free(x);
 }
 BENCHMARK(BM_SeqReadWrite)->Unit(benchmark::kMillisecond);
+
+/* A text sequence of notes on and off in turn, 5 ms apart, written forwards or backwards in time. */
+const std::string &text_file(bool backwards)
+{
+    static std::string paths[2];
+    std::string &p = paths[backwards ? 1 : 0];
+    if (p.empty()) {
+        std::string text;
+        text.reserve((size_t)k_text_events * 20);
+        char line[64];
+        for (long k = 0; k < k_text_events; k++) {
+            const long i = backwards ? k_text_events - 1 - k : k;
+            std::snprintf(line, sizeof line, "%ld %d %ld %d;\n", i * 5, i % 2 ? 128 : 144, 36 + i % 48, i % 2 ? 0 : 90);
+            text += line;
+        }
+        p = folder() + (backwards ? "/backwards.txt" : "/forwards.txt");
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    return p;
+}
+
+/* Reads the file into the sequencer the given number of times: ns a read, or 0 when the sequencer did not end
+** up holding every event. */
+double read_text(benchmark::State &state, bool backwards)
+{
+    object *x = (object *)object_new_typed(csym_box, gensym("seq"), 0, nullptr);
+    if (!x) {
+        state.SkipWithError("no seq");
+        return 0;
+    }
+    atom in;
+    atom_setsym(&in, gensym(text_file(backwards).c_str()));
+    double total = 0;
+    for (auto _ : state) {
+        const double t0 = now_ns();
+        message(x, "read", {in});
+        total += now_ns() - t0;
+    }
+    const long n = seq_private::midiseq_numevents((t_midiseq *)x);
+    t_midifile_event first, last;
+    const bool whole = n == k_text_events && seq_private::midiseq_getevent((t_midiseq *)x, 0, &first) == 0 &&
+                       seq_private::midiseq_getevent((t_midiseq *)x, n - 1, &last) == 0 && first.time == 0 &&
+                       last.time == (double)(k_text_events - 1) * 5;
+    object_free(x);
+    if (!whole) {
+        state.SkipWithError("the sequence read is not the file's");
+        return 0;
+    }
+    return state.iterations() ? total / (double)state.iterations() : 0;
+}
+
+void BM_SeqReadTextForwards(benchmark::State &state)
+{
+    s_forward_ns = read_text(state, false);
+}
+BENCHMARK(BM_SeqReadTextForwards)->Unit(benchmark::kMillisecond);
+
+void BM_SeqReadTextBackwards(benchmark::State &state)
+{
+    const double per = read_text(state, true);
+    if (s_forward_ns > 0 && per > 0)
+        state.counters["ratio"] = per / s_forward_ns;
+}
+BENCHMARK(BM_SeqReadTextBackwards)->Unit(benchmark::kMillisecond);
 
 void BM_VectorAppend(benchmark::State &state)
 {

@@ -3,7 +3,8 @@
 ** kept multi-track file, and reading and writing through the codec of midifile_codec.h.
 ** Invariants: mf_buf holds mf_len < mf_cap bytes (or is null with both 0); the play and recording sequences
 ** and the kept file are null or owned; the kept file has two or more tracks, times in ms; files are written
-** through a temporary file renamed over the old one.
+** through a temporary file renamed over the old one; while the order is held the play and recording sequences
+** take messages at their ends and are settled before anything reads them or the hold ends.
 */
 #include "objects/midi/seq/jmidifile.h"
 #include "objects/midi/seq/midifile_codec.h"
@@ -42,6 +43,7 @@ typedef struct _jmidifile {
     unsigned char mf_status;    /* the running status */
     double mf_lasttime;         /* ms, of the last byte */
     char mf_insysex;
+    char mf_holdorder;          /* messages go to the sequences' ends, put in order once at "holdorder" 0 */
 } t_jmidifile;
 
 plixclass *s_jmidifile_class = nullptr;
@@ -68,6 +70,25 @@ void jmidifile_free(t_jmidifile *x)
     if (x->mf_buf)
         sysmem_freeptr(x->mf_buf);
     x->mf_buf = nullptr;
+}
+
+/* The play and recording sequences in time order again, after messages added while the order was held. */
+void settle(t_jmidifile *x)
+{
+    if (x->mf_play)
+        x->mf_play->settle();
+    if (x->mf_rec)
+        x->mf_rec->settle();
+}
+
+/* "holdorder" (long on): a reader of many messages holds the order while it adds them, so that they are
+** sorted once at the end rather than each shifting those after it; every event keeps the place adding it one
+** at a time would give. */
+void jmidifile_holdorder(t_jmidifile *x, long on)
+{
+    x->mf_holdorder = on != 0;
+    if (!on)
+        settle(x);
 }
 
 /* The bytes a buffer needs: a running-status buffer (data first) holds one byte fewer than its message. */
@@ -148,10 +169,15 @@ long jmidifile_addbyte(t_jmidifile *x, t_midifile_byte *mb)
     std::memcpy(msg.data() + (running ? 1 : 0), x->mf_buf, (size_t)x->mf_len);
     const long used = x->mf_len;
     x->mf_len = 0;
-    play(x)->add(x->mf_lasttime, msg);
     if (!x->mf_rec)
         x->mf_rec = new mf_sequence;
-    x->mf_rec->add(x->mf_lasttime, std::move(msg));
+    if (x->mf_holdorder) {
+        play(x)->add_unordered(x->mf_lasttime, msg);
+        x->mf_rec->add_unordered(x->mf_lasttime, std::move(msg));
+    } else {
+        play(x)->add(x->mf_lasttime, msg);
+        x->mf_rec->add(x->mf_lasttime, std::move(msg));
+    }
     return used;
 }
 
@@ -226,6 +252,7 @@ mf_sequence to_ticks(mf_sequence s, const mf_sequence &tempo)
 
 long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multitrack)
 {
+    settle(x);
     if (!name || !x->mf_play)
         return -1;
     char path[MAX_PATH_CHARS];
@@ -302,6 +329,7 @@ long jmidifile_write(t_jmidifile *x, const char *name, short folder, long multit
 
 long jmidifile_getnumevents(t_jmidifile *x)
 {
+    settle(x);
     assert(!x->mf_kept || x->mf_kept->tracks.size() >= 2);
     assert((x->mf_buf == nullptr) == (x->mf_cap == 0) && x->mf_len >= 0 && (x->mf_cap == 0 || x->mf_len < x->mf_cap));
     return x->mf_play ? (long)x->mf_play->events.size() : 0;
@@ -309,6 +337,7 @@ long jmidifile_getnumevents(t_jmidifile *x)
 
 long jmidifile_getevent(t_jmidifile *x, t_atom_long index, t_midifile_event *out)
 {
+    settle(x);
     if (!out || !x->mf_play || index < 0 || (size_t)index >= x->mf_play->events.size())
         return -1;
     mf_event &e = x->mf_play->events[(size_t)index];
@@ -320,6 +349,7 @@ long jmidifile_getevent(t_jmidifile *x, t_atom_long index, t_midifile_event *out
 
 long jmidifile_delayevents(t_jmidifile *x, double ms)
 {
+    settle(x);
     if (ms == 0 || !x->mf_play)
         return -1;
     if (x->mf_play->events.empty())
@@ -333,6 +363,7 @@ long jmidifile_delayevents(t_jmidifile *x, double ms)
 
 long jmidifile_scaleevents(t_jmidifile *x, double factor)
 {
+    settle(x);
     if (!x->mf_play)
         return -1;
     for (mf_event &e : x->mf_play->events)
@@ -344,6 +375,7 @@ long jmidifile_scaleevents(t_jmidifile *x, double factor)
 
 long jmidifile_setinitialdelay(t_jmidifile *x, double ms)
 {
+    settle(x);
     if (!(ms >= 0) || !x->mf_play)
         return -1;
     if (x->mf_play->events.empty())
@@ -357,10 +389,14 @@ long jmidifile_setinitialdelay(t_jmidifile *x, double ms)
 
 void jmidifile_clear(t_jmidifile *x)
 {
-    if (x->mf_play)
+    if (x->mf_play) {
         x->mf_play->events.clear();
-    if (x->mf_rec)
+        x->mf_play->unsettled = false;
+    }
+    if (x->mf_rec) {
         x->mf_rec->events.clear();
+        x->mf_rec->unsettled = false;
+    }
     delete x->mf_kept;
     x->mf_kept = nullptr;
 }
@@ -411,6 +447,7 @@ void jmidifile_initclass(void)
     class_addmethod(c, PLIX_METHOD(jmidifile_clear), "clear", 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_setinitialdelay), "setinitialdelay", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(jmidifile_addbyte), "addbyte", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(jmidifile_holdorder), "holdorder", A_CANT, 0);
     class_register(csym_nobox, c);
     s_jmidifile_class = c;
     symbol *midi = gensym("Midi");

@@ -7,6 +7,10 @@
 **   "write" (const char *name, short folder, long multitrack)    -> 0, or -1 (the old file kept)
 **   "getevent" (t_atom_long index, t_midifile_event *out)        -> 0, or -1
 **   "addbyte" (t_midifile_byte *b)                               -> bytes the completed message used, or 0
+**   "holdorder" (long on)                                        -> while on, completed messages are kept at
+**                                                                   the end and sorted once when it is turned
+**                                                                   off (or something reads the events), each
+**                                                                   where adding it alone would have put it
 ** and the typed ones: "getnumevents", "clear", "delayevents" (ms), "scaleevents" (factor),
 ** "setinitialdelay" (ms), the last three answering 0 when applied, -1 when refused.
 ** Invariants: event times are milliseconds and never negative after a shift; the byte buffer holds at most one

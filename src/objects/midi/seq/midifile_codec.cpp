@@ -255,6 +255,7 @@ void write_track(std::vector<uint8_t> &out, const mf_sequence &t)
 
 void mf_sequence::add(double time, std::vector<uint8_t> bytes)
 {
+    assert(!unsettled);
     if (events.empty() || !(time < events.back().time)) {   // recording and reading add at the end
         events.push_back(mf_event{time, std::move(bytes)});
         return;
@@ -264,11 +265,32 @@ void mf_sequence::add(double time, std::vector<uint8_t> bytes)
     events.insert(at, mf_event{time, std::move(bytes)});
 }
 
+void mf_sequence::add_unordered(double time, std::vector<uint8_t> bytes)
+{
+    assert(time == time);
+    if (!events.empty() && time < events.back().time)
+        unsettled = true;
+    events.push_back(mf_event{time, std::move(bytes)});
+}
+
+void mf_sequence::settle()
+{
+    // Adding each event after every one of the same or an earlier time gives the events sorted by time, equal
+    // times in the order they came: what one stable sort of them in that order gives.
+    // Cheap when nothing is out of order, so that a caller may settle before every read of the events.
+    if (!unsettled)
+        return;
+    const auto earlier = [](const mf_event &a, const mf_event &b) { return a.time < b.time; };
+    std::stable_sort(events.begin(), events.end(), earlier);
+    unsettled = false;
+    assert(std::is_sorted(events.begin(), events.end(), earlier));
+}
+
 void mf_sequence::add_all(const mf_sequence &other, double offset)
 {
     // One merge of two sequences in time order, this one's first at equal times (as adding each would
     // place them), rather than an insertion a shift of the whole vector each.
-    assert(&other != this);
+    assert(&other != this && !unsettled && !other.unsettled);
     std::vector<mf_event> merged;
     merged.reserve(events.size() + other.events.size());
     size_t i = 0, k = 0;

@@ -21,12 +21,18 @@ struct mf_event {
     std::vector<uint8_t> bytes;
 };
 
-/* Events in time order; equal times keep the order they were added in. */
+/* Events in time order; equal times keep the order they were added in. Between add_unordered and settle the
+** events may be out of order (unsettled is then true); settle puts them in the order add would have given. */
 struct mf_sequence {
     std::vector<mf_event> events;
+    bool unsettled = false;
 
     /* Inserts after every event of the same or an earlier time. */
     void add(double time, std::vector<uint8_t> bytes);
+    /* Appends whatever the time (never NaN); many of them and one settle cost a sort, not a shift each. */
+    void add_unordered(double time, std::vector<uint8_t> bytes);
+    /* Back in time order, equal times in the order added, when an add_unordered left them out of it. */
+    void settle();
     /* Every event of the other sequence (in time order), each at its own time plus offset, after this one's
        events of the same time. */
     void add_all(const mf_sequence &other, double offset);

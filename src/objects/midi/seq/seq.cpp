@@ -128,6 +128,8 @@ void readascii(t_midiseq *x, const char *name, short path)
     }
     object_method(x->s_seq, sym("clear"));
     object_post(&x->s_ob, "reading %s", name);
+    // The lines may run in any order of time: they are put in order once at the end, not one by one.
+    object_method(x->s_seq, sym("holdorder"), (t_ptr_int)1);
     long ti = 0, di = 0;
     atom a;
     for (;;) {
@@ -142,6 +144,7 @@ void readascii(t_midiseq *x, const char *name, short path)
             break;
         }
     }
+    object_method(x->s_seq, sym("holdorder"), (t_ptr_int)0);
     object_free(b);
 }
 

@@ -5,6 +5,7 @@
 
 #include "objects/midi/seq/midifile_codec.h"
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,41 @@ TEST(Codec, EqualTimesKeepTheOrderTheyWereAddedIn)
     mf_sequence empty;
     empty.add_all(s, 0);
     EXPECT_EQ(events_text(empty), events_text(s));
+}
+
+TEST(Codec, UnorderedAddsSettleInTheOrderAddingEachGives)
+{
+    // Random runs with many equal times, some settled part way and added to again: each event's bytes name it,
+    // so any change of order among equal times shows.
+    std::mt19937 rng(1234);
+    for (int run = 0; run < 400; run++) {
+        mf_sequence one, batch;
+        const int n = (int)(rng() % 40);
+        const int settle_at = (int)(rng() % 41);
+        for (int i = 0; i < n; i++) {
+            const double t = (double)(rng() % 5);
+            one.add(t, {(uint8_t)i});
+            batch.add_unordered(t, {(uint8_t)i});
+            if (i == settle_at) {
+                batch.settle();
+                EXPECT_FALSE(batch.unsettled);
+                EXPECT_EQ(events_text(batch), events_text(one)) << "run " << run << ", settled after " << i;
+            }
+        }
+        batch.settle();
+        EXPECT_FALSE(batch.unsettled);
+        EXPECT_EQ(events_text(batch), events_text(one)) << "run " << run;
+    }
+    // Only a time earlier than the last marks the sequence unsettled.
+    mf_sequence s;
+    s.add_unordered(2, {1});
+    s.add_unordered(2, {2});
+    s.add_unordered(3, {3});
+    EXPECT_FALSE(s.unsettled);
+    s.add_unordered(1, {4});
+    EXPECT_TRUE(s.unsettled);
+    s.settle();
+    EXPECT_EQ(events_text(s), "1:4|2:1|2:2|3:3");
 }
 
 } // namespace

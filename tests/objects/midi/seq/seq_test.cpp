@@ -431,6 +431,88 @@ TEST_F(SeqTest, TextSequenceWithoutItsSemicolonKeepsWhatWasRead)
     EXPECT_EQ(read_file(path("kept.txt")), "0 192 1;\n10 192 2;\n");
 }
 
+/* The events of the sequence as "time:b b b|...", through the same access playback uses. */
+std::string seq_events(object *o)
+{
+    auto *x = (t_midiseq *)o;
+    std::string r;
+    const long n = seq_private::midiseq_numevents(x);
+    for (long i = 0; i < n; i++) {
+        t_midifile_event e;
+        if (seq_private::midiseq_getevent(x, i, &e) != 0)
+            return r + "|no event " + std::to_string(i);
+        r += (r.empty() ? "" : "|") + std::to_string((long)e.time) + ":";
+        for (t_atom_long k = 0; k < e.size; k++)
+            r += (k ? " " : "") + std::to_string((int)e.bytes[k]);
+    }
+    return r;
+}
+
+TEST_F(SeqTest, TextLinesInAnyOrderOfTimeAreReadInTheOrderInsertingEachGives)
+{
+    struct Message {
+        long time;
+        Bytes bytes;
+    };
+    struct Case {
+        const char *text;
+        std::vector<Message> messages;   // as the file gives them, running status and sysex completed
+    };
+    const Case cases[] = {
+        {"30 192 3;\n10 192 1;\n20 192 2;\n", {{30, {192, 3}}, {10, {192, 1}}, {20, {192, 2}}}},
+        {"10 192 1;\n5 192 2;\n10 192 3;\n5 192 4;\n10 192 5;\n",
+         {{10, {192, 1}}, {5, {192, 2}}, {10, {192, 3}}, {5, {192, 4}}, {10, {192, 5}}}},
+        {"7 192 1;\n7 192 2;\n7 192 3;\n", {{7, {192, 1}}, {7, {192, 2}}, {7, {192, 3}}}},
+        {"0 192 1;\n100 192 2;\n50 192 3;\n100 192 4;\n0 192 5;\n",
+         {{0, {192, 1}}, {100, {192, 2}}, {50, {192, 3}}, {100, {192, 4}}, {0, {192, 5}}}},
+        // running status carried from one line to the next in the file's order, whatever their times
+        {"20 144 60 100;\n10 61 90;\n10 62 80;\n0 128 60 0;\n30 61 0;\n",
+         {{20, {144, 60, 100}}, {10, {144, 61, 90}}, {10, {144, 62, 80}}, {0, {128, 60, 0}}, {30, {128, 61, 0}}}},
+        // a sysex over two lines takes the time of its last byte
+        {"9 192 1;\n5 240 1;\n3 2 247;\n3 192 2;\n", {{9, {192, 1}}, {3, {240, 1, 2, 247}}, {3, {192, 2}}}},
+        // a last line cut short keeps what was read, still in order
+        {"20 192 1;\n10 192 2;\n20 192 3;\n5 192 4", {{20, {192, 1}}, {10, {192, 2}}, {20, {192, 3}}, {5, {192, 4}}}},
+    };
+    object *o = make("seq");
+    ASSERT_NE(o, nullptr);
+    int n = 0;
+    for (const Case &c : cases) {
+        // Each message after every one of the same or an earlier time, one at a time.
+        std::vector<Message> inserted;
+        for (const Message &m : c.messages) {
+            auto at = inserted.begin();
+            while (at != inserted.end() && at->time <= m.time)
+                ++at;
+            inserted.insert(at, m);
+        }
+        std::string want;
+        for (const Message &m : inserted) {
+            want += (want.empty() ? "" : "|") + std::to_string(m.time) + ":";
+            for (size_t k = 0; k < m.bytes.size(); k++)
+                want += (k ? " " : "") + std::to_string((int)m.bytes[k]);
+        }
+        const std::string name = "order" + std::to_string(n++) + ".txt";
+        write_file(path(name.c_str()), c.text);
+        seq_send(o, "read " + path(name.c_str()));
+        EXPECT_EQ(seq_events(o), want) << c.text;
+        // What is written back is in that order too.
+        seq_send(o, "write " + path("back.txt"));
+        std::string lines;
+        for (const Message &m : inserted) {
+            lines += std::to_string(m.time);
+            for (uint8_t b : m.bytes)
+                lines += " " + std::to_string((int)b);
+            lines += ";\n";
+        }
+        EXPECT_EQ(read_file(path("back.txt")), lines) << c.text;
+    }
+    // An event moved after such a read finds its place among the others.
+    write_file(path("late.txt"), "50 192 1;\n10 192 2;\n60 192 3;\n");
+    seq_send(o, "read " + path("late.txt"));
+    seq_send(o, "delay 55");   // the first event (10) moves to 55
+    EXPECT_EQ(seq_events(o), "50:192 1|55:192 2|60:192 3");
+}
+
 TEST_F(SeqTest, PrintShowsTheFirstSixteenEvents)
 {
     object *o = make("seq");
