@@ -2,6 +2,7 @@
 ** The cells' registration with the table component: the factory that makes a cell of each kind, the info
 ** button's and the click screen's, and the record of window-layer services the cells use.
 */
+#include "kernel/threads/systhread.h"
 #include "ui/dataview/cells/CellRules.h"
 #include "ui/dataview/cells/CellServices.h"
 #include "ui/dataview/cells/CheckBoxCustomComponent.h"
@@ -57,7 +58,7 @@ DataCellServices &dataCellServices()
 
 void dataCells_register(const DataCellServices &services)
 {
-    assert(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    assert(systhread_ismainthread());
     s_services = services;
     colorcomponentproxy_initclass();
     setCellFactory(makeCell);

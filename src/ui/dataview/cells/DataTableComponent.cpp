@@ -5,6 +5,7 @@
 #include "ui/dataview/cells/DataTableComponent.h"
 
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "ui/dataview/cells/CellRules.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 
@@ -24,7 +25,7 @@ DataTableComponent::DataTableComponent(DataViewComponent &table, long long optio
     : optionBits(dataCellOptionBits(optionValue)), sym(s ? s : gensym("")), mouseListener(std::make_unique<DataTableMouseListener>(*this)),
       editorClosedTime((int64_t) juce::Time::getApproximateMillisecondCounter())
 {
-    assert(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    assert(systhread_ismainthread());
     owner = &table;
     addMouseListener(mouseListener.get(), true);
 }
