@@ -12,6 +12,7 @@
 #include "ui/dataview/cells/ColorCustomComponent.h"
 #include "ui/dataview/cells/InfoButtonComponent.h"
 #include "ui/dataview/cells/SliderCustomComponent.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/editing/edits/drop.h"
