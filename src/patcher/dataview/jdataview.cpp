@@ -2,9 +2,9 @@
 ** The data view model: the class, its lifetime, its views, its appearance settings, scrolling, selection and
 ** editing, the redraw requests and every query and report that goes to the client.
 ** Invariants: a model always has its first section and its redraw queue element; the views get notified in
-** list order on the main thread only; a redraw request from another thread touches nothing but the pending
-** record (under its lock) and the queue element. The client is asked afresh every time: nothing it answers
-** is cached here.
+** list order on the main thread only; every view has let the model go before its free releases any part; a
+** redraw request from another thread touches nothing but the pending record (under its lock) and the queue
+** element. The client is asked afresh every time: nothing it answers is cached here.
 */
 #include "patcher/dataview/jdataview.h"
 #include "patcher/dataview/jdataview_private.h"
