@@ -363,8 +363,6 @@ TEST_F(GuiPatcherCells, UnitMenuAndFontCellsOfAClientBesideTheDemonstrationTable
     ASSERT_NE(tableOf(fcb), nullptr);
     DataViewComponent *table = tableOf(client);
     ASSERT_NE(table, nullptr);
-    if (auto *w = table->getTopLevelComponent())
-        gh::showAndWait(*w, true);
     gh::settle();
     t_jdataview *model = table->getDataView();
     ASSERT_NE(model, nullptr);
