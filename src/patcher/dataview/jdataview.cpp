@@ -2,9 +2,9 @@
 ** The data view model: the class, its lifetime, its views, its appearance settings, scrolling, selection and
 ** editing, the redraw requests and every query and report that goes to the client.
 ** Invariants: a model always has its first section and its redraw queue element; the views get notified in
-** list order on the main thread only; a redraw request from another thread touches nothing but the pending
-** record (under its lock) and the queue element. The client is asked afresh every time: nothing it answers
-** is cached here.
+** list order on the main thread only; every view has let the model go before its free releases any part; a
+** redraw request from another thread touches nothing but the pending record (under its lock) and the queue
+** element. The client is asked afresh every time: nothing it answers is cached here.
 */
 #include "patcher/dataview/jdataview.h"
 #include "patcher/dataview/jdataview_private.h"
@@ -320,6 +320,17 @@ method jdataview_clientmethod(t_jdataview *x, symbol *msg)
     return my_object_getmethod(x->client, msg);
 }
 
+/* Every view lets the model go (a view a detach removes meanwhile is not detached twice). */
+static void dv_releaseviews(t_jdataview *x)
+{
+    if (!x || !x->views)
+        return;
+    while (auto *view = static_cast<JDataViewView *>(linklist_getindex(x->views, 0))) {
+        view->detach(view->getpatcherview());
+        linklist_chuckobject(x->views, view);
+    }
+}
+
 PLIX_EXTERN_C_BEGIN
 
 /* ---- Class set-up and lifetime ---- */
@@ -391,14 +402,18 @@ void jdataview_free(t_jdataview *x)
 {
     if (!x)
         return;
-    if (x->colsbyname)
-        hashtab_chuck(x->colsbyname);
-    x->colsbyname = nullptr;
+    // Every view lets the model go before anything of it is freed: a view still bound could paint, or
+    // answer a click, from freed memory. Views a client let go itself are no longer listed.
     if (x->cellchangeunderway)
         jdataview_tellviews(x, g_dvsyms.wantfree, nullptr);
+    dv_releaseviews(x);
+    assert(jdataview_numviews(x) == 0);
     if (x->views)
         linklist_chuck(x->views);
     x->views = nullptr;
+    if (x->colsbyname)
+        hashtab_chuck(x->colsbyname);
+    x->colsbyname = nullptr;
     if (x->colsbyid)
         hashtab_chuck(x->colsbyid);
     x->colsbyid = nullptr;
