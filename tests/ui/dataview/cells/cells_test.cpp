@@ -46,6 +46,8 @@ protected:
         return cell;
     }
 
+    // The cells are components on the GUI library's desktop: the library runs while a test holds them.
+    juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<cells_test::CellTable> t;
     DataViewComponent *table = nullptr;
     std::vector<std::string> &log() { return t->state.log; }
