@@ -86,11 +86,12 @@ skipped() {
 # tests get the processor first, with half the jobs on a machine of more than four (the suite's processes and
 # the compilers then fit in memory together); its output is held back and printed when it is waited for.
 # background_start <title> <command...>; background_wait: records it as phase does, returns its status.
-bg_title="" bg_pid="" bg_log="" bg_end="" bg_began=0
+bg_title="" bg_pid="" bg_log="" bg_end="" bg_cpu="" bg_began=0
 background_start() {
   bg_title=$1; shift
   bg_log=$(mktemp)
   bg_end=$(mktemp)
+  bg_cpu=$(mktemp)
   bg_began=$(date +%s)
   local bg_jobs=$jobs
   [ "$jobs" -le 4 ] || bg_jobs=$(( (jobs + 1) / 2 ))
@@ -101,20 +102,24 @@ background_start() {
     rc=0
     "$@" || rc=$?
     date +%s >"$bg_end"
+    # Its own processor time: the shell reaps a background job as it ends, so the run's own count takes it in
+    # during whatever phase is running then.
+    read -r -a st </proc/$BASHPID/stat
+    echo $(( (st[13] + st[14] + st[15] + st[16] + ticks_per_second / 2) / ticks_per_second )) >"$bg_cpu"
     exit $rc
   ) >"$bg_log" 2>&1 </dev/null &
   bg_pid=$!
 }
 background_wait() {
-  local rc=0 start_cpu cpu took verdict=ok ended
-  start_cpu=$(cpu_seconds)
+  local rc=0 cpu took verdict=ok ended
   wait "$bg_pid" || rc=$?
-  cpu=$(( $(cpu_seconds) - start_cpu ))
+  cpu=$(cat "$bg_cpu" 2>/dev/null)
+  cpu=${cpu:-0}
   ended=$(cat "$bg_end" 2>/dev/null)
   took=$(( ${ended:-$(date +%s)} - bg_began ))
   echo "test.sh: the output of $bg_title:"
   cat "$bg_log"
-  rm -f "$bg_log" "$bg_end"
+  rm -f "$bg_log" "$bg_end" "$bg_cpu"
   if [ $rc -ne 0 ]; then
     verdict="FAILED (exit $rc)"
     failed+=("$bg_title")
