@@ -46,6 +46,11 @@ long plix_invariants_on(void);
 long plix_invariants_due(t_plix_check kind, t_atom_long size);
 #define PLIX_INVARIANTS_FULL 256
 
+/* Holds the automatic checks off on the calling thread (on 1) until as many plix_invariants_hold(0) let them go:
+** for set-up code that fills a container with thousands of entries of its own making before the work it
+** checks begins (a fuzz target's start), where even the sampled checks cost seconds under the sanitizers. */
+void plix_invariants_hold(long on);
+
 /* How often checks of a kind have run in this process. */
 t_atom_long plix_invariants_runs(t_plix_check kind);
 

@@ -6,6 +6,7 @@
 
 #include "console/postrow.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/invariants.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/commonsyms.h"
@@ -31,10 +32,13 @@ inline void fuzz_startup()
     plix_startup();
     object *x = (object *)dictionary_new();
     FUZZ_CHECK(x != nullptr);
+    // The pool's own checks would cost each target two of its seconds: the inputs are what is checked.
+    plix_invariants_hold(1);
     for (long i = 0; i <= REG_UNIQUE_POOL_REUSE; i++) {
         FUZZ_CHECK(object_register(csym_nobox, symbol_unique(), x) == x);
         object_unregister(x);
     }
+    plix_invariants_hold(0);
     object_free(x);
 }
 

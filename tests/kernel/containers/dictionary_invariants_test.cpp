@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/dictionary_private.h"
@@ -54,6 +55,38 @@ TEST(Invariants, DictionaryChangesKeepTableAndOrderInStep)
               [&] { dictionary_check(d); });
     EXPECT_EQ(dictionary_getentrycount(d), 1);
     object_free(other);
+    object_free(d);
+}
+
+// A hold keeps the automatic checks off on its own thread only, and nested holds let them run again once all
+// are let go.
+TEST(Invariants, AHoldKeepsTheChecksOffOnItsThreadUntilLetGo)
+{
+    t_dictionary *d = dictionary_new();
+    auto runs_of_one_change = [&](const char *key) {
+        const t_atom_long before = plix_invariants_runs(PLIX_CHECK_DICTIONARY);
+        dictionary_appendlong(d, gensym(key), 1);
+        return plix_invariants_runs(PLIX_CHECK_DICTIONARY) - before;
+    };
+    const t_atom_long on = plix_invariants_on() ? 1 : 0;
+    plix_invariants_hold(1);
+    plix_invariants_hold(1);
+    EXPECT_EQ(runs_of_one_change("inv_h1"), 0) << "held twice";
+    t_atom_long other_thread = -1;
+    std::thread([&] {
+        t_dictionary *mine = dictionary_new();
+        const t_atom_long before = plix_invariants_runs(PLIX_CHECK_DICTIONARY);
+        dictionary_appendlong(mine, gensym("inv_t"), 1);
+        other_thread = plix_invariants_runs(PLIX_CHECK_DICTIONARY) - before;
+        object_free(mine);
+    }).join();
+    EXPECT_GE(other_thread, on) << "another thread's changes are still checked";
+    plix_invariants_hold(0);
+    EXPECT_EQ(runs_of_one_change("inv_h2"), 0) << "one hold is still taken";
+    plix_invariants_hold(0);
+    EXPECT_GE(runs_of_one_change("inv_h3"), on) << "all holds let go";
+    plix_invariants_hold(0);   // more let go than taken: no hold is left owing
+    EXPECT_GE(runs_of_one_change("inv_h4"), on);
     object_free(d);
 }
 
