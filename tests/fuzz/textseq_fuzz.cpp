@@ -5,6 +5,7 @@
 #include "fuzz_scratch.h"
 #include "fuzz_support.h"
 
+#include "kernel/memory/saturate.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -75,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (all_status && !read.empty()) {
         FUZZ_CHECK(again.size() == read.size());
         for (size_t i = 0; i < read.size(); i++) {
-            // Times are written as whole milliseconds.
+            // Times are written as whole milliseconds, saturated to the range of a whole number.
             FUZZ_CHECK(again[i].bytes == read[i].bytes);
-            FUZZ_CHECK(again[i].time == (double)(long long)read[i].time);
+            FUZZ_CHECK(again[i].time == (double)plix_trunc_to_long(read[i].time));
         }
     }
     object_free(first);
