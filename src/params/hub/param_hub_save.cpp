@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <cmath>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -654,6 +655,15 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     // The records are taken from the table first and read after (with the memory they need asked for ahead);
     // their dirty flags are reset once all are written, since a reset notifies and may change the table.
     std::vector<t_param_object *> records = named_records(htab);
+    // The table's own order follows where its names lie in memory: the file takes the list's order instead, so
+    // the same parameters are always written in the same order (records in no list after, by name).
+    std::stable_sort(records.begin(), records.end(), [](const t_param_object *l, const t_param_object *r) {
+        const long li = l->index >= 0 ? l->index : LONG_MAX, ri = r->index >= 0 ? r->index : LONG_MAX;
+        if (li != ri)
+            return li < ri;
+        const char *ln = l->longname ? l->longname->s_name : "", *rn = r->longname ? r->longname->s_name : "";
+        return std::strcmp(ln, rn) < 0;
+    });
     save_records(records, &walk);
     for (t_param_object *r : walk.to_clean)
         if (alive(r) && r->index >= 0 && r->dirty)
