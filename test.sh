@@ -13,7 +13,8 @@
 # printed as it ends, and all of them at the end with their processor time (what the load of other work on
 # the machine changes little) and the suites' counts; PLIX_TEST_SUMMARY names a file that gets the same table
 # as tab-separated lines (phase, seconds, verdict, counts, processor seconds), for scripts/ci_time.sh.
-#   ./test.sh [all|normal|asan|fuzz|tsan]   PLIX_JOBS (default nproc), PLIX_FUZZ_SECONDS per target (default 15)
+#   ./test.sh [all|normal|asan|fuzz|tsan]   PLIX_JOBS (default nproc), PLIX_FUZZ_SECONDS per target (default 15),
+#   PLIX_FUZZ_SEED (default 1, the same inputs every run; 0 a new seed each run)
 set -euo pipefail
 cd "$(dirname "$0")"
 

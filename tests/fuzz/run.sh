@@ -32,6 +32,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:quarantine_si
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# Every target starts from the same seed (PLIX_FUZZ_SEED, default 1), so a run on a fresh clone tries the
+# inputs the last one tried, in the same order, and a fault it finds is there to be found again; the seed
+# 0 lets the fuzzer pick a new one each run, for a longer search away from CI.
+fuzz_seed=${PLIX_FUZZ_SEED:-1}
+
 # A target's own fuzzer flags, one a line, are in tests/fuzz/<target>.flags; lines starting with # say why.
 run_one() {
   local name=$1 short=${1%_fuzz}
@@ -39,7 +44,7 @@ run_one() {
   mkdir -p "$work"
   [ -f "tests/fuzz/$name.flags" ] && mapfile -t flags < <(grep -v '^#' "tests/fuzz/$name.flags" | grep .)
   "$build/tests/fuzz/$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-    "${flags[@]}" -artifact_prefix="$crashes/$name-" "$work" "tests/fuzz/corpus/$short" >"$log" 2>&1
+    -seed="$fuzz_seed" "${flags[@]}" -artifact_prefix="$crashes/$name-" "$work" "tests/fuzz/corpus/$short" >"$log" 2>&1
   local rc=$?
   local runs peak rate=?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
@@ -54,7 +59,7 @@ run_one() {
   return $rc
 }
 export -f run_one
-export build seconds crashes
+export build seconds crashes fuzz_seed
 
 echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at once; crashes go to $crashes"
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {}

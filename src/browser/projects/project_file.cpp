@@ -48,12 +48,9 @@ bool get_long(t_dictionary *d, const char *key, t_atom_long *out)
     atom a;
     if (!d || dictionary_getatom(d, sym(key), &a) != 0)
         return false;
-    if (a.a_type == A_LONG)
-        *out = a.a_w.w_long;
-    else if (a.a_type == A_FLOAT)
-        *out = (t_atom_long)a.a_w.w_float;
-    else
+    if (a.a_type != A_LONG && a.a_type != A_FLOAT)
         return false;
+    *out = atom_getlong(&a); /* a float out of range saturates */
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -53,10 +54,9 @@ int64_t floor_div(int64_t a, int64_t b)
     return q;
 }
 
-// Milliseconds of the wall clock (counted as if it were UTC) into record fields.
-void wallms_to_record(int64_t wallms, t_datetime *d)
+// Seconds of the wall clock (counted as if it were UTC) into record fields, the milliseconds 0.
+void wallsecs_to_record(int64_t secs, t_datetime *d)
 {
-    const int64_t secs = floor_div(wallms, 1000);
     const int64_t days = floor_div(secs, kSecondsPerDay);
     const int64_t rem = secs - days * kSecondsPerDay;
     int64_t y, m, dd;
@@ -67,7 +67,7 @@ void wallms_to_record(int64_t wallms, t_datetime *d)
     d->datetime_hour = (uint32_t)(rem / 3600);
     d->datetime_minute = (uint32_t)(rem % 3600 / 60);
     d->datetime_second = (uint32_t)(rem % 60);
-    d->datetime_millisecond = (uint32_t)(wallms - secs * 1000);
+    d->datetime_millisecond = 0;
 }
 
 // Wall-clock seconds (as if UTC) of the record's fields; out-of-range months and fields carry over.
@@ -150,7 +150,11 @@ void systime_secondstodate(unsigned long secs, t_datetime *d)
 {
     if (!d)
         return;
-    wallms_to_record(((int64_t)secs - (int64_t)SYSTIME_EPOCH_1904) * 1000, d);
+    // In seconds, not milliseconds: a count of seconds near the top of its range has no count of milliseconds.
+    const unsigned long epoch = (unsigned long)SYSTIME_EPOCH_1904;
+    const int64_t wall = secs >= epoch ? (int64_t)std::min<unsigned long>(secs - epoch, (unsigned long)INT64_MAX)
+                                       : -(int64_t)(epoch - secs);
+    wallsecs_to_record(wall, d);
 }
 
 unsigned long systime_datetoseconds(const t_datetime *d)

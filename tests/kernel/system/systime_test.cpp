@@ -100,6 +100,34 @@ TEST_F(SystimeTest, SecondsCountLocalWallClockFrom1904)
     expectSame(d, make(1904, 1, 1));
 }
 
+TEST_F(SystimeTest, CountsNearTheTopOfTheirRangeGiveADateWithoutOverflow)
+{
+    // A count read from a file can be any number; the conversion once multiplied it into milliseconds first.
+    struct Case {
+        unsigned long secs;
+        unsigned long then; // a count a day later, whose date must be a day later
+    } cases[] = {
+        {9223372034771931007UL, 9223372034771931007UL + 86400},
+        {9223372036854775807UL - 86400, 9223372036854775807UL},
+    };
+    for (const Case &c : cases) {
+        t_datetime a, b;
+        systime_secondstodate(c.secs, &a);
+        systime_secondstodate(c.then, &b);
+        EXPECT_EQ(a.datetime_hour, b.datetime_hour);
+        EXPECT_EQ(a.datetime_minute, b.datetime_minute);
+        EXPECT_EQ(a.datetime_second, b.datetime_second);
+        EXPECT_EQ(a.datetime_millisecond, 0u);
+        EXPECT_TRUE(a.datetime_day != b.datetime_day || a.datetime_month != b.datetime_month ||
+                    a.datetime_year != b.datetime_year);
+    }
+    t_datetime top;
+    systime_secondstodate(~0UL, &top); // past the largest wall count: the largest one's date
+    t_datetime largest;
+    systime_secondstodate(2082844800UL + 9223372036854775807UL, &largest);
+    expectSame(top, largest);
+}
+
 TEST_F(SystimeTest, SummerAndWinterDatesUseTheirOwnOffset)
 {
     setZone(kCentralEurope);
