@@ -72,6 +72,9 @@ const char *apply(std::vector<atom> &line, t_fourcc *key)
     for (size_t i = 0; i < k.size() && i < 4; i++)
         if (k[i] <= ' ' || k[i] > '~')
             return "a key of other characters than printable ASCII";
+    // "#" and a digit is written as an argument ("$1") and reads back as one, not as the key
+    if (k[0] == '#' && k.size() > 1 && k[1] >= '0' && k[1] <= '9')
+        return "a key that the file would read back as an argument";
     *key = fileutils_dialogkey(k.c_str());
     if (fileutils_setdialogpath(k.c_str(), line[3].a_w.w_sym->s_name) != 0)
         return "no such folder";

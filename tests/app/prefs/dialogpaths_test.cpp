@@ -82,6 +82,8 @@ TEST_F(DialogPathsTest, EachLineNamingAFolderIsRememberedAndEveryOtherIsRefusedB
         {"plix setdialogpath cbld;", nullptr, "not \"plix setdialogpath"},
         {"plix setdialogpath cbld " + here_ + "/plain extra;", nullptr, "not \"plix setdialogpath"},
         {"plix setdialogpath 1.5 " + here_ + "/plain;", nullptr, "not \"plix setdialogpath"},
+        {"plix setdialogpath #1 " + here_ + "/plain;", nullptr, "a key that the file would read back"},
+        {"plix setdialogpath #a " + here_ + "/plain;", "#a", folder("plain")},
         {"plix setoption pspj 1;", nullptr, "not \"plix setdialogpath"},
         {"other setdialogpath pZIP " + here_ + "/plain;", nullptr, "not \"plix setdialogpath"},
     };
