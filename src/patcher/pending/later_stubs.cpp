@@ -13,9 +13,6 @@ PLIX_EXTERN_C_BEGIN
 
 /* src/patcher/patcher_services.h */
 long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
-// Called for every subpatcher made: only while a workspace restore is under way is there anything to apply,
-// and none can be (restoring arrives with the workspace).
-void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
 
 /* src/patcher/patcher_editing.h */
 t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }

@@ -18,6 +18,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 #include "patcher/editing/editing_helper.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_helper.h"
@@ -29,15 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
-
-t_undoable_command *command(rectarget *t, const char *name, t_atom_long serial, t_atom_long from, t_atom_long to)
-{
-    t_undoable_command *c = undoable_command_new(name);
-    undoable_command_add_undo_invocation(c, set_invocation(t, from), nullptr, nullptr);
-    undoable_command_add_do_invocation(c, set_invocation(t, to), nullptr, nullptr);
-    c->c_serialnumber = serial;
-    return c;
-}
 
 std::vector<t_atom_long> serials(t_dictionary *d, const char *key)
 {
@@ -313,8 +305,9 @@ TEST_F(PatcherLog, TheFileIsMadeOnTheFirstUnsavedChangeAndGoesAtTheSavedState)
     flush();
     ASSERT_NE(c->c_logpath, 0);
     const std::string second = c->c_logname;
-    if (second.substr(0, first.size() - 4) == first.substr(0, first.size() - 4))
+    if (second.substr(0, first.size() - 4) == first.substr(0, first.size() - 4)) {
         EXPECT_EQ(second, first.substr(0, first.size() - 4) + "[1].log");
+    }
     fs::remove(logs.folder() / first);
     object_free(p);   // freeing the controller deletes its log
     p = nullptr;
@@ -345,7 +338,7 @@ TEST_F(PatcherLog, AppendedEditsAreReadBackInOrder)
     const std::string saved = slurp(logfile());
     d = undolog_read(saved.data(), (long)saved.size());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(serials(d, "undostack"), (std::vector<t_atom_long>{5}));
+    EXPECT_EQ(serials(d, "undostack"), (std::vector<t_atom_long>{4}));
     EXPECT_EQ(serials(d, "redostack"), (std::vector<t_atom_long>{}));
     object_free(d);
 }

@@ -123,10 +123,17 @@ void closelog(_undolog *l)
 
 std::string fullname(short path, const char *name)
 {
+    // The folder's name with the file's appended: the file need not exist yet.
     char out[MAX_PATH_CHARS];
-    if (!path || path_topathname(path, name, out) != 0)
+    if (!path || path_toabsolutesystempath(path, "", out) != 0)
         return std::string();
-    return out;
+    std::string full = out;
+    if (name && *name) {
+        if (full.empty() || full.back() != '/')
+            full += '/';
+        full += name;
+    }
+    return full;
 }
 
 bool write_all(int fd, const char *p, size_t n)
