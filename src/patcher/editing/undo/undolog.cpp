@@ -447,7 +447,12 @@ void free_stack_list(t_linklist *l)
     linklist_clear(l);
 }
 
-void commands_fromarray(t_dictionary *undo, const char *key, t_linklist *stack, object *target)
+/* Serial numbers read from outside: positive and far from the end of the range, so that the replay's "one
+   more" never overflows. The undo stack's numbers fall from the top down, the redo stack's rise: a command
+   out of that order is skipped, so that the stacks read back keep the manager's order. */
+const t_atom_long k_maxserial = (t_atom_long)1 << 53;
+
+void commands_fromarray(t_dictionary *undo, const char *key, t_linklist *stack, object *target, bool falling)
 {
     object *arr = nullptr;
     if (dictionary_getatomarray(undo, gensym(key), &arr) != 0 || !arr)
@@ -458,6 +463,10 @@ void commands_fromarray(t_dictionary *undo, const char *key, t_linklist *stack, 
     for (long i = 0; i < ac; i++) {
         object *o = atom_gettype(av + i) == A_OBJ ? (object *)atom_getobj(av + i) : nullptr;
         if (!o || object_classname(o) != gensym("dictionary"))
+            continue;
+        t_atom_long n = serial_of((t_dictionary *)o);
+        t_undoable_command *last = stack->l_tail ? static_cast<t_undoable_command *>(stack->l_tail->thing) : nullptr;
+        if (n <= 0 || n > k_maxserial || (last && (falling ? n >= last->c_serialnumber : n <= last->c_serialnumber)))
             continue;
         if (t_undoable_command *cmd = undoable_command_new_fromdictionary((t_dictionary *)o, target))
             linklist_append(stack, cmd);
@@ -558,11 +567,22 @@ t_plixerr undomanager_fromdictionary(t_undomanager *x, t_dictionary *d)
     auto *undo = (t_dictionary *)u;
     t_atom_long base = 0;
     dictionary_getlong(undo, gensym("savedserialnumber"), &base);
+    if (base < 0 || base > k_maxserial)
+        base = 0;
     x->m_baseserial = x->m_lastserial = base;
     free_stack_list(x->m_undostack);
     free_stack_list(x->m_redostack);
-    commands_fromarray(undo, "undostack", x->m_undostack, x->m_owner);
-    commands_fromarray(undo, "redostack", x->m_redostack, x->m_owner);
+    commands_fromarray(undo, "undostack", x->m_undostack, x->m_owner, true);
+    commands_fromarray(undo, "redostack", x->m_redostack, x->m_owner, false);
+    // The next number given out must lie above every number read, or two commands would share one.
+    if (t_undoable_command *c = stacktop(x->m_undostack))
+        if (c->c_serialnumber > x->m_lastserial)
+            x->m_lastserial = c->c_serialnumber;
+    if (x->m_redostack->l_tail) {
+        auto *c = static_cast<t_undoable_command *>(x->m_redostack->l_tail->thing);
+        if (c->c_serialnumber > x->m_lastserial)
+            x->m_lastserial = c->c_serialnumber;
+    }
     return PLIX_ERR_NONE;
 }
 
