@@ -11,6 +11,7 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/document/jpatcher_table.h"
 
 #include "app/workspace/workspace.h"
 #include "files/files.h"
@@ -304,6 +305,18 @@ void jpatcher_restorefromplixworkspace_initpatcher(t_jpatcher *x, t_dictionary *
     if (dictionary_getsym(d, gensym("name"), &name) == 0 && name && name->s_name[0])
         object_attr_setsym(x, gensym("name"), name);
     jpatcher_restorefromplixworkspace_initpatcher_withdictionary(x, d);
+}
+
+void jpatcher_notifyplixworkspacechange(t_jpatcher *x)
+{
+    if (!x)
+        return;
+    t_jpatcher *top = x;
+    while (t_jpatcher *up = (t_jpatcher *)jpatcher_get_parentpatcher(top))
+        top = up;
+    t_plixworkspace *ws = plixworkspace_getglobal();
+    if (plixworkspace_hasclient(ws, (object *)top))
+        plixworkspace_notifychange(ws, (object *)top);
 }
 
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *x)
