@@ -1,0 +1,85 @@
+// The built application killed in the middle of its work and started again: two boxes of keys_edit are
+// clicked and nudged with the arrow key (one unsaved edit), the process is killed with SIGKILL once the edit
+// is in its crash-recovery log, and the next start, with "Recover Edits After Crash" set to "Always", reopens
+// the patcher from its file and replays the edit: saved, the file is the nudged fixture, though the file on
+// disk was never written before the kill. Every wait is on a condition, each bounded by a minute.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace app_recovery_tests {
+namespace {
+
+using namespace plix_app_test;
+
+class GuiAppWindowRecovery : public KeysEditWindowTest {
+protected:
+    std::string data;
+    void SetUp() override
+    {
+        KeysEditWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        data = app.root() + "/data";
+        std::filesystem::create_directories(data);
+        app.setEnv("XDG_DATA_HOME", data);
+        const std::string settings = app.root() + "/config/Norvane/Plix/Settings";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/plixpreferences.plixpref")
+            << "{ \"preferences\" : { \"plixatstartup\" : 0, \"crashrecovery\" : \"Always\" } }\n";
+    }
+    std::string logs() const { return data + "/Norvane/Plix/editor-logs"; }
+    /* The size of the one log in the editor-logs folder, 0 when there is none. */
+    uintmax_t logSize() const
+    {
+        std::error_code ec;
+        for (auto &e : std::filesystem::directory_iterator(logs(), ec))
+            return e.file_size(ec);
+        return 0;
+    }
+    void click(int x, int y, bool shift)
+    {
+        if (shift)
+            modifier(XK_Shift_L, true);
+        pointerTo(x, y);
+        button(true);
+        button(false);
+        if (shift)
+            modifier(XK_Shift_L, false);
+    }
+};
+
+} // namespace
+
+TEST_F(GuiAppWindowRecovery, AnEditMadeBeforeAKillIsThereAfterTheRestart)
+{
+    open();
+    if (HasFatalFailure())
+        return;
+    const std::string before = normalised(file);
+    click(100, 51, false);
+    click(290, 111, true);
+    tapKey(XK_Right);
+    // The edit's record is on disk and the workspace names its log.
+    ASSERT_TRUE(waitFor([&] {
+        return logSize() > 0 && readFile(data + "/Norvane/Plix/workspace.json").find("logfilename") != std::string::npos;
+    })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
+    ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
+    EXPECT_EQ(app.waitForExit(), -1);
+    ASSERT_EQ(normalised(file), before) << "the file was written before the kill: nothing would be recovered";
+    ASSERT_TRUE(waitFor([&] { return noWindowsLeft(); }));
+
+    app.start("");
+    w = shownWindow("keys_edit");
+    ASSERT_NE(w, 0u) << "the patcher was not reopened; the application wrote:\n" << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output();
+}
+
+} // namespace app_recovery_tests
