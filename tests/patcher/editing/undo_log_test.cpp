@@ -153,6 +153,7 @@ TEST(UndoDictionary, ACommandComesBackWithItsInvocationsOnTheReadersTarget)
     atom_setobj(args + 3, (object *)moniker);
     undoable_command_add_do_invocation(c, invocation_new(&t->ob, gensym("entertext"), 4, args), nullptr, nullptr);
     undoable_command_add_undo_invocation(c, set_invocation(t, 1), nullptr, nullptr);
+    undoable_command_add_undo_invocation(c, set_invocation(t, 2), nullptr, nullptr);   // runs first
     undoable_command_set_category(c, gensym("snapshotlist"));
 
     t_dictionary *d = dictionary_new();
@@ -165,7 +166,9 @@ TEST(UndoDictionary, ACommandComesBackWithItsInvocationsOnTheReadersTarget)
     EXPECT_EQ(back->c_serialnumber, 7);
     EXPECT_EQ(back->c_category, gensym(""));
     ASSERT_EQ(linklist_getsize(back->c_do), 1);
-    ASSERT_EQ(linklist_getsize(back->c_undo), 1);
+    ASSERT_EQ(linklist_getsize(back->c_undo), 2);
+    EXPECT_EQ(atom_getlong(static_cast<t_invocation *>(linklist_getindex(back->c_undo, 0))->i_argv), 2)
+        << "the undo list keeps its order";
     auto *inv = static_cast<t_invocation *>(linklist_getindex(back->c_do, 0));
     EXPECT_EQ(inv->i_target, &other->ob);
     EXPECT_EQ(inv->i_selector, gensym("entertext"));

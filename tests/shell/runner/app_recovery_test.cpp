@@ -72,6 +72,12 @@ TEST_F(GuiAppWindowRecovery, AnEditMadeBeforeAKillIsThereAfterTheRestart)
         return logSize() > 0 && readFile(data + "/Norvane/Plix/workspace.json").find("logfilename") != std::string::npos;
     })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
     ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
+    std::string left = readFile(data + "/Norvane/Plix/workspace.json");
+    {
+        std::error_code ec;
+        for (auto &e : std::filesystem::directory_iterator(logs(), ec))
+            left += "\n" + e.path().filename().string() + ":\n" + readFile(e.path().string());
+    }
     EXPECT_EQ(app.waitForExit(), -1);
     ASSERT_EQ(normalised(file), before) << "the file was written before the kill: nothing would be recovered";
     ASSERT_TRUE(waitFor([&] { return noWindowsLeft(); }));
@@ -79,7 +85,8 @@ TEST_F(GuiAppWindowRecovery, AnEditMadeBeforeAKillIsThereAfterTheRestart)
     app.start("");
     w = shownWindow("keys_edit");
     ASSERT_NE(w, 0u) << "the patcher was not reopened; the application wrote:\n" << app.output();
-    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output()
+                                                  << "\nwhat the killed run left:\n" << left;
 }
 
 } // namespace app_recovery_tests

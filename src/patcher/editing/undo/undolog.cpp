@@ -23,6 +23,7 @@
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/containers/stringobj.h"
 #include "kernel/objects/class.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -46,6 +47,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 struct _undolog {
     int fd = -1;                  /* the log open for appending, or -1 */
@@ -426,8 +428,13 @@ void invocations_fromdictionary(t_dictionary *d, const char *key, t_undoable_com
         object *args = nullptr;
         if (dictionary_getatomarray(id, gensym("arguments"), &args) == 0 && args)
             atomarray_getatoms((t_atomarray *)args, &argc, &argv);
-        // A view of the array's atoms: the clone below owns copies, the array keeps its own.
-        t_invocation *view = invocation_new(target, atom_getsym(&msg), argc, argv);
+        // Texts come back from JSON as string objects; the handlers take symbols (a text typed into a box as
+        // either). A view of the array's atoms: the clone below owns copies, the array keeps its own.
+        std::vector<atom> texts(argv, argv + argc);
+        for (atom &a : texts)
+            if (atom_gettype(&a) == A_OBJ && object_classname(atom_getobj(&a)) == gensym("string"))
+                atom_setsym(&a, gensym(string_getptr((t_string *)atom_getobj(&a))));
+        t_invocation *view = invocation_new(target, atom_getsym(&msg), argc, texts.empty() ? nullptr : texts.data());
         if (!view)
             continue;
         t_invocation *inv = invocation_clone(view);
@@ -435,10 +442,8 @@ void invocations_fromdictionary(t_dictionary *d, const char *key, t_undoable_com
         object_free(view);
         if (!inv)
             continue;
-        if (isdo)
-            undoable_command_add_do_invocation(cmd, inv, nullptr, nullptr);
-        else
-            undoable_command_add_undo_invocation(cmd, inv, nullptr, nullptr);
+        // In the order written: adding an undo invocation would put it first, reversing the list.
+        linklist_append(isdo ? cmd->c_do : cmd->c_undo, inv);
     }
 }
 
