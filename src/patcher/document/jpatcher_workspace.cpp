@@ -48,6 +48,17 @@ bool plain_name(const char *name)
     return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
+/* Whether the view sits in a window of its own: only those are written (not a box's, not one without one). */
+bool in_window(object *view)
+{
+    symbol *sel = psym_getframecomponent_nosearch;
+    if (!zgetfn(view, sel))
+        return false;
+    object *frame = nullptr;
+    object_method(view, sel, &frame);
+    return frame != nullptr;
+}
+
 void write_views(t_jpatcher *x, t_dictionary *d)
 {
     if (!x->p_views || linklist_getsize(x->p_views) == 0)
@@ -59,7 +70,7 @@ void write_views(t_jpatcher *x, t_dictionary *d)
     atomarray_flags(views, ATOMARRAY_FLAG_FREECHILDREN);
     for (t_llelem *e = x->p_views->l_head; e; e = e->next) {
         auto *view = static_cast<object *>(e->thing);
-        if (!view || view == boxview)
+        if (!view || view == boxview || !in_window(view))
             continue;
         t_dictionary *vd = dictionary_new();
         if (!vd)
