@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/prefs/prefs.h"
+#include "app/workspace/workspace.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "kernel/containers/dictionary.h"
@@ -127,8 +128,18 @@ TEST(WorkspaceRestore, EditsLeftInTheLogAreReplayedOntoThePatcherOpenedAgain)
     t_jpatcher *q = (t_jpatcher *)fileload("w.plixpat", dir.path());
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(left_of(q), 40);
+    // Inside a crash recovery the restored edits are announced (without a window, in the console).
+    t_plixworkspace *ws = plixworkspace_getglobal();
+    PostCapture cap;
+    plixworkspace_set_inside_restore(ws, 1);
+    plixworkspace_set_restoreflag(ws, 1);
     jpatcher_restorefromplixworkspace_initpatcher(q, entry);
     auto *qc = reinterpret_cast<t_jpatchercontroller *>(q->p_controller);
+    jpatchercontroller_notifyloadfinished(qc);
+    plixworkspace_set_restoreflag(ws, 0);
+    plixworkspace_set_inside_restore(ws, 0);
+    EXPECT_NE(cap.text().find("Unsaved changes were restored! Revert or undo to rollback."), std::string::npos)
+        << cap.text();
     EXPECT_EQ(left_of(q), 90) << "the edits are replayed";
     EXPECT_EQ(jpatcher_getdirty(q), 1);
     EXPECT_EQ(linklist_getsize(qc->c_undomanager->m_undostack), 2);
@@ -137,6 +148,14 @@ TEST(WorkspaceRestore, EditsLeftInTheLogAreReplayedOntoThePatcherOpenedAgain)
     jpatchercontroller_undo(qc);
     EXPECT_EQ(left_of(q), 40);
     EXPECT_EQ(jpatcher_getdirty(q), 0) << "undoing the restored edits gives back the file's state";
+    // Nothing restored: no notice.
+    PostCapture quiet;
+    plixworkspace_set_inside_restore(ws, 1);
+    plixworkspace_set_restoreflag(ws, 1);
+    jpatchercontroller_notifyloadfinished(qc);
+    plixworkspace_set_restoreflag(ws, 0);
+    plixworkspace_set_inside_restore(ws, 0);
+    EXPECT_EQ(quiet.text().find("Unsaved changes"), std::string::npos) << quiet.text();
     object_free(q);
     object_free(entry);
 }
