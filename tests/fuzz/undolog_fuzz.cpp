@@ -1,6 +1,8 @@
 // The crash-recovery log's reader over any bytes. What it accepts is a dictionary whose "undo" entry loads
 // into an undo manager and replays (onto no target) for any saved serial number the input names, leaving
-// stacks whose serial numbers keep their order and lie at or below the last one given out.
+// stacks whose serial numbers keep their order and lie at or below the last one given out. An input that
+// begins with 'F' is turned into a log first: the rest, cut at each byte 0x1e, gives the records' texts,
+// framed with their right lengths and checksums, so that the replay of any records is reached too.
 #include "fuzz_support.h"
 
 #include "kernel/containers/dictionary.h"
@@ -10,7 +12,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <zlib.h>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -20,6 +25,25 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    std::string framed;
+    if (size > 0 && data[0] == 'F') {
+        framed = "plix-undo-log 1\n";
+        std::string rest((const char *)data + 1, size - 1);
+        size_t at = 0;
+        while (at <= rest.size()) {
+            size_t end = rest.find('\x1e', at);
+            if (end == std::string::npos)
+                end = rest.size();
+            const std::string body = rest.substr(at, end - at);
+            char head[48];
+            std::snprintf(head, sizeof head, "%zu %08lx\n", body.size(),
+                          (unsigned long)crc32(0L, (const Bytef *)body.data(), (uInt)body.size()));
+            framed += head + body + "\n";
+            at = end + 1;
+        }
+        data = (const uint8_t *)framed.data();
+        size = framed.size();
+    }
     t_dictionary *d = undolog_read((const char *)data, (long)size);
     if (d) {
         t_undomanager *m = undomanager_new(nullptr);

@@ -222,6 +222,10 @@ TEST(UndoDictionary, AReadLogIsReplayedFromTheStateOnDiskToTheLoggedOne)
          R"({"name":"a","serialnumber":3,"do_invocations":[{"message":"set","arguments":[3]}],"undo_invocations":[{"message":"set","arguments":[2]}]}]})",
          3, {}, {3}, 4, 2, {"set 2"}},
         {"no stacks", R"({"savedserialnumber":9})", 9, {}, {}, 9, 9, {}},
+        {"commands out of the manager's order are dropped",
+         R"({"undostack":[{"serialnumber":3},{"serialnumber":4},{"serialnumber":-1}],)"
+         R"("redostack":[{"serialnumber":2},{"serialnumber":5},{"serialnumber":5}]})",
+         3, {3}, {5}, 6, 3, {}},
     };
     for (const Case &k : cases) {
         Log log;

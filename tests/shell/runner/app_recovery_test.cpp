@@ -27,9 +27,8 @@ protected:
         KeysEditWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        data = app.root() + "/data";
-        std::filesystem::create_directories(data);
-        app.setEnv("XDG_DATA_HOME", data);
+        data = app.root() + "/data";   // the session's own data folder
+        ASSERT_TRUE(std::filesystem::is_directory(data));
         const std::string settings = app.root() + "/config/Norvane/Plix/Settings";
         std::filesystem::create_directories(settings);
         std::ofstream(settings + "/plixpreferences.plixpref")

@@ -579,6 +579,14 @@ t_plixerr undomanager_fromdictionary(t_undomanager *x, t_dictionary *d)
     free_stack_list(x->m_redostack);
     commands_fromarray(undo, "undostack", x->m_undostack, x->m_owner, true);
     commands_fromarray(undo, "redostack", x->m_redostack, x->m_owner, false);
+    // Every redo number lies above the undo stack's top, as the manager keeps them: a command read otherwise
+    // is dropped (the redo stack's numbers rise from its top, so those are its first ones).
+    if (t_undoable_command *ut = stacktop(x->m_undostack))
+        while (t_undoable_command *r = stacktop(x->m_redostack)) {
+            if (r->c_serialnumber > ut->c_serialnumber)
+                break;
+            linklist_deleteindex(x->m_redostack, 0);
+        }
     // The next number given out must lie above every number read, or two commands would share one.
     if (t_undoable_command *c = stacktop(x->m_undostack))
         if (c->c_serialnumber > x->m_lastserial)
