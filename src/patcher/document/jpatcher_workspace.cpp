@@ -48,7 +48,8 @@ bool plain_name(const char *name)
     return name && *name && !std::strchr(name, '/') && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
 }
 
-/* Whether the view sits in a window of its own: only those are written (not a box's, not one without one). */
+/* Whether the view sits in a window of its own: only those are written (not one shown inside a box, not one
+   without a window). Asking must make nothing: this runs whenever a view is shown or hidden. */
 bool in_window(object *view)
 {
     symbol *sel = psym_getframecomponent_nosearch;
@@ -63,14 +64,13 @@ void write_views(t_jpatcher *x, t_dictionary *d)
 {
     if (!x->p_views || linklist_getsize(x->p_views) == 0)
         return;
-    object *boxview = jpatcher_getboxview(x);
     t_atomarray *views = atomarray_new(0, nullptr);
     if (!views)
         return;
     atomarray_flags(views, ATOMARRAY_FLAG_FREECHILDREN);
     for (t_llelem *e = x->p_views->l_head; e; e = e->next) {
         auto *view = static_cast<object *>(e->thing);
-        if (!view || view == boxview || !in_window(view))
+        if (!view || !in_window(view))
             continue;
         t_dictionary *vd = dictionary_new();
         if (!vd)
