@@ -223,8 +223,9 @@ t_plixworkspace *plixworkspace_getglobal(void)
 
 void plixworkspace_shutdown(void)
 {
-    // A clean end: nothing is left to recover at the next start.
+    // A clean end: nothing is left to recover at the next start, and patchers freed after this write none.
     if (s_writing_enabled) {
+        s_writing_enabled = false;
         std::string file = workspace_file();
         if (!file.empty())
             std::remove(file.c_str());

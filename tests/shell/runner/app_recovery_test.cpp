@@ -3,7 +3,8 @@
 // is in its crash-recovery log, and the next start reopens the patcher from its file and replays the edit:
 // saved, the file is the nudged fixture, though the file on disk was never written before the kill. With
 // "Recover Edits After Crash" set to "Always" that start restores at once; with "Ask" (a fresh installation's)
-// it asks first, and Return takes the offer. Every wait is on a condition, each bounded by a minute.
+// it asks first, and Return takes the offer. A quit leaves no entries behind. Every wait is on a condition,
+// each bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -119,6 +120,18 @@ TEST_F(GuiAppWindowRecovery, TheNextStartAsksAndReturnRestores)
     ASSERT_NE(w, 0u) << "the patcher was not reopened; the application wrote:\n" << app.output();
     ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output()
                                                   << "\nwhat the killed run left:\n" << left;
+}
+
+TEST_F(GuiAppWindowRecovery, AQuitLeavesNothingToRecover)
+{
+    recovery("Ask");
+    open();
+    if (HasFatalFailure())
+        return;
+    const std::string entries = data + "/Norvane/Plix/workspace.json";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(entries); })) << "the open patcher has no entry";
+    EXPECT_EQ(app.quit(), 0) << app.output();
+    EXPECT_FALSE(std::filesystem::exists(entries)) << readFile(entries);
 }
 
 } // namespace app_recovery_tests
