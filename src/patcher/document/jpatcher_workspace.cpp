@@ -165,7 +165,7 @@ void restore_views(t_jpatcher *x, t_dictionary *d)
         auto *vd = (t_dictionary *)o;
         object *view = first ? jpatcher_get_firstview(x) : nullptr;
         if (!view)
-            view = (object *)object_new(csym_nobox, gensym("patcherview"), x);
+            view = jpatcher_makeview(x, nullptr);
         first = false;
         if (!view)
             continue;
