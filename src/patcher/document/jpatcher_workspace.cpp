@@ -29,6 +29,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 
@@ -144,6 +145,7 @@ void delete_log(t_dictionary *entry)
     }
     if (!plain_name(name))
         return;
+    assert(!std::strchr(name, '/') && "only a plain name inside the editor-logs folder is deleted");
     short folder = jpatchercontroller_geteditorlogspath();
     if (folder && path_exists(folder, name))
         path_deletefile(name, folder);

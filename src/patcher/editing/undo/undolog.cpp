@@ -718,6 +718,7 @@ void undomanager_lognote(t_undomanager *x, char op, t_undoable_command *cmd)
         l->snapshot = true;
         return;
     }
+    assert(c->c_logpath && "records are noted only while the log file exists");
     std::string rec = op_record(op, cmd);
     if (rec.empty())
         l->snapshot = true;
@@ -760,6 +761,7 @@ void undomanager_doupdatelogfile(t_undomanager *x)
     if (l->saved != saved || l->fd < 0)
         l->snapshot = true;
     if (!l->snapshot) {
+        assert(l->fd >= 0 && l->saved == saved && "a log is appended to only for the saved state it stands for");
         if (!l->pending.empty() && !write_all(l->fd, l->pending.data(), l->pending.size()))
             l->snapshot = true;   // a part may have gone out: the next write starts afresh
         else {
