@@ -1266,7 +1266,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_seams.workspace_remove != g_jpatcher_seams_defaults.workspace_remove) {
         n++;
-        report(context, "jpatcher_seams", "workspace_remove", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "workspace_remove", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.workspace_restore != g_jpatcher_seams_defaults.workspace_restore) {
         n++;
@@ -1362,7 +1362,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_jpatcher_seams.workspace_add != g_jpatcher_seams_defaults.workspace_add) {
         n++;
-        report(context, "jpatcher_seams", "workspace_add", "not built yet: application", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "workspace_add", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_jpatcher_seams.fontmap_getmapping != g_jpatcher_seams_defaults.fontmap_getmapping) {
         n++;

@@ -64,6 +64,7 @@ typedef struct _undomanager {
     char m_loading;                 /* set while the crash-recovery log is read back */
     struct _qelem *m_logqelem;      /* writes the crash-recovery log on the main thread */
     t_atom_long m_limit;            /* most commands on either stack; 0 = no limit */
+    struct _undolog *m_log;         /* the crash-recovery log's writing state, owned; null until first used */
 } t_undomanager;
 
 /* Default most commands on each stack of a new undo manager. */
@@ -397,9 +398,31 @@ extern jpatchercontroller_seams g_jpatchercontroller_seams;
 
 /* ==== Undo crash-recovery log =============================================================== */
 
+/* The log file: a header line, then records, each "<length> <checksum>\n", that many bytes of JSON and a
+   line end. The first record holds the commands between the saved and the current state ("undo" as
+   undomanager_appendtodictionary writes it); each later one a single stacking, undo or redo with its command.
+   A record cut short or failing its checksum ends the log: what came before it is replayed. */
 void undomanager_updatelogfile(t_undomanager *x);  /* coalesced: one write per main-thread turn */
 void undomanager_doupdatelogfile(t_undomanager *x);
+void undomanager_lognote(t_undomanager *x, char op, t_undoable_command *cmd); /* 'p'ush, 'u'ndo, 'r'edo */
+void undomanager_logrelease(t_undomanager *x);
+t_plixerr undomanager_appendtodictionary(t_undomanager *x, struct _dictionary *d, long whole);
+t_plixerr undomanager_fromdictionary(t_undomanager *x, struct _dictionary *d);
+/* The replay of a read log over stacks as they are on disk (the algorithm of the restore; the manager's
+   stacks must be empty). */
+t_plixerr undomanager_restorefromdictionary(t_undomanager *x, struct _dictionary *d, t_atom_long saved);
+void undomanager_loadfromlogfile(t_undomanager *x);
+void undoable_command_appendtodictionary(t_undoable_command *x, struct _dictionary *d);
+t_undoable_command *undoable_command_new_fromdictionary(struct _dictionary *d, object *target);
+/* The log's bytes read back as {"undo": ...}: a new dictionary, or null when no whole first record is there. */
+struct _dictionary *undolog_read(const char *bytes, long size);
+
+short jpatchercontroller_geteditorlogspath(void);  /* 0 when the folder cannot be made */
+t_plixerr jpatchercontroller_createlogfile(t_jpatchercontroller *c);
 t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *c, long notify);
+void jpatchercontroller_getlogfilepath(t_jpatchercontroller *c, short *path, char *name); /* name: 512 bytes */
+void jpatchercontroller_setlogfilename(t_jpatchercontroller *c, const char *name);
+void jpatchercontroller_restorependingchanges(t_jpatchercontroller *c);
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *c, struct _dictionary *d);
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *c);
 

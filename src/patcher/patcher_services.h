@@ -590,7 +590,15 @@ long jpatcher_allowmod_fun(t_jpatcher *x, void *data);
 
 /* ==== Patcher workspace data and crash recovery ============================================= */
 
+/* Workspace data: the patcher's entry of the workspace store, and its restore. With flag 0 the restore only
+   deletes the undo logs the entry names (plain names inside the editor-logs folder). While a restore runs,
+   every subpatcher made takes its entries from the dictionary under "subpatchers" and its box path. */
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *x);
+void jpatcher_getplixworkspacedata(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_restorefromplixworkspace(t_jpatcher *x, struct _dictionary *d, long flag);
+void jpatcher_restorefromplixworkspace_initpatcher(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_restorefromplixworkspace_initpatcher_withdictionary(t_jpatcher *x, struct _dictionary *d);
+void jpatcher_cleanupoldworkspace(struct _dictionary *d);
 
 /* ==== Scripting ============================================================================== */
 

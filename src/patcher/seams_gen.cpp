@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "app/workspace/workspace.h"
 #include "data/translate/translate.h"
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/objects/object.h"
@@ -121,6 +122,7 @@ t_atom_long jpatcher_seams_default_controller_topserial(object *controller)
 
 void jpatcher_seams_default_workspace_remove(t_jpatcher *p)
 {
+    plixworkspace_removeclient_sync(plixworkspace_getglobal(), reinterpret_cast<object *>(p));
 }
 
 void jpatcher_seams_default_workspace_restore(t_jpatcher *p, object *data)
@@ -229,6 +231,7 @@ object *jpatcher_seams_default_topwindow_activeview(void)
 
 void jpatcher_seams_default_workspace_add(t_jpatcher *p)
 {
+    plixworkspace_addclient(plixworkspace_getglobal(), reinterpret_cast<object *>(p));
 }
 
 symbol *jpatcher_seams_default_fontmap_getmapping(symbol *name, long *found)

@@ -97,8 +97,7 @@ namespace {
 // When one of these is built, its line leaves its table and gains a test of what it does.
 const char *const kPatcherPending[] = {
     "drag_snippet", "drag_url", "filechanged",
-    "getplixworkspacedata", "getsnippetinfo",
-    "resolveconflicts", "restorefromplixworkspace",
+    "getsnippetinfo", "resolveconflicts",
 };
 
 const char *const kBoxPending[] = {

@@ -1,8 +1,14 @@
 /*
 ** The workspace store. Keys are "plixworkspacedata-" followed by the whole name (never cut, so two long
 ** names cannot share a key). The store owns what it holds: the data dictionary with every stored
-** dictionary, the snapshot, the queue element and the two (always empty) lists. The application object
-** holds the global instance by reference only; freeing the instance takes that reference back.
+** dictionary, the snapshot, the queue element and the client list (which refers to its patchers without
+** owning them). The application object holds the global instance by reference only; freeing the instance
+** takes that reference back.
+**
+** The clients' entries are kept on disk in the support folder ($XDG_DATA_HOME/Norvane/Plix/workspace.json,
+** {"clients": [entry, ...]}), rewritten whole (a temporary file renamed over it) whenever a client comes,
+** goes or tells of a change, so that after an unclean end the next start finds what was open. A clean
+** shut-down removes the file: finding one at start means the process before ended without it.
 */
 #include "app/workspace/workspace.h"
 
@@ -16,6 +22,15 @@
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/text/jsonwriter.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/containers/atomarray.h"
+#include "platform/platform_files.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <string>
@@ -26,10 +41,7 @@ namespace {
 plixclass *s_workspace_class = nullptr;
 t_plixworkspace *s_global = nullptr;
 
-void *workspace_nothing(void *)
-{
-    return nullptr;
-}
+
 
 symbol *datakey(symbol *name)
 {
@@ -42,6 +54,85 @@ void workspace_touch(t_plixworkspace *x)
 {
     if (x->w_qelem)
         qelem_set(x->w_qelem);
+}
+
+bool s_writing_enabled = false;   /* the application turns the file on; tests of the store leave it off */
+
+std::string workspace_file()
+{
+    std::string data = platform_files_datahome();
+    return data.empty() ? std::string() : data + "/Norvane/Plix/workspace.json";
+}
+
+/* The clients' entries, asked afresh, written over the file; nothing happens while writing is off. */
+void workspace_writeclients(t_plixworkspace *x)
+{
+    if (!s_writing_enabled || !x->w_clients)
+        return;
+    std::string file = workspace_file();
+    if (file.empty())
+        return;
+    t_dictionary *top = dictionary_new();
+    t_atomarray *clients = atomarray_new(0, nullptr);
+    if (!top || !clients) {
+        if (top)
+            object_free(top);
+        if (clients)
+            object_free(clients);
+        return;
+    }
+    atomarray_flags(clients, ATOMARRAY_FLAG_FREECHILDREN);
+    for (t_llelem *e = x->w_clients->l_head; e; e = e->next) {
+        t_dictionary *d = dictionary_new();
+        if (!d)
+            continue;
+        object_method((object *)e->thing, gensym("getplixworkspacedata"), d);
+        if (dictionary_getentrycount(d) == 0) {
+            object_free(d);
+            continue;
+        }
+        atom a;
+        atom_setobj(&a, (object *)d);
+        atomarray_appendatom(clients, &a);
+    }
+    dictionary_appendatomarray(top, gensym("clients"), (object *)clients);
+    t_handle h = nullptr;
+    bool ok = jsonblob_write((object *)top, &h) == 0 && h && *h;
+    object_free(top);
+    if (!ok) {
+        if (h)
+            sysmem_freehandle(h);
+        return;
+    }
+    const std::string folder = file.substr(0, file.rfind('/'));
+    platform_files_makefolder(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+    platform_files_makefolder(folder.c_str(), 0700);
+    const std::string temp = file + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        const char *p = *h;
+        size_t n = std::strlen(p);
+        bool wrote = true;
+        while (n > 0) {
+            ssize_t w = ::write(fd, p, n);
+            if (w <= 0) {
+                wrote = false;
+                break;
+            }
+            p += w;
+            n -= (size_t)w;
+        }
+        wrote = wrote && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!wrote || std::rename(temp.c_str(), file.c_str()) != 0)
+            ::unlink(temp.c_str());
+    }
+    sysmem_freehandle(h);
+}
+
+void workspace_flush(t_plixworkspace *x)
+{
+    workspace_writeclients(x);
 }
 
 void workspace_dropsnapshot(t_plixworkspace *x)
@@ -70,7 +161,7 @@ void *workspace_new(void)
         linklist_flags(x->w_clients, 1);
     if (x->w_others)
         linklist_flags(x->w_others, 1);
-    x->w_qelem = qelem_new(x, PLIX_METHOD(workspace_nothing));
+    x->w_qelem = qelem_new(x, PLIX_METHOD(workspace_flush));
     if (!x->w_data) {
         object_free(x);
         return nullptr;
@@ -132,6 +223,13 @@ t_plixworkspace *plixworkspace_getglobal(void)
 
 void plixworkspace_shutdown(void)
 {
+    // A clean end: nothing is left to recover at the next start, and patchers freed after this write none.
+    if (s_writing_enabled) {
+        s_writing_enabled = false;
+        std::string file = workspace_file();
+        if (!file.empty())
+            std::remove(file.c_str());
+    }
     if (s_global)
         object_free(s_global); // the free function forgets it
     assert(!s_global);
@@ -233,15 +331,71 @@ long plixworkspace_hasclient(t_plixworkspace *x, object *client)
     return linklist_objptr2index(x->w_clients, client) >= 0;
 }
 
-t_plixerr plixworkspace_addclient(t_plixworkspace *, object *)
+t_plixerr plixworkspace_addclient(t_plixworkspace *x, object *client)
 {
+    if (!valid(x) || !client || !x->w_clients)
+        return PLIX_ERR_GENERIC;
+    if (linklist_objptr2index(x->w_clients, client) < 0)
+        linklist_append(x->w_clients, client);
+    workspace_writeclients(x);
     return PLIX_ERR_NONE;
 }
 
-void plixworkspace_removeclient(t_plixworkspace *, object *) {}
+void plixworkspace_removeclient(t_plixworkspace *x, object *client)
+{
+    if (!valid(x) || !client || !x->w_clients)
+        return;
+    long i = linklist_objptr2index(x->w_clients, client);
+    if (i < 0)
+        return;
+    linklist_chuckindex(x->w_clients, i);
+    workspace_touch(x);
+}
 
-void plixworkspace_removeclient_sync(t_plixworkspace *, object *) {}
+void plixworkspace_removeclient_sync(t_plixworkspace *x, object *client)
+{
+    if (!valid(x) || !client || !x->w_clients)
+        return;
+    long i = linklist_objptr2index(x->w_clients, client);
+    if (i < 0)
+        return;
+    linklist_chuckindex(x->w_clients, i);
+    workspace_writeclients(x);
+}
 
-void plixworkspace_notifychange(t_plixworkspace *, object *) {}
+void plixworkspace_notifychange(t_plixworkspace *x, object *client)
+{
+    if (valid(x) && plixworkspace_hasclient(x, client))
+        workspace_writeclients(x);
+}
+
+void plixworkspace_setfileenabled(long on)
+{
+    s_writing_enabled = on != 0;
+}
+
+t_dictionary *plixworkspace_takefromdisk(void)
+{
+    std::string file = workspace_file();
+    if (file.empty())
+        return nullptr;
+    FILE *f = std::fopen(file.c_str(), "rb");
+    if (!f)
+        return nullptr;
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    std::fclose(f);
+    std::remove(file.c_str());
+    return dictionary_fromjson(text.c_str());
+}
+
+void plixworkspace_set_restoreflag(t_plixworkspace *x, long flag)
+{
+    if (valid(x))
+        x->w_restore = flag ? 1 : 0;
+}
 
 } // extern "C"

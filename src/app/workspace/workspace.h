@@ -18,11 +18,11 @@ struct _qelem;
 typedef struct _plixworkspace {
     object w_ob;
     struct _dictionary *w_data;     /* name keys to the stored dictionaries */
-    struct _linklist *w_clients;    /* never holds anything: clients are not recorded */
+    struct _linklist *w_clients;    /* the top-level patchers whose entries go to the file; not owned */
     struct _linklist *w_others;     /* likewise empty */
-    struct _qelem *w_qelem;         /* set on every change; its task does nothing */
+    struct _qelem *w_qelem;         /* set on every change; its task rewrites the clients' file */
     int32_t w_restorecount;         /* nesting of restores in progress */
-    char w_restore;                 /* never set: always 0 */
+    char w_restore;                 /* set while a crash recovery restores: restored edits are announced */
     char w_mightquit;               /* quitting may happen */
     struct _dictionary *w_snapshot; /* deep copy of w_data while quitting may happen, else null */
 } t_plixworkspace;
@@ -61,12 +61,18 @@ void plixworkspace_notifywillquit(t_plixworkspace *x);      /* writes (nothing) 
 void plixworkspace_notifyquitcancelled(t_plixworkspace *x); /* drops the snapshot */
 t_plixerr plixworkspace_writetodisk(t_plixworkspace *x);    /* no workspace file exists: always -1 */
 
-/* --- Clients: not recorded, so none is ever found --- */
+/* --- Clients: top-level patchers asked "getplixworkspacedata" for their entries in the file --- */
 long plixworkspace_hasclient(t_plixworkspace *x, object *client);
 t_plixerr plixworkspace_addclient(t_plixworkspace *x, object *client);
-void plixworkspace_removeclient(t_plixworkspace *x, object *client);
-void plixworkspace_removeclient_sync(t_plixworkspace *x, object *client);
-void plixworkspace_notifychange(t_plixworkspace *x, object *client);
+void plixworkspace_removeclient(t_plixworkspace *x, object *client);      /* the file follows later */
+void plixworkspace_removeclient_sync(t_plixworkspace *x, object *client); /* the file follows at once */
+void plixworkspace_notifychange(t_plixworkspace *x, object *client);      /* rewrites the file */
+
+/* --- The file of the clients' entries --- */
+void plixworkspace_setfileenabled(long on);     /* the application's: off, nothing is written or removed */
+/* The file a run before left ({"clients": [...]}), removed from the disk; a new dictionary or null. */
+struct _dictionary *plixworkspace_takefromdisk(void);
+void plixworkspace_set_restoreflag(t_plixworkspace *x, long flag);
 
 PLIX_EXTERN_C_END
 

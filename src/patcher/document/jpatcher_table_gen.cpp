@@ -24,18 +24,6 @@ void *jpatcher_pending_drag_snippet(t_jpatcher *x)
     return nullptr;
 }
 
-void *jpatcher_pending_getplixworkspacedata(t_jpatcher *x)
-{
-    object_notavailable(x, "getplixworkspacedata");
-    return nullptr;
-}
-
-void *jpatcher_pending_restorefromplixworkspace(t_jpatcher *x)
-{
-    object_notavailable(x, "restorefromplixworkspace");
-    return nullptr;
-}
-
 void *jpatcher_pending_filechanged(t_jpatcher *x)
 {
     object_notavailable(x, "filechanged");
@@ -392,8 +380,8 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"baglines", CLASSTABLE_MESSAGE_FN(jpatcher_baglines), {A_CANT}, 0, "jpatcher_baglines", {0, 0, 0}},
     {"restorelines", CLASSTABLE_MESSAGE_FN(jpatcher_restorelines), {A_CANT}, 0, "jpatcher_restorelines", {0, 0, 0}},
     {"freelinesconnectedto", CLASSTABLE_MESSAGE_FN(jpatcher_freelinesconnectedto), {A_CANT}, 0, "jpatcher_freelinesconnectedto", {0, 0, 0}},
-    {"getplixworkspacedata", CLASSTABLE_MESSAGE_FN(jpatcher_pending_getplixworkspacedata), {A_CANT}, 0, "jpatcher_pending_getplixworkspacedata", {0, 0, 0}},
-    {"restorefromplixworkspace", CLASSTABLE_MESSAGE_FN(jpatcher_pending_restorefromplixworkspace), {A_CANT}, 0, "jpatcher_pending_restorefromplixworkspace", {0, 0, 0}},
+    {"getplixworkspacedata", CLASSTABLE_MESSAGE_FN(jpatcher_getplixworkspacedata), {A_CANT}, 0, "jpatcher_getplixworkspacedata", {0, 0, 0}},
+    {"restorefromplixworkspace", CLASSTABLE_MESSAGE_FN(jpatcher_restorefromplixworkspace), {A_CANT}, 0, "jpatcher_restorefromplixworkspace", {0, 0, 0}},
     {"restorefromplixworkspace_initsubpatcher", CLASSTABLE_MESSAGE_FN(jpatcher_restorefromplixworkspace_initsubpatcher), {0}, 0, "jpatcher_restorefromplixworkspace_initsubpatcher", {0, 0, 0}},
     {"notifyplixworkspacechange", CLASSTABLE_MESSAGE_FN(jpatcher_notifyplixworkspacechange), {0}, 0, "jpatcher_notifyplixworkspacechange", {0, 0, 0}},
     {"filechanged", CLASSTABLE_MESSAGE_FN(jpatcher_pending_filechanged), {A_CANT}, 0, "jpatcher_pending_filechanged", {0, 0, 0}},

@@ -25,7 +25,8 @@ typedef struct jpatcher_seams {
     /* The controller's top undo serial number (undomanager_topserialnumber), which a save reads. (tests may
        replace it) */
     t_atom_long (*controller_topserial)(object *controller);
-    /* The workspace. Empty: nothing is kept, nothing restored. (not built yet: application) */
+    /* The workspace: a freed or withdrawn top-level patcher leaves the store's clients, a shown one joins them.
+       (tests may replace it) (tests may replace it) */
     void (*workspace_remove)(t_jpatcher *p);
     /* not built yet: application */
     void (*workspace_restore)(t_jpatcher *p, object *data);
@@ -76,8 +77,7 @@ typedef struct jpatcher_seams {
     /* null: that window shows no view */
     object *(*window_viewat)(long index);
     object *(*topwindow_activeview)(void);
-    /* The workspace: a shown top-level patcher becomes its client. Empty: nothing kept. (not built yet:
-       application) */
+    /* (tests may replace it) (tests may replace it) */
     void (*workspace_add)(t_jpatcher *p);
     /* The font map (fontmap_getmapping) and legacy font numbers (fontinfo_getnumber). Empty: no mapping (the name
        itself, found 0) and no number (-1). (tests may replace it) */

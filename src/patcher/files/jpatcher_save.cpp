@@ -73,6 +73,10 @@ long own_dirty(t_jpatcher *p, void *)
 long mark_clean(t_jpatcher *p, void *)
 {
     p->p_savedserial = topserial(p);
+    // The crash-recovery log stands for the state saved before: it follows the new one at once, or a crash
+    // before its next write would replay edits the file now holds.
+    if (p->p_controller && object_classname(p->p_controller) == gensym("jpatchercontroller"))
+        undomanager_doupdatelogfile(reinterpret_cast<t_jpatchercontroller *>(p->p_controller)->c_undomanager);
     return 0;
 }
 

@@ -12,7 +12,4 @@
 
 PLIX_EXTERN_C_BEGIN
 
-// Sent by every view as it is shown, hidden or retitled: the workspace store that would be told is not built,
-// so no patcher is its client and there is no one to tell.
-void jpatcher_notifyplixworkspacechange(t_jpatcher *) {}
 PLIX_EXTERN_C_END

@@ -13,18 +13,10 @@ PLIX_EXTERN_C_BEGIN
 
 /* src/patcher/patcher_services.h */
 long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
-// Called for every subpatcher made: only while a workspace restore is under way is there anything to apply,
-// and none can be (restoring arrives with the workspace).
-void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
 
 /* src/patcher/patcher_editing.h */
 t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }
 void snippet_init() {}
-void undomanager_updatelogfile(t_undomanager *) {}
-void undomanager_doupdatelogfile(t_undomanager *) {}
-t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *, long) { return -1; }
-void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
-void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
 // The "dependency" message's editing sub-commands end here: the user asked, so the answer is said.
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *, t_fourcc)
 {

@@ -18,6 +18,13 @@
 #include "app/prefs/prefs.h"
 #include "browser/browser_startup.h"
 #include "app/reveal/reveal.h"
+#include "app/workspace/workspace.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "patcher/patcher_services.h"
+#include "ui/windows/alert/alert.h"
 #include "app/translation/translation_hook.h"
 #include "browser/collections/collections_startup.h"
 #include "console/plixwindow.h"
@@ -451,6 +458,46 @@ void report_failure(const char *name)
     cpost("Plix: start-up failed at %s\n", name);
 }
 
+/* What the process before this one left of its open patchers when it ended without shutting down: taken off
+   the disk before any patcher of this run writes the file, offered once the message loop runs. */
+t_dictionary *s_recovered = nullptr;
+
+void recover_workspace(void)
+{
+    t_dictionary *d = s_recovered;
+    s_recovered = nullptr;
+    if (!d)
+        return;
+    object *arr = nullptr;
+    long ac = 0;
+    atom *av = nullptr;
+    if (dictionary_getatomarray(d, gensym("clients"), &arr) == 0 && arr)
+        atomarray_getatoms((t_atomarray *)arr, &ac, &av);
+    std::vector<t_dictionary *> entries;
+    for (long i = 0; i < ac; i++)
+        if (atom_gettype(av + i) == A_OBJ && object_classname(atom_getobj(av + i)) == gensym("dictionary"))
+            entries.push_back((t_dictionary *)atom_getobj(av + i));
+    if (!entries.empty()) {
+        bool restore = !g_plixapp_disablecrashrecovery;
+        if (restore && preferences_getsym("crashrecovery") != gensym("Always"))
+            restore = advise_explain(str_tr("Plix did not shut down properly. Restore the patchers that were open, "
+                                            "with their unsaved changes?"),
+                                     "", str_tr("Restore"), str_tr("Don't Restore"), nullptr) == 1;
+        t_plixworkspace *ws = plixworkspace_getglobal();
+        if (restore) {
+            plixworkspace_set_inside_restore(ws, 1);
+            plixworkspace_set_restoreflag(ws, 1);
+        }
+        for (t_dictionary *e : entries)
+            jpatcher_restorefromplixworkspace(nullptr, e, restore ? 1 : 0);
+        if (restore) {
+            plixworkspace_set_restoreflag(ws, 0);
+            plixworkspace_set_inside_restore(ws, 0);
+        }
+    }
+    object_free(d);
+}
+
 } // namespace
 
 struct startup_ran {
@@ -572,6 +619,11 @@ long plix_mainstartup(long have)
         plix_shutdown();
         return -1;
     }
+    // The running application keeps its open patchers' entries on disk; what a run before left is taken first.
+    if (have & STARTUP_NEEDS_LOOP) {
+        s_recovered = plixworkspace_takefromdisk();
+        plixworkspace_setfileenabled(1);
+    }
     // The second phase is the message loop's first business; without a loop nothing would serve it.
     if (have & STARTUP_NEEDS_LOOP)
         defer_low(nullptr, PLIX_METHOD(+[](void *, symbol *, short, atom *) { plix_startup_phase2(); }), nullptr,
@@ -582,6 +634,7 @@ long plix_mainstartup(long have)
 void plix_startup_phase2(void)
 {
     dropload_markready();
+    recover_workspace();
 }
 
 void plix_shutdown(void)

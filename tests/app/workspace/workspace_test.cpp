@@ -1,9 +1,18 @@
 // The workspace store: stored dictionaries come back as they were stored and stay the store's, removal and
-// replacement free them, quit notices keep only the newest snapshot, and restore nesting counts up and down.
+// replacement free them, quit notices keep only the newest snapshot, restore nesting counts up and down, and
+// the clients' entries go to the file the next start takes back.
 #include <gtest/gtest.h>
 
 #include "app/workspace/workspace.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/objects/class.h"
+#include "kernel/symbols/atom.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
@@ -172,15 +181,94 @@ TEST_F(WorkspaceTest, RestoreNestingCountsUpAndDown)
     EXPECT_EQ(plixworkspace_inside_restore(ws, nullptr), 0);
 }
 
-TEST_F(WorkspaceTest, ClientsAreNeverRecorded)
+namespace {
+
+/* A client that answers "getplixworkspacedata" with {"filepath": its name}, or nothing for an empty name. */
+struct wsclient {
+    object ob;
+    const char *name;
+};
+
+void wsclient_getdata(wsclient *x, t_dictionary *d)
 {
-    object *client = (object *)ws;
-    EXPECT_EQ(plixworkspace_addclient(ws, client), 0);
-    EXPECT_EQ(plixworkspace_hasclient(ws, client), 0);
-    plixworkspace_notifychange(ws, client);
-    plixworkspace_removeclient(ws, client);
-    plixworkspace_removeclient_sync(ws, client);
-    EXPECT_EQ(plixworkspace_hasclient(ws, client), 0);
+    if (x->name[0])
+        dictionary_appendsym(d, gensym("filepath"), gensym(x->name));
+}
+
+wsclient *wsclient_new(const char *name)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("wstestclient", nullptr, nullptr, (long)sizeof(wsclient), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(wsclient_getdata), "getplixworkspacedata", A_CANT, 0);
+    }
+    auto *x = static_cast<wsclient *>(object_alloc(c));
+    x->name = name;
+    return x;
+}
+
+std::vector<std::string> paths_in(t_dictionary *d)
+{
+    std::vector<std::string> out;
+    object *arr = nullptr;
+    if (!d || dictionary_getatomarray(d, gensym("clients"), &arr) != 0)
+        return out;
+    long ac = 0;
+    atom *av = nullptr;
+    atomarray_getatoms((t_atomarray *)arr, &ac, &av);
+    for (long i = 0; i < ac; i++) {
+        symbol *s = nullptr;
+        dictionary_getsym((t_dictionary *)atom_getobj(av + i), gensym("filepath"), &s);
+        out.push_back(s ? s->s_name : "?");
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, ClientsAreRecordedOnceAndTheirEntriesKeptOnDiskUntilTakenBack)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = fs::temp_directory_path() / ("plix-ws-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    const char *oldhome = std::getenv("XDG_DATA_HOME");
+    const std::string kept = oldhome ? oldhome : "";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    const fs::path file = home / "Norvane" / "Plix" / "workspace.json";
+
+    wsclient *a = wsclient_new("/a.plixpat"), *b = wsclient_new("/b.plixpat"), *silent = wsclient_new("");
+    // Without the application's say-so nothing is written.
+    EXPECT_EQ(plixworkspace_addclient(ws, (object *)a), 0);
+    EXPECT_EQ(plixworkspace_hasclient(ws, (object *)a), 1);
+    EXPECT_FALSE(fs::exists(file));
+    plixworkspace_setfileenabled(1);
+    EXPECT_EQ(plixworkspace_addclient(ws, (object *)a), 0);   // once only
+    EXPECT_EQ(plixworkspace_addclient(ws, (object *)b), 0);
+    EXPECT_EQ(plixworkspace_addclient(ws, (object *)silent), 0);
+    ASSERT_TRUE(fs::exists(file));
+    plixworkspace_removeclient_sync(ws, (object *)a);
+    EXPECT_EQ(plixworkspace_hasclient(ws, (object *)a), 0);
+    plixworkspace_notifychange(ws, (object *)b);
+    t_dictionary *d = plixworkspace_takefromdisk();
+    EXPECT_EQ(paths_in(d), (std::vector<std::string>{"/b.plixpat"})) << "a client with no entry is left out";
+    if (d)
+        object_free(d);
+    EXPECT_FALSE(fs::exists(file)) << "taken back, the file is gone";
+    EXPECT_EQ(plixworkspace_takefromdisk(), nullptr);
+
+    plixworkspace_removeclient_sync(ws, (object *)b);
+    plixworkspace_removeclient(ws, (object *)silent);
+    EXPECT_EQ(plixworkspace_hasclient(ws, (object *)silent), 0);
+    plixworkspace_setfileenabled(0);
+    object_free(a);
+    object_free(b);
+    object_free(silent);
+    if (oldhome)
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    std::error_code ec;
+    fs::remove_all(home, ec);
 }
 
 // Leaves a fresh global store behind for whatever runs next.

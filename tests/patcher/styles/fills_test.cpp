@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "graphics/patterns/jfill.h"
 #include "graphics/themes/jcolor.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"

@@ -211,8 +211,8 @@ inline int pictureCanvasTop(XImage *img)
     return -1;
 }
 
-/* Launches of the application sharing folders of their own (so a second launch hands its files to the
-   first); the first is killed if a test leaves it running. */
+/* Launches of the application sharing folders of their own (run, configuration and data: so a second launch
+   hands its files to the first); the first is killed if a test leaves it running. */
 class AppSession {
 public:
     AppSession()
@@ -221,11 +221,12 @@ public:
         root_ = mkdtemp(pattern) ? pattern : "";
         std::filesystem::create_directories(root_ + "/run");
         std::filesystem::create_directories(root_ + "/config");
+        std::filesystem::create_directories(root_ + "/data");
         chmod((root_ + "/run").c_str(), 0700);
         for (char **e = environ; *e; e++) {
             const std::string v = *e;
             const std::string key = v.substr(0, v.find('='));
-            if (key != "XDG_RUNTIME_DIR" && key != "XDG_CONFIG_HOME")
+            if (key != "XDG_RUNTIME_DIR" && key != "XDG_CONFIG_HOME" && key != "XDG_DATA_HOME")
                 env_.push_back(v);
         }
         // A display standing between the application and the server (an X protocol tracer's), when asked for.
@@ -233,6 +234,9 @@ public:
             setEnv("DISPLAY", traced);
         env_.push_back("XDG_RUNTIME_DIR=" + root_ + "/run");
         env_.push_back("XDG_CONFIG_HOME=" + root_ + "/config");
+        // The user's data folder too: what a launch leaves there (the open patchers' entries, their undo logs
+        // when a test kills it) must not reach another test's launch.
+        env_.push_back("XDG_DATA_HOME=" + root_ + "/data");
         consoleAtStartup(false);
     }
     ~AppSession()

@@ -98,6 +98,7 @@ t_undomanager *undomanager_new(object *owner)
     x->m_loading = 0;
     x->m_logqelem = qelem_new(x, PLIX_METHOD(log_write));
     x->m_limit = UNDOMANAGER_DEFAULT_LIMIT;
+    x->m_log = nullptr;
     if (!x->m_undostack || !x->m_redostack) {
         object_free(x);
         return nullptr;
@@ -111,6 +112,7 @@ void undomanager_free(t_undomanager *x)
         return;
     if (x->m_logqelem)
         qelem_free(x->m_logqelem);
+    undomanager_logrelease(x);
     if (x->m_undostack)
         object_free(x->m_undostack);
     if (x->m_redostack)
@@ -128,6 +130,7 @@ void undomanager_pushundoablecommand(t_undomanager *x, t_undoable_command *cmd)
     linklist_clear(x->m_redostack);
     trim(x, x->m_undostack);
     check(x);
+    undomanager_lognote(x, 'p', cmd);
     undomanager_updatelogfile(x);
 }
 
@@ -146,6 +149,7 @@ t_plixerr undomanager_undo(t_undomanager *x)
     linklist_insertindex(x->m_redostack, cmd, 0);
     trim(x, x->m_redostack);
     check(x);
+    undomanager_lognote(x, 'u', cmd);
     undomanager_updatelogfile(x);
     return PLIX_ERR_NONE;
 }
@@ -165,6 +169,7 @@ t_plixerr undomanager_redo(t_undomanager *x)
     linklist_insertindex(x->m_undostack, cmd, 0);
     trim(x, x->m_undostack);
     check(x);
+    undomanager_lognote(x, 'r', cmd);
     undomanager_updatelogfile(x);
     return PLIX_ERR_NONE;
 }

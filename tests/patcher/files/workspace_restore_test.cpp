@@ -1,0 +1,201 @@
+// A patcher's workspace entry and its restore: a patcher opened from a file and edited, whose process ended
+// without freeing it (its log left in the editor-logs folder), is opened again from the file and given its
+// entry: the edit is back, the patcher is dirty and undoing the edit makes it clean. What the entry holds for
+// an untitled patcher, and the clean-up of an old entry, which deletes only plain log names in the folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/prefs/prefs.h"
+#include "app/workspace/workspace.h"
+#include "files/files.h"
+#include "files/load/load.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/containers/linklist.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
+#include "patcher/editing/editing_helper.h"
+#include "patcher/files/files_helper.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "postcapture.h"
+
+namespace workspace_restore_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/* A data home of the test's own, so that the editor-logs folder is the test's. */
+struct DataHome {
+    fs::path home;
+    std::string old;
+    bool had = false;
+    char oldflag = 0;
+    DataHome()
+    {
+        home = fs::temp_directory_path() / ("plix-wsrestore-" + std::to_string(::getpid()) + "-" + std::to_string(rand()));
+        fs::create_directories(home);
+        if (const char *h = std::getenv("XDG_DATA_HOME")) {
+            had = true;
+            old = h;
+        }
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        oldflag = g_plixapp_disablecrashrecovery;
+        g_plixapp_disablecrashrecovery = 0;
+    }
+    ~DataHome()
+    {
+        g_plixapp_disablecrashrecovery = oldflag;
+        if (had)
+            setenv("XDG_DATA_HOME", old.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        std::error_code ec;
+        fs::remove_all(home, ec);
+    }
+    fs::path logs() const { return home / "Norvane" / "Plix" / "editor-logs"; }
+};
+
+const char *const k_file =
+    "{\"patcher\":{\"rect\":[10,10,300,200],\"boxes\":[{\"box\":{\"plixclass\":\"newobj\",\"text\":\"t b\","
+    "\"id\":\"obj-1\",\"patching_rect\":[40,40,80,22]}}]}}";
+
+t_jbox *first_box(t_jpatcher *p)
+{
+    std::vector<t_jbox *> boxes = files_boxes(p);
+    return boxes.empty() ? nullptr : boxes[0];
+}
+
+double left_of(t_jpatcher *p)
+{
+    t_rect r{};
+    jbox_get_patching_rect(first_box(p), &r);
+    return r.x;
+}
+
+void move_to(t_jpatcher *p, double x)
+{
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+    atom a;
+    atom_setobj(&a, (object *)first_box(p));
+    t_rect r{x, 40, 80, 22};
+    jpatchercontroller_begintransaction(c, "Move boxes");
+    jpatchercontroller_setboxrect(c, 1, &a, gensym("patching_rect"), &r);
+    jpatchercontroller_endtransaction(c);
+}
+
+} // namespace
+
+TEST(WorkspaceRestore, EditsLeftInTheLogAreReplayedOntoThePatcherOpenedAgain)
+{
+    DataHome data;
+    Folder dir;
+    {
+        std::ofstream(dir.full("w.plixpat"), std::ios::binary) << k_file;
+    }
+    t_jpatcher *p = (t_jpatcher *)fileload("w.plixpat", dir.path());
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(first_box(p), nullptr);
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+    testclock clock;   // the two moves a user's pause apart: two steps
+    move_to(p, 60);
+    clock.advance(1000);
+    move_to(p, 90);
+    undomanager_doupdatelogfile(c->c_undomanager);
+    ASSERT_NE(c->c_logpath, 0);
+    // The entry as a patcher with a window writes it (a patcher without a view writes none).
+    t_dictionary *entry = dictionary_new();
+    EXPECT_EQ(dictionary_getentrycount(entry), 0);
+    jpatcher_getplixworkspacedata(p, entry);
+    EXPECT_EQ(dictionary_getentrycount(entry), 0) << "no view, no entry";
+    const std::string logname = c->c_logname;
+    dictionary_appendstring(entry, gensym("logfilename"), logname.c_str());
+    dictionary_appendlong(entry, gensym("savedserialnumber"), p->p_savedserial);
+    // The process ends without freeing the patcher's log: the file stays for the next start.
+    c->c_logpath = 0;
+    object_free(p);
+    ASSERT_TRUE(fs::exists(data.logs() / logname));
+
+    t_jpatcher *q = (t_jpatcher *)fileload("w.plixpat", dir.path());
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(left_of(q), 40);
+    // Inside a crash recovery the restored edits are announced (without a window, in the console).
+    t_plixworkspace *ws = plixworkspace_getglobal();
+    PostCapture cap;
+    plixworkspace_set_inside_restore(ws, 1);
+    plixworkspace_set_restoreflag(ws, 1);
+    jpatcher_restorefromplixworkspace_initpatcher(q, entry);
+    auto *qc = reinterpret_cast<t_jpatchercontroller *>(q->p_controller);
+    jpatchercontroller_notifyloadfinished(qc);
+    plixworkspace_set_restoreflag(ws, 0);
+    plixworkspace_set_inside_restore(ws, 0);
+    EXPECT_NE(cap.text().find("Unsaved changes were restored! Revert or undo to rollback."), std::string::npos)
+        << cap.text();
+    EXPECT_EQ(left_of(q), 90) << "the edits are replayed";
+    EXPECT_EQ(jpatcher_getdirty(q), 1);
+    EXPECT_EQ(linklist_getsize(qc->c_undomanager->m_undostack), 2);
+    jpatchercontroller_undo(qc);
+    EXPECT_EQ(left_of(q), 60);
+    jpatchercontroller_undo(qc);
+    EXPECT_EQ(left_of(q), 40);
+    EXPECT_EQ(jpatcher_getdirty(q), 0) << "undoing the restored edits gives back the file's state";
+    // Nothing restored: no notice.
+    PostCapture quiet;
+    plixworkspace_set_inside_restore(ws, 1);
+    plixworkspace_set_restoreflag(ws, 1);
+    jpatchercontroller_notifyloadfinished(qc);
+    plixworkspace_set_restoreflag(ws, 0);
+    plixworkspace_set_inside_restore(ws, 0);
+    EXPECT_EQ(quiet.text().find("Unsaved changes"), std::string::npos) << quiet.text();
+    object_free(q);
+    object_free(entry);
+}
+
+TEST(WorkspaceRestore, CleaningAnOldEntryDeletesOnlyPlainLogNamesInTheFolder)
+{
+    DataHome data;
+    ASSERT_NE(jpatchercontroller_geteditorlogspath(), 0);
+    std::ofstream(data.logs() / "stack-a.log").put('x');
+    std::ofstream(data.logs() / "stack-b.log").put('x');
+    std::ofstream(data.home / "outside.log").put('x');
+    t_dictionary *d = dictionary_fromjson(
+        "{\"logfilename\":\"stack-a.log\",\"subpatchers\":{\"obj-1\":{\"logfilename\":\"stack-b.log\"},"
+        "\"obj-2\":{\"logfilename\":\"../../../outside.log\"},\"obj-3\":{\"logfilename\":\"..\"}}}");
+    ASSERT_NE(d, nullptr);
+    jpatcher_restorefromplixworkspace(nullptr, d, 0);
+    object_free(d);
+    EXPECT_FALSE(fs::exists(data.logs() / "stack-a.log"));
+    EXPECT_FALSE(fs::exists(data.logs() / "stack-b.log"));
+    EXPECT_TRUE(fs::exists(data.home / "outside.log"));
+    EXPECT_TRUE(fs::exists(data.logs()));
+    // Neither a log name nor subpatchers: nothing is deleted.
+    std::ofstream(data.logs() / "stack-c.log").put('x');
+    d = dictionary_fromjson("{\"filepath\":\"x\"}");
+    jpatcher_cleanupoldworkspace(d);
+    object_free(d);
+    EXPECT_TRUE(fs::exists(data.logs() / "stack-c.log"));
+}
+
+TEST(WorkspaceRestore, AnEntryThatNamesAMissingFileOpensNothing)
+{
+    DataHome data;
+    t_dictionary *d = dictionary_fromjson("{\"filepath\":\"/nowhere/at/all/none.plixpat\"}");
+    ASSERT_NE(d, nullptr);
+    PostCapture cap;
+    jpatcher_restorefromplixworkspace(nullptr, d, 1);
+    object_free(d);
+    EXPECT_NE(cap.text().find("crash recovery: patcher no longer exists at path [/nowhere/at/all/none.plixpat]"),
+              std::string::npos)
+        << cap.text();
+}
+
+} // namespace workspace_restore_test

@@ -1,0 +1,137 @@
+// The built application killed in the middle of its work and started again: two boxes of keys_edit are
+// clicked and nudged with the arrow key (one unsaved edit), the process is killed with SIGKILL once the edit
+// is in its crash-recovery log, and the next start reopens the patcher from its file and replays the edit:
+// saved, the file is the nudged fixture, though the file on disk was never written before the kill. With
+// "Recover Edits After Crash" set to "Always" that start restores at once; with "Ask" (a fresh installation's)
+// it asks first, and Return takes the offer. A quit leaves no entries behind. Every wait is on a condition,
+// each bounded by a minute.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/keysym.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace app_recovery_tests {
+namespace {
+
+using namespace plix_app_test;
+
+class GuiAppWindowRecovery : public KeysEditWindowTest {
+protected:
+    std::string data;
+    void SetUp() override
+    {
+        KeysEditWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        data = app.root() + "/data";   // the session's own data folder
+        ASSERT_TRUE(std::filesystem::is_directory(data));
+    }
+    void recovery(const char *when)
+    {
+        const std::string settings = app.root() + "/config/Norvane/Plix/Settings";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/plixpreferences.plixpref")
+            << "{ \"preferences\" : { \"plixatstartup\" : 0, \"crashrecovery\" : \"" << when << "\" } }\n";
+    }
+    /* Opens keys_edit, nudges its two boxes and kills the application once the edit is logged; what the
+       killed run left (the workspace file and the log) goes to `left`. */
+    void editAndKill()
+    {
+        open();
+        if (HasFatalFailure())
+            return;
+        const std::string before = normalised(file);
+        click(100, 51, false);
+        click(290, 111, true);
+        tapKey(XK_Right);
+        // The edit's record is on disk and the workspace names its log.
+        ASSERT_TRUE(waitFor([&] {
+            return logSize() > 0 &&
+                   readFile(data + "/Norvane/Plix/workspace.json").find("logfilename") != std::string::npos;
+        })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
+        ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
+        left = readFile(data + "/Norvane/Plix/workspace.json");
+        std::error_code ec;
+        for (auto &e : std::filesystem::directory_iterator(logs(), ec))
+            left += "\n" + e.path().filename().string() + ":\n" + readFile(e.path().string());
+        EXPECT_EQ(app.waitForExit(), -1);
+        ASSERT_EQ(normalised(file), before) << "the file was written before the kill: nothing would be recovered";
+        ASSERT_TRUE(waitFor([&] { return noWindowsLeft(); }));
+    }
+    std::string left;
+    std::string logs() const { return data + "/Norvane/Plix/editor-logs"; }
+    /* The size of the one log in the editor-logs folder, 0 when there is none. */
+    uintmax_t logSize() const
+    {
+        std::error_code ec;
+        for (auto &e : std::filesystem::directory_iterator(logs(), ec))
+            return e.file_size(ec);
+        return 0;
+    }
+    void click(int x, int y, bool shift)
+    {
+        if (shift)
+            modifier(XK_Shift_L, true);
+        pointerTo(x, y);
+        button(true);
+        button(false);
+        if (shift)
+            modifier(XK_Shift_L, false);
+    }
+};
+
+} // namespace
+
+TEST_F(GuiAppWindowRecovery, AnEditMadeBeforeAKillIsThereAfterTheRestart)
+{
+    recovery("Always");
+    editAndKill();
+    if (HasFatalFailure())
+        return;
+    app.start("");
+    w = shownWindow("keys_edit");
+    ASSERT_NE(w, 0u) << "the patcher was not reopened; the application wrote:\n" << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output()
+                                                  << "\nwhat the killed run left:\n" << left;
+}
+
+TEST_F(GuiAppWindowRecovery, TheNextStartAsksAndReturnRestores)
+{
+    recovery("Ask");
+    editAndKill();
+    if (HasFatalFailure())
+        return;
+    app.start("");
+    std::string title;
+    Window ask = 0;
+    ASSERT_TRUE(waitFor([&] {
+        ask = findTitled(DefaultRootWindow(display), "Plix did not shut down properly", title);
+        return ask != 0 && focused(ask);
+    })) << "no offer to restore took the keyboard; the application wrote:\n" << app.output();
+    EXPECT_EQ(shownCount("keys_edit"), 0) << "nothing is reopened before the answer";
+    tapKey(XK_Return);
+    w = shownWindow("keys_edit");
+    ASSERT_NE(w, 0u) << "the patcher was not reopened; the application wrote:\n" << app.output();
+    ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output()
+                                                  << "\nwhat the killed run left:\n" << left;
+}
+
+TEST_F(GuiAppWindowRecovery, AQuitLeavesNothingToRecover)
+{
+    recovery("Ask");
+    open();
+    if (HasFatalFailure())
+        return;
+    const std::string entries = data + "/Norvane/Plix/workspace.json";
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(entries); })) << "the open patcher has no entry";
+    EXPECT_EQ(app.quit(), 0) << app.output();
+    EXPECT_FALSE(std::filesystem::exists(entries)) << readFile(entries);
+}
+
+} // namespace app_recovery_tests
