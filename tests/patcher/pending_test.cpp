@@ -96,7 +96,7 @@ namespace {
 
 // When one of these is built, its line leaves its table and gains a test of what it does.
 const char *const kPatcherPending[] = {
-    "drag_snippet", "drag_url", "filechanged",
+    "drag_snippet", "drag_url",
     "getplixworkspacedata", "getsnippetinfo",
     "resolveconflicts", "restorefromplixworkspace",
 };

@@ -36,12 +36,6 @@ void *jpatcher_pending_restorefromplixworkspace(t_jpatcher *x)
     return nullptr;
 }
 
-void *jpatcher_pending_filechanged(t_jpatcher *x)
-{
-    object_notavailable(x, "filechanged");
-    return nullptr;
-}
-
 void *jpatcher_pending_drag_url(t_jpatcher *x)
 {
     object_notavailable(x, "drag_url");
@@ -396,7 +390,7 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"restorefromplixworkspace", CLASSTABLE_MESSAGE_FN(jpatcher_pending_restorefromplixworkspace), {A_CANT}, 0, "jpatcher_pending_restorefromplixworkspace", {0, 0, 0}},
     {"restorefromplixworkspace_initsubpatcher", CLASSTABLE_MESSAGE_FN(jpatcher_restorefromplixworkspace_initsubpatcher), {0}, 0, "jpatcher_restorefromplixworkspace_initsubpatcher", {0, 0, 0}},
     {"notifyplixworkspacechange", CLASSTABLE_MESSAGE_FN(jpatcher_notifyplixworkspacechange), {0}, 0, "jpatcher_notifyplixworkspacechange", {0, 0, 0}},
-    {"filechanged", CLASSTABLE_MESSAGE_FN(jpatcher_pending_filechanged), {A_CANT}, 0, "jpatcher_pending_filechanged", {0, 0, 0}},
+    {"filechanged", CLASSTABLE_MESSAGE_FN(jpatcher_filechanged), {A_CANT}, 0, "jpatcher_filechanged", {0, 0, 0}},
     {"gettabpatcherbyname", CLASSTABLE_MESSAGE_FN(jpatcher_gettabpatcherbyname), {A_CANT}, 0, "jpatcher_gettabpatcherbyname", {0, 0, 0}},
     {"gettabpatcherbyindex", CLASSTABLE_MESSAGE_FN(jpatcher_gettabpatcherbyindex), {A_CANT}, 0, "jpatcher_gettabpatcherbyindex", {0, 0, 0}},
     {"assist", CLASSTABLE_MESSAGE_FN(jpatcher_assist), {A_CANT}, 1, "jpatcher_assist", {0, 0, 0}},

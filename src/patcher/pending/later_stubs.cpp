@@ -12,7 +12,6 @@
 PLIX_EXTERN_C_BEGIN
 
 /* src/patcher/patcher_services.h */
-long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
 // Called for every subpatcher made: only while a workspace restore is under way is there anything to apply,
 // and none can be (restoring arrives with the workspace).
 void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
@@ -25,25 +24,5 @@ void undomanager_doupdatelogfile(t_undomanager *) {}
 t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *, long) { return -1; }
 void jpatchercontroller_restoreundofromdictionary(t_jpatchercontroller *, struct _dictionary *) {}
 void jpatchercontroller_notifyloadfinished(t_jpatchercontroller *) {}
-// The "dependency" message's editing sub-commands end here: the user asked, so the answer is said.
-t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *, t_fourcc)
-{
-    object_notavailable(c, "dependency add");
-    return -1;
-}
-t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long)
-{
-    object_notavailable(c, "dependency remove");
-    return -1;
-}
-t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *c)
-{
-    object_notavailable(c, "dependency clear");
-    return -1;
-}
-t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 
 PLIX_EXTERN_C_END
