@@ -18,12 +18,6 @@ void jpatcher_pending_resolveconflicts(t_jpatcher *x)
     object_notavailable(x, "resolveconflicts");
 }
 
-void *jpatcher_pending_drag_snippet(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_snippet");
-    return nullptr;
-}
-
 void *jpatcher_pending_getplixworkspacedata(t_jpatcher *x)
 {
     object_notavailable(x, "getplixworkspacedata");
@@ -33,18 +27,6 @@ void *jpatcher_pending_getplixworkspacedata(t_jpatcher *x)
 void *jpatcher_pending_restorefromplixworkspace(t_jpatcher *x)
 {
     object_notavailable(x, "restorefromplixworkspace");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_url(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_url");
-    return nullptr;
-}
-
-void *jpatcher_pending_getsnippetinfo(t_jpatcher *x)
-{
-    object_notavailable(x, "getsnippetinfo");
     return nullptr;
 }
 
@@ -240,7 +222,7 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"drag_patcher_open", CLASSTABLE_MESSAGE_FN(jpatcher_drag_patcher_open), {A_CANT}, 0, "jpatcher_drag_patcher_open", {0, 0, 0}},
     {"drag_object_new", CLASSTABLE_MESSAGE_FN(jpatcher_drag_object_new), {A_CANT}, 0, "jpatcher_drag_object_new", {0, 0, 0}},
     {"drag_prototype", CLASSTABLE_MESSAGE_FN(jpatcher_drag_prototype), {A_CANT}, 0, "jpatcher_drag_prototype", {0, 0, 0}},
-    {"drag_snippet", CLASSTABLE_MESSAGE_FN(jpatcher_pending_drag_snippet), {A_CANT}, 0, "jpatcher_pending_drag_snippet", {0, 0, 0}},
+    {"drag_snippet", CLASSTABLE_MESSAGE_FN(jpatcher_drag_snippet), {A_CANT}, 0, "jpatcher_drag_snippet", {0, 0, 0}},
     {"drag_clipping_patcher", CLASSTABLE_MESSAGE_FN(jpatcher_drag_clipping_patcher), {A_CANT}, 0, "jpatcher_drag_clipping_patcher", {0, 0, 0}},
     {"drag_clipping_bpatcher", CLASSTABLE_MESSAGE_FN(jpatcher_drag_clipping_bpatcher), {A_CANT}, 0, "jpatcher_drag_clipping_bpatcher", {0, 0, 0}},
     {"drag_clipping_open", CLASSTABLE_MESSAGE_FN(jpatcher_drag_clipping_open), {A_CANT}, 0, "jpatcher_drag_clipping_open", {0, 0, 0}},
@@ -395,8 +377,8 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"gettabpatcherbyindex", CLASSTABLE_MESSAGE_FN(jpatcher_gettabpatcherbyindex), {A_CANT}, 0, "jpatcher_gettabpatcherbyindex", {0, 0, 0}},
     {"assist", CLASSTABLE_MESSAGE_FN(jpatcher_assist), {A_CANT}, 1, "jpatcher_assist", {0, 0, 0}},
     {"inletinfo", CLASSTABLE_MESSAGE_FN(jpatcher_inletinfo), {A_CANT}, 1, "jpatcher_inletinfo", {0, 0, 0}},
-    {"drag_url", CLASSTABLE_MESSAGE_FN(jpatcher_pending_drag_url), {A_CANT}, 1, "jpatcher_pending_drag_url", {0, 0, 0}},
-    {"getsnippetinfo", CLASSTABLE_MESSAGE_FN(jpatcher_pending_getsnippetinfo), {A_CANT}, 1, "jpatcher_pending_getsnippetinfo", {0, 0, 0}},
+    {"drag_url", CLASSTABLE_MESSAGE_FN(jpatcher_drag_url), {A_CANT}, 1, "jpatcher_drag_url", {0, 0, 0}},
+    {"getsnippetinfo", CLASSTABLE_MESSAGE_FN(jpatcher_getsnippetinfo), {A_CANT}, 1, "jpatcher_getsnippetinfo", {0, 0, 0}},
 };
 
 const long g_jpatcher_messages_count = 247;

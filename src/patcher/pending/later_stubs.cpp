@@ -18,7 +18,6 @@ void jpatcher_restorefromplixworkspace_initsubpatcher(t_jpatcher *) {}
 
 /* src/patcher/patcher_editing.h */
 t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }
-void snippet_init() {}
 void undomanager_updatelogfile(t_undomanager *) {}
 void undomanager_doupdatelogfile(t_undomanager *) {}
 t_plixerr jpatchercontroller_deletelogfile(t_jpatchercontroller *, long) { return -1; }
