@@ -13,6 +13,7 @@
 #include "patcher/document/jpatcher_private.h"
 
 #include "files/files.h"
+#include "files/load/load.h"
 #include "files/search/search.h"
 #include "files/watch/filewatcher.h"
 #include "kernel/attributes/objattr.h"
@@ -172,16 +173,28 @@ long updatepath_box(void *, void *item)
     return 0;
 }
 
+/* Patchers whose reload after a search-path change waits for the low-priority queue, by serial (a patcher
+   freed meanwhile is passed over). One queued call serves them all. */
 struct deferred_change {
     t_jpatcher *patcher;
     uint64_t serial;
 };
+std::vector<deferred_change> *s_deferred = new std::vector<deferred_change>();   // lives for the process
 
-void run_deferred_change(deferred_change *d, symbol *, short, atom *)
+void run_deferred_changes(void *, symbol *, short, atom *)
 {
-    if (d && jpatcher_live_serial(d->patcher) == d->serial)
-        jpatcher_filechanged(d->patcher);
-    delete d;
+    std::vector<deferred_change> due;
+    due.swap(*s_deferred);
+    for (const deferred_change &d : due)
+        if (jpatcher_live_serial(d.patcher) == d.serial)
+            jpatcher_filechanged(d.patcher);
+}
+
+void defer_change(t_jpatcher *x)
+{
+    if (s_deferred->empty())
+        defer_low(nullptr, PLIX_METHOD(run_deferred_changes), nullptr, 0, nullptr);
+    s_deferred->push_back({x, jpatcher_live_serial(x)});
 }
 
 } // namespace
@@ -272,10 +285,13 @@ void filewatchermanager_notify(object *manager)
         return;   // a change heard while notifying is the same change
     m->m_pending = new std::vector<t_watchclient *>();
     // A client freed by an earlier one's notice has left the list and is passed over.
+    // Every instance reloads the same file: it is read and parsed once for all of them.
     const std::vector<t_watchclient *> snapshot = *m->m_clients;
+    jpatcher_bulk_load_begin();
     for (t_watchclient *c : snapshot)
         if (listed(m->m_clients, c))
             client_filechanged(c);
+    jpatcher_bulk_load_end();
     for (t_watchclient *c : *m->m_pending)
         m->m_clients->push_back(c);
     delete m->m_pending;
@@ -318,8 +334,7 @@ long jpatcher_resolvepath(t_jpatcher *x, short current)
     jpatcher_filename(x, gensym(name), path);
     if (path == current || path == 32767)
         return 0;
-    auto *d = new deferred_change{x, jpatcher_live_serial(x)};
-    defer_low(d, PLIX_METHOD(run_deferred_change), nullptr, 0, nullptr);
+    defer_change(x);
     return 1;
 }
 

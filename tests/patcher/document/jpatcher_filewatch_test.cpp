@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "patcher/document/walks_helper.h"
 #include "patcher/files/files_helper.h"
 #include "patcher/objectbox/objectbox_helper.h"
 #include "patcher/patcher_helper.h"
@@ -240,6 +241,7 @@ public:
     Folder(const Folder &) = delete;
     Folder &operator=(const Folder &) = delete;
     short path() const { return path_; }
+    const std::string &dir() const { return dir_; }
     /* Written aside and renamed in, as an editor saves. */
     void write(const std::string &name, const std::string &bytes) const
     {
@@ -351,6 +353,57 @@ TEST_F(Watches, SavingAnInstanceInPlaceReloadsTheOtherInstancesOnly)
     EXPECT_EQ(files_subpatcher(files_boxes(p)[1]), saver) << "the saving instance is not reloaded";
     EXPECT_NE(files_subpatcher(files_boxes(p)[0]), other) << "the others are made afresh";
     EXPECT_EQ(instance_sizes(p), (std::vector<long>{2, 2, 2}));
+    object_free(p);
+}
+
+} // namespace jpatcher_filewatch_test
+
+namespace jpatcher_filewatch_test {
+
+namespace {
+
+/* A box object counting the "updatepath" it hears. */
+struct pathbox {
+    object ob;
+    long updates;
+};
+plixclass *s_pathbox;
+void pathbox_updatepath(pathbox *x) { x->updates++; }
+pathbox *pathbox_new()
+{
+    if (!s_pathbox) {
+        s_pathbox = class_new("fwt_pathbox", nullptr, nullptr, (long)sizeof(pathbox), nullptr, 0);
+        class_addmethod(s_pathbox, PLIX_METHOD(pathbox_updatepath), "updatepath", A_CANT, 0);
+    }
+    auto *x = (pathbox *)object_alloc(s_pathbox);
+    x->updates = 0;
+    return x;
+}
+
+} // namespace
+
+// After a search-path change a patcher whose file is found where it was keeps it and tells its boxes; one
+// whose file is now found in another folder takes that file and leaves its boxes to the reload.
+TEST_F(Watches, ASearchPathChangeTellsTheBoxesOrMovesThePatcherToItsFilesNewFolder)
+{
+    Folder lib, moved;
+    OnSearchPath on(lib.path());
+    lib.write("fwpath.plixpat", abstraction(0));
+    t_jpatcher *p = test_patcher_new();
+    jpatcher_filename(p, gensym("fwpath.plixpat"), lib.path());
+    pathbox *counter = pathbox_new();
+    walkbox_new(p, "counter", &counter->ob);
+    EXPECT_EQ(jpatcher_updateobjectpaths(p, nullptr), 0);
+    EXPECT_EQ(counter->updates, 1);
+    EXPECT_EQ(p->p_path, lib.path());
+
+    // The file is gone from its folder and found in another one of the search path.
+    std::filesystem::remove(std::filesystem::path(lib.dir()) / "fwpath.plixpat");
+    moved.write("fwpath.plixpat", abstraction(0));
+    OnSearchPath alsoon(moved.path());
+    EXPECT_EQ(jpatcher_updateobjectpaths(p, nullptr), 1);
+    EXPECT_EQ(counter->updates, 1) << "the boxes are left to the reload";
+    EXPECT_EQ(p->p_path, moved.path());
     object_free(p);
 }
 
