@@ -276,7 +276,8 @@ TEST(Snippets, DatabaseLookUpsBindTheNamesTheyAreGiven)
     }
     // With a record, the meta text decides the fit, kept for the same drag.
     db.row = {"{ \"name\" : \"s\", \"type\" : \"kolvoaudio\" }"};
-    d = drag_of("snippet:audio.plixsnip", "url");
+    d = jdrag_fromstring(jdrag_url_tostring("snippet:audio.plixsnip"));   // a link dragged in
+    ASSERT_NE(d, nullptr);
     EXPECT_EQ(jpatcher_wantsdrag_url(p, d, nullptr), 0);
     t_jpatcher *kolvo = test_patcher_new();
     kolvo->p_classnamespace = gensym("dsp.kolvo");

@@ -72,9 +72,12 @@ long db_row(const char *sql, const std::vector<std::string> &values, long column
     return r;
 }
 
-/* The URL a drag carries: its "url" attribute when it has one, else its first item's text. */
+/* The URL a drag carries: its first item's URL object's text, its "url" attribute when it has one, else its
+   first item's text. */
 std::string drag_url(t_jdrag *drag)
 {
+    if (const char *url = jdrag_urldrag_geturl(jdrag_getobject(drag, 0)))
+        return url;
     if (object_attr_get(drag, csym_url)) {
         symbol *url = object_attr_getsym(drag, csym_url);
         return url ? url->s_name : "";
