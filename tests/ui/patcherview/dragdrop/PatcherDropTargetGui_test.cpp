@@ -517,17 +517,19 @@ TEST_F(GuiInternalDrag, ASnippetFileDroppedFromAnotherProgramLandsTenLeftOfAndAb
     EXPECT_NEAR(r.y, 80, 1);
     EXPECT_EQ(std::string(jpatchercontroller_topundoname(controller())), "drop");
 
-    // On the screen: the box's pixels differ from the canvas around it; where the file placed it, nothing.
+    // On the screen: the box's dark body where it landed, and nothing dark (the light canvas and its grid
+    // dots only) where the file had it.
     ASSERT_TRUE(gh::settle());
     const juce::Point<int> bg = screen(400, 300);
-    const juce::Colour background = gh::grabScreen({bg.x, bg.y, 1, 1}).getPixelAt(0, 0);
+    const float background = gh::grabScreen({bg.x, bg.y, 1, 1}).getPixelAt(0, 0).getBrightness();
+    ASSERT_GT(background, 0.6f) << "the canvas is not the light one this test reads";
     auto marked = [&](double x, double y, double w, double h) {
         const juce::Point<int> tl = screen(x, y), br = screen(x + w, y + h);
         juce::Image shot = gh::grabScreen({tl.x, tl.y, br.x - tl.x, br.y - tl.y});
         int n = 0;
         for (int yy = 0; shot.isValid() && yy < shot.getHeight(); yy++)
             for (int xx = 0; xx < shot.getWidth(); xx++)
-                n += shot.getPixelAt(xx, yy) != background ? 1 : 0;
+                n += shot.getPixelAt(xx, yy).getBrightness() < background - 0.35f ? 1 : 0;
         return n;
     };
     int here = 0;
@@ -535,7 +537,10 @@ TEST_F(GuiInternalDrag, ASnippetFileDroppedFromAnotherProgramLandsTenLeftOfAndAb
     if (!drawn)
         gh::saveImage(gh::grabScreen(topWindow()->getScreenBounds()), "snippet_drop");
     EXPECT_TRUE(drawn) << here << " marked pixels where the box landed (snippet_drop.png)";
-    EXPECT_EQ(marked(300, 200, 60, 22), 0) << "something drawn where the file had the box";
+    const int away = marked(300, 200, 60, 22);
+    if (away != 0)
+        gh::saveImage(gh::grabScreen(topWindow()->getScreenBounds()), "snippet_drop_away");
+    EXPECT_EQ(away, 0) << "something drawn where the file had the box (snippet_drop_away.png)";
 }
 
 /* An object whose colour a drop would replace: its "bgcolor"; its other action counts its runs. */
