@@ -505,8 +505,7 @@ TEST_F(GuiInternalDrag, ASnippetFileDroppedFromAnotherProgramLandsTenLeftOfAndAb
                            "\"id\":\"obj-1\",\"text\":\"+ 1\",\"patching_rect\":[300,200,60,22]}}],"
                            "\"lines\":[],\"snippetinfo\":{\"name\":\"dropped\"}}}";
     const juce::Point<int> at = screen(120, 90);
-    OtherProgram other(at, "file://" + file + "\r\n", true);
-    ASSERT_TRUE(gh::waitFor([&] { return other.window() != 0; })) << "the other program showed no window";
+    OtherProgram other(at, "file://" + file + "\r\n", false);
     other.go();
     ASSERT_TRUE(other.dropped()) << other.failure;
     std::remove(file.c_str());
@@ -521,8 +520,11 @@ TEST_F(GuiInternalDrag, ASnippetFileDroppedFromAnotherProgramLandsTenLeftOfAndAb
     // dots only) where the file had it.
     ASSERT_TRUE(gh::settle());
     const juce::Point<int> bg = screen(400, 300);
-    const float background = gh::grabScreen({bg.x, bg.y, 1, 1}).getPixelAt(0, 0).getBrightness();
-    ASSERT_GT(background, 0.6f) << "the canvas is not the light one this test reads";
+    float background = 0;
+    ASSERT_TRUE(gh::waitFor([&] {
+        background = gh::grabScreen({bg.x, bg.y, 1, 1}).getPixelAt(0, 0).getBrightness();
+        return background > 0.6f;
+    })) << "the canvas never showed the light background this test reads (" << background << ")";
     auto marked = [&](double x, double y, double w, double h) {
         const juce::Point<int> tl = screen(x, y), br = screen(x + w, y + h);
         juce::Image shot = gh::grabScreen({tl.x, tl.y, br.x - tl.x, br.y - tl.y});
