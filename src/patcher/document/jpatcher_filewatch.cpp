@@ -90,6 +90,23 @@ void manager_free(t_watchmanager *x)
     }
 }
 
+/* The invariants of one manager: in the table under its key; each client its own and in one list once. */
+void check_manager(const t_watchmanager *x)
+{
+#ifndef NDEBUG
+    assert(s_managers && s_managers->count(x->m_key) && s_managers->at(x->m_key) == x);
+    for (const std::vector<t_watchclient *> *list : {x->m_clients, x->m_pending})
+        for (const t_watchclient *c : list ? *list : std::vector<t_watchclient *>()) {
+            assert(c->c_manager == x);
+            assert(std::count(x->m_clients->begin(), x->m_clients->end(), c) +
+                       (x->m_pending ? std::count(x->m_pending->begin(), x->m_pending->end(), c) : 0) ==
+                   1);
+        }
+#else
+    (void)x;
+#endif
+}
+
 void manager_free_if_unused(t_watchmanager *x)
 {
     if (!x->m_pending && (!x->m_clients || x->m_clients->empty()))
@@ -221,6 +238,7 @@ object *filewatcherclient_new(object *owner, short path, const char *name)
     x->c_owner = owner;
     x->c_selfchange = 0;
     (m->m_pending ? m->m_pending : m->m_clients)->push_back(x);
+    check_manager(m);
     return &x->c_ob;
 }
 
@@ -296,6 +314,7 @@ void filewatchermanager_notify(object *manager)
         m->m_clients->push_back(c);
     delete m->m_pending;
     m->m_pending = nullptr;
+    check_manager(m);
     manager_free_if_unused(m);
 }
 

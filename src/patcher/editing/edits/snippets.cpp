@@ -35,6 +35,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "kernel/threads/systhread.h"
 #include "platform/platform_files.h"
 
 #include <algorithm>
@@ -410,6 +411,7 @@ long jpatcher_snippet_fits(t_jpatcher *x, const char *type)
 
 long jpatcher_wantsdrag_snippet(t_jpatcher *x, t_jdrag *drag)
 {
+    assert(systhread_ismainthread());   // the drag caches are the main thread's
     if (!x || !drag)
         return 0;
     const std::string item = jdrag_getitemstring(drag, 0, 0);
@@ -441,6 +443,7 @@ long jpatcher_wantsdrag_snippet(t_jpatcher *x, t_jdrag *drag)
 
 long jpatcher_wantsdrag_url(t_jpatcher *x, t_jdrag *drag, char *out)
 {
+    assert(systhread_ismainthread());
     if (!x || !drag)
         return 0;
     const std::string text = drag_url(drag);
