@@ -90,20 +90,32 @@ void manager_free(t_watchmanager *x)
     }
 }
 
-/* The invariants of one manager: in the table under its key; each client its own and in one list once. */
-void check_manager(const t_watchmanager *x)
+/* The invariants of one manager: in the table under its key; each client its own and in one list once. The
+   lists are walked whole only while short (a file shared by many patchers is checked at the client given). */
+void check_manager(const t_watchmanager *x, const t_watchclient *given)
 {
 #ifndef NDEBUG
     assert(s_managers && s_managers->count(x->m_key) && s_managers->at(x->m_key) == x);
+    auto once = [x](const t_watchclient *c) {
+        assert(c->c_manager == x);
+        assert(std::count(x->m_clients->begin(), x->m_clients->end(), c) +
+                   (x->m_pending ? std::count(x->m_pending->begin(), x->m_pending->end(), c) : 0) ==
+               1);
+        (void)c;
+    };
+    const size_t n = x->m_clients->size() + (x->m_pending ? x->m_pending->size() : 0);
+    if (n > 64) {
+        if (given)
+            once(given);
+        return;
+    }
     for (const std::vector<t_watchclient *> *list : {x->m_clients, x->m_pending})
-        for (const t_watchclient *c : list ? *list : std::vector<t_watchclient *>()) {
-            assert(c->c_manager == x);
-            assert(std::count(x->m_clients->begin(), x->m_clients->end(), c) +
-                       (x->m_pending ? std::count(x->m_pending->begin(), x->m_pending->end(), c) : 0) ==
-                   1);
-        }
+        if (list)
+            for (const t_watchclient *c : *list)
+                once(c);
 #else
     (void)x;
+    (void)given;
 #endif
 }
 
@@ -238,7 +250,7 @@ object *filewatcherclient_new(object *owner, short path, const char *name)
     x->c_owner = owner;
     x->c_selfchange = 0;
     (m->m_pending ? m->m_pending : m->m_clients)->push_back(x);
-    check_manager(m);
+    check_manager(m, x);
     return &x->c_ob;
 }
 
@@ -314,7 +326,7 @@ void filewatchermanager_notify(object *manager)
         m->m_clients->push_back(c);
     delete m->m_pending;
     m->m_pending = nullptr;
-    check_manager(m);
+    check_manager(m, nullptr);
     manager_free_if_unused(m);
 }
 
