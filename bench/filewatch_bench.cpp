@@ -47,7 +47,8 @@ struct Fixture {
         std::ofstream(dir + "/work/user.plixpat")
             << "{\"patcher\":{\"fileversion\":1,\"boxes\":[" + boxes + "],\"lines\":[]}}";
         char leaf[MAX_PATH_CHARS];
-        if (path_frompathname((dir + "/lib").c_str(), &lib, leaf) || path_frompathname((dir + "/work").c_str(), &work, leaf))
+        if (path_frompathname((dir + "/lib").c_str(), &lib, leaf) ||
+            path_frompathname((dir + "/work").c_str(), &work, leaf))
             std::abort();
         path_build(path_searchlist(), lib, 0);
     }

@@ -45,7 +45,7 @@ struct t_watchmanager {
     t_filewatcher *m_watcher;
     t_atom_long m_running;
     std::vector<t_watchclient *> *m_clients;
-    std::vector<t_watchclient *> *m_pending;   /* only while notifying */
+    std::vector<t_watchclient *> *m_pending; /* only while notifying */
     symbol *m_key;
 };
 
@@ -156,12 +156,12 @@ void initclasses()
 {
     if (s_manager_class)
         return;
-    plixclass *m = class_new("filewatchermanager", nullptr, PLIX_METHOD(manager_free), (long)sizeof(t_watchmanager),
-                            nullptr, 0);
+    plixclass *m =
+        class_new("filewatchermanager", nullptr, PLIX_METHOD(manager_free), (long)sizeof(t_watchmanager), nullptr, 0);
     class_addmethod(m, PLIX_METHOD(manager_filechanged), "filechanged", A_CANT, 0);
-    s_manager_class = m;   // not registered: found through the table only
-    plixclass *c = class_new("filewatcherclient", nullptr, PLIX_METHOD(client_free), (long)sizeof(t_watchclient),
-                            nullptr, 0);
+    s_manager_class = m; // not registered: found through the table only
+    plixclass *c =
+        class_new("filewatcherclient", nullptr, PLIX_METHOD(client_free), (long)sizeof(t_watchclient), nullptr, 0);
     class_addmethod(c, PLIX_METHOD(client_filechanged), "filechanged", A_CANT, 0);
     s_client_class = c;
     s_managers = new std::unordered_map<symbol *, t_watchmanager *>();
@@ -208,7 +208,7 @@ struct deferred_change {
     t_jpatcher *patcher;
     uint64_t serial;
 };
-std::vector<deferred_change> *s_deferred = new std::vector<deferred_change>();   // lives for the process
+std::vector<deferred_change> *s_deferred = new std::vector<deferred_change>(); // lives for the process
 
 void run_deferred_changes(void *, symbol *, short, atom *)
 {
@@ -312,7 +312,7 @@ void filewatchermanager_notify(object *manager)
 {
     auto *m = reinterpret_cast<t_watchmanager *>(manager);
     if (!m || m->m_pending || !m->m_clients)
-        return;   // a change heard while notifying is the same change
+        return; // a change heard while notifying is the same change
     m->m_pending = new std::vector<t_watchclient *>();
     // A client freed by an earlier one's notice has left the list and is passed over.
     // Every instance reloads the same file: it is read and parsed once for all of them.
@@ -336,12 +336,12 @@ void *jpatcher_filechanged(t_jpatcher *x)
         return nullptr;
     object *o = x->p_box ? (object *)x->p_box : x->p_association;
     if (!o)
-        return nullptr;   // a document's own window of the file is left as it is
+        return nullptr; // a document's own window of the file is left as it is
     t_jpatcher *top = jpatcher_getparentpatcher(x);
     while (top && jpatcher_getparentpatcher(top))
         top = jpatcher_getparentpatcher(top);
     const uint64_t topserial = top ? jpatcher_live_serial(top) : 0;
-    jpatcher_pupdate(x, o);   // may free x: its box loads the file afresh
+    jpatcher_pupdate(x, o); // may free x: its box loads the file afresh
     if (top && jpatcher_live_serial(top) == topserial) {
         if (top->p_dependencylist)
             object_free(top->p_dependencylist);
@@ -374,7 +374,7 @@ long jpatcher_updateobjectpaths(t_jpatcher *x, void *)
     if (!x)
         return 0;
     if (jpatcher_resolvepath(x, (short)x->p_path))
-        return 1;   // the reload brings the boxes up to date
+        return 1; // the reload brings the boxes up to date
     long stopped = 0;
     jpatcher_iterate(x, (t_jpatcher_iterfn)updatepath_box, nullptr, 4, &stopped);
     return 0;

@@ -45,8 +45,8 @@ protected:
                            literal(file) + ", " + literal(name) + ", 'snippetfile', " + literal(kFolder) + ", '', " +
                            literal(meta) + ")"),
                   0);
-        return db_count("SELECT _id FROM _things WHERE _path = " + literal(kFolder) + " AND _filename = " +
-                        literal(file));
+        return db_count("SELECT _id FROM _things WHERE _path = " + literal(kFolder) +
+                        " AND _filename = " + literal(file));
     }
 };
 
@@ -54,7 +54,8 @@ protected:
 
 TEST_F(SnippetQueries, NamesHoldingQuotesAndSqlAreLookedUpAsTheyAre)
 {
-    const std::vector<std::string> names = {"plain", "it's", "say \"hi\"", "x' OR '1'='1", "a\"; DROP TABLE _things; --"};
+    const std::vector<std::string> names = {"plain", "it's", "say \"hi\"", "x' OR '1'='1",
+                                            "a\"; DROP TABLE _things; --"};
     std::vector<long> ids;
     for (const std::string &n : names)
         ids.push_back(add(n + ".plixsnip", n, "{ \"name\" : \"" + n + "\" }"));

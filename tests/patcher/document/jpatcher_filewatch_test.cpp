@@ -106,8 +106,8 @@ bool notice_then_fire(long before)
 struct owner {
     object ob;
     long heard;
-    object *made;      // the client it made while hearing
-    object *makefor;   // the owner of that client
+    object *made;    // the client it made while hearing
+    object *makefor; // the owner of that client
 };
 plixclass *s_owner;
 
@@ -280,8 +280,9 @@ std::string abstraction(int n)
 {
     std::string boxes;
     for (int i = 0; i < n; i++)
-        boxes += std::string(i ? "," : "") + "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-" + std::to_string(i + 1) +
-                 "\",\"text\":\"t b\",\"patching_rect\":[10," + std::to_string(10 + 40 * i) + ",40,22]}}";
+        boxes += std::string(i ? "," : "") + "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-" +
+                 std::to_string(i + 1) + "\",\"text\":\"t b\",\"patching_rect\":[10," + std::to_string(10 + 40 * i) +
+                 ",40,22]}}";
     return "{\"patcher\":{\"fileversion\":1,\"boxes\":[" + boxes + "],\"lines\":[]}}";
 }
 
@@ -289,8 +290,9 @@ std::string user(int instances)
 {
     std::string boxes;
     for (int i = 0; i < instances; i++)
-        boxes += std::string(i ? "," : "") + "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-" + std::to_string(i + 1) +
-                 "\",\"text\":\"fwabs\",\"patching_rect\":[" + std::to_string(10 + 100 * i) + ",10,80,22]}}";
+        boxes += std::string(i ? "," : "") + "{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-" +
+                 std::to_string(i + 1) + "\",\"text\":\"fwabs\",\"patching_rect\":[" + std::to_string(10 + 100 * i) +
+                 ",10,80,22]}}";
     return "{\"patcher\":{\"fileversion\":1,\"boxes\":[" + boxes + "],\"lines\":[]}}";
 }
 
@@ -368,7 +370,10 @@ struct pathbox {
     long updates;
 };
 plixclass *s_pathbox;
-void pathbox_updatepath(pathbox *x) { x->updates++; }
+void pathbox_updatepath(pathbox *x)
+{
+    x->updates++;
+}
 pathbox *pathbox_new()
 {
     if (!s_pathbox) {

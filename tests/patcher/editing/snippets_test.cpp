@@ -92,8 +92,9 @@ private:
 /* A snippet file of one box at (x, y), with its snippetinfo type (null: none) or no snippetinfo at all. */
 std::string snippet_text(const char *type, bool info = true, int x = 40, int y = 30)
 {
-    std::string si = !info ? "" : type ? ",\"snippetinfo\":{\"name\":\"s\",\"type\":\"" + std::string(type) + "\"}"
-                                       : ",\"snippetinfo\":{\"name\":\"s\"}";
+    std::string si = !info  ? ""
+                     : type ? ",\"snippetinfo\":{\"name\":\"s\",\"type\":\"" + std::string(type) + "\"}"
+                            : ",\"snippetinfo\":{\"name\":\"s\"}";
     return "{\"patcher\":{\"fileversion\":1,\"boxes\":[{\"box\":{\"plixclass\":\"newobj\",\"id\":\"obj-1\","
            "\"text\":\"t b\",\"patching_rect\":[" +
            std::to_string(x) + "," + std::to_string(y) + ",40,22]}}],\"lines\":[]" + si + "}}";
@@ -115,7 +116,7 @@ struct FakeDb {
         std::vector<std::string> values;
     };
     std::vector<Query> queries;
-    std::vector<std::string> row;   // empty: no record
+    std::vector<std::string> row; // empty: no record
     decltype(g_jpatcher_seams.snippet_dbrow) saved = g_jpatcher_seams.snippet_dbrow;
     static FakeDb *&current()
     {
@@ -156,7 +157,7 @@ TEST(Snippets, InformationListsEachClassOnceWithTheSpanCountAndPlaceholderPictur
         t_rect r{rects[i][0], rects[i][1], rects[i][2], rects[i][3]};
         jbox_set_patching_rect(boxes[i], &r);
     }
-    walkbox_new(p, "other", object_of("snipother"));   // not described
+    walkbox_new(p, "other", object_of("snipother")); // not described
     std::vector<atom> av = box_atoms(boxes);
     t_dictionary *info = dictionary_new();
     EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, info, (long)av.size(), av.data()), 0);
@@ -226,10 +227,17 @@ TEST(Snippets, CodeGenerationPatchersTakeOnlyTheirOwnSnippetsAndOthersNoneOfThos
         const char *type;
         long fits;
     } cases[] = {
-        {"box", nullptr, 1},          {"box", "zebbo", 1},           {"box", "kolvoaudio", 0},
-        {"box", "kolvoglimr", 0},     {"box", "kolvosomething", 0},  {"dsp.kolvo", "kolvoaudio", 1},
-        {"dsp.kolvo", nullptr, 0},    {"dsp.kolvo", "kolvoglimr", 0}, {"gmr.kolvo", "kolvoglimr", 1},
-        {"gmr.kolvo", "kolvoaudio", 0}, {"zebbo", nullptr, 1},
+        {"box", nullptr, 1},
+        {"box", "zebbo", 1},
+        {"box", "kolvoaudio", 0},
+        {"box", "kolvoglimr", 0},
+        {"box", "kolvosomething", 0},
+        {"dsp.kolvo", "kolvoaudio", 1},
+        {"dsp.kolvo", nullptr, 0},
+        {"dsp.kolvo", "kolvoglimr", 0},
+        {"gmr.kolvo", "kolvoglimr", 1},
+        {"gmr.kolvo", "kolvoaudio", 0},
+        {"zebbo", nullptr, 1},
     };
     Folder f;
     for (const auto &k : cases) {
@@ -244,9 +252,9 @@ TEST(Snippets, CodeGenerationPatchersTakeOnlyTheirOwnSnippetsAndOthersNoneOfThos
     }
     // A file without "snippetinfo", or none at all, is no snippet.
     t_jpatcher *p = test_patcher_new();
-    EXPECT_EQ(jpatcher_wantsdrag_snippet(p, drag_of(f.write("bare.plixsnip", snippet_text(nullptr, false)),
-                                                    "snippetfile")),
-              0);
+    EXPECT_EQ(
+        jpatcher_wantsdrag_snippet(p, drag_of(f.write("bare.plixsnip", snippet_text(nullptr, false)), "snippetfile")),
+        0);
     EXPECT_EQ(jpatcher_wantsdrag_snippet(p, drag_of(f.dir() + "/missing.plixsnip", "snippetfile")), 0);
     object_free(p);
 }
@@ -276,7 +284,7 @@ TEST(Snippets, DatabaseLookUpsBindTheNamesTheyAreGiven)
     }
     // With a record, the meta text decides the fit, kept for the same drag.
     db.row = {"{ \"name\" : \"s\", \"type\" : \"kolvoaudio\" }"};
-    d = jdrag_fromstring(jdrag_url_tostring("snippet:audio.plixsnip"));   // a link dragged in
+    d = jdrag_fromstring(jdrag_url_tostring("snippet:audio.plixsnip")); // a link dragged in
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(jpatcher_wantsdrag_url(p, d, nullptr), 0);
     t_jpatcher *kolvo = test_patcher_new();

@@ -21,9 +21,21 @@ namespace {
 
 using patcher_private::replaying;
 
-symbol *sym_setdependency() { static symbol *s = gensym("setdependency"); return s; }
-symbol *sym_removedependency() { static symbol *s = gensym("removedependency"); return s; }
-symbol *sym_restoredependencies() { static symbol *s = gensym("restoredependencies"); return s; }
+symbol *sym_setdependency()
+{
+    static symbol *s = gensym("setdependency");
+    return s;
+}
+symbol *sym_removedependency()
+{
+    static symbol *s = gensym("removedependency");
+    return s;
+}
+symbol *sym_restoredependencies()
+{
+    static symbol *s = gensym("restoredependencies");
+    return s;
+}
 
 atom dep_long_atom(t_atom_long v)
 {
@@ -56,7 +68,7 @@ std::vector<atom> dep_list_atoms(t_jpatcher *p)
 
 /* One dependency step under its name: the transaction holding do and undo, ended before the change is made. */
 t_plixerr dep_record_step(t_jpatchercontroller *c, const char *name, symbol *dosel, std::vector<atom> doargs,
-                      symbol *undosel, std::vector<atom> undoargs)
+                          symbol *undosel, std::vector<atom> undoargs)
 {
     const long depth = c->c_depth;
     if (jpatchercontroller_begintransaction_localized(c, gensym(name)) != 0 || !c->c_opencommand)
@@ -93,7 +105,7 @@ t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *name
         symbol *had = nullptr;
         t_fourcc hadtype = 0;
         if (jpatcher_getdependencyat(p, i, &had, &hadtype) == 0 && had == name && hadtype == type)
-            return -1;   // already listed: no step
+            return -1; // already listed: no step
     }
     const long index = jpatcher_getnumdependencies(p);
     atom a[3] = {dep_long_atom(index), dep_sym_atom(name), dep_long_atom((t_atom_long)type)};
@@ -193,7 +205,7 @@ t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *c, sy
     if (!replaying(c)) {
         std::vector<atom> doargs(argv, argv + argc);
         if (dep_record_step(c, argc ? "Restore Dependencies" : "Clear Dependencies", sym_restoredependencies(), doargs,
-                        sym_restoredependencies(), dep_list_atoms(p)) != 0)
+                            sym_restoredependencies(), dep_list_atoms(p)) != 0)
             return -1;
     }
     jpatcher_deletealldependencies(p);

@@ -50,9 +50,12 @@
 namespace {
 
 const t_fourcc kSnippetType = PLIX_FOURCC('m', 'S', 'n', 'p');
-const long kColumn = 4096;   // room for one column of a database record
+const long kColumn = 4096; // room for one column of a database record
 
-symbol *sym(const char *s) { return gensym(s); }
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
 
 /* The first record's first `columns` columns, bound values; 0 found, 1 none, -1 no database. */
 long db_row(const char *sql, const std::vector<std::string> &values, long columns, std::vector<std::string> *out)
@@ -134,8 +137,8 @@ struct drag_cache {
     }
     void clear() { valid = false; }
 };
-drag_cache s_filecache;   // snippet-file drags
-drag_cache s_urlcache;    // "snippet:" URL drags
+drag_cache s_filecache; // snippet-file drags
+drag_cache s_urlcache;  // "snippet:" URL drags
 
 /* The snippet file name of a "snippet:" URL (up to a tab or line break), or "" when the URL is none. */
 std::string url_snippet_name(const char *url)
@@ -319,9 +322,7 @@ PLIX_EXTERN_C_BEGIN
 
 short snippet_getuserfolder(void);
 
-void snippet_init(void)
-{
-}
+void snippet_init(void) {}
 
 t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *info, long count, atom *boxes)
 {
@@ -330,8 +331,8 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
     if (!dictionary_hasentry(info, csym_name)) {
         t_jpatcher *top = top_of(x);
         const char *from = top && top->p_filename && *top->p_filename->s_name ? top->p_filename->s_name
-                           : top && top->p_name && *top->p_name->s_name      ? top->p_name->s_name
-                                                                             : "untitled patcher";
+                           : top && top->p_name && *top->p_name->s_name       ? top->p_name->s_name
+                                                                              : "untitled patcher";
         dictionary_appendstring(info, csym_name, (std::string("Untitled Snippet (from ") + from + ")").c_str());
     }
     symbol *ns = x->p_classnamespace;
@@ -348,8 +349,8 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
 
     const std::vector<t_jbox *> list = boxes_of(x, count, boxes);
     std::vector<symbol *> classes;
-    bool midi = false, opengl = false, video = false, tarvix = false, javascript = false, java = false,
-         audio = false, kolvo = false;
+    bool midi = false, opengl = false, video = false, tarvix = false, javascript = false, java = false, audio = false,
+         kolvo = false;
     for (t_jbox *b : list) {
         object *o = b->b_firstin;
         symbol *cls = o ? object_classname(o) : nullptr;
@@ -379,9 +380,16 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
         const struct {
             bool on;
             const char *word;
-        } order[] = {{midi, "midi"},   {javascript, "javascript"}, {java, "java"},   {audio, "audio"},
-                     {video, "video"}, {opengl, "opengl"},         {tarvix, "p4x"}, {kolvo, "kolvo"},
-                     {ns == psym_dsp_kolvo, "kolvoaudio"},          {ns == psym_gmr_kolvo, "kolvoglimr"},
+        } order[] = {{midi, "midi"},
+                     {javascript, "javascript"},
+                     {java, "java"},
+                     {audio, "audio"},
+                     {video, "video"},
+                     {opengl, "opengl"},
+                     {tarvix, "p4x"},
+                     {kolvo, "kolvo"},
+                     {ns == psym_dsp_kolvo, "kolvoaudio"},
+                     {ns == psym_gmr_kolvo, "kolvoglimr"},
                      {ns == sym("zebbo"), "zebbo"}};
         std::string text;
         for (const auto &t : order)
@@ -411,7 +419,7 @@ long jpatcher_snippet_fits(t_jpatcher *x, const char *type)
 
 long jpatcher_wantsdrag_snippet(t_jpatcher *x, t_jdrag *drag)
 {
-    assert(systhread_ismainthread());   // the drag caches are the main thread's
+    assert(systhread_ismainthread()); // the drag caches are the main thread's
     if (!x || !drag)
         return 0;
     const std::string item = jdrag_getitemstring(drag, 0, 0);
@@ -456,8 +464,8 @@ long jpatcher_wantsdrag_url(t_jpatcher *x, t_jdrag *drag, char *out)
     if (s_urlcache.hit(x, text, &answer))
         return answer;
     std::vector<std::string> row;
-    if (db_row("SELECT _meta FROM _things WHERE _kind = 'snippetfile' AND _status = '' AND _filename = ?", {name},
-               1, &row) != 0) {
+    if (db_row("SELECT _meta FROM _things WHERE _kind = 'snippetfile' AND _status = '' AND _filename = ?", {name}, 1,
+               &row) != 0) {
         s_urlcache.clear();
         return 0;
     }
@@ -582,7 +590,7 @@ long snippet_pathisreadonly(short path)
     const short user = snippet_getuserfolder();
     if (!user)
         return 1;
-    for (short p = path; p; ) {
+    for (short p = path; p;) {
         if (p == user)
             return 0;
         short parent = 0;
@@ -594,7 +602,8 @@ long snippet_pathisreadonly(short path)
         while (s.size() > 1 && s.back() == '/')
             s.pop_back();
         const size_t slash = s.rfind('/');
-        if (slash == std::string::npos || slash == 0 || path_frompathname(s.substr(0, slash).c_str(), &parent, leaf) != 0)
+        if (slash == std::string::npos || slash == 0 ||
+            path_frompathname(s.substr(0, slash).c_str(), &parent, leaf) != 0)
             return 1;
         if (parent == p)
             return 1;
@@ -651,4 +660,3 @@ t_plixerr snippet_save(t_jpatcher *x, object *view, const char *name, long count
         *reason = why;
     return why.empty() ? 0 : -1;
 }
-

@@ -30,14 +30,14 @@ long jpatcher_wantsdrag_url(t_jpatcher *x, t_jdrag *drag, char *out);
 /* Pastes the snippet (a path, or a file name the database finds) 10 left of and above the drag's point. */
 t_plixerr jpatcher_snippet_drop(t_jpatcher *x, t_jdrag *drag, long item, object *view, const char *name);
 void jpatcher_drag_url(t_jpatcher *x, t_jdrag *d, t_ptr_int i, object *v, symbol *arg);
-long snippet_file_to_dbid(const char *filename, short path);   /* 0: none */
+long snippet_file_to_dbid(const char *filename, short path); /* 0: none */
 /* By "id" (nonzero) or else "name": the file name (512 bytes) and folder; 0, the database's answer, or -1. */
 t_plixerr snippet_locate(struct _dictionary *d, char *filename, short *path);
 long snippet_exists_forobjectname(symbol *classname);
 void snippet_showbrowserforid(long id);
 void snippet_showbrowserforname(const char *filename);
-short snippet_getuserfolder(void);            /* 0 while the folder does not exist */
-long snippet_pathisreadonly(short path);      /* 1 unless the folder is inside the user's snippets folder */
+short snippet_getuserfolder(void);       /* 0 while the folder does not exist */
+long snippet_pathisreadonly(short path); /* 1 unless the folder is inside the user's snippets folder */
 
 PLIX_EXTERN_C_END
 
