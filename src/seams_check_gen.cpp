@@ -1388,6 +1388,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "toolbar_getflags", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jpatcher_seams.snippet_dbrow == g_jpatcher_seams_defaults.snippet_dbrow) {
+        n++;
+        report(context, "jpatcher_seams", "snippet_dbrow", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_toolbar_interfaceseams.definition_forposition == g_toolbar_interfaceseams_defaults.definition_forposition) {
         n++;
         report(context, "toolbar_interfaceseams", "definition_forposition", "ui/interface", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -17,7 +17,10 @@
 #include "files/packages/packages.h"
 #include "files/files.h"
 #include "files/paths/seams.h"
+#include "kernel/objects/object.h"
+#include "patcher/document/seams.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -36,6 +39,29 @@ void set_defaultprojectsfolder(const char *path, long device)
         return;
     std::strcpy(buf, path);
     project_setdefaultpotentialpath(buf, device);
+}
+
+// The first record of a snippet query, its columns copied out; -1 without a database.
+long snippet_dbrow(const char *sql, long count, const char *const *values, long columns, char *out, long size)
+{
+    t_database *db = plixdb_getdb();
+    if (!db)
+        return -1;
+    t_db_result *result = nullptr;
+    const long err = db_query_bound(db, &result, sql, count, values);
+    long answer = 1;
+    if (err == 0 && result && db_result_numrecords(result) > 0) {
+        answer = 0;
+        for (long k = 0; k < columns; k++) {
+            const char *text = k < db_result_numfields(result) ? db_result_string(result, 0, k) : nullptr;
+            std::snprintf(out + k * size, (size_t)size, "%s", text ? text : "");
+        }
+    } else if (err != 0) {
+        answer = -1;
+    }
+    if (result)
+        object_free(result);
+    return answer;
 }
 
 } // namespace
@@ -64,6 +90,7 @@ void browser_fill_seams(void)
         g_console_browserseams.plixdb_getlistener = plixdb_getlistener;
         g_preferences_seams.project_getdefaultpotentialpath = project_getdefaultpotentialpath;
         g_preferences_seams.project_setdefaultpotentialpath = set_defaultprojectsfolder;
+        g_jpatcher_seams.snippet_dbrow = snippet_dbrow;
         project_lookup_fillseams();
     });
     projects_fill_seams();

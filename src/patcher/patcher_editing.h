@@ -688,7 +688,8 @@ t_plixerr jpatchercontroller_copytodictionary(t_jpatchercontroller *c, long argc
 /* One "dup" step: copies of the boxes at the patcher's offset, or (15, 15) from them unless the caller disabled
    the controller's offset; the copies are selected in the controller's view. */
 t_plixerr jpatchercontroller_duplicateboxes(t_jpatchercontroller *c, long argc, atom *argv);
-/* Not built yet: they change nothing, post "dependency <sub-command>: not available yet" and answer -1. */
+/* The explicit dependency list's edits, each one undo step: add (-1 for a duplicate), remove the item at index
+   (-1, posted, for a bad index), clear (-1 for an empty list). */
 t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *name, t_fourcc type);
 t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long index);
 t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *c);

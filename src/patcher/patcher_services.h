@@ -332,6 +332,11 @@ long jpatcher_finddependency(void *item, void *key);
 long jpatcher_getnumdependencies(t_jpatcher *x);
 t_plixerr jpatcher_getdependencyat(t_jpatcher *x, long index, symbol **name, t_fourcc *type);
 void jpatcher_updatedependencies(t_jpatcher *x);
+/* The explicit list's edits: an item inserted at index (0 to the count; -1 for a duplicate or a bad index), the
+   item at index deleted (-1 for a bad index), every item deleted. Each tells the dependencies editor. */
+t_plixerr jpatcher_insertdependency(t_jpatcher *x, long index, symbol *name, t_fourcc type);
+t_plixerr jpatcher_deletedependencyat(t_jpatcher *x, long index);
+void jpatcher_deletealldependencies(t_jpatcher *x);
 object *jpatcher_getdependencylist(t_jpatcher *x);
 void jpatcher_savedependencies(t_jpatcher *x, struct _dictionary *d);
 void jpatcher_doappenddependencycachetodictionary(t_jpatcher *x, struct _dictionary *d, long leaveexterns);
@@ -409,6 +414,32 @@ t_plixerr jpatcher_getsemiconnectedlines(t_jpatcher *x, long argc, atom *argv, l
 /* One read-only {"patchline": ...} dictionary per cord atom (null for others); -1 for null arguments. */
 t_plixerr jpatcher_linestodictionaries(t_jpatcher *x, long argc, atom *argv, struct _dictionary ***out);
 long jpatcher_updateobjectpaths(t_jpatcher *x, void *data);
+/* Looks the patcher's file up on the search path and takes the one found as its file; 1 when that is another
+   folder than current (not 32767), a reload of the patcher then being scheduled; else 0. */
+long jpatcher_resolvepath(t_jpatcher *x, short current);
+/* Tells one box the search path changed: its own or its object's "updatepath", its "box_updatepath", else the
+   object's file attribute (the class's "file" data) set to itself. */
+void jpatcher_objbox_updatepath_iterfun(void *ignored, t_jbox *b);
+
+/* ==== File watching ========================================================================= */
+
+struct _filewatcher;
+/* A client of the shared watch of the file name in folder path, telling owner "filechanged" (owner only) on
+   each change; freed with object_free. Null for an empty name. */
+object *filewatcherclient_new(object *owner, short path, const char *name);
+void filewatcherclient_start(object *client);   /* starts the shared watch unless it runs */
+void filewatcherclient_stop(object *client);    /* stops the shared watch for every client */
+struct _filewatcher *filewatcherclient_watcher(object *client);   /* the shared kernel watcher, or null */
+object *filewatcherclient_manager(object *client);                /* the file's manager, or null */
+long filewatcherclient_running(object *client);                   /* 1 while the shared watch runs */
+/* Tells every other client of the client's file that it changed (after its own patcher wrote it). */
+void filewatcherclient_notifyothers(object *client);
+/* Tells every client of the manager's file; clients made meanwhile hear the next change. */
+void filewatchermanager_notify(object *manager);
+long filewatchermanager_count(void);   /* managers alive (files watched) */
+/* The patcher's "filechanged": its box (or association object) reloads it; then the outermost patcher drops
+   its dependency list and notifies "pupdate". Nothing for a patcher without either. Answers null. */
+void *jpatcher_filechanged(t_jpatcher *x);
 long jpatcher_updatepathids(t_jpatcher *x);   /* always 0 */
 
 /* Messages of the class around the document (the registration table gives each its argument form; those

@@ -264,6 +264,11 @@ long jpatcher_seams_default_toolbar_getflags(symbol *toolbarid, long *flags)
     return -1;
 }
 
+long jpatcher_seams_default_snippet_dbrow(const char *sql, long count, const char *const *values, long columns, char *out, long size)
+{
+    return -1;
+}
+
 long jpatchercontroller_boxes_seams_default_debugger_holds(object *o)
 {
     return {};
@@ -586,6 +591,7 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_fontinfo_getsize,
     jpatcher_seams_default_clue_text,
     jpatcher_seams_default_toolbar_getflags,
+    jpatcher_seams_default_snippet_dbrow,
 };
 const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_controller_new,
@@ -623,6 +629,7 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_fontinfo_getsize,
     jpatcher_seams_default_clue_text,
     jpatcher_seams_default_toolbar_getflags,
+    jpatcher_seams_default_snippet_dbrow,
 };
 
 jpatchercontroller_boxes_seams g_jpatchercontroller_boxes_seams = {

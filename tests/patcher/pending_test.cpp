@@ -96,8 +96,7 @@ namespace {
 
 // When one of these is built, its line leaves its table and gains a test of what it does.
 const char *const kPatcherPending[] = {
-    "drag_snippet", "drag_url", "filechanged",
-    "getsnippetinfo", "resolveconflicts",
+    "resolveconflicts",
 };
 
 const char *const kBoxPending[] = {
@@ -218,7 +217,7 @@ TEST(PendingMessages, AnswersAreFailures)
         const char *selector;
         long answer;
     } internal[] = {
-        {(object *)p, "drag_snippet", 0}, {(object *)p, "drag_url", 0},
+        {(object *)p, "getplixworkspacedata", 0}, {(object *)p, "restorefromplixworkspace", 0},
     };
     for (const Case &k : internal) {
         SCOPED_TRACE(k.selector);

@@ -289,12 +289,14 @@ void check_entry(symbol *key, atom *, void *arg)
 /* ---- defaults of the dirty test */
 
 void *s_defaults;
+bool s_defaults_sought;   // looked for once: a missing file is not searched for again on every dirty test
 std::mutex s_defaults_lock;
 
 void *defaults_dictionary()
 {
     std::lock_guard<std::mutex> g(s_defaults_lock);
-    if (!s_defaults) {
+    if (!s_defaults && !s_defaults_sought) {
+        s_defaults_sought = true;
         char name[512] = "transform-defaults.json";
         char found[512] = {0};
         short path = 0;

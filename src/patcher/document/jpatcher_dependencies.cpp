@@ -474,6 +474,48 @@ t_plixerr jpatcher_getdependencyat(t_jpatcher *x, long index, symbol **name, t_f
     return PLIX_ERR_NONE;
 }
 
+t_plixerr jpatcher_insertdependency(t_jpatcher *x, long index, symbol *name, t_fourcc type)
+{
+    if (!x || !name || index < 0 || index > jpatcher_getnumdependencies(x))
+        return PLIX_ERR_GENERIC;
+    const t_jpatcher_dependency key = {name, type};
+    for (long i = 0; i < jpatcher_getnumdependencies(x); i++) {
+        auto *had = static_cast<t_jpatcher_dependency *>(linklist_getindex(x->p_dependencies, i));
+        if (had && had->name == name && had->type == type)
+            return PLIX_ERR_GENERIC;
+    }
+    if (!x->p_dependencies) {
+        x->p_dependencies = linklist_new();
+        if (!x->p_dependencies)
+            return PLIX_ERR_OUT_OF_MEM;
+        linklist_flags(x->p_dependencies, OBJ_FLAG_MEMORY);
+    }
+    auto *item = (t_jpatcher_dependency *)sysmem_newptr((t_ptr_size)sizeof(t_jpatcher_dependency));
+    if (!item)
+        return PLIX_ERR_OUT_OF_MEM;
+    *item = key;
+    linklist_insertindex(x->p_dependencies, item, index);
+    jpatcher_updatedependencies(x);
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr jpatcher_deletedependencyat(t_jpatcher *x, long index)
+{
+    if (index < 0 || index >= jpatcher_getnumdependencies(x))
+        return PLIX_ERR_GENERIC;
+    linklist_deleteindex(x->p_dependencies, index);   // the list frees its items
+    jpatcher_updatedependencies(x);
+    return PLIX_ERR_NONE;
+}
+
+void jpatcher_deletealldependencies(t_jpatcher *x)
+{
+    if (!x || !x->p_dependencies)
+        return;
+    linklist_clear(x->p_dependencies);
+    jpatcher_updatedependencies(x);
+}
+
 void jpatcher_updatedependencies(t_jpatcher *x)
 {
     object *editor = nullptr;
@@ -635,7 +677,10 @@ void jpatcher_dependency(t_jpatcher *x, symbol *, long argc, atom *argv)
             long index = x->p_dependencies
                              ? (long)linklist_findfirst(x->p_dependencies, &found, jpatcher_finddependency, &key)
                              : -1;
-            jpatchercontroller_removedependencyat(controller, index);
+            if (index < 0)
+                object_error((object *)x, "dependency remove: %s is not a dependency", key.name->s_name);
+            else
+                jpatchercontroller_removedependencyat(controller, index);
             return;
         }
         if (cmd == psym_removeat && (atom_gettype(argv + 1) == A_LONG || atom_gettype(argv + 1) == A_FLOAT)) {

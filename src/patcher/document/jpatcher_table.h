@@ -13,6 +13,7 @@
 #include "patcher/patcher_services.h"
 #include "patcher/legacy/legacy.h"
 #include "patcher/editing/edits/drop.h"
+#include "patcher/editing/edits/snippets.h"
 #include "patcher/document/jpatcher_bgcolors.h"
 
 PLIX_EXTERN_C_BEGIN

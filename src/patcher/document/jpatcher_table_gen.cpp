@@ -18,30 +18,6 @@ void jpatcher_pending_resolveconflicts(t_jpatcher *x)
     object_notavailable(x, "resolveconflicts");
 }
 
-void *jpatcher_pending_drag_snippet(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_snippet");
-    return nullptr;
-}
-
-void *jpatcher_pending_filechanged(t_jpatcher *x)
-{
-    object_notavailable(x, "filechanged");
-    return nullptr;
-}
-
-void *jpatcher_pending_drag_url(t_jpatcher *x)
-{
-    object_notavailable(x, "drag_url");
-    return nullptr;
-}
-
-void *jpatcher_pending_getsnippetinfo(t_jpatcher *x)
-{
-    object_notavailable(x, "getsnippetinfo");
-    return nullptr;
-}
-
 } // namespace
 
 extern "C" {
@@ -234,7 +210,7 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"drag_patcher_open", CLASSTABLE_MESSAGE_FN(jpatcher_drag_patcher_open), {A_CANT}, 0, "jpatcher_drag_patcher_open", {0, 0, 0}},
     {"drag_object_new", CLASSTABLE_MESSAGE_FN(jpatcher_drag_object_new), {A_CANT}, 0, "jpatcher_drag_object_new", {0, 0, 0}},
     {"drag_prototype", CLASSTABLE_MESSAGE_FN(jpatcher_drag_prototype), {A_CANT}, 0, "jpatcher_drag_prototype", {0, 0, 0}},
-    {"drag_snippet", CLASSTABLE_MESSAGE_FN(jpatcher_pending_drag_snippet), {A_CANT}, 0, "jpatcher_pending_drag_snippet", {0, 0, 0}},
+    {"drag_snippet", CLASSTABLE_MESSAGE_FN(jpatcher_drag_snippet), {A_CANT}, 0, "jpatcher_drag_snippet", {0, 0, 0}},
     {"drag_clipping_patcher", CLASSTABLE_MESSAGE_FN(jpatcher_drag_clipping_patcher), {A_CANT}, 0, "jpatcher_drag_clipping_patcher", {0, 0, 0}},
     {"drag_clipping_bpatcher", CLASSTABLE_MESSAGE_FN(jpatcher_drag_clipping_bpatcher), {A_CANT}, 0, "jpatcher_drag_clipping_bpatcher", {0, 0, 0}},
     {"drag_clipping_open", CLASSTABLE_MESSAGE_FN(jpatcher_drag_clipping_open), {A_CANT}, 0, "jpatcher_drag_clipping_open", {0, 0, 0}},
@@ -384,13 +360,13 @@ const t_classtable_message g_jpatcher_messages[] = {
     {"restorefromplixworkspace", CLASSTABLE_MESSAGE_FN(jpatcher_restorefromplixworkspace), {A_CANT}, 0, "jpatcher_restorefromplixworkspace", {0, 0, 0}},
     {"restorefromplixworkspace_initsubpatcher", CLASSTABLE_MESSAGE_FN(jpatcher_restorefromplixworkspace_initsubpatcher), {0}, 0, "jpatcher_restorefromplixworkspace_initsubpatcher", {0, 0, 0}},
     {"notifyplixworkspacechange", CLASSTABLE_MESSAGE_FN(jpatcher_notifyplixworkspacechange), {0}, 0, "jpatcher_notifyplixworkspacechange", {0, 0, 0}},
-    {"filechanged", CLASSTABLE_MESSAGE_FN(jpatcher_pending_filechanged), {A_CANT}, 0, "jpatcher_pending_filechanged", {0, 0, 0}},
+    {"filechanged", CLASSTABLE_MESSAGE_FN(jpatcher_filechanged), {A_CANT}, 0, "jpatcher_filechanged", {0, 0, 0}},
     {"gettabpatcherbyname", CLASSTABLE_MESSAGE_FN(jpatcher_gettabpatcherbyname), {A_CANT}, 0, "jpatcher_gettabpatcherbyname", {0, 0, 0}},
     {"gettabpatcherbyindex", CLASSTABLE_MESSAGE_FN(jpatcher_gettabpatcherbyindex), {A_CANT}, 0, "jpatcher_gettabpatcherbyindex", {0, 0, 0}},
     {"assist", CLASSTABLE_MESSAGE_FN(jpatcher_assist), {A_CANT}, 1, "jpatcher_assist", {0, 0, 0}},
     {"inletinfo", CLASSTABLE_MESSAGE_FN(jpatcher_inletinfo), {A_CANT}, 1, "jpatcher_inletinfo", {0, 0, 0}},
-    {"drag_url", CLASSTABLE_MESSAGE_FN(jpatcher_pending_drag_url), {A_CANT}, 1, "jpatcher_pending_drag_url", {0, 0, 0}},
-    {"getsnippetinfo", CLASSTABLE_MESSAGE_FN(jpatcher_pending_getsnippetinfo), {A_CANT}, 1, "jpatcher_pending_getsnippetinfo", {0, 0, 0}},
+    {"drag_url", CLASSTABLE_MESSAGE_FN(jpatcher_drag_url), {A_CANT}, 1, "jpatcher_drag_url", {0, 0, 0}},
+    {"getsnippetinfo", CLASSTABLE_MESSAGE_FN(jpatcher_getsnippetinfo), {A_CANT}, 1, "jpatcher_getsnippetinfo", {0, 0, 0}},
 };
 
 const long g_jpatcher_messages_count = 247;

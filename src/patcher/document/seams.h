@@ -94,6 +94,10 @@ typedef struct jpatcher_seams {
        exists: empty, no toolbar is known. (not built yet: console) */
     const char *(*clue_text)(const char *group, const char *name);
     long (*toolbar_getflags)(symbol *toolbarid, long *flags);
+    /* The file database for snippets: the first record of the query, every value bound (never formatted into the
+       text), its first columns as texts into out (one buffer of size bytes per column, one after the other, each cut
+       to fit); 0 found, 1 no record, -1 no database. Empty: -1 (no database). */
+    long (*snippet_dbrow)(const char *sql, long count, const char *const *values, long columns, char *out, long size);
 } jpatcher_seams;
 extern const jpatcher_seams g_jpatcher_seams_defaults;
 

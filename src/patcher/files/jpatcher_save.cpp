@@ -151,10 +151,10 @@ t_plixerr write_file(const char *name, short path, t_fourcc type, const char *da
 
 /* ---------------------------------------------------------------- file watching */
 
-t_filewatcher *watcher_of(t_jpatcher *x)
+/* The patcher's client of its file's shared watch, or null. */
+object *watcher_of(t_jpatcher *x)
 {
-    object *w = x->p_filewatcher;
-    return w && object_classname(w) == psym_filewatcher ? (t_filewatcher *)w : nullptr;
+    return filewatcherclient_watcher(x->p_filewatcher) ? x->p_filewatcher : nullptr;
 }
 
 /* The "%ld-%s" key of path id and file name. */
@@ -388,18 +388,19 @@ void jpatcher_filename(t_jpatcher *x, symbol *filename, short path)
         x->p_filename = filename;
 
     // The watcher follows the file: one for another file goes, a folder of the path table gets one.
-    t_filewatcher *w = watcher_of(x);
-    if (x->p_filewatcher && (!w || watch_key(w->path, w->filename) != watch_key(path, given))) {
+    object *w = watcher_of(x);
+    t_filewatcher *kw = filewatcherclient_watcher(w);
+    if (x->p_filewatcher && (!kw || watch_key(kw->path, kw->filename) != watch_key(path, given))) {
         object_free(x->p_filewatcher);
         x->p_filewatcher = nullptr;
         w = nullptr;
     }
     if (path < 0 && !w) {
-        w = filewatcher_new((object *)x, path, given);
-        x->p_filewatcher = (object *)w;
+        w = filewatcherclient_new((object *)x, path, given);
+        x->p_filewatcher = w;
     }
     if (w)
-        filewatcher_start(w);
+        filewatcherclient_start(w);
 
     jpatcher_patchernotify(x, csym_filepath);
     jpatcher_patchernotify(x, csym_title);
@@ -457,10 +458,10 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
             file_text(content);
     }
 
-    t_filewatcher *w = inplace ? watcher_of(x) : nullptr;
+    object *w = inplace ? watcher_of(x) : nullptr;
     if (!err) {
         if (w)
-            filewatcher_stop(w);   // our own write is no outside change
+            filewatcherclient_stop(w);   // our own write is no outside change
         err = write_file(filename, path, type, content ? *content : nullptr, sysmem_handlesize(content));
     }
     sysmem_freehandle(content);
@@ -473,7 +474,9 @@ t_plixerr jpatcher_saveto(t_jpatcher *x, object *view, const char *filename, sho
     if (!err && device)
         announce_device(x, filename, path);
     if (w)
-        filewatcher_start(w);   // reads the new date, so the write is not reported back
+        filewatcherclient_start(w);   // reads the new date, so the write is not reported back
+    if (w && !err)
+        filewatcherclient_notifyothers(w);   // the other patchers of this file hear of the new contents
     if (err) {
         x->p_savingview = nullptr;
         return err;

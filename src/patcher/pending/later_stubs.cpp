@@ -11,31 +11,7 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* src/patcher/patcher_services.h */
-long jpatcher_updateobjectpaths(t_jpatcher *, void *) { return 0; }
-
 /* src/patcher/patcher_editing.h */
 t_jpatcher *templates_loaddefault(symbol *) { return nullptr; }
-void snippet_init() {}
-// The "dependency" message's editing sub-commands end here: the user asked, so the answer is said.
-t_plixerr jpatchercontroller_adddependency(t_jpatchercontroller *c, symbol *, t_fourcc)
-{
-    object_notavailable(c, "dependency add");
-    return -1;
-}
-t_plixerr jpatchercontroller_removedependencyat(t_jpatchercontroller *c, long)
-{
-    object_notavailable(c, "dependency remove");
-    return -1;
-}
-t_plixerr jpatchercontroller_cleardependencies(t_jpatchercontroller *c)
-{
-    object_notavailable(c, "dependency clear");
-    return -1;
-}
-t_plixerr jpatchercontroller_adddependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_setdependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_removedependency_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
-t_plixerr jpatchercontroller_restoredependencies_imp(t_jpatchercontroller *, symbol *, long, atom *) { return -1; }
 
 PLIX_EXTERN_C_END

@@ -1,6 +1,7 @@
 // The embedded patcher box: an embedded patcher loaded with its parent takes its inlets and outlets from the
 // inlet and outlet boxes inside, saves itself with the box, is replaced through its patcher dictionary keeping
-// the parent's cords whose ports remain, and a name that cannot be found leaves an empty placeholder.
+// the parent's cords whose ports remain, and a name that cannot be found leaves an empty placeholder. A file
+// box reloads when its file changes on disk.
 #include <gtest/gtest.h>
 
 #include "objects/objects_helper.h"
@@ -27,8 +28,12 @@
 #include "kernel/text/jsonwriter.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "patcher/patcher_services.h"
 
 namespace {
 
@@ -287,6 +292,39 @@ TEST_F(Bpatcher, ArgumentsReloadAFileBoxAndWaitOnAnEmbeddedOne)
     object_method(bp, gensym("pupdate"), bp, shown());
     EXPECT_FALSE(marked(shown()));
     EXPECT_EQ(jbox_numinlets(bp), 2);
+}
+
+// The file a file box shows changed on disk: its watch tells the shown patcher, which the box reloads, and the
+// box takes the new contents' ports.
+TEST_F(Bpatcher, AFileBoxReloadsWhenItsFileChanges)
+{
+    char t[] = "/tmp/plix_bpwatch_XXXXXX";
+    ASSERT_NE(mkdtemp(t), nullptr);
+    const std::string dir = t;
+    auto write = [&](int inlets) {
+        std::string boxes;
+        for (int i = 0; i < inlets; i++)
+            boxes += std::string(i ? "," : "") + "{\"box\":{\"plixclass\":\"inlet\",\"id\":\"obj-" +
+                     std::to_string(i + 1) + "\",\"patching_rect\":[" + std::to_string(10 + 40 * i) + ",10,30,30]}}";
+        std::ofstream(dir + "/.watched.plixpat") << "{\"patcher\":{\"fileversion\":1,\"boxes\":[" + boxes +
+                                                          "],\"lines\":[]}}";
+        std::filesystem::rename(dir + "/.watched.plixpat", dir + "/watched.plixpat");
+    };
+    write(1);
+    object_attr_setlong(bp, gensym("embed"), 0);
+    atom a;
+    atom_setsym(&a, gensym((dir + "/watched.plixpat").c_str()));
+    typedmess((object *)bp, gensym("replace"), 1, &a);
+    ASSERT_EQ(object_classname(jbox_getobject(bp)), gensym("jpatcher"));
+    ASSERT_EQ(jbox_numinlets(bp), 1);
+    ASSERT_NE(shown()->p_filewatcher, nullptr) << "the shown patcher watches its file";
+    mark(shown());
+    write(3);
+    filewatchermanager_notify(filewatcherclient_manager(shown()->p_filewatcher));
+    EXPECT_FALSE(marked(shown())) << "the box did not reload";
+    EXPECT_EQ(jbox_numinlets(bp), 3);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 // The embedded patcher's inlet and outlet boxes number the box's ports as a subpatcher's do: moving, adding

@@ -44,6 +44,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/binbuf.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
 namespace jpatcher_dependencies_test {
@@ -700,34 +701,91 @@ TEST_F(CacheEntries, DumpsPostTheExplicitAndTheComputedList)
     object_free(p);
 }
 
-// Editing the explicit list goes through the editor's undoable edits, which are not built yet: each editing
-// sub-command changes nothing and says so once; one without its argument or unknown is passed over.
-TEST_F(CacheEntries, SubCommandsNeedTheirArgumentAndTheEditingOnesAreNotAvailableYet)
+/* The explicit list as "name/TYPE" items joined by spaces. */
+std::string explicit_list(t_jpatcher *p)
 {
-    t_jpatcher *p = test_patcher_new();
-    jpatcher_adddependency(p, gensym("notes.txt"), TEXT);
+    std::string out;
+    for (long i = 0; i < jpatcher_getnumdependencies(p); i++) {
+        symbol *name = nullptr;
+        t_fourcc type = 0;
+        EXPECT_EQ(jpatcher_getdependencyat(p, i, &name, &type), 0);
+        const char t[5] = {(char)(type >> 24), (char)(type >> 16), (char)(type >> 8), (char)type, 0};
+        out += std::string(out.empty() ? "" : " ") + (name ? name->s_name : "(null)") + "/" + t;
+    }
+    return out;
+}
+
+// The editing sub-commands change the explicit list as one undo step each: undo gives back the list as it
+// was, item for item and in its order, redo the edited one. What the list refuses (a duplicate, a name or an
+// index it does not hold, clearing nothing) changes nothing, stacks no step, and a refused name or index is
+// said; a sub-command without its argument or unknown is passed over.
+TEST_F(CacheEntries, EditingSubCommandsAreUndoableStepsAndRefusalsChangeNothing)
+{
+    const std::string before = "a.txt/TEXT b.txt/TEXT kit/fold";
     const struct {
         std::vector<atom> args;
+        const char *after;
         const char *posted;
     } cases[] = {
-        {{S("add"), S("other.txt")}, "error: dependency add: not available yet\n"},
-        {{S("addfolder"), S("kit")}, "error: dependency add: not available yet\n"},
-        {{S("remove"), S("notes.txt")}, "error: dependency remove: not available yet\n"},
-        {{S("removeat"), L(0)}, "error: dependency remove: not available yet\n"},
-        {{S("clear")}, "error: dependency clear: not available yet\n"},
-        {{S("add")}, ""},
-        {{S("nosuchcommand"), L(1)}, ""},
-        {{L(3), S("dump")}, ""},
-        {{}, ""},
+        {{S("add"), S("other.txt")}, "a.txt/TEXT b.txt/TEXT kit/fold other.txt/TEXT", ""},
+        {{S("addfolder"), S("b.txt")}, "a.txt/TEXT b.txt/TEXT kit/fold b.txt/fold", ""},
+        {{S("remove"), S("b.txt")}, "a.txt/TEXT kit/fold", ""},
+        {{S("remove"), S("kit")}, "a.txt/TEXT b.txt/TEXT", ""},
+        {{S("removeat"), L(0)}, "b.txt/TEXT kit/fold", ""},
+        {{S("removeat"), L(1)}, "a.txt/TEXT kit/fold", ""},
+        {{S("clear")}, "", ""},
+        {{S("add"), S("a.txt")}, nullptr, ""},
+        {{S("addfolder"), S("kit")}, nullptr, ""},
+        {{S("remove"), S("missing.txt")}, nullptr, "error: dependency remove: missing.txt is not a dependency\n"},
+        {{S("removeat"), L(3)}, nullptr, "error: dependency remove: no dependency at 3\n"},
+        {{S("removeat"), L(-1)}, nullptr, "error: dependency remove: no dependency at -1\n"},
+        {{S("add")}, nullptr, ""},
+        {{S("nosuchcommand"), L(1)}, nullptr, ""},
+        {{L(3), S("dump")}, nullptr, ""},
+        {{}, nullptr, ""},
     };
     for (const auto &k : cases) {
-        object_notavailable_forget();   // each case as if first: the line is said once per process
+        t_jpatcher *p = test_patcher_new();
+        ASSERT_NE(p, nullptr);
+        auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(jpatcher_adddependency(p, gensym("a.txt"), TEXT), 0);
+        ASSERT_EQ(jpatcher_adddependency(p, gensym("b.txt"), TEXT), 0);
+        ASSERT_EQ(jpatcher_adddependency(p, gensym("kit"), FOLD), 0);
+        const std::string what = k.args.empty() ? "(nothing)" : atoms_text((long)k.args.size(), k.args.data());
         PostCapture cap;
         send_dependency(p, k.args);
-        EXPECT_EQ(jpatcher_getnumdependencies(p), 1);
-        EXPECT_EQ(cap.text(), k.posted);
+        EXPECT_EQ(cap.text(), k.posted) << what;
+        if (!k.after) {
+            EXPECT_EQ(explicit_list(p), before) << what;
+            EXPECT_EQ(jpatchercontroller_canundo(c), 0) << what;
+            object_free(p);
+            continue;
+        }
+        EXPECT_EQ(explicit_list(p), k.after) << what;
+        EXPECT_EQ(jpatcher_getdirty(p), 1) << what;
+        ASSERT_EQ(jpatchercontroller_undo(c), 0) << what;
+        EXPECT_EQ(explicit_list(p), before) << what;
+        EXPECT_EQ(jpatchercontroller_canundo(c), 0) << what;
+        ASSERT_EQ(jpatchercontroller_redo(c), 0) << what;
+        EXPECT_EQ(explicit_list(p), k.after) << what;
+        object_free(p);
     }
+}
+
+// A file added by the message is written with the patcher, and the list read back holds it.
+TEST_F(CacheEntries, AnAddedDependencyIsSavedAndReadBack)
+{
+    t_jpatcher *p = test_patcher_new();
+    send_dependency(p, {S("add"), S("notes.txt")});
+    send_dependency(p, {S("addfolder"), S("media")});
+    const std::string text = files_savetext(p);
     object_free(p);
+    EXPECT_NE(text.find("\"dependencies\""), std::string::npos) << text;
+    t_jpatcher *back = files_loadtext(text);
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(explicit_list(back), "notes.txt/TEXT media/fold");
+    object_free(back);
 }
 
 /* ---- End to end ------------------------------------------------------------------------------------------------ */

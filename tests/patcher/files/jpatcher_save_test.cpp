@@ -223,7 +223,7 @@ protected:
         object_obex_storeflags(p, gensym("##tqxd##"), nullptr, OBJ_FLAG_DATA);
         return proj;
     }
-    t_filewatcher *watcher() { return (t_filewatcher *)p->p_filewatcher; }
+    t_filewatcher *watcher() { return filewatcherclient_watcher(p->p_filewatcher); }
 
     jpatcher_seams saved_;
     t_jpatcher *p = nullptr;

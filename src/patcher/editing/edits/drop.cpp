@@ -6,6 +6,7 @@
 ** "couldacceptdrag" adds no action and leaves the patcher's lock as it found it.
 */
 #include "patcher/editing/edits/drop.h"
+#include "patcher/editing/edits/snippets.h"
 
 #include "data/boxtext/boxtext.h"
 #include "files/files.h"
@@ -186,9 +187,10 @@ const char *choose_kind(t_jpatcher *x, t_jdrag *drag, long locked, std::string *
         }
         if (has(csym_clipping))
             return "clipping";
-        // Snippets and URLs are offered when they fit the patcher; until snippets are built none does.
-        if (has(psym_snippetfile) || has(csym_url))
-            return nullptr;
+        if (has(psym_snippetfile))
+            return jpatcher_wantsdrag_snippet(x, drag) ? "snippet" : nullptr;
+        if (has(csym_url))
+            return jpatcher_wantsdrag_url(x, drag, nullptr) ? "url" : nullptr;
         if (x->p_classnamespace == psym_dsp_kolvo && has(psym_kolvodsp))
             return "kolvodsp";
         if (x->p_classnamespace == psym_gmr_kolvo && has(psym_kolvogmr))
@@ -216,8 +218,9 @@ const char *choose_kind(t_jpatcher *x, t_jdrag *drag, long locked, std::string *
         return "clipping";
     bool skipdict = false;
     if (has(psym_snippetfile)) {
-        // No snippet fits a patcher until snippets are built: the file tests follow at once.
-        skipdict = true;
+        if (jpatcher_wantsdrag_snippet(x, drag))
+            return "snippet";
+        skipdict = true;   // the file tests follow at once
     } else {
         struct simple {
             symbol *role;
@@ -248,7 +251,8 @@ const char *choose_kind(t_jpatcher *x, t_jdrag *drag, long locked, std::string *
         return "file";
     if (has(csym_color))
         return "color";
-    // URLs are offered when snippets accept them; none does until snippets are built.
+    if (has(csym_url) && jpatcher_wantsdrag_url(x, drag, nullptr))
+        return "url";
     return nullptr;
 }
 
@@ -366,8 +370,13 @@ void paste_at(t_jpatcher *x, t_dictionary *fragment, double px, double py)
 }
 
 /* The file of item i pasted at its drop location shifted by 15 per index. */
-void insertindex(t_jpatcher *x, t_jdrag *d, long i)
+void insertindex(t_jpatcher *x, t_jdrag *d, long i, object *view)
 {
+    const std::string item = jdrag_getitemstring(d, i, 0);
+    if (item.size() > 9 && item.compare(item.size() - 9, 9, ".plixsnip") == 0) {
+        jpatcher_snippet_drop(x, d, i, view, item.c_str());
+        return;
+    }
     t_dictionary *fragment = read_item_file(d, i);
     if (!fragment)
         return;
@@ -804,9 +813,26 @@ JPATCHER_DRAG_HANDLER(drag_patcher_subpatcher)
 
 JPATCHER_DRAG_HANDLER(drag_patcher_insert)
 {
-    (void)v;
     (void)arg;
-    insertindex(x, d, (long)i);
+    insertindex(x, d, (long)i, v);
+}
+
+JPATCHER_DRAG_HANDLER(drag_snippet)
+{
+    (void)arg;
+    insertindex(x, d, (long)i, v);
+}
+
+void jpatcher_drop_pastefragment(t_jpatcher *x, object *view, t_dictionary *fragment, double px, double py)
+{
+    t_jpatchercontroller *c = controller_of(x);
+    if (!c || !fragment)
+        return;
+    object *was = c->c_view;
+    if (view)
+        c->c_view = view;
+    paste_at(x, fragment, px, py);
+    c->c_view = was;
 }
 
 JPATCHER_DRAG_HANDLER(drag_patcher_bpatcher)
@@ -851,7 +877,7 @@ JPATCHER_DRAG_HANDLER(drag_clipping_patcher)
     if (embedded)
         make_with_item(d, x, (long)i, "@plixclass bpatcher @extract 1", csym_name);
     else
-        insertindex(x, d, (long)i);
+        insertindex(x, d, (long)i, v);
 }
 
 JPATCHER_DRAG_HANDLER(drag_patcher_dictionary)

@@ -215,8 +215,12 @@ t_jbox *jpatcher_drag_makeattrui(t_jpatcher *x, t_jdrag *d, long i);
 t_jbox *jpatcher_drag_makemessage(t_jpatcher *x, t_jdrag *d, long i);
 
 /* The drop actions: (patcher, drag, item index, view, argument). */
+/* Pastes a fragment (a patcher file's dictionary or a patcher dictionary) with the top-left of its boxes at
+   (px, py), through the patcher's controller acting for the view (may be null). */
+void jpatcher_drop_pastefragment(t_jpatcher *x, object *view, struct _dictionary *fragment, double px, double py);
 #define JPATCHER_DRAG_HANDLER(name) void jpatcher_##name(t_jpatcher *x, t_jdrag *d, t_ptr_int i, object *v, symbol *arg)
 JPATCHER_DRAG_HANDLER(drag_attr_attrui);
+JPATCHER_DRAG_HANDLER(drag_snippet);
 JPATCHER_DRAG_HANDLER(drag_attr_dollarargs);
 JPATCHER_DRAG_HANDLER(drag_attr_noargs);
 JPATCHER_DRAG_HANDLER(drag_attr_values);

@@ -5,7 +5,7 @@
 // another program on a patcher view shown inside an object reach that object's "dropfiles", with the canvas
 // point and the paths, and make nothing in the patcher. A file dropped from another program with Option held
 // brings the application to the front. The drop menu opens at the drop point with the colour an offer would
-// replace as its icon.
+// replace as its icon. A snippet file dropped from another program lands 10 left of and above the drop point.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -493,6 +493,56 @@ TEST_F(GuiInternalDrag, AnOptionDropFromAnotherProgramBringsTheApplicationToTheF
     EXPECT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << "the drop made nothing";
     EXPECT_TRUE(front) << "the application stayed behind the other program";
     std::remove(file.c_str());
+}
+
+// A snippet file dropped from another program: its boxes land with their top-left 10 left of and above the
+// drop point, as one step, and the screen shows the box there and nothing where the file had it.
+TEST_F(GuiInternalDrag, ASnippetFileDroppedFromAnotherProgramLandsTenLeftOfAndAboveThePoint)
+{
+    show();
+    const std::string file = "/tmp/plix-dropped-snippet.plixsnip";
+    std::ofstream(file) << "{\"patcher\":{\"fileversion\":1,\"boxes\":[{\"box\":{\"plixclass\":\"newobj\","
+                           "\"id\":\"obj-1\",\"text\":\"+ 1\",\"patching_rect\":[300,200,60,22]}}],"
+                           "\"lines\":[],\"snippetinfo\":{\"name\":\"dropped\"}}}";
+    const juce::Point<int> at = screen(120, 90);
+    OtherProgram other(at, "file://" + file + "\r\n", false);
+    other.go();
+    ASSERT_TRUE(other.dropped()) << other.failure;
+    std::remove(file.c_str());
+    ASSERT_TRUE(gh::waitFor([&] { return boxes() == 1; })) << "the drop made nothing";
+    t_rect r;
+    jbox_get_patching_rect(boxAt(0), &r);
+    EXPECT_NEAR(r.x, 110, 1);
+    EXPECT_NEAR(r.y, 80, 1);
+    EXPECT_EQ(std::string(jpatchercontroller_topundoname(controller())), "drop");
+
+    // On the screen: the box's dark body where it landed, and nothing dark (the light canvas and its grid
+    // dots only) where the file had it.
+    ASSERT_TRUE(gh::settle());
+    const juce::Point<int> bg = screen(400, 300);
+    float background = 0;
+    ASSERT_TRUE(gh::waitFor([&] {
+        background = gh::grabScreen({bg.x, bg.y, 1, 1}).getPixelAt(0, 0).getBrightness();
+        return background > 0.6f;
+    })) << "the canvas never showed the light background this test reads (" << background << ")";
+    auto marked = [&](double x, double y, double w, double h) {
+        const juce::Point<int> tl = screen(x, y), br = screen(x + w, y + h);
+        juce::Image shot = gh::grabScreen({tl.x, tl.y, br.x - tl.x, br.y - tl.y});
+        int n = 0;
+        for (int yy = 0; shot.isValid() && yy < shot.getHeight(); yy++)
+            for (int xx = 0; xx < shot.getWidth(); xx++)
+                n += shot.getPixelAt(xx, yy).getBrightness() < background - 0.35f ? 1 : 0;
+        return n;
+    };
+    int here = 0;
+    const bool drawn = gh::waitFor([&] { return (here = marked(110, 80, 60, 22)) > 100; });
+    if (!drawn)
+        gh::saveImage(gh::grabScreen(topWindow()->getScreenBounds()), "snippet_drop");
+    EXPECT_TRUE(drawn) << here << " marked pixels where the box landed (snippet_drop.png)";
+    const int away = marked(300, 200, 60, 22);
+    if (away != 0)
+        gh::saveImage(gh::grabScreen(topWindow()->getScreenBounds()), "snippet_drop_away");
+    EXPECT_EQ(away, 0) << "something drawn where the file had the box (snippet_drop_away.png)";
 }
 
 /* An object whose colour a drop would replace: its "bgcolor"; its other action counts its runs. */
