@@ -236,7 +236,7 @@ long parameter_map_midiname_parse(const char *name, t_parameter_map_midiname *n)
     if (!bounded(name) || !n)
         return -1;
     std::vector<std::string> f;
-    if (!split(name, f, 6) || f.back() != "midi")
+    if (!split(name, f, 7) || f.back() != "midi")
         return -1;
     t_parameter_map_midiname r = {0, 0, 0, 0};
     size_t at;   // index of the channel field

@@ -83,8 +83,9 @@ TEST(MapApply, TriggerModes)
         const t_parameter_map_target t = target(0, 3, c.current, c.type);
         double out = -99;
         ASSERT_EQ(parameter_map_default_trigger(&m, &t, &out, c.in), c.answer) << c.trigger << " at " << c.current;
-        if (c.answer == 0)
+        if (c.answer == 0) {
             EXPECT_DOUBLE_EQ(out, c.out) << c.trigger << " at " << c.current;
+        }
     }
     // an unreadable parameter gives no action except in momentary mode
     t_parameter_map_target none = {};
@@ -195,8 +196,9 @@ TEST(MapApply, RelativeEncodingsStepThroughTheMapping)
         const t_parameter_map_target t = target(-1000, 1000, c.current);
         double v = 0.123;
         ASSERT_EQ(parameter_map_apply_relative(&m, &t, c.raw, &v), c.answer) << c.relative << " raw " << c.raw;
-        if (c.answer == 0)
+        if (c.answer == 0) {
             EXPECT_NEAR(v, c.out, 1e-12) << c.relative << " raw " << c.raw << " span " << c.zod - c.min;
+        }
     }
     // off, or a button-like source: the value passes unchanged
     t_parameter_mapinfo m = mapping(0, 1);

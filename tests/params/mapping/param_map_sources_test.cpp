@@ -23,7 +23,7 @@ t_midi_eventnotification notice(unsigned char kind, unsigned char d1, unsigned c
     return m;
 }
 
-std::string name_of(symbol *s)
+std::string src_text(symbol *s)
 {
     return s ? s->s_name : "(null)";
 }
@@ -52,7 +52,7 @@ TEST(MapSources, MidiNoticesBecomeNamedEvents)
         ASSERT_TRUE(p);
         t_parameter_map_eventvalues ev = {};
         ASSERT_EQ(parameter_map_source_midi_event(p.get(), &c.m, &ev), 0) << c.name;
-        EXPECT_EQ(name_of(ev.srcname), c.name);
+        EXPECT_EQ(src_text(ev.srcname), c.name);
         EXPECT_EQ(ev.raw, c.raw) << c.name;
         EXPECT_DOUBLE_EQ(ev.value, c.value) << c.name;
         EXPECT_EQ(ev.flags, c.flags) << c.name;
@@ -109,7 +109,7 @@ TEST(MapSources, FourteenBitPairsOnlyWithinOnePortAndChannel)
         for (const Step &s : runs[r]) {
             t_parameter_map_eventvalues ev = {};
             ASSERT_EQ(parameter_map_source_midi_event(p.get(), &s.m, &ev), 0);
-            EXPECT_EQ(name_of(ev.srcname), s.name) << "run " << r;
+            EXPECT_EQ(src_text(ev.srcname), s.name) << "run " << r;
             EXPECT_DOUBLE_EQ(ev.value, s.value) << "run " << r << " " << s.name;
         }
     }
@@ -126,8 +126,8 @@ TEST(MapSources, MidiReadableNamesBothWays)
         {"7.ctrl.319.chan.midi", "CC#7/320"},
     };
     for (const Case &c : both) {
-        EXPECT_EQ(name_of(parameter_map_source_midi_getreadablename(gensym(c.src))), c.readable);
-        EXPECT_EQ(name_of(parameter_map_source_midi_setreadablename(gensym(c.readable))), c.src);
+        EXPECT_EQ(src_text(parameter_map_source_midi_getreadablename(gensym(c.src))), c.readable);
+        EXPECT_EQ(src_text(parameter_map_source_midi_setreadablename(gensym(c.readable))), c.src);
     }
     struct Typed {
         const char *text, *src;   // null src: refused
@@ -139,7 +139,7 @@ TEST(MapSources, MidiReadableNamesBothWays)
         {"CC# 7", nullptr},             {"", nullptr},                {"CC#99999999999999999999", nullptr},
     };
     for (const Typed &t : typed)
-        EXPECT_EQ(name_of(parameter_map_source_midi_setreadablename(gensym(t.text))), t.src ? t.src : "(null)")
+        EXPECT_EQ(src_text(parameter_map_source_midi_setreadablename(gensym(t.text))), t.src ? t.src : "(null)")
             << t.text;
     for (const char *bad : {"7.ctrl.0.chan", "7.ctrl.320.chan.midi", "128.ctrl.0.chan.midi", "7.cc.0.chan.midi",
                             "7.ctrl.0.chan.27.port.midi", "7.ctrl.0.chan.0.port.midi", "bend.x.chan.midi",
@@ -180,8 +180,8 @@ TEST(MapSources, KeyNamesReadAndTypeInTheFormKeyEventsCarry)
         {"0.modifiers.233.code.key", "\xc3\xa9"},
     };
     for (const Case &c : both) {
-        EXPECT_EQ(name_of(parameter_map_source_key_getreadablename(gensym(c.src))), c.readable);
-        EXPECT_EQ(name_of(parameter_map_source_key_setreadablename(gensym(c.readable))), c.src);
+        EXPECT_EQ(src_text(parameter_map_source_key_getreadablename(gensym(c.src))), c.readable);
+        EXPECT_EQ(src_text(parameter_map_source_key_setreadablename(gensym(c.readable))), c.src);
     }
     struct Typed {
         const char *text, *src;
@@ -192,7 +192,7 @@ TEST(MapSources, KeyNamesReadAndTypeInTheFormKeyEventsCarry)
         {"\xff", nullptr}, {" ", nullptr},
     };
     for (const Typed &t : typed)
-        EXPECT_EQ(name_of(parameter_map_source_key_setreadablename(gensym(t.text))), t.src ? t.src : "(null)")
+        EXPECT_EQ(src_text(parameter_map_source_key_setreadablename(gensym(t.text))), t.src ? t.src : "(null)")
             << t.text;
     // older stored forms read as before and become the modifiers form
     struct Old {
@@ -203,14 +203,14 @@ TEST(MapSources, KeyNamesReadAndTypeInTheFormKeyEventsCarry)
         {"32.char.key", "<space>", "0.modifiers.-2.code.key"}, {"97.char.key", "a", "0.modifiers.97.code.key"},
     };
     for (const Old &o : old) {
-        EXPECT_EQ(name_of(parameter_map_source_key_normalize(gensym(o.src))), o.normal);
-        EXPECT_EQ(name_of(parameter_map_source_key_getreadablename(gensym(o.src))), o.readable);
+        EXPECT_EQ(src_text(parameter_map_source_key_normalize(gensym(o.src))), o.normal);
+        EXPECT_EQ(src_text(parameter_map_source_key_getreadablename(gensym(o.src))), o.readable);
     }
     for (const char *bad : {"16.modifiers.1.code.key", "0.modifiers.-99.code.key", "x.code.key", "0.char.key",
                             "1.ctrl.0.chan.midi", "0.modifiers.97.code"})
         EXPECT_EQ(parameter_map_source_key_normalize(gensym(bad)), nullptr) << bad;
     // a name with no readable form stands for itself
-    EXPECT_EQ(name_of(parameter_map_source_key_getreadablename(gensym("0.modifiers.7.code.key"))),
+    EXPECT_EQ(src_text(parameter_map_source_key_getreadablename(gensym("0.modifiers.7.code.key"))),
               "0.modifiers.7.code.key");
 }
 
@@ -219,10 +219,10 @@ TEST(MapSources, KeyEventsNameTheirKeyAndPress)
     t_parameter_map_eventvalues down = {}, up = {};
     ASSERT_EQ(parameter_map_source_key_event(-7, 0, 1, &down), 0);
     ASSERT_EQ(parameter_map_source_key_event(97, 2, 0, &up), 0);
-    EXPECT_EQ(name_of(down.srcname), "0.modifiers.-7.code.key");
+    EXPECT_EQ(src_text(down.srcname), "0.modifiers.-7.code.key");
     EXPECT_EQ(down.raw, 1);
     EXPECT_EQ(down.value, 1.0);
-    EXPECT_EQ(name_of(up.srcname), "2.modifiers.97.code.key");
+    EXPECT_EQ(src_text(up.srcname), "2.modifiers.97.code.key");
     EXPECT_EQ(up.raw, 0);
     EXPECT_EQ(up.value, 0.0);
     // the name an event makes is the name typing its readable form makes
