@@ -28,11 +28,18 @@
 
 namespace parameter_map_detail {
 
+/* The mappings one source drives, and whether that source goes through the curve (controllers and bend) or
+   through the trigger modes (notes and keys). */
+struct source {
+    bool continuous = false;
+    std::vector<t_parameter_mapinfo *> maps;
+};
+
 struct kindtable {
     symbol *kind = nullptr;
     std::vector<t_parameter_mapinfo *> order;   // owned, in creation order
     std::unordered_map<symbol *, t_parameter_mapinfo *> bydst;
-    std::unordered_map<symbol *, std::vector<t_parameter_mapinfo *>> bysrc;
+    std::unordered_map<symbol *, source> bysrc;
 };
 
 } // namespace parameter_map_detail
@@ -40,10 +47,23 @@ struct kindtable {
 namespace {
 
 using parameter_map_detail::kindtable;
+using parameter_map_detail::source;
+
+symbol *sym_midi()
+{
+    static symbol *const s = gensym("midi");
+    return s;
+}
+
+symbol *sym_key()
+{
+    static symbol *const s = gensym("key");
+    return s;
+}
 
 bool known_kind(symbol *kind)
 {
-    return kind == gensym("midi") || kind == gensym("key");
+    return kind == sym_midi() || kind == sym_key();
 }
 
 struct readlock {
@@ -86,7 +106,7 @@ struct _parameter_map_table {
         auto src = k->bysrc.find(m->srcname);
         assert(src != k->bysrc.end());
         if (src != k->bysrc.end()) {
-            auto &v = src->second;
+            auto &v = src->second.maps;
             v.erase(std::remove(v.begin(), v.end(), m), v.end());
             if (v.empty())
                 k->bysrc.erase(src);
@@ -117,7 +137,13 @@ struct _parameter_map_table {
         }
         k->order.push_back(copy);
         k->bydst[copy->dstname] = copy;
-        k->bysrc[copy->srcname].push_back(copy);
+        source &src = k->bysrc[copy->srcname];
+        if (src.maps.empty()) {
+            const char *s = copy->srcname->s_name;
+            src.continuous = copy->srctype == sym_midi() &&
+                             (strstr(s, ".ctrl.") || strstr(s, ".ctrl14.") || strncmp(s, "bend.", 5) == 0);
+        }
+        src.maps.push_back(copy);
         return 0;
     }
 
@@ -241,7 +267,7 @@ long parameter_map_table_count_source(t_parameter_map_table *t, symbol *kind, sy
     if (!k)
         return 0;
     auto it = k->bysrc.find(srcname);
-    return it == k->bysrc.end() ? 0 : (long)it->second.size();
+    return it == k->bysrc.end() ? 0 : (long)it->second.maps.size();
 }
 
 void parameter_map_table_clear(t_parameter_map_table *t)
@@ -265,9 +291,9 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     auto it = k->bysrc.find(srcname);
     if (it == k->bysrc.end())
         return 0;
-    const bool midi = kind == gensym("midi");
+    const bool continuous = it->second.continuous;
     long result = 0;
-    for (t_parameter_mapinfo *m : it->second) {
+    for (t_parameter_mapinfo *m : it->second.maps) {
         if (!m->active)
             continue;
         double v = value;
@@ -281,16 +307,16 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             }
             return &target;
         };
-        if (m->pickup != 0 && parameter_map_apply_pickup(m, need(), &v) != 0)
-            break;
-        if (m->pickup == 0)
+        if (m->pickup != 0) {
+            if (parameter_map_apply_pickup(m, need(), &v) != 0)
+                break;
+        } else {
             m->last = v;
+        }
         if (m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS) &&
             parameter_map_apply_relative(m, need(), raw, &v) != 0)
             break;
         double out = 0;
-        const char *s = m->srcname->s_name;
-        const bool continuous = midi && (strstr(s, ".ctrl.") || strstr(s, ".ctrl14.") || strncmp(s, "bend.", 5) == 0);
         if (continuous)
             out = parameter_map_default_mapping(m, v);
         else if (parameter_map_default_trigger(m, need(), &out, v) != 0)
