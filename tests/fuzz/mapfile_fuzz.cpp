@@ -8,6 +8,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
+#include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
 
 #include <cmath>
