@@ -1,0 +1,139 @@
+// A top-level patcher's mappings through the editing controller and the patcher's own dictionary: a mapping
+// made, deleted and changed as undoable steps (undo and redo give each state back), the whole state replaced
+// and given back (also from an empty table), the mappings saved with the patcher under "parameter_map" and
+// read back by a patcher loaded from that dictionary.
+#include <gtest/gtest.h>
+
+#include "params/hub/hub_fixture_helper.h"
+
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
+#include "params/mapping/param_map_patcher.h"
+#include "params/mapping/param_mapinfo.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+
+#include <string>
+
+namespace {
+
+t_dictionary *full_record(const char *src, const char *dst, double min, double zod)
+{
+    t_parameter_mapinfo m;
+    parameter_mapinfo_init(&m, nullptr);
+    m.srctype = gensym("midi");
+    m.srcname = gensym(src);
+    m.dstname = gensym(dst);
+    m.min = min;
+    m.zod = zod;
+    m.flags = 2;
+    return parameter_mapinfo_todictionary(&m, 1);
+}
+
+/* "source min..zod" of the patcher's midi mapping of dst, or "none". */
+std::string mapped(t_jpatcher *p, const char *dst)
+{
+    t_parameter_mapinfo m;
+    t_parameter_map_table *t = parameter_map_frompatcher((object *)p, 0);
+    if (!t || parameter_map_table_lookup(t, gensym("midi"), gensym(dst), &m) != 0)
+        return "none";
+    return std::string(m.srcname->s_name) + " " + std::to_string((int)m.min) + ".." + std::to_string((int)m.zod);
+}
+
+t_jpatchercontroller *controller_of(t_jpatcher *p)
+{
+    return reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+}
+
+} // namespace
+
+TEST(MapPatcher, MappingEditsAreUndoableSteps)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "cutoff", {"parameter_range 0 50"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    t_jpatchercontroller *c = controller_of(hp.p);
+    ASSERT_NE(c, nullptr);
+    t_dictionary *a = full_record("7.ctrl.0.chan.midi", "cutoff", 0, 50);
+    t_dictionary *b = full_record("7.ctrl.0.chan.midi", "cutoff", 10, 100);
+    ASSERT_EQ(jpatchercontroller_mapping_create(c, a, 1), 0);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(std::string(jpatchercontroller_topundocategory(c)->s_name), "parameter_map");
+    // a change of range is kept inside the parameter's own
+    ASSERT_EQ(jpatchercontroller_mapping_update(c, a, b), 0);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 10..50");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    jpatchercontroller_redo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    ASSERT_EQ(jpatchercontroller_mapping_delete(c, a, 1), 0);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    // the whole state cleared, and given back by undo
+    t_dictionary *empty = dictionary_fromjson(R"({"parameter_map":{}})");
+    ASSERT_NE(empty, nullptr);
+    ASSERT_EQ(jpatchercontroller_mapping_state(c, empty), 0);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    // refused records make no step
+    const std::string top = jpatchercontroller_topundoname(c);
+    t_dictionary *bad = dictionary_fromjson(R"({"srctype":"midi","srcname":"nonsense","dstname":"cutoff"})");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(jpatchercontroller_mapping_create(c, bad, 1), -1);
+    EXPECT_EQ(jpatchercontroller_topundoname(c), top);
+    for (t_dictionary *d : {a, b, empty, bad})
+        object_free(d);
+}
+
+TEST(MapPatcher, AStateSetOnAnEmptyTableIsUndoneToTheEmptyTable)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "cutoff", {"parameter_range 0 50"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    t_jpatchercontroller *c = controller_of(hp.p);
+    ASSERT_NE(c, nullptr);
+    t_dictionary *one = dictionary_fromjson(
+        R"({"parameter_map":{"midi":{"cutoff":{"srcname":"9.ctrl.0.chan.midi","min":0.0,"zod":1.0}}}})");
+    ASSERT_NE(one, nullptr);
+    ASSERT_EQ(jpatchercontroller_mapping_state(c, one), 0);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    jpatchercontroller_redo(c);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
+    object_free(one);
+}
+
+TEST(MapPatcher, MappingsAreSavedWithThePatcherAndReadBack)
+{
+    HubPatcher hp, loaded;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(loaded.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "cutoff", {"parameter_range 0 50"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    t_dictionary *a = full_record("7.ctrl.0.chan.2.port.midi", "cutoff", 5, 40);
+    ASSERT_EQ(parameter_map_docreate_direct(hp.p, a), 0);
+    object_free(a);
+    t_dictionary *saved = dictionary_new();
+    ASSERT_EQ(jpatcher_appendtodictionary(hp.p, saved), 0);
+    object *inner = nullptr, *form = nullptr, *midi = nullptr, *cutoff = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), &inner), 0);
+    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)inner, gensym("parameter_map"), &form), 0);
+    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)form, gensym("midi"), &midi), 0);
+    ASSERT_EQ(dictionary_getdictionary((t_dictionary *)midi, gensym("cutoff"), &cutoff), 0);
+    EXPECT_FALSE(dictionary_hasentry((t_dictionary *)cutoff, gensym("dstname")));   // the short form
+    ASSERT_EQ(jpatcher_fromdictionary(loaded.p, saved), 0);
+    EXPECT_EQ(mapped(loaded.p, "cutoff"), "7.ctrl.0.chan.2.port.midi 5..40");
+    object_free(saved);
+}
