@@ -11,6 +11,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "params/hub/param_hub.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_mapinfo.h"
 #include "patcher/patcher_document.h"
@@ -113,6 +114,39 @@ TEST(MapPatcher, AStateSetOnAnEmptyTableIsUndoneToTheEmptyTable)
     jpatchercontroller_redo(c);
     EXPECT_EQ(mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
     object_free(one);
+}
+
+TEST(MapPatcher, MappingsFollowRenamesRangesAndDeletedBoxes)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    t_param_object *r = set_dial(hp.p, "cutoff", {"parameter_range 0 100"});
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    t_dictionary *a = full_record("7.ctrl.0.chan.midi", "cutoff", 0, 100);
+    t_dictionary *b = full_record("8.ctrl.0.chan.midi", "cutoff", 100, 0);
+    dictionary_appendsym(b, gensym("srctype"), gensym("key"));
+    dictionary_appendsym(b, gensym("srcname"), gensym("0.modifiers.97.code.key"));
+    ASSERT_EQ(parameter_map_docreate_direct(hp.p, a), 0);
+    ASSERT_EQ(parameter_map_docreate_direct(hp.p, b), 0);
+    object_free(a);
+    object_free(b);
+    ASSERT_EQ(hub_param_set(r, "parameter_longname freq"), 0);
+    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    EXPECT_EQ(mapped(hp.p, "freq"), "7.ctrl.0.chan.midi 0..100");
+    ASSERT_EQ(hub_param_set(r, "parameter_range 0 50"), 0);
+    EXPECT_EQ(mapped(hp.p, "freq"), "7.ctrl.0.chan.midi 0..50");
+    t_parameter_mapinfo key;
+    ASSERT_EQ(parameter_map_table_lookup(parameter_map_frompatcher((object *)hp.p, 0), gensym("key"), gensym("freq"),
+                                         &key), 0);
+    EXPECT_EQ(key.min, 50);   // the direction is kept
+    EXPECT_EQ(key.zod, 0);
+    t_jbox *box = (t_jbox *)param_hub_api_box_fromparamname(gathered_hub(hp.p), gensym("freq"));
+    ASSERT_NE(box, nullptr);
+    jpatcher_deleteobj(hp.p, box);
+    gathered_hub(hp.p);
+    EXPECT_EQ(mapped(hp.p, "freq"), "none");
+    EXPECT_EQ(parameter_map_table_count(parameter_map_frompatcher((object *)hp.p, 0), gensym("key")), 0);
 }
 
 TEST(MapPatcher, MappingsAreSavedWithThePatcherAndReadBack)
