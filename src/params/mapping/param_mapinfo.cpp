@@ -23,20 +23,20 @@
 
 namespace {
 
-void say(char *why, size_t n, const char *text, const char *detail)
+void mapinfo_say(char *why, size_t n, const char *text, const char *detail)
 {
     if (why && n)
         snprintf(why, n, "%s%s%s", text, detail && detail[0] ? " " : "", detail ? detail : "");
 }
 
-bool named(symbol *s)
+bool mapinfo_named(symbol *s)
 {
     return s && s->s_name[0];
 }
 
 /* A number of the dictionary as a double: absent gives the fallback; false for a value that is no finite
    number. */
-bool get_number(t_dictionary *d, const char *key, double *v)
+bool mapinfo_number(t_dictionary *d, const char *key, double *v)
 {
     symbol *k = gensym(key);
     if (!dictionary_hasentry(d, k))
@@ -52,7 +52,7 @@ bool get_number(t_dictionary *d, const char *key, double *v)
 }
 
 /* A whole number in lo..hi (a float read saturated); false outside. */
-bool get_whole(t_dictionary *d, const char *key, t_atom_long lo, t_atom_long hi, t_atom_long *v)
+bool mapinfo_whole(t_dictionary *d, const char *key, t_atom_long lo, t_atom_long hi, t_atom_long *v)
 {
     symbol *k = gensym(key);
     if (!dictionary_hasentry(d, k))
@@ -69,7 +69,7 @@ bool get_whole(t_dictionary *d, const char *key, t_atom_long lo, t_atom_long hi,
 
 symbol *checked_srcname(symbol *kind, symbol *name)
 {
-    if (!named(name) || strnlen(name->s_name, PARAMETER_MAP_SRCNAME_MAX + 1) > PARAMETER_MAP_SRCNAME_MAX)
+    if (!mapinfo_named(name) || strnlen(name->s_name, PARAMETER_MAP_SRCNAME_MAX + 1) > PARAMETER_MAP_SRCNAME_MAX)
         return nullptr;
     if (kind == gensym("key"))
         return parameter_map_source_key_normalize(name);
@@ -115,22 +115,22 @@ t_dictionary *parameter_mapinfo_todictionary(const t_parameter_mapinfo *m, long 
 t_parameter_mapinfo *parameter_mapinfo_fromdictionary(object *owner, symbol *kind, symbol *dstname, t_dictionary *d,
                                                       char *why, size_t whysize)
 {
-    say(why, whysize, "", nullptr);
+    mapinfo_say(why, whysize, "", nullptr);
     if (!d) {
-        say(why, whysize, "no record", nullptr);
+        mapinfo_say(why, whysize, "no record", nullptr);
         return nullptr;
     }
     symbol *src = nullptr;
-    if (dictionary_getsym(d, gensym("srcname"), &src) != 0 || !named(src)) {
-        say(why, whysize, "a record without \"srcname\"", nullptr);
+    if (dictionary_getsym(d, gensym("srcname"), &src) != 0 || !mapinfo_named(src)) {
+        mapinfo_say(why, whysize, "a record without \"srcname\"", nullptr);
         return nullptr;
     }
     if (!kind && dictionary_getsym(d, gensym("srctype"), &kind) != 0)
         kind = nullptr;
     if (!dstname && dictionary_getsym(d, gensym("dstname"), &dstname) != 0)
         dstname = nullptr;
-    if (!named(kind) || !named(dstname)) {
-        say(why, whysize, "a record without a kind or a parameter for", src->s_name);
+    if (!mapinfo_named(kind) || !mapinfo_named(dstname)) {
+        mapinfo_say(why, whysize, "a record without a kind or a parameter for", src->s_name);
         return nullptr;
     }
     symbol *checked = checked_srcname(kind, src);
@@ -140,7 +140,7 @@ t_parameter_mapinfo *parameter_mapinfo_fromdictionary(object *owner, symbol *kin
         // an over-long name is named by its beginning only
         char shown[PARAMETER_MAP_SRCNAME_MAX + 8];
         snprintf(shown, sizeof shown, "%.*s%s", 40, src->s_name, strlen(src->s_name) > 40 ? "..." : "");
-        say(why, whysize, head, shown);
+        mapinfo_say(why, whysize, head, shown);
         return nullptr;
     }
     t_parameter_mapinfo m;
@@ -149,20 +149,20 @@ t_parameter_mapinfo *parameter_mapinfo_fromdictionary(object *owner, symbol *kin
     m.srcname = checked;
     m.dstname = dstname;
     t_atom_long flags = 0, steps = 0, active = 1, relative = 0, trigger = 0, pickup = 0;
-    bool ok = get_whole(d, "flags", 0, 3, &flags) && get_number(d, "min", &m.min) && get_number(d, "zod", &m.zod) &&
-              get_number(d, "scale", &m.exponent) && get_whole(d, "steps", 0, 1000000000, &steps) &&
-              get_whole(d, "active", 0, 1, &active) && get_whole(d, "relative", 0, 3, &relative) &&
-              get_whole(d, "pickup", 0, 2, &pickup);
+    bool ok = mapinfo_whole(d, "flags", 0, 3, &flags) && mapinfo_number(d, "min", &m.min) && mapinfo_number(d, "zod", &m.zod) &&
+              mapinfo_number(d, "scale", &m.exponent) && mapinfo_whole(d, "steps", 0, 1000000000, &steps) &&
+              mapinfo_whole(d, "active", 0, 1, &active) && mapinfo_whole(d, "relative", 0, 3, &relative) &&
+              mapinfo_whole(d, "pickup", 0, 2, &pickup);
     if (ok) {
         if (dictionary_hasentry(d, gensym("trigger")))
-            ok = get_whole(d, "trigger", 0, 3, &trigger);
+            ok = mapinfo_whole(d, "trigger", 0, 3, &trigger);
         else
-            ok = get_whole(d, "toggle", 0, 3, &trigger);
+            ok = mapinfo_whole(d, "toggle", 0, 3, &trigger);
     }
     if (ok && !(m.exponent > 0.0))
         ok = false;   // the curve takes a logarithm's power
     if (!ok) {
-        say(why, whysize, "a value out of range in the mapping of", dstname->s_name);
+        mapinfo_say(why, whysize, "a value out of range in the mapping of", dstname->s_name);
         return nullptr;
     }
     m.flags = (uint32_t)flags;
@@ -173,7 +173,7 @@ t_parameter_mapinfo *parameter_mapinfo_fromdictionary(object *owner, symbol *kin
     m.pickup = (int32_t)pickup;
     t_parameter_mapinfo *r = (t_parameter_mapinfo *)sysmem_newptr(sizeof *r);
     if (!r) {
-        say(why, whysize, "no memory for the mapping of", dstname->s_name);
+        mapinfo_say(why, whysize, "no memory for the mapping of", dstname->s_name);
         return nullptr;
     }
     *r = m;
@@ -182,9 +182,9 @@ t_parameter_mapinfo *parameter_mapinfo_fromdictionary(object *owner, symbol *kin
 
 long parameter_map_form_check(t_dictionary *form, char *why, size_t whysize)
 {
-    say(why, whysize, "", nullptr);
+    mapinfo_say(why, whysize, "", nullptr);
     if (!form) {
-        say(why, whysize, "no mappings", nullptr);
+        mapinfo_say(why, whysize, "no mappings", nullptr);
         return -1;
     }
     long nk = 0;
@@ -197,7 +197,7 @@ long parameter_map_form_check(t_dictionary *form, char *why, size_t whysize)
         object *kd = nullptr;
         if ((kind != gensym("midi") && kind != gensym("key")) ||
             dictionary_getdictionary(form, kind, &kd) != 0 || !kd) {
-            say(why, whysize, "the mapping kind", kind->s_name);
+            mapinfo_say(why, whysize, "the mapping kind", kind->s_name);
             result = -1;
             break;
         }
@@ -208,7 +208,7 @@ long parameter_map_form_check(t_dictionary *form, char *why, size_t whysize)
         for (long j = 0; j < np && result == 0; ++j) {
             object *rd = nullptr;
             if (dictionary_getdictionary((t_dictionary *)kd, params[j], &rd) != 0 || !rd) {
-                say(why, whysize, "the mapping of", params[j]->s_name);
+                mapinfo_say(why, whysize, "the mapping of", params[j]->s_name);
                 result = -1;
                 break;
             }
