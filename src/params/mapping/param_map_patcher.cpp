@@ -17,6 +17,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "params/hub/param_hub.h"
+#include "params/mapping/param_map_registry.h"
 #include "params/mapping/param_mapinfo.h"
 #include "params/object/object_params.h"
 #include "params/param_object.h"
@@ -48,6 +49,7 @@ void map_holder_free(t_parameter_map_holder *x)
             object_detach_byptr(x, e.first);
     delete x->attached;
     x->attached = nullptr;
+    parameter_map_registry_remove(x->table);   // no event reaches it from here on
     parameter_map_table_free(x->table);
     x->table = nullptr;
 }
@@ -179,6 +181,7 @@ t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create)
         object_free(x);
         return nullptr;
     }
+    parameter_map_registry_add(x->table);
     return x->table;
 }
 
@@ -266,6 +269,8 @@ long parameter_map_init(void)
     class_addmethod(c, PLIX_METHOD(map_holder_notify), "notify", A_CANT, 0);
     class_register(csym_nobox, c);
     s_holder_class = c;
+    if (parameter_map_registry_init() != 0)
+        return -1;
     g_parameter_map_seams.map_fromdictionary = parameter_map_state_fromdictionary;
     g_parameter_map_seams.map_appendtodictionary = parameter_map_state_appendtodictionary;
     g_parameter_map_seams.map_doupdate = parameter_map_doupdate_direct;

@@ -8,12 +8,15 @@
 
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
 #include "params/hub/param_hub.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_mapinfo.h"
+#include "objects/midi/midiports.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
@@ -170,4 +173,49 @@ TEST(MapPatcher, MappingsAreSavedWithThePatcherAndReadBack)
     ASSERT_EQ(jpatcher_fromdictionary(loaded.p, saved), 0);
     EXPECT_EQ(mapped(loaded.p, "cutoff"), "7.ctrl.0.chan.2.port.midi 5..40");
     object_free(saved);
+}
+
+TEST(MapPatcher, KeyAndMidiNoticesMoveMappedParameters)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    t_param_object *on = set_dial(hp.p, "on", {"parameter_range 0 1"});
+    t_param_object *level = set_dial(hp.p, "level", {"parameter_range 0 100"});
+    ASSERT_TRUE(on && level);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    t_dictionary *k = dictionary_fromjson(
+        R"({"srctype":"key","srcname":"0.modifiers.97.code.key","dstname":"on","min":0.0,"zod":1.0,"flags":1})");
+    t_dictionary *m = dictionary_fromjson(
+        R"({"srctype":"midi","srcname":"1.ctrl14.0.chan.2.port.midi","dstname":"level","min":0.0,"zod":100.0,"flags":2})");
+    ASSERT_TRUE(k && m);
+    ASSERT_EQ(parameter_map_docreate_direct(hp.p, k), 0);
+    ASSERT_EQ(parameter_map_docreate_direct(hp.p, m), 0);
+    object_free(k);
+    object_free(m);
+    object *notifier = ksym_pound_eventnotifier->s_thing;
+    ASSERT_NE(notifier, nullptr);
+    auto value = [](t_param_object *r) { return ((HubDial *)r->owner)->value; };
+    struct Key {
+        const char *notice;
+        long values[4];
+        double after;
+    } keys[] = {
+        {"key", {97, 97, 0, 0}, 1},  {"keyup", {97, 97, 0, 0}, 1}, {"key", {97, 97, 2, 0}, 1},   // with shift: another key
+        {"key", {97, 97, 0, 0}, 0},  {"key", {98, 98, 0, 0}, 0},
+    };
+    for (const Key &e : keys) {
+        object_notify(notifier, gensym(e.notice), (void *)e.values);
+        EXPECT_DOUBLE_EQ(value(on), e.after) << e.notice << " " << e.values[0] << " mods " << e.values[2];
+    }
+    // a coarse and fine controller pair of port "b" moves the 14-bit mapping
+    t_midieventrecord coarse = {3, 1, 64, 0, gensym("b-port"), 2}, fine = {3, 33, 0, 0, gensym("b-port"), 2};
+    object_notify(notifier, gensym("midi"), &coarse);
+    EXPECT_DOUBLE_EQ(value(level), 0);   // the coarse controller alone drives no 14-bit mapping
+    object_notify(notifier, gensym("midi"), &fine);
+    EXPECT_NEAR(value(level), 100.0 * 8192 / 16383, 1e-9);
+    // the same pair on another channel does not reach it
+    t_midieventrecord c2 = {3, 1, 127, 1, gensym("b-port"), 2}, f2 = {3, 33, 127, 1, gensym("b-port"), 2};
+    object_notify(notifier, gensym("midi"), &c2);
+    object_notify(notifier, gensym("midi"), &f2);
+    EXPECT_NEAR(value(level), 100.0 * 8192 / 16383, 1e-9);
 }
