@@ -23,6 +23,7 @@
 #include "params/param_object.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_editing.h"
+#include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
 #include <cmath>
@@ -256,6 +257,34 @@ t_plixerr parameter_map_state_fromdictionary(t_jpatcher *p, t_dictionary *state,
         return -1;
     attach_all(map_top_of((object *)p), state);
     return 0;
+}
+
+t_plixerr parameter_map_savemappings(t_jpatcher *p, const char *filename, short path)
+{
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return -1;
+    parameter_map_table_appendtodictionary(parameter_map_frompatcher((object *)p, 0), d);
+    object *form = nullptr;
+    dictionary_getdictionary(d, gensym("parameter_map"), &form);
+    const t_plixerr err = parameter_map_file_write((t_dictionary *)form, filename, path);
+    object_free(d);
+    return err;
+}
+
+t_plixerr parameter_map_loadmappings(t_jpatcher *p, const char *filename, short path)
+{
+    t_dictionary *file = nullptr;
+    const long r = parameter_map_file_read(filename, path, &file);
+    if (r != 0)
+        return r;
+    t_plixerr err = 0;
+    if (dictionary_hasentry(file, gensym("parameter_map"))) {
+        auto *c = p ? reinterpret_cast<t_jpatchercontroller *>(p->p_controller) : nullptr;
+        err = c && jpatchercontroller_mapping_state(c, file) == 0 ? 0 : -3;
+    }
+    object_free(file);
+    return err;
 }
 
 long parameter_map_init(void)

@@ -30,6 +30,13 @@ t_plixerr parameter_map_doupdate_direct(struct _jpatcher *p, struct _dictionary 
 t_plixerr parameter_map_state_appendtodictionary(struct _jpatcher *p, struct _dictionary *state);
 t_plixerr parameter_map_state_fromdictionary(struct _jpatcher *p, struct _dictionary *state, long check);
 
+/* Writes the patcher's mappings as a mapping file (an empty "parameter_map" when there are none): 0 or an error. */
+t_plixerr parameter_map_savemappings(struct _jpatcher *p, const char *filename, short path);
+/* Reads a mapping file into the patcher's mappings as one undoable step ("mapping_state"): 0; -1 when the file
+   cannot be read, -2 when it is refused (posted), -3 when the change is refused. A file without
+   "parameter_map" changes nothing and records nothing. */
+t_plixerr parameter_map_loadmappings(struct _jpatcher *p, const char *filename, short path);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -1,11 +1,13 @@
 // A top-level patcher's mappings through the editing controller and the patcher's own dictionary: a mapping
 // made, deleted and changed as undoable steps (undo and redo give each state back), the whole state replaced
 // and given back (also from an empty table), the mappings saved with the patcher under "parameter_map" and
-// read back by a patcher loaded from that dictionary.
+// read back by a patcher loaded from that dictionary, mappings following renames, ranges and deleted boxes,
+// key and MIDI notices of the event notifier moving mapped parameters, and mapping files loaded as one step.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
 
+#include "files/files.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -22,7 +24,10 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -218,4 +223,42 @@ TEST(MapPatcher, KeyAndMidiNoticesMoveMappedParameters)
     object_notify(notifier, gensym("midi"), &c2);
     object_notify(notifier, gensym("midi"), &f2);
     EXPECT_NEAR(value(level), 100.0 * 8192 / 16383, 1e-9);
+}
+
+TEST(MapPatcher, MappingFilesLoadAsOneUndoableStep)
+{
+    HubPatcher hp, other;
+    ASSERT_TRUE(hp.p && other.p);
+    ASSERT_NE(set_dial(hp.p, "cutoff", {"parameter_range 0 50"}), nullptr);
+    ASSERT_NE(set_dial(other.p, "cutoff", {"parameter_range 0 50"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    ASSERT_NE(gathered_hub(other.p), nullptr);
+    const std::string dir = testing::TempDir() + "plix-mapfiles-" + std::to_string((long)getpid());
+    std::filesystem::create_directories(dir);
+    short path = 0;
+    char file[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &path, file), 0);
+    t_dictionary *a = full_record("7.ctrl.0.chan.midi", "cutoff", 0, 50);
+    ASSERT_EQ(parameter_map_docreate_direct(hp.p, a), 0);
+    object_free(a);
+    ASSERT_EQ(parameter_map_savemappings(hp.p, "Untitled.plixmap", path), 0);
+    t_jpatchercontroller *c = controller_of(other.p);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(parameter_map_loadmappings(other.p, "Untitled.plixmap", path), 0);
+    EXPECT_EQ(mapped(other.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(std::string(jpatchercontroller_topundoname(c)), "mapping_state");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(other.p, "cutoff"), "none");
+    // a refused file and a file without mappings change nothing and record nothing
+    std::ofstream(dir + "/bad.plixmap") << R"({"parameter_map":{"midi":{"cutoff":{"srcname":")" << std::string(200, '9')
+                                        << R"(.ctrl.0.chan.midi"}}}})";
+    std::ofstream(dir + "/none.plixmap") << R"({"other":1})";
+    const long redo = jpatchercontroller_canredo(c);
+    EXPECT_EQ(parameter_map_loadmappings(other.p, "bad.plixmap", path), -2);
+    EXPECT_EQ(parameter_map_loadmappings(other.p, "none.plixmap", path), 0);
+    EXPECT_EQ(parameter_map_loadmappings(other.p, "missing.plixmap", path), -1);
+    EXPECT_EQ(mapped(other.p, "cutoff"), "none");
+    EXPECT_EQ(jpatchercontroller_canredo(c), redo);   // no new step cleared the redo
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
