@@ -1300,9 +1300,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "parameter_appendtodictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.parameter_mappings_fromdictionary != g_jpatcher_seams_defaults.parameter_mappings_fromdictionary) {
+    if (g_jpatcher_seams.parameter_mappings_fromdictionary == g_jpatcher_seams_defaults.parameter_mappings_fromdictionary) {
         n++;
-        report(context, "jpatcher_seams", "parameter_mappings_fromdictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "parameter_mappings_fromdictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.project_new == g_jpatcher_seams_defaults.project_new) {
         n++;
@@ -1876,25 +1876,25 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "params_dialogseams", "saveasdialog_extended", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_parameter_map_seams.map_fromdictionary != g_parameter_map_seams_defaults.map_fromdictionary) {
+    if (g_parameter_map_seams.map_fromdictionary == g_parameter_map_seams_defaults.map_fromdictionary) {
         n++;
-        report(context, "parameter_map_seams", "map_fromdictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_fromdictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_parameter_map_seams.map_appendtodictionary != g_parameter_map_seams_defaults.map_appendtodictionary) {
+    if (g_parameter_map_seams.map_appendtodictionary == g_parameter_map_seams_defaults.map_appendtodictionary) {
         n++;
-        report(context, "parameter_map_seams", "map_appendtodictionary", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_appendtodictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_parameter_map_seams.map_doupdate != g_parameter_map_seams_defaults.map_doupdate) {
+    if (g_parameter_map_seams.map_doupdate == g_parameter_map_seams_defaults.map_doupdate) {
         n++;
-        report(context, "parameter_map_seams", "map_doupdate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_doupdate", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_parameter_map_seams.map_dodelete != g_parameter_map_seams_defaults.map_dodelete) {
+    if (g_parameter_map_seams.map_dodelete == g_parameter_map_seams_defaults.map_dodelete) {
         n++;
-        report(context, "parameter_map_seams", "map_dodelete", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_dodelete", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_parameter_map_seams.map_docreate != g_parameter_map_seams_defaults.map_docreate) {
+    if (g_parameter_map_seams.map_docreate == g_parameter_map_seams_defaults.map_docreate) {
         n++;
-        report(context, "parameter_map_seams", "map_docreate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "parameter_map_seams", "map_docreate", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_menubar_seams.install == g_menubar_seams_defaults.install) {
         n++;

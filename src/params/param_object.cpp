@@ -44,6 +44,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "files/load/load.h"
+#include "params/mapping/param_map_patcher.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
@@ -950,13 +951,16 @@ long parameter_init(void)
         return -1;
     object_params_install_seams();
     g_jpatcher_seams.parameter_gethub = parameter_gethub;
-    g_jpatcher_seams.parameter_appendtodictionary = [](t_jpatcher *, object *hub, t_dictionary *d) {
+    g_jpatcher_seams.parameter_appendtodictionary = [](t_jpatcher *p, object *hub, t_dictionary *d) {
         param_hub_appendtodictionary_patcher((t_param_hub *)hub, d);
+        // the mappings belong to the top-level patcher and are saved with it only
+        if (p && jpatcher_get_toppatcher(p) == p)
+            parameter_map_table_appendtodictionary(parameter_map_frompatcher((object *)p, 0), d);
     };
     g_jpatchercontroller_attr_seams.parameter_get_param_object = [](t_jpatcher *p, symbol *name) {
         return (object *)object_parameter_get_param_object((object *)p, name);
     };
-    if (snapshotlist_initclass() != 0 || jpreset_initclass() != 0)
+    if (snapshotlist_initclass() != 0 || jpreset_initclass() != 0 || parameter_map_init() != 0)
         return -1;
     g_browser_presetseams.preset_int = preset_int;
     return param_datatimers_init();

@@ -566,15 +566,11 @@ typedef struct parameter_map_seams {
     /* The parameter mappings of a patcher, for the mapping edits (parameter_map_fromdictionary_direct,
        parameter_map_appendtodictionary, parameter_map_doupdate_direct, parameter_map_dodelete_direct,
        parameter_map_docreate_direct). 0 when done. Empty: each change posts "<edit>: not available yet" and answers
-       -1, so no undo step is recorded. The dictionaries given stay the caller's. (not built yet: parameters) */
+       -1, so no undo step is recorded. The dictionaries given stay the caller's. */
     t_plixerr (*map_fromdictionary)(t_jpatcher *p, struct _dictionary *state, long direct);
-    /* not built yet: parameters */
     t_plixerr (*map_appendtodictionary)(t_jpatcher *p, struct _dictionary *state);
-    /* not built yet: parameters */
     t_plixerr (*map_doupdate)(t_jpatcher *p, struct _dictionary *first, struct _dictionary *second);
-    /* not built yet: parameters */
     t_plixerr (*map_dodelete)(t_jpatcher *p, struct _dictionary *mapping);
-    /* not built yet: parameters */
     t_plixerr (*map_docreate)(t_jpatcher *p, struct _dictionary *mapping);
 } parameter_map_seams;
 extern const parameter_map_seams g_parameter_map_seams_defaults;

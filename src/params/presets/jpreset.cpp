@@ -26,6 +26,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/subclass.h"
 #include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"

@@ -18,6 +18,7 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"

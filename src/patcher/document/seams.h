@@ -46,8 +46,7 @@ typedef struct jpatcher_seams {
     object *(*parameter_gethub)(t_jpatcher *p, long make);
     /* The keys of the hub and of the parameter mappings, into the patcher dictionary. */
     void (*parameter_appendtodictionary)(t_jpatcher *p, object *hub, struct _dictionary *d);
-    /* The mappings of the patcher dictionary, after the hub was sent "restorefromdictionary". (not built yet:
-       parameters) */
+    /* The mappings of the patcher dictionary, after the hub was sent "restorefromdictionary". */
     void (*parameter_mappings_fromdictionary)(t_jpatcher *p, struct _dictionary *d);
     /* Projects and device files. Empty: no project, never a device file. null: none */
     object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);

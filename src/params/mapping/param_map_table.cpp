@@ -1,0 +1,444 @@
+/*
+** A patcher's mapping table (param_map_table.h). Each kind holds its records by parameter name (owning them,
+** in the order they were made) and by source name (borrowing them). Invariants: a record is in the source index
+** exactly when it is in the parameter index, under its own source name; deleting takes it out of the source
+** index before freeing it; the lite lock is set to wait without limit, so no event is dropped while a change
+** holds it.
+*/
+#include "params/mapping/param_map_table.h"
+
+#include "kernel/containers/dictionary.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread_rwlock.h"
+#include "params/hub/param_hub.h"
+#include "params/mapping/param_map_sources.h"
+#include "params/mapping/param_mapinfo.h"
+#include "params/object/object_params.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace parameter_map_detail {
+
+/* The mappings one source drives, and whether that source goes through the curve (controllers and bend) or
+   through the trigger modes (notes and keys). */
+struct source {
+    bool continuous = false;
+    std::vector<t_parameter_mapinfo *> maps;
+};
+
+struct kindtable {
+    symbol *kind = nullptr;
+    std::vector<t_parameter_mapinfo *> order;   // owned, in creation order
+    std::unordered_map<symbol *, t_parameter_mapinfo *> bydst;
+    std::unordered_map<symbol *, source> bysrc;
+};
+
+} // namespace parameter_map_detail
+
+namespace {
+
+using parameter_map_detail::kindtable;
+using parameter_map_detail::source;
+
+symbol *sym_midi()
+{
+    static symbol *const s = gensym("midi");
+    return s;
+}
+
+symbol *sym_key()
+{
+    static symbol *const s = gensym("key");
+    return s;
+}
+
+bool known_kind(symbol *kind)
+{
+    return kind == sym_midi() || kind == sym_key();
+}
+
+struct readlock {
+    t_systhread_rwlock l;
+    explicit readlock(t_systhread_rwlock x) : l(x) { systhread_rwlock_rdlock(l); }
+    ~readlock() { systhread_rwlock_rdunlock(l); }
+};
+struct writelock {
+    t_systhread_rwlock l;
+    explicit writelock(t_systhread_rwlock x) : l(x) { systhread_rwlock_wrlock(l); }
+    ~writelock() { systhread_rwlock_wrunlock(l); }
+};
+
+} // namespace
+
+struct _parameter_map_table {
+    object *owner = nullptr;
+    t_parameter_map_access access = {};
+    t_systhread_rwlock lock = nullptr;
+    std::vector<kindtable> kinds;   // in the order of their first mapping
+
+    kindtable *find(symbol *kind)
+    {
+        for (kindtable &k : kinds)
+            if (k.kind == kind)
+                return &k;
+        return nullptr;
+    }
+
+    /* Takes the mapping of the parameter out of both indexes, then frees it. Write lock held. */
+    long remove(symbol *kind, symbol *dst)
+    {
+        kindtable *k = find(kind);
+        if (!k)
+            return -1;
+        auto it = k->bydst.find(dst);
+        if (it == k->bydst.end())
+            return -1;
+        t_parameter_mapinfo *m = it->second;
+        auto src = k->bysrc.find(m->srcname);
+        assert(src != k->bysrc.end());
+        if (src != k->bysrc.end()) {
+            auto &v = src->second.maps;
+            v.erase(std::remove(v.begin(), v.end(), m), v.end());
+            if (v.empty())
+                k->bysrc.erase(src);
+        }
+        k->bydst.erase(it);
+        k->order.erase(std::remove(k->order.begin(), k->order.end(), m), k->order.end());
+        sysmem_freeptr(m);
+        return 0;
+    }
+
+    /* Write lock held. */
+    long add(const t_parameter_mapinfo *m)
+    {
+        if (!known_kind(m->srctype) || !m->srcname || !m->srcname->s_name[0] || !m->dstname ||
+            !m->dstname->s_name[0])
+            return -1;
+        t_parameter_mapinfo *copy = (t_parameter_mapinfo *)sysmem_newptr(sizeof *copy);
+        if (!copy)
+            return -1;
+        *copy = *m;
+        copy->owner = owner;
+        remove(m->srctype, m->dstname);
+        kindtable *k = find(m->srctype);
+        if (!k) {
+            kinds.emplace_back();
+            k = &kinds.back();
+            k->kind = m->srctype;
+        }
+        k->order.push_back(copy);
+        k->bydst[copy->dstname] = copy;
+        source &src = k->bysrc[copy->srcname];
+        if (src.maps.empty()) {
+            const char *s = copy->srcname->s_name;
+            src.continuous = copy->srctype == sym_midi() &&
+                             (strstr(s, ".ctrl.") || strstr(s, ".ctrl14.") || strncmp(s, "bend.", 5) == 0);
+        }
+        src.maps.push_back(copy);
+        return 0;
+    }
+
+    void clear()
+    {
+        for (kindtable &k : kinds)
+            for (t_parameter_mapinfo *m : k.order)
+                sysmem_freeptr(m);
+        kinds.clear();
+    }
+};
+
+long parameter_map_hub_get(void *patcher, symbol *dstname, t_parameter_map_target *out)
+{
+    memset(out, 0, sizeof *out);
+    t_param_hub *hub = (t_param_hub *)parameter_get_hub_for_patcher((object *)patcher, 0);
+    t_param_api_info info = {};
+    if (!hub || !dstname || param_hub_api_getinfo(hub, dstname, &info) != 0 || !info.owner)
+        return -1;
+    if (info.type < 0 || info.type > 2)
+        return -1;   // only floating, integer and enumerated parameters are mapped
+    if (object_parameter_value_get(info.owner, 0, 2, &out->value) != 0 ||
+        object_parameter_value_get(info.owner, 0, 0, &out->normalized) != 0)
+        return -1;
+    out->ok = 1;
+    out->type = (long)info.type;
+    out->pmin = info.minimum;
+    out->pmax = info.maximum;
+    return 0;
+}
+
+long parameter_map_hub_set(void *patcher, symbol *dstname, double real)
+{
+    t_param_hub *hub = (t_param_hub *)parameter_get_hub_for_patcher((object *)patcher, 0);
+    t_param_api_info info = {};
+    if (!hub || !dstname || param_hub_api_getinfo(hub, dstname, &info) != 0 || !info.owner || info.type < 0 ||
+        info.type > 2)
+        return -1;
+    return object_parameter_value_set(info.owner, PARAM_VALUE_REAL, nullptr, &real, 0) == 0 ? 0 : -1;
+}
+
+t_parameter_map_access parameter_map_hub_access(object *patcher)
+{
+    t_parameter_map_access a = {parameter_map_hub_get, parameter_map_hub_set, patcher};
+    return a;
+}
+
+t_parameter_map_table *parameter_map_table_new(object *owner, const t_parameter_map_access *access)
+{
+    if (!access || !access->get || !access->set)
+        return nullptr;
+    auto *t = new (std::nothrow) t_parameter_map_table();
+    if (!t)
+        return nullptr;
+    t->owner = owner;
+    t->access = *access;
+    if (systhread_rwlock_new(&t->lock, SYSTHREAD_RWLOCK_LITE) != 0 || !t->lock) {
+        delete t;
+        return nullptr;
+    }
+    systhread_rwlock_setspintime(t->lock, 0);
+    return t;
+}
+
+void parameter_map_table_free(t_parameter_map_table *t)
+{
+    if (!t)
+        return;
+    t->clear();
+    systhread_rwlock_free(t->lock);
+    delete t;
+}
+
+long parameter_map_table_store(t_parameter_map_table *t, const t_parameter_mapinfo *m)
+{
+    if (!t || !m)
+        return -1;
+    writelock w(t->lock);
+    return t->add(m);
+}
+
+long parameter_map_table_delete(t_parameter_map_table *t, symbol *kind, symbol *dstname)
+{
+    if (!t)
+        return -1;
+    writelock w(t->lock);
+    return t->remove(kind, dstname);
+}
+
+long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *dstname, t_parameter_mapinfo *out)
+{
+    if (!t)
+        return -1;
+    readlock r(t->lock);
+    kindtable *k = t->find(kind);
+    if (!k)
+        return -1;
+    auto it = k->bydst.find(dstname);
+    if (it == k->bydst.end())
+        return -1;
+    if (out)
+        *out = *it->second;
+    return 0;
+}
+
+long parameter_map_table_count(t_parameter_map_table *t, symbol *kind)
+{
+    if (!t)
+        return 0;
+    readlock r(t->lock);
+    kindtable *k = t->find(kind);
+    return k ? (long)k->order.size() : 0;
+}
+
+long parameter_map_table_count_source(t_parameter_map_table *t, symbol *kind, symbol *srcname)
+{
+    if (!t)
+        return 0;
+    readlock r(t->lock);
+    kindtable *k = t->find(kind);
+    if (!k)
+        return 0;
+    auto it = k->bysrc.find(srcname);
+    return it == k->bysrc.end() ? 0 : (long)it->second.maps.size();
+}
+
+void parameter_map_table_clear(t_parameter_map_table *t)
+{
+    if (!t)
+        return;
+    writelock w(t->lock);
+    t->clear();
+}
+
+long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *srcname, t_atom_long raw,
+                               double value, long flags)
+{
+    if (!t || !srcname)
+        return 0;
+    (void)flags;
+    readlock r(t->lock);
+    kindtable *k = t->find(kind);
+    if (!k)
+        return 0;
+    auto it = k->bysrc.find(srcname);
+    if (it == k->bysrc.end())
+        return 0;
+    const bool continuous = it->second.continuous;
+    long result = 0;
+    for (t_parameter_mapinfo *m : it->second.maps) {
+        if (!m->active)
+            continue;
+        double v = value;
+        t_parameter_map_target target = {};
+        bool read = false;
+        auto need = [&]() -> const t_parameter_map_target * {
+            if (!read) {
+                read = true;
+                if (t->access.get(t->access.ctx, m->dstname, &target) != 0)
+                    target.ok = 0;
+            }
+            return &target;
+        };
+        if (m->pickup != 0) {
+            if (parameter_map_apply_pickup(m, need(), &v) != 0)
+                break;
+        } else {
+            m->last = v;
+        }
+        if (m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS) &&
+            parameter_map_apply_relative(m, need(), raw, &v) != 0)
+            break;
+        double out = 0;
+        if (continuous)
+            out = parameter_map_default_mapping(m, v);
+        else if (parameter_map_default_trigger(m, need(), &out, v) != 0)
+            continue;
+        if (t->access.set(t->access.ctx, m->dstname, out) == 0)
+            result = 1;
+    }
+    return result;
+}
+
+void parameter_map_table_appendtodictionary(t_parameter_map_table *t, t_dictionary *d)
+{
+    if (!t || !d)
+        return;
+    readlock r(t->lock);
+    if (t->kinds.empty())
+        return;
+    t_dictionary *form = dictionary_new();
+    if (!form)
+        return;
+    for (kindtable &k : t->kinds) {
+        t_dictionary *kd = dictionary_new();
+        if (!kd)
+            continue;
+        for (t_parameter_mapinfo *m : k.order)
+            if (t_dictionary *rd = parameter_mapinfo_todictionary(m, 0))
+                dictionary_appenddictionary(kd, m->dstname, (object *)rd);
+        dictionary_appenddictionary(form, k.kind, (object *)kd);
+    }
+    dictionary_appenddictionary(d, gensym("parameter_map"), (object *)form);
+}
+
+long parameter_map_table_fromdictionary(t_parameter_map_table *t, t_dictionary *d, long check)
+{
+    object *form = nullptr;
+    if (!t || !d || dictionary_getdictionary(d, gensym("parameter_map"), &form) != 0 || !form)
+        return -1;
+    char why[256];
+    if (parameter_map_form_check((t_dictionary *)form, why, sizeof why) != 0)
+        return -2;
+    // read every record first: the table changes only once all of them are in hand
+    std::vector<t_parameter_mapinfo *> records;
+    long nk = 0;
+    symbol **kinds = nullptr;
+    if (dictionary_getkeys_ordered((t_dictionary *)form, &nk, &kinds) == 0) {
+        for (long i = 0; i < nk; ++i) {
+            object *kd = nullptr;
+            dictionary_getdictionary((t_dictionary *)form, kinds[i], &kd);
+            long np = 0;
+            symbol **params = nullptr;
+            if (!kd || dictionary_getkeys_ordered((t_dictionary *)kd, &np, &params) != 0)
+                continue;
+            for (long j = 0; j < np; ++j) {
+                object *rd = nullptr;
+                dictionary_getdictionary((t_dictionary *)kd, params[j], &rd);
+                t_parameter_map_target probe;
+                if (check && t->access.get(t->access.ctx, params[j], &probe) != 0)
+                    continue;
+                if (t_parameter_mapinfo *m = parameter_mapinfo_fromdictionary(t->owner, kinds[i], params[j],
+                                                                               (t_dictionary *)rd, why, sizeof why))
+                    records.push_back(m);
+            }
+            dictionary_freekeys((t_dictionary *)kd, np, params);
+        }
+        dictionary_freekeys((t_dictionary *)form, nk, kinds);
+    }
+    writelock w(t->lock);
+    t->clear();
+    for (t_parameter_mapinfo *m : records) {
+        t->add(m);
+        sysmem_freeptr(m);
+    }
+    return 0;
+}
+
+void parameter_map_table_rename(t_parameter_map_table *t, symbol *oldname, symbol *newname)
+{
+    if (!t || !oldname || !newname || oldname == newname || !newname->s_name[0])
+        return;
+    writelock w(t->lock);
+    std::vector<symbol *> kinds;
+    for (kindtable &k : t->kinds)
+        kinds.push_back(k.kind);
+    for (symbol *kind : kinds) {
+        kindtable *k = t->find(kind);
+        auto it = k->bydst.find(oldname);
+        if (it == k->bydst.end())
+            continue;
+        t_parameter_mapinfo m = *it->second;
+        m.dstname = newname;
+        t->remove(kind, oldname);
+        t->add(&m);
+    }
+}
+
+void parameter_map_table_range(t_parameter_map_table *t, symbol *dstname, double pmin, double pmax)
+{
+    if (!t || !(pmin <= pmax))
+        return;
+    writelock w(t->lock);
+    for (kindtable &k : t->kinds) {
+        auto it = k.bydst.find(dstname);
+        if (it == k.bydst.end())
+            continue;
+        t_parameter_mapinfo *m = it->second;
+        const double lo = std::min(m->min, m->zod), hi = std::max(m->min, m->zod);
+        if (lo < pmin || hi > pmax) {
+            const bool up = m->min <= m->zod;
+            m->min = up ? pmin : pmax;
+            m->zod = up ? pmax : pmin;
+        }
+    }
+}
+
+void parameter_map_table_forget(t_parameter_map_table *t, symbol *dstname)
+{
+    if (!t)
+        return;
+    writelock w(t->lock);
+    std::vector<symbol *> kinds;
+    for (kindtable &k : t->kinds)
+        kinds.push_back(k.kind);
+    for (symbol *kind : kinds)
+        t->remove(kind, dstname);
+}

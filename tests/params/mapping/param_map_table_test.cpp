@@ -1,0 +1,258 @@
+// A mapping table over a table of parameters and over a real patcher's hub: storing replaces per kind and
+// parameter, one source drives several parameters, deleting one leaves the other, events move parameters
+// through curve, triggers and pickup (a pickup not caught stops the source's other mappings), the patcher form
+// written and read back (and refused whole when one record is bad), renames, range changes and frees followed.
+#include <gtest/gtest.h>
+
+#include "params/hub/hub_fixture_helper.h"
+
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
+#include "params/mapping/param_map_sources.h"
+#include "params/mapping/param_map_table.h"
+#include "params/mapping/param_mapinfo.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+/* Parameters by name: range, type and value. */
+struct Params {
+    struct P {
+        double lo, hi, value;
+        long type;
+    };
+    std::map<symbol *, P> p;
+    long sets = 0;
+    static long get(void *ctx, symbol *name, t_parameter_map_target *out)
+    {
+        auto *self = (Params *)ctx;
+        auto it = self->p.find(name);
+        if (it == self->p.end())
+            return -1;
+        const P &q = it->second;
+        *out = {1, q.type, q.lo, q.hi, q.value, q.hi > q.lo ? (q.value - q.lo) / (q.hi - q.lo) : 0.0};
+        return 0;
+    }
+    static long set(void *ctx, symbol *name, double v)
+    {
+        auto *self = (Params *)ctx;
+        auto it = self->p.find(name);
+        if (it == self->p.end())
+            return -1;
+        it->second.value = v;
+        ++self->sets;
+        return 0;
+    }
+    t_parameter_map_access access() { return {get, set, this}; }
+    double operator[](const char *name) { return p[gensym(name)].value; }
+};
+
+struct TableDeleter {
+    void operator()(t_parameter_map_table *t) const { parameter_map_table_free(t); }
+};
+using Table = std::unique_ptr<t_parameter_map_table, TableDeleter>;
+
+t_parameter_mapinfo mapping(const char *kind, const char *src, const char *dst, double min, double zod)
+{
+    t_parameter_mapinfo m;
+    parameter_mapinfo_init(&m, nullptr);
+    m.srctype = gensym(kind);
+    m.srcname = gensym(src);
+    m.dstname = gensym(dst);
+    m.min = min;
+    m.zod = zod;
+    m.flags = strcmp(kind, "key") == 0 ? PARAMETER_MAP_FLAG_BUTTON : PARAMETER_MAP_FLAG_CONTINUOUS;
+    return m;
+}
+
+const char *const cc7 = "7.ctrl.0.chan.midi";
+const char *const space = "0.modifiers.-2.code.key";
+
+} // namespace
+
+TEST(MapTable, StoringReplacesAndOneSourceDrivesSeveral)
+{
+    Params ps;
+    ps.p[gensym("a")] = {0, 100, 0, 0};
+    ps.p[gensym("b")] = {0, 1, 0, 0};
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t);
+    t_parameter_mapinfo a = mapping("midi", cc7, "a", 0, 100), b = mapping("midi", cc7, "b", 1, 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &a), 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &b), 0);
+    EXPECT_EQ(parameter_map_table_count_source(t.get(), gensym("midi"), gensym(cc7)), 2);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 127, 1.0, -1), 1);
+    EXPECT_DOUBLE_EQ(ps["a"], 100);
+    EXPECT_DOUBLE_EQ(ps["b"], 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 64, 64 / 127.0, -1), 1);
+    EXPECT_DOUBLE_EQ(ps["a"], 100 * 64 / 127.0);
+    // another source for a: it moves, the old source no longer reaches it
+    t_parameter_mapinfo a2 = mapping("midi", "8.ctrl.0.chan.midi", "a", 0, 10);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &a2), 0);
+    EXPECT_EQ(parameter_map_table_count(t.get(), gensym("midi")), 2);
+    EXPECT_EQ(parameter_map_table_count_source(t.get(), gensym("midi"), gensym(cc7)), 1);
+    parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 0, 0.0, -1);
+    EXPECT_DOUBLE_EQ(ps["a"], 100 * 64 / 127.0);
+    EXPECT_DOUBLE_EQ(ps["b"], 1);
+    // deleting b leaves a; deleting again answers -1
+    EXPECT_EQ(parameter_map_table_delete(t.get(), gensym("midi"), gensym("b")), 0);
+    EXPECT_EQ(parameter_map_table_delete(t.get(), gensym("midi"), gensym("b")), -1);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 0, 0.0, -1), 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym("8.ctrl.0.chan.midi"), 127, 1.0, -1), 1);
+    EXPECT_DOUBLE_EQ(ps["a"], 10);
+    // unknown kinds and empty names are refused
+    t_parameter_mapinfo bad = mapping("osc", cc7, "a", 0, 1);
+    EXPECT_EQ(parameter_map_table_store(t.get(), &bad), -1);
+    bad = mapping("midi", "", "a", 0, 1);
+    EXPECT_EQ(parameter_map_table_store(t.get(), &bad), -1);
+}
+
+TEST(MapTable, KeysToggleAndAPickupNotCaughtStopsTheSource)
+{
+    Params ps;
+    ps.p[gensym("on")] = {0, 1, 0, 1};
+    ps.p[gensym("x")] = {0, 1, 0.5, 0};
+    ps.p[gensym("y")] = {0, 1, 0.5, 0};
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t);
+    t_parameter_mapinfo on = mapping("key", space, "on", 0, 1);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &on), 0);
+    struct Press {
+        long down;
+        long result;
+        double after;
+    } presses[] = {{1, 1, 1}, {0, 0, 1}, {1, 1, 0}, {0, 0, 0}};
+    for (const Press &p : presses) {
+        t_parameter_map_eventvalues ev;
+        ASSERT_EQ(parameter_map_source_key_event(-2, 0, p.down, &ev), 0);
+        EXPECT_EQ(parameter_map_table_event(t.get(), gensym("key"), ev.srcname, ev.raw, ev.value, -1), p.result);
+        EXPECT_DOUBLE_EQ(ps["on"], p.after);
+    }
+    t_parameter_mapinfo x = mapping("midi", cc7, "x", 0, 1), y = mapping("midi", cc7, "y", 0, 1);
+    x.pickup = 1;
+    ASSERT_EQ(parameter_map_table_store(t.get(), &x), 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &y), 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 10, 10 / 127.0, -1), 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 20, 20 / 127.0, -1), 0);
+    EXPECT_DOUBLE_EQ(ps["x"], 0.5);
+    EXPECT_DOUBLE_EQ(ps["y"], 0.5);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 100, 100 / 127.0, -1), 1);
+    EXPECT_DOUBLE_EQ(ps["x"], 100 / 127.0);
+    EXPECT_DOUBLE_EQ(ps["y"], 100 / 127.0);
+    // an inactive mapping ignores events
+    t_parameter_mapinfo off = mapping("midi", "9.ctrl.0.chan.midi", "y", 0, 1);
+    off.active = 0;
+    ASSERT_EQ(parameter_map_table_store(t.get(), &off), 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym("9.ctrl.0.chan.midi"), 0, 0.0, -1), 0);
+}
+
+TEST(MapTable, PatcherFormWritesAndReadsBackAndRefusesBadFormsWhole)
+{
+    Params ps;
+    ps.p[gensym("cutoff")] = {0, 100, 0, 0};
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc)), u(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t && u);
+    t_dictionary *none = dictionary_new();
+    parameter_map_table_appendtodictionary(t.get(), none);
+    EXPECT_FALSE(dictionary_hasentry(none, gensym("parameter_map")));   // an empty table writes nothing
+    object_free(none);
+    t_parameter_mapinfo c = mapping("midi", cc7, "cutoff", 0, 100), g = mapping("key", space, "gone", 0, 1);
+    c.exponent = 2;
+    ASSERT_EQ(parameter_map_table_store(t.get(), &c), 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &g), 0);
+    t_dictionary *d = dictionary_new();
+    parameter_map_table_appendtodictionary(t.get(), d);
+    ASSERT_TRUE(dictionary_hasentry(d, gensym("parameter_map")));
+    ASSERT_EQ(parameter_map_table_fromdictionary(u.get(), d, 0), 0);
+    t_parameter_mapinfo back;
+    ASSERT_EQ(parameter_map_table_lookup(u.get(), gensym("midi"), gensym("cutoff"), &back), 0);
+    EXPECT_EQ(back.srcname, gensym(cc7));
+    EXPECT_EQ(back.exponent, 2);
+    EXPECT_EQ(back.zod, 100);
+    EXPECT_EQ(parameter_map_table_lookup(u.get(), gensym("key"), gensym("gone"), &back), 0);
+    // with check, a parameter no one carries is left out
+    ASSERT_EQ(parameter_map_table_fromdictionary(u.get(), d, 1), 0);
+    EXPECT_EQ(parameter_map_table_lookup(u.get(), gensym("key"), gensym("gone"), &back), -1);
+    EXPECT_EQ(parameter_map_table_count(u.get(), gensym("midi")), 1);
+    object_free(d);
+    // a form with one bad record changes nothing
+    t_dictionary *bad = dictionary_fromjson(
+        R"({"parameter_map":{"midi":{"cutoff":{"srcname":"1.ctrl.0.chan.midi"},"q":{"srcname":"nonsense"}}}})");
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(parameter_map_table_fromdictionary(u.get(), bad, 0), -2);
+    ASSERT_EQ(parameter_map_table_lookup(u.get(), gensym("midi"), gensym("cutoff"), &back), 0);
+    EXPECT_EQ(back.srcname, gensym(cc7));
+    object_free(bad);
+    t_dictionary *nokey = dictionary_new();
+    EXPECT_EQ(parameter_map_table_fromdictionary(u.get(), nokey, 0), -1);
+    EXPECT_EQ(parameter_map_table_count(u.get(), gensym("midi")), 1);
+    object_free(nokey);
+}
+
+TEST(MapTable, FollowsRenamesRangesAndFrees)
+{
+    Params ps;
+    ps.p[gensym("new")] = {0, 50, 0, 0};
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t);
+    t_parameter_mapinfo up = mapping("midi", cc7, "old", 0, 100), down = mapping("key", space, "old", 100, 0);
+    up.steps = 3;
+    ASSERT_EQ(parameter_map_table_store(t.get(), &up), 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &down), 0);
+    parameter_map_table_rename(t.get(), gensym("old"), gensym("new"));
+    t_parameter_mapinfo m;
+    EXPECT_EQ(parameter_map_table_lookup(t.get(), gensym("midi"), gensym("old"), &m), -1);
+    ASSERT_EQ(parameter_map_table_lookup(t.get(), gensym("midi"), gensym("new"), &m), 0);
+    EXPECT_EQ(m.steps, 3);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 127, 1.0, -1), 1);
+    EXPECT_DOUBLE_EQ(ps["new"], 100);
+    parameter_map_table_range(t.get(), gensym("new"), 0, 50);
+    ASSERT_EQ(parameter_map_table_lookup(t.get(), gensym("midi"), gensym("new"), &m), 0);
+    EXPECT_EQ(m.min, 0);
+    EXPECT_EQ(m.zod, 50);
+    ASSERT_EQ(parameter_map_table_lookup(t.get(), gensym("key"), gensym("new"), &m), 0);
+    EXPECT_EQ(m.min, 50);
+    EXPECT_EQ(m.zod, 0);
+    parameter_map_table_range(t.get(), gensym("new"), -10, 60);   // inside: unchanged
+    ASSERT_EQ(parameter_map_table_lookup(t.get(), gensym("midi"), gensym("new"), &m), 0);
+    EXPECT_EQ(m.zod, 50);
+    parameter_map_table_forget(t.get(), gensym("new"));
+    EXPECT_EQ(parameter_map_table_count(t.get(), gensym("midi")), 0);
+    EXPECT_EQ(parameter_map_table_count(t.get(), gensym("key")), 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 0, 0.0, -1), 0);
+}
+
+TEST(MapTable, MovesARealPatchersParametersByLongName)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    t_param_object *cutoff = set_dial(hp.p, "cutoff", {"parameter_range 0 10"});
+    set_dial(hp.p, "blob", {"parameter_type 3"});
+    ASSERT_NE(cutoff, nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    const t_parameter_map_access acc = parameter_map_hub_access((object *)hp.p);
+    Table t(parameter_map_table_new((object *)hp.p, &acc));
+    ASSERT_TRUE(t);
+    t_parameter_mapinfo c = mapping("midi", cc7, "cutoff", 0, 10), b = mapping("midi", cc7, "blob", 0, 1);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &c), 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &b), 0);
+    EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 64, 0.5, -1), 1);
+    EXPECT_DOUBLE_EQ(((HubDial *)cutoff->owner)->value, 5);
+    t_parameter_map_target target;
+    ASSERT_EQ(parameter_map_hub_get(hp.p, gensym("cutoff"), &target), 0);
+    EXPECT_DOUBLE_EQ(target.value, 5);
+    EXPECT_DOUBLE_EQ(target.normalized, 0.5);
+    EXPECT_DOUBLE_EQ(target.pmax, 10);
+    EXPECT_EQ(parameter_map_hub_get(hp.p, gensym("blob"), &target), -1);   // a Blob is never mapped
+    EXPECT_EQ(parameter_map_hub_get(hp.p, gensym("nobody"), &target), -1);
+    EXPECT_EQ(parameter_map_hub_set(hp.p, gensym("nobody"), 1), -1);
+}
