@@ -200,6 +200,11 @@ TEST(ParamOutput, OtherThreadsDeferToTheMainThreadUnlessNotNotifying)
     r.p->defer_output = 1;
     r.p->speedlim = 1;
     r.p->automation.value = 30;
+    // Start-up leaves calls on the queue (a class-information look-up for each box class), more than one
+    // service runs: serve them first, so that the one service below reaches what the other thread queued.
+    for (int i = 0; i < 1000 && !sched_idledequeue(); i++)
+        sched_dequeue();
+    sched_dequeue();
     std::thread([&] { param_object_tick(r.p, 1, 100); }).join();
     EXPECT_EQ(r.owner->sets, 0);
     sched_dequeue();

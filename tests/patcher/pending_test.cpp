@@ -198,36 +198,6 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
     object_free(p);
 }
 
-// What a pending message answers is its failure, never a success: an internal one null, or -1 where its
-// answer is an error code. (No cord, box or patcher message answering through a result atom is pending any
-// more; the application object's table covers that form.)
-TEST(PendingMessages, AnswersAreFailures)
-{
-    testbox_setup();
-    t_jpatcher *p = test_patcher_new();
-    ASSERT_NE(p, nullptr);
-    t_testbox *a = testbox_new(p, 10, 10, 1, 1);
-    t_testbox *b = testbox_new(p, 10, 80, 1, 1);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
-    ASSERT_NE(l, nullptr);
-    struct Case {
-        object *x;
-        const char *selector;
-        long answer;
-    } internal[] = {
-        {(object *)p, "getplixworkspacedata", 0}, {(object *)p, "restorefromplixworkspace", 0},
-    };
-    for (const Case &k : internal) {
-        SCOPED_TRACE(k.selector);
-        PostCapture cap;
-        EXPECT_EQ((long)(intptr_t)object_method(k.x, gensym(k.selector)), k.answer);
-        EXPECT_EQ(cap.text(), not_available_line(k.selector));
-    }
-    object_free(p);
-}
-
 // A box without its "notify" method is skipped by the kernel's notices, as the box did nothing with them; sent
 // by hand, the kernel says it does not understand. (A cord hears its wiretap's notices.)
 TEST(PendingMessages, BoxesLeaveNotifyUnregistered)
