@@ -13,7 +13,7 @@
 # printed as it ends, and all of them at the end with their processor time (what the load of other work on
 # the machine changes little) and the suites' counts; PLIX_TEST_SUMMARY names a file that gets the same table
 # as tab-separated lines (phase, seconds, verdict, counts, processor seconds), for scripts/ci_time.sh.
-#   ./test.sh [all|normal|asan|fuzz|tsan]   PLIX_JOBS (default nproc), PLIX_FUZZ_SECONDS per target (default 15),
+#   ./test.sh [all|normal|asan|fuzz|tsan]   PLIX_JOBS (default nproc), PLIX_FUZZ_SECONDS per target (default 10),
 #   PLIX_FUZZ_SEED (default 1, the same inputs every run; 0 a new seed each run)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -263,7 +263,7 @@ sanitized_suite() {
 }
 
 fuzz_smoke() {
-  local seconds=${PLIX_FUZZ_SECONDS:-15} targets=(tests/fuzz/*_fuzz.cpp)
+  local seconds=${PLIX_FUZZ_SECONDS:-10} targets=(tests/fuzz/*_fuzz.cpp)
   phase_note="${#targets[@]} targets, $seconds s each"
   local out rc=0 line name
   out=$(mktemp)

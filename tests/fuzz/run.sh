@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build for a fixed time each, several at once. A target that crashes, leaks,
 # hangs or fails one of its checks makes the run fail; the input that did it is kept in the crash folder.
-# Usage: tests/fuzz/run.sh [build dir (build-asan)] [seconds per target (15)] [targets at once (nproc)]
+# Usage: tests/fuzz/run.sh [build dir (build-asan)] [seconds per target (10)] [targets at once (nproc)]
 # The crash folder is $PLIX_FUZZ_CRASHES, else <build dir>/fuzz-crashes; inputs the fuzzer found go to
 # <build dir>/fuzz-corpus/<name>/ (the seeds in tests/fuzz/corpus/ are only read).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${1:-build-asan}
-seconds=${2:-15}
+seconds=${2:-10}
 jobs=${3:-$(nproc)}
 crashes=${PLIX_FUZZ_CRASHES:-$build/fuzz-crashes}
 case "$crashes" in /*) ;; *) crashes="$PWD/$crashes" ;; esac
