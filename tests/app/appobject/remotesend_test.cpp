@@ -4,6 +4,9 @@
 
 #include "appmsg_helper.h"
 
+#include "files/paths/seams.h"
+#include "postcapture.h"
+
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -65,6 +68,56 @@ TEST(AppRemoteSend, AMessageReachesTheNamedChannelsReceivers)
         EXPECT_EQ(got.size(), c.heard);
     }
     EXPECT_EQ(got, std::vector<std::string>{"hello 4 5"});
+    through_rm(chan, nullptr, &h->ob);
+    through_detach(chan);
+    object_free(h);
+}
+
+} // namespace
+
+namespace {
+
+long s_inrequest = 0, s_authenticated = 0;
+
+// A request the remote-object server carries out for a peer it has not checked reaches no channel and says so;
+// the same request of a checked peer, or a message from a patcher, is handed on.
+TEST(AppRemoteSend, ARequestOfAnUncheckedPeerIsRefused)
+{
+    if (!s_heard_class) {
+        s_heard_class = class_new("remotesendtest_heard", nullptr, nullptr, sizeof(t_heard), nullptr, 0);
+        class_addmethod(s_heard_class, PLIX_METHOD(heard_anything), "anything", A_GIMME, 0);
+        class_register(gensym("remotesendtest"), s_heard_class);
+    }
+    t_heard *h = static_cast<t_heard *>(object_alloc(s_heard_class));
+    std::vector<std::string> got;
+    h->got = &got;
+    t_through *chan = through_new(gensym("remotesendtest_peer"));
+    ASSERT_NE(chan, nullptr);
+    through_add(chan, nullptr, &h->ob);
+    files_remoteseams &r = g_files_remoteseams;
+    const files_remoteseams saved = r;
+    r.in_request = [] { return s_inrequest; };
+    r.peer_authenticated = [] { return s_authenticated; };
+    const struct {
+        long inrequest, authenticated;
+        size_t heard;
+        const char *posted;
+    } cases[] = {
+        {1, 0, 0, "error: handleremotesend: refused: peer not authenticated\n"},
+        {1, 1, 1, ""},
+        {0, 0, 1, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.posted);
+        s_inrequest = c.inrequest;
+        s_authenticated = c.authenticated;
+        got.clear();
+        PostCapture cap;
+        appsend("handleremotesend", {S("remotesendtest_peer"), S("hello"), L(1)});
+        EXPECT_EQ(cap.text(), c.posted);
+        EXPECT_EQ(got.size(), c.heard);
+    }
+    r = saved;
     through_rm(chan, nullptr, &h->ob);
     through_detach(chan);
     object_free(h);
