@@ -198,6 +198,7 @@ void plix_midilist(t_plix *)
 
 void plix_startplixserver(t_plix *, symbol *, long ac, atom *av)
 {
+    cpost("plix_startplixserver\n");
     g_appobject_seams.plixserver_start(ac, av);
 }
 

@@ -1,8 +1,11 @@
 // "handleremotesend": a message sent on by name to a named channel reaches the channel's receivers with its
-// selector and arguments; a name that is no channel, or too few arguments, reach nothing.
+// selector and arguments; a name that is no channel, or too few arguments, reach nothing; a request of a peer
+// the remote-object server has not checked is refused. "startplixserver" logs each start and hands it on.
 #include <gtest/gtest.h>
 
 #include "appmsg_helper.h"
+
+#include "app/appobject/appobject.h"
 
 #include "files/paths/seams.h"
 #include "postcapture.h"
@@ -121,6 +124,36 @@ TEST(AppRemoteSend, ARequestOfAnUncheckedPeerIsRefused)
     through_rm(chan, nullptr, &h->ob);
     through_detach(chan);
     object_free(h);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> *s_starts = nullptr;
+
+// "startplixserver" writes its line to the system log each time and hands its arguments to the server's start,
+// which makes a server only when none runs.
+TEST(AppRemoteServer, StartWritesItsLogLineAndHandsOnItsArguments)
+{
+    appobject_seams &a = g_appobject_seams;
+    auto saved = a.plixserver_start;
+    std::vector<std::string> starts;
+    s_starts = &starts;
+    a.plixserver_start = [](long ac, atom *av) {
+        s_starts->push_back(ac >= 1 && av && atom_gettype(av) == A_LONG ? std::to_string(atom_getlong(av)) : "-");
+    };
+    std::string text;
+    {
+        PostCapture cap;
+        appsend("startplixserver", {L(7474)});
+        appsend("startplixserver");
+        text = cap.text();
+    }
+    a.plixserver_start = saved;
+    s_starts = nullptr;
+    EXPECT_EQ(text, "plix_startplixserver\nplix_startplixserver\n");
+    EXPECT_EQ(starts, (std::vector<std::string>{"7474", "-"}));
 }
 
 } // namespace
