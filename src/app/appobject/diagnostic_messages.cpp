@@ -220,6 +220,12 @@ void plix_copysupportinfotoclipboard(t_plix *x)
     object *clip = static_cast<object *>(object_new(csym_nobox, gensym("clipboard")));
     if (!clip)
         return;
+    // The version text comes from the interface, which starts after the class set-up: it is read again here
+    // (appending a key that exists replaces its value in place).
+    char version[256];
+    g_appobject_seams.about_getversion(version, sizeof version);
+    if (version[0])
+        dictionary_appendstring(d, key("version"), version);
     dictionary_appendlong(d, key("eventinterval"), x->eventinterval);
     dictionary_appendfloat(d, key("schedinterval"), (double)preferences_getfloat("setinterval"));
     dictionary_appendstring(d, key("overdrive"), g_plix_wantpreempt ? "on" : "off");
