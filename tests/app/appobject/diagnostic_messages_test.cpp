@@ -11,7 +11,11 @@
 #include "app/appobject/appmsg_helper.h"
 #include "app/appobject/appobject.h"
 #include "app/appobject/dialogsuppress.h"
+#include "files/files.h"
 #include "kernel/containers/dictionary.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/symbols/symbol.h"
@@ -76,6 +80,34 @@ TEST(AppDiagnostics, ExternsListsNoBuiltInClass)
     const std::string text = posted("externs");
     for (const char *builtin : {" jpatcher", " newobj", " message", " through"})
         EXPECT_EQ(text.find(std::string(builtin) + "\n"), std::string::npos) << builtin << " in\n" << text;
+}
+
+// A class loaded from a folder is listed with the folder's full name, one loaded from a collective volume with
+// the collective's mark; built-in classes (path 0) are not listed.
+TEST(AppDiagnostics, ExternsListsLoadedClassesByWhereTheyCameFrom)
+{
+    const std::string dir = ::testing::TempDir();
+    short folder = 0;
+    char last[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(dir.c_str(), &folder, last), 0);
+    ASSERT_LT(folder, 0) << "folders of the path table have negative ids";
+    char full[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(folder, "", full), 0);
+    std::string want = full;
+    if (want.back() != '/')
+        want += '/';
+    static plixclass *s_fromfolder = nullptr, *s_fromcoll = nullptr;
+    if (!s_fromfolder) {
+        s_fromfolder = class_new("appdiag_fromfolder", nullptr, nullptr, sizeof(object), nullptr, 0);
+        s_fromcoll = class_new("appdiag_fromcoll", nullptr, nullptr, sizeof(object), nullptr, 0);
+        class_register(csym_box, s_fromfolder);
+        class_register(csym_box, s_fromcoll);
+    }
+    class_setpath(s_fromfolder, folder);
+    class_setpath(s_fromcoll, 3);
+    const std::string text = posted("externs");
+    EXPECT_NE(text.find(" " + want + "appdiag_fromfolder\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" appdiag_fromcoll (installed from a collective)\n"), std::string::npos) << text;
 }
 
 TEST(AppDiagnostics, PrintsymvaluePostsTheThingsAddress)
