@@ -292,6 +292,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "plixremote_setdebug", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.about_getversion == g_appobject_seams_defaults.about_getversion) {
+        n++;
+        report(context, "appobject_seams", "about_getversion", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.dialog_showtext == g_appobject_seams_defaults.dialog_showtext) {
+        n++;
+        report(context, "appobject_seams", "dialog_showtext", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.clipboard_puttext == g_appobject_seams_defaults.clipboard_puttext) {
+        n++;
+        report(context, "appobject_seams", "clipboard_puttext", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.db_reset == g_appobject_seams_defaults.db_reset) {
         n++;
         report(context, "appobject_seams", "db_reset", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -799,6 +811,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_files_remoteseams.peer_authenticated == g_files_remoteseams_defaults.peer_authenticated) {
         n++;
         report(context, "files_remoteseams", "peer_authenticated", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_files_remoteseams.in_request == g_files_remoteseams_defaults.in_request) {
+        n++;
+        report(context, "files_remoteseams", "in_request", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_plugins_seams.packages_getserverpackages == g_plugins_seams_defaults.packages_getserverpackages) {
         n++;

@@ -262,6 +262,22 @@ void appobject_seams_default_plixremote_setdebug(long on)
     object_notavailable(nullptr, "plixremote_setdebug");
 }
 
+void appobject_seams_default_about_getversion(char *buf, long size)
+{
+    if (buf && size > 0) *buf = 0;
+}
+
+long appobject_seams_default_dialog_showtext(const char *prompt, const char *deftext, char **text)
+{
+    if (text) *text = nullptr;
+    return 0;
+}
+
+long appobject_seams_default_clipboard_puttext(const char *text, long length)
+{
+    return -1;
+}
+
 void appobject_seams_default_db_reset(void)
 {
     object_notavailable(nullptr, "db_reset");
@@ -391,6 +407,9 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_plixserver_start,
     appobject_seams_default_plixserver_stop,
     appobject_seams_default_plixremote_setdebug,
+    appobject_seams_default_about_getversion,
+    appobject_seams_default_dialog_showtext,
+    appobject_seams_default_clipboard_puttext,
     appobject_seams_default_db_reset,
     appobject_seams_default_userdb_reset,
     appobject_seams_default_userdb_purge,
@@ -448,6 +467,9 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_plixserver_start,
     appobject_seams_default_plixserver_stop,
     appobject_seams_default_plixremote_setdebug,
+    appobject_seams_default_about_getversion,
+    appobject_seams_default_dialog_showtext,
+    appobject_seams_default_clipboard_puttext,
     appobject_seams_default_db_reset,
     appobject_seams_default_userdb_reset,
     appobject_seams_default_userdb_purge,

@@ -84,6 +84,7 @@ void devices_fill_seams(void)
             remote_object_method_typed(static_cast<t_remoteobject *>(remote), s, ac, av, nullptr, 0, nullptr);
         });
         fill(r.peer_authenticated, rd.peer_authenticated, plixserver_peer_authenticated);
+        fill(r.in_request, rd.in_request, plixserver_in_request);
         // No package server is known: the files layer's answer, handed on.
         fill(g_plugins_seams.packages_getserverpackages, g_plugins_seams_defaults.packages_getserverpackages,
              +[]() { return static_cast<struct _dictionary *>(packages_getserverpackages()); });

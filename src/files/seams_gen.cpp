@@ -433,6 +433,11 @@ long files_remoteseams_default_peer_authenticated(void)
     return {};
 }
 
+long files_remoteseams_default_in_request(void)
+{
+    return {};
+}
+
 struct _dictionary *plugins_seams_default_packages_getserverpackages(void)
 {
     return {};
@@ -755,12 +760,14 @@ files_remoteseams g_files_remoteseams = {
     files_remoteseams_default_object_get,
     files_remoteseams_default_method_typed,
     files_remoteseams_default_peer_authenticated,
+    files_remoteseams_default_in_request,
 };
 const files_remoteseams g_files_remoteseams_defaults = {
     files_remoteseams_default_getremoteurl,
     files_remoteseams_default_object_get,
     files_remoteseams_default_method_typed,
     files_remoteseams_default_peer_authenticated,
+    files_remoteseams_default_in_request,
 };
 
 plugins_seams g_plugins_seams = {

@@ -45,106 +45,6 @@ void appobject_pending_invalidaterefcache(t_plix *x)
     object_notavailable(x, "invalidaterefcache");
 }
 
-void appobject_pending_counter(t_plix *x)
-{
-    object_notavailable(x, "counter");
-}
-
-void appobject_pending_goto(t_plix *x, t_atom_long, t_atom_long, t_atom_long)
-{
-    object_notavailable(x, "goto");
-}
-
-void appobject_pending_reset(t_plix *x)
-{
-    object_notavailable(x, "reset");
-}
-
-void appobject_pending_size(t_plix *x)
-{
-    object_notavailable(x, "size");
-}
-
-void appobject_pending_externs(t_plix *x)
-{
-    object_notavailable(x, "externs");
-}
-
-void appobject_pending_printsymvalue(t_plix *x, symbol *)
-{
-    object_notavailable(x, "printsymvalue");
-}
-
-void appobject_pending_notypeinfo(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "notypeinfo");
-}
-
-void appobject_pending_printproperty(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "printproperty");
-}
-
-void appobject_pending_dumpxpcolls(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "dumpxpcolls");
-}
-
-void appobject_pending_formats(t_plix *x)
-{
-    object_notavailable(x, "formats");
-}
-
-void appobject_pending_test2floats(t_plix *x, double, double)
-{
-    object_notavailable(x, "test2floats");
-}
-
-void appobject_pending_test3floats(t_plix *x, double, double, double)
-{
-    object_notavailable(x, "test3floats");
-}
-
-void appobject_pending_test4floats(t_plix *x, double, double, double, double)
-{
-    object_notavailable(x, "test4floats");
-}
-
-void appobject_pending_test5floats(t_plix *x, double, double, double, double, double)
-{
-    object_notavailable(x, "test5floats");
-}
-
-void appobject_pending_reportnonfactoryexternals(t_plix *x)
-{
-    object_notavailable(x, "reportnonfactoryexternals");
-}
-
-void appobject_pending_testdialog(t_plix *x, symbol *, symbol *)
-{
-    object_notavailable(x, "testdialog");
-}
-
-void appobject_pending_mempagealign(t_plix *x, t_atom_long)
-{
-    object_notavailable(x, "mempagealign");
-}
-
-void appobject_pending_mempagetest(t_plix *x)
-{
-    object_notavailable(x, "mempagetest");
-}
-
-void appobject_pending_membench(t_plix *x)
-{
-    object_notavailable(x, "membench");
-}
-
-void appobject_pending_copysupportinfotoclipboard(t_plix *x)
-{
-    object_notavailable(x, "copysupportinfotoclipboard");
-}
-
 void appobject_pending_oblist(t_plix *x, symbol *, symbol *, symbol *)
 {
     object_notavailable(x, "oblist");
@@ -348,33 +248,33 @@ const t_appmessage g_appmessages[] = {
     {"savetheme", PLIX_METHOD(plix_savetheme), {A_GIMME}, 1, 0, APPMESSAGE_NOW, "plix_savetheme"},
     {"loadtheme", PLIX_METHOD(appobject_defer_plix_loadtheme), {A_GIMME}, 1, 0, APPMESSAGE_MAIN, "plix_loadtheme"},
     {"debug", PLIX_METHOD(plix_debug), {A_DEFLONG}, 0, 1, APPMESSAGE_NOW, "plix_debug"},
-    {"counter", PLIX_METHOD(appobject_pending_counter), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_counter"},
-    {"goto", PLIX_METHOD(appobject_pending_goto), {A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_goto"},
-    {"reset", PLIX_METHOD(appobject_pending_reset), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_reset"},
-    {"size", PLIX_METHOD(appobject_pending_size), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_size"},
+    {"counter", PLIX_METHOD(plix_counter), {0}, 1, 1, APPMESSAGE_NOW, "plix_counter"},
+    {"goto", PLIX_METHOD(plix_goto), {A_LONG, A_LONG, A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_goto"},
+    {"reset", PLIX_METHOD(plix_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_reset"},
+    {"size", PLIX_METHOD(plix_size), {0}, 0, 1, APPMESSAGE_NOW, "plix_size"},
     {"paths", PLIX_METHOD(plix_paths), {0}, 0, 1, APPMESSAGE_NOW, "plix_paths"},
-    {"externs", PLIX_METHOD(appobject_pending_externs), {0}, 0, 1, APPMESSAGE_NOW, "appobject_pending_externs"},
-    {"printsymvalue", PLIX_METHOD(appobject_pending_printsymvalue), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_printsymvalue"},
-    {"notypeinfo", PLIX_METHOD(appobject_pending_notypeinfo), {A_LONG}, 0, 1, APPMESSAGE_NOW, "appobject_pending_notypeinfo"},
-    {"printproperty", PLIX_METHOD(appobject_pending_printproperty), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_printproperty"},
+    {"externs", PLIX_METHOD(plix_externs), {0}, 0, 1, APPMESSAGE_NOW, "plix_externs"},
+    {"printsymvalue", PLIX_METHOD(plix_printsymvalue), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_printsymvalue"},
+    {"notypeinfo", PLIX_METHOD(plix_notypeinfo), {A_LONG}, 0, 1, APPMESSAGE_NOW, "plix_notypeinfo"},
+    {"printproperty", PLIX_METHOD(plix_printproperty), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_printproperty"},
     {"crash", PLIX_METHOD(plix_crash), {0}, 1, 1, APPMESSAGE_NOW, "plix_crash"},
     {"debugbreak", PLIX_METHOD(plix_debugbreak), {0}, 1, 1, APPMESSAGE_NOW, "plix_debugbreak"},
-    {"dumpxpcolls", PLIX_METHOD(appobject_pending_dumpxpcolls), {A_LONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_dumpxpcolls"},
-    {"formats", PLIX_METHOD(appobject_pending_formats), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_formats"},
-    {"test2floats", PLIX_METHOD(appobject_pending_test2floats), {A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test2floats"},
-    {"test3floats", PLIX_METHOD(appobject_pending_test3floats), {A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test3floats"},
-    {"test4floats", PLIX_METHOD(appobject_pending_test4floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test4floats"},
-    {"test5floats", PLIX_METHOD(appobject_pending_test5floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "appobject_pending_test5floats"},
-    {"reportnonfactoryexternals", PLIX_METHOD(appobject_pending_reportnonfactoryexternals), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_reportnonfactoryexternals"},
-    {"testdialog", PLIX_METHOD(appobject_pending_testdialog), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_testdialog"},
-    {"mempagealign", PLIX_METHOD(appobject_pending_mempagealign), {A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "appobject_pending_mempagealign"},
-    {"mempagetest", PLIX_METHOD(appobject_pending_mempagetest), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_mempagetest"},
-    {"membench", PLIX_METHOD(appobject_pending_membench), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_membench"},
-    {"dspstatus", PLIX_METHOD(plix_notavailable), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_notavailable"},
-    {"copysupportinfotoclipboard", PLIX_METHOD(appobject_pending_copysupportinfotoclipboard), {0}, 1, 0, APPMESSAGE_NOW, "appobject_pending_copysupportinfotoclipboard"},
+    {"dumpxpcolls", PLIX_METHOD(plix_dumpxpcolls), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_dumpxpcolls"},
+    {"formats", PLIX_METHOD(plix_formats), {0}, 1, 1, APPMESSAGE_NOW, "plix_formats"},
+    {"test2floats", PLIX_METHOD(plix_test2floats), {A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test2floats"},
+    {"test3floats", PLIX_METHOD(plix_test3floats), {A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test3floats"},
+    {"test4floats", PLIX_METHOD(plix_test4floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test4floats"},
+    {"test5floats", PLIX_METHOD(plix_test5floats), {A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT}, 1, 1, APPMESSAGE_NOW, "plix_test5floats"},
+    {"reportnonfactoryexternals", PLIX_METHOD(plix_reportnonfactoryexternals), {0}, 1, 1, APPMESSAGE_NOW, "plix_reportnonfactoryexternals"},
+    {"testdialog", PLIX_METHOD(plix_testdialog), {A_SYM, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_testdialog"},
+    {"mempagealign", PLIX_METHOD(plix_mempagealign), {A_DEFLONG}, 1, 1, APPMESSAGE_NOW, "plix_mempagealign"},
+    {"mempagetest", PLIX_METHOD(plix_mempagetest), {0}, 1, 1, APPMESSAGE_NOW, "plix_mempagetest"},
+    {"membench", PLIX_METHOD(plix_membench), {0}, 1, 1, APPMESSAGE_NOW, "plix_membench"},
+    {"dspstatus", PLIX_METHOD(plix_dspstatus), {A_GIMME}, -1, 0, APPMESSAGE_NOW, "plix_dspstatus"},
+    {"copysupportinfotoclipboard", PLIX_METHOD(plix_copysupportinfotoclipboard), {0}, 1, 0, APPMESSAGE_NOW, "plix_copysupportinfotoclipboard"},
     {"testing_dialogsuppress", PLIX_METHOD(plix_testing_dialogsuppress), {A_DEFLONG}, 1, 0, APPMESSAGE_NOW, "plix_testing_dialogsuppress"},
-    {"maketqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"opentqxd", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"maketqxd", PLIX_METHOD(plix_maketqxd), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_maketqxd"},
+    {"opentqxd", PLIX_METHOD(plix_opentqxd), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_opentqxd"},
     {"startplixserver", PLIX_METHOD(plix_startplixserver), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_startplixserver"},
     {"stopplixserver", PLIX_METHOD(plix_stopplixserver), {0}, 1, 1, APPMESSAGE_NOW, "plix_stopplixserver"},
     {"handleremotesend", PLIX_METHOD(plix_handleremotesend), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_handleremotesend"},

@@ -203,6 +203,7 @@ plixclass *plix_initclass(void)
     class_register(csym_nobox, c);
     s_plix_class = c;
     glimrdummy_initclass();
+    plix_initsupportinfo();
     return c;
 }
 

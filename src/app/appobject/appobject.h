@@ -107,6 +107,17 @@ extern char g_plix_allowdebugtraps;
 /* 1 when a debugger is attached to the process. */
 long appobject_debuggerattached(void);
 
+/* ---- Diagnostic switches and support information ----------------------------------------------------------- */
+
+/* "notypeinfo" and "mempagealign" set these; nothing else reads them. The table is made on the first
+** "mempagealign" (1,023 slots). */
+extern char g_plix_notypeinfo;
+extern char g_plix_mempagealign;
+extern struct _hashtab *g_plix_mempagealign_hashtab;
+/* Makes the support-information dictionary once (version, platform, arch, osversion) and binds it as the thing
+** of "#plix:supportinfo"; "copysupportinfotoclipboard" adds the settings to it. */
+void plix_initsupportinfo(void);
+
 /* ---- Services of subsystems that are not here yet --------------------------------------------------------- */
 
 /* Each member is filled by its owner before m_obj_init; an empty member is the "nothing" written beside it. */
@@ -236,6 +247,15 @@ typedef struct appobject_seams {
     void (*plixserver_stop)(void);
     /* plixremote_setdebug: switches the remote protocol's trace on (non-zero) or off ("debugipc"). */
     void (*plixremote_setdebug)(long on);
+    /* sysabout_getversion: the application's version text into buf (at most size bytes, terminated). Empty: the
+       empty text. */
+    void (*about_getversion)(char *buf, long size);
+    /* the one-line text dialog ("testdialog"): 1 when confirmed, *text a new block (sysmem_freeptr); 0 when
+       cancelled. Empty: every dialog is cancelled. */
+    long (*dialog_showtext)(const char *prompt, const char *deftext, char **text);
+    /* puts the plain text on the system clipboard ("copysupportinfotoclipboard"); 0 when it did. Empty: -1 (no
+       clipboard). */
+    long (*clipboard_puttext)(const char *text, long length);
     /* the file database is emptied and every search-path folder walked again ("db.reset"). */
     void (*db_reset)(void);
     /* the files the user added alone are forgotten ("userdb.reset"). */
@@ -316,10 +336,33 @@ void plix_savetheme(t_plix *x, symbol *s, long ac, atom *av);
 void plix_loadtheme(t_plix *x, symbol *s, long ac, atom *av);
 /* Diagnostics, support information and tests */
 void plix_debug(t_plix *x, t_atom_long a1);
+void plix_counter(t_plix *x);
+void plix_goto(t_plix *x, t_atom_long a1, t_atom_long a2, t_atom_long a3);
+void plix_reset(t_plix *x);
+void plix_size(t_plix *x);
 void plix_paths(t_plix *x);
+void plix_externs(t_plix *x);
+void plix_printsymvalue(t_plix *x, symbol *a1);
+void plix_notypeinfo(t_plix *x, t_atom_long a1);
+void plix_printproperty(t_plix *x, symbol *a1, symbol *a2);
 void plix_crash(t_plix *x);
 void plix_debugbreak(t_plix *x);
+void plix_dumpxpcolls(t_plix *x, t_atom_long a1);
+void plix_formats(t_plix *x);
+void plix_test2floats(t_plix *x, double a1, double a2);
+void plix_test3floats(t_plix *x, double a1, double a2, double a3);
+void plix_test4floats(t_plix *x, double a1, double a2, double a3, double a4);
+void plix_test5floats(t_plix *x, double a1, double a2, double a3, double a4, double a5);
+void plix_reportnonfactoryexternals(t_plix *x);
+void plix_testdialog(t_plix *x, symbol *a1, symbol *a2);
+void plix_mempagealign(t_plix *x, t_atom_long a1);
+void plix_mempagetest(t_plix *x);
+void plix_membench(t_plix *x);
+void plix_dspstatus(t_plix *x, symbol *s, long ac, atom *av);
+void plix_copysupportinfotoclipboard(t_plix *x);
 /* Device patchers and the remote-object server */
+void plix_maketqxd(t_plix *x, symbol *s, long ac, atom *av);
+void plix_opentqxd(t_plix *x, symbol *s, long ac, atom *av);
 void plix_startplixserver(t_plix *x, symbol *s, long ac, atom *av);
 void plix_stopplixserver(t_plix *x);
 void plix_handleremotesend(t_plix *x, symbol *s, long ac, atom *av);

@@ -11,6 +11,7 @@
 #include "app/prefs/boxcolors.h"
 #include "graphics/drawing/jdraw.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/system/jinput.h"
 

@@ -11,6 +11,7 @@
 #include "app/prefs/prefs.h"
 #include "files/dialogs/dialogfolders.h"
 #include "files/files.h"
+#include "files/paths/seams.h"
 #include "files/plugins/plugins.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/classic.h"
@@ -197,6 +198,7 @@ void plix_midilist(t_plix *)
 
 void plix_startplixserver(t_plix *, symbol *, long ac, atom *av)
 {
+    cpost("plix_startplixserver\n");
     g_appobject_seams.plixserver_start(ac, av);
 }
 
@@ -214,6 +216,11 @@ void plix_handleremotesend(t_plix *, symbol *, long ac, atom *av)
 {
     if (ac < 2 || !av || atom_gettype(av) != A_SYM || atom_gettype(av + 1) != A_SYM)
         return;
+    // A request of the remote-object server is carried out only for a peer the server has checked.
+    if (g_files_remoteseams.in_request() && g_files_remoteseams.peer_authenticated() != 1) {
+        error("handleremotesend: refused: peer not authenticated");
+        return;
+    }
     object *thing = atom_getsym(av)->s_thing;
     if (!thing || object_classname(thing) != gensym("through"))
         return;

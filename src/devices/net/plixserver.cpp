@@ -739,6 +739,11 @@ long plixserver_peer_authenticated(void)
     return s_current && s_current->peer_authenticated ? 1 : 0;
 }
 
+long plixserver_in_request(void)
+{
+    return s_current ? 1 : 0;
+}
+
 long plixserver_listeningport(t_plixserver *x)
 {
     return x && x->listener ? tcpconnection_port(x->listener) : 0;

@@ -41,6 +41,8 @@ const char *plixserver_getremoteurl(void);
 long plixserver_listeningport(t_plixserver *x);
 /* 1 while the request being carried out came from a peer checked to be this user. */
 long plixserver_peer_authenticated(void);
+/* 1 while the server carries out a request of any peer. */
+long plixserver_in_request(void);
 
 /* The application object's "startplixserver", "stopplixserver" and the server's trace switch "debugipc". */
 void plixserver_startmessage(long argc, atom *argv);

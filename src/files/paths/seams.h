@@ -97,6 +97,8 @@ typedef struct files_remoteseams {
     void (*method_typed)(void *remote, struct symbol *s, long ac, atom *av);
     /* 1 while the message being handled came from an authenticated peer */
     long (*peer_authenticated)(void);
+    /* 1 while the remote-object server carries out a peer's request (authenticated or not) */
+    long (*in_request)(void);
 } files_remoteseams;
 extern const files_remoteseams g_files_remoteseams_defaults;
 

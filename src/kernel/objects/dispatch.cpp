@@ -229,15 +229,26 @@ void *integer_call(method fn, object *x, const atom *av, long ac, Acc... acc)
     return native_call<WithObject, 0, Acc...>::go(fn, x, av, acc...);
 }
 
+template <bool WithObject, typename... Acc>
+void *double_call(method fn, object *x, const atom *av, long ac, Acc... acc)
+{
+    if constexpr (sizeof...(Acc) < 8) {
+        if (static_cast<long>(sizeof...(Acc)) < ac)
+            return double_call<WithObject>(fn, x, av, ac, acc..., av[sizeof...(Acc)].a_w.w_float);
+    }
+    return native_call<WithObject, 0, Acc...>::go(fn, x, av, acc...);
+}
+
 template <bool WithObject>
 void *call_native(method fn, object *x, symbol *s, long ac, const atom *av)
 {
     using namespace obex_private;
     long code = 0;
-    bool allint = true;
+    bool allint = true, alldouble = true;
     for (long i = 0; i < ac; i++) {
         bool dbl = av[i].a_type == A_FLOAT;
         allint = allint && !dbl;
+        alldouble = alldouble && dbl;
         if (i < 15)
             code |= static_cast<long>(dbl ? 2 : 1) << (4 * i);
     }
@@ -250,6 +261,8 @@ void *call_native(method fn, object *x, symbol *s, long ac, const atom *av)
     default:
         if (ac <= 8 && allint)
             return integer_call<WithObject>(fn, x, av, ac);
+        if (ac <= 8 && alldouble)
+            return double_call<WithObject>(fn, x, av, ac);
     }
     error("%s: %d: unknown argument combination", name_of(s), static_cast<int>(code));
     return nullptr;

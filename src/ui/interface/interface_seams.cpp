@@ -13,11 +13,15 @@
 #include "kernel/objects/object.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_editing.h"
+#include "ui/services/clipboard/systemclip.h"
 #include "ui/services/native/native_utils.h"
+#include "ui/windows/about/sysabout.h"
+#include "ui/windows/dialogs/jdialog.h"
 #include "ui/windows/quit/relaunch.h"
 #include "ui/windows/window/jwind.h"
 
 #include <cassert>
+#include <cstdint>
 
 namespace {
 
@@ -51,6 +55,17 @@ extern "C" void jmenu_fillseams(void)
     // The application object's Extras commands list and open through the Extras menu here.
     appobject_seams &a = g_appobject_seams;
     const appobject_seams &ad = g_appobject_seams_defaults;
+    // The support messages read the version text, ask in the text dialog and put text on the clipboard here.
+    if (a.about_getversion == ad.about_getversion)
+        a.about_getversion = sysabout_getversion;
+    if (a.dialog_showtext == ad.dialog_showtext)
+        a.dialog_showtext = [](const char *prompt, const char *deftext, char **text) {
+            return jdialog_showtext(prompt, deftext, 0, text);
+        };
+    if (a.clipboard_puttext == ad.clipboard_puttext)
+        a.clipboard_puttext = [](const char *text, long length) {
+            return length < 0 || length > INT32_MAX ? -1L : systemclip_puttext_open(text, (int32_t)length);
+        };
     if (a.extras_enumerate == ad.extras_enumerate)
         a.extras_enumerate = [](void *menu, void *command, long packages) {
             if (packages)

@@ -27,25 +27,18 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "copysupportinfotoclipboard", "counter", "dspstatus",
-    "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto",
-    "html_ref", "htmlref", "invalidaterefcache", "maketqxd",
-    "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
-    "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
-    "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",
-    "setrefgentestpath", "showclue", "showtour", "size", "test2floats",
-    "test3floats", "test4floats", "test5floats", "testdialog",
+    "dspstatus", "exportobjects", "findertest",
+    "html_ref", "htmlref", "invalidaterefcache",
+    "midisetup", "newobj_border",
+    "oblist", "openlesson", "plixpat_to_plixsnip",
+    "setrefgendestinationpath", "setrefgensourcepath",
+    "setrefgentestpath", "showclue", "showtour",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
 {
     for (const char *selector : kPending) {
         SCOPED_TRACE(selector);
-        if (std::string(selector) == "test5floats") {
-            // The kernel's typed call has no form for five floats: it refuses the message before its handler.
-            EXPECT_NE(posted_by(appobject(), selector).find("unknown argument combination"), std::string::npos);
-            continue;
-        }
         EXPECT_EQ(posted_by(appobject(), selector), not_available_line(selector));
     }
 }

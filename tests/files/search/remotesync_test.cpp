@@ -92,7 +92,7 @@ protected:
     {
         saved_ = g_files_remoteseams;
         g_fake = &fake_;
-        g_files_remoteseams = {fake_url, fake_get, fake_method, fake_auth};
+        g_files_remoteseams = {fake_url, fake_get, fake_method, fake_auth, [] { return 1L; }};
         // The checks count the list's folders: what earlier tests of this process left in the search list
         // is set aside for the test and given back after it.
         others_ = *path_searchlist();

@@ -53,6 +53,14 @@ void *m_ldl(probe *x, t_atom_long a, double b, t_atom_long c)
     x->longs[1] = c;
     return x;
 }
+void *m_sevendoubles(probe *x, double a, double b, double c, double d, double e, double f, double g)
+{
+    x->calls++;
+    const double v[] = {a, b, c, d, e, f, g};
+    for (int i = 0; i < 7; i++)
+        x->doubles[i] = v[i];
+    return x;
+}
 void *m_seven(probe *x, t_atom_long a, t_atom_long b, t_atom_long c, t_atom_long d, t_atom_long e, symbol *f,
               t_atom_long g)
 {
@@ -108,6 +116,8 @@ protected:
         class_addmethod(c, PLIX_METHOD(m_seven), "seven", A_LONG, A_LONG, A_LONG, A_LONG, A_LONG, A_SYM, A_LONG,
                         0);
         class_addmethod(c, PLIX_METHOD(m_ldl), "lldll", A_LONG, A_LONG, A_FLOAT, A_LONG, A_LONG, 0);
+        class_addmethod(c, PLIX_METHOD(m_sevendoubles), "sevend", A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT, A_FLOAT,
+                        A_FLOAT, A_FLOAT, 0);
         class_addmethod(c, PLIX_METHOD(m_gimmeback), "back", A_GIMMEBACK, 0);
         class_addmethod(c, PLIX_METHOD(m_raw), "raw", A_CANT, 0);
         ASSERT_EQ(class_register(gensym("nobox"), c), 0);
@@ -237,6 +247,17 @@ TEST_F(Dispatch, FiveArgumentsWithADoubleAreRefused)
     EXPECT_EQ(typedmess(ob(), gensym("lldll"), 5, av), nullptr);
     EXPECT_EQ(x->calls, 0);
     EXPECT_NE(cap.text().find("lldll: 70161: unknown argument combination"), std::string::npos);
+}
+
+// Beyond four arguments only lists of one kind pass: as many doubles as a method declares (seven) arrive in
+// order, each in its place.
+TEST_F(Dispatch, SevenDoublesArriveInOrder)
+{
+    atom av[] = {F(0.5), F(1.5), F(2.5), F(3.5), F(4.5), F(5.5), F(6.5)};
+    EXPECT_NE(typedmess(ob(), gensym("sevend"), 7, av), nullptr);
+    EXPECT_EQ(x->calls, 1);
+    for (int i = 0; i < 7; i++)
+        EXPECT_DOUBLE_EQ(x->doubles[i], 0.5 + i) << i;
 }
 
 TEST_F(Dispatch, UnknownSelectorFallsBackToAnythingOrIsNotUnderstood)

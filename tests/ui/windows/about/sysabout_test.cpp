@@ -1,6 +1,7 @@
 // The about box: its place on the screen, its version line, and the window with real input under a window
 // manager: it opens and shows its text, showing it again brings up the same window, clicking its button sends
-// "copysupportinfotoclipboard" to the application object, and once closed the next show builds it anew.
+// "copysupportinfotoclipboard" to the application object, which puts the support information on the
+// clipboard, and once closed the next show builds it anew.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -9,6 +10,7 @@
 #include "app/appobject/appobject.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
@@ -24,6 +26,7 @@
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/about/AboutStandIns.h"
+#include "ui/services/clipboard/systemclip.h"
 #include "ui/windows/about/sysabout.h"
 
 #include "gui_harness/GuiHarness.h"
@@ -142,17 +145,28 @@ TEST_F(GuiSysabout, OpensShowsAndClosesAndTheButtonReachesTheApplication)
     EXPECT_EQ(sysabout_show(0), about);
     EXPECT_EQ(about->a_patcher, p);
 
-    // A real click on the button: the hidden message box sends to the application object, whose message
-    // says what it does (here: that it is not available yet).
+    // A real click on the button: the hidden message box sends "copysupportinfotoclipboard" to the application
+    // object, which puts the support information on the system clipboard as JSON text, with this window's
+    // version text among it.
     juce::Component *button = boxNamed(p, "about_tb");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(plix_gui_harness::settle());
-    object_notavailable_forget();
+    systemclip_puttext("", 0);
     PostCapture cap;
     plix_gui_harness::click(plix_gui_harness::centreOf(*button));
     ASSERT_TRUE(plix_gui_harness::settle());
     const std::string posted = cap.text();
-    EXPECT_NE(posted.find("copysupportinfotoclipboard"), std::string::npos) << posted;
+    EXPECT_EQ(posted.find("error"), std::string::npos) << posted;
+    t_handle clip = sysmem_newhandle(0);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(systemclip_gettext(nullptr, clip), 0);
+    const std::string text = *clip;
+    sysmem_freehandle(clip);
+    char version[256];
+    sysabout_getversion(version, sizeof version);
+    EXPECT_NE(text.find(std::string("\"version\" : \"") + version + "\""), std::string::npos) << text;
+    EXPECT_LT(text.find("\"osversion\""), text.find("\"eventinterval\"")) << text;
+    EXPECT_NE(text.find("\"packages\""), std::string::npos) << text;
 
     juce::Image shot = plix_gui_harness::saveSnapshot(*window, "about_box");
     EXPECT_FALSE(shot.isNull());
