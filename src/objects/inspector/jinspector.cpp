@@ -26,7 +26,9 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "graphics/themes/jcolor.h"
 #include "objects/properties/objectlist.h"
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
@@ -662,6 +664,115 @@ t_attreditor *jinspector_getrowobject(t_jinspector *, symbol *, t_attreditor *e)
     return e;
 }
 
+void read_colour(const char *name, t_jrgba *c)
+{
+    t_jrgba on = *c, off = *c;
+    if (jcolor_getcolor(gensym(name), &on, &off) == PLIX_ERR_NONE)
+        *c = on;
+}
+
+/* Disabled rows grey, rows frozen on any object in the frozen colour, the rest in the text colour. */
+void jinspector_name_textcolor(t_jinspector *, symbol *, t_attreditor *e, t_jrgba *c)
+{
+    object *o = first_of(e);
+    if (!o || !c)
+        return;
+    if (object_attr_getdisabled(o, e->name))
+        read_colour("inspector_disabled_text", c);
+    else if (objectlist_attr_anyfrozen(e->list, e->name))
+        read_colour("iceice", c);
+    else
+        read_colour("plixwindow_posttext", c);
+}
+
+/* Style 2 marks a label whose attribute is not saved with the patcher (when the inspector shows that). */
+void jinspector_name_textstyle(t_jinspector *x, symbol *, t_attreditor *e, long *style, long *)
+{
+    object *o = first_of(e);
+    if (!o || !style || !x->showsaveable)
+        return;
+    if (!objectlist_attr_allsaveable(e->list, e->name) && !objectlist_attr_anyfrozen(e->list, e->name) &&
+        !object_attr_isparam(o, e->name))
+        *style = 2;
+}
+
+t_ptr_int jinspector_getcellindentlevel(t_jinspector *x, symbol *col, t_attreditor *)
+{
+    if (col == sym("attrname"))
+        return 1;
+    if (col == sym("name")) {
+        t_jcolumn *an = x->dv ? jdataview_getnamedcolumn(x->dv, sym("attrname")) : nullptr;
+        return an && !jcolumn_getvisible(an) ? 1 : 0;
+    }
+    return 0;
+}
+
+symbol *jinspector_getcellfilterval(t_jinspector *, symbol *, t_attreditor *e)
+{
+    object *o = first_of(e);
+    long n = 0;
+    atom *av = nullptr;
+    symbol *s = nullptr;
+    if (o && object_attr_attr_getvalueof(o, e->name, sym("filterval"), &n, &av) == PLIX_ERR_NONE && n > 0 && av)
+        s = atom_getsym(av);
+    sysmem_freeptr(av);
+    return s;
+}
+
+/* A double click on a name starts editing the row's value. */
+void jinspector_doubleclick(t_jinspector *x, symbol *col, t_attreditor *e)
+{
+    if (x->dv && e && col == sym("name"))
+        jdataview_editcell(x->dv, sym("value"), e);
+}
+
+void jinspector_editattr(t_jinspector *x, symbol *name, long)
+{
+    t_attreditor *e = name ? jinspector_editor(x, name) : nullptr;
+    if (x->dv && e && e->shown)
+        jdataview_editcell(x->dv, sym("value"), e);
+}
+
+/* The editor of the first selected row; -1 (result untouched) when none is selected. */
+t_plixerr jinspector_getselected(t_jinspector *x, t_attreditor **result)
+{
+    void **rows = x->dv ? jdataview_getselectedrows(x->dv) : nullptr;
+    if (!rows || !rows[0]) {
+        sysmem_freeptr(rows);
+        return PLIX_ERR_GENERIC;
+    }
+    if (result)
+        *result = (t_attreditor *)rows[0];
+    sysmem_freeptr(rows);
+    return PLIX_ERR_NONE;
+}
+
+void jinspector_attr_added(t_jinspector *x, symbol *name)
+{
+    if (!name || jinspector_editor(x, name) || objectlist_count(x->inspectees) == 0)
+        return;
+    attreditor_new(x, x->inspectees, name, 0, 0);
+    show_view(x, x->view);
+}
+
+void jinspector_attr_deleted(t_jinspector *x, symbol *name)
+{
+    if (name)
+        drop_editor(x, name);
+}
+
+void jinspector_newpatcherview(t_jinspector *x, object *view)
+{
+    if (x->dv)
+        jdataview_patchervis(x->dv, view, (object *)x);
+}
+
+void jinspector_freepatcherview(t_jinspector *x, object *view)
+{
+    if (x->dv)
+        jdataview_patcherinvis(x->dv, view);
+}
+
 /* ---- Following the inspectees ---- */
 void *jinspector_notify(t_jinspector *x, symbol *s, symbol *msg, void *sender, void *data)
 {
@@ -789,7 +900,9 @@ void *jinspector_new(symbol *, long argc, atom *argv)
                 jcolumn_setrowcomponentmsg(c, sym("name_rowcomponent"));
                 jcolumn_setvaluemsg(c, sym("name_setvalue"), nullptr, nullptr);
                 jcolumn_setindentspacing(c, 20);
+                jcolumn_setcelltextstylemsg(c, sym("name_textstyle"));
             }
+            jcolumn_setcelltextcolormsg(c, sym("name_textcolor"));
             jcolumn_setvisible(c, std::strcmp(cd.name, "attrname") || x->attrvisible);
         }
         if (t_jcolumn *n = jdataview_getnamedcolumn(x->dv, sym("name")))
@@ -1046,6 +1159,47 @@ void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *e)
     whole_change(x, e, (long)v.size(), v.data());
 }
 
+/* The value the defaults give the first object of the list that has one; empty when none has. */
+static std::vector<atom> named_default(t_attreditor *e)
+{
+    std::vector<atom> v;
+    for (long i = 0; i < objectlist_count(e->list) && v.empty(); i++) {
+        long n = 0;
+        atom *av = nullptr;
+        char owned = 0;
+        if (defaults_attr_getvalueof(e->list->objects[i], e->name, &n, &av, &owned) == PLIX_ERR_NONE && av) {
+            v.assign(av, av + n);
+            if (owned)
+                sysmem_freeptr(av);
+        }
+    }
+    return v;
+}
+
+void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *e)
+{
+    if (!x || !e)
+        return;
+    std::vector<atom> v = named_default(e);
+    whole_change(x, e, (long)v.size(), v.data());
+}
+
+void jinspector_tool_default(t_jinspector *x, t_attreditor *e)
+{
+    if (!x || !e || objectlist_count(e->list) == 0)
+        return;
+    t_jpatchercontroller *c = controller_of(x);
+    if (objectlist_allhavestyle(e->list) && c) {
+        jinspector_value_beginchange(x, sym("value"), e);
+        objectlist_setinherited(e->list, e->name, c, 1);
+        jinspector_value_endchange(x, sym("value"), e);
+        return;
+    }
+    std::vector<atom> v = named_default(e);
+    if (!v.empty())
+        whole_change(x, e, (long)v.size(), v.data());
+}
+
 void jinspector_tool_addinstance(t_jinspector *x)
 {
     if (!x || objectlist_count(x->inspectees) == 0)
@@ -1275,6 +1429,17 @@ void jinspector_initclass(void)
         {PLIX_METHOD(jinspector_name_sort), "name_sort"},
         {PLIX_METHOD(jinspector_selectview), "selectview"},
         {PLIX_METHOD(jinspector_selectcategory), "selectcategory"},
+        {PLIX_METHOD(jinspector_name_textcolor), "name_textcolor"},
+        {PLIX_METHOD(jinspector_name_textstyle), "name_textstyle"},
+        {PLIX_METHOD(jinspector_getcellindentlevel), "getcellindentlevel"},
+        {PLIX_METHOD(jinspector_getcellfilterval), "getcellfilterval"},
+        {PLIX_METHOD(jinspector_doubleclick), "doubleclick"},
+        {PLIX_METHOD(jinspector_editattr), "editattr"},
+        {PLIX_METHOD(jinspector_getselected), "getselected"},
+        {PLIX_METHOD(jinspector_attr_added), "attr_added"},
+        {PLIX_METHOD(jinspector_attr_deleted), "attr_deleted"},
+        {PLIX_METHOD(jinspector_newpatcherview), "newpatcherview"},
+        {PLIX_METHOD(jinspector_freepatcherview), "freepatcherview"},
     };
     for (auto &m : cant)
         class_addmethod(c, m.m, m.name, A_CANT, 0);

@@ -99,6 +99,10 @@ void jinspector_value_setvalue(t_jinspector *x, symbol *col, t_attreditor *e, lo
 void jinspector_value_endchange(t_jinspector *x, symbol *col, t_attreditor *e);
 void jinspector_tool_revert(t_jinspector *x, t_attreditor *e);
 void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *e);
+/* The value the object defaults give (the first object of the list that has one): an empty change without. */
+void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *e);
+/* Styled objects inherit from their style; otherwise the defaults' value; nothing without either. */
+void jinspector_tool_default(t_jinspector *x, t_attreditor *e);
 void jinspector_tool_addinstance(t_jinspector *x);
 void jinspector_tool_removeinstance(t_jinspector *x, t_attreditor *e);
 void jinspector_name_setvalue(t_jinspector *x, symbol *col, t_attreditor *e, long argc, atom *argv);

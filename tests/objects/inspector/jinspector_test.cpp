@@ -23,6 +23,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
 #include "patcher/dataview/jdataview.h"
+#include "patcher/defaults/objdefaults.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
@@ -631,6 +632,57 @@ TEST_F(Inspector, APatcherFileOrTypedTextMakesNoInspectorOverAddresses)
     t_jinspector *x = jinspector_make(host, 2, junk, 1);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(objectlist_count(x->inspectees), 1);
+}
+
+} // namespace jinspector_test
+namespace jinspector_test {
+
+TEST_F(Inspector, LabelsOfUnsavedAttributesIndentsAndTheDefaultTools)
+{
+    ASSERT_EQ(object_addattr_parse(a, "scratch", sym("long"), 0, "1"), 0);   // not saved with the patcher
+    ASSERT_EQ(object_attr_saveable(a, sym("scratch")), 0);
+    t_jinspector *x = inspect({a});
+    ASSERT_NE(x, nullptr);
+    jinspector_selectview(x, 3);
+    struct Case {
+        const char *attr;
+        char showsaveable;
+        long style;
+    } const cases[] = {{"scratch", 1, 2}, {"scratch", 0, 0}, {"patching_rect", 1, 0}};
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.attr);
+        x->showsaveable = k.showsaveable;
+        long style = -1, extra = -1;
+        jdataview_getcelltextstyle(x->dv, sym("name"), jinspector_editor(x, sym(k.attr)), &style, &extra);
+        EXPECT_EQ(style, k.style);
+    }
+    // Indent: the attribute-name column, or the label column while the name column is hidden.
+    t_attreditor *e = jinspector_editor(x, sym("patching_rect"));
+    t_jcolumn *names = jdataview_getnamedcolumn(x->dv, sym("attrname"));
+    ASSERT_NE(names, nullptr);
+    const double step = 20;
+    EXPECT_EQ(jdataview_getcellindent(x->dv, sym("name"), e), step);
+    EXPECT_EQ(jdataview_getcellindent(x->dv, sym("attrname"), e), step);
+    jcolumn_setvisible(names, 1);
+    EXPECT_EQ(jdataview_getcellindent(x->dv, sym("name"), e), 0.);
+    EXPECT_EQ(jdataview_getcellindent(x->dv, sym("attrname"), e), step);
+
+    // Default on styled boxes: one step, given back by one undo; no defaults value: the named default
+    // changes nothing.
+    t_attreditor *col = jinspector_editor(x, sym("color"));
+    ASSERT_EQ(object_hasstyle((object *)a), 1);
+    edit(x, col, floats({0, 1, 0, 1}));
+    const long s0 = steps();
+    c->c_lastendtime = -1e9;
+    jinspector_tool_default(x, col);
+    EXPECT_EQ(steps(), s0 + 1);
+    EXPECT_NE(numbers((object *)a, "color"), (std::vector<double>{0, 1, 0, 1})) << "the style's colour";
+    ASSERT_EQ(jpatchercontroller_undo(c), 0);
+    EXPECT_EQ(numbers((object *)a, "color"), (std::vector<double>{0, 1, 0, 1}));
+    const std::vector<double> now = numbers((object *)a, "color");
+    jinspector_tool_settonamedvalue(x, col);
+    EXPECT_EQ(numbers((object *)a, "color"), now);
+    EXPECT_EQ(x->changing, 0);
 }
 
 } // namespace jinspector_test
