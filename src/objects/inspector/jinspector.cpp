@@ -788,7 +788,7 @@ void *jinspector_notify(t_jinspector *x, symbol *s, symbol *msg, void *sender, v
             return nullptr;
         t_attreditor *e = jinspector_editor(x, name);
         if (e && e->shown && x->dv)
-            jdataview_redrawcell(x->dv, sym("value"), e);
+            jdataview_redrawrow(x->dv, e);   // the row's controls read their values again
         if (x->controller)
             jinspector_addrecent((object *)sender, name, object_attr_jboxattr(sender, name));
     } else if (msg == sym("free")) {
@@ -1122,7 +1122,7 @@ void jinspector_value_endchange(t_jinspector *x, symbol *, t_attreditor *e)
         jpatchercontroller_endtransaction(c);
     }
     if (e && e->shown && x->dv)
-        jdataview_redrawcell(x->dv, sym("value"), e);
+        jdataview_redrawrow(x->dv, e);
     x->changing = 0;
 }
 
@@ -1407,7 +1407,7 @@ void jinspector_initclass(void)
     plixclass *c = class_new("inspector", PLIX_METHOD(jinspector_new), PLIX_METHOD(jinspector_free),
                              (long)sizeof(t_jinspector), nullptr, A_GIMME, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
-    jbox_initclass(c, 0);
+    jbox_initclass(c, JBOX_COLOR | JBOX_FONTATTR | 0x100000);   // the box's font and colour attributes
     struct {
         method m;
         const char *name;
