@@ -20,8 +20,10 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "objects/inspector/jinspector.h"
+#include "objects/properties/objectlist.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/dataview/cells/LabelCustomComponent.h"
 #include "ui/dataview/view/DataViewComponent.h"
@@ -207,6 +209,52 @@ TEST_F(GuiInspector, TypingAPlaceMovesBothBoxesOnTheScreenAndCtrlZPutsThemBack)
     ASSERT_TRUE(gh::waitFor([&] { return rect_of(a) == ra; })) << rect_of(a)[0];
     EXPECT_EQ(rect_of(b), rb);
     EXPECT_TRUE(gh::waitFor([&] { return ca->getScreenBounds() == before; }));
+}
+
+} // namespace
+} // namespace GuiInspector_tests
+
+namespace GuiInspector_tests {
+namespace {
+
+TEST_F(GuiInspector, ClosingTheWindowsWhileAValueIsTypedLeavesNothingBehind)
+{
+    for (bool boxesFirst : {true, false}) {
+        SCOPED_TRACE(boxesFirst ? "the boxes' window first" : "the inspector's window first");
+        DataViewComponent *table = open();
+        ASSERT_NE(table, nullptr);
+        LabelCustomComponent *place = value_cell(table, "patching_rect");
+        ASSERT_NE(place, nullptr);
+        ASSERT_TRUE(gh::waitFor([&] { return place->isShowing(); }));
+        const auto at = place->getLabel().getScreenBounds().getCentre();
+        gh::click(at);
+        gh::click(at);
+        ASSERT_TRUE(gh::waitFor([&] { return place->isEditing(); }));
+        ASSERT_TRUE(gh::typeText("1 2"));
+        if (boxesFirst) {
+            object_free(patcher);
+            patcher = nullptr;
+            EXPECT_EQ(objectlist_count(x->inspectees), 0);
+            EXPECT_TRUE(gh::settle());
+            object_free(host);
+            host = nullptr;
+        } else {
+            const std::vector<double> ra = rect_of(a);
+            object_free(host);
+            host = nullptr;
+            EXPECT_TRUE(gh::settle());
+            // The edit ends as the window goes: what was typed is entered, as one step that undo gives back.
+            EXPECT_EQ(rect_of(a), (std::vector<double>{1, 2, 60, 30}));
+            auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
+            ASSERT_NE(pc, nullptr);
+            ASSERT_EQ(jpatchercontroller_undo(pc), 0);
+            EXPECT_EQ(rect_of(a), ra);
+            object_free(patcher);
+            patcher = nullptr;
+        }
+        a = b = nullptr;
+        EXPECT_TRUE(gh::settle());
+    }
 }
 
 } // namespace
