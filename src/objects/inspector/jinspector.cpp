@@ -18,6 +18,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/kernhelpers.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -418,6 +419,9 @@ void remember_tab(t_jinspector *x, symbol *name)
     if (objectlist_sameclass(x->inspectees))
         if (symbol *cn = objectlist_classname(x->inspectees))
             class_tabs()[cn] = name;
+    if (objectlist_count(x->inspectees) == 1)
+        if (t_symobject *so = symobject_new(name))
+            object_obex_store(objectlist_getfirst(x->inspectees), sym("inspector_tab"), (object *)so);   // the box's table owns it
 }
 
 /* ---- The data view's questions ---- */
@@ -771,6 +775,80 @@ void jinspector_freepatcherview(t_jinspector *x, object *view)
 {
     if (x->dv)
         jdataview_patcherinvis(x->dv, view);
+}
+
+/* The large-text editor's description buffer: the cell passes no size, and holds this many bytes. */
+const long DESCRIPTION_BYTES = 4096;
+
+void jinspector_getcelldescription(t_jinspector *, symbol *, t_attreditor *e, char *text)
+{
+    object *o = first_of(e);
+    if (o && text)
+        cut_copy(text, DESCRIPTION_BYTES, object_attr_getlabel(o, e->name)->s_name);
+}
+
+void jinspector_getcellunits(t_jinspector *, symbol *col, t_attreditor *e, char *text, long maxlen)
+{
+    if (!text || maxlen <= 0)
+        return;
+    text[0] = 0;
+    object *o = first_of(e);
+    if (col != sym("value") || !o || !zgetfn(o, sym("getunitstext")))
+        return;
+    object_method(o, sym("getunitstext"), e->name, text, maxlen);
+    text[maxlen - 1] = 0;
+}
+
+void jinspector_setcellunits(t_jinspector *, symbol *col, t_attreditor *e, symbol *units)
+{
+    if (col == sym("value") && units)
+        objectlist_attr_setunits(e->list, e->name, units);
+}
+
+void jinspector_getcellunitsyms(t_jinspector *, symbol *col, t_attreditor *e, long *argc, atom **argv)
+{
+    object *o = first_of(e);
+    if (argc)
+        *argc = 0;
+    if (argv)
+        *argv = nullptr;
+    if (col != sym("value") || !o || !argc || !argv)
+        return;
+    if (object_attr_attr_getvalueof(o, e->name, sym("units"), argc, argv) != PLIX_ERR_NONE) {
+        *argc = 0;
+        *argv = nullptr;
+    }
+}
+
+/* The file types a row's chooser offers, by the file kind its component stored. */
+void jinspector_getcellfiletypes(t_jinspector *, symbol *, t_attreditor *e, long *count, t_ptr_int **types,
+                                 char *alloc)
+{
+    if (count)
+        *count = 0;
+    if (alloc)
+        *alloc = 0;
+    if (!e || !count || !types)
+        return;
+    if (e->filekind == sym("filefolder")) {
+        *types = (t_ptr_int *)sysmem_newptr((long)sizeof(t_ptr_int));
+        if (!*types)
+            return;
+        (*types)[0] = (t_ptr_int)PLIX_FOURCC('f', 'o', 'l', 'd');
+        *count = 1;
+        if (alloc)
+            *alloc = 1;
+        return;
+    }
+    object *o = first_of(e);
+    long n = 0;
+    atom *av = nullptr;
+    symbol *m = nullptr;
+    if (o && object_attr_attr_getvalueof(o, e->name, sym("filetypemessage"), &n, &av) == PLIX_ERR_NONE && n > 0 && av)
+        m = atom_getsym(av);
+    sysmem_freeptr(av);
+    if (m && m != csym_emptyname && zgetfn(o, m))
+        object_method(o, m, count, types, alloc);
 }
 
 /* ---- Following the inspectees ---- */
@@ -1294,6 +1372,20 @@ symbol *jinspector_recent_get(symbol *classname, long n)
     return n >= 0 && n < (long)d->size() ? (*d)[(size_t)n] : nullptr;
 }
 
+symbol *jinspector_boxtab(object *o)
+{
+    object *so = nullptr;
+    if (!o || object_obex_lookup(o, sym("inspector_tab"), &so) != PLIX_ERR_NONE || !so)
+        return nullptr;
+    return object_classname(so) == sym("symobject") ? ((t_symobject *)so)->sym : nullptr;
+}
+
+symbol *jinspector_classtab(symbol *classname)
+{
+    auto it = class_tabs().find(classname);
+    return it == class_tabs().end() ? nullptr : it->second;
+}
+
 void jinspector_recent_clear(void)
 {
     recent_box().clear();
@@ -1439,6 +1531,11 @@ void jinspector_initclass(void)
         {PLIX_METHOD(jinspector_attr_added), "attr_added"},
         {PLIX_METHOD(jinspector_attr_deleted), "attr_deleted"},
         {PLIX_METHOD(jinspector_newpatcherview), "newpatcherview"},
+        {PLIX_METHOD(jinspector_getcelldescription), "getcelldescription"},
+        {PLIX_METHOD(jinspector_getcellunits), "getcellunits"},
+        {PLIX_METHOD(jinspector_setcellunits), "setcellunits"},
+        {PLIX_METHOD(jinspector_getcellunitsyms), "getcellunitsyms"},
+        {PLIX_METHOD(jinspector_getcellfiletypes), "getcellfiletypes"},
         {PLIX_METHOD(jinspector_freepatcherview), "freepatcherview"},
     };
     for (auto &m : cant)

@@ -107,6 +107,10 @@ void jinspector_tool_addinstance(t_jinspector *x);
 void jinspector_tool_removeinstance(t_jinspector *x, t_attreditor *e);
 void jinspector_name_setvalue(t_jinspector *x, symbol *col, t_attreditor *e, long argc, atom *argv);
 
+/* ---- Remembered tabs: the last tab or category chosen for one box, or for a class; null when none ---- */
+symbol *jinspector_boxtab(object *o);
+symbol *jinspector_classtab(symbol *classname);
+
 /* ---- Recent attributes ---- */
 void jinspector_addrecent(object *o, symbol *attrname, long boxattr);
 /* The lists newest first: the box attributes, or those of one class. */

@@ -685,4 +685,79 @@ TEST_F(Inspector, LabelsOfUnsavedAttributesIndentsAndTheDefaultTools)
     EXPECT_EQ(x->changing, 0);
 }
 
+TEST_F(Inspector, TabsAreRememberedPerBoxAndClassButViewFourIsNot)
+{
+    t_jinspector *one = inspect({a});
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(jinspector_boxtab((object *)a), nullptr);
+    jinspector_selectview(one, 0);
+    EXPECT_EQ(jinspector_boxtab((object *)a), jinspector_tabname(0));
+    EXPECT_EQ(jinspector_classtab(object_classname(a)), jinspector_tabname(0));
+    jinspector_selectcategory(one, sym("Font"));
+    EXPECT_EQ(jinspector_boxtab((object *)a), sym("Font"));
+    jinspector_selectview(one, 4);   // the category view again: nothing new to remember
+    EXPECT_EQ(jinspector_boxtab((object *)a), sym("Font"));
+    jinspector_selectview(one, 2);
+    EXPECT_EQ(jinspector_boxtab((object *)a), jinspector_tabname(2));
+    // Two boxes of one class: the class remembers, neither box does.
+    t_jinspector *two = inspect({b, r});
+    ASSERT_NE(two, nullptr);
+    jinspector_selectview(two, 3);
+    EXPECT_EQ(jinspector_boxtab((object *)b), nullptr);
+    EXPECT_EQ(jinspector_classtab(object_classname(b)), jinspector_tabname(3));
+}
+
+TEST_F(Inspector, UnitsFileTypesAndDescriptionsOfARow)
+{
+    object *only_a[1] = {(object *)a};
+    t_objectlist *la = objectlist_new(1, only_a);
+    atom z;
+    atom_setsym(&z, sym("none"));
+    for (const char *n : {"folder", "durat", "place"})
+        ASSERT_NE(objectlist_addattr(la, sym(n), sym("symbol"), 0, 1, &z), nullptr) << n;
+    object_free(la);
+    ASSERT_EQ(object_attr_addattr_parse(a, "folder", "style", sym("symbol"), 0, "filefolder"), 0);
+    ASSERT_EQ(object_attr_addattr_parse(a, "durat", "units", sym("atom"), 0, "ms ticks hz"), 0);
+    t_jinspector *x = inspect({a});
+    ASSERT_NE(x, nullptr);
+    // The folder chooser offers folders; a row without a chooser offers nothing.
+    struct Case {
+        const char *attr;
+        long count;
+    } const cases[] = {{"folder", 1}, {"place", 0}};
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.attr);
+        t_attreditor *e = jinspector_editor(x, sym(k.attr));
+        ASSERT_NE(e, nullptr);
+        long opt = 0;
+        symbol *l = nullptr;
+        jdataview_getcellcomponent(x->dv, sym("value"), e, &opt, &l);
+        long count = -1;
+        t_ptr_int *types = nullptr;
+        char alloc = -1;
+        jdataview_getcellfiletypes(x->dv, sym("value"), e, &count, &types, &alloc);
+        ASSERT_EQ(count, k.count);
+        EXPECT_EQ(alloc, k.count ? 1 : 0);
+        if (k.count) {
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(types[0], (t_ptr_int)PLIX_FOURCC('f', 'o', 'l', 'd'));
+            sysmem_freeptr(types);
+        }
+    }
+    long n = 0;
+    atom *units = nullptr;
+    jdataview_getcellunitsyms(x->dv, sym("value"), jinspector_editor(x, sym("durat")), &n, &units);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(atom_getsym(units + 1), sym("ticks"));
+    sysmem_freeptr(units);
+    n = 5;
+    units = nullptr;
+    jdataview_getcellunitsyms(x->dv, sym("name"), jinspector_editor(x, sym("durat")), &n, &units);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(units, nullptr);
+    std::vector<char> desc(4096, 'x');
+    jdataview_getcelldescription(x->dv, sym("value"), jinspector_editor(x, sym("patching_rect")), desc.data());
+    EXPECT_STREQ(desc.data(), object_attr_getlabel(a, sym("patching_rect"))->s_name);
+}
+
 } // namespace jinspector_test
