@@ -22,6 +22,8 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
+#include "kernel/scheduling/qelem.h"
+#include "kernel/threads/systhread.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -852,23 +854,48 @@ void jinspector_getcellfiletypes(t_jinspector *, symbol *, t_attreditor *e, long
 }
 
 /* ---- Following the inspectees ---- */
+void modified(t_jinspector *x, object *sender, symbol *name)
+{
+    if (!name || name == csym_emptyname)
+        return;
+    t_attreditor *e = jinspector_editor(x, name);
+    if (e && e->shown && x->dv)
+        jdataview_redrawrow(x->dv, e);   // the row's controls read their values again
+    if (x->controller)
+        jinspector_addrecent(sender, name, object_attr_jboxattr(sender, name));
+}
+
+void deferred_modified(t_jinspector *x, symbol *, short ac, atom *av)
+{
+    if (ac < 2 || !av)
+        return;
+    auto *sender = (object *)atom_getobj(av);
+    // Only a sender still in the lists is read: one freed meanwhile left them on its "free" notice.
+    if (objectlist_contains(x->inspectees, sender) || (x->objects && objectlist_contains(x->objects, sender)))
+        modified(x, sender, atom_getsym(av + 1));
+}
+
 void *jinspector_notify(t_jinspector *x, symbol *s, symbol *msg, void *sender, void *data)
 {
     if (sender == x)
         return x->boxtarget ? jbox_notify(&x->j_box, s, msg, sender, data) : nullptr;
+    if (!systhread_ismainthread()) {
+        // Another thread changed an attribute: the rows and the recent lists belong to the main thread, which
+        // takes the change up later (skipped when the inspector is freed first; the sender is looked up again).
+        if (msg == sym("attr_modified") && data) {
+            atom av[2];
+            atom_setobj(av, sender);
+            atom_setsym(av + 1, attr_getname((t_attr *)data));
+            defer_low(x, PLIX_METHOD(deferred_modified), msg, 2, av);
+        }
+        return nullptr;
+    }
     bool ours = objectlist_contains(x->inspectees, (object *)sender) ||
                 (x->objects && objectlist_contains(x->objects, (object *)sender));
     if (!ours)
         return nullptr;
     if (msg == sym("attr_modified")) {
-        symbol *name = data ? attr_getname((t_attr *)data) : nullptr;
-        if (!name || name == csym_emptyname)
-            return nullptr;
-        t_attreditor *e = jinspector_editor(x, name);
-        if (e && e->shown && x->dv)
-            jdataview_redrawrow(x->dv, e);   // the row's controls read their values again
-        if (x->controller)
-            jinspector_addrecent((object *)sender, name, object_attr_jboxattr(sender, name));
+        modified(x, (object *)sender, data ? attr_getname((t_attr *)data) : nullptr);
     } else if (msg == sym("free")) {
         if (x->dv)
             jdataview_clear(x->dv);

@@ -35,6 +35,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace jinspector_test {
@@ -758,6 +759,26 @@ TEST_F(Inspector, UnitsFileTypesAndDescriptionsOfARow)
     std::vector<char> desc(4096, 'x');
     jdataview_getcelldescription(x->dv, sym("value"), jinspector_editor(x, sym("patching_rect")), desc.data());
     EXPECT_STREQ(desc.data(), object_attr_getlabel(a, sym("patching_rect"))->s_name);
+}
+
+TEST_F(Inspector, AChangeMadeOnAnotherThreadIsTakenUpOnTheMainThread)
+{
+    t_jinspector *x = inspect({a});
+    ASSERT_NE(x, nullptr);
+    x->controller = (object *)host;
+    std::thread worker([this] { object_attr_setsym(a, sym("hint"), sym("from the worker")); });
+    worker.join();
+    EXPECT_EQ(jinspector_recent_count(nullptr), 0) << "the worker touched the main thread's lists";
+    drain_scheduler();
+    ASSERT_EQ(jinspector_recent_count(nullptr), 1);
+    EXPECT_EQ(jinspector_recent_get(nullptr, 0), sym("hint"));
+
+    // A change whose inspector is freed before the main thread takes it up is dropped.
+    std::thread again([this] { object_attr_setsym(a, sym("annotation"), sym("late")); });
+    again.join();
+    object_free(x);
+    drain_scheduler();
+    EXPECT_EQ(jinspector_recent_count(nullptr), 1);
 }
 
 } // namespace jinspector_test
