@@ -223,7 +223,10 @@ void delete_row(t_jinspector *x, t_attreditor *e)
     t_jdataview_section *sec = nullptr;
     if (jdataview_row2id(x->dv, e, &sec) >= 0 && sec) {
         void *row = e;
+        const char was = x->rebuilding;
+        x->rebuilding = 1;
         jdataview_deleterowsfromsection(x->dv, sec, 1, &row);
+        x->rebuilding = was;
     }
     e->shown = 0;
 }
@@ -382,7 +385,9 @@ void show_view(t_jinspector *x, long view)
         return;
     jinspector_filterfn f = view_filter(x, view);
     x->view = view;
+    x->rebuilding = 1;   // a cell whose edit ends as its row leaves commits nothing
     jdataview_clear(x->dv);
+    x->rebuilding = 0;
     x->rows->sections.clear();
     std::map<std::string, std::vector<t_attreditor *>> bycat;
     for (auto &kv : x->rows->editors) {
@@ -897,8 +902,10 @@ void *jinspector_notify(t_jinspector *x, symbol *s, symbol *msg, void *sender, v
     if (msg == sym("attr_modified")) {
         modified(x, (object *)sender, data ? attr_getname((t_attr *)data) : nullptr);
     } else if (msg == sym("free")) {
+        x->rebuilding = 1;
         if (x->dv)
             jdataview_clear(x->dv);
+        x->rebuilding = 0;
         for (auto &kv : x->rows->editors)
             kv.second->shown = 0;
         x->rows->sections.clear();
@@ -951,6 +958,7 @@ void *jinspector_new(symbol *, long argc, atom *argv)
     x->searchtext = csym_emptyname;
     x->category = csym_emptyname;
     x->changing = 0;
+    x->rebuilding = 0;
     x->view = 3;
     x->rowheight = 24;
     x->boxtarget = (char)(s_pending->boxtarget ? 1 : 0);
@@ -1023,6 +1031,7 @@ void *jinspector_new(symbol *, long argc, atom *argv)
 
 void jinspector_free(t_jinspector *x)
 {
+    x->rebuilding = 1;
     if (x->dv)
         jdataview_clear(x->dv);
     if (x->inspectees)
@@ -1177,7 +1186,7 @@ void jinspector_setsearch(t_jinspector *x, symbol *text)
 /* ---- Editing ---- */
 void jinspector_value_beginchange(t_jinspector *x, symbol *, t_attreditor *e)
 {
-    if (!x || !e)
+    if (!x || x->rebuilding || !e)
         return;
     x->changing = 1;
     if (!e->revertcount && objectlist_count(e->list) == 1) {
@@ -1198,7 +1207,7 @@ void jinspector_value_beginchange(t_jinspector *x, symbol *, t_attreditor *e)
 
 void jinspector_value_setvalue(t_jinspector *x, symbol *col, t_attreditor *e, long argc, atom *argv)
 {
-    if (!x || !e || argc < 0 || (argc > 0 && !argv))
+    if (!x || x->rebuilding || !e || argc < 0 || (argc > 0 && !argv))
         return;
     long k = 0, o = 0;
     symbol *l = nullptr;
@@ -1340,7 +1349,7 @@ void jinspector_tool_removeinstance(t_jinspector *x, t_attreditor *e)
 
 void jinspector_name_setvalue(t_jinspector *x, symbol *, t_attreditor *e, long argc, atom *argv)
 {
-    if (!x || !e || argc < 1 || !argv || atom_gettype(argv) != A_SYM)
+    if (!x || x->rebuilding || !e || argc < 1 || !argv || atom_gettype(argv) != A_SYM)
         return;
     symbol *nn = atom_getsym(argv), *old = e->name;
     if (nn == old || nn == csym_emptyname || jinspector_editor(x, nn))

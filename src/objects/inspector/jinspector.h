@@ -59,6 +59,7 @@ typedef struct _jinspector {
     char showsaveable;
     char savelasttab;
     char changing;
+    char rebuilding;              /* set while rows leave the view: an edit that ends then is dropped */
     long instancecounter;         /* the next "untitled_attr_%ld" */
     long view;                    /* the view shown, 0 to 4 */
     object *controller;           /* not owned */
