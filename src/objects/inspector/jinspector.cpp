@@ -1314,6 +1314,68 @@ void jinspector_tool_default(t_jinspector *x, t_attreditor *e)
         whole_change(x, e, (long)v.size(), v.data());
 }
 
+t_plixerr jinspector_copy(t_jinspector *x, t_attreditor *e)
+{
+    if (!x || !e)
+        return PLIX_ERR_GENERIC;
+    if (x->dv && jdataview_numviews(x->dv) > 0 && jdataview_iscelltextselected(x->dv, 0)) {
+        jdataview_cellcopy(x->dv);
+        return PLIX_ERR_NONE;
+    }
+    std::vector<atom> v = value_of(first_of(e), e->name);
+    t_dictionary *inner = dictionary_new();
+    t_dictionary *outer = dictionary_new();
+    if (!inner || !outer) {
+        if (inner)
+            object_free(inner);
+        if (outer)
+            object_free(outer);
+        return PLIX_ERR_OUT_OF_MEM;
+    }
+    if (v.size() == 1 && atomisdictionary(&v[0]))
+        dictionary_appenddictionary(inner, e->name, (object *)dictionary_clone((t_dictionary *)atom_getobj(&v[0])));
+    else
+        dictionary_appendatoms(inner, e->name, (long)v.size(), v.data());
+    dictionary_appenddictionary(outer, sym("attributes"), (object *)inner);
+    t_plixerr err = PLIX_ERR_GENERIC;
+    if (object *clip = (object *)object_new(csym_nobox, csym_clipboard)) {
+        err = (t_plixerr)(t_ptr_int)object_method(clip, csym_fromdictionary, outer);
+        object_free(clip);
+    } else {
+        object_error((object *)x, "copy attribute: the clipboard is not available yet");
+    }
+    object_free(outer);
+    return err;
+}
+
+t_plixerr jinspector_paste(t_jinspector *x, t_attreditor *e)
+{
+    if (!x || !e)
+        return PLIX_ERR_GENERIC;
+    object *clip = (object *)object_new(csym_nobox, csym_clipboard);
+    if (!clip) {
+        object_error((object *)x, "paste attribute: the clipboard is not available yet");
+        return PLIX_ERR_GENERIC;
+    }
+    t_dictionary *d = nullptr;
+    t_plixerr err = (t_plixerr)(t_ptr_int)object_method(clip, csym_todictionary, &d);
+    object_free(clip);
+    object *attrs = nullptr;
+    if (!err && d && dictionary_getdictionary(d, sym("attributes"), &attrs) == PLIX_ERR_NONE && attrs &&
+        dictionary_hasentry((t_dictionary *)attrs, e->name)) {
+        objectlist_apply(e->list, e->name, (t_dictionary *)attrs);
+        if (e->shown && x->dv)
+            jdataview_redrawrow(x->dv, e);
+    } else {
+        // What the clipboard holds is no attribute of this row: refused, nothing changes.
+        object_error((object *)x, "paste attribute: the clipboard holds no %s", e->name->s_name);
+        err = PLIX_ERR_GENERIC;
+    }
+    if (d)
+        object_free(d);
+    return err;
+}
+
 void jinspector_tool_addinstance(t_jinspector *x)
 {
     if (!x || objectlist_count(x->inspectees) == 0)

@@ -104,6 +104,11 @@ void jinspector_tool_settofrozenvalue(t_jinspector *x, t_attreditor *e);
 void jinspector_tool_settonamedvalue(t_jinspector *x, t_attreditor *e);
 /* Styled objects inherit from their style; otherwise the defaults' value; nothing without either. */
 void jinspector_tool_default(t_jinspector *x, t_attreditor *e);
+/* The row's value under its name in an "attributes" dictionary on the clipboard (selected cell text instead
+** when there is some); pasting applies such a dictionary to the row's objects as one step. 0, or the error
+** (posted: no clipboard, or no value of this attribute on it). */
+t_plixerr jinspector_copy(t_jinspector *x, t_attreditor *e);
+t_plixerr jinspector_paste(t_jinspector *x, t_attreditor *e);
 void jinspector_tool_addinstance(t_jinspector *x);
 void jinspector_tool_removeinstance(t_jinspector *x, t_attreditor *e);
 void jinspector_name_setvalue(t_jinspector *x, symbol *col, t_attreditor *e, long argc, atom *argv);

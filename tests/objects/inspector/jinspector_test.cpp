@@ -27,6 +27,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "ui/services/clipboard/clipboard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -779,6 +780,34 @@ TEST_F(Inspector, AChangeMadeOnAnotherThreadIsTakenUpOnTheMainThread)
     object_free(x);
     drain_scheduler();
     EXPECT_EQ(jinspector_recent_count(nullptr), 1);
+}
+
+TEST_F(Inspector, ACopiedAttributePastesOntoTwoBoxesAsOneStep)
+{
+    // The clipboard is kept in memory, away from the display's.
+    clipboard_usememory(1);
+    struct Restore {
+        ~Restore() { clipboard_usememory(0); }
+    } restore;
+    t_jinspector *one = inspect({r});
+    ASSERT_NE(one, nullptr);
+    object_attr_setfloat_array(r, sym("color"), 4, std::vector<float>{0.25f, 0.5f, 0.75f, 1}.data());
+    ASSERT_EQ(jinspector_copy(one, jinspector_editor(one, sym("color"))), 0);
+    t_jinspector *two = inspect({a, b});
+    ASSERT_NE(two, nullptr);
+    const std::vector<double> before = numbers((object *)a, "color");
+    const long s0 = steps();
+    c->c_lastendtime = -1e9;
+    ASSERT_EQ(jinspector_paste(two, jinspector_editor(two, sym("color"))), 0);
+    for (t_jbox *x : {a, b})
+        EXPECT_EQ(numbers((object *)x, "color"), (std::vector<double>{0.25, 0.5, 0.75, 1}));
+    EXPECT_EQ(steps(), s0 + 1);
+    ASSERT_EQ(jpatchercontroller_undo(c), 0);
+    EXPECT_EQ(numbers((object *)a, "color"), before);
+    EXPECT_EQ(numbers((object *)b, "color"), before);
+    // Onto a row of another attribute the paste is refused and changes nothing.
+    EXPECT_NE(jinspector_paste(two, jinspector_editor(two, sym("textcolor"))), 0);
+    EXPECT_EQ(steps(), s0);
 }
 
 } // namespace jinspector_test
