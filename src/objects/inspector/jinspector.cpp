@@ -29,6 +29,9 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "graphics/context/jgraphics_context.h"
+#include "graphics/surface/jsurface.h"
+#include "graphics/svg/jsvg.h"
 #include "graphics/themes/jcolor.h"
 #include "objects/properties/objectlist.h"
 #include "patcher/defaults/objdefaults.h"
@@ -371,6 +374,31 @@ void check_view(t_jinspector *x)
 #endif
 }
 
+/* The icon of a category naming an SVG file: the drawing found on the search path, rendered at its own size
+** and kept for the process (null, also kept, when it is missing, unreadable or of no usable size). */
+t_jsurface *category_icon(const std::string &cat)
+{
+    static std::map<std::string, t_jsurface *> cache;
+    auto it = cache.find(cat);
+    if (it != cache.end())
+        return it->second;
+    t_jsvg *svg = nullptr;   // the drawing cache's own
+    jsvg_load_cached(gensym(cat.c_str()), &svg);
+    t_jsurface *surface = nullptr;
+    double w = 0, h = 0;
+    if (svg)
+        jsvg_get_size(svg, &w, &h);
+    if (svg && w >= 1 && h >= 1 && w <= 1024 && h <= 1024) {
+        surface = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, (long)w, (long)h);
+        if (t_jgraphics *g = surface ? jgraphics_create(surface) : nullptr) {
+            jsvg_render(svg, g);
+            jgraphics_destroy(g);
+        }
+    }
+    cache[cat] = surface;
+    return surface;
+}
+
 symbol *svgless(const std::string &cat, std::string *name)
 {
     *name = cat;
@@ -399,7 +427,8 @@ void show_view(t_jinspector *x, long view)
     for (auto &kv : bycat) {
         std::string name;
         svgless(kv.first, &name);
-        t_jdataview_section *s = jdataview_newsection(x->dv, name.c_str(), nullptr, nullptr, 1, 1);
+        t_jsurface *icon = kv.first.find(".svg") != std::string::npos ? category_icon(kv.first) : nullptr;
+        t_jdataview_section *s = jdataview_newsection(x->dv, name.c_str(), nullptr, icon, 1, 1);
         if (!s)
             continue;
         x->rows->sections[kv.first] = s;

@@ -12,6 +12,8 @@
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
+#include "graphics/images/jimage_seams.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
@@ -808,6 +810,72 @@ TEST_F(Inspector, ACopiedAttributePastesOntoTwoBoxesAsOneStep)
     // Onto a row of another attribute the paste is refused and changes nothing.
     EXPECT_NE(jinspector_paste(two, jinspector_editor(two, sym("textcolor"))), 0);
     EXPECT_EQ(steps(), s0);
+}
+
+TEST_F(Inspector, ACategoryNamingAnSvgFileShowsWithoutItsEndingAndWithTheDrawing)
+{
+    // The drawing's search finds names in a folder of the test's own.
+    static std::string dir;
+    static short dirpath = 0;
+    std::string templ = (std::filesystem::temp_directory_path() / "plix-inspector-svg-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = std::filesystem::canonical(templ).string();
+    char file[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &dirpath, file), 0);
+    std::ofstream(dir + "/Motion.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"12\" height=\"8\"><rect width=\"12\" height=\"8\" "
+           "fill=\"#ff0000\"/></svg>";
+    const jgraphics_fileseams saved = g_jgraphics_fileseams;
+    struct Restore {
+        jgraphics_fileseams s;
+        ~Restore()
+        {
+            g_jgraphics_fileseams = s;
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } restore{saved};
+    g_jgraphics_fileseams.locatefile_extended = [](char *name, short *outpath, t_fourcc *type, const t_fourcc *,
+                                                   short) -> short {
+        if (!std::filesystem::exists(dir + "/" + name))
+            return -1;
+        *outpath = dirpath;
+        *type = 0;
+        return 0;
+    };
+    object *only_a[1] = {(object *)a};
+    t_objectlist *la = objectlist_new(1, only_a);
+    atom z;
+    atom_setlong(&z, 0);
+    ASSERT_NE(objectlist_addattr(la, sym("speed"), sym("long"), 0, 1, &z), nullptr);
+    ASSERT_NE(objectlist_addattr(la, sym("spin"), sym("long"), 0, 1, &z), nullptr);
+    object_free(la);
+    ASSERT_EQ(object_attr_addattr_parse(a, "speed", "category", sym("symbol"), 0, "Motion.svg"), 0);
+    ASSERT_EQ(object_attr_addattr_parse(a, "spin", "category", sym("symbol"), 0, "Missing.svg"), 0);
+    t_jinspector *x = inspect({a});
+    ASSERT_NE(x, nullptr);
+    jinspector_selectview(x, 3);
+    t_jdataview_section *motion = nullptr, *missing = nullptr;
+    for (t_atom_long i = 0; i < jdataview_numsections(x->dv); i++) {
+        t_jdataview_section *sec = jdataview_getnthsection(x->dv, i);
+        if (sec->name == sym("Motion"))
+            motion = sec;
+        if (sec->name == sym("Missing"))
+            missing = sec;
+        EXPECT_EQ(std::string(sec->name->s_name).find(".svg"), std::string::npos) << sec->name->s_name;
+    }
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->icon, nullptr) << "a drawing not found: no icon, the name still cut";
+    ASSERT_NE(motion->icon, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(motion->icon), 12);
+    EXPECT_EQ(jgraphics_image_surface_get_height(motion->icon), 8);
+    t_jrgba px = {};
+    jgraphics_image_surface_get_pixel(motion->icon, 6, 4, &px);
+    EXPECT_GT(px.red, 0.9);
+    EXPECT_LT(px.green, 0.1);
+    EXPECT_EQ(shown(x).size(), jinspector_editorcount(x) + 0u);
+    EXPECT_EQ(attreditor_category(jinspector_editor(x, sym("speed"))), sym("Motion.svg"));
 }
 
 } // namespace jinspector_test
