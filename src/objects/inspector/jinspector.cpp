@@ -887,6 +887,17 @@ void jinspector_getcellfiletypes(t_jinspector *, symbol *, t_attreditor *e, long
         object_method(o, m, count, types, alloc);
 }
 
+/* The inspector's own listeners (its controller) hear which row is selected. */
+void jinspector_selected(t_jinspector *x, symbol *, t_attreditor *e)
+{
+    object_notify(x, sym("selectedrow"), e);
+}
+
+void jinspector_unselected(t_jinspector *x)
+{
+    object_notify(x, sym("unselected"), nullptr);
+}
+
 /* ---- Following the inspectees ---- */
 void modified(t_jinspector *x, object *sender, symbol *name)
 {
@@ -1659,6 +1670,8 @@ void jinspector_initclass(void)
         {PLIX_METHOD(jinspector_attr_deleted), "attr_deleted"},
         {PLIX_METHOD(jinspector_newpatcherview), "newpatcherview"},
         {PLIX_METHOD(jinspector_getcelldescription), "getcelldescription"},
+        {PLIX_METHOD(jinspector_selected), "selected"},
+        {PLIX_METHOD(jinspector_unselected), "unselected"},
         {PLIX_METHOD(jinspector_getcellunits), "getcellunits"},
         {PLIX_METHOD(jinspector_setcellunits), "setcellunits"},
         {PLIX_METHOD(jinspector_getcellunitsyms), "getcellunitsyms"},

@@ -19,7 +19,10 @@
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/registry/notify.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -876,6 +879,49 @@ TEST_F(Inspector, ACategoryNamingAnSvgFileShowsWithoutItsEndingAndWithTheDrawing
     EXPECT_LT(px.green, 0.1);
     EXPECT_EQ(shown(x).size(), jinspector_editorcount(x) + 0u);
     EXPECT_EQ(attreditor_category(jinspector_editor(x, sym("speed"))), sym("Motion.svg"));
+}
+
+/* A listener ("inspectortest.listener") that logs every notice it hears with its data. */
+struct Listener {
+    object ob;
+};
+std::vector<std::pair<std::string, void *>> &heard()
+{
+    static std::vector<std::pair<std::string, void *>> v;
+    return v;
+}
+void *listener_notify(Listener *, symbol *, symbol *msg, void *, void *data)
+{
+    heard().push_back({msg->s_name, data});
+    return nullptr;
+}
+object *new_listener()
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("inspectortest.listener", nullptr, nullptr, (long)sizeof(Listener), nullptr, 0, 0);
+        class_addmethod(c, PLIX_METHOD(listener_notify), "notify", A_CANT, 0);
+        class_register(sym("nobox"), c);
+    }
+    return (object *)object_alloc(c);
+}
+
+TEST_F(Inspector, TheSelectedRowIsToldToTheInspectorsListeners)
+{
+    t_jinspector *x = inspect({a});
+    ASSERT_NE(x, nullptr);
+    object *l = new_listener();
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(object_attach_byptr(l, x), 0);
+    heard().clear();
+    t_attreditor *e = jinspector_editor(x, sym("color"));
+    jdataview_selected(x->dv, sym("value"), e);
+    jdataview_unselected(x->dv);
+    ASSERT_EQ(heard().size(), 2u);
+    EXPECT_EQ(heard()[0], (std::pair<std::string, void *>{"selectedrow", e}));
+    EXPECT_EQ(heard()[1].first, "unselected");
+    object_detach_byptr(l, x);
+    object_free(l);
 }
 
 } // namespace jinspector_test
