@@ -378,9 +378,10 @@ void check_view(t_jinspector *x)
 ** and kept for the process (null, also kept, when it is missing, unreadable or of no usable size). */
 t_jsurface *category_icon(const std::string &cat)
 {
-    static std::map<std::string, t_jsurface *> cache;
-    auto it = cache.find(cat);
-    if (it != cache.end())
+    // Kept for the whole process, as the drawings' own cache is: never torn down at exit.
+    static auto *cache = new std::map<std::string, t_jsurface *>();
+    auto it = cache->find(cat);
+    if (it != cache->end())
         return it->second;
     t_jsvg *svg = nullptr;   // the drawing cache's own
     jsvg_load_cached(gensym(cat.c_str()), &svg);
@@ -395,7 +396,7 @@ t_jsurface *category_icon(const std::string &cat)
             jgraphics_destroy(g);
         }
     }
-    cache[cat] = surface;
+    (*cache)[cat] = surface;
     return surface;
 }
 
