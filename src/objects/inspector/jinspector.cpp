@@ -23,6 +23,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"
+#include "kernel/services/post.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
