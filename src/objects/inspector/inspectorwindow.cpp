@@ -7,10 +7,14 @@
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
 #include "graphics/themes/jcolor.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "objects/inspector/jinspector.h"
@@ -22,6 +26,37 @@
 #include <string>
 
 extern "C" {
+
+t_jpatcher *inspector_makepatcher(object *owner, const double *rect, symbol *toolbarid)
+{
+    const double fallback[4] = {200, 200, 500, 400};
+    const double *r = rect && rect[2] != 0 ? rect : fallback;
+    std::string title = mayquote(str_tr("inspector"));
+    std::string toolbar = toolbarid && toolbarid->s_name[0] ? mayquote(toolbarid->s_name) : "\"\"";
+    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @presentation 0 @noedit 1 "
+                                         "@toolbarid %s @defaultfocusbox insp",
+                                         r[0], r[1], r[2], r[3], title.c_str(), toolbar.c_str());
+    if (!d)
+        return nullptr;
+    atom a;
+    atom_setobj(&a, d);
+    auto *p = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 1, &a);
+    object_free(d);
+    if (!p)
+        return nullptr;
+    jcolor_linkcolor((object *)p, gensym("inspector_background"), gensym("locked_bgcolor"));
+    object_attr_setlong(p, gensym("locked"), 1);
+    object_attr_setlong(p, gensym("enablehscroll"), 0);
+    object_attr_setlong(p, gensym("enablevscroll"), 0);
+    for (const char *w : {"nomenu", "exec"}) {
+        atom arg;
+        atom_setsym(&arg, gensym(w));
+        jpatcher_window(p, gensym("window"), 1, &arg);
+    }
+    if (owner)
+        object_attach_byptr_register(owner, p, csym_nobox);
+    return p;
+}
 
 object *inspector_maketab(object *owner, t_jpatcher *patcher, object **lineout, const char *extra, double tabheight)
 {

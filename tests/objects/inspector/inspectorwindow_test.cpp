@@ -25,6 +25,7 @@ namespace inspectorwindow_test {
 
 struct owner_t {
     object ob;
+    object *freed;   // the last sender that told it was freed
 };
 
 plixclass *s_owner = nullptr;
@@ -32,6 +33,13 @@ plixclass *s_owner = nullptr;
 void *owner_commontab(owner_t *)
 {
     return gensym("Color");
+}
+
+void *owner_notify(owner_t *o, symbol *, symbol *msg, void *sender, void *)
+{
+    if (msg == gensym("free"))
+        o->freed = (object *)sender;
+    return nullptr;
 }
 
 std::vector<std::string> tabs_of(object *tab)
@@ -62,6 +70,7 @@ struct InspectorWindow : ::testing::Test {
         if (!s_owner) {
             s_owner = class_new("inspectorwindowtest.owner", nullptr, nullptr, (long)sizeof(owner_t), nullptr, 0, 0);
             class_addmethod(s_owner, PLIX_METHOD(owner_commontab), "getcommontabname", A_CANT, 0);
+            class_addmethod(s_owner, PLIX_METHOD(owner_notify), "notify", A_CANT, 0);
             class_register(gensym("nobox"), s_owner);
         }
         p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
@@ -112,6 +121,39 @@ TEST_F(InspectorWindow, TheLayoutFillsTheViewUnderTheSelector)
         inspector_layout(s.w, s.h, (object *)box, tab, 30, nullptr);
         EXPECT_EQ(rect_of(tab), (std::vector<double>{0, 0, s.w, 30}));
         EXPECT_EQ(rect_of((object *)box), (std::vector<double>{0, 30, s.w, s.h - 30}));
+    }
+}
+
+TEST_F(InspectorWindow, TheWindowPatcherIsALockedInspectorInItsRectangle)
+{
+    const double given[4] = {10, 20, 600, 300}, zero[4] = {10, 20, 0, 300};
+    struct {
+        const double *rect;
+        const char *toolbar;
+        std::vector<double> want;
+    } const cases[] = {{given, "inspectorwindow", {10, 20, 600, 300}},
+                       {zero, "inspector", {200, 200, 500, 400}},
+                       {nullptr, "", {200, 200, 500, 400}}};
+    for (const auto &c : cases) {
+        auto *owner = (owner_t *)object_alloc(s_owner);
+        ASSERT_NE(owner, nullptr);
+        owner->freed = nullptr;
+        t_jpatcher *w = inspector_makepatcher((object *)owner, c.rect, gensym(c.toolbar));
+        ASSERT_NE(w, nullptr) << c.toolbar;
+        t_rect r = {0, 0, 0, 0};
+        ASSERT_EQ(jpatcher_get_defrect(w, &r), 0);
+        EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), c.want) << c.toolbar;
+        EXPECT_STREQ(object_attr_getsym(w, gensym("title"))->s_name, "inspector");
+        EXPECT_STREQ(object_attr_getsym(w, gensym("toolbarid"))->s_name, c.toolbar);
+        EXPECT_STREQ(object_attr_getsym(w, gensym("defaultfocusbox"))->s_name, "insp");
+        EXPECT_EQ(object_attr_getlong(w, gensym("locked")), 1);
+        EXPECT_EQ(object_attr_getlong(w, gensym("noedit")), 1);
+        EXPECT_EQ(object_attr_getlong(w, gensym("enablehscroll")), 0);
+        EXPECT_EQ(object_attr_getlong(w, gensym("enablevscroll")), 0);
+        EXPECT_EQ(object_attr_getlong(w, gensym("presentation")), 0);
+        object_free(w);
+        EXPECT_EQ(owner->freed, (object *)w) << "the owner hears of the window patcher's end";
+        object_free(owner);
     }
 }
 
