@@ -2,6 +2,8 @@
 ** The start-up of the built-in classes: one call per family, in a block per family, each class made once.
 ** Runs from plix_startup after patcher_startup, on the main thread.
 */
+#include "app/prefs/prefs.h"
+#include "objects/inspector/jinspector.h"
 #include "objects/midi/midiports.h"
 #include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
@@ -63,5 +65,8 @@ extern "C" void objects_startup(void)
         follow_setup();
         // ---- a patcher's own menu bar ----
         menubar_initclass();
+        // ---- the attribute inspector and its recent attributes file ----
+        jinspector_initclass();
+        preferences_addclient(jinspector_prefsclient);
     });
 }

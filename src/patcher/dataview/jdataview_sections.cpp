@@ -262,9 +262,12 @@ t_atom_long jdataview_row2id(t_jdataview *x, void *rowid, t_jdataview_section **
     return pos;
 }
 
-void *jdataview_id2row(t_jdataview *, t_jdataview_section *section, t_atom_long position)
+void *jdataview_id2row(t_jdataview *x, t_jdataview_section *section, t_atom_long position)
 {
-    return section ? indexmap_datafromindex(section->rows, position) : nullptr;
+    // A section the model no longer holds (a view's cell kept it across a clear) has no rows.
+    if (!section || (x && x->sections && linklist_objptr2index(x->sections, section) < 0))
+        return nullptr;
+    return indexmap_datafromindex(section->rows, position);
 }
 
 void **jdataview_section_getallrows(t_jdataview *x, t_jdataview_section *section, t_atom_long *count)

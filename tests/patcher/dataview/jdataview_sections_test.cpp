@@ -196,3 +196,19 @@ TEST_F(JDataViewSections, AllRowsComeThroughTheFirstViewInSectionOrder)
     EXPECT_EQ(some[3], nullptr);
     sysmem_freeptr(some);
 }
+
+TEST_F(JDataViewSections, ASectionGoneWithAClearHasNoRowsForWhoeverStillHoldsIt)
+{
+    // A view's cell that outlives a clear asks for its row by the section it kept (committing an edit as it
+    // goes): it gets none, and the freed section is never read.
+    t_jdataview *m = threesections();
+    ASSERT_NE(m, nullptr);
+    t_jdataview_section *kept = second_;
+    ASSERT_EQ(jdataview_id2row(m, kept, 1), dvr(20));
+    jdataview_clear(m);
+    EXPECT_EQ(jdataview_id2row(m, kept, 0), nullptr);
+    EXPECT_EQ(jdataview_id2row(m, kept, 1), nullptr);
+    EXPECT_EQ(jdataview_id2row(m, nullptr, 0), nullptr);
+    jdataview_addrow(m, dvr(7));
+    EXPECT_EQ(jdataview_id2row(m, jdataview_getnthsection(m, 0), 0), dvr(7));
+}
