@@ -261,6 +261,16 @@ void *plix_ignoremenu(t_plix *, void *, void *)
 
 void plix_ignore_long(t_plix *, t_atom_long) {}
 
+void plix_tracecommand(t_plix *, symbol *s, long, atom *)
+{
+    g_appobject_seams.msg_debug_command(s, 0);
+}
+
+void plix_traceautostep(t_plix *, t_atom_long n)
+{
+    g_appobject_seams.msg_debug_command(gensym("traceautostep"), n != 0 ? 1 : 0);
+}
+
 void plix_optionsdirty(t_plix *)
 {
     g_plix_optionsdirty = 1;
