@@ -33,19 +33,7 @@ static_assert(POSTROW_FLAGS_LINE == POSTLINE_FLAGS_LINE && POSTROW_FLAGS_DICTION
 /* The debugger: the outlets' entry points, the cords' watchpoints, the commands and their enablers. */
 static void console_fill_debugger_seams()
 {
-    g_ports_seams.msg_stack_current = [] { return static_cast<void *>(msg_stack_current()); };
-    g_ports_seams.msg_stack_pop = [](void *st) { msg_stack_pop(static_cast<t_msg_stack *>(st)); };
-    g_ports_seams.msg_stack_count = [](void *st) { return msg_stack_count(static_cast<t_msg_stack *>(st)); };
-    g_ports_seams.msg_stack_topobject = [](void *st) { return msg_stack_topobject(static_cast<t_msg_stack *>(st)); };
-    g_ports_seams.message_debug_push_outlet = [](void *st, t_outlet *o, symbol *s, long ac, atom *av) {
-        message_debug_push_outlet(static_cast<t_msg_stack *>(st), o, s, ac, av);
-    };
-    g_ports_seams.message_debug_pop_outlet = [](void *st, t_outlet *o) {
-        message_debug_pop_outlet(static_cast<t_msg_stack *>(st), o);
-    };
-    g_ports_seams.message_debug_outlet_target = [](void *st, void *ignored, t_dll *e) {
-        message_debug_outlet_target(static_cast<t_msg_stack *>(st), ignored, e);
-    };
+    msg_stack_fillseams();
     g_post_seams.msg_debug_canstep = msg_debug_canstep;
     g_post_seams.msg_debug_autocontinue = msg_debug_autocontinue;
     g_post_seams.wiretap_redraw = wiretap_redraw;

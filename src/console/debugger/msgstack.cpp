@@ -62,11 +62,34 @@ symbol *sym_stack_ns()
     return s;
 }
 
+void msgstack_lock(t_msg_stack *x)
+{
+    while (__atomic_exchange_n(&x->lock, static_cast<char>(1), __ATOMIC_ACQUIRE))
+        while (__atomic_load_n(&x->lock, __ATOMIC_RELAXED))
+            __builtin_ia32_pause();
+}
+
+void msgstack_unlock(t_msg_stack *x)
+{
+    __atomic_store_n(&x->lock, static_cast<char>(0), __ATOMIC_RELEASE);
+}
+
+/* Whether x is the calling thread's own stack: the outlet entry points do nothing with another's. */
+inline bool msgstack_mine(t_msg_stack *x)
+{
+    return x && x == t_msgstack_mine;
+}
+
 /* The object a connection delivers to: an inlet's owner, else the destination itself. */
 object *msgstack_owner_of(object *dest)
 {
     if (!dest)
         return nullptr;
+    // A whole object has its magic word where an inlet holds its receiver, an aligned pointer, which never
+    // equals the odd magic word: most destinations are told without asking the ports.
+    static_assert((OB_MAGIC & 1) == 1, "the magic word is no aligned pointer");
+    if (dest->o_magic == OB_MAGIC)
+        return dest;
     if (t_inlet *in = ports_private::as_inlet(dest))
         return in->i_owner ? in->i_owner : dest;
     return dest;
@@ -207,17 +230,17 @@ t_plixerr msgnode_get_senderclasssym(t_msg_stack_node *x, void *, long *ac, atom
 
 t_msg_stack_node *msgstack_getbase(t_msg_stack *x)
 {
-    systhread_mutex_lock(x->lock);
+    msgstack_lock(x);
     t_msg_stack_node *n = x->base;
-    systhread_mutex_unlock(x->lock);
+    msgstack_unlock(x);
     return n;
 }
 
 t_msg_stack_node *msgstack_gettop(t_msg_stack *x)
 {
-    systhread_mutex_lock(x->lock);
+    msgstack_lock(x);
     t_msg_stack_node *n = x->top;
-    systhread_mutex_unlock(x->lock);
+    msgstack_unlock(x);
     return n;
 }
 
@@ -288,15 +311,18 @@ void set_node_arguments(t_msg_stack_node *n, long count, atom *atoms)
             n->capacity = cap;
         }
     }
-    if (count && atoms)
+    if (count == 1 && atoms)
+        n->arguments[0] = atoms[0];
+    else if (count && atoms)
         std::memcpy(n->arguments, atoms, (size_t)count * sizeof(atom));
     n->count = atoms ? count : 0;
 }
 
-/* Unlinks the top node under the stack's lock; the caller keeps or frees it. */
-t_msg_stack_node *unlink_top(t_msg_stack *x)
+/* Unlinks the top node under the stack's lock; the caller keeps or frees it. empty: whether the stack is
+** empty afterwards. */
+t_msg_stack_node *unlink_top(t_msg_stack *x, bool *empty)
 {
-    systhread_mutex_lock(x->lock);
+    msgstack_lock(x);
     t_msg_stack_node *n = x->top;
     if (n) {
         x->top = n->below;
@@ -307,7 +333,9 @@ t_msg_stack_node *unlink_top(t_msg_stack *x)
         x->count--;
         assert(x->count >= 0 && (x->count == 0) == (x->base == nullptr) && "the count follows the links");
     }
-    systhread_mutex_unlock(x->lock);
+    if (empty)
+        *empty = x->base == nullptr;
+    msgstack_unlock(x);
     return n;
 }
 
@@ -403,17 +431,20 @@ t_msg_stack *msg_stack_current(void)
     x->clients = 0;
     x->base = x->top = x->spare = nullptr;
     x->count = 0;
-    systhread_mutex_new(&x->lock, 0);
+    x->lock = 0;
     hashtab_storeflags(g_msg_debug_stack_hash, k, &x->ob, OBJ_FLAG_REF);
     object_register(sym_stack_ns(), symbol_unique(), x);
     t_msgstack_mine = x;
     return x;
 }
 
-t_msg_stack_node *msg_stack_push(t_msg_stack *x, object *receiver, symbol *message, long count, atom *atoms)
+PLIX_EXTERN_C_END
+
+namespace {
+
+__attribute__((always_inline)) inline t_msg_stack_node *msgstack_push_imp(t_msg_stack *x, object *receiver,
+                                                                        symbol *message, long count, atom *atoms)
 {
-    if (!x)
-        return nullptr;
     t_msg_stack_node *n = x->spare;
     if (n) {
         x->spare = n->above;
@@ -433,9 +464,12 @@ t_msg_stack_node *msg_stack_push(t_msg_stack *x, object *receiver, symbol *messa
     n->port = nullptr;
     n->watchpoint = 0;
     n->above = nullptr;
-    if (x->clients > 0)
+    n->registered = 0;
+    if (x->clients > 0) {
         object_register(sym_stack_ns(), symbol_unique(), n);
-    systhread_mutex_lock(x->lock);
+        n->registered = 1;
+    }
+    msgstack_lock(x);
     n->below = x->top;
     if (!x->base)
         x->base = n;
@@ -443,40 +477,63 @@ t_msg_stack_node *msg_stack_push(t_msg_stack *x, object *receiver, symbol *messa
         x->top->above = n;
     x->top = n;
     x->count++;
-    systhread_mutex_unlock(x->lock);
+    msgstack_unlock(x);
     return n;
 }
 
-void msg_stack_pop(t_msg_stack *x)
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+t_msg_stack_node *msg_stack_push(t_msg_stack *x, object *receiver, symbol *message, long count, atom *atoms)
 {
-    if (!x)
-        return;
-    t_msg_stack_node *n = unlink_top(x);
+    return x ? msgstack_push_imp(x, receiver, message, count, atoms) : nullptr;
+}
+
+PLIX_EXTERN_C_END
+
+namespace {
+
+/* Pops the top node; answers whether the stack is empty afterwards. */
+__attribute__((always_inline)) inline bool msgstack_pop_imp(t_msg_stack *x)
+{
+    bool empty = true;
+    t_msg_stack_node *n = unlink_top(x, &empty);
     if (!n)
-        return;
-    symbol *ns = nullptr, *name = nullptr;
-    if (object_findregisteredbyptr(&ns, &name, n) == PLIX_ERR_NONE) {
+        return empty;
+    if (n->registered) {
         // A registered node may be held by a view: it goes for good.
         object_unregister(n);
         object_free(n);
-        return;
+        return empty;
     }
     if (n->capacity > 64) {
         object_free(n);
-        return;
+        return empty;
     }
     n->below = nullptr;
     n->above = x->spare;
     x->spare = n;
+    return empty;
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+void msg_stack_pop(t_msg_stack *x)
+{
+    if (x)
+        msgstack_pop_imp(x);
 }
 
 long msg_stack_count(t_msg_stack *x)
 {
     if (!x)
         return 0;
-    systhread_mutex_lock(x->lock);
+    msgstack_lock(x);
     const long n = (long)x->count;
-    systhread_mutex_unlock(x->lock);
+    msgstack_unlock(x);
     return n;
 }
 
@@ -484,9 +541,9 @@ object *msg_stack_topobject(t_msg_stack *x)
 {
     if (!x)
         return nullptr;
-    systhread_mutex_lock(x->lock);
+    msgstack_lock(x);
     object *o = x->top ? x->top->sender : nullptr;
-    systhread_mutex_unlock(x->lock);
+    msgstack_unlock(x);
     return o;
 }
 
@@ -501,13 +558,13 @@ long msg_stack_contains_object(object *o)
     if (!x)
         return 0;
     long found = 0;
-    systhread_mutex_lock(x->lock);
+    msgstack_lock(x);
     if (x->base && x->base->sender == o)
         found = 1;
     for (t_msg_stack_node *n = x->base; n && !found; n = n->above)
         if (n->receiver == o)
             found = 1;
-    systhread_mutex_unlock(x->lock);
+    msgstack_unlock(x);
     return found;
 }
 
@@ -531,17 +588,17 @@ long outlet_ordinal(struct outlet *x)
     if (!x || !x->o_owner)
         return 0;
     long i = 0;
-    for (long n = outlet_count(x->o_owner); i < n; i++)
-        if (outlet_nth(x->o_owner, i) == x)
+    for (t_outlet *o = outlet_nth(x->o_owner, 0); o; o = o->o_next, i++)
+        if (o == x)
             return i;
     return 0;
 }
 
 long message_debug_push_outlet(t_msg_stack *x, struct outlet *o, symbol *s, long ac, atom *av)
 {
-    if (!x || !systhread_ismainthread())
+    if (!msgstack_mine(x))
         return 0;
-    t_msg_stack_node *n = msg_stack_push(x, nullptr, s, ac, av);
+    t_msg_stack_node *n = msgstack_push_imp(x, nullptr, s, ac, av);
     if (!n)
         return 0;
     n->destination = nullptr;
@@ -553,16 +610,16 @@ long message_debug_push_outlet(t_msg_stack *x, struct outlet *o, symbol *s, long
 
 long message_debug_outlet_target(t_msg_stack *x, void *, struct dll *connection)
 {
-    if (!x || !connection || !systhread_ismainthread())
+    if (!connection || !msgstack_mine(x))
         return 0;
     object *dest = __atomic_load_n(&connection->d_dest, __ATOMIC_RELAXED);
-    systhread_mutex_lock(x->lock);
+    // Only this thread moves its stack's top, so it reads it without the lock; a view on another thread
+    // reads the receiver as one pointer store.
     t_msg_stack_node *top = x->top;
     if (top) {
-        top->destination = dest;
-        top->receiver = msgstack_owner_of(dest);
+        __atomic_store_n(&top->destination, dest, __ATOMIC_RELAXED);
+        __atomic_store_n(&top->receiver, msgstack_owner_of(dest), __ATOMIC_RELEASE);
     }
-    systhread_mutex_unlock(x->lock);
     msgstack_notify(x, false);
     if (top && (((connection->d_flags & OUTLET_CONN_BREAK) && !g_msg_debug_ignorebreaks) || (g_msg_debug_stepping & 1)))
         msg_stack_traceloop(x);
@@ -572,11 +629,11 @@ long message_debug_outlet_target(t_msg_stack *x, void *, struct dll *connection)
 
 long message_debug_pop_outlet(t_msg_stack *x, struct outlet *)
 {
-    if (!x || !systhread_ismainthread())
+    if (!msgstack_mine(x))
         return 0;
-    msg_stack_pop(x);
+    const bool empty = msgstack_pop_imp(x);
     msgstack_notify(x, false);
-    if (msg_stack_count(x) == 0) {
+    if (empty) {
         g_msg_debug_stepping = 0;
         // Quitting while held: the held message's later outlet calls deliver nothing either; the next
         // outermost outlet call clears abort as it returns.
@@ -605,7 +662,7 @@ object *msg_stack_node_hilite(t_msg_stack_node *node)
     return &cord->l_ob;
 }
 
-void msg_stack_traceloop(t_msg_stack *x)
+__attribute__((noinline, cold)) void msg_stack_traceloop(t_msg_stack *x)
 {
     assert(systhread_ismainthread() && "the trace loop runs on the main thread");
     t_sysqelem *q = sysqelem_new(x, PLIX_METHOD(msg_debug_pollautostep), nullptr, nullptr);
@@ -697,6 +754,41 @@ void msg_debug_pollautostep(t_msg_stack *, void *element)
     // Polled on every service while automatic stepping is on; otherwise the loop would only spin.
     if (g_msg_debug_autostep && element && element == s_autostep_poll_sysqelem)
         sysqelem_set(s_autostep_poll_sysqelem);
+}
+
+PLIX_EXTERN_C_END
+
+namespace {
+
+// The outlets' entry points with the seams' signatures; each takes the whole step in one call.
+__attribute__((flatten)) void seam_push_outlet(void *st, t_outlet *o, symbol *s, long ac, atom *av)
+{
+    message_debug_push_outlet(static_cast<t_msg_stack *>(st), o, s, ac, av);
+}
+
+__attribute__((flatten)) void seam_outlet_target(void *st, void *ignored, t_dll *e)
+{
+    message_debug_outlet_target(static_cast<t_msg_stack *>(st), ignored, e);
+}
+
+__attribute__((flatten)) void seam_pop_outlet(void *st, t_outlet *o)
+{
+    message_debug_pop_outlet(static_cast<t_msg_stack *>(st), o);
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
+void msg_stack_fillseams(void)
+{
+    g_ports_seams.msg_stack_current = [] { return static_cast<void *>(msg_stack_current()); };
+    g_ports_seams.msg_stack_pop = [](void *st) { msg_stack_pop(static_cast<t_msg_stack *>(st)); };
+    g_ports_seams.msg_stack_count = [](void *st) { return msg_stack_count(static_cast<t_msg_stack *>(st)); };
+    g_ports_seams.msg_stack_topobject = [](void *st) { return msg_stack_topobject(static_cast<t_msg_stack *>(st)); };
+    g_ports_seams.message_debug_push_outlet = seam_push_outlet;
+    g_ports_seams.message_debug_pop_outlet = seam_pop_outlet;
+    g_ports_seams.message_debug_outlet_target = seam_outlet_target;
 }
 
 void msg_debug_command(symbol *command, long arg)

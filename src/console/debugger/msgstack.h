@@ -36,6 +36,7 @@ typedef struct _msg_stack_node {
     t_atom_long capacity;           /* atoms the argument array has room for */
     struct outlet *port;            /* the outlet of the call */
     object *destination;            /* the connection's destination as the outlet knows it */
+    char registered;                /* registered in "stack" (the stack had clients when it was pushed) */
 } t_msg_stack_node;
 
 typedef struct _msg_stack {
@@ -44,7 +45,8 @@ typedef struct _msg_stack {
     t_atom_long clients;            /* attached debugger views */
     t_msg_stack_node *base;
     t_msg_stack_node *top;
-    t_systhread_mutex lock;         /* guards base, top and the node links */
+    char lock;                      /* guards base, top, count and the node links: a spin lock held only for a
+                                       few stores, so a view on another thread can walk the stack */
     t_atom_long count;              /* nodes from base to top */
     t_msg_stack_node *spare;        /* popped nodes kept for the next pushes, linked by "above" */
 } t_msg_stack;
@@ -58,6 +60,7 @@ extern t_atom_long g_msg_debug_autostepinterval;
 extern t_atom_long g_msg_debug_nextsteptime;
 
 void msg_stack_init(void);
+void msg_stack_fillseams(void);                /* the outlets' entry points (g_ports_seams) */
 t_msg_stack *msg_stack_current(void);          /* the calling thread's stack; null on any thread but the main */
 long msg_stack_objectcount(void);
 long msg_stack_contains_object(object *o);     /* sender of the base node or receiver of any node */

@@ -127,9 +127,12 @@ t_plixerr wiretap_flags_set(t_wiretap *x, void *, long ac, atom *av)
 
 void wiretap_touch_lastmessage(t_wiretap *x)
 {
-    static symbol *name = gensym("lastmessage");
-    if (object *a = object_attr_get(x, name))
-        object_notify(x, csym_attr_modified, a);
+    // The class's attribute, found once: watchpoints have no attributes of their own.
+    static object *attr = nullptr;
+    if (!attr)
+        attr = object_attr_get(x, gensym("lastmessage"));
+    if (attr)
+        object_notify(x, csym_attr_modified, attr);
 }
 
 void wiretap_free(t_wiretap *x)
