@@ -533,6 +533,27 @@ TEST_F(DebuggerTest, AWiretapInfoNumberFromAFileIsReplacedWhenOutOfRangeOrTaken)
     }
 }
 
+TEST_F(DebuggerTest, FlagsFromAFileKeepOnlyWatchBreakAndPost)
+{
+    struct Case {
+        long asked;
+        long kept;
+    } cases[] = {{-1, 7}, {0x10 | 2, 2}, {5, 5}, {0x7fffffff, 7}};
+    for (const Case &k : cases) {
+        atom av[2];
+        atom_setlong(av, 1);
+        atom_setlong(av + 1, k.asked);
+        ASSERT_EQ(object_attr_setvalueof(c12, gensym("wiretap_info"), 2, av), PLIX_ERR_NONE);
+        ASSERT_NE(c12->l_wiretap, nullptr);
+        EXPECT_EQ(object_attr_getlong(c12->l_wiretap, gensym("flags")), k.kept) << k.asked;
+        EXPECT_EQ(c12->l_wiretapflags, k.kept) << "the cord saves what the watchpoint holds";
+        // Asked again of a cord that has its watchpoint: only the flags change.
+        ASSERT_EQ(object_attr_setvalueof(c12, gensym("wiretap_info"), 2, av), PLIX_ERR_NONE);
+        EXPECT_EQ(c12->l_wiretapflags, k.kept);
+        jpatchline_removewiretap(c12);
+    }
+}
+
 TEST(DebuggerHistory, TheRingKeeps2048AtomsOldestFirst)
 {
     t_history *h = history_new(0);

@@ -665,6 +665,10 @@ object *msg_stack_node_hilite(t_msg_stack_node *node)
 __attribute__((noinline, cold)) void msg_stack_traceloop(t_msg_stack *x)
 {
     assert(systhread_ismainthread() && "the trace loop runs on the main thread");
+    // Without the application's nested loop nothing could let the message go on: it is not held.
+    object *app = the_application();
+    if (!app)
+        return;
     t_sysqelem *q = sysqelem_new(x, PLIX_METHOD(msg_debug_pollautostep), nullptr, nullptr);
     s_autostep_poll_sysqelem = q;
     if (q)
@@ -682,8 +686,7 @@ __attribute__((noinline, cold)) void msg_stack_traceloop(t_msg_stack *x)
     msg_stack_node_hilite(top);
     if (g_msg_debug_autostep)
         g_msg_debug_nextsteptime = (t_atom_long)systime_ms() + g_msg_debug_autostepinterval;
-    if (object *app = the_application())
-        object_method(app, gensym("run"));
+    object_method(app, gensym("run"));
     if (msgstack_quitting()) {
         g_msg_debug_stepping = 0;
         g_msg_debug_wantabort |= 1;

@@ -229,8 +229,11 @@ t_wiretap *wiretap_new(struct outlet *outlet, object *sender, object *receiver, 
     x->lastcount = 0;
     x->lastatoms = nullptr;
     x->historyon = 1;
+    flags &= WIRETAP_WATCH | WIRETAP_BREAK | WIRETAP_POST;   // a file's other bits would reach the connection
     x->flags = (int32_t)flags;
     outlet_addmonitor(outlet, &x->ob, destination, csym_monitor, flags);
+    if (cord)
+        cord->l_wiretapflags = flags;
     object_register(csym_nobox, symbol_unique(), x);
     linklist_insert_sorted(s_wiretap_list, x, wiretap_checkinsert);
     return x;
@@ -240,6 +243,7 @@ void wiretap_setflags(t_wiretap *x, long flags)
 {
     if (!x)
         return;
+    flags &= WIRETAP_WATCH | WIRETAP_BREAK | WIRETAP_POST;
     outlet_addmonitor(x->outlet, &x->ob, x->destination, csym_monitor, flags);
     x->flags = (int32_t)flags;
     if (x->cord) {
