@@ -442,8 +442,11 @@ PLIX_EXTERN_C_END
 
 namespace {
 
+/* Every field is written before the node is linked under the lock, so a reader that finds it there sees them;
+** only the receiver changes afterwards, as one atomic store. */
 __attribute__((always_inline)) inline t_msg_stack_node *msgstack_push_imp(t_msg_stack *x, object *receiver,
-                                                                        symbol *message, long count, atom *atoms)
+                                                                        symbol *message, long count, atom *atoms,
+                                                                        t_outlet *port = nullptr)
 {
     t_msg_stack_node *n = x->spare;
     if (n) {
@@ -459,9 +462,9 @@ __attribute__((always_inline)) inline t_msg_stack_node *msgstack_push_imp(t_msg_
     n->destination = receiver;
     n->message = message;
     set_node_arguments(n, count, atoms);
-    n->sender = nullptr;
-    n->outlet = 0;
-    n->port = nullptr;
+    n->sender = port ? port->o_owner : nullptr;
+    n->outlet = static_cast<short>(port ? outlet_ordinal(port) : 0);
+    n->port = port;
     n->watchpoint = 0;
     n->above = nullptr;
     n->registered = 0;
@@ -562,7 +565,7 @@ long msg_stack_contains_object(object *o)
     if (x->base && x->base->sender == o)
         found = 1;
     for (t_msg_stack_node *n = x->base; n && !found; n = n->above)
-        if (n->receiver == o)
+        if (__atomic_load_n(&n->receiver, __ATOMIC_ACQUIRE) == o)
             found = 1;
     msgstack_unlock(x);
     return found;
@@ -598,13 +601,7 @@ long message_debug_push_outlet(t_msg_stack *x, struct outlet *o, symbol *s, long
 {
     if (!msgstack_mine(x))
         return 0;
-    t_msg_stack_node *n = msgstack_push_imp(x, nullptr, s, ac, av);
-    if (!n)
-        return 0;
-    n->destination = nullptr;
-    n->sender = o ? o->o_owner : nullptr;
-    n->port = o;
-    n->outlet = static_cast<short>(outlet_ordinal(o));
+    msgstack_push_imp(x, nullptr, s, ac, av, o);
     return 0;
 }
 
