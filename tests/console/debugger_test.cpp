@@ -175,6 +175,43 @@ struct DebuggerTest : ::testing::Test {
     }
 };
 
+/* Sends the application object a command: with a symbol argument (an "updatecommand" answer comes back), a
+** number, or nothing. */
+long app_command(const char *command, const char *symarg = nullptr, long numarg = -1)
+{
+    t_plix *app = plix_get();
+    EXPECT_NE(app, nullptr);
+    if (!app)
+        return -2;
+    if (symarg)
+        return (long)(t_ptr_int)object_method(app, gensym(command), gensym(symarg));
+    atom a;
+    atom_setlong(&a, numarg);
+    object_method_typed(app, gensym(command), numarg >= 0 ? 1 : 0, &a, nullptr);
+    return 0;
+}
+
+TEST_F(DebuggerTest, TheApplicationsTraceCommandsSwitchTracing)
+{
+    jpatchline_addwiretap(c12, 0, WIRETAP_WATCH);
+    struct Case {
+        const char *command;
+        long arg;
+        char after;
+    } cases[] = {
+        {"traceenable", 1, 1}, {"traceenable", 1, 1}, {"traceenable", -1, 0}, {"traceenable", -1, 1},
+        {"tracedisable", -1, 0}, {"traceenable", 0, 0},
+    };
+    for (const Case &k : cases) {
+        app_command(k.command, nullptr, k.arg);
+        EXPECT_EQ(__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED), k.after) << k.command << " " << k.arg;
+    }
+    app_command("traceenable", nullptr, 1);
+    EXPECT_EQ(app_command("updatecommand", "removeallwiretaps"), 1) << "one watchpoint";
+    bang();
+    EXPECT_EQ(app_command("updatecommand", "tracepause"), 0) << "nothing under way between messages";
+}
+
 /* What the debugger shows at a hold: depth, each node's sender>receiver:outlet, and the top's attributes. */
 struct HoldView {
     std::string nodes;
@@ -241,24 +278,26 @@ TEST_F(DebuggerTest, StepHoldsAtEveryDeliveryContinueOnlyAtBreaks)
 {
     struct Case {
         const char *what;
-        void (*action)(void);
+        const char *command;              // the application's command, as the Debugging menu sends it
         std::vector<std::string> holds;   // the receiver at each hold
         std::vector<std::string> printed;
     } cases[] = {
         // Stepping holds at every delivery until the outermost outlet call returns.
-        {"step", msg_debug_step, {"inner", "second"}, {"first: bang", "second: bang"}},
-        {"continue", msg_debug_continue, {"inner"}, {"first: bang", "second: bang"}},
-        {"abort", msg_debug_abort, {"inner"}, {"first: bang"}},
+        {"step", "tracestep", {"inner", "second"}, {"first: bang", "second: bang"}},
+        {"continue", "tracecontinue", {"inner"}, {"first: bang", "second: bang"}},
+        {"abort", "traceabort", {"inner"}, {"first: bang"}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         plixwindow_clear(con);
         jpatchline_addwiretap(c13, 0, WIRETAP_BREAK);
-        trace_enable(1);
+        app_command("traceenable", nullptr, 1);
+        EXPECT_EQ(app_command("updatecommand", k.command), 0) << "not enabled before a hold";
         std::vector<std::string> holds;
         g_onhold = [&] {
             holds.push_back(name_of(msg_stack_current()->top->receiver));
-            k.action();
+            EXPECT_EQ(app_command("updatecommand", k.command), 1) << "enabled while held";
+            app_command(k.command);
         };
         bang();
         EXPECT_EQ(holds, k.holds);

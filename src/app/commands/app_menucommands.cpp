@@ -261,9 +261,11 @@ void *plix_ignoremenu(t_plix *, void *, void *)
 
 void plix_ignore_long(t_plix *, t_atom_long) {}
 
-void plix_tracecommand(t_plix *, symbol *s, long, atom *)
+void plix_tracecommand(t_plix *, symbol *s, long ac, atom *av)
 {
-    g_appobject_seams.msg_debug_command(s, 0);
+    // "traceenable" with a number sets tracing; without one (the menu's checked command) it toggles.
+    const long arg = ac > 0 && av ? (atom_getlong(av) != 0 ? 1 : 0) : -1;
+    g_appobject_seams.msg_debug_command(s, arg);
 }
 
 void plix_traceautostep(t_plix *, t_atom_long n)
