@@ -199,8 +199,8 @@ TEST_F(DebuggerTest, TheApplicationsTraceCommandsSwitchTracing)
         long arg;
         char after;
     } cases[] = {
-        {"traceenable", 1, 1}, {"traceenable", 1, 1}, {"traceenable", -1, 0}, {"traceenable", -1, 1},
-        {"tracedisable", -1, 0}, {"traceenable", 0, 0},
+        {"traceenable", 1, 1},  {"traceenable", 1, 1},   {"traceenable", -1, 0},
+        {"traceenable", -1, 1}, {"tracedisable", -1, 0}, {"traceenable", 0, 0},
     };
     for (const Case &k : cases) {
         app_command(k.command, nullptr, k.arg);
@@ -216,7 +216,7 @@ TEST_F(DebuggerTest, TheApplicationsTraceCommandsSwitchTracing)
 struct HoldView {
     std::string nodes;
     std::string top;
-    std::string held;    // which objects msg_stack_contains_object answers for
+    std::string held; // which objects msg_stack_contains_object answers for
 };
 
 TEST_F(DebuggerTest, StackAtABreakNamesEveryOutletCallAndTheCordsDestination)
@@ -225,12 +225,16 @@ TEST_F(DebuggerTest, StackAtABreakNamesEveryOutletCallAndTheCordsDestination)
         const char *what;
         t_jpatchline *DebuggerTest::*cord;
         HoldView expect;
-        std::vector<std::string> before;   // printed when the hold begins
+        std::vector<std::string> before; // printed when the hold begins
     } cases[] = {
-        {"the right outlet's cord", &DebuggerTest::c12,
-         {"trig>first:1", "print|bang||debugchain|1|trigger", "trig first"}, {}},
-        {"the nested cord", &DebuggerTest::c34,
-         {"trig>inner:0 inner>second:0", "print|bang||debugchain|1|trigger", "trig inner second"}, {"first: bang"}},
+        {"the right outlet's cord",
+         &DebuggerTest::c12,
+         {"trig>first:1", "print|bang||debugchain|1|trigger", "trig first"},
+         {}},
+        {"the nested cord",
+         &DebuggerTest::c34,
+         {"trig>inner:0 inner>second:0", "print|bang||debugchain|1|trigger", "trig inner second"},
+         {"first: bang"}},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
@@ -278,8 +282,8 @@ TEST_F(DebuggerTest, StepHoldsAtEveryDeliveryContinueOnlyAtBreaks)
 {
     struct Case {
         const char *what;
-        const char *command;              // the application's command, as the Debugging menu sends it
-        std::vector<std::string> holds;   // the receiver at each hold
+        const char *command;            // the application's command, as the Debugging menu sends it
+        std::vector<std::string> holds; // the receiver at each hold
         std::vector<std::string> printed;
     } cases[] = {
         // Stepping holds at every delivery until the outermost outlet call returns.
@@ -496,10 +500,10 @@ TEST_F(DebuggerTest, WatchpointNumbersAreTakenLowestFirstAndKeptInOrder)
 {
     struct Case {
         const char *what;
-        std::vector<long> requested;  // one watchpoint each, made in this order
-        long freeindex;               // index of one to free afterwards, -1 none
-        long thenrequest;             // the next watchpoint's request
-        std::vector<long> listed;     // the list's numbers at the end
+        std::vector<long> requested; // one watchpoint each, made in this order
+        long freeindex;              // index of one to free afterwards, -1 none
+        long thenrequest;            // the next watchpoint's request
+        std::vector<long> listed;    // the list's numbers at the end
     } cases[] = {
         {"free 2 of 1 2 3, none asked", {0, 0, 0}, 1, 0, {1, 2, 3}},
         {"a free number asked", {0, 0}, -1, 9, {1, 2, 9}},
@@ -641,7 +645,7 @@ TEST(DebuggerHistory, RecentTextLeavesOutTheNewestAndIsCutToTheCallersSize)
         const char *text;
     } cases[] = {
         {0, 64, "1000 900 800"}, {2, 64, "1000 900"}, {40, 64, "1000 900 800 700 600 500 400"},
-        {0, 6, "1000 "}, {0, 1, ""},
+        {0, 6, "1000 "},         {0, 1, ""},
     };
     for (const Case &k : cases) {
         char buf[80];

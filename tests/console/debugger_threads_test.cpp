@@ -33,13 +33,12 @@ plixclass *relay_class()
 {
     static plixclass *c = [] {
         plixclass *k = class_new("debuggerthreads_relay", nullptr, nullptr, (long)sizeof(relay), nullptr, 0);
-        class_addmethod(
-            k, PLIX_METHOD(+[](relay *x, t_atom_long n) -> void * {
-                x->seen.fetch_add(1, std::memory_order_relaxed);
-                outlet_int(x->out, n + 1);
-                return nullptr;
-            }),
-            "int", A_LONG, 0);
+        class_addmethod(k, PLIX_METHOD(+[](relay *x, t_atom_long n) -> void * {
+                            x->seen.fetch_add(1, std::memory_order_relaxed);
+                            outlet_int(x->out, n + 1);
+                            return nullptr;
+                        }),
+                        "int", A_LONG, 0);
         class_register(csym_nobox, k);
         return k;
     }();
@@ -62,8 +61,8 @@ TEST(DebuggerThreads, AReaderWalksTheTracedStackAndOtherThreadsAreNeitherTracedN
         chain.push_back(relay_new());
     for (int i = 0; i + 1 < kHops; i++)
         ASSERT_EQ(outlet_add(chain[i]->out, &chain[i + 1]->ob), 0);
-    t_wiretap *w = wiretap_new(chain[0]->out, &chain[0]->ob, &chain[1]->ob, &chain[1]->ob, nullptr, nullptr, 0,
-                               WIRETAP_WATCH);
+    t_wiretap *w =
+        wiretap_new(chain[0]->out, &chain[0]->ob, &chain[1]->ob, &chain[1]->ob, nullptr, nullptr, 0, WIRETAP_WATCH);
     ASSERT_NE(w, nullptr);
     t_msg_stack *st = msg_stack_current();
     ASSERT_NE(st, nullptr);

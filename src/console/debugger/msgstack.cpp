@@ -260,7 +260,7 @@ long msgstack_removeclient(t_msg_stack *x)
 
 struct msgstats {
     object ob;
-    ::object *held;       /* whatever a client stores; freed with the record */
+    ::object *held; /* whatever a client stores; freed with the record */
     symbol *classname;
     symbol *selector;
     t_atom_long count;
@@ -379,8 +379,8 @@ void msg_stack_init(void)
         s_msgstack_class = c;
     }
     if (!s_msgnode_class) {
-        plixclass *c = class_new("msg_stack_node", nullptr, PLIX_METHOD(msgnode_free), (long)sizeof(t_msg_stack_node),
-                                 nullptr, 0);
+        plixclass *c =
+            class_new("msg_stack_node", nullptr, PLIX_METHOD(msgnode_free), (long)sizeof(t_msg_stack_node), nullptr, 0);
         class_addmethod(c, PLIX_METHOD(msgnode_getsize), "getsize", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(msgnode_getindex), "getindex", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(msgnode_getsrc), "getsrc", A_CANT, 0);
@@ -444,9 +444,8 @@ namespace {
 
 /* Every field is written before the node is linked under the lock, so a reader that finds it there sees them;
 ** only the receiver changes afterwards, as one atomic store. */
-__attribute__((always_inline)) inline t_msg_stack_node *msgstack_push_imp(t_msg_stack *x, object *receiver,
-                                                                        symbol *message, long count, atom *atoms,
-                                                                        t_outlet *port = nullptr)
+__attribute__((always_inline)) inline t_msg_stack_node *
+msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count, atom *atoms, t_outlet *port = nullptr)
 {
     t_msg_stack_node *n = x->spare;
     if (n) {

@@ -36,9 +36,8 @@ void plixdebug_makeinstance(void)
 {
     if (s_plixdebug_instance || !s_plixdebug_class)
         return;
-    s_plixdebug_instance = static_cast<object *>(
-        object_new_imp(csym_nobox, gensym("plixdebug"), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                       nullptr));
+    s_plixdebug_instance = static_cast<object *>(object_new_imp(csym_nobox, gensym("plixdebug"), nullptr, nullptr,
+                                                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 long plixdebug_isenabled(void)

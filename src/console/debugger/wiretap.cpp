@@ -229,7 +229,7 @@ t_wiretap *wiretap_new(struct outlet *outlet, object *sender, object *receiver, 
     x->lastcount = 0;
     x->lastatoms = nullptr;
     x->historyon = 1;
-    flags &= WIRETAP_WATCH | WIRETAP_BREAK | WIRETAP_POST;   // a file's other bits would reach the connection
+    flags &= WIRETAP_WATCH | WIRETAP_BREAK | WIRETAP_POST; // a file's other bits would reach the connection
     x->flags = (int32_t)flags;
     outlet_addmonitor(outlet, &x->ob, destination, csym_monitor, flags);
     if (cord)
@@ -431,7 +431,8 @@ void history_textrecent(t_history *x, long n, long size, char *out)
     const long take = std::min<long>(n, (long)x->count - 1);
     atom picked[16];
     // The newest atom sits just before start once full, else at count - 1.
-    const long newest = x->count < x->capacity ? (long)x->count - 1 : (long)((x->start + x->capacity - 1) % x->capacity);
+    const long newest =
+        x->count < x->capacity ? (long)x->count - 1 : (long)((x->start + x->capacity - 1) % x->capacity);
     for (long i = 0; i < take; i++)
         picked[i] = x->atoms[(newest - 1 - i + 2 * x->capacity) % x->capacity];
     long tsize = 0;

@@ -26,9 +26,9 @@ enum { WIRETAP_WATCH = 1, WIRETAP_BREAK = 2, WIRETAP_POST = 4 };
 typedef struct _history {
     object ob;
     t_atom_long capacity;
-    t_atom_long start;   /* the oldest atom once full, else 0 */
-    t_atom_long count;   /* atoms held, at most capacity */
-    atom *atoms;         /* owned: capacity atoms */
+    t_atom_long start; /* the oldest atom once full, else 0 */
+    t_atom_long count; /* atoms held, at most capacity */
+    atom *atoms;       /* owned: capacity atoms */
 } t_history;
 
 typedef struct _wiretap {
@@ -44,7 +44,7 @@ typedef struct _wiretap {
     atom *lastatoms;     /* owned; lastcount atoms */
     object *destination; /* the connection's destination as the outlet knows it */
     t_atom_long count;
-    t_history *history;  /* owned */
+    t_history *history; /* owned */
     t_atom_long historyon;
     int32_t flags;
 } t_wiretap;
