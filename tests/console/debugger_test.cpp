@@ -199,7 +199,7 @@ TEST_F(DebuggerTest, TheApplicationsTraceCommandsSwitchTracing)
         long arg;
         char after;
     } cases[] = {
-        {"traceenable", 1, 1},  {"traceenable", 1, 1},   {"traceenable", -1, 0},
+        {"traceenable", 1, 1},  {"traceenable", 1, 1},   {"traceenable", 0, 0},
         {"traceenable", -1, 1}, {"tracedisable", -1, 0}, {"traceenable", 0, 0},
     };
     for (const Case &k : cases) {

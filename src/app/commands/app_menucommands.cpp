@@ -263,8 +263,9 @@ void plix_ignore_long(t_plix *, t_atom_long) {}
 
 void plix_tracecommand(t_plix *, symbol *s, long ac, atom *av)
 {
-    // "traceenable" with a number sets tracing; without one (the menu's checked command) it toggles.
-    const long arg = ac > 0 && av ? (atom_getlong(av) != 0 ? 1 : 0) : -1;
+    // "traceenable" with a number sets tracing (the Debugging menu's checked command sends its new state);
+    // without one it switches tracing on.
+    const long arg = ac > 0 && av ? (atom_getlong(av) != 0 ? 1 : 0) : 1;
     g_appobject_seams.msg_debug_command(s, arg);
 }
 

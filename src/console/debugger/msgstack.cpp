@@ -796,7 +796,7 @@ void msg_debug_command(symbol *command, long arg)
         return;
     const char *c = command->s_name;
     if (!std::strcmp(c, "traceenable"))
-        trace_enable(arg < 0 ? (__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) ? 0 : 1) : (short)arg);
+        trace_enable(arg ? 1 : 0);
     else if (!std::strcmp(c, "tracedisable"))
         trace_enable(0);
     else if (!std::strcmp(c, "tracestep"))

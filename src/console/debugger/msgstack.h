@@ -90,7 +90,7 @@ void msg_debug_pause(void);        /* while tracing with calls under way: the ne
 void msg_debug_setautostep(long on);
 void msg_debug_pollautostep(t_msg_stack *x, void *element);
 
-/* The application object's debugger commands: "traceenable" (arg 1 or 0 sets tracing, -1 toggles it),
+/* The application object's debugger commands: "traceenable" (arg: tracing on or off),
 ** "tracedisable", "tracestep", "tracecontinue", "traceabort", "tracepause" and "traceautostep" (arg: on). */
 void msg_debug_command(symbol *command, long arg);
 
