@@ -505,6 +505,7 @@ const t_appmessage g_appmessages[] = {
     {"tracecontinue", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
     {"traceabort", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
     {"tracepause", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"removeallwiretaps", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
     {"traceautostep", PLIX_METHOD(plix_traceautostep), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_traceautostep"},
     {"extra", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrapackage", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
@@ -616,6 +617,6 @@ const t_appmessage g_appmessages[] = {
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };
 
-const long g_appmessages_count = 349;
+const long g_appmessages_count = 350;
 
 } // extern "C"

@@ -809,6 +809,8 @@ void msg_debug_command(symbol *command, long arg)
         msg_debug_pause();
     else if (!std::strcmp(c, "traceautostep"))
         msg_debug_setautostep(arg);
+    else if (!std::strcmp(c, "removeallwiretaps"))
+        wiretap_removeall();
 }
 
 PLIX_EXTERN_C_END

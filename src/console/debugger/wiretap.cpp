@@ -28,6 +28,7 @@
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "console/console_seams.h"
 
@@ -35,6 +36,7 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -332,6 +334,39 @@ void wiretap_post(t_wiretap *x, symbol *s, long ac, atom *av)
 long wiretap_count(void)
 {
     return s_wiretap_list ? (long)linklist_getsize(s_wiretap_list) : 0;
+}
+
+void wiretap_removeall(void)
+{
+    assert(systhread_ismainthread());
+    if (!s_wiretap_list || !systhread_ismainthread())
+        return;
+    // The cords first: each removal frees a watchpoint and changes the list.
+    std::vector<t_jpatchline *> cords;
+    const long n = (long)linklist_getsize(s_wiretap_list);
+    for (long i = 0; i < n; i++)
+        if (auto *w = static_cast<t_wiretap *>(linklist_getindex(s_wiretap_list, i)); w && w->cord)
+            cords.push_back(w->cord);
+    std::vector<t_jpatchercontroller *> open;
+    for (t_jpatchline *cord : cords) {
+        auto *c = cord->l_patcher ? reinterpret_cast<t_jpatchercontroller *>(cord->l_patcher->p_controller) : nullptr;
+        atom info[2];
+        atom_setlong(info, 0);
+        atom_setlong(info + 1, 0);
+        if (!c) {
+            object_attr_setvalueof(reinterpret_cast<object *>(cord), gensym("wiretap_info"), 2, info);
+            continue;
+        }
+        if (std::find(open.begin(), open.end(), c) == open.end()) {
+            jpatchercontroller_begintransaction(c, "Remove All Watchpoints");
+            open.push_back(c);
+        }
+        atom target;
+        atom_setobj(&target, reinterpret_cast<object *>(cord));
+        jpatchercontroller_setattr(c, 1, &target, gensym("wiretap_info"), -1, 2, info);
+    }
+    for (t_jpatchercontroller *c : open)
+        jpatchercontroller_endtransaction(c);
 }
 
 struct _linklist *wiretap_list(void)

@@ -59,6 +59,9 @@ void wiretap_info(t_wiretap *x, object **sender, t_atom_long *number);
 void wiretap_monitor(t_wiretap *x, symbol *s, long ac, atom *av);
 void wiretap_post(t_wiretap *x, symbol *s, long ac, atom *av);
 long wiretap_count(void);
+/* Takes every watchpoint off its cord: as one undoable "Remove All Watchpoints" step of each cord's patcher
+   where the patcher has an editing controller, else directly. Main thread only. */
+void wiretap_removeall(void);
 void wiretap_redraw(void);
 long wiretap_getid(object *w);
 struct _linklist *wiretap_list(void);

@@ -183,6 +183,49 @@ protected:
             return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
         return clickMenuRowUnderPointer(popup, seen, shot);
     }
+    /* Where the cord from "t b" down to "print edited" crosses x = 130 (somewhere between y = 64 and 98, it
+       bends): the middle of the pixels of that column that differ from the canvas's ground; -1 when none. */
+    int cordAt130()
+    {
+        int cordY = -1;
+        waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const int ground = luminance(XGetPixel(img, 130, top + 64));
+            int first = -1, last = -1;
+            for (int y = 64; y <= 98; ++y)
+                if (std::abs(luminance(XGetPixel(img, 130, top + y)) - ground) > 20) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            cordY = first < 0 ? -1 : (first + last) / 2;
+            if (cordY < 0)
+                keepPicture(img, "app_editing_nocord.ppm");
+            XDestroyImage(img);
+            return cordY >= 0;
+        });
+        return cordY;
+    }
+    /* The pixels of the break badge between the two boxes the cord joins; -1 when the server gave no picture.
+       With tracing off the badge's red (219, 56, 51) is drawn at alpha 0.4 over the canvas's 204, 230, 255:
+       210, 160, 173, taken within 25 a channel. */
+    int badgeRedPixels()
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return -1;
+        int n = 0;
+        for (int y = top + 63; y < std::min(img->height, top + 99); ++y)
+            for (int x = 30; x < std::min(img->width, 240); ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                const int r = (int)((p >> 16) & 0xff), g = (int)((p >> 8) & 0xff), b = (int)(p & 0xff);
+                n += std::abs(r - 210) <= 25 && std::abs(g - 160) <= 25 && std::abs(b - 173) <= 25 ? 1 : 0;
+            }
+        keepPicture(img, "app_editing_badge.ppm");
+        XDestroyImage(img);
+        return n;
+    }
     /* The number of times the file holds the text given. */
     static size_t occurrences(const std::string &text, const std::string &of)
     {
@@ -438,6 +481,48 @@ TEST_F(GuiAppWindowEditing, ARightClickOnACordOpensItsMenuAtThePointerAndItsClea
                occurrences(readFile(file), "\"patchline\"") == 2;
     });
     EXPECT_TRUE(saved) << "the cord is still there after Clear:\n" << readFile(file) << "\n" << app.output();
+}
+
+// The cord's menu puts a break watchpoint on the cord: its red badge shows on the cord and the saved file
+// holds the watchpoint with the break flag; Ctrl+Z takes it off again, badge and all.
+TEST_F(GuiAppWindowEditing, TheCordsMenuAddsABreakWatchpointWhoseBadgeShowsAndCtrlZTakesItOff)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(occurrences(readFile(file), "watchpoint_flags"), 0u) << "the fixture changed";
+    const int cordY = cordAt130();
+    ASSERT_GE(cordY, 0) << "no cord drawn across x = 130 (app_editing_nocord.ppm)";
+    ASSERT_EQ(badgeRedPixels(), 0) << "red between the boxes before any watchpoint (app_editing_badge.ppm)";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(130, cordY, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the cord at 130," << cordY << describeTopWindows() << "\n"
+                         << app.output();
+    // Clear, Add Watchpoint, Add Break Watchpoint, Add Print Watchpoint, Remove Watchpoint.
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 2, "app_editing_watchmenu.ppm");
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels() >= 30; }))
+        << "no red badge on the cord (app_editing_badge.ppm):\n" << app.output();
+    const bool saved = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
+               occurrences(readFile(file), "\"watchpoint_flags\" : 2") == 1;
+    });
+    ASSERT_TRUE(saved) << "no break watchpoint saved:\n" << readFile(file) << "\n" << app.output();
+    // The patcher handed over to save opened a window of its own: the keyboard goes back to this one.
+    clickCanvas(300, 210);
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard again";
+    ASSERT_TRUE(ctrlKey(XK_z));
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels() == 0; }))
+        << "the badge stayed after Ctrl+Z (app_editing_badge.ppm):\n" << app.output();
+    const bool undone = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
+               occurrences(readFile(file), "watchpoint_flags") == 0 && occurrences(readFile(file), "\"patchline\"") == 3;
+    });
+    EXPECT_TRUE(undone) << "the watchpoint is still saved after Ctrl+Z:\n" << readFile(file) << "\n" << app.output();
 }
 
 // A right-click on the empty canvas opens the canvas's menu at the pointer; its Paste puts what was copied
