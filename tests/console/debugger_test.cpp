@@ -212,6 +212,36 @@ TEST_F(DebuggerTest, TheApplicationsTraceCommandsSwitchTracing)
     EXPECT_EQ(app_command("updatecommand", "tracepause"), 0) << "nothing under way between messages";
 }
 
+// "removeallwiretaps" takes every watchpoint off its cord as one undoable step of the cord's patcher, switching
+// tracing off with the last one; undo brings back each cord's number and flags, and the command is enabled only
+// while a watchpoint exists.
+TEST_F(DebuggerTest, RemoveAllWatchpointsTakesThemOffAsOneUndoableStep)
+{
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+    ASSERT_NE(c, nullptr) << "the fixture's patcher has no editing controller";
+    ASSERT_EQ(jpatchline_addwiretap(c12, 4, WIRETAP_BREAK), PLIX_ERR_NONE);
+    ASSERT_EQ(jpatchline_addwiretap(c34, 0, WIRETAP_WATCH | WIRETAP_POST), PLIX_ERR_NONE);
+    app_command("traceenable", nullptr, 1);
+    ASSERT_EQ(__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED), 1);
+    EXPECT_EQ(app_command("updatecommand", "removeallwiretaps"), 2);
+    app_command("removeallwiretaps");
+    EXPECT_EQ(wiretap_count(), 0);
+    EXPECT_EQ(c12->l_wiretap, nullptr);
+    EXPECT_EQ(c34->l_wiretap, nullptr);
+    EXPECT_EQ(__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED), 0) << "the last watchpoint switches tracing off";
+    EXPECT_EQ(app_command("updatecommand", "removeallwiretaps"), 0);
+    EXPECT_STREQ(jpatchercontroller_topundoname(c), "Remove All Watchpoints");
+    ASSERT_EQ(jpatchercontroller_undo(c), PLIX_ERR_NONE);
+    ASSERT_NE(c12->l_wiretap, nullptr);
+    ASSERT_NE(c34->l_wiretap, nullptr);
+    EXPECT_EQ(c12->l_wiretapid, 4);
+    EXPECT_EQ(c12->l_wiretapflags, WIRETAP_BREAK);
+    EXPECT_EQ(c34->l_wiretapflags, WIRETAP_WATCH | WIRETAP_POST);
+    EXPECT_EQ(wiretap_count(), 2);
+    app_command("removeallwiretaps");
+    EXPECT_EQ(wiretap_count(), 0) << "a second removal after the undo";
+}
+
 /* What the debugger shows at a hold: depth, each node's sender>receiver:outlet, and the top's attributes. */
 struct HoldView {
     std::string nodes;
