@@ -209,18 +209,19 @@ protected:
     }
     /* The pixels of the break badge between the two boxes the cord joins; -1 when the server gave no picture.
        With tracing off the badge's red (219, 56, 51) is drawn at alpha 0.4 over the canvas's 204, 230, 255:
-       210, 160, 173, taken within 25 a channel. */
-    int badgeRedPixels()
+       210, 160, 173; with tracing on at alpha 1. Each is taken within 25 a channel. */
+    int badgeRedPixels(bool tracing = false)
     {
         XImage *img = picture(w);
         if (!img)
             return -1;
+        const int want[3] = {tracing ? 219 : 210, tracing ? 56 : 160, tracing ? 51 : 173};
         int n = 0;
         for (int y = top + 63; y < std::min(img->height, top + 99); ++y)
             for (int x = 30; x < std::min(img->width, 240); ++x) {
                 const unsigned long p = XGetPixel(img, x, y);
                 const int r = (int)((p >> 16) & 0xff), g = (int)((p >> 8) & 0xff), b = (int)(p & 0xff);
-                n += std::abs(r - 210) <= 25 && std::abs(g - 160) <= 25 && std::abs(b - 173) <= 25 ? 1 : 0;
+                n += std::abs(r - want[0]) <= 25 && std::abs(g - want[1]) <= 25 && std::abs(b - want[2]) <= 25;
             }
         keepPicture(img, "app_editing_badge.ppm");
         XDestroyImage(img);
@@ -483,8 +484,9 @@ TEST_F(GuiAppWindowEditing, ARightClickOnACordOpensItsMenuAtThePointerAndItsClea
     EXPECT_TRUE(saved) << "the cord is still there after Clear:\n" << readFile(file) << "\n" << app.output();
 }
 
-// The cord's menu puts a break watchpoint on the cord: its red badge shows on the cord and the saved file
-// holds the watchpoint with the break flag; Ctrl+Z takes it off again, badge and all.
+// The cord's menu puts a break watchpoint on the cord: its faded red badge shows on the cord, Debugging >
+// Enable Debugging draws it in full red and checks its row, and the saved file holds the watchpoint with the
+// break flag; Ctrl+Z takes it off again, badge and all.
 TEST_F(GuiAppWindowEditing, TheCordsMenuAddsABreakWatchpointWhoseBadgeShowsAndCtrlZTakesItOff)
 {
     openEditing();
@@ -507,6 +509,29 @@ TEST_F(GuiAppWindowEditing, TheCordsMenuAddsABreakWatchpointWhoseBadgeShowsAndCt
     ASSERT_TRUE(chosen) << app.output();
     EXPECT_TRUE(waitFor([&] { return badgeRedPixels() >= 30; }))
         << "no red badge on the cord (app_editing_badge.ppm):\n" << app.output();
+    // Debugging > Enable Debugging switches tracing on, which the badge shows in full red, and checks its row;
+    // choosing it again switches tracing off.
+    // The fixture's window is too narrow for every title of the bar: widened as a user would, the canvas
+    // keeps its place.
+    constexpr size_t kDebuggingMenu = 8;
+    XResizeWindow(display, w, 760, 330);
+    XSync(display, False);
+    ASSERT_TRUE(waitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display, w, &a) && a.width == 760;
+    })) << "the window was never widened";
+    std::vector<bool> marks;
+    ASSERT_TRUE(chooseFromMenu(w, top, kDebuggingMenu, 0, "app_editing_debugmenu.ppm", &marks)) << app.output();
+    ASSERT_FALSE(marks.empty());
+    EXPECT_FALSE(marks[0]) << "Enable Debugging checked before it was chosen";
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels(true) >= 30; }))
+        << "the badge is not drawn in full red with debugging on (app_editing_badge.ppm):\n" << app.output();
+    marks.clear();
+    ASSERT_TRUE(chooseFromMenu(w, top, kDebuggingMenu, 0, "app_editing_debugmenu2.ppm", &marks)) << app.output();
+    ASSERT_FALSE(marks.empty());
+    EXPECT_TRUE(marks[0]) << "Enable Debugging not checked while debugging is on";
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels(true) == 0 && badgeRedPixels() >= 30; }))
+        << "the badge did not fade with debugging off (app_editing_badge.ppm):\n" << app.output();
     const bool saved = waitFor([&] {
         return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
                occurrences(readFile(file), "\"watchpoint_flags\" : 2") == 1;
