@@ -180,13 +180,17 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "patchers_notify", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_appobject_seams.msg_debug_canpause != g_appobject_seams_defaults.msg_debug_canpause) {
+    if (g_appobject_seams.msg_debug_canpause == g_appobject_seams_defaults.msg_debug_canpause) {
         n++;
-        report(context, "appobject_seams", "msg_debug_canpause", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "msg_debug_canpause", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_appobject_seams.wiretap_count != g_appobject_seams_defaults.wiretap_count) {
+    if (g_appobject_seams.wiretap_count == g_appobject_seams_defaults.wiretap_count) {
         n++;
-        report(context, "appobject_seams", "wiretap_count", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "wiretap_count", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.msg_debug_command == g_appobject_seams_defaults.msg_debug_command) {
+        n++;
+        report(context, "appobject_seams", "msg_debug_command", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.classname_openhelp != g_appobject_seams_defaults.classname_openhelp) {
         n++;
@@ -375,10 +379,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.filepreferences_initclass != g_startup_seams_defaults.filepreferences_initclass) {
         n++;
         report(context, "startup_seams", "filepreferences_initclass", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
-    if (g_startup_seams.msg_stack_init != g_startup_seams_defaults.msg_stack_init) {
-        n++;
-        report(context, "startup_seams", "msg_stack_init", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
@@ -984,33 +984,33 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "ports_seams", "jpatcher_error_obtrusive_owner", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.msg_stack_current != g_ports_seams_defaults.msg_stack_current) {
+    if (g_ports_seams.msg_stack_current == g_ports_seams_defaults.msg_stack_current) {
         n++;
-        report(context, "ports_seams", "msg_stack_current", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_current", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.msg_stack_pop != g_ports_seams_defaults.msg_stack_pop) {
+    if (g_ports_seams.msg_stack_pop == g_ports_seams_defaults.msg_stack_pop) {
         n++;
-        report(context, "ports_seams", "msg_stack_pop", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_pop", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.msg_stack_count != g_ports_seams_defaults.msg_stack_count) {
+    if (g_ports_seams.msg_stack_count == g_ports_seams_defaults.msg_stack_count) {
         n++;
-        report(context, "ports_seams", "msg_stack_count", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_count", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.msg_stack_topobject != g_ports_seams_defaults.msg_stack_topobject) {
+    if (g_ports_seams.msg_stack_topobject == g_ports_seams_defaults.msg_stack_topobject) {
         n++;
-        report(context, "ports_seams", "msg_stack_topobject", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "msg_stack_topobject", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.message_debug_push_outlet != g_ports_seams_defaults.message_debug_push_outlet) {
+    if (g_ports_seams.message_debug_push_outlet == g_ports_seams_defaults.message_debug_push_outlet) {
         n++;
-        report(context, "ports_seams", "message_debug_push_outlet", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "message_debug_push_outlet", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.message_debug_pop_outlet != g_ports_seams_defaults.message_debug_pop_outlet) {
+    if (g_ports_seams.message_debug_pop_outlet == g_ports_seams_defaults.message_debug_pop_outlet) {
         n++;
-        report(context, "ports_seams", "message_debug_pop_outlet", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "message_debug_pop_outlet", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_ports_seams.message_debug_outlet_target != g_ports_seams_defaults.message_debug_outlet_target) {
+    if (g_ports_seams.message_debug_outlet_target == g_ports_seams_defaults.message_debug_outlet_target) {
         n++;
-        report(context, "ports_seams", "message_debug_outlet_target", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "ports_seams", "message_debug_outlet_target", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_ports_seams.sched_singlethread != g_ports_seams_defaults.sched_singlethread) {
         n++;
@@ -1019,6 +1019,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_console_browserseams.plixdb_getlistener == g_console_browserseams_defaults.plixdb_getlistener) {
         n++;
         report(context, "console_browserseams", "plixdb_getlistener", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_console_jedseams.jed_new == g_console_jedseams_defaults.jed_new) {
+        n++;
+        report(context, "console_jedseams", "jed_new", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_kernel_consoleseams.poststring == g_kernel_consoleseams_defaults.poststring) {
         n++;
@@ -1344,13 +1348,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "str_tr", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatcher_seams.debug_setstat != g_jpatcher_seams_defaults.debug_setstat) {
+    if (g_jpatcher_seams.debug_setstat == g_jpatcher_seams_defaults.debug_setstat) {
         n++;
-        report(context, "jpatcher_seams", "debug_setstat", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "debug_setstat", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatcher_seams.debug_isenabled != g_jpatcher_seams_defaults.debug_isenabled) {
+    if (g_jpatcher_seams.debug_isenabled == g_jpatcher_seams_defaults.debug_isenabled) {
         n++;
-        report(context, "jpatcher_seams", "debug_isenabled", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatcher_seams", "debug_isenabled", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.save_addstosearchpath != g_jpatcher_seams_defaults.save_addstosearchpath) {
         n++;
@@ -1460,9 +1464,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "toolbar_itemseams", "localdate", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_jpatchercontroller_boxes_seams.debugger_holds != g_jpatchercontroller_boxes_seams_defaults.debugger_holds) {
+    if (g_jpatchercontroller_boxes_seams.debugger_holds == g_jpatchercontroller_boxes_seams_defaults.debugger_holds) {
         n++;
-        report(context, "jpatchercontroller_boxes_seams", "debugger_holds", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchercontroller_boxes_seams", "debugger_holds", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatchercontroller_boxes_seams.autoconnect_usesmouse != g_jpatchercontroller_boxes_seams_defaults.autoconnect_usesmouse) {
         n++;
@@ -1484,21 +1488,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatchline_seams", "view_get_jgraphics", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatchline_seams.wiretap_new != g_jpatchline_seams_defaults.wiretap_new) {
+    if (g_jpatchline_seams.wiretap_new == g_jpatchline_seams_defaults.wiretap_new) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_new", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_new", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatchline_seams.wiretap_setflags != g_jpatchline_seams_defaults.wiretap_setflags) {
+    if (g_jpatchline_seams.wiretap_setflags == g_jpatchline_seams_defaults.wiretap_setflags) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_setflags", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_setflags", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatchline_seams.wiretap_getid != g_jpatchline_seams_defaults.wiretap_getid) {
+    if (g_jpatchline_seams.wiretap_getid == g_jpatchline_seams_defaults.wiretap_getid) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_getid", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_getid", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jpatchline_seams.wiretap_remove != g_jpatchline_seams_defaults.wiretap_remove) {
+    if (g_jpatchline_seams.wiretap_remove == g_jpatchline_seams_defaults.wiretap_remove) {
         n++;
-        report(context, "jpatchline_seams", "wiretap_remove", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jpatchline_seams", "wiretap_remove", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_signalprobe_hooks.start != g_signalprobe_hooks_defaults.start) {
         n++;
@@ -1664,21 +1668,21 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "post_seams", "jpatcher_error_obtrusive", "patcher", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_post_seams.msg_debug_canstep != g_post_seams_defaults.msg_debug_canstep) {
+    if (g_post_seams.msg_debug_canstep == g_post_seams_defaults.msg_debug_canstep) {
         n++;
-        report(context, "post_seams", "msg_debug_canstep", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "msg_debug_canstep", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_post_seams.msg_debug_autocontinue != g_post_seams_defaults.msg_debug_autocontinue) {
+    if (g_post_seams.msg_debug_autocontinue == g_post_seams_defaults.msg_debug_autocontinue) {
         n++;
-        report(context, "post_seams", "msg_debug_autocontinue", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "msg_debug_autocontinue", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_post_seams.jmenu_command_setstate == g_post_seams_defaults.jmenu_command_setstate) {
         n++;
         report(context, "post_seams", "jmenu_command_setstate", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_post_seams.wiretap_redraw != g_post_seams_defaults.wiretap_redraw) {
+    if (g_post_seams.wiretap_redraw == g_post_seams_defaults.wiretap_redraw) {
         n++;
-        report(context, "post_seams", "wiretap_redraw", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "post_seams", "wiretap_redraw", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_post_seams.plixwindowcontroller_showstandalone == g_post_seams_defaults.plixwindowcontroller_showstandalone) {
         n++;

@@ -5,13 +5,21 @@
 ** makes the console.
 */
 #include "console/console_startup.h"
+#include "console/debugger/msgstack.h"
+#include "console/debugger/plixdebug.h"
+#include "console/debugger/wiretap.h"
 #include "console/dictionary_text.h"
 #include "console/objectshow.h"
 #include "console/plixwindow.h"
 #include "console/postrow.h"
 #include "app/appobject/appobject.h"
 #include "kernel/objects/obex.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/seams.h"
+#include "kernel/services/post.h"
+#include "patcher/editing/edits/boxes.h"
+#include "patcher/document/seams.h"
+#include "patcher/patcher_document.h"
 #include "patcher/document/jpatcher_apiinit.h"
 
 #include <cassert>
@@ -21,6 +29,28 @@ static_assert(POSTROW_POST == POSTLINE_POST && POSTROW_ERROR == POSTLINE_ERROR &
               "the kernel's kinds of posted line are the console's kinds of row");
 static_assert(POSTROW_FLAGS_LINE == POSTLINE_FLAGS_LINE && POSTROW_FLAGS_DICTIONARY == POSTLINE_FLAGS_DICTIONARY,
               "the kernel's line flags are the console's row flags");
+
+/* The debugger: the outlets' entry points, the cords' watchpoints, the commands and their enablers. */
+static void console_fill_debugger_seams()
+{
+    msg_stack_fillseams();
+    g_post_seams.msg_debug_canstep = msg_debug_canstep;
+    g_post_seams.msg_debug_autocontinue = msg_debug_autocontinue;
+    g_post_seams.wiretap_redraw = wiretap_redraw;
+    g_appobject_seams.msg_debug_canpause = msg_debug_canpause;
+    g_appobject_seams.wiretap_count = wiretap_count;
+    g_appobject_seams.msg_debug_command = msg_debug_command;
+    g_jpatchercontroller_boxes_seams.debugger_holds = debugger_holds;
+    g_jpatcher_seams.debug_setstat = debug_setstat;
+    g_jpatcher_seams.debug_isenabled = debug_isenabled;
+    g_jpatchline_seams.wiretap_new = wiretap_new_forcord;
+    g_jpatchline_seams.wiretap_setflags = wiretap_setflags_object;
+    g_jpatchline_seams.wiretap_getid = wiretap_getid;
+    g_jpatchline_seams.wiretap_remove = wiretap_remove_andfree;
+    const t_plixerr err = jpatcher_api_fill("wiretap_initclass", wiretap_initclass);
+    assert(err == PLIX_ERR_NONE);
+    (void)err;
+}
 
 extern "C" void console_fill_kernel_seams(void)
 {
@@ -34,4 +64,5 @@ extern "C" void console_fill_kernel_seams(void)
     const t_plixerr err = jpatcher_api_fill("plixwindow_initclass", plixwindow_initclass);
     assert(err == PLIX_ERR_NONE);
     (void)err;
+    console_fill_debugger_seams();
 }

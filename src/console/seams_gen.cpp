@@ -15,6 +15,12 @@ object *console_browserseams_default_plixdb_getlistener(void)
     return {};
 }
 
+object *console_jedseams_default_jed_new(object *owner, long flags)
+{
+    object_notavailable(nullptr, "Wiretap History");
+    return nullptr;
+}
+
 } // namespace
 
 console_browserseams g_console_browserseams = {
@@ -22,4 +28,11 @@ console_browserseams g_console_browserseams = {
 };
 const console_browserseams g_console_browserseams_defaults = {
     console_browserseams_default_plixdb_getlistener,
+};
+
+console_jedseams g_console_jedseams = {
+    console_jedseams_default_jed_new,
+};
+const console_jedseams g_console_jedseams_defaults = {
+    console_jedseams_default_jed_new,
 };

@@ -160,14 +160,13 @@ typedef struct jpatchline_seams {
        paint draws nothing. */
     struct _jgraphics *(*view_get_jgraphics)(object *view);
     /* The debugger's wiretap (watchpoint) on the cord's connection, with the cord's outlet, boxes' objects, inlet
-       and patcher; owned by the cord. Empty: posts "addwiretap: not available yet" and makes none. (not built yet:
-       console) */
+       and patcher; owned by the cord. Empty: posts "addwiretap: not available yet" and makes none. */
     object *(*wiretap_new)(t_jpatchline *cord, long id, long flags);
-    /* Sets the wiretap's flags (0 disables it). Empty: nothing. (not built yet: console) */
+    /* Sets the wiretap's flags (0 disables it). Empty: nothing. */
     void (*wiretap_setflags)(object *wiretap, long flags);
-    /* The wiretap's own id. Empty: 0. (not built yet: console) */
+    /* The wiretap's own id. Empty: 0. */
     long (*wiretap_getid)(object *wiretap);
-    /* Takes the wiretap out of the debugger and frees it. Empty: frees it. (not built yet: console) */
+    /* Takes the wiretap out of the debugger and frees it. Empty: frees it. */
     void (*wiretap_remove)(object *wiretap);
 } jpatchline_seams;
 extern const jpatchline_seams g_jpatchline_seams_defaults;

@@ -23,10 +23,6 @@ void startup_seams_default_filepreferences_initclass(void)
 {
 }
 
-void startup_seams_default_msg_stack_init(void)
-{
-}
-
 long startup_seams_default_packages_subfolders(const char *name, short **paths)
 {
     return startup_packagesubfolders(name, paths);
@@ -47,13 +43,11 @@ const standalone_seams g_standalone_seams_defaults = {
 
 startup_seams g_startup_seams = {
     startup_seams_default_filepreferences_initclass,
-    startup_seams_default_msg_stack_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_unibrowser_communicator_shutdown,
 };
 const startup_seams g_startup_seams_defaults = {
     startup_seams_default_filepreferences_initclass,
-    startup_seams_default_msg_stack_init,
     startup_seams_default_packages_subfolders,
     startup_seams_default_unibrowser_communicator_shutdown,
 };

@@ -103,10 +103,6 @@ const char *const kBoxPending[] = {
     "help", "openquery", "reference",
 };
 
-const char *const kCordPending[] = {
-    "addwiretap",
-};
-
 void expect_each_not_available(object *x, const char *const *selectors, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
@@ -132,7 +128,6 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
     EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
     expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
-    expect_each_not_available((object *)l, kCordPending, std::size(kCordPending));
     object_free(p);
 
     static plixclass *viewclass = [] {

@@ -399,13 +399,14 @@ const t_appmessage g_appmessages[] = {
     {"resume", PLIX_METHOD(plix_resume), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_resume"},
     {"optionsdirty", PLIX_METHOD(plix_optionsdirty), {0}, 1, 1, APPMESSAGE_NOW, "plix_optionsdirty"},
     {"editor", PLIX_METHOD(plix_editor), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_editor"},
-    {"traceenable", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"tracedisable", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"tracestep", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"tracecontinue", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"traceabort", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"tracepause", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"traceautostep", PLIX_METHOD(plix_ignore_long), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_ignore_long"},
+    {"traceenable", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"tracedisable", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"tracestep", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"tracecontinue", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"traceabort", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"tracepause", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"removeallwiretaps", PLIX_METHOD(plix_tracecommand), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_tracecommand"},
+    {"traceautostep", PLIX_METHOD(plix_traceautostep), {A_LONG}, 1, 1, APPMESSAGE_NOW, "plix_traceautostep"},
     {"extra", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrapackage", PLIX_METHOD(plix_extra), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_extra"},
     {"extrabyname", PLIX_METHOD(plix_extrabyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_extrabyname"},
@@ -516,6 +517,6 @@ const t_appmessage g_appmessages[] = {
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };
 
-const long g_appmessages_count = 349;
+const long g_appmessages_count = 350;
 
 } // extern "C"

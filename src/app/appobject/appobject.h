@@ -181,10 +181,13 @@ typedef struct appobject_seams {
     void (*menu_setstate)(symbol *command, long state);
     /* sends the message without arguments to the patcher of every window. Empty: nothing. */
     void (*patchers_notify)(symbol *message);
-    /* 1 when the debugger may pause. Empty: 0. (not built yet: console) */
+    /* 1 when the debugger may pause. Empty: 0. */
     long (*msg_debug_canpause)(void);
-    /* the number of wiretaps. Empty: 0. (not built yet: console) */
+    /* the number of wiretaps. Empty: 0. */
     long (*wiretap_count)(void);
+    /* the debugger's commands ("traceenable", "tracedisable", "tracestep", "tracecontinue", "traceabort",
+       "tracepause", "traceautostep" with its number). Empty: posts "<command>: not available yet". */
+    void (*msg_debug_command)(symbol *command, long arg);
     /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0.
        (not built yet: console) */
     long (*classname_openhelp)(symbol *classname);

@@ -62,6 +62,10 @@ t_plixerr plix_window(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
 /* Commands the application accepts and leaves alone. */
 void plix_ignore(t_plix *x, symbol *s, long ac, atom *av);
 void plix_ignore_long(t_plix *x, t_atom_long n);
+/* The debugger's commands ("traceenable", "tracedisable", "tracestep", "tracecontinue", "traceabort",
+** "tracepause"; "traceautostep" with its number), handed to the debugger. */
+void plix_tracecommand(t_plix *x, symbol *s, long ac, atom *av);
+void plix_traceautostep(t_plix *x, t_atom_long n);
 void plix_optionsdirty(t_plix *x);
 void plix_newtable(t_plix *x, symbol *s, long ac, atom *av);
 void plix_install(t_plix *x, symbol *s, long ac, atom *av);

@@ -26,6 +26,7 @@
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/jinput.h"
@@ -168,6 +169,10 @@ void *plix_updatecommand(t_plix *x, symbol *command)
         answer = sched_isstopped() ? 1 : 0;
     } else if (command == psym_removeallwiretaps) {
         answer = g_appobject_seams.wiretap_count();
+    } else if (command == ksym_traceenable) {
+        // The check mark follows the trace switch, whichever way it last changed.
+        answer = 1;
+        g_appobject_seams.menu_setstate(command, __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) ? 1 : 0);
     } else if (command == psym_subwindow || command == psym_subwindow2) {
         g_appobject_seams.menu_refreshcommand(command);
     } else if (command == csym_reference) {
@@ -260,6 +265,19 @@ void *plix_ignoremenu(t_plix *, void *, void *)
 }
 
 void plix_ignore_long(t_plix *, t_atom_long) {}
+
+void plix_tracecommand(t_plix *, symbol *s, long ac, atom *av)
+{
+    // "traceenable" with a number sets tracing (the Debugging menu's checked command sends its new state);
+    // without one it switches tracing on.
+    const long arg = ac > 0 && av ? (atom_getlong(av) != 0 ? 1 : 0) : 1;
+    g_appobject_seams.msg_debug_command(s, arg);
+}
+
+void plix_traceautostep(t_plix *, t_atom_long n)
+{
+    g_appobject_seams.msg_debug_command(gensym("traceautostep"), n != 0 ? 1 : 0);
+}
 
 void plix_optionsdirty(t_plix *)
 {

@@ -58,19 +58,14 @@ typedef struct ports_seams {
     /* Shows text in an error bar of the patcher's view for x, owner hearing "errordismissed" on dismissal; returns
        1 when a bar is shown, 0 when the patcher has no view (it then posts the text as x's error). */
     long (*jpatcher_error_obtrusive_owner)(object *patcher, object *x, const char *text, object *owner);
-    /* debugger (not built yet: console) */
+    /* debugger */
     void *(*msg_stack_current)(void);
-    /* not built yet: console */
     void (*msg_stack_pop)(void *stack);
-    /* not built yet: console */
     long (*msg_stack_count)(void *stack);
-    /* the top entry's object, or null (not built yet: console) */
+    /* the top entry's object, or null */
     object *(*msg_stack_topobject)(void *stack);
-    /* not built yet: console */
     void (*message_debug_push_outlet)(void *stack, t_outlet *x, symbol *s, long ac, atom *av);
-    /* not built yet: console */
     void (*message_debug_pop_outlet)(void *stack, t_outlet *x);
-    /* not built yet: console */
     void (*message_debug_outlet_target)(void *stack, void *ignored, t_dll *entry);
     /* non-zero: no other scheduler thread (not built yet: console) */
     long (*sched_singlethread)(void);

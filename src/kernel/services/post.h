@@ -68,13 +68,13 @@ typedef struct post_seams {
     struct object *(*jbox_get_patcher)(struct object *box);
     /* shows the text as x's error in the patcher's error bar. */
     void (*jpatcher_error_obtrusive)(struct object *patcher, struct object *x, const char *text);
-    /* 1 when the debugger is stopped and may step. Empty: 0. (not built yet: console) */
+    /* 1 when the debugger is stopped and may step. Empty: 0. */
     long (*msg_debug_canstep)(void);
-    /* lets the debugger run on. (not built yet: console) */
+    /* lets the debugger run on. */
     void (*msg_debug_autocontinue)(void);
     /* checks or unchecks the menu item of the command. */
     void (*jmenu_command_setstate)(struct symbol *command, long state);
-    /* redraws the watchpoints. (not built yet: console) */
+    /* redraws the watchpoints. */
     void (*wiretap_redraw)(void);
     /* shows the standalone console window. */
     void (*plixwindowcontroller_showstandalone)(void);

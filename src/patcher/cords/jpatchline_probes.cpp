@@ -385,7 +385,9 @@ t_plixerr jpatchline_addwiretap(t_jpatchline *x, long id, long flags)
     x->l_wiretapflags = flags;
     x->l_wiretapid = id;
     if (x->l_wiretap) {
+        // The watchpoint keeps its number: a number asked of a cord that has one changes only the flags.
         g_jpatchline_seams.wiretap_setflags(x->l_wiretap, flags);
+        x->l_wiretapid = g_jpatchline_seams.wiretap_getid(x->l_wiretap);
         notice(x, csym_linechanged);
         return PLIX_ERR_NONE;
     }

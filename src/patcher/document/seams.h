@@ -60,9 +60,8 @@ typedef struct jpatcher_seams {
     void (*quittask_install)(method fn, void *arg);
     /* Translated interface text. (tests may replace it) */
     const char *(*str_tr)(const char *text);
-    /* Debug statistics (plixdebug_setformat, plixdebug_isenabled). Empty: none are kept. (not built yet: console) */
+    /* Debug statistics (plixdebug_setformat, plixdebug_isenabled). Empty: none are kept. */
     void (*debug_setstat)(const char *counter, t_atom_long value);
-    /* not built yet: console */
     long (*debug_isenabled)(void);
     /* not built yet: application */
     long (*save_addstosearchpath)(void);

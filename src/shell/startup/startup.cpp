@@ -27,6 +27,7 @@
 #include "ui/windows/alert/alert.h"
 #include "app/translation/translation_hook.h"
 #include "browser/collections/collections_startup.h"
+#include "console/debugger/msgstack.h"
 #include "console/plixwindow.h"
 #include "kernel/text/jsonreader.h"
 #include "kernel/text/jsonwriter.h"
@@ -345,7 +346,7 @@ const startup_step s_early[] = {
     {"kernel_early_startup", step_kernel, nullptr, 0},
     {"filepreferences_initclass", SEAM_STEP(filepreferences_initclass), nullptr, 0},
     {"jsonreader_initclass", step_json, nullptr, 0},
-    {"msg_stack_init", SEAM_STEP(msg_stack_init), nullptr, 0},
+    {"msg_stack_init", call_void<msg_stack_init>, nullptr, 0},
     {"obj2_init", call_void<obj2_init>, nullptr, 0},
     {"sysinfo_getappname", call_void<sysinfo_getappname>, nullptr, 0},
     {"fileformat_init", call_void<files_startup>, nullptr, 0},

@@ -88,8 +88,6 @@ void ad_load(void);               /* the audio library: absent on this system, w
 typedef struct startup_seams {
     /* the file-preferences window classes (not built yet: windows) */
     void (*filepreferences_initclass)(void);
-    /* the debugger's message-stack classes (not built yet: console) */
-    void (*msg_stack_init)(void);
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
        frees (std::free); answers their count. Empty: no packages. (tests may replace it) */
     long (*packages_subfolders)(const char *name, short **paths);

@@ -324,6 +324,7 @@ void fake_remove(object *w)
 TEST_F(CordProbes, WiretapsAndPulsateReachTheViews)
 {
     // Without the debugger nothing is made, and the cord says so.
+    g_jpatchline_seams = g_jpatchline_seams_defaults;
     post_capture_begin();
     EXPECT_NE(jpatchline_addwiretap(l, 3, 1), 0);
     EXPECT_NE(post_capture_end().find("addwiretap: not available yet"), std::string::npos);

@@ -85,7 +85,7 @@ TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
         EXPECT_EQ(r->state, JPATCHER_API_SETUP);
         EXPECT_EQ(r->runs, 1);
     }
-    for (const char *absent : {"jglbox_initclass", "wiretap_initclass", "chooser_initclass"}) {
+    for (const char *absent : {"jglbox_initclass", "refbarwindow_initclass", "chooser_initclass"}) {
         SCOPED_TRACE(absent);
         const t_jpatcher_api_row *r = row_named(absent);
         ASSERT_NE(r, nullptr);

@@ -183,6 +183,50 @@ protected:
             return ::testing::AssertionFailure() << "the row under the pointer is not highlighted (" << shot << ")";
         return clickMenuRowUnderPointer(popup, seen, shot);
     }
+    /* Where the cord from "t b" down to "print edited" crosses x = 130 (somewhere between y = 64 and 98, it
+       bends): the middle of the pixels of that column that differ from the canvas's ground; -1 when none. */
+    int cordAt130()
+    {
+        int cordY = -1;
+        waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            const int ground = luminance(XGetPixel(img, 130, top + 64));
+            int first = -1, last = -1;
+            for (int y = 64; y <= 98; ++y)
+                if (std::abs(luminance(XGetPixel(img, 130, top + y)) - ground) > 20) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            cordY = first < 0 ? -1 : (first + last) / 2;
+            if (cordY < 0)
+                keepPicture(img, "app_editing_nocord.ppm");
+            XDestroyImage(img);
+            return cordY >= 0;
+        });
+        return cordY;
+    }
+    /* The pixels of the break badge between the two boxes the cord joins; -1 when the server gave no picture.
+       With tracing off the badge's red (219, 56, 51) is drawn at alpha 0.4 over the canvas's 204, 230, 255:
+       210, 160, 173; with tracing on at alpha 1. Each is taken within 25 a channel. */
+    int badgeRedPixels(bool tracing = false)
+    {
+        XImage *img = picture(w);
+        if (!img)
+            return -1;
+        const int want[3] = {tracing ? 219 : 210, tracing ? 56 : 160, tracing ? 51 : 173};
+        int n = 0;
+        for (int y = top + 63; y < std::min(img->height, top + 99); ++y)
+            for (int x = 30; x < std::min(img->width, 240); ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                const int r = (int)((p >> 16) & 0xff), g = (int)((p >> 8) & 0xff), b = (int)(p & 0xff);
+                n += std::abs(r - want[0]) <= 25 && std::abs(g - want[1]) <= 25 && std::abs(b - want[2]) <= 25;
+            }
+        keepPicture(img, "app_editing_badge.ppm");
+        XDestroyImage(img);
+        return n;
+    }
     /* The number of times the file holds the text given. */
     static size_t occurrences(const std::string &text, const std::string &of)
     {
@@ -438,6 +482,72 @@ TEST_F(GuiAppWindowEditing, ARightClickOnACordOpensItsMenuAtThePointerAndItsClea
                occurrences(readFile(file), "\"patchline\"") == 2;
     });
     EXPECT_TRUE(saved) << "the cord is still there after Clear:\n" << readFile(file) << "\n" << app.output();
+}
+
+// The cord's menu puts a break watchpoint on the cord: its faded red badge shows on the cord, Debugging >
+// Enable Debugging draws it in full red and checks its row, and the saved file holds the watchpoint with the
+// break flag; Ctrl+Z takes it off again, badge and all.
+TEST_F(GuiAppWindowEditing, TheCordsMenuAddsABreakWatchpointWhoseBadgeShowsAndCtrlZTakesItOff)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(occurrences(readFile(file), "watchpoint_flags"), 0u) << "the fixture changed";
+    const int cordY = cordAt130();
+    ASSERT_GE(cordY, 0) << "no cord drawn across x = 130 (app_editing_nocord.ppm)";
+    ASSERT_EQ(badgeRedPixels(), 0) << "red between the boxes before any watchpoint (app_editing_badge.ppm)";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(130, cordY, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the cord at 130," << cordY << describeTopWindows() << "\n"
+                         << app.output();
+    // Clear, Add Watchpoint, Add Break Watchpoint, Add Print Watchpoint, Remove Watchpoint.
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 2, "app_editing_watchmenu.ppm");
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels() >= 30; }))
+        << "no red badge on the cord (app_editing_badge.ppm):\n" << app.output();
+    // Debugging > Enable Debugging switches tracing on, which the badge shows in full red, and checks its row;
+    // choosing it again switches tracing off.
+    // The fixture's window is too narrow for every title of the bar: widened as a user would, the canvas
+    // keeps its place.
+    constexpr size_t kDebuggingMenu = 8;
+    XResizeWindow(display, w, 760, 330);
+    XSync(display, False);
+    ASSERT_TRUE(waitFor([&] {
+        XWindowAttributes a;
+        return XGetWindowAttributes(display, w, &a) && a.width == 760;
+    })) << "the window was never widened";
+    std::vector<bool> marks;
+    ASSERT_TRUE(chooseFromMenu(w, top, kDebuggingMenu, 0, "app_editing_debugmenu.ppm", &marks)) << app.output();
+    ASSERT_FALSE(marks.empty());
+    EXPECT_FALSE(marks[0]) << "Enable Debugging checked before it was chosen";
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels(true) >= 30; }))
+        << "the badge is not drawn in full red with debugging on (app_editing_badge.ppm):\n" << app.output();
+    marks.clear();
+    ASSERT_TRUE(chooseFromMenu(w, top, kDebuggingMenu, 0, "app_editing_debugmenu2.ppm", &marks)) << app.output();
+    ASSERT_FALSE(marks.empty());
+    EXPECT_TRUE(marks[0]) << "Enable Debugging not checked while debugging is on";
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels(true) == 0 && badgeRedPixels() >= 30; }))
+        << "the badge did not fade with debugging off (app_editing_badge.ppm):\n" << app.output();
+    const bool saved = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
+               occurrences(readFile(file), "\"watchpoint_flags\" : 2") == 1;
+    });
+    ASSERT_TRUE(saved) << "no break watchpoint saved:\n" << readFile(file) << "\n" << app.output();
+    // The patcher handed over to save opened a window of its own: the keyboard goes back to this one.
+    clickCanvas(300, 210);
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard again";
+    ASSERT_TRUE(ctrlKey(XK_z));
+    EXPECT_TRUE(waitFor([&] { return badgeRedPixels() == 0; }))
+        << "the badge stayed after Ctrl+Z (app_editing_badge.ppm):\n" << app.output();
+    const bool undone = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
+               occurrences(readFile(file), "watchpoint_flags") == 0 && occurrences(readFile(file), "\"patchline\"") == 3;
+    });
+    EXPECT_TRUE(undone) << "the watchpoint is still saved after Ctrl+Z:\n" << readFile(file) << "\n" << app.output();
 }
 
 // A right-click on the empty canvas opens the canvas's menu at the pointer; its Paste puts what was copied

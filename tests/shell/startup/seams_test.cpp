@@ -188,11 +188,11 @@ TEST(SeamTable, CheckNamesAFilledSlotMarkedNotBuilt)
 {
     ports_seams saved = g_ports_seams;
     std::vector<Report> before = unfilled();
-    g_ports_seams.msg_stack_current = []() -> void * { return nullptr; };
+    g_ports_seams.sched_singlethread = []() -> long { return 0; };
     std::vector<Report> got = news(before);
     g_ports_seams = saved;
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].slot, "msg_stack_current");
+    EXPECT_EQ(got[0].slot, "sched_singlethread");
     EXPECT_EQ(got[0].why, "filled though marked");
     EXPECT_EQ(got[0].provider, "not built yet: console");
 }

@@ -38,7 +38,6 @@ template <const char *Name> void record()
 
 #define SEAM_NAME(n) constexpr char n##_name[] = #n;
 SEAM_NAME(filepreferences_initclass)
-SEAM_NAME(msg_stack_init)
 SEAM_NAME(unibrowser_communicator_shutdown)
 #undef SEAM_NAME
 
@@ -67,7 +66,7 @@ protected:
     void SetUp() override
     {
         saved_ = g_startup_seams;
-        FILL(filepreferences_initclass); FILL(msg_stack_init);
+        FILL(filepreferences_initclass);
         FILL(unibrowser_communicator_shutdown);
     }
     void TearDown() override { g_startup_seams = saved_; }
@@ -78,8 +77,9 @@ protected:
 TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
-              (std::vector<std::string>{"filepreferences_initclass", "msg_stack_init"}))
-        << "the stub library's binding is no seam: the shell calls the API layer directly";
+              (std::vector<std::string>{"filepreferences_initclass"}))
+        << "the stub library's binding and the debugger's stack classes are no seams: the shell calls the API "
+           "layer and the console directly";
     // The console's shutdown is no seam: the shell calls the console, a layer below it, directly; so are the
     // legacy box colours' start and the swatches' shutdown, of layers below the shell.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,

@@ -72,7 +72,6 @@ const std::map<std::string, std::string> s_later = {
     {"overdrive", "application scheduler preferences (subsystem 5)"},
     {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
     {"lessonbrowser", "lessons sidebar (subsystem 15)"},
-    {"removeallwiretaps", "wiretaps (subsystem 15)"},
     // The patcher view's and the patcher's editing commands (view commands and enablers, subsystem 10).
     {"undo", "patcher editing commands (subsystem 10)"},
     {"redo", "patcher editing commands (subsystem 10)"},
@@ -176,7 +175,7 @@ TEST_F(InterfaceFileTest, ReadsWithoutComplaintAndFillsTheMenuBar)
     for (long i = 0; i < (long)linklist_getsize(bar->b_menus); i++)
         titles.push_back(static_cast<t_jmenu *>(linklist_getindex(bar->b_menus, i))->m_label->s_name);
     EXPECT_EQ(titles, (std::vector<std::string>{"File", "Edit", "View", "Object", "Arrange", "Options", "Window",
-                                                "Extras", "Help"}));
+                                                "Extras", "Debugging", "Help"}));
     for (const char *name : {"modifymenu", "boxinletmenu"})
         EXPECT_NE(jmenu_lookup(gensym(name)), nullptr) << name;
     for (const char *name : {"patchereditor", "tarvixeditor9", "patcherinspector"})

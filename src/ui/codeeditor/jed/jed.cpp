@@ -34,6 +34,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "objects/midi/seq/seq.h"
+#include "console/console_seams.h"
 #include "ui/codeeditor/annotations/JedCodeAnnotationComponent.h"
 #include "ui/codeeditor/components/JedCodeEditorComponent.h"
 #include "ui/codeeditor/components/JedFrameComponent.h"
@@ -762,6 +763,7 @@ void jed_fillseams(void)
     g_files_editorseams.openfile = jed_openfile;
     g_files_editorseams.binbuf = jed_binbuf;
     g_seq_seams.jed_new = jed_new;
+    g_console_jedseams.jed_new = jed_new;
     g_appobject_seams.text_new = text_new;
     g_appobject_seams.text_open = text_open;
 }

@@ -424,6 +424,10 @@ void patcherview_registercommands(plixclass *c)
         // attribute would take for the state to set, so choosing it again never left the presentation.
         {"presentation", PLIX_METHOD(patcherview_presentation_command), PLIX_METHOD(patcherview_mode_enable), 0},
         {"find", PLIX_METHOD(patcherview_find_command), PLIX_METHOD(patcherview_find_enable), 0},
+        {"watchpoint_watch", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
+        {"watchpoint_break", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
+        {"watchpoint_print", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
+        {"watchpoint_remove", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

@@ -197,6 +197,10 @@ t_plixerr patcherview_pastereplace(t_patcherview *x, symbol *s, long argc, atom 
    shows. */
 t_plixerr patcherview_scale(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 long patcherview_scale_enable(t_patcherview *x, symbol *s);
+/* The cord menu's watchpoint commands ("watchpoint_watch", "watchpoint_break", "watchpoint_print",
+   "watchpoint_remove") on the selected cords, one undoable step; enabled when one of them would change. */
+t_plixerr patcherview_watchpoint_command(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+long patcherview_watchpoint_enable(t_patcherview *x, symbol *s);
 void patcherview_begineditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
 void patcherview_endeditbox(t_patcherview *x, symbol *s, long argc, atom *argv);
 void patcherview_seteditboxhighlightedregion(t_patcherview *x, symbol *s, long argc, atom *argv);

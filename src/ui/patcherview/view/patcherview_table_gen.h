@@ -261,6 +261,10 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"scale", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"scalespacing", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"makespace", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"watchpoint_watch", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"watchpoint_break", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"watchpoint_print", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"watchpoint_remove", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 178;
+static const long k_patcherview_messages_count = 182;
