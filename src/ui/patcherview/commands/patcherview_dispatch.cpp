@@ -8,6 +8,7 @@
 */
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/find/patcherview_find.h"
+#include "ui/patcherview/commands/favoritesave.h"
 
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_private.h"
@@ -424,6 +425,7 @@ void patcherview_registercommands(plixclass *c)
         // attribute would take for the state to set, so choosing it again never left the presentation.
         {"presentation", PLIX_METHOD(patcherview_presentation_command), PLIX_METHOD(patcherview_mode_enable), 0},
         {"find", PLIX_METHOD(patcherview_find_command), PLIX_METHOD(patcherview_find_enable), 0},
+        {"savesnippet", PLIX_METHOD(patcherview_savesnippet), PLIX_METHOD(patcherview_savesnippet_enable), 0},
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);
