@@ -11,6 +11,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -144,10 +145,18 @@ void fs_cleanup(t_favoritesave_obj *x, t_ptr_int frameClosing)
     object_free((object *)x);
 }
 
-void fs_notify(t_favoritesave_obj *, symbol *, symbol *, void *, void *) {}
+// The view going away leaves the owner without boxes to save (its strip may live on in another view's frame).
+void fs_notify(t_favoritesave_obj *x, symbol *, symbol *msg, void *sender, void *)
+{
+    if (msg == csym_free && sender == x->view)
+        x->view = nullptr;
+}
 
 void fs_free(t_favoritesave_obj *x)
 {
+    if (x->view)
+        object_detach_byptr(x, x->view);
+    x->view = nullptr;
     if (x->boxes)
         sysmem_freeptr(x->boxes);
     x->boxes = nullptr;
@@ -199,6 +208,7 @@ object *favoritesave_new(t_patcherview *view, PatcherViewFrame *frame, symbol *c
     if (!x)
         return nullptr;
     x->view = view;
+    object_attach_byptr(x, view);
     x->command = command;
     x->count = count;
     x->boxes = (atom *)sysmem_newptrclear((t_ptr_size)(count * (long)sizeof(atom)));

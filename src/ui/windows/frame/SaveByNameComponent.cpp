@@ -68,11 +68,14 @@ SaveByNameComponent::SaveByNameComponent(PatcherFrameComponent &f)
     link->addListener(this);
     addChildComponent(*link);
     setWantsKeyboardFocus(false);
+    // The pointer leaving over the link (or the field) leaves the strip too: its children's moves come here.
+    addMouseListener(this, true);
     juce::Desktop::getInstance().getAnimator().addChangeListener(this);
 }
 
 SaveByNameComponent::~SaveByNameComponent()
 {
+    removeMouseListener(this);
     juce::Desktop::getInstance().getAnimator().removeChangeListener(this);
     juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
     stopTimer();

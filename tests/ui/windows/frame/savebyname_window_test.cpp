@@ -270,6 +270,40 @@ TEST_F(GuiSaveByName, NamesThatAreNoPlainFileNamesAreRefusedNamingThemAndWriteNo
     ASSERT_NO_FATAL_FAILURE(expectFadesAway(6000));
 }
 
+TEST_F(GuiSaveByName, AFailedSaveShowsItsReasonAndWritesNothing)
+{
+    // A plain file where the snippets folder should be: the folder cannot be made.
+    ASSERT_TRUE(snippets.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(snippets.replaceWithText("not a folder"));
+    ASSERT_NO_FATAL_FAILURE(openStrip());
+    post_capture_begin();
+    ASSERT_NO_FATAL_FAILURE(enter("fine name", "Return"));
+    const std::string posted = post_capture_end();
+    const juce::String shown = strip().getPhaseText();
+    EXPECT_TRUE(shown.contains("snippets")) << shown;
+    EXPECT_NE(shown, "Snippet Saved!");
+    EXPECT_NE(posted.find("snippets"), std::string::npos) << posted;
+    EXPECT_TRUE(snippets.existsAsFile()) << "the file in the folder's place is left alone";
+    EXPECT_EQ(snippets.loadFileAsString(), "not a folder");
+    juce::Array<juce::File> all;
+    home.getFile().findChildFiles(all, juce::File::findFiles, true, "*.plixsnip");
+    EXPECT_TRUE(all.isEmpty());
+}
+
+TEST_F(GuiSaveByName, WithThePointerOnTheStripWhenItsTimeIsOverItStaysUntilThePointerLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(openStrip());
+    ASSERT_NO_FATAL_FAILURE(enter("kept", "Escape"));
+    gh::moveTo(strip().getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::waitFor([&] { return strip().isFadePending(); }, 3000)) << "the second went by under the pointer";
+    juce::Thread::sleep(600);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_TRUE(strip().isVisible()) << "the strip waits for the pointer";
+    EXPECT_TRUE(gh::waitFor([&] { return faceShare() > 0.3; })) << "and shows on the screen";
+    gh::moveTo(frame->getScreenBounds().getCentre().translated(0, 60));
+    ASSERT_NO_FATAL_FAILURE(expectFadesAway(2000));
+}
+
 TEST_F(GuiSaveByName, AskingAgainWithinASecondOfTheDisappearanceOpensNothing)
 {
     ASSERT_NO_FATAL_FAILURE(openStrip());
