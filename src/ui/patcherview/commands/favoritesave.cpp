@@ -54,10 +54,11 @@ t_atom_long fs_now_ms()
     return (t_atom_long)juce::Time::currentTimeMillis();
 }
 
+// After a failed save there is nothing to show: no boxes count then, and the strip offers no link.
 void fs_getcount(t_favoritesave_obj *x, long *out)
 {
     if (out)
-        *out = x->count;
+        *out = x->done ? 0 : x->count;
 }
 
 void fs_gettext(t_favoritesave_obj *x, symbol **out)

@@ -179,6 +179,9 @@ void SaveByNameComponent::activate(bool on)
     phase = cancelled ? cancelledResult : confirmedResult;
     editor->setVisible(false);
     startTimer(cancelled ? cancelledMs : confirmedMs);
+    // Asked again: what the entry came to may leave nothing to show in the browser.
+    if (owner)
+        object_method(owner, gensym("getcount"), &count);
     if (count >= 2 && !cancelled) {
         link->setVisible(true);
         resized();

@@ -24,6 +24,7 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 #include "ui/windows/find/ClearableTextEditor.h"
+#include "ui/windows/find/UnderlinedButton.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/frame/SaveByNameComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
@@ -224,6 +225,7 @@ TEST_F(GuiSaveByName, ATypedNameAndReturnSaveTheSelectionAsASnippetFileAndTheStr
     EXPECT_EQ(strip().getPhase(), SaveByNameComponent::confirmedResult);
     EXPECT_EQ(strip().getPhaseText(), "Snippet Saved!");
     EXPECT_FALSE(strip().getField().isVisible());
+    EXPECT_TRUE(strip().getLink().isVisible()) << "two boxes saved: the link to the browser";
     EXPECT_TRUE(strip().isVisible()) << "the result stays for a while";
     EXPECT_TRUE(gh::waitFor([&] { return textPixels() > 20; })) << "the result's text is drawn";
     ASSERT_NO_FATAL_FAILURE(expectFadesAway(6000));
@@ -258,6 +260,7 @@ TEST_F(GuiSaveByName, NamesThatAreNoPlainFileNamesAreRefusedNamingThemAndWriteNo
         EXPECT_EQ(strip().getPhase(), SaveByNameComponent::confirmedResult);
         const juce::String shown = strip().getPhaseText();
         EXPECT_NE(shown, "Snippet Saved!");
+        EXPECT_FALSE(strip().getLink().isVisible()) << "nothing saved, nothing to show in the browser";
         EXPECT_TRUE(shown.contains("\"" + juce::String(name) + "\"")) << shown;
         EXPECT_NE(posted.find(std::string("\"") + name + "\""), std::string::npos) << posted;
         EXPECT_TRUE(gh::waitFor([&] { return textPixels() > 20; })) << "the reason is drawn";
@@ -302,6 +305,19 @@ TEST_F(GuiSaveByName, WithThePointerOnTheStripWhenItsTimeIsOverItStaysUntilThePo
     EXPECT_TRUE(gh::waitFor([&] { return faceShare() > 0.3; })) << "and shows on the screen";
     gh::moveTo(frame->getScreenBounds().getCentre().translated(0, 60));
     ASSERT_NO_FATAL_FAILURE(expectFadesAway(2000));
+}
+
+TEST_F(GuiSaveByName, AClickOutsideTheFieldCancelsAndWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(openStrip());
+    ASSERT_TRUE(gh::typeText("elsewhere"));
+    gh::click(frame->getScreenBounds().getTopLeft().translated(400, 200));
+    ASSERT_TRUE(gh::waitFor([&] { return strip().getPhase() == SaveByNameComponent::cancelledResult; }))
+        << "the field lost the focus";
+    EXPECT_EQ(strip().getPhaseText(), "Save cancelled");
+    EXPECT_FALSE(strip().getLink().isVisible());
+    EXPECT_FALSE(snippets.getChildFile("elsewhere.plixsnip").exists());
+    ASSERT_NO_FATAL_FAILURE(expectFadesAway(4000));
 }
 
 TEST_F(GuiSaveByName, AskingAgainWithinASecondOfTheDisappearanceOpensNothing)
