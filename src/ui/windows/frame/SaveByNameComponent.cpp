@@ -167,6 +167,7 @@ void SaveByNameComponent::activate(bool on)
         if (!listening)
             frame.addComponentListener(this);
         listening = true;
+        assert(getParentComponent() == &frame && editor->isVisible());
         repaint();
         return;
     }
@@ -193,6 +194,7 @@ void SaveByNameComponent::activate(bool on)
     if (hadFocus)
         if (auto *content = frame.getContentComponent())
             content->grabKeyboardFocus();
+    assert(!listening && done && !editor->isVisible());
 }
 
 juce::Rectangle<int> SaveByNameComponent::stripBounds(juce::Rectangle<int> item, int frameWidth)
@@ -338,4 +340,5 @@ void SaveByNameComponent::changeListenerCallback(juce::ChangeBroadcaster *)
     setAlpha(1.0f);
     phase = hidden;
     releaseOwner(false);
+    assert(owner == nullptr && !listening);
 }
