@@ -212,8 +212,12 @@ void SaveByNameComponent::layout()
         object_method(owner, gensym("getcmd"), &command);
     juce::Component *item =
         command && command->s_name ? frame.getToolbarItemForCommand(juce::String::fromUTF8(command->s_name)) : nullptr;
-    if (!item || !item->getParentComponent())
+    // Without the button (toolbar hidden, or the command sent by message) the entry would have the focus in a
+    // strip nobody sees: it stands at the frame's bottom left instead.
+    if (!item || !item->getParentComponent() || !item->isShowing()) {
+        setBounds(stripBounds({0, frame.getHeight() - fallbackHeight, 0, fallbackHeight}, frame.getWidth()));
         return;
+    }
     const juce::Rectangle<int> inFrame = frame.getLocalArea(item->getParentComponent(), item->getBounds());
     setBounds(stripBounds(inFrame, frame.getWidth()));
 }

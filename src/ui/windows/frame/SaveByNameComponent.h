@@ -35,6 +35,7 @@ public:
     static constexpr int cancelledMs = 1000;
     static constexpr int confirmedMs = 3000;
     static constexpr int fadeMs = 400;
+    static constexpr int fallbackHeight = 30; // the strip's height without a toolbar item to stand beside
 
     /* What the strip shows. */
     enum Phase { hidden, entry, cancelledResult, confirmedResult };
@@ -47,7 +48,8 @@ public:
     object *getOwner() const noexcept { return owner; }
     /* true: shows the strip for an entry; false: ends the entry. */
     void activate(bool on);
-    /* Places the strip beside the toolbar item of the owner's command; nothing without such an item. */
+    /* Places the strip beside the toolbar item of the owner's command; at the frame's bottom left when no such
+       item shows. */
     void layout();
 
     Phase getPhase() const noexcept { return phase; }

@@ -68,7 +68,8 @@ protected:
 
         patcherview_initclass();
         const std::string text =
-            R"({"patcher": {"rect": [120, 120, 900, 380], "toolbarvisible": 1, "toolbarid": "patchereditor", "boxes": [)"
+            std::string(R"({"patcher": {"rect": [120, 120, 900, 380], "toolbarvisible": 1, "toolbarid": ")") +
+            toolbarId + R"(", "boxes": [)"
             R"({"box": {"plixclass": "newobj", "id": "obj-1", "text": "+ 1", "patching_rect": [40, 40, 50, 22]}},)"
             R"({"box": {"plixclass": "newobj", "id": "obj-2", "text": "+ 2", "patching_rect": [40, 100, 50, 22]}}],)"
             R"("lines": []}})";
@@ -184,6 +185,7 @@ protected:
     ScopedThemeColour textColour{"plixwindow_posttext", juce::Colour(0xff101010)};
     ScopedThemeColour fieldColour{"toolbar_searchbar_background", juce::Colours::white};
     ScopedThemeColour fieldText{"toolbar_searchbar_text", juce::Colour(0xff202020)};
+    std::string toolbarId = "patchereditor";
     juce::TemporaryFile home;
     juce::File snippets;
     bool hadHome = false;
@@ -318,6 +320,33 @@ TEST_F(GuiSaveByName, AClickOutsideTheFieldCancelsAndWritesNothing)
     EXPECT_FALSE(strip().getLink().isVisible());
     EXPECT_FALSE(snippets.getChildFile("elsewhere.plixsnip").exists());
     ASSERT_NO_FATAL_FAILURE(expectFadesAway(4000));
+}
+
+// The same window with a toolbar that has no save-as-snippet button.
+class GuiSaveByNameWithoutToolbar : public GuiSaveByName {
+protected:
+    GuiSaveByNameWithoutToolbar() { toolbarId = "tarvixeditor9"; }
+};
+
+TEST_F(GuiSaveByNameWithoutToolbar, TheStripStandsAtTheFrameBottomLeftAndStillSaves)
+{
+    juce::Component *button = frame->getToolbarItemForCommand("savesnippet");
+    ASSERT_TRUE(button == nullptr || !button->isShowing()) << "no toolbar shows the button";
+    atom rv;
+    post_capture_begin();
+    object_method_typed(view, gensym("savesnippet"), 0, nullptr, &rv);
+    const std::string posted = post_capture_end();
+    ASSERT_TRUE(gh::waitFor([&] {
+        return strip().isShowing() && strip().getField().getEditor().hasKeyboardFocus(false);
+    })) << "the command opened the strip with its field focused: phase " << strip().getPhase() << " at "
+        << strip().getBounds().toString() << " showing " << strip().isShowing() << "; posted " << posted;
+    EXPECT_EQ(strip().getBounds(), juce::Rectangle<int>(0, frame->getHeight() - SaveByNameComponent::fallbackHeight,
+                                                        SaveByNameComponent::stripWidth,
+                                                        SaveByNameComponent::fallbackHeight));
+    gh::moveTo(frame->getScreenBounds().getCentre().translated(0, -60));
+    EXPECT_TRUE(gh::waitFor([&] { return faceShare() > 0.3; })) << "the strip shows on the screen";
+    ASSERT_NO_FATAL_FAILURE(enter("bottom", "Return"));
+    EXPECT_TRUE(gh::waitFor([&] { return snippets.getChildFile("bottom.plixsnip").existsAsFile(); }));
 }
 
 TEST_F(GuiSaveByName, AskingAgainWithinASecondOfTheDisappearanceOpensNothing)
