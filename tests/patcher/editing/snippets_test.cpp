@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -328,6 +329,37 @@ TEST(Snippets, ADroppedSnippetLandsTenLeftOfAndAboveThePointer)
         EXPECT_EQ(r.y, 40);
         object_free(p);
     }
+}
+
+// A plain file where the snippets folder belongs: nothing is written, neither there nor in the folder around it.
+TEST(Snippets, AFileInTheSnippetsFolderPlaceRefusesTheSaveAndIsLeftAlone)
+{
+    const std::string oldHome = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    char made[] = "/tmp/plix-snipfile-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::string home = made;
+    std::filesystem::create_directories(home + "/Norvane/Plix");
+    std::ofstream(home + "/Norvane/Plix/snippets") << "not a folder";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    t_jpatcher *p = test_patcher_new();
+    std::vector<t_jbox *> boxes = {walkbox_new(p, "a", object_of("snipa"))};
+    std::vector<atom> av = box_atoms(boxes);
+    std::string reason;
+    long record = 7;
+    EXPECT_EQ(snippet_getuserfolder(), 0);
+    EXPECT_EQ(snippet_save(p, nullptr, "fine", 1, av.data(), &record, &reason), -1);
+    EXPECT_EQ(reason, "cannot make the snippets folder " + home + "/Norvane/Plix/snippets");
+    EXPECT_EQ(record, -1);
+    size_t written = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(home))
+        written += e.path().extension() == ".plixsnip" ? 1 : 0;
+    EXPECT_EQ(written, 0u);
+    std::ifstream in(home + "/Norvane/Plix/snippets");
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "not a folder");
+    object_free(p);
+    setenv("XDG_DATA_HOME", oldHome.c_str(), 1);
+    std::filesystem::remove_all(home);
 }
 
 TEST(Snippets, SavingWritesTheBoxesWithTheirInformationOrSaysWhyNot)

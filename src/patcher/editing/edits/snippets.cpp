@@ -579,8 +579,9 @@ short snippet_getuserfolder(void)
 {
     const std::string folder = user_folder_name();
     short id = 0;
-    char leaf[MAX_PATH_CHARS];
-    if (folder.empty() || path_frompathname(folder.c_str(), &id, leaf) != 0)
+    char leaf[MAX_PATH_CHARS] = "";
+    // A file of that name is no folder: its path would name the folder around it.
+    if (folder.empty() || path_frompathname(folder.c_str(), &id, leaf) != 0 || leaf[0] != '\0')
         return 0;
     return id;
 }

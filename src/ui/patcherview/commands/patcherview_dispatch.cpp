@@ -8,6 +8,7 @@
 */
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/find/patcherview_find.h"
+#include "ui/patcherview/commands/favoritesave.h"
 
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview_private.h"
@@ -428,6 +429,7 @@ void patcherview_registercommands(plixclass *c)
         {"watchpoint_break", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
         {"watchpoint_print", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
         {"watchpoint_remove", PLIX_METHOD(patcherview_watchpoint_command), PLIX_METHOD(patcherview_watchpoint_enable), 0},
+        {"savesnippet", PLIX_METHOD(patcherview_savesnippet), PLIX_METHOD(patcherview_savesnippet_enable), 0},
     };
     for (const auto &k : commands)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

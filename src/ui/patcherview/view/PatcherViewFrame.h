@@ -42,6 +42,9 @@ public:
     virtual bool isFindVisible() const { return false; }
     /* Makes the tab that shows the view current (with notice); false when no tab shows it. */
     virtual bool showTabForView(object *) { return false; }
+    /* Gives the frame's save-by-name strip the owner (an object answering the strip's messages) and opens it
+       for an entry; false for a frame without the strip, which leaves the owner alone. */
+    virtual bool showSaveByName(object *) { return false; }
 
     /* Makes the frame component of the view, owned by the caller: a component that is a PatcherViewFrame. */
     using Maker = std::function<juce::Component *(struct _patcherview *view)>;

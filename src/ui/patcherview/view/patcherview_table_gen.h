@@ -255,6 +255,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"setlearningfocusbox", CLASSTABLE_MESSAGE_FN(patcherview_setlearningfocusbox), {A_CANT}, 0, "patcherview_setlearningfocusbox", {0, 0, 0}},
     {"repaintlearningfocusbox", CLASSTABLE_MESSAGE_FN(patcherview_repaintlearningfocusbox), {A_CANT}, 0, "patcherview_repaintlearningfocusbox", {0, 0, 0}},
     {"paintovericon", CLASSTABLE_MESSAGE_FN(patcherview_paintovericon), {A_CANT}, 0, "patcherview_paintovericon", {0, 0, 0}},
+    {"savesnippet", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"showsidebarsearch", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"openplixwindowsidebar", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"pastereplace", CLASSTABLE_MESSAGE_FN(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
@@ -267,4 +268,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"watchpoint_remove", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 182;
+static const long k_patcherview_messages_count = 183;

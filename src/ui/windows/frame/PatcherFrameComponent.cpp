@@ -17,6 +17,7 @@
 #include "ui/windows/frame/PatcherFrameComponentFocusContainer.h"
 #include "ui/windows/frame/PatcherFrameHost.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
+#include "ui/windows/frame/SaveByNameComponent.h"
 
 #include <cassert>
 
@@ -79,6 +80,8 @@ PatcherFrameComponent::PatcherFrameComponent(PatcherFrameHost &h) : host(h)
     if (auto *pc = patcherComponent.getComponent())
         pc->addComponentListener(this);
     animator().addChangeListener(this);
+    // Made once and reused; it joins the frame's children when first shown.
+    saveByName = std::make_unique<SaveByNameComponent>(*this);
 }
 
 PatcherFrameComponent::~PatcherFrameComponent()
@@ -92,6 +95,8 @@ PatcherFrameComponent::~PatcherFrameComponent()
     if (auto *top = getTopLevelComponent(); top != nullptr && windowAnimating)
         animator().cancelAnimation(top, false);
     messageBar->setListener(nullptr);
+    // The strip lets go of its owner while the toolbars it stands beside are still there.
+    saveByName.reset();
     if (auto *t = tabs.getComponent()) {
         // The view takes its canvases back from the tabs before they go.
         host.clearTabbedComponent(*t);
@@ -243,6 +248,16 @@ PatcherComponent *PatcherFrameComponent::getActivePatcherComponent() const
         if (auto *pc = host.getActivePatcherComponent(t))
             return pc;
     return patcherComponent.getComponent();
+}
+
+bool PatcherFrameComponent::showSaveByName(object *owner)
+{
+    assert(systhread_ismainthread());
+    if (!owner || !saveByName)
+        return false;
+    saveByName->setOwner(owner);
+    saveByName->activate(true);
+    return true;
 }
 
 bool PatcherFrameComponent::showTabForView(object *view)

@@ -27,6 +27,7 @@ class PatcherFrameClickScreenComponent;
 class PatcherFrameComponentFocusContainer;
 class PatcherFrameHost;
 class PatcherToolbarComponent;
+class SaveByNameComponent;
 
 class PatcherFrameComponent : public juce::Component,
                               public PatcherViewFrame,
@@ -76,6 +77,10 @@ public:
     /* The view of the current tab, asked of the host; null without tabs. */
     object *getCurrentTabView() const override;
     bool showTabForView(object *view) override;
+
+    /* ---- save-by-name strip ---- */
+    bool showSaveByName(object *owner) override;
+    SaveByNameComponent *getSaveByName() const noexcept { return saveByName.get(); }
     juce::Component *getTabbedComponent() const noexcept { return tabs.getComponent(); }
     PatcherComponent *getActivePatcherComponent() const;
     /* The canvas or, while tabs are shown, the tabs: what the layout places. */
@@ -174,6 +179,7 @@ private:
     bool inLayout = false;
     std::unique_ptr<PatcherFrameBarContainerComponent> formatPaletteContainer, findBarContainer,
         messageBarContainer;
+    std::unique_ptr<SaveByNameComponent> saveByName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherFrameComponent)
 };
