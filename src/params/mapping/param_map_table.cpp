@@ -18,6 +18,7 @@
 #include "params/object/object_params.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -84,6 +85,9 @@ struct _parameter_map_table {
     t_parameter_map_access access = {};
     t_systhread_rwlock lock = nullptr;
     std::vector<kindtable> kinds;   // in the order of their first mapping
+    std::atomic<bool> mapping{false};
+    std::atomic<symbol *> mappingkind{nullptr};
+    t_parameter_map_learnfn learn = nullptr;
 
     kindtable *find(symbol *kind)
     {
@@ -283,7 +287,8 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
 {
     if (!t || !srcname)
         return 0;
-    (void)flags;
+    if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
+        return 1;
     readlock r(t->lock);
     kindtable *k = t->find(kind);
     if (!k)
@@ -441,4 +446,32 @@ void parameter_map_table_forget(t_parameter_map_table *t, symbol *dstname)
         kinds.push_back(k.kind);
     for (symbol *kind : kinds)
         t->remove(kind, dstname);
+}
+
+void parameter_map_table_setmode(t_parameter_map_table *t, long on, symbol *kind)
+{
+    if (!t)
+        return;
+    t->mappingkind.store(on ? kind : nullptr);
+    t->mapping.store(on != 0 && kind != nullptr);
+}
+
+long parameter_map_table_getmode(t_parameter_map_table *t, symbol **kind)
+{
+    symbol *k = t ? t->mappingkind.load() : nullptr;
+    const long on = t && t->mapping.load() && k ? 1 : 0;
+    if (kind)
+        *kind = on ? k : nullptr;
+    return on;
+}
+
+object *parameter_map_table_owner(t_parameter_map_table *t)
+{
+    return t ? t->owner : nullptr;
+}
+
+void parameter_map_table_setlearn(t_parameter_map_table *t, t_parameter_map_learnfn fn)
+{
+    if (t)
+        t->learn = fn;
 }
