@@ -136,7 +136,22 @@ bool same_control(symbol *kind, symbol *a, symbol *b)
     return a == b;
 }
 
-/* Records the change through the controller: a create (replacing) or a delete of a full record. */
+/* Records a re-assignment through the controller as an update, so that undo gives the old source back. */
+bool record_reassign(object *top, const t_parameter_mapinfo *old, const t_parameter_mapinfo *m)
+{
+    t_jpatchercontroller *c = controller_of(top);
+    t_dictionary *a = parameter_mapinfo_todictionary(old, 1), *b = parameter_mapinfo_todictionary(m, 1);
+    t_plixerr err = -1;
+    if (a && b)
+        err = c ? jpatchercontroller_mapping_update(c, a, b) : parameter_map_doupdate_direct((t_jpatcher *)top, a, b);
+    if (a)
+        object_free(a);
+    if (b)
+        object_free(b);
+    return err == 0;
+}
+
+/* Records the change through the controller: a create or a delete of a full record. */
 bool record_change(object *top, const t_parameter_mapinfo *m, bool create)
 {
     t_jpatchercontroller *c = controller_of(top);
@@ -191,9 +206,10 @@ long learn_main(t_parameter_map_table *t, symbol *kind, symbol *srcname, long)
     if (mapped) {
         if (same_control(kind, m.srcname, srcname))
             return 0;   // the mapped control moves its parameter as usual
+        const t_parameter_mapinfo old = m;
         m.srcname = srcname;
         m.flags = (uint32_t)source_flags(kind, srcname);
-        return record_change(top, &m, true) ? 1 : 0;
+        return record_reassign(top, &old, &m) ? 1 : 0;
     }
     t_parameter_map_target target;
     if (parameter_map_hub_get(top, name, &target) != 0)
