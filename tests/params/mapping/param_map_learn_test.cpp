@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
+#include "params/param_box_helper.h"
 
 #include "graphics/jgraphics_types.h"
 #include "kernel/containers/dictionary.h"
@@ -19,12 +20,14 @@
 #include "objects/midi/midiports.h"
 #include "params/mapping/param_map_learn.h"
 #include "params/mapping/param_map_patcher.h"
+#include "params/mapping/param_map_registry.h"
 #include "params/mapping/param_map_viewseams.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 
 #include <string>
+#include <thread>
 
 namespace param_map_learn_tests {
 namespace {
@@ -233,6 +236,39 @@ TEST(MapLearn, ControllersLearnInMidiModeAndKeysDoNot)
     key(8, 0, -7);
     EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "none");
     EXPECT_EQ(parameter_map_boxismapped((object *)lp.hp.p, (object *)box, gensym("midi")), 0);
+}
+
+TEST(MapLearn, AControllerFromAnotherThreadLearnsOnTheMainThreadAsAStep)
+{
+    LearnPatcher lp;
+    ASSERT_NE(lp.hp.p, nullptr);
+    t_jbox *box = named_dial(lp.hp.p, "level");
+    ASSERT_NE(box, nullptr);
+    t_param_object *level = record_of(box);
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(hub_param_set(level, "parameter_range 0 100"), 0);
+    ASSERT_NE(gathered_hub(lp.hp.p), nullptr);
+    drain_main_queue();
+    parameter_map_mappingenabled((object *)lp.hp.p, gensym("midi"), 1);
+    parameter_map_setlearning_forparameter((object *)lp.hp.p, gensym("level"));
+    ASSERT_EQ(s_view.focus, (object *)box);
+    // the MIDI notices' thread: the event is taken for learning, the mapping waits for the main thread
+    long taken = -1;
+    std::thread poll([&] {
+        t_midi_eventnotification n = {3, 9, 100, 0, gensym("a-port"), 1};
+        taken = parameter_map_registry_midi(&n);
+    });
+    poll.join();
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "none");
+    drain_main_queue();
+    EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "9.ctrl.0.chan.1.port.midi 0..100");
+    EXPECT_DOUBLE_EQ(value_of(level), 0);
+    t_jpatchercontroller *c = controller_of(lp.hp.p);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::string(jpatchercontroller_topundocategory(c)->s_name), "parameter_map");
+    jpatchercontroller_undo(c);
+    EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "none");
 }
 
 TEST(MapLearn, TheMappingsBoxSwitchesTheModeByMessage)
