@@ -13,6 +13,7 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread_rwlock.h"
 #include "params/hub/param_hub.h"
+#include "params/mapping/param_map_feedback.h"
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
 #include "params/object/object_params.h"
@@ -216,6 +217,7 @@ void parameter_map_table_free(t_parameter_map_table *t)
 {
     if (!t)
         return;
+    parameter_map_feedback_forget(t);   // no feedback clock fires for it from here on
     t->clear();
     systhread_rwlock_free(t->lock);
     delete t;
@@ -326,8 +328,11 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             out = parameter_map_default_mapping(m, v);
         else if (parameter_map_default_trigger(m, need(), &out, v) != 0)
             continue;
-        if (t->access.set(t->access.ctx, m->dstname, out) == 0)
+        if (t->access.set(t->access.ctx, m->dstname, out) == 0) {
             result = 1;
+            if (kind == sym_midi())
+                parameter_map_feedback_arm(t, m, raw);
+        }
     }
     return result;
 }
