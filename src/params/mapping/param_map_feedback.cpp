@@ -10,13 +10,16 @@
 #include "kernel/objects/object.h"
 #include "kernel/ports/midiseams.h"
 #include "kernel/scheduling/clock.h"
+#include "kernel/scheduling/scheduler.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "objects/midi/midiports.h"
 #include "params/mapping/param_map_sources.h"
 
-#include <map>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -26,28 +29,45 @@ struct t_parameter_map_midievent_outgoing {
     t_parameter_map_table *table;
     t_parameter_mapinfo mapping;
     unsigned char templ[3];
+    symbol *templsrc;     // the source name templ was made from
+    double deadline;      // scheduler time the echo is due
+    bool pending;         // the clock is set
+};
+
+struct key_hash {
+    size_t operator()(const std::pair<t_parameter_map_table *, symbol *> &k) const
+    {
+        return std::hash<void *>()(k.first) * 31u ^ std::hash<void *>()(k.second);
+    }
 };
 
 plixclass *s_outgoing_class = nullptr;
 std::mutex s_lock;
-std::map<t_parameter_map_table *, std::map<symbol *, t_parameter_map_midievent_outgoing *>> *s_records = nullptr;
+using recordmap = std::unordered_map<std::pair<t_parameter_map_table *, symbol *>, t_parameter_map_midievent_outgoing *,
+                                     key_hash>;
+recordmap *s_records = nullptr;
 
 bool is_live(t_parameter_map_midievent_outgoing *x)
 {
     if (!s_records)
         return false;
-    auto t = s_records->find(x->table);
-    if (t == s_records->end())
-        return false;
-    auto r = t->second.find(x->mapping.dstname);
-    return r != t->second.end() && r->second == x;
+    auto r = s_records->find({x->table, x->mapping.dstname});
+    return r != s_records->end() && r->second == x;
 }
+
 
 void outgoing_tick(t_parameter_map_midievent_outgoing *x)
 {
     std::lock_guard<std::mutex> g(s_lock);
     if (!is_live(x))
         return;
+    // moved again since the clock was set: the echo waits for 200 ms after that movement
+    const double now = parameter_map_feedback_now();
+    if (now < x->deadline) {
+        clock_fdelay(x->clock, x->deadline - now);
+        return;
+    }
+    x->pending = false;
     t_parameter_map_target target;
     if (parameter_map_hub_get(parameter_map_table_owner(x->table), x->mapping.dstname, &target) != 0)
         return;
@@ -88,7 +108,14 @@ long parameter_map_feedback_send(symbol *srcname, double exponent, double normal
     return sent;
 }
 
-void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw)
+double parameter_map_feedback_now(void)
+{
+    double t = 0;
+    scheduler_gettime(scheduler_getglobal(), &t);
+    return t;
+}
+
+void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw, double now)
 {
     if (!t || !m || !m->dstname || !m->srcname)
         return;
@@ -100,26 +127,35 @@ void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapi
             return;
         class_register(csym_nobox, c);
         s_outgoing_class = c;
-        s_records = new std::map<t_parameter_map_table *, std::map<symbol *, t_parameter_map_midievent_outgoing *>>();
+        s_records = new recordmap();
     }
-    auto &mine = (*s_records)[t];
-    t_parameter_map_midievent_outgoing *&x = mine[m->dstname];
+    t_parameter_map_midievent_outgoing *&x = (*s_records)[{t, m->dstname}];
     if (!x) {
         x = (t_parameter_map_midievent_outgoing *)object_alloc(s_outgoing_class);
         if (!x) {
-            mine.erase(m->dstname);
+            s_records->erase({t, m->dstname});
             return;
         }
         x->table = t;
-        x->clock = clock_new(x, PLIX_METHOD(outgoing_tick));
+        x->clock = clock_new_withscheduler(x, PLIX_METHOD(outgoing_tick), scheduler_getglobal());
+        x->templsrc = nullptr;
+        x->pending = false;
     }
-    x->mapping = *m;
-    if (parameter_map_midievent_rawbytes_from_name(m->srcname, x->templ) == 0)
-        x->templ[0] = x->templ[1] = x->templ[2] = 0;
+    x->mapping.srcname = m->srcname;
+    x->mapping.dstname = m->dstname;
+    x->mapping.exponent = m->exponent;
+    if (x->templsrc != m->srcname) {
+        if (parameter_map_midievent_rawbytes_from_name(m->srcname, x->templ) == 0)
+            x->templ[0] = x->templ[1] = x->templ[2] = 0;
+        x->templsrc = m->srcname;
+    }
     if (x->templ[0] == 0x90)
         x->templ[2] = (unsigned char)(raw & 0x7F);   // the velocity of the note that moved it
-    if (x->clock)
+    x->deadline = now + PARAMETER_MAP_FEEDBACK_DELAY_MS;
+    if (!x->pending && x->clock) {
+        x->pending = true;
         clock_fdelay(x->clock, PARAMETER_MAP_FEEDBACK_DELAY_MS);
+    }
 }
 
 void parameter_map_feedback_forget(t_parameter_map_table *t)
@@ -127,10 +163,13 @@ void parameter_map_feedback_forget(t_parameter_map_table *t)
     std::lock_guard<std::mutex> g(s_lock);
     if (!s_records)
         return;
-    auto it = s_records->find(t);
-    if (it == s_records->end())
-        return;
-    for (auto &e : it->second)
-        object_free(e.second);
-    s_records->erase(it);
+    // one walk of the feedback records when a table goes, never per event
+    for (auto it = s_records->begin(); it != s_records->end();) {
+        if (it->first.first == t) {
+            object_free(it->second);
+            it = s_records->erase(it);
+        } else {
+            ++it;
+        }
+    }
 }

@@ -21,8 +21,11 @@ PLIX_EXTERN_C_BEGIN
    the number of three-byte messages sent. templ: status, number, third byte (the velocity of the last note). */
 long parameter_map_feedback_send(struct symbol *srcname, double exponent, double normalized,
                                  const unsigned char templ[3]);
-/* After a MIDI event set the mapping's parameter (raw: the event's byte): its feedback in 200 ms. */
-void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw);
+/* The scheduler time the feedback clocks count in; read once per event. */
+double parameter_map_feedback_now(void);
+/* After a MIDI event set the mapping's parameter (raw: the event's byte; now: parameter_map_feedback_now at
+   the event): its feedback in 200 ms. */
+void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw, double now);
 /* The table's feedback records go, their clocks with them (before the table is freed). */
 void parameter_map_feedback_forget(t_parameter_map_table *t);
 

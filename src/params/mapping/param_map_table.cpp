@@ -300,6 +300,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         return 0;
     const bool continuous = it->second.continuous;
     long result = 0;
+    double now = -1;   // read once, when the first parameter moved
     for (t_parameter_mapinfo *m : it->second.maps) {
         if (!m->active)
             continue;
@@ -330,8 +331,11 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             continue;
         if (t->access.set(t->access.ctx, m->dstname, out) == 0) {
             result = 1;
-            if (kind == sym_midi())
-                parameter_map_feedback_arm(t, m, raw);
+            if (kind == sym_midi()) {
+                if (now < 0)
+                    now = parameter_map_feedback_now();
+                parameter_map_feedback_arm(t, m, raw, now);
+            }
         }
     }
     return result;
