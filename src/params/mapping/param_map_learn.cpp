@@ -366,8 +366,13 @@ long parameter_api_objectismappable(object *patcher, object *box, long allowothe
     object *o = box ? jbox_get_object(box) : nullptr;
     if (!o)
         return 0;
-    atom *v = nullptr;
-    if (object_obex_lookup(o, gensym("parameter_mappable"), (object **)&v) == 0 && v && atom_getlong(v) == 0)
+    // "parameter_mappable" is kept in the object's extras as a number, not an object
+    long ac = 0;
+    atom *av = nullptr;
+    const bool off = object_parameter_mappable_get(o, nullptr, &ac, &av) == 0 && ac > 0 && atom_getlong(av) == 0;
+    if (av)
+        sysmem_freeptr(av);
+    if (off)
         return 0;
     if (parameter_api_getparameter(patcher, box))
         return 1;

@@ -22,6 +22,7 @@
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_map_registry.h"
 #include "params/mapping/param_map_viewseams.h"
+#include "params/object/object_params.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
@@ -269,6 +270,33 @@ TEST(MapLearn, AControllerFromAnotherThreadLearnsOnTheMainThreadAsAStep)
     EXPECT_EQ(std::string(jpatchercontroller_topundocategory(c)->s_name), "parameter_map");
     jpatchercontroller_undo(c);
     EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "none");
+}
+
+TEST(MapLearn, BoxesOfParametersAreMappableUnlessTheyOptOut)
+{
+    LearnPatcher lp;
+    ASSERT_NE(lp.hp.p, nullptr);
+    t_jbox *box = named_dial(lp.hp.p, "level");
+    ASSERT_NE(box, nullptr);
+    object *dial = jbox_get_object((object *)box);
+    ASSERT_NE(dial, nullptr);
+    object *p = (object *)lp.hp.p;
+    EXPECT_EQ(parameter_api_objectisparameter(p, (object *)box), 1);
+    EXPECT_EQ(parameter_api_getparamname(p, (object *)box), gensym("level"));
+    struct Case {
+        long mappable;   // the value given to "parameter_mappable"; -1 none
+        long want;
+    } cases[] = {{-1, 1}, {1, 1}, {0, 0}, {1, 1}};
+    for (const Case &c : cases) {
+        if (c.mappable >= 0) {
+            atom a;
+            atom_setlong(&a, c.mappable);
+            ASSERT_EQ(object_parameter_mappable_set(dial, nullptr, 1, &a), 0);
+        }
+        EXPECT_EQ(parameter_api_objectismappable(p, (object *)box, 1), c.want) << c.mappable;
+    }
+    EXPECT_EQ(parameter_api_objectismappable(p, nullptr, 1), 0);
+    EXPECT_EQ(parameter_api_getparamname(p, nullptr), nullptr);
 }
 
 TEST(MapLearn, TheMappingsBoxSwitchesTheModeByMessage)
