@@ -49,6 +49,7 @@
 #include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
 #include "objects/ui/menubar/menubar.h"
+#include "params/mapping/param_map_viewseams.h"
 #include "params/params_seams.h"
 #include "patcher/box/textfield.h"
 #include "patcher/cords/signalprobe.h"
@@ -1958,35 +1959,35 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_canvas_parameterseams.objectisparameter != g_canvas_parameterseams_defaults.objectisparameter) {
         n++;
-        report(context, "canvas_parameterseams", "objectisparameter", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_parameterseams", "objectisparameter", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_parameterseams.parameter_map_ismapped != g_canvas_parameterseams_defaults.parameter_map_ismapped) {
         n++;
-        report(context, "canvas_parameterseams", "parameter_map_ismapped", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_parameterseams", "parameter_map_ismapped", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_mappingseams.parameter_api_objectismappable != g_canvas_mappingseams_defaults.parameter_api_objectismappable) {
         n++;
-        report(context, "canvas_mappingseams", "parameter_api_objectismappable", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_mappingseams", "parameter_api_objectismappable", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_mappingseams.parameter_api_getparameterenablestate != g_canvas_mappingseams_defaults.parameter_api_getparameterenablestate) {
         n++;
-        report(context, "canvas_mappingseams", "parameter_api_getparameterenablestate", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_mappingseams", "parameter_api_getparameterenablestate", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_mappingseams.parameter_api_getparamname != g_canvas_mappingseams_defaults.parameter_api_getparamname) {
         n++;
-        report(context, "canvas_mappingseams", "parameter_api_getparamname", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_mappingseams", "parameter_api_getparamname", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_mappingseams.parameter_map_ismapping != g_canvas_mappingseams_defaults.parameter_map_ismapping) {
         n++;
-        report(context, "canvas_mappingseams", "parameter_map_ismapping", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_mappingseams", "parameter_map_ismapping", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_mappingseams.parameter_map_mappingenabled != g_canvas_mappingseams_defaults.parameter_map_mappingenabled) {
         n++;
-        report(context, "canvas_mappingseams", "parameter_map_mappingenabled", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_mappingseams", "parameter_map_mappingenabled", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_canvas_mappingseams.parameter_map_deletemap_forsource != g_canvas_mappingseams_defaults.parameter_map_deletemap_forsource) {
         n++;
-        report(context, "canvas_mappingseams", "parameter_map_deletemap_forsource", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "canvas_mappingseams", "parameter_map_deletemap_forsource", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_patcherview_layoutbubbleseams.make == g_patcherview_layoutbubbleseams_defaults.make) {
         n++;
@@ -2175,6 +2176,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_drawer_paneseams.sidebarsearch_create_and_make_view != g_drawer_paneseams_defaults.sidebarsearch_create_and_make_view) {
         n++;
         report(context, "drawer_paneseams", "sidebarsearch_create_and_make_view", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+    }
+    if (g_parameter_map_viewseams.mappingenabled == g_parameter_map_viewseams_defaults.mappingenabled) {
+        n++;
+        report(context, "parameter_map_viewseams", "mappingenabled", "ui/patcherview", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_parameter_map_viewseams.getlearningfocusbox == g_parameter_map_viewseams_defaults.getlearningfocusbox) {
+        n++;
+        report(context, "parameter_map_viewseams", "getlearningfocusbox", "ui/patcherview", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_parameter_map_viewseams.setlearningfocusbox == g_parameter_map_viewseams_defaults.setlearningfocusbox) {
+        n++;
+        report(context, "parameter_map_viewseams", "setlearningfocusbox", "ui/patcherview", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     return n;
 }

@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "params/mapping/param_map_viewseams.h"
 #include "params/params_seams.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -36,6 +37,19 @@ short params_dialogseams_default_saveasdialog_extended(char *name, short *path, 
     return 1;
 }
 
+void parameter_map_viewseams_default_mappingenabled(object *view, long on, symbol *kind, struct _jrgba *colour)
+{
+}
+
+object *parameter_map_viewseams_default_getlearningfocusbox(object *view)
+{
+    return {};
+}
+
+void parameter_map_viewseams_default_setlearningfocusbox(object *view, object *box)
+{
+}
+
 } // namespace
 
 params_dialogseams g_params_dialogseams = {
@@ -53,4 +67,15 @@ const params_dialogseams g_params_dialogseams_defaults = {
     params_dialogseams_default_saveas_autoextension,
     params_dialogseams_default_saveas_setselectedtype,
     params_dialogseams_default_saveasdialog_extended,
+};
+
+parameter_map_viewseams g_parameter_map_viewseams = {
+    parameter_map_viewseams_default_mappingenabled,
+    parameter_map_viewseams_default_getlearningfocusbox,
+    parameter_map_viewseams_default_setlearningfocusbox,
+};
+const parameter_map_viewseams g_parameter_map_viewseams_defaults = {
+    parameter_map_viewseams_default_mappingenabled,
+    parameter_map_viewseams_default_getlearningfocusbox,
+    parameter_map_viewseams_default_setlearningfocusbox,
 };

@@ -17,6 +17,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "params/hub/param_hub.h"
+#include "params/mapping/param_map_learn.h"
 #include "params/mapping/param_map_registry.h"
 #include "params/mapping/param_mapinfo.h"
 #include "params/object/object_params.h"
@@ -183,6 +184,7 @@ t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create)
         return nullptr;
     }
     parameter_map_registry_add(x->table);
+    parameter_map_table_setlearn(x->table, parameter_map_learn_event);
     return x->table;
 }
 
@@ -298,7 +300,7 @@ long parameter_map_init(void)
     class_addmethod(c, PLIX_METHOD(map_holder_notify), "notify", A_CANT, 0);
     class_register(csym_nobox, c);
     s_holder_class = c;
-    if (parameter_map_registry_init() != 0)
+    if (parameter_map_registry_init() != 0 || parameter_mapobj_init() != 0)
         return -1;
     g_parameter_map_seams.map_fromdictionary = parameter_map_state_fromdictionary;
     g_parameter_map_seams.map_appendtodictionary = parameter_map_state_appendtodictionary;

@@ -13,11 +13,13 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread_rwlock.h"
 #include "params/hub/param_hub.h"
+#include "params/mapping/param_map_feedback.h"
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
 #include "params/object/object_params.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -84,6 +86,9 @@ struct _parameter_map_table {
     t_parameter_map_access access = {};
     t_systhread_rwlock lock = nullptr;
     std::vector<kindtable> kinds;   // in the order of their first mapping
+    std::atomic<bool> mapping{false};
+    std::atomic<symbol *> mappingkind{nullptr};
+    t_parameter_map_learnfn learn = nullptr;
 
     kindtable *find(symbol *kind)
     {
@@ -212,6 +217,7 @@ void parameter_map_table_free(t_parameter_map_table *t)
 {
     if (!t)
         return;
+    parameter_map_feedback_forget(t);   // no feedback clock fires for it from here on
     t->clear();
     systhread_rwlock_free(t->lock);
     delete t;
@@ -283,7 +289,8 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
 {
     if (!t || !srcname)
         return 0;
-    (void)flags;
+    if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
+        return 1;
     readlock r(t->lock);
     kindtable *k = t->find(kind);
     if (!k)
@@ -293,6 +300,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         return 0;
     const bool continuous = it->second.continuous;
     long result = 0;
+    double now = -1;   // read once, when the first parameter moved
     for (t_parameter_mapinfo *m : it->second.maps) {
         if (!m->active)
             continue;
@@ -321,8 +329,14 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             out = parameter_map_default_mapping(m, v);
         else if (parameter_map_default_trigger(m, need(), &out, v) != 0)
             continue;
-        if (t->access.set(t->access.ctx, m->dstname, out) == 0)
+        if (t->access.set(t->access.ctx, m->dstname, out) == 0) {
             result = 1;
+            if (kind == sym_midi()) {
+                if (now < 0)
+                    now = parameter_map_feedback_now();
+                parameter_map_feedback_arm(t, m, raw, now);
+            }
+        }
     }
     return result;
 }
@@ -441,4 +455,32 @@ void parameter_map_table_forget(t_parameter_map_table *t, symbol *dstname)
         kinds.push_back(k.kind);
     for (symbol *kind : kinds)
         t->remove(kind, dstname);
+}
+
+void parameter_map_table_setmode(t_parameter_map_table *t, long on, symbol *kind)
+{
+    if (!t)
+        return;
+    t->mappingkind.store(on ? kind : nullptr);
+    t->mapping.store(on != 0 && kind != nullptr);
+}
+
+long parameter_map_table_getmode(t_parameter_map_table *t, symbol **kind)
+{
+    symbol *k = t ? t->mappingkind.load() : nullptr;
+    const long on = t && t->mapping.load() && k ? 1 : 0;
+    if (kind)
+        *kind = on ? k : nullptr;
+    return on;
+}
+
+object *parameter_map_table_owner(t_parameter_map_table *t)
+{
+    return t ? t->owner : nullptr;
+}
+
+void parameter_map_table_setlearn(t_parameter_map_table *t, t_parameter_map_learnfn fn)
+{
+    if (t)
+        t->learn = fn;
 }

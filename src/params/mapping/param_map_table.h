@@ -69,6 +69,16 @@ void parameter_map_table_range(t_parameter_map_table *t, struct symbol *dstname,
 /* A parameter gone: its mappings of every kind are deleted. */
 void parameter_map_table_forget(t_parameter_map_table *t, struct symbol *dstname);
 
+/* Mapping mode: on, with its kind (null while off). Not saved; a new table is off. */
+void parameter_map_table_setmode(t_parameter_map_table *t, long on, struct symbol *kind);
+long parameter_map_table_getmode(t_parameter_map_table *t, struct symbol **kind);
+/* The top-level patcher the table belongs to. */
+object *parameter_map_table_owner(t_parameter_map_table *t);
+/* The learning step run before an event is applied while the mode is on: 1 when it took the event. */
+typedef long (*t_parameter_map_learnfn)(t_parameter_map_table *t, struct symbol *kind, struct symbol *srcname,
+                                        long flags);
+void parameter_map_table_setlearn(t_parameter_map_table *t, t_parameter_map_learnfn fn);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "params/mapping/param_map_learn.h"
 #include "ui/patcherview/assist/AssistanceSeams.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/boxes/boxlayer.h"
@@ -25,42 +26,42 @@ namespace {
 
 long canvas_parameterseams_default_objectisparameter(object *patcher, object *box)
 {
-    return {};
+    return parameter_api_objectisparameter(patcher, box);
 }
 
 long canvas_parameterseams_default_parameter_map_ismapped(object *patcher, object *box, symbol *kind)
 {
-    return {};
+    return parameter_map_boxismapped(patcher, box, kind);
 }
 
 long canvas_mappingseams_default_parameter_api_objectismappable(object *patcher, object *box, long formapping)
 {
-    return {};
+    return parameter_api_objectismappable(patcher, box, formapping);
 }
 
 long canvas_mappingseams_default_parameter_api_getparameterenablestate(object *patcher, object *box)
 {
-    return {};
+    return parameter_api_getparameterenablestate(patcher, box);
 }
 
 symbol *canvas_mappingseams_default_parameter_api_getparamname(object *patcher, object *box)
 {
-    return {};
+    return parameter_api_getparamname(patcher, box);
 }
 
 long canvas_mappingseams_default_parameter_map_ismapping(object *patcher, symbol **kind)
 {
-    return {};
+    return parameter_map_ismapping(patcher, kind, nullptr);
 }
 
 void canvas_mappingseams_default_parameter_map_mappingenabled(object *patcher, symbol *kind, long on)
 {
-    object_notavailable(nullptr, "parameter_map_mappingenabled");
+    parameter_map_mappingenabled(patcher, kind, on);
 }
 
 void canvas_mappingseams_default_parameter_map_deletemap_forsource(object *patcher, symbol *kind, symbol *name)
 {
-    object_notavailable(nullptr, "parameter_map_deletemap_forsource");
+    parameter_map_deletemap_forsource(patcher, kind, name);
 }
 
 juce::Component *patcherview_layoutbubbleseams_default_make(void)

@@ -5,7 +5,12 @@
 */
 #include "ui/patcherview/notices/patcherview_startup.h"
 
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "graphics/jgraphics_types.h"
+#include "params/mapping/param_map_viewseams.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "ui/patcherview/boxes/boxlayer.h"
@@ -51,4 +56,14 @@ extern "C" void ui_patcherview_startup(void)
     g_jpatchline_seams.view_get_jgraphics = patcherview_get_jgraphics;
     // What the box's completion popup tells of classes.
     classreference_fillseams();
+    // Mapping mode reaches the views through their messages, whatever class of view a patcher has.
+    g_parameter_map_viewseams.mappingenabled = [](object *view, long on, symbol *kind, t_jrgba *colour) {
+        object_method(view, gensym("mappingenabled"), (t_atom_long)on, kind, colour);
+    };
+    g_parameter_map_viewseams.getlearningfocusbox = [](object *view) {
+        return (object *)object_method(view, gensym("getlearningfocusbox"));
+    };
+    g_parameter_map_viewseams.setlearningfocusbox = [](object *view, object *box) {
+        object_method(view, gensym("setlearningfocusbox"), box);
+    };
 }

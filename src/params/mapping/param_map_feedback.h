@@ -1,0 +1,34 @@
+/*
+** MIDI feedback of mapped parameters: after a MIDI event has moved a parameter, its value goes back out,
+** 200 ms after the last movement, to every MIDI output port with the mapping flag, so that motorised faders and
+** LED rings follow. One record per mapped parameter name of a table, each with its own clock.
+** Invariants: records are made, fired and freed under one lock, so a clock firing on the scheduler never meets
+** a record (or a table) being freed; only channel-voice messages leave, and a port whose channel range does
+** not hold the mapping's channel gets nothing.
+*/
+#ifndef PLIX_PARAMS_MAPPING_PARAM_MAP_FEEDBACK_H
+#define PLIX_PARAMS_MAPPING_PARAM_MAP_FEEDBACK_H
+
+#include "kernel/types.h"
+#include "params/mapping/param_map_apply.h"
+#include "params/mapping/param_map_table.h"
+
+PLIX_EXTERN_C_BEGIN
+
+#define PARAMETER_MAP_FEEDBACK_DELAY_MS 200.
+
+/* Sends the feedback of a MIDI source name at the parameter's normalised value to the flagged output ports:
+   the number of three-byte messages sent. templ: status, number, third byte (the velocity of the last note). */
+long parameter_map_feedback_send(struct symbol *srcname, double exponent, double normalized,
+                                 const unsigned char templ[3]);
+/* The scheduler time the feedback clocks count in; read once per event. */
+double parameter_map_feedback_now(void);
+/* After a MIDI event set the mapping's parameter (raw: the event's byte; now: parameter_map_feedback_now at
+   the event): its feedback in 200 ms. */
+void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw, double now);
+/* The table's feedback records go, their clocks with them (before the table is freed). */
+void parameter_map_feedback_forget(t_parameter_map_table *t);
+
+PLIX_EXTERN_C_END
+
+#endif

@@ -1,0 +1,157 @@
+// MIDI feedback of mapped parameters through stand-in output ports: a controller moving a mapped parameter is
+// echoed 200 ms after its last movement (not before), once, to the flagged ports whose channels hold the
+// mapping's, with each port's status byte; unflagged ports and ports of other channels get nothing; a 14-bit
+// controller sends its coarse and fine pair; a freed patcher's pending feedback never fires.
+#include <gtest/gtest.h>
+
+#include "params/hub/hub_fixture_helper.h"
+#include "schedpoll.h"
+
+#include "kernel/ports/midiseams.h"
+#include "kernel/scheduling/scheduler.h"
+#include "kernel/symbols/symbol.h"
+#include "objects/midi/midiports.h"
+#include "params/mapping/param_map_feedback.h"
+#include "params/mapping/param_map_patcher.h"
+#include "params/mapping/param_map_registry.h"
+#include "params/mapping/param_mapinfo.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/object.h"
+
+#include <string>
+#include <vector>
+
+namespace param_map_feedback_tests {
+namespace {
+
+t_midiportinfo s_ports[3];
+std::vector<std::string> s_sent;
+
+t_midiportinfo *standin_indextoport(long index, long direction)
+{
+    return direction == 0 && index >= 0 && index < 3 ? &s_ports[index] : nullptr;
+}
+long standin_sendbytes(t_midiportinfo *port, long count, long b1, long b2, long b3)
+{
+    char line[64];
+    snprintf(line, sizeof line, "%s %ld: %02lx %ld %ld", port->p_name->s_name, count, b1, b2, b3);
+    s_sent.push_back(line);
+    return 0;
+}
+
+struct Ports {
+    Ports()
+    {
+        s_sent.clear();
+        const char *names[3] = {"A", "B", "C"};
+        const short offsets[3] = {0, 16, 0};
+        const char flags[3] = {1, 1, 0};
+        for (int i = 0; i < 3; ++i) {
+            s_ports[i] = t_midiportinfo{};
+            s_ports[i].p_name = gensym(names[i]);
+            s_ports[i].p_chanoffset = offsets[i];
+            s_ports[i].p_enabled = 1;
+            s_ports[i].p_mappingenable = flags[i];
+        }
+        g_midiport_seams.indextoport = standin_indextoport;
+        g_midiport_seams.sendbytes = standin_sendbytes;
+    }
+    ~Ports() { g_midiport_seams = g_midiport_seams_defaults; }
+};
+
+double now()
+{
+    double t = 0;
+    scheduler_gettime(scheduler_getglobal(), &t);
+    return t;
+}
+
+void controller(unsigned char number, unsigned char value, t_atom_long channel)
+{
+    t_midi_eventnotification n = {3, number, value, channel, gensym("a-port"), 1};
+    parameter_map_registry_midi(&n);
+}
+
+std::string joined()
+{
+    std::string s;
+    for (const std::string &l : s_sent)
+        s += (s.empty() ? "" : "; ") + l;
+    return s;
+}
+
+void map(t_jpatcher *p, const char *src, const char *dst, double zod)
+{
+    t_parameter_mapinfo m;
+    parameter_mapinfo_init(&m, nullptr);
+    m.srctype = gensym("midi");
+    m.srcname = gensym(src);
+    m.dstname = gensym(dst);
+    m.zod = zod;
+    m.flags = 2;
+    t_dictionary *d = parameter_mapinfo_todictionary(&m, 1);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(parameter_map_docreate_direct(p, d), 0);
+    object_free(d);
+}
+
+} // namespace
+
+TEST(MapFeedback, AControllerIsEchoedToFlaggedPorts200MsAfterItsLastMovement)
+{
+    Ports ports;
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    t_param_object *level = set_dial(hp.p, "level", {"parameter_range 0 100"});
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "7.ctrl.0.chan.1.port.midi", "level", 100));
+    const double base = now();
+    controller(7, 127, 0);
+    plixtest_poll_at(base + 100);
+    controller(7, 64, 0);   // moving again puts the echo off
+    plixtest_poll_at(base + 250);
+    EXPECT_EQ(joined(), "") << "nothing before 200 ms after the last movement";
+    plixtest_poll_at(base + 400);
+    // port A (channels 1-16) hears status b0; port B (17-32) does not hold channel 0; port C is not flagged
+    EXPECT_EQ(joined(), "A 3: b0 7 64");
+    plixtest_poll_at(base + 800);
+    EXPECT_EQ(s_sent.size(), 1u) << "one echo";
+}
+
+TEST(MapFeedback, FourteenBitPairsAndPortsOfOtherChannels)
+{
+    Ports ports;
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "wide", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(set_dial(hp.p, "far", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "1.ctrl14.0.chan.1.port.midi", "wide", 100));
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "5.ctrl.17.chan.1.port.midi", "far", 100));
+    const double base = now();
+    controller(1, 127, 0);
+    controller(33, 127, 0);
+    controller(5, 127, 17);
+    plixtest_poll_at(base + 300);
+    // the pair at full scale; channel 17 reaches port B only, as its second channel (status b1)
+    EXPECT_EQ(joined(), "A 3: b0 1 127; A 3: b0 33 127; B 3: b1 5 127");
+}
+
+TEST(MapFeedback, AFreedPatchersPendingEchoNeverFires)
+{
+    Ports ports;
+    const double base = now();
+    {
+        HubPatcher hp;
+        ASSERT_NE(hp.p, nullptr);
+        ASSERT_NE(set_dial(hp.p, "level", {"parameter_range 0 100"}), nullptr);
+        ASSERT_NE(gathered_hub(hp.p), nullptr);
+        ASSERT_NO_FATAL_FAILURE(map(hp.p, "7.ctrl.0.chan.1.port.midi", "level", 100));
+        controller(7, 127, 0);
+    }
+    plixtest_poll_at(base + 400);
+    EXPECT_EQ(joined(), "");
+}
+
+} // namespace param_map_feedback_tests
