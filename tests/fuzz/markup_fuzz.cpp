@@ -15,7 +15,6 @@
 #include "ui/windows/markup/MarkupComponent.h"
 #include "ui/windows/markup/markuplayout.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string input(text.c_str());   // up to the first zero, as text in the system is
     long line = 0;
     const long ok = parse(input.c_str(), &line);
-    const long lines = 1 + (long)std::count(input.begin(), input.end(), '\n');
+    long lines = 1;   // as XML counts them: a line feed, a carriage return, or both together end a line
+    for (size_t i = 0; i < input.size(); i++)
+        if (input[i] == '\n' || (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n')))
+            lines++;
     if (!ok)
         FUZZ_CHECK(line >= 1 && line <= lines + 1);
     HypertextComponent &h = *s_host->getLayout();

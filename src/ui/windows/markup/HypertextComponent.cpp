@@ -66,7 +66,7 @@ juce::String HypertextComponent::verifyText(const juce::String &piece, const juc
         result = piece;
         const juce::juce_wchar first = piece.isEmpty() ? 0 : piece[0];
         if (first == 0 || (!juce::CharacterFunctions::isWhitespace(first) && !isPunctuation(first))) {
-            text.append(" ", font, colour);
+            addPiece(" ", font, colour);
             length++;
         }
     }
@@ -79,11 +79,49 @@ juce::String HypertextComponent::appendText(const juce::String &piece, const juc
 {
     const juce::String result = verifyText(piece, font, colour);
     if (result.isNotEmpty()) {
-        text.append(result, font, colour);
+        addPiece(result, font, colour);
         length += result.length();
     }
-    jassert(length == text.getText().length());
     return result;
+}
+
+void HypertextComponent::addPiece(const juce::String &s, const juce::Font &font, juce::Colour colour)
+{
+    if (!pieces.empty() && pieces.back().colour == colour && pieces.back().font == font)
+        pieces.back().text += s;
+    else
+        pieces.push_back({s, font, colour});
+    textBuilt = false;
+}
+
+const juce::AttributedString &HypertextComponent::getText() const
+{
+    if (textBuilt)
+        return text;
+    // Joined in pairs, level by level: each join merges its two halves once, so the whole costs n log n
+    // comparisons where appending one by one costs n squared.
+    std::vector<juce::AttributedString> level;
+    level.reserve(pieces.size());
+    for (const Piece &p : pieces) {
+        level.emplace_back();
+        level.back().append(p.text, p.font, p.colour);
+    }
+    while (level.size() > 1) {
+        std::vector<juce::AttributedString> next;
+        next.reserve(level.size() / 2 + 1);
+        for (size_t i = 0; i < level.size(); i += 2) {
+            if (i + 1 < level.size())
+                level[i].append(level[i + 1]);
+            next.push_back(std::move(level[i]));
+        }
+        level = std::move(next);
+    }
+    const juce::Justification j = text.getJustification();
+    text = level.empty() ? juce::AttributedString() : std::move(level[0]);
+    text.setJustification(j);
+    textBuilt = true;
+    jassert(text.getText().length() == length);
+    return text;
 }
 
 void HypertextComponent::appendLink(const juce::String &linkText, const juce::String &target,
@@ -102,8 +140,10 @@ void HypertextComponent::appendLink(const juce::String &linkText, const juce::St
 void HypertextComponent::clear()
 {
     links.clear();
+    pieces.clear();
     pressed = nullptr;
     text.clear();
+    textBuilt = true;
     length = 0;
     lastChar = 0;
 }
@@ -111,6 +151,7 @@ void HypertextComponent::clear()
 void HypertextComponent::relayout()
 {
     const int available = viewport ? viewport->getWidth() : getWidth();
+    getText();
     text.setJustification(justification);
     layout.createLayout(text, (float)(available - 2 * border.x));
     if (viewport) {
@@ -122,33 +163,45 @@ void HypertextComponent::relayout()
         } else
             setSize(viewport->getWidth(), (int)needed);
     }
+    lineBoxes.clear();
+    lineBoxes.reserve((size_t)layout.getNumLines());
+    for (int i = 0; i < layout.getNumLines(); i++) {
+        const juce::TextLayout::Line &l = layout.getLine(i);
+        lineBoxes.push_back({l.getLineBounds().translated((float)border.x, (float)border.y),
+                             (float)border.x + l.getLineBoundsX().getStart()});
+    }
     repaint();
 }
 
 bool HypertextComponent::linkAt(juce::Point<float> p, Link *&found) const
 {
     found = nullptr;
-    const juce::TextLayout::Line *line = nullptr;
-    for (int i = 0; i < layout.getNumLines(); i++) {
-        const juce::TextLayout::Line &l = layout.getLine(i);
-        const juce::Rectangle<float> r = l.getLineBounds().translated((float)border.x, (float)border.y);
+    // The line bounds are those of the last layout (a border set since moves them with it, as relayout runs).
+    int lineIndex = -1;
+    for (size_t i = 0; i < lineBoxes.size() && (int)i < layout.getNumLines(); i++) {
+        const juce::Rectangle<float> &r = lineBoxes[i].bounds;
         if (p.x >= r.getX() && p.x < r.getRight() && p.y >= r.getY() && p.y < r.getBottom()) {
-            line = &l;
+            lineIndex = (int)i;
             break;
         }
     }
-    if (!line)
+    if (lineIndex < 0)
         return false;
-    const float left = (float)border.x + line->getLineBoundsX().getStart();
-    for (const auto &link : links) {
-        const int end = std::max(link->end, link->start);
-        for (const juce::TextLayout::Run *run : line->runs) {
-            if (run->stringRange.getStart() > link->start || run->stringRange.getEnd() < end)
+    const juce::TextLayout::Line &line = layout.getLine(lineIndex);
+    const float left = lineBoxes[(size_t)lineIndex].left;
+    // Links are in order of their ranges: only those starting within the line can lie in one of its runs.
+    auto first = std::lower_bound(links.begin(), links.end(), line.stringRange.getStart(),
+                                  [](const std::unique_ptr<Link> &l, int start) { return l->start < start; });
+    for (auto it = first; it != links.end() && (*it)->start <= line.stringRange.getEnd(); ++it) {
+        const Link &link = **it;
+        const int end = std::max(link.end, link.start);
+        for (const juce::TextLayout::Run *run : line.runs) {
+            if (run->stringRange.getStart() > link.start || run->stringRange.getEnd() < end)
                 continue;
             for (const juce::TextLayout::Glyph &g : run->glyphs) {
                 const float x0 = left + g.anchor.x;
                 if (p.x >= x0 && p.x < x0 + g.width) {
-                    found = link.get();
+                    found = it->get();
                     return true;
                 }
             }

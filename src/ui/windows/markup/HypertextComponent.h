@@ -2,8 +2,11 @@
 ** HypertextComponent: a flow of styled runs in which some stretches are links, laid out by the GUI library's
 ** text layout, optionally as the viewed component of a viewport that scrolls it. Text is appended piece by
 ** piece; the spacing rule (verifyText) decides whether a space separates a piece from the one before.
-** Invariants: each link's range lies within the text; the pressed link is one of the links or none and is
-** cleared on every release; appending never lays out or repaints (callers lay out once, with relayout).
+** Invariants: each link's range lies within the text; links are in order of their ranges; the pressed link
+** is one of the links or none and is cleared on every release; appending never lays out or repaints
+** (callers lay out once, with relayout). Appended runs are kept as pieces, each merged only with the one
+** before it, and the attributed text is built from them when it is asked for: the GUI library's own append
+** compares every run with its neighbour each time, which made a long text's appending quadratic.
 ** Main thread only.
 */
 #pragma once
@@ -57,7 +60,7 @@ public:
     bool isMouseOverLink(const juce::MouseEvent &e, Link *&link) const;
     bool linkAt(juce::Point<float> p, Link *&link) const;
 
-    const juce::AttributedString &getText() const { return text; }
+    const juce::AttributedString &getText() const;
     const juce::TextLayout &getLayout() const { return layout; }
     int getNumLinks() const { return (int)links.size(); }
     const Link &getLink(int i) const { return *links[(size_t)i]; }
@@ -72,8 +75,22 @@ public:
     void resized() override;
 
 private:
+    struct Piece {
+        juce::String text;
+        juce::Font font;
+        juce::Colour colour;
+    };
+    void addPiece(const juce::String &s, const juce::Font &font, juce::Colour colour);
+
     std::vector<std::unique_ptr<Link>> links;
-    juce::AttributedString text;
+    std::vector<Piece> pieces;
+    mutable juce::AttributedString text;   // built from the pieces when asked for
+    mutable bool textBuilt = true;
+    struct LineBox {
+        juce::Rectangle<float> bounds;   // the line's bounds, border included
+        float left;                      // where its glyph offsets start, border included
+    };
+    std::vector<LineBox> lineBoxes;      // per line of the layout, made at relayout
     juce::TextLayout layout;
     std::vector<Listener *> listeners;
     juce::Justification justification{33};
