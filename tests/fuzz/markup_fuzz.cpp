@@ -26,6 +26,31 @@ juce::ScopedJuceInitialiser_GUI *s_gui = nullptr;
 MarkupComponent *s_host = nullptr;
 t_hashtab *s_elements = nullptr;
 
+/* Whether text is UTF-8 in its one strict form, of characters XML allows in content (no controls but the
+   white space the check below leaves out anyway, no surrogates, no U+FFFE or U+FFFF). */
+bool xml_text(const std::string &text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = (unsigned char)text[i];
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > text.size())
+            return false;
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1Fu) : len == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (size_t k = 1; k < len; k++) {
+            const unsigned char d = (unsigned char)text[i + k];
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        const uint32_t least = len == 1 ? 0 : len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF ||
+            cp < 0x20)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 long parse(const char *text, long *line)
 {
     t_layout *l = layout_new();
@@ -83,17 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     HypertextComponent::Link *found = nullptr;
     h.linkAt({(float)(size % 300), (float)((size * 7) % 200)}, found);
 
-    if (juce::CharPointer_UTF8::isValidString(input.c_str(), (int)input.size()) &&
-        input.find_first_of("\t\n\r ") == std::string::npos && input.size() < 2000) {
-        bool plain = true;   // characters XML refuses even escaped
-        for (unsigned char c : input)
-            plain = plain && c >= 0x20;
+    if (input.size() < 2000 && input.find(' ') == std::string::npos && xml_text(input)) {
         char *escaped = markup_escapedtext_util(input.c_str());
         FUZZ_CHECK(escaped != nullptr);
-        if (plain && input.find("\xef\xbf\xbe") == std::string::npos && input.find("\xef\xbf\xbf") == std::string::npos) {
-            FUZZ_CHECK(parse(escaped, &line) != 0);
-            FUZZ_CHECK(h.getText().getText() == juce::String::fromUTF8(input.c_str()));
-        }
+        FUZZ_CHECK(parse(escaped, &line) != 0);
+        FUZZ_CHECK(h.getText().getText() == juce::String::fromUTF8(input.c_str()));
         sysmem_freeptr(escaped);
     }
     fuzz_drain_posts();

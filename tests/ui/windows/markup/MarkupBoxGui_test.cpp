@@ -2,14 +2,19 @@
 // screen (the link in the link colour), a click on a link sends "; receiver message" targets to the bound
 // object or hands the parsed target to the listener, and evaluated targets run as message text. The text
 // operations, element definitions and parse errors by table; the box forgets its component once its view is
-// gone and keeps working.
+// gone and keeps working. An Alt-click on a box of an unlocked patcher opens its help patcher from the search
+// path; a class without one says so, and a help name is only ever a file name.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
 #include "postcapture.h"
 #include "ui/colours_near.h"
 
+#include "app/appobject/appobject.h"
+#include "console/helpopen.h"
+#include "files/files.h"
 #include "files/load/load.h"
+#include "files/search/search.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -305,3 +310,146 @@ TEST_F(GuiMarkupBox, TheBoxForgetsItsComponentWhenTheViewGoes)
 
 } // namespace
 } // namespace MarkupBoxGui_tests
+
+namespace MarkupBoxHelpGui_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+
+/* The shown top-level patcher window other than except whose title holds text, or null. */
+PlixTopLevelWindow *windowTitled(const char *text, PlixTopLevelWindow *except)
+{
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); i++) {
+        auto *w = dynamic_cast<PlixTopLevelWindow *>(juce::Desktop::getInstance().getComponent(i));
+        if (w && w != except && w->isVisible() && w->getName().contains(text))
+            return w;
+    }
+    return nullptr;
+}
+
+class GuiMarkupHelp : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        markup_initclass();
+        // A help patcher of our own in a folder of the search path.
+        folder = juce::File::createTempFile("markuphelp");
+        ASSERT_TRUE(folder.createDirectory());
+        const std::string help =
+            R"({"patcher": {"rect": [500, 120, 300, 200], "boxes": [)"
+            R"({"box": {"id": "obj-1", "plixclass": "markup", "patching_rect": [10.0, 10.0, 280.0, 100.0],)"
+            R"( "text": "How the <b>markup</b> box shows text."}}]}})";
+        ASSERT_TRUE(folder.getChildFile("markup.plixhelp").replaceWithText(help));
+        char name[MAX_FILENAME_CHARS];
+        short path = 0;
+        const std::string full = (folder.getFullPathName() + "/markup.plixhelp").toStdString();
+        ASSERT_EQ(path_frompathname(full.c_str(), &path, name), 0);
+        path_addsearchpath(path, 0);
+
+        const std::string text =
+            R"({"patcher": {"rect": [100, 100, 320, 200], "boxes": [)"
+            R"({"box": {"id": "obj-1", "plixclass": "markup", "patching_rect": [20.0, 20.0, 200.0, 80.0],)"
+            R"( "bgcolor": [1.0, 1.0, 1.0, 1.0]}}]}})";
+        patcher = (t_jpatcher *)jpatcher_load_frombuffer("markuphelpcaller.plixpat", 0, text.c_str(),
+                                                         (long)text.size(), 0, nullptr);
+        ASSERT_NE(patcher, nullptr);
+        object_method(patcher, gensym("vis"));
+        view = (t_patcherview *)jpatcher_get_firstview(patcher);
+        ASSERT_NE(view, nullptr);
+        object_attr_setlong(view, gensym("locked"), 0);
+        window = jwind_getwindow((t_jwind *)view->v_window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(gh::waitUntilPlaced(*window));
+        ASSERT_TRUE(gh::settle());
+        box = &jpatcher_getboxfromid(patcher, gensym("obj-1"))->b_ob;
+        ASSERT_NE(markup_component(box), nullptr);
+    }
+    void TearDown() override
+    {
+        if (PlixTopLevelWindow *w = windowTitled("markup", window))
+            if (t_jwind *j = w->getWindowObject())
+                if (j->w_owner)
+                    object_method(j->w_owner, gensym("wclose"));
+        gh::settle();
+        if (patcher)
+            object_free(patcher);
+        gh::settle();
+        folder.deleteRecursively();
+    }
+    static gh::Session *session_;
+    juce::File folder;
+    t_jpatcher *patcher = nullptr;
+    t_patcherview *view = nullptr;
+    PlixTopLevelWindow *window = nullptr;
+    object *box = nullptr;
+};
+gh::Session *GuiMarkupHelp::session_ = nullptr;
+
+TEST_F(GuiMarkupHelp, AltClickingABoxOpensItsHelpPatcher)
+{
+    ASSERT_EQ(windowTitled("markup", window), nullptr);
+    gh::click(markup_component(box)->getScreenBounds().getCentre(), 1, gh::alt);
+    PlixTopLevelWindow *help = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        gh::settle();
+        help = windowTitled("markup", window);
+        return help != nullptr && help->isShowing();
+    }, 5000)) << "the help patcher's window opens";
+    ASSERT_TRUE(gh::waitUntilPlaced(*help));
+    // Its markup box shows its text: dark ink on the patcher's light background.
+    int dark = 0, light = 0;
+    juce::Image shot;
+    gh::waitFor([&] {
+        gh::settle();
+        shot = gh::grabScreen(help->getScreenBounds());
+        dark = light = 0;
+        for (int y = 0; y < shot.getHeight(); y++)
+            for (int x = 0; x < shot.getWidth(); x++) {
+                const float b = shot.getPixelAt(x, y).getBrightness();
+                dark += b < 0.25f ? 1 : 0;
+                light += b > 0.75f ? 1 : 0;
+            }
+        return light > shot.getWidth() * shot.getHeight() / 3 && dark > 20;
+    }, 5000);
+    gh::saveImage(shot, "markup_help");
+    EXPECT_GT(light, shot.getWidth() * shot.getHeight() / 3) << "the help patcher is painted";
+    EXPECT_GT(dark, 20) << "text shows in the help patcher";
+}
+
+TEST_F(GuiMarkupHelp, AClassWithoutHelpSaysSoAndNamesOnlyFileNames)
+{
+    {
+        PostCapture cap;
+        EXPECT_EQ(g_appobject_seams.classname_openhelp(gensym("nosuchclassatall")), 1);
+        EXPECT_NE(cap.text().find("no help file found for nosuchclassatall"), std::string::npos);
+    }
+    EXPECT_EQ(g_appobject_seams.classname_openhelp(csym_emptyname), 0);
+    struct Case {
+        const char *name, *file;
+    };
+    const Case cases[] = {{"markup", "markup.plixhelp"}, {"../markup", nullptr}, {".hidden", nullptr},
+                          {"a/b", nullptr}, {"a\\b", nullptr}, {"metro", "metro.plixhelp"}};
+    for (const Case &c : cases) {
+        char out[MAX_FILENAME_CHARS];
+        const t_plixerr err = classname_helpfilename(gensym(c.name), out, (long)sizeof(out));
+        if (c.file) {
+            EXPECT_EQ(err, PLIX_ERR_NONE) << c.name;
+            EXPECT_STREQ(out, c.file);
+        } else
+            EXPECT_NE(err, PLIX_ERR_NONE) << c.name;
+    }
+    PostCapture cap;
+    EXPECT_EQ(g_appobject_seams.classname_openhelp(gensym("../markup")), 1);
+    EXPECT_NE(cap.text().find("no help file found for ../markup"), std::string::npos) << "refused, never opened";
+    EXPECT_EQ(windowTitled("markup", window), nullptr);
+}
+
+} // namespace
+} // namespace MarkupBoxHelpGui_tests
