@@ -188,9 +188,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "wiretap_count", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_appobject_seams.classname_openhelp != g_appobject_seams_defaults.classname_openhelp) {
+    if (g_appobject_seams.classname_openhelp == g_appobject_seams_defaults.classname_openhelp) {
         n++;
-        report(context, "appobject_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "classname_openhelp", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.object_show == g_appobject_seams_defaults.object_show) {
         n++;
@@ -1172,9 +1172,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "sendreceive_seams", "translate", "not built yet: files", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_pcontrol_seams.classname_openhelp != g_pcontrol_seams_defaults.classname_openhelp) {
+    if (g_pcontrol_seams.classname_openhelp == g_pcontrol_seams_defaults.classname_openhelp) {
         n++;
-        report(context, "pcontrol_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "pcontrol_seams", "classname_openhelp", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.settext == g_textfield_seams_defaults.settext) {
         n++;

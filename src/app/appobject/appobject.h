@@ -174,8 +174,7 @@ typedef struct appobject_seams {
     long (*msg_debug_canpause)(void);
     /* the number of wiretaps. Empty: 0. (not built yet: console) */
     long (*wiretap_count)(void);
-    /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0.
-       (not built yet: console) */
+    /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0. */
     long (*classname_openhelp)(symbol *classname);
     /* shows the objects to the user: opens the window of the first one's patcher when needed and tints their boxes
        there ("showtinge"). */

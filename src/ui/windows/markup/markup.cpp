@@ -1,7 +1,7 @@
 /*
 ** The "markup" box (markup.h). The box keeps its text across views; each view gets a new MarkupComponent,
 ** owned by the view's box component, and the box refers to the one made last through a SafePointer, so it
-** never uses a component its view has freed. Invariants: the text is null or a memory block the box owns;
+** never uses a component its view has freed; when the box goes, every view's component forgets it. Invariants: the text is null or a memory block the box owns;
 ** the element table owns every definition in it; a component's owner is this box while the box lives.
 */
 #include "ui/windows/markup/markup.h"
@@ -37,12 +37,15 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace {
 
 typedef struct _markup {
     t_jbox m_box;
     juce::Component::SafePointer<MarkupComponent> *m_component;
+    std::vector<juce::Component::SafePointer<MarkupComponent>> *m_views;   // every view's component
     t_outlet *m_outlet;
     t_atom_long m_border;
     char *m_text;
@@ -130,6 +133,7 @@ void *markup_new(symbol *, long argc, atom *argv)
     }
     x->m_box.b_firstin = &x->m_box.b_ob;
     x->m_component = new juce::Component::SafePointer<MarkupComponent>();
+    x->m_views = new std::vector<juce::Component::SafePointer<MarkupComponent>>();
     x->m_outlet = outlet_new(x, nullptr);
     x->m_text = nullptr;
     x->m_noviewport = 0;
@@ -142,11 +146,15 @@ void *markup_new(symbol *, long argc, atom *argv)
 
 void markup_free(t_markup *x)
 {
-    if (MarkupComponent *c = component_of(x))
-        c->setOwner(nullptr);   // the view may outlive the box for a moment
+    // A view may outlive the box for a moment: none of its components may send to it any more.
+    for (auto &c : *x->m_views)
+        if (MarkupComponent *m = c.getComponent())
+            m->setOwner(nullptr);
     jbox_free(&x->m_box);
     delete x->m_component;
     x->m_component = nullptr;
+    delete x->m_views;
+    x->m_views = nullptr;
     if (x->m_text)
         sysmem_freeptr(x->m_text);
     x->m_text = nullptr;
@@ -361,9 +369,14 @@ void markup_newpatcherview(t_markup *x, object *view)
         delete c;   // the view took nothing: nobody else would delete it
         return;
     }
-    if (MarkupComponent *old = component_of(x))
-        old->setOwner(&x->m_box.b_ob);
     *x->m_component = c;
+    x->m_views->erase(std::remove_if(x->m_views->begin(), x->m_views->end(),
+                                     [](const juce::Component::SafePointer<MarkupComponent> &p) {
+                                         return p.getComponent() == nullptr;
+                                     }),
+                      x->m_views->end());
+    x->m_views->emplace_back();
+    x->m_views->back() = c;   // assigned: the pointer-taking constructor trips -Wshadow on the kernel's object
     if (x->m_text)
         markup_layout(x);
 }

@@ -201,6 +201,10 @@ TEST_F(GuiMarkupBox, TheTextShowsStyledAndAClickOnItsLinkReachesTheReceiver)
     atom_setfloat(&red[3], 1);
     object_attr_setvalueof(box, gensym("linkcolor"), 4, red);
     EXPECT_TRUE(shows(shown, juce::Colours::red));
+    // So is it when the font size changes.
+    object_attr_setfloat(box, gensym("fontsize"), 30.0);
+    ASSERT_GT(ht().getText().getNumAttributes(), 0);
+    EXPECT_FLOAT_EQ(ht().getText().getAttribute(0).font.getHeight(), 30.0f);
 }
 
 TEST_F(GuiMarkupBox, AListenerHearsTheParsedTargetAndEvaluatedTargetsRun)
