@@ -16,6 +16,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/refpage.h"
 #include "kernel/objects/subclass.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
@@ -799,4 +800,11 @@ void jbox_help(t_jbox *b, symbol *, long, atom *)
         name = gensym("patcher");
     if (name && name != csym_emptyname)
         g_appobject_seams.classname_openhelp(name);
+}
+
+void jbox_openquery(t_jbox *b, symbol *, long, atom *)
+{
+    object *o = b ? jbox_getobject(b) : nullptr;
+    if (o)
+        classname_openquery(object_classname(o));
 }

@@ -10,11 +10,6 @@ static void jbox_pending_reference(t_jbox *x, symbol *, long, atom *)
     object_notavailable(x, "reference");
 }
 
-static void jbox_pending_openquery(t_jbox *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openquery");
-}
-
 static const t_classtable_attr k_jbox_attrs[] = {
     {"rect", "float64", 4, 0x10000101, 0, nullptr, PLIX_METHOD(set_rect), 0, 0., 0., {0, 0, 0}, {{"jboxattr", 'p', "long", 0, "1"}, {}}},
     {"presentation_rect", "float64", 4, 0x10000000, (long)offsetof(t_jbox, b_presentation_rect), PLIX_METHOD(get_presentation_rect), PLIX_METHOD(set_presentation_rect), 0, 0., 0., {0, 0, 0}, {{"style", 's', "symbol", 0, "rect"}, {"label", 't', "symbol", 0, "Presentation Rectangle"}, {"category", 't', "symbol", 0, "Appearance"}, {"jboxattr", 'p', "long", 0, "1"}, {"default", 'p', "float64", 0, "0. 0. 0. 0."}, {}}},
@@ -76,7 +71,7 @@ static const t_classtable_message k_jbox_messages[] = {
     {"message", CLASSTABLE_MESSAGE_FN(jbox_message), {A_GIMME}, 0, "jbox_message", {0, 0, 0}},
     {"help", CLASSTABLE_MESSAGE_FN(jbox_help), {A_GIMME}, 0, "jbox_help", {0, 0, 0}},
     {"reference", CLASSTABLE_MESSAGE_FN(jbox_pending_reference), {A_GIMME}, 0, "jbox_pending_reference", {0, 0, 0}},
-    {"openquery", CLASSTABLE_MESSAGE_FN(jbox_pending_openquery), {A_GIMME}, 0, "jbox_pending_openquery", {0, 0, 0}},
+    {"openquery", CLASSTABLE_MESSAGE_FN(jbox_openquery), {A_GIMME}, 0, "jbox_openquery", {0, 0, 0}},
     {"subpatcher", CLASSTABLE_MESSAGE_FN(jbox_subpatcher), {A_GIMMEBACK}, 0, "jbox_subpatcher", {0, 0, 0}},
     {"understands", CLASSTABLE_MESSAGE_FN(jbox_understands), {A_GIMMEBACK}, 0, "jbox_understands", {0, 0, 0}},
     {"bpupdate", CLASSTABLE_MESSAGE_FN(jbox_bpupdate), {A_CANT}, 0, "jbox_bpupdate", {0, 0, 0}},

@@ -15,6 +15,7 @@
 #include "files/files.h"
 #include "files/load/load.h"
 #include "files/search/search.h"
+#include "kernel/objects/refpage.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -457,3 +458,36 @@ TEST_F(GuiMarkupHelp, AClassWithoutHelpSaysSoAndNamesOnlyFileNames)
 
 } // namespace
 } // namespace MarkupBoxHelpGui_tests
+
+namespace MarkupBoxQuery_tests {
+namespace {
+
+TEST(BoxQuery, ASearchIsTheNamePercentEncodedAndSaysSoWithoutABrowser)
+{
+    struct Case {
+        const char *name, *query;
+    };
+    const Case cases[] = {{"metro", "#search/metro"},
+                          {"two words", "#search/two%20words"},
+                          {"w\xc3\xb6rter", "#search/w%C3%B6rter"},
+                          {"a/b?c&d", "#search/a%2Fb%3Fc%26d"},
+                          {"", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(classname_querytext(gensym(c.name)), c.query) << c.name;
+    EXPECT_EQ(classname_querytext(nullptr), "");
+    markup_initclass();
+    const std::string text = R"({"patcher": {"rect": [0, 0, 200, 200], "boxes": [)"
+                             R"({"box": {"id": "obj-1", "plixclass": "markup", "patching_rect": [0, 0, 50, 50]}}]}})";
+    auto *p = (t_jpatcher *)jpatcher_load_frombuffer("boxquery.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    object *box = &jpatcher_getboxfromid(p, gensym("obj-1"))->b_ob;
+    // No browser class is built yet: the box says so (once one is, this expectation changes with it).
+    ASSERT_EQ(class_findbyname(csym_nobox, gensym("unibrowser")), nullptr);
+    PostCapture cap;
+    object_method_typed(box, gensym("openquery"), 0, nullptr, nullptr);
+    EXPECT_NE(cap.text().find("openquery: not available yet"), std::string::npos);
+    object_free(p);
+}
+
+} // namespace
+} // namespace MarkupBoxQuery_tests
