@@ -51,22 +51,22 @@ void HypertextComponent::setBorder(int x, int y)
     relayout();
 }
 
-juce::String HypertextComponent::verifyText(const juce::String &piece, const juce::Font &font, juce::Colour colour)
+juce::String HypertextComponent::verifyText(const juce::String &fragment, const juce::Font &font, juce::Colour colour)
 {
     int lead = 0;
-    while (lead < piece.length() && piece[lead] == ' ')
+    while (lead < fragment.length() && fragment[lead] == ' ')
         lead++;
-    const juce::String trimmed = piece.substring(lead);
+    const juce::String trimmed = fragment.substring(lead);
     juce::String result;
     if (lastChar == 0 || juce::CharacterFunctions::isWhitespace(lastChar))
         result = trimmed;
     else if (trimmed.isNotEmpty() && isPunctuation(trimmed[0]))
         result = trimmed;
     else {
-        result = piece;
-        const juce::juce_wchar first = piece.isEmpty() ? 0 : piece[0];
+        result = fragment;
+        const juce::juce_wchar first = fragment.isEmpty() ? 0 : fragment[0];
         if (first == 0 || (!juce::CharacterFunctions::isWhitespace(first) && !isPunctuation(first))) {
-            addPiece(" ", font, colour);
+            addFragment(" ", font, colour);
             length++;
         }
     }
@@ -75,22 +75,22 @@ juce::String HypertextComponent::verifyText(const juce::String &piece, const juc
     return result;
 }
 
-juce::String HypertextComponent::appendText(const juce::String &piece, const juce::Font &font, juce::Colour colour)
+juce::String HypertextComponent::appendText(const juce::String &fragment, const juce::Font &font, juce::Colour colour)
 {
-    const juce::String result = verifyText(piece, font, colour);
+    const juce::String result = verifyText(fragment, font, colour);
     if (result.isNotEmpty()) {
-        addPiece(result, font, colour);
+        addFragment(result, font, colour);
         length += result.length();
     }
     return result;
 }
 
-void HypertextComponent::addPiece(const juce::String &s, const juce::Font &font, juce::Colour colour)
+void HypertextComponent::addFragment(const juce::String &s, const juce::Font &font, juce::Colour colour)
 {
-    if (!pieces.empty() && pieces.back().colour == colour && pieces.back().font == font)
-        pieces.back().text += s;
+    if (!fragments.empty() && fragments.back().colour == colour && fragments.back().font == font)
+        fragments.back().text += s;
     else
-        pieces.push_back({s, font, colour});
+        fragments.push_back({s, font, colour});
     textBuilt = false;
 }
 
@@ -101,8 +101,8 @@ const juce::AttributedString &HypertextComponent::getText() const
     // Joined in pairs, level by level: each join merges its two halves once, so the whole costs n log n
     // comparisons where appending one by one costs n squared.
     std::vector<juce::AttributedString> level;
-    level.reserve(pieces.size());
-    for (const Piece &p : pieces) {
+    level.reserve(fragments.size());
+    for (const Fragment &p : fragments) {
         level.emplace_back();
         level.back().append(p.text, p.font, p.colour);
     }
@@ -140,7 +140,7 @@ void HypertextComponent::appendLink(const juce::String &linkText, const juce::St
 void HypertextComponent::clear()
 {
     links.clear();
-    pieces.clear();
+    fragments.clear();
     pressed = nullptr;
     text.clear();
     textBuilt = true;

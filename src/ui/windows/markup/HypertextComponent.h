@@ -1,10 +1,10 @@
 /*
 ** HypertextComponent: a flow of styled runs in which some stretches are links, laid out by the GUI library's
-** text layout, optionally as the viewed component of a viewport that scrolls it. Text is appended piece by
-** piece; the spacing rule (verifyText) decides whether a space separates a piece from the one before.
+** text layout, optionally as the viewed component of a viewport that scrolls it. Text is appended fragment by
+** fragment; the spacing rule (verifyText) decides whether a space separates a fragment from the one before.
 ** Invariants: each link's range lies within the text; links are in order of their ranges; the pressed link
 ** is one of the links or none and is cleared on every release; appending never lays out or repaints
-** (callers lay out once, with relayout). Appended runs are kept as pieces, each merged only with the one
+** (callers lay out once, with relayout). Appended runs are kept as fragments, each merged only with the one
 ** before it, and the attributed text is built from them when it is asked for: the GUI library's own append
 ** compares every run with its neighbour each time, which made a long text's appending quadratic.
 ** Main thread only.
@@ -75,16 +75,16 @@ public:
     void resized() override;
 
 private:
-    struct Piece {
+    struct Fragment {
         juce::String text;
         juce::Font font;
         juce::Colour colour;
     };
-    void addPiece(const juce::String &s, const juce::Font &font, juce::Colour colour);
+    void addFragment(const juce::String &s, const juce::Font &font, juce::Colour colour);
 
     std::vector<std::unique_ptr<Link>> links;
-    std::vector<Piece> pieces;
-    mutable juce::AttributedString text;   // built from the pieces when asked for
+    std::vector<Fragment> fragments;
+    mutable juce::AttributedString text;   // built from the fragments when asked for
     mutable bool textBuilt = true;
     struct LineBox {
         juce::Rectangle<float> bounds;   // the line's bounds, border included

@@ -296,7 +296,7 @@ void XMLCALL layout_chars(void *ud, const XML_Char *s, int len)
     LayoutBuffer &into = x->anchordepth > 0 || x->linkdepth > 0 || x->current ? x->linktext : x->plaintext;
     std::string out;
     out.reserve((size_t)len);
-    // expat splits one run of white space at line breaks: a run that began in the piece before stays one.
+    // expat splits one run of white space at line breaks: a run that began in the fragment before stays one.
     bool inspace = into.len > 0 && into.text[into.len - 1] == ' ';
     for (int k = 0; k < len; k++) {
         const unsigned char c = static_cast<unsigned char>(s[k]);

@@ -1,4 +1,4 @@
-// The hypertext component: the spacing rule between appended pieces (runs, last character), where a link's
+// The hypertext component: the spacing rule between appended fragments (runs, last character), where a link's
 // range falls, the hit test on the glyphs of the link's own run, presses and releases on links, and the
 // viewport's sizing when the text is taller than it.
 #include <gtest/gtest.h>
@@ -43,10 +43,10 @@ struct Clicks : HypertextComponent::Listener {
     void linkClicked(HypertextComponent &, const juce::String &t) override { heard.push_back(t.toStdString()); }
 };
 
-TEST_F(Hypertext, PiecesAreJoinedByTheSpacingRule)
+TEST_F(Hypertext, FragmentsAreJoinedByTheSpacingRule)
 {
     struct Case {
-        std::vector<const char *> pieces;
+        std::vector<const char *> fragments;
         const char *text;
     };
     const Case cases[] = {
@@ -54,16 +54,16 @@ TEST_F(Hypertext, PiecesAreJoinedByTheSpacingRule)
         {{"word", ", next"}, "word, next"},      // punctuation sticks to the word
         {{" x"}, "x"},                           // at the very beginning leading spaces go
         {{"a ", " x"}, "a x"},                   // after a space too
-        {{"word", ""}, "word "},                 // an empty piece still gets its space
+        {{"word", ""}, "word "},                 // an empty fragment still gets its space
         {{"word", "", "x"}, "word  x"},          // ... and the last character stays 'd'
         {{"word", "\r", "  next"}, "word\rnext"},// a return is whitespace: no space before next
         {{"x", "(y"}, "x (y"},                   // an opening parenthesis is no punctuation here
-        {{"x", "\ty"}, "x\ty"},                  // a piece beginning with whitespace gets no space
+        {{"x", "\ty"}, "x\ty"},                  // a fragment beginning with whitespace gets no space
         {{"a", "=b"}, "a=b"},
     };
     for (const Case &c : cases) {
         HypertextComponent h;
-        for (const char *p : c.pieces)
+        for (const char *p : c.fragments)
             h.appendText(p, font(), juce::Colours::black);
         EXPECT_EQ(h.getText().getText().toStdString(), c.text) << c.text;
     }
@@ -75,7 +75,7 @@ TEST_F(Hypertext, AppendAnswersWhatWasAppendedWithoutTheSpace)
     EXPECT_EQ(h.appendText("  lead", font(), juce::Colours::black), "lead");
     EXPECT_EQ(h.appendText("next", font(), juce::Colours::red), "next");
     ASSERT_EQ(h.getText().getNumAttributes(), 2);
-    EXPECT_EQ(h.getText().getAttribute(1).colour, juce::Colours::red) << "the space takes the piece's colour";
+    EXPECT_EQ(h.getText().getAttribute(1).colour, juce::Colours::red) << "the space takes the fragment's colour";
     EXPECT_EQ(h.getText().getAttribute(1).range.getStart(), 4);
     h.clear();
     EXPECT_EQ(h.getText().getText(), "");
