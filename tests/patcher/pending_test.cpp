@@ -102,7 +102,7 @@ const char *const kPatcherPending[] = {
 };
 
 const char *const kBoxPending[] = {
-    "help", "openquery", "reference",
+    "reference",
 };
 
 const char *const kCordPending[] = {
