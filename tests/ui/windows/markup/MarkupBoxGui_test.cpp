@@ -215,6 +215,15 @@ TEST_F(GuiMarkupBox, AListenerHearsTheParsedTargetAndEvaluatedTargetsRun)
     send(box, "set", {"<a href='hello 3'>first</a> and <a>inert</a>"});
     ASSERT_TRUE(gh::settle());
     ASSERT_EQ(ht().getNumLinks(), 2);
+    // Over a link the pointer shows its target as the tooltip, and a hand; beside it neither.
+    gh::moveTo(linkOnScreen(0));
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return ht().getTooltip() == "hello 3"; }, 3000))
+        << ht().getTooltip().toStdString();
+    EXPECT_EQ(ht().getMouseCursor(), juce::MouseCursor(juce::MouseCursor::PointingHandCursor));
+    const juce::Point<int> beside = linkOnScreen(0).withX(ht().getScreenBounds().getRight() - 5);
+    gh::moveTo(beside);   // on the hypertext, past the end of the line
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return ht().getTooltip().isEmpty(); }, 3000));
+    EXPECT_EQ(ht().getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
     gh::click(linkOnScreen(0));
     ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return !heard.empty(); }, 3000));
     EXPECT_EQ(heard, std::vector<std::string>{"heard hello 3"});
