@@ -29,11 +29,10 @@ namespace {
 const char *const kPending[] = {
     "copysupportinfotoclipboard", "counter", "dspstatus",
     "dumpxpcolls", "exportobjects", "externs", "findertest", "formats", "goto",
-    "html_ref", "htmlref", "invalidaterefcache", "maketqxd",
+    "html_ref", "htmlref", "maketqxd",
     "membench", "mempagealign", "mempagetest", "midisetup", "newobj_border", "notypeinfo",
     "oblist", "openlesson", "opentqxd", "plixpat_to_plixsnip", "printproperty", "printsymvalue",
-    "reportnonfactoryexternals", "reset", "setrefgendestinationpath", "setrefgensourcepath",
-    "setrefgentestpath", "showclue", "showtour", "size", "test2floats",
+    "reportnonfactoryexternals", "reset", "showclue", "showtour", "size", "test2floats",
     "test3floats", "test4floats", "test5floats", "testdialog",
 };
 
