@@ -388,14 +388,25 @@ RefbarComponent *component_of(t_refbar *x)
     return x->r_component ? x->r_component->getComponent() : nullptr;
 }
 
+/* Whether the symbol's text holds the pattern's bytes (not empty): each place of its first byte is
+   compared, which for names and digests is quicker than a general search's set-up. */
+bool contains_bytes(symbol *s, const char *p, size_t plen)
+{
+    for (const char *at = std::strchr(s->s_name, p[0]); at; at = std::strchr(at + 1, p[0]))
+        if (std::strncmp(at, p, plen) == 0)
+            return true;
+    return false;
+}
+
 void refbar_filter(t_refbar *x, bool contains)
 {
+    const size_t plen = std::strlen(x->r_contains);
     for (auto &s : *x->r_sections) {
         long n = 0;
         for (Entry &e : s->entries) {
             if (contains) {
                 const char *p = x->r_contains;
-                e.marked = !p[0] || std::strstr(e.name->s_name, p) || (e.digest && std::strstr(e.digest->s_name, p));
+                e.marked = !p[0] || contains_bytes(e.name, p, plen) || (e.digest && contains_bytes(e.digest, p, plen));
             } else {
                 const char *p = x->r_startswith;
                 e.marked = !p[0] || std::strncmp(e.name->s_name, p, std::strlen(p)) == 0;
