@@ -7,6 +7,7 @@
 #include "files/refpages/classinfo.h"
 #include "files/search/search.h"
 #include "files/files_helper.h"
+#include "files/search/search_fixture.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
@@ -144,16 +145,23 @@ TEST(RefpageXml, APageOverTheLimitIsRefusedUnread)
     EXPECT_EQ(error, "line 1: elements nested too deeply");
 }
 
-class ClassinfoTest : public ::testing::Test {
+// On the search tests' clean slate of lists and seams, so that no other test's folders or contexts are in play.
+class ClassinfoTest : public SearchTest {
 protected:
     void SetUp() override
     {
+        SearchTest::SetUp();
         refpage_classinfo_invalidate();
         folder.write("cimetro.plixref.xml", k_metro);
         folder.write("cibroken.plixref.xml", "<refpage><digest>x</refpage>");
-        path_addsearchpath(folder.path(), 0);
+        path_build(path_searchlist(), folder.path(), 0);
+        path_buildcache();
     }
-    void TearDown() override { refpage_classinfo_invalidate(); }
+    void TearDown() override
+    {
+        refpage_classinfo_invalidate();
+        SearchTest::TearDown();
+    }
     TempFolder folder;
 };
 
