@@ -1,7 +1,7 @@
 // The "refbar" reference list in a shown, locked patcher, with real input: a box class's reference page from
 // the search path becomes its sections on the screen (headers painted in their colour), a click on a row
 // publishes the entry as "selecteditem", and the filters keep exactly the matching rows. Filters, categories
-// and the digests left out by table.
+// and the digests left out by table; a double-click asks for an object's help only in the "box" namespace.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -227,6 +227,28 @@ TEST_F(GuiRefbar, CategoriesReplaceTheSectionsInTheirOrder)
     EXPECT_EQ(std::string(keys[0]->s_name) + keys[1]->s_name, "ba");
     sysmem_freeptr(keys);
     EXPECT_EQ(refbar_listbox(box)->getNumRows(), 5);
+
+    // A double-click on an object's row asks for its help (none is found here, which is said); in a list of
+    // another class namespace it does nothing.
+    {
+        PostCapture posts;
+        gh::click(rowOnScreen(4));
+        gh::click(rowOnScreen(4));
+        ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return selected_item(box) == "a abs"; }, 3000));
+        EXPECT_EQ(posts.text(), "error: no help file found for abs\n");
+    }
+    object_attr_setsym(box, gensym("classnamespace"), gensym("dsp.kolvo"));
+    object_method(box, gensym("dictionary_categories"), d);
+    filter("perform_filter_contains", "");
+    gh::moveTo(rowOnScreen(0));   // away, so that the next two clicks are a double-click of their own
+    gh::settle();
+    {
+        PostCapture posts;
+        gh::click(rowOnScreen(2));
+        gh::click(rowOnScreen(2));
+        ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return selected_item(box) == "b sin"; }, 3000));
+        EXPECT_EQ(posts.text(), "");
+    }
     object_free(d);
 }
 
