@@ -41,6 +41,8 @@
 #include <string>
 #include <vector>
 
+// Named, so that a unity batch never meets these helpers with another box file's of the same name.
+namespace refbar_list {
 namespace {
 
 struct Entry {
@@ -551,16 +553,18 @@ void refbar_free(t_refbar *x)
     x->r_sections = nullptr;
 }
 
-void add_attr(plixclass *c, object *a)
+void refbar_addattr(plixclass *c, object *a)
 {
     if (a && class_addattr(c, a) != PLIX_ERR_NONE)
         object_free(a);
 }
 
 } // namespace
+} // namespace refbar_list
 
 std::string refbar_describe(object *o)
 {
+    using namespace refbar_list;
     t_refbar *x = refbar_of(o);
     if (!x)
         return std::string();
@@ -585,6 +589,7 @@ std::string refbar_describe(object *o)
 
 HierarchicalListBox *refbar_listbox(object *o)
 {
+    using namespace refbar_list;
     t_refbar *x = refbar_of(o);
     RefbarComponent *c = x ? component_of(x) : nullptr;
     return c ? c->listBox() : nullptr;
@@ -592,6 +597,7 @@ HierarchicalListBox *refbar_listbox(object *o)
 
 void refbar_initclass(void)
 {
+    using namespace refbar_list;
     assert(systhread_ismainthread());
     if (s_refbar_class)
         return;
@@ -600,14 +606,14 @@ void refbar_initclass(void)
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 100. 100.");
-    add_attr(c, attr_offset_new("fontname", csym_symbol, 0, nullptr, nullptr, (long)offsetof(t_refbar, r_fontname)));
-    add_attr(c, attr_offset_new("selectedname", csym_symbol, 0, nullptr, nullptr,
+    refbar_addattr(c, attr_offset_new("fontname", csym_symbol, 0, nullptr, nullptr, (long)offsetof(t_refbar, r_fontname)));
+    refbar_addattr(c, attr_offset_new("selectedname", csym_symbol, 0, nullptr, nullptr,
                                 (long)offsetof(t_refbar, r_selectedname)));
-    add_attr(c, attr_offset_array_new("selecteditem", csym_atom, 2, 0, nullptr, nullptr, 0,
+    refbar_addattr(c, attr_offset_array_new("selecteditem", csym_atom, 2, 0, nullptr, nullptr, 0,
                                       (long)offsetof(t_refbar, r_selecteditem)));
-    add_attr(c, attr_offset_new("scrollpos", csym_float64, 0, nullptr, nullptr, (long)offsetof(t_refbar, r_scrollpos)));
-    add_attr(c, attr_offset_new("objectname", csym_symbol, 0, nullptr, nullptr, (long)offsetof(t_refbar, r_objectname)));
-    add_attr(c, attr_offset_new("classnamespace", csym_symbol, 0, nullptr, nullptr,
+    refbar_addattr(c, attr_offset_new("scrollpos", csym_float64, 0, nullptr, nullptr, (long)offsetof(t_refbar, r_scrollpos)));
+    refbar_addattr(c, attr_offset_new("objectname", csym_symbol, 0, nullptr, nullptr, (long)offsetof(t_refbar, r_objectname)));
+    refbar_addattr(c, attr_offset_new("classnamespace", csym_symbol, 0, nullptr, nullptr,
                                 (long)offsetof(t_refbar, r_classnamespace)));
     class_addmethod(c, PLIX_METHOD(refbar_dictionary_categories), "dictionary_categories", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(refbar_perform_filter_contains), "perform_filter_contains", A_DEFSYM, 0);
