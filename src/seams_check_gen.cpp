@@ -860,9 +860,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "classic_seams", "nametab_makealiases", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.refpage_shutdown != g_obex_seams_defaults.refpage_shutdown) {
+    if (g_obex_seams.refpage_shutdown == g_obex_seams_defaults.refpage_shutdown) {
         n++;
-        report(context, "obex_seams", "refpage_shutdown", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "refpage_shutdown", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.parameter_shutdown != g_obex_seams_defaults.parameter_shutdown) {
         n++;
