@@ -193,9 +193,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "msg_debug_command", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_appobject_seams.classname_openhelp != g_appobject_seams_defaults.classname_openhelp) {
+    if (g_appobject_seams.classname_openhelp == g_appobject_seams_defaults.classname_openhelp) {
         n++;
-        report(context, "appobject_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "classname_openhelp", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.object_show == g_appobject_seams_defaults.object_show) {
         n++;
@@ -877,9 +877,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "classic_seams", "nametab_makealiases", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.refpage_shutdown != g_obex_seams_defaults.refpage_shutdown) {
+    if (g_obex_seams.refpage_shutdown == g_obex_seams_defaults.refpage_shutdown) {
         n++;
-        report(context, "obex_seams", "refpage_shutdown", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "refpage_shutdown", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.parameter_shutdown != g_obex_seams_defaults.parameter_shutdown) {
         n++;
@@ -1193,9 +1193,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "sendreceive_seams", "translate", "not built yet: files", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
-    if (g_pcontrol_seams.classname_openhelp != g_pcontrol_seams_defaults.classname_openhelp) {
+    if (g_pcontrol_seams.classname_openhelp == g_pcontrol_seams_defaults.classname_openhelp) {
         n++;
-        report(context, "pcontrol_seams", "classname_openhelp", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "pcontrol_seams", "classname_openhelp", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_textfield_seams.settext == g_textfield_seams_defaults.settext) {
         n++;

@@ -244,6 +244,8 @@ void class_subclass(void);
 void class_super_construct(void);
 void class_time_addattr(void);
 void class_typedwrapper_get(void);
+void classname_openhelp(void);
+void classname_openquery(void);
 void clock_delay(void);
 void clock_fdelay(void);
 void clock_fdelay2(void);
@@ -2323,9 +2325,9 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"class_adornment_get", 12, &class_adornment_get, nullptr},
     {"class_nameget", 12, &class_nameget, nullptr},
     {"class_findbyname", 12, &class_findbyname, nullptr},
-    {"classname_openhelp", 12, nullptr, "not built yet: windows"},
+    {"classname_openhelp", 12, &classname_openhelp, nullptr},
     {"classname_openrefpage", 12, nullptr, "not built yet: windows"},
-    {"classname_openquery", 12, nullptr, "not built yet: windows"},
+    {"classname_openquery", 12, &classname_openquery, nullptr},
     {"object_classname_compare", 12, &object_classname_compare, nullptr},
     {"reg_object_namespace_lookup", 12, &reg_object_namespace_lookup, nullptr},
     {"object_alloc", 12, &object_alloc, nullptr},

@@ -3,13 +3,14 @@
 ** path layer and the loader, through their public calls; class set-ups make the aliases of the name table,
 ** and the class loader is the one of creation by name. The dict object's file look-up, absolute paths and
 ** file watchers are the ones of this layer too; so are the names, temporary copies and search the drawing
-** layer's image and SVG files reach through its record.
+** layer's image and SVG files reach through its record; at shutdown the reference pages are freed.
 */
 #include "data/dictobject/dictobj_files.h"
 #include "data/xml/xml.h"
 #include "files/kinds/seams.h"
 #include "files/load/seams.h"
 #include "files/path.h"
+#include "files/refpages/classinfo.h"
 #include "files/search/search.h"
 #include "files/plugins/plugins.h"
 #include "files/watch/filewatcher.h"
@@ -18,6 +19,7 @@
 #include "graphics/surface/jsurface.h"
 #include "kernel/seams.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/objects/obex.h"
 
 static_assert(PATH_READ_PERM == SEAM_PATH_READ_PERM, "the kernel reads files with the path layer's permission");
 static_assert(MAX_PATH_CHARS == SEAM_MAX_PATH_CHARS, "the kernel's full-name buffers hold the path layer's names");
@@ -76,4 +78,6 @@ extern "C" void files_fill_kernel_seams(void)
     g.locatefile_extended = locatefile_extended;
     nametab_fill_kernelseams();
     plugins_fill_kernel_seams();
+    // At shutdown the class-information cache frees the reference pages it holds.
+    g_obex_seams.refpage_shutdown = refpage_classinfo_invalidate;
 }

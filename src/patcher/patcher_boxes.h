@@ -240,6 +240,10 @@ t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv)
 /* "message" sel atoms...: sel and the atoms go to the first-inlet object as a typed message; -1 (said) when the
    first atom is not a symbol. */
 t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
+/* "help": opens the help patcher of the class of the box's object (the application's help opener). */
+void jbox_help(t_jbox *b, symbol *s, long argc, atom *argv);
+/* "openquery": opens the browser on a search for the class name of the box's object. */
+void jbox_openquery(t_jbox *b, symbol *s, long argc, atom *argv);
 t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);
 void jbox_bpupdate(t_jbox *b, void *arg);
 void jbox_dump(t_jbox *b);

@@ -28,6 +28,8 @@
 #include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/colours/colorpopup.h"
 #include "ui/windows/colours/colorwell.h"
+#include "ui/windows/markup/markup.h"
+#include "ui/windows/refbar/refbar.h"
 #include "ui/windows/datacells_seams.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
@@ -112,6 +114,8 @@ extern "C" void ui_windows_startup(void)
     colorpanel_initclass();
     colorpopup_initclass();
     colorwell_initclass();
+    markup_initclass();
+    refbar_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;

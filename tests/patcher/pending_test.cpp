@@ -100,7 +100,7 @@ const char *const kPatcherPending[] = {
 };
 
 const char *const kBoxPending[] = {
-    "help", "openquery", "reference",
+    "reference",
 };
 
 void expect_each_not_available(object *x, const char *const *selectors, size_t count)

@@ -8,6 +8,7 @@
 #include "app/appobject/dialogsuppress.h"
 #include "app/appobject/gui_messages.h"
 #include "app/appobject/openfile_messages.h"
+#include "app/appobject/refpage_messages.h"
 #include "app/commands/app_commands.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/objects/class.h"
@@ -23,26 +24,6 @@ namespace {
 short appobject_shortcount(long ac)
 {
     return static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
-}
-
-void appobject_pending_setrefgensourcepath(t_plix *x, symbol *)
-{
-    object_notavailable(x, "setrefgensourcepath");
-}
-
-void appobject_pending_setrefgendestinationpath(t_plix *x, symbol *)
-{
-    object_notavailable(x, "setrefgendestinationpath");
-}
-
-void appobject_pending_setrefgentestpath(t_plix *x, symbol *)
-{
-    object_notavailable(x, "setrefgentestpath");
-}
-
-void appobject_pending_invalidaterefcache(t_plix *x)
-{
-    object_notavailable(x, "invalidaterefcache");
 }
 
 void appobject_pending_oblist(t_plix *x, symbol *, symbol *, symbol *)
@@ -216,10 +197,10 @@ const t_appmessage g_appmessages[] = {
     {"closefile", PLIX_METHOD(plix_closefile), {A_SYM}, 0, 1, APPMESSAGE_NOW, "plix_closefile"},
     {"reveal_resources", PLIX_METHOD(plix_reveal_resources), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_reveal_resources"},
     {"reveal", PLIX_METHOD(plix_reveal_file), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_reveal_file"},
-    {"setrefgensourcepath", PLIX_METHOD(appobject_pending_setrefgensourcepath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgensourcepath"},
-    {"setrefgendestinationpath", PLIX_METHOD(appobject_pending_setrefgendestinationpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgendestinationpath"},
-    {"setrefgentestpath", PLIX_METHOD(appobject_pending_setrefgentestpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_setrefgentestpath"},
-    {"invalidaterefcache", PLIX_METHOD(appobject_pending_invalidaterefcache), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_invalidaterefcache"},
+    {"setrefgensourcepath", PLIX_METHOD(plix_setrefgensourcepath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_setrefgensourcepath"},
+    {"setrefgendestinationpath", PLIX_METHOD(plix_setrefgendestinationpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_setrefgendestinationpath"},
+    {"setrefgentestpath", PLIX_METHOD(plix_setrefgentestpath), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "plix_setrefgentestpath"},
+    {"invalidaterefcache", PLIX_METHOD(plix_invalidaterefcache), {0}, 1, 1, APPMESSAGE_NOW, "plix_invalidaterefcache"},
     {"openrefbar", PLIX_METHOD(plix_openrefbar), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_openrefbar"},
     {"addfiletosearchpath", PLIX_METHOD(plix_addfiletosearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_addfiletosearchpath"},
     {"removefilefromsearchpath", PLIX_METHOD(plix_removefilefromsearchpath), {A_SYM}, 1, 0, APPMESSAGE_NOW, "plix_removefilefromsearchpath"},

@@ -107,17 +107,6 @@ extern char g_plix_allowdebugtraps;
 /* 1 when a debugger is attached to the process. */
 long appobject_debuggerattached(void);
 
-/* ---- Diagnostic switches and support information ----------------------------------------------------------- */
-
-/* "notypeinfo" and "mempagealign" set these; nothing else reads them. The table is made on the first
-** "mempagealign" (1,023 slots). */
-extern char g_plix_notypeinfo;
-extern char g_plix_mempagealign;
-extern struct _hashtab *g_plix_mempagealign_hashtab;
-/* Makes the support-information dictionary once (version, platform, arch, osversion) and binds it as the thing
-** of "#plix:supportinfo"; "copysupportinfotoclipboard" adds the settings to it. */
-void plix_initsupportinfo(void);
-
 /* ---- Services of subsystems that are not here yet --------------------------------------------------------- */
 
 /* Each member is filled by its owner before m_obj_init; an empty member is the "nothing" written beside it. */
@@ -186,10 +175,10 @@ typedef struct appobject_seams {
     /* the number of wiretaps. Empty: 0. */
     long (*wiretap_count)(void);
     /* the debugger's commands ("traceenable", "tracedisable", "tracestep", "tracecontinue", "traceabort",
-       "tracepause", "traceautostep" with its number). Empty: posts "<command>: not available yet". */
+       "tracepause", "traceautostep" with its number, "removeallwiretaps"). Empty: posts "<command>: not available
+       yet". */
     void (*msg_debug_command)(symbol *command, long arg);
-    /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0.
-       (not built yet: console) */
+    /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0. */
     long (*classname_openhelp)(symbol *classname);
     /* shows the objects to the user: opens the window of the first one's patcher when needed and tints their boxes
        there ("showtinge"). */

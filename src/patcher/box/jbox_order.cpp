@@ -8,6 +8,7 @@
 #include "patcher/box/textfield.h"
 #include "patcher/document/jpatcher_private.h"
 
+#include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
 #include "files/kinds/kinds.h"
 #include "kernel/attributes/objattr.h"
@@ -15,6 +16,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/objects/refpage.h"
 #include "kernel/objects/subclass.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
@@ -787,3 +789,22 @@ void jbox_hide_caption(t_jbox *b)
 }
 
 } // extern "C"
+
+void jbox_help(t_jbox *b, symbol *, long, atom *)
+{
+    if (!b)
+        return;
+    object *o = jbox_getobject(b);
+    symbol *name = o ? object_classname(o) : nullptr;
+    if (name == order_syms().jpatcher)
+        name = gensym("patcher");
+    if (name && name != csym_emptyname)
+        g_appobject_seams.classname_openhelp(name);
+}
+
+void jbox_openquery(t_jbox *b, symbol *, long, atom *)
+{
+    object *o = b ? jbox_getobject(b) : nullptr;
+    if (o)
+        classname_openquery(object_classname(o));
+}

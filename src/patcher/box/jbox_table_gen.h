@@ -5,19 +5,9 @@
 // Included where the handlers are visible; needs kernel/objects/classtable.h,
 // kernel/services/post.h, <cstddef> and <cstdint>.
 
-static void jbox_pending_help(t_jbox *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "help");
-}
-
 static void jbox_pending_reference(t_jbox *x, symbol *, long, atom *)
 {
     object_notavailable(x, "reference");
-}
-
-static void jbox_pending_openquery(t_jbox *x, symbol *, long, atom *)
-{
-    object_notavailable(x, "openquery");
 }
 
 static const t_classtable_attr k_jbox_attrs[] = {
@@ -79,9 +69,9 @@ static const long k_jbox_attrs_count = 51;
 static const t_classtable_message k_jbox_messages[] = {
     {"color", CLASSTABLE_MESSAGE_FN(jbox_legacycolormessage), {A_GIMME}, 1, "jbox_legacycolormessage", {JBOX_LEGACYCOLOR, 0, 0}},
     {"message", CLASSTABLE_MESSAGE_FN(jbox_message), {A_GIMME}, 0, "jbox_message", {0, 0, 0}},
-    {"help", CLASSTABLE_MESSAGE_FN(jbox_pending_help), {A_GIMME}, 0, "jbox_pending_help", {0, 0, 0}},
+    {"help", CLASSTABLE_MESSAGE_FN(jbox_help), {A_GIMME}, 0, "jbox_help", {0, 0, 0}},
     {"reference", CLASSTABLE_MESSAGE_FN(jbox_pending_reference), {A_GIMME}, 0, "jbox_pending_reference", {0, 0, 0}},
-    {"openquery", CLASSTABLE_MESSAGE_FN(jbox_pending_openquery), {A_GIMME}, 0, "jbox_pending_openquery", {0, 0, 0}},
+    {"openquery", CLASSTABLE_MESSAGE_FN(jbox_openquery), {A_GIMME}, 0, "jbox_openquery", {0, 0, 0}},
     {"subpatcher", CLASSTABLE_MESSAGE_FN(jbox_subpatcher), {A_GIMMEBACK}, 0, "jbox_subpatcher", {0, 0, 0}},
     {"understands", CLASSTABLE_MESSAGE_FN(jbox_understands), {A_GIMMEBACK}, 0, "jbox_understands", {0, 0, 0}},
     {"bpupdate", CLASSTABLE_MESSAGE_FN(jbox_bpupdate), {A_CANT}, 0, "jbox_bpupdate", {0, 0, 0}},

@@ -28,11 +28,9 @@ namespace {
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
     "dspstatus", "exportobjects", "findertest",
-    "html_ref", "htmlref", "invalidaterefcache",
-    "midisetup", "newobj_border",
+    "html_ref", "htmlref", "midisetup", "newobj_border",
     "oblist", "openlesson", "plixpat_to_plixsnip",
-    "setrefgendestinationpath", "setrefgensourcepath",
-    "setrefgentestpath", "showclue", "showtour",
+    "showclue", "showtour",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)

@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "kernel/types.h"
+#include "ui/patcherview/boxes/BoxComponent.h"   // the hovered box's SafePointer needs the whole class
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,139 @@
+/*
+** The class-information provider (classinfo.h). Invariants: the cache maps a class name to its page's
+** dictionary or to nothing, and owns the dictionaries; invalidation frees them all at once, and no entry is
+** ever replaced while cached.
+*/
+#include "files/refpages/classinfo.h"
+
+#include "data/xml/refpage_xml.h"
+#include "files/files.h"
+#include "files/search/search.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/post.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "platform/platform_fileio.h"
+
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<symbol *, t_dictionary *> &cache()
+{
+    static auto *table = new std::unordered_map<symbol *, t_dictionary *>();
+    return *table;
+}
+
+short s_sourcepath = 0, s_destinationpath = 0, s_testpath = 0;
+
+/* The whole file, or false when it cannot be read or is longer than a page may be. */
+bool read_file(const char *fullpath, std::string &out)
+{
+    int32_t ref = 0;
+    if (platform_fileio_open(fullpath, 1, &ref) != PLATFORM_FILE_NOERR)
+        return false;
+    uint64_t size = 0;
+    bool ok = platform_fileio_geteof(ref, &size) == PLATFORM_FILE_NOERR && size <= REFPAGE_MAX_BYTES;
+    if (ok) {
+        out.resize((size_t)size);
+        uint64_t count = size;
+        ok = size == 0 || (platform_fileio_read(ref, &out[0], &count, 0) == PLATFORM_FILE_NOERR && count == size);
+    }
+    platform_fileio_close(ref);
+    return ok;
+}
+
+t_dictionary *load(symbol *classname)
+{
+    const std::string name = classname->s_name;
+    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos ||
+        name.find('\\') != std::string::npos)
+        return nullptr;
+    const std::string file = name + ".plixref.xml";
+    if (file.size() + 1 > MAX_FILENAME_CHARS)
+        return nullptr;
+    char found[MAX_FILENAME_CHARS];
+    std::memcpy(found, file.c_str(), file.size() + 1);
+    short path = 0;
+    t_fourcc type = 0;
+    if (locatefile_extended(found, &path, &type, nullptr, 0) != 0)
+        return nullptr;
+    char full[MAX_PATH_CHARS];
+    std::string bytes;
+    if (path_toabsolutesystempath(path, found, full) != 0 || !read_file(full, bytes)) {
+        object_error(nullptr, "reference page %s refused: %s", file.c_str(), "it cannot be read");
+        return nullptr;
+    }
+    std::string error;
+    t_dictionary *page = refpage_parse(bytes.data(), bytes.size(), error);
+    if (!page)
+        object_error(nullptr, "reference page %s refused: %s", file.c_str(), error.c_str());
+    return page;
+}
+
+} // namespace
+
+struct _dictionary *refpage_classinfo_get(symbol *classnamespace, symbol *classname)
+{
+    assert(systhread_ismainthread());
+    if (!classname || !classname->s_name[0])
+        return nullptr;
+    if (classnamespace && classnamespace->s_name[0] && classnamespace != csym_box)
+        return nullptr;
+    auto &table = cache();
+    const auto at = table.find(classname);
+    if (at != table.end())
+        return at->second;
+    t_dictionary *page = load(classname);
+    table.emplace(classname, page);
+    return page;
+}
+
+void refpage_classinfo_invalidate(void)
+{
+    auto &table = cache();
+    for (auto &entry : table)
+        if (entry.second)
+            object_free(entry.second);
+    table.clear();
+}
+
+long refpage_classinfo_cached(void)
+{
+    return (long)cache().size();
+}
+
+void refpage_setsourcepath(short path)
+{
+    s_sourcepath = path;
+}
+
+void refpage_setdestinationpath(short path)
+{
+    s_destinationpath = path;
+}
+
+void refpage_settestpath(short path)
+{
+    s_testpath = path;
+}
+
+short refpage_sourcepath(void)
+{
+    return s_sourcepath;
+}
+
+short refpage_destinationpath(void)
+{
+    return s_destinationpath;
+}
+
+short refpage_testpath(void)
+{
+    return s_testpath;
+}
