@@ -107,6 +107,17 @@ extern char g_plix_allowdebugtraps;
 /* 1 when a debugger is attached to the process. */
 long appobject_debuggerattached(void);
 
+/* ---- Diagnostic switches and support information ----------------------------------------------------------- */
+
+/* "notypeinfo" and "mempagealign" set these; nothing else reads them. The table is made on the first
+** "mempagealign" (1,023 slots). */
+extern char g_plix_notypeinfo;
+extern char g_plix_mempagealign;
+extern struct _hashtab *g_plix_mempagealign_hashtab;
+/* Makes the support-information dictionary once (version, platform, arch, osversion) and binds it as the thing
+** of "#plix:supportinfo"; "copysupportinfotoclipboard" adds the settings to it. */
+void plix_initsupportinfo(void);
+
 /* ---- Services of subsystems that are not here yet --------------------------------------------------------- */
 
 /* Each member is filled by its owner before m_obj_init; an empty member is the "nothing" written beside it. */
