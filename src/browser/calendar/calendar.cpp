@@ -8,7 +8,6 @@
 
 #include "app/prefs/prefs.h"
 #include "files/files.h"
-#include "files/usage/usage.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -337,8 +336,8 @@ t_dictionary *calendar_todictionary(void)
 
 void calendar_addevent(const char *pathname, const char *name, symbol *type, symbol *kind)
 {
-    if (recent_initializing())
-        return;
+    // The recent lists' set-up flag is not consulted: those lists are made on the first menu built from them,
+    // so heeding it would drop every file opened before that menu was ever shown.
     calendar_init();
     if (!pathname || !pathname[0] || std::strlen(pathname) > kMaxText || !kind || !type)
         return;

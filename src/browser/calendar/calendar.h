@@ -30,8 +30,8 @@ typedef struct _datedevent {
 
 /* Sets the calendar up when it is not: the symbols, an empty calendar, then the stored file replayed. */
 void calendar_init(void);
-/* Records that the file was worked with now. Nothing is recorded while the recent-files lists are being set
-   up or when the path name does not resolve to a folder and a file. An event of the day with the same path
+/* Records that the file was worked with now. Nothing is recorded when the path name does not resolve to a
+   folder and a file. An event of the day with the same path
    name and type goes first, so the new one ends the day's list. */
 void calendar_addevent(const char *pathname, const char *name, symbol *type, symbol *kind);
 /* Finds the newest (flags & 1: the oldest) day holding an event of the type whose path name ends in the

@@ -94,9 +94,13 @@ protected:
         short prefs = 0;
         EXPECT_EQ(preferences_path(nullptr, 1, &prefs), 0);
         char name[MAX_PATH_CHARS] = {0}, native[MAX_PATH_CHARS] = {0};
-        EXPECT_EQ(path_topathname(prefs, CALENDAR_FILENAME, name), 0);
+        EXPECT_EQ(path_topathname(prefs, "", name), 0);
         EXPECT_EQ(path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT), 0);
-        return native;
+        std::string n = native;
+        while (n.size() > 1 && n.back() == '/')
+            n.pop_back();
+        EXPECT_NE(n.find(config), std::string::npos) << n;
+        return n + "/" + CALENDAR_FILENAME;
     }
     static std::string read(const std::string &f)
     {
