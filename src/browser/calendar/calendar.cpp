@@ -261,7 +261,15 @@ void calendar_init(void)
         return;
     t_dictionary *d = nullptr;
     if (dictionary_read(CALENDAR_FILENAME, prefs, &d) != 0 || !d) {
-        error("calendar: cannot read %s; its days are kept as they are until the next addition", CALENDAR_FILENAME);
+        // The next write would replace it: it is set aside whole first, so nothing of it is lost.
+        if (d)
+            object_free(d);
+        if (path_exists(prefs, CALENDAR_UNREADABLENAME))
+            path_deletefile(CALENDAR_UNREADABLENAME, prefs);
+        if (path_renamefile(CALENDAR_FILENAME, prefs, CALENDAR_UNREADABLENAME) == 0)
+            error("calendar: cannot read %s; it was kept as %s", CALENDAR_FILENAME, CALENDAR_UNREADABLENAME);
+        else
+            error("calendar: cannot read %s", CALENDAR_FILENAME);
         return;
     }
     calendar_fromdictionary(d);

@@ -2,7 +2,7 @@
 ** The activity calendar: which files the user worked with (lessons opened and completed, documents,
 ** projects, help files), remembered per local calendar day and kept in "plixcalendar.json" in the
 ** preferences folder. The file is read back when the calendar is first set up (replayed with the stored
-** times); additions mark the calendar changed and one queued write, through a temporary file renamed over
+** times; a file that cannot be read is set aside under another name); additions mark the calendar changed and one queued write, through a temporary file renamed over
 ** the old one, saves every addition made before it ran.
 ** Invariants: a day's events are in the order of addition and no two of them share a pathname and a type;
 ** every event is filed under the day key of its own time; day keys are "%d-%02d-%02d" (local date). Event
@@ -18,6 +18,8 @@
 PLIX_EXTERN_C_BEGIN
 
 #define CALENDAR_FILENAME "plixcalendar.json"
+/* Where a calendar file that cannot be read is set aside, so that the next write loses none of it. */
+#define CALENDAR_UNREADABLENAME "plixcalendar.json.unreadable"
 
 /* One recorded event (owned by the calendar; valid until the calendar next changes). */
 typedef struct _datedevent {

@@ -314,6 +314,22 @@ TEST_F(Calendar, StoredEntriesThatAreNoEventsAreRefused)
     EXPECT_STREQ(evs[0]->name, "good");
 }
 
+TEST_F(Calendar, AFileThatCannotBeReadIsSetAsideBeforeTheNextWrite)
+{
+    const std::string garbage = "{\"2026-03-01\": [ {\"timestring\": ";
+    std::ofstream(stored()) << garbage;
+    PostCapture posts;
+    calendar_reset();
+    calendar_init();
+    const std::string said = posts.text();
+    EXPECT_NE(said.find("kept as plixcalendar.json.unreadable"), std::string::npos) << said;
+    EXPECT_EQ(calendar_eventcount(), 0);
+    add("a.plixpat", "document");
+    calendar_flush();
+    EXPECT_EQ(read(stored() + ".unreadable"), garbage);
+    EXPECT_NE(read(stored()).find("a.plixpat"), std::string::npos);
+}
+
 TEST_F(Calendar, MonthGridMatchesTheCLibraryFrom2009To2030)
 {
     for (long y = 2009; y <= 2030; y++) {
