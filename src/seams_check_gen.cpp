@@ -1439,7 +1439,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_toolbar_itemseams.calendar_todayisspecial != g_toolbar_itemseams_defaults.calendar_todayisspecial) {
         n++;
-        report(context, "toolbar_itemseams", "calendar_todayisspecial", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "calendar_todayisspecial", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.calendarwindow_show != g_toolbar_itemseams_defaults.calendarwindow_show) {
         n++;
@@ -1451,7 +1451,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_toolbar_itemseams.calendargrid_firstdayofmonth != g_toolbar_itemseams_defaults.calendargrid_firstdayofmonth) {
         n++;
-        report(context, "toolbar_itemseams", "calendargrid_firstdayofmonth", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "calendargrid_firstdayofmonth", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.unibrowser_new != g_toolbar_itemseams_defaults.unibrowser_new) {
         n++;

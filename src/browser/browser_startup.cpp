@@ -7,6 +7,7 @@
 
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
+#include "browser/calendar/calendar.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
 #include "browser/projects/lookup/projectlookup.h"
@@ -100,6 +101,7 @@ void browser_startup(void)
 {
     db_init();
     unibrowser_search_initclass();
+    calendar_init();
     projects_startup();
 }
 

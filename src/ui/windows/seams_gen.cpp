@@ -4,6 +4,7 @@
 ** which start holding them (constant-initialised, so they hold them before any code runs). A
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
+#include "browser/calendar/calendar.h"
 #include "kernel/system/systime.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
@@ -47,7 +48,7 @@ symbol *toolbar_interfaceseams_default_entry_getlabel(object *item)
 
 long toolbar_itemseams_default_calendar_todayisspecial(void)
 {
-    return 0;
+    return calendar_todayisspecial();
 }
 
 void toolbar_itemseams_default_calendarwindow_show(object *view)
@@ -62,7 +63,7 @@ long toolbar_itemseams_default_calendarwindow_isshowing(object *view)
 
 void toolbar_itemseams_default_calendargrid_firstdayofmonth(long year, long month, long *weekday, long *prevdays, long *days)
 {
-    toolbar_civilmonth(year, month, weekday, prevdays, days);
+    calendar_firstdayofmonth(year, month, weekday, prevdays, days);
 }
 
 object *toolbar_itemseams_default_unibrowser_new(symbol *location)

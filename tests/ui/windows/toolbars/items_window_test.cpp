@@ -30,6 +30,9 @@
 #include "ui/windows/toolbars/audio/ToolbarAudioPowerComponent.h"
 #include "ui/windows/toolbars/audio/ToolbarMeterSliderComponent.h"
 #include "ui/windows/toolbars/audio/toolbarmeterslider.h"
+#include "browser/calendar/calendar.h"
+#include "kernel/system/systime.h"
+#include "ui/windows/toolbars/ToolbarColours.h"
 #include "ui/windows/toolbars/calendar/CalendarGrid.h"
 #include "ui/windows/toolbars/calendar/ToolbarCalendarComponent.h"
 #include "ui/windows/toolbars/search/ToolbarSearchBarComponent.h"
@@ -43,6 +46,9 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -376,6 +382,60 @@ TEST_F(GuiToolbarItems, TheCalendarShowsTheMonthGridAndAClickAsksForItsWindow)
     gh::click(gh::centreOf(*calendar));
     ASSERT_TRUE(gh::waitFor([] { return !g_calendarShownFor.empty(); }));
     EXPECT_EQ(g_calendarShownFor, (std::vector<object *>{(object *)view}));
+}
+
+// 2015-02-10 at noon, local seconds since 1904: the day the fixture's date hook gives.
+unsigned long long noon_of_the_tenth()
+{
+    t_datetime d{};
+    d.datetime_year = 2015;
+    d.datetime_month = 2;
+    d.datetime_day = 10;
+    d.datetime_hour = 12;
+    return systime_datetoseconds(&d);
+}
+
+TEST_F(GuiToolbarItems, TheCalendarMarksTodayOnceTheActivityCalendarRecordsACompletedLesson)
+{
+    const char *tmp = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(tmp && *tmp);
+    std::filesystem::create_directories(tmp);
+    std::string root = std::string(tmp) + "/itemscalendar-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldconfig = old ? old : "";
+    std::filesystem::create_directories(root + "/config");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const std::string lesson = root + "/first.plixlesson";
+    std::ofstream(lesson) << "x";
+    calendar_reset();
+    calendar_setclock(noon_of_the_tenth);
+    g_toolbar_itemseams.calendar_todayisspecial = g_toolbar_itemseams_defaults.calendar_todayisspecial;
+
+    auto *calendar = control<ToolbarCalendarComponent>("calendar");
+    ASSERT_NE(calendar, nullptr);
+    const auto success = toolbar_namedcolour("calendar_success", juce::Colour(0xff40a050));
+    // The tenth, a Tuesday, in the third row of a Monday-first February 2015.
+    auto todayPixel = [&] {
+        const juce::Image image = screenOf(*calendar, "calendar_activity");
+        const int x0 = calendar_grid::originX(calendar->getWidth()), y0 = calendar_grid::originY(calendar->getHeight());
+        return image.getPixelAt(x0 + 3 * 1, y0 + 4 * 2 + 1);
+    };
+    calendar->repaint();
+    ASSERT_TRUE(gh::waitFor([&] { return todayPixel().getBrightness() < 0.5f; }));
+    EXPECT_FALSE(th::near(todayPixel(), success, 12)) << th::rgb(todayPixel());
+    calendar_addevent(lesson.c_str(), "First", gensym("lesson"), gensym("completed_lesson"));
+    calendar->repaint();
+    juce::Colour seen;
+    EXPECT_TRUE(gh::waitFor([&] {
+        seen = todayPixel();
+        return th::near(seen, success, 12);
+    })) << th::rgb(seen);
+    calendar_reset();
+    calendar_setclock(nullptr);
+    setenv("XDG_CONFIG_HOME", oldconfig.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST_F(GuiToolbarItems, TheTitleShowsThePatchersTitleAfterARename)

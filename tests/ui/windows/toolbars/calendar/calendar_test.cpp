@@ -1,9 +1,12 @@
 // The calendar item off the desktop: the civil month grid, the first column for Sunday- and Monday-first weeks,
 // the cells of sample months (the month and the first weekday doubled through the item's seams) as painted,
-// today's mark and its colours, and the click that asks the calendar window to show.
+// today's mark and its colours, the click that asks the calendar window to show, and today's mark and the month
+// drawn from the activity calendar itself.
 #include "ui/windows/toolbars/toolbaritems_helper.h"
 
+#include "browser/calendar/calendar.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/system/systime.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
@@ -12,7 +15,11 @@
 #include "ui/windows/toolbars/calendar/ToolbarCalendarComponent.h"
 #include "ui/windows/toolbars/controls/toolbarcontrol.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace calendar_tests {
@@ -249,6 +256,72 @@ TEST_F(ToolbarCalendar, AClickAsksTheCalendarWindowToShowAndOtherClicksDoNot)
     EXPECT_EQ(SeamDouble::shownFor, nullptr) << "an item without a view shows the calendar for no view";
     c.reset();
     object_free(made);
+}
+
+// 2015-02-10 at noon, local seconds since 1904.
+unsigned long long tenth_of_february_2015()
+{
+    t_datetime d{};
+    d.datetime_year = 2015;
+    d.datetime_month = 2;
+    d.datetime_day = 10;
+    d.datetime_hour = 12;
+    return systime_datetoseconds(&d);
+}
+
+TEST_F(ToolbarCalendar, TodaysMarkAndTheMonthComeFromTheActivityCalendar)
+{
+    // Only the date and the first weekday are pinned; the calendar answers for today and the month.
+    g_toolbar_itemseams = g_toolbar_itemseams_defaults;
+    g_toolbar_itemseams.firstweekday = SeamDouble::first;
+    g_toolbar_itemseams.localdate = SeamDouble::date;
+    SeamDouble::today = 10;
+    const char *tmp = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(tmp && *tmp);
+    std::string root = std::string(tmp) + "/toolbarcalendar-XXXXXX";
+    std::filesystem::create_directories(tmp);
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const char *old = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldconfig = old ? old : "";
+    std::filesystem::create_directories(root + "/config");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    const std::string lesson = root + "/first.plixlesson", patch = root + "/a.plixpat";
+    std::ofstream(lesson) << "x";
+    std::ofstream(patch) << "x";
+    calendar_reset();
+    calendar_setclock(tenth_of_february_2015);
+
+    const int w = 30, h = 34;
+    const int x0 = calendar_grid::originX(w), y0 = calendar_grid::originY(h);
+    const juce::Point<int> todayCell(x0 + 3 * 2, y0 + 4 * 1 + 1);
+    const auto off = toolbar_namedcolour("toolbar_enabled_off", juce::Colour(0xff1a1a1a));
+    const auto marked = toolbar_namedcolour("lesson_step_circle", juce::Colour(0xffe0a030));
+    const auto success = toolbar_namedcolour("calendar_success", juce::Colour(0xff40a050));
+    const auto white = juce::Colours::white;
+    struct Case {
+        const char *file, *kind;
+        juce::Colour today;
+    } cases[] = {
+        {nullptr, nullptr, off.withAlpha(0.8f)},
+        {"a.plixpat", "document", marked},
+        {"first.plixlesson", "completed_lesson", success},
+    };
+    for (const auto &k : cases) {
+        if (k.file)
+            calendar_addevent((root + "/" + k.file).c_str(), k.file, gensym("lesson"), gensym(k.kind));
+        CalendarInWindow c(true);
+        const juce::Image image = th::paint(c, "calendar_fromactivity");
+        EXPECT_TRUE(th::near(image.getPixelAt(todayCell.x, todayCell.y), white.overlaidWith(k.today), 3))
+            << th::rgb(image.getPixelAt(todayCell.x, todayCell.y)) << " after " << (k.kind ? k.kind : "nothing");
+        // February 2015 began on a Sunday and had 28 days.
+        EXPECT_EQ(drawnCells(image, w, h),
+                  (std::vector<std::string>{"#######", "#######", "#######", "#######", ".......", "......."}));
+    }
+    calendar_reset();
+    calendar_setclock(nullptr);
+    setenv("XDG_CONFIG_HOME", oldconfig.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 } // namespace
