@@ -284,7 +284,8 @@ void ResultsRowComponent::mouseDrag(const juce::MouseEvent &e)
     if (dragStarted || !e.mouseWasDraggedSinceMouseDown())
         return;
     ResultsComponent *o = model.getOwner();
-    if (!o)
+    // Asked before the description is made: making it empties the one drag description, the live one too.
+    if (!o || o->isDragAndDropActive())
         return;
     juce::ListBox &list = o->getListBox();
     const juce::SparseSet<int> rows = list.getSelectedRows();

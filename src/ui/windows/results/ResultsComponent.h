@@ -83,7 +83,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE(ResultsRowComponent)
 };
 
-class ResultsComponent : public juce::Component {
+/* No component of a patcher window is a drag container, so the list is its own: its rows' drags start here. */
+class ResultsComponent : public juce::Component, public juce::DragAndDropContainer {
 public:
     ResultsComponent(object *controller, struct _jbox *box, bool multiselect);
     ~ResultsComponent() override;
