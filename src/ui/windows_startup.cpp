@@ -24,6 +24,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/results/photogridbox.h"
 #include "ui/windows/results/resultsbox.h"
 #include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpanel.h"
@@ -110,6 +111,7 @@ extern "C" void ui_windows_startup(void)
     playcircle_initclass();
     closebutton_initclass();
     results_initclass();
+    photogrid2_initclass();
     svgcolor_initclass();
     colorpanel_initclass();
     colorpopup_initclass();
