@@ -89,6 +89,8 @@ Photo2ComponentCache::~Photo2ComponentCache()
 {
     for (Photo2Component *c : order) {
         c->cache = nullptr;
+        if (PhotoGrid2ContentComponent *g = c->getContent())
+            g->forgetItem(c);
         delete c;
     }
 }

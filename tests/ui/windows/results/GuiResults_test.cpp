@@ -254,6 +254,8 @@ protected:
     }
     void TearDown() override
     {
+        // A finished drag's image fades out in a window of its own: gone before the window is.
+        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
         if (target)
             object_free(target);
         if (patcher)
