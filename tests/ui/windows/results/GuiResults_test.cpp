@@ -476,6 +476,44 @@ TEST_F(GuiResults, APlayCircleTellsItsOwnerAndIsStoppedWhenItMovesToAnotherRow)
     EXPECT_GT(circles, 3);
 }
 
+TEST_F(GuiResults, APlayCirclePaintsItsProgressAsAnArcOverTheGreyRing)
+{
+    const juce::Colour grey(160, 160, 160);
+    auto paintAt = [](double progress, int state, int side) {
+        PlayCircleComponent pc(nullptr);
+        pc.setSize(side, side);
+        pc.setState(state);
+        pc.setProgress(progress);
+        juce::Image img(juce::Image::ARGB, side, side, true);
+        juce::Graphics g(img);
+        pc.paintEntireComponent(g, true);
+        return img;
+    };
+    struct Case {
+        double progress;
+        bool rightColoured, bottomColoured, leftColoured;
+    };
+    // The ring's right, bottom and left points of a 40-pixel circle: the arc runs clockwise from the top.
+    for (const Case &c : {Case{0.0, true, true, true}, Case{0.3, true, false, false}, Case{0.6, true, true, false},
+                          Case{1.0, true, true, true}}) {
+        SCOPED_TRACE(c.progress);
+        const juce::Image img = paintAt(c.progress, 0, 40);
+        const auto ringColour = [&](int x, int y) { return colours_near(img.getPixelAt(x, y), kRing, 60); };
+        const auto ringGrey = [&](int x, int y) { return colours_near(img.getPixelAt(x, y), grey, 60); };
+        EXPECT_TRUE(c.rightColoured ? ringColour(38, 20) : ringGrey(38, 20));
+        EXPECT_TRUE(c.bottomColoured ? ringColour(20, 38) : ringGrey(20, 38));
+        EXPECT_TRUE(c.leftColoured ? ringColour(1, 20) : ringGrey(1, 20));
+    }
+    // The icon: the play triangle's middle is filled, the pause bars leave a gap there.
+    EXPECT_TRUE(colours_near(paintAt(0.0, 0, 40).getPixelAt(20, 20), kRing, 60));
+    EXPECT_EQ(paintAt(0.0, 1, 40).getPixelAt(20, 20).getAlpha(), 0);
+    // A circle of 6 pixels draws no icon: playing or not, it paints the same pixels.
+    const juce::Image stopped = paintAt(0.0, 0, 6), playing = paintAt(0.0, 1, 6);
+    for (int y = 0; y < 6; y++)
+        for (int x = 0; x < 6; x++)
+            EXPECT_EQ(stopped.getPixelAt(x, y).getARGB(), playing.getPixelAt(x, y).getARGB()) << x << "," << y;
+}
+
 TEST(ResultsBox, RefreshWithoutAViewStillNotifiesAndTheControllerIsBoundOnce)
 {
     results_initclass();
