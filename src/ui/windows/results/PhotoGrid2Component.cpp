@@ -435,15 +435,18 @@ void Photo2Component::paint(juce::Graphics &g)
 
 /* ---- the grid ---- */
 
-PhotoGrid2ContentComponent::PhotoGrid2ContentComponent(t_jbox *b) : box(b) {}
+PhotoGrid2ContentComponent::PhotoGrid2ContentComponent(t_jbox *b) : box(b)
+{
+    holder.setInterceptsMouseClicks(false, true);
+    addAndMakeVisible(holder);
+}
 
 PhotoGrid2ContentComponent::~PhotoGrid2ContentComponent()
 {
+    holder.removeAllChildren();
     for (Photo2Component *c : items)
-        if (c->getContent() == this) {
-            removeChildComponent(c);
+        if (c->getContent() == this)
             c->setContent(nullptr);
-        }
     items.clear();
     owned.clear();
 }
@@ -460,7 +463,7 @@ void PhotoGrid2ContentComponent::relayout()
 Photo2Component *PhotoGrid2ContentComponent::addItem(const char *filename, short path)
 {
     auto *c = new Photo2Component(this, items.size(), filename, path);
-    addAndMakeVisible(c);
+    holder.addAndMakeVisible(c);
     items.add(c);
     relayout();
     return c;
@@ -472,9 +475,9 @@ void PhotoGrid2ContentComponent::addExistingItem(Photo2Component *item)
         return;
     if (PhotoGrid2ContentComponent *other = item->getContent(); other && other != this)
         other->forgetItem(item);
-    else if (other == this && items.contains(item))
+    else if (other == this)
         forgetItem(item);   // the same file again: it moves to the later place
-    addAndMakeVisible(item);
+    holder.addAndMakeVisible(item);
     item->setIndex(items.size());
     item->setContent(this);
     item->setPlaying(false);
@@ -492,10 +495,11 @@ void PhotoGrid2ContentComponent::forgetItem(Photo2Component *item)
     const int at = items.indexOf(item);
     if (at < 0)
         return;
-    removeChildComponent(item);
+    holder.removeChildComponent(item);
     items.remove(at);
     for (int i = at; i < items.size(); i++)
         items[i]->setIndex(i);
+    laidOutCount = juce::jmin(laidOutCount, at);
     if (previewIndex == at)
         previewIndex = -1;
     relayout();
@@ -503,12 +507,13 @@ void PhotoGrid2ContentComponent::forgetItem(Photo2Component *item)
 
 void PhotoGrid2ContentComponent::clear()
 {
-    for (Photo2Component *c : items) {
-        removeChildComponent(c);
+    // The holder's children are the items only: removed at once, not one search each.
+    holder.removeAllChildren();
+    for (Photo2Component *c : items)
         c->setContent(nullptr);
-    }
     items.clear();
     owned.clear();
+    laidOutCount = 0;
     selection.clear();
     selection.setCount(0);
     previewIndex = -1;
@@ -524,13 +529,27 @@ void PhotoGrid2ContentComponent::paint(juce::Graphics &g)
 
 void PhotoGrid2ContentComponent::resized()
 {
+    // The holder grows by doubling: a resize tells every child, and the grid grows a row at a time.
+    const int need = juce::jmax(1, getHeight());
+    if (holder.getWidth() != getWidth() || holder.getHeight() < need) {
+        const int h = holder.getHeight() < need ? juce::jmax(need, 2 * holder.getHeight()) : holder.getHeight();
+        holder.setBounds(0, 0, getWidth(), h);
+    }
     if (items.isEmpty())
         return;
     const int cell = getWidth() / juce::jmax(1, columns);
-    for (int i = 0; i < items.size(); i++)
+    // Only the items not laid out at this width and column count are placed: a grid filling one result at a
+    // time places one item a step, not all of them again.
+    const bool full = cell != laidOutCell || columns != laidOutColumns;
+    const int from = full ? 0 : juce::jmin(laidOutCount, items.size());
+    for (int i = from; i < items.size(); i++)
         items[i]->setBounds(photogrid::itemBounds(i, columns, getWidth()));
-    if (object *s = photogrid2_settings(boxObject()).supplier)
-        object_method(s, sym("imagedimensions"), (t_atom_long)cell, (t_atom_long)cell);
+    laidOutCount = items.size();
+    laidOutCell = cell;
+    laidOutColumns = columns;
+    if (full)
+        if (object *s = photogrid2_settings(boxObject()).supplier)
+            object_method(s, sym("imagedimensions"), (t_atom_long)cell, (t_atom_long)cell);
 }
 
 void PhotoGrid2ContentComponent::getInfoText(int index, juce::String &title, juce::String &info)

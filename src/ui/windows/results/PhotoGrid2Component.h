@@ -131,10 +131,14 @@ private:
 
     struct _jbox *box;
     int columns = 2;
+    // The items' parent: the grid's size changes with every row, which a component tells each of its
+    // children; the holder only grows by doubling.
+    juce::Component holder;
     juce::Array<Photo2Component *> items;
     juce::OwnedArray<Photo2Component> owned;
     photogrid::Selection selection;
     int previewIndex = -1;
+    int laidOutCount = 0, laidOutCell = -1, laidOutColumns = -1;
 
     JUCE_DECLARE_NON_COPYABLE(PhotoGrid2ContentComponent)
 };

@@ -45,6 +45,15 @@ Results::~Results()
 
 symbol *Results::makeSelector(const char *base)
 {
+    // The selectors a painted row asks, kept at hand: looking each up costs two hash look-ups a call.
+    for (Fast &f : fast)
+        if (std::strcmp(f.base, base) == 0)
+            return f.full ? f.full : (f.full = makeSelectorSlow(base));
+    return makeSelectorSlow(base);
+}
+
+symbol *Results::makeSelectorSlow(const char *base)
+{
     symbol *key = gensym(base);
     if (!selectors)
         selectors = hashtab_new(0);
@@ -124,13 +133,24 @@ void Results::paintListBoxItemInternal(int row, juce::Graphics &g, int left, int
         g.fillPath(p);
         indent = 20;
     }
+    g.setFont(rowFont());
+    g.drawText(text, indent + left, 0, width - indent - left, height, juce::Justification::centredLeft, true);
+}
+
+juce::Font Results::rowFont()
+{
+    // Made again only when the box's font changes: making a font costs more than painting a row.
     symbol *fontname = box ? jbox_get_fontname(box) : nullptr;
     const double fontsize = box ? jbox_get_fontsize(box) : 0.0;
-    juce::Font f = jfont_make_juce(fontname && fontname->s_name ? fontname->s_name : "", false, false, 14.0);
-    if (fontsize > 0.0)
-        f = f.withPointHeight((float)fontsize);
-    g.setFont(f);
-    g.drawText(text, indent + left, 0, width - indent - left, height, juce::Justification::centredLeft, true);
+    if (!fontMade || fontname != fontName || fontsize != fontSize) {
+        font = jfont_make_juce(fontname && fontname->s_name ? fontname->s_name : "", false, false, 14.0);
+        if (fontsize > 0.0)
+            font = font.withPointHeight((float)fontsize);
+        fontName = fontname;
+        fontSize = fontsize;
+        fontMade = true;
+    }
+    return font;
 }
 
 juce::Component *Results::refreshComponentForRow(int row, bool selected, juce::Component *existing)

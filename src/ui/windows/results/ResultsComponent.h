@@ -47,10 +47,23 @@ public:
     ResultsComponent *getOwner() const { return owner; }
 
 private:
+    symbol *makeSelectorSlow(const char *base);
+    juce::Font rowFont();
+
     object *controller;
     struct _jbox *box;
     ResultsComponent *owner;
     struct _hashtab *selectors = nullptr;
+    /* The selectors a painted row asks, found by their base names without the table. */
+    struct Fast {
+        const char *base;
+        symbol *full;
+    };
+    Fast fast[4] = {{"getitem", nullptr}, {"itemcolors", nullptr}, {"itemsubmenucount", nullptr}, {"count", nullptr}};
+    juce::Font font;
+    symbol *fontName = nullptr;
+    double fontSize = 0.0;
+    bool fontMade = false;
 
     JUCE_DECLARE_NON_COPYABLE(Results)
 };
