@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "postcapture.h"
 #include "ui/colours_near.h"
 #include "ui/scoped_theme_colour.h"
 #include "ui/services/popup/menuscript_helper.h"
@@ -15,6 +16,7 @@
 #include "files/load/load.h"
 #include "graphics/images/jimage.h"
 #include "graphics/surface/jsurface.h"
+#include "files/files.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
@@ -554,6 +556,55 @@ TEST_F(GuiPhotoGrid, TheControllerFreedDuringLoadingStopsIt)
     }
     EXPECT_EQ(listener->refreshed, 0);
     EXPECT_EQ(content().getNumItems(), 0);
+}
+
+TEST_F(GuiPhotoGrid, NamesLongerThanAFullPathAreRefusedWithAMessage)
+{
+    const std::string longName(MAX_PATH_CHARS + 10, 'x');
+    post_capture_begin();
+    object_method_typed(box, gensym("additem"), 1, [&] {
+        static atom a;
+        atom_setsym(&a, gensym(longName.c_str()));
+        return &a;
+    }(), nullptr);
+    const std::string posted = post_capture_end();
+    EXPECT_NE(posted.find("additem: a name of 2058 bytes is refused"), std::string::npos) << posted;
+    EXPECT_EQ(content().getNumItems(), 0);
+    // A result whose folder and name together pass the limit is skipped with a message; the others load.
+    const std::string folder = "/" + std::string(MAX_PATH_CHARS - 5, 'd');
+    t_dictionary *d = dictionary_new(), *meta = dictionary_new();
+    dictionary_appendsym(meta, gensym("path"), gensym(folder.c_str()));
+    dictionary_appendsym(d, gensym("filename"), gensym("pic.png"));
+    dictionary_appenddictionary(d, gensym("metadata"), (object *)meta);
+    results.insert(results.begin(), d);
+    post_capture_begin();
+    refreshAndLoad();
+    const std::string skipped = post_capture_end();
+    EXPECT_NE(skipped.find("is refused: its full name is longer than 2047 bytes"), std::string::npos) << skipped;
+    EXPECT_EQ(content().getNumItems(), (int)files.size());
+}
+
+TEST_F(GuiPhotoGrid, ASnippetFilesPictureIsReadFromItsSnippetInfo)
+{
+    juce::Image img(juce::Image::ARGB, 6, 4, false);
+    juce::Graphics(img).fillAll(kBlue);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream(img, out);
+    const juce::String b64 = juce::Base64::toBase64(out.getData(), out.getDataSize());
+    const juce::File snippet = root.getChildFile("a/blue.plixsnip");
+    ASSERT_TRUE(snippet.replaceWithText("{\"patcher\": {\"snippetinfo\": {\"image\": \"" + b64 + "\"}, \"boxes\": []}}"));
+    const juce::File bare = root.getChildFile("a/bare.plixsnip");
+    ASSERT_TRUE(bare.replaceWithText("{\"patcher\": {\"boxes\": []}}"));
+    char name[MAX_PATH_CHARS];
+    short path = 0;
+    ASSERT_EQ(path_frompathname(snippet.getFullPathName().toRawUTF8(), &path, name), 0);
+    t_jsurface *s = photogrid_snippet_surface(name, path);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(s), 6);
+    EXPECT_EQ(jgraphics_image_surface_get_height(s), 4);
+    jgraphics_surface_destroy(s);
+    EXPECT_EQ(photogrid_snippet_surface("bare.plixsnip", path), nullptr) << "no snippetinfo: no picture";
+    EXPECT_EQ(photogrid_snippet_surface("missing.plixsnip", path), nullptr);
 }
 
 TEST(PhotoGridCache, KeepsWithinItsBoundsAndNeverDropsAShownItem)
