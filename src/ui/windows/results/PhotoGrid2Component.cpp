@@ -33,7 +33,7 @@
 
 namespace {
 
-symbol *sym(const char *s) { return gensym(s); }
+symbol *gsym(const char *s) { return gensym(s); }
 
 /* The placeholder drawing: "no.svg" from the drawings' cache, else the application's own icon. */
 struct PlaceholderHolder : public juce::DeletedAtShutdown {
@@ -47,7 +47,7 @@ JUCE_IMPLEMENT_SINGLETON(PlaceholderHolder)
 const juce::Drawable *placeholderDrawable()
 {
     void *d = nullptr;
-    jsvg_load_drawable(sym("no.svg"), &d);
+    jsvg_load_drawable(gsym("no.svg"), &d);
     if (d)
         return static_cast<const juce::Drawable *>(d);
     PlaceholderHolder *h = PlaceholderHolder::getInstance();
@@ -251,7 +251,7 @@ void Photo2Component::mouseDown(const juce::MouseEvent &e)
         self = this;
         const int chosen = menu.showMenu(juce::PopupMenu::Options().withTargetScreenArea({at.x, at.y, 1, 1}));
         if (chosen > 0 && self != nullptr && content)
-            object_method(content->boxObject(), sym("contextmenu"), (t_atom_long)index, (t_atom_long)(chosen - 1));
+            object_method(content->boxObject(), gsym("contextmenu"), (t_atom_long)index, (t_atom_long)(chosen - 1));
         return;
     }
     if (previewEnabled && inButton(e.getPosition(), true)) {
@@ -271,7 +271,7 @@ void Photo2Component::mouseUp(const juce::MouseEvent &e)
 {
     if (content) {
         content->handleMouse(index, 0, e.mods, false);
-        object_method(content->boxObject(), sym("dragend"));
+        object_method(content->boxObject(), gsym("dragend"));
     }
     dragging = false;
     repaint();
@@ -304,7 +304,7 @@ void Photo2Component::mouseDrag(const juce::MouseEvent &e)
         return;
     image.multiplyAllAlphas(0.6f);
     const juce::Point<int> at(-offset.x - e.x, -offset.y - e.y);
-    object_method(content->boxObject(), sym("dragstart"));
+    object_method(content->boxObject(), gsym("dragstart"));
     container->startDragging(description, this, juce::ScaledImage(image), true, &at, &e.source);
 }
 
@@ -364,7 +364,7 @@ void Photo2Component::drawPlayPause(juce::Graphics &g)
 void Photo2Component::drawSVG(juce::Graphics &g)
 {
     if (!svgRemapper) {
-        jsvg_load_drawable(sym(filename.c_str()), &svgDrawable);
+        jsvg_load_drawable(gsym(filename.c_str()), &svgDrawable);
         if (!svgDrawable) {
             noImage = true;
             return;
@@ -549,13 +549,13 @@ void PhotoGrid2ContentComponent::resized()
     laidOutColumns = columns;
     if (full)
         if (object *s = photogrid2_settings(boxObject()).supplier)
-            object_method(s, sym("imagedimensions"), (t_atom_long)cell, (t_atom_long)cell);
+            object_method(s, gsym("imagedimensions"), (t_atom_long)cell, (t_atom_long)cell);
 }
 
 void PhotoGrid2ContentComponent::getInfoText(int index, juce::String &title, juce::String &info)
 {
     char *t = nullptr, *i = nullptr;
-    object_method(boxObject(), sym("gettext"), (t_atom_long)index, &t, &i);
+    object_method(boxObject(), gsym("gettext"), (t_atom_long)index, &t, &i);
     title = t ? juce::String::fromUTF8(t) : juce::String();
     info = i ? juce::String::fromUTF8(i) : juce::String();
 }
@@ -563,7 +563,7 @@ void PhotoGrid2ContentComponent::getInfoText(int index, juce::String &title, juc
 void PhotoGrid2ContentComponent::handleMouseTrack(int index)
 {
     if (!items.isEmpty())
-        object_method(boxObject(), sym("mousetrack"), (t_atom_long)index);
+        object_method(boxObject(), gsym("mousetrack"), (t_atom_long)index);
 }
 
 void PhotoGrid2ContentComponent::handleMouse(int index, int clicks, juce::ModifierKeys mods, bool isDown)
@@ -572,14 +572,14 @@ void PhotoGrid2ContentComponent::handleMouse(int index, int clicks, juce::Modifi
         return;
     if (isDown)
         selectItemsBasedOnModifierKeys(index, mods, false);
-    object_method(boxObject(), sym("mouse"), (t_atom_long)index, (t_atom_long)clicks, (t_atom_long)(isDown ? 1 : 0));
+    object_method(boxObject(), gsym("mouse"), (t_atom_long)index, (t_atom_long)clicks, (t_atom_long)(isDown ? 1 : 0));
 }
 
 bool PhotoGrid2ContentComponent::getContextMenu(int index, juce::PopupMenu &menu)
 {
     long count = 0;
     symbol **texts = nullptr;
-    object_method(boxObject(), sym("getcontextmenu"), (t_atom_long)index, &count, &texts);
+    object_method(boxObject(), gsym("getcontextmenu"), (t_atom_long)index, &count, &texts);
     for (long i = 0; texts && i < count; i++)
         menu.addItem((int)i + 1, texts[i] && texts[i]->s_name ? juce::String::fromUTF8(texts[i]->s_name) : "", true,
                      false);
@@ -599,7 +599,7 @@ void PhotoGrid2ContentComponent::playPreview(int index, const std::string &filen
 {
     setPreview(index);
     if (object *s = photogrid2_settings(boxObject()).supplier)
-        object_method(s, sym("playpreview"), boxObject(), (t_atom_long)index, filename.c_str(), (t_atom_long)path,
+        object_method(s, gsym("playpreview"), boxObject(), (t_atom_long)index, filename.c_str(), (t_atom_long)path,
                       (t_atom_long)(play ? 1 : 0));
 }
 
@@ -615,11 +615,11 @@ bool PhotoGrid2ContentComponent::getImage(int index, const std::string &filename
     const PhotoGridSettings s = photogrid2_settings(boxObject());
     t_jsurface *surface = nullptr;
     if (s.supplier) {
-        object_method(s.supplier, sym("supplyimage"), (t_atom_long)index, filename.c_str(), (t_atom_long)path,
+        object_method(s.supplier, gsym("supplyimage"), (t_atom_long)index, filename.c_str(), (t_atom_long)path,
                       &surface);
-    } else if (s.kind == sym("imagefile")) {
+    } else if (s.kind == gsym("imagefile")) {
         surface = jgraphics_image_surface_create_from_file(filename.c_str(), path);
-    } else if (s.kind == sym("snippetfile")) {
+    } else if (s.kind == gsym("snippetfile")) {
         surface = photogrid_snippet_surface(filename.c_str(), path);
     }
     if (!surface)
@@ -680,7 +680,7 @@ juce::String PhotoGrid2ContentComponent::getDragDescriptionForSelectedItems()
         const juce::Range<int> range = set.getRange(r);
         for (int i = range.getStart(); i < range.getEnd(); i++) {
             object *o = nullptr;
-            object_method(boxObject(), sym("getdrag"), (t_atom_long)i, &o);
+            object_method(boxObject(), gsym("getdrag"), (t_atom_long)i, &o);
             if (!o)
                 continue;
             if (!drag)
@@ -741,7 +741,7 @@ void PhotoGrid2Component::resized()
 {
     const int w = getWidth();
     const photogrid::FrameLayout l =
-        photogrid::frameLayout(w, photogrid2_settings(content->boxObject()).itemsize, content->getNumItems());
+        photogrid::frameLayout(w, photogrid2_settings(box ? &box->b_ob : nullptr).itemsize, content->getNumItems());
     content->setColumns(l.columns);
     content->setSize(w, l.contentHeight);
     content->resized();
