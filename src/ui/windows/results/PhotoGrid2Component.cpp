@@ -172,6 +172,14 @@ Photo2Component::~Photo2Component()
     assert(cache == nullptr);
 }
 
+void Photo2Component::setThumbnail(const juce::Image &image)
+{
+    const long before = thumbnailPixels();
+    thumbnail = image;
+    if (cache)
+        cache->thumbnailChanged(thumbnailPixels() - before);
+}
+
 bool Photo2Component::inButton(juce::Point<int> p, bool pressing) const
 {
     const int half = getWidth() / 2;
@@ -396,9 +404,9 @@ void Photo2Component::paint(juce::Graphics &g)
         drawSVG(g);
     else if (!thumbnail.isValid() && !noImage && content) {
         int sw = 0, sh = 0;
-        content->getImage(index, filename, path, w - 2, h - 2, thumbnail, sw, sh);
-        if (cache && thumbnail.isValid())
-            cache->thumbnailChanged(thumbnailPixels());
+        juce::Image made;
+        if (content->getImage(index, filename, path, w - 2, h - 2, made, sw, sh))
+            setThumbnail(made);
     }
     if (!thumbnail.isValid() && !isSVG)
         noImage = true;

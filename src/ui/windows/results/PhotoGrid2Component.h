@@ -58,6 +58,8 @@ public:
     void clearPreview() { previewActive = playing = false; }
     void setPlaying(bool p) { playing = p; }
     float getOverlayAlpha() const { return overlayAlpha; }
+    /* Holds the picture as the item's thumbnail, its pixels counted by the cache holding the item. */
+    void setThumbnail(const juce::Image &image);
     /* Pixels of the thumbnail held (0 before the first paint). */
     long thumbnailPixels() const { return (long)thumbnail.getWidth() * (long)thumbnail.getHeight(); }
     /* The cache that holds the item and its key there, or null. */

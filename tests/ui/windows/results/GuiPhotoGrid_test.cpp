@@ -631,11 +631,32 @@ TEST(PhotoGridCache, KeepsWithinItsBoundsAndNeverDropsAShownItem)
     cache.addComponentInstance("/f4/f.png", again);
     EXPECT_EQ(cache.find("/f4/f.png"), again);
     EXPECT_LE(cache.size(), 3u);
-    // The pixel bound: a thumbnail counted past it drops the oldest unshown items.
-    cache.thumbnailChanged(5000);
+    // The pixel bound: a thumbnail past it drops the oldest unshown items.
+    again->setThumbnail(juce::Image(juce::Image::RGB, 40, 40, false));
     EXPECT_EQ(cache.find("/f3/f.png"), nullptr);
     EXPECT_EQ(cache.find("/x/shown.png"), shown);
     parent.removeChildComponent(shown);
+}
+
+TEST(PhotoGridCache, TwentyQueriesOfAThousandPicturesStayWithinThePixelBound)
+{
+    // Each query shows 1,000 new items whose 78 x 78 thumbnails are made as they show; the grid then clears.
+    const long bound = 2000L * 78 * 78;
+    Photo2ComponentCache cache(bound, 20000);
+    juce::Component grid;
+    for (int q = 0; q < 20; q++) {
+        for (int i = 0; i < 1000; i++) {
+            auto *item = new Photo2Component(nullptr, i, "p.png", 1);
+            grid.addChildComponent(item);
+            cache.addComponentInstance("/q" + std::to_string(q) + "/p" + std::to_string(i) + ".png", item);
+            item->setThumbnail(juce::Image(juce::Image::RGB, 78, 78, false));
+        }
+        EXPECT_GE(cache.size(), 1000u) << "an item shown was dropped";
+        grid.removeAllChildren();
+        cache.trim();
+        EXPECT_LE(cache.pixels(), bound) << "after query " << q;
+    }
+    EXPECT_LE(cache.size(), 2000u);
 }
 
 TEST(PhotoGridSnippet, PicturesAreCheckedBeforeTheyAreDecoded)
