@@ -544,6 +544,8 @@ TEST_F(GuiPhotoGrid, ThePlayButtonTellsTheSupplierAndSelectsNothing)
 
 TEST_F(GuiPhotoGrid, TheControllerFreedDuringLoadingStopsIt)
 {
+    EXPECT_EQ((long)(t_ptr_int)object_method(box, gensym("acceptsdrag"), nullptr, nullptr), 0)
+        << "a grid with a controller takes no drops";
     object_method(box, gensym("refresh"));
     gensym("photogridtest_ctl")->s_thing = nullptr;
     object_free(ctl->item);
@@ -556,6 +558,7 @@ TEST_F(GuiPhotoGrid, TheControllerFreedDuringLoadingStopsIt)
     }
     EXPECT_EQ(listener->refreshed, 0);
     EXPECT_EQ(content().getNumItems(), 0);
+    EXPECT_EQ((long)(t_ptr_int)object_method(box, gensym("acceptsdrag"), nullptr, nullptr), 1);
 }
 
 TEST_F(GuiPhotoGrid, NamesLongerThanAFullPathAreRefusedWithAMessage)
