@@ -38,8 +38,30 @@ int photogrid_image_dimensions(const unsigned char *d, size_t n, long *w, long *
         return 1;
     }
     if (n >= 10 && (std::memcmp(d, "GIF87a", 6) == 0 || std::memcmp(d, "GIF89a", 6) == 0)) {
+        // The decoder makes a picture of the first frame's size, which the screen size does not bound.
         *w = (long)d[6] | ((long)d[7] << 8);
         *h = (long)d[8] | ((long)d[9] << 8);
+        size_t i = 13;
+        if (n >= 11 && (d[10] & 0x80))
+            i += 3 * (size_t)(2 << (d[10] & 7));
+        while (i < n && d[i] != ';') {
+            if (d[i] == '!') {
+                i += 2;   // the introducer and the label, then sub-blocks up to an empty one
+                while (i < n && d[i] != 0)
+                    i += 1 + (size_t)d[i];
+                i++;
+                continue;
+            }
+            if (d[i] != ',') {
+                i++;   // the decoder passes over stray bytes
+                continue;
+            }
+            if (i + 9 < n) {
+                *w = (long)d[i + 5] | ((long)d[i + 6] << 8);
+                *h = (long)d[i + 7] | ((long)d[i + 8] << 8);
+            }
+            break;
+        }
         return 1;
     }
     if (n >= 4 && d[0] == 0xff && d[1] == 0xd8) {
@@ -88,9 +110,19 @@ t_jsurface *photogrid_base64_surface(const char *text, size_t length)
     const size_t head = juce::jmin<size_t>(length, 128u * 1024u) & ~(size_t)3;
     juce::MemoryOutputStream out;
     if (head > 0 && juce::Base64::convertFromBase64(out, juce::StringRef(juce::String(text, head)))) {
+        const auto *d = (const unsigned char *)out.getData();
+        const size_t n = out.getDataSize();
         long w = 0, h = 0;
-        if (photogrid_image_dimensions((const unsigned char *)out.getData(), out.getDataSize(), &w, &h) &&
-            (w <= 0 || h <= 0 || w > k_snippet_image_maxside || h > k_snippet_image_maxside)) {
+        const bool known = photogrid_image_dimensions(d, n, &w, &h) != 0;
+        // A picture the decoder reads whose size is not in its first bytes (a JPEG frame header far in) is
+        // refused too: its size could be anything.
+        const bool decodable = (n >= 2 && d[0] == 0xff && d[1] == 0xd8) ||
+                               (n >= 4 && std::memcmp(d, "\x89PNG", 4) == 0) || (n >= 3 && std::memcmp(d, "GIF", 3) == 0);
+        if (!known && decodable) {
+            post("photogrid: a snippet's picture whose size is not in its header is refused");
+            return nullptr;
+        }
+        if (known && (w <= 0 || h <= 0 || w > k_snippet_image_maxside || h > k_snippet_image_maxside)) {
             post("photogrid: a snippet's picture of %ld x %ld is refused (at most %ld on a side)", w, h,
                  k_snippet_image_maxside);
             return nullptr;

@@ -679,6 +679,19 @@ TEST(PhotoGridSnippet, PicturesAreCheckedBeforeTheyAreDecoded)
     EXPECT_EQ(w, 288);
     EXPECT_EQ(h, 16);
     EXPECT_EQ(photogrid_image_dimensions(gif, 9, &w, &h), 0);
+    // A GIF's first frame, not its screen, sizes the decoded picture: a 1 x 1 screen with a huge frame is huge.
+    const unsigned char framed[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0,
+                                    '!', 0xf9, 4, 1, 0, 0, 0, 0, ',', 0, 0, 0, 0, 0x01, 0x62, 0x10, 0, 0, 2, 2,
+                                    0x44, 1, 0, ';'};
+    ASSERT_EQ(photogrid_image_dimensions(framed, sizeof framed, &w, &h), 1);
+    EXPECT_EQ(w, 0x6201);
+    EXPECT_EQ(h, 16);
+    const juce::String framedText = juce::Base64::toBase64(framed, sizeof framed);
+    EXPECT_EQ(photogrid_base64_surface(framedText.toRawUTF8(), (size_t)framedText.getNumBytesAsUTF8()), nullptr);
+    // A JPEG whose frame header is not among its first bytes: refused, its size unknown.
+    const unsigned char far[] = {0xff, 0xd8, 0xff, 0xe0, 0x40, 0x00, 1, 2, 3};
+    const juce::String farText = juce::Base64::toBase64(far, sizeof far);
+    EXPECT_EQ(photogrid_base64_surface(farText.toRawUTF8(), (size_t)farText.getNumBytesAsUTF8()), nullptr);
     const unsigned char jpg[] = {0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xc0, 0, 11, 8, 0, 48, 0, 64, 3};
     ASSERT_EQ(photogrid_image_dimensions(jpg, sizeof jpg, &w, &h), 1);
     EXPECT_EQ(w, 64);
