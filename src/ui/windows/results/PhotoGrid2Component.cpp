@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "files/search/search.h"
 #include "graphics/colour/jrgba.h"
+#include "graphics/fonts/jfont.h"
 #include "graphics/images/jimage.h"
 #include "graphics/surface/jsurface.h"
 #include "graphics/svg/DrawableRemapper.h"
@@ -340,11 +341,11 @@ void Photo2Component::drawTitle(juce::Graphics &g, juce::Colour colour)
         content->getInfoText(index, title, info);
     const float tw = (float)getWidth() - 2.0f, th = ((float)getHeight() - 2.0f) * 0.5f;
     g.setColour(colour);
-    g.setFont(juce::Font("Arial", 12.0f, juce::Font::bold));
+    g.setFont(jfont_make_juce("Arial", false, true, 12.0));
     if (info.isNotEmpty()) {
         g.drawFittedText(title, juce::Rectangle<float>(1.0f, 1.0f, tw, th).toNearestInt(),
                          juce::Justification::centred, 2);
-        g.setFont(juce::Font("Arial", 12.0f, juce::Font::plain));
+        g.setFont(jfont_make_juce("Arial", false, false, 12.0));
         g.drawFittedText(info, juce::Rectangle<float>(1.0f, th, tw, th).toNearestInt(), juce::Justification::centred,
                          2);
     } else {
