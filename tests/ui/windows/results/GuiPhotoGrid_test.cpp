@@ -17,6 +17,7 @@
 #include "graphics/images/jimage.h"
 #include "graphics/surface/jsurface.h"
 #include "files/files.h"
+#include "files/search/search.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
@@ -608,6 +609,40 @@ TEST_F(GuiPhotoGrid, ASnippetFilesPictureIsReadFromItsSnippetInfo)
     jgraphics_surface_destroy(s);
     EXPECT_EQ(photogrid_snippet_surface("bare.plixsnip", path), nullptr) << "no snippetinfo: no picture";
     EXPECT_EQ(photogrid_snippet_surface("missing.plixsnip", path), nullptr);
+}
+
+TEST_F(GuiPhotoGrid, SvgFilesAreDrawnRecolouredAndTheCapitalSuffixIsNoDrawing)
+{
+    const juce::Colour kLight(220, 0, 220);
+    ScopedThemeColour light{"patcherbrowser_results_lightrowbg", kLight};
+    const char *svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                      "<rect x=\"0\" y=\"0\" width=\"64\" height=\"64\" fill=\"#000000\"/></svg>";
+    ASSERT_TRUE(root.getChildFile("a/vec.svg").replaceWithText(svg));
+    ASSERT_TRUE(root.getChildFile("a/VEC2.SVG").replaceWithText(svg));
+    // Drawings are found by name on the search path; so is the placeholder, among the application's icons.
+    short folder = 0, icons = 0;
+    char file[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(root.getChildFile("a").getFullPathName().toRawUTF8(), &folder, file), 0);
+    const std::string iconsDir =
+        juce::File(PLIX_TEST_FIXTURES).getParentDirectory().getParentDirectory().getChildFile("resources/icons")
+            .getFullPathName().toStdString();
+    ASSERT_EQ(path_frompathname(iconsDir.c_str(), &icons, file), 0);
+    path_addsearchpath(folder, 0);
+    path_addsearchpath(icons, 0);
+    for (t_dictionary *d : results)
+        object_free(d);
+    results = {result(root.getChildFile("a/vec.svg")), result(root.getChildFile("a/VEC2.SVG")),
+               result(root.getChildFile("a/broken.png"))};
+    refreshAndLoad();
+    ASSERT_EQ(content().getNumItems(), 3);
+    EXPECT_TRUE(screenShows(itemPoint(0, 40, 40), kLight)) << "the drawing's black in the light row colour";
+    EXPECT_TRUE(screenShows(itemPoint(0, 6, 6), kLight)) << "filling its item";
+    EXPECT_TRUE(content().getItem(1)->isNoImage()) << "\".SVG\" is read as a picture file, which it is not";
+    // The placeholder: the light colour on its diagonal at the centre, nothing near the item's corner.
+    EXPECT_TRUE(screenShows(itemPoint(2, 40, 40), kLight)) << "the placeholder drawing";
+    EXPECT_FALSE(screenShows(itemPoint(2, 4, 4), kLight));
+    path_remove(path_searchlist(), icons, 0);
+    path_remove(path_searchlist(), folder, 0);
 }
 
 TEST(PhotoGridCache, KeepsWithinItsBoundsAndNeverDropsAShownItem)
