@@ -511,7 +511,9 @@ TEST_F(GuiPhotoGrid, TheSelectionDraggedOntoAPatcherMakesABoxPerItem)
     EXPECT_EQ(img.getHeight(), 80);
     EXPECT_EQ(offset, juce::Point<int>(80, 0));
     EXPECT_TRUE(colours_near(img.getPixelAt(120, 40), kGreen, 40));
-    // The placeholder item cannot be dragged.
+    // The placeholder item cannot be dragged, once it has found it has no picture (on its first paint).
+    content().getItem(2)->repaint();
+    ASSERT_TRUE(gh::waitFor([&] { return content().getItem(2)->isNoImage(); }));
     EXPECT_TRUE(content().getItem(2)->getDragSourceDescription().isEmpty());
 }
 
