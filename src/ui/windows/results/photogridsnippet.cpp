@@ -46,10 +46,19 @@ int photogrid_image_dimensions(const unsigned char *d, size_t n, long *w, long *
             i += 3 * (size_t)(2 << (d[10] & 7));
         while (i < n && d[i] != ';') {
             if (d[i] == '!') {
-                i += 2;   // the introducer and the label, then sub-blocks up to an empty one
-                while (i < n && d[i] != 0)
+                // As the decoder reads an extension: its label; for a control extension its first block,
+                // whatever its size; then blocks up to an empty one.
+                if (i + 1 >= n)
+                    break;
+                const unsigned char label = d[i + 1];
+                i += 2;
+                if (label == 0xf9 && i < n)
                     i += 1 + (size_t)d[i];
-                i++;
+                size_t block = 1;
+                while (i < n && block > 0) {
+                    block = d[i];
+                    i += 1 + block;
+                }
                 continue;
             }
             if (d[i] != ',') {

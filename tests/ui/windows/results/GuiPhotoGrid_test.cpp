@@ -725,6 +725,13 @@ TEST(PhotoGridSnippet, PicturesAreCheckedBeforeTheyAreDecoded)
     EXPECT_EQ(h, 16);
     const juce::String framedText = juce::Base64::toBase64(framed, sizeof framed);
     EXPECT_EQ(photogrid_base64_surface(framedText.toRawUTF8(), (size_t)framedText.getNumBytesAsUTF8()), nullptr);
+    // A control extension's first block is read whatever its size, as the decoder reads it: an empty one does
+    // not end the extension, and a ',' in the block after it is no frame.
+    const unsigned char control[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, '!', 0xf9, 0, 2, ',', 'x',
+                                     0, ',', 0, 0, 0, 0, 0, 0x50, 3, 0, 0, 2, 2, 0x44, 1, 0, ';'};
+    ASSERT_EQ(photogrid_image_dimensions(control, sizeof control, &w, &h), 1);
+    EXPECT_EQ(w, 0x5000);
+    EXPECT_EQ(h, 3);
     // A JPEG whose frame header is not among its first bytes: refused, its size unknown.
     const unsigned char far[] = {0xff, 0xd8, 0xff, 0xe0, 0x40, 0x00, 1, 2, 3};
     const juce::String farText = juce::Base64::toBase64(far, sizeof far);
