@@ -36,6 +36,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "patcher/placeholder/placeholder.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/results/PhotoGrid2Component.h"
 #include "ui/windows/results/ResultsComponent.h"
@@ -44,6 +45,7 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -342,11 +344,18 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> targetFiles() const
+    /* The files the dropped boxes load, sorted: each box's "pic", when its class is the picture box's. */
+    std::vector<std::string> droppedPictures() const
     {
         std::vector<std::string> out;
-        for (object *o = jpatcher_get_firstobject(target); o; o = (object *)jbox_get_nextobject((t_jbox *)o))
-            out.push_back(object_classname(jbox_get_object(o))->s_name);
+        for (object *o = jpatcher_get_firstobject(target); o; o = (object *)jbox_get_nextobject((t_jbox *)o)) {
+            object *b = jbox_get_object(o);
+            symbol *cls = object_classname(b) == gensym("juibogus") ? ((t_juibogus *)b)->j_realclass
+                                                                     : object_classname(b);
+            symbol *pic = object_attr_getsym(b, gensym("pic"));
+            out.push_back(cls == gensym("fpic") && pic ? pic->s_name : std::string("not a picture box: ") + cls->s_name);
+        }
+        std::sort(out.begin(), out.end());
         return out;
     }
 
@@ -407,6 +416,8 @@ TEST_F(GuiResultsDatabase, TheListShowsTheOwnersRowsAndItsSelectionDropsAsBoxes)
     ASSERT_TRUE(gh::waitFor([&] { return jpatcher_get_count(target) == 2; }))
         << jpatcher_get_count(target) << " boxes made";
     EXPECT_EQ(drags.size(), 2u) << "one drag source per selected row";
+    // Each is a picture box loading its row's file (a placeholder here, the picture class not being loaded).
+    EXPECT_EQ(droppedPictures(), (std::vector<std::string>{names[0], names[1]}));
     EXPECT_EQ(jpatcher_get_count(patcher), 1) << "nothing lands in the list's own patcher";
 }
 
@@ -447,6 +458,7 @@ TEST_F(GuiResultsDatabase, TheGridLoadsTheSameRowsAndEachSameNamedPictureIsItsOw
     dragTo(itemPoint(2), tw->getScreenBounds().getCentre(), [&] { return grid->isDragAndDropActive(); });
     ASSERT_TRUE(gh::waitFor([&] { return jpatcher_get_count(target) == 2; }))
         << jpatcher_get_count(target) << " boxes made";
+    EXPECT_EQ(droppedPictures(), (std::vector<std::string>{names[0], names[2]}));
 }
 
 } // namespace
