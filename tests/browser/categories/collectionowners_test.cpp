@@ -147,9 +147,9 @@ struct removepanel {
 plixclass *s_removepanel = nullptr;
 t_dictionary *s_row = nullptr;
 long s_queries = 0;
-void rp_getnthresult(removepanel *, long, t_dictionary **out)
+void *rp_getnthresult(removepanel *, t_atom_long)
 {
-    *out = s_row;
+    return s_row;
 }
 void rp_sendquery(removepanel *)
 {

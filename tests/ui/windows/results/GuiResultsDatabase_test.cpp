@@ -4,16 +4,21 @@
 // relay controller answers the boxes' prefixed questions from the model's rows, as the file-browser panel
 // does. With real input: the list shows one row per picture and none for the patcher or the snippet, rows
 // are selected by click and Shift-click, and the selection dragged onto a patcher makes a box per row; the
-// grid loads the same rows and each same-named picture shows its own colour.
+// grid loads the same rows and each same-named picture shows its own colour; a snippet row's context menu,
+// asked of the real snippet owner through the relay, offers its "Remove" and the choice reaches the owner.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
 #include "ui/colours_near.h"
 #include "ui/scoped_theme_colour.h"
+#include "ui/services/popup/menuscript_helper.h"
+#include "postcapture.h"
 
+#include "app/appobject/dialogsuppress.h"
 #include "browser/categories/browsermodel.h"
 #include "browser/categories/listowners.h"
 #include "browser/db/plixdb.h"
+#include "browser/registry/categoryowner.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "files/search/search.h"
@@ -64,6 +69,7 @@ const juce::Colour kDark(30, 30, 60), kLight(60, 30, 30), kSelected(220, 200, 40
 struct Relay {
     object ob;
     t_browsermodel *model;
+    object *owner;   // the category's owner: context menus go to it, with the relay as its panel
     std::vector<long> *selected;
     std::vector<object *> *drags;
 };
@@ -130,6 +136,17 @@ void relay_getdrag(Relay *x, t_atom_long row, object **o)
     x->drags->push_back(d);
     *o = d;
 }
+void relay_getcontextmenu(Relay *x, t_atom_long row, long *count, symbol ***texts)
+{
+    if (x->owner)
+        object_method(x->owner, gensym("getcontextmenu"), &x->ob, (long)row, count, texts);
+}
+void relay_contextmenu(Relay *x, t_atom_long row, t_atom_long item)
+{
+    if (x->owner)
+        object_method(x->owner, gensym("contextmenu"), &x->ob, (long)row, (long)item);
+}
+void relay_sendquery(Relay *x) { browsermodel_run(x->model); }
 void relay_nothing(Relay *, t_atom_long) {}
 
 plixclass *relay_class()
@@ -145,6 +162,9 @@ plixclass *relay_class()
         class_addmethod(k, PLIX_METHOD(relay_nothing), "results_displayinfo", A_CANT, 0);
         class_addmethod(k, PLIX_METHOD(relay_nothing), "results_itemdblclick", A_CANT, 0);
         class_addmethod(k, PLIX_METHOD(relay_nothing), "enableclickscreen", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(relay_getcontextmenu), "results_getcontextmenu", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(relay_contextmenu), "results_contextmenu", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(relay_sendquery), "sendquery", A_CANT, 0);
         class_register(csym_nobox, k);
         return k;
     }();
@@ -227,6 +247,7 @@ protected:
         results_initclass();
         photogrid2_initclass();
         image_categoryowner_setup();
+        snippet_categoryowner_setup();
         sched = scheduler_new();
         ASSERT_NE(sched, nullptr);
         scheduler_is_run_by_pluginterface(sched);
@@ -234,11 +255,20 @@ protected:
         ASSERT_NE(relay, nullptr);
         relay->model = browsermodel_new_onscheduler(sched);
         ASSERT_NE(relay->model, nullptr);
+        relay->owner = nullptr;
         relay->selected = &selected;
         relay->drags = &drags;
         gensym("resultsdbtest_relay")->s_thing = &relay->ob;
+        // The image owner lists pictures only, in file-name order: the patcher and the snippet are no rows.
+        ASSERT_EQ(query("browser_images"), 3) << "rows the image owner found";
+    }
+    /* Runs the category's statement for the fixture's word now; the number of rows. */
+    long query(const char *category)
+    {
+        relay->owner = categoryowner_lookup(gensym(category), gensym("box"), nullptr);
+        EXPECT_NE(relay->owner, nullptr) << category;
         t_dictionary *q = dictionary_new();
-        dictionary_appendsym(q, gensym("category"), gensym("browser_images"));
+        dictionary_appendsym(q, gensym("category"), gensym(category));
         dictionary_appendsym(q, gensym("text"), gensym("quorbly"));
         dictionary_appendsym(q, gensym("classnamespace"), gensym("box"));
         browsermodel_query(relay->model, q);
@@ -246,10 +276,10 @@ protected:
         browsermodel_run(relay->model);
         long n = 0;
         relay_count(relay, &n);
-        // The owner lists pictures only, in file-name order: the patcher and the snippet are no rows.
-        ASSERT_EQ(n, 3) << "rows the image owner found";
+        names.clear();
         for (long i = 0; i < n; i++)
             names.push_back(relay_fullname(relay_row(relay, i)));
+        return n;
     }
     void TearDown() override
     {
@@ -459,6 +489,41 @@ TEST_F(GuiResultsDatabase, TheGridLoadsTheSameRowsAndEachSameNamedPictureIsItsOw
     ASSERT_TRUE(gh::waitFor([&] { return jpatcher_get_count(target) == 2; }))
         << jpatcher_get_count(target) << " boxes made";
     EXPECT_EQ(droppedPictures(), (std::vector<std::string>{names[0], names[2]}));
+}
+
+TEST_F(GuiResultsDatabase, ASnippetRowsContextMenuGoesToTheSnippetOwner)
+{
+    ASSERT_EQ(query("browser_snippet"), 1) << "rows the snippet owner found";
+    const std::string file = indexedFolder().getChildFile("a/quorbly clip.plixsnip").getFullPathName().toStdString();
+    EXPECT_EQ(names, std::vector<std::string>{file});
+    show("results", "280.0, 200.0");
+    ResultsComponent *list = results_getcomponent(&box->b_ob);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return list->isShowing(); }));
+    juce::ListBox &lb = list->getListBox();
+    ASSERT_EQ(lb.getModel()->getNumRows(), 1);
+    const juce::Rectangle<int> r = lb.getRowPosition(0, true);
+    const juce::Point<int> at = lb.localPointToGlobal(juce::Point<int>(r.getX() + 150, r.getCentreY()));
+    EXPECT_TRUE(screenShows(at, kLight)) << "the snippet's row";
+    // The owner's one item, "Remove" and the row's name, chosen from the menu; dialogs are suppressed, so it
+    // says it removed nothing and the file stays.
+    const t_atom_long suppressed = g_plix_testing_dialogsuppress;
+    g_plix_testing_dialogsuppress = 1;
+    PostCapture cap;
+    MenuScript script([](juce::Component &) {
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    gh::click(at, 3);
+    EXPECT_TRUE(gh::waitFor([&] { return script.ran && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    gh::settle();
+    g_plix_testing_dialogsuppress = suppressed;
+    const std::string posted = cap.text();
+    EXPECT_NE(posted.find("removing the snippet quorbly clip: dialogs are suppressed, nothing was removed"),
+              std::string::npos)
+        << posted;
+    EXPECT_TRUE(juce::File(file).existsAsFile());
+    EXPECT_TRUE(selected.empty()) << "a right-click selects nothing";
 }
 
 } // namespace
