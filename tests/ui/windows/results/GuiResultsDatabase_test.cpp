@@ -421,17 +421,17 @@ TEST_F(GuiResultsDatabase, TheListShowsTheOwnersRowsAndItsSelectionDropsAsBoxes)
     EXPECT_TRUE(screenShows(rowPoint(1, 250), kDark)) << "row 1";
     EXPECT_TRUE(screenShows(rowPoint(2, 250), kLight)) << "row 2";
     EXPECT_FALSE(colours_near(screenAt(rowPoint(3, 250)), kDark, 40)) << "a fourth row";
-    // Each row's text is the owner's display name: painted, it has text-coloured pixels.
-    juce::Image img(juce::Image::ARGB, 260, lb.getRowHeight(), true);
-    {
-        juce::Graphics g(img);
-        list->getModel().paintListBoxItemInternal(1, g, 0, 260, lb.getRowHeight(), false);
+    // Each row shows the owner's display name: text-coloured pixels on the screen along the row.
+    for (int row = 0; row < 3; row++) {
+        const juce::Rectangle<int> r = lb.getRowPosition(row, true);
+        const juce::Image shot = gh::grabScreen(lb.localAreaToGlobal(r.withWidth(200)));
+        ASSERT_TRUE(shot.isValid());
+        int textPixels = 0;
+        for (int y = 0; y < shot.getHeight(); y++)
+            for (int x = 0; x < shot.getWidth(); x++)
+                textPixels += colours_near(shot.getPixelAt(x, y), kText, 60) ? 1 : 0;
+        EXPECT_GT(textPixels, 20) << "row " << row << "'s text";
     }
-    int textPixels = 0;
-    for (int y = 0; y < img.getHeight(); y++)
-        for (int x = 0; x < img.getWidth(); x++)
-            textPixels += colours_near(img.getPixelAt(x, y), kText, 60) ? 1 : 0;
-    EXPECT_GT(textPixels, 20) << "row 1's text";
 
     PlixTopLevelWindow *tw = showTarget();
     ASSERT_NE(tw, nullptr);
