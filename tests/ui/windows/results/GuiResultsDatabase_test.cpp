@@ -118,7 +118,10 @@ void relay_getitem(Relay *x, t_atom_long row, t_atom_long, char **text, void *, 
     std::memcpy(*text, s.c_str(), s.size() + 1);
     *freeit = 1;
 }
-t_jrgba rgba(juce::Colour c, double alpha = 1.0) { return {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), alpha}; }
+t_jrgba rgba(juce::Colour c, double alpha = 1.0)
+{
+    return {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), alpha};
+}
 void relay_itemcolors(Relay *, t_atom_long row, t_atom_long selected, t_jrgba *bg, t_jrgba *frame, t_jrgba *fg)
 {
     *bg = rgba(row % 2 ? kDark : kLight);
@@ -383,7 +386,8 @@ protected:
             symbol *cls = object_classname(b) == gensym("juibogus") ? ((t_juibogus *)b)->j_realclass
                                                                      : object_classname(b);
             symbol *pic = object_attr_getsym(b, gensym("pic"));
-            out.push_back(cls == gensym("fpic") && pic ? pic->s_name : std::string("not a picture box: ") + cls->s_name);
+            out.push_back(cls == gensym("fpic") && pic ? std::string(pic->s_name)
+                                                       : std::string("not a picture box: ") + cls->s_name);
         }
         std::sort(out.begin(), out.end());
         return out;
