@@ -327,6 +327,12 @@ protected:
     {
         return gh::waitFor([&] { return colours_near(screenAt(p), c, 40); }, 3000);
     }
+    /* Waits for item i's first paint, where it finds whether it has a picture: the loading's end only adds
+    ** the items and asks for a paint, which the window does later. True when the item found none. */
+    bool paintedWithoutPicture(int i) const
+    {
+        return gh::waitFor([&] { return content().getItem(i)->isNoImage(); }, 3000);
+    }
     std::vector<long> selectedAttr() const
     {
         long ac = 0;
@@ -381,7 +387,7 @@ TEST_F(GuiPhotoGrid, ARefreshLoadsOneResultPerRunAndEachFolderShowsItsOwnPicture
     EXPECT_TRUE(screenShows(itemPoint(0, 40, 40), kRed)) << "a/pic.png";
     EXPECT_TRUE(screenShows(itemPoint(1, 40, 40), kBlue)) << "b/pic.png";
     EXPECT_TRUE(screenShows(itemPoint(3, 40, 40), kGreen));
-    EXPECT_TRUE(content().getItem(2)->isNoImage()) << "a file that is no picture";
+    EXPECT_TRUE(paintedWithoutPicture(2)) << "a file that is no picture";
     EXPECT_FALSE(screenShows(itemPoint(2, 40, 40), kGreen));
     // Seen again, the items come back from the cache with their pictures.
     Photo2Component *first = content().getItem(0);
@@ -639,7 +645,10 @@ TEST_F(GuiPhotoGrid, SvgFilesAreDrawnRecolouredAndTheCapitalSuffixIsNoDrawing)
     ASSERT_EQ(content().getNumItems(), 3);
     EXPECT_TRUE(screenShows(itemPoint(0, 40, 40), kLight)) << "the drawing's black in the light row colour";
     EXPECT_TRUE(screenShows(itemPoint(0, 6, 6), kLight)) << "filling its item";
-    EXPECT_TRUE(content().getItem(1)->isNoImage()) << "\".SVG\" is read as a picture file, which it is not";
+    // ".SVG" is read as a picture file, which it is not: the placeholder, not the drawing filling its item.
+    EXPECT_TRUE(screenShows(itemPoint(1, 40, 40), kLight)) << "the placeholder drawing";
+    EXPECT_TRUE(paintedWithoutPicture(1)) << "\".SVG\" is read as a picture file, which it is not";
+    EXPECT_FALSE(screenShows(itemPoint(1, 4, 4), kLight)) << "\".SVG\" drawn as a drawing";
     // The placeholder: the light colour on its diagonal at the centre, nothing near the item's corner.
     EXPECT_TRUE(screenShows(itemPoint(2, 40, 40), kLight)) << "the placeholder drawing";
     EXPECT_FALSE(screenShows(itemPoint(2, 4, 4), kLight));
