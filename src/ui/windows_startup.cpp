@@ -24,6 +24,8 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/results/photogridbox.h"
+#include "ui/windows/results/resultsbox.h"
 #include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpanel.h"
 #include "ui/windows/colours/colorpopup.h"
@@ -110,6 +112,8 @@ extern "C" void ui_windows_startup(void)
     toolbarsnapshotmenu_initclass();
     playcircle_initclass();
     closebutton_initclass();
+    results_initclass();
+    photogrid2_initclass();
     svgcolor_initclass();
     colorpanel_initclass();
     colorpopup_initclass();

@@ -404,8 +404,8 @@ void snippet_results_customize(t_collowner *, object *box)
 void snippet_getname(t_collowner *, object *panel, long row, symbol *def, symbol **out)
 {
     *out = def;
-    t_dictionary *entry = nullptr;
-    object_method(panel, gensym("getnthresult"), row, &entry);
+    // The panel answers the row dictionary (its own), or null beyond its rows.
+    auto *entry = (t_dictionary *)object_method(panel, gensym("getnthresult"), (t_atom_long)row);
     t_dictionary *m = ownerkit_metadata(entry);
     if (m && dictionary_hasentry(m, gensym("path")))
         *out = gensym((ownerkit_text(m, "path") + "/" + ownerkit_text(entry, "filename")).c_str());
@@ -418,8 +418,8 @@ void snippet_getresultinfo(t_collowner *, long, t_dictionary *, const char **out
 
 void snippet_getcontextmenu(t_collowner *, object *panel, long row, long *count, symbol ***items)
 {
-    t_dictionary *entry = nullptr;
-    object_method(panel, gensym("getnthresult"), row, &entry);
+    // The panel answers the row dictionary (its own), or null beyond its rows.
+    auto *entry = (t_dictionary *)object_method(panel, gensym("getnthresult"), (t_atom_long)row);
     char buf[1024];
     std::snprintf(buf, sizeof buf, gensym_tr("Remove %s")->s_name, ownerkit_text(entry, "displayname").c_str());
     *items = (symbol **)sysmem_newptr(sizeof(symbol *));
@@ -433,8 +433,8 @@ void snippet_getcontextmenu(t_collowner *, object *panel, long row, long *count,
 // database, so its row goes. Only a file of an indexed folder (the row's "path") is ever touched.
 void snippet_contextmenu(t_collowner *, object *panel, long row, long)
 {
-    t_dictionary *entry = nullptr;
-    object_method(panel, gensym("getnthresult"), row, &entry);
+    // The panel answers the row dictionary (its own), or null beyond its rows.
+    auto *entry = (t_dictionary *)object_method(panel, gensym("getnthresult"), (t_atom_long)row);
     t_dictionary *m = ownerkit_metadata(entry);
     const std::string filename = ownerkit_text(entry, "filename"), display = ownerkit_text(entry, "displayname");
     if (!m || !dictionary_hasentry(m, gensym("path")) || filename.empty() || filename.find('/') != std::string::npos) {

@@ -475,8 +475,8 @@ void collectionsowner_makedetails(t_collectionsowner *x, t_dictionary *row, cons
 void collectionsowner_getname(t_collectionsowner *, object *panel, long row, symbol *def, symbol **out)
 {
     *out = def;
-    t_dictionary *entry = nullptr;
-    object_method(panel, gensym("getnthresult"), row, &entry);
+    // The panel answers the row dictionary (its own), or null beyond its rows.
+    auto *entry = (t_dictionary *)object_method(panel, gensym("getnthresult"), (t_atom_long)row);
     if (!entry)
         return;
     if (!ownerkit_text(ownerkit_metadata(entry), "path").empty())

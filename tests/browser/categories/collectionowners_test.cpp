@@ -147,13 +147,23 @@ struct removepanel {
 plixclass *s_removepanel = nullptr;
 t_dictionary *s_row = nullptr;
 long s_queries = 0;
-void rp_getnthresult(removepanel *, long, t_dictionary **out)
+void *rp_getnthresult(removepanel *, t_atom_long)
 {
-    *out = s_row;
+    return s_row;
 }
 void rp_sendquery(removepanel *)
 {
     s_queries++;
+}
+plixclass *removepanel_class()
+{
+    if (!s_removepanel) {
+        s_removepanel = class_new("snippetremove_panel", nullptr, nullptr, (long)sizeof(removepanel), nullptr, 0);
+        class_addmethod(s_removepanel, PLIX_METHOD(rp_getnthresult), "getnthresult", A_CANT, 0);
+        class_addmethod(s_removepanel, PLIX_METHOD(rp_sendquery), "sendquery", 0);
+        class_register(csym_nobox, s_removepanel);
+    }
+    return s_removepanel;
 }
 std::string slurp(const std::string &name)
 {
@@ -179,13 +189,7 @@ TEST_F(CollectionOwners, RemovingASnippetAsksThenMovesItToTheTrash)
     ASSERT_TRUE(things_put(folder, {file_in("zq rm%1.plixpat", "snippetfile", folder)}));
     object *owner = fresh("browser_snippet");
     ASSERT_NE(owner, nullptr);
-    if (!s_removepanel) {
-        s_removepanel = class_new("snippetremove_panel", nullptr, nullptr, (long)sizeof(removepanel), nullptr, 0);
-        class_addmethod(s_removepanel, PLIX_METHOD(rp_getnthresult), "getnthresult", A_CANT, 0);
-        class_addmethod(s_removepanel, PLIX_METHOD(rp_sendquery), "sendquery", 0);
-        class_register(csym_nobox, s_removepanel);
-    }
-    object *panel = (object *)object_alloc(s_removepanel);
+    object *panel = (object *)object_alloc(removepanel_class());
     ASSERT_NE(panel, nullptr);
     const char *olddata = getenv("XDG_DATA_HOME");
     const std::string saveddata = olddata ? olddata : "";
@@ -300,4 +304,35 @@ TEST_F(CollectionOwners, VideosWithoutPictures)
     things_clear(folder);
     things_clear(lessons);
     things_clear("/nowhere-videos");
+}
+
+TEST_F(CollectionOwners, ARowsNameComesFromTheRowThePanelAnswers)
+{
+    object *panel = (object *)object_alloc(removepanel_class());
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char *owner, *path, *expected;
+    };
+    // path null: a row without metadata; "-": the panel has no such row.
+    for (const Case &c : {Case{"browser_snippet", "/zq/snips", "/zq/snips/zq one.plixsnip"},
+                          Case{"browser_snippet", nullptr, "fallback"}, Case{"browser_snippet", "-", "fallback"},
+                          Case{"browsecollections", "/zq/snips", "zq one.plixsnip"},
+                          Case{"browsecollections", nullptr, "fallback"},
+                          Case{"browsecollections", "-", "fallback"}}) {
+        SCOPED_TRACE(std::string(c.owner) + " " + (c.path ? c.path : "no metadata"));
+        object *owner = fresh(c.owner);
+        ASSERT_NE(owner, nullptr);
+        const bool none = c.path && std::string(c.path) == "-";
+        s_row = none ? nullptr : dict_sym("filename", "zq one.plixsnip");
+        if (s_row && c.path)
+            dictionary_appenddictionary(s_row, gensym("metadata"), (object *)dict_sym("path", c.path));
+        symbol *name = nullptr;
+        object_method(owner, gensym("getname"), panel, 0L, gensym("fallback"), &name);
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name->s_name, c.expected);
+        if (s_row)
+            object_free(s_row);
+        s_row = nullptr;
+    }
+    object_free(panel);
 }
