@@ -25,6 +25,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "ui/colours_near.h"
 #include "ui/dataview/cells/LabelCustomComponent.h"
 #include "ui/dataview/view/DataViewComponent.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -61,6 +62,47 @@ juce::Component *box_component(t_jpatcher *p, object *b)
     if (v)
         object_method(v, gensym("boxcomponent"), b, &bc);
     return bc;
+}
+
+/* The box's own rectangle on the screen: its component without the margin kept around it for handles. */
+juce::Rectangle<int> box_on_screen(juce::Component *bc)
+{
+    return bc->getScreenBounds().reduced(static_cast<BoxComponent *>(bc)->getMarginForScreen());
+}
+
+/* Whether a picture of the area at origin shows a box's outline around r (screen coordinates): the pixels of
+   every edge of r in one colour, other than that of the canvas inside it. The boxes here paint nothing of
+   their own, so their inside shows the canvas. */
+bool shows_outline(const juce::Image &shot, juce::Point<int> origin, juce::Rectangle<int> r)
+{
+    r -= origin;
+    if (!shot.getBounds().contains(r))
+        return false;
+    const juce::Colour inside = shot.getPixelAt(r.getCentreX(), r.getCentreY());
+    const juce::Colour line = shot.getPixelAt(r.getX(), r.getY());
+    if (colours_near(line, inside, 16))
+        return false;
+    for (int xx = r.getX(); xx < r.getRight(); xx++)
+        if (shot.getPixelAt(xx, r.getY()) != line || shot.getPixelAt(xx, r.getBottom() - 1) != line)
+            return false;
+    for (int yy = r.getY(); yy < r.getBottom(); yy++)
+        if (shot.getPixelAt(r.getX(), yy) != line || shot.getPixelAt(r.getRight() - 1, yy) != line)
+            return false;
+    return true;
+}
+
+/* Whether the picture shows nothing at r: its edges and inside all in the canvas's colour around r. */
+bool shows_canvas(const juce::Image &shot, juce::Point<int> origin, juce::Rectangle<int> r)
+{
+    r -= origin;
+    if (!shot.getBounds().contains(r.expanded(1)))
+        return false;
+    const juce::Colour canvas = shot.getPixelAt(r.getX() - 1, r.getY() - 1);
+    for (int yy = r.getY(); yy < r.getBottom(); yy++)
+        for (int xx = r.getX(); xx < r.getRight(); xx++)
+            if (shot.getPixelAt(xx, yy) != canvas)
+                return false;
+    return true;
 }
 
 class GuiInspector : public ::testing::Test {
@@ -177,9 +219,21 @@ TEST_F(GuiInspector, TypingAPlaceMovesBothBoxesOnTheScreenAndCtrlZPutsThemBack)
     EXPECT_EQ(place->getLabel().getText().toStdString(), "40. 40. 60. 30.");
     const std::vector<double> ra = rect_of(a), rb = rect_of(b);
     juce::Component *ca = box_component(patcher, a);
+    juce::Component *cb = box_component(patcher, b);
     ASSERT_NE(ca, nullptr);
+    ASSERT_NE(cb, nullptr);
     const juce::Rectangle<int> before = ca->getScreenBounds();
-    const juce::Image shot_before = gh::grabScreen(ca->getTopLevelComponent()->getScreenBounds());
+    const juce::Rectangle<int> a_before = box_on_screen(ca), b_before = box_on_screen(cb);
+    // The patcher's window repaints on its own schedule (the part the inspector's window uncovered
+    // included): the picture before is the one that shows both boxes where they are.
+    juce::Component *pw = ca->getTopLevelComponent();
+    auto grab = [&] { return gh::grabScreen(pw->getScreenBounds()); };
+    auto origin = [&] { return pw->getScreenBounds().getPosition(); };
+    juce::Image shot_before;
+    ASSERT_TRUE(gh::waitFor([&] {
+        shot_before = grab();
+        return shows_outline(shot_before, origin(), a_before) && shows_outline(shot_before, origin(), b_before);
+    })) << gh::saveImage(shot_before, "inspector_place_before").getFullPathName();
 
     const auto at = place->getLabel().getScreenBounds().getCentre();
     gh::click(at);
@@ -192,7 +246,15 @@ TEST_F(GuiInspector, TypingAPlaceMovesBothBoxesOnTheScreenAndCtrlZPutsThemBack)
     EXPECT_EQ(rect_of(a), (std::vector<double>{200, 60, 60, 30}));
     ASSERT_TRUE(gh::waitFor([&] { return ca->getScreenBounds().getX() == before.getX() + 160; }))
         << ca->getScreenBounds().toString();
-    const juce::Image shot_after = gh::grabScreen(ca->getTopLevelComponent()->getScreenBounds());
+    ASSERT_EQ(cb->getScreenBounds(), ca->getScreenBounds());
+    // Once the components have moved the canvas shows it at its next repaint.
+    const juce::Rectangle<int> moved = box_on_screen(ca);
+    juce::Image shot_after;
+    EXPECT_TRUE(gh::waitFor([&] {
+        shot_after = grab();
+        return shows_outline(shot_after, origin(), moved) && shows_canvas(shot_after, origin(), a_before) &&
+               shows_canvas(shot_after, origin(), b_before);
+    })) << gh::saveImage(shot_after, "inspector_place_after").getFullPathName();
     int changed = 0;
     for (int yy = 0; yy < shot_after.getHeight(); yy += 2)
         for (int xx = 0; xx < shot_after.getWidth(); xx += 2)
@@ -209,6 +271,12 @@ TEST_F(GuiInspector, TypingAPlaceMovesBothBoxesOnTheScreenAndCtrlZPutsThemBack)
     ASSERT_TRUE(gh::waitFor([&] { return rect_of(a) == ra; })) << rect_of(a)[0];
     EXPECT_EQ(rect_of(b), rb);
     EXPECT_TRUE(gh::waitFor([&] { return ca->getScreenBounds() == before; }));
+    juce::Image shot_back;
+    EXPECT_TRUE(gh::waitFor([&] {
+        shot_back = grab();
+        return shows_outline(shot_back, origin(), a_before) && shows_outline(shot_back, origin(), b_before) &&
+               shows_canvas(shot_back, origin(), moved);
+    })) << gh::saveImage(shot_back, "inspector_place_back").getFullPathName();
 }
 
 } // namespace
