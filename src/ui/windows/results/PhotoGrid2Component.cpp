@@ -564,9 +564,12 @@ void PhotoGrid2ContentComponent::resized()
 void PhotoGrid2ContentComponent::getInfoText(int index, juce::String &title, juce::String &info)
 {
     char *t = nullptr, *i = nullptr;
-    object_method(boxObject(), gsym("gettext"), (t_atom_long)index, &t, &i);
+    char freeit = 0;
+    object_method(boxObject(), gsym("gettext"), (t_atom_long)index, &t, &i, &freeit);
     title = t ? juce::String::fromUTF8(t) : juce::String();
     info = i ? juce::String::fromUTF8(i) : juce::String();
+    if (t && freeit)
+        sysmem_freeptr(t);
 }
 
 void PhotoGrid2ContentComponent::handleMouseTrack(int index)

@@ -184,11 +184,13 @@ void photogrid2_getdrag(t_photogrid2 *x, t_atom_long index, object **o)
         object_method(x->p_controller, gensym("results_getdrag"), index, o);
 }
 
-void photogrid2_gettext(t_photogrid2 *x, t_atom_long index, char **title, char **info)
+/* The title and information texts of an item; *freeit 1 when the title is the caller's to free (sysmem_freeptr),
+   as the controller's "results_getitem" says. */
+void photogrid2_gettext(t_photogrid2 *x, t_atom_long index, char **title, char **info, char *freeit)
 {
-    char freeit = 0;
+    *freeit = 0;
     if (x->p_controller)
-        object_method(x->p_controller, gensym("results_getitem"), index, (t_atom_long)0, title, nullptr, info, &freeit);
+        object_method(x->p_controller, gensym("results_getitem"), index, (t_atom_long)0, title, nullptr, info, freeit);
 }
 
 void photogrid2_getcontextmenu(t_photogrid2 *x, t_atom_long index, long *count, symbol ***texts)
