@@ -74,6 +74,58 @@ protected:
             return e.file_size(ec);
         return 0;
     }
+    /* Waits for the dialog whose title begins with `prefix` as finally shown: the application's own window
+       (not a window of the manager, whose frame shows the title too), in the manager's frame and marked
+       normal by it (placed), at the same size and place at two looks running, and holding the keyboard. Until
+       then a key may go to a window the manager is still placing, or to the dialog before it is laid out.
+       The window; 0 after a minute without it. */
+    Window offerShown(const std::string &prefix)
+    {
+        Window last = 0;
+        int lastX = 0, lastY = 0, lastW = 0, lastH = 0;
+        Window found = 0;
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        const bool shown = waitFor([&] {
+            found = 0;
+            for (Window c : clientWindows())
+                if (titleOf(c).rfind(prefix, 0) == 0)
+                    found = c;
+            if (found == 0)
+                return false;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, found, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *value = nullptr;
+            long state = -1;
+            if (XGetWindowProperty(display, found, wmState, 0, 2, False, wmState, &type, &format, &items, &after,
+                                   &value) == Success && value) {
+                if (format == 32 && items >= 1)
+                    state = reinterpret_cast<long *>(value)[0];
+                XFree(value);
+            }
+            XWindowAttributes a;
+            int x = 0, y = 0;
+            Window child = 0;
+            if (!XGetWindowAttributes(display, found, &a) ||
+                !XTranslateCoordinates(display, found, root, 0, 0, &x, &y, &child))
+                return false;
+            const bool same = found == last && x == lastX && y == lastY && a.width == lastW && a.height == lastH;
+            last = found;
+            lastX = x;
+            lastY = y;
+            lastW = a.width;
+            lastH = a.height;
+            return parent != root && viewable(parent) && state == NormalState && same && focused(found);
+        });
+        note("offer " + describeWindow(found) + (shown ? " shown" : " never settled"));
+        return shown ? found : 0;
+    }
     void click(int x, int y, bool shift)
     {
         if (shift)
@@ -108,12 +160,8 @@ TEST_F(GuiAppWindowRecovery, TheNextStartAsksAndReturnRestores)
     if (HasFatalFailure())
         return;
     app.start("");
-    std::string title;
-    Window ask = 0;
-    ASSERT_TRUE(waitFor([&] {
-        ask = findTitled(DefaultRootWindow(display), "Plix did not shut down properly", title);
-        return ask != 0 && focused(ask);
-    })) << "no offer to restore took the keyboard; the application wrote:\n" << app.output();
+    ASSERT_NE(offerShown("Plix did not shut down properly"), 0u)
+        << "no offer to restore was shown with the keyboard; the application wrote:\n" << app.output();
     EXPECT_EQ(shownCount("keys_edit"), 0) << "nothing is reopened before the answer";
     tapKey(XK_Return);
     w = shownWindow("keys_edit");
