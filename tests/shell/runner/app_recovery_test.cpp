@@ -50,11 +50,8 @@ protected:
         click(100, 51, false);
         click(290, 111, true);
         tapKey(XK_Right);
-        // The edit's record is on disk and the workspace names its log.
-        ASSERT_TRUE(waitFor([&] {
-            return logSize() > 0 &&
-                   readFile(data + "/Norvane/Plix/workspace.json").find("logfilename") != std::string::npos;
-        })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
+        // The edit's record is in the log the workspace names (renamed into place, not only being written).
+        ASSERT_TRUE(waitFor([&] { return logSize() > 0; })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
         ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
         left = readFile(data + "/Norvane/Plix/workspace.json");
         std::error_code ec;
@@ -66,13 +63,24 @@ protected:
     }
     std::string left;
     std::string logs() const { return data + "/Norvane/Plix/editor-logs"; }
-    /* The size of the one log in the editor-logs folder, 0 when there is none. */
+    /* The size of the log the workspace names for the patcher, 0 while it names none or the log is not
+       there. The log is written to a temporary file beside it and renamed over it, so only the named file
+       holds what a restart replays: the temporary one may be full while the named one is still empty. */
     uintmax_t logSize() const
     {
+        const std::string workspace = readFile(data + "/Norvane/Plix/workspace.json");
+        const std::string key = "\"logfilename\"";
+        const size_t at = workspace.find(key);
+        if (at == std::string::npos)
+            return 0;
+        const size_t open = workspace.find('"', workspace.find(':', at + key.size()));
+        const size_t close = open == std::string::npos ? open : workspace.find('"', open + 1);
+        if (close == std::string::npos)
+            return 0;
         std::error_code ec;
-        for (auto &e : std::filesystem::directory_iterator(logs(), ec))
-            return e.file_size(ec);
-        return 0;
+        const uintmax_t size =
+            std::filesystem::file_size(logs() + "/" + workspace.substr(open + 1, close - open - 1), ec);
+        return ec ? 0 : size;
     }
     /* Waits for the dialog whose title begins with `prefix` as finally shown: the application's own window
        (not a window of the manager, whose frame shows the title too), in the manager's frame and marked
