@@ -50,11 +50,8 @@ protected:
         click(100, 51, false);
         click(290, 111, true);
         tapKey(XK_Right);
-        // The edit's record is on disk and the workspace names its log.
-        ASSERT_TRUE(waitFor([&] {
-            return logSize() > 0 &&
-                   readFile(data + "/Norvane/Plix/workspace.json").find("logfilename") != std::string::npos;
-        })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
+        // The edit's record is in the log the workspace names (renamed into place, not only being written).
+        ASSERT_TRUE(waitFor([&] { return logSize() > 0; })) << "no crash-recovery log was written; the application wrote:\n" << app.output();
         ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
         left = readFile(data + "/Norvane/Plix/workspace.json");
         std::error_code ec;
@@ -66,13 +63,76 @@ protected:
     }
     std::string left;
     std::string logs() const { return data + "/Norvane/Plix/editor-logs"; }
-    /* The size of the one log in the editor-logs folder, 0 when there is none. */
+    /* The size of the log the workspace names for the patcher, 0 while it names none or the log is not
+       there. The log is written to a temporary file beside it and renamed over it, so only the named file
+       holds what a restart replays: the temporary one may be full while the named one is still empty. */
     uintmax_t logSize() const
     {
+        const std::string workspace = readFile(data + "/Norvane/Plix/workspace.json");
+        const std::string key = "\"logfilename\"";
+        const size_t at = workspace.find(key);
+        if (at == std::string::npos)
+            return 0;
+        const size_t open = workspace.find('"', workspace.find(':', at + key.size()));
+        const size_t close = open == std::string::npos ? open : workspace.find('"', open + 1);
+        if (close == std::string::npos)
+            return 0;
         std::error_code ec;
-        for (auto &e : std::filesystem::directory_iterator(logs(), ec))
-            return e.file_size(ec);
-        return 0;
+        const uintmax_t size =
+            std::filesystem::file_size(logs() + "/" + workspace.substr(open + 1, close - open - 1), ec);
+        return ec ? 0 : size;
+    }
+    /* Waits for the dialog whose title begins with `prefix` as finally shown: the application's own window
+       (not a window of the manager, whose frame shows the title too), in the manager's frame and marked
+       normal by it (placed), at the same size and place at two looks running, and holding the keyboard. Until
+       then a key may go to a window the manager is still placing, or to the dialog before it is laid out.
+       The window; 0 after a minute without it. */
+    Window offerShown(const std::string &prefix)
+    {
+        Window last = 0;
+        int lastX = 0, lastY = 0, lastW = 0, lastH = 0;
+        Window found = 0;
+        const Atom wmState = XInternAtom(display, "WM_STATE", False);
+        const bool shown = waitFor([&] {
+            found = 0;
+            for (Window c : clientWindows())
+                if (titleOf(c).rfind(prefix, 0) == 0)
+                    found = c;
+            if (found == 0)
+                return false;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int n = 0;
+            if (!XQueryTree(display, found, &root, &parent, &children, &n))
+                return false;
+            if (children)
+                XFree(children);
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char *value = nullptr;
+            long state = -1;
+            if (XGetWindowProperty(display, found, wmState, 0, 2, False, wmState, &type, &format, &items, &after,
+                                   &value) == Success && value) {
+                if (format == 32 && items >= 1)
+                    state = reinterpret_cast<long *>(value)[0];
+                XFree(value);
+            }
+            XWindowAttributes a;
+            int x = 0, y = 0;
+            Window child = 0;
+            if (!XGetWindowAttributes(display, found, &a) ||
+                !XTranslateCoordinates(display, found, root, 0, 0, &x, &y, &child))
+                return false;
+            const bool same = found == last && x == lastX && y == lastY && a.width == lastW && a.height == lastH;
+            last = found;
+            lastX = x;
+            lastY = y;
+            lastW = a.width;
+            lastH = a.height;
+            return parent != root && viewable(parent) && state == NormalState && same && focused(found);
+        });
+        note("offer " + describeWindow(found) + (shown ? " shown" : " never settled"));
+        return shown ? found : 0;
     }
     void click(int x, int y, bool shift)
     {
@@ -108,12 +168,8 @@ TEST_F(GuiAppWindowRecovery, TheNextStartAsksAndReturnRestores)
     if (HasFatalFailure())
         return;
     app.start("");
-    std::string title;
-    Window ask = 0;
-    ASSERT_TRUE(waitFor([&] {
-        ask = findTitled(DefaultRootWindow(display), "Plix did not shut down properly", title);
-        return ask != 0 && focused(ask);
-    })) << "no offer to restore took the keyboard; the application wrote:\n" << app.output();
+    ASSERT_NE(offerShown("Plix did not shut down properly"), 0u)
+        << "no offer to restore was shown with the keyboard; the application wrote:\n" << app.output();
     EXPECT_EQ(shownCount("keys_edit"), 0) << "nothing is reopened before the answer";
     tapKey(XK_Return);
     w = shownWindow("keys_edit");
