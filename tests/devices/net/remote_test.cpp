@@ -25,6 +25,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <netinet/in.h>
@@ -310,6 +311,33 @@ bool pump_until(const std::function<bool()> &done, int ms = 5000)
 class RemoteServer : public ::testing::TestWithParam<bool>
 {
 protected:
+    // The local socket lives in a runtime folder of these tests' own. The shared one ("/tmp/plix-<uid>" when no
+    // runtime folder is set) is used by every test process at once, and one of them making its temporary folder
+    // puts back its 0700 while the test of another user's client has opened it to others.
+    static void SetUpTestSuite()
+    {
+        const char *was = std::getenv("XDG_RUNTIME_DIR");
+        s_had_runtime_ = was != nullptr;
+        s_saved_runtime_ = was ? was : "";
+        char tmpl[] = "/tmp/plix-remote-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        s_runtime_ = tmpl;
+        setenv("XDG_RUNTIME_DIR", s_runtime_.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_had_runtime_)
+            setenv("XDG_RUNTIME_DIR", s_saved_runtime_.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        if (!s_runtime_.empty()) {
+            const std::string folder = s_runtime_ + "/plix";
+            for (const char *name : {"/xvt64_805_LS", "/xvt64_805", "/handover.sock"})
+                ::unlink((folder + name).c_str());
+            ::rmdir(folder.c_str());
+            ::rmdir(s_runtime_.c_str());
+        }
+    }
     void SetUp() override
     {
         init_testee();
@@ -362,6 +390,9 @@ protected:
     }
     t_plixserver *server_ = nullptr;
     std::string url_;
+    static inline bool s_had_runtime_ = false;
+    static inline std::string s_saved_runtime_;
+    static inline std::string s_runtime_;
 };
 
 TEST_P(RemoteServer, EveryOperationFromAnotherThread)
