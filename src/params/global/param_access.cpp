@@ -14,7 +14,7 @@
 
 namespace {
 
-t_param_hub *hub_of(object *x)
+t_param_hub *access_hub_of(object *x)
 {
     static symbol *const s_gethub = gensym("gethub");
     if (!x || !zgetfn(x, s_gethub))
@@ -22,15 +22,15 @@ t_param_hub *hub_of(object *x)
     return (t_param_hub *)object_method(x, s_gethub, 0);
 }
 
-object *owner_of(object *x, symbol *name)
+object *access_owner_of(object *x, symbol *name)
 {
     t_param_api_info info = {};
     return parameter_api_getinfo(x, name, &info) == 0 ? info.owner : nullptr;
 }
 
-t_plixerr getvalue(object *x, symbol *name, long *ac, atom **av, bool normalised)
+t_plixerr access_getvalue(object *x, symbol *name, long *ac, atom **av, bool normalised)
 {
-    object *owner = owner_of(x, name);
+    object *owner = access_owner_of(x, name);
     if (!owner || !ac || !av)
         return -1;
     double n = 0, r = 0;
@@ -51,25 +51,25 @@ extern "C" {
 
 long parameter_api_verify_paramname(object *x, symbol *name)
 {
-    t_param_hub *hub = hub_of(x);
+    t_param_hub *hub = access_hub_of(x);
     return hub && name ? param_hub_api_verify_paramname(hub, name) : 0;
 }
 
 object *parameter_api_box_fromparamname(object *x, symbol *name)
 {
-    t_param_hub *hub = hub_of(x);
+    t_param_hub *hub = access_hub_of(x);
     return hub && name ? param_hub_api_box_fromparamname(hub, name) : nullptr;
 }
 
 t_plixerr parameter_api_getinfo(object *x, symbol *name, t_param_api_info *info)
 {
-    t_param_hub *hub = hub_of(x);
+    t_param_hub *hub = access_hub_of(x);
     return hub && name && info ? param_hub_api_getinfo(hub, name, info) : -1;
 }
 
 t_plixerr parameter_api_setvalue(object *x, symbol *name, long ac, atom *av)
 {
-    object *owner = owner_of(x, name);
+    object *owner = access_owner_of(x, name);
     if (!owner || ac < 1 || !av)
         return -1;
     double real = atom_getfloat(av);
@@ -78,12 +78,12 @@ t_plixerr parameter_api_setvalue(object *x, symbol *name, long ac, atom *av)
 
 t_plixerr parameter_api_getvalue(object *x, symbol *name, long *ac, atom **av)
 {
-    return getvalue(x, name, ac, av, false);
+    return access_getvalue(x, name, ac, av, false);
 }
 
 t_plixerr parameter_api_getnormalizedvalue(object *x, symbol *name, long *ac, atom **av)
 {
-    return getvalue(x, name, ac, av, true);
+    return access_getvalue(x, name, ac, av, true);
 }
 
 } // extern "C"

@@ -1,6 +1,6 @@
 /*
 ** The global parameter settings (param_global.h).
-** Invariants: s_state is null until the first param_global_new and again after parameter_free; its colour
+** Invariants: s_pg_state is null until the first param_global_new and again after parameter_free; its colour
 ** table holds only records of four doubles made here (stored as data, so the table never frees them); the
 ** registrations keep their first-registration order, so "colors_changed" moves the defaults in a stable order.
 */
@@ -34,44 +34,44 @@ struct t_param_global {
     object ob;
 };
 
-struct registration {
+struct pg_registration {
     symbol *classname;
     symbol *attrname;
     symbol *colorname;
     long flags;
 };
 
-struct global_state {
+struct pg_state {
     t_param_global *instance = nullptr;
     t_hashtab *current_colors = nullptr;
-    std::vector<registration> registrations;             // in first-registration order
+    std::vector<pg_registration> registrations;           // in first-registration order
     std::unordered_map<symbol *, size_t> registration_at; // named-default key -> index
     object *defaults = nullptr;
     t_style *style = nullptr;
 };
 
-plixclass *s_class = nullptr;
-global_state *s_state = nullptr;
+plixclass *s_pg_class = nullptr;
+pg_state *s_pg_state = nullptr;
 
-symbol *sym_instance()
+symbol *pg_sym_instance()
 {
     static symbol *const s = gensym("param_global_instance");
     return s;
 }
 
-symbol *sym_current_colors()
+symbol *pg_sym_current_colors()
 {
     static symbol *const s = gensym("tarvix_current_colors");
     return s;
 }
 
-symbol *sym_default()
+symbol *pg_sym_default()
 {
     static symbol *const s = gensym("default");
     return s;
 }
 
-long palette_index(symbol *name)
+long pg_palette_index(symbol *name)
 {
     if (!name)
         return -1;
@@ -82,18 +82,18 @@ long palette_index(symbol *name)
 }
 
 /* The colour in force under the name, or null. */
-const double *current_color(symbol *name)
+const double *pg_current_color(symbol *name)
 {
     object *rec = nullptr;
-    if (!s_state || !s_state->current_colors || !name || hashtab_lookup(s_state->current_colors, name, &rec) != 0)
+    if (!s_pg_state || !s_pg_state->current_colors || !name || hashtab_lookup(s_pg_state->current_colors, name, &rec) != 0)
         return nullptr;
     return reinterpret_cast<const double *>(rec);
 }
 
-void store_color(symbol *name, const double c[4])
+void pg_store_color(symbol *name, const double c[4])
 {
     object *rec = nullptr;
-    if (hashtab_lookup(s_state->current_colors, name, &rec) == 0 && rec) {
+    if (hashtab_lookup(s_pg_state->current_colors, name, &rec) == 0 && rec) {
         auto *d = reinterpret_cast<double *>(rec);
         for (int i = 0; i < 4; ++i)
             d[i] = c[i];
@@ -104,12 +104,12 @@ void store_color(symbol *name, const double c[4])
         return;
     for (int i = 0; i < 4; ++i)
         d[i] = c[i];
-    if (hashtab_storeflags(s_state->current_colors, name, (object *)d, OBJ_FLAG_DATA) != 0)
+    if (hashtab_storeflags(s_pg_state->current_colors, name, (object *)d, OBJ_FLAG_DATA) != 0)
         sysmem_freeptr(d);
 }
 
 /* A dictionary value that reads as a colour: three or four numbers (alpha 1 when three). */
-bool read_color(t_dictionary *d, symbol *key, double out[4])
+bool pg_read_color(t_dictionary *d, symbol *key, double out[4])
 {
     long ac = 0;
     atom *av = nullptr;
@@ -123,17 +123,17 @@ bool read_color(t_dictionary *d, symbol *key, double out[4])
     return true;
 }
 
-t_style *make_style()
+t_style *pg_make_style()
 {
-    if (!s_state->style) {
-        s_state->style = style_new(gensym("param_global_style"));
-        if (s_state->style)
-            object_attr_setsym(s_state->style, gensym("parentstyle"), gensym("global"));
+    if (!s_pg_state->style) {
+        s_pg_state->style = style_new(gensym("param_global_style"));
+        if (s_pg_state->style)
+            object_attr_setsym(s_pg_state->style, gensym("parentstyle"), gensym("global"));
     }
-    return s_state->style;
+    return s_pg_state->style;
 }
 
-void colour_atoms(const t_jrgba &c, atom av[4])
+void pg_colour_atoms(const t_jrgba &c, atom av[4])
 {
     atom_setfloat(av, c.red);
     atom_setfloat(av + 1, c.green);
@@ -141,31 +141,31 @@ void colour_atoms(const t_jrgba &c, atom av[4])
     atom_setfloat(av + 3, c.alpha);
 }
 
-void apply_through_style(const registration &r, const t_jrgba &c)
+void pg_apply_through_style(const pg_registration &r, const t_jrgba &c)
 {
-    t_style *st = make_style();
+    t_style *st = pg_make_style();
     if (!st)
         return;
     atom av[4];
-    colour_atoms(c, av);
-    style_setvalueof(st, r.attrname, sym_default(), 4, av);
+    pg_colour_atoms(c, av);
+    style_setvalueof(st, r.attrname, pg_sym_default(), 4, av);
     object_attr_setinherited((object *)st, r.attrname, 0, 0);
 }
 
-void apply_through_defaults(const registration &r, const double *c)
+void pg_apply_through_defaults(const pg_registration &r, const double *c)
 {
-    object_method(s_state->defaults, gensym("initnameddefault"), r.classname, r.attrname);
+    object_method(s_pg_state->defaults, gensym("initnameddefault"), r.classname, r.attrname);
     if (!c)
         return;
     atom av[4];
     for (int i = 0; i < 4; ++i)
         atom_setfloat(av + i, c[i]);
-    object_attr_setvalueof(s_state->defaults, defaults_sym(r.classname, r.attrname), 4, av);
+    object_attr_setvalueof(s_pg_state->defaults, defaults_sym(r.classname, r.attrname), 4, av);
 }
 
 void *param_global_ctor(symbol *, long, atom *)
 {
-    return s_class ? object_alloc(s_class) : nullptr;
+    return s_pg_class ? object_alloc(s_pg_class) : nullptr;
 }
 
 void param_global_free(t_param_global *) {}
@@ -176,7 +176,7 @@ extern "C" {
 
 long param_global_init(void)
 {
-    if (!s_class) {
+    if (!s_pg_class) {
         plixclass *c = class_new("param_global", PLIX_METHOD(param_global_ctor), PLIX_METHOD(param_global_free),
                                  (long)sizeof(t_param_global), nullptr, A_CANT, 0);
         if (!c)
@@ -187,7 +187,7 @@ long param_global_init(void)
         class_addmethod(c, PLIX_METHOD(param_global_getdefaults), "getdefaults", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(param_global_getstyleoverride), "getstyleoverride", A_CANT, 0);
         class_register(csym_nobox, c);
-        s_class = c;
+        s_pg_class = c;
     }
     return param_global_new() ? 0 : -1;
 }
@@ -195,14 +195,14 @@ long param_global_init(void)
 object *param_global_new(void)
 {
     assert(systhread_ismainthread());
-    if (s_state && s_state->instance)
-        return &s_state->instance->ob;
-    if (!s_class || !defaults_getinstance())
+    if (s_pg_state && s_pg_state->instance)
+        return &s_pg_state->instance->ob;
+    if (!s_pg_class || !defaults_getinstance())
         return nullptr;
-    auto *st = new global_state();
+    auto *st = new pg_state();
     st->current_colors = hashtab_new(0);
     st->defaults = defaults_new();
-    st->instance = (t_param_global *)object_alloc(s_class);
+    st->instance = (t_param_global *)object_alloc(s_pg_class);
     if (!st->current_colors || !st->defaults || !st->instance) {
         if (st->current_colors)
             object_free(st->current_colors);
@@ -214,43 +214,43 @@ object *param_global_new(void)
         return nullptr;
     }
     tarvix_default_color_rgbastring(0);   // the palette's texts are made once, here at the latest
-    s_state = st;
-    sym_instance()->s_thing = &st->instance->ob;
-    sym_current_colors()->s_thing = (object *)st->current_colors;
+    s_pg_state = st;
+    pg_sym_instance()->s_thing = &st->instance->ob;
+    pg_sym_current_colors()->s_thing = (object *)st->current_colors;
     return &st->instance->ob;
 }
 
 void param_global_colors_changed(object *, t_dictionary *d)
 {
-    if (!d || !s_state || !s_state->current_colors)
+    if (!d || !s_pg_state || !s_pg_state->current_colors)
         return;
     long n = 0;
     symbol **keys = nullptr;
     if (dictionary_getkeys(d, &n, &keys) == 0 && keys) {
         for (long i = 0; i < n; ++i) {
             double c[4];
-            if (read_color(d, keys[i], c))
-                store_color(keys[i], c);
+            if (pg_read_color(d, keys[i], c))
+                pg_store_color(keys[i], c);
         }
         dictionary_freekeys(d, n, keys);
     }
-    defaults_update_transaction_begin(s_state->defaults);
+    defaults_update_transaction_begin(s_pg_state->defaults);
     // a copy: a listener of the defaults may register another attribute meanwhile
-    const std::vector<registration> regs = s_state->registrations;
-    for (const registration &r : regs) {
-        if (palette_index(r.colorname) < 0)
+    const std::vector<pg_registration> regs = s_pg_state->registrations;
+    for (const pg_registration &r : regs) {
+        if (pg_palette_index(r.colorname) < 0)
             continue;
-        const double *c = current_color(r.colorname);
+        const double *c = pg_current_color(r.colorname);
         if (!c) {
             post("missing colorname in ColorsChanged(): %s\n", r.colorname->s_name);
             continue;
         }
         if (r.flags & PARAM_GLOBAL_COLOR_VIA_STYLE)
-            apply_through_style(r, t_jrgba{c[0], c[1], c[2], c[3]});
+            pg_apply_through_style(r, t_jrgba{c[0], c[1], c[2], c[3]});
         else
-            apply_through_defaults(r, c);
+            pg_apply_through_defaults(r, c);
     }
-    defaults_update_transaction_end(s_state->defaults);
+    defaults_update_transaction_end(s_pg_state->defaults);
 }
 
 symbol *param_global_index_to_colorname(object *, long index)
@@ -260,17 +260,17 @@ symbol *param_global_index_to_colorname(object *, long index)
 
 long param_global_colorname_to_index(object *, symbol *name)
 {
-    return palette_index(name);
+    return pg_palette_index(name);
 }
 
 object *param_global_getdefaults(object *)
 {
-    return s_state ? s_state->defaults : nullptr;
+    return s_pg_state ? s_pg_state->defaults : nullptr;
 }
 
 object *param_global_getstyleoverride(object *)
 {
-    return s_state ? (object *)s_state->style : nullptr;
+    return s_pg_state ? (object *)s_pg_state->style : nullptr;
 }
 
 void param_global_initializecolors(void)
@@ -283,7 +283,7 @@ void param_global_initializecolors(void)
         t_jrgba c;
         tarvix_default_color_rgba(&c, i);
         atom av[4];
-        colour_atoms(c, av);
+        pg_colour_atoms(c, av);
         dictionary_appendatoms(d, tarvix_default_color_symbol(i), 4, av);
     }
     param_global_colors_changed(x, d);
@@ -299,21 +299,21 @@ t_plixerr class_parameter_register_default_color_flags(plixclass *c, symbol *att
 {
     if (!c || !c->c_sym || !attrname || !colorname || !param_global_new())
         return -1;
-    const registration r = {c->c_sym, attrname, colorname, flags};
+    const pg_registration r = {c->c_sym, attrname, colorname, flags};
     symbol *key = defaults_sym(c->c_sym, attrname);
-    auto at = s_state->registration_at.find(key);
-    if (at != s_state->registration_at.end()) {
-        s_state->registrations[at->second] = r;
+    auto at = s_pg_state->registration_at.find(key);
+    if (at != s_pg_state->registration_at.end()) {
+        s_pg_state->registrations[at->second] = r;
     } else {
-        s_state->registration_at.emplace(key, s_state->registrations.size());
-        s_state->registrations.push_back(r);
+        s_pg_state->registration_at.emplace(key, s_pg_state->registrations.size());
+        s_pg_state->registrations.push_back(r);
     }
     if (flags & PARAM_GLOBAL_COLOR_VIA_STYLE) {
         t_jrgba col;
         object_parameter_color_get(nullptr, colorname, &col);
-        apply_through_style(r, col);
+        pg_apply_through_style(r, col);
     } else {
-        apply_through_defaults(r, current_color(colorname));
+        pg_apply_through_defaults(r, pg_current_color(colorname));
     }
     return 0;
 }
@@ -322,10 +322,10 @@ t_plixerr object_parameter_color_get(object *, symbol *colorname, t_jrgba *color
 {
     t_jrgba out = {0, 0, 0, 1.0};
     t_plixerr err = 0;
-    if (const double *c = current_color(colorname)) {
+    if (const double *c = pg_current_color(colorname)) {
         out = {c[0], c[1], c[2], c[3]};
     } else {
-        const long i = palette_index(colorname);
+        const long i = pg_palette_index(colorname);
         if (i >= 0)
             tarvix_default_color_rgba(&out, i);
         else
@@ -342,10 +342,10 @@ t_plixerr object_parameter_color_get(object *, symbol *colorname, t_jrgba *color
 
 void parameter_free(void)
 {
-    if (!s_state)
+    if (!s_pg_state)
         return;
-    global_state *st = s_state;
-    s_state = nullptr;
+    pg_state *st = s_pg_state;
+    s_pg_state = nullptr;
     if (st->current_colors) {
         long n = 0;
         symbol **keys = nullptr;
@@ -359,8 +359,8 @@ void parameter_free(void)
         }
         object_free(st->current_colors);
     }
-    sym_current_colors()->s_thing = nullptr;
-    sym_instance()->s_thing = nullptr;
+    pg_sym_current_colors()->s_thing = nullptr;
+    pg_sym_instance()->s_thing = nullptr;
     if (st->style)
         object_free(st->style);
     if (st->defaults)

@@ -42,7 +42,7 @@ struct key_hash {
 };
 
 /* The record whose clock this thread is firing: a value change it causes is not sent again. */
-thread_local t_parameter_map_midievent_outgoing *tl_firing = nullptr;
+thread_local t_parameter_map_midievent_outgoing *tl_feedback_firing = nullptr;
 
 plixclass *s_outgoing_class = nullptr;
 std::mutex s_lock;
@@ -74,10 +74,10 @@ void outgoing_tick(t_parameter_map_midievent_outgoing *x)
     t_parameter_map_target target;
     if (parameter_map_hub_get(parameter_map_table_owner(x->table), x->mapping.dstname, &target) != 0)
         return;
-    t_parameter_map_midievent_outgoing *was = tl_firing;
-    tl_firing = x;
+    t_parameter_map_midievent_outgoing *was = tl_feedback_firing;
+    tl_feedback_firing = x;
     parameter_map_feedback_send(x->mapping.srcname, x->mapping.exponent, target.normalized, x->templ);
-    tl_firing = was;
+    tl_feedback_firing = was;
 }
 
 void outgoing_free(t_parameter_map_midievent_outgoing *x)
@@ -88,7 +88,7 @@ void outgoing_free(t_parameter_map_midievent_outgoing *x)
 }
 
 /* The table's record for the mapping's parameter, made (with its clock) on first need; under s_lock. */
-t_parameter_map_midievent_outgoing *record_for(t_parameter_map_table *t, const t_parameter_mapinfo *m)
+t_parameter_map_midievent_outgoing *feedback_record_for(t_parameter_map_table *t, const t_parameter_mapinfo *m)
 {
     if (!s_outgoing_class) {
         plixclass *c = class_new("parameter_map_midievent_outgoing", nullptr, PLIX_METHOD(outgoing_free),
@@ -162,7 +162,7 @@ void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapi
     if (!t || !m || !m->dstname || !m->srcname)
         return;
     std::lock_guard<std::mutex> g(s_lock);
-    t_parameter_map_midievent_outgoing *x = record_for(t, m);
+    t_parameter_map_midievent_outgoing *x = feedback_record_for(t, m);
     if (!x)
         return;
     if (x->templ[0] == 0x90)
@@ -179,11 +179,11 @@ void parameter_map_feedback_process(t_parameter_map_table *t, const t_parameter_
     if (!t || !m || !m->dstname || !m->srcname)
         return;
     // this thread holds s_lock while a clock fires: the change comes from that record's own sending
-    if (tl_firing)
+    if (tl_feedback_firing)
         return;
     const double now = parameter_map_feedback_now();
     std::lock_guard<std::mutex> g(s_lock);
-    t_parameter_map_midievent_outgoing *x = record_for(t, m);
+    t_parameter_map_midievent_outgoing *x = feedback_record_for(t, m);
     if (!x || !x->clock)
         return;
     // an echo still due after a MIDI movement keeps its time: it sends the value in force then

@@ -53,14 +53,14 @@ using parameter_map_detail::source;
 
 /* The table whose event this thread is applying (under its read lock), or null: a value change the event
    makes is looked up without taking the lock again. */
-thread_local t_parameter_map_table *tl_applying = nullptr;
+thread_local t_parameter_map_table *tl_map_applying = nullptr;
 
-struct applying_guard {
+struct map_applying_guard {
     t_parameter_map_table *was;
-    explicit applying_guard(t_parameter_map_table *t) : was(tl_applying) { tl_applying = t; }
-    ~applying_guard() { tl_applying = was; }
-    applying_guard(const applying_guard &) = delete;
-    applying_guard &operator=(const applying_guard &) = delete;
+    explicit map_applying_guard(t_parameter_map_table *t) : was(tl_map_applying) { tl_map_applying = t; }
+    ~map_applying_guard() { tl_map_applying = was; }
+    map_applying_guard(const map_applying_guard &) = delete;
+    map_applying_guard &operator=(const map_applying_guard &) = delete;
 };
 
 symbol *sym_midi()
@@ -282,7 +282,7 @@ void parameter_map_table_valuechanged(t_parameter_map_table *t, symbol *dstname)
             }
         }
     };
-    if (tl_applying == t) {
+    if (tl_map_applying == t) {
         find();   // this thread holds the read lock already
     } else {
         readlock r(t->lock);
@@ -335,7 +335,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     auto it = k->bysrc.find(srcname);
     if (it == k->bysrc.end())
         return 0;
-    applying_guard applying(t);
+    map_applying_guard applying(t);
     const bool continuous = it->second.continuous;
     long result = 0;
     double now = -1;   // read once, when the first parameter moved
