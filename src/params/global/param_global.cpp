@@ -152,8 +152,19 @@ void pg_apply_through_style(const pg_registration &r, const t_jrgba &c)
     object_attr_setinherited((object *)st, r.attrname, 0, 0);
 }
 
+/* The settings' defaults object, made on first need: while only the application's defaults object lives, the
+   look-up of a box's default takes its short way. */
+object *pg_defaults()
+{
+    if (!s_pg_state->defaults)
+        s_pg_state->defaults = defaults_new();
+    return s_pg_state->defaults;
+}
+
 void pg_apply_through_defaults(const pg_registration &r, const double *c)
 {
+    if (!pg_defaults())
+        return;
     object_method(s_pg_state->defaults, gensym("initnameddefault"), r.classname, r.attrname);
     if (!c)
         return;
@@ -201,13 +212,10 @@ object *param_global_new(void)
         return nullptr;
     auto *st = new pg_state();
     st->current_colors = hashtab_new(0);
-    st->defaults = defaults_new();
     st->instance = (t_param_global *)object_alloc(s_pg_class);
-    if (!st->current_colors || !st->defaults || !st->instance) {
+    if (!st->current_colors || !st->instance) {
         if (st->current_colors)
             object_free(st->current_colors);
-        if (st->defaults)
-            object_free(st->defaults);
         if (st->instance)
             object_free(st->instance);
         delete st;
@@ -265,7 +273,7 @@ long param_global_colorname_to_index(object *, symbol *name)
 
 object *param_global_getdefaults(object *)
 {
-    return s_pg_state ? s_pg_state->defaults : nullptr;
+    return s_pg_state ? pg_defaults() : nullptr;
 }
 
 object *param_global_getstyleoverride(object *)

@@ -2,7 +2,9 @@
 ** The global parameter settings: the one "param_global" object (nobox, the thing of "param_global_instance")
 ** that keeps the host sequencer's colours in force (the thing of "tarvix_current_colors": colour name -> four
 ** doubles), a registry of class attributes whose default colour follows one of the palette's named colours,
-** the defaults object those defaults are set on and, made on first need, the shared style
+** the defaults object those defaults are set on (made on first need, so that until a class registers, the
+** application's defaults object is the only one and box defaults are looked up the short way) and, made on
+** first need too, the shared style
 ** "param_global_style" (parent "global") for registrations that go through a style. "colors_changed" stores
 ** the new colours and moves every registered default of a palette name inside one update transaction of the
 ** defaults object.

@@ -171,6 +171,7 @@ TEST_F(ParamGlobal, PaletteNamesBothWaysThroughTheInstance)
     for (long outside : {-1L, 42L})
         EXPECT_EQ(object_method(g, gensym("index_to_colorname"), (void *)(t_ptr_int)outside), nullptr) << outside;
     EXPECT_EQ((long)(t_ptr_int)object_method(g, gensym("colorname_to_index"), gensym("Surface_bg")), -1);
+    ASSERT_NE(param_global_getdefaults(g), nullptr);
     EXPECT_EQ(object_method(g, gensym("getdefaults")), param_global_getdefaults(g));
     EXPECT_NE(param_global_getdefaults(g), defaults_getinstance()) << "a defaults object of its own";
     EXPECT_EQ(object_method(g, gensym("getstyleoverride")), nullptr) << "no style until one is needed";
