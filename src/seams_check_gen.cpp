@@ -881,9 +881,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "obex_seams", "refpage_shutdown", "files", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_obex_seams.parameter_shutdown != g_obex_seams_defaults.parameter_shutdown) {
+    if (g_obex_seams.parameter_shutdown == g_obex_seams_defaults.parameter_shutdown) {
         n++;
-        report(context, "obex_seams", "parameter_shutdown", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "obex_seams", "parameter_shutdown", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_obex_seams.project_shutdown == g_obex_seams_defaults.project_shutdown) {
         n++;

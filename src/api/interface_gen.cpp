@@ -236,6 +236,7 @@ void class_obexoffset_get(void);
 void class_obexoffset_set(void);
 void class_parameter_addmethod(void);
 void class_parameter_init(void);
+void class_parameter_register_default_color(void);
 void class_register(void);
 void class_setname(void);
 void class_sticky(void);
@@ -1182,6 +1183,7 @@ void object_obex_store(void);
 void object_obex_storeflags(void);
 void object_obex_storelong(void);
 void object_obex_storesym(void);
+void object_parameter_color_get(void);
 void object_parameter_current_to_initial(void);
 void object_parameter_dictionary_process(void);
 void object_parameter_free(void);
@@ -3636,7 +3638,7 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"globalsymbol_unbind", 27, &globalsymbol_unbind, nullptr},
     {"globalsymbol_notify", 27, &globalsymbol_notify, nullptr},
     {"class_parameter_init", 28, &class_parameter_init, nullptr},
-    {"class_parameter_register_default_color", 28, nullptr, "not built yet: parameters"},
+    {"class_parameter_register_default_color", 28, &class_parameter_register_default_color, nullptr},
     {"object_parameter_init", 28, &object_parameter_init, nullptr},
     {"object_parameter_dictionary_process", 28, &object_parameter_dictionary_process, nullptr},
     {"object_parameter_free", 28, &object_parameter_free, nullptr},
@@ -3647,7 +3649,7 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"object_parameter_stringtovalue", 28, &object_parameter_stringtovalue, nullptr},
     {"object_parameter_value_set", 28, &object_parameter_value_set, nullptr},
     {"object_parameter_value_get", 28, &object_parameter_value_get, nullptr},
-    {"object_parameter_color_get", 28, nullptr, "not built yet: parameters"},
+    {"object_parameter_color_get", 28, &object_parameter_color_get, nullptr},
     {"object_parameter_value_getvalueof", 28, &object_parameter_value_getvalueof, nullptr},
     {"object_parameter_value_setvalueof", 28, &object_parameter_value_setvalueof, nullptr},
     {"object_parameter_value_setvalueof_nonotify", 28, &object_parameter_value_setvalueof_nonotify, nullptr},

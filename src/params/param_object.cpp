@@ -7,6 +7,7 @@
 ** an error naming it; the record never frees its owner or hub holder.
 */
 #include "params/param_object.h"
+#include "params/global/param_global.h"
 #include "params/hub/param_hub.h"
 #include "params/param_output.h"
 #include "params/params_private.h"
@@ -945,10 +946,11 @@ long parameter_init(void)
     add_attributes(c);
     class_register(csym_nobox, c);
     s_class = c;
-    // The parameter attributes of boxes come before any parameter-capable class registers; the global
-    // settings and the banks come with their own modules.
-    if (attr_param_init() != 0 || param_hub_init() != 0)
+    // The parameter attributes of boxes come before any parameter-capable class registers, the global
+    // settings (colours) before the hub; the banks come with their own module.
+    if (attr_param_init() != 0 || param_global_init() != 0 || param_hub_init() != 0)
         return -1;
+    g_obex_seams.parameter_shutdown = parameter_free;
     object_params_install_seams();
     g_jpatcher_seams.parameter_gethub = parameter_gethub;
     g_jpatcher_seams.parameter_appendtodictionary = [](t_jpatcher *p, object *hub, t_dictionary *d) {

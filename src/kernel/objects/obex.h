@@ -69,7 +69,7 @@ extern short g_plix_debug;
 typedef struct obex_seams {
     /* services obex_shutdown ends after the background tasks, in this order */
     void (*refpage_shutdown)(void);
-    /* not built yet: parameters */
+    /* the global parameter settings go (parameter_free) */
     void (*parameter_shutdown)(void);
     void (*project_shutdown)(void);
     /* the console rows of an object being freed */

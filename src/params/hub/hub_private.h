@@ -15,6 +15,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/patcher_records.h"
 
 #include <vector>
 

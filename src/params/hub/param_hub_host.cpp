@@ -9,6 +9,7 @@
 */
 #include "params/hub/hub_private.h"
 #include "params/hub/param_hub.h"
+#include "params/mapping/param_map_patcher.h"
 #include "params/param_object.h"
 #include "params/param_output.h"
 
@@ -716,7 +717,7 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *record)
         x->visible_change = 1;
     if (x->valuechanged_qelem)
         qelem_set(x->valuechanged_qelem);
-    // The mappings hear of the change once they exist.
+    parameter_map_valueof_set(x->owner, record->longname);
 }
 
 t_plixerr param_hub_create_param_automation(t_param_hub *x, t_param_object *record)

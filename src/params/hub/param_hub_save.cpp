@@ -13,6 +13,7 @@
 #include "params/param_object.h"
 #include "params/param_output.h"
 #include "params/attrs/param_symbols.h"
+#include "params/object/object_params.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"

@@ -41,6 +41,9 @@ struct key_hash {
     }
 };
 
+/* The record whose clock this thread is firing: a value change it causes is not sent again. */
+thread_local t_parameter_map_midievent_outgoing *tl_feedback_firing = nullptr;
+
 plixclass *s_outgoing_class = nullptr;
 std::mutex s_lock;
 using recordmap = std::unordered_map<std::pair<t_parameter_map_table *, symbol *>, t_parameter_map_midievent_outgoing *,
@@ -71,7 +74,10 @@ void outgoing_tick(t_parameter_map_midievent_outgoing *x)
     t_parameter_map_target target;
     if (parameter_map_hub_get(parameter_map_table_owner(x->table), x->mapping.dstname, &target) != 0)
         return;
+    t_parameter_map_midievent_outgoing *was = tl_feedback_firing;
+    tl_feedback_firing = x;
     parameter_map_feedback_send(x->mapping.srcname, x->mapping.exponent, target.normalized, x->templ);
+    tl_feedback_firing = was;
 }
 
 void outgoing_free(t_parameter_map_midievent_outgoing *x)
@@ -79,6 +85,42 @@ void outgoing_free(t_parameter_map_midievent_outgoing *x)
     if (x->clock)
         clock_free(x->clock);
     x->clock = nullptr;
+}
+
+/* The table's record for the mapping's parameter, made (with its clock) on first need; under s_lock. */
+t_parameter_map_midievent_outgoing *feedback_record_for(t_parameter_map_table *t, const t_parameter_mapinfo *m)
+{
+    if (!s_outgoing_class) {
+        plixclass *c = class_new("parameter_map_midievent_outgoing", nullptr, PLIX_METHOD(outgoing_free),
+                                 (long)sizeof(t_parameter_map_midievent_outgoing), nullptr, 0);
+        if (!c)
+            return nullptr;
+        class_register(csym_nobox, c);
+        s_outgoing_class = c;
+        s_records = new recordmap();
+    }
+    t_parameter_map_midievent_outgoing *&x = (*s_records)[{t, m->dstname}];
+    if (!x) {
+        x = (t_parameter_map_midievent_outgoing *)object_alloc(s_outgoing_class);
+        if (!x) {
+            s_records->erase({t, m->dstname});
+            return nullptr;
+        }
+        x->table = t;
+        x->clock = clock_new_withscheduler(x, PLIX_METHOD(outgoing_tick), scheduler_getglobal());
+        x->templsrc = nullptr;
+        x->pending = false;
+        x->deadline = 0;
+    }
+    x->mapping.srcname = m->srcname;
+    x->mapping.dstname = m->dstname;
+    x->mapping.exponent = m->exponent;
+    if (x->templsrc != m->srcname) {
+        if (parameter_map_midievent_rawbytes_from_name(m->srcname, x->templ) == 0)
+            x->templ[0] = x->templ[1] = x->templ[2] = 0;
+        x->templsrc = m->srcname;
+    }
+    return x;
 }
 
 } // namespace
@@ -120,35 +162,9 @@ void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapi
     if (!t || !m || !m->dstname || !m->srcname)
         return;
     std::lock_guard<std::mutex> g(s_lock);
-    if (!s_outgoing_class) {
-        plixclass *c = class_new("parameter_map_midievent_outgoing", nullptr, PLIX_METHOD(outgoing_free),
-                                 (long)sizeof(t_parameter_map_midievent_outgoing), nullptr, 0);
-        if (!c)
-            return;
-        class_register(csym_nobox, c);
-        s_outgoing_class = c;
-        s_records = new recordmap();
-    }
-    t_parameter_map_midievent_outgoing *&x = (*s_records)[{t, m->dstname}];
-    if (!x) {
-        x = (t_parameter_map_midievent_outgoing *)object_alloc(s_outgoing_class);
-        if (!x) {
-            s_records->erase({t, m->dstname});
-            return;
-        }
-        x->table = t;
-        x->clock = clock_new_withscheduler(x, PLIX_METHOD(outgoing_tick), scheduler_getglobal());
-        x->templsrc = nullptr;
-        x->pending = false;
-    }
-    x->mapping.srcname = m->srcname;
-    x->mapping.dstname = m->dstname;
-    x->mapping.exponent = m->exponent;
-    if (x->templsrc != m->srcname) {
-        if (parameter_map_midievent_rawbytes_from_name(m->srcname, x->templ) == 0)
-            x->templ[0] = x->templ[1] = x->templ[2] = 0;
-        x->templsrc = m->srcname;
-    }
+    t_parameter_map_midievent_outgoing *x = feedback_record_for(t, m);
+    if (!x)
+        return;
     if (x->templ[0] == 0x90)
         x->templ[2] = (unsigned char)(raw & 0x7F);   // the velocity of the note that moved it
     x->deadline = now + PARAMETER_MAP_FEEDBACK_DELAY_MS;
@@ -156,6 +172,26 @@ void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapi
         x->pending = true;
         clock_fdelay(x->clock, PARAMETER_MAP_FEEDBACK_DELAY_MS);
     }
+}
+
+void parameter_map_feedback_process(t_parameter_map_table *t, const t_parameter_mapinfo *m)
+{
+    if (!t || !m || !m->dstname || !m->srcname)
+        return;
+    // this thread holds s_lock while a clock fires: the change comes from that record's own sending
+    if (tl_feedback_firing)
+        return;
+    const double now = parameter_map_feedback_now();
+    std::lock_guard<std::mutex> g(s_lock);
+    t_parameter_map_midievent_outgoing *x = feedback_record_for(t, m);
+    if (!x || !x->clock)
+        return;
+    // an echo still due after a MIDI movement keeps its time: it sends the value in force then
+    if (x->pending && x->deadline > now)
+        return;
+    x->deadline = now;
+    x->pending = true;
+    clock_fdelay(x->clock, 0);
 }
 
 void parameter_map_feedback_forget(t_parameter_map_table *t)

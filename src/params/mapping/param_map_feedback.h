@@ -1,7 +1,8 @@
 /*
 ** MIDI feedback of mapped parameters: after a MIDI event has moved a parameter, its value goes back out,
 ** 200 ms after the last movement, to every MIDI output port with the mapping flag, so that motorised faders and
-** LED rings follow. One record per mapped parameter name of a table, each with its own clock.
+** LED rings follow; a value changed by any other means goes out at once. One record per mapped parameter name
+** of a table, each with its own clock.
 ** Invariants: records are made, fired and freed under one lock, so a clock firing on the scheduler never meets
 ** a record (or a table) being freed; only channel-voice messages leave, and a port whose channel range does
 ** not hold the mapping's channel gets nothing.
@@ -26,6 +27,10 @@ double parameter_map_feedback_now(void);
 /* After a MIDI event set the mapping's parameter (raw: the event's byte; now: parameter_map_feedback_now at
    the event): its feedback in 200 ms. */
 void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw, double now);
+/* After the mapping's parameter changed by other means than a MIDI event of this mapping (the mouse, a
+   message, a key): its value goes out on the next scheduler pass, unless an echo of a MIDI movement is still
+   due (it sends the value in force then) or the change comes from this record's own sending. */
+void parameter_map_feedback_process(t_parameter_map_table *t, const t_parameter_mapinfo *m);
 /* The table's feedback records go, their clocks with them (before the table is freed). */
 void parameter_map_feedback_forget(t_parameter_map_table *t);
 

@@ -25,6 +25,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "objects/midi/midiports.h"
 #include "params/hub/param_hub.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_map_sources.h"
@@ -254,6 +255,8 @@ long parameter_map_enablemapping(t_parameter_map_table *t, symbol *kind, long on
         return -1;
     parameter_map_table_setlearn(t, learn_hook);
     parameter_map_table_setmode(t, on, kind);
+    if (on && kind == sym_midi_kind())
+        g_midiport_seams.openports(nullptr);   // the system opens its ports once per run
     enable_data d = {on ? kind : nullptr, on ? 1 : 0, {1, 0, 0, 1}};
     if (on)
         d.colour = {rgb.red, rgb.green, rgb.blue, 1.0};

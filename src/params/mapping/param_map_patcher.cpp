@@ -188,6 +188,14 @@ t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create)
     return x->table;
 }
 
+long parameter_map_valueof_set(object *patcher, symbol *name)
+{
+    // no table yet: nothing is mapped, and none is made for a value change
+    if (t_parameter_map_table *t = patcher && name ? parameter_map_frompatcher(patcher, 0) : nullptr)
+        parameter_map_table_valuechanged(t, name);
+    return 0;
+}
+
 t_plixerr parameter_map_docreate_direct(t_jpatcher *p, t_dictionary *mapping)
 {
     t_parameter_map_table *t = parameter_map_frompatcher((object *)p, 1);

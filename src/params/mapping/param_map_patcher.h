@@ -21,6 +21,10 @@ long parameter_map_init(void);
 /* The table of the patcher's top-level patcher; made when missing and create is set. */
 t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create);
 
+/* The hub's word that a parameter of the patcher changed its value (by any means): a parameter with a "midi"
+   mapping sends its value back to the flagged MIDI outputs. Any thread; 0. */
+long parameter_map_valueof_set(object *patcher, struct symbol *name);
+
 /* The direct changes of the mapping edits (full record dictionaries): 0, or -1 when refused. */
 t_plixerr parameter_map_docreate_direct(struct _jpatcher *p, struct _dictionary *mapping);
 t_plixerr parameter_map_dodelete_direct(struct _jpatcher *p, struct _dictionary *mapping);

@@ -51,6 +51,18 @@ namespace {
 using parameter_map_detail::kindtable;
 using parameter_map_detail::source;
 
+/* The table whose event this thread is applying (under its read lock), or null: a value change the event
+   makes is looked up without taking the lock again. */
+thread_local t_parameter_map_table *tl_map_applying = nullptr;
+
+struct map_applying_guard {
+    t_parameter_map_table *was;
+    explicit map_applying_guard(t_parameter_map_table *t) : was(tl_map_applying) { tl_map_applying = t; }
+    ~map_applying_guard() { tl_map_applying = was; }
+    map_applying_guard(const map_applying_guard &) = delete;
+    map_applying_guard &operator=(const map_applying_guard &) = delete;
+};
+
 symbol *sym_midi()
 {
     static symbol *const s = gensym("midi");
@@ -255,6 +267,31 @@ long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *
     return 0;
 }
 
+void parameter_map_table_valuechanged(t_parameter_map_table *t, symbol *dstname)
+{
+    if (!t || !dstname)
+        return;
+    t_parameter_mapinfo m;
+    bool found = false;
+    auto find = [&]() {
+        if (kindtable *k = t->find(sym_midi())) {
+            auto it = k->bydst.find(dstname);
+            if (it != k->bydst.end()) {
+                m = *it->second;
+                found = true;
+            }
+        }
+    };
+    if (tl_map_applying == t) {
+        find();   // this thread holds the read lock already
+    } else {
+        readlock r(t->lock);
+        find();
+    }
+    if (found)
+        parameter_map_feedback_process(t, &m);
+}
+
 long parameter_map_table_count(t_parameter_map_table *t, symbol *kind)
 {
     if (!t)
@@ -298,6 +335,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     auto it = k->bysrc.find(srcname);
     if (it == k->bysrc.end())
         return 0;
+    map_applying_guard applying(t);
     const bool continuous = it->second.continuous;
     long result = 0;
     double now = -1;   // read once, when the first parameter moved

@@ -44,6 +44,9 @@ long parameter_map_table_delete(t_parameter_map_table *t, struct symbol *kind, s
 /* A copy of the mapping of the kind and parameter: 0, or -1 when there is none. */
 long parameter_map_table_lookup(t_parameter_map_table *t, struct symbol *kind, struct symbol *dstname,
                                 t_parameter_mapinfo *out);
+/* A parameter's value changed by any means: when it has a "midi" mapping its value goes out to the flagged
+   MIDI outputs at once (param_map_feedback.h). Any thread. */
+void parameter_map_table_valuechanged(t_parameter_map_table *t, struct symbol *dstname);
 /* How many parameters the kind maps; how many the source drives. */
 long parameter_map_table_count(t_parameter_map_table *t, struct symbol *kind);
 long parameter_map_table_count_source(t_parameter_map_table *t, struct symbol *kind, struct symbol *srcname);

@@ -10,6 +10,7 @@
 #include "files/load/load.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
 #include "kernel/registry/registry.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"

@@ -1,7 +1,8 @@
 // MIDI feedback of mapped parameters through stand-in output ports: a controller moving a mapped parameter is
 // echoed 200 ms after its last movement (not before), once, to the flagged ports whose channels hold the
 // mapping's, with each port's status byte; unflagged ports and ports of other channels get nothing; a 14-bit
-// controller sends its coarse and fine pair; a freed patcher's pending feedback never fires.
+// controller sends its coarse and fine pair; a freed patcher's pending feedback never fires; a value set by
+// other means goes out on the next scheduler pass, as a controller, a bend or a note.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -11,12 +12,15 @@
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/symbols/symbol.h"
 #include "objects/midi/midiports.h"
+#include "kernel/symbols/atom.h"
+#include "params/global/param_access.h"
 #include "params/mapping/param_map_feedback.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_map_registry.h"
 #include "params/mapping/param_mapinfo.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 
 #include <string>
 #include <vector>
@@ -95,6 +99,15 @@ void map(t_jpatcher *p, const char *src, const char *dst, double zod)
     object_free(d);
 }
 
+/* The owner changes its own value, as a box does under the mouse, and says so. */
+void moved_by_hand(t_jpatcher *p, const char *name, double value)
+{
+    t_param_api_info info = {};
+    ASSERT_EQ(parameter_api_getinfo((object *)p, gensym(name), &info), 0) << name;
+    ((HubDial *)info.owner)->value = value;
+    object_notify(info.owner, gensym("modified"), nullptr);
+}
+
 } // namespace
 
 TEST(MapFeedback, AControllerIsEchoedToFlaggedPorts200MsAfterItsLastMovement)
@@ -151,6 +164,52 @@ TEST(MapFeedback, AFreedPatchersPendingEchoNeverFires)
         controller(7, 127, 0);
     }
     plixtest_poll_at(base + 400);
+    EXPECT_EQ(joined(), "");
+}
+
+TEST(MapFeedback, AValueSetByOtherMeansGoesOutAtOnceAndAMidiMovementStillWaits)
+{
+    Ports ports;
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "level", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(set_dial(hp.p, "pitch", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(set_dial(hp.p, "loose", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "7.ctrl.0.chan.1.port.midi", "level", 100));
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "bend.0.chan.1.port.midi", "pitch", 100));
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "60.note.0.chan.1.port.midi", "loose", 100));
+    const struct {
+        const char *name;
+        double value;
+        const char *sent;   // what port A hears on the next scheduler pass
+    } table[] = {
+        {"level", 100, "A 3: b0 7 127"},
+        {"level", 50, "A 3: b0 7 64"},
+        {"pitch", 50, "A 3: e0 0 64"},    // 8192 in two seven-bit halves
+        {"loose", 100, "A 3: 90 60 64"},  // a note never heard yet: the template's velocity
+    };
+    for (const auto &row : table) {
+        s_sent.clear();
+        const double base = now();
+        ASSERT_NO_FATAL_FAILURE(moved_by_hand(hp.p, row.name, row.value));
+        plixtest_poll_at(base + 1);
+        EXPECT_EQ(joined(), row.sent) << row.name << " " << row.value;
+    }
+    // a controller movement is echoed 200 ms after it, not at once, though it set the value too
+    s_sent.clear();
+    const double base = now();
+    controller(7, 32, 0);
+    plixtest_poll_at(base + 100);
+    EXPECT_EQ(joined(), "");
+    plixtest_poll_at(base + 300);
+    EXPECT_EQ(joined(), "A 3: b0 7 32");
+    // a parameter without a MIDI mapping sends nothing
+    ASSERT_NE(set_dial(hp.p, "alone", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    s_sent.clear();
+    ASSERT_NO_FATAL_FAILURE(moved_by_hand(hp.p, "alone", 10));
+    plixtest_poll_at(now() + 300);
     EXPECT_EQ(joined(), "");
 }
 

@@ -148,6 +148,29 @@ TEST(MapLearn, SwitchingTellsTheViewsTheKindAndItsColour)
     EXPECT_EQ(s_view.told, told);
 }
 
+long s_opened = 0;
+
+TEST(MapLearn, MidiMappingModeOpensTheMidiPorts)
+{
+    LearnPatcher lp;
+    ASSERT_NE(lp.hp.p, nullptr);
+    t_parameter_map_table *t = parameter_map_frompatcher((object *)lp.hp.p, 1);
+    ASSERT_NE(t, nullptr);
+    s_opened = 0;
+    g_midiport_seams.openports = [](object *) { ++s_opened; };
+    const struct {
+        const char *kind;
+        long on;
+        long opened;   // the asks so far
+    } steps[] = {{"key", 1, 0}, {"midi", 1, 1}, {"midi", 0, 1}, {"pedal", 1, 1}, {"midi", 1, 2}};
+    for (const auto &s : steps) {
+        parameter_map_enablemapping(t, gensym(s.kind), s.on);
+        EXPECT_EQ(s_opened, s.opened) << s.kind << " " << s.on;
+    }
+    parameter_map_enablemapping(t, gensym("midi"), 0);
+    g_midiport_seams.openports = g_midiport_seams_defaults.openports;
+}
+
 TEST(MapLearn, KeysLearnMoveReassignAndBackspaceDeletes)
 {
     LearnPatcher lp;

@@ -15,6 +15,7 @@
 #include "kernel/text/jsonwriter.h"
 #include "params/snapshots/snapshot_file.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
