@@ -48,17 +48,26 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct t_rcviewer;
+
+// A row's conflict and its two information texts, formatted when first painted (a date's text takes the
+// locale's formatter, by far the dearest part of a row).
+struct ConflictRow {
+    t_xpcentry *entry;
+    std::string device, disk;
+};
 
 struct t_resolveconflicts {
     object ob;
     t_jpatcher *window;
     t_rcviewer *viewer;
     object *owner;
-    t_xpcoll *coll;
+    t_xpcoll *coll;                        // referenced while the controller lives
+    std::vector<ConflictRow> *conflicts;   // row n is element n - 1; taken anew by every update
 };
 
 struct t_rcviewer {
@@ -89,10 +98,16 @@ symbol *col_disk() { return gensym("disk"); }
 
 long rownumber(void *rowid) { return (long)reinterpret_cast<t_ptr_int>(rowid); }
 
+ConflictRow *row_of(t_resolveconflicts *c, void *rowid)
+{
+    const long n = rownumber(rowid);
+    return c && c->conflicts && n >= 1 && n <= (long)c->conflicts->size() ? &(*c->conflicts)[(size_t)n - 1] : nullptr;
+}
+
 t_xpcentry *conflict_of(t_rcviewer *x, void *rowid)
 {
-    t_resolveconflicts *c = x->controller;
-    return c && c->coll ? resolveconflicts_getnthconflict(c->coll, rownumber(rowid)) : nullptr;
+    ConflictRow *r = row_of(x->controller, rowid);
+    return r ? r->entry : nullptr;
 }
 
 void attach(object *x, object *to)
@@ -108,17 +123,22 @@ void rcviewer_getcelltext(t_rcviewer *x, symbol *colname, void *rowid, char *tex
     if (!text || maxlen <= 0)
         return;
     text[0] = 0;
-    t_xpcentry *e = conflict_of(x, rowid);
+    ConflictRow *r = row_of(x->controller, rowid);
+    t_xpcentry *e = r ? r->entry : nullptr;
     if (!e)
         return;
     std::string s;
-    if (colname == col_name())
+    if (colname == col_name()) {
         s = e->e_filename ? e->e_filename->s_name : "";
-    else if (colname == col_device())
-        s = resolveconflicts_infostr(e->e_type, e->e_moddate, e->e_size);
-    else if (colname == col_disk())
-        s = resolveconflicts_infostr(e->e_type, e->e_diskmoddate, e->e_disksize);
-    else if (colname == col_action())
+    } else if (colname == col_device()) {
+        if (r->device.empty())
+            r->device = resolveconflicts_infostr(e->e_type, e->e_moddate, e->e_size);
+        s = r->device;
+    } else if (colname == col_disk()) {
+        if (r->disk.empty())
+            r->disk = resolveconflicts_infostr(e->e_type, e->e_diskmoddate, e->e_disksize);
+        s = r->disk;
+    } else if (colname == col_action())
         s = resolveconflicts_actiontext(xpcentry_mergeaction(e));
     std::snprintf(text, (size_t)maxlen, "%s", s.c_str());
 }
@@ -381,6 +401,10 @@ void *controller_new(symbol *, long argc, atom *argv)
         return nullptr;
     x->owner = owner;
     x->coll = (t_xpcoll *)object_attr_getobj(owner, gensym("collective"));
+    // The owner may let its collective go (unfreezing does) while the window still shows its entries.
+    if (x->coll)
+        xpcoll_reference(x->coll);
+    x->conflicts = new std::vector<ConflictRow>();
     controller_makepatcher(x);
     attach((object *)x, owner);
     return x;
@@ -400,6 +424,11 @@ void controller_free(t_resolveconflicts *x)
     x->owner = nullptr;
     if (w)
         object_free(w);
+    delete x->conflicts;
+    x->conflicts = nullptr;
+    if (x->coll)
+        xpcoll_dereference(x->coll);
+    x->coll = nullptr;
 }
 
 void *controller_notify(t_resolveconflicts *x, symbol *, symbol *msg, void *sender, void *)
@@ -448,7 +477,8 @@ t_xpcentry *first_selected(t_resolveconflicts *x)
     if (!x->viewer || !x->coll)
         return nullptr;
     void **rows = jdataview_getselectedrows(x->viewer->dv);
-    t_xpcentry *e = rows && rows[0] ? resolveconflicts_getnthconflict(x->coll, rownumber(rows[0])) : nullptr;
+    const long n = rows && rows[0] ? rownumber(rows[0]) : 0;
+    t_xpcentry *e = n >= 1 && n <= (long)x->conflicts->size() ? (*x->conflicts)[(size_t)n - 1].entry : nullptr;
     if (rows)
         sysmem_freeptr(rows);
     return e;
@@ -472,12 +502,10 @@ long en_revealinfinder(t_resolveconflicts *x, symbol *)
 
 t_plixerr cmd_listconflicts(t_resolveconflicts *x, symbol *, long, atom *, atom *rv)
 {
-    for (long i = 1; x->coll; i++) {
-        t_xpcentry *e = resolveconflicts_getnthconflict(x->coll, i);
-        if (!e)
-            break;
-        post("%s", resolveconflicts_listline(i, e).c_str());
-    }
+    long i = 0;
+    for (t_xpcentry *e = x->coll ? x->coll->c_entries : nullptr; e; e = e->e_next)
+        if (xpcentry_isconflict(e))
+            post("%s", resolveconflicts_listline(++i, e).c_str());
     return command_done(rv);
 }
 
@@ -588,22 +616,26 @@ void resolveconflicts_update(object *controller)
     auto *x = (t_resolveconflicts *)controller;
     if (!x || !x->viewer)
         return;
+    // One walk of the entries; the rows then find their conflicts by position.
+    x->conflicts->clear();
+    for (t_xpcentry *e = x->coll ? x->coll->c_entries : nullptr; e; e = e->e_next)
+        if (xpcentry_isconflict(e))
+            x->conflicts->push_back(ConflictRow{e, std::string(), std::string()});
     t_jdataview *dv = x->viewer->dv;
-    const long n = x->coll ? xpcoll_numconflicts(x->coll) : 0;
+    const long n = (long)x->conflicts->size();
     long rows = (long)jdataview_getnumrows(dv);
     if (rows == n) {
         for (long r = 1; r <= rows; r++)
             jdataview_redrawrow(dv, reinterpret_cast<void *>((t_ptr_int)r));
+    } else if (rows < n) {
+        std::vector<void *> added;
+        for (long r = rows + 1; r <= n; r++)
+            added.push_back(reinterpret_cast<void *>((t_ptr_int)r));
+        jdataview_addrows(dv, (t_atom_long)added.size(), added.data());
+        jdataview_showrow(dv, added.back());
     }
-    while (rows < n) {
-        ++rows;
-        jdataview_addrow(dv, reinterpret_cast<void *>((t_ptr_int)rows));
-        jdataview_showrow(dv, reinterpret_cast<void *>((t_ptr_int)rows));
-    }
-    while (rows > n) {
+    for (; rows > n; --rows)
         jdataview_deleterow(dv, reinterpret_cast<void *>((t_ptr_int)rows));
-        --rows;
-    }
     jdataview_resort(dv);
 }
 

@@ -71,7 +71,6 @@ struct t_fpviewer {
 plixclass *s_editorclass = nullptr;
 plixclass *s_viewerclass = nullptr;
 t_fpviewer *s_lastviewer = nullptr;
-t_filepreferences *s_user = nullptr;
 
 symbol *col_slot() { return gensym("slot"); }
 symbol *col_name() { return gensym("name"); }
@@ -435,8 +434,6 @@ void *editor_new(symbol *, long argc, atom *argv)
 
 void editor_free(t_filepreferences *x)
 {
-    if (s_user == x)
-        s_user = nullptr;
     if (x->viewer) {
         object_detach_byptr(x, x->viewer);
         x->viewer->owner = nullptr;
@@ -655,6 +652,7 @@ void filepreferences_initclass(void)
     class_addmethod(c, PLIX_METHOD(editor_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(editor_updatecommand), "updatecommand", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(editor_refreshcommands), "refreshcommands", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(filepreferences_doshow), "doshow", A_CANT, 0);
     if (object *a = attr_offset_new("owner", csym_object, 512, nullptr, nullptr, (long)offsetof(t_filepreferences, owner)))
         if (class_addattr(c, a) != PLIX_ERR_NONE)
             object_free(a);
@@ -721,14 +719,6 @@ void filepreferences_doshow(object *editor)
 }
 
 void filepreferences_update(void) {}
-
-object *filepreferences_getuser(void)
-{
-    filepreferences_initclass();
-    if (!s_user)
-        s_user = (t_filepreferences *)object_new_typed(csym_nobox, gensym("filepreferences"), 0, nullptr);
-    return (object *)s_user;
-}
 
 t_jpatcher *filepreferences_getwindow(object *editor)
 {

@@ -18,12 +18,11 @@ PLIX_EXTERN_C_BEGIN
 
 /* Registers "filepreferences" and "fpviewer"; once. */
 void filepreferences_initclass(void);
-/* Shows the editor, making its window on first use, and fills its rows. */
+/* Shows the editor, making its window on first use, and fills its rows (also its message "doshow", which
+   the application's "filepreferences" sends). */
 void filepreferences_doshow(object *editor);
 /* Refreshes the rows of the global editor; none is ever registered as such, so this does nothing. */
 void filepreferences_update(void);
-/* The editor of the user slots the application's "filepreferences" opens, made on first use. */
-object *filepreferences_getuser(void);
 /* The editor's window and its viewer's data view (tests); null when none. */
 struct _jpatcher *filepreferences_getwindow(object *editor);
 struct _jdataview *filepreferences_getdataview(object *editor);
