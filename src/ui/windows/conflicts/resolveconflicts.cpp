@@ -658,8 +658,12 @@ void resolveconflicts_show(object *owner)
         object_obex_storeflags(owner, key_editor(), x, OBJ_FLAG_REF);
         if (t_jpatcher *w = resolveconflicts_getwindow(x)) {
             object_method(w, csym_vis);
-            if (object *view = jpatcher_get_firstview(w))
+            if (object *view = jpatcher_get_firstview(w)) {
                 object_attr_setobj(view, csym_owner, x);
+                // The toolbar was built before the view had its owner, whose commands it shows.
+                if (zgetfn(view, gensym("refreshtoolbars")))
+                    object_method(view, gensym("refreshtoolbars"));
+            }
         }
     }
     resolveconflicts_update(x);

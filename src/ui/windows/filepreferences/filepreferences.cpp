@@ -712,8 +712,12 @@ void filepreferences_doshow(object *editor)
     if (!x->window)
         return;
     object_method(x->window, csym_vis);
-    if (object *view = jpatcher_get_firstview(x->window))
+    if (object *view = jpatcher_get_firstview(x->window)) {
         object_attr_setobj(view, csym_owner, (object *)x);
+        // The toolbar was built before the view had its owner, whose commands it shows.
+        if (zgetfn(view, gensym("refreshtoolbars")))
+            object_method(view, gensym("refreshtoolbars"));
+    }
     filepreferences_updatepaths(editor);
     refreshcommands(x);
 }
