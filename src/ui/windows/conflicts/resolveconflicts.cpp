@@ -636,6 +636,7 @@ void resolveconflicts_update(object *controller)
     }
     for (; rows > n; --rows)
         jdataview_deleterow(dv, reinterpret_cast<void *>((t_ptr_int)rows));
+    assert(jdataview_getnumrows(dv) == n);
     jdataview_resort(dv);
 }
 

@@ -699,6 +699,7 @@ void filepreferences_updatepaths(object *editor)
         jdataview_deleterow(dv, rowof(r));
         --r;
     }
+    assert(jdataview_getnumrows(dv) == n);
 }
 
 void filepreferences_doshow(object *editor)

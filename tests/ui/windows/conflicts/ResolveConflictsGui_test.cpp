@@ -3,11 +3,14 @@
 // red; the disk version is chosen for one row and the device version for the other from the action menus
 // with real input; the window is closed, and the merge leaves in the folder what was chosen, with the losing
 // copies backed up into the dated "discarded" folder. A second "resolveconflicts" brings the same window
-// forward.
+// forward. After a disk copy changes, a refresh drops the row it no longer needs, and "listconflicts" posts
+// the conflicts left.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +25,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/dataview/jdataview.h"
@@ -35,6 +39,7 @@
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/conflicts/resolveconflicts.h"
 #include "ui/windows/datacells_seams.h"
+#include "postcapture.h"
 
 namespace ResolveConflictsGui_tests {
 namespace {
@@ -304,6 +309,61 @@ TEST_F(ResolveConflictsGui, APatcherWithoutConflictsOpensAnEmptyTableAndReopensW
     ASSERT_EQ(jpatcher_get_rect(resolveconflicts_getwindow(controller), &r), PLIX_ERR_NONE);
     EXPECT_EQ(r.width, 500);
     EXPECT_EQ(r.height, 300);
+}
+
+TEST_F(ResolveConflictsGui, RefreshingAfterADiskCopyChangedDropsItsRowAndTheListFollows)
+{
+    // The commands as the window's view runs them on its owner.
+    auto command = [](object *x, const char *name) {
+        atom rv;
+        atom_setlong(&rv, 0);
+        object_method_typed(x, gensym(name), 0, nullptr, &rv);
+        return (long)atom_getlong(&rv);
+    };
+    spit(root / "device" / "a.txt", "disk a");
+    spit(root / "device" / "b.txt", "disk b");
+    coll = makeCollective({{"a.txt", "device a", 100}, {"b.txt", "device b", -100}});
+    ASSERT_NE(coll, nullptr);
+    path_setdefault(folder_id(root / "device"), 0);
+    xpcoll_initmerge(coll, 0);
+    owner = uitest_patcher_new();
+    ASSERT_NE(owner, nullptr);
+    object_attr_setobj(owner, gensym("collective"), (object *)coll);
+    object_method(owner, gensym("resolveconflicts"));
+    object *controller = resolveconflicts_getcontroller((object *)owner);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(tableOf(resolveconflicts_getwindow(controller)), nullptr);
+    t_jdataview *model = resolveconflicts_getdataview(controller);
+    ASSERT_EQ(jdataview_getnumrows(model), 2);
+    {
+        PostCapture cap;
+        EXPECT_EQ(command(controller, "listconflicts"), 1);
+        const std::string out = cap.text();
+        EXPECT_NE(out.find("conflict 1: a.txt: device ("), std::string::npos) << out;
+        EXPECT_NE(out.find("conflict 2: b.txt: device ("), std::string::npos) << out;
+    }
+
+    // The disk copy of a.txt becomes the device's (its bytes and its date): no conflict is left for it.
+    t_xpcentry *a = xpcoll_getnamedentry(coll, "a.txt");
+    ASSERT_NE(a, nullptr);
+    const uint32_t date = a->e_moddate;
+    spit(root / "device" / "a.txt", "device a");
+    const auto when = fs::last_write_time(root / "device" / "a.txt");
+    fs::last_write_time(root / "device" / "a.txt", when + std::chrono::seconds((long)date - (long)diskDate("a.txt")));
+    ASSERT_EQ(diskDate("a.txt"), date);
+    xpcoll_initmerge(coll, 0);
+    EXPECT_EQ(command(controller, "refreshconflicts"), 1);
+    ASSERT_EQ(jdataview_getnumrows(model), 1);
+    char text[256];
+    jdataview_getcelltext(model, gensym("name"), reinterpret_cast<void *>(1), text, sizeof text);
+    EXPECT_STREQ(text, "b.txt");
+    {
+        PostCapture cap;
+        EXPECT_EQ(command(controller, "listconflicts"), 1);
+        const std::string out = cap.text();
+        EXPECT_NE(out.find("conflict 1: b.txt: device ("), std::string::npos) << out;
+        EXPECT_EQ(out.find("a.txt"), std::string::npos) << out;
+    }
 }
 
 } // namespace
