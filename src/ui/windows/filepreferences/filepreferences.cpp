@@ -300,6 +300,9 @@ void fpviewer_makedataview(t_fpviewer *x, bool showembed)
                               {"refbar_stripe2", "rowcolor2"}, {"plixwindow_posttext", "headertextcolor"},
                               {"inspector_header_background", "headerbgcolor"},
                               {"inspector_headerline", "headerlinecolor"}};
+    // Without a theme that names them the header's words stay readable.
+    const t_jrgba ink{0, 0, 0, 1};
+    jdataview_setheadertextcolor(dv, &ink);
     for (auto &l : links)
         jcolor_linkcolor((object *)dv, gensym(l[0]), gensym(l[1]));
     const struct {

@@ -267,5 +267,50 @@ TEST_F(FilePreferencesGui, ASlotAddedTypedTickedAndAnotherRemovedReachTheSearchP
     EXPECT_FALSE(system->isEnabled());
 }
 
+/* The top-level windows titled "File Preferences". */
+std::vector<juce::DocumentWindow *> preferenceWindows()
+{
+    std::vector<juce::DocumentWindow *> out;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto *w = dynamic_cast<juce::DocumentWindow *>(juce::TopLevelWindow::getTopLevelWindow(i)))
+            if (w->getName() == "File Preferences" && w->isVisible())
+                out.push_back(w);
+    return out;
+}
+
+TEST_F(FilePreferencesGui, TheApplicationsMessageOpensOneWindowOfTheUserSlots)
+{
+    object *app = csym_plix ? csym_plix->s_thing : nullptr;
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(preferenceWindows().empty());
+    object_method_typed(app, gensym("filepreferences"), 0, nullptr, nullptr);
+    ASSERT_TRUE(gh::waitFor([] { return preferenceWindows().size() == 1; }));
+    // Asked again, the same editor shows its window again rather than another.
+    object_method_typed(app, gensym("filepreferences"), 0, nullptr, nullptr);
+    gh::settle();
+    ASSERT_EQ(preferenceWindows().size(), 1u);
+    juce::DocumentWindow *w = preferenceWindows().front();
+    // On the screen: the window's white ground with the table's words on it.
+    int ink = 0, ground = 0, total = 0;
+    juce::Image shown;
+    const bool drawn = gh::waitFor([&] {
+        shown = gh::grabScreen(w->getScreenBounds());
+        ink = ground = total = 0;
+        for (int y = 0; y < shown.getHeight(); y += 2)
+            for (int x = 0; x < shown.getWidth(); x += 2, ++total) {
+                const float b = shown.getPixelAt(x, y).getBrightness();
+                ink += b < 0.4f;
+                ground += b > 0.9f;
+            }
+        return ground > total / 2 && ink > 8;
+    }, 3000);
+    gh::saveImage(shown, "filepreferences-app-window");
+    EXPECT_TRUE(drawn) << ink << " dark, " << ground << " light of " << total << " at "
+                       << w->getScreenBounds().toString() << " showing " << w->isShowing() << " minimised "
+                       << w->isMinimised() << " on desktop " << w->isOnDesktop();
+    w->closeButtonPressed();
+    ASSERT_TRUE(gh::waitFor([] { return preferenceWindows().empty(); }));
+}
+
 } // namespace
 } // namespace FilePreferencesGui_tests
