@@ -377,10 +377,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "standalone_seams", "xpcoll_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_startup_seams.filepreferences_initclass != g_startup_seams_defaults.filepreferences_initclass) {
-        n++;
-        report(context, "startup_seams", "filepreferences_initclass", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -1336,6 +1332,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply) {
         n++;
         report(context, "jpatcher_seams", "template_apply", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
+    }
+    if (g_jpatcher_seams.resolveconflicts_show == g_jpatcher_seams_defaults.resolveconflicts_show) {
+        n++;
+        report(context, "jpatcher_seams", "resolveconflicts_show", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.makevisible != g_jpatcher_seams_defaults.makevisible) {
         n++;

@@ -178,6 +178,11 @@ long jpatcher_seams_default_template_apply(t_jpatcher *p, symbol *templatename)
     return templates_applyattributes(p, templatename) == 0 ? 0 : -1;
 }
 
+void jpatcher_seams_default_resolveconflicts_show(t_jpatcher *p)
+{
+    object_notavailable(p, "resolveconflicts");
+}
+
 void jpatcher_seams_default_makevisible(t_jpatcher *p)
 {
 }
@@ -573,6 +578,7 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_project_new,
     jpatcher_seams_default_project_detach,
     jpatcher_seams_default_template_apply,
+    jpatcher_seams_default_resolveconflicts_show,
     jpatcher_seams_default_makevisible,
     jpatcher_seams_default_quittask_install,
     jpatcher_seams_default_str_tr,
@@ -611,6 +617,7 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_project_new,
     jpatcher_seams_default_project_detach,
     jpatcher_seams_default_template_apply,
+    jpatcher_seams_default_resolveconflicts_show,
     jpatcher_seams_default_makevisible,
     jpatcher_seams_default_quittask_install,
     jpatcher_seams_default_str_tr,

@@ -19,10 +19,6 @@ void *standalone_seams_default_xpcoll_open(const char *name, short path, t_fourc
     return xpcoll_open(name, path, type, load, 0, nullptr);
 }
 
-void startup_seams_default_filepreferences_initclass(void)
-{
-}
-
 long startup_seams_default_packages_subfolders(const char *name, short **paths)
 {
     return startup_packagesubfolders(name, paths);
@@ -42,12 +38,10 @@ const standalone_seams g_standalone_seams_defaults = {
 };
 
 startup_seams g_startup_seams = {
-    startup_seams_default_filepreferences_initclass,
     startup_seams_default_packages_subfolders,
     startup_seams_default_unibrowser_communicator_shutdown,
 };
 const startup_seams g_startup_seams_defaults = {
-    startup_seams_default_filepreferences_initclass,
     startup_seams_default_packages_subfolders,
     startup_seams_default_unibrowser_communicator_shutdown,
 };

@@ -3,6 +3,8 @@
 ** needs it, and after the patcher module's, whose text field stand-in the patcher view's start-up replaces;
 ** the shell puts it and the panels' deletion into the application's start-up and shutdown lists.
 */
+#include "ui/windows/conflicts/resolveconflicts.h"
+#include "patcher/document/seams.h"
 #include "ui/windows_startup.h"
 
 #include <juce_events/juce_events.h>
@@ -128,6 +130,7 @@ extern "C" void ui_windows_startup(void)
     jdatatree_initclass();
     dataviewcomponent_fillseams();
     jdatatest_initclass();
+    g_jpatcher_seams.resolveconflicts_show = [](t_jpatcher *p) { resolveconflicts_show((object *)p); };
     dictionaryview_initclass();
     datacells_fillseams();
     plixwindowcontroller_initclass();

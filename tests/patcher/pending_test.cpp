@@ -16,6 +16,8 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher_helper.h"
 #include "pendingmsg.h"
+#include "kernel/objects/dispatch.h"
+#include "patcher/document/seams.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -94,11 +96,8 @@ TEST(PendingServices, AnErrorBarWithoutAViewReachesTheConsole)
 
 namespace {
 
-// When one of these is built, its line leaves its table and gains a test of what it does.
-const char *const kPatcherPending[] = {
-    "resolveconflicts",
-};
-
+// When one of these is built, its line leaves its table and gains a test of what it does. (The patcher's own
+// list is empty: its last row, "resolveconflicts", is the windows layer's conflict window, tested below.)
 const char *const kBoxPending[] = {
     "reference",
 };
@@ -124,7 +123,6 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     ASSERT_NE(b, nullptr);
     t_jpatchline *l = test_connect(p, &a->tb_box, 0, &b->tb_box, 0);
     ASSERT_NE(l, nullptr);
-    expect_each_not_available((object *)p, kPatcherPending, std::size(kPatcherPending));
     // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
     EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
     expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
@@ -168,9 +166,8 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
         std::vector<object *> receivers;
     };
     const Table tables[] = {
-        {"src/patcher/document/jpatchermessages.tsv", {(object *)p}},
         {"src/patcher/box/jboxmessages.tsv", {(object *)a, v}},
-        // (the cord's table has no pending row left)
+        // (the patcher's and the cord's tables have no pending row left)
     };
     for (const Table &t : tables) {
         SCOPED_TRACE(t.file);
@@ -190,6 +187,21 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
         }
     }
     object_free(v);
+    object_free(p);
+}
+
+// The patcher's "resolveconflicts" asks the windows layer for its collective's conflict window, for itself.
+TEST(PendingMessages, ResolveConflictsAsksTheWindowsLayerForThePatchersWindow)
+{
+    static std::vector<t_jpatcher *> asked;
+    asked.clear();
+    const jpatcher_seams saved = g_jpatcher_seams;
+    g_jpatcher_seams.resolveconflicts_show = [](t_jpatcher *x) { asked.push_back(x); };
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    object_method(p, gensym("resolveconflicts"));
+    g_jpatcher_seams = saved;
+    EXPECT_EQ(asked, std::vector<t_jpatcher *>{p});
     object_free(p);
 }
 

@@ -426,7 +426,7 @@ const t_appmessage g_appmessages[] = {
     {"preferences", PLIX_METHOD(plix_preferences), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_preferences"},
     {"debugpanel", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"editcolors", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"filepreferences", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
+    {"filepreferences", PLIX_METHOD(plix_filepreferences), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_filepreferences"},
     {"defaults", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"showclue", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showdoc", PLIX_METHOD(plix_showdoc), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showdoc"},

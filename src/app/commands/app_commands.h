@@ -90,6 +90,9 @@ void plix_clearplixwindow(t_plix *x);
 void plix_relaunchplix(t_plix *x);
 /* The preferences window: an inspector of the application object. */
 void plix_preferences(t_plix *x, symbol *s, long ac, atom *av);
+/* "filepreferences": the file preferences window of the user's search-path slots, one editor for the
+   application's life. */
+void plix_filepreferences(t_plix *x, symbol *s, long ac, atom *av);
 /* "forcestartuptour", or "startuptour" with the option on: the start-up tour. */
 void plix_startuptour(t_plix *x, symbol *s, long ac, atom *av);
 /* The examples menu ("example": item text and menu id, or the id alone) and the preference editors. */

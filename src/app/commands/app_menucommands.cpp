@@ -388,6 +388,20 @@ void plix_preferences(t_plix *x, symbol *s, long, atom *)
     object_new_typed(csym_nobox, csym_singleinspector, 1, &a);
 }
 
+void plix_filepreferences(t_plix *x, symbol *s, long, atom *)
+{
+    static object *s_editor = nullptr;
+    symbol *cls = gensym("filepreferences");
+    if (!class_findbyname(csym_nobox, cls)) {
+        object_error(&x->p_ob, "%s: not available yet", s->s_name);
+        return;
+    }
+    if (!s_editor)
+        s_editor = (object *)object_new_typed(csym_nobox, cls, 0, nullptr);
+    if (s_editor)
+        object_method(s_editor, gensym("doshow"));
+}
+
 void plix_startuptour(t_plix *x, symbol *s, long, atom *)
 {
     if (s != psym_forcestartuptour && !g_plix_startuptour)

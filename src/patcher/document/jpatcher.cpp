@@ -1212,6 +1212,12 @@ void jpatcher_dispose(t_jpatcher *x)
         defer_low(x, PLIX_METHOD(dispose_deferred), nullptr, 0, nullptr);
 }
 
+void jpatcher_resolveconflicts(t_jpatcher *x)
+{
+    if (x)
+        g_jpatcher_seams.resolveconflicts_show(x);
+}
+
 void jpatcher_wclose(t_jpatcher *x)
 {
     if (!x)

@@ -90,6 +90,9 @@ t_plixerr jpatcher_attrset_zoomfactor(t_jpatcher *x, void *attr, long argc, atom
 /* The one colour of placeholder boxes, shared by every patcher. */
 void jpatcher_getboguscolor(t_jrgba *out);
 
+/* The conflict-resolver window of the patcher's collective (the windows layer's). */
+void jpatcher_resolveconflicts(t_jpatcher *x);
+
 /* ---- Edit permissions ---- */
 void jpatcher_noedit(t_jpatcher *x);   /* sets the no-edit flag of x and every subpatcher */
 /* Clears the no-edit flag throughout when please is the symbol "please" (answers null); otherwise changes

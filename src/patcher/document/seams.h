@@ -54,6 +54,9 @@ typedef struct jpatcher_seams {
     /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). (tests may
        replace it) */
     long (*template_apply)(t_jpatcher *p, symbol *templatename);
+    /* The conflict-resolver window of the patcher's collective (resolveconflicts_show). Empty: posts
+       "resolveconflicts: not available yet". */
+    void (*resolveconflicts_show)(t_jpatcher *p);
     /* Windows: shows the patcher. Empty: nothing is shown. (not built yet: windows) */
     void (*makevisible)(t_jpatcher *p);
     /* The application's quit list. Empty: the task is never run. */

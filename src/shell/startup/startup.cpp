@@ -25,6 +25,7 @@
 #include "kernel/symbols/atom.h"
 #include "patcher/patcher_services.h"
 #include "ui/windows/alert/alert.h"
+#include "ui/windows/filepreferences/filepreferences.h"
 #include "app/translation/translation_hook.h"
 #include "browser/collections/collections_startup.h"
 #include "console/debugger/msgstack.h"
@@ -344,7 +345,7 @@ const startup_step s_early[] = {
     {"plug_options", step_plugoptions, nullptr, 0},
     {"sysinfo_acquire", [] { sysinfo_acquire(); return 0L; }, nullptr, 0},
     {"kernel_early_startup", step_kernel, nullptr, 0},
-    {"filepreferences_initclass", SEAM_STEP(filepreferences_initclass), nullptr, 0},
+    {"filepreferences_initclass", call_void<filepreferences_initclass>, nullptr, 0},
     {"jsonreader_initclass", step_json, nullptr, 0},
     {"msg_stack_init", call_void<msg_stack_init>, nullptr, 0},
     {"obj2_init", call_void<obj2_init>, nullptr, 0},

@@ -21,6 +21,9 @@
 #include "graphics/fonts/fontinfo.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classic.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
 #include "plix_startup.h"
 #include "postcapture.h"
 #include "ui/patcherview/patcherview_initjuce.h"
@@ -37,7 +40,6 @@ template <const char *Name> void record()
 }
 
 #define SEAM_NAME(n) constexpr char n##_name[] = #n;
-SEAM_NAME(filepreferences_initclass)
 SEAM_NAME(unibrowser_communicator_shutdown)
 #undef SEAM_NAME
 
@@ -66,7 +68,6 @@ protected:
     void SetUp() override
     {
         saved_ = g_startup_seams;
-        FILL(filepreferences_initclass);
         FILL(unibrowser_communicator_shutdown);
     }
     void TearDown() override { g_startup_seams = saved_; }
@@ -77,9 +78,11 @@ protected:
 TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
-              (std::vector<std::string>{"filepreferences_initclass"}))
-        << "the stub library's binding and the debugger's stack classes are no seams: the shell calls the API "
-           "layer and the console directly";
+              (std::vector<std::string>{}))
+        << "the stub library's binding, the file-preferences window classes and the debugger's stack classes are "
+           "no seams: the shell calls the API layer, the windows and the console directly";
+    EXPECT_NE(class_findbyname(csym_nobox, gensym("filepreferences")), nullptr);
+    EXPECT_NE(class_findbyname(csym_box, gensym("fpviewer")), nullptr);
     // The console's shutdown is no seam: the shell calls the console, a layer below it, directly; so are the
     // legacy box colours' start and the swatches' shutdown, of layers below the shell.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,

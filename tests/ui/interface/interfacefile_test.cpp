@@ -3,6 +3,8 @@
 // target's class, or is one whose handler a later piece of work builds (the table below names which).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
@@ -18,6 +20,8 @@
 #include "postcapture.h"
 #include "ui/interface/interface.h"
 #include "ui/services/menus/PlixMenuModel.h"
+#include "ui/windows/conflicts/resolveconflicts.h"
+#include "ui/windows/filepreferences/filepreferences.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -230,6 +234,13 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     // commands of the console's toolbars.
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
+    // So have the file preferences and conflict windows' views: their editors take their toolbars' commands.
+    filepreferences_initclass();
+    resolveconflicts_initclass();
+    std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
+                                       class_findbyname(csym_nobox, gensym("resolveconflicts"))};
+    ASSERT_NE(owners[1], nullptr);
+    ASSERT_NE(owners[2], nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
         auto it = t.find(s);
         return it != t.end() && it->second;
@@ -242,7 +253,9 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
         else if (c->c_target == csym_owner)
             has = handled(view, name) || handled(patcher, name) ||
                   // (the console's own commands; an editing command it takes too still waits for the patchers')
-                  (!s_later.count(name) && class_fastmess(console, c->c_name) != nullptr);
+                  (!s_later.count(name) && std::any_of(owners.begin(), owners.end(), [&](plixclass *o) {
+                      return class_fastmess(o, c->c_name) != nullptr;
+                  }));
         else if (c->c_target == csym_window)
             has = class_fastmess(wind, c->c_name) != nullptr;
         else if (c->c_target == csym_menubar)   // a patcher's menu bar: its receiver takes every command
