@@ -186,7 +186,8 @@ typedef struct appobject_seams {
     /* the number of wiretaps. Empty: 0. */
     long (*wiretap_count)(void);
     /* the debugger's commands ("traceenable", "tracedisable", "tracestep", "tracecontinue", "traceabort",
-       "tracepause", "traceautostep" with its number, "removeallwiretaps"). Empty: posts "<command>: not available
+       "tracepause", "traceautostep" with its number, "removeallwiretaps") and its windows ("showwiretaps" and
+       "showwatchpoints" open the Watchpoint List, "showclue" the Clue Window). Empty: posts "<command>: not available
        yet". */
     void (*msg_debug_command)(symbol *command, long arg);
     /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0. */
