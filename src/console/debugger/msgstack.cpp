@@ -6,6 +6,7 @@
 */
 #include "console/debugger/msgstack.h"
 
+#include "console/clue/jclue.h"
 #include "console/debugger/tapwindow.h"
 #include "console/debugger/wiretap.h"
 #include "console/objectshow.h"
@@ -814,6 +815,8 @@ void msg_debug_command(symbol *command, long arg)
         wiretap_removeall();
     else if (!std::strcmp(c, "showwiretaps") || !std::strcmp(c, "showwatchpoints"))
         tapcontroller_show();
+    else if (!std::strcmp(c, "showclue"))
+        jclue_show();
 }
 
 PLIX_EXTERN_C_END

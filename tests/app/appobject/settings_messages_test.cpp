@@ -310,9 +310,9 @@ TEST_F(SettingsMessagesTest, SetDialogPathRemembersAFolderAndRefusesWhatIsNone)
     fileutils_cleardialogpaths();
 }
 
-// The watchpoints window's two messages reach the debugger's command slot, which opens the window; without
-// the debugger they say so rather than doing nothing.
-TEST_F(SettingsMessagesTest, WatchpointWindowMessagesReachTheDebuggerOrSayItIsMissing)
+// The watchpoints window's two messages and the clue window's reach the debugger's command slot, which opens
+// the windows; without the debugger they say so rather than doing nothing.
+TEST_F(SettingsMessagesTest, DebuggingWindowMessagesReachTheDebuggerOrSayItIsMissing)
 {
     const appobject_seams saved = g_appobject_seams;
     SeamCalls calls;
@@ -322,7 +322,8 @@ TEST_F(SettingsMessagesTest, WatchpointWindowMessagesReachTheDebuggerOrSayItIsMi
     };
     appsend("showwiretaps");
     appsend("showwatchpoints");
-    EXPECT_EQ(calls.got, (Lines{"showwiretaps 0", "showwatchpoints 0"}));
+    appsend("showclue");
+    EXPECT_EQ(calls.got, (Lines{"showwiretaps 0", "showwatchpoints 0", "showclue 0"}));
     g_appobject_seams.msg_debug_command = g_appobject_seams_defaults.msg_debug_command;
     g_seamcalls = nullptr;
     {
