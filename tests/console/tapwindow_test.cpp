@@ -147,10 +147,9 @@ TEST_F(TapWindowTest, CellsShowTheSenderPatcherValueCountAndHistory)
     ASSERT_EQ(jpatchline_addwiretap(c12, 0, WIRETAP_WATCH), PLIX_ERR_NONE);
     makeViewer();
     ASSERT_FALSE(HasFatalFailure());
-    symbol *title = jpatcher_get_title(p);
-    ASSERT_NE(title, nullptr);
     EXPECT_EQ(text("classname", c12), "trigger");
-    EXPECT_EQ(text("patchername", c12), title->s_name);
+    // The fixture's patcher has no title of its own: it goes by its name, its file's without the extension.
+    EXPECT_EQ(text("patchername", c12), "debugchain");
     EXPECT_EQ(text("value", c12), "");
     EXPECT_EQ(text("count", c12), "0");
     trace_enable(1);

@@ -181,7 +181,11 @@ t_tapdisplay *tapdisplay_new(t_tapviewer *viewer, t_wiretap *w)
         return nullptr;
     x->viewer = viewer;
     x->wiretap = w;
-    symbol *title = w && w->patcher ? jpatcher_get_title(reinterpret_cast<t_jpatcher *>(w->patcher)) : nullptr;
+    // A patcher without a title of its own goes by its name, as its window does.
+    auto *p = w ? reinterpret_cast<t_jpatcher *>(w->patcher) : nullptr;
+    symbol *title = p ? jpatcher_get_title(p) : nullptr;
+    if (p && (!title || !title->s_name[0]))
+        title = jpatcher_get_name(p);
     x->patchertitle = title ? title : csym_emptyname;
     object_register(csym_nobox, symbol_unique(), x);
     if (w && object_attach_byptr(x, w) != PLIX_ERR_NONE)
