@@ -12,6 +12,7 @@
 #include "console/debugger/tapwindow.h"
 #include "console/debugger/wiretap.h"
 #include "data/boxtext/boxtext.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -249,6 +250,36 @@ TEST_F(TapWindowTest, TheBadgeMenuResetsClearsTogglesAndRemoves)
     ASSERT_EQ(jpatchercontroller_undo(controller), PLIX_ERR_NONE);
     EXPECT_NE(c12->l_wiretap, nullptr);
     EXPECT_EQ(jdataview_getnumrows(dv()), 1) << "the watchpoint undone back gets its row again";
+}
+
+// Saved column widths come from a file: each is kept within its column's bounds, a column that cannot be
+// hidden shows whatever the file says, one that can is hidden by a width of 0.
+TEST_F(TapWindowTest, RestoredWidthsStayWithinEachColumnsBounds)
+{
+    makeViewer();
+    ASSERT_FALSE(HasFatalFailure());
+    t_dictionary *d = dictionary_new();
+    ASSERT_NE(d, nullptr);
+    struct Case {
+        const char *col;
+        t_atom_long saved;
+        long width;
+        bool visible;
+    } cases[] = {{"number", 200, 22, true},          {"action", 1000000000000LL, 80, true},
+                 {"classname", 100, 100, true},      {"patchername", 49, 50, true},
+                 {"value", 0, 75, true},             {"count", 0, 60, false},
+                 {"history", -40, 30, true}};
+    for (const Case &k : cases)
+        dictionary_appendlong(d, gensym(k.col), k.saved);
+    dictionary_appendlong(d, gensym("nosuchcolumn"), 5);
+    tapviewer_restorewidths(viewer, d);
+    object_free(d);
+    for (const Case &k : cases) {
+        t_jcolumn *c = jdataview_getnamedcolumn(dv(), gensym(k.col));
+        ASSERT_NE(c, nullptr) << k.col;
+        EXPECT_EQ(jcolumn_getwidth(c), k.width) << k.col;
+        EXPECT_EQ(jcolumn_getvisible(c) != 0, k.visible) << k.col;
+    }
 }
 
 // Badge colours by flags.

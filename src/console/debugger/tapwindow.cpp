@@ -815,11 +815,31 @@ object *tapcontroller_show(void)
         return nullptr;
     t_tapviewer *v = viewer_of(x->viewer);
     if (!jpatcher_get_firstview(x->patcher) && x->widths && v && v->dv)
-        jdataview_restorecolumnwidths(v->dv, x->widths);
+        tapviewer_restorewidths((object *)v, x->widths);
     object_method(x->patcher, csym_vis);
     if (object *view = jpatcher_get_firstview(x->patcher))
         object_attr_setobj(view, sym("owner"), &x->ob);
     return &x->ob;
+}
+
+void tapviewer_restorewidths(object *viewer, struct _dictionary *widths)
+{
+    t_tapviewer *v = viewer ? viewer_of(viewer) : nullptr;
+    if (!v || !v->dv || !widths)
+        return;
+    jdataview_restorecolumnwidths(v->dv, widths);
+    // The widths come from a file: each column stays within its own bounds, and one that cannot be hidden
+    // shows whatever the file says.
+    for (t_atom_long i = 0; i < jdataview_getnumcolumns(v->dv); i++) {
+        t_jcolumn *c = jdataview_getnthcolumn(v->dv, i);
+        if (!c)
+            continue;
+        if (!jcolumn_gethideable(c) && !jcolumn_getvisible(c))
+            jcolumn_setvisible(c, 1);
+        const long w = jcolumn_getwidth(c), lo = jcolumn_getminwidth(c), hi = jcolumn_getmaxwidth(c);
+        if (w < lo || w > hi)
+            jcolumn_setwidth(c, std::max(lo, std::min(w, hi)));
+    }
 }
 
 void tapcontroller_redraw(void)

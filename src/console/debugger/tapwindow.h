@@ -19,6 +19,7 @@ PLIX_EXTERN_C_BEGIN
 
 struct _wiretap;
 struct _jdataview;
+struct _dictionary;
 
 /* The action menu's flags by item: none, watch, break, break/watch, print. */
 #define TAPVIEWER_ACTIONS 5
@@ -41,6 +42,9 @@ void tapviewer_badgecolor(long flags, t_jrgba *out);
    index, or -1 past the menu. */
 long tapviewer_actionindex(long flags);
 long tapviewer_actionflags(long index);
+/* Restores saved column widths into the viewer's data view (they come from a file): each width kept within its
+   column's bounds, the columns that cannot be hidden shown. */
+void tapviewer_restorewidths(object *viewer, struct _dictionary *widths);
 /* Takes the row's watchpoint off its cord as one undoable "Remove Watchpoint" step. */
 void tapdisplay_remove(object *row);
 
