@@ -1,7 +1,7 @@
 // The built application's clue window with real input, end to end: View > Clue Window opens it; the pointer
 // resting on a box with an annotation shows that text in it on the background of a user's own text, and
 // leaving the box empties it; the pointer resting on a row of a menu shows that command's clue on the
-// background of the system's texts. The fixture "clue" holds "t b" at 40 40 (120 wide) annotated, and "print
+// background of the system's texts, and on a column header of the Watchpoint List that column's. The fixture "clue" holds "t b" at 40 40 (120 wide) annotated, and "print
 // clued" at 220 120. Every wait is on a condition, each bounded; the pictures are kept in the build tree.
 #include <gtest/gtest.h>
 
@@ -131,6 +131,56 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
     })) << "the command's clue is not shown (app_clue.ppm): " << seen.ground << " " << seen.text << "\n"
         << app.output();
     tapKey(XK_Escape);
+    // The pointer on a column header of the Watchpoint List: that column's clue; off the list, none.
+    ASSERT_TRUE(waitFor([&] { return popups(16).empty(); })) << "the menu stayed open";
+    ASSERT_TRUE(movePointer(w, 300, top + 220)) << "the pointer never reached the canvas";
+    ASSERT_TRUE(waitFor([&] {
+        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
+        return seen.ground > 2000 && seen.text == 0;
+    })) << "the command's clue stayed after the menu closed (app_clue.ppm)\n" << app.output();
+    constexpr size_t kWatchpointListRow = 16;
+    ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kWatchpointListRow, "app_clue_viewmenu2.ppm")) << app.output();
+    const Window list = shownWindow("Watchpoints");
+    ASSERT_NE(list, 0u) << "no window titled Watchpoints" << describeTopWindows() << "\n" << app.output();
+    ASSERT_TRUE(waitFor([&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XTranslateCoordinates(display, list, DefaultRootWindow(display), 0, 0, &x, &y, &child) && y >= 500)
+            return true;
+        XMoveWindow(display, list, 120, 520);
+        XSync(display, False);
+        return false;
+    })) << "the list never moved";
+    // The header: the first light row below the list's grey menu bar, at its left edge where no title is
+    // drawn; the "Count" column from 22 + 50 + 75 + 75 + 75 = 297 to 357.
+    int headerY = -1;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(list);
+        if (!img)
+            return false;
+        bool bar = false;
+        for (int y = 0; y < img->height && headerY < 0; ++y) {
+            const bool light = luminance(XGetPixel(img, 4, y)) > 215;
+            if (!light)
+                bar = true;
+            else if (bar)
+                headerY = y + 10;
+        }
+        keepPicture(img, "app_clue_list.ppm");
+        XDestroyImage(img);
+        return headerY > 0;
+    })) << "no header found in the list (app_clue_list.ppm)";
+    ASSERT_TRUE(movePointer(list, 320, headerY)) << "the pointer never reached the header";
+    EXPECT_TRUE(waitFor([&] {
+        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
+        return seen.ground > 2000 && seen.text > 30;
+    })) << "the column's clue is not shown (app_clue.ppm): " << seen.ground << " " << seen.text << "\n"
+        << app.output();
+    ASSERT_TRUE(movePointer(w, 300, top + 220)) << "the pointer never left the list";
+    EXPECT_TRUE(waitFor([&] {
+        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
+        return seen.ground > 2000 && seen.text == 0;
+    })) << "the column's clue stayed after the pointer left (app_clue.ppm)\n" << app.output();
 }
 
 } // namespace
