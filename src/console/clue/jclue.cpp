@@ -340,6 +340,7 @@ t_plixerr pref_setrect(void *, void *, long ac, atom *av)
         s_jclue_defrect[i] = atom_getfloat(av + i);
     s_jclue_defrect[2] = std::max(50.0, s_jclue_defrect[2]);
     s_jclue_defrect[3] = std::max(50.0, s_jclue_defrect[3]);
+    assert(s_jclue_defrect[2] >= 50 && s_jclue_defrect[3] >= 50 && "the window is never smaller than 50 by 50");
     return PLIX_ERR_NONE;
 }
 

@@ -146,6 +146,13 @@ void tapdisplay_free(t_tapdisplay *x)
     x->wiretap = nullptr;
 }
 
+/* The viewer's invariant: its data view shows exactly the rows of its list. */
+void check_rows(t_tapviewer *v)
+{
+    assert(!v->dv || !v->rows || jdataview_getnumrows(v->dv) == linklist_getsize(v->rows));
+    (void)v;
+}
+
 void tapviewer_notify_freed(t_tapviewer *v, t_tapdisplay *row)
 {
     if (v->dv)
@@ -153,6 +160,7 @@ void tapviewer_notify_freed(t_tapviewer *v, t_tapdisplay *row)
     if (v->rows)
         linklist_chuckobject(v->rows, row);
     object_free(row);
+    check_rows(v);
 }
 
 void *tapdisplay_notify(t_tapdisplay *x, symbol *, symbol *msg, void *sender, void *data)
@@ -881,6 +889,7 @@ void tapviewer_addwiretap(struct _wiretap *w, object *viewer)
     linklist_append(v->rows, r);
     if (v->dv)
         jdataview_addrow(v->dv, r);
+    check_rows(v);
 }
 
 object *tapviewer_rowof(object *viewer, struct _wiretap *w)
