@@ -37,6 +37,17 @@ add_custom_target(plix_winners ALL DEPENDS "${PLIX_WINNERS_BUILT}")
 add_dependencies(plix-app plix_winners)
 install(FILES "${PLIX_WINNERS_FILE}" DESTINATION share/plix/resources/interfaces)
 
+# The clue window's texts: a short help text per menu command, per column of the watchpoints window and per
+# patcher element, read from the same "interfaces" folder.
+set(PLIX_CLUES_FILE "${PROJECT_SOURCE_DIR}/resources/plixclues.json")
+set(PLIX_CLUES_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/plixclues.json")
+add_custom_command(OUTPUT "${PLIX_CLUES_BUILT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_CLUES_FILE}" "${PLIX_CLUES_BUILT}"
+  DEPENDS "${PLIX_CLUES_FILE}" VERBATIM)
+add_custom_target(plix_clues ALL DEPENDS "${PLIX_CLUES_BUILT}")
+add_dependencies(plix-app plix_clues)
+install(FILES "${PLIX_CLUES_FILE}" DESTINATION share/plix/resources/interfaces)
+
 # The pictures of a resources folder (resources/<folder>/*.svg), copied into the folder of that name inside the
 # "interfaces" folder by the target <target>, which the application depends on.
 function(plix_interface_pictures folder target)

@@ -89,9 +89,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "c_qnew", "objects", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_appobject_seams.jclue_writetext != g_appobject_seams_defaults.jclue_writetext) {
+    if (g_appobject_seams.jclue_writetext == g_appobject_seams_defaults.jclue_writetext) {
         n++;
-        report(context, "appobject_seams", "jclue_writetext", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appobject_seams", "jclue_writetext", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appobject_seams.plixwindowcontroller_clearall == g_appobject_seams_defaults.plixwindowcontroller_clearall) {
         n++;
@@ -1649,13 +1649,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jm_commandseams", "jmenu_showcmdclue", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jm_commandseams.jclue_clear != g_jm_commandseams_defaults.jclue_clear) {
+    if (g_jm_commandseams.jclue_clear == g_jm_commandseams_defaults.jclue_clear) {
         n++;
-        report(context, "jm_commandseams", "jclue_clear", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "jclue_clear", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jm_commandseams.jclue_writemessage != g_jm_commandseams_defaults.jclue_writemessage) {
+    if (g_jm_commandseams.jclue_writemessage == g_jm_commandseams_defaults.jclue_writemessage) {
         n++;
-        report(context, "jm_commandseams", "jclue_writemessage", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jm_commandseams", "jclue_writemessage", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jm_commandseams.jmenu_inhibitupdates == g_jm_commandseams_defaults.jmenu_inhibitupdates) {
         n++;
@@ -2133,13 +2133,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jdataview_seams", "dataviewcomponent_new", "ui/dataview", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jdataview_seams.jclue_writemessage != g_jdataview_seams_defaults.jclue_writemessage) {
+    if (g_jdataview_seams.jclue_writemessage == g_jdataview_seams_defaults.jclue_writemessage) {
         n++;
-        report(context, "jdataview_seams", "jclue_writemessage", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jdataview_seams", "jclue_writemessage", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_jdataview_seams.jclue_clear != g_jdataview_seams_defaults.jclue_clear) {
+    if (g_jdataview_seams.jclue_clear == g_jdataview_seams_defaults.jclue_clear) {
         n++;
-        report(context, "jdataview_seams", "jclue_clear", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "jdataview_seams", "jclue_clear", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jdataview_seams.fontpanel_getinstance == g_jdataview_seams_defaults.fontpanel_getinstance) {
         n++;

@@ -4,6 +4,7 @@
 ** the application object's "tinge" and "showtinge" reach the boxes, and the patcher interface's start-up
 ** makes the console; the help of a class opens its help patcher.
 */
+#include "console/clue/jclue.h"
 #include "console/console_startup.h"
 #include "console/debugger/msgstack.h"
 #include "console/debugger/plixdebug.h"
@@ -22,6 +23,7 @@
 #include "patcher/editing/edits/boxes.h"
 #include "patcher/document/seams.h"
 #include "patcher/patcher_document.h"
+#include "patcher/dataview/jdataview.h"
 #include "patcher/document/jpatcher_apiinit.h"
 
 #include <cassert>
@@ -54,6 +56,17 @@ static void console_fill_debugger_seams()
     (void)err;
 }
 
+/* The clue window: what the interface writes into it. */
+static void console_fill_clue_seams()
+{
+    g_appobject_seams.jclue_writetext = jclue_writetext;
+    g_jdataview_seams.jclue_writemessage = jclue_writemessage;
+    g_jdataview_seams.jclue_clear = jclue_clear;
+    const t_plixerr err = jpatcher_api_fill("jclue_initclass", jclue_initclass);
+    assert(err == PLIX_ERR_NONE);
+    (void)err;
+}
+
 extern "C" void console_fill_kernel_seams(void)
 {
     g_kernel_consoleseams.poststring = object_poststring;
@@ -69,4 +82,5 @@ extern "C" void console_fill_kernel_seams(void)
     assert(err == PLIX_ERR_NONE);
     (void)err;
     console_fill_debugger_seams();
+    console_fill_clue_seams();
 }

@@ -5,6 +5,7 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "console/console_seams.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 

@@ -10,6 +10,7 @@
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
+#include "console/clue/jclue.h"
 #include "devices/net/plixserver.h"
 #include "files/async/asyncfile.h"
 #include "files/collectives/collectives.h"
@@ -77,6 +78,11 @@ extern "C" void shell_fill_seams(void)
         jm.interface_gettopwindow = jmenu_activewindow;
     if (jm.jmenu_showcmdclue == jmd.jmenu_showcmdclue)
         jm.jmenu_showcmdclue = [](long id) { jmenu_showcmdclue(id); };
+    // The clue window the interface writes into.
+    if (jm.jclue_clear == jmd.jclue_clear)
+        jm.jclue_clear = jclue_clear;
+    if (jm.jclue_writemessage == jmd.jclue_writemessage)
+        jm.jclue_writemessage = jclue_writemessage;
     if (jm.jmenu_inhibitupdates == jmd.jmenu_inhibitupdates)
         jm.jmenu_inhibitupdates = jmenu_inhibitupdates;
     if (g_files_usageseams.menu_clearenums == g_files_usageseams_defaults.menu_clearenums)

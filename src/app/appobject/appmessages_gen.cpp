@@ -428,7 +428,7 @@ const t_appmessage g_appmessages[] = {
     {"editcolors", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
     {"filepreferences", PLIX_METHOD(plix_filepreferences), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_filepreferences"},
     {"defaults", PLIX_METHOD(plix_ignore), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_ignore"},
-    {"showclue", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"showclue", PLIX_METHOD(plix_showclue), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showclue"},
     {"showdoc", PLIX_METHOD(plix_showdoc), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showdoc"},
     {"opendoc", PLIX_METHOD(plix_showdoc), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showdoc"},
     {"openweb", PLIX_METHOD(plix_showweb), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_showweb"},

@@ -127,7 +127,7 @@ typedef struct appobject_seams {
        only message, "anything", makes objects by name through newload. */
     void (*c_qnew)(void);
     /* jclue_writetext: shows a headline and a text in the clue window (user-text flag, or -1 to keep the window's
-       colouring). Empty: nothing is shown. (not built yet: console) */
+       colouring). Empty: nothing is shown. */
     void (*jclue_writetext)(long usertext, const char *headline, const char *text);
     /* plixwindowcontroller_clearall: clears the console ("clearplixwindow"); any thread, the clear itself on the
        main thread. Empty: nothing is cleared. */
@@ -186,7 +186,8 @@ typedef struct appobject_seams {
     /* the number of wiretaps. Empty: 0. */
     long (*wiretap_count)(void);
     /* the debugger's commands ("traceenable", "tracedisable", "tracestep", "tracecontinue", "traceabort",
-       "tracepause", "traceautostep" with its number, "removeallwiretaps"). Empty: posts "<command>: not available
+       "tracepause", "traceautostep" with its number, "removeallwiretaps") and its windows ("showwiretaps" and
+       "showwatchpoints" open the Watchpoint List, "showclue" the Clue Window). Empty: posts "<command>: not available
        yet". */
     void (*msg_debug_command)(symbol *command, long arg);
     /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0. */
@@ -471,6 +472,7 @@ void plix_extrabyname(t_plix *x, symbol *s, long ac, atom *av);
 void *plix_listextras(t_plix *x, void *menu, void *owner);
 void *plix_listextras_packages(t_plix *x, void *menu, void *owner);
 void *plix_refreshmenu(t_plix *x, symbol *command);
+void plix_showclue(t_plix *x, symbol *s, long ac, atom *av);
 /* Search path, file kinds, formats and names */
 void plix_dumppathcache(t_plix *x);
 void plix_pathtest(t_plix *x, symbol *a1, t_atom_long a2);

@@ -438,8 +438,20 @@ void plix_refgen(t_plix *, symbol *, long, atom *) {}
 void plix_ref_generate(t_plix *, symbol *, long, atom *) {}
 void plix_showdebugger(t_plix *, symbol *, long, atom *) {}
 void plix_showmatrixprobe(t_plix *, symbol *, long, atom *) {}
-void plix_showwiretaps(t_plix *, symbol *, long, atom *) {}
-void plix_showwatchpoints(t_plix *, symbol *, long, atom *) {}
+void plix_showwiretaps(t_plix *, symbol *s, long, atom *)
+{
+    g_appobject_seams.msg_debug_command(s, 0);
+}
+
+void plix_showwatchpoints(t_plix *, symbol *s, long, atom *)
+{
+    g_appobject_seams.msg_debug_command(s, 0);
+}
+
+void plix_showclue(t_plix *, symbol *s, long, atom *)
+{
+    g_appobject_seams.msg_debug_command(s, 0);
+}
 void plix_db_filter(t_plix *, symbol *, long, atom *) {}
 void plix_db_flushorphans(t_plix *, symbol *, long, atom *) {}
 void plix_db_object_addinternal(t_plix *, symbol *, long, atom *) {}

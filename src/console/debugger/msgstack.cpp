@@ -6,6 +6,8 @@
 */
 #include "console/debugger/msgstack.h"
 
+#include "console/clue/jclue.h"
+#include "console/debugger/tapwindow.h"
 #include "console/debugger/wiretap.h"
 #include "console/objectshow.h"
 #include "app/appobject/appobject.h"
@@ -811,6 +813,10 @@ void msg_debug_command(symbol *command, long arg)
         msg_debug_setautostep(arg);
     else if (!std::strcmp(c, "removeallwiretaps"))
         wiretap_removeall();
+    else if (!std::strcmp(c, "showwiretaps") || !std::strcmp(c, "showwatchpoints"))
+        tapcontroller_show();
+    else if (!std::strcmp(c, "showclue"))
+        jclue_show();
 }
 
 PLIX_EXTERN_C_END

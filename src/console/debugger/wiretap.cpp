@@ -6,6 +6,7 @@
 #include "console/debugger/wiretap.h"
 
 #include "console/debugger/msgstack.h"
+#include "console/debugger/tapwindow.h"
 #include "console/dictionary_text.h"
 #include "console/postrow.h"
 #include "data/dictobj.h"
@@ -184,6 +185,7 @@ void wiretap_initclass(void)
         class_register(csym_nobox, c);
         s_wiretap_class = c;
         std::memset(s_wiretap_ids, 0, sizeof s_wiretap_ids);
+        tapcontroller_initclass();
     }
     if (!s_wiretap_list) {
         s_wiretap_list = linklist_new();
@@ -238,6 +240,7 @@ t_wiretap *wiretap_new(struct outlet *outlet, object *sender, object *receiver, 
         cord->l_wiretapflags = flags;
     object_register(csym_nobox, symbol_unique(), x);
     linklist_insert_sorted(s_wiretap_list, x, wiretap_checkinsert);
+    tapviewer_addwiretap(x, nullptr);
     return x;
 }
 
@@ -247,7 +250,16 @@ void wiretap_setflags(t_wiretap *x, long flags)
         return;
     flags &= WIRETAP_WATCH | WIRETAP_BREAK | WIRETAP_POST;
     outlet_addmonitor(x->outlet, &x->ob, x->destination, csym_monitor, flags);
+    const bool changed = x->flags != (int32_t)flags;
     x->flags = (int32_t)flags;
+    if (changed) {
+        // The class's attribute, found once: the watchpoints window's rows listen for it.
+        static object *attr = nullptr;
+        if (!attr)
+            attr = object_attr_get(x, gensym("flags"));
+        if (attr)
+            object_notify(x, csym_attr_modified, attr);
+    }
     if (x->cord) {
         x->cord->l_wiretapflags = flags;
         if (x->cord->l_patcher)
@@ -376,6 +388,7 @@ struct _linklist *wiretap_list(void)
 
 void wiretap_redraw(void)
 {
+    tapcontroller_redraw();
     if (!s_wiretap_list)
         return;
     const long n = (long)linklist_getsize(s_wiretap_list);

@@ -230,9 +230,9 @@ typedef struct jdataview_seams {
        view that contains it once handed over, never to the model. Empty: posts "jdataview_patchervis: not available
        yet" and makes none (the model keeps no view). */
     JDataViewView *(*dataviewcomponent_new)(t_jdataview *model);
-    /* shows the clue-window text kept for the key of the category. Empty: nothing. (not built yet: console) */
+    /* shows the clue-window text kept for the key of the category. Empty: nothing. */
     void (*jclue_writemessage)(const char *category, const char *key);
-    /* clears the clue window. Empty: nothing. (not built yet: console) */
+    /* clears the clue window. Empty: nothing. */
     void (*jclue_clear)(void);
     /* the font panel object, which answers "set" (count, objects, view) and "show". Empty: null (the font panel is
        not updated). */

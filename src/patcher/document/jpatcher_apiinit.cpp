@@ -95,6 +95,7 @@ t_jpatcher_api_row s_apiinit_rows[] = {
     ROW(10, "markup_initclass", "m4"),
     ROW(10, "dictionaryview_initclass", "b02"),
     ROW(10, "helpover_initclass", "m4"),
+    ROW(10, "jclue_initclass", "m3"),
     ROW(10, "draglist_initclass", "b11"),
     // 11. toolbar items and browser parts
     ROW(11, "toolbarmeterslider_initclass", "w24"),

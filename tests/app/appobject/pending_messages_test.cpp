@@ -30,7 +30,7 @@ const char *const kPending[] = {
     "dspstatus", "exportobjects", "findertest",
     "html_ref", "htmlref", "midisetup", "newobj_border",
     "oblist", "openlesson", "plixpat_to_plixsnip",
-    "showclue", "showtour",
+    "showtour",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)

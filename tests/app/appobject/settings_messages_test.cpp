@@ -310,6 +310,30 @@ TEST_F(SettingsMessagesTest, SetDialogPathRemembersAFolderAndRefusesWhatIsNone)
     fileutils_cleardialogpaths();
 }
 
+// The watchpoints window's two messages and the clue window's reach the debugger's command slot, which opens
+// the windows; without the debugger they say so rather than doing nothing.
+TEST_F(SettingsMessagesTest, DebuggingWindowMessagesReachTheDebuggerOrSayItIsMissing)
+{
+    const appobject_seams saved = g_appobject_seams;
+    SeamCalls calls;
+    g_seamcalls = &calls;
+    g_appobject_seams.msg_debug_command = [](symbol *command, long arg) {
+        g_seamcalls->got.push_back(std::string(command ? command->s_name : "-") + " " + std::to_string(arg));
+    };
+    appsend("showwiretaps");
+    appsend("showwatchpoints");
+    appsend("showclue");
+    EXPECT_EQ(calls.got, (Lines{"showwiretaps 0", "showwatchpoints 0", "showclue 0"}));
+    g_appobject_seams.msg_debug_command = g_appobject_seams_defaults.msg_debug_command;
+    g_seamcalls = nullptr;
+    {
+        PostCapture cap;
+        appsend("showwatchpoints");
+        EXPECT_NE(cap.text().find("showwatchpoints: not available yet"), std::string::npos) << cap.text();
+    }
+    g_appobject_seams = saved;
+}
+
 TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)
 {
     struct Case {
@@ -342,8 +366,6 @@ TEST_F(SettingsMessagesTest, RetiredMessagesAreAcceptedSilently)
         {"refgen", {}},
         {"ref_generate", {}},
         {"showdebugger", {}},
-        {"showwiretaps", {}},
-        {"showwatchpoints", {}},
         {"showmatrixprobe", {}},
         {"db.filter", {S("x")}},
         {"db.flushorphans", {}},

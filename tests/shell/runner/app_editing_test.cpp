@@ -550,6 +550,119 @@ TEST_F(GuiAppWindowEditing, TheCordsMenuAddsABreakWatchpointWhoseBadgeShowsAndCt
     EXPECT_TRUE(undone) << "the watchpoint is still saved after Ctrl+Z:\n" << readFile(file) << "\n" << app.output();
 }
 
+/* The pixels of a window within 25 a channel of the colour, and the middle of the rows holding them (-1 when
+   none); -1 when the server gave no picture. The picture is kept under the name given. */
+int colourPixels(Display *display, Window win, int r0, int g0, int b0, const std::string &shot, int *midY = nullptr)
+{
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, win, &a))
+        return -1;
+    XImage *img = XGetImage(display, win, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+    if (!img)
+        return -1;
+    int n = 0, first = -1, last = -1;
+    for (int y = 0; y < img->height; ++y)
+        for (int x = 0; x < img->width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            const int r = (int)((p >> 16) & 0xff), g = (int)((p >> 8) & 0xff), b = (int)(p & 0xff);
+            if (std::abs(r - r0) <= 25 && std::abs(g - g0) <= 25 && std::abs(b - b0) <= 25) {
+                ++n;
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+    if (midY)
+        *midY = first < 0 ? -1 : (first + last) / 2;
+    keepPicture(img, shot);
+    XDestroyImage(img);
+    return n;
+}
+
+// The cord's menu puts a break watchpoint on the cord; View > Watchpoint List opens the list, whose row shows
+// the watchpoint's red badge; the row's action menu makes it a watch watchpoint, which the badge shows in
+// orange, and Ctrl+Z in the patcher's window brings the break back, which the row shows at once.
+TEST_F(GuiAppWindowEditing, TheWatchpointListShowsTheCordsWatchpointAndItsActionMenuChangesIt)
+{
+    openEditing();
+    if (HasFatalFailure())
+        return;
+    const int cordY = cordAt130();
+    ASSERT_GE(cordY, 0) << "no cord drawn across x = 130 (app_editing_nocord.ppm)";
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(130, cordY, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the cord" << describeTopWindows() << "\n" << app.output();
+    // Clear, Add Watchpoint, Add Break Watchpoint, Add Print Watchpoint, Remove Watchpoint.
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 2, "app_watchlist_cordmenu.ppm");
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    ASSERT_TRUE(waitFor([&] { return badgeRedPixels() >= 30; }))
+        << "no red badge on the cord (app_editing_badge.ppm):\n" << app.output();
+    // View: Edit Mode, Presentation, Zoom In, Zoom Out, Actual Size, Show Grid, Mappings, Search, Console
+    // Sidebar, Console, Clue Window, File Browser, Package Manager, Magnifier, Debugger Window, Watchpoints,
+    // Watchpoint List.
+    constexpr size_t kWatchpointListRow = 16;
+    ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kWatchpointListRow, "app_watchlist_viewmenu.ppm")) << app.output();
+    const Window list = shownWindow("Watchpoints");
+    ASSERT_NE(list, 0u) << "no window titled Watchpoints" << describeTopWindows() << "\n" << app.output();
+    // The badge of a break watchpoint: 221, 70, 82; of a watch watchpoint: 235, 161, 88.
+    int rowY = -1;
+    ASSERT_TRUE(waitFor([&] { return colourPixels(display, list, 221, 70, 82, "app_watchlist.ppm", &rowY) >= 40; }))
+        << "no red badge in the list (app_watchlist.ppm):\n" << app.output();
+    EXPECT_EQ(colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm"), 0) << "an orange badge already";
+    // Moved right of and below the patcher's window, as a user would, so that neither it nor the window of
+    // the patcher handed over to save covers the list (asked again while the window still settles).
+    ASSERT_TRUE(waitFor([&] {
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XTranslateCoordinates(display, list, DefaultRootWindow(display), 0, 0, &x, &y, &child) && x >= 660 &&
+            y >= 400)
+            return true;
+        XMoveWindow(display, list, 680, 420);
+        XSync(display, False);
+        return false;
+    })) << "the list never moved";
+    // The action cell, right of the 22-pixel number column, on the badge's row: its menu is none, watch,
+    // break, break/watch, print.
+    XImage *before = screenWithoutLastPopup();
+    const std::set<Window> shown = popups(16);
+    ASSERT_TRUE(click(list, 45, rowY)) << "the click on the action cell never reached the list";
+    Window actions = 0;
+    waitFor([&] {
+        for (Window p : popups(16))
+            if (!shown.count(p))
+                actions = p;
+        return actions != 0;
+    }, 10);
+    if (!actions)
+        XDestroyImage(before);
+    ASSERT_NE(actions, 0u) << "no menu opened on the action cell" << describeTopWindows() << "\n" << app.output();
+    bool closedByItself = false;
+    const ::testing::AssertionResult watched = chooseRowOfPopup(actions, before, std::chrono::steady_clock::now(), 1,
+                                                                "app_watchlist_actions.ppm", closedByItself);
+    XDestroyImage(before);
+    ASSERT_TRUE(watched) << app.output();
+    EXPECT_TRUE(waitFor([&] {
+        return colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm") >= 40 &&
+               colourPixels(display, list, 221, 70, 82, "app_watchlist.ppm") == 0;
+    })) << "the badge did not turn orange (app_watchlist.ppm):\n" << app.output();
+    const bool saved = waitFor([&] {
+        return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
+               occurrences(readFile(file), "\"watchpoint_flags\" : 1") == 1;
+    });
+    EXPECT_TRUE(saved) << "no watch watchpoint saved:\n" << readFile(file) << "\n" << app.output();
+    // Undo in the patcher's own window.
+    clickCanvas(300, 210);
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the patcher's window never held the keyboard";
+    ASSERT_TRUE(ctrlKey(XK_z));
+    EXPECT_TRUE(waitFor([&] {
+        return colourPixels(display, list, 221, 70, 82, "app_watchlist.ppm") >= 40 &&
+               colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm") == 0;
+    })) << "the row did not show the break again after Ctrl+Z (app_watchlist.ppm):\n" << app.output();
+}
+
 // A right-click on the empty canvas opens the canvas's menu at the pointer; its Paste puts what was copied
 // where the click was.
 TEST_F(GuiAppWindowEditing, ARightClickOnTheCanvasOpensItsMenuAtThePointerAndItsPastePastesThere)

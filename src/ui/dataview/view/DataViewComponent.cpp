@@ -99,6 +99,7 @@ void DataViewComponent::patchervis(object *view)
     auto &header = listBox->getHeader();
     header.setSize(header.getWidth(), roundi(jdataview_getcolumnheaderheight(dataView)));
     header.addListener(this);
+    header.addMouseListener(&headerClue, true);
 
     const bool stretch = jdataview_getautosizerightcolumn(dataView) != 0;
     if (auto *vp = listBox->getViewport())
@@ -127,8 +128,10 @@ void DataViewComponent::patcherinvis(object *view)
     if (canvas)
         canvas->removeComponentListener(this);
     canvas = nullptr;
-    if (listBox)
+    if (listBox) {
         listBox->getHeader().removeListener(this);
+        listBox->getHeader().removeMouseListener(&headerClue);
+    }
     obscuring(view, true);
     // Once let go the model may be freed at any time: the list box and its cells go now, so nothing that
     // paints or reacts from here on reaches the model.

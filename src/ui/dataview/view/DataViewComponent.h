@@ -288,6 +288,16 @@ private:
 
     t_jdataview *const dataView;
     object *patcherView = nullptr;
+    /* Writes the clue of the column header under the pointer (the client's answer to the model's header-hint
+       message: a class, an element and a flag, 1 to look the clue up) and clears it as the pointer leaves. */
+    struct HeaderClue : juce::MouseListener {
+        explicit HeaderClue(DataViewComponent &o) : owner(o) {}
+        void mouseMove(const juce::MouseEvent &e) override;
+        void mouseEnter(const juce::MouseEvent &e) override { mouseMove(e); }
+        void mouseExit(const juce::MouseEvent &e) override;
+        DataViewComponent &owner;
+        int shown = 0; /* the column whose clue shows; 0 none */
+    } headerClue{*this};
     std::unique_ptr<HierarchicalTableListBox> listBox;
     juce::Font font;
     symbol *fontName = nullptr;

@@ -210,6 +210,34 @@ juce::Rectangle<int> DataViewComponent::getSectionCellInfoButtonRect(void *s, in
     return infoButtonRect(tw, indent, w, h);
 }
 
+void DataViewComponent::HeaderClue::mouseMove(const juce::MouseEvent &e)
+{
+    if (!owner.listBox)
+        return;
+    auto &header = owner.listBox->getHeader();
+    const int id = header.getColumnIdAtX(e.getEventRelativeTo(&header).getPosition().x);
+    if (id == shown)
+        return;
+    shown = id;
+    symbol *msg = owner.dataView->columnheadercluemsg;
+    object *client = jdataview_getclient(owner.dataView);
+    symbol *cls = nullptr, *element = nullptr;
+    long flag = 0;
+    if (id > 0 && msg && client && zgetfn(client, msg))
+        object_method(client, msg, jdataview_id2colname(owner.dataView, id), &cls, &element, &flag);
+    if (flag == 1 && cls && element)
+        g_jdataview_seams.jclue_writemessage(cls->s_name, element->s_name);
+    else
+        g_jdataview_seams.jclue_clear();
+}
+
+void DataViewComponent::HeaderClue::mouseExit(const juce::MouseEvent &)
+{
+    if (shown != 0)
+        g_jdataview_seams.jclue_clear();
+    shown = 0;
+}
+
 void DataViewComponent::mouseEnteredSectionCell(void *s, int row, int columnId, const juce::MouseEvent &e)
 {
     t_jcolumn *column = jdataview_id2column(dataView, columnId);

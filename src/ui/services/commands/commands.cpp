@@ -6,6 +6,7 @@
 */
 #include "ui/services/commands/commands_private.h"
 
+#include "console/clue/jclue.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
@@ -535,9 +536,16 @@ void jmenu_showcmdclue(t_atom_long id)
         jcommand_showclue(c, nullptr);
 }
 
-void jcommand_showclue(t_jcommand *, const char *)
+void jcommand_showclue(t_jcommand *c, const char *deftext)
 {
-    // The clue window and its table of texts are not built yet: there is nothing to show a clue in.
+    // The command's clue from the clue table; without one, the caller's own text under the command's label.
+    if (!c || !c->c_name)
+        return;
+    const char *head = nullptr, *text = nullptr;
+    if (jclue_getmessage("commands", c->c_name->s_name, &head, &text) == 0)
+        jclue_writetext(0, head, text);
+    else if (deftext)
+        jclue_writetext(0, c->c_label ? c->c_label->s_name : c->c_name->s_name, deftext);
 }
 
 /* ---- Attributes ---- */

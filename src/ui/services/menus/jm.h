@@ -41,9 +41,9 @@ typedef struct jm_commandseams {
     void *(*interface_gettopwindow)(void);
     /* the clue of the command with that menu id. Empty: nothing. */
     void (*jmenu_showcmdclue)(long id);
-    /* clears the clue window. Empty: nothing. (not built yet: console) */
+    /* clears the clue window. Empty: nothing. */
     void (*jclue_clear)(void);
-    /* shows the clue-window text kept for the key of the category. Empty: nothing. (not built yet: console) */
+    /* shows the clue-window text kept for the key of the category. Empty: nothing. */
     void (*jclue_writemessage)(const char *category, const char *key);
     /* suspends interface-menu updates while set. Empty: nothing. */
     void (*jmenu_inhibitupdates)(long flag);
