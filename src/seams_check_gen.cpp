@@ -2155,7 +2155,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.refbarwindow_makeview != g_drawer_paneseams_defaults.refbarwindow_makeview) {
         n++;
-        report(context, "drawer_paneseams", "refbarwindow_makeview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "refbarwindow_makeview", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.plixwindowcontroller_drawer != g_drawer_paneseams_defaults.plixwindowcontroller_drawer) {
         n++;

@@ -32,6 +32,7 @@
 #include "ui/windows/colours/colorwell.h"
 #include "ui/windows/markup/markup.h"
 #include "ui/windows/refbar/refbar.h"
+#include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/datacells_seams.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
@@ -120,6 +121,7 @@ extern "C" void ui_windows_startup(void)
     colorwell_initclass();
     markup_initclass();
     refbar_initclass();
+    refbarwindow_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;

@@ -18,6 +18,7 @@
 #include "postcapture.h"
 #include "ui/interface/interface.h"
 #include "ui/services/menus/PlixMenuModel.h"
+#include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -230,6 +231,10 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     // commands of the console's toolbars.
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
+    // So has the reference sidebar's view: the sidebar takes the commands of its toolbar.
+    refbarwindow_initclass();
+    plixclass *refbar = class_findbyname(csym_nobox, gensym("refbarwindow"));
+    ASSERT_NE(refbar, nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
         auto it = t.find(s);
         return it != t.end() && it->second;
@@ -242,7 +247,8 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
         else if (c->c_target == csym_owner)
             has = handled(view, name) || handled(patcher, name) ||
                   // (the console's own commands; an editing command it takes too still waits for the patchers')
-                  (!s_later.count(name) && class_fastmess(console, c->c_name) != nullptr);
+                  (!s_later.count(name) && (class_fastmess(console, c->c_name) != nullptr ||
+                                            class_fastmess(refbar, c->c_name) != nullptr));
         else if (c->c_target == csym_window)
             has = class_fastmess(wind, c->c_name) != nullptr;
         else if (c->c_target == csym_menubar)   // a patcher's menu bar: its receiver takes every command

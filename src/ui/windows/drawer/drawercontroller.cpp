@@ -19,6 +19,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/SidebarSeams.h"
@@ -378,12 +379,15 @@ void drawercontroller_reference(object *controller)
     // 1.
     x->d_activeviewname = s_titles[tabReference];
     object *tab = currenttabview(x);
-    // 2. With a selection, the first selected object's help name (none is known yet); without, the file name
-    //    of the owner's patcher without its suffix.
+    // 2. With a selection, the first selected object's class name (its help file is filed under it); without,
+    //    the file name of the owner's patcher without its suffix.
     std::string name;
     long ac = 0;
     atom *av = nullptr;
     const bool selection = tab && object_attr_getvalueof(tab, csym_selectedboxes, &ac, &av) == PLIX_ERR_NONE && ac > 0;
+    if (selection && atom_gettype(av) == A_OBJ && atom_getobj(av))
+        if (object *o = jbox_getobject((t_jbox *)atom_getobj(av)))
+            name = object_classname(o)->s_name;
     sysmem_freeptr(av);
     if (!selection && ownerview(x)) {
         t_jpatcher *p = ownerview(x)->v_patcher;

@@ -1,0 +1,310 @@
+// The reference sidebar in a real patcher window's drawer, with real input: a box selected by a click shows its
+// reference (the digest in the title line, the description's links in the link colour on the screen), a click
+// on a details link goes to that page, back and forward walk the history, the search bar's text filters the
+// list, and selecting another box follows it. The details' command links stay inert; the sidebar and its
+// documentation patcher free each other once in either order.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "postcapture.h"
+#include "ui/colours_near.h"
+#include "ui/externals_path.h"
+#include "ui/scoped_theme_colour.h"
+
+#include "files/files.h"
+#include "files/refpages/classinfo.h"
+#include "files/search/search.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/drawer/drawercontroller.h"
+#include "ui/windows/markup/HypertextComponent.h"
+#include "ui/windows/markup/MarkupComponent.h"
+#include "ui/windows/markup/markup.h"
+#include "ui/windows/refbar/refbar.h"
+#include "ui/windows/refbar/refbarwindow.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <string>
+
+namespace RefbarWindowGui_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+
+const char k_panel[] = R"(<refpage>
+  <digest>Draw a framed area</digest>
+  <description>A plain area behind other boxes. Words go in a <o>comment</o>.</description>
+  <attributes><entry name="rounded" digest="Corner radius"/></attributes>
+  <seealsos><entry name="comment" digest="One line of text"/></seealsos>
+</refpage>
+)";
+const char k_comment[] = R"(<refpage>
+  <digest>Show one line of text</digest>
+  <description>Plain words.</description>
+  <methods><entry name="set" digest="Replace the text"/></methods>
+</refpage>
+)";
+
+const juce::Colour k_link(0xffd02020), k_ink(0xff2050c0);
+
+class GuiRefbarWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        ui_test_externals_on_searchpath();
+    }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        refbar_initclass();
+        markup_initclass();
+        refbarwindow_initclass();
+        drawercontroller_initclass();
+        drawercontroller_fillseams();
+        refpage_classinfo_invalidate();
+        folder = juce::File::createTempFile("refbarwindowpages");
+        ASSERT_TRUE(folder.createDirectory());
+        ASSERT_TRUE(folder.getChildFile("panel.plixref.xml").replaceWithText(k_panel));
+        ASSERT_TRUE(folder.getChildFile("comment.plixref.xml").replaceWithText(k_comment));
+        char name[MAX_FILENAME_CHARS];
+        const std::string full = (folder.getFullPathName() + "/panel.plixref.xml").toStdString();
+        ASSERT_EQ(path_frompathname(full.c_str(), &pages, name), 0);
+        path_addsearchpath(pages, 0);
+        const std::string text =
+            R"({"patcher": {"rect": [60, 80, 700, 460], "boxes": [)"
+            R"({"box": {"id": "obj-1", "plixclass": "panel", "patching_rect": [20.0, 20.0, 80.0, 60.0]}},)"
+            R"({"box": {"id": "obj-2", "plixclass": "comment", "text": "words",)"
+            R"( "patching_rect": [20.0, 120.0, 80.0, 20.0]}}]}})";
+        patcher = (t_jpatcher *)jpatcher_load_frombuffer("refbarwindow.plixpat", 0, text.c_str(), (long)text.size(),
+                                                         0, nullptr);
+        ASSERT_NE(patcher, nullptr);
+        object_method(patcher, gensym("vis"));
+        view = (t_patcherview *)jpatcher_get_firstview(patcher);
+        ASSERT_NE(view, nullptr);
+        window = jwind_getwindow((t_jwind *)view->v_window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(gh::waitUntilPlaced(*window));
+        ASSERT_TRUE(gh::waitFor([this] { return window->isActiveWindow(); }));
+        ASSERT_TRUE(gh::settle());
+        panel = &jpatcher_getboxfromid(patcher, gensym("obj-1"))->b_ob;
+        comment = &jpatcher_getboxfromid(patcher, gensym("obj-2"))->b_ob;
+    }
+    void TearDown() override
+    {
+        if (patcher)
+            object_free(patcher);
+        gh::settle();
+        path_remove(path_searchlist(), pages, 0);
+        refpage_classinfo_invalidate();
+        folder.deleteRecursively();
+        gh::settle();
+    }
+    /* Clicks the middle of a box in the (unlocked) window, selecting it. */
+    void clickBox(object *box)
+    {
+        juce::Component *canvas = nullptr;
+        object_method(view, gensym("getcomponent"), &canvas);
+        ASSERT_NE(canvas, nullptr);
+        t_rect r{};
+        jbox_get_patching_rect((t_jbox *)box, &r);
+        gh::click(canvas->localPointToGlobal(juce::Point<int>((int)(r.x + r.width / 2), (int)(r.y + r.height / 2))));
+    }
+    /* The sidebar the drawer shows now, through its view's owner. */
+    object *sidebar()
+    {
+        object *pane = object_attr_getobj(view->v_drawercontroller, gensym("activeview"));
+        return pane ? object_attr_getobj(pane, csym_owner) : nullptr;
+    }
+    HypertextComponent *details()
+    {
+        MarkupComponent *m = markup_component(refbarwindow_box(sidebar(), "details"));
+        return m ? m->getLayout() : nullptr;
+    }
+    /* The screen point over the middle of link i's first glyph in the details. */
+    juce::Point<int> linkOnScreen(int i)
+    {
+        HypertextComponent &h = *details();
+        const HypertextComponent::Link &link = h.getLink(i);
+        for (int l = 0; l < h.getLayout().getNumLines(); l++) {
+            const juce::TextLayout::Line &line = h.getLayout().getLine(l);
+            for (const juce::TextLayout::Run *run : line.runs)
+                if (run->stringRange.getStart() <= link.start && run->stringRange.getEnd() >= link.end &&
+                    run->glyphs.size() > 0) {
+                    const juce::TextLayout::Glyph &g = run->glyphs.getReference(0);
+                    const float x = (float)h.getBorder().x + line.getLineBoundsX().getStart() + g.anchor.x + g.width / 2;
+                    const float y = (float)h.getBorder().y + line.getLineBounds().getCentreY();
+                    return h.localPointToGlobal(juce::Point<float>(x, y)).roundToInt();
+                }
+        }
+        ADD_FAILURE() << "link " << i << " lies in no single run";
+        return {};
+    }
+    /* How many pixels of the component's screen area are near the colour. */
+    static int pixelsNear(juce::Component &c, juce::Colour colour)
+    {
+        const juce::Image img = gh::grabScreen(c.getScreenBounds());
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); y++)
+            for (int x = 0; x < img.getWidth(); x++)
+                n += colours_near(img.getPixelAt(x, y), colour, 40);
+        return n;
+    }
+    object *selectedBox()
+    {
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_attr_getvalueof(view, csym_selectedboxes, &ac, &av) != PLIX_ERR_NONE)
+            return nullptr;
+        object *b = ac == 1 && atom_gettype(av) == A_OBJ ? (object *)atom_getobj(av) : nullptr;
+        sysmem_freeptr(av);
+        return b;
+    }
+    void command(const char *name)
+    {
+        atom rv;
+        ASSERT_EQ(object_handlecommand(sidebar(), gensym(name), 0, nullptr, &rv), PLIX_ERR_NONE) << name;
+    }
+
+    static gh::Session *session_;
+    juce::File folder;
+    short pages = 0;
+    t_jpatcher *patcher = nullptr;
+    t_patcherview *view = nullptr;
+    PlixTopLevelWindow *window = nullptr;
+    object *panel = nullptr, *comment = nullptr;
+};
+gh::Session *GuiRefbarWindow::session_ = nullptr;
+
+TEST_F(GuiRefbarWindow, TheSelectedBoxsReferenceShowsLinksGoToPagesAndTheHistoryWalksBack)
+{
+    ScopedThemeColour link("refbar_details_linkcolor", k_link), ink("plixwindow_posttext", k_ink);
+    clickBox(panel);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return selectedBox() == panel; }, 3000))
+        << "the click selects the panel";
+    drawercontroller_clicked(view->v_drawercontroller, drawercontroller_tabtitle(1));
+    ASSERT_NE(sidebar(), nullptr) << "the drawer shows the reference sidebar";
+    RefbarWindowState s = refbarwindow_state(sidebar());
+    EXPECT_EQ(s.objectname, "panel");
+    EXPECT_EQ(s.refpagename, "panel");
+    EXPECT_EQ(s.title, "Draw a framed area");
+    EXPECT_EQ(s.details, "A plain area behind other boxes. Words go in a <o>comment</o>.");
+    EXPECT_EQ(refbar_describe(refbarwindow_box(sidebar(), "list")),
+              "Attributes: rounded (Corner radius)\nSee Also: comment (One line of text)\n");
+
+    // On the screen: the title line in the text colour, the details' link in the link colour.
+    ASSERT_NE(details(), nullptr) << "the drawer's view made the details' component";
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return details()->isShowing() && pixelsNear(*details(), k_link) > 10; },
+                            3000))
+        << "the details show their link";
+    gh::saveSnapshot(*window, "refbarwindow_panel");
+
+    // A click on the link goes to that page.
+    gh::click(linkOnScreen(0));
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return refbarwindow_state(sidebar()).objectname == "comment"; }, 3000))
+        << refbarwindow_state(sidebar()).objectname;
+    s = refbarwindow_state(sidebar());
+    EXPECT_EQ(s.title, "Show one line of text");
+    EXPECT_EQ(s.details, "Plain words.");
+    EXPECT_EQ(s.back, 1);
+    EXPECT_EQ(refbar_describe(refbarwindow_box(sidebar(), "list")), "Messages: set (Replace the text)\n");
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return pixelsNear(*details(), k_link) == 0; }, 3000))
+        << "the new page's details have no link";
+
+    // Back returns to the panel, forward to the comment; a new page after going back empties the forward history.
+    command("refbar_back");
+    s = refbarwindow_state(sidebar());
+    EXPECT_EQ(s.objectname, "panel");
+    EXPECT_EQ(s.back, 0);
+    EXPECT_EQ(s.forward, 1);
+    EXPECT_EQ(object_commandenabled(sidebar(), gensym("refbar_back")), 0);
+    EXPECT_EQ(object_commandenabled(sidebar(), gensym("refbar_fwd")), 1);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return pixelsNear(*details(), k_link) > 10; }, 3000))
+        << "the panel's link is back on the screen";
+    command("refbar_fwd");
+    EXPECT_EQ(refbarwindow_state(sidebar()).objectname, "comment");
+    command("refbar_back");
+    ASSERT_EQ(refbarwindow_state(sidebar()).forward, 1);
+
+    // The search bar's text filters the list by name or digest.
+    object_method(sidebar(), gensym("performsearch"), "Corner");
+    EXPECT_EQ(refbar_describe(refbarwindow_box(sidebar(), "list")), "Attributes: rounded (Corner radius)\n");
+    object_method(sidebar(), gensym("performsearch"), "");
+
+    // Selecting the comment box with a click follows it; the forward history goes.
+    clickBox(comment);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return refbarwindow_state(sidebar()).objectname == "comment"; }, 3000))
+        << "the sidebar follows the selection: " << refbarwindow_state(sidebar()).objectname;
+    s = refbarwindow_state(sidebar());
+    EXPECT_EQ(s.back, 1);
+    EXPECT_EQ(s.forward, 0);
+}
+
+TEST_F(GuiRefbarWindow, EntriesShowTheirDetailsAndDocumentationLinksRunNoMessages)
+{
+    object *x = (object *)object_new(csym_nobox, gensym("refbarwindow"), gensym("panel"), nullptr, nullptr, nullptr);
+    ASSERT_NE(x, nullptr);
+    object *list = refbarwindow_box(x, "list");
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char *section, *entry, *details;
+    };
+    const Case cases[] = {
+        {"attributes", "rounded", "<b>rounded</b><br /> Corner radius"},
+        {"seealsos", "comment", "<link type=\"refpage\" name=\"comment\" display=\"One line of text\">One line of "
+                                "text</link><br /> Plain words."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry);
+        atom av[2];
+        atom_setsym(av, gensym(c.section));
+        atom_setsym(av + 1, gensym(c.entry));
+        object_attr_setvalueof(list, gensym("selecteditem"), 2, av);
+        EXPECT_EQ(refbarwindow_state(x).details, c.details);
+    }
+    // A "link" of type refpage goes to the page named, shown under its display name.
+    atom link[7];
+    const char *words[] = {"link", "type", "refpage", "name", "comment", "display", "comment"};
+    for (int i = 0; i < 7; i++)
+        atom_setsym(link + i, gensym(words[i]));
+    object_method(x, gensym("linkaction"), (void *)(t_ptr_int)7, link);
+    EXPECT_EQ(refbarwindow_state(x).objectname, "comment");
+
+    // The details' text is documentation: a "; receiver message" link sends nothing.
+    object *details = refbarwindow_box(x, "details");
+    ASSERT_NE(details, nullptr);
+    object *target = (object *)object_new(csym_nobox, gensym("refbarwindow"), gensym("comment"), nullptr, nullptr,
+                                          nullptr);
+    ASSERT_NE(target, nullptr);
+    gensym("refbarwindow_rcv")->s_thing = target;
+    object_method(details, gensym("action"), "; refbarwindow_rcv linkaction object panel");
+    EXPECT_EQ(refbarwindow_state(target).objectname, "comment") << "the command link ran";
+    gensym("refbarwindow_rcv")->s_thing = nullptr;
+
+    // Freed first, the sidebar frees its patcher; its patcher freed first frees the sidebar: once each, either
+    // way (the sanitized build sees a second free).
+    object_free(target);
+    object *patcher = (object *)jbox_get_patcher((t_jbox *)details);
+    ASSERT_NE(patcher, nullptr);
+    object_free(patcher);
+    gh::settle();
+}
+
+} // namespace
+} // namespace RefbarWindowGui_tests
