@@ -180,7 +180,7 @@ void make_details(t_refbarwindow *x)
     const double w = x->w_rect[2], h = x->w_rect[3];
     char text[512];
     std::snprintf(text, sizeof text,
-                  "@plixclass panel @border 1 @rounded 0 @patching_rect %.2f %.2f %.2f %.2f", 0.0, h - 118, w + 1,
+                  "@plixclass panel @border 1 @rounded 0 @bgcolor 0. 0. 0. 0. @patching_rect %.2f %.2f %.2f %.2f", 0.0, h - 118, w + 1,
                   120.0);
     x->w_frame = make_box(x, text);
     if (x->w_frame)

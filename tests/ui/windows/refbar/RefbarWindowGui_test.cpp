@@ -25,6 +25,9 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/notices/PatcherCanvasView.h"
+#include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/markup/HypertextComponent.h"
@@ -98,6 +101,7 @@ protected:
         object_method(patcher, gensym("vis"));
         view = (t_patcherview *)jpatcher_get_firstview(patcher);
         ASSERT_NE(view, nullptr);
+        object_attr_setlong(view, gensym("locked"), 0);   // a click selects a box
         window = jwind_getwindow((t_jwind *)view->v_window);
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(gh::waitUntilPlaced(*window));
@@ -119,12 +123,9 @@ protected:
     /* Clicks the middle of a box in the (unlocked) window, selecting it. */
     void clickBox(object *box)
     {
-        juce::Component *canvas = nullptr;
-        object_method(view, gensym("getcomponent"), &canvas);
-        ASSERT_NE(canvas, nullptr);
-        t_rect r{};
-        jbox_get_patching_rect((t_jbox *)box, &r);
-        gh::click(canvas->localPointToGlobal(juce::Point<int>((int)(r.x + r.width / 2), (int)(r.y + r.height / 2))));
+        juce::Component *c = view->v_canvasview->getNotices().componentOf((t_jbox *)box);
+        ASSERT_NE(c, nullptr) << "the box is on the screen";
+        gh::click(c->getScreenBounds().getCentre());
     }
     /* The sidebar the drawer shows now, through its view's owner. */
     object *sidebar()
