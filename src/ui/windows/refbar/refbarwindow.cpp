@@ -266,6 +266,9 @@ void resize(t_refbarwindow *x)
     for (object *b : {x->w_details, x->w_frame})
         if (b)
             jbox_set_hidden((t_jbox *)b, x->w_showdetails ? 0 : 1);
+    // Every page change ends here: the toolbar's back and forward follow the history.
+    if (view && zgetfn(view, gensym("invalidatetoolbar")))
+        object_method(view, gensym("invalidatetoolbar"));
 }
 
 /* ---- details ---- */

@@ -1,6 +1,6 @@
 // The reference sidebar in a real patcher window's drawer, with real input: a box selected by a click shows its
 // reference (the digest in the title line, the description's links in the link colour on the screen), a click
-// on a details link goes to that page, back and forward walk the history, the search bar's text filters the
+// on a details link goes to that page, the toolbar's back button and the forward command walk the history, the search bar's text filters the
 // list, and selecting another box follows it. The details' command links stay inert; the sidebar and its
 // documentation patcher free each other once in either order.
 #include <gtest/gtest.h>
@@ -25,6 +25,11 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
+#include "plix_startup.h"
+#include "ui/interface/interface.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
@@ -38,6 +43,9 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace RefbarWindowGui_tests {
@@ -67,9 +75,32 @@ protected:
     {
         session_ = new gh::Session();
         ui_test_externals_on_searchpath();
+        // The interface's toolbars, so that the sidebar shows its own with its icons.
+        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string json = text.str();
+        ASSERT_FALSE(json.empty());
+        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        shell_fill_seams();
+        jmenu_fillseams();
+        char file[MAX_PATH_CHARS] = "";
+        ASSERT_EQ(path_frompathname((root / "resources" / "icons").string().c_str(), &icons_, file), 0);
+        path_addsearchpath(icons_, 0);
     }
     static void TearDownTestSuite()
     {
+        if (icons_ != 0)
+            path_remove(path_searchlist(), icons_, 0);
+        icons_ = 0;
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        gh::settle();
         delete session_;
         session_ = nullptr;
     }
@@ -184,6 +215,7 @@ protected:
     }
 
     static gh::Session *session_;
+    static short icons_;
     juce::File folder;
     short pages = 0;
     t_jpatcher *patcher = nullptr;
@@ -192,6 +224,7 @@ protected:
     object *panel = nullptr, *comment = nullptr;
 };
 gh::Session *GuiRefbarWindow::session_ = nullptr;
+short GuiRefbarWindow::icons_ = 0;
 
 TEST_F(GuiRefbarWindow, TheSelectedBoxsReferenceShowsLinksGoToPagesAndTheHistoryWalksBack)
 {
@@ -229,9 +262,20 @@ TEST_F(GuiRefbarWindow, TheSelectedBoxsReferenceShowsLinksGoToPagesAndTheHistory
         << "the new page's details have no link";
 
     // Back returns to the panel, forward to the comment; a new page after going back empties the forward history.
-    command("refbar_back");
+    // Back by the sidebar toolbar's button.
+    juce::Component *paneFrame = nullptr;
+    object_method(object_attr_getobj(view->v_drawercontroller, gensym("activeview")),
+                  gensym("getframecomponent_nosearch"), &paneFrame);
+    auto *frame = dynamic_cast<PatcherFrameComponent *>(paneFrame);
+    ASSERT_NE(frame, nullptr) << "the sidebar's view has a frame";
+    juce::Component *back = frame->getToolbarItemForCommand("refbar_back");
+    ASSERT_NE(back, nullptr) << "the sidebar's toolbar has its back button";
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return back->isShowing() && back->isEnabled(); }, 3000))
+        << "showing " << back->isShowing() << " enabled " << back->isEnabled();
+    gh::click(gh::centreOf(*back));
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return refbarwindow_state(sidebar()).objectname == "panel"; }, 3000))
+        << "the back button goes back: " << refbarwindow_state(sidebar()).objectname;
     s = refbarwindow_state(sidebar());
-    EXPECT_EQ(s.objectname, "panel");
     EXPECT_EQ(s.back, 0);
     EXPECT_EQ(s.forward, 1);
     EXPECT_EQ(object_commandenabled(sidebar(), gensym("refbar_back")), 0);
