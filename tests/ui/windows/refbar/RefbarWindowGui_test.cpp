@@ -2,7 +2,8 @@
 // reference (the digest in the title line, the description's links in the link colour on the screen), a click
 // on a details link goes to that page, the toolbar's back button and the forward command walk the history, the search bar's text filters the
 // list, and selecting another box follows it. The details' command links stay inert; the sidebar and its
-// documentation patcher free each other once in either order.
+// documentation patcher free each other once in either order; a patcher of another class namespace shows its
+// operator list.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -16,6 +17,7 @@
 #include "files/search/search.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -349,6 +351,49 @@ TEST_F(GuiRefbarWindow, EntriesShowTheirDetailsAndDocumentationLinksRunNoMessage
     ASSERT_NE(patcher, nullptr);
     object_free(patcher);
     gh::settle();
+}
+
+TEST_F(GuiRefbarWindow, APatcherOfAnotherNamespaceShowsItsOperatorListFilteredBySearch)
+{
+    // The namespace's symbol bound to a dictionary of operator categories, as a code-generation patcher's is.
+    t_dictionary *ops = dictionary_new();
+    t_dictionary *math = dictionary_new();
+    t_dictionary *sine = dictionary_new();
+    dictionary_appendsym(sine, gensym("digest"), gensym("Sine of the input"));
+    dictionary_appenddictionary(math, gensym("sin"), (object *)sine);
+    dictionary_appenddictionary(math, gensym("cos"), (object *)dictionary_new());
+    dictionary_appenddictionary(ops, gensym("math"), (object *)math);
+    t_dictionary *logic = dictionary_new();
+    dictionary_appenddictionary(logic, gensym("and"), (object *)dictionary_new());
+    dictionary_appenddictionary(ops, gensym("logic"), (object *)logic);
+    symbol *ns = gensym("dsp.kolvo");
+    ns->s_thing = (object *)ops;
+    atom a;
+    atom_setsym(&a, ns);
+    object_method_typed(patcher, gensym("setclassnamespace"), 1, &a, nullptr);
+    ASSERT_EQ(object_attr_getsym(patcher, gensym("classnamespace")), ns);
+
+    object *x = (object *)object_new(csym_nobox, gensym("refbarwindow"), gensym(""), nullptr, nullptr, &view->v_ob);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(refbarwindow_state(x).title, "operator list");
+    ASSERT_NE(object_method(x, gensym("makepatcherview"), (void *)(t_ptr_int)1), nullptr) << "as the drawer asks";
+    object *list = refbarwindow_box(x, "list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(refbar_describe(list), "math: sin (Sine of the input), cos\nlogic: and\n");
+    object_method(x, gensym("performsearch"), "Sine");
+    EXPECT_EQ(refbar_describe(list), "math: sin (Sine of the input)\n");
+    object_method(x, gensym("performsearch"), "an");
+    EXPECT_EQ(refbar_describe(list), "logic: and\n");
+    // Help is for "box" objects only; the forward and back commands wait for a history.
+    EXPECT_EQ(object_commandenabled(x, gensym("refbar_help")), 0);
+    EXPECT_EQ(object_commandenabled(x, gensym("refbar_ref")), 1);
+    EXPECT_EQ(object_commandenabled(x, gensym("refbar_back")), 0);
+
+    object_free(x);
+    atom_setsym(&a, csym_box);
+    object_method_typed(patcher, gensym("setclassnamespace"), 1, &a, nullptr);
+    ns->s_thing = nullptr;
+    object_free(ops);
 }
 
 } // namespace
