@@ -330,8 +330,22 @@ TEST_F(GuiRefbarWindow, EntriesShowTheirDetailsAndDocumentationLinksRunNoMessage
     const char *words[] = {"link", "type", "refpage", "name", "comment", "display", "comment"};
     for (int i = 0; i < 7; i++)
         atom_setsym(link + i, gensym(words[i]));
+    // With the details hidden the list takes the whole height below the title line.
+    object_attr_setchar(x, gensym("showdetails"), 0);
     object_method(x, gensym("linkaction"), (void *)(t_ptr_int)7, link);
     EXPECT_EQ(refbarwindow_state(x).objectname, "comment");
+    {
+        double vr[4] = {0, 0, 0, 0};
+        object *sidebarview = object_attr_getobj(x, gensym("view"));
+        ASSERT_NE(sidebarview, nullptr);
+        object_attr_getdouble_array(sidebarview, csym_rect, 4, vr);
+        t_rect lr{};
+        jbox_get_patching_rect((t_jbox *)refbarwindow_box(x, "list"), &lr);
+        EXPECT_DOUBLE_EQ(lr.y, 33);
+        EXPECT_DOUBLE_EQ(lr.height, vr[3] - 33);
+        EXPECT_EQ(object_attr_getlong(refbarwindow_box(x, "details"), gensym("hidden")), 1);
+        EXPECT_EQ(object_attr_getlong(refbarwindow_box(x, "frame"), gensym("hidden")), 1);
+    }
 
     // The details' text is documentation: a "; receiver message" link sends nothing.
     object *details = refbarwindow_box(x, "details");
