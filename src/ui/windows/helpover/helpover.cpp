@@ -217,6 +217,7 @@ void makepatcherview(t_helpover *x)
                                      x->b_ownerview);
     if (!x->b_view)
         return;
+    attach(x, x->b_view);   // a popup closed with its owner's window is forgotten
     object_attr_setobj(x->b_view, csym_owner, &x->b_ob);
     const double vr[4] = {(double)sx, (double)sy, pr[2], pr[3]};
     object_attr_setdouble_array(x->b_view, csym_rect, 4, (double *)vr);
@@ -284,10 +285,14 @@ void *notify(t_helpover *x, symbol *, symbol *msg, void *sender, void *)
             x->b_patcher = nullptr;
             detach(x, x->b_button);
             x->b_markup = nullptr;
-            x->b_view = nullptr;   // the patcher's views went with it
+            if (x->b_view)
+                object_detach_byptr(x, x->b_view);
+            x->b_view = nullptr;   // the patcher's views go with it
             destroy_later(x);
-        } else if (sender == x->b_view)
+        } else if (sender == x->b_view) {
             x->b_view = nullptr;
+            destroy_later(x);
+        }
         else if (sender == x->b_button)
             x->b_button = nullptr;
         return nullptr;
@@ -324,6 +329,11 @@ void free_method(t_helpover *x)
 {
     detach(x, x->b_box);
     detach(x, x->b_button);
+    if (x->b_view)
+        object_detach_byptr(x, x->b_view);
+    // The popup's view goes with the patcher, after the bubble: it must not ask its freed owner anything.
+    if (x->b_view && object_attr_getobj(x->b_view, csym_owner) == &x->b_ob)
+        object_attr_setobj(x->b_view, csym_owner, nullptr);
     if (x->b_patcher) {
         object *p = (object *)x->b_patcher;
         x->b_patcher = nullptr;

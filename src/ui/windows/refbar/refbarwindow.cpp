@@ -111,6 +111,15 @@ void detach(t_refbarwindow *x, object *&o)
     o = nullptr;
 }
 
+/* Lets go of the sidebar's view: it may outlive the sidebar for a moment (its patcher frees it after telling
+   the sidebar) and must not ask a freed owner anything then. */
+void release_view(t_refbarwindow *x)
+{
+    if (x->w_view && object_attr_getobj(x->w_view, csym_owner) == &x->w_ob)
+        object_attr_setobj(x->w_view, csym_owner, nullptr);
+    detach(x, x->w_view);
+}
+
 /* The text cut to at most n bytes, back to the start of a character. */
 std::string cut(std::string s, size_t n)
 {
@@ -516,7 +525,7 @@ object *makepatcherview(t_refbarwindow *x, t_ptr_int flag)
         return nullptr;
     if (x->w_view) {
         object *old = x->w_view;
-        detach(x, x->w_view);
+        release_view(x);
         object_free(old);
     }
     atom a[2];
@@ -674,7 +683,7 @@ void *notify(t_refbarwindow *x, symbol *, symbol *msg, void *sender, void *data)
             object *p = (object *)x->w_patcher;
             detach(x, p);
             x->w_patcher = nullptr;
-            detach(x, x->w_view);
+            release_view(x);
             x->w_list = x->w_title = x->w_frame = x->w_details = nullptr;   // they went with the patcher
             if (!x->w_freeing)
                 object_free(x);
@@ -875,7 +884,7 @@ void free_method(t_refbarwindow *x)
     detach(x, x->w_activeview);
     detach(x, x->w_owner);
     detach(x, x->w_list);
-    detach(x, x->w_view);
+    release_view(x);
     if (x->w_patcher) {
         object *p = (object *)x->w_patcher;
         x->w_freeing = 1;
