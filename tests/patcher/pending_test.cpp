@@ -99,10 +99,6 @@ const char *const kPatcherPending[] = {
     "resolveconflicts",
 };
 
-const char *const kBoxPending[] = {
-    "reference",
-};
-
 void expect_each_not_available(object *x, const char *const *selectors, size_t count)
 {
     for (size_t i = 0; i < count; i++) {
@@ -127,7 +123,8 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     expect_each_not_available((object *)p, kPatcherPending, std::size(kPatcherPending));
     // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
     EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
-    expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
+    // A box's "reference" is built: with no window showing its patcher it says so.
+    EXPECT_EQ(posted_by((object *)a, "reference"), "error: reference: no window shows this box\n");
     object_free(p);
 
     static plixclass *viewclass = [] {
@@ -169,8 +166,7 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
     };
     const Table tables[] = {
         {"src/patcher/document/jpatchermessages.tsv", {(object *)p}},
-        {"src/patcher/box/jboxmessages.tsv", {(object *)a, v}},
-        // (the cord's table has no pending row left)
+        // (the box's and the cord's tables have no pending row left)
     };
     for (const Table &t : tables) {
         SCOPED_TRACE(t.file);

@@ -20,6 +20,9 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "kernel/services/post.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/SidebarSeams.h"
@@ -371,6 +374,33 @@ void drawercontroller_mappings(object *controller)
     drawercontroller_openview(controller, x->d_mappingsview);
 }
 
+/* Steps 3 to 5 of the reference tab for a name found (empty: none). */
+void reference_named(t_drawercontroller *x, const std::string &name)
+{
+    object *controller = (object *)x;
+    // 3.
+    if (name.empty()) {
+        if (x->d_referenceview)
+            drawercontroller_openview(controller, x->d_referenceview);
+        else if (x->d_owner)
+            object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
+        return;
+    }
+    if (x->d_referenceview) {
+        object_detach_byptr(x, x->d_referenceview);
+        closeview(x->d_referenceview);
+    }
+    // 4, 5.
+    object *view = g_drawer_paneseams.refbarwindow_makeview(gensym(name.c_str()), nullptr, x->d_owner);
+    if (!view) {
+        if (x->d_owner)
+            object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
+        return;
+    }
+    x->d_referenceview = kept(x, view);
+    drawercontroller_openview(controller, view);
+}
+
 void drawercontroller_reference(object *controller)
 {
     t_drawercontroller *x = dc(controller);
@@ -399,27 +429,25 @@ void drawercontroller_reference(object *controller)
                 name.erase(dot);
         }
     }
-    // 3.
-    if (name.empty()) {
-        if (x->d_referenceview)
-            drawercontroller_openview(controller, x->d_referenceview);
-        else if (x->d_owner)
-            object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
+    reference_named(x, name);
+}
+
+void drawercontroller_reference_forbox(t_jbox *b)
+{
+    // The window showing the box's patcher: the main view of its first view heads the drawer.
+    object *view = b && b->b_patcher ? jpatcher_get_firstview(b->b_patcher) : nullptr;
+    object *root = nullptr;
+    if (view && object_classname(view) == gensym("patcherview"))
+        object_method(view, gensym("rootpatcherview"), &root);
+    auto *main = root && object_classname(root) == gensym("patcherview") ? (t_patcherview *)root : nullptr;
+    t_drawercontroller *x = main ? dc(main->v_drawercontroller) : nullptr;
+    object *o = b ? jbox_getobject(b) : nullptr;
+    if (!x || !o) {
+        object_error(b ? &b->b_ob : nullptr, "reference: no window shows this box");
         return;
     }
-    if (x->d_referenceview) {
-        object_detach_byptr(x, x->d_referenceview);
-        closeview(x->d_referenceview);
-    }
-    // 4, 5.
-    object *view = g_drawer_paneseams.refbarwindow_makeview(gensym(name.c_str()), nullptr, x->d_owner);
-    if (!view) {
-        if (x->d_owner)
-            object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
-        return;
-    }
-    x->d_referenceview = kept(x, view);
-    drawercontroller_openview(controller, view);
+    x->d_activeviewname = s_titles[tabReference];
+    reference_named(x, object_classname(o)->s_name);
 }
 
 void drawercontroller_openview(object *controller, object *view)
@@ -437,6 +465,7 @@ void drawercontroller_fillseams(void)
     g_patcherview_sidebarseams.drawercontroller_reference = drawercontroller_reference;
     g_patcherview_sidebarseams.drawercontroller_mappings = drawercontroller_mappings;
     g_patcherview_sidebarseams.drawercontroller_search = drawercontroller_search;
+    g_jbox_view_seams.reference_open = drawercontroller_reference_forbox;
 }
 
 } // extern "C"

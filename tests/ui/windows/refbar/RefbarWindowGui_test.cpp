@@ -301,6 +301,18 @@ TEST_F(GuiRefbarWindow, TheSelectedBoxsReferenceShowsLinksGoToPagesAndTheHistory
     s = refbarwindow_state(sidebar());
     EXPECT_EQ(s.back, 1);
     EXPECT_EQ(s.forward, 0);
+
+    // The Object menu's Reference on the selected panel (its box gets "reference") opens a sidebar on it.
+    clickBox(panel);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return selectedBox() == panel; }, 3000));
+    object *before = sidebar();
+    object_method(view, gensym("reference"));
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return sidebar() != before && sidebar() != nullptr; }, 3000))
+        << "a new sidebar";
+    EXPECT_EQ(refbarwindow_state(sidebar()).objectname, "panel");
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return details() && details()->isShowing() &&
+                                                      pixelsNear(*details(), k_link) > 10; }, 3000))
+        << "its details on the screen";
 }
 
 TEST_F(GuiRefbarWindow, EntriesShowTheirDetailsAndDocumentationLinksRunNoMessages)
