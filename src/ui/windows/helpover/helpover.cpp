@@ -509,7 +509,8 @@ object *helpover_new(object *ownerview, symbol *classname, object *box, symbol *
         return nullptr;
     x->b_domain = domain;
     if (helpname) {
-        char name[256] = "";
+        // 512 bytes, not 256: a subpatcher's "helpname" writes up to that many.
+        char name[512] = "";
         object_method(o, csym_helpname, name);
         name[sizeof name - 1] = 0;
         if (name[0])
