@@ -387,6 +387,10 @@ void reference_named(t_drawercontroller *x, const std::string &name)
         return;
     }
     if (x->d_referenceview) {
+        // The pane shown now is held by the same attachment the detach ends: it is forgotten first, or the
+        // view's drawer would read it after the close freed it.
+        if (x->d_activeview == x->d_referenceview)
+            x->d_activeview = nullptr;
         object_detach_byptr(x, x->d_referenceview);
         closeview(x->d_referenceview);
     }
