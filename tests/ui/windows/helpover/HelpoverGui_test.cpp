@@ -219,6 +219,20 @@ TEST_F(GuiHelpover, ABubbleShowsUnderItsBoxAndItsLinkOpensTheOperatorPage)
     ASSERT_TRUE(gh::waitFor([&] { gh::settle(); sched_dequeue(); return !heard.empty(); }, 3000)) << "the page was asked for";
     EXPECT_EQ(heard, std::vector<std::string>{"kolvo_common_operators.plixvig.xml"});
     EXPECT_TRUE(gh::waitFor([&] { gh::settle(); sched_dequeue(); return helpover_count() == 0; }, 3000)) << "the bubble went";
+
+    // The "i" button opens the page too: the button lies at (182, 20) in the bubble, the text at (0, 16).
+    heard.clear();
+    object *second = helpover_new(&view->v_ob, gensym("kolvo"), box, gensym("*"), "Multiplies");
+    ASSERT_NE(second, nullptr);
+    object_method(second, gensym("vis"));
+    MarkupComponent *text = markup_component(helpover_markup(second));
+    ASSERT_NE(text, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return text->isShowing(); }, 3000));
+    gh::click(text->getScreenPosition() + juce::Point<int>(182 + 6, 20 - 16 + 6));
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); sched_dequeue(); return !heard.empty(); }, 3000))
+        << "the button asked for the page";
+    EXPECT_EQ(heard, std::vector<std::string>{"kolvo_common_operators.plixvig.xml"});
+    EXPECT_TRUE(gh::waitFor([&] { gh::settle(); sched_dequeue(); return helpover_count() == 0; }, 3000));
 }
 
 TEST_F(GuiHelpover, ABubbleGoesWithItsBoxAndAnOperatorsOwnHelpPatcherOpensInstead)
