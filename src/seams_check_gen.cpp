@@ -1521,6 +1521,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jbox_view_seams", "is_selected_in_view", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jbox_view_seams.reference_open == g_jbox_view_seams_defaults.reference_open) {
+        n++;
+        report(context, "jbox_view_seams", "reference_open", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_jbox_view_seams.boxview_displayed != g_jbox_view_seams_defaults.boxview_displayed) {
         n++;
         report(context, "jbox_view_seams", "boxview_displayed", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -2155,7 +2159,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.refbarwindow_makeview != g_drawer_paneseams_defaults.refbarwindow_makeview) {
         n++;
-        report(context, "drawer_paneseams", "refbarwindow_makeview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "refbarwindow_makeview", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.plixwindowcontroller_drawer != g_drawer_paneseams_defaults.plixwindowcontroller_drawer) {
         n++;

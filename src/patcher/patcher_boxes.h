@@ -242,6 +242,8 @@ t_plixerr jbox_subpatcher(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv)
 t_plixerr jbox_message(t_jbox *b, symbol *s, long argc, atom *argv);
 /* "help": opens the help patcher of the class of the box's object (the application's help opener). */
 void jbox_help(t_jbox *b, symbol *s, long argc, atom *argv);
+/* "reference": opens the reference sidebar of the window that shows the box, on the class of its object. */
+void jbox_reference(t_jbox *b, symbol *s, long argc, atom *argv);
 /* "openquery": opens the browser on a search for the class name of the box's object. */
 void jbox_openquery(t_jbox *b, symbol *s, long argc, atom *argv);
 t_plixerr jbox_understands(t_jbox *b, symbol *s, long argc, atom *argv, atom *rv);

@@ -192,6 +192,9 @@ void jbox_prefetchentry(t_jbox *b, long step);
 typedef struct jbox_view_seams {
     /* jbox_is_selected_in_view; empty: 0 */
     long (*is_selected_in_view)(t_jbox *b, object *view);
+    /* drawercontroller_reference_forbox: opens the reference sidebar of the window showing the box's patcher on
+       the box's class. Empty: posts "reference: not available yet". */
+    void (*reference_open)(t_jbox *b);
     /* Whether the box shows its embedded patcher view now. (tests may replace it) */
     long (*boxview_displayed)(t_jbox *b);
     /* The embedded view of b at (x, y) relative to b (jboxview_hittest): non-zero when it hit something, with its

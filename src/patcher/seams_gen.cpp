@@ -342,6 +342,11 @@ long jbox_view_seams_default_is_selected_in_view(t_jbox *b, object *view)
     return {};
 }
 
+void jbox_view_seams_default_reference_open(t_jbox *b)
+{
+    object_notavailable(nullptr, "reference");
+}
+
 long jbox_view_seams_default_boxview_displayed(t_jbox *b)
 {
     return jboxview_display_containingview(b);
@@ -682,11 +687,13 @@ const signalprobe_hooks g_signalprobe_hooks_defaults = {
 
 jbox_view_seams g_jbox_view_seams = {
     jbox_view_seams_default_is_selected_in_view,
+    jbox_view_seams_default_reference_open,
     jbox_view_seams_default_boxview_displayed,
     jbox_view_seams_default_boxview_hittest,
 };
 const jbox_view_seams g_jbox_view_seams_defaults = {
     jbox_view_seams_default_is_selected_in_view,
+    jbox_view_seams_default_reference_open,
     jbox_view_seams_default_boxview_displayed,
     jbox_view_seams_default_boxview_hittest,
 };

@@ -34,6 +34,8 @@
 #include "ui/windows/colours/colorwell.h"
 #include "ui/windows/markup/markup.h"
 #include "ui/windows/refbar/refbar.h"
+#include "ui/windows/refbar/refbarwindow.h"
+#include "ui/windows/helpover/helpover.h"
 #include "ui/windows/datacells_seams.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
@@ -122,6 +124,8 @@ extern "C" void ui_windows_startup(void)
     colorwell_initclass();
     markup_initclass();
     refbar_initclass();
+    refbarwindow_initclass();
+    helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;

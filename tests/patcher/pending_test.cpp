@@ -94,24 +94,6 @@ TEST(PendingServices, AnErrorBarWithoutAViewReachesTheConsole)
     EXPECT_NE(out.find("error: owned error"), std::string::npos) << out;
 }
 
-namespace {
-
-// When one of these is built, its line leaves its table and gains a test of what it does. (The patcher's own
-// list is empty: its last row, "resolveconflicts", is the windows layer's conflict window, tested below.)
-const char *const kBoxPending[] = {
-    "reference",
-};
-
-void expect_each_not_available(object *x, const char *const *selectors, size_t count)
-{
-    for (size_t i = 0; i < count; i++) {
-        SCOPED_TRACE(selectors[i]);
-        EXPECT_EQ(posted_by(x, selectors[i]), not_available_line(selectors[i]));
-    }
-}
-
-} // namespace
-
 TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
 {
     testbox_setup();
@@ -125,7 +107,8 @@ TEST(PendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)
     ASSERT_NE(l, nullptr);
     // Every view sends this as it is shown, hidden or retitled: with no workspace store, nothing is told.
     EXPECT_EQ(posted_by((object *)p, "notifyplixworkspacechange"), "");
-    expect_each_not_available((object *)a, kBoxPending, std::size(kBoxPending));
+    // A box's "reference" is built: with no window showing its patcher it says so.
+    EXPECT_EQ(posted_by((object *)a, "reference"), "error: reference: no window shows this box\n");
     object_free(p);
 
     static plixclass *viewclass = [] {
@@ -167,12 +150,12 @@ TEST(PendingMessages, EveryRowMarkedPendingInTheClassTablesSaysSo)
     };
     const Table tables[] = {
         {"src/patcher/box/jboxmessages.tsv", {(object *)a, v}},
-        // (the patcher's and the cord's tables have no pending row left)
+        {"src/patcher/document/jpatchermessages.tsv", {(object *)p}},
+        {"src/patcher/cords/jpatchlinemessages.tsv", {(object *)l}},
     };
     for (const Table &t : tables) {
         SCOPED_TRACE(t.file);
         const std::vector<std::string> selectors = pending_selectors(t.file, 0, 3);
-        EXPECT_FALSE(selectors.empty()) << "the table lists messages not built yet";
         for (const std::string &s : selectors) {
             SCOPED_TRACE(s);
             bool registered = false;

@@ -802,6 +802,12 @@ void jbox_help(t_jbox *b, symbol *, long, atom *)
         g_appobject_seams.classname_openhelp(name);
 }
 
+void jbox_reference(t_jbox *b, symbol *, long, atom *)
+{
+    if (b)
+        g_jbox_view_seams.reference_open(b);
+}
+
 void jbox_openquery(t_jbox *b, symbol *, long, atom *)
 {
     object *o = b ? jbox_getobject(b) : nullptr;

@@ -8,6 +8,7 @@
 #include "kernel/system/systime.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
+#include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/toolbars/ToolbarItemSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 #include "ui/windows/toolbars/calendar/CalendarGrid.h"
@@ -90,8 +91,7 @@ object *drawer_paneseams_default_inspectorcontroller_open(object *view, long fla
 
 object *drawer_paneseams_default_refbarwindow_makeview(symbol *name, symbol *refpage, object *owner)
 {
-    object_notavailable(nullptr, "Reference");
-    return nullptr;
+    return refbarwindow_makeview(name, refpage, owner);
 }
 
 object *drawer_paneseams_default_plixwindowcontroller_drawer(void)

@@ -22,6 +22,7 @@
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/windows/conflicts/resolveconflicts.h"
 #include "ui/windows/filepreferences/filepreferences.h"
+#include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -233,13 +234,17 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     // commands of the console's toolbars.
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
-    // So have the file preferences and conflict windows' views: their editors take their toolbars' commands.
+    // So have the file preferences and conflict windows' views, whose editors take their toolbars' commands,
+    // and the reference sidebar's view, whose sidebar takes the commands of its toolbar.
     filepreferences_initclass();
     resolveconflicts_initclass();
+    refbarwindow_initclass();
     std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
-                                       class_findbyname(csym_nobox, gensym("resolveconflicts"))};
+                                       class_findbyname(csym_nobox, gensym("resolveconflicts")),
+                                       class_findbyname(csym_nobox, gensym("refbarwindow"))};
     ASSERT_NE(owners[1], nullptr);
     ASSERT_NE(owners[2], nullptr);
+    ASSERT_NE(owners[3], nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
         auto it = t.find(s);
         return it != t.end() && it->second;

@@ -17,8 +17,7 @@ typedef struct drawer_paneseams {
        answer is the pane. Empty: posts "Inspector: not available yet" and answers null. (not built yet: data views) */
     object *(*inspectorcontroller_open)(object *view, long flag, long drawer);
     /* The reference pane for a help name and its reference page (null: none), for the owner view: the
-       "refbarwindow" object's patcher view ("makepatcherview" 1). Empty: posts "Reference: not available yet" and
-       answers null. (not built yet: console) */
+       "refbarwindow" object's patcher view ("makepatcherview" 1), null when none can be made. (tests may replace it) */
     object *(*refbarwindow_makeview)(symbol *name, symbol *refpage, object *owner);
     /* The console pane: a console controller made for a sidebar drawer, answering its patcher view (null without
        one). (tests may replace it) */

@@ -19,6 +19,10 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
+#include "kernel/services/post.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/view/SidebarSeams.h"
@@ -370,31 +374,10 @@ void drawercontroller_mappings(object *controller)
     drawercontroller_openview(controller, x->d_mappingsview);
 }
 
-void drawercontroller_reference(object *controller)
+/* Steps 3 to 5 of the reference tab for a name found (empty: none). */
+void reference_named(t_drawercontroller *x, const std::string &name)
 {
-    t_drawercontroller *x = dc(controller);
-    if (!x)
-        return;
-    // 1.
-    x->d_activeviewname = s_titles[tabReference];
-    object *tab = currenttabview(x);
-    // 2. With a selection, the first selected object's help name (none is known yet); without, the file name
-    //    of the owner's patcher without its suffix.
-    std::string name;
-    long ac = 0;
-    atom *av = nullptr;
-    const bool selection = tab && object_attr_getvalueof(tab, csym_selectedboxes, &ac, &av) == PLIX_ERR_NONE && ac > 0;
-    sysmem_freeptr(av);
-    if (!selection && ownerview(x)) {
-        t_jpatcher *p = ownerview(x)->v_patcher;
-        symbol *file = p ? jpatcher_get_filename(p) : nullptr;
-        if (file && file->s_name[0]) {
-            name = file->s_name;
-            const size_t dot = name.rfind('.');
-            if (dot != std::string::npos && dot > 0)
-                name.erase(dot);
-        }
-    }
+    object *controller = (object *)x;
     // 3.
     if (name.empty()) {
         if (x->d_referenceview)
@@ -404,6 +387,10 @@ void drawercontroller_reference(object *controller)
         return;
     }
     if (x->d_referenceview) {
+        // The pane shown now is held by the same attachment the detach ends: it is forgotten first, or the
+        // view's drawer would read it after the close freed it.
+        if (x->d_activeview == x->d_referenceview)
+            x->d_activeview = nullptr;
         object_detach_byptr(x, x->d_referenceview);
         closeview(x->d_referenceview);
     }
@@ -416,6 +403,55 @@ void drawercontroller_reference(object *controller)
     }
     x->d_referenceview = kept(x, view);
     drawercontroller_openview(controller, view);
+}
+
+void drawercontroller_reference(object *controller)
+{
+    t_drawercontroller *x = dc(controller);
+    if (!x)
+        return;
+    // 1.
+    x->d_activeviewname = s_titles[tabReference];
+    object *tab = currenttabview(x);
+    // 2. With a selection, the first selected object's class name (its help file is filed under it); without,
+    //    the file name of the owner's patcher without its suffix.
+    std::string name;
+    long ac = 0;
+    atom *av = nullptr;
+    const bool selection = tab && object_attr_getvalueof(tab, csym_selectedboxes, &ac, &av) == PLIX_ERR_NONE && ac > 0;
+    if (selection && atom_gettype(av) == A_OBJ && atom_getobj(av))
+        if (object *o = jbox_getobject((t_jbox *)atom_getobj(av)))
+            name = object_classname(o)->s_name;
+    sysmem_freeptr(av);
+    if (!selection && ownerview(x)) {
+        t_jpatcher *p = ownerview(x)->v_patcher;
+        symbol *file = p ? jpatcher_get_filename(p) : nullptr;
+        if (file && file->s_name[0]) {
+            name = file->s_name;
+            const size_t dot = name.rfind('.');
+            if (dot != std::string::npos && dot > 0)
+                name.erase(dot);
+        }
+    }
+    reference_named(x, name);
+}
+
+void drawercontroller_reference_forbox(t_jbox *b)
+{
+    // The window showing the box's patcher: the main view of its first view heads the drawer.
+    object *view = b && b->b_patcher ? jpatcher_get_firstview(b->b_patcher) : nullptr;
+    object *root = nullptr;
+    if (view && object_classname(view) == gensym("patcherview"))
+        object_method(view, gensym("rootpatcherview"), &root);
+    auto *main = root && object_classname(root) == gensym("patcherview") ? (t_patcherview *)root : nullptr;
+    t_drawercontroller *x = main ? dc(main->v_drawercontroller) : nullptr;
+    object *o = b ? jbox_getobject(b) : nullptr;
+    if (!x || !o) {
+        object_error(b ? &b->b_ob : nullptr, "reference: no window shows this box");
+        return;
+    }
+    x->d_activeviewname = s_titles[tabReference];
+    reference_named(x, object_classname(o)->s_name);
 }
 
 void drawercontroller_openview(object *controller, object *view)
@@ -433,6 +469,7 @@ void drawercontroller_fillseams(void)
     g_patcherview_sidebarseams.drawercontroller_reference = drawercontroller_reference;
     g_patcherview_sidebarseams.drawercontroller_mappings = drawercontroller_mappings;
     g_patcherview_sidebarseams.drawercontroller_search = drawercontroller_search;
+    g_jbox_view_seams.reference_open = drawercontroller_reference_forbox;
 }
 
 } // extern "C"

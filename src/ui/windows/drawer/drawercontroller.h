@@ -10,6 +10,7 @@
 #define PLIX_UI_WINDOWS_DRAWER_DRAWERCONTROLLER_H
 
 #include "kernel/types.h"
+#include "patcher/patcher_records.h"
 
 typedef struct _drawercontroller {
     object d_ob;
@@ -50,6 +51,9 @@ symbol *drawercontroller_defaulttab(object *controller);
 void drawercontroller_clicked(object *controller, symbol *title);
 object *drawercontroller_inspector(object *controller, long flag);
 void drawercontroller_reference(object *controller);
+/* The box's "reference": the reference tab of the window showing the box's patcher, on the class of the box's
+   object; said when no window shows it. */
+void drawercontroller_reference_forbox(t_jbox *b);
 void drawercontroller_plixwindow(object *controller);
 void drawercontroller_lessons(object *controller);
 void drawercontroller_snapshots(object *controller);

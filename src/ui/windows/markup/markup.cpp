@@ -56,6 +56,7 @@ typedef struct _markup {
     symbol *m_listenermessage;
     t_atom_long m_justification;
     char m_linkunderline, m_linkbold, m_preservehref, m_noviewport, m_evaluatehref;
+    char m_documentation;   // the text comes from documentation: its command links are inert
     t_hashtab *m_elements;
 } t_markup;
 
@@ -137,6 +138,7 @@ void *markup_new(symbol *, long argc, atom *argv)
     x->m_outlet = outlet_new(x, nullptr);
     x->m_text = nullptr;
     x->m_noviewport = 0;
+    x->m_documentation = 0;
     x->m_elements = hashtab_new(0);
     hashtab_flags(x->m_elements, OBJ_FLAG_MEMORY);
     attr_dictionary_process(x, d);
@@ -251,7 +253,9 @@ void markup_action(t_markup *x, const char *target)
         return;
     long ac = 0;
     atom *av = nullptr;
-    if (x->m_evaluatehref) {
+    // Documentation is read from files nobody in this patcher wrote: its links may name pages and objects,
+    // never run messages.
+    if (x->m_evaluatehref && !x->m_documentation) {
         if (atom_setparse(&ac, &av, target) == PLIX_ERR_NONE && ac >= 3 && atom_gettype(&av[2]) == A_SYM) {
             long mc = 0;
             atom *mv = nullptr;
@@ -278,7 +282,7 @@ void markup_action(t_markup *x, const char *target)
         return;
     }
     if (atom_gettype(&av[0]) == A_SEMI) {
-        if (ac >= 3 && atom_gettype(&av[1]) == A_SYM && atom_gettype(&av[2]) == A_SYM) {
+        if (!x->m_documentation && ac >= 3 && atom_gettype(&av[1]) == A_SYM && atom_gettype(&av[2]) == A_SYM) {
             object *rcv = static_cast<object *>(atom_getsym(&av[1])->s_thing);
             if (rcv)
                 object_method_typed(rcv, atom_getsym(&av[2]), ac - 3, av + 3, nullptr);
@@ -512,6 +516,8 @@ void markup_initclass(void)
     aa(c, "justification", "paint", "long", "1");
     add_onoff(c, "noviewport", (long)offsetof(t_markup, m_noviewport), "0", nullptr, false);
     aa(c, "noviewport", "invisible", "long", "1");
+    add_attr(c, attr_offset_new("documentation", csym_char, 0, nullptr, nullptr, (long)offsetof(t_markup, m_documentation)));
+    aa(c, "documentation", "invisible", "long", "1");
 
     class_addmethod(c, PLIX_METHOD(markup_set), "set", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(markup_append), "append", A_GIMME, 0);

@@ -1,7 +1,9 @@
 /*
 ** The "markup" box: shows a text in the markup language (markuplayout.h) with styled runs and clickable
 ** links. "set", "append", "prepend" change the text; a click on a link leaves the outlet, goes to the
-** listener, or is evaluated as message text, as the box's attributes choose. Main thread only.
+** listener, or is evaluated as message text, as the box's attributes choose; with "documentation" set (text
+** read from documentation) links that would run messages ("; receiver ...", "evaluatehref") do nothing. Main
+** thread only.
 */
 #pragma once
 
