@@ -1443,11 +1443,11 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_toolbar_itemseams.calendarwindow_show != g_toolbar_itemseams_defaults.calendarwindow_show) {
         n++;
-        report(context, "toolbar_itemseams", "calendarwindow_show", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "calendarwindow_show", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.calendarwindow_isshowing != g_toolbar_itemseams_defaults.calendarwindow_isshowing) {
         n++;
-        report(context, "toolbar_itemseams", "calendarwindow_isshowing", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "calendarwindow_isshowing", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.calendargrid_firstdayofmonth != g_toolbar_itemseams_defaults.calendargrid_firstdayofmonth) {
         n++;

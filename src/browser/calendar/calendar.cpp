@@ -557,4 +557,9 @@ void calendar_setclock(unsigned long long (*now)(void))
     s_cal.now = now;
 }
 
+unsigned long long calendar_clock(void)
+{
+    return calendar_now();
+}
+
 PLIX_EXTERN_C_END
