@@ -117,6 +117,7 @@ protected:
         s_now = noon(2026, 3, 10);
         add("other.plixpat");
         add("dayfile.plixpat");
+        patcherview_initclass();
         themes.push_back(std::make_unique<ScopedThemeColour>("calendar_activity", kActivity));
         themes.push_back(std::make_unique<ScopedThemeColour>("browser_background", kBackground));
         const std::string text = R"({"patcher": {"rect": [60, 60, 900, 460], "toolbarvisible": 1, )"
@@ -135,6 +136,8 @@ protected:
             object_free(patcher);
         patcher = nullptr;
         gh::settle();
+        // The popup's closing animation runs on after it is freed: it ends before the display may go.
+        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
         themes.clear();
         g_toolbar_itemseams = savedItemSeams;
         g_files_usageseams = savedUsageSeams;
