@@ -557,6 +557,12 @@ void calendar_setclock(unsigned long long (*now)(void))
     s_cal.now = now;
 }
 
+object *calendar_object(void)
+{
+    calendar_init();
+    return s_cal.obj;
+}
+
 unsigned long long calendar_clock(void)
 {
     return calendar_now();

@@ -77,6 +77,8 @@ void calendar_flush(void);
 void calendar_reset(void);
 /* The clock: local seconds since 1904 (systime_seconds); tests put another in its place, null puts it back. */
 void calendar_setclock(unsigned long long (*now)(void));
+/* The calendar object (set up when it is not): it notifies "modified" to its listeners after each write. */
+object *calendar_object(void);
 /* The calendar's clock now: local seconds since 1904. */
 unsigned long long calendar_clock(void);
 

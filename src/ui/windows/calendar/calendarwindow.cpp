@@ -34,6 +34,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/services/popup/jpopupmenu.h"
 #include "ui/windows/calendar/calendargrid.h"
+#include "ui/windows/calendar/calendarstream.h"
 #include "ui/windows/console/SearchRowStandIns.h"
 #include "ui/windows/popupholder/jpopupholder.h"
 
@@ -202,9 +203,11 @@ void construct_objects(t_calendarwindow *x)
     if (x->grid)
         object_attr_setobj(x->grid, gensym("model"), (object *)x);
     // 5, 6.
-    calendar_init();
+    gensym("##calhack##")->s_thing = calendar_object();
     if (class_exists("calendarstream")) {
         x->stream = make_box(x, "@plixclass calendarstream @patching_rect -10 -10 100 100");
+        if (x->stream)
+            object_attr_setobj(x->stream, gensym("calendar"), calendar_object());
     }
     // 7.
     if (!x->stream)
@@ -440,6 +443,19 @@ std::vector<CalendarMenuLine> calendarwindow_menulines(long year, long month, lo
     return lines;
 }
 
+bool calendarwindow_reopen(const std::string &pathname, symbol *type)
+{
+    t_fourcc filetype = 0;
+    if (type)
+        fileformat_symtofiletype(type, &filetype);
+    short path = 0;
+    char name[MAX_PATH_CHARS] = {0};
+    if (pathname.empty() || pathname.size() >= MAX_PATH_CHARS || path_frompathname(pathname.c_str(), &path, name) != 0)
+        return false;
+    recent_openfile(name, path, filetype);
+    return true;
+}
+
 PLIX_EXTERN_C_BEGIN
 
 void calendarwindow_initclass(void)
@@ -449,6 +465,7 @@ void calendarwindow_initclass(void)
         return;
     searchrow_standins_register(); // the click screens and icons when their own classes are not there
     calendargrid_initclass();
+    calendarstream_initclass();
     plixclass *c = class_new("calendarwindow", PLIX_METHOD(calendarwindow_new), PLIX_METHOD(calendarwindow_free),
                              (long)sizeof(t_calendarwindow), nullptr, A_GIMME, 0);
     class_obexoffset_set(c, (long)offsetof(t_calendarwindow, obex));
@@ -518,15 +535,7 @@ long calendarwindow_menuresult(t_calendarwindow *x, long id)
     if (it == x->menumap->items.end())
         return 0;
     const _calendarmenumap::Item item = it->second; // the open below may build another menu
-    t_fourcc type = 0;
-    if (item.type)
-        fileformat_symtofiletype(item.type, &type);
-    short path = 0;
-    char name[MAX_PATH_CHARS] = {0};
-    if (item.pathname.empty() || path_frompathname(item.pathname.c_str(), &path, name) != 0)
-        return 0;
-    recent_openfile(name, path, type);
-    return 1;
+    return calendarwindow_reopen(item.pathname, item.type) ? 1 : 0;
 }
 
 PLIX_EXTERN_C_END

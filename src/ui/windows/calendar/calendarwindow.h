@@ -31,6 +31,9 @@ struct CalendarMenuLine {
 /* The lines of the menu of a day: "Completed Lessons", "Lessons", "Documents", "Projects" and "Help Files", each
    with its events in the day's order, groups without events left out. */
 std::vector<CalendarMenuLine> calendarwindow_menulines(long year, long month, long day);
+/* Reopens a recorded file as the recent-files menu does (its type tag read as a file type); false when its
+   path name no longer resolves. */
+bool calendarwindow_reopen(const std::string &pathname, symbol *type);
 #endif
 
 struct _calendarmenumap;

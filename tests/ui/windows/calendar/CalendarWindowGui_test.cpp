@@ -1,7 +1,9 @@
 // The calendar popup in a real patcher window under openbox, driven by real X input and looked at on the
 // screen: the window's calendar button opens it on the current month with the days that have activity filled,
 // the arrows step to the month before and back, a day's menu chosen from reopens that day's file, the stream
-// tab without its box leaves the grid showing, and the button pressed again closes it.
+// tab shows the age groups (kept on reopening) whose header opens and closes and whose file a double-click
+// reopens, and the button pressed again closes it. And a stream box whose view is freed: the calendar
+// changing and "size" and "refresh" reach no freed component.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -14,12 +16,17 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
+#include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/calendar/CalendarMonth.h"
+#include "ui/windows/calendar/CalendarStreamComponent.h"
+#include "ui/windows/calendar/calendarstream.h"
 #include "ui/windows/calendar/calendarwindow.h"
+#include "ui/windows/popupholder/jpopupholder.h"
+#include "data/boxtext/boxtext.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
 #include "ui/windows/toolbars/ToolbarItemSeams.h"
@@ -70,10 +77,11 @@ object *recording_loader(const char *name, short path)
     return o;
 }
 
-const juce::Colour kActivity(0xffff8000), kBackground(0xffffffff);
+const juce::Colour kActivity(0xffff8000), kBackground(0xffffffff), kHeader(0xff3050a0), kEven(0xfff8f8f8),
+    kStripe(0xffc0f0c0);
 
 class GuiCalendarWindow : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
@@ -120,6 +128,11 @@ protected:
         patcherview_initclass();
         themes.push_back(std::make_unique<ScopedThemeColour>("calendar_activity", kActivity));
         themes.push_back(std::make_unique<ScopedThemeColour>("browser_background", kBackground));
+        themes.push_back(std::make_unique<ScopedThemeColour>("inspector_header_background", kHeader));
+        themes.push_back(std::make_unique<ScopedThemeColour>("inspector_headerline", kHeader));
+        themes.push_back(std::make_unique<ScopedThemeColour>("inspector_background", kEven));
+        themes.push_back(std::make_unique<ScopedThemeColour>("refbar_stripe2", kStripe));
+        themes.push_back(std::make_unique<ScopedThemeColour>("inspector_selectedrow", kStripe));
         const std::string text = R"({"patcher": {"rect": [60, 60, 900, 460], "toolbarvisible": 1, )"
                                  R"("toolbarid": "patcher", "toolbaradditions": ["calendar"], "boxes": []}})";
         ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("calendarowner.plixpat", text, patcher, view, frame, window));
@@ -266,15 +279,6 @@ TEST_F(GuiCalendarWindow, TheButtonOpensTheMonthWithItsMarkedDaysAndTheArrowsSte
     gh::click(gridPoint(v, x0 + 119 + 3, ch / 2));
     gh::settle();
     EXPECT_EQ(marks(v, 2026, 3, "calendar_march_still"), march);
-    // The stream tab without a stream box: the grid stays, and the user is told.
-    object_notavailable_forget();
-    PostCapture posts;
-    gh::click(gridPoint(v, 180, -15));
-    gh::settle();
-    const std::string said = posts.text();
-    EXPECT_EQ(calendarwindow_viewtype(), 0);
-    EXPECT_NE(said.find("Stream View: not available yet"), std::string::npos) << said;
-    EXPECT_EQ(marks(v, 2026, 3, "calendar_after_tab"), march);
     // The button pressed again closes the popup.
     gh::click(gh::centreOf(*button));
     EXPECT_TRUE(gh::waitFor([&] { return calendarwindow_isshowing((object *)view) == 0; }));
@@ -319,6 +323,92 @@ TEST_F(GuiCalendarWindow, ADaysMenuReopensTheFileChosenFromIt)
                     return true;
         return false;
     }));
+}
+
+/* The stream's rows as seen at x 220 of the popup: 'H' a header, 'e' an even file row, 's' an odd one, '.' none. */
+std::string streamRows(GuiCalendarWindow &t, object *v, const char *name)
+{
+    const juce::Point<int> origin = t.gridPoint(v, 0, 0);
+    const juce::Image image = gh::grabScreen({origin.x, origin.y, 240, 240});
+    gh::saveImage(image, name);
+    std::string out;
+    for (int row = 0; row < 6; row++) {
+        const juce::Colour c = image.getPixelAt(220, row * 24 + 12);
+        out += colours_near(c, kHeader, 12) ? 'H' : colours_near(c, kEven, 4) ? 'e' : colours_near(c, kStripe, 12) ? 's' : '.';
+    }
+    return out;
+}
+
+TEST_F(GuiCalendarWindow, TheStreamTabShowsTheAgeGroupsAndADoubleClickReopensAFile)
+{
+    juce::Component *button = calendarButton();
+    ASSERT_NE(button, nullptr);
+    gh::click(gh::centreOf(*button));
+    object *v = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return (v = popupView()) != nullptr; }));
+    ASSERT_EQ(calendarwindow_viewtype(), 0);
+    // "Today" over its two files, "Last 30 Days" over February's.
+    gh::click(gridPoint(v, 180, -15));
+    std::string seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = streamRows(*this, v, "calendar_stream")) == "HesHe."; })) << seen;
+    EXPECT_EQ(calendarwindow_viewtype(), 1);
+    // The header's triangle closes it; clicks right of it do not.
+    gh::click(gridPoint(v, 120, 12));
+    gh::settle();
+    EXPECT_EQ(streamRows(*this, v, "calendar_stream_clicked"), "HesHe.");
+    gh::click(gridPoint(v, 12, 12));
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = streamRows(*this, v, "calendar_stream_closed")) == "HHe..."; })) << seen;
+    gh::click(gridPoint(v, 12, 12));
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = streamRows(*this, v, "calendar_stream_open")) == "HesHe."; })) << seen;
+    // Closed and opened again, the popup shows the stream still.
+    gh::click(gh::centreOf(*button));
+    ASSERT_TRUE(gh::waitFor([&] { return calendarwindow_isshowing((object *)view) == 0; }));
+    gh::click(gh::centreOf(*button));
+    ASSERT_TRUE(gh::waitFor([&] { return (v = popupView()) != nullptr; }));
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = streamRows(*this, v, "calendar_stream_again")) == "HesHe."; })) << seen;
+    // The second file of today, double-clicked, opens.
+    const juce::Point<int> row = gridPoint(v, 100, 60);
+    gh::click(row);
+    gh::click(row);
+    ASSERT_TRUE(gh::waitFor([&] { return !g_loaded.empty(); }));
+    EXPECT_EQ(g_loaded, (std::vector<std::string>{"dayfile.plixpat"}));
+    // Back to the grid for the tests after.
+    if (calendarwindow_isshowing((object *)view) == 0) {
+        gh::click(gh::centreOf(*button));
+        ASSERT_TRUE(gh::waitFor([&] { return (v = popupView()) != nullptr; }));
+    }
+    gh::click(gridPoint(v, 60, -15));
+    EXPECT_TRUE(gh::waitFor([&] { return calendarwindow_viewtype() == 0; }));
+}
+
+TEST_F(GuiCalendarWindow, AStreamBoxWhoseViewIsFreedReachesNoFreedComponent)
+{
+    calendarwindow_initclass();
+    const std::string text = R"({"patcher": {"rect": [300, 300, 240, 240], "boxes": []}})";
+    auto *p = (t_jpatcher *)jpatcher_load_frombuffer("streamowner.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    auto *box = (t_calendarstream *)newobject_sprintf((object *)p, "@plixclass calendarstream @patching_rect 0 0 240 240");
+    ASSERT_NE(box, nullptr);
+    object *pv = jpopupholder_newview(p, "@autodismiss 0 @animationtime 0", nullptr);
+    ASSERT_NE(pv, nullptr);
+    object_method(pv, csym_vis);
+    ASSERT_TRUE(gh::waitFor([&] { return calendarstream_component(box, pv) != nullptr; }));
+    juce::Component::SafePointer<juce::Component> shown = calendarstream_component(box, pv);
+    object_free(pv);
+    ASSERT_TRUE(gh::waitFor([&] { return shown.getComponent() == nullptr; }));
+    EXPECT_EQ(calendarstream_component(box, pv), nullptr);
+    // The calendar changes (its write notifies the box's model), then the box is sized and refreshed.
+    add("afterwards.plixpat");
+    calendar_flush();
+    atom a;
+    atom_setfloat(&a, 30);
+    object_method_typed((object *)box, gensym("size"), 1, &a, nullptr);
+    object_method_typed((object *)box, gensym("refresh"), 0, nullptr, nullptr);
+    gh::settle();
+    EXPECT_EQ(calendarstream_rowheight(), 30);
+    atom_setfloat(&a, 24);
+    object_method_typed((object *)box, gensym("size"), 1, &a, nullptr);
+    object_free(p);
 }
 
 } // namespace
