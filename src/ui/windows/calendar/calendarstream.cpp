@@ -195,9 +195,10 @@ void stream_refresh(t_calendarstream *x)
     jbox_redraw(&x->box);
 }
 
-symbol *stream_getname(t_calendarstream *x)
+void stream_getname(t_calendarstream *x, symbol **out)
 {
-    return x->name;
+    if (out)
+        *out = x->name;
 }
 
 void stream_setname(t_calendarstream *x, symbol *s)
