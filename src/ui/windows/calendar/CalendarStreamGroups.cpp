@@ -5,10 +5,10 @@
 
 #include "browser/calendar/calendar.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/system/systime.h"
 
 #include <cassert>
 #include <set>
-#include <tuple>
 
 namespace {
 
@@ -41,21 +41,31 @@ const char *CalendarStreamGroups::displayName(int i)
 
 void CalendarStreamGroups::rebuild()
 {
-    // A duplicate is the same file, kind and time: distinct events of one second both stay.
-    std::set<std::tuple<std::string, symbol *, unsigned long long>> placed;
+    // A date two ranges share (seven days ago: "7daysago" and "last2weeks") is placed under the first only;
+    // the events of one date are the calendar's own, one per file and type, so distinct events of one second
+    // all stay.
+    const unsigned long long now = calendar_clock();
+    std::set<long> visited;
     for (int i = 0; i < count; i++) {
         std::vector<CalendarStreamItem> &g = groups[(size_t)i];
         g.clear();
         symbol *range = groupSymbol(i);
-        const long n = calendar_numitemsinrange(range);
-        for (long k = 0; k < n; k++) {
-            const t_datedevent *e = calendar_getnthiteminrange(range, k);
-            if (!e)
+        const long dates = calendar_rangecount(range);
+        for (long k = 0; k < dates; k++) {
+            const long back = calendar_rangedays(range, k);
+            const unsigned long long secs = (unsigned long long)back * 86400;
+            if (secs > now || !visited.insert(back).second)
                 continue;
-            const std::string path = e->pathname ? e->pathname : "";
-            if (!placed.emplace(path, e->kind, e->time).second)
-                continue;
-            g.push_back({path, e->name ? e->name : "", e->type, e->kind, e->time});
+            t_datetime date{};
+            systime_secondstodate((unsigned long)(now - secs), &date);
+            const t_datedevent **events = nullptr;
+            const long n = calendar_lookup(&date, &events);
+            for (long e = 0; e < n && events; e++) {
+                const t_datedevent *ev = events[e];
+                if (ev)
+                    g.push_back({ev->pathname ? ev->pathname : "", ev->name ? ev->name : "", ev->type, ev->kind,
+                                 ev->time});
+            }
         }
     }
 }

@@ -1,8 +1,8 @@
 /*
 ** The calendar stream's groups: the activity calendar's events sorted into the age groups "today",
 ** "yesterday", "2daysago" ... "7daysago", "last2weeks", "last30days" and "morethan30days", newest group first,
-** each group's events in the calendar's order, with the group names shown for them. Invariants: an event (the
-** same path name, kind and time) stands in one group only, the first that holds its date; the groups hold
+** each group's events in the calendar's order, with the group names shown for them. Invariants: each date, and
+** so each event, stands in one group only, the first whose range holds it; the groups hold
 ** copies, never pointers into the calendar. Main thread only.
 */
 #ifndef PLIX_UI_WINDOWS_CALENDAR_CALENDARSTREAMGROUPS_H
