@@ -849,6 +849,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_usageseams", "fileload", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
+    if (g_files_usageseams.calendar_fileopened == g_files_usageseams_defaults.calendar_fileopened) {
+        n++;
+        report(context, "files_usageseams", "calendar_fileopened", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_filewatcher_seams.bundle_getfunction != g_filewatcher_seams_defaults.bundle_getfunction) {
         n++;
         report(context, "filewatcher_seams", "bundle_getfunction", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");

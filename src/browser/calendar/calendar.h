@@ -36,6 +36,10 @@ void calendar_init(void);
    folder and a file. An event of the day with the same path
    name and type goes first, so the new one ends the day's list. */
 void calendar_addevent(const char *pathname, const char *name, symbol *type, symbol *kind);
+/* Records a file opened (name in the folder path, of the file type): a project ("mPrj"), a help file
+   (".plixhelp" or ".help") or else a document, its type tag the file type's text, its name the file name.
+   Lessons record themselves: a ".plixlesson" file is left out. */
+void calendar_recordfile(const char *name, short path, t_fourcc type);
 /* Finds the newest (flags & 1: the oldest) day holding an event of the type whose path name ends in the
    file name. With flags & 2 the days are searched on until the event's kind is *kind. The date out (may be
    null) gets the event's local date, *kind its kind; 1 when one was found, else 0 (date zeroed, kind null). */
