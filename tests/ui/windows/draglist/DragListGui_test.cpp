@@ -2,7 +2,8 @@
 // driven by real X input and looked at on the screen: the rows the owner paints and the lines between them,
 // a plain click selecting a row and reaching the owner as a click, a press on a row that takes its own mouse
 // reaching it with the position within the row, a row dragged onto another landing there, the row height
-// changed, and the list's component forgotten once its view frees it.
+// changed, files dropped on a row and below the rows by another program, and the list's component forgotten
+// once its view frees it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -33,8 +34,13 @@
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
+// Xlib last: its macros break the headers after it.
+#include "gui_harness/XdndSource.h"
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -168,6 +174,19 @@ t_atom_long owner_dragdrop(t_owner *x, t_atom_long onrow, t_atom_long index, t_j
     return 1;
 }
 
+t_atom_long owner_candropfiles(t_owner *, t_atom_long, t_atom_long count, atom *)
+{
+    return count > 0;
+}
+t_atom_long owner_dropfiles(t_owner *, t_atom_long index, t_atom_long onrow, t_atom_long count, atom *av)
+{
+    std::string s = "dropfiles " + std::to_string(index) + " " + std::to_string(onrow);
+    for (t_atom_long i = 0; i < count; i++)
+        s += " " + std::filesystem::path(atom_getsym(av + i)->s_name).filename().string();
+    note(s);
+    return 0;
+}
+
 void owner_initclass()
 {
     if (s_owner_class)
@@ -197,6 +216,8 @@ void owner_initclass()
     class_addmethod(c, PLIX_METHOD(owner_getname), "getname", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_acceptsdrag), "item_acceptsdrag", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_dragdrop), "item_dragdrop", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_candropfiles), "candropfiles", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_dropfiles), "dropfiles", A_CANT, 0);
     class_register(csym_box, c);
     s_owner_class = c;
 }
@@ -311,6 +332,44 @@ TEST_F(GuiDragList, RowsTheOwnerPaintsTakeClicksAndADraggedRowLandsWhereItIsDrop
     object_method_typed((object *)owner->list, gensym("size"), 1, &a, nullptr);
     EXPECT_TRUE(gh::waitFor([&] { return (seen = rows(40, "draglist_taller")) == "1203"; })) << seen;
     EXPECT_TRUE(lineAt(40));
+}
+
+/* Another program dropping a text/uri-list at a screen point, from a connection of its own. */
+bool drop_from_other_program(juce::Point<int> at, const std::string &uris, std::string &failure)
+{
+    std::atomic<int> result{-1};
+    std::thread t([&] {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) {
+            failure = "no display";
+            result = 0;
+            return;
+        }
+        {
+            plix_gui_test::XdndSource source(d);
+            const Window target = source.targetAt(at.x, at.y);
+            if (target == 0)
+                failure = "no window under the point takes drops";
+            else if (!source.drop(target, at.x, at.y, uris))
+                failure = "accepted " + std::to_string(source.accepted) + " finished " + std::to_string(source.done);
+        }
+        XCloseDisplay(d);
+        result = failure.empty() ? 1 : 0;
+    });
+    gh::waitFor([&] { return result.load() >= 0; }, 60000);
+    t.join();
+    return result.load() == 1;
+}
+
+TEST_F(GuiDragList, FilesDroppedByAnotherProgramReachTheOwnerWithTheRowOrTheInsertPosition)
+{
+    std::string failure;
+    ASSERT_TRUE(drop_from_other_program(at(100, 45), "file:///tmp/dropped.plixpat\r\n", failure)) << failure;
+    EXPECT_TRUE(gh::waitFor([&] { return logged("dropfiles 1 1 dropped.plixpat"); }))
+        << (g_log.empty() ? "" : g_log.back());
+    ASSERT_TRUE(drop_from_other_program(at(100, 135), "file:///tmp/below.plixpat\r\n", failure)) << failure;
+    EXPECT_TRUE(gh::waitFor([&] { return logged("dropfiles 4 0 below.plixpat"); }))
+        << (g_log.empty() ? "" : g_log.back());
 }
 
 TEST_F(GuiDragList, AViewFreeingItsComponentIsForgotten)
