@@ -1,6 +1,6 @@
 /*
-** The drag list (see draglist.h). The thumbnail grid it may be asked for is not built: "showview" with a grid
-** says so, and the list shows alone.
+** The drag list (see draglist.h). With the grid flag each view gets a holder stacking the list and the
+** thumbnail grid, one of them shown.
 */
 #include "ui/windows/draglist/draglist.h"
 
@@ -15,23 +15,47 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/patcher_boxes.h"
+#include "ui/windows/draglist/PhotoGridComponent.h"
 #include "ui/windows/draglist/PlaylistComponent.h"
 
 #include <cassert>
 #include <map>
+#include <memory>
 
 struct _draglist_views {
-    std::map<object *, juce::Component::SafePointer<PlaylistComponent>> components;
+    struct View {
+        juce::Component::SafePointer<PlaylistComponent> list;
+        juce::Component::SafePointer<PhotoGridComponent> grid;
+    };
+    std::map<object *, View> components;
 };
 
 namespace {
+
+/* The list and the grid stacked, both filling it; it owns both. */
+class DoubleHolderComponent : public juce::Component {
+public:
+    DoubleHolderComponent(juce::Component *a, juce::Component *b) : first(a), second(b)
+    {
+        addChildComponent(first.get());
+        addChildComponent(second.get());
+    }
+    void resized() override
+    {
+        first->setBounds(getLocalBounds());
+        second->setBounds(getLocalBounds());
+    }
+
+private:
+    std::unique_ptr<juce::Component> first, second;
+};
 
 plixclass *s_draglist_class;
 
 template <class F> void each_component(t_draglist *x, F f)
 {
     for (auto &[view, c] : x->views->components)
-        if (PlaylistComponent *p = c.getComponent())
+        if (PlaylistComponent *p = c.list.getComponent())
             f(*p);
 }
 
@@ -69,12 +93,22 @@ void draglist_newpatcherview(t_draglist *x, object *view)
     x->view = view;
     auto *c = new PlaylistComponent(view, x->owner, x->rowheight);
     c->setVisible(true);
-    object_method(view, gensym("setcontainedcomponent"), x->owner, (juce::Component *)c);
-    if (!c->getParentComponent()) {
-        delete c; // the view took nothing: nobody else would delete it
+    PhotoGridComponent *grid = nullptr;
+    juce::Component *installed = c;
+    if (x->grid) {
+        grid = new PhotoGridComponent((object *)x, x->owner, view);
+        grid->setVisible(false);
+        installed = new DoubleHolderComponent(c, grid);
+        installed->setVisible(true);
+    }
+    object_method(view, gensym("setcontainedcomponent"), x->owner, installed);
+    if (!installed->getParentComponent()) {
+        delete installed; // the view took nothing: nobody else would delete it
         return;
     }
-    x->views->components[view] = c;
+    auto &remembered = x->views->components[view];
+    remembered.list = c;
+    remembered.grid = grid;
 }
 
 void draglist_freepatcherview(t_draglist *x, object *view)
@@ -100,6 +134,9 @@ void draglist_size(t_draglist *x, double h)
 void draglist_refresh(t_draglist *x)
 {
     each_component(x, [](PlaylistComponent &c) { c.regenerateTree(); });
+    for (auto &[view, c] : x->views->components)
+        if (PhotoGridComponent *g = c.grid.getComponent())
+            g->regenerateContent();
     redraw_owner(x);
 }
 
@@ -115,8 +152,12 @@ void draglist_showview(t_draglist *x, t_atom_long which)
 {
     if (!x->grid)
         return;
-    if (which)
-        object_notavailable(x, "the drag list's thumbnail grid");
+    for (auto &[view, c] : x->views->components) {
+        if (PlaylistComponent *l = c.list.getComponent())
+            l->setVisible(which == 0);
+        if (PhotoGridComponent *g = c.grid.getComponent())
+            g->setVisible(which != 0);
+    }
 }
 
 } // namespace
@@ -145,7 +186,15 @@ PlaylistComponent *draglist_component(t_draglist *x, object *view)
     if (!x || !x->views)
         return nullptr;
     auto it = x->views->components.find(view);
-    return it == x->views->components.end() ? nullptr : it->second.getComponent();
+    return it == x->views->components.end() ? nullptr : it->second.list.getComponent();
+}
+
+PhotoGridComponent *draglist_grid(t_draglist *x, object *view)
+{
+    if (!x || !x->views)
+        return nullptr;
+    auto it = x->views->components.find(view);
+    return it == x->views->components.end() ? nullptr : it->second.grid.getComponent();
 }
 
 PLIX_EXTERN_C_END

@@ -9,7 +9,8 @@
 ** "getitemhint" (index, symbol **text), "getdragdescription" (index, symbol **name, symbol **role; non-zero to
 ** drag) then "setname", "candropfiles" (index, count, atoms) and "dropfiles" (index, on-row flag, count, atoms),
 ** "item_acceptsdrag" (0, 0, drag) and "item_dragdrop" (on-row flag, index, drag); a non-zero answer to a drop
-** rebuilds the rows. The owner's "bgcolor" and "elementcolor" colour the list.
+** rebuilds the rows. The owner's "bgcolor" and "elementcolor" colour the list. Made with the grid flag, each
+** view also gets the classic thumbnail grid (PhotoGridComponent.h), which "showview" 1 shows instead.
 ** Invariants: the drag list knows a view's component only until that view frees it ("freepatcherview"), so
 ** "size", "refresh" and "showview" never reach a freed component; the row height is positive. Main thread.
 */
@@ -19,6 +20,7 @@
 #include "kernel/types.h"
 
 class PlaylistComponent;
+class PhotoGridComponent;
 struct _draglist_views;
 
 typedef struct _draglist {
@@ -36,6 +38,8 @@ PLIX_EXTERN_C_BEGIN
 void draglist_initclass(void);
 /* The list component of a view, or null (none made, or freed with its view). */
 PlaylistComponent *draglist_component(t_draglist *x, object *view);
+/* The thumbnail grid of a view (with the grid flag), or null. */
+PhotoGridComponent *draglist_grid(t_draglist *x, object *view);
 
 PLIX_EXTERN_C_END
 

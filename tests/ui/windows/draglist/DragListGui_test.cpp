@@ -2,8 +2,9 @@
 // driven by real X input and looked at on the screen: the rows the owner paints and the lines between them,
 // a plain click selecting a row and reaching the owner as a click, a press on a row that takes its own mouse
 // reaching it with the position within the row, a row dragged onto another landing there, the row height
-// changed, files dropped on a row and below the rows by another program, and the list's component forgotten
-// once its view frees it.
+// changed, files dropped on a row and below the rows by another program, the thumbnail grid shown in the
+// list's place with the owner's items and a click selecting one (and its layout as a table), and the list's
+// component forgotten once its view frees it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -29,6 +30,7 @@
 #include "ui/colours_near.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/draglist/PhotoGridComponent.h"
 #include "ui/windows/draglist/PlaylistComponent.h"
 #include "ui/windows/draglist/draglist.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
@@ -86,7 +88,7 @@ void *owner_new(symbol *, long argc, atom *argv)
     jrgba_set(&x->elementcolor, 0, 0, 0, 1);
     x->dragrole = x->name = csym_emptyname;
     x->dragged = -1;
-    x->list = (t_draglist *)object_new(csym_nobox, gensym("draglist"), x, (t_atom_long)0);
+    x->list = (t_draglist *)object_new(csym_nobox, gensym("draglist"), x, (t_atom_long)1); // with the grid
     attr_dictionary_process(x, d);
     jbox_ready(&x->box);
     return x;
@@ -187,6 +189,25 @@ t_atom_long owner_dropfiles(t_owner *, t_atom_long index, t_atom_long onrow, t_a
     return 0;
 }
 
+t_atom_long owner_photomanagecontent(t_owner *, object *)
+{
+    return 1;
+}
+void owner_paintphoto(t_owner *x, object *view, t_atom_long index, t_atom_long, t_atom_long w, t_atom_long h)
+{
+    t_jgraphics *g = patcherview_get_jgraphics(view);
+    if (!g || index < 0 || (size_t)index >= x->order->size())
+        return;
+    const t_jrgba c = jrgba_from_juce_color(kRows[(*x->order)[(size_t)index]]);
+    jgraphics_set_source_jrgba(g, &c);
+    jgraphics_rectangle(g, 8, 8, (double)w - 16, (double)h - 16);
+    jgraphics_fill(g);
+}
+void owner_photomousedown(t_owner *, t_atom_long index, double *pos, double *, long *)
+{
+    note(event("photomousedown", index, pos));
+}
+
 void owner_initclass()
 {
     if (s_owner_class)
@@ -218,6 +239,9 @@ void owner_initclass()
     class_addmethod(c, PLIX_METHOD(owner_dragdrop), "item_dragdrop", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_candropfiles), "candropfiles", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_dropfiles), "dropfiles", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_photomanagecontent), "photomanagecontent", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_paintphoto), "paintphoto", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_photomousedown), "photomousedown", A_CANT, 0);
     class_register(csym_box, c);
     s_owner_class = c;
 }
@@ -370,6 +394,60 @@ TEST_F(GuiDragList, FilesDroppedByAnotherProgramReachTheOwnerWithTheRowOrTheInse
     ASSERT_TRUE(drop_from_other_program(at(100, 135), "file:///tmp/below.plixpat\r\n", failure)) << failure;
     EXPECT_TRUE(gh::waitFor([&] { return logged("dropfiles 4 0 below.plixpat"); }))
         << (g_log.empty() ? "" : g_log.back());
+}
+
+TEST_F(GuiDragList, TheGridShowsInPlaceOfTheListWithTheOwnersItemsAndAClickSelectsOne)
+{
+    object_method(owner->list, gensym("showview"), (void *)(t_atom_long)1);
+    PhotoGridComponent *grid = draglist_grid(owner->list, (object *)view);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return grid->isShowing() && !list->isVisible(); }));
+    // A frame 200 wide: two columns of 100-pixel cells, items 0 and 1 in the first row, 2 and 3 below.
+    auto items = [&](const char *name) {
+        const juce::Image image = gh::grabScreen(grid->getScreenBounds());
+        gh::saveImage(image, name);
+        std::string out;
+        for (int i = 0; i < 2; i++) {
+            const juce::Colour c = image.getPixelAt((i % 2) * 100 + 50, (i / 2) * 100 + 50);
+            char k = '.';
+            for (int j = 0; j < 4; j++)
+                if (colours_near(c, kRows[j], 20))
+                    k = (char)('0' + j);
+            out += k;
+        }
+        return out;
+    };
+    std::string seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = items("draglist_grid")) == "01"; })) << seen;
+    // A click on item 1 reaches the owner and frames the item as selected.
+    const juce::Point<int> item1 = grid->localPointToGlobal(juce::Point<int>(130, 20));
+    gh::click(item1);
+    EXPECT_TRUE(gh::waitFor([&] { return logged("photomousedown 1 20"); })) << (g_log.empty() ? "" : g_log.back());
+    EXPECT_EQ(grid->getContent().getSelected(), 1);
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image image = gh::grabScreen(grid->getScreenBounds());
+        return image.getPixelAt(101, 50).getBrightness() < 0.8f && image.getPixelAt(99, 50).getBrightness() > 0.9f;
+    }));
+    // And back to the list.
+    object_method(owner->list, gensym("showview"), (void *)(t_atom_long)0);
+    EXPECT_TRUE(gh::waitFor([&] { return list->isShowing() && !grid->isVisible(); }));
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = rows(30, "draglist_back")) == "0123"; })) << seen;
+}
+
+TEST(ClassicGridLayout, ColumnsContentHeightAndCellsFollowTheFrameWidth)
+{
+    struct Case {
+        int width, count, columns, height;
+    };
+    const Case cases[] = {{50, 3, 2, 100},    {100, 1, 2, 100},  {101, 4, 2, 101},  {159, 4, 2, 159},
+                          {160, 5, 2, 240},   {240, 7, 3, 240},  {320, 0, 4, 100},  {400, 11, 5, 240}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(classic_grid::columns(c.width), c.columns) << c.width;
+        EXPECT_EQ(classic_grid::contentHeight(c.width, c.count), c.height) << c.width << " x " << c.count;
+    }
+    EXPECT_EQ(classic_grid::cell(4, 240, 3), juce::Rectangle<int>(80, 80, 80, 80));
+    EXPECT_EQ(classic_grid::cell(2, 200, 2), juce::Rectangle<int>(0, 100, 100, 100));
+    EXPECT_EQ(classic_grid::cell(1, 199, 2), juce::Rectangle<int>(99, 0, 99, 99));
 }
 
 TEST_F(GuiDragList, AViewFreeingItsComponentIsForgotten)
