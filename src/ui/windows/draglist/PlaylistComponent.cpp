@@ -19,10 +19,11 @@
 #include "patcher/patcher_services.h"
 #include "ui/dataview/tree/MouseHookTreeViewItem.h"
 #include "ui/patcherview/boxes/boxlayer.h"
-#include "ui/services/commands/commands.h"
+#include "ui/services/popup/jpopupmenu.h"
 #include "ui/services/input/PlixInputCodes.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -47,6 +48,28 @@ std::vector<atom> file_atoms(const juce::StringArray &files)
     for (int i = 0; i < files.size(); i++)
         atom_setsym(&av[(size_t)i], gensym(files[i].toRawUTF8()));
     return av;
+}
+
+/* The owner's menu texts at a screen point, as the menu proxy reads them ("-" a separator, a leading "(" a
+   disabled entry): the index chosen, or -1. The patcher view answers no "getwind", which the proxy needs. */
+long popup_texts(long count, symbol **texts, int x, int y)
+{
+    t_jpopupmenu *m = jpopupmenu_create();
+    if (!m)
+        return -1;
+    jpopupmenu_setstandardstyle(m, 1, 0, 0);
+    for (long i = 0; i < count && texts; i++) {
+        symbol *s = texts[i];
+        if (!s || !s->s_name[0] || std::strcmp(s->s_name, "-") == 0)
+            jpopupmenu_addseparator(m);
+        else if (s->s_name[0] == '(')
+            jpopupmenu_additem(m, i + 1, s->s_name + 1, nullptr, 0, 1, nullptr);
+        else
+            jpopupmenu_additem(m, i + 1, s->s_name, nullptr, 0, 0, nullptr);
+    }
+    const long chosen = jpopupmenu_popup(m, 0, x, y);
+    jpopupmenu_destroy(m);
+    return chosen >= 1 && chosen <= count ? chosen - 1 : -1;
 }
 
 class PlaylistItem : public MouseHookTreeViewItem {
@@ -111,7 +134,7 @@ public:
             const juce::Rectangle<int> r = getItemPosition(false);
             juce::Component *c = &list.getTree();
             const juce::Point<int> onScreen = c->localPointToGlobal(r.getPosition() + e.getPosition());
-            const long chosen = jmenu_proxy_popup(count, texts, view, onScreen.x, onScreen.y);
+            const long chosen = popup_texts(count, texts, onScreen.x, onScreen.y);
             if (chosen != -1)
                 ask(list.getOwner(), "contextualmenuresult", as_arg(index), as_arg(chosen));
             return;

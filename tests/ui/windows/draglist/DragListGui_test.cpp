@@ -1,7 +1,8 @@
 // The drag list in a real patcher window under openbox, with a box class of the test's own as its owner,
 // driven by real X input and looked at on the screen: the rows the owner paints and the lines between them,
 // a plain click selecting a row and reaching the owner as a click, a press on a row that takes its own mouse
-// reaching it with the position within the row, a row dragged onto another landing there, the row height
+// reaching it with the position within the row, the owner's menu on a right-click and its choice handed back,
+// a row dragged onto another landing there, the row height
 // changed, files dropped on a row and below the rows by another program, the thumbnail grid shown in the
 // list's place with the owner's items and a click selecting one (and its layout as a table), and the list's
 // component forgotten once its view frees it.
@@ -30,6 +31,7 @@
 #include "ui/colours_near.h"
 #include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/draglist/PhotoGridComponent.h"
 #include "ui/windows/draglist/PlaylistComponent.h"
 #include "ui/windows/draglist/draglist.h"
@@ -40,6 +42,7 @@
 #include "gui_harness/XdndSource.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -208,6 +211,20 @@ void owner_photomousedown(t_owner *, t_atom_long index, double *pos, double *, l
     note(event("photomousedown", index, pos));
 }
 
+t_atom_long owner_getcontextualmenu(t_owner *, t_atom_long index, long *count, symbol ***texts)
+{
+    static symbol *items[2] = {gensym("Play"), gensym("Remove")};
+    if (index == 0)
+        return 0; // row 0 has no menu
+    *count = 2;
+    *texts = items;
+    return 1;
+}
+void owner_contextualmenuresult(t_owner *, t_atom_long index, t_atom_long chosen)
+{
+    note("contextualmenuresult " + std::to_string(index) + " " + std::to_string(chosen));
+}
+
 void owner_initclass()
 {
     if (s_owner_class)
@@ -239,6 +256,8 @@ void owner_initclass()
     class_addmethod(c, PLIX_METHOD(owner_dragdrop), "item_dragdrop", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_candropfiles), "candropfiles", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_dropfiles), "dropfiles", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_getcontextualmenu), "getcontextualmenu", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(owner_contextualmenuresult), "contextualmenuresult", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_photomanagecontent), "photomanagecontent", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_paintphoto), "paintphoto", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(owner_photomousedown), "photomousedown", A_CANT, 0);
@@ -394,6 +413,30 @@ TEST_F(GuiDragList, FilesDroppedByAnotherProgramReachTheOwnerWithTheRowOrTheInse
     ASSERT_TRUE(drop_from_other_program(at(100, 135), "file:///tmp/below.plixpat\r\n", failure)) << failure;
     EXPECT_TRUE(gh::waitFor([&] { return logged("dropfiles 4 0 below.plixpat"); }))
         << (g_log.empty() ? "" : g_log.back());
+}
+
+TEST_F(GuiDragList, ARightClickPopsTheOwnersMenuForTheRowAndHandsBackTheChoice)
+{
+    // Row 0 has no menu: the right-click does nothing more.
+    gh::click(at(100, 15), 3);
+    gh::settle();
+    EXPECT_FALSE(logged("itemclicked 0 15"));
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
+    // Row 2's menu, its second entry chosen.
+    juce::Rectangle<int> shown;
+    MenuScript script([&](juce::Component &menu) {
+        shown = menu.getScreenBounds();
+        gh::pressKey("Down");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    const juce::Point<int> p = at(100, 70);
+    gh::click(p, 3);
+    EXPECT_TRUE(gh::waitFor([&] { return logged("contextualmenuresult 2 1"); })) << (g_log.empty() ? "" : g_log.back());
+    EXPECT_TRUE(script.ran);
+    // The menu opened at the click.
+    EXPECT_LE(std::abs(shown.getX() - p.x), 30) << shown.toString();
+    EXPECT_FALSE(logged("itemclicked 2 10"));
 }
 
 TEST_F(GuiDragList, TheGridShowsInPlaceOfTheListWithTheOwnersItemsAndAClickSelectsOne)
