@@ -343,7 +343,7 @@ void activewindow(t_inspectorcontroller *x, object *window)
         return;
     }
     // 3.
-    if (!x->windowpatcher || cand == jpatcher_get_firstview(x->windowpatcher) || cand == x->followed)
+    if (!x->windowpatcher || (cand && (cand == jpatcher_get_firstview(x->windowpatcher) || cand == x->followed)))
         return;
     // 4.
     if (cand && object_classname(cand) == csym_patcherview) {
