@@ -274,7 +274,9 @@ void setup_on(t_inspectorcontroller *x, object *view, long count, object **objec
     if (count == 0 && (!x->sidebar || x->showpatcher) && x->inspectedpatcher &&
         x->inspectedpatcher == objectlist_getfirst(x->inspected))
         return;
-    // 4.
+    // 4. A value being changed is ended first: its step is kept, and no row a cell holds goes under it.
+    if (x->inspector && x->inspector->changing)
+        jinspector_value_endchange(x->inspector, sym("value"), nullptr);
     free_boxes(x);
     // 5.
     x->holder = answer_obj(view, sym("getholder"));
@@ -817,10 +819,11 @@ void m_patcherview_invis(t_inspectorcontroller *x)
         jdataview_obscuring(x->inspector->dv, x->windowview);
 }
 
-void m_performsearch(t_inspectorcontroller *x, symbol *text)
+/* The search bar's text, as it types it. */
+void m_performsearch(t_inspectorcontroller *x, const char *text)
 {
     if (x->inspector)
-        jinspector_setsearch(x->inspector, text ? text : csym_emptyname);
+        jinspector_setsearch(x->inspector, gensym(text ? text : ""));
 }
 
 void m_checkselection(t_inspectorcontroller *x, long force)

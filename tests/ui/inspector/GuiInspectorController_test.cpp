@@ -1,6 +1,7 @@
 // The inspector's windows in real patcher windows under openbox, with real input: two boxes selected by clicks
 // show their rows in the sidebar's inspector, a place typed there moves both boxes on the screen as one step that
-// Ctrl+Z in the patcher window takes back, and a click on one box makes the sidebar show that box alone; Ctrl+,
+// Ctrl+Z in the patcher window takes back, clicks on the view selector choose the views, typing in the search
+// bar leaves the rows that name the text, and a click on one box makes the sidebar show that box alone; Ctrl+,
 // opens the preferences' single inspector, a value typed there is kept, and Ctrl+, again brings the same window.
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/DrawerComponent.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/toolbars/search/ToolbarSearchBarComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -91,6 +93,18 @@ LabelCustomComponent *value_cell(DataViewComponent *table, t_jinspector *x, cons
         return nullptr;
     const int col = (int)jdataview_colname2id(x->dv, gensym("value"));
     return dynamic_cast<LabelCustomComponent *>(lb->getSectionCellComponent(sec, col, (int)row));
+}
+
+template <typename T> T *findIn(juce::Component *c)
+{
+    if (!c)
+        return nullptr;
+    if (auto *t = dynamic_cast<T *>(c))
+        return t;
+    for (auto *ch : c->getChildren())
+        if (auto *t = findIn<T>(ch))
+            return t;
+    return nullptr;
 }
 
 /* How many colours the screen shows in the area: a drawn text gives many, an empty cell one or two. */
@@ -247,6 +261,7 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
     ASSERT_NE(x, nullptr);
     ASSERT_NE(x->windowview, nullptr);
     ASSERT_NE(x->inspector, nullptr);
+    ASSERT_NE(x->tab, nullptr) << "the view selector";
     EXPECT_EQ(objectlist_count(x->inspected), 2);
     PatcherFrameComponent *frame = frameOf(view);
     ASSERT_NE(frame, nullptr);
@@ -269,6 +284,48 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
     EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }))
         << "the row's value is drawn on the screen";
 
+    // A click on a segment of the view selector chooses that view: Basic at the left, All at the right.
+    ASSERT_NE(x->tab, nullptr);
+    juce::Component *tab = box_component(x->windowview, x->tab);
+    ASSERT_NE(tab, nullptr) << "the view selector shows";
+    const juce::Rectangle<int> tb = tab->getScreenBounds();
+    const struct {
+        int eighth;
+        long view;
+    } segments[] = {{1, 0}, {5, 2}, {7, 3}};
+    for (const auto &g : segments) {
+        gh::click(juce::Point<int>(tb.getX() + tb.getWidth() * g.eighth / 8, tb.getCentreY()));
+        EXPECT_TRUE(gh::waitFor([&] { return x->inspector->view == g.view; })) << g.view << " " << x->inspector->view;
+    }
+    // Typing in the sidebar's search bar leaves the rows that name it.
+    juce::Component *drawn = frame->getDrawer()->getContentComponent();
+    auto *bar = findIn<ToolbarSearchBarComponent>(drawn);
+    ASSERT_NE(bar, nullptr) << "the inspector's toolbar has its search bar";
+    ASSERT_TRUE(gh::waitFor([&] { return bar->isShowing(); }));
+    gh::click(gh::centreOf(bar->getField().getEditor()));
+    ASSERT_TRUE(gh::waitFor([&] { return bar->getField().getEditor().hasKeyboardFocus(false); }));
+    ASSERT_TRUE(gh::typeText("patch"));
+    t_attreditor *rectrow = jinspector_editor(x->inspector, gensym("patching_rect"));
+    ASSERT_NE(rectrow, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return x->inspector->searchtext == gensym("patch"); }))
+        << x->inspector->searchtext->s_name;
+    long shownrows = 0, all = 0;
+    for (const char *name : {"patching_rect", "hidden", "fontsize", "background"})
+        if (t_attreditor *e = jinspector_editor(x->inspector, gensym(name))) {
+            all++;
+            shownrows += e->shown;
+        }
+    EXPECT_EQ(rectrow->shown, 1);
+    EXPECT_EQ(shownrows, 1) << "of " << all;
+    for (int i = 0; i < 5; i++)
+        ASSERT_TRUE(gh::pressKey("BackSpace"));
+    ASSERT_TRUE(gh::waitFor([&] { return x->inspector->searchtext == gensym(""); }));
+
+    // Back on the All view, the place's cell is drawn again.
+    ASSERT_TRUE(gh::waitFor([&] {
+        place = value_cell(table_of(x->windowview, x->inspector), x->inspector, "patching_rect");
+        return place && place->isShowing();
+    }));
     const juce::Rectangle<int> before = ca->getScreenBounds();
     const std::vector<double> ra = rect_of(a), rb = rect_of(b);
     type_into(place, "200 60 60 30");
@@ -278,7 +335,8 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
         << ca->getScreenBounds().toString();
     EXPECT_EQ(cb->getScreenBounds(), ca->getScreenBounds());
 
-    // Ctrl+Z in the patcher's canvas: one step puts both back.
+    // Ctrl+Z in the patcher's canvas (the click there selects nothing: the sidebar shows nothing): one step puts
+    // both back.
     gh::click(juce::Point<int>(before.getX() + 300, before.getBottom() + 200));
     ASSERT_TRUE(gh::waitFor([&] { return ca->getTopLevelComponent()->hasKeyboardFocus(true); }));
     ASSERT_TRUE(gh::pressKey("z", gh::ctrl));
@@ -286,6 +344,7 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
     EXPECT_EQ(rect_of(b), rb);
     EXPECT_TRUE(gh::waitFor([&] { return ca->getScreenBounds() == before; }));
 
+    EXPECT_EQ(x->inspector, nullptr);
     // A click on one box: the sidebar shows that box alone.
     gh::click(gh::centreOf(*cb));
     ASSERT_TRUE(gh::waitFor([&] { return objectlist_count(x->inspected) == 1 && x->inspected->objects[0] == b; }))

@@ -14,6 +14,7 @@
 #include "kernel/text/jsonwriter.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "objects/inspector/inspectorcontroller.h"
 #include "objects/ui/menubar/menubar.h"
 #include "postcapture.h"
 #include "ui/interface/interface.h"
@@ -230,6 +231,10 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     // commands of the console's toolbars.
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
+    // So has the inspector's, the inspector controller, which takes the commands of the inspector's toolbars.
+    inspectorcontroller_initclass();
+    plixclass *inspector = class_findbyname(csym_nobox, gensym("inspectorcontroller"));
+    ASSERT_NE(inspector, nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
         auto it = t.find(s);
         return it != t.end() && it->second;
@@ -242,7 +247,8 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
         else if (c->c_target == csym_owner)
             has = handled(view, name) || handled(patcher, name) ||
                   // (the console's own commands; an editing command it takes too still waits for the patchers')
-                  (!s_later.count(name) && class_fastmess(console, c->c_name) != nullptr);
+                  (!s_later.count(name) && (class_fastmess(console, c->c_name) != nullptr ||
+                                            class_fastmess(inspector, c->c_name) != nullptr));
         else if (c->c_target == csym_window)
             has = class_fastmess(wind, c->c_name) != nullptr;
         else if (c->c_target == csym_menubar)   // a patcher's menu bar: its receiver takes every command
