@@ -35,6 +35,7 @@
 #include "objects/properties/objectlist.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
 #include <cassert>
@@ -365,6 +366,14 @@ void activewindow(t_inspectorcontroller *x, object *window)
         setup_empty(x);
 }
 
+/* Whether the followed view's patcher is inside an edit now. */
+bool transaction_open(t_inspectorcontroller *x)
+{
+    t_jpatcher *p = patcher_of(x->followed);
+    auto *c = p ? (t_jpatchercontroller *)jpatcher_get_controller(p) : nullptr;
+    return c && jpatchercontroller_insidetransaction(c);
+}
+
 void forget_window(t_inspectorcontroller *x)
 {
     if (!x->sidebar && x->windowview) {
@@ -432,6 +441,11 @@ void *controller_notify(t_inspectorcontroller *x, symbol *, symbol *msg, void *s
     }
     if (sender == (void *)x->followed) {
         if (name == csym_selectedboxes) {
+            // An edit that changed nothing ends without a notice: the flag holds only while one is open.
+            if (x->intransaction && !transaction_open(x)) {
+                x->intransaction = 0;
+                x->selectionchanged = 0;
+            }
             if (!x->dragging) {
                 if (!x->intransaction)
                     inspectorcontroller_checkselection(x, 0);

@@ -28,6 +28,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
 #include <string>
@@ -246,18 +247,35 @@ TEST_F(Controller, FollowsTheSelectionAndRebuildsOnlyWhenItChanges)
 
 TEST_F(Controller, ASelectionInsideAnEditOrADragIsShownOnceAtItsEnd)
 {
+    auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(p);
+    ASSERT_NE(pc, nullptr);
     const struct {
         const char *begin, *end;
-    } brackets[] = {{"begintransaction", "endtransaction"}, {"startdrag", "enddrag"}};
+        bool edit;   // the patcher's editing controller runs a transaction meanwhile
+    } brackets[] = {{"begintransaction", "endtransaction", true}, {"startdrag", "enddrag", false}};
     for (const auto &k : brackets) {
         SCOPED_TRACE(k.begin);
         select(v, {a});
         mark();
+        if (k.edit) {
+            ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectorcontrollertest"), 0);
+        }
         tell(v, k.begin);
         select(v, {b});
         select(v, {a, b});
         EXPECT_FALSE(rebuilt()) << "nothing changes while the edit runs";
         EXPECT_EQ(shown(x), (std::vector<object *>{(object *)a}));
+        if (k.edit) {
+            // It changes something, so that its end is told.
+            atom place[4];
+            for (int i = 0; i < 4; i++)
+                atom_setfloat(place + i, std::vector<double>{20, 30, 100, 22}[(size_t)i]);
+            object *one[1] = {(object *)r};
+            t_objectlist *l = objectlist_new(1, one);
+            objectlist_setattr(l, sym("patching_rect"), pc, 4, place);
+            object_free(l);
+            ASSERT_EQ(jpatchercontroller_endtransaction(pc), 0);
+        }
         tell(v, k.end);
         EXPECT_TRUE(rebuilt());
         EXPECT_EQ(shown(x), (std::vector<object *>{(object *)a, (object *)b}));
@@ -265,6 +283,20 @@ TEST_F(Controller, ASelectionInsideAnEditOrADragIsShownOnceAtItsEnd)
         tell(v, k.end);
         EXPECT_FALSE(rebuilt()) << "an end without a change in between shows the same";
     }
+}
+
+TEST_F(Controller, AnEditThatChangedNothingHoldsNoSelectionBack)
+{
+    // Such an edit tells its beginning and never its end: the next selection shows at once.
+    auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(p);
+    ASSERT_NE(pc, nullptr);
+    select(v, {a});
+    ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectorcontrollertest"), 0);
+    tell(v, "begintransaction");
+    ASSERT_EQ(jpatchercontroller_endtransaction(pc), 0);
+    select(v, {b});
+    EXPECT_EQ(shown(x), (std::vector<object *>{(object *)b}));
+    EXPECT_EQ(x->intransaction, 0);
 }
 
 TEST_F(Controller, TheTitleNamesWhatIsShown)

@@ -25,6 +25,7 @@
 #include "objects/properties/objectlist.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "plix_startup.h"
 #include "ui/colours_near.h"
@@ -356,6 +357,33 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
         place = table ? value_cell(table, x->inspector, "patching_rect") : nullptr;
         return place && place->isShowing() && place->getLabel().getText() == "40. 140. 60. 30.";
     }));
+
+    // The view tells when an edit of its patcher begins and ends: a selection made inside the edit shows once
+    // it ends; one made after an edit that changed nothing (whose end is never told) shows at once.
+    auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(p);
+    ASSERT_NE(pc, nullptr);
+    atom both[2];
+    atom_setobj(both, a);
+    atom_setobj(both + 1, b);
+    ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectortest"), 0);
+    EXPECT_EQ(x->intransaction, 1);
+    object_attr_setvalueof(view, csym_selectedboxes, 2, both);
+    EXPECT_EQ(objectlist_count(x->inspected), 1);
+    atom moved[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(moved + i, std::vector<double>{40, 150, 60, 30}[(size_t)i]);
+    object *one[1] = {b};
+    t_objectlist *l = objectlist_new(1, one);
+    objectlist_setattr(l, gensym("patching_rect"), pc, 4, moved);
+    object_free(l);
+    jpatchercontroller_endtransaction(pc);
+    EXPECT_EQ(x->intransaction, 0);
+    EXPECT_EQ(objectlist_count(x->inspected), 2);
+    ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectortest"), 0);
+    jpatchercontroller_endtransaction(pc);
+    atom_setobj(both, b);
+    object_attr_setvalueof(view, csym_selectedboxes, 1, both);
+    EXPECT_EQ(objectlist_count(x->inspected), 1);
 }
 
 TEST_F(GuiInspectorController, CtrlCommaOpensThePreferencesWhereATypedValueIsKept)
