@@ -386,6 +386,82 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
     EXPECT_EQ(objectlist_count(x->inspected), 1);
 }
 
+TEST_F(GuiInspectorController, TheFloatingWindowShowsTheActiveWindowsSelection)
+{
+    t_patcherview *first = openWindow(40);
+    ASSERT_NE(first, nullptr);
+    object_attr_setlong(first, gensym("locked"), 0);
+    auto *a = (object *)uitestbox_new(first->v_patcher, 40, 40, 60, 30, 1, 1, 0);
+    ASSERT_NE(a, nullptr);
+    juce::Component *ca = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return (ca = box_component((object *)first, a)) && ca->isShowing(); }));
+    gh::click(gh::centreOf(*ca));
+    ASSERT_TRUE(gh::waitFor([&] {
+        atom *av = nullptr;
+        long n = 0;
+        object_attr_getvalueof(first, csym_selectedboxes, &n, &av);
+        sysmem_freeptr(av);
+        return n == 1;
+    }));
+    object *windowview = inspectorcontroller_open((object *)first, 0, 0);
+    t_inspectorcontroller *x = inspectorcontroller_window();
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(windowview, nullptr);
+    EXPECT_EQ(windowview, x->windowview);
+    ASSERT_NE(x->inspector, nullptr);
+    EXPECT_STREQ(object_attr_getsym(x->windowpatcher, gensym("title"))->s_name, "uitestbox inspector");
+    juce::Component *pc = nullptr;
+    object_method(windowview, gensym("getcomponent"), &pc);
+    ASSERT_NE(pc, nullptr);
+    juce::Component *window = pc->getTopLevelComponent();
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window));
+    EXPECT_NE(window, ca->getTopLevelComponent()) << "a window of its own";
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *place = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(windowview, x->inspector);
+        place = table ? value_cell(table, x->inspector, "patching_rect") : nullptr;
+        if (!place && table)
+            jinspector_selectview(x->inspector, 3);
+        return place && place->isShowing();
+    }));
+    EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }));
+
+    // Another patcher window comes to the front locked: the inspector stays with the first. Unlocked, with
+    // nothing selected, the window shows its patcher once it is the active window.
+    t_patcherview *second = openWindow(420);
+    ASSERT_NE(second, nullptr);
+    gh::settle();
+    EXPECT_EQ(x->followed, (object *)first);
+    EXPECT_EQ(objectlist_getfirst(x->inspected), a);
+    object_attr_setlong(second, gensym("locked"), 0);
+    auto *w1 = jwind_getwindow((t_jwind *)first->v_window);
+    auto *w2 = jwind_getwindow((t_jwind *)second->v_window);
+    ASSERT_TRUE(w1 && w2);
+    ASSERT_TRUE(gh::showAndWait(*w1, true));
+    ASSERT_TRUE(gh::waitFor([&] { return w1->isActiveWindow(); }));
+    ASSERT_TRUE(gh::showAndWait(*w2, true));
+    ASSERT_TRUE(gh::waitFor([&] { return x->followed == (object *)second; }));
+    EXPECT_EQ(x->inspectedpatcher, (object *)second->v_patcher);
+    EXPECT_EQ(objectlist_getfirst(x->inspected), (object *)second->v_patcher);
+    // Closing the followed window takes its patcher out of the inspector's window.
+    opened.pop_back();
+    object_free(second->v_patcher);
+    gh::settle();
+    EXPECT_NE(x->followed, (object *)second);
+    // It shows nothing, or the first window's box once that window is the active one again.
+    EXPECT_TRUE(objectlist_count(x->inspected) == 0 ||
+                (objectlist_count(x->inspected) == 1 && x->inspected->objects[0] == a))
+        << objectlist_count(x->inspected);
+    // The inspector's window closes: the next one opens where it was.
+    double r[4] = {0, 0, 0, 0};
+    object_free(x->windowpatcher);
+    gh::settle();
+    inspectorcontroller_getsaverect(r);
+    EXPECT_GT(r[2], 0) << "its rectangle kept";
+    EXPECT_EQ(x->windowpatcher, nullptr);
+}
+
 TEST_F(GuiInspectorController, CtrlCommaOpensThePreferencesWhereATypedValueIsKept)
 {
     object *app = csym_plix ? csym_plix->s_thing : nullptr;
