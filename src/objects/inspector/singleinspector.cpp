@@ -143,6 +143,11 @@ void *si_notify(t_singleinspector *x, symbol *, symbol *msg, void *sender, void 
             detach(x, x->tab);
             detach(x, (object *)x->inspector);
             keep_rect(x);
+            // The patcher frees its view after this notice: the view must not ask its owner, freed here first.
+            if (x->windowview) {
+                detach(x, x->windowview);
+                object_attr_setobj(x->windowview, csym_owner, nullptr);
+            }
             x->inspector_patcher = nullptr;
             x->tab = x->line = nullptr;
             x->inspector = nullptr;

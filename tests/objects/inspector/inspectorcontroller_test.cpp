@@ -402,8 +402,8 @@ TEST_F(Controller, TheActiveWindowIsFollowedUnlessLockedOrAColourPanel)
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         w->locked = k.locked;
-        if (k.panel)
-            object_obex_store(q, sym("colorpanel"), (object *)win);
+        if (k.panel)   // the patcher's table owns the mark, and frees it when it is taken out
+            object_obex_store(q, sym("colorpanel"), (object *)window_new(nullptr));
         activate(app, win);
         EXPECT_EQ(x->followed, k.follows);
         EXPECT_EQ(shown(x), k.follows == (object *)w ? std::vector<object *>{(object *)c}
