@@ -993,13 +993,8 @@ t_plixerr pref_setshowheader(void *, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-} // namespace inspectorcontroller_impl
-
-using namespace inspectorcontroller_impl;
 
 extern "C" {
-
-char g_jinspector_showattrs = 0;
 
 void inspectorcontroller_initclass(void)
 {
@@ -1241,3 +1236,5 @@ void inspectorcontroller_shutdown(void)
 }
 
 } // extern "C"
+
+} // namespace inspectorcontroller_impl

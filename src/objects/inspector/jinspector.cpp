@@ -1098,6 +1098,8 @@ void jinspector_free(t_jinspector *x)
 
 extern "C" {
 
+char g_jinspector_showattrs = 0;
+
 symbol *jinspector_tabname(long n)
 {
     return n >= 0 && n < 5 ? s_tabs[n] : csym_emptyname;

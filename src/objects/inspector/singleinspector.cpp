@@ -539,9 +539,6 @@ void si_free(t_singleinspector *x)
     }
 }
 
-} // namespace singleinspector_impl
-
-using namespace singleinspector_impl;
 
 extern "C" {
 
@@ -639,3 +636,5 @@ symbol *singleinspector_keptab(symbol *classname)
 }
 
 } // extern "C"
+
+} // namespace singleinspector_impl
