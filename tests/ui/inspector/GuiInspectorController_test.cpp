@@ -509,6 +509,25 @@ TEST_F(GuiInspectorController, CtrlCommaOpensThePreferencesWhereATypedValueIsKep
     object_free(s->inspector_patcher);
     EXPECT_EQ(singleinspector_find(app), nullptr);
     gh::settle();
+    double kept[4] = {0, 0, 0, 0};
+    EXPECT_EQ(singleinspector_keptrect(app, kept), 1) << "the closed window's rectangle is kept";
+
+    // Opened again, the window shows the value kept, in the rectangle the last one had.
+    gh::showAndWait(*pw, true);
+    ASSERT_TRUE(gh::pressKey("comma", gh::ctrl));
+    ASSERT_TRUE(gh::waitFor([&] { return (s = singleinspector_find(app)) != nullptr && s->windowview; }));
+    t_rect r = {0, 0, 0, 0};
+    jpatcher_get_defrect(s->inspector_patcher, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>(kept, kept + 4)));
+    ASSERT_NE(s->inspector, nullptr);
+    jinspector_setsearch(s->inspector, gensym("Inspector Test"));
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, s->inspector);
+        level = table ? value_cell(table, s->inspector, "inspectortest_level") : nullptr;
+        return level && level->isShowing() && level->getLabel().getText() == "9";
+    }));
+    object_free(s->inspector_patcher);
+    gh::settle();
 }
 
 } // namespace
