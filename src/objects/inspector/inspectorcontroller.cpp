@@ -214,6 +214,7 @@ void make_inspector(t_inspectorcontroller *x, long count, object **objects)
     std::snprintf(text, sizeof(text), "@patching_rect 0. %.6f %.6f %.6f @fontname %s @fontsize 14. @attrvisible %ld",
                   top, r.width, r.height - top, systemfontname(), (long)(g_jinspector_showattrs ? 1 : 0));
     x->inspector = jinspector_make_text(x->windowpatcher, count, objects, x->inspectedpatcher ? 0 : 1, 1, text);
+    x->rebuilds++;
     if (!x->inspector) {
         object_error((object *)x, "could not make inspector");
         return;
@@ -446,9 +447,11 @@ void *controller_notify(t_inspectorcontroller *x, symbol *, symbol *msg, void *s
                 x->intransaction = 0;
                 x->selectionchanged = 0;
             }
+            // A view tells each box joining or leaving: the notices of one gesture are checked once, later on
+            // the main thread.
             if (!x->dragging) {
                 if (!x->intransaction)
-                    inspectorcontroller_checkselection(x, 0);
+                    qelem_set(x->selqelem);
                 else
                     x->selectionchanged = 1;
             }
@@ -456,13 +459,16 @@ void *controller_notify(t_inspectorcontroller *x, symbol *, symbol *msg, void *s
             x->dragging = 1;
         } else if (msg == csym_enddrag) {
             x->dragging = 0;
+            qelem_unset(x->selqelem);
             inspectorcontroller_checkselection(x, 0);
         } else if (msg == sym("begintransaction")) {
             x->intransaction = 1;
         } else if (msg == csym_endtransaction) {
             x->intransaction = 0;
-            if (x->selectionchanged)
+            if (x->selectionchanged) {
+                qelem_unset(x->selqelem);
                 inspectorcontroller_checkselection(x, 1);
+            }
             x->selectionchanged = 0;
         }
         return nullptr;
@@ -882,11 +888,17 @@ long m_toolbarcommandvisible(t_inspectorcontroller *x, symbol *command, t_ptr_in
 
 /* ---- Life ---- */
 
+void selection_changed(t_inspectorcontroller *x)
+{
+    inspectorcontroller_checkselection(x, 0);
+}
+
 void *controller_new(symbol *, long, atom *)
 {
     auto *x = (t_inspectorcontroller *)object_alloc(s_controllerclass);
     if (!x)
         return nullptr;
+    x->selqelem = qelem_new(x, PLIX_METHOD(selection_changed));
     x->tabheight = 30.0;
     x->tabnum = -1;
     x->showpatcher = s_showpatcherinspector;
@@ -896,6 +908,10 @@ void *controller_new(symbol *, long, atom *)
 
 void controller_free(t_inspectorcontroller *x)
 {
+    if (x->selqelem) {
+        qelem_free(x->selqelem);
+        x->selqelem = nullptr;
+    }
     if (x->sidebar && s_instances) {
         auto it = s_instances->find(x->holder);
         if (it != s_instances->end() && it->second == x)

@@ -18,6 +18,7 @@ PLIX_EXTERN_C_BEGIN
 
 struct _objectlist;
 struct _jinspector;
+struct _qelem;
 
 typedef struct _inspectorcontroller {
     object ob;
@@ -40,6 +41,8 @@ typedef struct _inspectorcontroller {
     double tabheight;
     long sidebar;
     object *line;
+    struct _qelem *selqelem;         /* the selection's notices of one gesture (a box each) checked once */
+    long rebuilds;                   /* inspectors made so far */
 } t_inspectorcontroller;
 
 /* Makes the class, the window controller and the four inspector preferences once. */

@@ -92,13 +92,19 @@ view_t *view_new(t_jpatcher *p, object *holder)
     return v;
 }
 
-/* The view selects the boxes and tells its listeners, as a patcher view does. */
-void select(view_t *v, std::vector<t_jbox *> boxes)
+/* The view selects the boxes and tells its listeners, as a patcher view does, a notice a box; with settle, the
+** main thread's queue runs after, as it does once the gesture's events are handled. */
+void select(view_t *v, std::vector<t_jbox *> boxes, bool settle = true)
 {
     v->selection->clear();
-    for (t_jbox *b : boxes)
+    for (t_jbox *b : boxes) {
         v->selection->push_back((object *)b);
-    object_notify(v, csym_attr_modified, object_attr_get(v, csym_selectedboxes));
+        object_notify(v, csym_attr_modified, object_attr_get(v, csym_selectedboxes));
+    }
+    if (boxes.empty())
+        object_notify(v, csym_attr_modified, object_attr_get(v, csym_selectedboxes));
+    if (settle)
+        drain_scheduler();
 }
 
 void tell(view_t *v, const char *notice)
@@ -297,6 +303,21 @@ TEST_F(Controller, AnEditThatChangedNothingHoldsNoSelectionBack)
     select(v, {b});
     EXPECT_EQ(shown(x), (std::vector<object *>{(object *)b}));
     EXPECT_EQ(x->intransaction, 0);
+}
+
+TEST_F(Controller, TheNoticesOfOneGestureAndAWindowChangeRebuildOnce)
+{
+    select(v, {a});
+    const long before = x->rebuilds;
+    // Three boxes join one by one (three notices), then a second gesture before the queue runs.
+    select(v, {a, b, r}, false);
+    select(v, {b, r}, false);
+    EXPECT_EQ(x->rebuilds, before) << "nothing yet: the notices wait for the main thread's queue";
+    drain_scheduler();
+    EXPECT_EQ(x->rebuilds, before + 1);
+    EXPECT_EQ(shown(x), (std::vector<object *>{(object *)b, (object *)r}));
+    drain_scheduler();
+    EXPECT_EQ(x->rebuilds, before + 1);
 }
 
 TEST_F(Controller, TheTitleNamesWhatIsShown)

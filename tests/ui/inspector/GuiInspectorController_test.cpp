@@ -16,6 +16,9 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -134,6 +137,18 @@ void type_into(LabelCustomComponent *cell, const char *text)
     ASSERT_TRUE(gh::pressKey("Return"));
 }
 
+/* The main thread's queue runs from the GUI library's loop, as the application's pump has it run. */
+void pumpSysqelem()
+{
+    juce::MessageManager::callAsync([] { sysqelem_dequeue(); });
+}
+void pumpSched()
+{
+    juce::MessageManager::callAsync([] { sched_dequeue(); });
+}
+void pumpPoll() {}
+const plixapplication_pump s_pump = {pumpSched, pumpPoll, pumpSysqelem};
+
 t_atom_long s_level = 5;
 
 t_plixerr pref_getlevel(void *, void *, long *ac, atom **av)
@@ -165,9 +180,13 @@ protected:
         shell_fill_seams();
         jmenu_fillseams();
         jm_setbar(jm_getbar());
+        plixapplication_setpump(&s_pump);
+        // What was queued before there was a pump runs now: a queue left waiting is never asked again.
+        sched_dequeue();
     }
     static void TearDownTestSuite()
     {
+        plixapplication_setpump(nullptr);
         jmenu_shutdown();
         jm_shutdown();
         while (!PlixMenuModel::liveModels().isEmpty())
@@ -383,7 +402,7 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
     jpatchercontroller_endtransaction(pc);
     atom_setobj(both, b);
     object_attr_setvalueof(view, csym_selectedboxes, 1, both);
-    EXPECT_EQ(objectlist_count(x->inspected), 1);
+    EXPECT_TRUE(gh::waitFor([&] { return objectlist_count(x->inspected) == 1; }));
 }
 
 TEST_F(GuiInspectorController, TheFloatingWindowShowsTheActiveWindowsSelection)
