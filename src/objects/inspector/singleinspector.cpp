@@ -183,12 +183,25 @@ void *si_notify(t_singleinspector *x, symbol *, symbol *msg, void *sender, void 
 
 /* ---- Commands ---- */
 
+/* Sends the inspectee the message with its arguments and a result atom that keeps the value it was given until
+** the inspectee sets it (the typed call would clear it first): the value tells the inspectee something (the
+** selected row's attribute name). Nothing without such a method. */
+void ask(t_singleinspector *x, symbol *s, long ac, atom *av, atom *result)
+{
+    messlist *m = x->inspectee ? object_mess(x->inspectee, s) : nullptr;
+    if (!m || !m->m_fun)
+        return;
+    if ((unsigned char)m->m_type[0] == A_GIMMEBACK)
+        ((t_plixerr(*)(void *, symbol *, long, atom *, atom *))(void *)m->m_fun)(x->inspectee, s, ac, av, result);
+    else
+        object_method_typed(x->inspectee, s, ac, av, result);
+}
+
 t_plixerr cmd_addattr(t_singleinspector *x, symbol *, long ac, atom *av, atom *rv)
 {
     atom result;
     atom_setlong(&result, 0);
-    if (x->inspectee && zgetfn(x->inspectee, sym("addattr")))
-        object_method_typed(x->inspectee, sym("addattr"), ac, av, &result);
+    ask(x, sym("addattr"), ac, av, &result);
     if (atom_gettype(&result) == A_SYM && x->inspector)
         object_method(x->inspector, sym("attr_added"), atom_getsym(&result));
     return done(rv);
@@ -209,13 +222,13 @@ long en_addattr(t_singleinspector *x, symbol *)
 t_plixerr cmd_removeattr(t_singleinspector *x, symbol *, long, atom *, atom *rv)
 {
     t_attreditor *e = selected_row(x);
-    if (!e || !x->inspectee || !zgetfn(x->inspectee, sym("removeattr")))
+    if (!e || !x->inspectee)
         return done(rv);
     symbol *name = e->name;
     atom a, result;
     atom_setsym(&a, name);
     atom_setlong(&result, 0);
-    object_method_typed(x->inspectee, sym("removeattr"), 1, &a, &result);
+    ask(x, sym("removeattr"), 1, &a, &result);
     if (atom_gettype(&result) == A_LONG && atom_getlong(&result) && x->inspector)
         object_method(x->inspector, sym("attr_deleted"), name);
     return done(rv);
@@ -232,8 +245,7 @@ t_plixerr cmd_forward(t_singleinspector *x, symbol *s, long ac, atom *av, atom *
     t_attreditor *e = selected_row(x);
     atom result;
     atom_setsym(&result, e ? e->name : csym_emptyname);
-    if (x->inspectee && zgetfn(x->inspectee, s))
-        object_method_typed(x->inspectee, s, ac, av, &result);
+    ask(x, s, ac, av, &result);
     return done(rv);
 }
 

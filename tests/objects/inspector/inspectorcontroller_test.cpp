@@ -31,6 +31,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -612,6 +613,72 @@ TEST(SingleInspector, ClosingKeepsTheRectangleAndTheTabForTheNextWindow)
     t_singleinspector *s3 = singleinspector_open((object *)t);
     ASSERT_NE(s3, nullptr);
     EXPECT_EQ(defrect(s3), (std::vector<double>{100, 100, 300, 400}));
+    object_free(t);
+    EXPECT_EQ(singleinspector_find((object *)t), nullptr);
+}
+
+/* An inspectee that takes the single inspector's commands: it adds an attribute on "addattr" and says which, and
+** keeps what its result atom held when a forwarded command reached it. */
+struct taker_t {
+    object ob;
+    long made;
+    atom heard;     // the result atom as the command found it
+};
+plixclass *s_taker = nullptr;
+
+t_plixerr taker_addattr(taker_t *t, symbol *, long, atom *, atom *rv)
+{
+    t->heard = *rv;
+    atom one;
+    atom_setlong(&one, 1);
+    char name[32];
+    std::snprintf(name, sizeof(name), "extra%ld", ++t->made);
+    if (object_addattr_atoms(t, name, csym_long, 0, 1, &one) != PLIX_ERR_NONE)
+        return PLIX_ERR_GENERIC;
+    atom_setsym(rv, gensym(name));
+    return PLIX_ERR_NONE;
+}
+
+long taker_yes(taker_t *, symbol *, symbol *)
+{
+    return 1;
+}
+
+t_plixerr taker_listpaths(taker_t *t, symbol *, long, atom *, atom *rv)
+{
+    t->heard = *rv;
+    return PLIX_ERR_NONE;
+}
+
+TEST(SingleInspector, CommandsReachTheInspecteeWithTheirPresetResults)
+{
+    singleinspector_initclass();
+    if (!s_taker) {
+        s_taker = class_new("inspectorcontrollertest.taker", nullptr, nullptr, (long)sizeof(taker_t), nullptr, 0, 0);
+        class_addmethod(s_taker, PLIX_METHOD(taker_addattr), "addattr", A_GIMMEBACK, 0);
+        class_addmethod(s_taker, PLIX_METHOD(taker_yes), "addattr_enable", A_CANT, 0);
+        class_addmethod(s_taker, PLIX_METHOD(taker_yes), "command_enable", A_CANT, 0);
+        class_addmethod(s_taker, PLIX_METHOD(taker_listpaths), "listpaths", A_GIMMEBACK, 0);
+    }
+    auto *t = (taker_t *)object_alloc(s_taker);
+    ASSERT_NE(t, nullptr);
+    t->made = 0;
+    t_singleinspector *s = singleinspector_open((object *)t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->inspector, nullptr);
+    EXPECT_EQ(object_commandenabled(s, sym("addattr_single")), 1);
+    EXPECT_EQ(object_commandenabled(s, sym("listpaths")), 1);
+    EXPECT_EQ(object_commandenabled(s, sym("removeattr_single")), 0) << "no selected row";
+    atom rv;
+    ASSERT_EQ(object_handlecommand(s, sym("addattr_single"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_gettype(&t->heard), A_LONG);
+    EXPECT_EQ(atom_getlong(&t->heard), 0) << "the result comes preset to 0";
+    EXPECT_NE(jinspector_editor(s->inspector, sym("extra1")), nullptr) << "the attribute it names gets a row";
+    // Without a selected row, a forwarded command's result comes preset to the empty name.
+    atom_setlong(&t->heard, 7);
+    ASSERT_EQ(object_handlecommand(s, sym("listpaths"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_gettype(&t->heard), A_SYM);
+    EXPECT_EQ(atom_getsym(&t->heard), csym_emptyname);
     object_free(t);
     EXPECT_EQ(singleinspector_find((object *)t), nullptr);
 }
