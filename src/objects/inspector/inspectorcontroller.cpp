@@ -174,8 +174,10 @@ void settitle(t_inspectorcontroller *x)
 {
     if (!x->windowpatcher)
         return;
-    symbol *name = objectlist_count(x->inspected) ? objectlist_objectname(x->inspected, x->inspectedpatcher ? 0 : 1, 0)
-                                                  : csym_emptyname;
+    // Objects of different kinds: the window names them "multiple objects", the sidebar names none.
+    symbol *name = objectlist_count(x->inspected)
+                       ? objectlist_objectname(x->inspected, x->inspectedpatcher ? 0 : 1, x->sidebar ? 1 : 0)
+                       : csym_emptyname;
     std::string title;
     if (!name || name == csym_emptyname) {
         title = str_tr("inspector");

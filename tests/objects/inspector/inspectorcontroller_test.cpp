@@ -331,6 +331,21 @@ TEST_F(Controller, TheTitleNamesWhatIsShown)
         select(v, c.select);
         EXPECT_EQ(title(x), c.want);
     }
+    // The sidebar names no kind for boxes of different kinds.
+    object *holder = (object *)window_new(nullptr);
+    view_t *sv = view_new(p, holder);
+    const struct {
+        std::vector<object *> boxes;
+        const char *want;
+    } sidebar[] = {{{(object *)a, (object *)r}, "inspector"}, {{(object *)a, (object *)b}, "pack inspector"}};
+    for (const auto &c : sidebar) {
+        t_inspectorcontroller *s = inspectorcontroller_setup((object *)sv, (long)c.boxes.size(),
+                                                             const_cast<object **>(c.boxes.data()), 1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(title(s), c.want);
+    }
+    object_free(sv);
+    object_free(holder);
 }
 
 TEST_F(Controller, TheTabChosenInTheTabBoxIsTheViewAndTheLastTab)
