@@ -16,6 +16,7 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -232,6 +233,7 @@ void make_inspector(t_inspectorcontroller *x, long count, object **objects)
         jdataview_setrowcolor2(insp->dv, &insp->frgba);
         jdataview_setcolumnheaderheight(insp->dv, s_showheader ? 24 : 0);
     }
+    inspector_setcolumnwidths(insp, x->colwidths);
     insp->controller = (object *)x;
     insp->showsaveable = 1;
     insp->savelasttab = 1;
@@ -837,6 +839,11 @@ void *m_updatecommand(t_inspectorcontroller *x, symbol *command, t_atom_long *an
 
 void m_patcherview_invis(t_inspectorcontroller *x)
 {
+    if (t_dictionary *d = inspector_columnwidths(x->inspector)) {
+        if (x->colwidths)
+            object_free(x->colwidths);
+        x->colwidths = d;
+    }
     if (x->inspector && x->inspector->dv && x->windowview)
         jdataview_obscuring(x->inspector->dv, x->windowview);
 }
@@ -942,6 +949,10 @@ void controller_free(t_inspectorcontroller *x)
         objectlist_detach(x->inspected, (object *)x);
         object_free(x->inspected);
         x->inspected = nullptr;
+    }
+    if (x->colwidths) {
+        object_free(x->colwidths);
+        x->colwidths = nullptr;
     }
 }
 

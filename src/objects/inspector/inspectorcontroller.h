@@ -19,6 +19,7 @@ PLIX_EXTERN_C_BEGIN
 struct _objectlist;
 struct _jinspector;
 struct _qelem;
+struct _dictionary;
 
 typedef struct _inspectorcontroller {
     object ob;
@@ -43,6 +44,7 @@ typedef struct _inspectorcontroller {
     object *line;
     struct _qelem *selqelem;         /* the selection's notices of one gesture (a box each) checked once */
     long rebuilds;                   /* inspectors made so far */
+    struct _dictionary *colwidths;   /* owned or null: the column widths kept when the window went out of view */
 } t_inspectorcontroller;
 
 /* Makes the class, the window controller and the four inspector preferences once. */

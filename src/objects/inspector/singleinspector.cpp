@@ -13,6 +13,7 @@
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -43,6 +44,7 @@ plixclass *s_singleclass = nullptr;
 auto *s_clients = new std::map<object *, t_singleinspector *>();
 auto *s_rectsave = new std::map<object *, std::array<double, 4>>();
 auto *s_tabsave = new std::map<symbol *, symbol *>();
+auto *s_colwidthsave = new std::map<symbol *, t_dictionary *>();   // the dictionaries are the table's
 
 symbol *sym(const char *s)
 {
@@ -374,6 +376,13 @@ void *m_updatecommand(t_singleinspector *x, symbol *command, t_atom_long *answer
 
 void m_patcherview_invis(t_singleinspector *x)
 {
+    symbol *cn = classname_of(x);
+    if (t_dictionary *d = cn ? inspector_columnwidths(x->inspector) : nullptr) {
+        t_dictionary *&kept = (*s_colwidthsave)[cn];
+        if (kept)
+            object_free(kept);
+        kept = d;
+    }
     if (x->inspector && x->inspector->dv && x->windowview)
         jdataview_obscuring(x->inspector->dv, x->windowview);
 }
@@ -525,6 +534,9 @@ void *si_new(symbol *, long ac, atom *av)
         if (auto *title = (symbol *)object_method(inspectee, sym("inspector_title")))
             object_attr_setsym(x->inspector_patcher, sym("title"), title);
     // 12, 13.
+    auto widths = s_colwidthsave->find(object_classname(inspectee));
+    if (widths != s_colwidthsave->end())
+        inspector_setcolumnwidths(x->inspector, widths->second);
     show(x);
     layout(x);
     (*s_clients)[inspectee] = x;

@@ -13,6 +13,7 @@
 #include "objects/inspector/tabbox.h"
 #include "objects/objects_helper.h"
 #include "objects/properties/objectlist.h"
+#include "patcher/dataview/jdataview.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -367,6 +368,28 @@ TEST_F(Controller, TheTabChosenInTheTabBoxIsTheViewAndTheLastTab)
     inspectorcontroller_setlasttab(-1);
 }
 
+long column_width(t_jinspector *insp, const char *name)
+{
+    t_jcolumn *c = insp && insp->dv ? jdataview_getnamedcolumn(insp->dv, sym(name)) : nullptr;
+    return c ? jcolumn_getwidth(c) : -1;
+}
+
+TEST_F(Controller, ColumnWidthsKeptAsTheWindowGoesOutOfViewAreTheNextInspectorsToo)
+{
+    select(v, {a});
+    ASSERT_NE(x->inspector, nullptr);
+    const long before = column_width(x->inspector, "name");
+    ASSERT_GT(before, 0);
+    jcolumn_setwidth(jdataview_getnamedcolumn(x->inspector->dv, sym("name")), before + 37);
+    select(v, {b});
+    EXPECT_EQ(column_width(x->inspector, "name"), before) << "not kept while the window stays in view";
+    jcolumn_setwidth(jdataview_getnamedcolumn(x->inspector->dv, sym("name")), before + 37);
+    object_method(x, sym("patcherview_invis"));
+    select(v, {r});
+    EXPECT_EQ(column_width(x->inspector, "name"), before + 37);
+    EXPECT_GT(column_width(x->inspector, "value"), 0);
+}
+
 TEST_F(Controller, BoxesFreedWhileShownLeaveTheListsAtOnce)
 {
     select(v, {a, b});
@@ -696,6 +719,24 @@ TEST(SingleInspector, CommandsReachTheInspecteeWithTheirPresetResults)
     EXPECT_EQ(atom_getsym(&t->heard), csym_emptyname);
     object_free(t);
     EXPECT_EQ(singleinspector_find((object *)t), nullptr);
+}
+
+TEST(SingleInspector, ColumnWidthsAreKeptForTheClass)
+{
+    singleinspector_initclass();
+    thing_t *t = thing_new({0, 0, 0, 0}), *u = thing_new({0, 0, 0, 0});
+    t_singleinspector *s = singleinspector_open((object *)t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->inspector, nullptr);
+    const long before = column_width(s->inspector, "value");
+    ASSERT_GT(before, 0);
+    jcolumn_setwidth(jdataview_getnamedcolumn(s->inspector->dv, sym("value")), before + 21);
+    object_method(s, sym("patcherview_invis"));
+    t_singleinspector *s2 = singleinspector_open((object *)u);
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(column_width(s2->inspector, "value"), before + 21);
+    object_free(u);
+    object_free(t);
 }
 
 TEST(SingleInspector, RefusesWhatIsNoObject)
