@@ -40,6 +40,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -972,13 +973,19 @@ t_plixerr pref_getrect(void *, void *, long *ac, atom **av)
     return atom_answer_floats(ac, av, 4, s_saverect);
 }
 
+/* A place read back from the preferences file: four finite numbers, a size of at least 0 (0: the default). */
 t_plixerr pref_setrect(void *, void *, long ac, atom *av)
 {
-    if (ac < 4 || !av)
-        return PLIX_ERR_GENERIC;
-    double r[4];
-    for (int i = 0; i < 4; i++)
+    double r[4] = {0, 0, 0, 0};
+    bool good = ac >= 4 && av;
+    for (int i = 0; good && i < 4; i++) {
         r[i] = atom_getfloat(av + i);
+        good = std::isfinite(r[i]) && std::fabs(r[i]) <= 1e6 && (i < 2 || r[i] >= 0);
+    }
+    if (!good) {
+        object_error(nullptr, "inspectorwindow_rect: refused, not four numbers giving a place and a size");
+        return PLIX_ERR_GENERIC;
+    }
     inspectorcontroller_setsaverect(r);
     return PLIX_ERR_NONE;
 }

@@ -33,6 +33,7 @@
 #include "patcher/patcher_services.h"
 
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,38 @@ TEST_F(Controller, ColumnWidthsKeptAsTheWindowGoesOutOfViewAreTheNextInspectorsT
     select(v, {r});
     EXPECT_EQ(column_width(x->inspector, "name"), before + 37);
     EXPECT_GT(column_width(x->inspector, "value"), 0);
+}
+
+TEST_F(Controller, TheWindowPlacePreferenceTakesOnlyAPlaceAndASize)
+{
+    object *app = csym_plix ? csym_plix->s_thing : nullptr;
+    ASSERT_NE(app, nullptr);
+    double saved[4];
+    inspectorcontroller_getsaverect(saved);
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::vector<double> given;
+        std::vector<double> kept;
+    } cases[] = {
+        {{30, 40, 600, 500}, {30, 40, 600, 500}},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},
+        {{30, 40, -600, 500}, {0, 0, 0, 0}},
+        {{30, inf, 600, 500}, {0, 0, 0, 0}},
+        {{30, 40, 1e300, 500}, {0, 0, 0, 0}},
+        {{30, 40}, {0, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const double zero[4] = {0, 0, 0, 0};
+        inspectorcontroller_setsaverect(zero);
+        std::vector<atom> av(c.given.size());
+        for (size_t i = 0; i < c.given.size(); i++)
+            atom_setfloat(&av[i], c.given[i]);
+        object_attr_setvalueof(app, sym("inspectorwindow_rect"), (long)av.size(), av.data());
+        double r[4];
+        inspectorcontroller_getsaverect(r);
+        EXPECT_EQ(std::vector<double>(r, r + 4), c.kept) << c.given.size();
+    }
+    inspectorcontroller_setsaverect(saved);
 }
 
 TEST_F(Controller, BoxesFreedWhileShownLeaveTheListsAtOnce)
