@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1207,10 +1208,34 @@ void inspectorcontroller_checkselection(t_inspectorcontroller *x, long force)
         // 1.
         x->inspectedpatcher = nullptr;
         if (force || !same_in_order(x->inspected, (long)sel.size(), sel.data())) {
+            // A forced rebuild (the selection changed during an edit) keeps the sections closed and the place
+            // scrolled to.
+            std::set<std::string> closed;
+            double scroll[4] = {0, 0, 0, 0};
+            long scrolled = -1;
+            if (force && x->inspector && x->inspector->dv) {
+                t_jdataview *dv = x->inspector->dv;
+                for (t_atom_long i = 0; i < jdataview_numsections(dv); i++) {
+                    t_jdataview_section *sec = jdataview_getnthsection(dv, i);
+                    if (sec && !jdataview_section_isopen(dv, sec) && sec->name)
+                        closed.insert(sec->name->s_name);
+                }
+                scrolled = jdataview_getvertscrollvalues(dv, scroll, scroll + 1, scroll + 2, scroll + 3);
+            }
             if (objectlist_count(x->inspected) > 0)
                 setup_empty(x);
             setup_on(x, x->followed, (long)sel.size(), sel.data());
             layout(x);
+            if (force && x->inspector && x->inspector->dv) {
+                t_jdataview *dv = x->inspector->dv;
+                for (t_atom_long i = 0; i < jdataview_numsections(dv); i++) {
+                    t_jdataview_section *sec = jdataview_getnthsection(dv, i);
+                    if (sec && sec->name && closed.count(sec->name->s_name))
+                        jdataview_section_setopen(dv, sec, 0);
+                }
+                if (scrolled >= 0)
+                    jdataview_setvertscrollvalues(dv, scroll[2], scroll[3]);
+            }
         }
         return;
     }

@@ -288,6 +288,36 @@ TEST_F(Controller, ASelectionInsideAnEditOrADragIsShownOnceAtItsEnd)
         tell(v, k.end);
         EXPECT_TRUE(rebuilt());
         EXPECT_EQ(shown(x), (std::vector<object *>{(object *)a, (object *)b}));
+        if (k.edit) {
+            // The edit's rebuild keeps a closed section closed.
+            ASSERT_GT(jdataview_numsections(x->inspector->dv), 1);
+            t_jdataview_section *sec = jdataview_getnthsection(x->inspector->dv, 1);
+            symbol *name = sec->name;
+            jdataview_section_setopen(x->inspector->dv, sec, 0);
+            ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectorcontrollertest"), 0);
+            tell(v, k.begin);
+            select(v, {b, a});
+            atom place[4];
+            for (int i = 0; i < 4; i++)
+                atom_setfloat(place + i, std::vector<double>{24, 30, 100, 22}[(size_t)i]);
+            object *one[1] = {(object *)r};
+            t_objectlist *l = objectlist_new(1, one);
+            objectlist_setattr(l, sym("patching_rect"), pc, 4, place);
+            object_free(l);
+            ASSERT_EQ(jpatchercontroller_endtransaction(pc), 0);
+            tell(v, k.end);
+            ASSERT_EQ(shown(x), (std::vector<object *>{(object *)b, (object *)a}));
+            long open = -1;
+            for (t_atom_long i = 0; i < jdataview_numsections(x->inspector->dv); i++) {
+                t_jdataview_section *n = jdataview_getnthsection(x->inspector->dv, i);
+                if (n->name == name)
+                    open = jdataview_section_isopen(x->inspector->dv, n);
+                else
+                    EXPECT_EQ(jdataview_section_isopen(x->inspector->dv, n), 1) << n->name->s_name;
+            }
+            EXPECT_EQ(open, 0) << name->s_name;
+            select(v, {a, b});
+        }
         mark();
         tell(v, k.end);
         EXPECT_FALSE(rebuilt()) << "an end without a change in between shows the same";
