@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -120,6 +121,23 @@ t_plixerr done(atom *rv)
     if (rv)
         atom_setlong(rv, 1);
     return PLIX_ERR_NONE;
+}
+
+/* A symbol the object answers to the message, whether its method returns it or puts it in a result atom; null
+** without the method or a symbol. */
+symbol *answer_sym(object *o, symbol *msg)
+{
+    messlist *m = o ? object_mess(o, msg) : nullptr;
+    if (!m || !m->m_fun)
+        return nullptr;
+    if ((unsigned char)m->m_type[0] == A_GIMMEBACK) {
+        atom rv;
+        atom_setsym(&rv, csym_emptyname);
+        if (object_method_typed(o, msg, 0, nullptr, &rv) != PLIX_ERR_NONE || atom_gettype(&rv) != A_SYM)
+            return nullptr;
+        return atom_getsym(&rv);
+    }
+    return (symbol *)object_method(o, msg);
 }
 
 /* ---- Notices ---- */
@@ -389,9 +407,8 @@ void m_patcherview_invis(t_singleinspector *x)
 
 symbol *m_getcommontabname(t_singleinspector *x)
 {
-    if (x->inspectee && zgetfn(x->inspectee, sym("inspector_getcommontabname")))
-        if (auto *s = (symbol *)object_method(x->inspectee, sym("inspector_getcommontabname")))
-            return s;
+    if (symbol *s = answer_sym(x->inspectee, sym("inspector_getcommontabname")))
+        return s;
     return gensym_tr("Color");
 }
 
@@ -427,8 +444,19 @@ void window_rect(object *inspectee, double *r)
     }
     for (int i = 0; i < 4; i++)
         r[i] = 0;
+    // Objects answer in one of two forms: the whole rectangle into the first pointer, or the width and the
+    // height into two. A height in the second pointer tells the second form.
+    double height = 0;
     if (zgetfn(inspectee, sym("inspector_rect")))
-        object_method(inspectee, sym("inspector_rect"), r);
+        object_method(inspectee, sym("inspector_rect"), r, &height);
+    if (height != 0) {
+        r[2] = r[0];
+        r[3] = height;
+        r[0] = r[1] = 0;
+    }
+    for (int i = 0; i < 4; i++)
+        if (!std::isfinite(r[i]) || std::fabs(r[i]) > 1e6 || (i >= 2 && r[i] < 0))
+            r[i] = 0;   // no place a window can have: the default's
     const double fallback[4] = {100, 100, 300, 400};
     for (int i = 0; i < 4; i++)
         if (r[i] == 0)
@@ -473,9 +501,7 @@ void *si_new(symbol *, long ac, atom *av)
     // 4, 5, 6.
     double r[4];
     window_rect(inspectee, r);
-    symbol *toolbar = zgetfn(inspectee, sym("inspector_toolbarid"))
-                          ? (symbol *)object_method(inspectee, sym("inspector_toolbarid"))
-                          : nullptr;
+    symbol *toolbar = answer_sym(inspectee, sym("inspector_toolbarid"));
     x->inspector_patcher = inspector_makepatcher((object *)x, r, toolbar ? toolbar : csym_emptyname);
     if (!x->inspector_patcher) {
         detach(x, inspectee);
@@ -530,9 +556,8 @@ void *si_new(symbol *, long ac, atom *av)
         jinspector_selectview(x->inspector, 3);
     }
     // 11.
-    if (zgetfn(inspectee, sym("inspector_title")))
-        if (auto *title = (symbol *)object_method(inspectee, sym("inspector_title")))
-            object_attr_setsym(x->inspector_patcher, sym("title"), title);
+    if (symbol *title = answer_sym(inspectee, sym("inspector_title")))
+        object_attr_setsym(x->inspector_patcher, sym("title"), title);
     // 12, 13.
     auto widths = s_colwidthsave->find(object_classname(inspectee));
     if (widths != s_colwidthsave->end())

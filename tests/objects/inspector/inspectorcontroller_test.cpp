@@ -674,6 +674,41 @@ TEST(SingleInspector, OneWindowPerObjectInTheRectangleItAsksFor)
     }
 }
 
+/* An object answering its window's size in two pointers, and its title and toolbar in a result atom. */
+struct sized_t {
+    object ob;
+};
+plixclass *s_sized = nullptr;
+
+void sized_rect(sized_t *, double *width, double *height)
+{
+    *width = 640;
+    *height = 360;
+}
+
+t_plixerr sized_title(sized_t *, symbol *, long, atom *, atom *rv)
+{
+    atom_setsym(rv, gensym("Sized Things"));
+    return PLIX_ERR_NONE;
+}
+
+TEST(SingleInspector, TheWindowTakesASizeAnsweredInTwoPointersAndATitleInAResult)
+{
+    singleinspector_initclass();
+    if (!s_sized) {
+        s_sized = class_new("inspectorcontrollertest.sized", nullptr, nullptr, (long)sizeof(sized_t), nullptr, 0, 0);
+        class_addmethod(s_sized, PLIX_METHOD(sized_rect), "inspector_rect", A_CANT, 0);
+        class_addmethod(s_sized, PLIX_METHOD(sized_title), "inspector_title", A_GIMMEBACK, 0);
+    }
+    auto *o = (sized_t *)object_alloc(s_sized);
+    t_singleinspector *s = singleinspector_open((object *)o);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(defrect(s), (std::vector<double>{100, 100, 640, 360}));
+    EXPECT_STREQ(object_attr_getsym(s->inspector_patcher, sym("title"))->s_name, "Sized Things");
+    object_free(o);
+    EXPECT_EQ(singleinspector_find((object *)o), nullptr);
+}
+
 TEST(SingleInspector, ClosingKeepsTheRectangleAndTheTabForTheNextWindow)
 {
     singleinspector_initclass();
