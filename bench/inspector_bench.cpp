@@ -1,5 +1,6 @@
 // The attribute inspector's rebuild for a selection of 1, 10 and 100 boxes (making the inspector over them,
-// gathering and marking its rows, showing the "All" view, freeing it) beside the baseline in the same run:
+// gathering and marking its rows, showing the "All" view, freeing it), and the inspector controller's whole
+// rebuild for a changed selection of as many boxes, beside the baseline in the same run:
 // listing the same boxes' common inspectable attributes with the kernel's attribute calls alone (each box's
 // names, then each name's record, inspectability and label on every box). The ratio should stay within 5x
 // at 100 boxes and grow no faster than boxes times attributes.
@@ -13,6 +14,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "objects/inspector/inspectorcontroller.h"
 #include "objects/inspector/jinspector.h"
 #include "patcher/dataview/jdataview.h"
 #include "plix_startup.h"
@@ -76,6 +78,28 @@ void BM_InspectorRebuild(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_InspectorRebuild)->Arg(1)->Arg(10)->Arg(100);
+
+/* The whole rebuild a selection change costs the inspector controller: the old inspector and its view selector
+** go, the new ones are made in the window patcher over the selection and its first view shown. Two selections of
+** the same size (the boxes, then the same boxes but the first) alternate, so that every step rebuilds. */
+void BM_ControllerRebuild(benchmark::State &state)
+{
+    Selection s(state.range(0) + 1);
+    std::vector<object *> one(s.boxes.begin(), s.boxes.end() - 1), two(s.boxes.begin() + 1, s.boxes.end());
+    t_inspectorcontroller *x = inspectorcontroller_setup(nullptr, 0, nullptr, 0);
+    long rows = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        std::vector<object *> &sel = flip ? two : one;
+        flip = !flip;
+        inspectorcontroller_setup(nullptr, (long)sel.size(), sel.data(), 0);
+        rows = x && x->inspector ? (long)jdataview_getnumrows(x->inspector->dv) : 0;
+    }
+    inspectorcontroller_setup(nullptr, 0, nullptr, 0);
+    state.counters["rows"] = (double)rows;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ControllerRebuild)->Arg(1)->Arg(10)->Arg(100);
 
 void BM_KernelAttributeListing(benchmark::State &state)
 {

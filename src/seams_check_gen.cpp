@@ -2159,7 +2159,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.inspectorcontroller_open != g_drawer_paneseams_defaults.inspectorcontroller_open) {
         n++;
-        report(context, "drawer_paneseams", "inspectorcontroller_open", "not built yet: data views", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "inspectorcontroller_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.refbarwindow_makeview != g_drawer_paneseams_defaults.refbarwindow_makeview) {
         n++;

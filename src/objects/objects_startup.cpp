@@ -3,7 +3,9 @@
 ** Runs from plix_startup after patcher_startup, on the main thread.
 */
 #include "app/prefs/prefs.h"
+#include "objects/inspector/inspectorcontroller.h"
 #include "objects/inspector/jinspector.h"
+#include "objects/inspector/singleinspector.h"
 #include "objects/midi/midiports.h"
 #include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
@@ -68,5 +70,8 @@ extern "C" void objects_startup(void)
         // ---- the attribute inspector and its recent attributes file ----
         jinspector_initclass();
         preferences_addclient(jinspector_prefsclient);
+        // ---- its windows: the controllers of the selection and the single inspector ----
+        inspectorcontroller_initclass();
+        singleinspector_initclass();
     });
 }

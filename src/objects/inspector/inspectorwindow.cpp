@@ -19,6 +19,7 @@
 #include "kernel/symbols/symbol.h"
 #include "objects/inspector/jinspector.h"
 #include "objects/inspector/tabbox.h"
+#include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
@@ -121,6 +122,31 @@ void inspector_layout(double width, double height, object *inspector, object *ta
     if (inspector) {
         const t_rect r = {0, tabheight, width, height - tabheight};
         jbox_set_patching_rect((t_jbox *)inspector, &r);
+    }
+}
+
+t_dictionary *inspector_columnwidths(t_jinspector *inspector)
+{
+    if (!inspector || !inspector->dv)
+        return nullptr;
+    t_dictionary *d = dictionary_new();
+    if (!d)
+        return nullptr;
+    for (t_atom_long i = 0; i < jdataview_getnumcolumns(inspector->dv); i++)
+        if (t_jcolumn *c = jdataview_getnthcolumn(inspector->dv, i))
+            dictionary_appendlong(d, jcolumn_getname(c), jcolumn_getwidth(c));
+    return d;
+}
+
+void inspector_setcolumnwidths(t_jinspector *inspector, t_dictionary *widths)
+{
+    if (!inspector || !inspector->dv || !widths)
+        return;
+    for (t_atom_long i = 0; i < jdataview_getnumcolumns(inspector->dv); i++) {
+        t_jcolumn *c = jdataview_getnthcolumn(inspector->dv, i);
+        t_atom_long w = 0;
+        if (c && dictionary_getlong(widths, jcolumn_getname(c), &w) == PLIX_ERR_NONE && w > 0)
+            jcolumn_setwidth(c, (long)w);
     }
 }
 

@@ -26,6 +26,13 @@ object *inspector_maketab(object *owner, t_jpatcher *patcher, object **lineout, 
 ** (0, tab height, W, H - tab height) for a view W by H; any of the three may be null. */
 void inspector_layout(double width, double height, object *inspector, object *tab, double tabheight, object *line);
 
+struct _jinspector;
+struct _dictionary;
+/* The widths of the inspector's columns by column name, in a new dictionary (null without an inspector). */
+struct _dictionary *inspector_columnwidths(struct _jinspector *inspector);
+/* Gives the inspector's columns the widths the dictionary names (each within the column's own limits). */
+void inspector_setcolumnwidths(struct _jinspector *inspector, struct _dictionary *widths);
+
 PLIX_EXTERN_C_END
 
 #endif

@@ -1098,6 +1098,8 @@ void jinspector_free(t_jinspector *x)
 
 extern "C" {
 
+char g_jinspector_showattrs = 0;
+
 symbol *jinspector_tabname(long n)
 {
     return n >= 0 && n < 5 ? s_tabs[n] : csym_emptyname;
@@ -1590,17 +1592,28 @@ void jinspector_prefsclient(long code, short path)
 /* ---- Making ---- */
 t_jinspector *jinspector_make(t_jpatcher *host, long count, object **objects, long boxtarget)
 {
+    return jinspector_make_text(host, count, objects, boxtarget, 0, nullptr);
+}
+
+t_jinspector *jinspector_make_text(t_jpatcher *host, long count, object **objects, long boxtarget, long others,
+                                   const char *text)
+{
     jinspector_initclass();
     if (!host || count <= 0 || !objects || s_pending)
         return nullptr;
     pending live;
     live.boxtarget = boxtarget;
-    for (long i = 0; i < count; i++)
-        if (objects[i] && jbox_islive(objects[i]))   // only what the box registry vouches for is read
-            live.objects.push_back(objects[i]);
+    for (long i = 0; i < count; i++) {
+        object *o = objects[i];
+        // Only what the box registry vouches for is read; with others, a caller's own live object (the patcher
+        // or the application object it holds) passes on its header's marker.
+        if (o && (jbox_islive(o) || (others && o->o_magic == OB_MAGIC)))
+            live.objects.push_back(o);
+    }
     if (live.objects.empty())
         return nullptr;
-    t_dictionary *box = dictionary_sprintf("@plixclass inspector @patching_rect 0. 0. 200. 200.");
+    t_dictionary *box = dictionary_sprintf("@plixclass inspector %s",
+                                           text && text[0] ? text : "@patching_rect 0. 0. 200. 200.");
     t_dictionary *wrapped = dictionary_new();
     if (!box || !wrapped) {
         if (box)

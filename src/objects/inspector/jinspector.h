@@ -68,12 +68,20 @@ typedef struct _jinspector {
     symbol *searchtext;           /* the empty symbol: no text filter */
 } t_jinspector;
 
+/* Whether new inspectors show the attribute-name column (the preference "inspector_showattrs"). */
+extern char g_jinspector_showattrs;
+
 /* Makes "inspector" and "attreditor" once. */
 void jinspector_initclass(void);
 /* A new inspector over the given boxes, placed in the patcher host (its box list holds those that are live
 ** boxes, in order; anything else is left out); boxtarget 1 makes every change an undoable step of the boxes'
 ** patcher. Null when none is a live box or the inspector box cannot be made. */
 t_jinspector *jinspector_make(t_jpatcher *host, long count, object **objects, long boxtarget);
+/* As jinspector_make, with more construction text for the box (its place, font, colours, "attrvisible"; null or
+** empty: 200 by 200 at the origin); with others set, objects that are not boxes (a patcher, the application
+** object) are inspected too when their header says they are live objects. */
+t_jinspector *jinspector_make_text(t_jpatcher *host, long count, object **objects, long boxtarget, long others,
+                                   const char *text);
 
 /* ---- Views ---- */
 void jinspector_selectview(t_jinspector *x, long view);

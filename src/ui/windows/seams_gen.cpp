@@ -6,6 +6,7 @@
 */
 #include "browser/calendar/calendar.h"
 #include "kernel/system/systime.h"
+#include "objects/inspector/inspectorcontroller.h"
 #include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
@@ -86,8 +87,7 @@ void toolbar_itemseams_default_localdate(long *year, long *month, long *day)
 
 object *drawer_paneseams_default_inspectorcontroller_open(object *view, long flag, long drawer)
 {
-    object_notavailable(nullptr, "Inspector");
-    return nullptr;
+    return inspectorcontroller_open(view, flag, drawer);
 }
 
 object *drawer_paneseams_default_refbarwindow_makeview(symbol *name, symbol *refpage, object *owner)

@@ -16,6 +16,7 @@
 #include "kernel/text/jsonwriter.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/memory/sysmem.h"
+#include "objects/inspector/inspectorcontroller.h"
 #include "objects/ui/menubar/menubar.h"
 #include "postcapture.h"
 #include "ui/interface/interface.h"
@@ -235,16 +236,18 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
     // So have the file preferences and conflict windows' views, whose editors take their toolbars' commands,
-    // and the reference sidebar's view, whose sidebar takes the commands of its toolbar.
+    // the reference sidebar's view, whose sidebar takes the commands of its toolbar, and the inspector's, the
+    // inspector controller, which takes the commands of the inspector's toolbars.
     filepreferences_initclass();
     resolveconflicts_initclass();
     refbarwindow_initclass();
+    inspectorcontroller_initclass();
     std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
                                        class_findbyname(csym_nobox, gensym("resolveconflicts")),
-                                       class_findbyname(csym_nobox, gensym("refbarwindow"))};
-    ASSERT_NE(owners[1], nullptr);
-    ASSERT_NE(owners[2], nullptr);
-    ASSERT_NE(owners[3], nullptr);
+                                       class_findbyname(csym_nobox, gensym("refbarwindow")),
+                                       class_findbyname(csym_nobox, gensym("inspectorcontroller"))};
+    for (plixclass *o : owners)
+        ASSERT_NE(o, nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
         auto it = t.find(s);
         return it != t.end() && it->second;

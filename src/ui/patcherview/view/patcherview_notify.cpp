@@ -150,6 +150,9 @@ void *patcherview_notify(t_patcherview *x, symbol *, symbol *msg, void *sender, 
         // The frame restarts its toolbar timers and refreshes the commands; a view without one has neither.
         if (patcherview_getpatcherframe(x) && msg == csym_endtransaction)
             patcherview_commandupdate(x);
+        // The view's own listeners (an inspector following its selection) hear the edit begin and end.
+        if (sender != x)
+            object_notify(x, msg, nullptr);
     } else if (msg == csym_attr_modified) {
         symbol *name = attr_name(data);
         if (name == csym_selectedboxes || name == csym_selectedlines)

@@ -17,7 +17,7 @@ typedef struct _drawercontroller {
     void *d_obex;
     object *d_owner;          /* the patcher view served; null once it is freed */
     object *d_consoleview;    /* the panes, made on first use */
-    object *d_inspector;      /* the inspector controller answered last (not closed here) */
+    object *d_inspector;      /* the inspector pane answered last (its controller closes it, not this) */
     object *d_referenceview;
     object *d_mappingsview;
     object *d_searchview;

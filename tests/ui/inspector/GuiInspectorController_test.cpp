@@ -1,0 +1,553 @@
+// The inspector's windows in real patcher windows under openbox, with real input: two boxes selected by clicks
+// show their rows in the sidebar's inspector, a place typed there moves both boxes on the screen as one step that
+// Ctrl+Z in the patcher window takes back, clicks on the view selector choose the views, typing in the search
+// bar leaves the rows that name the text, and a click on one box makes the sidebar show that box alone; Ctrl+,
+// opens the preferences' single inspector, a value typed there is kept, and Ctrl+, again brings the same window.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "gui_harness/GuiHarness.h"
+
+#include "app/prefs/prefs.h"
+#include "files/load/load.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/scheduling/pump.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/sysqelem.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "objects/inspector/inspectorcontroller.h"
+#include "objects/inspector/jinspector.h"
+#include "objects/inspector/singleinspector.h"
+#include "objects/properties/objectlist.h"
+#include "patcher/dataview/jdataview.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_services.h"
+#include "plix_startup.h"
+#include "ui/colours_near.h"
+#include "ui/dataview/cells/LabelCustomComponent.h"
+#include "ui/dataview/view/DataViewComponent.h"
+#include "ui/interface/interface.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/boxes/boxfixture_helper.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
+#include "ui/windows/datacells_seams.h"
+#include "ui/windows/drawer/drawercontroller.h"
+#include "ui/windows/frame/DrawerComponent.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/toolbars/search/ToolbarSearchBarComponent.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace guiinspectorcontroller_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+
+std::vector<double> rect_of(object *b)
+{
+    long n = 0;
+    atom *av = nullptr;
+    std::vector<double> v;
+    if (object_attr_getvalueof(b, gensym("patching_rect"), &n, &av) == 0 && av) {
+        for (long i = 0; i < n; i++)
+            v.push_back(atom_getfloat(av + i));
+        sysmem_freeptr(av);
+    }
+    return v;
+}
+
+juce::Component *box_component(object *view, object *b)
+{
+    juce::Component *bc = nullptr;
+    if (view)
+        object_method(view, gensym("boxcomponent"), b, &bc);
+    return bc;
+}
+
+/* The inspector's table in the view that shows its window patcher. */
+DataViewComponent *table_of(object *view, t_jinspector *x)
+{
+    auto *bc = static_cast<BoxComponent *>(box_component(view, (object *)x));
+    return bc ? dynamic_cast<DataViewComponent *>(bc->getContainedComponent()) : nullptr;
+}
+
+LabelCustomComponent *value_cell(DataViewComponent *table, t_jinspector *x, const char *attr)
+{
+    t_attreditor *e = jinspector_editor(x, gensym(attr));
+    t_jdataview_section *sec = nullptr;
+    t_atom_long row = e && e->shown ? jdataview_row2id(x->dv, e, &sec) : -1;
+    auto *lb = table ? table->getListBox() : nullptr;
+    if (row < 0 || !lb)
+        return nullptr;
+    const int col = (int)jdataview_colname2id(x->dv, gensym("value"));
+    return dynamic_cast<LabelCustomComponent *>(lb->getSectionCellComponent(sec, col, (int)row));
+}
+
+template <typename T> T *findIn(juce::Component *c)
+{
+    if (!c)
+        return nullptr;
+    if (auto *t = dynamic_cast<T *>(c))
+        return t;
+    for (auto *ch : c->getChildren())
+        if (auto *t = findIn<T>(ch))
+            return t;
+    return nullptr;
+}
+
+/* How many colours the screen shows in the area: a drawn text gives many, an empty cell one or two. */
+int colours_in(juce::Rectangle<int> area)
+{
+    const juce::Image shot = gh::grabScreen(area);
+    std::vector<juce::uint32> seen;
+    for (int y = 0; y < shot.getHeight(); y++)
+        for (int x = 0; x < shot.getWidth(); x++) {
+            const juce::uint32 c = shot.getPixelAt(x, y).getARGB();
+            if (std::find(seen.begin(), seen.end(), c) == seen.end())
+                seen.push_back(c);
+        }
+    return (int)seen.size();
+}
+
+/* Types the text into the value cell: a double click starts the edit, Ctrl+A selects what is there. */
+void type_into(LabelCustomComponent *cell, const char *text)
+{
+    const auto at = cell->getLabel().getScreenBounds().getCentre();
+    gh::click(at);
+    gh::click(at);
+    ASSERT_TRUE(gh::waitFor([&] { return cell->isEditing(); }));
+    ASSERT_TRUE(gh::pressKey("a", gh::ctrl));
+    ASSERT_TRUE(gh::typeText(text));
+    ASSERT_TRUE(gh::pressKey("Return"));
+}
+
+/* The main thread's queue runs from the GUI library's loop, as the application's pump has it run. */
+void pumpSysqelem()
+{
+    juce::MessageManager::callAsync([] { sysqelem_dequeue(); });
+}
+void pumpSched()
+{
+    juce::MessageManager::callAsync([] { sched_dequeue(); });
+}
+void pumpPoll() {}
+const plixapplication_pump s_pump = {pumpSched, pumpPoll, pumpSysqelem};
+
+t_atom_long s_level = 5;
+
+t_plixerr pref_getlevel(void *, void *, long *ac, atom **av)
+{
+    return atom_answer_long(ac, av, s_level);
+}
+
+t_plixerr pref_setlevel(void *, void *, long ac, atom *av)
+{
+    if (ac < 1 || !av)
+        return PLIX_ERR_GENERIC;
+    s_level = atom_getlong(av);
+    return PLIX_ERR_NONE;
+}
+
+class GuiInspectorController : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string json = text.str();
+        ASSERT_FALSE(json.empty());
+        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        shell_fill_seams();
+        jmenu_fillseams();
+        jm_setbar(jm_getbar());
+        plixapplication_setpump(&s_pump);
+        // What was queued before there was a pump runs now: a queue left waiting is never asked again.
+        sched_dequeue();
+    }
+    static void TearDownTestSuite()
+    {
+        plixapplication_setpump(nullptr);
+        jmenu_shutdown();
+        jm_shutdown();
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        gh::settle();
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        datacells_fillseams();
+        drawercontroller_fillseams();
+        inspectorcontroller_initclass();
+        singleinspector_initclass();
+    }
+    void TearDown() override
+    {
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
+        for (t_jpatcher *p : opened)
+            object_free(p);
+        opened.clear();
+        gh::settle();
+    }
+    /* A patcher window with the editing toolbar, placed and active; its view. */
+    t_patcherview *openWindow(int x)
+    {
+        const std::string text = R"({"patcher": {"rect": [)" + std::to_string(x) +
+                                 R"(, 80, 760, 420], "toolbarvisible": 1, "toolbarid": "patchereditor", "boxes": []}})";
+        auto *p = (t_jpatcher *)jpatcher_load_frombuffer("inspector.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                          nullptr);
+        if (!p)
+            return nullptr;
+        opened.push_back(p);
+        object_method(p, gensym("vis"));
+        auto *v = (t_patcherview *)jpatcher_get_firstview(p);
+        if (!v || !v->v_window)
+            return nullptr;
+        auto *w = jwind_getwindow((t_jwind *)v->v_window);
+        if (!w || !gh::waitUntilPlaced(*w) || !gh::waitFor([w] { return w->isActiveWindow(); }))
+            return nullptr;
+        gh::settle();
+        return v;
+    }
+    static PatcherFrameComponent *frameOf(t_patcherview *v)
+    {
+        juce::Component *c = nullptr;
+        object_method(v, gensym("getframecomponent_nosearch"), &c);
+        return dynamic_cast<PatcherFrameComponent *>(c);
+    }
+
+    std::vector<t_jpatcher *> opened;
+    static gh::Session *session_;
+};
+gh::Session *GuiInspectorController::session_ = nullptr;
+
+TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStepCtrlZTakesBack)
+{
+    t_patcherview *view = openWindow(60);
+    ASSERT_NE(view, nullptr);
+    t_jpatcher *p = view->v_patcher;
+    object_attr_setlong(view, gensym("locked"), 0);   // editing: a click selects a box
+    auto *a = (object *)uitestbox_new(p, 40, 40, 60, 30, 1, 1, 0);
+    auto *b = (object *)uitestbox_new(p, 40, 140, 60, 30, 1, 1, 0);
+    ASSERT_TRUE(a && b);
+    juce::Component *ca = nullptr, *cb = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        ca = box_component((object *)view, a);
+        cb = box_component((object *)view, b);
+        return ca && cb && ca->isShowing() && cb->isShowing();
+    }));
+    gh::settle();
+    // Two clicks select both boxes.
+    gh::click(gh::centreOf(*ca));
+    gh::click(gh::centreOf(*cb), 1, gh::shift);
+    long count = 0;
+    ASSERT_TRUE(gh::waitFor([&] {
+        atom *av = nullptr;
+        count = 0;
+        object_attr_getvalueof(view, csym_selectedboxes, &count, &av);
+        sysmem_freeptr(av);
+        return count == 2;
+    })) << count;
+
+    // The sidebar's Inspector tab opens the inspector over them in the drawer.
+    ASSERT_NE(view->v_drawercontroller, nullptr);
+    drawercontroller_clicked(view->v_drawercontroller, gensym("Inspector"));
+    object *holder = nullptr;
+    object_method(view, gensym("getholder"), &holder);
+    t_inspectorcontroller *x = inspectorcontroller_forholder(holder);
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(x->windowview, nullptr);
+    ASSERT_NE(x->inspector, nullptr);
+    ASSERT_NE(x->tab, nullptr) << "the view selector";
+    EXPECT_EQ(objectlist_count(x->inspected), 2);
+    PatcherFrameComponent *frame = frameOf(view);
+    ASSERT_NE(frame, nullptr);
+    juce::Component *pane = nullptr;
+    object_method(x->windowview, gensym("getcomponent"), &pane);
+    ASSERT_TRUE(gh::waitFor([&] { return frame->isDrawerOpen() && pane && frame->getDrawer()->getContentComponent() == pane; }));
+    ASSERT_TRUE(gh::waitFor([&] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    DataViewComponent *table = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(x->windowview, x->inspector);
+        return table && table->isShowing() && table->getWidth() > 0;
+    }));
+    jinspector_selectview(x->inspector, 3);
+    LabelCustomComponent *place = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        place = value_cell(table, x->inspector, "patching_rect");
+        return place && place->isShowing();
+    }));
+    EXPECT_EQ(place->getLabel().getText().toStdString(), "40. 40. 60. 30.");
+    EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }))
+        << "the row's value is drawn on the screen";
+
+    // A click on a segment of the view selector chooses that view: Basic at the left, All at the right.
+    ASSERT_NE(x->tab, nullptr);
+    juce::Component *tab = box_component(x->windowview, x->tab);
+    ASSERT_NE(tab, nullptr) << "the view selector shows";
+    const juce::Rectangle<int> tb = tab->getScreenBounds();
+    const struct {
+        int eighth;
+        long view;
+    } segments[] = {{1, 0}, {5, 2}, {7, 3}};
+    for (const auto &g : segments) {
+        gh::click(juce::Point<int>(tb.getX() + tb.getWidth() * g.eighth / 8, tb.getCentreY()));
+        EXPECT_TRUE(gh::waitFor([&] { return x->inspector->view == g.view; })) << g.view << " " << x->inspector->view;
+    }
+    // Typing in the sidebar's search bar leaves the rows that name it.
+    juce::Component *drawn = frame->getDrawer()->getContentComponent();
+    auto *bar = findIn<ToolbarSearchBarComponent>(drawn);
+    ASSERT_NE(bar, nullptr) << "the inspector's toolbar has its search bar";
+    ASSERT_TRUE(gh::waitFor([&] { return bar->isShowing(); }));
+    gh::click(gh::centreOf(bar->getField().getEditor()));
+    ASSERT_TRUE(gh::waitFor([&] { return bar->getField().getEditor().hasKeyboardFocus(false); }));
+    ASSERT_TRUE(gh::typeText("patch"));
+    t_attreditor *rectrow = jinspector_editor(x->inspector, gensym("patching_rect"));
+    ASSERT_NE(rectrow, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return x->inspector->searchtext == gensym("patch"); }))
+        << x->inspector->searchtext->s_name;
+    long shownrows = 0, all = 0;
+    for (const char *name : {"patching_rect", "hidden", "fontsize", "background"})
+        if (t_attreditor *e = jinspector_editor(x->inspector, gensym(name))) {
+            all++;
+            shownrows += e->shown;
+        }
+    EXPECT_EQ(rectrow->shown, 1);
+    EXPECT_EQ(shownrows, 1) << "of " << all;
+    for (int i = 0; i < 5; i++)
+        ASSERT_TRUE(gh::pressKey("BackSpace"));
+    ASSERT_TRUE(gh::waitFor([&] { return x->inspector->searchtext == gensym(""); }));
+
+    // Back on the All view, the place's cell is drawn again.
+    ASSERT_TRUE(gh::waitFor([&] {
+        place = value_cell(table_of(x->windowview, x->inspector), x->inspector, "patching_rect");
+        return place && place->isShowing();
+    }));
+    const juce::Rectangle<int> before = ca->getScreenBounds();
+    const std::vector<double> ra = rect_of(a), rb = rect_of(b);
+    type_into(place, "200 60 60 30");
+    ASSERT_TRUE(gh::waitFor([&] { return rect_of(b) == std::vector<double>{200, 60, 60, 30}; }));
+    EXPECT_EQ(rect_of(a), (std::vector<double>{200, 60, 60, 30}));
+    ASSERT_TRUE(gh::waitFor([&] { return ca->getScreenBounds().getX() == before.getX() + 160; }))
+        << ca->getScreenBounds().toString();
+    EXPECT_EQ(cb->getScreenBounds(), ca->getScreenBounds());
+
+    // Ctrl+Z in the patcher's canvas (the click there selects nothing: the sidebar shows nothing): one step puts
+    // both back.
+    gh::click(juce::Point<int>(before.getX() + 300, before.getBottom() + 200));
+    ASSERT_TRUE(gh::waitFor([&] { return ca->getTopLevelComponent()->hasKeyboardFocus(true); }));
+    ASSERT_TRUE(gh::pressKey("z", gh::ctrl));
+    ASSERT_TRUE(gh::waitFor([&] { return rect_of(a) == ra; })) << rect_of(a)[0];
+    EXPECT_EQ(rect_of(b), rb);
+    EXPECT_TRUE(gh::waitFor([&] { return ca->getScreenBounds() == before; }));
+
+    EXPECT_EQ(x->inspector, nullptr);
+    // A click on one box: the sidebar shows that box alone.
+    gh::click(gh::centreOf(*cb));
+    ASSERT_TRUE(gh::waitFor([&] { return objectlist_count(x->inspected) == 1 && x->inspected->objects[0] == b; }))
+        << objectlist_count(x->inspected);
+    ASSERT_NE(x->inspector, nullptr);
+    EXPECT_EQ(objectlist_count(x->inspector->inspectees), 1);
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(x->windowview, x->inspector);
+        place = table ? value_cell(table, x->inspector, "patching_rect") : nullptr;
+        return place && place->isShowing() && place->getLabel().getText() == "40. 140. 60. 30.";
+    }));
+
+    // The view tells when an edit of its patcher begins and ends: a selection made inside the edit shows once
+    // it ends; one made after an edit that changed nothing (whose end is never told) shows at once.
+    auto *pc = (t_jpatchercontroller *)jpatcher_get_controller(p);
+    ASSERT_NE(pc, nullptr);
+    atom both[2];
+    atom_setobj(both, a);
+    atom_setobj(both + 1, b);
+    ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectortest"), 0);
+    EXPECT_EQ(x->intransaction, 1);
+    object_attr_setvalueof(view, csym_selectedboxes, 2, both);
+    EXPECT_EQ(objectlist_count(x->inspected), 1);
+    atom moved[4];
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(moved + i, std::vector<double>{40, 150, 60, 30}[(size_t)i]);
+    object *one[1] = {b};
+    t_objectlist *l = objectlist_new(1, one);
+    objectlist_setattr(l, gensym("patching_rect"), pc, 4, moved);
+    object_free(l);
+    jpatchercontroller_endtransaction(pc);
+    EXPECT_EQ(x->intransaction, 0);
+    EXPECT_EQ(objectlist_count(x->inspected), 2);
+    ASSERT_EQ(jpatchercontroller_begintransaction(pc, "inspectortest"), 0);
+    jpatchercontroller_endtransaction(pc);
+    atom_setobj(both, b);
+    object_attr_setvalueof(view, csym_selectedboxes, 1, both);
+    EXPECT_TRUE(gh::waitFor([&] { return objectlist_count(x->inspected) == 1; }));
+}
+
+TEST_F(GuiInspectorController, TheFloatingWindowShowsTheActiveWindowsSelection)
+{
+    t_patcherview *first = openWindow(40);
+    ASSERT_NE(first, nullptr);
+    object_attr_setlong(first, gensym("locked"), 0);
+    auto *a = (object *)uitestbox_new(first->v_patcher, 40, 40, 60, 30, 1, 1, 0);
+    ASSERT_NE(a, nullptr);
+    juce::Component *ca = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return (ca = box_component((object *)first, a)) && ca->isShowing(); }));
+    gh::click(gh::centreOf(*ca));
+    ASSERT_TRUE(gh::waitFor([&] {
+        atom *av = nullptr;
+        long n = 0;
+        object_attr_getvalueof(first, csym_selectedboxes, &n, &av);
+        sysmem_freeptr(av);
+        return n == 1;
+    }));
+    object *windowview = inspectorcontroller_open((object *)first, 0, 0);
+    t_inspectorcontroller *x = inspectorcontroller_window();
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(windowview, nullptr);
+    EXPECT_EQ(windowview, x->windowview);
+    ASSERT_NE(x->inspector, nullptr);
+    EXPECT_STREQ(object_attr_getsym(x->windowpatcher, gensym("title"))->s_name, "uitestbox inspector");
+    juce::Component *pc = nullptr;
+    object_method(windowview, gensym("getcomponent"), &pc);
+    ASSERT_NE(pc, nullptr);
+    juce::Component *window = pc->getTopLevelComponent();
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window));
+    EXPECT_NE(window, ca->getTopLevelComponent()) << "a window of its own";
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *place = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(windowview, x->inspector);
+        place = table ? value_cell(table, x->inspector, "patching_rect") : nullptr;
+        if (!place && table)
+            jinspector_selectview(x->inspector, 3);
+        return place && place->isShowing();
+    }));
+    EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }));
+
+    // Another patcher window comes to the front locked: the inspector stays with the first. Unlocked, with
+    // nothing selected, the window shows its patcher once it is the active window.
+    t_patcherview *second = openWindow(420);
+    ASSERT_NE(second, nullptr);
+    gh::settle();
+    EXPECT_EQ(x->followed, (object *)first);
+    EXPECT_EQ(objectlist_getfirst(x->inspected), a);
+    object_attr_setlong(second, gensym("locked"), 0);
+    auto *w1 = jwind_getwindow((t_jwind *)first->v_window);
+    auto *w2 = jwind_getwindow((t_jwind *)second->v_window);
+    ASSERT_TRUE(w1 && w2);
+    ASSERT_TRUE(gh::showAndWait(*w1, true));
+    ASSERT_TRUE(gh::waitFor([&] { return w1->isActiveWindow(); }));
+    ASSERT_TRUE(gh::showAndWait(*w2, true));
+    ASSERT_TRUE(gh::waitFor([&] { return x->followed == (object *)second; }));
+    EXPECT_EQ(x->inspectedpatcher, (object *)second->v_patcher);
+    EXPECT_EQ(objectlist_getfirst(x->inspected), (object *)second->v_patcher);
+    // Closing the followed window takes its patcher out of the inspector's window.
+    opened.pop_back();
+    object_free(second->v_patcher);
+    gh::settle();
+    EXPECT_NE(x->followed, (object *)second);
+    // It shows nothing, or the first window's box once that window is the active one again.
+    EXPECT_TRUE(objectlist_count(x->inspected) == 0 ||
+                (objectlist_count(x->inspected) == 1 && x->inspected->objects[0] == a))
+        << objectlist_count(x->inspected);
+    // The inspector's window closes: the next one opens where it was.
+    double r[4] = {0, 0, 0, 0};
+    object_free(x->windowpatcher);
+    gh::settle();
+    inspectorcontroller_getsaverect(r);
+    EXPECT_GT(r[2], 0) << "its rectangle kept";
+    EXPECT_EQ(x->windowpatcher, nullptr);
+}
+
+TEST_F(GuiInspectorController, CtrlCommaOpensThePreferencesWhereATypedValueIsKept)
+{
+    object *app = csym_plix ? csym_plix->s_thing : nullptr;
+    ASSERT_NE(app, nullptr);
+    ASSERT_NE(preferences_define("inspectortest_level", "long", "Inspector Test Level", nullptr, "Inspector Test", 0,
+                                 PLIX_METHOD(pref_getlevel), PLIX_METHOD(pref_setlevel), 0),
+              nullptr);
+    s_level = 5;
+    t_patcherview *view = openWindow(60);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(gh::pressKey("comma", gh::ctrl));
+    t_singleinspector *s = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return (s = singleinspector_find(app)) != nullptr && s->windowview; }));
+    ASSERT_NE(s->inspector, nullptr);
+    juce::Component *pc = nullptr;
+    object_method(s->windowview, gensym("getcomponent"), &pc);
+    ASSERT_NE(pc, nullptr);
+    juce::Component *window = pc->getTopLevelComponent();
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window));
+    jinspector_setsearch(s->inspector, gensym("Inspector Test"));
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *level = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, s->inspector);
+        level = table ? value_cell(table, s->inspector, "inspectortest_level") : nullptr;
+        return level && level->isShowing();
+    }));
+    EXPECT_EQ(level->getLabel().getText().toStdString(), "5");
+    gh::showAndWait(*window, true);
+    type_into(level, "9");
+    ASSERT_TRUE(gh::waitFor([&] { return s_level == 9; })) << s_level;
+    EXPECT_EQ(object_attr_getlong(app, gensym("inspectortest_level")), 9);
+    EXPECT_TRUE(gh::waitFor([&] { return level->getLabel().getText() == "9"; }));
+    EXPECT_TRUE(gh::waitFor([&] { return colours_in(level->getLabel().getScreenBounds()) > 3; }))
+        << "the value is drawn on the screen";
+
+    // Ctrl+, again, from the patcher's window: the same window comes forward.
+    auto *pw = jwind_getwindow((t_jwind *)view->v_window);
+    ASSERT_NE(pw, nullptr);
+    gh::showAndWait(*pw, true);
+    ASSERT_TRUE(gh::pressKey("comma", gh::ctrl));
+    gh::settle();
+    EXPECT_EQ(singleinspector_find(app), s);
+    EXPECT_TRUE(gh::waitFor([&] { return window->isShowing(); }));
+    object_free(s->inspector_patcher);
+    EXPECT_EQ(singleinspector_find(app), nullptr);
+    gh::settle();
+    double kept[4] = {0, 0, 0, 0};
+    EXPECT_EQ(singleinspector_keptrect(app, kept), 1) << "the closed window's rectangle is kept";
+
+    // Opened again, the window shows the value kept, in the rectangle the last one had.
+    gh::showAndWait(*pw, true);
+    ASSERT_TRUE(gh::pressKey("comma", gh::ctrl));
+    ASSERT_TRUE(gh::waitFor([&] { return (s = singleinspector_find(app)) != nullptr && s->windowview; }));
+    t_rect r = {0, 0, 0, 0};
+    jpatcher_get_defrect(s->inspector_patcher, &r);
+    EXPECT_EQ((std::vector<double>{r.x, r.y, r.width, r.height}), (std::vector<double>(kept, kept + 4)));
+    ASSERT_NE(s->inspector, nullptr);
+    jinspector_setsearch(s->inspector, gensym("Inspector Test"));
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, s->inspector);
+        level = table ? value_cell(table, s->inspector, "inspectortest_level") : nullptr;
+        return level && level->isShowing() && level->getLabel().getText() == "9";
+    }));
+    object_free(s->inspector_patcher);
+    gh::settle();
+}
+
+} // namespace
+} // namespace guiinspectorcontroller_tests
