@@ -92,6 +92,9 @@ set_source_files_properties(${_src}/kernel/text/jsonwriter.cpp PROPERTIES
 # The X library's header defines macros such as None, Bool and Status that would reach every source after
 # it in a batch: its one user compiles alone.
 set_source_files_properties(${_src}/platform/platform_input.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The conflict window's controller shares its file-local helpers' names (the class pointers, the command
+# answers, the enablers) with the console's and the file preferences' controllers: it compiles alone.
+set_source_files_properties(${_src}/ui/windows/conflicts/resolveconflicts.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The plug-in interface's generated tables declare every function they name with one placeholder type: they
 # compile alone, where no header's declaration meets theirs.
 set_source_files_properties(${_src}/api/interface_gen.cpp ${_src}/shell/startup/interface_above_gen.cpp
