@@ -613,6 +613,15 @@ private:
     DropLater dropLater{*this};
     // The object whose component is being made (asking for it meanwhile answers null).
     const void *makingObject = nullptr;
+    // While a batch of cord components is made in the order the canvas took the cords: the last one placed among
+    // the cords not selected, its index in the cord layer then, its serial and the selection's size then.
+    struct CordPlaceHint {
+        bool active = false;
+        const juce::Component *placed = nullptr;
+        int index = -1;
+        uint64_t serial = 0;
+        int selectedCount = 0;
+    } cordPlaceHint;
     // Background boxes made by the maker, by their place in the background layer.
     std::map<double, ShownBox *> backgroundStack;
     std::unordered_set<const void *> selectedAtDragStart;

@@ -394,8 +394,15 @@ PatcherCanvasCord *PatcherComponent::makeComponent(ShownCord &sc)
     // and a selected one in front of them all.
     const bool selected = selectedCords.containsObject(obj);
     int at = cordLayer->getNumChildComponents();
+    // Within a batch made in the order taken, every child up to the last cord placed stands before this one too:
+    // the walk starts after it, unless the layer or the selection changed meanwhile.
+    int from = 0;
+    const CordPlaceHint &h = cordPlaceHint;
+    if (h.active && h.placed != nullptr && h.serial < s->serial && h.selectedCount == selectedCords.getNumSelected() &&
+        h.index < cordLayer->getNumChildComponents() && cordLayer->getChildComponent(h.index) == h.placed)
+        from = h.index + 1;
     if (!selected)
-        for (int i = 0; i < cordLayer->getNumChildComponents(); ++i) {
+        for (int i = from; i < cordLayer->getNumChildComponents(); ++i) {
             auto *other = dynamic_cast<PatcherCanvasCord *>(cordLayer->getChildComponent(i));
             const ShownCord *o = other != nullptr ? shownCord(other->getCordObject()) : nullptr;
             if (o != nullptr && (o->serial > s->serial || selectedCords.containsObject(o->model))) {
@@ -404,6 +411,8 @@ PatcherCanvasCord *PatcherComponent::makeComponent(ShownCord &sc)
             }
         }
     cordLayer->addChildComponent(c, at);
+    if (cordPlaceHint.active && !selected)
+        cordPlaceHint = {true, c, at, s->serial, selectedCords.getNumSelected()};
     c->updateComponentBounds();
     if (selectedAtDragStart.count(obj) != 0)
         c->getProperties().set(PROP_SELECTED_AT_DRAG_START, true);
@@ -764,9 +773,12 @@ void PatcherComponent::makeComponentsIn(juce::Rectangle<int> area)
     objects.clear();
     for (ShownCord *c : newCords)
         objects.push_back(c->model);
+    cordPlaceHint = {};
+    cordPlaceHint.active = true;
     for (void *o : objects)
         if (ShownCord *c = shownCord(o); c != nullptr && !c->component)
             makeComponent(*c);
+    cordPlaceHint = {};
 }
 
 void PatcherComponent::dropComponentsOutOfView()

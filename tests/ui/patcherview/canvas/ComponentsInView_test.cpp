@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -310,6 +311,74 @@ TEST_F(ComponentsInView, MovingEveryBoxMovesThemAllAndMakesOnlyWhatComesIntoView
         EXPECT_EQ(c->getBounds(), worldBoundsOfBox(static_cast<t_jbox *>(c->getBoxObject())));
     EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
     EXPECT_TRUE(canvas().getGestureState().starts.empty());
+}
+
+TEST_F(ComponentsInView, CordsComingIntoViewTogetherStandWhereOneByOneTheyWould)
+{
+    // The layer's rule for a cord made later: before the first cord taken after it or selected, else on top. The
+    // layer is first made out of that order: cords selected (raised) and let go again stay where they went.
+    auto layerOrder = [this] {
+        std::vector<PatcherCanvasCord *> out;
+        auto *layer = canvas().getCordLayer();
+        for (int i = 0; i < layer->getNumChildComponents(); ++i)
+            if (auto *c = dynamic_cast<PatcherCanvasCord *>(layer->getChildComponent(i)))
+                out.push_back(c);
+        return out;
+    };
+    std::map<const void *, uint64_t> serialOf;
+    for (const auto &c : canvas().getCords())
+        serialOf[c.model] = c.serial;
+    struct Case {
+        const char *what;
+        double x, y;   // scrolled to, from the view at the top-left
+        int raised;    // the first cords in view selected and let go again first (out of the layer's order)
+        int keptSelected;   // and of them, those left selected
+    } cases[] = {
+        {"a scroll down, the layer in order", 0, 220, 0, 0},
+        {"a scroll right over raised cords", 260, 0, 6, 0},
+        {"a scroll down and right over raised and selected cords", 300, 180, 8, 3},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        scrollTo(0, 0);
+        settle();
+        canvas().getSelectedCords().deselectAll();
+        std::vector<void *> raise;
+        for (PatcherCanvasCord *c : layerOrder())
+            if ((int)raise.size() < k.raised)
+                raise.push_back(c->getCordObject());
+        canvas().getSelectedCords().setSelectedObjects(raise);
+        canvas().getSelectedCords().setSelectedObjects(
+            std::vector<void *>(raise.begin(), raise.begin() + juce::jmin(k.keptSelected, (int)raise.size())));
+        // Where each coming cord goes, one by one by the rule, in the order the canvas took them.
+        std::vector<void *> expected;
+        for (PatcherCanvasCord *c : layerOrder())
+            expected.push_back(c->getCordObject());
+        const auto had = std::set<void *>(expected.begin(), expected.end());
+        scrollTo(k.x, k.y);
+        std::vector<void *> coming;
+        for (PatcherCanvasCord *c : layerOrder())
+            if (had.count(c->getCordObject()) == 0)
+                coming.push_back(c->getCordObject());
+        ASSERT_GT(coming.size(), 5u);
+        std::sort(coming.begin(), coming.end(), [&](void *a, void *b) { return serialOf[a] < serialOf[b]; });
+        const auto &selected = canvas().getSelectedCords();
+        for (void *o : coming) {
+            size_t at = expected.size();
+            if (!selected.containsObject(o))
+                for (size_t i = 0; i < expected.size(); ++i)
+                    if (serialOf[expected[i]] > serialOf[o] || selected.containsObject(expected[i])) {
+                        at = i;
+                        break;
+                    }
+            expected.insert(expected.begin() + (long)at, o);
+        }
+        std::vector<void *> now;
+        for (PatcherCanvasCord *c : layerOrder())
+            now.push_back(c->getCordObject());
+        EXPECT_EQ(now, expected);
+    }
+    canvas().getSelectedCords().deselectAll();
 }
 
 TEST_F(ComponentsInView, SelectAllTakesEveryBoxAndCordAtAnyZoomAndMakesNoComponents)
