@@ -401,15 +401,22 @@ PatcherCanvasCord *PatcherComponent::makeComponent(ShownCord &sc)
     if (h.active && h.placed != nullptr && h.serial < s->serial && h.selectedCount == selectedCords.getNumSelected() &&
         h.index < cordLayer->getNumChildComponents() && cordLayer->getChildComponent(h.index) == h.placed)
         from = h.index + 1;
-    if (!selected)
-        for (int i = from; i < cordLayer->getNumChildComponents(); ++i) {
+    // The first child taken after this cord or selected, from the child first: the cord goes before it.
+    auto firstAfter = [&](int first) {
+        for (int i = first; i < cordLayer->getNumChildComponents(); ++i) {
             auto *other = dynamic_cast<PatcherCanvasCord *>(cordLayer->getChildComponent(i));
             const ShownCord *o = other != nullptr ? shownCord(other->getCordObject()) : nullptr;
-            if (o != nullptr && (o->serial > s->serial || selectedCords.containsObject(o->model))) {
-                at = i;
-                break;
-            }
+            if (o != nullptr && (o->serial > s->serial || selectedCords.containsObject(o->model)))
+                return i;
         }
+        return cordLayer->getNumChildComponents();
+    };
+    if (!selected) {
+        at = firstAfter(from);
+#if PLIX_INVARIANTS
+        assert(from == 0 || at == firstAfter(0));
+#endif
+    }
     cordLayer->addChildComponent(c, at);
     if (cordPlaceHint.active && !selected)
         cordPlaceHint = {true, c, at, s->serial, selectedCords.getNumSelected()};
