@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <poll.h>
@@ -72,6 +74,17 @@ public:
         const std::string run = root_ + "/run", config = root_ + "/config";
         mkdir(run.c_str(), 0700);
         mkdir(config.c_str(), 0700);
+        // The console window stays shut at start-up: while it shows, posts no longer reach the standard output,
+        // where the chain's count is read, and its window is not what is measured.
+        {
+            std::error_code ec;
+            const std::string settings = config + "/Norvane/Plix/Settings";
+            std::filesystem::create_directories(settings, ec);
+            std::ofstream prefs(settings + "/plixpreferences.plixpref");
+            prefs << "{ \"preferences\" : { \"plixatstartup\" : 0 } }\n";
+            if (ec || !prefs.flush())
+                fail("cannot write the preferences in " + settings);
+        }
         for (char **e = environ; *e; e++) {
             const std::string v = *e;
             const std::string key = v.substr(0, v.find('='));

@@ -45,6 +45,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -373,16 +374,21 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
 
     viewport->getMappingOverlay().setVisible((bool)host.getViewAttribute("ismappingenabled"));
 
-    // Keep what the user sees through the change of extent.
-    double keepX = 0, keepY = 0;
-    componentPositionToCanvas(content.get(), viewport->getViewPositionX(), viewport->getViewPositionY(), keepX,
-                              keepY);
-    auto origin = canvasToContentPosition(0, 0);
-    viewport->setViewPosition(origin.x, origin.y);
-    doUpdateBounds();
-    auto back = canvasToContentPosition(keepX, keepY);
-    viewport->setViewPosition(back.x, back.y);
-    viewport->constrainVisibleArea();
+    // Keep what the user sees through the change of extent. The view passes through the canvas's origin on the
+    // way, where nobody looks: components and handles are brought in step once it is back.
+    {
+        const HoldViewUpdates held(sizingHandlesHeld);
+        double keepX = 0, keepY = 0;
+        componentPositionToCanvas(content.get(), viewport->getViewPositionX(), viewport->getViewPositionY(), keepX,
+                                  keepY);
+        auto origin = canvasToContentPosition(0, 0);
+        viewport->setViewPosition(origin.x, origin.y);
+        doUpdateBounds();
+        auto back = canvasToContentPosition(keepX, keepY);
+        viewport->setViewPosition(back.x, back.y);
+        viewport->constrainVisibleArea();
+    }
+    updateSizingHandlesInView();
     content->repaint();
 }
 
@@ -469,6 +475,8 @@ void PatcherComponent::doUpdateBounds()
     assert(world->getNumChildComponents() == 6);
     assert(boxTable.size() == shownBoxes.size() && cordTable.size() == shownCords.size());
 
+    // The content's size and the world's place change one after the other: the view between them is nobody's.
+    std::optional<HoldViewUpdates> held(std::in_place, sizingHandlesHeld);
     const auto visible = getVisibleCanvasRect();
     const auto span = host.getBoxSpan();
     double left = juce::jmin(0.0, span.getX()), top = juce::jmin(0.0, span.getY());
@@ -527,6 +535,7 @@ void PatcherComponent::doUpdateBounds()
     viewport->setViewPosition(back.x, back.y);
     viewport->constrainVisibleArea();
     cancelPendingUpdate();
+    held.reset();
     // The world may have moved under an unchanged view position.
     updateSizingHandlesInView();
 }

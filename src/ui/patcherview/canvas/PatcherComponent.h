@@ -253,6 +253,10 @@ public:
        hit area meets rect (world pixels) are selected; with toggle, those it meets flip from their state at
        the start of the drag ("selected_at_drag_start") and the others keep it. */
     void selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle);
+    /* Select All, unlocked only: every box of the layers shown (in presentation, of the presentation) and, when
+       not in presentation, every cord, wherever it lies, in the order the rubber band selects them. Reads no
+       box's rectangle and makes no component but for grouped boxes, whose group decides. */
+    void selectAll();
     /* After a lock or presentation change: the box selection keeps only what the view may show selected. */
     void updateSelectedBoxesForView();
     /* The canvas's own reaction to a change of the selection of kind "box" or "patchline". */
@@ -609,6 +613,15 @@ private:
     DropLater dropLater{*this};
     // The object whose component is being made (asking for it meanwhile answers null).
     const void *makingObject = nullptr;
+    // While a batch of cord components is made in the order the canvas took the cords: the last one placed among
+    // the cords not selected, its index in the cord layer then, its serial and the selection's size then.
+    struct CordPlaceHint {
+        bool active = false;
+        const juce::Component *placed = nullptr;
+        int index = -1;
+        uint64_t serial = 0;
+        int selectedCount = 0;
+    } cordPlaceHint;
     // Background boxes made by the maker, by their place in the background layer.
     std::map<double, ShownBox *> backgroundStack;
     std::unordered_set<const void *> selectedAtDragStart;
@@ -616,8 +629,18 @@ private:
     SelectedComponentSet<PatcherCanvasCord> selectedCords{*this};
     // Keyed by the box component, so freeing one box's handles never walks the others'.
     std::unordered_map<const juce::Component *, std::vector<std::unique_ptr<BoxSizingComponent>>> sizingHandles;
-    // Set while a zoom moves every box and the view: the handles are brought in step once it is done.
+    // Set while a zoom moves every box and the view, or the view passes through places nobody sees: the
+    // components and handles are brought in step once it is done.
     bool sizingHandlesHeld = false;
+    // Holds the updates for a scope, leaving them as the scope found them.
+    struct HoldViewUpdates {
+        explicit HoldViewUpdates(bool &flag) noexcept : held(flag), was(flag) { held = true; }
+        ~HoldViewUpdates() { held = was; }
+        HoldViewUpdates(const HoldViewUpdates &) = delete;
+        HoldViewUpdates &operator=(const HoldViewUpdates &) = delete;
+        bool &held;
+        const bool was;
+    };
     // Boxes and cords a zoom left behind (some may have been placed since, or be gone).
     std::vector<juce::Component::SafePointer<ZoomableComponent>> deferredPlacements;
     std::unique_ptr<BoxEdgeIndex> edgeIndex;

@@ -394,16 +394,32 @@ PatcherCanvasCord *PatcherComponent::makeComponent(ShownCord &sc)
     // and a selected one in front of them all.
     const bool selected = selectedCords.containsObject(obj);
     int at = cordLayer->getNumChildComponents();
-    if (!selected)
-        for (int i = 0; i < cordLayer->getNumChildComponents(); ++i) {
+    // Within a batch made in the order taken, every child up to the last cord placed stands before this one too:
+    // the walk starts after it, unless the layer or the selection changed meanwhile.
+    int from = 0;
+    const CordPlaceHint &h = cordPlaceHint;
+    if (h.active && h.placed != nullptr && h.serial < s->serial && h.selectedCount == selectedCords.getNumSelected() &&
+        h.index < cordLayer->getNumChildComponents() && cordLayer->getChildComponent(h.index) == h.placed)
+        from = h.index + 1;
+    // The first child taken after this cord or selected, from the child first: the cord goes before it.
+    auto firstAfter = [&](int first) {
+        for (int i = first; i < cordLayer->getNumChildComponents(); ++i) {
             auto *other = dynamic_cast<PatcherCanvasCord *>(cordLayer->getChildComponent(i));
             const ShownCord *o = other != nullptr ? shownCord(other->getCordObject()) : nullptr;
-            if (o != nullptr && (o->serial > s->serial || selectedCords.containsObject(o->model))) {
-                at = i;
-                break;
-            }
+            if (o != nullptr && (o->serial > s->serial || selectedCords.containsObject(o->model)))
+                return i;
         }
+        return cordLayer->getNumChildComponents();
+    };
+    if (!selected) {
+        at = firstAfter(from);
+#if PLIX_INVARIANTS
+        assert(from == 0 || at == firstAfter(0));
+#endif
+    }
     cordLayer->addChildComponent(c, at);
+    if (cordPlaceHint.active && !selected)
+        cordPlaceHint = {true, c, at, s->serial, selectedCords.getNumSelected()};
     c->updateComponentBounds();
     if (selectedAtDragStart.count(obj) != 0)
         c->getProperties().set(PROP_SELECTED_AT_DRAG_START, true);
@@ -764,9 +780,12 @@ void PatcherComponent::makeComponentsIn(juce::Rectangle<int> area)
     objects.clear();
     for (ShownCord *c : newCords)
         objects.push_back(c->model);
+    cordPlaceHint = {};
+    cordPlaceHint.active = true;
     for (void *o : objects)
         if (ShownCord *c = shownCord(o); c != nullptr && !c->component)
             makeComponent(*c);
+    cordPlaceHint = {};
 }
 
 void PatcherComponent::dropComponentsOutOfView()

@@ -2,7 +2,7 @@
 ** The canvas's selection operations: the atom-list getters and setters the view object uses, the hidden
 ** lists, and the rubber band's rectangle rule. The rule walks every box (and cord) shown once per call, reading
 ** the model where an item has no component: the rubber band asks once per drag step, and the set change that
-** follows costs only what changed.
+** follows costs only what changed. Select All takes every box and cord from the records, reading no rectangle.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/editmenu/BoxScalingComponent.h"
@@ -167,6 +167,58 @@ long PatcherComponent::setHiddenLines(long n, atom *atoms)
     return 0;
 }
 
+namespace {
+
+// A grouped box brings its group instead of itself; handleGroup answers whether the group decided.
+template <class HandleGroup>
+void addBoxOrGroup(std::vector<void *> &list, void *o, BoxComponent *bc, HandleGroup &&handleGroup)
+{
+    std::vector<PatcherCanvasBox *> group;
+    if (bc && handleGroup(bc, &group)) {
+        for (PatcherCanvasBox *g : group)
+            list.push_back(g->getBoxObject());
+    } else {
+        list.push_back(o);
+    }
+}
+
+} // namespace
+
+void PatcherComponent::selectAll()
+{
+    assert(systhread_ismainthread());
+    if (getLocked())
+        return;
+    const bool presentation = getPresentation();
+    const bool foreground = foregroundBoxLayer->isVisible();
+    const bool background = backgroundBoxLayer->isVisible() && !(bool)host.getPatcherAttribute("bglocked");
+    std::vector<void *> list;
+    list.reserve(shownBoxes.size());
+    for (const ShownBox &sb : shownBoxes) {
+        void *o = sb.model;
+        PatcherCanvasBox *b = sb.component.get();
+        const t_jbox *jb = b ? nullptr : static_cast<const t_jbox *>(o);
+        if (!((b ? b->isBackground() : jb->b_background != 0) ? background : foreground))
+            continue;
+        if (presentation && !(b ? b->isInPresentation() : jb->b_presentation != 0))
+            continue;
+        auto *bc = sb.made && jboxgroup_boxisgrouped(static_cast<t_jbox *>(o))
+                       ? dynamic_cast<BoxComponent *>(boxComponentFromBox(o))
+                       : dynamic_cast<BoxComponent *>(b);
+        addBoxOrGroup(list, o, bc, [this](BoxComponent *g, std::vector<PatcherCanvasBox *> *out) {
+            return handleBoxGroup(g, out);
+        });
+    }
+    selectedBoxes.setSelectedObjects(list);
+    if (presentation)
+        return;
+    list.clear();
+    if (cordLayer->isVisible())
+        for (const ShownCord &sc : shownCords)
+            list.push_back(sc.model);
+    selectedCords.setSelectedObjects(list);
+}
+
 void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle)
 {
     assert(systhread_ismainthread());
@@ -195,17 +247,12 @@ void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangl
             const bool before = toggle && (b ? (bool)b->getProperties()[PROP_SELECTED_AT_DRAG_START]
                                              : selectedAtDragStart.count(o) != 0);
             if (toggle ? inside != before : inside) {
-                // A grouped box brings its group instead of itself.
                 auto *bc = sb.made && jboxgroup_boxisgrouped(static_cast<t_jbox *>(o))
                                ? dynamic_cast<BoxComponent *>(boxComponentFromBox(o))
                                : dynamic_cast<BoxComponent *>(b);
-                std::vector<PatcherCanvasBox *> group;
-                if (bc && handleBoxGroup(bc, &group)) {
-                    for (PatcherCanvasBox *g : group)
-                        list.push_back(g->getBoxObject());
-                } else {
-                    list.push_back(o);
-                }
+                addBoxOrGroup(list, o, bc, [this](BoxComponent *g, std::vector<PatcherCanvasBox *> *out) {
+                    return handleBoxGroup(g, out);
+                });
             }
         }
         selectedBoxes.setSelectedObjects(list);

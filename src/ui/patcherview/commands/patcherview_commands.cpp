@@ -225,8 +225,7 @@ void patcherview_selectall(t_patcherview *x)
     PatcherComponent *canvas = patcherview_getcanvas(x);
     if (!canvas || canvas->getLocked())
         return;
-    const juce::Rectangle<int> world(0, 0, PatcherComponent::worldSize, PatcherComponent::worldSize);
-    canvas->selectWithin(true, true, &world, false);
+    canvas->selectAll();
 }
 
 void patcherview_windowcommand(t_patcherview *x, symbol *s, long, atom *)

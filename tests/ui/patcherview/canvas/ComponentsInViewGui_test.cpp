@@ -1,6 +1,7 @@
 // A patcher far bigger than its window, with real input: boxes out of view have no components, yet a box scrolled
 // into view gets one and is drawn where its box stands, a real click on it selects it, and boxes selected out of
-// view move with a real drag of a box in view and with the arrow keys, and show their selection once scrolled to.
+// view move with a real drag of a box in view and with the arrow keys, and show their selection once scrolled to;
+// after a zoom, far boxes scrolled to with the wheel are drawn where a fresh layout at that zoom puts them.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -193,6 +194,85 @@ TEST_F(GuiComponentsInView, BoxesSelectedOutOfViewMoveWithARealDragAndTheArrowKe
     EXPECT_EQ(canvas().getBoxSizingComponents(c).size(), 4u);
     EXPECT_TRUE(drawnAt(far));
     EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kSide * kSide);
+}
+
+TEST_F(GuiComponentsInView, AZoomedPatcherScrolledByTheWheelDrawsFarBoxesWhereAFreshLayoutPutsThem)
+{
+    // Far down, in the row above the last: one box whose component a caller outside the view holds (a zoom leaves it
+    // behind, to be placed when the view comes near), one with no component until then.
+    t_uitestbox *kept = at(0, 18), *lazy = at(1, 18), *home = at(0, 0);
+    ASSERT_NE(canvas().keepBoxComponent(&kept->b), nullptr);
+    ASSERT_EQ(canvas().findBoxComponent(&lazy->b), nullptr);
+    const double zoom = 2.0;
+    ASSERT_TRUE(canvas().ZoomTo(zoom, true, {0, 0}));
+    ASSERT_TRUE(gh::settle());
+    auto *keptComponent = canvas().findBoxComponent(&kept->b);
+    ASSERT_NE(keptComponent, nullptr);
+    ASSERT_TRUE(keptComponent->isPlacementDeferred()) << "the zoom placed a box far from the view";
+    EXPECT_TRUE(drawnAt(home));
+
+    // Whether a fresh layout at this zoom and scroll puts the box, and the canvas just around it, in view.
+    auto inView = [&](t_uitestbox *b) {
+        const t_rect r = rectOf(b);
+        const juce::Rectangle<double> around(r.x - 5, r.y - 5, r.width + 10, r.height + 10);
+        return canvas().getVisibleCanvasRect().contains(around);
+    };
+    // The wheel, turned over the canvas (down, or up once past), scrolls the view until the box shows.
+    const auto visible = canvas().getVisibleCanvasRect();
+    const auto over = screen(visible.getCentreX(), visible.getCentreY());
+    auto wheelTo = [&](t_uitestbox *b) {
+        for (int turns = 0; turns < 600 && !inView(b); ++turns) {
+            gh::click(over, rectOf(b).y < canvas().getVisibleCanvasRect().getY() ? 4 : 5);
+            if (!gh::settle())
+                return false;
+        }
+        return inView(b);
+    };
+    // On the screen, each box's colour fills the rectangle a fresh layout gives it at the zoom: inside its
+    // edges and not beyond them.
+    auto drawnZoomed = [&](t_uitestbox *b) {
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "never looked";
+        gh::waitFor([&] {
+            const t_rect r = rectOf(b);
+            const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+            struct Probe {
+                double x, y;
+                bool red;
+            } probes[] = {
+                {cx, cy, true},
+                {r.x + 3, cy, true},
+                {r.x + r.width - 3, cy, true},
+                {cx, r.y + 3, true},
+                {cx, r.y + r.height - 3, true},
+                {r.x + r.width + 4, cy, false},
+                {cx, r.y + r.height + 4, false},
+                {r.x - 4, cy, false},
+            };
+            for (const auto &p : probes) {
+                const auto at = screen(p.x, p.y);
+                const juce::Image img = gh::grabScreen({at.x, at.y, 1, 1});
+                if (!img.isValid())
+                    return (bool)(last = ::testing::AssertionFailure() << "the screen could not be read");
+                if (uitest_near(img, 0, 0, juce::Colours::red) != p.red)
+                    return (bool)(last = ::testing::AssertionFailure()
+                                         << "at canvas (" << p.x << ", " << p.y << ") of the box at (" << r.x << ", "
+                                         << r.y << ") the screen shows " << img.getPixelAt(0, 0).toString());
+            }
+            return (bool)(last = ::testing::AssertionSuccess());
+        });
+        return last;
+    };
+    ASSERT_TRUE(wheelTo(kept)) << "the wheel never brought the kept box into view: the view shows "
+                               << canvas().getVisibleCanvasRect().toString();
+    EXPECT_FALSE(keptComponent->isPlacementDeferred());
+    EXPECT_EQ(keptComponent->getBounds(), keptComponent->getComponentBounds());
+    EXPECT_TRUE(drawnZoomed(kept));
+    ASSERT_TRUE(wheelTo(lazy)) << "the wheel never brought the other box into view: the view shows "
+                               << canvas().getVisibleCanvasRect().toString();
+    ASSERT_NE(canvas().findBoxComponent(&lazy->b), nullptr);
+    EXPECT_TRUE(drawnZoomed(lazy));
+    // And the box the view showed at the start is far behind now: no component is kept for it.
+    EXPECT_TRUE(gh::waitFor([&] { return canvas().findBoxComponent(&home->b) == nullptr; }));
 }
 
 } // namespace

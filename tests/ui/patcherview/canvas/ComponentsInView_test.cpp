@@ -24,6 +24,9 @@
 #include "ui/patcherview/zoom/ZoomController.h"
 #include "ui/patcherview/boxes/boxfixture_helper.h"
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -308,6 +311,276 @@ TEST_F(ComponentsInView, MovingEveryBoxMovesThemAllAndMakesOnlyWhatComesIntoView
         EXPECT_EQ(c->getBounds(), worldBoundsOfBox(static_cast<t_jbox *>(c->getBoxObject())));
     EXPECT_LT(canvas().getNumBoxComponents(), kColumns * kRows / 3);
     EXPECT_TRUE(canvas().getGestureState().starts.empty());
+}
+
+TEST_F(ComponentsInView, CordsComingIntoViewTogetherStandWhereOneByOneTheyWould)
+{
+    // The layer's rule for a cord made later: before the first cord taken after it or selected, else on top. The
+    // layer is first made out of that order: cords selected (raised) and let go again stay where they went.
+    auto layerOrder = [this] {
+        std::vector<PatcherCanvasCord *> out;
+        auto *layer = canvas().getCordLayer();
+        for (int i = 0; i < layer->getNumChildComponents(); ++i)
+            if (auto *c = dynamic_cast<PatcherCanvasCord *>(layer->getChildComponent(i)))
+                out.push_back(c);
+        return out;
+    };
+    std::map<const void *, uint64_t> serialOf;
+    for (const auto &c : canvas().getCords())
+        serialOf[c.model] = c.serial;
+    struct Case {
+        const char *what;
+        double x, y;   // scrolled to, from the view at the top-left
+        int raised;    // the first cords in view selected and let go again first (out of the layer's order)
+        int keptSelected;   // and of them, those left selected
+    } cases[] = {
+        {"a scroll down, the layer in order", 0, 220, 0, 0},
+        {"a scroll right over raised cords", 260, 0, 6, 0},
+        {"a scroll down and right over raised and selected cords", 300, 180, 8, 3},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        scrollTo(0, 0);
+        settle();
+        canvas().getSelectedCords().deselectAll();
+        std::vector<void *> raise;
+        for (PatcherCanvasCord *c : layerOrder())
+            if ((int)raise.size() < k.raised)
+                raise.push_back(c->getCordObject());
+        canvas().getSelectedCords().setSelectedObjects(raise);
+        canvas().getSelectedCords().setSelectedObjects(
+            std::vector<void *>(raise.begin(), raise.begin() + juce::jmin(k.keptSelected, (int)raise.size())));
+        // Where each coming cord goes, one by one by the rule, in the order the canvas took them.
+        std::vector<void *> expected;
+        for (PatcherCanvasCord *c : layerOrder())
+            expected.push_back(c->getCordObject());
+        const auto had = std::set<void *>(expected.begin(), expected.end());
+        scrollTo(k.x, k.y);
+        std::vector<void *> coming;
+        for (PatcherCanvasCord *c : layerOrder())
+            if (had.count(c->getCordObject()) == 0)
+                coming.push_back(c->getCordObject());
+        ASSERT_GT(coming.size(), 5u);
+        std::sort(coming.begin(), coming.end(), [&](void *a, void *b) { return serialOf[a] < serialOf[b]; });
+        const auto &selected = canvas().getSelectedCords();
+        for (void *o : coming) {
+            size_t at = expected.size();
+            if (!selected.containsObject(o))
+                for (size_t i = 0; i < expected.size(); ++i)
+                    if (serialOf[expected[i]] > serialOf[o] || selected.containsObject(expected[i])) {
+                        at = i;
+                        break;
+                    }
+            expected.insert(expected.begin() + (long)at, o);
+        }
+        std::vector<void *> now;
+        for (PatcherCanvasCord *c : layerOrder())
+            now.push_back(c->getCordObject());
+        EXPECT_EQ(now, expected);
+    }
+    canvas().getSelectedCords().deselectAll();
+}
+
+TEST_F(ComponentsInView, SelectAllTakesEveryBoxAndCordAtAnyZoomAndMakesNoComponents)
+{
+    // One box beyond what the world holds at zoom 4 (8,192 canvas units from the origin), corded to the last.
+    t_uitestbox *beyond = uitestbox_new(patcher, 9000, 100, 60, 20, 1, 1);
+    ASSERT_NE(beyond, nullptr);
+    ASSERT_NE(uitest_connect(patcher, &boxes.back()->b, 0, &beyond->b, 0), nullptr);
+    std::vector<void *> all;
+    for (auto *b : boxes)
+        all.push_back(&b->b);
+    all.push_back(&beyond->b);
+    ASSERT_EQ(canvas().getNumBoxes(), (int)all.size());
+    for (double zoom : {0.25, 1.0, 4.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(canvas().ZoomTo(zoom, false, {}));
+        scrollTo(0, 0);
+        settle();
+        const int madeBefore = canvas().getNumComponentsMade();
+        canvas().selectAll();
+        EXPECT_EQ(std::set<void *>(canvas().getSelectedBoxes().getObjects().begin(),
+                                   canvas().getSelectedBoxes().getObjects().end()),
+                  std::set<void *>(all.begin(), all.end()));
+        EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), (int)all.size());
+        EXPECT_EQ(canvas().getSelectedCords().getNumSelected(), canvas().getNumCords());
+        EXPECT_EQ(canvas().getNumComponentsMade(), madeBefore);
+        // Only boxes with components (near the view) have handles.
+        EXPECT_GT(canvas().getNumBoxSizingComponents(), 0);
+        EXPECT_LE(canvas().getNumBoxSizingComponents(), 4 * canvas().getNumBoxComponents());
+        if (zoom == 1.0) {
+            // Where the world holds every box, the band over all of it selects the same, in the same order.
+            const std::vector<void *> boxesSelected = canvas().getSelectedBoxes().getObjects();
+            const std::vector<void *> cordsSelected = canvas().getSelectedCords().getObjects();
+            canvas().getSelectedBoxes().deselectAll();
+            canvas().getSelectedCords().deselectAll();
+            const juce::Rectangle<int> world(0, 0, PatcherComponent::worldSize, PatcherComponent::worldSize);
+            canvas().selectWithin(true, true, &world, false);
+            EXPECT_EQ(canvas().getSelectedBoxes().getObjects(), boxesSelected);
+            EXPECT_EQ(canvas().getSelectedCords().getObjects(), cordsSelected);
+        }
+        canvas().getSelectedBoxes().deselectAll();
+        canvas().getSelectedCords().deselectAll();
+    }
+    // Locked, nothing is selected.
+    view->setLocked(true);
+    canvas().selectAll();
+    EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), 0);
+    EXPECT_EQ(canvas().getSelectedCords().getNumSelected(), 0);
+    view->setLocked(false);
+}
+
+TEST_F(ComponentsInView, ChangingTheModeMakesNoComponentsAwayFromTheView)
+{
+    // Far from the canvas's origin, with every box selected: the mode's change keeps the view where it is and
+    // makes nothing for places it passes through on the way.
+    std::vector<void *> all;
+    for (auto *b : boxes)
+        all.push_back(&b->b);
+    struct Case {
+        const char *what;
+        double zoom, x, y;
+        bool selectAll;
+    } cases[] = {
+        {"the middle", 1.0, 3000, 1500, false},
+        {"the far corner, everything selected", 1.0, 5700, 2800, true},
+        {"the middle zoomed in, everything selected", 2.0, 3000, 1500, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_TRUE(canvas().ZoomTo(k.zoom, false, {}));
+        scrollTo(k.x, k.y);
+        settle();
+        if (k.selectAll)
+            canvas().getSelectedBoxes().setSelectedObjects(all);
+        const auto before = made();
+        const int madeBefore = canvas().getNumComponentsMade();
+        const auto visible = canvas().getVisibleCanvasRect();
+        for (bool locked : {true, false}) {
+            view->setLocked(locked);
+            EXPECT_EQ(canvas().getVisibleCanvasRect(), visible) << "locked " << locked;
+            EXPECT_EQ(canvas().getNumComponentsMade(), madeBefore) << "locked " << locked;
+            settle();
+            EXPECT_EQ(made(), before) << "locked " << locked;
+        }
+        // Unlocked again, a box in view that was selected is not any more (locking let the selection go), and
+        // selected again it has its handles.
+        if (k.selectAll) {
+            EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), 0);
+            canvas().getSelectedBoxes().setSelectedObjects(all);
+            EXPECT_GT(canvas().getNumBoxSizingComponents(), 0);
+            EXPECT_EQ(canvas().getNumComponentsMade(), madeBefore);
+            canvas().getSelectedBoxes().deselectAll();
+        }
+    }
+}
+
+TEST_F(ComponentsInView, LazilyPlacedRectanglesAgreeWithAFullLayoutThroughZoomScrollAndEditSteps)
+{
+    // Far boxes: the last one (a component kept for someone outside the view, so a zoom leaves it behind) and
+    // one in the middle of the patcher's far half, which has no component until the view comes near.
+    t_uitestbox *kept = boxes.back(), *middle = boxes[(size_t)(kColumns * kRows / 2 + kColumns / 2)];
+    ASSERT_NE(canvas().keepBoxComponent(&kept->b), nullptr);
+    std::vector<t_rect> saved;
+    for (auto *b : boxes) {
+        t_rect r{};
+        jbox_get_patching_rect(&b->b, &r);
+        saved.push_back(r);
+    }
+    auto rectOf = [](t_uitestbox *b) {
+        t_rect r{};
+        jbox_get_patching_rect(&b->b, &r);
+        return juce::Rectangle<double>(r.x, r.y, r.width, r.height);
+    };
+    auto moveBox = [&](t_uitestbox *b, double dx, double dy) {
+        t_rect r{};
+        jbox_get_patching_rect(&b->b, &r);
+        r.x += dx;
+        r.y += dy;
+        ASSERT_EQ(jbox_set_patching_rect(&b->b, &r), PLIX_ERR_NONE);
+        saved[(size_t)(std::find(boxes.begin(), boxes.end(), b) - boxes.begin())] = r;
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    } steps[] = {
+        {"opened", [] {}},
+        {"zoomed in about a point", [&] { ASSERT_TRUE(canvas().ZoomTo(2.0, true, {40, 40})); }},
+        {"the kept far box moved while left behind", [&] { moveBox(kept, 35, -15); }},
+        {"zoomed in about the selection",
+         [&] {
+             canvas().getSelectedBoxes().setSelectedObjects({&boxes[1]->b, &boxes[2]->b});
+             ASSERT_TRUE(canvas().ZoomTo(3.0, false, {}));
+         }},
+        {"locked", [&] { view->setLocked(true); }},
+        {"zoomed out while locked", [&] { ASSERT_TRUE(canvas().ZoomTo(0.5, false, {})); }},
+        {"unlocked", [&] { view->setLocked(false); }},
+        {"scrolled to the far box in the middle",
+         [&] { scrollTo(rectOf(middle).getX() - 50, rectOf(middle).getY() - 50); }},
+        {"every box selected, zoomed in", [&] {
+             std::vector<void *> all;
+             for (auto *b : boxes)
+                 all.push_back(&b->b);
+             canvas().getSelectedBoxes().setSelectedObjects(all);
+             ASSERT_TRUE(canvas().ZoomTo(1.5, false, {}));
+         }},
+        {"the middle box moved while far", [&] { moveBox(middle, -20, 10); }},
+        {"scrolled to the kept box", [&] { scrollTo(rectOf(kept).getX() - 50, rectOf(kept).getY() - 50); }},
+        {"zoomed back to full size, scrolled home", [&] {
+             ASSERT_TRUE(canvas().ZoomTo(1.0, false, {}));
+             scrollTo(0, 0);
+         }},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_NO_FATAL_FAILURE(s.act());
+        settle();
+        const auto area = canvas().getComponentArea();
+        ASSERT_FALSE(area.isEmpty());
+        // The model's rectangles (what is saved, and what scripting reads) are the ones set, whatever the view did.
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            t_rect r{};
+            jbox_get_patching_rect(&boxes[i]->b, &r);
+            ASSERT_TRUE(r.x == saved[i].x && r.y == saved[i].y && r.width == saved[i].width &&
+                        r.height == saved[i].height) << "box " << i;
+        }
+        // Every box reads where a full layout at this zoom puts it, with or without a component; a component left
+        // behind says where it belongs, and one near the view stands there.
+        int near = 0;
+        for (auto *b : boxes) {
+            const auto fresh = worldBoundsOfBox(&b->b);
+            ASSERT_EQ(canvas().getBoxPlacedBounds(&b->b), fresh) << "box at " << rectOf(b).toString();
+            if (auto *c = canvas().findBoxComponent(&b->b)) {
+                ASSERT_EQ(c->getComponentBounds(), fresh);
+                ASSERT_EQ(c->getPlacedBounds(), fresh);
+                if (fresh.intersects(area)) {
+                    ++near;
+                    ASSERT_FALSE(c->isPlacementDeferred()) << "box at " << rectOf(b).toString();
+                    ASSERT_EQ(c->getBounds(), fresh) << "box at " << rectOf(b).toString();
+                }
+            }
+        }
+        EXPECT_GT(near, 0);
+        for (PatcherCanvasCord *c : canvas().getCordComponents()) {
+            ASSERT_EQ(c->getPlacedBounds(), c->getComponentBounds());
+            ASSERT_EQ(canvas().getCordPlacedBounds(c->getCordObject()), c->getComponentBounds());
+            if (c->getComponentBounds().intersects(area)) {
+                ASSERT_FALSE(c->isPlacementDeferred());
+                ASSERT_EQ(c->getBounds(), c->getComponentBounds());
+            }
+        }
+        // A band over the middle of where a full layout puts a far box meets that box alone (not while locked).
+        if (!canvas().getLocked()) {
+            for (t_uitestbox *far : {kept, middle}) {
+                const auto c = worldBoundsOfBox(&far->b).getCentre();
+                const juce::Rectangle<int> band(c.x - 1, c.y - 1, 2, 2);
+                canvas().selectWithin(true, false, &band, false);
+                ASSERT_EQ(canvas().getSelectedBoxes().getObjects(), std::vector<void *>{&far->b});
+            }
+            canvas().getSelectedBoxes().deselectAll();
+        }
+    }
+    EXPECT_EQ(canvas().getBoxPlacedBounds(&kept->b), canvas().findBoxComponent(&kept->b)->getBounds());
 }
 
 } // namespace
