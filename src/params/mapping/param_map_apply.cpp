@@ -48,20 +48,26 @@ void parameter_mapinfo_init(t_parameter_mapinfo *m, object *owner)
     m->active = 1;
 }
 
-double parameter_map_default_mapping(const t_parameter_mapinfo *m, double value)
+double parameter_map_curve_position(int64_t steps, double exponent, double value)
 {
     double x = value;
     if (std::fabs(x) <= PARAMETER_MAP_EPS)
         x = 0.0;
-    if (m->steps == 1) {
+    if (steps == 1) {
         if (x > 0.0)
             x = 1.0;
-    } else if (m->steps > 1) {
-        const double unit = 1.0 / (double)m->steps;
+    } else if (steps > 1) {
+        const double unit = 1.0 / (double)steps;
         x = std::round(x / unit) * unit;
     }
-    if (x != 0.0 && std::fabs(m->exponent - 1.0) > PARAMETER_MAP_EPS)
-        x = std::exp(std::log(x) * m->exponent);
+    if (x != 0.0 && std::fabs(exponent - 1.0) > PARAMETER_MAP_EPS)
+        x = std::exp(std::log(x) * exponent);
+    return x;
+}
+
+double parameter_map_default_mapping(const t_parameter_mapinfo *m, double value)
+{
+    const double x = parameter_map_curve_position(m->steps, m->exponent, value);
     return m->min + (m->zod - m->min) * x;
 }
 
