@@ -90,35 +90,42 @@ bool known_kind(symbol *kind)
     return kind == sym_midi() || kind == sym_key();
 }
 
-/* The feedback records an event moved, armed in runs under one taking of the feedback lock; the last run when
-   the event ends (while its read lock still keeps the mappings). */
-struct feedback_batch {
-    static constexpr long k_size = 32;
-    t_parameter_map_feedback_arming items[k_size];
-    long n = 0;
-    t_atom_long raw;
-    double now = -1;   // read once, when the first parameter moved
+/* How many feedback records an event arms under one taking of the feedback lock. */
+constexpr long k_armed_run = 32;
 
-    explicit feedback_batch(t_atom_long r) : raw(r) {}
-    feedback_batch(const feedback_batch &) = delete;
-    feedback_batch &operator=(const feedback_batch &) = delete;
-    ~feedback_batch() { flush(); }
-
-    void add(t_parameter_map_feedback_record *record, const t_parameter_mapinfo *m)
-    {
-        if (now < 0)
-            now = parameter_map_feedback_now();
-        items[n++] = {record, m};
-        if (n == k_size)
-            flush();
+/* A mapping's value for an event when a step before the curve or the trigger needs the parameter (pickup,
+   relative) or the source is button-like: 1 with *out set, 0 when this mapping does nothing, -1 when the
+   event stops here (a pickup not caught, a relative value outside the mode's). */
+long mapped_value(const t_parameter_map_access &access, t_parameter_mapinfo *m, bool continuous, t_atom_long raw,
+                  double value, double *out)
+{
+    double v = value;
+    t_parameter_map_target target;   // read only when a step needs the parameter
+    bool read = false;
+    auto need = [&]() -> const t_parameter_map_target * {
+        if (!read) {
+            read = true;
+            target = {};
+            if (access.get(access.ctx, m->dstname, &target) != 0)
+                target.ok = 0;
+        }
+        return &target;
+    };
+    if (m->pickup != 0) {
+        if (parameter_map_apply_pickup(m, need(), &v) != 0)
+            return -1;
+    } else {
+        m->last = v;
     }
-    void flush()
-    {
-        if (n > 0)
-            parameter_map_feedback_arm_records(items, n, raw, now);
-        n = 0;
+    if (m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS) &&
+        parameter_map_apply_relative(m, need(), raw, &v) != 0)
+        return -1;
+    if (continuous) {
+        *out = parameter_map_default_mapping(m, v);
+        return 1;
     }
-};
+    return parameter_map_default_trigger(m, need(), out, v) == 0 ? 1 : 0;
+}
 
 struct readlock {
     t_systhread_rwlock l;
@@ -383,58 +390,58 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     bool curved = false;
     double curve_in = 0, curve_exponent = 0, curve_x = 0;
     int64_t curve_steps = 0;
-    feedback_batch armed(raw);   // declared after the read lock: armed before the lock goes
+    // the feedback records this event moved, armed in runs under one taking of the feedback lock
+    t_parameter_map_feedback_arming armed[k_armed_run];
+    long narmed = 0;
+    double now = -1;   // read once, when the first parameter moved
     for (slot *s : it->second.maps) {
         t_parameter_mapinfo *m = &s->info;
         if (!m->active)
             continue;
-        double v = value;
-        t_parameter_map_target target;   // read only when a step needs the parameter
-        bool read = false;
-        auto need = [&]() -> const t_parameter_map_target * {
-            if (!read) {
-                read = true;
-                target = {};
-                if (t->access.get(t->access.ctx, m->dstname, &target) != 0)
-                    target.ok = 0;
-            }
-            return &target;
-        };
-        if (m->pickup != 0) {
-            if (parameter_map_apply_pickup(m, need(), &v) != 0)
-                break;
-        } else {
-            m->last = v;
-        }
-        if (m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS) &&
-            parameter_map_apply_relative(m, need(), raw, &v) != 0)
-            break;
-        double out = 0;
-        if (continuous) {
-            if (!curved || v != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
-                curve_x = parameter_map_curve_position(m->steps, m->exponent, v);
-                curve_in = v;
+        double out;
+        if (continuous && m->pickup == 0 && !(m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS))) {
+            // a plain controller mapping: the curve alone
+            m->last = value;
+            if (!curved || value != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
+                curve_x = parameter_map_curve_position(m->steps, m->exponent, value);
+                curve_in = value;
                 curve_steps = m->steps;
                 curve_exponent = m->exponent;
                 curved = true;
             }
             out = m->min + (m->zod - m->min) * curve_x;   // as parameter_map_default_mapping
-        } else if (parameter_map_default_trigger(m, need(), &out, v) != 0) {
-            continue;
+        } else {
+            double stepped = 0;
+            const long step = mapped_value(t->access, m, continuous, raw, value, &stepped);
+            if (step < 0)
+                break;
+            if (step == 0)
+                continue;
+            out = stepped;
         }
-        if (t->access.set(t->access.ctx, m->dstname, out) == 0) {
-            result = 1;
-            if (midi) {
-                t_parameter_map_feedback_record *fb = s->feedback.load(std::memory_order_acquire);
-                if (!fb) {
-                    fb = parameter_map_feedback_record(t, m);
-                    s->feedback.store(fb, std::memory_order_release);
-                }
-                if (fb)
-                    armed.add(fb, m);
-            }
+        if (t->access.set(t->access.ctx, m->dstname, out) != 0)
+            continue;
+        result = 1;
+        if (!midi)
+            continue;
+        t_parameter_map_feedback_record *fb = s->feedback.load(std::memory_order_acquire);
+        if (!fb) {
+            fb = parameter_map_feedback_record(t, m);
+            s->feedback.store(fb, std::memory_order_release);
+            if (!fb)
+                continue;
+        }
+        if (now < 0)
+            now = parameter_map_feedback_now();
+        armed[narmed++] = {fb, m};
+        if (narmed == k_armed_run) {
+            parameter_map_feedback_arm_records(armed, narmed, raw, now);
+            narmed = 0;
         }
     }
+    // still under the read lock, which keeps the mappings the runs point to
+    if (narmed > 0)
+        parameter_map_feedback_arm_records(armed, narmed, raw, now);
     return result;
 }
 
