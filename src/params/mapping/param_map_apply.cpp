@@ -29,6 +29,20 @@ long toggle(const t_parameter_mapinfo *m, const t_parameter_map_target *t, doubl
     return 0;
 }
 
+/* std::round without the library call: halves away from zero, the sign of a zero kept. */
+double round_half_away(double y)
+{
+    if (!(std::fabs(y) < 4503599627370496.0))
+        return std::round(y);   // 2^52 and beyond is whole already; NaN and infinities as they are
+    double whole = (double)(int64_t)y;
+    const double frac = y - whole;   // exact below 2^52
+    if (frac >= 0.5)
+        whole += 1.0;
+    else if (frac <= -0.5)
+        whole -= 1.0;
+    return whole == 0.0 ? std::copysign(0.0, y) : whole;
+}
+
 long byte_of(double v, double scale)
 {
     const long b = std::lround(clamp01(v) * scale);
@@ -48,7 +62,17 @@ void parameter_mapinfo_init(t_parameter_mapinfo *m, object *owner)
     m->active = 1;
 }
 
+double parameter_map_curve_unit(int64_t steps)
+{
+    return steps > 1 ? 1.0 / (double)steps : 0.0;
+}
+
 double parameter_map_curve_position(int64_t steps, double exponent, double value)
+{
+    return parameter_map_curve_position_unit(steps, parameter_map_curve_unit(steps), exponent, value);
+}
+
+double parameter_map_curve_position_unit(int64_t steps, double unit, double exponent, double value)
 {
     double x = value;
     if (std::fabs(x) <= PARAMETER_MAP_EPS)
@@ -57,8 +81,7 @@ double parameter_map_curve_position(int64_t steps, double exponent, double value
         if (x > 0.0)
             x = 1.0;
     } else if (steps > 1) {
-        const double unit = 1.0 / (double)steps;
-        x = std::round(x / unit) * unit;
+        x = round_half_away(x / unit) * unit;
     }
     if (x != 0.0 && std::fabs(exponent - 1.0) > PARAMETER_MAP_EPS)
         x = std::exp(std::log(x) * exponent);

@@ -36,6 +36,7 @@ namespace parameter_map_detail {
    its records for the table's life, so the pointer stays good while the slot lives). */
 struct slot {
     t_parameter_mapinfo info;
+    double unit = 0;   // parameter_map_curve_unit(info.steps)
     std::atomic<t_parameter_map_feedback_record *> feedback{nullptr};
 };
 
@@ -192,6 +193,7 @@ struct _parameter_map_table {
             return -1;
         copy->info = *m;
         copy->info.owner = owner;
+        copy->unit = parameter_map_curve_unit(m->steps);
         remove(m->srctype, m->dstname);
         kindtable *k = find(m->srctype);
         if (!k) {
@@ -403,7 +405,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             // a plain controller mapping: the curve alone
             m->last = value;
             if (!curved || value != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
-                curve_x = parameter_map_curve_position(m->steps, m->exponent, value);
+                curve_x = parameter_map_curve_position_unit(m->steps, s->unit, m->exponent, value);
                 curve_in = value;
                 curve_steps = m->steps;
                 curve_exponent = m->exponent;

@@ -161,16 +161,16 @@ TEST(MapTable, MappingsOfOneSourceEachKeepTheirOwnCurve)
         const char *name;
         long steps;
         double exponent, min, zod;
-        double at[4];   // the parameter after the events of 0.6, 0.9, 0.3 and 0
+        double at[5];   // the parameter after the events of 0.6, 0.9, 0.3, 0 and 0.125
     } maps[] = {
-        {"a", 4, 1, 0, 100, {50, 100, 25, 0}},
-        {"b", 4, 1, 10, 20, {15, 20, 12.5, 10}},
-        {"c", 4, 2, 0, 100, {25, 100, 6.25, 0}},
-        {"d", 0, 1, 0, 100, {60, 90, 30, 0}},
-        {"g", 4, 1, 0, 10, {5, 10, 2.5, 0}},
-        {"f", 1, 1, 0, 1, {1, 1, 1, 0}},
+        {"a", 4, 1, 0, 100, {50, 100, 25, 0, 25}},
+        {"b", 4, 1, 10, 20, {15, 20, 12.5, 10, 12.5}},
+        {"c", 4, 2, 0, 100, {25, 100, 6.25, 0, 6.25}},
+        {"d", 0, 1, 0, 100, {60, 90, 30, 0, 12.5}},
+        {"g", 4, 1, 0, 10, {5, 10, 2.5, 0, 2.5}},
+        {"f", 1, 1, 0, 1, {1, 1, 1, 0, 1}},
     };
-    const double events[4] = {0.6, 0.9, 0.3, 0};
+    const double events[5] = {0.6, 0.9, 0.3, 0, 0.125};
     Params ps;
     const t_parameter_map_access acc = ps.access();
     Table t(parameter_map_table_new(nullptr, &acc));
@@ -182,13 +182,13 @@ TEST(MapTable, MappingsOfOneSourceEachKeepTheirOwnCurve)
         m.exponent = r.exponent;
         ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);
     }
-    for (int e = 0; e < 4; ++e) {
+    for (int e = 0; e < 5; ++e) {
         EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), (long)(events[e] * 127),
                                             events[e], -1), 1);
         for (const auto &r : maps)
             EXPECT_NEAR(ps[r.name], r.at[e], 1e-9) << r.name << " after " << events[e];
     }
-    EXPECT_EQ(ps.sets, 4 * (long)(sizeof maps / sizeof maps[0]));
+    EXPECT_EQ(ps.sets, 5 * (long)(sizeof maps / sizeof maps[0]));
 }
 
 TEST(MapTable, PatcherFormWritesAndReadsBackAndRefusesBadFormsWhole)
