@@ -30,7 +30,7 @@ long toggle(const t_parameter_mapinfo *m, const t_parameter_map_target *t, doubl
 }
 
 /* std::round without the library call: halves away from zero, the sign of a zero kept. */
-double round_half_away(double y)
+double map_curve_round(double y)
 {
     if (!(std::fabs(y) < 4503599627370496.0))
         return std::round(y);   // 2^52 and beyond is whole already; NaN and infinities as they are
@@ -81,7 +81,7 @@ double parameter_map_curve_position_unit(int64_t steps, double unit, double expo
         if (x > 0.0)
             x = 1.0;
     } else if (steps > 1) {
-        x = round_half_away(x / unit) * unit;
+        x = map_curve_round(x / unit) * unit;
     }
     if (x != 0.0 && std::fabs(exponent - 1.0) > PARAMETER_MAP_EPS)
         x = std::exp(std::log(x) * exponent);

@@ -92,12 +92,12 @@ bool known_kind(symbol *kind)
 }
 
 /* How many feedback records an event arms under one taking of the feedback lock. */
-constexpr long k_armed_run = 32;
+constexpr long k_map_armed_run = 32;
 
 /* A mapping's value for an event when a step before the curve or the trigger needs the parameter (pickup,
    relative) or the source is button-like: 1 with *out set, 0 when this mapping does nothing, -1 when the
    event stops here (a pickup not caught, a relative value outside the mode's). */
-long mapped_value(const t_parameter_map_access &access, t_parameter_mapinfo *m, bool continuous, t_atom_long raw,
+long map_table_stepped_value(const t_parameter_map_access &access, t_parameter_mapinfo *m, bool continuous, t_atom_long raw,
                   double value, double *out)
 {
     double v = value;
@@ -393,7 +393,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     double curve_in = 0, curve_exponent = 0, curve_x = 0;
     int64_t curve_steps = 0;
     // the feedback records this event moved, armed in runs under one taking of the feedback lock
-    t_parameter_map_feedback_arming armed[k_armed_run];
+    t_parameter_map_feedback_arming armed[k_map_armed_run];
     long narmed = 0;
     double now = -1;   // read once, when the first parameter moved
     for (slot *s : it->second.maps) {
@@ -414,7 +414,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             out = m->min + (m->zod - m->min) * curve_x;   // as parameter_map_default_mapping
         } else {
             double stepped = 0;
-            const long step = mapped_value(t->access, m, continuous, raw, value, &stepped);
+            const long step = map_table_stepped_value(t->access, m, continuous, raw, value, &stepped);
             if (step < 0)
                 break;
             if (step == 0)
@@ -436,7 +436,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         if (now < 0)
             now = parameter_map_feedback_now();
         armed[narmed++] = {fb, m};
-        if (narmed == k_armed_run) {
+        if (narmed == k_map_armed_run) {
             parameter_map_feedback_arm_records(armed, narmed, raw, now);
             narmed = 0;
         }
