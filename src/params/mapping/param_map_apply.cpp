@@ -29,6 +29,20 @@ long toggle(const t_parameter_mapinfo *m, const t_parameter_map_target *t, doubl
     return 0;
 }
 
+/* std::round without the library call: halves away from zero, the sign of a zero kept. */
+double map_curve_round(double y)
+{
+    if (!(std::fabs(y) < 4503599627370496.0))
+        return std::round(y);   // 2^52 and beyond is whole already; NaN and infinities as they are
+    double whole = (double)(int64_t)y;
+    const double frac = y - whole;   // exact below 2^52
+    if (frac >= 0.5)
+        whole += 1.0;
+    else if (frac <= -0.5)
+        whole -= 1.0;
+    return whole == 0.0 ? std::copysign(0.0, y) : whole;
+}
+
 long byte_of(double v, double scale)
 {
     const long b = std::lround(clamp01(v) * scale);
@@ -48,20 +62,35 @@ void parameter_mapinfo_init(t_parameter_mapinfo *m, object *owner)
     m->active = 1;
 }
 
-double parameter_map_default_mapping(const t_parameter_mapinfo *m, double value)
+double parameter_map_curve_unit(int64_t steps)
+{
+    return steps > 1 ? 1.0 / (double)steps : 0.0;
+}
+
+double parameter_map_curve_position(int64_t steps, double exponent, double value)
+{
+    return parameter_map_curve_position_unit(steps, parameter_map_curve_unit(steps), exponent, value);
+}
+
+double parameter_map_curve_position_unit(int64_t steps, double unit, double exponent, double value)
 {
     double x = value;
     if (std::fabs(x) <= PARAMETER_MAP_EPS)
         x = 0.0;
-    if (m->steps == 1) {
+    if (steps == 1) {
         if (x > 0.0)
             x = 1.0;
-    } else if (m->steps > 1) {
-        const double unit = 1.0 / (double)m->steps;
-        x = std::round(x / unit) * unit;
+    } else if (steps > 1) {
+        x = map_curve_round(x / unit) * unit;
     }
-    if (x != 0.0 && std::fabs(m->exponent - 1.0) > PARAMETER_MAP_EPS)
-        x = std::exp(std::log(x) * m->exponent);
+    if (x != 0.0 && std::fabs(exponent - 1.0) > PARAMETER_MAP_EPS)
+        x = std::exp(std::log(x) * exponent);
+    return x;
+}
+
+double parameter_map_default_mapping(const t_parameter_mapinfo *m, double value)
+{
+    const double x = parameter_map_curve_position(m->steps, m->exponent, value);
     return m->min + (m->zod - m->min) * x;
 }
 

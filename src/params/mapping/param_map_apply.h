@@ -51,6 +51,12 @@ typedef struct _parameter_map_target {
 
 /* The curve: steps, exponent, then min + (zod - min) * x. */
 double parameter_map_default_mapping(const t_parameter_mapinfo *m, double value);
+/* The curve's x before the range: value through the steps and the exponent alone. The same for every mapping
+   of the same steps and exponent, so an event driving several of them computes it once. */
+double parameter_map_curve_position(int64_t steps, double exponent, double value);
+/* The same with the step's width the caller keeps: unit is parameter_map_curve_unit(steps). */
+double parameter_map_curve_position_unit(int64_t steps, double unit, double exponent, double value);
+double parameter_map_curve_unit(int64_t steps);
 /* The trigger mode's value: 0 with *out set, -1 for no action (a release outside momentary mode, an unreadable
    parameter, an unknown mode). */
 long parameter_map_default_trigger(const t_parameter_mapinfo *m, const t_parameter_map_target *t, double *out,

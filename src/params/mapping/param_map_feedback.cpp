@@ -1,7 +1,8 @@
 /*
 ** MIDI feedback of mapped parameters (param_map_feedback.h). Invariants: s_lock guards the record tables and is
 ** held through a clock's whole firing and through forgetting a table's records; a record's clock is freed only
-** under it.
+** under it; a record is freed only when its table's records are forgotten, so a pointer the table keeps stays
+** good for the table's life; an event arms all the records it moved under one taking of s_lock.
 */
 #include "params/mapping/param_map_feedback.h"
 
@@ -16,23 +17,29 @@
 #include "objects/midi/midiports.h"
 #include "params/mapping/param_map_sources.h"
 
+#include <cassert>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 
-namespace {
-
-struct t_parameter_map_midievent_outgoing {
+/* One mapped parameter's feedback in a table: the object its clock calls. What an event's arming reads and
+   writes comes first, next to the header. */
+struct _parameter_map_feedback_record {
     object ob;
+    double deadline;          // scheduler time the echo is due
+    symbol *srcname;          // the source of the mapping now driving the parameter; templ was made from it
+    double exponent;          // that mapping's exponent
+    unsigned char templ[3];
+    bool pending;             // the clock is set
     t_clock *clock;
     t_parameter_map_table *table;
-    t_parameter_mapinfo mapping;
-    unsigned char templ[3];
-    symbol *templsrc;     // the source name templ was made from
-    double deadline;      // scheduler time the echo is due
-    bool pending;         // the clock is set
+    symbol *dstname;
 };
+
+namespace {
+
+using t_parameter_map_midievent_outgoing = _parameter_map_feedback_record;
 
 struct key_hash {
     size_t operator()(const std::pair<t_parameter_map_table *, symbol *> &k) const
@@ -54,7 +61,7 @@ bool is_live(t_parameter_map_midievent_outgoing *x)
 {
     if (!s_records)
         return false;
-    auto r = s_records->find({x->table, x->mapping.dstname});
+    auto r = s_records->find({x->table, x->dstname});
     return r != s_records->end() && r->second == x;
 }
 
@@ -72,11 +79,11 @@ void outgoing_tick(t_parameter_map_midievent_outgoing *x)
     }
     x->pending = false;
     t_parameter_map_target target;
-    if (parameter_map_hub_get(parameter_map_table_owner(x->table), x->mapping.dstname, &target) != 0)
+    if (parameter_map_hub_get(parameter_map_table_owner(x->table), x->dstname, &target) != 0)
         return;
     t_parameter_map_midievent_outgoing *was = tl_feedback_firing;
     tl_feedback_firing = x;
-    parameter_map_feedback_send(x->mapping.srcname, x->mapping.exponent, target.normalized, x->templ);
+    parameter_map_feedback_send(x->srcname, x->exponent, target.normalized, x->templ);
     tl_feedback_firing = was;
 }
 
@@ -85,6 +92,30 @@ void outgoing_free(t_parameter_map_midievent_outgoing *x)
     if (x->clock)
         clock_free(x->clock);
     x->clock = nullptr;
+}
+
+/* The record follows the mapping now driving its parameter (its source may have changed); under s_lock. */
+void feedback_record_follow(t_parameter_map_midievent_outgoing *x, const t_parameter_mapinfo *m)
+{
+    assert(x->dstname == m->dstname);
+    x->exponent = m->exponent;
+    if (x->srcname != m->srcname) {
+        if (parameter_map_midievent_rawbytes_from_name(m->srcname, x->templ) == 0)
+            x->templ[0] = x->templ[1] = x->templ[2] = 0;
+        x->srcname = m->srcname;
+    }
+}
+
+/* A MIDI movement of the record's parameter: the echo 200 ms after it; under s_lock. */
+void feedback_record_arm(t_parameter_map_midievent_outgoing *x, t_atom_long raw, double now)
+{
+    if (x->templ[0] == 0x90)
+        x->templ[2] = (unsigned char)(raw & 0x7F);   // the velocity of the note that moved it
+    x->deadline = now + PARAMETER_MAP_FEEDBACK_DELAY_MS;
+    if (!x->pending && x->clock) {
+        x->pending = true;
+        clock_fdelay(x->clock, PARAMETER_MAP_FEEDBACK_DELAY_MS);
+    }
 }
 
 /* The table's record for the mapping's parameter, made (with its clock) on first need; under s_lock. */
@@ -108,18 +139,12 @@ t_parameter_map_midievent_outgoing *feedback_record_for(t_parameter_map_table *t
         }
         x->table = t;
         x->clock = clock_new_withscheduler(x, PLIX_METHOD(outgoing_tick), scheduler_getglobal());
-        x->templsrc = nullptr;
+        x->dstname = m->dstname;
+        x->srcname = nullptr;   // templ is made at the first follow
         x->pending = false;
         x->deadline = 0;
     }
-    x->mapping.srcname = m->srcname;
-    x->mapping.dstname = m->dstname;
-    x->mapping.exponent = m->exponent;
-    if (x->templsrc != m->srcname) {
-        if (parameter_map_midievent_rawbytes_from_name(m->srcname, x->templ) == 0)
-            x->templ[0] = x->templ[1] = x->templ[2] = 0;
-        x->templsrc = m->srcname;
-    }
+    feedback_record_follow(x, m);
     return x;
 }
 
@@ -162,15 +187,30 @@ void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapi
     if (!t || !m || !m->dstname || !m->srcname)
         return;
     std::lock_guard<std::mutex> g(s_lock);
-    t_parameter_map_midievent_outgoing *x = feedback_record_for(t, m);
-    if (!x)
+    if (t_parameter_map_midievent_outgoing *x = feedback_record_for(t, m))
+        feedback_record_arm(x, raw, now);
+}
+
+t_parameter_map_feedback_record *parameter_map_feedback_record(t_parameter_map_table *t, const t_parameter_mapinfo *m)
+{
+    if (!t || !m || !m->dstname || !m->srcname)
+        return nullptr;
+    std::lock_guard<std::mutex> g(s_lock);
+    return feedback_record_for(t, m);
+}
+
+void parameter_map_feedback_arm_records(const t_parameter_map_feedback_arming *a, long n, t_atom_long raw,
+                                        double now)
+{
+    if (!a || n <= 0)
         return;
-    if (x->templ[0] == 0x90)
-        x->templ[2] = (unsigned char)(raw & 0x7F);   // the velocity of the note that moved it
-    x->deadline = now + PARAMETER_MAP_FEEDBACK_DELAY_MS;
-    if (!x->pending && x->clock) {
-        x->pending = true;
-        clock_fdelay(x->clock, PARAMETER_MAP_FEEDBACK_DELAY_MS);
+    std::lock_guard<std::mutex> g(s_lock);
+    for (long i = 0; i < n; ++i) {
+        t_parameter_map_midievent_outgoing *x = a[i].record;
+        if (!x || !a[i].mapping)
+            continue;
+        feedback_record_follow(x, a[i].mapping);
+        feedback_record_arm(x, raw, now);
     }
 }
 

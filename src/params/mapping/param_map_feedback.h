@@ -27,11 +27,26 @@ double parameter_map_feedback_now(void);
 /* After a MIDI event set the mapping's parameter (raw: the event's byte; now: parameter_map_feedback_now at
    the event): its feedback in 200 ms. */
 void parameter_map_feedback_arm(t_parameter_map_table *t, const t_parameter_mapinfo *m, t_atom_long raw, double now);
+
+/* The feedback record of a MIDI mapping's parameter in its table, made with its clock on first need. It lasts
+   until parameter_map_feedback_forget(t), so the table may keep it beside the mapping and arm it without a
+   look-up. Null when it cannot be made. */
+typedef struct _parameter_map_feedback_record t_parameter_map_feedback_record;
+t_parameter_map_feedback_record *parameter_map_feedback_record(t_parameter_map_table *t, const t_parameter_mapinfo *m);
+/* One parameter an event moved: its record and the mapping that moved it (read while the event runs). */
+typedef struct _parameter_map_feedback_arming {
+    t_parameter_map_feedback_record *record;
+    const t_parameter_mapinfo *mapping;
+} t_parameter_map_feedback_arming;
+/* parameter_map_feedback_arm for n parameters one event moved, under one taking of the feedback lock. */
+void parameter_map_feedback_arm_records(const t_parameter_map_feedback_arming *a, long n, t_atom_long raw,
+                                        double now);
 /* After the mapping's parameter changed by other means than a MIDI event of this mapping (the mouse, a
    message, a key): its value goes out on the next scheduler pass, unless an echo of a MIDI movement is still
    due (it sends the value in force then) or the change comes from this record's own sending. */
 void parameter_map_feedback_process(t_parameter_map_table *t, const t_parameter_mapinfo *m);
-/* The table's feedback records go, their clocks with them (before the table is freed). */
+/* The table's feedback records go, their clocks with them (before the table is freed); records handed out by
+   parameter_map_feedback_record are gone from then on. */
 void parameter_map_feedback_forget(t_parameter_map_table *t);
 
 PLIX_EXTERN_C_END

@@ -3,7 +3,9 @@
 ** in the order they were made) and by source name (borrowing them). Invariants: a record is in the source index
 ** exactly when it is in the parameter index, under its own source name; deleting takes it out of the source
 ** index before freeing it; the lite lock is set to wait without limit, so no event is dropped while a change
-** holds it.
+** holds it. An event does per mapping only what differs between its mappings: the source is found once, the
+** curve's position is computed once for mappings of the same steps and exponent, and the feedback records
+** the event moved, kept beside their mappings, are armed under one taking of the feedback lock.
 */
 #include "params/mapping/param_map_table.h"
 
@@ -30,17 +32,25 @@
 
 namespace parameter_map_detail {
 
+/* A stored mapping, and the feedback record of its parameter once a MIDI event has moved it (the feedback keeps
+   its records for the table's life, so the pointer stays good while the slot lives). */
+struct slot {
+    t_parameter_mapinfo info;
+    double unit = 0;   // parameter_map_curve_unit(info.steps)
+    std::atomic<t_parameter_map_feedback_record *> feedback{nullptr};
+};
+
 /* The mappings one source drives, and whether that source goes through the curve (controllers and bend) or
    through the trigger modes (notes and keys). */
 struct source {
     bool continuous = false;
-    std::vector<t_parameter_mapinfo *> maps;
+    std::vector<slot *> maps;
 };
 
 struct kindtable {
     symbol *kind = nullptr;
-    std::vector<t_parameter_mapinfo *> order;   // owned, in creation order
-    std::unordered_map<symbol *, t_parameter_mapinfo *> bydst;
+    std::vector<slot *> order;   // owned, in creation order
+    std::unordered_map<symbol *, slot *> bydst;
     std::unordered_map<symbol *, source> bysrc;
 };
 
@@ -49,6 +59,7 @@ struct kindtable {
 namespace {
 
 using parameter_map_detail::kindtable;
+using parameter_map_detail::slot;
 using parameter_map_detail::source;
 
 /* The table whose event this thread is applying (under its read lock), or null: a value change the event
@@ -78,6 +89,43 @@ symbol *sym_key()
 bool known_kind(symbol *kind)
 {
     return kind == sym_midi() || kind == sym_key();
+}
+
+/* How many feedback records an event arms under one taking of the feedback lock. */
+constexpr long k_map_armed_run = 32;
+
+/* A mapping's value for an event when a step before the curve or the trigger needs the parameter (pickup,
+   relative) or the source is button-like: 1 with *out set, 0 when this mapping does nothing, -1 when the
+   event stops here (a pickup not caught, a relative value outside the mode's). */
+long map_table_stepped_value(const t_parameter_map_access &access, t_parameter_mapinfo *m, bool continuous, t_atom_long raw,
+                  double value, double *out)
+{
+    double v = value;
+    t_parameter_map_target target;   // read only when a step needs the parameter
+    bool read = false;
+    auto need = [&]() -> const t_parameter_map_target * {
+        if (!read) {
+            read = true;
+            target = {};
+            if (access.get(access.ctx, m->dstname, &target) != 0)
+                target.ok = 0;
+        }
+        return &target;
+    };
+    if (m->pickup != 0) {
+        if (parameter_map_apply_pickup(m, need(), &v) != 0)
+            return -1;
+    } else {
+        m->last = v;
+    }
+    if (m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS) &&
+        parameter_map_apply_relative(m, need(), raw, &v) != 0)
+        return -1;
+    if (continuous) {
+        *out = parameter_map_default_mapping(m, v);
+        return 1;
+    }
+    return parameter_map_default_trigger(m, need(), out, v) == 0 ? 1 : 0;
 }
 
 struct readlock {
@@ -119,8 +167,8 @@ struct _parameter_map_table {
         auto it = k->bydst.find(dst);
         if (it == k->bydst.end())
             return -1;
-        t_parameter_mapinfo *m = it->second;
-        auto src = k->bysrc.find(m->srcname);
+        slot *m = it->second;
+        auto src = k->bysrc.find(m->info.srcname);
         assert(src != k->bysrc.end());
         if (src != k->bysrc.end()) {
             auto &v = src->second.maps;
@@ -130,7 +178,7 @@ struct _parameter_map_table {
         }
         k->bydst.erase(it);
         k->order.erase(std::remove(k->order.begin(), k->order.end(), m), k->order.end());
-        sysmem_freeptr(m);
+        delete m;
         return 0;
     }
 
@@ -140,11 +188,12 @@ struct _parameter_map_table {
         if (!known_kind(m->srctype) || !m->srcname || !m->srcname->s_name[0] || !m->dstname ||
             !m->dstname->s_name[0])
             return -1;
-        t_parameter_mapinfo *copy = (t_parameter_mapinfo *)sysmem_newptr(sizeof *copy);
+        slot *copy = new (std::nothrow) slot();
         if (!copy)
             return -1;
-        *copy = *m;
-        copy->owner = owner;
+        copy->info = *m;
+        copy->info.owner = owner;
+        copy->unit = parameter_map_curve_unit(m->steps);
         remove(m->srctype, m->dstname);
         kindtable *k = find(m->srctype);
         if (!k) {
@@ -153,11 +202,11 @@ struct _parameter_map_table {
             k->kind = m->srctype;
         }
         k->order.push_back(copy);
-        k->bydst[copy->dstname] = copy;
-        source &src = k->bysrc[copy->srcname];
+        k->bydst[copy->info.dstname] = copy;
+        source &src = k->bysrc[copy->info.srcname];
         if (src.maps.empty()) {
-            const char *s = copy->srcname->s_name;
-            src.continuous = copy->srctype == sym_midi() &&
+            const char *s = copy->info.srcname->s_name;
+            src.continuous = copy->info.srctype == sym_midi() &&
                              (strstr(s, ".ctrl.") || strstr(s, ".ctrl14.") || strncmp(s, "bend.", 5) == 0);
         }
         src.maps.push_back(copy);
@@ -167,8 +216,8 @@ struct _parameter_map_table {
     void clear()
     {
         for (kindtable &k : kinds)
-            for (t_parameter_mapinfo *m : k.order)
-                sysmem_freeptr(m);
+            for (slot *m : k.order)
+                delete m;
         kinds.clear();
     }
 };
@@ -263,7 +312,7 @@ long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *
     if (it == k->bydst.end())
         return -1;
     if (out)
-        *out = *it->second;
+        *out = it->second->info;
     return 0;
 }
 
@@ -277,7 +326,7 @@ void parameter_map_table_valuechanged(t_parameter_map_table *t, symbol *dstname)
         if (kindtable *k = t->find(sym_midi())) {
             auto it = k->bydst.find(dstname);
             if (it != k->bydst.end()) {
-                m = *it->second;
+                m = it->second->info;
                 found = true;
             }
         }
@@ -337,45 +386,64 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         return 0;
     map_applying_guard applying(t);
     const bool continuous = it->second.continuous;
+    const bool midi = kind == sym_midi();
     long result = 0;
+    // the curve's position of the last mapping, for the next one of the same steps and exponent
+    bool curved = false;
+    double curve_in = 0, curve_exponent = 0, curve_x = 0;
+    int64_t curve_steps = 0;
+    // the feedback records this event moved, armed in runs under one taking of the feedback lock
+    t_parameter_map_feedback_arming armed[k_map_armed_run];
+    long narmed = 0;
     double now = -1;   // read once, when the first parameter moved
-    for (t_parameter_mapinfo *m : it->second.maps) {
+    for (slot *s : it->second.maps) {
+        t_parameter_mapinfo *m = &s->info;
         if (!m->active)
             continue;
-        double v = value;
-        t_parameter_map_target target = {};
-        bool read = false;
-        auto need = [&]() -> const t_parameter_map_target * {
-            if (!read) {
-                read = true;
-                if (t->access.get(t->access.ctx, m->dstname, &target) != 0)
-                    target.ok = 0;
+        double out;
+        if (continuous && m->pickup == 0 && !(m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS))) {
+            // a plain controller mapping: the curve alone
+            m->last = value;
+            if (!curved || value != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
+                curve_x = parameter_map_curve_position_unit(m->steps, s->unit, m->exponent, value);
+                curve_in = value;
+                curve_steps = m->steps;
+                curve_exponent = m->exponent;
+                curved = true;
             }
-            return &target;
-        };
-        if (m->pickup != 0) {
-            if (parameter_map_apply_pickup(m, need(), &v) != 0)
-                break;
+            out = m->min + (m->zod - m->min) * curve_x;   // as parameter_map_default_mapping
         } else {
-            m->last = v;
+            double stepped = 0;
+            const long step = map_table_stepped_value(t->access, m, continuous, raw, value, &stepped);
+            if (step < 0)
+                break;
+            if (step == 0)
+                continue;
+            out = stepped;
         }
-        if (m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS) &&
-            parameter_map_apply_relative(m, need(), raw, &v) != 0)
-            break;
-        double out = 0;
-        if (continuous)
-            out = parameter_map_default_mapping(m, v);
-        else if (parameter_map_default_trigger(m, need(), &out, v) != 0)
+        if (t->access.set(t->access.ctx, m->dstname, out) != 0)
             continue;
-        if (t->access.set(t->access.ctx, m->dstname, out) == 0) {
-            result = 1;
-            if (kind == sym_midi()) {
-                if (now < 0)
-                    now = parameter_map_feedback_now();
-                parameter_map_feedback_arm(t, m, raw, now);
-            }
+        result = 1;
+        if (!midi)
+            continue;
+        t_parameter_map_feedback_record *fb = s->feedback.load(std::memory_order_acquire);
+        if (!fb) {
+            fb = parameter_map_feedback_record(t, m);
+            s->feedback.store(fb, std::memory_order_release);
+            if (!fb)
+                continue;
+        }
+        if (now < 0)
+            now = parameter_map_feedback_now();
+        armed[narmed++] = {fb, m};
+        if (narmed == k_map_armed_run) {
+            parameter_map_feedback_arm_records(armed, narmed, raw, now);
+            narmed = 0;
         }
     }
+    // still under the read lock, which keeps the mappings the runs point to
+    if (narmed > 0)
+        parameter_map_feedback_arm_records(armed, narmed, raw, now);
     return result;
 }
 
@@ -393,9 +461,9 @@ void parameter_map_table_appendtodictionary(t_parameter_map_table *t, t_dictiona
         t_dictionary *kd = dictionary_new();
         if (!kd)
             continue;
-        for (t_parameter_mapinfo *m : k.order)
-            if (t_dictionary *rd = parameter_mapinfo_todictionary(m, 0))
-                dictionary_appenddictionary(kd, m->dstname, (object *)rd);
+        for (slot *m : k.order)
+            if (t_dictionary *rd = parameter_mapinfo_todictionary(&m->info, 0))
+                dictionary_appenddictionary(kd, m->info.dstname, (object *)rd);
         dictionary_appenddictionary(form, k.kind, (object *)kd);
     }
     dictionary_appenddictionary(d, gensym("parameter_map"), (object *)form);
@@ -457,7 +525,7 @@ void parameter_map_table_rename(t_parameter_map_table *t, symbol *oldname, symbo
         auto it = k->bydst.find(oldname);
         if (it == k->bydst.end())
             continue;
-        t_parameter_mapinfo m = *it->second;
+        t_parameter_mapinfo m = it->second->info;
         m.dstname = newname;
         t->remove(kind, oldname);
         t->add(&m);
@@ -473,7 +541,7 @@ void parameter_map_table_range(t_parameter_map_table *t, symbol *dstname, double
         auto it = k.bydst.find(dstname);
         if (it == k.bydst.end())
             continue;
-        t_parameter_mapinfo *m = it->second;
+        t_parameter_mapinfo *m = &it->second->info;
         const double lo = std::min(m->min, m->zod), hi = std::max(m->min, m->zod);
         if (lo < pmin || hi > pmax) {
             const bool up = m->min <= m->zod;

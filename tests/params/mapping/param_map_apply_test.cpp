@@ -44,6 +44,8 @@ TEST(MapApply, CurveWithStepsAndExponent)
         {0, 1, 2, 0, 0.5, 0.25},           {0, 1, 0.5, 0, 0.25, 0.5},
         {100, 0, 1, 0, 0.25, 75},          {5, 5, 1, 0, 0.7, 5},
         {0, 1, 2, 0, 1e-17, 0},            {-1, 1, 1, 2, 0.76, 1},
+        {0, 1, 1, 4, 0.125, 0.25},         {0, 1, 1, 4, -0.375, -0.5},   // halves away from zero, both ways
+        {0, 1, 1, 3, 0.5, 2 / 3.0},        {0, 1, 1, 1000, 0.5004, 0.5},
     };
     for (const Case &c : cases) {
         const t_parameter_mapinfo m = mapping(c.min, c.zod, c.exponent, c.steps);

@@ -2,7 +2,8 @@
 // echoed 200 ms after its last movement (not before), once, to the flagged ports whose channels hold the
 // mapping's, with each port's status byte; unflagged ports and ports of other channels get nothing; a 14-bit
 // controller sends its coarse and fine pair; a freed patcher's pending feedback never fires; a value set by
-// other means goes out on the next scheduler pass, as a controller, a bend or a note.
+// other means goes out on the next scheduler pass, as a controller, a bend or a note; every parameter of one
+// controller is echoed, and one moved to another controller echoes as that one.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -211,6 +212,47 @@ TEST(MapFeedback, AValueSetByOtherMeansGoesOutAtOnceAndAMidiMovementStillWaits)
     ASSERT_NO_FATAL_FAILURE(moved_by_hand(hp.p, "alone", 10));
     plixtest_poll_at(now() + 300);
     EXPECT_EQ(joined(), "");
+}
+
+TEST(MapFeedback, EveryParameterOfOneControllerIsEchoedAndARemappedOneFollowsItsNewSource)
+{
+    Ports ports;
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    // more parameters on one controller than one event arms at a time
+    const int count = 70;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        ASSERT_NE(set_dial(hp.p, name.c_str(), {"parameter_range 0 100"}), nullptr) << name;
+    }
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    for (int i = 0; i < count; ++i)
+        ASSERT_NO_FATAL_FAILURE(map(hp.p, "7.ctrl.0.chan.1.port.midi", ("p" + std::to_string(i)).c_str(), 100));
+    // a scheduler pass runs a bounded number of clocks: the echoes take a few passes
+    const auto passes = [](double at) {
+        for (int k = 0; k < 4; ++k)
+            plixtest_poll_at(at + k);
+    };
+    double base = now();
+    controller(7, 127, 0);
+    passes(base + 300);
+    ASSERT_EQ(s_sent.size(), (size_t)count);
+    for (const std::string &line : s_sent)
+        EXPECT_EQ(line, "A 3: b0 7 127");
+    // p5 moves to another controller: its echo carries that controller's number, the others' stay on 7
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "9.ctrl.0.chan.1.port.midi", "p5", 100));
+    s_sent.clear();
+    base = now();
+    controller(9, 64, 0);
+    passes(base + 300);
+    EXPECT_EQ(joined(), "A 3: b0 9 64");
+    s_sent.clear();
+    base = now();
+    controller(7, 0, 0);
+    passes(base + 300);
+    EXPECT_EQ(s_sent.size(), (size_t)count - 1);
+    for (const std::string &line : s_sent)
+        EXPECT_EQ(line, "A 3: b0 7 0");
 }
 
 } // namespace param_map_feedback_tests

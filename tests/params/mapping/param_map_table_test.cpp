@@ -1,6 +1,7 @@
 // A mapping table over a table of parameters and over a real patcher's hub: storing replaces per kind and
 // parameter, one source drives several parameters, deleting one leaves the other, events move parameters
-// through curve, triggers and pickup (a pickup not caught stops the source's other mappings), the patcher form
+// through curve, triggers and pickup (a pickup not caught stops the source's other mappings), mappings of one
+// source each through their own curve, the patcher form
 // written and read back (and refused whole when one record is bad), renames, range changes and frees followed.
 #include <gtest/gtest.h>
 
@@ -151,6 +152,43 @@ TEST(MapTable, KeysToggleAndAPickupNotCaughtStopsTheSource)
     off.active = 0;
     ASSERT_EQ(parameter_map_table_store(t.get(), &off), 0);
     EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym("9.ctrl.0.chan.midi"), 0, 0.0, -1), 0);
+}
+
+TEST(MapTable, MappingsOfOneSourceEachKeepTheirOwnCurve)
+{
+    // mappings of the same steps and exponent next to ones differing in either, in this order on one source
+    const struct {
+        const char *name;
+        long steps;
+        double exponent, min, zod;
+        double at[5];   // the parameter after the events of 0.6, 0.9, 0.3, 0 and 0.125
+    } maps[] = {
+        {"a", 4, 1, 0, 100, {50, 100, 25, 0, 25}},
+        {"b", 4, 1, 10, 20, {15, 20, 12.5, 10, 12.5}},
+        {"c", 4, 2, 0, 100, {25, 100, 6.25, 0, 6.25}},
+        {"d", 0, 1, 0, 100, {60, 90, 30, 0, 12.5}},
+        {"g", 4, 1, 0, 10, {5, 10, 2.5, 0, 2.5}},
+        {"f", 1, 1, 0, 1, {1, 1, 1, 0, 1}},
+    };
+    const double events[5] = {0.6, 0.9, 0.3, 0, 0.125};
+    Params ps;
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t);
+    for (const auto &r : maps) {
+        ps.p[gensym(r.name)] = {-1000, 1000, -1, 0};
+        t_parameter_mapinfo m = mapping("midi", cc7, r.name, r.min, r.zod);
+        m.steps = r.steps;
+        m.exponent = r.exponent;
+        ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);
+    }
+    for (int e = 0; e < 5; ++e) {
+        EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), (long)(events[e] * 127),
+                                            events[e], -1), 1);
+        for (const auto &r : maps)
+            EXPECT_NEAR(ps[r.name], r.at[e], 1e-9) << r.name << " after " << events[e];
+    }
+    EXPECT_EQ(ps.sets, 5 * (long)(sizeof maps / sizeof maps[0]));
 }
 
 TEST(MapTable, PatcherFormWritesAndReadsBackAndRefusesBadFormsWhole)
