@@ -26,6 +26,7 @@
 #include "ui/windows/calendar/calendarstream.h"
 #include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/popupholder/jpopupholder.h"
+#include "ui/windows/popupholder/PopupAnimator.h"
 #include "data/boxtext/boxtext.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
@@ -149,8 +150,6 @@ public:
             object_free(patcher);
         patcher = nullptr;
         gh::settle();
-        // The popup's closing animation runs on after it is freed: it ends before the display may go.
-        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
         themes.clear();
         g_toolbar_itemseams = savedItemSeams;
         g_files_usageseams = savedUsageSeams;
@@ -184,7 +183,7 @@ public:
         if (!c || !c->isShowing())
             return nullptr;
         juce::Component *top = c->getTopLevelComponent();
-        return top && top->getHeight() >= 270 && !juce::Desktop::getInstance().getAnimator().isAnimating(top) ? w->view
+        return top && top->getHeight() >= 270 && !PopupAnimator::get().isAnimating(top) ? w->view
                                                                                                               : nullptr;
     }
     /* A point of the grid box (its top left at (0, 30) of the popup) on the screen. */
@@ -282,6 +281,33 @@ TEST_F(GuiCalendarWindow, TheButtonOpensTheMonthWithItsMarkedDaysAndTheArrowsSte
     // The button pressed again closes the popup.
     gh::click(gh::centreOf(*button));
     EXPECT_TRUE(gh::waitFor([&] { return calendarwindow_isshowing((object *)view) == 0; }));
+}
+
+// In a process of its own (the test's own, run again): the popup closed by its button shrinks away for 500 ms;
+// the test ends and the GUI library shuts down, closing the display, before it has. The process ends cleanly:
+// the shrinking picture's window goes before the display does.
+TEST_F(GuiCalendarWindow, ShuttingDownWhileThePopupShrinksAwayEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            juce::Component *button = calendarButton();
+            if (!button)
+                std::_Exit(2);
+            gh::click(gh::centreOf(*button));
+            if (!gh::waitFor([&] { return popupView() != nullptr; }))
+                std::_Exit(2);
+            gh::click(gh::centreOf(*button));
+            if (!gh::waitFor([&] { return calendarwindow_isshowing((object *)view) == 0; }))
+                std::_Exit(3);
+            gh::settle();
+            if (!PopupAnimator::existing() || !PopupAnimator::existing()->isAnimating())
+                std::_Exit(4);   // nothing shrinking: the case is not reached
+            TearDown();
+            TearDownTestSuite();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GuiCalendarWindow, ADaysMenuReopensTheFileChosenFromIt)
