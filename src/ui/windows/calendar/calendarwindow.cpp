@@ -146,9 +146,12 @@ void update_viewtype(t_calendarwindow *x)
         jbox_set_hidden((t_jbox *)x->stream, s_viewtype == 0 ? 1 : 0);
     for (int i = 0; i < 2; i++) {
         send_int(x->icons[i], s_viewtype == i ? 1 : 0);
-        if (x->labels[i])
+        if (x->labels[i]) {
             jcolor_linkcolor(x->labels[i], gensym(s_viewtype == i ? "toolbar_active_unique" : "plixwindow_posttext"),
                              csym_textcolor);
+            // The label box draws its colour only when asked to: a new colour is not shown by itself.
+            jbox_redraw((t_jbox *)x->labels[i]);
+        }
     }
 }
 
@@ -173,17 +176,15 @@ void construct_objects(t_calendarwindow *x)
         if (x->screens[i])
             object_attr_setobj(x->screens[i], gensym("listener"), (object *)x);
     }
-    // 2. The labels only when the comment class is there: a placeholder box would stand in their place.
-    static const bool comments = class_exists("comment");
-    if (comments) {
-        const char *names[2] = {"Grid View", "Stream View"};
-        for (int i = 0; i < 2; i++) {
-            x->labels[i] = make_box(x, "@plixclass comment " + off + " @fontsize 11 @fontname " + font_of() + " @text "
-                                           + quoted(str_tr(names[i])));
-            if (x->labels[i]) {
-                jcolor_linkcolor(x->labels[i], gensym("plixwindow_posttext"), csym_textcolor);
-                object_attr_setlong(x->labels[i], gensym("ignoreclick"), 1);
-            }
+    // 2. The labels' class is the built-in package's, which the loader finds by name; without it (no box
+    // made) the tabs keep their icons only.
+    const char *names[2] = {"Grid View", "Stream View"};
+    for (int i = 0; i < 2; i++) {
+        x->labels[i] = make_box(x, "@plixclass comment " + off + " @fontsize 11 @fontname " + font_of() + " @text "
+                                       + quoted(str_tr(names[i])));
+        if (x->labels[i]) {
+            jcolor_linkcolor(x->labels[i], gensym("plixwindow_posttext"), csym_textcolor);
+            object_attr_setlong(x->labels[i], gensym("ignoreclick"), 1);
         }
     }
     // 3.

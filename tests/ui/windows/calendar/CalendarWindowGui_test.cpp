@@ -26,6 +26,7 @@
 #include "ui/windows/calendar/calendarstream.h"
 #include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/popupholder/jpopupholder.h"
+#include "ui/windows/popupholder/PopupAnimator.h"
 #include "data/boxtext/boxtext.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
@@ -33,6 +34,7 @@
 #include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/colours_near.h"
+#include "ui/externals_path.h"
 #include "ui/scoped_theme_colour.h"
 
 #include <cstdlib>
@@ -78,13 +80,14 @@ object *recording_loader(const char *name, short path)
 }
 
 const juce::Colour kActivity(0xffff8000), kBackground(0xffffffff), kHeader(0xff3050a0), kEven(0xfff8f8f8),
-    kStripe(0xffc0f0c0);
+    kStripe(0xffc0f0c0), kActiveTab(0xffd00000), kTabText(0xff2060d0);
 
 class GuiCalendarWindow : public ::testing::Test {
 public:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
+        ASSERT_NO_FATAL_FAILURE(ui_test_externals_on_searchpath());   // the tabs' labels are the built-in package's
         ASSERT_NO_FATAL_FAILURE(twh::load_app_interface());
         short icons = 0;
         ASSERT_NO_FATAL_FAILURE(twh::add_app_icons(&icons));
@@ -132,6 +135,8 @@ public:
         themes.push_back(std::make_unique<ScopedThemeColour>("inspector_headerline", kHeader));
         themes.push_back(std::make_unique<ScopedThemeColour>("inspector_background", kEven));
         themes.push_back(std::make_unique<ScopedThemeColour>("refbar_stripe2", kStripe));
+        themes.push_back(std::make_unique<ScopedThemeColour>("toolbar_active_unique", kActiveTab));
+        themes.push_back(std::make_unique<ScopedThemeColour>("plixwindow_posttext", kTabText));
         themes.push_back(std::make_unique<ScopedThemeColour>("inspector_selectedrow", kStripe));
         const std::string text = R"({"patcher": {"rect": [60, 60, 900, 460], "toolbarvisible": 1, )"
                                  R"("toolbarid": "patcher", "toolbaradditions": ["calendar"], "boxes": []}})";
@@ -149,8 +154,6 @@ public:
             object_free(patcher);
         patcher = nullptr;
         gh::settle();
-        // The popup's closing animation runs on after it is freed: it ends before the display may go.
-        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
         themes.clear();
         g_toolbar_itemseams = savedItemSeams;
         g_files_usageseams = savedUsageSeams;
@@ -184,7 +187,7 @@ public:
         if (!c || !c->isShowing())
             return nullptr;
         juce::Component *top = c->getTopLevelComponent();
-        return top && top->getHeight() >= 270 && !juce::Desktop::getInstance().getAnimator().isAnimating(top) ? w->view
+        return top && top->getHeight() >= 270 && !PopupAnimator::get().isAnimating(top) ? w->view
                                                                                                               : nullptr;
     }
     /* A point of the grid box (its top left at (0, 30) of the popup) on the screen. */
@@ -235,6 +238,26 @@ public:
         }
         return out;
     }
+    /* The tabs' labels on the screen, "Grid View" then "Stream View": 'A' written in the chosen tab's colour,
+       'T' in the other's, '.' neither (nothing written there). */
+    std::string tabLabels(object *v, const char *name)
+    {
+        const juce::Point<int> origin = gridPoint(v, 0, -30);
+        const juce::Image image = gh::grabScreen({origin.x, origin.y, 240, 30});
+        gh::saveImage(image, name);
+        std::string out;
+        for (int left : {22, 142}) {
+            int active = 0, text = 0;
+            for (int y = 6; y < 30; y++)
+                for (int x = left; x < left + 98 && x < 240; x++) {
+                    const juce::Colour c = image.getPixelAt(x, y);
+                    active += colours_near(c, kActiveTab, 40) ? 1 : 0;
+                    text += colours_near(c, kTabText, 40) ? 1 : 0;
+                }
+            out += active >= 8 && text == 0 ? 'A' : text >= 8 && active == 0 ? 'T' : '.';
+        }
+        return out;
+    }
     static std::string expectedMarks(long days, std::vector<long> marked)
     {
         std::string s((size_t)days, '.');
@@ -282,6 +305,33 @@ TEST_F(GuiCalendarWindow, TheButtonOpensTheMonthWithItsMarkedDaysAndTheArrowsSte
     // The button pressed again closes the popup.
     gh::click(gh::centreOf(*button));
     EXPECT_TRUE(gh::waitFor([&] { return calendarwindow_isshowing((object *)view) == 0; }));
+}
+
+// In a process of its own (the test's own, run again): the popup closed by its button shrinks away for 500 ms;
+// the test ends and the GUI library shuts down, closing the display, before it has. The process ends cleanly:
+// the shrinking picture's window goes before the display does.
+TEST_F(GuiCalendarWindow, ShuttingDownWhileThePopupShrinksAwayEndsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            juce::Component *button = calendarButton();
+            if (!button)
+                std::_Exit(2);
+            gh::click(gh::centreOf(*button));
+            if (!gh::waitFor([&] { return popupView() != nullptr; }))
+                std::_Exit(2);
+            gh::click(gh::centreOf(*button));
+            if (!gh::waitFor([&] { return calendarwindow_isshowing((object *)view) == 0; }))
+                std::_Exit(3);
+            gh::settle();
+            if (!PopupAnimator::existing() || !PopupAnimator::existing()->isAnimating())
+                std::_Exit(4);   // nothing shrinking: the case is not reached
+            TearDown();
+            TearDownTestSuite();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GuiCalendarWindow, ADaysMenuReopensTheFileChosenFromIt)
@@ -347,9 +397,11 @@ TEST_F(GuiCalendarWindow, TheStreamTabShowsTheAgeGroupsAndADoubleClickReopensAFi
     object *v = nullptr;
     ASSERT_TRUE(gh::waitFor([&] { return (v = popupView()) != nullptr; }));
     ASSERT_EQ(calendarwindow_viewtype(), 0);
+    std::string seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = tabLabels(v, "calendar_tabs_grid")) == "AT"; })) << seen;
     // "Today" over its two files, "Last 30 Days" over February's.
     gh::click(gridPoint(v, 180, -15));
-    std::string seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = tabLabels(v, "calendar_tabs_stream")) == "TA"; })) << seen;
     EXPECT_TRUE(gh::waitFor([&] { return (seen = streamRows(*this, v, "calendar_stream")) == "HesHe."; })) << seen;
     EXPECT_EQ(calendarwindow_viewtype(), 1);
     // The header's triangle closes it; clicks right of it do not.
