@@ -76,6 +76,15 @@ def method_digest(types):
     return "Takes " + ", then ".join(TYPE_WORDS.get(c, "an argument") for c in codes)
 
 
+def attribute_digest(known):
+    """The attribute's label, with its type: "Link Color (atom)"."""
+    label = known.get("label", "").strip('"')
+    kind = known.get("type", "")
+    if label and kind:
+        return "%s (%s)" % (label, kind)
+    return label or kind
+
+
 def entries(section, rows):
     if not rows:
         return ""
@@ -112,7 +121,8 @@ def page(name, known, text, common_attrs, common_methods):
     xml += entries("outlets", [(n, escape(d), "") for n, d in sorted(text["outlet"].items(), key=lambda i: int(i[0]))])
     xml += entries("objargs", [(n, escape(d), "") for n, d in text["arg"].items()])
     xml += entries("methods", [(m, text["method"].get(m) or method_digest(t), "") for m, t in methods.items()])
-    xml += entries("attributes", [(a, text["attr"].get(a, ""), "") for a in attrs])
+    xml += entries("attributes", [(a, escape(text["attr"].get(a) or attribute_digest(known["attributes"][a])), "")
+                                  for a in attrs])
     xml += entries("seealsos", [(s, "", "") for s in text.get("see", "").split()])
     xml += entries("tags", [(t, "", "") for t in text.get("tags", "").split()])
     return xml + "</refpage>\n"

@@ -9,11 +9,16 @@
 #include "files/refpages/classinfo.h"
 #include "files/search/search.h"
 #include "files/search/search_fixture.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/typedcall.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
 
@@ -72,6 +77,31 @@ std::vector<std::string> attributes_of(plixclass *c)
     return out;
 }
 
+/* The type of a class attribute ("long", "atom", ...), "" when it has none. */
+std::string attr_type(plixclass *c, const std::string &attr)
+{
+    object *a = class_attr_get(c, gensym(attr.c_str()));
+    symbol *type = a ? attr_gettype((t_attr *)a) : nullptr;
+    return type ? type->s_name : "";
+}
+
+/* An attribute's attribute (its "label") as text, "" when it has none. */
+std::string attr_attr_text(plixclass *c, const std::string &attr, const char *which)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::string out;
+    if (class_attr_attr_getvalueof(c, gensym(attr.c_str()), gensym(which), &ac, &av) == PLIX_ERR_NONE && av) {
+        long size = 0;
+        char *text = nullptr;
+        if (ac > 0 && atom_gettext(ac, av, &size, &text, 0) == 0 && text)
+            out = text;
+        sysmem_freeptr(text);
+        sysmem_freeptr(av);
+    }
+    return out;
+}
+
 std::string json_text(const std::string &s)
 {
     std::string out = "\"";
@@ -101,13 +131,15 @@ void dump(const char *file, const std::vector<std::string> &classes)
             for (size_t k = 0; k < methods.size(); k++)
                 out << (k ? ", " : "") << json_text(methods[k].first) << ": " << json_text(methods[k].second);
         }
-        out << "}, \"attributes\": [";
+        out << "}, \"attributes\": {";
         if (c) {
             const auto attrs = attributes_of(c);
             for (size_t k = 0; k < attrs.size(); k++)
-                out << (k ? ", " : "") << json_text(attrs[k]);
+                out << (k ? ", " : "") << json_text(attrs[k]) << ": {\"type\": "
+                    << json_text(attr_type(c, attrs[k]))
+                    << ", \"label\": " << json_text(attr_attr_text(c, attrs[k], "label")) << "}";
         }
-        out << "]}" << (i + 1 < classes.size() ? "," : "") << "\n";
+        out << "}}" << (i + 1 < classes.size() ? "," : "") << "\n";
     }
     out << "}\n";
 }
