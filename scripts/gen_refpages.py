@@ -138,6 +138,8 @@ def main():
         sys.exit("usage: gen_refpages.py <registry dump>")
     with open(sys.argv[1], encoding="utf-8") as f:
         registry = json.load(f)
+    # A plug-in's classes (the test bundles among them) bring their own pages.
+    registry = {n: v for n, v in registry.items() if not v.get("external")}
     texts = read_texts(TEXTS)
     missing = [n for n in registry if n not in texts or not texts[n].get("digest")]
     if missing:

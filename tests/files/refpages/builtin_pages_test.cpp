@@ -1,8 +1,9 @@
 // The built-in package's reference pages: every class registered in the "box" namespace has one in the
 // package's "docs" folder, read through the class-information provider into the keys the reference list and
 // sidebar read, with a digest; the messages and attributes a page lists are the class's own. The test names
-// every class without a page or digest. With PLIX_REFPAGE_DUMP naming a file, it also writes there what the
-// registry knows of each class (scripts/gen_refpages.py reads it to write the pages).
+// every class without a page or digest; the classes are those the system registers, taken as the tests start,
+// and a plug-in's classes are left to the plug-in. With PLIX_REFPAGE_DUMP naming a file, it also writes there
+// what the registry knows of each class (scripts/gen_refpages.py reads it to write the pages).
 #include <gtest/gtest.h>
 
 #include "files/files.h"
@@ -33,7 +34,7 @@ namespace {
 
 const char *const k_sections[] = {"inlets", "outlets", "objargs", "methods", "attributes", "seealsos", "tags"};
 
-std::vector<std::string> box_classes()
+std::vector<std::string> registered_box_classes()
 {
     long n = 0;
     symbol **names = nullptr;
@@ -43,6 +44,32 @@ std::vector<std::string> box_classes()
             out.push_back(names[i]->s_name);
         sysmem_freeptr(names);
     }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+/* The box classes the system registers as it starts, taken before any test runs (tests register classes of
+   their own), with the system's classes registered on first use once they are. */
+std::vector<std::string> &startup_classes()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+class StartupClasses : public ::testing::Environment {
+public:
+    void SetUp() override { startup_classes() = registered_box_classes(); }
+};
+::testing::Environment *const s_startup = ::testing::AddGlobalTestEnvironment(new StartupClasses);
+
+const char *const k_on_first_use[] = {"jpatcher"};
+
+std::vector<std::string> box_classes()
+{
+    std::vector<std::string> out = startup_classes();
+    for (const char *name : k_on_first_use)
+        if (std::find(out.begin(), out.end(), name) == out.end() && class_getifloaded(gensym("box"), gensym(name)))
+            out.push_back(name);
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -125,7 +152,8 @@ void dump(const char *file, const std::vector<std::string> &classes)
     out << "{\n";
     for (size_t i = 0; i < classes.size(); i++) {
         plixclass *c = class_findbyname(gensym("box"), gensym(classes[i].c_str()));
-        out << "  " << json_text(classes[i]) << ": {\"methods\": {";
+        out << "  " << json_text(classes[i]) << ": {\"external\": " << (c && class_isexternal(c) ? "true" : "false")
+            << ", \"methods\": {";
         if (c) {
             const auto methods = methods_of(c);
             for (size_t k = 0; k < methods.size(); k++)
@@ -192,7 +220,12 @@ TEST_F(BuiltinPagesTest, EveryBoxClassHasAPageWithADigestListingItsOwnMessagesAn
     std::string missing, undigested, refused, strangers;
     PostCapture posts;
     for (const std::string &name : classes) {
-        // The provider looks a class up only by a file name: division ("/") cannot have a page.
+        // A plug-in's classes bring their own pages; the provider looks a class up only by a file name:
+        // division ("/") cannot have a page.
+        plixclass *c = class_findbyname(gensym("box"), gensym(name.c_str()));
+        ASSERT_NE(c, nullptr) << name;
+        if (class_isexternal(c))
+            continue;
         if (name == "/") {
             EXPECT_EQ(refpage_classinfo_get(gensym("box"), gensym(name.c_str())), nullptr);
             continue;
@@ -216,8 +249,6 @@ TEST_F(BuiltinPagesTest, EveryBoxClassHasAPageWithADigestListingItsOwnMessagesAn
                 refused += " " + name + ":" + key;
         }
         dictionary_freekeys(page, n, keys);
-        plixclass *c = class_findbyname(gensym("box"), gensym(name.c_str()));
-        ASSERT_NE(c, nullptr) << name;
         std::set<std::string> own;
         for (const auto &m : methods_of(c))
             own.insert(m.first);
