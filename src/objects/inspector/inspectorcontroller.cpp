@@ -467,6 +467,11 @@ void *controller_notify(t_inspectorcontroller *x, symbol *, symbol *msg, void *s
             x->dragging = 0;
             qelem_unset(x->selqelem);
             inspectorcontroller_checkselection(x, 0);
+            // A drag places its boxes without attribute notices: the rows of the places read them again.
+            if (x->inspector && x->inspector->dv)
+                for (symbol *place : {csym_patching_rect, csym_presentation_rect})
+                    if (t_attreditor *e = jinspector_editor(x->inspector, place); e && e->shown)
+                        jdataview_redrawrow(x->inspector->dv, e);
         } else if (msg == sym("begintransaction")) {
             x->intransaction = 1;
         } else if (msg == csym_endtransaction) {
