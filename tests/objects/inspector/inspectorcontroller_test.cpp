@@ -600,6 +600,23 @@ TEST_F(Controller, CommandsAnswerForTheirRowAndTheFollowedView)
     EXPECT_EQ(atom_getlong(&rv), -1);
 }
 
+// A box for the selected row's attribute needs a selected row (a table on the screen selects one: the window
+// tests make the box).
+TEST_F(Controller, MakeSelectedAttrWantsASelectedRow)
+{
+    for (const std::vector<t_jbox *> &boxes : {std::vector<t_jbox *>{}, std::vector<t_jbox *>{a, b}}) {
+        select(v, boxes);
+        ASSERT_NE(x->inspector, nullptr);
+        EXPECT_EQ(object_commandenabled(x, sym("makeselectedattr")), 0) << boxes.size();
+        const t_atom_long before = jpatcher_get_count(p);
+        atom rv;
+        atom_setlong(&rv, 0);
+        EXPECT_EQ(object_handlecommand(x, sym("makeselectedattr"), 0, nullptr, &rv), PLIX_ERR_NONE);
+        EXPECT_EQ(jpatcher_get_count(p), before) << "nothing made";
+        EXPECT_EQ(atom_getlong(&rv), 0) << "nothing done";
+    }
+}
+
 /* ---- The single inspector ---- */
 struct thing_t {
     object ob;

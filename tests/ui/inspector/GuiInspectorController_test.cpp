@@ -11,6 +11,7 @@
 
 #include "app/prefs/prefs.h"
 #include "files/load/load.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -560,7 +561,41 @@ TEST_F(GuiInspectorController, TheViewsInspectorMessageOpensTheWindowWhoseRowFol
         return place && place->isShowing() && !place_text(rect_of(a)).empty() &&
                place->getLabel().getText().toStdString() == place_text(rect_of(a));
     })) << (place ? place->getLabel().getText().toStdString() : "") << " / " << place_text(rect_of(a));
+    // The drag brought the patcher's window to the front: the inspector's comes back over it to be looked at.
+    ASSERT_TRUE(gh::showAndWait(*window, true));
     EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }));
+
+    // A click on the row's label selects it; "makeselectedattr" makes a box for the attribute beside the box,
+    // drawn in the patcher's window, and the box the row stands for is selected.
+    EXPECT_EQ(object_commandenabled(x, gensym("makeselectedattr")), 0) << "no row selected yet";
+    const juce::Rectangle<int> cell = place->getLabel().getScreenBounds();
+    gh::click(juce::Point<int>(cell.getX() - 30, cell.getCentreY()));
+    ASSERT_TRUE(gh::waitFor([&] { return object_commandenabled(x, gensym("makeselectedattr")) == 1; }));
+    const t_atom_long before = jpatcher_get_count(view->v_patcher);
+    atom rv;
+    atom_setlong(&rv, 0);
+    EXPECT_EQ(object_handlecommand(x, gensym("makeselectedattr"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_getlong(&rv), 1);
+    ASSERT_EQ(jpatcher_get_count(view->v_patcher), before + 1);
+    object *made = nullptr;
+    for (object *o = jpatcher_get_firstobject(view->v_patcher); o; o = (object *)jbox_get_nextobject((t_jbox *)o))
+        if (o != a && o != b)
+            made = o;
+    ASSERT_NE(made, nullptr);
+    juce::Component *cm = nullptr;
+    EXPECT_TRUE(gh::waitFor([&] { return (cm = box_component((object *)view, made)) && cm->isShowing(); }));
+    if (cm) {
+        ASSERT_TRUE(gh::showAndWait(*w, true));
+        EXPECT_TRUE(gh::waitFor([&] { return colours_in(cm->getScreenBounds()) > 1; })) << "drawn";
+    }
+    atom *sel = nullptr;
+    long nsel = 0;
+    object_attr_getvalueof(view, csym_selectedboxes, &nsel, &sel);
+    EXPECT_EQ(nsel, 1);
+    if (nsel == 1) {
+        EXPECT_EQ(atom_getobj(sel), (void *)a);
+    }
+    sysmem_freeptr(sel);
     object_free(x->windowpatcher);
     gh::settle();
 }
