@@ -225,11 +225,8 @@ void make_inspector(t_inspectorcontroller *x, long count, object **objects)
         return;
     }
     t_jinspector *insp = x->inspector;
-    t_jrgba on, off;
-    if (jcolor_getcolor(sym("inspector_background"), &on, &off) == PLIX_ERR_NONE)
-        insp->frgba = on;
-    if (jcolor_getcolor(sym("refbar_stripe2"), &on, &off) == PLIX_ERR_NONE)
-        insp->brgba = on;
+    jcolor_linkcolor((object *)insp, sym("inspector_background"), sym("frgba"));
+    jcolor_linkcolor((object *)insp, sym("refbar_stripe2"), sym("brgba"));
     if (insp->dv) {
         jdataview_setrowcolor1(insp->dv, &insp->brgba);
         jdataview_setrowcolor2(insp->dv, &insp->frgba);
