@@ -225,11 +225,8 @@ void make_inspector(t_inspectorcontroller *x, long count, object **objects)
         return;
     }
     t_jinspector *insp = x->inspector;
-    t_jrgba on, off;
-    if (jcolor_getcolor(sym("inspector_background"), &on, &off) == PLIX_ERR_NONE)
-        insp->frgba = on;
-    if (jcolor_getcolor(sym("refbar_stripe2"), &on, &off) == PLIX_ERR_NONE)
-        insp->brgba = on;
+    jcolor_linkcolor((object *)insp, sym("inspector_background"), sym("frgba"));
+    jcolor_linkcolor((object *)insp, sym("refbar_stripe2"), sym("brgba"));
     if (insp->dv) {
         jdataview_setrowcolor1(insp->dv, &insp->brgba);
         jdataview_setrowcolor2(insp->dv, &insp->frgba);
@@ -467,6 +464,11 @@ void *controller_notify(t_inspectorcontroller *x, symbol *, symbol *msg, void *s
             x->dragging = 0;
             qelem_unset(x->selqelem);
             inspectorcontroller_checkselection(x, 0);
+            // A drag places its boxes without attribute notices: the rows of the places read them again.
+            if (x->inspector && x->inspector->dv)
+                for (symbol *place : {csym_patching_rect, csym_presentation_rect})
+                    if (t_attreditor *e = jinspector_editor(x->inspector, place); e && e->shown)
+                        jdataview_redrawrow(x->inspector->dv, e);
         } else if (msg == sym("begintransaction")) {
             x->intransaction = 1;
         } else if (msg == csym_endtransaction) {
@@ -736,6 +738,40 @@ t_plixerr cmd_attr_ref(t_inspectorcontroller *x, symbol *, long, atom *, atom *r
     atom_setsym(a + 2, e->name);
     object_method_typed(app, csym_showdoc, 3, a, nullptr);
     return done(rv);
+}
+
+/* The box a row stands for: its first object when a box, else that object's box. */
+t_jbox *box_of_row(t_attreditor *e)
+{
+    object *o = first_of_row(e);
+    if (!o)
+        return nullptr;
+    if (jbox_islive(o))
+        return (t_jbox *)o;
+    object *b = nullptr;
+    return object_obex_lookup(o, sym("#B"), &b) == PLIX_ERR_NONE && b && jbox_islive(b) ? (t_jbox *)b : nullptr;
+}
+
+t_plixerr cmd_makeselectedattr(t_inspectorcontroller *x, symbol *, long, atom *, atom *rv)
+{
+    t_attreditor *e = selected_row(x);
+    t_jbox *b = x->inspectedpatcher ? nullptr : box_of_row(e);
+    if (!b || !valid_object(x->followed))
+        return PLIX_ERR_NONE;
+    object *view = x->followed;
+    if (!jbox_quickref_makeobject(b, view, 0, e->name))
+        return PLIX_ERR_NONE;
+    // Making the box may rebuild the inspector (the row is gone then); the box it was made for is selected.
+    atom a;
+    atom_setobj(&a, b);
+    if (valid_object(view))
+        object_attr_setvalueof(view, csym_selectedboxes, 1, &a);
+    return done(rv);
+}
+
+long en_makeselectedattr(t_inspectorcontroller *x, symbol *)
+{
+    return !x->inspectedpatcher && box_of_row(selected_row(x)) ? 1 : 0;
 }
 
 t_plixerr cmd_sidebarpatcher(t_inspectorcontroller *x, symbol *, long, atom *, atom *rv)
@@ -1061,6 +1097,7 @@ void inspectorcontroller_initclass(void)
         {"copyattribute", PLIX_METHOD(cmd_copy), PLIX_METHOD(en_selected)},
         {"paste", PLIX_METHOD(cmd_paste), PLIX_METHOD(en_selected)},
         {"attr_ref", PLIX_METHOD(cmd_attr_ref), PLIX_METHOD(en_selected)},
+        {"makeselectedattr", PLIX_METHOD(cmd_makeselectedattr), PLIX_METHOD(en_makeselectedattr)},
         {"sidebarpatcherinspector", PLIX_METHOD(cmd_sidebarpatcher), PLIX_METHOD(en_sidebarpatcher)},
         {"revert", PLIX_METHOD(cmd_revert), PLIX_METHOD(en_revert)},
         {"setdefault", PLIX_METHOD(cmd_setdefault), PLIX_METHOD(en_setdefault)},

@@ -982,6 +982,37 @@ void *jinspector_notify(t_jinspector *x, symbol *s, symbol *msg, void *sender, v
     return nullptr;
 }
 
+/* "frgba" or "brgba": four numbers, each kept within 0 to 1; the data view's rows take the colour. Anything
+   else is refused by name and changes nothing. */
+t_plixerr set_rowcolour(t_jinspector *x, object *attr, long ac, atom *av)
+{
+    symbol *name = attr_getname((t_attr *)attr);
+    if (ac < 4 || !av) {
+        object_error((object *)x, "%s: four numbers wanted", name ? name->s_name : "colour");
+        return PLIX_ERR_GENERIC;
+    }
+    double v[4];
+    for (int i = 0; i < 4; i++) {
+        const long type = atom_gettype(av + i);
+        if (type != A_FLOAT && type != A_LONG) {
+            object_error((object *)x, "%s: four numbers wanted", name ? name->s_name : "colour");
+            return PLIX_ERR_GENERIC;
+        }
+        const double d = atom_getfloat(av + i);
+        v[i] = d != d ? 0 : d < 0 ? 0 : d > 1 ? 1 : d;
+    }
+    const bool front = name == sym("frgba");
+    t_jrgba &c = front ? x->frgba : x->brgba;
+    c = {v[0], v[1], v[2], v[3]};
+    if (x->dv) {
+        if (front)
+            jdataview_setrowcolor2(x->dv, &c);
+        else
+            jdataview_setrowcolor1(x->dv, &c);
+    }
+    return PLIX_ERR_NONE;
+}
+
 /* ---- Life ---- */
 void *jinspector_new(symbol *, long argc, atom *argv)
 {
@@ -1700,6 +1731,12 @@ void jinspector_initclass(void)
                                         !std::strcmp(n, "showsaveable") ? (long)offsetof(t_jinspector, showsaveable)
                                         : !std::strcmp(n, "savelasttab") ? (long)offsetof(t_jinspector, savelasttab)
                                                                          : (long)offsetof(t_jinspector, attrvisible)))
+            class_addattr(c, a);
+    // The two row colours: a theme colour linked to either reaches the table's rows at once.
+    for (const char *n : {"frgba", "brgba"})
+        if (object *a = attr_offset_array_new(n, csym_float64, 4, 0, nullptr, PLIX_METHOD(set_rowcolour), 0,
+                                              !std::strcmp(n, "frgba") ? (long)offsetof(t_jinspector, frgba)
+                                                                       : (long)offsetof(t_jinspector, brgba)))
             class_addattr(c, a);
     class_register(csym_box, c);
     s_inspector_class = c;

@@ -516,11 +516,8 @@ void *si_new(symbol *, long ac, atom *av)
     x->inspector = jinspector_make_text(x->inspector_patcher, 1, &inspectee, 0, 1, text);
     if (x->inspector) {
         t_jinspector *insp = x->inspector;
-        t_jrgba on, off;
-        if (jcolor_getcolor(sym("inspector_background"), &on, &off) == PLIX_ERR_NONE)
-            insp->frgba = on;
-        if (jcolor_getcolor(sym("refbar_stripe2"), &on, &off) == PLIX_ERR_NONE)
-            insp->brgba = on;
+        jcolor_linkcolor((object *)insp, sym("inspector_background"), sym("frgba"));
+        jcolor_linkcolor((object *)insp, sym("refbar_stripe2"), sym("brgba"));
         if (insp->dv) {
             jdataview_setrowcolor1(insp->dv, &insp->brgba);
             jdataview_setrowcolor2(insp->dv, &insp->frgba);

@@ -15,6 +15,7 @@
 #include "objects/properties/objectlist.h"
 #include "patcher/dataview/jdataview.h"
 
+#include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
@@ -598,6 +599,65 @@ TEST_F(Controller, CommandsAnswerForTheirRowAndTheFollowedView)
     atom_setlong(&rv, 0);
     EXPECT_NE(object_handlecommand(x, sym("undo"), 0, nullptr, &rv), PLIX_ERR_NONE);
     EXPECT_EQ(atom_getlong(&rv), -1);
+}
+
+// A box for the selected row's attribute needs a selected row (a table on the screen selects one: the window
+// tests make the box).
+TEST_F(Controller, MakeSelectedAttrWantsASelectedRow)
+{
+    for (const std::vector<t_jbox *> &boxes : {std::vector<t_jbox *>{}, std::vector<t_jbox *>{a, b}}) {
+        select(v, boxes);
+        ASSERT_NE(x->inspector, nullptr);
+        EXPECT_EQ(object_commandenabled(x, sym("makeselectedattr")), 0) << boxes.size();
+        const t_atom_long before = jpatcher_get_count(p);
+        atom rv;
+        atom_setlong(&rv, 0);
+        EXPECT_EQ(object_handlecommand(x, sym("makeselectedattr"), 0, nullptr, &rv), PLIX_ERR_NONE);
+        EXPECT_EQ(jpatcher_get_count(p), before) << "nothing made";
+        EXPECT_EQ(atom_getlong(&rv), 0) << "nothing done";
+    }
+}
+
+// The inspector's two row colours follow the theme's colours while it is shown; a colour not of four numbers is
+// refused and changes nothing, a number outside 0 to 1 is kept within it.
+TEST_F(Controller, TheRowColoursFollowTheThemeAndTakeOnlyFourNumbers)
+{
+    const t_jrgba grey = {0.5, 0.5, 0.5, 1};
+    for (const char *id : {"inspector_background", "refbar_stripe2"})
+        if (!jcolor_lookup(sym(id))) {
+            ASSERT_NE(jcolor_new(sym(id), &grey, nullptr, 0, nullptr, nullptr), nullptr);
+        }
+    t_jrgba keep[2] = {};
+    ASSERT_EQ(jcolor_getcolor(sym("inspector_background"), keep, nullptr), PLIX_ERR_NONE);
+    ASSERT_EQ(jcolor_getcolor(sym("refbar_stripe2"), keep + 1, nullptr), PLIX_ERR_NONE);
+    select(v, {a});
+    t_jinspector *insp = x->inspector;
+    ASSERT_TRUE(insp && insp->dv);
+    const struct {
+        const char *id;
+        t_jrgba t_jinspector::*field;
+        t_jrgba t_jdataview::*row;
+    } links[] = {{"inspector_background", &t_jinspector::frgba, &t_jdataview::rowcolor2},
+                 {"refbar_stripe2", &t_jinspector::brgba, &t_jdataview::rowcolor1}};
+    for (const auto &l : links) {
+        const t_jrgba c = {0.1, 0.2, 0.3, 1};
+        jcolor_setcolor(sym(l.id), &c, nullptr);
+        EXPECT_EQ((insp->*l.field).green, 0.2) << l.id;
+        EXPECT_EQ((insp->dv->*l.row).blue, 0.3) << l.id << ": the rows take it";
+    }
+    atom av[4];
+    atom_setfloat(av, 0.7);
+    atom_setsym(av + 1, sym("x"));
+    EXPECT_NE(object_attr_setvalueof(insp, sym("frgba"), 2, av), PLIX_ERR_NONE);
+    EXPECT_NE(object_attr_setvalueof(insp, sym("frgba"), 4, av), PLIX_ERR_NONE);
+    EXPECT_EQ(insp->frgba.red, 0.1) << "unchanged";
+    for (int i = 0; i < 4; i++)
+        atom_setfloat(av + i, i == 0 ? 2.0 : -1.0);
+    EXPECT_EQ(object_attr_setvalueof(insp, sym("frgba"), 4, av), PLIX_ERR_NONE);
+    EXPECT_EQ(insp->frgba.red, 1.0);
+    EXPECT_EQ(insp->frgba.alpha, 0.0);
+    jcolor_setcolor(sym("inspector_background"), keep, nullptr);
+    jcolor_setcolor(sym("refbar_stripe2"), keep + 1, nullptr);
 }
 
 /* ---- The single inspector ---- */

@@ -11,6 +11,7 @@
 
 #include "app/prefs/prefs.h"
 #include "files/load/load.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -479,6 +480,124 @@ TEST_F(GuiInspectorController, TheFloatingWindowShowsTheActiveWindowsSelection)
     inspectorcontroller_getsaverect(r);
     EXPECT_GT(r[2], 0) << "its rectangle kept";
     EXPECT_EQ(x->windowpatcher, nullptr);
+}
+
+/* A place as the inspector's cell writes it ("40. 40. 60. 30."); empty while a value has a fraction. */
+std::string place_text(const std::vector<double> &r)
+{
+    std::string t;
+    for (double v : r) {
+        if (v != (double)(long)v)
+            return "";
+        t += (t.empty() ? "" : " ") + std::to_string((long)v) + ".";
+    }
+    return t;
+}
+
+// The view's "inspector" message opens the floating inspector on the boxes it names; a box dragged with the
+// mouse holds the inspector back while the button is down, and its place row shows where the drag ended.
+TEST_F(GuiInspectorController, TheViewsInspectorMessageOpensTheWindowWhoseRowFollowsADraggedBox)
+{
+    t_patcherview *view = openWindow(40);
+    ASSERT_NE(view, nullptr);
+    object_attr_setlong(view, gensym("locked"), 0);
+    auto *a = (object *)uitestbox_new(view->v_patcher, 40, 40, 60, 30, 1, 1, 0);
+    auto *b = (object *)uitestbox_new(view->v_patcher, 40, 160, 60, 30, 1, 1, 0);
+    ASSERT_TRUE(a && b);
+    juce::Component *ca = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return (ca = box_component((object *)view, a)) && ca->isShowing(); }));
+    gh::settle();
+
+    // An atom naming no box of the view selects nothing: the window shows the patcher.
+    atom arg;
+    atom_setlong(&arg, 12345);
+    object_method_typed(view, gensym("inspector"), 1, &arg, nullptr);
+    t_inspectorcontroller *x = inspectorcontroller_window();
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->followed, (object *)view);
+    EXPECT_EQ(objectlist_getfirst(x->inspected), (object *)view->v_patcher);
+
+    atom_setobj(&arg, a);
+    object_method_typed(view, gensym("inspector"), 1, &arg, nullptr);
+    ASSERT_EQ(objectlist_count(x->inspected), 1);
+    EXPECT_EQ(objectlist_getfirst(x->inspected), a);
+    ASSERT_NE(x->windowview, nullptr);
+    juce::Component *pc = nullptr;
+    object_method(x->windowview, gensym("getcomponent"), &pc);
+    ASSERT_NE(pc, nullptr);
+    juce::Component *window = pc->getTopLevelComponent();
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window));
+    LabelCustomComponent *place = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        DataViewComponent *table = table_of(x->windowview, x->inspector);
+        place = table ? value_cell(table, x->inspector, "patching_rect") : nullptr;
+        if (!place && table)
+            jinspector_selectview(x->inspector, 3);
+        return place && place->isShowing();
+    }));
+    EXPECT_EQ(place->getLabel().getText().toStdString(), "40. 40. 60. 30.");
+    EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }));
+
+    // The drag, step by step with the button held: the inspector knows it is one until the button goes up.
+    auto *w = jwind_getwindow((t_jwind *)view->v_window);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(gh::showAndWait(*w, true));
+    const juce::Point<int> from = gh::centreOf(*ca);
+    gh::moveTo(from);
+    gh::buttonDown();
+    for (int i = 1; i <= 8; i++) {
+        gh::moveTo(from + juce::Point<int>(15 * i, 8 * i));
+        gh::settle();
+    }
+    EXPECT_TRUE(gh::waitFor([&] { return x->dragging == 1; })) << "the view told the drag's start";
+    EXPECT_EQ(x->inspector != nullptr ? objectlist_getfirst(x->inspected) : nullptr, a);
+    gh::buttonUp();
+    ASSERT_TRUE(gh::waitFor([&] { return x->dragging == 0; })) << "the view told the drag's end";
+    ASSERT_TRUE(gh::waitFor([&] { return rect_of(a).size() == 4 && rect_of(a)[0] > 40; })) << "the box moved";
+    EXPECT_EQ(objectlist_getfirst(x->inspected), a);
+    ASSERT_TRUE(gh::waitFor([&] {
+        DataViewComponent *table = table_of(x->windowview, x->inspector);
+        place = table ? value_cell(table, x->inspector, "patching_rect") : nullptr;
+        return place && place->isShowing() && !place_text(rect_of(a)).empty() &&
+               place->getLabel().getText().toStdString() == place_text(rect_of(a));
+    })) << (place ? place->getLabel().getText().toStdString() : "") << " / " << place_text(rect_of(a));
+    // The drag brought the patcher's window to the front: the inspector's comes back over it to be looked at.
+    ASSERT_TRUE(gh::showAndWait(*window, true));
+    EXPECT_TRUE(gh::waitFor([&] { return colours_in(place->getLabel().getScreenBounds()) > 3; }));
+
+    // A click on the row's label selects it; "makeselectedattr" makes a box for the attribute beside the box,
+    // drawn in the patcher's window, and the box the row stands for is selected.
+    EXPECT_EQ(object_commandenabled(x, gensym("makeselectedattr")), 0) << "no row selected yet";
+    const juce::Rectangle<int> cell = place->getLabel().getScreenBounds();
+    gh::click(juce::Point<int>(cell.getX() - 30, cell.getCentreY()));
+    ASSERT_TRUE(gh::waitFor([&] { return object_commandenabled(x, gensym("makeselectedattr")) == 1; }));
+    const t_atom_long before = jpatcher_get_count(view->v_patcher);
+    atom rv;
+    atom_setlong(&rv, 0);
+    EXPECT_EQ(object_handlecommand(x, gensym("makeselectedattr"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_getlong(&rv), 1);
+    ASSERT_EQ(jpatcher_get_count(view->v_patcher), before + 1);
+    object *made = nullptr;
+    for (object *o = jpatcher_get_firstobject(view->v_patcher); o; o = (object *)jbox_get_nextobject((t_jbox *)o))
+        if (o != a && o != b)
+            made = o;
+    ASSERT_NE(made, nullptr);
+    juce::Component *cm = nullptr;
+    EXPECT_TRUE(gh::waitFor([&] { return (cm = box_component((object *)view, made)) && cm->isShowing(); }));
+    if (cm) {
+        ASSERT_TRUE(gh::showAndWait(*w, true));
+        EXPECT_TRUE(gh::waitFor([&] { return colours_in(cm->getScreenBounds()) > 1; })) << "drawn";
+    }
+    atom *sel = nullptr;
+    long nsel = 0;
+    object_attr_getvalueof(view, csym_selectedboxes, &nsel, &sel);
+    EXPECT_EQ(nsel, 1);
+    if (nsel == 1) {
+        EXPECT_EQ(atom_getobj(sel), (void *)a);
+    }
+    sysmem_freeptr(sel);
+    object_free(x->windowpatcher);
+    gh::settle();
 }
 
 TEST_F(GuiInspectorController, CtrlCommaOpensThePreferencesWhereATypedValueIsKept)

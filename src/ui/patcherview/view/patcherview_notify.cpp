@@ -172,6 +172,18 @@ void *patcherview_notify(t_patcherview *x, symbol *, symbol *msg, void *sender, 
     return nullptr;
 }
 
+void patcherview_startdrag(t_patcherview *x)
+{
+    assert(systhread_ismainthread());
+    object_notify(x, csym_startdrag, nullptr);
+}
+
+void patcherview_enddrag(t_patcherview *x)
+{
+    assert(systhread_ismainthread());
+    object_notify(x, csym_enddrag, nullptr);
+}
+
 long patcherview_commandupdate(t_patcherview *x)
 {
     if (!x || !x->v_commandupdate)

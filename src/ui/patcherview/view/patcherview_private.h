@@ -111,6 +111,10 @@ void *patcherview_notify(t_patcherview *x, symbol *sendername, symbol *msg, void
 long patcherview_commandupdate(t_patcherview *x);
 void patcherview_resizenotify(t_patcherview *x);
 void patcherview_visiblecanvasrectnotify(t_patcherview *x);
+/* "startdrag" and "enddrag", sent by the canvas as a mouse drag in it begins and ends: the view's listeners
+   (an inspector following its selection) hear them as notices of the same names. */
+void patcherview_startdrag(t_patcherview *x);
+void patcherview_enddrag(t_patcherview *x);
 void patcherview_docommandupdate(t_patcherview *x);
 
 /* Visibility, activation and closing (patcherview_vis.cpp). */

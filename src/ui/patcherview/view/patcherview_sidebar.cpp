@@ -19,6 +19,7 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
+#include "objects/inspector/inspectorcontroller.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
@@ -344,6 +345,15 @@ void *patcherview_closesidebar(t_patcherview *x)
     if (t_patcherview *main = patcherview_mainview(x))
         patcherview_closepatcherdrawer(main);
     return nullptr;
+}
+
+void patcherview_inspector(t_patcherview *x, symbol *, long argc, atom *argv)
+{
+    assert(systhread_ismainthread());
+    // The canvas keeps only the boxes it shows: an atom that names no box of this view selects nothing.
+    if (argc > 0 && argv)
+        object_attr_setvalueof(x, gensym("selectedboxes"), argc, argv);
+    inspectorcontroller_open((object *)x, 1, 0);
 }
 
 t_plixerr patcherview_showsidebarsearch(t_patcherview *x, symbol *, long, atom *, atom *)

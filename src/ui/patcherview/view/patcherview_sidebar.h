@@ -60,6 +60,9 @@ long patcherview_deletemapping_ctx_enable(t_patcherview *x, symbol *command);
    view is answered (null without a sidebar); "closesidebar": the window's sidebar closes. */
 void *patcherview_keepopenplixsidebar(t_patcherview *x);
 void *patcherview_closesidebar(t_patcherview *x);
+/* "inspector" (box atoms): the boxes among them that this view shows become its selection (none given: the
+   selection stays), and the floating inspector opens on it, focused. */
+void patcherview_inspector(t_patcherview *x, symbol *s, long argc, atom *argv);
 void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kind, struct _jrgba *colour);
 void *patcherview_getlearningfocusbox(t_patcherview *x);
 void *patcherview_setlearningfocusbox(t_patcherview *x, t_jbox *box);

@@ -162,6 +162,9 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"forgetcontainedcomponent", CLASSTABLE_MESSAGE_FN(patcherview_forgetcontainedcomponent), {A_CANT}, 0, "patcherview_forgetcontainedcomponent", {0, 0, 0}},
     {"keepopenplixsidebar", CLASSTABLE_MESSAGE_FN(patcherview_keepopenplixsidebar), {A_CANT}, 0, "patcherview_keepopenplixsidebar", {0, 0, 0}},
     {"closesidebar", CLASSTABLE_MESSAGE_FN(patcherview_closesidebar), {A_CANT}, 0, "patcherview_closesidebar", {0, 0, 0}},
+    {"inspector", CLASSTABLE_MESSAGE_FN(patcherview_inspector), {A_GIMME}, 0, "patcherview_inspector", {0, 0, 0}},
+    {"startdrag", CLASSTABLE_MESSAGE_FN(patcherview_startdrag), {A_CANT}, 0, "patcherview_startdrag", {0, 0, 0}},
+    {"enddrag", CLASSTABLE_MESSAGE_FN(patcherview_enddrag), {A_CANT}, 0, "patcherview_enddrag", {0, 0, 0}},
     {"startprogress", CLASSTABLE_MESSAGE_FN(patcherview_startprogress), {A_CANT}, 0, "patcherview_startprogress", {0, 0, 0}},
     {"stopprogress", CLASSTABLE_MESSAGE_FN(patcherview_stopprogress), {A_CANT}, 0, "patcherview_stopprogress", {0, 0, 0}},
     {"getvisiblecanvasrect", CLASSTABLE_MESSAGE_FN(patcherview_getvisiblecanvasrect), {A_CANT}, 0, "patcherview_getvisiblecanvasrect", {0, 0, 0}},
@@ -268,4 +271,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"watchpoint_remove", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 183;
+static const long k_patcherview_messages_count = 186;
