@@ -198,7 +198,7 @@ TEST(MenuCommands, WindowExampleAndEditorCommandsReachTheWindowLayerWithTheirIte
         {"examplebyname", {}, {}, ""},
         {"editor", atoms({"Midi...", 4300}), {"editor 4300"}, ""},
         {"editor", {}, {}, ""},
-        {"preferences", {}, {}, "preferences: not available yet"},
+        {"preferences", {}, {}, ""}, // the single inspector of the application, made by the objects layer
     };
     WindowSeams seams;
     for (const Case &c : cases) {
