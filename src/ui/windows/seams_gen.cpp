@@ -7,7 +7,6 @@
 #include "browser/calendar/calendar.h"
 #include "kernel/system/systime.h"
 #include "objects/inspector/inspectorcontroller.h"
-#include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/refbar/refbarwindow.h"
@@ -56,12 +55,12 @@ long toolbar_itemseams_default_calendar_todayisspecial(void)
 
 void toolbar_itemseams_default_calendarwindow_show(object *view)
 {
-    calendarwindow_show(view);
+    object_notavailable(nullptr, "Calendar");
 }
 
 long toolbar_itemseams_default_calendarwindow_isshowing(object *view)
 {
-    return calendarwindow_isshowing(view);
+    return 0;
 }
 
 void toolbar_itemseams_default_calendargrid_firstdayofmonth(long year, long month, long *weekday, long *prevdays, long *days)
