@@ -233,7 +233,7 @@ t_plixerr msgnode_get_senderclasssym(t_msg_stack_node *x, void *, long *ac, atom
 t_msg_stack_node *msgstack_getbase(t_msg_stack *x)
 {
     msgstack_lock(x);
-    t_msg_stack_node *n = x->base;
+    t_msg_stack_node *n = __atomic_load_n(&x->base, __ATOMIC_ACQUIRE);
     msgstack_unlock(x);
     return n;
 }
@@ -241,7 +241,7 @@ t_msg_stack_node *msgstack_getbase(t_msg_stack *x)
 t_msg_stack_node *msgstack_gettop(t_msg_stack *x)
 {
     msgstack_lock(x);
-    t_msg_stack_node *n = x->top;
+    t_msg_stack_node *n = __atomic_load_n(&x->top, __ATOMIC_ACQUIRE);
     msgstack_unlock(x);
     return n;
 }
@@ -299,7 +299,7 @@ void add_node_attr(plixclass *c, const char *name, symbol *type, method get, con
     class_attr_addattr_parse(c, name, "label", csym_symbol, 0, text);
 }
 
-void set_node_arguments(t_msg_stack_node *n, long count, atom *atoms)
+__attribute__((noinline)) void set_node_arguments_general(t_msg_stack_node *n, long count, atom *atoms)
 {
     count = std::max<long>(0, std::min<long>(count, MSG_STACK_MAXATOMS));
     if (count > n->capacity) {
@@ -320,6 +320,17 @@ void set_node_arguments(t_msg_stack_node *n, long count, atom *atoms)
     n->count = atoms ? count : 0;
 }
 
+/* The common call, one atom into a node with room for it, without a call; anything else as above. */
+__attribute__((always_inline)) inline void set_node_arguments(t_msg_stack_node *n, long count, atom *atoms)
+{
+    if (count == 1 && atoms && n->capacity >= 1) {
+        n->arguments[0] = atoms[0];
+        n->count = 1;
+        return;
+    }
+    set_node_arguments_general(n, count, atoms);
+}
+
 /* Unlinks the top node under the stack's lock; the caller keeps or frees it. empty: whether the stack is
 ** empty afterwards. */
 t_msg_stack_node *unlink_top(t_msg_stack *x, bool *empty)
@@ -327,12 +338,13 @@ t_msg_stack_node *unlink_top(t_msg_stack *x, bool *empty)
     msgstack_lock(x);
     t_msg_stack_node *n = x->top;
     if (n) {
-        x->top = n->below;
-        if (x->top)
-            x->top->above = nullptr;
+        t_msg_stack_node *below = n->below;
+        __atomic_store_n(&x->top, below, __ATOMIC_RELEASE);
+        if (below)
+            __atomic_store_n(&below->above, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
         else
-            x->base = nullptr;
-        x->count--;
+            __atomic_store_n(&x->base, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
+        __atomic_store_n(&x->count, x->count - 1, __ATOMIC_RELEASE);
         assert(x->count >= 0 && (x->count == 0) == (x->base == nullptr) && "the count follows the links");
     }
     if (empty)
@@ -444,8 +456,10 @@ PLIX_EXTERN_C_END
 
 namespace {
 
-/* Every field is written before the node is linked under the lock, so a reader that finds it there sees them;
-** only the receiver changes afterwards, as one atomic store. */
+/* Every field is written before the node is linked, and each link is one release store, so a reader that finds
+** the node (from the base, or as the top) sees them whole; only the receiver changes afterwards, as one atomic
+** store. Linking takes no lock: only this thread changes the stack, a reader holds the lock for its whole
+** walk, and the node comes from the spare list, which no reader reaches (a node goes there under the lock). */
 __attribute__((always_inline)) inline t_msg_stack_node *
 msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count, atom *atoms, t_outlet *port = nullptr)
 {
@@ -473,15 +487,14 @@ msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count,
         object_register(sym_stack_ns(), symbol_unique(), n);
         n->registered = 1;
     }
-    msgstack_lock(x);
-    n->below = x->top;
-    if (!x->base)
-        x->base = n;
-    if (x->top)
-        x->top->above = n;
-    x->top = n;
-    x->count++;
-    msgstack_unlock(x);
+    t_msg_stack_node *top = x->top;
+    n->below = top;
+    if (top)
+        __atomic_store_n(&top->above, n, __ATOMIC_RELEASE);
+    else
+        __atomic_store_n(&x->base, n, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->top, n, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->count, x->count + 1, __ATOMIC_RELEASE);
     return n;
 }
 
@@ -535,9 +548,7 @@ long msg_stack_count(t_msg_stack *x)
 {
     if (!x)
         return 0;
-    msgstack_lock(x);
-    const long n = (long)x->count;
-    msgstack_unlock(x);
+    const long n = (long)__atomic_load_n(&x->count, __ATOMIC_ACQUIRE);
     return n;
 }
 
@@ -546,7 +557,8 @@ object *msg_stack_topobject(t_msg_stack *x)
     if (!x)
         return nullptr;
     msgstack_lock(x);
-    object *o = x->top ? x->top->sender : nullptr;
+    t_msg_stack_node *top = __atomic_load_n(&x->top, __ATOMIC_ACQUIRE);
+    object *o = top ? top->sender : nullptr;
     msgstack_unlock(x);
     return o;
 }
@@ -563,9 +575,10 @@ long msg_stack_contains_object(object *o)
         return 0;
     long found = 0;
     msgstack_lock(x);
-    if (x->base && x->base->sender == o)
+    t_msg_stack_node *base = __atomic_load_n(&x->base, __ATOMIC_ACQUIRE);
+    if (base && base->sender == o)
         found = 1;
-    for (t_msg_stack_node *n = x->base; n && !found; n = n->above)
+    for (t_msg_stack_node *n = base; n && !found; n = __atomic_load_n(&n->above, __ATOMIC_ACQUIRE))
         if (__atomic_load_n(&n->receiver, __ATOMIC_ACQUIRE) == o)
             found = 1;
     msgstack_unlock(x);
@@ -589,10 +602,10 @@ long msg_debug_canpause(void)
 
 long outlet_ordinal(struct outlet *x)
 {
-    if (!x || !x->o_owner)
+    if (!x || !x->o_owner || !ports_private::has_ports(x->o_owner))
         return 0;
     long i = 0;
-    for (t_outlet *o = outlet_nth(x->o_owner, 0); o; o = o->o_next, i++)
+    for (t_outlet *o = x->o_owner->o_outlet; o; o = o->o_next, i++)
         if (o == x)
             return i;
     return 0;

@@ -45,8 +45,9 @@ typedef struct _msg_stack {
     t_atom_long clients; /* attached debugger views */
     t_msg_stack_node *base;
     t_msg_stack_node *top;
-    char lock;               /* guards base, top, count and the node links: a spin lock held only for a
-                                       few stores, so a view on another thread can walk the stack */
+    char lock;               /* a spin lock held by a pop and by a view on another thread walking the
+                                       stack; a push links its node without it, each link one release
+                                       store (base, top, count and the links are read atomically) */
     t_atom_long count;       /* nodes from base to top */
     t_msg_stack_node *spare; /* popped nodes kept for the next pushes, linked by "above" */
 } t_msg_stack;

@@ -360,7 +360,8 @@ inline bool tracing()
 {
     if (!__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED))
         return false;
-    return (g_ports_seams.sched_singlethread()) || systhread_ismainthread();
+    // The main thread first: there the scheduler's seam is not asked at all.
+    return systhread_ismainthread() || g_ports_seams.sched_singlethread();
 }
 
 inline bool uses_proxies(object *owner)
@@ -492,17 +493,68 @@ __attribute__((noinline)) bool stop_cold(ports_private::guard *g, object *owner,
     return g->overflow || (dest_of(e) && guard_blocked(g, owner));
 }
 
-/* The common case of a nested call: no overflow anywhere, no proxy number to hide, no tracing, the thread
-** already inside an outlet call. Then the frame is the loop alone; anything else takes deliver(). serve gets
-** the entry and destination; describe(atom &) gives the one atom monitors see. Returns false when not taken. */
+/* deliver_fast's nested call while tracing, neither held nor aborting: deliver()'s steps for that case (the
+** debugger's node pushed, each cord's receiver told before the message crosses it, the node popped), in a
+** frame of its own kept small, since a traced chain nests one such frame per hop. Returns false when not
+** taken (no stack on this thread, or a step of the debugger's that only deliver() takes). */
+template <typename Serve, typename Describe>
+__attribute__((always_inline)) inline bool deliver_fast_traced(t_outlet *x, symbol *s, Serve serve, Describe describe)
+{
+    using namespace ports_private;
+    if (g_msg_debug_intraceloop || (g_msg_debug_wantabort & 1))
+        return false;
+    // Only the main thread has a stack, so a stack found means tracing() holds; without one deliver() decides.
+    void *stack = g_ports_seams.msg_stack_current();
+    if (!stack)
+        return false;
+    assert(tracing() && "a thread with a debugger stack is traced");
+    guard *g = t_guard;
+    g->depth++;
+    {
+        atom a;
+        const long ac = describe(a);
+        g_ports_seams.message_debug_push_outlet(stack, x, s, ac, ac ? &a : nullptr);
+    }
+    // As in deliver(): x may be freed by a receiver, the snapshot stays.
+    object *owner = x->o_owner;
+    outlet_snapshot *snap = snapshot_of(x);
+    const outlet_slot *at = snap ? snap->slots : nullptr;
+    const outlet_slot *end = snap ? at + snap->count : nullptr;
+    for (; at != end; ++at) {
+        t_dll *e = at->entry;
+        if (!dest_of(e))
+            continue;
+        if (__builtin_expect(e->d_flags & OUTLET_CONN_MONITORED, 0)) {
+            atom a;
+            long ac = describe(a);
+            monitor_cold(e, s, ac, ac ? &a : nullptr);
+        }
+        g_ports_seams.message_debug_outlet_target(stack, nullptr, e);
+        if (g_msg_debug_wantabort & 1)
+            break;
+        serve(*at, at->dest);
+        if (__builtin_expect(guard_counter(), 0) && stop_cold(g, owner, e))
+            break;
+    }
+    g_ports_seams.message_debug_pop_outlet(stack, x);
+    g->depth--;
+    return true;
+}
+
+/* The common case of a nested call: no overflow anywhere, no proxy number to hide, the thread already inside
+** an outlet call; while tracing, deliver_fast_traced. Then the frame is the loop alone; anything else takes
+** deliver(). serve gets the entry and destination; describe(atom &) gives the one atom monitors see. Returns
+** false when not taken. */
 template <typename Serve, typename Describe>
 inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
 {
     using namespace ports_private;
     guard *g = t_guard;
     if (!g || g->depth <= 0 || g->subst || (x->o_flags & OUTLET_FLAG_DISABLED) || guard_counter() ||
-        t_proxy_inlet || __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) || guard_stack_exhausted(g))
+        t_proxy_inlet || guard_stack_exhausted(g))
         return false;
+    if (__builtin_expect(__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED), 0))
+        return deliver_fast_traced(x, s, serve, describe);
     object *owner = x->o_owner;
     g->depth++;
     outlet_snapshot *snap = snapshot_of(x);
@@ -631,7 +683,7 @@ t_inlet *as_inlet(object *x)
 
 bool has_ports(object *x)
 {
-    plixclass *c = valid(x) ? object_class(x) : nullptr;
+    plixclass *c = valid(x) ? obex_private::class_of(x) : nullptr;
     return c && !c->c_tiny;
 }
 

@@ -77,7 +77,7 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
     const Window clue = shownWindow("Clue");
     ASSERT_NE(clue, 0u) << "no window titled Clue" << describeTopWindows() << "\n" << app.output();
     // Right of the patcher's window, so that neither covers the other (asked again while it settles).
-    ASSERT_TRUE(waitFor([&] {
+    auto aside = [&] {
         int x = 0, y = 0;
         Window child = 0;
         if (XTranslateCoordinates(display, clue, DefaultRootWindow(display), 0, 0, &x, &y, &child) && x >= 700)
@@ -85,27 +85,34 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
         XMoveWindow(display, clue, 720, 100);
         XSync(display, False);
         return false;
-    })) << "the clue window never moved";
+    };
+    ASSERT_TRUE(waitFor(aside)) << "the clue window never moved";
     // The system's background (250, 255, 206) and the user's (255, 227, 167).
     const int sys[3] = {250, 255, 206}, user[3] = {255, 227, 167};
     CluePicture seen;
+    // The application may place the window once more at its own rectangle a little after showing it, under
+    // the patcher's window, which then covers its text: a picture counts only when the window stood aside as
+    // it was taken (before and after), else the window is moved aside again.
+    auto look = [&](const int *ground) {
+        if (!aside())
+            return false;
+        seen = cluePicture(display, clue, ground[0], ground[1], ground[2], "app_clue.ppm");
+        return aside();
+    };
     ASSERT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text == 0;
+        return look(sys) && seen.ground > 2000 && seen.text == 0;
     })) << "the clue window is not empty on the system's background (app_clue.ppm): " << seen.ground << " "
         << seen.text << "\n" << app.output();
     // The pointer on the annotated box: its text on the user's background.
     ASSERT_TRUE(movePointer(w, 90, top + 50)) << "the pointer never reached the box";
     EXPECT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, user[0], user[1], user[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text > 30;
+        return look(user) && seen.ground > 2000 && seen.text > 30;
     })) << "the box's annotation is not shown (app_clue.ppm): " << seen.ground << " " << seen.text << "\n"
         << app.output();
     // Off the box onto the empty canvas: the text goes, the colouring stays.
     ASSERT_TRUE(movePointer(w, 300, top + 220)) << "the pointer never left the box";
     EXPECT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, user[0], user[1], user[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text == 0;
+        return look(user) && seen.ground > 2000 && seen.text == 0;
     })) << "the text stayed after the pointer left the box (app_clue.ppm): " << seen.ground << " " << seen.text
         << "\n" << app.output();
     // The View menu opened and the pointer resting on its Clue Window row: that command's clue.
@@ -126,8 +133,7 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
     const int y = (rows[kClueWindowRow].first + rows[kClueWindowRow].second) / 2;
     ASSERT_TRUE(movePointer(popup, width / 3, y)) << "the pointer never reached the row";
     EXPECT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text > 30;
+        return look(sys) && seen.ground > 2000 && seen.text > 30;
     })) << "the command's clue is not shown (app_clue.ppm): " << seen.ground << " " << seen.text << "\n"
         << app.output();
     tapKey(XK_Escape);
@@ -135,8 +141,7 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
     ASSERT_TRUE(waitFor([&] { return popups(16).empty(); })) << "the menu stayed open";
     ASSERT_TRUE(movePointer(w, 300, top + 220)) << "the pointer never reached the canvas";
     ASSERT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text == 0;
+        return look(sys) && seen.ground > 2000 && seen.text == 0;
     })) << "the command's clue stayed after the menu closed (app_clue.ppm)\n" << app.output();
     constexpr size_t kWatchpointListRow = 16;
     ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, kWatchpointListRow, "app_clue_viewmenu2.ppm")) << app.output();
@@ -172,14 +177,12 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
     })) << "no header found in the list (app_clue_list.ppm)";
     ASSERT_TRUE(movePointer(list, 320, headerY)) << "the pointer never reached the header";
     EXPECT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text > 30;
+        return look(sys) && seen.ground > 2000 && seen.text > 30;
     })) << "the column's clue is not shown (app_clue.ppm): " << seen.ground << " " << seen.text << "\n"
         << app.output();
     ASSERT_TRUE(movePointer(w, 300, top + 220)) << "the pointer never left the list";
     EXPECT_TRUE(waitFor([&] {
-        seen = cluePicture(display, clue, sys[0], sys[1], sys[2], "app_clue.ppm");
-        return seen.ground > 2000 && seen.text == 0;
+        return look(sys) && seen.ground > 2000 && seen.text == 0;
     })) << "the column's clue stayed after the pointer left (app_clue.ppm)\n" << app.output();
 }
 

@@ -613,8 +613,10 @@ TEST_F(GuiAppWindowEditing, TheWatchpointListShowsTheCordsWatchpointAndItsAction
         << "no red badge in the list (app_watchlist.ppm):\n" << app.output();
     EXPECT_EQ(colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm"), 0) << "an orange badge already";
     // Moved right of and below the patcher's window, as a user would, so that neither it nor the window of
-    // the patcher handed over to save covers the list (asked again while the window still settles).
-    ASSERT_TRUE(waitFor([&] {
+    // the patcher handed over to save covers the list (asked again while the window still settles). The
+    // application may place the window once more at its own rectangle a little after showing it, under the
+    // patcher's window: a picture of the list counts, and a click goes, only while it stands aside.
+    auto aside = [&] {
         int x = 0, y = 0;
         Window child = 0;
         if (XTranslateCoordinates(display, list, DefaultRootWindow(display), 0, 0, &x, &y, &child) && x >= 660 &&
@@ -623,11 +625,23 @@ TEST_F(GuiAppWindowEditing, TheWatchpointListShowsTheCordsWatchpointAndItsAction
         XMoveWindow(display, list, 680, 420);
         XSync(display, False);
         return false;
-    })) << "the list never moved";
+    };
+    // The badge the list shows, seen while it stands aside: orange (watch) and no red, or red and no orange.
+    auto badgeIs = [&](bool orange) {
+        if (!aside())
+            return false;
+        const int o = colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm");
+        const int r = colourPixels(display, list, 221, 70, 82, "app_watchlist.ppm");
+        return (orange ? o >= 40 && r == 0 : r >= 40 && o == 0) && aside();
+    };
+    ASSERT_TRUE(waitFor(aside)) << "the list never moved";
     // The action cell, right of the 22-pixel number column, on the badge's row: its menu is none, watch,
     // break, break/watch, print.
     XImage *before = screenWithoutLastPopup();
     const std::set<Window> shown = popups(16);
+    if (!waitFor(aside))
+        XDestroyImage(before);
+    ASSERT_TRUE(aside()) << "the list does not stay where it was moved";
     ASSERT_TRUE(click(list, 45, rowY)) << "the click on the action cell never reached the list";
     Window actions = 0;
     waitFor([&] {
@@ -644,10 +658,8 @@ TEST_F(GuiAppWindowEditing, TheWatchpointListShowsTheCordsWatchpointAndItsAction
                                                                 "app_watchlist_actions.ppm", closedByItself);
     XDestroyImage(before);
     ASSERT_TRUE(watched) << app.output();
-    EXPECT_TRUE(waitFor([&] {
-        return colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm") >= 40 &&
-               colourPixels(display, list, 221, 70, 82, "app_watchlist.ppm") == 0;
-    })) << "the badge did not turn orange (app_watchlist.ppm):\n" << app.output();
+    EXPECT_TRUE(waitFor([&] { return badgeIs(true); })) << "the badge did not turn orange (app_watchlist.ppm):\n"
+                                                       << app.output();
     const bool saved = waitFor([&] {
         return app.handOver(kFixtures + "/cord_drag_save.plixpat") &&
                occurrences(readFile(file), "\"watchpoint_flags\" : 1") == 1;
@@ -657,10 +669,8 @@ TEST_F(GuiAppWindowEditing, TheWatchpointListShowsTheCordsWatchpointAndItsAction
     clickCanvas(300, 210);
     ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the patcher's window never held the keyboard";
     ASSERT_TRUE(ctrlKey(XK_z));
-    EXPECT_TRUE(waitFor([&] {
-        return colourPixels(display, list, 221, 70, 82, "app_watchlist.ppm") >= 40 &&
-               colourPixels(display, list, 235, 161, 88, "app_watchlist.ppm") == 0;
-    })) << "the row did not show the break again after Ctrl+Z (app_watchlist.ppm):\n" << app.output();
+    EXPECT_TRUE(waitFor([&] { return badgeIs(false); }))
+        << "the row did not show the break again after Ctrl+Z (app_watchlist.ppm):\n" << app.output();
 }
 
 // A right-click on the empty canvas opens the canvas's menu at the pointer; its Paste puts what was copied
