@@ -371,8 +371,11 @@ public:
         if (first_ <= 0 || exited_ || pipe(out) != 0)
             return "(no stacks: no process or no pipe)";
         const std::string pid = std::to_string(first_);
-        std::vector<const char *> argv{"gdb", "-nx", "-batch", "-p", pid.c_str(), "-ex", "set pagination off",
-                                       "-ex", "thread apply all bt 30", nullptr};
+        // The debugger's own threads that index the program's debug information are kept off: with them,
+        // attached to a sanitized launch, it was seen to wait on itself for good.
+        std::vector<const char *> argv{"gdb", "-nx", "-batch", "-iex", "maint set worker-threads 0", "-p",
+                                       pid.c_str(), "-ex", "set pagination off", "-ex", "thread apply all bt 30",
+                                       nullptr};
         const pid_t gdb = fork();
         if (gdb == 0) {
             dup2(out[1], 1);
@@ -385,14 +388,38 @@ public:
             _exit(127);
         }
         close(out[1]);
+        // A minute at most: a debugger that never ends must not hold the test (and its report) with it.
         std::string text;
         char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
-            text.append(buf, (size_t)n);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool finished = false;
+        while (!finished) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end -
+                                                                                   std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{out[0], POLLIN, 0};
+            const int r = poll(&p, 1, (int)left.count());
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0)
+                text.append(buf, (size_t)n);
+            else if (n == 0)
+                finished = true;
+            else if (errno != EINTR)
+                break;
+        }
         close(out[0]);
-        if (gdb > 0)
+        if (gdb > 0) {
+            if (!finished)
+                kill(gdb, SIGKILL);
             waitpid(gdb, nullptr, 0);
+        }
+        if (!finished)
+            text += "\n(the debugger gave no more within a minute: it was stopped)\n";
         return "the application's threads:\n" + text;
     }
 
