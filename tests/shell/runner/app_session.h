@@ -325,7 +325,7 @@ public:
         if (alive) {
             state += "is still running " + seconds(std::chrono::steady_clock::now() - started_) +
                      " after its start";
-            return withStacks ? state + "; " + threadStacks() : state;
+            return withStacks ? state + "; " + kernelWaits() + threadStacks() : state;
         }
         state += WIFEXITED(status_) ? "ended with exit status " + std::to_string(WEXITSTATUS(status_))
                  : WIFSIGNALED(status_) ? "was ended by signal " + std::to_string(WTERMSIG(status_)) + " (" +
@@ -362,6 +362,28 @@ public:
         return waitForExit();
     }
     std::string stacksAtTimeout() const { return stacksAtTimeout_; }
+
+    /* Each thread of the first launch by its name, with its state and what the kernel has it wait in, from
+       /proc: the clue that stays when no debugger can attach. */
+    std::string kernelWaits() const
+    {
+        if (first_ <= 0 || exited_)
+            return "";
+        std::string text = "its threads in the kernel:\n";
+        const std::string task = "/proc/" + std::to_string(first_) + "/task";
+        std::error_code ec;
+        for (const auto &t : std::filesystem::directory_iterator(task, ec)) {
+            std::string name = readFile(t.path().string() + "/comm");
+            if (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            const std::string stat = readFile(t.path().string() + "/stat");
+            const size_t close = stat.rfind(')');
+            const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+            text += "  " + t.path().filename().string() + " " + name + ": " + state + " in " +
+                    readFile(t.path().string() + "/wchan") + "\n";
+        }
+        return text;
+    }
 
     /* Where each thread of the first launch is now, from a debugger attached for a moment: the clue when a
        window stays or a quit does not end (is the message thread stuck, or idle with work it never saw?). */
