@@ -1525,7 +1525,8 @@ protected:
         std::filesystem::copy_file(kFixtures + "/" + fixture + ".plixpat", file);
         app.start(file);
         w = shownWindow(fixture);
-        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+        ASSERT_NE(w, 0u) << "no window titled after the file: " << app.launchState(true)
+                         << "\nthe application wrote:\n" << app.output();
         ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
             << "the boxes are not drawn; the application wrote:\n" << app.output();
         // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
