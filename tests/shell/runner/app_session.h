@@ -393,11 +393,8 @@ public:
         if (first_ <= 0 || exited_ || pipe(out) != 0)
             return "(no stacks: no process or no pipe)";
         const std::string pid = std::to_string(first_);
-        // The debugger's own threads that index the program's debug information are kept off: with them,
-        // attached to a sanitized launch, it was seen to wait on itself for good.
-        std::vector<const char *> argv{"gdb", "-nx", "-batch", "-iex", "maint set worker-threads 0", "-p",
-                                       pid.c_str(), "-ex", "set pagination off", "-ex", "thread apply all bt 30",
-                                       nullptr};
+        std::vector<const char *> argv{"gdb", "-nx", "-batch", "-p", pid.c_str(), "-ex", "set pagination off",
+                                       "-ex", "thread apply all bt 30", nullptr};
         const pid_t gdb = fork();
         if (gdb == 0) {
             dup2(out[1], 1);
