@@ -295,8 +295,7 @@ TEST_F(GuiAppWindowDialogs, WithNothingOpenedAWindowShowsAndClosingTheLastOneEnd
         launch.start(withMissingFile ? launch.root() + "/not-there.plixpat" : "");
         Window shown = 0;
         std::string title;
-        ASSERT_TRUE(waitFor([&] { return (shown = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
-            << "no window shown; the application wrote:\n" << launch.output();
+        ASSERT_TRUE(launchShows(launch, "Untitled", title, &shown));
         ASSERT_TRUE(waitFor([&] { return focused(shown); }));
         w = shown;
         key(XK_w, true);
@@ -313,8 +312,7 @@ TEST_F(GuiAppWindowDialogs, FirstUse)
     app.start("");
     std::string title;
     Window first = 0;
-    ASSERT_TRUE(waitFor([&] { return (first = findTitled(DefaultRootWindow(display), "Untitled", title)) != 0; }))
-        << "no window at start; the application wrote:\n" << app.output();
+    ASSERT_TRUE(launchShows(app, "Untitled", title, &first));
     ASSERT_TRUE(windowShown(title));   // alone on the screen: its bar's height is read here
     ASSERT_EQ(w, first);
     const int before = shownCount("Untitled2");
@@ -394,8 +392,7 @@ TEST_F(GuiAppWindowDialogs, SaveAsFolderIsOfferedAgainAfterARestart)
     std::filesystem::create_directories(kept);
     app.start("");
     std::string title;
-    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "Untitled", title) != 0; }))
-        << "no window at start; the application wrote:\n" << app.output();
+    ASSERT_TRUE(launchShows(app, "Untitled", title));
     ASSERT_TRUE(windowShown(title));
     throughPanel(XK_s, true, kept + "/first.plixpat", "save panel", "app_dialogs_restart_first.ppm");
     if (HasFatalFailure())
@@ -429,8 +426,7 @@ TEST_F(GuiAppWindowDialogs, SaveAsFolderIsOfferedAgainAfterARestart)
     later.setEnv("HOME", home);
     later.setEnv("XDG_CONFIG_HOME", app.root() + "/config");
     later.start("");
-    ASSERT_TRUE(waitFor([&] { return findTitled(DefaultRootWindow(display), "Untitled", title) != 0; }))
-        << "no window at the restart; the application wrote:\n" << later.output();
+    ASSERT_TRUE(launchShows(later, "Untitled", title)) << "at the restart";
     ASSERT_TRUE(windowShown(title));
     throughPanel(XK_s, true, "second.plixpat", "save panel", "app_dialogs_restart_second.ppm");
     if (HasFatalFailure())

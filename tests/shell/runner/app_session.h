@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -274,6 +275,7 @@ public:
        the same folders (as a user's next start: its settings stay). */
     void start(const std::string &file)
     {
+        started_ = std::chrono::steady_clock::now();
         first_ = launch(file, "/output.txt");
         exited_ = false;
         status_ = 0;
@@ -302,8 +304,36 @@ public:
             return false;
         const pid_t r = waitpid(first_, &status_, WNOHANG);
         if (r == first_)
-            exited_ = true; // reaped (its status kept for waitForExit): never signalled again
+            reaped(); // its status kept for waitForExit: never signalled again
         return r == 0;
+    }
+
+    /* How the first launch stands, for the message of a failure: running, and for how long since it was
+       started, with its threads' stacks when asked; or how it ended (its exit status, or the signal that
+       ended it), and how long after its start the end was seen. */
+    std::string launchState(bool withStacks = false)
+    {
+        if (first_ <= 0)
+            return "the application was never started";
+        const bool alive = running();
+        const auto seconds = [](std::chrono::steady_clock::duration d) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(d).count());
+            return std::string(text);
+        };
+        std::string state = "the first launch (pid " + std::to_string(first_) + ") ";
+        if (alive) {
+            state += "is still running " + seconds(std::chrono::steady_clock::now() - started_) +
+                     " after its start";
+            return withStacks ? state + "; " + kernelWaits() + threadStacks() : state;
+        }
+        state += WIFEXITED(status_) ? "ended with exit status " + std::to_string(WEXITSTATUS(status_))
+                 : WIFSIGNALED(status_) ? "was ended by signal " + std::to_string(WTERMSIG(status_)) + " (" +
+                                              strsignal(WTERMSIG(status_)) + ")"
+                                        : "ended with wait status " + std::to_string(status_);
+        if (WIFEXITED(status_) && WEXITSTATUS(status_) == 127)
+            state += " (the status of a launch that could not be executed)";
+        return state + ", seen " + seconds(ended_ - started_) + " after its start";
     }
 
     /* Waits a minute at most (or the milliseconds given) for the first launch to end by itself: its exit
@@ -318,11 +348,11 @@ public:
             stacksAtTimeout_ = threadStacks();
             kill(first_, SIGKILL);
             waitpid(first_, &status_, 0);
-            exited_ = true;
+            reaped();
             return -2;
         }
-        exited_ = true;
         status_ = status;
+        reaped();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     /* Asks the first launch to quit as a session manager does (SIGTERM); then as waitForExit. */
@@ -332,6 +362,28 @@ public:
         return waitForExit();
     }
     std::string stacksAtTimeout() const { return stacksAtTimeout_; }
+
+    /* Each thread of the first launch by its name, with its state and what the kernel has it wait in, from
+       /proc: the clue that stays when no debugger can attach. */
+    std::string kernelWaits() const
+    {
+        if (first_ <= 0 || exited_)
+            return "";
+        std::string text = "its threads in the kernel:\n";
+        const std::string task = "/proc/" + std::to_string(first_) + "/task";
+        std::error_code ec;
+        for (const auto &t : std::filesystem::directory_iterator(task, ec)) {
+            std::string name = readFile(t.path().string() + "/comm");
+            if (!name.empty() && name.back() == '\n')
+                name.pop_back();
+            const std::string stat = readFile(t.path().string() + "/stat");
+            const size_t close = stat.rfind(')');
+            const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+            text += "  " + t.path().filename().string() + " " + name + ": " + state + " in " +
+                    readFile(t.path().string() + "/wchan") + "\n";
+        }
+        return text;
+    }
 
     /* Where each thread of the first launch is now, from a debugger attached for a moment: the clue when a
        window stays or a quit does not end (is the message thread stuck, or idle with work it never saw?). */
@@ -355,14 +407,38 @@ public:
             _exit(127);
         }
         close(out[1]);
+        // A minute at most: a debugger that never ends must not hold the test (and its report) with it.
         std::string text;
         char buf[4096];
-        ssize_t n;
-        while ((n = read(out[0], buf, sizeof buf)) > 0)
-            text.append(buf, (size_t)n);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        bool finished = false;
+        while (!finished) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end -
+                                                                                   std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd p{out[0], POLLIN, 0};
+            const int r = poll(&p, 1, (int)left.count());
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0)
+                text.append(buf, (size_t)n);
+            else if (n == 0)
+                finished = true;
+            else if (errno != EINTR)
+                break;
+        }
         close(out[0]);
-        if (gdb > 0)
+        if (gdb > 0) {
+            if (!finished)
+                kill(gdb, SIGKILL);
             waitpid(gdb, nullptr, 0);
+        }
+        if (!finished)
+            text += "\n(the debugger gave no more within a minute: it was stopped)\n";
         return "the application's threads:\n" + text;
     }
 
@@ -391,6 +467,12 @@ private:
                 return false;
         }
         return waitpid(pid, status, 0) == pid;
+    }
+
+    void reaped()
+    {
+        exited_ = true;
+        ended_ = std::chrono::steady_clock::now();
     }
 
     pid_t launch(const std::string &file, const std::string &log)
@@ -425,6 +507,7 @@ private:
     pid_t first_ = -1;
     bool exited_ = false;
     int status_ = 0;   // the first launch's wait status once running() reaped it
+    std::chrono::steady_clock::time_point started_, ended_;   // its start, and when its end was seen
     int handOvers_ = 0;
 };
 
@@ -1117,6 +1200,29 @@ protected:
         return w;
     }
 
+    /* Waits for a window of the launch whose title begins with `prefix` to be shown (its title in `title`, the
+       window in `shown` when given). Fails at once when the launch ended meanwhile, and after a minute; the
+       failure says how the launch stands (its threads' stacks while it still runs) and what it wrote. */
+    ::testing::AssertionResult launchShows(AppSession &app, const std::string &prefix, std::string &title,
+                                           Window *shown = nullptr)
+    {
+        Window found = 0;
+        bool ended = false;
+        waitFor([&] {
+            found = findTitled(DefaultRootWindow(display), prefix, title);
+            ended = found == 0 && !app.running();
+            return found != 0 || ended;
+        });
+        if (shown)
+            *shown = found;
+        if (found)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no window titled \"" << prefix << "...\" " << (ended ? "came before the launch ended" : "within a minute")
+               << ": " << app.launchState(true) << "\nthe screen's windows:" << titles(DefaultRootWindow(display), true)
+               << "\nthe application wrote:\n" << app.output();
+    }
+
     /* Starts the application on a copy of the fixture patcher `name` (its own folder's) and waits for its
        window: the window, or 0 after a minute without it. */
     Window startOnFixture(AppSession &app, const std::string &name)
@@ -1416,7 +1522,8 @@ protected:
         std::filesystem::copy_file(kFixtures + "/" + fixture + ".plixpat", file);
         app.start(file);
         w = shownWindow(fixture);
-        ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+        ASSERT_NE(w, 0u) << "no window titled after the file: " << app.launchState(true)
+                         << "\nthe application wrote:\n" << app.output();
         ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top))
             << "the boxes are not drawn; the application wrote:\n" << app.output();
         // A patcher opens locked; its view is unlocked by a patcher handed over whose loadbang sends "view
