@@ -58,8 +58,7 @@ typedef struct ports_seams {
     /* Shows text in an error bar of the patcher's view for x, owner hearing "errordismissed" on dismissal; returns
        1 when a bar is shown, 0 when the patcher has no view (it then posts the text as x's error). */
     long (*jpatcher_error_obtrusive_owner)(object *patcher, object *x, const char *text, object *owner);
-    /* debugger */
-    /* the calling thread's stack: null on any thread but the main (the send path relies on it) */
+    /* debugger; the calling thread's stack: null on any thread but the main (the send path relies on it) */
     void *(*msg_stack_current)(void);
     void (*msg_stack_pop)(void *stack);
     long (*msg_stack_count)(void *stack);
