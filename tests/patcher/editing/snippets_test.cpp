@@ -52,7 +52,7 @@ std::string str(t_dictionary *d, const char *key)
     return dictionary_getstring(d, gensym(key), &v) == 0 && v ? v : "(none)";
 }
 
-std::vector<atom> box_atoms(const std::vector<t_jbox *> &boxes)
+std::vector<atom> snippet_box_atoms(const std::vector<t_jbox *> &boxes)
 {
     std::vector<atom> v(boxes.size());
     for (size_t i = 0; i < boxes.size(); i++)
@@ -159,7 +159,7 @@ TEST(Snippets, InformationListsEachClassOnceWithTheSpanCountAndPlaceholderPictur
         jbox_set_patching_rect(boxes[i], &r);
     }
     walkbox_new(p, "other", object_of("snipother")); // not described
-    std::vector<atom> av = box_atoms(boxes);
+    std::vector<atom> av = snippet_box_atoms(boxes);
     t_dictionary *info = dictionary_new();
     EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, info, (long)av.size(), av.data()), 0);
     EXPECT_EQ(str(info, "name"), "Untitled Snippet (from song.plixpat)");
@@ -343,7 +343,7 @@ TEST(Snippets, AFileInTheSnippetsFolderPlaceRefusesTheSaveAndIsLeftAlone)
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     t_jpatcher *p = test_patcher_new();
     std::vector<t_jbox *> boxes = {walkbox_new(p, "a", object_of("snipa"))};
-    std::vector<atom> av = box_atoms(boxes);
+    std::vector<atom> av = snippet_box_atoms(boxes);
     std::string reason;
     long record = 7;
     EXPECT_EQ(snippet_getuserfolder(), 0);
@@ -366,7 +366,7 @@ TEST(Snippets, SavingWritesTheBoxesWithTheirInformationOrSaysWhyNot)
 {
     t_jpatcher *p = test_patcher_new();
     std::vector<t_jbox *> boxes = {walkbox_new(p, "a", object_of("snipa")), walkbox_new(p, "b", object_of("snipb"))};
-    std::vector<atom> av = box_atoms(boxes);
+    std::vector<atom> av = snippet_box_atoms(boxes);
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Norvane/Plix/snippets";
     const struct {
         const char *name;

@@ -150,7 +150,7 @@ std::string url_snippet_name(const char *url)
     return end == std::string::npos ? rest : rest.substr(0, end);
 }
 
-t_jpatcher *top_of(t_jpatcher *x)
+t_jpatcher *outermost_patcher(t_jpatcher *x)
 {
     t_jpatcher *top = x;
     while (top && jpatcher_getparentpatcher(top))
@@ -329,7 +329,7 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
     if (!x || !info)
         return 0;
     if (!dictionary_hasentry(info, csym_name)) {
-        t_jpatcher *top = top_of(x);
+        t_jpatcher *top = outermost_patcher(x);
         const char *from = top && top->p_filename && *top->p_filename->s_name ? top->p_filename->s_name
                            : top && top->p_name && *top->p_name->s_name       ? top->p_name->s_name
                                                                               : "untitled patcher";

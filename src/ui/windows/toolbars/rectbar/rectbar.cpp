@@ -147,7 +147,7 @@ t_plixerr rectbar_setmouseover(t_rectbar *x, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
+void rectbar_aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
     class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
@@ -179,8 +179,8 @@ void rectbar_initclass(void)
                                           PLIX_METHOD(jgraphics_attr_setrgba), 0,
                                           (long)(offsetof(t_rectbar, r_colors) + i * sizeof(t_jrgba)));
         if (a && class_addattr(c, a) == PLIX_ERR_NONE) {
-            aa(c, k_colour_names[i], "paint", "long", "1");
-            aa(c, k_colour_names[i], "style", "symbol", "rgba");
+            rectbar_aa(c, k_colour_names[i], "paint", "long", "1");
+            rectbar_aa(c, k_colour_names[i], "style", "symbol", "rgba");
         }
     }
     addattr(c, "statesupplier", csym_object, (long)offsetof(t_rectbar, r_statesupplier));
@@ -195,8 +195,8 @@ void rectbar_initclass(void)
     addattr(c, "normalheight", csym_char, (long)offsetof(t_rectbar, r_normalheight));
     addattr(c, "gradient", csym_float64, (long)offsetof(t_rectbar, r_gradient));
     for (const char *a : {"expand", "toggle", "playbutton", "showcaption"})
-        aa(c, a, "style", "symbol", "onoff");
-    aa(c, "patching_rect", "default", "float64", "0. 0. 100. 6.");
+        rectbar_aa(c, a, "style", "symbol", "onoff");
+    rectbar_aa(c, "patching_rect", "default", "float64", "0. 0. 100. 6.");
     class_addmethod(c, PLIX_METHOD(rectbar_clear), "clear", 0);
     class_addmethod(c, PLIX_METHOD(rectbar_addrect), "addrect", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(rectbar_removerect), "removerect", A_SYM, 0);
