@@ -54,7 +54,10 @@ set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_fil
   plix_app plix_console plix_params plix_ui_services plix_ui_patcherview plix_ui_dataview plix_ui_windows
   plix_ui_codeeditor plix_ui_interface
   plix_shell)
-set(PLIX_UNITY_BATCH 8)
+# Sources a batch holds: a larger batch reads the shared headers fewer times, a smaller one leaves more batches
+# to compile side by side. scripts/unity_check.py shows that every batched target compiles as one unit, so any
+# size builds.
+set(PLIX_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unity batch (PLIX_UNITY)")
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
 file(CONFIGURE OUTPUT "${_plix_layercheck_main}"
