@@ -75,7 +75,7 @@ long call_double(t_midiseq *x, const char *name, double d)
     return ((t_doublemethod)(void *)m)(x->s_seq, d);
 }
 
-void emit(t_midiseq *x, long b)
+void seq_emit(t_midiseq *x, long b)
 {
     if (x->s_emit)
         x->s_emit(x, b);
@@ -327,7 +327,7 @@ void midiseq_stop(t_midiseq *x)
         if (x->s_recording)
             midiseq_int(x, 247);
         else
-            emit(x, 247);
+            seq_emit(x, 247);
         x->s_insysex = 0;
     }
     x->s_playing = 0;
@@ -376,7 +376,7 @@ void midiseq_clk(t_midiseq *x)
                 x->s_insysex = 1;
             else if (b == 247)
                 x->s_insysex = 0;
-            emit(x, b);
+            seq_emit(x, b);
         }
         if (!x->s_playing)
             return;
