@@ -67,7 +67,7 @@ t_markup *markup_of(object *o)
     return o && s_markup_class && object_class(o) == s_markup_class ? reinterpret_cast<t_markup *>(o) : nullptr;
 }
 
-MarkupComponent *component_of(t_markup *x)
+MarkupComponent *markup_component_of(t_markup *x)
 {
     return x->m_component ? x->m_component->getComponent() : nullptr;
 }
@@ -94,7 +94,7 @@ void settext(t_markup *x, const char *text)
 
 void markup_layout(t_markup *x)
 {
-    MarkupComponent *c = component_of(x);
+    MarkupComponent *c = markup_component_of(x);
     if (!c || !x->m_text)
         return;
     t_layout *l = layout_new();
@@ -323,7 +323,7 @@ t_plixerr markup_attr_setborder(t_markup *x, object *, long ac, atom *av)
     const t_atom_long n = atom_getlong(av);
     const int b = (int)std::max<t_atom_long>(0, std::min<t_atom_long>(n, 10000));
     x->m_border = b;
-    if (MarkupComponent *c = component_of(x))
+    if (MarkupComponent *c = markup_component_of(x))
         c->setBorderSize(b);
     markup_layout(x);
     return PLIX_ERR_NONE;
@@ -332,7 +332,7 @@ t_plixerr markup_attr_setborder(t_markup *x, object *, long ac, atom *av)
 void markup_setjustification(t_markup *x, t_atom_long j)
 {
     x->m_justification = j;
-    if (MarkupComponent *c = component_of(x))
+    if (MarkupComponent *c = markup_component_of(x))
         c->getLayout()->setJustification(justification_flags(j));
 }
 
@@ -452,7 +452,7 @@ void add_onoff(plixclass *c, const char *name, long offset, const char *deflt, c
 MarkupComponent *markup_component(object *box)
 {
     t_markup *x = markup_of(box);
-    return x ? component_of(x) : nullptr;
+    return x ? markup_component_of(x) : nullptr;
 }
 
 const char *markup_gettext(object *box)

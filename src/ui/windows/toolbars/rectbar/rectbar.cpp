@@ -49,7 +49,7 @@ double normalheight(const t_rectbar *x)
     return (double)(long)x->r_normalheight;
 }
 
-void redraw(t_rectbar *x)
+void rectbar_redraw(t_rectbar *x)
 {
     jbox_redraw(&x->r_box);
 }
@@ -82,7 +82,7 @@ long track(t_rectbar *x, symbol *notification, object *view, t_pt pt)
     x->r_mouseover = hit;
     if (notification)
         object_notify(x, notification, view);
-    redraw(x);
+    rectbar_redraw(x);
     if (x->r_showcaption && hit >= 0 && x->r_rects->states[hit] != 0)
         showcaption(x, view, hit);
     else
@@ -143,7 +143,7 @@ t_plixerr rectbar_setmouseover(t_rectbar *x, void *, long ac, atom *av)
 {
     const t_atom_long v = ac > 0 && av ? atom_getlong(av) : -1;
     x->r_mouseover = v >= 0 && v < x->r_rects->count ? v : -1;
-    redraw(x);
+    rectbar_redraw(x);
     return PLIX_ERR_NONE;
 }
 
@@ -217,7 +217,7 @@ void rectbar_clear(t_rectbar *x)
     x->r_rects->clear();
     x->r_mouseover = -1;
     hidecaption(x);
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_addrect(t_rectbar *x, symbol *, long argc, atom *argv)
@@ -229,7 +229,7 @@ void rectbar_addrect(t_rectbar *x, symbol *, long argc, atom *argv)
     }
     const long state = argc >= 4 ? (long)atom_getlong(argv + 3) : 0;
     x->r_rects->add(atom_getsym(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), state);
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_removerect(t_rectbar *x, symbol *name)
@@ -245,13 +245,13 @@ void rectbar_removerect(t_rectbar *x, symbol *name)
         --x->r_mouseover;
     }
     assert(valid_mouseover(x));
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_set(t_rectbar *x, symbol *name, t_atom_long state)
 {
     if (x->r_rects->set(name, (long)state))
-        redraw(x);
+        rectbar_redraw(x);
 }
 
 void rectbar_getvalue(t_rectbar *x, symbol *name, long *out)
@@ -338,7 +338,7 @@ void rectbar_mousedown(t_rectbar *x, object *view, t_pt pt, long)
 {
     hidecaption(x);
     if (!track(x, s_track, view, pt))
-        redraw(x);
+        rectbar_redraw(x);
 }
 
 void rectbar_mouseup(t_rectbar *x, object *view, t_pt pt, long)
@@ -352,7 +352,7 @@ void rectbar_mouseup(t_rectbar *x, object *view, t_pt pt, long)
             object_notify(x, s_modified, x->r_rects->names[i]);
         }
     }
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_mouseleave(t_rectbar *x, object *view, t_pt, long)
@@ -362,5 +362,5 @@ void rectbar_mouseleave(t_rectbar *x, object *view, t_pt, long)
     x->r_mouseover = -1;
     object_notify(x, s_track, view);
     hidecaption(x);
-    redraw(x);
+    rectbar_redraw(x);
 }
