@@ -1,6 +1,6 @@
 /*
 ** Event-context records: a fixed pool claimed lock-free, the heap beyond it. A pool record's in-use word goes
-** 0 -> 1 at claim and 1 -> 0 at eventcontext_release, both by compare-and-swap; nothing else of a record is shared.
+** 0 -> 1 at claim and 1 -> 0 at release, both by compare-and-swap; nothing else of a record is shared.
 */
 #include "kernel/services/eventcontext.h"
 

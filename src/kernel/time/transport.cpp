@@ -562,7 +562,7 @@ double itm_getfuturems(t_itm *x, double p)
     return now_for(x) + (p - itm_getticks(x)) * x->it_mspertick;
 }
 
-/* ---------------------------------------------------------------- poking and transport_running */
+/* ---------------------------------------------------------------- poking and running */
 
 void itm_poke(t_itm *x, double p)
 {

@@ -1,7 +1,7 @@
 /*
 ** Box groups: the group object, the patcher's group list, the group operations the view and the editing
 ** controller call, the "boxgroups" entry of the patcher dictionary and the log of groups made by a paste.
-** Invariants: a group's box list jboxgroup_holds each box once; indexes are 1..n in list order after every removal of
+** Invariants: a group's box list holds each box once; indexes are 1..n in list order after every removal of
 ** a group; outlines are made and deleted only here and through the outline seam. Main thread only.
 */
 #include "patcher/groups/jboxgroup.h"
@@ -649,7 +649,7 @@ long jboxgroup_freegroup_withboxes(t_jpatcher *x, object *, long argc, atom *arg
     auto *c = reinterpret_cast<t_jpatchercontroller *>(x->p_controller);
     // One edit per group the boxes touch, planned before any runs (each changes the groups under the next):
     // a group the removal dissolves is deleted with all its members, so that its undo can make it again (the
-    // boxes going alone may be too few for a group); any other group loses the given boxes it jboxgroup_holds, an edit
+    // boxes going alone may be too few for a group); any other group loses the given boxes it holds, an edit
     // whose undo appends them again. Two or more edits make one undo step.
     struct edit {
         bool dissolve;

@@ -1,6 +1,6 @@
 /*
 ** Showing, hiding, activating and closing a patcher view, and the window requests a view passes on. The
-** patcher's count of visible patcherview_vis_views moves by one with each change of the view's "visible" state (atomic
+** patcher's count of visible views moves by one with each change of the view's "visible" state (atomic
 ** adds: other threads read it). Invariants: a view adds to the count at most once while visible and takes
 ** it back once when hidden; a view marked freeing never runs the activation pass; closing frees the view
 ** (or its patcher, which frees the view) last, and touches nothing of it afterwards. Main thread only.
