@@ -30,6 +30,8 @@ EXTERN_C = re.compile(r"extern\s*$")  # `extern "C" {` once the literal is strip
 FUNCTION = re.compile(r"(~?[A-Za-z_]\w*)\s*\(((?:[^()]|\((?:[^()]|\([^()]*\))*\))*)\)"
                       r"(?:\s*(?:const|noexcept(?:\s*\([^()]*\))?|override|final|->\s*[^{;=]+))*\s*$")
 NOT_FUNCTION = re.compile(r"\b(class|struct|union|enum|typedef|using|operator)\b|=|\bif\s*\(|\bwhile\s*\(")
+# Names a library finds by argument-dependent lookup, overloaded on purpose, one per type it prints.
+BY_DESIGN = {"PrintTo"}
 KEYWORDS = {"if", "for", "while", "switch", "return", "sizeof", "decltype", "catch", "alignas", "static_assert"}
 
 
@@ -140,7 +142,7 @@ def internal_functions(path):
                     if fn and fn.group(1) not in KEYWORDS and not NOT_FUNCTION.search(prefix) \
                             and "::" not in prefix[-2:] and not prefix.rstrip().endswith(("::", ".", "->")):
                         internal = "anon" in stack or re.search(r"\bstatic\b", prefix) is not None
-                        if internal and prefix.strip():
+                        if internal and prefix.strip() and fn.group(1) not in BY_DESIGN:
                             found.setdefault(fn.group(1), set()).add(normalise(fn.group(2)))
             stack.append(kind)
             start = m.end()

@@ -46,7 +46,7 @@ object *object_of(const char *classname)
     return (object *)object_alloc(c);
 }
 
-std::string str(t_dictionary *d, const char *key)
+std::string snippets_str(t_dictionary *d, const char *key)
 {
     const char *v = nullptr;
     return dictionary_getstring(d, gensym(key), &v) == 0 && v ? v : "(none)";
@@ -162,12 +162,12 @@ TEST(Snippets, InformationListsEachClassOnceWithTheSpanCountAndPlaceholderPictur
     std::vector<atom> av = snippet_box_atoms(boxes);
     t_dictionary *info = dictionary_new();
     EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, info, (long)av.size(), av.data()), 0);
-    EXPECT_EQ(str(info, "name"), "Untitled Snippet (from song.plixpat)");
-    EXPECT_EQ(str(info, "objects"), "snipa, snipb");
-    EXPECT_EQ(str(info, "description"), "120 x 95, containing 3 objects");
-    EXPECT_EQ(str(info, "tags"), "");
+    EXPECT_EQ(snippets_str(info, "name"), "Untitled Snippet (from song.plixpat)");
+    EXPECT_EQ(snippets_str(info, "objects"), "snipa, snipb");
+    EXPECT_EQ(snippets_str(info, "description"), "120 x 95, containing 3 objects");
+    EXPECT_EQ(snippets_str(info, "tags"), "");
     EXPECT_FALSE(dictionary_hasentry(info, gensym("type")));
-    const std::string image = str(info, "image");
+    const std::string image = snippets_str(info, "image");
     t_jsurface *pic = jgraphics_image_surface_create_from_base64(image.c_str(), image.size());
     ASSERT_NE(pic, nullptr) << "the placeholder is a picture";
     EXPECT_EQ(jgraphics_image_surface_get_width(pic), 256);
@@ -179,9 +179,9 @@ TEST(Snippets, InformationListsEachClassOnceWithTheSpanCountAndPlaceholderPictur
     dictionary_appendstring(kept, gensym("name"), "mine");
     dictionary_appendstring(kept, gensym("tags"), "chosen");
     EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, kept, 1, av.data()), 0);
-    EXPECT_EQ(str(kept, "name"), "mine");
-    EXPECT_EQ(str(kept, "tags"), "chosen");
-    EXPECT_EQ(str(kept, "description"), "50 x 20, containing 1 object");
+    EXPECT_EQ(snippets_str(kept, "name"), "mine");
+    EXPECT_EQ(snippets_str(kept, "tags"), "chosen");
+    EXPECT_EQ(snippets_str(kept, "description"), "50 x 20, containing 1 object");
     object_free(kept);
     object_free(info);
     object_free(p);
@@ -214,8 +214,8 @@ TEST(Snippets, TagsFollowTheKindsOfTheClassesAndTheTypeTheNamespace)
         PostCapture cap;
         jpatcher_getsnippetinfo(p, nullptr, info, 0, nullptr);
         EXPECT_EQ(cap.text(), k.posted);
-        EXPECT_EQ(str(info, "tags"), k.tags);
-        EXPECT_EQ(str(info, "type"), k.type ? k.type : "(none)");
+        EXPECT_EQ(snippets_str(info, "tags"), k.tags);
+        EXPECT_EQ(snippets_str(info, "type"), k.type ? k.type : "(none)");
         object_free(info);
         object_free(p);
     }
@@ -399,8 +399,8 @@ TEST(Snippets, SavingWritesTheBoxesWithTheirInformationOrSaysWhyNot)
     t_dictionary *pd = nullptr, *info = nullptr;
     ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), (object **)&pd), 0);
     ASSERT_EQ(dictionary_getdictionary(pd, gensym("snippetinfo"), (object **)&info), 0);
-    EXPECT_EQ(str(info, "name"), "my pair");
-    EXPECT_EQ(str(info, "objects"), "snipa, snipb");
+    EXPECT_EQ(snippets_str(info, "name"), "my pair");
+    EXPECT_EQ(snippets_str(info, "objects"), "snipa, snipb");
     object_free(saved);
     // The saved file fits a patcher and drops into it.
     t_jpatcher *into = test_patcher_new();
