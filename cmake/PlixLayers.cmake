@@ -56,8 +56,8 @@ set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_fil
   plix_shell)
 # Sources a batch holds: a larger batch reads the shared headers fewer times. scripts/unity_check.py finds the
 # names two sources of a target both define; it cannot see a same-named overload of one source that takes the
-# calls of another (only a whole compile's unused-function warning may), so another size is built and its
-# suites run before it is used.
+# calls of another (only a whole compile's unused-function warning may); scripts/unity_overloads.py lists such
+# pairs from the sources' text. Another size is built and its suites run before it is used.
 set(PLIX_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one unity batch (PLIX_UNITY)")
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
