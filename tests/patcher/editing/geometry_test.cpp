@@ -71,7 +71,7 @@ bool same(const t_rect &a, const t_rect &b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-std::string rect_text(const t_rect &r)
+std::string geometry_text(const t_rect &r)
 {
     return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
            std::to_string(r.height);
@@ -104,13 +104,13 @@ TEST_F(GeometryTest, SettingARectangleIsOneStepThatUndoesAndRedoesExactly)
         const t_rect to = {33.5, 44.25, 60, 30};
         atom a = k.name(b);
         EXPECT_EQ(jpatchercontroller_setboxrect(c, 1, &a, k.which, &to), 0) << k.what;
-        EXPECT_TRUE(same(box_rect(b, k.which), to)) << k.what << ": " << rect_text(box_rect(b, k.which));
+        EXPECT_TRUE(same(box_rect(b, k.which), to)) << k.what << ": " << geometry_text(box_rect(b, k.which));
         EXPECT_EQ(steps(), n + 1) << k.what;
         EXPECT_STREQ(jpatchercontroller_topundoname(c), "setboxrect") << k.what;
         jpatchercontroller_undo(c);
-        EXPECT_TRUE(same(box_rect(b, k.which), before)) << k.what << ": " << rect_text(box_rect(b, k.which));
+        EXPECT_TRUE(same(box_rect(b, k.which), before)) << k.what << ": " << geometry_text(box_rect(b, k.which));
         jpatchercontroller_redo(c);
-        EXPECT_TRUE(same(box_rect(b, k.which), to)) << k.what << ": " << rect_text(box_rect(b, k.which));
+        EXPECT_TRUE(same(box_rect(b, k.which), to)) << k.what << ": " << geometry_text(box_rect(b, k.which));
         later();
     }
 }
@@ -132,11 +132,11 @@ TEST_F(GeometryTest, TwoChangesOfOneRectangleInOneStepKeepTheFirstOldAndTheLastN
     EXPECT_EQ(linklist_getsize(cmd->c_undo), 2);
     EXPECT_EQ(linklist_getsize(cmd->c_do), 2);
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << rect_text(box_rect(b));
-    EXPECT_TRUE(same(box_rect(other), t_rect{100, 20, 40, 20})) << rect_text(box_rect(other));
+    EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << geometry_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(other), t_rect{100, 20, 40, 20})) << geometry_text(box_rect(other));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(box_rect(b), r2)) << rect_text(box_rect(b));
-    EXPECT_TRUE(same(box_rect(other), r3)) << rect_text(box_rect(other));
+    EXPECT_TRUE(same(box_rect(b), r2)) << geometry_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(other), r3)) << geometry_text(box_rect(other));
 }
 
 TEST_F(GeometryTest, SameNamedMovesSoonAfterEachOtherUndoAsOne)
@@ -149,9 +149,9 @@ TEST_F(GeometryTest, SameNamedMovesSoonAfterEachOtherUndoAsOne)
     jpatchercontroller_setboxrect(c, 1, &a, PR(), &r2);
     EXPECT_EQ(steps(), 1);
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << rect_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << geometry_text(box_rect(b));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(box_rect(b), r2)) << rect_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(b), r2)) << geometry_text(box_rect(b));
 }
 
 TEST_F(GeometryTest, MalformedRectangleMessagesChangeNothing)
@@ -234,9 +234,9 @@ TEST_F(GeometryTest, FinishingAMouseMoveRecordsTheRectangleFromBeforeAndNow)
     EXPECT_EQ(jpatchercontroller_finishmoveorsizebox(c, b, PR(), &mid, 0), 0);
     jpatchercontroller_endtransaction(c);
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(box_rect(b), before)) << rect_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(b), before)) << geometry_text(box_rect(b));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(box_rect(b), t_rect{80, 90, 50, 25})) << rect_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(b), t_rect{80, 90, 50, 25})) << geometry_text(box_rect(b));
 }
 
 TEST_F(GeometryTest, MovingBoxesForwardsToThePatcherAndRecordsNothing)
@@ -244,8 +244,8 @@ TEST_F(GeometryTest, MovingBoxesForwardsToThePatcherAndRecordsNothing)
     t_jbox *a = box(10, 20, 40, 20), *b = box(100, 20, 40, 20);
     atom av[2] = {obj(a), obj(b)};
     EXPECT_EQ(jpatchercontroller_moveboxes(c, 2, av, PR(), 5, -3), 0);
-    EXPECT_TRUE(same(box_rect(a), t_rect{15, 17, 40, 20})) << rect_text(box_rect(a));
-    EXPECT_TRUE(same(box_rect(b), t_rect{105, 17, 40, 20})) << rect_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(a), t_rect{15, 17, 40, 20})) << geometry_text(box_rect(a));
+    EXPECT_TRUE(same(box_rect(b), t_rect{105, 17, 40, 20})) << geometry_text(box_rect(b));
     EXPECT_EQ(steps(), 0);
     EXPECT_EQ(jpatchercontroller_sizeboxes_imp(c, gensym("sizeboxes"), 2, av), -1);
 }
@@ -413,7 +413,7 @@ TEST_F(GeometryTest, LiningUpConnectionsPutsOutletAboveInlet)
     EXPECT_NE(box_rect(b).x, before[1].x);
     EXPECT_NE(box_rect(f).x, before[4].x);
     for (size_t i : {0, 2, 3, 5})
-        EXPECT_TRUE(same(box_rect(all[i]), before[i])) << "box " << i << ": " << rect_text(box_rect(all[i]));
+        EXPECT_TRUE(same(box_rect(all[i]), before[i])) << "box " << i << ": " << geometry_text(box_rect(all[i]));
     EXPECT_EQ(box_rect(b).y, before[1].y);   // only x changes
     jpatchercontroller_undo(c);
     for (size_t i = 0; i < all.size(); i++)
@@ -544,15 +544,15 @@ TEST_F(GeometryTest, FittingWidthsUndoesBothRectangles)
     atom_setsym(&av[0], PR());
     EXPECT_EQ(jpatchercontroller_fixwidth_imp(c, gensym("fixwidth"), 2, av.data()), 0);
     const t_rect pr2 = box_rect(b, PR()), pres2 = box_rect(b, PRES());
-    ASSERT_FALSE(same(pr2, pr)) << rect_text(pr2);
-    ASSERT_FALSE(same(pres2, pres)) << rect_text(pres2);
+    ASSERT_FALSE(same(pr2, pr)) << geometry_text(pr2);
+    ASSERT_FALSE(same(pres2, pres)) << geometry_text(pres2);
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "fixwidth");
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(box_rect(b, PR()), pr)) << rect_text(box_rect(b, PR()));
-    EXPECT_TRUE(same(box_rect(b, PRES()), pres)) << rect_text(box_rect(b, PRES()));
+    EXPECT_TRUE(same(box_rect(b, PR()), pr)) << geometry_text(box_rect(b, PR()));
+    EXPECT_TRUE(same(box_rect(b, PRES()), pres)) << geometry_text(box_rect(b, PRES()));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(box_rect(b, PR()), pr2)) << rect_text(box_rect(b, PR()));
-    EXPECT_TRUE(same(box_rect(b, PRES()), pres2)) << rect_text(box_rect(b, PRES()));
+    EXPECT_TRUE(same(box_rect(b, PR()), pr2)) << geometry_text(box_rect(b, PR()));
+    EXPECT_TRUE(same(box_rect(b, PRES()), pres2)) << geometry_text(box_rect(b, PRES()));
 }
 
 } // namespace geometry_test
