@@ -237,8 +237,9 @@ run_suite() {
   return $rc
 }
 
-# The sanitized trees are clang's and optimise less (-O1): the tools find the same faults, and the trees build
-# much faster. The sanitized tree builds only what its suite and the fuzz smoke run; the thread-sanitized
+# The sanitized trees are clang's and optimise less (-O1), their test code and the thread-sanitized tree's GUI
+# library not at all (tests/CMakeLists.txt, cmake/PlixJuce.cmake): the tools find the same faults, and the
+# trees build much faster. The sanitized tree builds only what its suite and the fuzz smoke run; the thread-sanitized
 # tree builds only the threaded suites (tests/CMakeLists.txt) and the application, which links what the
 # suites compiled and is run by hand (scripts/tsan_app.sh). The two share the compiler cache, not objects.
 # The thread-sanitized tree compiles the GUI library itself: text is measured off the main thread with the

@@ -178,8 +178,10 @@ target_compile_definitions(plix_juce
   INTERFACE $<TARGET_PROPERTY:plix_juce,COMPILE_DEFINITIONS>)
 target_include_directories(plix_juce
   INTERFACE $<TARGET_PROPERTY:plix_juce,INCLUDE_DIRECTORIES>)
-# The library's own code is not ours to warn about.
-target_compile_options(plix_juce PRIVATE -w)
+# The library's own code is not ours to warn about. The thread-sanitized tree compiles it unoptimised: the
+# sanitizer sees every access all the same, the library's sources then compile in well under half the time,
+# and the threaded suites spend little of their time in it.
+target_compile_options(plix_juce PRIVATE -w $<$<BOOL:${PLIX_TSAN}>:-O0>)
 # URL streams go through libcurl (HTTP and HTTPS with the system's TLS). Only the core module's own source
 # reads JUCE_USE_CURL, no header does, so the setting is that one source's: the definitions every other
 # source compiles with stay as they are.

@@ -54,7 +54,11 @@ set(PLIX_UNITY_LAYERS plix_platform plix_kernel plix_data plix_graphics plix_fil
   plix_app plix_console plix_params plix_ui_services plix_ui_patcherview plix_ui_dataview plix_ui_windows
   plix_ui_codeeditor plix_ui_interface
   plix_shell)
-set(PLIX_UNITY_BATCH 8)
+# Sources a batch holds: a larger batch reads the shared headers fewer times. scripts/unity_check.py finds the
+# names two sources of a target both define; it cannot see a same-named overload of one source that takes the
+# calls of another (only a whole compile's unused-function warning may); scripts/unity_overloads.py lists such
+# pairs from the sources' text. Another size is built and its suites run before it is used.
+set(PLIX_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one unity batch (PLIX_UNITY)")
 
 set(_plix_layercheck_main "${PROJECT_BINARY_DIR}/layercheck_main.c")
 file(CONFIGURE OUTPUT "${_plix_layercheck_main}"

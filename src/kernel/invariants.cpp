@@ -12,7 +12,7 @@ std::atomic<t_atom_long> s_runs[PLIX_CHECK_KINDS];
 
 // Per thread, so concurrent changes of different containers do not contend on one counter.
 thread_local uint64_t t_tick = 0;
-thread_local long t_held = 0;   // holds taken on this thread and not let go
+thread_local long t_check_holds = 0;   // holds taken on this thread and not let go
 
 } // namespace
 
@@ -22,7 +22,7 @@ long plix_invariants_on(void) { return PLIX_INVARIANTS ? 1 : 0; }
 
 long plix_invariants_due(t_plix_check kind, t_atom_long size)
 {
-    if (t_held > 0)
+    if (t_check_holds > 0)
         return 0;
     if (size > PLIX_INVARIANTS_FULL && ++t_tick % (uint64_t)(size / PLIX_INVARIANTS_FULL + 1) != 0)
         return 0;
@@ -33,9 +33,9 @@ long plix_invariants_due(t_plix_check kind, t_atom_long size)
 
 void plix_invariants_hold(long on)
 {
-    t_held += on ? 1 : -1;
-    if (t_held < 0)
-        t_held = 0;
+    t_check_holds += on ? 1 : -1;
+    if (t_check_holds < 0)
+        t_check_holds = 0;
 }
 
 t_atom_long plix_invariants_runs(t_plix_check kind)

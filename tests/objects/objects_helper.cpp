@@ -65,8 +65,8 @@ void rec_add(t_testrec *x, const char *sel, long ac, const atom *av)
     rec_log().push_back(line);
 }
 
-void rec_bang(t_testrec *x) { rec_add(x, "bang", 0, nullptr); }
-void rec_int(t_testrec *x, t_atom_long n)
+void objects_helper_rec_bang(t_testrec *x) { rec_add(x, "bang", 0, nullptr); }
+void objects_helper_rec_int(t_testrec *x, t_atom_long n)
 {
     atom a;
     atom_setlong(&a, n);
@@ -93,8 +93,8 @@ void rec_setup()
     if (s_rec_class)
         return;
     plixclass *c = class_new("testrec", PLIX_METHOD(rec_new), nullptr, (long)sizeof(t_testrec), nullptr, A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(rec_bang), "bang", 0);
-    class_addmethod(c, PLIX_METHOD(rec_int), "int", A_LONG, 0);
+    class_addmethod(c, PLIX_METHOD(objects_helper_rec_bang), "bang", 0);
+    class_addmethod(c, PLIX_METHOD(objects_helper_rec_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(rec_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(rec_anything), "list", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(rec_anything), "anything", A_GIMME, 0);

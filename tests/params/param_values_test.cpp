@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string text_of(t_param_object *p, double linear)
+std::string param_values_text_of(t_param_object *p, double linear)
 {
     char buf[PARAM_TEXT_SIZE] = "<untouched>";
     if (param_object_parameter_valuetostring(p, buf, sizeof buf, linear) != 0)
@@ -175,7 +175,7 @@ TEST(ParamValues, ValueTextsAndEditStringsInEveryUnitStyle)
     for (const TextCase &c : cases) {
         ParamFixtureRecord r(c.type, c.lo, c.hi, c.style);
         ASSERT_NE(r.p, nullptr);
-        EXPECT_EQ(text_of(r.p, c.value), c.text) << "style " << c.style << " value " << c.value;
+        EXPECT_EQ(param_values_text_of(r.p, c.value), c.text) << "style " << c.style << " value " << c.value;
         EXPECT_EQ(edit_of(r.p, c.value), c.edit) << "style " << c.style << " value " << c.value;
     }
 }
@@ -184,9 +184,9 @@ TEST(ParamValues, EnumTextsAreTheItemsWhateverTheUnitStyle)
 {
     ParamFixtureRecord r(PARAM_TYPE_ENUM, 0, 0, PARAM_UNIT_HERTZ);
     ASSERT_EQ(param_set(r.p, "parameter_enum slow medium fast"), 0);
-    EXPECT_EQ(text_of(r.p, 0), "slow");
-    EXPECT_EQ(text_of(r.p, 1.4), "medium");
-    EXPECT_EQ(text_of(r.p, 2), "fast");
+    EXPECT_EQ(param_values_text_of(r.p, 0), "slow");
+    EXPECT_EQ(param_values_text_of(r.p, 1.4), "medium");
+    EXPECT_EQ(param_values_text_of(r.p, 2), "fast");
     EXPECT_EQ(edit_of(r.p, 2), "2");
 }
 
@@ -196,7 +196,7 @@ TEST(ParamValues, BlobAndFileHaveNoNumericTextAndSaySo)
         ParamFixtureRecord r(type, 0, 0, PARAM_UNIT_NATIVE);
         ASSERT_NE(r.p, nullptr);
         post_capture_begin();
-        EXPECT_EQ(text_of(r.p, 1), "<failed><untouched>");
+        EXPECT_EQ(param_values_text_of(r.p, 1), "<failed><untouched>");
         EXPECT_EQ(edit_of(r.p, 1), "<failed><untouched>");
         double v = 99;
         EXPECT_NE(param_object_parameter_stringtovalue(r.p, &v, "3"), 0);
@@ -345,7 +345,7 @@ TEST(ParamValues, EveryUnitStyleRoundTripsThroughItsText)
     for (const auto &c : cases) {
         ParamFixtureRecord r(c.type, c.lo, c.hi, c.style);
         ASSERT_NE(r.p, nullptr);
-        const std::string text = text_of(r.p, c.value);
+        const std::string text = param_values_text_of(r.p, c.value);
         double back = 1e9;
         EXPECT_EQ(param_object_parameter_stringtovalue(r.p, &back, text.c_str()), 0) << text;
         EXPECT_DOUBLE_EQ(back, c.value) << "style " << c.style << " text " << text;
@@ -406,7 +406,7 @@ TEST(ParamValues, CustomUnitsFillTheFormatsSlots)
         const std::string set = std::string("parameter_units \"") + c.units + "\"";
         ASSERT_EQ(param_set(r.p, set.c_str()), 0) << set;
         ASSERT_STREQ(r.p->units->s_name, c.units);
-        EXPECT_EQ(text_of(r.p, c.value), c.text) << c.units;
+        EXPECT_EQ(param_values_text_of(r.p, c.value), c.text) << c.units;
     }
     // A format whose output outgrows the text is cut, never overrun.
     ParamFixtureRecord r(PARAM_TYPE_FLOAT, 0, 100, PARAM_UNIT_CUSTOM);

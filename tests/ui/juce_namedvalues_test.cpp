@@ -20,7 +20,7 @@ size_t heldBytes(juce::NamedValueSet &set)
     return set.isEmpty() ? 0 : malloc_usable_size(const_cast<juce::NamedValueSet::NamedValue *>(set.begin()));
 }
 
-juce::Identifier nameOf(int i)
+juce::Identifier juceNamedvaluesNameOf(int i)
 {
     return juce::Identifier("name" + juce::String(i));
 }
@@ -32,17 +32,17 @@ TEST(NamedValues, AFewNamesHoldRoomForWhatTheyHoldOnly)
     for (int n = 1; n <= 4; n++) {
         juce::NamedValueSet set;
         for (int i = 0; i < n; i++)
-            set.set(nameOf(i), i);
+            set.set(juceNamedvaluesNameOf(i), i);
         SCOPED_TRACE(std::to_string(n) + " names");
         EXPECT_LT(heldBytes(set), kFirstGrowthBytes);
         // Within the allocator's rounding of exactly n entries.
         EXPECT_LE(heldBytes(set), static_cast<size_t>(n) * sizeof(juce::NamedValueSet::NamedValue) + 16);
         // Setting a name again, to the same or another value, keeps the array as it is.
         const size_t before = heldBytes(set);
-        set.set(nameOf(0), 99);
-        set.set(nameOf(0), juce::var(99));
+        set.set(juceNamedvaluesNameOf(0), 99);
+        set.set(juceNamedvaluesNameOf(0), juce::var(99));
         EXPECT_EQ(heldBytes(set), before);
-        EXPECT_EQ((int)set[nameOf(0)], 99);
+        EXPECT_EQ((int)set[juceNamedvaluesNameOf(0)], 99);
     }
 }
 
@@ -52,22 +52,22 @@ TEST(NamedValues, EveryValueAndItsOrderAreKeptAtAnySize)
     const juce::var text("text");
     for (int i = 0; i < 300; i++) {
         if (i % 2)
-            set.set(nameOf(i), i);
+            set.set(juceNamedvaluesNameOf(i), i);
         else
-            set.set(nameOf(i), juce::var(i));   // the other overload
+            set.set(juceNamedvaluesNameOf(i), juce::var(i));   // the other overload
     }
-    set.set(nameOf(7), text);
+    set.set(juceNamedvaluesNameOf(7), text);
     ASSERT_EQ(set.size(), 300);
     for (int i = 0; i < 300; i++) {
-        EXPECT_EQ(set.getName(i), nameOf(i));
+        EXPECT_EQ(set.getName(i), juceNamedvaluesNameOf(i));
         if (i != 7) {
             EXPECT_EQ((int)set.getValueAt(i), i);
         }
     }
-    EXPECT_EQ(set[nameOf(7)].toString(), "text");
-    EXPECT_TRUE(set.remove(nameOf(0)));
+    EXPECT_EQ(set[juceNamedvaluesNameOf(7)].toString(), "text");
+    EXPECT_TRUE(set.remove(juceNamedvaluesNameOf(0)));
     EXPECT_EQ(set.size(), 299);
-    EXPECT_EQ(set.getName(0), nameOf(1));
+    EXPECT_EQ(set.getName(0), juceNamedvaluesNameOf(1));
 }
 
 // A component given a property, as the patcher view gives its box, text field and cord components theirs.

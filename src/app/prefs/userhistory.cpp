@@ -44,7 +44,7 @@ void *entry_new(void)
     return nullptr;   // entries are made here only
 }
 
-void check(const KeyHistory &h)
+void userhistory_check(const KeyHistory &h)
 {
 #ifndef NDEBUG
     assert(h.entries.size() == h.byText.size());
@@ -134,7 +134,7 @@ void restore_key(t_dictionary *file, symbol *key)
             append_restored(h, e);
     }
     h.counter = n;
-    check(h);
+    userhistory_check(h);
 }
 
 void restore(void)
@@ -207,7 +207,7 @@ void userhistory_add(symbol *key, symbol *text, symbol *kind, symbol *othertext)
     h.byText[text] = h.entries.begin();
     while (h.entries.size() > USERHISTORY_MAXENTRIES)
         drop_oldest(h);
-    check(h);
+    userhistory_check(h);
 }
 
 void userhistory_search(symbol *key, const char *search, long *count, t_historyentry **entries)

@@ -164,7 +164,7 @@ ScalarKind resolve_plain(const std::string &s, t_atom_long *l, double *f)
 }
 
 /* Text as an atom: a symbol, or a string object when it is longer than a symbol may be. */
-bool text_atom(const std::string &s, atom *a)
+bool yaml_text_atom(const std::string &s, atom *a)
 {
     if (s.size() > SYMTAB_MAXNAME) {
         t_string *str = string_new(s.c_str());
@@ -288,7 +288,7 @@ struct Builder {
         case K_INT: a.a_type = A_LONG; break;
         case K_FLOAT: a.a_type = A_FLOAT; break;
         case K_TEXT:
-            if (!text_atom(s, &a))
+            if (!yaml_text_atom(s, &a))
                 return fail("out of memory", e.start_mark);
             break;
         }

@@ -269,7 +269,7 @@ void answer_array(atom *rv, std::vector<atom> &values)
         atom_setobj(rv, a);
 }
 
-bool write_bytes(t_obfile *x, const void *p, t_ptr_size n)
+bool obfile_write_bytes(t_obfile *x, const void *p, t_ptr_size n)
 {
     t_ptr_size done = n;
     return sysfile_write(x->fh, &done, p) == 0 && done == n;
@@ -510,7 +510,7 @@ t_plixerr obfile_writeline(t_obfile *x, symbol *, long ac, atom *av, atom *rv)
         sysfile_write(x->fh, &n, s);
         written = static_cast<t_atom_long>(n);
     }
-    write_bytes(x, brk, std::strlen(brk));
+    obfile_write_bytes(x, brk, std::strlen(brk));
     atom_setlong(rv, written);
     return PLIX_ERR_NONE;
 }

@@ -115,7 +115,7 @@ symbol **to_array(t_linklist *list, long n)
     return a;
 }
 
-void check_entry(t_nametab_entry *e)
+void objectnames_check_entry(t_nametab_entry *e)
 {
     (void)e;
 #ifndef NDEBUG
@@ -166,7 +166,7 @@ void nametab_add(symbol *objectname, symbol *filename, symbol *helpname, long va
     hashtab_storeflags(s_byname, objectname, reinterpret_cast<object *>(e), OBJ_FLAG_DATA);
     if (!isempty(helpname))
         hashtab_storesym(s_byhelp, helpname, filename);
-    check_entry(e);
+    objectnames_check_entry(e);
 }
 
 void nametab_objectfile(object *app, symbol *s, long ac, atom *av)

@@ -48,7 +48,7 @@ enum { TL_EXTERNALS = 2, TL_PATCHERS = 1, TL_COLLECTIVES = 4, TL_DEVICES = 8, TL
        TL_CODEGEN = 0x20, TL_SNIPPETS = 0x40 };
 constexpr short kTypeListMax = 16;
 
-short typelist(long flags, t_fourcc *out)
+short fileload_typelist(long flags, t_fourcc *out)
 {
     short n = 0;
     if (flags & TL_EXTERNALS)
@@ -75,7 +75,7 @@ short typelist(long flags, t_fourcc *out)
 bool is_listed_external(t_fourcc type)
 {
     t_fourcc list[kTypeListMax];
-    short n = typelist(TL_EXTERNALS, list);
+    short n = fileload_typelist(TL_EXTERNALS, list);
     for (short i = 0; i < n; i++)
         if (list[i] == type)
             return true;
@@ -93,7 +93,7 @@ long opened(const char *name, short path, t_fourcc type)
     return g_files_loadbangseams.opened_load(name, path, type);
 }
 
-void *open_collective(const char *name, short path, short ac, atom *av)
+void *fileload_open_collective(const char *name, short path, short ac, atom *av)
 {
     return g_files_documentseams.xpcoll_open(name, path, 1, ac, av);
 }
@@ -230,7 +230,7 @@ void *intload_type(const char *name, short path, t_fourcc type, long ignored, sh
 void *intload(const char *name, short path, long ignored, short ac, atom *av, long edit)
 {
     t_fourcc list[kTypeListMax];
-    short n = typelist(TL_PATCHERS, list);
+    short n = fileload_typelist(TL_PATCHERS, list);
     t_fileinfo info = {};
     if (path_extendedfileinfo(name, path, &info, list, n, 1))
         return nullptr;
@@ -272,7 +272,7 @@ void *nameload_unique(const char *name, short ac, atom *av, long show, long uniq
     if (!copy_name(found, sizeof found, name))
         return nullptr;
     t_fourcc list[kTypeListMax];
-    short n = typelist(TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
+    short n = fileload_typelist(TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
     short path = 0;
     t_fourcc type = 0;
     if (locatefile_extended(found, &path, &type, list, n))
@@ -291,7 +291,7 @@ void *stringload_unique(const char *name, long unique)
     if (!copy_name(found, sizeof found, name))
         return nullptr;
     t_fourcc list[kTypeListMax];
-    short n = typelist(TL_PATCHERS, list);
+    short n = fileload_typelist(TL_PATCHERS, list);
     short path = 0;
     t_fourcc type = 0;
     if (locatefile_extended(found, &path, &type, list, n))
@@ -327,7 +327,7 @@ short dropload_withoutcome(const char *name, short path, dropload_outcome *out)
     out->type = 0;
     out->patcher = nullptr;
     t_fourcc list[kTypeListMax];
-    short n = typelist(TL_EXTERNALS | TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
+    short n = fileload_typelist(TL_EXTERNALS | TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
     t_fileinfo info = {};
     if (!name || path_extendedfileinfo(name, path, &info, list, n, 1))
         return 0;
@@ -341,7 +341,7 @@ short dropload_withoutcome(const char *name, short path, dropload_outcome *out)
         atom hashes[LOADER_ARGCOUNT];
         crosshatch(hashes);
         path_setdefault(path, 0);
-        open_collective(name, path, LOADER_ARGCOUNT, hashes);
+        fileload_open_collective(name, path, LOADER_ARGCOUNT, hashes);
         return 1;
     }
     if (is_listed_external(type)) {
@@ -395,7 +395,7 @@ void *menuload_doload(const char *name, short path, t_fourcc dialogtype, t_fourc
     } else if (filetype == kZippedProject) {
         g_files_documentseams.project_unpack(name, path);
     } else if (filetype == kCollectiveOld || filetype == TYPE_COLLECTIVE) {
-        open_collective(name, path, 0, nullptr);
+        fileload_open_collective(name, path, 0, nullptr);
     } else {
         atom hashes[LOADER_ARGCOUNT];
         crosshatch(hashes);
@@ -408,7 +408,7 @@ void *menuload_doload(const char *name, short path, t_fourcc dialogtype, t_fourc
 void menuload(void)
 {
     t_fourcc list[kTypeListMax];
-    short n = typelist(TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
+    short n = fileload_typelist(TL_PATCHERS | TL_COLLECTIVES | TL_DEVICES | TL_SNIPPETS, list);
     char name[MAX_PATH_CHARS] = "";
     short path = 0;
     t_fourcc dialogtype = 0;

@@ -47,7 +47,7 @@ bool plain_name(const char *name)
     return platform_files_checkname(name, "file name") == 0;
 }
 
-std::string native_of(const t_pathobject &p)
+std::string fileops_native_of(const t_pathobject &p)
 {
     return paths_fsref_native(&p.p_ref);
 }
@@ -191,7 +191,7 @@ short pathobject_createfile_imp(t_pathobject *p, const char *name, t_filehandle 
     *fh = nullptr;
     if (!plain_name(name))
         return PLATFORM_FILE_BADNAME;
-    std::string folder = native_of(*p);
+    std::string folder = fileops_native_of(*p);
     if (folder.empty())
         return PLATFORM_FILE_NOTFOUND;
     std::string target = join(folder, name);
@@ -281,7 +281,7 @@ short pathobject_createfolder(t_pathobject *parent, const char *name, t_pathobje
 {
     if (!parent || !plain_name(name))
         return PLATFORM_FILE_BADNAME;
-    std::string folder = native_of(*parent);
+    std::string folder = fileops_native_of(*parent);
     if (folder.empty())
         return PLATFORM_FILE_NOTFOUND;
     std::string target = join(folder, name);
@@ -344,7 +344,7 @@ short path_do_copyfolder(short srcpath, short dstpath, const char *name, long re
     for (long i = 0; excluded && i < nexcluded; i++)
         if (excluded[i])
             skip.push_back(excluded[i]);
-    std::string from = native_of(src), to = join(native_of(dst), name);
+    std::string from = fileops_native_of(src), to = join(fileops_native_of(dst), name);
     // A copy into itself would grow without end (and, replacing, would take the source with it).
     if (platform_folder_within(to.c_str(), from.c_str())) {
         error("%s: can't copy a folder into itself (%s)", name, from.c_str());
@@ -420,7 +420,7 @@ short path_deletefolder(short path, const char *name)
     t_pathobject parent;
     if (path > 0 || !plain_name(name) || path_getrecord(path, &parent))
         return -1;
-    std::string target = join(native_of(parent), name);
+    std::string target = join(fileops_native_of(parent), name);
     struct stat st;
     if (!entry_status(target, &st) || !S_ISDIR(st.st_mode))
         return -1; // nothing there, or a file or link: never followed into its target
@@ -439,7 +439,7 @@ short path_copyfile(short srcpath, const char *srcname, short dstpath, const cha
         dstname = sfile.c_str();
     if (dstpath > 0 || !plain_name(dstname) || path_getrecord(dstpath, &dfolder))
         return -1;
-    std::string from = join(native_of(sfolder), sfile.c_str()), to = join(native_of(dfolder), dstname);
+    std::string from = join(fileops_native_of(sfolder), sfile.c_str()), to = join(fileops_native_of(dfolder), dstname);
     if (from == to)
         return 0;
     return platform_files_copyfile(from.c_str(), to.c_str()) ? -1 : 0;
@@ -455,7 +455,7 @@ short path_movefile(short srcpath, const char *srcname, short dstpath, const cha
         dstname = sfile.c_str();
     if (dstpath > 0 || !plain_name(dstname) || path_getrecord(dstpath, &dfolder))
         return -1;
-    std::string from = join(native_of(sfolder), sfile.c_str()), to = join(native_of(dfolder), dstname);
+    std::string from = join(fileops_native_of(sfolder), sfile.c_str()), to = join(fileops_native_of(dfolder), dstname);
     struct stat st;
     if (!entry_status(from, &st) || S_ISDIR(st.st_mode))
         return -1;
@@ -468,7 +468,7 @@ short path_renamefile(const char *name, short path, const char *newname)
     std::string file;
     if (!locate(path, name, &folder, &file, true) || !plain_name(newname))
         return -1;
-    std::string from = join(native_of(folder), file.c_str()), to = join(native_of(folder), newname);
+    std::string from = join(fileops_native_of(folder), file.c_str()), to = join(fileops_native_of(folder), newname);
     if (from == to)
         return 0;
     return platform_files_renamefile(from.c_str(), to.c_str()) ? -1 : 0;
@@ -480,7 +480,7 @@ short path_deletefile(const char *name, short path)
     std::string file;
     if (!locate(path, name, &folder, &file, false))
         return -1;
-    std::string target = join(native_of(folder), file.c_str());
+    std::string target = join(fileops_native_of(folder), file.c_str());
     struct stat st;
     if (!entry_status(target, &st) || S_ISDIR(st.st_mode))
         return -1;

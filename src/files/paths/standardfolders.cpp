@@ -57,7 +57,7 @@ short id_of(const std::string &native)
     return pathobject_genpath_dir(&p);
 }
 
-std::string native_of(short id)
+std::string standardfolders_native_of(short id)
 {
     t_pathobject p;
     if (!id || path_getrecord(id, &p))
@@ -114,12 +114,12 @@ bool paths_specialfolder_native(int kind, std::string *out)
             std::lock_guard<std::mutex> hold(g_folders_lock);
             id = g_support_id;
         }
-        s = id ? native_of(id) : find_support();
+        s = id ? standardfolders_native_of(id) : find_support();
         break;
     }
     case PATH_TYPE_DESKTOP: s = platform_files_userdir("DESKTOP", "Desktop"); break;
     case PATH_TYPE_TILDE: s = platform_files_home(); break;
-    case PATH_TYPE_TEMPFOLDER: s = native_of(path_tempfolder()); break;
+    case PATH_TYPE_TEMPFOLDER: s = standardfolders_native_of(path_tempfolder()); break;
     case PATH_TYPE_USERMAX: s = documents_folder() + "/" + k_product; break;
     case PATHS_PREFS_FOLDER:
         s = platform_files_confighome();
@@ -163,7 +163,7 @@ short path_getapppath(void)
     const std::string folder = app_folder();
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (cached && native_of(cached) == folder)
+        if (cached && standardfolders_native_of(cached) == folder)
             return cached;
     }
     short id = id_of(folder);

@@ -70,7 +70,7 @@ bool is_patcher(void *x)
     return x && object_classname(x) == csym_jpatcher;
 }
 
-void copy_text(char *out, size_t size, const char *text)
+void newload_copy_text(char *out, size_t size, const char *text)
 {
     std::snprintf(out, size, "%s", text ? text : "");
 }
@@ -125,7 +125,7 @@ long plugins_class_load(symbol *name)
     char file[MAX_PATH_CHARS];
     char mapped[NAMETAB_FILENAME_SIZE];
     nametab_filename(mapped, name);
-    copy_text(file, sizeof file, mapped);
+    newload_copy_text(file, sizeof file, mapped);
     short path = 0;
     t_fourcc type = 0;
     if (locatefile_extended(file, &path, &type, kTypesExternalsAndPatchers, kCountExternalsAndPatchers) != 0)
@@ -207,7 +207,7 @@ void *extload(const char *filename, short path, symbol *classname, short ac, ato
         return x;
     if (std::strcmp(filename, classname->s_name) != 0) {
         char bare[MAX_PATH_CHARS];
-        copy_text(bare, sizeof bare, filename);
+        newload_copy_text(bare, sizeof bare, filename);
         fileformat_stripsuffix(bare, kTypesExternals, kCountExternals);
         x = auxtable_search(&found, gensym(bare), ac, av);
     }
@@ -244,7 +244,7 @@ void *newload_internal(symbol *name, short ac, atom *av, long setclass)
     }
 
     char file[MAX_PATH_CHARS];
-    copy_text(file, sizeof file, mapped);
+    newload_copy_text(file, sizeof file, mapped);
     t_fourcc presettype = 0;
     short presetpath = 0;
     loader_getpath(&presettype, &presetpath);

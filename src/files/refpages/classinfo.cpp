@@ -32,7 +32,7 @@ std::unordered_map<symbol *, t_dictionary *> &cache()
 short s_sourcepath = 0, s_destinationpath = 0, s_testpath = 0;
 
 /* The whole file, or false when it cannot be read or is longer than a page may be. */
-bool read_file(const char *fullpath, std::string &out)
+bool classinfo_read_file(const char *fullpath, std::string &out)
 {
     int32_t ref = 0;
     if (platform_fileio_open(fullpath, 1, &ref) != PLATFORM_FILE_NOERR)
@@ -65,7 +65,7 @@ t_dictionary *load(symbol *classname)
         return nullptr;
     char full[MAX_PATH_CHARS];
     std::string bytes;
-    if (path_toabsolutesystempath(path, found, full) != 0 || !read_file(full, bytes)) {
+    if (path_toabsolutesystempath(path, found, full) != 0 || !classinfo_read_file(full, bytes)) {
         object_error(nullptr, "reference page %s refused: %s", file.c_str(), "it cannot be read");
         return nullptr;
     }

@@ -31,7 +31,7 @@ const size_t k_cachename = 512; // the fast cache's name buffer
 std::atomic<long> g_collexclusive{0};
 std::atomic<long> g_completesearch{0};
 
-bool type_in(t_fourcc type, const t_fourcc *typelist, short count)
+bool locate_type_in(t_fourcc type, const t_fourcc *typelist, short count)
 {
     if (!typelist || count <= 0)
         return true;
@@ -96,7 +96,7 @@ bool complete(char *name, const t_fourcc *typelist, short count, Probe probe)
 
 // A file in a folder, as path_findfile describes; with follow, an alias is resolved and name receives the
 // target's name.
-short find_in(char *name, short folder, short *outpath, t_fourcc *outtype, const t_fourcc *typelist,
+short locate_find_in(char *name, short folder, short *outpath, t_fourcc *outtype, const t_fourcc *typelist,
               t_fourcc creator, short count, short follow)
 {
     t_fileinfo info;
@@ -116,7 +116,7 @@ short find_in(char *name, short folder, short *outpath, t_fourcc *outtype, const
     }
     if (creator && info.creator != creator)
         return -1;
-    if (!type_in(info.type, typelist, count))
+    if (!locate_type_in(info.type, typelist, count))
         return -1;
     *outpath = where;
     *outtype = info.type;
@@ -735,7 +735,7 @@ short path_searchpathname(char *name, short *outpath, t_fourcc *outtype, const t
         return -1;
     if (creator && info.creator != creator)
         return -1;
-    if (!type_in(info.type, typelist, count))
+    if (!locate_type_in(info.type, typelist, count))
         return -1;
     *outpath = where;
     *outtype = info.type;
@@ -750,7 +750,7 @@ short path_findfile(const char *name, short folder, short *outpath, t_fourcc *ou
         return -1;
     char buf[MAX_PATH_CHARS];
     set_name(buf, name);
-    return find_in(buf, folder, outpath, outtype, typelist, creator, count, followaliases);
+    return locate_find_in(buf, folder, outpath, outtype, typelist, creator, count, followaliases);
 }
 
 short path_searchfilelist(t_pathlink **list, char *name, short *outpath, t_fourcc *outtype,
@@ -760,7 +760,7 @@ short path_searchfilelist(t_pathlink **list, char *name, short *outpath, t_fourc
         return -1;
     search_listread hold;
     for (t_pathlink *n = *list; n; n = n->l_next)
-        if (!find_in(name, n->l_path, outpath, outtype, typelist, creator, count, followaliases))
+        if (!locate_find_in(name, n->l_path, outpath, outtype, typelist, creator, count, followaliases))
             return 0;
     return -1;
 }

@@ -38,7 +38,7 @@ void lower_ascii(char *s)
 }
 
 // The parent of a folder, or 0 when its name cannot be read, is empty or it has no parent.
-short parent_of(short path)
+short loosefiles_parent_of(short path)
 {
     char name[MAX_PATH_CHARS];
     short parent = 0;
@@ -93,7 +93,7 @@ long path_inpath(short path, short outer)
     for (int i = 0; i <= kMaxDepth; i++) {
         if (path == outer)
             return 1;
-        short parent = parent_of(path);
+        short parent = loosefiles_parent_of(path);
         if (!parent || parent == path)
             return 0;
         path = parent;
@@ -138,7 +138,7 @@ long path_inprojectfolder(short path)
     }
     if (path_inprojectfolder_test(path))
         return 1;
-    short parent = parent_of(path);
+    short parent = loosefiles_parent_of(path);
     return parent && parent != path && path_inprojectfolder_test(parent);
 }
 

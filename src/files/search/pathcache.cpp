@@ -93,7 +93,7 @@ bool always_skipped(const char *name)
     return name[0] == '.' || std::strcmp(name, "node_modules") == 0;
 }
 
-t_pathcache_folder_entry *folder_of(t_pathcache_fast *x, short path)
+t_pathcache_folder_entry *pathcache_folder_of(t_pathcache_fast *x, short path)
 {
     object *o = nullptr;
     if (!x->folders || hashtab_lookup(x->folders, path_key(path), &o) != 0)
@@ -300,7 +300,7 @@ long add_file(t_pathcache_fast *x, const char *name, short path, t_fourcc type, 
 
 // The disk check of one entry: 0 with the type refreshed (and *alias set for an alias), else -1 with the
 // entry marked stale.
-long check_entry(t_pathcache_file_entry *e, bool *alias)
+long pathcache_check_entry(t_pathcache_file_entry *e, bool *alias)
 {
     t_fileinfo info;
     if (path_extendedfileinfo(e->name->s_name, e->path, &info, nullptr, 0, 0) != 0) {
@@ -409,7 +409,7 @@ void check_unwatched(t_pathcache_fast *x)
     if (hashtab_getkeys(x->folders, &kc, &kv) != 0)
         return;
     for (long i = 0; i < kc; i++) {
-        t_pathcache_folder_entry *f = folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
+        t_pathcache_folder_entry *f = pathcache_folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
         if (!f || f->watched)
             continue;
         uint64_t date = 0;
@@ -509,7 +509,7 @@ t_pathcache_file_entry *find_exact(t_pathcache_fast *x, symbol *fullkey, bool *a
         t_pathcache_file_entry *e = named(x, fullkey);
         if (!e)
             return nullptr;
-        if (check_entry(e, alias) == 0)
+        if (pathcache_check_entry(e, alias) == 0)
             return e;
         if (e->folder) {
             object_free(e); // passes the key on
@@ -637,7 +637,7 @@ long pathcache_fast_addfolder_listed(t_pathcache_fast *x, short path, t_pathfold
     path_rewindfolder(pf);
     // A folder read again replaces its old entry; dropping that first keeps its files from counting as
     // duplicates of themselves.
-    if (folder_of(x, path))
+    if (pathcache_folder_of(x, path))
         hashtab_delete(x->folders, path_key(path));
     auto *f = static_cast<t_pathcache_folder_entry *>(object_alloc(s_folder_class));
     if (!f)
@@ -769,7 +769,7 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
         bool anystale = false, bestalias = false;
         for (t_pathcache_file_entry *e = b->first; e; e = e->bnext) {
             bool a = false;
-            if (check_entry(e, &a) != 0) {
+            if (pathcache_check_entry(e, &a) != 0) {
                 anystale = true;
                 continue;
             }
@@ -831,7 +831,7 @@ long pathcache_fast_containsfolder(t_pathcache_fast *x, short path)
 {
     if (!x || !main_thread())
         return 0;
-    return folder_of(x, path) ? 1 : 0;
+    return pathcache_folder_of(x, path) ? 1 : 0;
 }
 
 void pathcache_fast_post_duplicates(t_pathcache_fast *x, symbol *name)
@@ -918,7 +918,7 @@ void pathcache_fast_dump(t_pathcache_fast *x)
     if (hashtab_getkeys(x->folders, &kc, &kv) != 0)
         return;
     for (long i = 0; i < kc; i++) {
-        t_pathcache_folder_entry *f = folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
+        t_pathcache_folder_entry *f = pathcache_folder_of(x, short(reinterpret_cast<intptr_t>(kv[i])));
         if (!f)
             continue;
         char *sig = pathcache_folder_getsignature(f);

@@ -134,7 +134,7 @@ void unlink_node(t_pathlink **list, t_pathlink *node)
     sysmem_freeptr(node);
 }
 
-void free_list(t_pathlink **list)
+void pathlist_free_list(t_pathlink **list)
 {
     t_pathlink *head;
     {
@@ -275,7 +275,7 @@ void replace_default(short path, short recursive)
     path_build(&fresh, path, recursive);
     assert(!fresh || fresh->l_path == path);
     t_pathlink *old = swap_default(fresh);
-    free_list(&old);
+    pathlist_free_list(&old);
 }
 
 void ensure_slots()
@@ -340,10 +340,10 @@ void search_cache_free(void)
 void search_pathlist_reset(void)
 {
     search_cache_free();
-    free_list(&g_search);
-    free_list(&g_startup);
-    free_list(&g_help);
-    free_list(&g_support);
+    pathlist_free_list(&g_search);
+    pathlist_free_list(&g_startup);
+    pathlist_free_list(&g_help);
+    pathlist_free_list(&g_support);
     if (g_slots) {
         delete g_slots;
         g_slots = nullptr;
@@ -387,7 +387,7 @@ void search_default_pop(t_pathlink *saved)
 {
     assert(main_thread());
     t_pathlink *temp = swap_default(saved);
-    free_list(&temp);
+    pathlist_free_list(&temp);
 }
 
 void search_defaultlist_clear(void)
@@ -395,7 +395,7 @@ void search_defaultlist_clear(void)
     if (!main_thread())
         return;
     t_pathlink *old = swap_default(nullptr);
-    free_list(&old);
+    pathlist_free_list(&old);
 }
 
 extern "C" {
@@ -664,7 +664,7 @@ void path_restoredefault(short path)
     if (path == 0) {
         // Back to no default folder, which is what path_getdefault answered 0 for.
         t_pathlink *old = swap_default(nullptr);
-        free_list(&old);
+        pathlist_free_list(&old);
         return;
     }
     replace_default(path, 0);

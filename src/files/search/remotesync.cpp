@@ -204,7 +204,7 @@ void remoteplixpathsync_free(t_remoteplixpathsync *x)
         s_active = nullptr;
 }
 
-void add_attr(plixclass *c, const char *name, long flags, method get, method set, long offset)
+void remotesync_add_attr(plixclass *c, const char *name, long flags, method get, method set, long offset)
 {
     object *a = attr_offset_new(name, csym_symbol, flags, get, set, offset);
     assert(a);
@@ -234,9 +234,9 @@ void remoteplixpathsync_initclass(void)
     class_addmethod(c, PLIX_METHOD(remoteplixpathsync_removepath), "removepath", A_GIMMEBACK, 0);
     class_addmethod(c, PLIX_METHOD(remoteplixpathsync_getallpaths), "getallpaths", A_GIMMEBACK, 0);
     class_addmethod(c, PLIX_METHOD(remoteplixpathsync_addpaths), "addpaths", A_GIMMEBACK, 0);
-    add_attr(c, "localobjid", static_cast<long>(ATTRFLAG_NOUSERSET), PLIX_METHOD(localobjid_get),
+    remotesync_add_attr(c, "localobjid", static_cast<long>(ATTRFLAG_NOUSERSET), PLIX_METHOD(localobjid_get),
              PLIX_METHOD(localobjid_set), offsetof(t_remoteplixpathsync, localobjid));
-    add_attr(c, "remoteobjid", 0, PLIX_METHOD(remoteobjid_get), PLIX_METHOD(remoteobjid_set),
+    remotesync_add_attr(c, "remoteobjid", 0, PLIX_METHOD(remoteobjid_get), PLIX_METHOD(remoteobjid_set),
              offsetof(t_remoteplixpathsync, remoteobjid));
     class_register(csym_nobox, c);
     s_remotesync_class = c;

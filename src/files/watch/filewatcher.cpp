@@ -155,7 +155,7 @@ void make_watcher_class()
 } // namespace
 
 // Starts the notices of a watcher whose date is read: 0, or -1 (see filewatcher_start).
-static long start_watching(t_filewatcher *x);
+static long filewatcher_start_watching(t_filewatcher *x);
 
 extern "C" {
 
@@ -241,7 +241,7 @@ t_filewatcher *filewatcher_new_plainfile(object *owner, short path, const char *
     filewatcher_init();
     x->moddate = t_atom_long(moddate);
     if (path <= 0)
-        start_watching(x); // one that cannot start stays, not started, as filewatcher_start leaves it
+        filewatcher_start_watching(x); // one that cannot start stays, not started, as filewatcher_start leaves it
     return x;
 }
 
@@ -255,12 +255,12 @@ long filewatcher_start(t_filewatcher *x)
             return -1;
         x->moddate = t_atom_long(date);
     }
-    return start_watching(x);
+    return filewatcher_start_watching(x);
 }
 
 } // extern "C"
 
-static long start_watching(t_filewatcher *x)
+static long filewatcher_start_watching(t_filewatcher *x)
 {
     if (x->started)
         filewatcher_stop(x);

@@ -65,7 +65,7 @@ long write_file(const char *who, const char *filename, short path, const void *b
     return 0;
 }
 
-bool has_pixels(t_jsurface *s)
+bool image_has_pixels(t_jsurface *s)
 {
     juce::Image *img = jgraphics_image_from_surface(s);
     return img && img->isValid() && img->getWidth() > 0 && img->getHeight() > 0;
@@ -159,7 +159,7 @@ long jgraphics_image_file_supported(const char *filename)
 
 long jgraphics_image_surface_writepng(t_jsurface *surface, const char *filename, short path, long dpi)
 {
-    if (!has_pixels(surface))
+    if (!image_has_pixels(surface))
         return -1;
     juce::MemoryOutputStream out(32768);
     if (!juce::PNGImageFormat().writeImageToStream(*jgraphics_image_from_surface(surface), out))
@@ -170,7 +170,7 @@ long jgraphics_image_surface_writepng(t_jsurface *surface, const char *filename,
 
 long jgraphics_image_surface_writejpeg(t_jsurface *surface, const char *filename, short path)
 {
-    if (!has_pixels(surface))
+    if (!image_has_pixels(surface))
         return -1;
     void *data = nullptr;
     long size = 0;

@@ -370,7 +370,7 @@ void multigraph_parallel_iterator_workerproc(t_sysparallel_worker *w)
     }
 }
 
-plixclass *make_class(const char *name, method mfree, long size)
+plixclass *multigraph_make_class(const char *name, method mfree, long size)
 {
     plixclass *c = class_new(name, nullptr, mfree, size, nullptr, A_CANT, 0);
     if (c)
@@ -386,8 +386,8 @@ long multinode_init(void)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        s_multinode_class = make_class("multinode", PLIX_METHOD(multinode_free), sizeof(t_multinode));
-        s_multiedge_class = make_class("multiedge", PLIX_METHOD(multiedge_free), sizeof(t_multiedge));
+        s_multinode_class = multigraph_make_class("multinode", PLIX_METHOD(multinode_free), sizeof(t_multinode));
+        s_multiedge_class = multigraph_make_class("multiedge", PLIX_METHOD(multiedge_free), sizeof(t_multiedge));
     });
     return 0;
 }
@@ -397,8 +397,8 @@ long multigraph_init(void)
     multinode_init();
     static std::once_flag once;
     std::call_once(once, [] {
-        s_graph_class = make_class("graph", PLIX_METHOD(multigraph_free), sizeof(t_multigraph));
-        s_scheduler_class = make_class("multigraph_scheduler", PLIX_METHOD(multigraph_scheduler_free),
+        s_graph_class = multigraph_make_class("graph", PLIX_METHOD(multigraph_free), sizeof(t_multigraph));
+        s_scheduler_class = multigraph_make_class("multigraph_scheduler", PLIX_METHOD(multigraph_scheduler_free),
                                        sizeof(t_multigraph_scheduler));
     });
     return 0;

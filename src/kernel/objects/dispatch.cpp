@@ -46,7 +46,7 @@ inline bool is_creation_receiver(const object *x)
 }
 
 /* A method object's entry, or null. */
-inline messlist *entry_of(object *mo)
+inline messlist *dispatch_entry_of(object *mo)
 {
     return mo ? &reinterpret_cast<method_object *>(mo)->mo_entry : nullptr;
 }
@@ -145,7 +145,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
     plixclass *c = object_class(x);
     messlist *m = nullptr;
     if (c->c_flags & CLASS_FLAG_OBJECT_METHOD) {
-        messlist *e = entry_of(object_getmethod_object(x, s));
+        messlist *e = dispatch_entry_of(object_getmethod_object(x, s));
         if (e && e->m_type[0] == A_CANT)
             return object_typedwrapper_get(x, s);
         m = e;
@@ -318,7 +318,7 @@ messlist *class_fastmess(plixclass *c, symbol *s)
     if (c->c_methods && c->c_messcount >= 21) {
         object *mo = nullptr;
         hashtab_lookup(c->c_methods, s, &mo);
-        return entry_of(mo);
+        return dispatch_entry_of(mo);
     }
     messlist *m = c->c_messlist;
     if (!m)
@@ -344,7 +344,7 @@ messlist *object_mess(object *x, symbol *s)
     if (c && (c->c_flags & CLASS_FLAG_OBJECT_METHOD)) {
         if (s == csym_free)
             return &g_mess_free;
-        messlist *m = entry_of(object_getmethod_object(x, s));
+        messlist *m = dispatch_entry_of(object_getmethod_object(x, s));
         return m ? m : &g_mess_nonmethod;
     }
     return class_mess(c, s);
@@ -442,7 +442,7 @@ method getfn_shared(object *x, symbol *s)
     }
     plixclass *c = object_class(x);
     if (c->c_flags & CLASS_FLAG_OBJECT_METHOD) {
-        messlist *own = entry_of(own_method_object(x, s));
+        messlist *own = dispatch_entry_of(own_method_object(x, s));
         if (own)
             return own->m_fun;
     }

@@ -134,7 +134,7 @@ void proxy_freefn(t_proxy *)
 {
 }
 
-t_proxy *make(void *owner, long id, long *stuffloc)
+t_proxy *proxy_make(void *owner, long id, long *stuffloc)
 {
     if (proxy_initclass() != 0 || !obex_private::valid(owner))
         return nullptr;
@@ -183,7 +183,7 @@ long proxy_initclass(void)
 
 void *proxy_new(void *owner, long id, long *stuffloc)
 {
-    t_proxy *x = make(owner, id, stuffloc);
+    t_proxy *x = proxy_make(owner, id, stuffloc);
     if (x)
         x->p_inlet = inlet4(owner, x, nullptr, nullptr);
     return x;
@@ -191,7 +191,7 @@ void *proxy_new(void *owner, long id, long *stuffloc)
 
 void *proxy_append(void *owner, long id, long *stuffloc)
 {
-    t_proxy *x = make(owner, id, stuffloc);
+    t_proxy *x = proxy_make(owner, id, stuffloc);
     if (x)
         x->p_inlet = inlet_append(static_cast<object *>(owner), &x->p_ob, nullptr, nullptr);
     return x;
@@ -199,7 +199,7 @@ void *proxy_append(void *owner, long id, long *stuffloc)
 
 void *proxy_insert(void *owner, long id, long *stuffloc, void *previous)
 {
-    t_proxy *x = make(owner, id, stuffloc);
+    t_proxy *x = proxy_make(owner, id, stuffloc);
     if (!x)
         return nullptr;
     t_inlet *after = previous ? static_cast<t_proxy *>(previous)->p_inlet : nullptr;
@@ -209,7 +209,7 @@ void *proxy_insert(void *owner, long id, long *stuffloc, void *previous)
 
 void *proxy_new_forinlet(void *owner, long id, long *stuffloc, void *inlet)
 {
-    t_proxy *x = make(owner, id, stuffloc);
+    t_proxy *x = proxy_make(owner, id, stuffloc);
     if (x && inlet) {
         x->p_inlet = static_cast<t_inlet *>(inlet);
         inlet_to(x->p_inlet, &x->p_ob);

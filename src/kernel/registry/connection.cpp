@@ -23,7 +23,7 @@ void connection_setup()
     c_new(ksym_connection, PLIX_METHOD(connection_free), sizeof(t_connection), 1, 0);
 }
 
-t_connection *record_of(symbol *rendezvous)
+t_connection *connection_record_of(symbol *rendezvous)
 {
     auto *o = reinterpret_cast<tinyobject *>(rendezvous->s_thing);
     if (!o || o->t_magic != OB_MAGIC || object_classname(o) != ksym_connection)
@@ -73,7 +73,7 @@ symbol *connection_name(symbol *name)
 object *connection_client(object *client, symbol *name, symbol *servername, connection_nextfn next)
 {
     symbol *r = connection_name(name);
-    t_connection *x = record_of(r);
+    t_connection *x = connection_record_of(r);
     if (x && x->c_server && object_classname(x->c_server) != servername)
         return CONNECTION_REFUSED;
     if (!x && !(x = record_new(r, nullptr)))
@@ -100,7 +100,7 @@ object *connection_client(object *client, symbol *name, symbol *servername, conn
 void connection_server(object *server, symbol *name)
 {
     symbol *r = connection_name(name);
-    t_connection *x = record_of(r);
+    t_connection *x = connection_record_of(r);
     if (!x) {
         record_new(r, server);
         return;
@@ -113,14 +113,14 @@ void connection_server(object *server, symbol *name)
 
 void connection_send(object *xobj, symbol *name, symbol *s, void *arg)
 {
-    t_connection *x = record_of(connection_name(name));
+    t_connection *x = connection_record_of(connection_name(name));
     if (x && x->c_server == xobj && xobj)
         to_clients(x, s, arg);
 }
 
 void connection_delete(object *xobj, symbol *name)
 {
-    t_connection *x = record_of(connection_name(name));
+    t_connection *x = connection_record_of(connection_name(name));
     if (!x)
         return;
     if (xobj && xobj == x->c_server) {

@@ -59,7 +59,7 @@ t_atom_long namespace_slots(symbol *ns)
     return REG_NAMESPACE_SLOTS_SMALL;
 }
 
-t_reg_object *record_of(t_hashtab *table, symbol *name)
+t_reg_object *registry_record_of(t_hashtab *table, symbol *name)
 {
     object *rec = nullptr;
     if (!table || hashtab_lookup(table, name, &rec) != 0)
@@ -255,7 +255,7 @@ void *object_register(symbol *ns, symbol *s, void *xv)
         remains = object_unregister(x) == PLIX_ERR_GENERIC;
     }
 
-    if (t_reg_object *rec = record_of(table, s)) {
+    if (t_reg_object *rec = registry_record_of(table, s)) {
         symbol *there = rec->r_object ? object_classname(rec->r_object) : csym_emptyname;
         if (object_classname(x) != there) {
             freeobject(x);
@@ -352,7 +352,7 @@ t_plixerr object_unregister(void *xv)
         table = reg_object_namespace_lookup(qr->q_namespace);
     if (table) {
         critical_enter(nullptr);
-        t_reg_object *rec = record_of(table, qr->q_name);
+        t_reg_object *rec = registry_record_of(table, qr->q_name);
         if (rec && rec->r_object == x) {
             if (rec->r_refcount < 2) {
                 rec->r_refcount--;
@@ -416,7 +416,7 @@ void *object_findregistered(symbol *ns, symbol *s)
             s = found_name;
         }
     }
-    t_reg_object *rec = record_of(namespace_table(ns, true), s);
+    t_reg_object *rec = registry_record_of(namespace_table(ns, true), s);
     return rec ? rec->r_object : nullptr;
 }
 
@@ -446,7 +446,7 @@ t_plixerr object_register_getnames(symbol *ns, long *namecount, symbol ***names)
 
 symbol *reg_object_singlesym(symbol *ns, symbol *s)
 {
-    if (!ns || !s || !record_of(reg_object_namespace_lookup(ns), s))
+    if (!ns || !s || !registry_record_of(reg_object_namespace_lookup(ns), s))
         return nullptr;
     char buf[POST_BUFSIZE];
     int w = std::snprintf(buf, sizeof buf, "obj:%s:%s", ns->s_name, s->s_name);
@@ -475,7 +475,7 @@ t_plixerr reg_object_singlesym_split(symbol *input, symbol **ns, symbol **s)
     nsbuf[nslen] = 0;
     std::memcpy(namebuf, colon + 1, namelen + 1);
     symbol *nssym = gensym(nsbuf), *namesym = gensym(namebuf);
-    if (!record_of(reg_object_namespace_lookup(nssym), namesym))
+    if (!registry_record_of(reg_object_namespace_lookup(nssym), namesym))
         return PLIX_ERR_GENERIC;
     *ns = nssym;
     *s = namesym;

@@ -35,7 +35,7 @@ t_eventcontext *claim()
     return reinterpret_cast<t_eventcontext *>(sysmem_newptrclear(sizeof(t_eventcontext)));
 }
 
-void release(t_eventcontext *c)
+void eventcontext_release(t_eventcontext *c)
 {
     if (in_pool(c)) {
         bool freed = cas(&c->e_inuse, 1, 0);
@@ -78,7 +78,7 @@ void eventcontext_end(void)
         return;
     t_current_context = c->e_previous;
     c->e_previous = nullptr;
-    release(c);
+    eventcontext_release(c);
 }
 
 t_eventcontext *eventcontext_get(void)

@@ -58,7 +58,7 @@ const char *classname_text(object *o)
     return sym_text(atom_object_classname(o));
 }
 
-bool alloc_atoms(long n, atom **out)
+bool atom_alloc_atoms(long n, atom **out)
 {
     if (n <= 0 || (unsigned long)n > SIZE_MAX / sizeof(atom)) {
         *out = nullptr;
@@ -324,7 +324,7 @@ atom *atom_dynamic_start(const atom *static_array, long static_count, long reque
 {
     if (request_count > 0 && request_count > static_count) {
         atom *heap = nullptr;
-        alloc_atoms(request_count, &heap);
+        atom_alloc_atoms(request_count, &heap);
         return heap;
     }
     return const_cast<atom *>(static_array);
@@ -501,7 +501,7 @@ t_plixerr atom_alloc(long *ac, atom **av, char *alloc)
         return PLIX_ERR_INVALID_PTR;
     if (*ac == 0 || !*av) {
         *ac = 0;
-        if (!alloc_atoms(1, av))
+        if (!atom_alloc_atoms(1, av))
             return PLIX_ERR_OUT_OF_MEM;
         if (alloc)
             *alloc = 1;
@@ -519,7 +519,7 @@ t_plixerr atom_alloc_array(long minsize, long *ac, atom **av, char *alloc)
         return PLIX_ERR_INVALID_PTR;
     if (*ac == 0 || !*av) {
         *ac = 0;
-        if (!alloc_atoms(minsize, av))
+        if (!atom_alloc_atoms(minsize, av))
             return PLIX_ERR_OUT_OF_MEM;
         if (alloc)
             *alloc = 1;
@@ -687,7 +687,7 @@ t_plixerr copyatoms(long srcc, const atom *srcv, long *dstc, atom **dstv)
         return PLIX_ERR_NONE;
     }
     atom *fresh = nullptr;
-    if (!alloc_atoms(srcc, &fresh)) {
+    if (!atom_alloc_atoms(srcc, &fresh)) {
         *dstc = 0;
         return PLIX_ERR_GENERIC;
     }

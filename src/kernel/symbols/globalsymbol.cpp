@@ -27,7 +27,7 @@ t_hashtab *s_table = nullptr;
 t_critical s_globalsymbol_region = nullptr;
 
 /* The table key of a name and class name; null when the pair does not fit the key buffer. */
-symbol *key_of(symbol *name, symbol *classname)
+symbol *globalsymbol_key_of(symbol *name, symbol *classname)
 {
     char buf[GLOBALSYMBOL_KEY_MAX];
     int w = std::snprintf(buf, sizeof buf, "%s_%s", name->s_name, classname->s_name);
@@ -38,7 +38,7 @@ symbol *key_of(symbol *name, symbol *classname)
     return gensym(buf);
 }
 
-t_globalsymbol *find(symbol *key)
+t_globalsymbol *globalsymbol_find(symbol *key)
 {
     object *o = nullptr;
     hashtab_lookup(s_table, key, &o);
@@ -74,7 +74,7 @@ t_globalsymbol *globalsymbol_new(symbol *name, symbol *classname, object *bound)
 {
     if (!s_globalsymbol_class || !name || !classname)
         return nullptr;
-    symbol *key = key_of(name, classname);
+    symbol *key = globalsymbol_key_of(name, classname);
     if (!key)
         return nullptr;
     auto *x = static_cast<t_globalsymbol *>(object_alloc(s_globalsymbol_class));
@@ -91,8 +91,8 @@ t_globalsymbol *globalsymbol_new(symbol *name, symbol *classname, object *bound)
 
 void globalsymbol_free(t_globalsymbol *x)
 {
-    symbol *key = key_of(x->g_name, x->g_classname);
-    if (key && find(key) == x)
+    symbol *key = globalsymbol_key_of(x->g_name, x->g_classname);
+    if (key && globalsymbol_find(key) == x)
         hashtab_chuckkey(s_table, key);
 }
 
@@ -106,11 +106,11 @@ void *globalsymbol_reference(object *x, const char *name, const char *classname)
     if (!usable(name))
         return nullptr;
     symbol *n = gensym(name), *cn = gensym(classname ? classname : "");
-    symbol *key = key_of(n, cn);
+    symbol *key = globalsymbol_key_of(n, cn);
     if (!key)
         return nullptr;
     critical_enter(s_globalsymbol_region);
-    t_globalsymbol *gs = find(key);
+    t_globalsymbol *gs = globalsymbol_find(key);
     object *result = nullptr;
     if (gs && gs->g_classname != cn) {
         // Another name and class pair formats to the same key: its binding is not of the asked class.
@@ -136,11 +136,11 @@ void globalsymbol_dereference(object *x, const char *name, const char *classname
     if (!usable(name))
         return;
     symbol *n = gensym(name), *cn = gensym(classname ? classname : "");
-    symbol *key = key_of(n, cn);
+    symbol *key = globalsymbol_key_of(n, cn);
     if (!key)
         return;
     critical_enter(s_globalsymbol_region);
-    t_globalsymbol *gs = find(key);
+    t_globalsymbol *gs = globalsymbol_find(key);
     if (gs && gs->g_classname == cn) {
         if (x)
             object_detach_byptr(x, gs);
@@ -159,12 +159,12 @@ t_plixerr globalsymbol_bind(object *x, const char *name)
     if (!usable(name) || !x)
         return PLIX_ERR_GENERIC;
     symbol *n = gensym(name), *cn = object_classname(x);
-    symbol *key = key_of(n, cn);
+    symbol *key = globalsymbol_key_of(n, cn);
     if (!key)
         return PLIX_ERR_GENERIC;
     t_plixerr r = PLIX_ERR_NONE;
     critical_enter(s_globalsymbol_region);
-    t_globalsymbol *gs = find(key);
+    t_globalsymbol *gs = globalsymbol_find(key);
     if (!gs) {
         if (!globalsymbol_new(n, cn, x))
             r = PLIX_ERR_GENERIC;
@@ -184,11 +184,11 @@ void globalsymbol_unbind(object *x, const char *name)
     if (!usable(name) || !x)
         return;
     symbol *cn = object_classname(x);
-    symbol *key = key_of(gensym(name), cn);
+    symbol *key = globalsymbol_key_of(gensym(name), cn);
     if (!key)
         return;
     critical_enter(s_globalsymbol_region);
-    t_globalsymbol *gs = find(key);
+    t_globalsymbol *gs = globalsymbol_find(key);
     if (gs && gs->g_classname == cn) {
         object_notify(gs, ksym_globalsymbol_unbinding, x);
         gs->g_bound = nullptr;
@@ -203,8 +203,8 @@ void globalsymbol_notify(object *x, const char *name, symbol *msg, void *data)
     if (!usable(name) || !x)
         return;
     symbol *cn = object_classname(x);
-    symbol *key = key_of(gensym(name), cn);
-    t_globalsymbol *gs = key ? find(key) : nullptr;
+    symbol *key = globalsymbol_key_of(gensym(name), cn);
+    t_globalsymbol *gs = key ? globalsymbol_find(key) : nullptr;
     if (gs && gs->g_classname == cn)
         object_notify(gs, msg, data);
 }

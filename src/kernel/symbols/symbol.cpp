@@ -278,7 +278,7 @@ __attribute__((noinline)) symbol *find_static(const char *s, uint64_t h)
 }
 
 // The lookup: the static table, then the chain. Inline, so the common hit costs no call.
-__attribute__((always_inline)) inline symbol *find(const char *s, const head16 &t, uint64_t h, long *chain)
+__attribute__((always_inline)) inline symbol *symbol_find(const char *s, const head16 &t, uint64_t h, long *chain)
 {
     long c = static_cast<long>(h % SYMTAB_CHAINS);
     symrec **heads = s_heads;
@@ -391,7 +391,7 @@ __attribute__((noinline)) symbol *intern_locked(const char *s, const head16 &t, 
 {
     systhread_mutex_lock(s_mutex);
     long c = 0;
-    symbol *x = find(s, t, h, &c);
+    symbol *x = symbol_find(s, t, h, &c);
     if (!x)
         x = make_symbol(s, c);
     systhread_mutex_unlock(s_mutex);
@@ -403,7 +403,7 @@ inline symbol *intern(const char *s)
 {
     head16 t = read_head(s);
     uint64_t h = name_hash(s, t);
-    if (symbol *x = find(s, t, h, nullptr))
+    if (symbol *x = symbol_find(s, t, h, nullptr))
         return x;
     return intern_locked(s, t, h);
 }
@@ -452,7 +452,7 @@ symbol *lookupsym(const char *s, long *chain)
         s = "";
     ensure_built();
     head16 t = read_head(s);
-    return find(s, t, name_hash(s, t), chain);
+    return symbol_find(s, t, name_hash(s, t), chain);
 }
 
 symbol *gensym(const char *s)

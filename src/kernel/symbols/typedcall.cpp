@@ -74,7 +74,7 @@ struct scratch {
 };
 
 template <typename T, typename Setter>
-t_plixerr set_array(long ac, atom *av, long count, T *vals, Setter set)
+t_plixerr typedcall_set_array(long ac, atom *av, long count, T *vals, Setter set)
 {
     if (!av || !vals || ac <= 0 || count <= 0)
         return PLIX_ERR_NONE;
@@ -85,7 +85,7 @@ t_plixerr set_array(long ac, atom *av, long count, T *vals, Setter set)
 }
 
 template <typename T, typename Getter>
-t_plixerr get_array(long ac, atom *av, long count, T *vals, Getter get)
+t_plixerr typedcall_get_array(long ac, atom *av, long count, T *vals, Getter get)
 {
     if (!av || !vals || ac <= 0 || count <= 0)
         return PLIX_ERR_NONE;
@@ -499,67 +499,68 @@ t_plixerr atom_gettext(long ac, atom *av, long *textsize, char **text, long flag
 
 t_plixerr atom_setchar_array(long ac, atom *av, long count, unsigned char *vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, unsigned char v) { atom_setlong(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, unsigned char v) { atom_setlong(a, v); });
 }
 t_plixerr atom_setlong_array(long ac, atom *av, long count, t_atom_long *vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, t_atom_long v) { atom_setlong(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, t_atom_long v) { atom_setlong(a, v); });
 }
 t_plixerr atom_setplatformlong_array(long ac, atom *av, long count, long *vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, long v) { atom_setlong(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, long v) { atom_setlong(a, v); });
 }
 t_plixerr atom_setfloat_array(long ac, atom *av, long count, float *vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, float v) { atom_setfloat(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, float v) { atom_setfloat(a, v); });
 }
 t_plixerr atom_setdouble_array(long ac, atom *av, long count, double *vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, double v) { atom_setfloat(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, double v) { atom_setfloat(a, v); });
 }
 t_plixerr atom_setsym_array(long ac, atom *av, long count, symbol **vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, symbol *v) { atom_setsym(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, symbol *v) { atom_setsym(a, v); });
 }
 t_plixerr atom_setobj_array(long ac, atom *av, long count, object **vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, object *v) { atom_setobj(a, v); });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, object *v) { atom_setobj(a, v); });
 }
 t_plixerr atom_setatom_array(long ac, atom *av, long count, atom *vals)
 {
-    return set_array(ac, av, count, vals, [](atom *a, const atom &v) { *a = v; });
+    return typedcall_set_array(ac, av, count, vals, [](atom *a, const atom &v) { *a = v; });
 }
 t_plixerr atom_getchar_array(long ac, atom *av, long count, unsigned char *vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return static_cast<unsigned char>(atom_getlong(a)); });
+    return typedcall_get_array(ac, av, count, vals,
+                               [](atom *a) { return static_cast<unsigned char>(atom_getlong(a)); });
 }
 t_plixerr atom_getlong_array(long ac, atom *av, long count, t_atom_long *vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return atom_getlong(a); });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return atom_getlong(a); });
 }
 t_plixerr atom_getplatformlong_array(long ac, atom *av, long count, long *vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return static_cast<long>(atom_getlong(a)); });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return static_cast<long>(atom_getlong(a)); });
 }
 t_plixerr atom_getfloat_array(long ac, atom *av, long count, float *vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return static_cast<float>(atom_getfloat(a)); });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return static_cast<float>(atom_getfloat(a)); });
 }
 t_plixerr atom_getdouble_array(long ac, atom *av, long count, double *vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return atom_getfloat(a); });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return atom_getfloat(a); });
 }
 t_plixerr atom_getsym_array(long ac, atom *av, long count, symbol **vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return atom_getsym(a); });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return atom_getsym(a); });
 }
 t_plixerr atom_getobj_array(long ac, atom *av, long count, object **vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return static_cast<object *>(atom_getobj(a)); });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return static_cast<object *>(atom_getobj(a)); });
 }
 t_plixerr atom_getatom_array(long ac, atom *av, long count, atom *vals)
 {
-    return get_array(ac, av, count, vals, [](atom *a) { return *a; });
+    return typedcall_get_array(ac, av, count, vals, [](atom *a) { return *a; });
 }
 
 /* ---------------------------------------------------------------- object_method_KIND */

@@ -62,7 +62,7 @@ long escape_into(char *dst, long n, const char *src, long flags)
     return n;
 }
 
-size_t block_size(long count)
+size_t atombuf_block_size(long count)
 {
     return sizeof(t_atom_long) + sizeof(atom) * size_t(count > 0 ? count : 1);
 }
@@ -326,7 +326,7 @@ t_atombuf *atombuf_new(long argc, const atom *argv)
 {
     if (argc < 0)
         argc = 0;
-    t_atombuf *x = reinterpret_cast<t_atombuf *>(sysmem_newptr(block_size(argc)));
+    t_atombuf *x = reinterpret_cast<t_atombuf *>(sysmem_newptr(atombuf_block_size(argc)));
     if (!x)
         return nullptr;
     x->a_argc = argc;
@@ -653,7 +653,7 @@ void atombuf_check(t_atombuf *x)
     if (!x)
         return;
     assert(x->a_argc >= 0);
-    assert(sysmem_ptrsize(reinterpret_cast<t_ptr>(x)) >= block_size(long(x->a_argc)) &&
+    assert(sysmem_ptrsize(reinterpret_cast<t_ptr>(x)) >= atombuf_block_size(long(x->a_argc)) &&
            "the block holds every atom and room for one");
 }
 

@@ -85,7 +85,7 @@ long write_buffer(t_toolfile *x)
 }
 
 // Closes the toolfile's file; the close code (a staged write replaces its target only here).
-long close_file(t_toolfile *x)
+long toolfile_close_file(t_toolfile *x)
 {
     long err = 0;
     if (x->t_fh && !x->t_noclose)
@@ -94,7 +94,7 @@ long close_file(t_toolfile *x)
     return err;
 }
 
-t_toolfile *make(void)
+t_toolfile *toolfile_make(void)
 {
     toolfile_initclass();
     t_toolfile *x = static_cast<t_toolfile *>(object_alloc(g_toolfile_class));
@@ -236,7 +236,7 @@ t_toolfile *toolfile_new(const char *name, short path, t_fourcc type)
     }
     if (type)
         sysfile_seteof(fh, 0);
-    t_toolfile *x = make();
+    t_toolfile *x = toolfile_make();
     if (!x) {
         sysfile_close(fh);
         g_bf_fileerror = -1;
@@ -250,7 +250,7 @@ t_toolfile *toolfile_new(const char *name, short path, t_fourcc type)
 
 t_toolfile *toolfile_fromhandle(t_handle h, long size)
 {
-    t_toolfile *x = make();
+    t_toolfile *x = toolfile_make();
     if (!x)
         return nullptr;
     x->t_mem = h;
@@ -268,14 +268,14 @@ void toolfile_free(t_toolfile *x)
     if (x->t_writing) {
         write_buffer(x);
         if (!memory_mode(x))
-            close_file(x);
+            toolfile_close_file(x);
     } else if (memory_mode(x)) {
         if (x->t_mem && x->t_ownsmem)
             toolfile_freedata(x);
         else if (x->t_mem)
             sysmem_lockhandle(x->t_mem, x->t_savedlock);
     } else {
-        close_file(x);
+        toolfile_close_file(x);
     }
 }
 
@@ -399,7 +399,7 @@ long toolfile_burp(t_toolfile *x)
         sysmem_freehandle(rest);
         return -1;
     }
-    close_file(x);
+    toolfile_close_file(x);
     x->t_mem = rest;
     x->t_ownsmem = 1;
     x->t_savedlock = 0;
@@ -576,7 +576,7 @@ long bf_closewrite(long err)
             err = toolfile_error(tf);
         if (err && tf->t_fh)
             tf->t_fh->f_writeerror = err; // the staged file must not replace anything
-        long closeerr = close_file(tf);
+        long closeerr = toolfile_close_file(tf);
         if (!err)
             err = closeerr;
         tf->t_writing = 0;

@@ -145,7 +145,7 @@ bool running()
     return s_backgroundtask_init.load() && !s_backgroundtask_exit.load();
 }
 
-atom *copy_atoms(long ac, const atom *av, bool *ok)
+atom *backgroundtask_copy_atoms(long ac, const atom *av, bool *ok)
 {
     *ok = true;
     if (ac <= 0 || !av)
@@ -225,11 +225,11 @@ long backgroundtask_execute_method(object *target, symbol *s, long ac, atom *av,
     m->target = target;
     m->s = s;
     m->ac = ac > 0 ? ac : 0;
-    m->av = copy_atoms(ac, av, &ok1);
+    m->av = backgroundtask_copy_atoms(ac, av, &ok1);
     m->completion = completion;
     m->cs = cs;
     m->cac = cac > 0 ? cac : 0;
-    m->cav = copy_atoms(cac, cav, &ok2);
+    m->cav = backgroundtask_copy_atoms(cac, cav, &ok2);
     if (!ok1 || !ok2) {
         backgroundtask_method_caller_free(m);
         return -1;

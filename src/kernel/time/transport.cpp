@@ -119,7 +119,7 @@ bool internal_ticks(t_itm *x)
     return x->it_source && x->it_source->cs_getticks == internal_getticks;
 }
 
-bool running(t_itm *x)
+bool transport_running(t_itm *x)
 {
     return itm_getstate(x) != 0;
 }
@@ -534,7 +534,7 @@ t_plixerr itm_attr_settempo(t_itm *x, double tempo)
     x->it_refticks = itm_getticks(x);
     x->it_refms = now_for(x);
     itm_calctempo(x);
-    if (running(x))
+    if (transport_running(x))
         itm_repoke(x);
     x->it_lastsettempo = tempo;
     return PLIX_ERR_NONE;
@@ -607,7 +607,7 @@ t_itmclock *itm_checkperm(t_linklist *list, double p)
 
 void itm_tick(t_itm *x)
 {
-    if (!running(x))
+    if (!transport_running(x))
         return;
     x->it_interrupted = 0;
     const double c = itm_getticks(x);
@@ -628,7 +628,7 @@ void itm_tick(t_itm *x)
     }
     // Entries past the limit wait for the next callback; ask for one so none is left behind.
     t_itmclock *rest = first_of(x->it_regular);
-    if (rest && running(x))
+    if (rest && transport_running(x))
         itm_poke(x, rest->ic_position);
 }
 
@@ -657,7 +657,7 @@ t_itmclock *itm_runperm(t_itm *x, t_linklist *list, char *endflag, double f)
 
 void itm_permtick(t_itm *x)
 {
-    if (!running(x))
+    if (!transport_running(x))
         return;
     x->m_lastperm = nullptr;
     const double c = itm_getticks(x);
@@ -667,7 +667,7 @@ void itm_permtick(t_itm *x)
         f = c;
     char end = 0;
     t_itmclock *n = itm_runperm(x, x->it_perm, &end, f);
-    if (!running(x))
+    if (!transport_running(x))
         return;
     if (n) {
         itm_pokeperm(x, n);
@@ -717,9 +717,9 @@ void itm_seek(t_itm *x, double oldticks, double newticks)
     // Quantized and unquantized entries move by different rules: restore time order so no due entry
     // waits behind a later one.
     linklist_sort(x->it_regular, le_position);
-    if (running(x)) {
+    if (transport_running(x)) {
         itm_repoke(x);
-        if (running(x))
+        if (transport_running(x))
             x->it_interrupted = 1;
     }
 }

@@ -673,7 +673,7 @@ void *stripnote_classnew(void)
 
 /* ==== set-up ============================================================================================= */
 
-plixclass *make_class(const char *name, method mnew, method mfree, long size, long type1, long type2)
+plixclass *state_make_class(const char *name, method mnew, method mfree, long size, long type1, long type2)
 {
     plixclass *c = type2 ? class_new(name, mnew, mfree, size, nullptr, type1, type2, 0)
                          : (type1 ? class_new(name, mnew, mfree, size, nullptr, type1, 0)
@@ -739,7 +739,7 @@ void state_initclass(void)
         return;
     plixclass *c;
 
-    c = make_class("int", PLIX_METHOD(int_new), nullptr, (long)sizeof(t_intobj), A_DEFLONG, 0);
+    c = state_make_class("int", PLIX_METHOD(int_new), nullptr, (long)sizeof(t_intobj), A_DEFLONG, 0);
     class_addmethod(c, PLIX_METHOD(int_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(int_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(int_float), "float", A_FLOAT, 0);
@@ -752,14 +752,14 @@ void state_initclass(void)
     class_alias(c, psym_i);
     s_int_class = c;
 
-    c = make_class("abs", PLIX_METHOD(abs_new), nullptr, (long)sizeof(t_absobj), A_GIMME, 0);
+    c = state_make_class("abs", PLIX_METHOD(abs_new), nullptr, (long)sizeof(t_absobj), A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(abs_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(abs_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(abs_assist), "assist", A_CANT, 0);
     class_register(csym_box, c);
     s_abs_class = c;
 
-    c = make_class("accum", PLIX_METHOD(accum_new), nullptr, (long)sizeof(t_accum), A_GIMME, 0);
+    c = state_make_class("accum", PLIX_METHOD(accum_new), nullptr, (long)sizeof(t_accum), A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(accum_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(accum_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(accum_float), "float", A_FLOAT, 0);
@@ -772,7 +772,7 @@ void state_initclass(void)
     class_register(csym_box, c);
     s_accum_class = c;
 
-    c = make_class("change", PLIX_METHOD(change_new), nullptr, (long)sizeof(t_change), A_GIMME, 0);
+    c = state_make_class("change", PLIX_METHOD(change_new), nullptr, (long)sizeof(t_change), A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(change_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(change_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(change_set), "set", A_GIMME, 0);
@@ -781,7 +781,7 @@ void state_initclass(void)
     class_register(csym_box, c);
     s_change_class = c;
 
-    c = make_class("random", PLIX_METHOD(random_new), nullptr, (long)sizeof(t_random), A_DEFLONG, A_DEFLONG);
+    c = state_make_class("random", PLIX_METHOD(random_new), nullptr, (long)sizeof(t_random), A_DEFLONG, A_DEFLONG);
     class_addmethod(c, PLIX_METHOD(random_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(random_in1), "in1", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(random_seed), "seed", A_DEFLONG, 0);
@@ -790,7 +790,7 @@ void state_initclass(void)
     class_register(csym_box, c);
     s_random_class = c;
 
-    c = make_class("bag", PLIX_METHOD(bag_new), PLIX_METHOD(bag_free), (long)sizeof(t_bag), A_GIMME, 0);
+    c = state_make_class("bag", PLIX_METHOD(bag_new), PLIX_METHOD(bag_free), (long)sizeof(t_bag), A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(bag_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(bag_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(bag_in1), "in1", A_LONG, 0);
@@ -804,7 +804,7 @@ void state_initclass(void)
     class_register(csym_box, c);
     s_bag_class = c;
 
-    c = make_class("bangbang", PLIX_METHOD(bangbang_new), PLIX_METHOD(bangbang_free), (long)sizeof(t_bangbang),
+    c = state_make_class("bangbang", PLIX_METHOD(bangbang_new), PLIX_METHOD(bangbang_free), (long)sizeof(t_bangbang),
                    A_DEFLONG, 0);
     class_addmethod(c, PLIX_METHOD(bangbang_bang), "bang", 0);
     class_addmethod(c, PLIX_METHOD(bangbang_int), "int", A_LONG, 0);
@@ -815,7 +815,7 @@ void state_initclass(void)
     class_alias(c, psym_b);
     s_bangbang_class = c;
 
-    c = make_class("stripnote", PLIX_METHOD(stripnote_classnew), nullptr, (long)sizeof(t_stripnote), 0, 0);
+    c = state_make_class("stripnote", PLIX_METHOD(stripnote_classnew), nullptr, (long)sizeof(t_stripnote), 0, 0);
     class_addmethod(c, PLIX_METHOD(stripnote_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(stripnote_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(stripnote_in1), "in1", A_LONG, 0);

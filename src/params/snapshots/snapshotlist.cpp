@@ -50,7 +50,7 @@ using namespace snapshots_private;
 constexpr int64_t UNDO_VARIANT = 772;
 constexpr int64_t SAVE_KIND = EVENTCONTEXT_KIND_USERSAVE;
 
-plixclass *s_class;
+plixclass *s_snapshotlist_class;
 
 
 long position_of(t_snapshotlist *x, symbol *id)
@@ -206,7 +206,7 @@ extern "C" {
 
 long snapshotlist_initclass(void)
 {
-    if (s_class)
+    if (s_snapshotlist_class)
         return 0;
     if (snapshotwriter_initclass() != 0)
         return -1;
@@ -233,7 +233,7 @@ long snapshotlist_initclass(void)
     for (const entry &e : methods)
         class_addmethod(c, e.fn, e.name, A_CANT, 0);
     class_register(csym_nobox, c);
-    s_class = c;
+    s_snapshotlist_class = c;
     g_jpatcher_seams.snapshotlist_new = seam_new;
     g_jpatcher_seams.snapshotlist_appendtodictionary = [](object *list, t_dictionary *d) {
         snapshotlist_appendtodictionary((t_snapshotlist *)list, d);
@@ -258,7 +258,7 @@ t_snapshotlist *snapshotlist_setup(object *owner, symbol *, symbol *, long typec
 {
     if (!owner || snapshotlist_initclass() != 0)
         return nullptr;
-    auto *x = (t_snapshotlist *)object_alloc(s_class);
+    auto *x = (t_snapshotlist *)object_alloc(s_snapshotlist_class);
     if (!x)
         return nullptr;
     x->owner = owner;

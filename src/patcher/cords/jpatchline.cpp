@@ -166,7 +166,7 @@ t_outlet *passthrough_source(t_outlet *o, long n)
 }
 
 /* The caller's array when it gave one (filled up to its size), else a new one of n atoms. */
-bool out_atoms(long *ac, atom **av, long n)
+bool jpatchline_out_atoms(long *ac, atom **av, long n)
 {
     if (*ac > 0 && *av) {
         if (*ac > n)
@@ -266,7 +266,7 @@ t_plixerr get_points(long *ac, atom **av, const double *v, long n)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, n))
+    if (!jpatchline_out_atoms(ac, av, n))
         return PLIX_ERR_OUT_OF_MEM;
     for (long i = 0; i < *ac; i++)
         atom_setfloat(*av + i, v[i]);
@@ -291,7 +291,7 @@ t_plixerr get_nummidpoints(t_jpatchline *x, void *, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, 1))
+    if (!jpatchline_out_atoms(ac, av, 1))
         return PLIX_ERR_OUT_OF_MEM;
     atom_setlong(*av, midpoint_count(x));
     return PLIX_ERR_NONE;
@@ -314,7 +314,7 @@ t_plixerr get_allpoints(t_jpatchline *x, void *, long *ac, atom **av)
         return PLIX_ERR_INVALID_PTR;
     t_atom_long n = midpoint_count(x);
     long total = static_cast<long>(2 * n) + (x->l_box1 ? 2 : 0) + (x->l_box2 ? 2 : 0);
-    if (!out_atoms(ac, av, total))
+    if (!jpatchline_out_atoms(ac, av, total))
         return PLIX_ERR_OUT_OF_MEM;
     long k = 0;
     auto put = [&](double v) {
@@ -342,7 +342,7 @@ t_plixerr get_pending(t_jpatchline *x, void *, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, 1))
+    if (!jpatchline_out_atoms(ac, av, 1))
         return PLIX_ERR_OUT_OF_MEM;
     atom_setlong(*av, x->l_box2 ? 0 : 1);
     return PLIX_ERR_NONE;
@@ -374,7 +374,7 @@ t_plixerr get_nextline(t_jpatchline *x, void *, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, 1))
+    if (!jpatchline_out_atoms(ac, av, 1))
         return PLIX_ERR_OUT_OF_MEM;
     atom_setobj(*av, jpatchline_get_nextline(x));
     return PLIX_ERR_NONE;
@@ -384,7 +384,7 @@ t_plixerr get_wiretap_info(t_jpatchline *x, void *, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, 2))
+    if (!jpatchline_out_atoms(ac, av, 2))
         return PLIX_ERR_OUT_OF_MEM;
     atom_setlong(*av, x->l_wiretapid);
     if (*ac > 1)
@@ -408,7 +408,7 @@ t_plixerr get_colorattrname(t_jpatchline *, void *, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, 1))
+    if (!jpatchline_out_atoms(ac, av, 1))
         return PLIX_ERR_OUT_OF_MEM;
     atom_setsym(*av, S.patchlinecolor);
     return PLIX_ERR_NONE;
@@ -1191,7 +1191,7 @@ t_plixerr jpatchline_pref_getcurved(void *, void *, long *ac, atom **av)
 {
     if (!ac || !av)
         return PLIX_ERR_INVALID_PTR;
-    if (!out_atoms(ac, av, 1))
+    if (!jpatchline_out_atoms(ac, av, 1))
         return PLIX_ERR_OUT_OF_MEM;
     atom_setlong(*av, s_curved);
     return PLIX_ERR_NONE;

@@ -486,7 +486,7 @@ void make_snapshots_and_project(construction &c)
 }
 
 /* Step 8, the dictionary form: the patcher's contents, its template and whether it shows. */
-void read_dictionary(construction &c)
+void jpatcher_read_dictionary(construction &c)
 {
     t_jpatcher *x = c.x;
     // The box a subpatcher loads into rides in its box's dictionary: the patcher dictionary gets it too.
@@ -632,7 +632,7 @@ void construct(void *p)
     take_prototypes(c);
     make_snapshots_and_project(c);
     if (c.dict)
-        read_dictionary(c);
+        jpatcher_read_dictionary(c);
     else if (c.argc > 0 && is_number(c.argv))
         read_numbers(c);
     define_attributes(c);

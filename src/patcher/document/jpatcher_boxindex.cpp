@@ -71,7 +71,7 @@ int kind_of(symbol *rectname)
     return -1;
 }
 
-t_rect rect_of(t_jbox *b, int kind)
+t_rect jpatcher_boxindex_rect_of(t_jbox *b, int kind)
 {
     t_rect r = {0., 0., 0., 0.};
     jbox_getrect(b, rectsym(kind), &r);
@@ -108,7 +108,7 @@ void build_grid(boxindex &ix, int kind)
     double minx = 0., miny = 0., maxx = 0., maxy = 0., extent = 0.;
     size_t m = 0;
     for (size_t i = 0; i < n; i++) {
-        rects[i] = rect_of(ix.boxes[i], kind);
+        rects[i] = jpatcher_boxindex_rect_of(ix.boxes[i], kind);
         const t_rect &r = rects[i];
         if (!placeable(r))
             continue;
@@ -322,7 +322,7 @@ bool jpatcher_boxindex_nearest(t_jpatcher *x, symbol *rectname, double px, doubl
     auto consider = [&](uint32_t e) {
         if (!first_sight(*ix, e))
             return;
-        t_rect r = rect_of(ix->boxes[e], kind);
+        t_rect r = jpatcher_boxindex_rect_of(ix->boxes[e], kind);
         const double d = jpatcher_boxgap2(&r, px, py);
         if (d < best || (d == best && d < FAR_GAP2 && static_cast<long>(e) < bestentry)) {
             best = d;
@@ -389,7 +389,7 @@ bool jpatcher_boxindex_near(t_jpatcher *x, symbol *rectname, double px, double p
         if (!first_sight(*ix, e))
             return;
         t_jbox *b = ix->boxes[e];
-        t_rect r = rect_of(b, kind);
+        t_rect r = jpatcher_boxindex_rect_of(b, kind);
         if (placeable(r)) {
             const double l = std::min(r.x, r.x + r.width), t = std::min(r.y, r.y + r.height);
             const double rt = std::max(r.x, r.x + r.width), bt = std::max(r.y, r.y + r.height);
@@ -447,7 +447,7 @@ bool jpatcher_boxindex_nearestinlet(t_jpatcher *x, object *view, double px, doub
             return;
         seen.push_back(e);
         t_jbox *b = ix->boxes[e];
-        const t_rect r = rect_of(b, 0);
+        const t_rect r = jpatcher_boxindex_rect_of(b, 0);
         if (!placeable(r) || jbox_numinlets(b) <= 0)
             return;
         const double l = std::min(r.x, r.x + r.width) - margin, t = std::min(r.y, r.y + r.height) - margin;

@@ -56,7 +56,7 @@ struct t_watchclient {
     t_atom_long c_selfchange;
 };
 
-plixclass *s_manager_class = nullptr;
+plixclass *s_watchmanager_class = nullptr;
 plixclass *s_client_class = nullptr;
 std::unordered_map<symbol *, t_watchmanager *> *s_managers = nullptr;
 
@@ -154,12 +154,12 @@ void client_free(t_watchclient *x)
 
 void initclasses()
 {
-    if (s_manager_class)
+    if (s_watchmanager_class)
         return;
     plixclass *m =
         class_new("filewatchermanager", nullptr, PLIX_METHOD(manager_free), (long)sizeof(t_watchmanager), nullptr, 0);
     class_addmethod(m, PLIX_METHOD(manager_filechanged), "filechanged", A_CANT, 0);
-    s_manager_class = m; // not registered: found through the table only
+    s_watchmanager_class = m; // not registered: found through the table only
     plixclass *c =
         class_new("filewatcherclient", nullptr, PLIX_METHOD(client_free), (long)sizeof(t_watchclient), nullptr, 0);
     class_addmethod(c, PLIX_METHOD(client_filechanged), "filechanged", A_CANT, 0);
@@ -169,7 +169,7 @@ void initclasses()
 
 t_watchmanager *manager_new(short path, const char *name, symbol *key)
 {
-    auto *x = static_cast<t_watchmanager *>(object_alloc(s_manager_class));
+    auto *x = static_cast<t_watchmanager *>(object_alloc(s_watchmanager_class));
     if (!x)
         return nullptr;
     x->m_clients = new std::vector<t_watchclient *>();

@@ -101,7 +101,7 @@ long boxverticalposition_selector(t_jbox *b, void *record)
 }
 
 /* The centre of inlet or outlet n of b as the view places it; false when the box has no such io. */
-bool io_centre(t_jbox *b, object *view, long n, bool outlet, double *cx, double *cy)
+bool jpatcher_queries_io_centre(t_jbox *b, object *view, long n, bool outlet, double *cx, double *cy)
 {
     t_rect io;
     if (jbox_ioplacement(b, nullptr, n, &io, nullptr, outlet ? 1 : 0) != 0)
@@ -138,7 +138,7 @@ long between_selector(t_jbox *b, void *record)
         const bool accepts = r->inlet ? jbox_outletcanconnecttoinlet(b, r->other, r->ionum, k) != 0
                                       : jbox_outletcanconnecttoinlet(r->other, b, k, r->ionum) != 0;
         double cx, cy;
-        if (!accepts || !io_centre(b, r->view, k, !r->inlet, &cx, &cy))
+        if (!accepts || !jpatcher_queries_io_centre(b, r->view, k, !r->inlet, &cx, &cy))
             continue;
         // Strictly on the reference point's side of both lines: a centre on a line is on neither side.
         if (side(p[2], p[3], p[4], p[5], cx, cy) * ref1 > 0 && side(p[6], p[7], p[8], p[9], cx, cy) * ref2 > 0)
@@ -351,7 +351,7 @@ t_plixerr jpatcher_nearestconnectableio(t_jpatcher *x, object *view, t_jbox *oth
     long bestio = -1, bestisinlet = 0;
     auto consider = [&](t_jbox *b, long k, bool outlet) {
         double cx, cy;
-        if (!io_centre(b, view, k, outlet, &cx, &cy))
+        if (!jpatcher_queries_io_centre(b, view, k, outlet, &cx, &cy))
             return;
         const double d = (cx - px) * (cx - px) + (cy - py) * (cy - py);
         if (d < best) {

@@ -83,7 +83,7 @@ symbol *next_untitled()
     return gensym(name.c_str());
 }
 
-void show(object *o)
+void jpatcher_services_show(object *o)
 {
     if (!o)
         return;
@@ -236,7 +236,7 @@ long jpatcher_openoriginal(t_jpatcher *x)
     auto *o = (object *)fileload(name->s_name, (short)x->p_path);
     if (!o)
         return 0;
-    show(o);
+    jpatcher_services_show(o);
     t_fourcc type = x->p_legacycreation ? PLIX_FOURCC('T', 'E', 'X', 'T') : PLIX_FOURCC('J', 'S', 'O', 'N');
     recent_add(name->s_name, (short)x->p_path, type, 0);
     return 0;
@@ -330,7 +330,7 @@ void jpatcher_contextmenu(t_jpatcher *x, long *item, symbol **labels)
     if (!box_shows_view(x))
         return;
     if (*item == 2) {
-        show(jpatcher_makeview(x, nullptr));
+        jpatcher_services_show(jpatcher_makeview(x, nullptr));
     } else if (*item == 1) {
         t_jpatcher *fresh = jpatcher_newdefault();
         t_dictionary *d = dictionary_new();
@@ -437,7 +437,7 @@ void jpatcher_embedproject(t_jpatcher *x, object *project)
 void jpatcher_showproject(t_jpatcher *x)
 {
     if (x && x->p_project)
-        show(x->p_project);
+        jpatcher_services_show(x->p_project);
 }
 
 object *jpatcher_getproject(t_jpatcher *x)

@@ -27,7 +27,7 @@ namespace {
 using patcher_private::is_cord;
 
 /* The box an atom names: a box object, a moniker of a box of x, or an id of one. */
-t_jbox *box_of(t_jpatcher *x, atom *a)
+t_jbox *jpatcher_sort_box_of(t_jpatcher *x, atom *a)
 {
     if (atom_gettype(a) == A_OBJ) {
         auto *o = (object *)atom_getobj(a);
@@ -44,7 +44,7 @@ bool boxes_of(t_jpatcher *x, long argc, atom *argv, std::vector<void *> &out)
     out.clear();
     out.reserve((size_t)argc);
     for (long i = 0; i < argc; i++) {
-        t_jbox *b = box_of(x, argv + i);
+        t_jbox *b = jpatcher_sort_box_of(x, argv + i);
         if (!b)
             return false;
         out.push_back(b);

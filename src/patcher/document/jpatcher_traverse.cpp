@@ -287,23 +287,23 @@ struct fileentry {
     std::string sortkey;
 };
 
-bool has_name(symbol *s)
+bool jpatcher_traverse_has_name(symbol *s)
 {
     return s && s->s_name[0];
 }
 
 std::string patcher_shownname(t_jpatcher *p)
 {
-    if (has_name(p->p_filename))
+    if (jpatcher_traverse_has_name(p->p_filename))
         return p->p_filename->s_name;
-    if (has_name(p->p_title))
+    if (jpatcher_traverse_has_name(p->p_title))
         return p->p_title->s_name;
-    return has_name(p->p_openedfilename) ? p->p_openedfilename->s_name : "";
+    return jpatcher_traverse_has_name(p->p_openedfilename) ? p->p_openedfilename->s_name : "";
 }
 
 void offer_patcher(std::vector<fileentry> &list, t_jpatcher *p)
 {
-    if (!p->p_path || !has_name(p->p_name))
+    if (!p->p_path || !jpatcher_traverse_has_name(p->p_name))
         return;
     for (const fileentry &e : list)
         if (e.patcher && e.patcher->p_name == p->p_name)

@@ -75,7 +75,7 @@ template <typename T> T *field(t_jpatcher *x, const jpatcher_filekey *k)
 }
 
 // An integer of the file, clipped into the field's range (and always into what a 32-bit field holds).
-long clip(const jpatcher_filekey *k, const atom *a)
+long jpatcher_filekeys_clip(const jpatcher_filekey *k, const atom *a)
 {
     double v = atom_gettype(a) == A_LONG ? (double)atom_getlong(a) : atom_getfloat(a);
     double lo = k->min < k->max ? (double)k->min : (double)INT32_MIN;
@@ -87,7 +87,7 @@ long clip(const jpatcher_filekey *k, const atom *a)
 }
 
 // n numbers of the key into out; false unless the value holds exactly n numbers (at least n when atleast).
-bool read_numbers(t_dictionary *d, symbol *key, double *out, long n, bool atleast)
+bool jpatcher_filekeys_read_numbers(t_dictionary *d, symbol *key, double *out, long n, bool atleast)
 {
     long ac = 0;
     atom *av = nullptr;
@@ -215,9 +215,9 @@ bool filekey_read_field(t_jpatcher *x, t_dictionary *d, const jpatcher_filekey *
         if (dictionary_getatom(d, key, &a) != 0 || !is_number(&a))
             return false;
         if (k->kind == FILEKEY_CHAR)
-            *field<char>(x, k) = (char)clip(k, &a);
+            *field<char>(x, k) = (char)jpatcher_filekeys_clip(k, &a);
         else
-            *field<int32_t>(x, k) = (int32_t)clip(k, &a);
+            *field<int32_t>(x, k) = (int32_t)jpatcher_filekeys_clip(k, &a);
         return true;
     case FILEKEY_DOUBLE: {
         if (dictionary_getatom(d, key, &a) != 0 || !is_number(&a))
@@ -244,21 +244,21 @@ bool filekey_read_field(t_jpatcher *x, t_dictionary *d, const jpatcher_filekey *
     case FILEKEY_RECT: {
         double v[4];
         patcher_filecoords_clampentry((object *)x, d, key, 2, PATCHER_SCREEN_LIMIT, PATCHER_SIZE_LIMIT);
-        if (!read_numbers(d, key, v, 4, true))
+        if (!jpatcher_filekeys_read_numbers(d, key, v, 4, true))
             return false;
         *field<t_rect>(x, k) = t_rect{v[0], v[1], v[2], v[3]};
         return true;
     }
     case FILEKEY_SIZE: {
         double v[2];
-        if (!read_numbers(d, key, v, 2, false))
+        if (!jpatcher_filekeys_read_numbers(d, key, v, 2, false))
             return false;
         *field<t_size>(x, k) = t_size{v[0], v[1]};
         return true;
     }
     case FILEKEY_RGBA: {
         double v[4];
-        if (!read_numbers(d, key, v, 4, true))
+        if (!jpatcher_filekeys_read_numbers(d, key, v, 4, true))
             return false;
         *field<t_jrgba>(x, k) = t_jrgba{v[0], v[1], v[2], v[3]};
         return true;

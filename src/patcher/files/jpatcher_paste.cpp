@@ -421,7 +421,7 @@ t_dictionary *rebuild_plain_cord(const plain_cord &c)
     return pl;
 }
 
-void make_cord(t_jpatcher *x, t_dictionary *pl)
+void jpatcher_paste_make_cord(t_jpatcher *x, t_dictionary *pl)
 {
     atom av[2];
     atom_setobj(av, (object *)x);
@@ -439,7 +439,7 @@ void make_cords(t_jpatcher *x, t_dictionary *pd, const std::vector<plain_cord> &
         i++;
         if ((size_t)i < held.size() && held[(size_t)i].held) {
             if (t_dictionary *pl = rebuild_plain_cord(held[(size_t)i])) {
-                make_cord(x, pl);
+                jpatcher_paste_make_cord(x, pl);
                 object_free(pl);
             }
             continue;
@@ -448,7 +448,7 @@ void make_cords(t_jpatcher *x, t_dictionary *pd, const std::vector<plain_cord> &
         t_dictionary *pl = entry ? sub_dictionary(entry, "patchline") : nullptr;
         if (!pl)
             continue;
-        make_cord(x, pl);
+        jpatcher_paste_make_cord(x, pl);
         consume_entry(pd, csym_lines, i, e);
     }
 }

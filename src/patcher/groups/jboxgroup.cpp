@@ -40,7 +40,7 @@ t_linklist *s_log = nullptr;   // the groups made since jboxgroup_beginlognewgro
 
 /* ---------------------------------------------------------------- helpers */
 
-std::vector<t_jbox *> boxes_of(t_jboxgroup *g)
+std::vector<t_jbox *> jboxgroup_boxes_of(t_jboxgroup *g)
 {
     std::vector<t_jbox *> v;
     if (!g || !g->g_boxes)
@@ -73,7 +73,7 @@ std::vector<t_jbox *> given_boxes(long argc, atom *argv)
     return v;
 }
 
-bool holds(t_jboxgroup *g, t_jbox *b)
+bool jboxgroup_holds(t_jboxgroup *g, t_jbox *b)
 {
     return g && g->g_boxes && b && linklist_objptr2index(g->g_boxes, b) >= 0;
 }
@@ -127,7 +127,7 @@ void repaint_outlines(t_jboxgroup *g)
     const t_atom_long n = linklist_getsize(g->g_outlines);
     for (long i = 0; i < n; i++) {
         void *o = linklist_getindex(g->g_outlines, i);
-        std::vector<atom> av = atoms_of(boxes_of(g));
+        std::vector<atom> av = atoms_of(jboxgroup_boxes_of(g));
         g_jboxgroup_outline_seams.outline_update(o, static_cast<long>(av.size()), av.data());
     }
 }
@@ -218,7 +218,7 @@ t_jboxgroup *jboxgroup_new(symbol *, long argc, atom *argv)
 
 void jboxgroup_free(t_jboxgroup *g)
 {
-    for (t_jbox *b : boxes_of(g))
+    for (t_jbox *b : jboxgroup_boxes_of(g))
         object_detach_byptr(g, b);
     if (g->g_views) {
         while (linklist_getsize(g->g_views) > 0) {
@@ -250,7 +250,7 @@ void jboxgroup_free(t_jboxgroup *g)
 
 void jboxgroup_appendbox(t_jboxgroup *g, t_jbox *b)
 {
-    if (!g || !b || !g->g_boxes || holds(g, b))
+    if (!g || !b || !g->g_boxes || jboxgroup_holds(g, b))
         return;
     linklist_append(g->g_boxes, b);
     object_attach_byptr_register(g, b, csym_box);
@@ -258,7 +258,7 @@ void jboxgroup_appendbox(t_jboxgroup *g, t_jbox *b)
 
 long jboxgroup_removebox(t_jboxgroup *g, t_jbox *b, object *view)
 {
-    if (!holds(g, b))
+    if (!jboxgroup_holds(g, b))
         return 0;
     object_detach_byptr(g, b);
     linklist_chuckobject(g->g_boxes, b);
@@ -279,13 +279,13 @@ t_plixerr jboxgroup_getboxes(t_jboxgroup *g, long *count, atom **argv)
 {
     if (!count || !argv)
         return -1;
-    give_boxes(boxes_of(g), count, argv);
+    give_boxes(jboxgroup_boxes_of(g), count, argv);
     return 0;
 }
 
 t_plixerr jboxgroup_boxes_forgroup(t_jboxgroup *g, long *count, atom **argv)
 {
-    std::vector<t_jbox *> boxes = boxes_of(g);
+    std::vector<t_jbox *> boxes = jboxgroup_boxes_of(g);
     if (boxes.empty() || !count || !argv)
         return -1;
     // The kernel's getter convention: a caller's block is filled up to its count.
@@ -310,10 +310,10 @@ t_plixerr jboxgroup_boxes_forbox(t_jbox *b, long *count, atom **argv)
         return -1;
     std::vector<t_jboxgroup *> groups = groups_of(jbox_get_patcher(b));
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        if (!holds(*it, b))
+        if (!jboxgroup_holds(*it, b))
             continue;
         if (count && argv)
-            give_boxes(boxes_of(*it), count, argv);
+            give_boxes(jboxgroup_boxes_of(*it), count, argv);
         return 0;
     }
     return -1;
@@ -337,7 +337,7 @@ void *jboxgroup_notify(t_jboxgroup *g, symbol *, symbol *msg, void *sender, void
         return nullptr;
     }
     if (msg == psym_moved_or_resized) {
-        if (holds(g, static_cast<t_jbox *>(sender)))
+        if (jboxgroup_holds(g, static_cast<t_jbox *>(sender)))
             jboxgroup_show(g, static_cast<object *>(data));
         return nullptr;
     }
@@ -352,7 +352,7 @@ void *jboxgroup_notify(t_jboxgroup *g, symbol *, symbol *msg, void *sender, void
         object_attr_getvalueof(view, csym_selectedboxes, &n, &av);
         bool any = false;
         for (long i = 0; i < n && !any; i++)
-            any = atom_gettype(av + i) == A_OBJ && holds(g, static_cast<t_jbox *>(atom_getobj(av + i)));
+            any = atom_gettype(av + i) == A_OBJ && jboxgroup_holds(g, static_cast<t_jbox *>(atom_getobj(av + i)));
         if (av)
             sysmem_freeptr(av);
         if (any)
@@ -403,7 +403,7 @@ void jboxgroup_updaterect(t_jboxgroup *g, object *view)
 {
     if (!g || !view)
         return;
-    std::vector<t_jbox *> boxes = boxes_of(g);
+    std::vector<t_jbox *> boxes = jboxgroup_boxes_of(g);
     if (boxes.empty())
         return;
     std::vector<atom> av = atoms_of(boxes);
@@ -517,7 +517,7 @@ t_linklist *jboxgroup_groupsforboxes(t_jpatcher *x, long argc, atom *argv)
     std::vector<t_jboxgroup *> groups = groups_of(x);
     t_linklist *out = nullptr;
     for (auto it = groups.rbegin(); it != groups.rend(); ++it) {
-        if (std::none_of(boxes.begin(), boxes.end(), [&](t_jbox *b) { return holds(*it, b); }))
+        if (std::none_of(boxes.begin(), boxes.end(), [&](t_jbox *b) { return jboxgroup_holds(*it, b); }))
             continue;
         if (!out) {
             out = linklist_new();
@@ -565,10 +565,10 @@ t_plixerr jboxgroup_appendtogroup_withboxes(t_jpatcher *x, object *view, long ar
         return -1;
     std::vector<t_jbox *> added;
     for (t_jbox *b : given_boxes(argc, argv)) {
-        if (holds(g, b) || jbox_get_patcher(b) != x)
+        if (jboxgroup_holds(g, b) || jbox_get_patcher(b) != x)
             continue;
         jboxgroup_appendbox(g, b);
-        if (holds(g, b))
+        if (jboxgroup_holds(g, b))
             added.push_back(b);
     }
     give_boxes(added, outc, outv);
@@ -591,7 +591,7 @@ t_plixerr jboxgroup_removefromgroup_withboxes(t_jpatcher *x, object *view, long 
         *outv = nullptr;
         t_linklist *touched = jboxgroup_groupsforboxes(x, argc, argv);
         if (touched && linklist_getsize(touched) == 1)
-            give_boxes(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(touched, 0))), outc, outv);
+            give_boxes(jboxgroup_boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(touched, 0))), outc, outv);
         if (touched)
             object_free(touched);
     }
@@ -615,7 +615,7 @@ long jboxgroup_removalwoulddeletegroup(t_jpatcher *x, long argc, atom *argv, t_l
     long count = 0;
     for (t_jboxgroup *g : groups_of(x)) {
         long touched = 0, kept = 0;
-        for (t_jbox *m : boxes_of(g)) {
+        for (t_jbox *m : jboxgroup_boxes_of(g)) {
             if (std::find(boxes.begin(), boxes.end(), m) != boxes.end())
                 touched++;
             else
@@ -660,7 +660,7 @@ long jboxgroup_freegroup_withboxes(t_jpatcher *x, object *, long argc, atom *arg
     t_linklist *touched = jboxgroup_groupsforboxes(x, argc, argv);
     const t_atom_long n = touched ? linklist_getsize(touched) : 0;
     for (long i = 0; i < n; i++) {
-        std::vector<t_jbox *> members = boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(touched, i)));
+        std::vector<t_jbox *> members = jboxgroup_boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(touched, i)));
         std::vector<t_jbox *> going;
         for (t_jbox *m : members)
             if (std::find(given.begin(), given.end(), m) != given.end())
@@ -736,7 +736,7 @@ void write_groups(const std::vector<t_jboxgroup *> &groups, t_dictionary *d)
 {
     std::vector<t_jboxgroup *> kept;
     for (t_jboxgroup *g : groups)
-        if (!boxes_of(g).empty())
+        if (!jboxgroup_boxes_of(g).empty())
             kept.push_back(g);
     if (kept.empty() || !d)
         return;
@@ -745,7 +745,7 @@ void write_groups(const std::vector<t_jboxgroup *> &groups, t_dictionary *d)
         t_dictionary *e = dictionary_new();
         if (!e)
             continue;
-        std::vector<t_jbox *> boxes = boxes_of(g);
+        std::vector<t_jbox *> boxes = jboxgroup_boxes_of(g);
         std::vector<atom> ids(boxes.size());
         for (size_t i = 0; i < boxes.size(); i++)
             atom_setsym(&ids[i], jbox_get_id(boxes[i]));
@@ -780,7 +780,7 @@ void jboxgroup_groupstodictionary(t_jpatcher *x, t_dictionary *d, long argc, ato
     // The touched list runs from the last group to the first; the file keeps the group list's order.
     for (long i = static_cast<long>(n) - 1; i >= 0; i--) {
         auto *g = static_cast<t_jboxgroup *>(linklist_getindex(touched, i));
-        std::vector<t_jbox *> members = boxes_of(g);
+        std::vector<t_jbox *> members = jboxgroup_boxes_of(g);
         if (std::all_of(members.begin(), members.end(),
                         [&](t_jbox *m) { return std::find(boxes.begin(), boxes.end(), m) != boxes.end(); }))
             whole.push_back(g);
@@ -866,7 +866,7 @@ t_plixerr jboxgroup_boxes_forloggedgroup(long n, long *count, atom **argv)
     }
     if (!s_log || n < 0 || n >= linklist_getsize(s_log))
         return -1;
-    give_boxes(boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(s_log, n))), count, argv);
+    give_boxes(jboxgroup_boxes_of(static_cast<t_jboxgroup *>(linklist_getindex(s_log, n))), count, argv);
     return 0;
 }
 

@@ -52,7 +52,7 @@ double clip_scale(double f)
     return f > k_scale_max ? k_scale_max : f;
 }
 
-void scale_rect(t_jbox *b, symbol *which, double ratio)
+void jpatcher_legacy_messages_scale_rect(t_jbox *b, symbol *which, double ratio)
 {
     t_rect r;
     jbox_getrect(b, which, &r);
@@ -234,8 +234,8 @@ void jpatcher_scale(t_jpatcher *x, double factor)
     const double ratio = factor / current;
     if (ratio != 1.) {
         for (t_jbox *b : boxes_of(x)) {
-            scale_rect(b, csym_patching_rect, ratio);
-            scale_rect(b, csym_presentation_rect, ratio);
+            jpatcher_legacy_messages_scale_rect(b, csym_patching_rect, ratio);
+            jpatcher_legacy_messages_scale_rect(b, csym_presentation_rect, ratio);
         }
     }
     x->p_scale.width = factor;

@@ -498,7 +498,7 @@ void setup_textfield(t_jbox *b)
 }
 
 /* Placeholder object in b; the bogus flag says whether it stands for a failed text. */
-object *make_placeholder(t_jbox *b, char bogus)
+object *jnewobj_make_placeholder(t_jbox *b, char bogus)
 {
     object *o = jbogus_new();
     b->b_bogus = bogus;
@@ -603,7 +603,7 @@ t_jbox *jnewobj_make(t_jbox *b, t_jpatcher *p, t_dictionary *d)
 
     // 5. Nothing made: a placeholder keeps the text, the cords and the saved data.
     if (!o)
-        o = make_placeholder(b, placeholder ? 0 : 1);
+        o = jnewobj_make_placeholder(b, placeholder ? 0 : 1);
 
     // 7. The object becomes the box's first-inlet object.
     if (o) {

@@ -49,7 +49,7 @@ bool begins(const char *name, const std::string &p)
     return strncmp(name, p.c_str(), p.size()) == 0;
 }
 
-bool contains(const char *name, const std::string &p)
+bool newobj_completion_contains(const char *name, const std::string &p)
 {
     return strstr(name, p.c_str()) != nullptr;
 }
@@ -78,11 +78,11 @@ bool box_query_keeps(const char *name, const std::string &p, long mode)
     case 0:
         return begins(name, p);
     case 1:
-        return !begins(name, p) && contains(name, dotted);
+        return !begins(name, p) && newobj_completion_contains(name, dotted);
     case 2:
-        return !begins(name, p) && (contains(name, dotted) || contains(name, p));
+        return !begins(name, p) && (newobj_completion_contains(name, dotted) || newobj_completion_contains(name, p));
     case 3:
-        return !begins(name, p) && (p.size() >= 2 ? contains(name, p) : false);
+        return !begins(name, p) && (p.size() >= 2 ? newobj_completion_contains(name, p) : false);
     default:
         return false;
     }
@@ -385,12 +385,12 @@ void newobj_autocompletion_query(t_jbox *b, const char *pattern, long mode, long
         // A patcher domain: its own classes by prefix, content or the digest of their reference information.
         found = sorted_classnames(ns, [&](symbol *s) {
             const bool prefix = begins(s->s_name, p);
-            const bool content = !prefix && p.size() >= 2 && contains(s->s_name, p);
+            const bool content = !prefix && p.size() >= 2 && newobj_completion_contains(s->s_name, p);
             if (mode == 2) {
                 if (prefix || content || p.size() < 2)
                     return false;
                 const char *digest = text_of(g_newobj_refseams.classinfo(ns, s), csym_digest);
-                return digest && contains(digest, p);
+                return digest && newobj_completion_contains(digest, p);
             }
             return (mode == 0 && prefix) || (mode == 1 && content);
         });

@@ -111,7 +111,7 @@ bool same_atoms(const std::vector<atom> &a, const std::vector<atom> &b)
 }
 
 /* The text of a symbol or string value, or null. */
-const char *text_of(const atom &a)
+const char *jbogus_text_of(const atom &a)
 {
     if (a.a_type == A_SYM)
         return a.a_w.w_sym ? a.a_w.w_sym->s_name : nullptr;
@@ -128,18 +128,18 @@ const char *name_of_entry(const atom &a)
         long n = 0;
         atom *v = nullptr;
         atomarray_getatoms((t_atomarray *)a.a_w.w_obj, &n, &v);
-        return n > 0 ? text_of(v[0]) : nullptr;
+        return n > 0 ? jbogus_text_of(v[0]) : nullptr;
     }
-    return text_of(a);
+    return jbogus_text_of(a);
 }
 
-t_dictionary_entry *entry_of(t_dictionary *d, symbol *key)
+t_dictionary_entry *jbogus_entry_of(t_dictionary *d, symbol *key)
 {
     return d ? dictionary_getentry(d, key) : nullptr;
 }
 
 /* Appends entry e of a dictionary to d as it is: owned objects cloned, references shared. */
-void copy_entry(t_dictionary *d, t_dictionary *from, t_dictionary_entry *e)
+void jbogus_copy_entry(t_dictionary *d, t_dictionary *from, t_dictionary_entry *e)
 {
     atom v = e->value;
     if (v.a_type != A_OBJ || !v.a_w.w_obj) {
@@ -217,7 +217,7 @@ void saved_snapshot(t_juibogus *x)
             // Names the patcher had to replace (a paste, a clash) are saved as they are now.
             // A name the box did not take at all (none is given to a box that cannot be named) stays as read.
             const char *was = name_of_entry(e->value);
-            const char *now = sn.value.size() == 1 ? text_of(sn.value[0]) : nullptr;
+            const char *now = sn.value.size() == 1 ? jbogus_text_of(sn.value[0]) : nullptr;
             sn.asread = !now || !*now || (was && std::strcmp(was, now) == 0);
         }
         s->snaps.push_back(sn);
@@ -253,7 +253,7 @@ bool same_dictionary(t_dictionary *a, t_dictionary *b)
 
 bool same_value(const atom &a, const atom &b)
 {
-    const char *ta = text_of(a), *tb = text_of(b);
+    const char *ta = jbogus_text_of(a), *tb = jbogus_text_of(b);
     if (ta || tb)
         return ta && tb && std::strcmp(ta, tb) == 0;
     if (atomisatomarray(&a) && atomisatomarray(&b)) {
@@ -405,7 +405,7 @@ void *juibogus_new(symbol *, long argc, atom *argv)
     attr_dictionary_process(x, saved->live);
     atom rc;
     if (dictionary_getatom(d, bogus_syms().realclass, &rc) == PLIX_ERR_NONE) {
-        const char *t = text_of(rc);
+        const char *t = jbogus_text_of(rc);
         if (t)
             x->j_realclass = gensym(t);
     }
@@ -450,7 +450,7 @@ void juibogus_appendtodictionary(t_jbox *b, t_dictionary *d)
             if (dictionary_appendattribute(d, e->key, e->key, (object *)x) == PLIX_ERR_NONE)
                 return;
         }
-        copy_entry(d, s->saved, e);
+        jbogus_copy_entry(d, s->saved, e);
     });
     // Keys the header writes that the dictionary did not have: only those set since the box was made.
     t_dictionary *now = dictionary_new();
@@ -460,9 +460,9 @@ void juibogus_appendtodictionary(t_jbox *b, t_dictionary *d)
     each_entry(now, [&](t_dictionary_entry *e) {
         if (e->key == y.plixclass || dictionary_hasentry(s->saved, e->key))
             return;
-        t_dictionary_entry *was = entry_of(s->made, e->key);
+        t_dictionary_entry *was = jbogus_entry_of(s->made, e->key);
         if (!was || !same_value(was->value, e->value))
-            copy_entry(d, now, e);
+            jbogus_copy_entry(d, now, e);
     });
     object_free(now);
 }

@@ -52,14 +52,14 @@ bool is_prototype_file(const char *name, t_fourcc type)
            type == PLIX_FOURCC('p', 'l', 'x', 'b');
 }
 
-std::string without_suffix(const char *name)
+std::string prototypes_without_suffix(const char *name)
 {
     std::string s(name);
     const size_t dot = s.rfind('.');
     return dot == std::string::npos || dot == 0 ? s : s.substr(0, dot);
 }
 
-void each_entry(short folder, void (*fn)(void *, const char *, t_fourcc), void *data)
+void prototypes_each_entry(short folder, void (*fn)(void *, const char *, t_fourcc), void *data)
 {
     t_pathfolder *f = path_openfolder(folder);
     if (!f)
@@ -81,7 +81,7 @@ void search(classrecord &r, short folder, int depth)
         short folder;
         int depth;
     } w{&r, folder, depth};
-    each_entry(folder, [](void *data, const char *name, t_fourcc type) {
+    prototypes_each_entry(folder, [](void *data, const char *name, t_fourcc type) {
         auto *at = static_cast<walk *>(data);
         if (is_folder(type)) {
             short sub = 0;
@@ -91,7 +91,7 @@ void search(classrecord &r, short folder, int depth)
         }
         if (!is_prototype_file(name, type))
             return;
-        symbol *base = gensym(without_suffix(name).c_str());
+        symbol *base = gensym(prototypes_without_suffix(name).c_str());
         for (const t_prototype &p : at->r->prototypes)
             if (p.name == base)
                 return;
@@ -115,7 +115,7 @@ void gather_folder(short folder, bool nested)
         short folder;
         bool nested;
     } w{folder, nested};
-    each_entry(folder, [](void *data, const char *name, t_fourcc type) {
+    prototypes_each_entry(folder, [](void *data, const char *name, t_fourcc type) {
         auto *at = static_cast<walk *>(data);
         if (!is_folder(type))
             return;

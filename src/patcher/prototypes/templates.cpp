@@ -41,7 +41,7 @@ namespace {
 
 std::map<symbol *, symbol *> s_defaults; // class namespace -> template name; never "<none>"
 
-symbol *namespace_of(symbol *ns)
+symbol *templates_namespace_of(symbol *ns)
 {
     return ns && ns->s_name[0] ? ns : csym_box;
 }
@@ -359,13 +359,13 @@ t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault)
 
 symbol *templates_getdefaultname(symbol *ns)
 {
-    auto it = s_defaults.find(namespace_of(ns));
+    auto it = s_defaults.find(templates_namespace_of(ns));
     return it == s_defaults.end() ? csym_emptyname : it->second;
 }
 
 void templates_setdefaultname(symbol *name, symbol *ns)
 {
-    ns = namespace_of(ns);
+    ns = templates_namespace_of(ns);
     if (!name || !name->s_name[0] || std::strcmp(name->s_name, "<none>") == 0)
         s_defaults.erase(ns);
     else

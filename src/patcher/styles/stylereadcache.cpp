@@ -45,7 +45,7 @@ struct hold {
     style_readcache *c_;
 };
 
-bool keepable(long n, const atom *v)
+bool stylereadcache_keepable(long n, const atom *v)
 {
     if (n < 1 || n > STYLE_READCACHE_ATOMS || !v)
         return false;
@@ -78,7 +78,7 @@ long style_readcache_find(t_inheritab *r, const void *attr, uint64_t gen, long *
 
 void style_readcache_store(t_inheritab *r, const void *attr, uint64_t gen, long n, const atom *v)
 {
-    if (!r || !attr || !gen || !keepable(n, v))
+    if (!r || !attr || !gen || !stylereadcache_keepable(n, v))
         return;
     style_readcache *c = slot(r).load(std::memory_order_acquire);
     if (!c) {

@@ -138,7 +138,7 @@ std::string value_text(t_dictobj *x, const char *key)
     return s;
 }
 
-std::string keys_of(t_dictobj *x)
+std::string coll_keys_of(t_dictobj *x)
 {
     std::string s;
     for (long i = 0; symbol *k = dictionary_getorderedkey(x->d_dictionary, i); i++)
@@ -161,7 +161,7 @@ TEST(DictColl, PullCopiesRowsByKeyAndMovesPulledKeysToTheEnd)
     dictionary_appendlong(x->d_dictionary, gensym("1"), 0);
 
     send_sym((object *)x, "pull_from_coll", "dictfiles_coll_pull");
-    EXPECT_EQ(keys_of(x), "keep 1 x 5000000000");
+    EXPECT_EQ(coll_keys_of(x), "keep 1 x 5000000000");
     EXPECT_EQ(value_text(x, "1"), "10 20");
     EXPECT_EQ(value_text(x, "x"), "y");
     EXPECT_EQ(value_text(x, "keep"), "7");
@@ -221,7 +221,7 @@ TEST(DictColl, OnlyACollsDataIsRead)
         PostCapture cap;
         send_sym((object *)x, k.msg, k.name);
         EXPECT_NE(cap.text().find(k.posted), std::string::npos);
-        EXPECT_EQ(keys_of(x), "k");
+        EXPECT_EQ(coll_keys_of(x), "k");
         EXPECT_TRUE(g_stores.empty());
     }
     gensym("dictfiles_coll_alias")->s_thing = nullptr;

@@ -22,7 +22,7 @@ const t_fourcc YAML = DICTOBJ_TYPE_YAML;
 const t_fourcc DICT = DICTOBJ_TYPE_DICT;
 const t_fourcc TEXT = PLIX_FOURCC('T', 'E', 'X', 'T');
 
-void send_sym(object *x, const char *msg, const std::string &arg)
+void files_send_sym(object *x, const char *msg, const std::string &arg)
 {
     atom a;
     atom_setsym(&a, gensym(arg.c_str()));
@@ -96,7 +96,7 @@ TEST_F(DictFiles, ReadFindsJsonByNameAndYamlBySuffix)
     t_dictobj *x = make_dict("dictfiles_read");
     ASSERT_NE(x, nullptr);
 
-    send_sym((object *)x, "read", tmp.file("foo")); // the suffix rule finds foo.json
+    files_send_sym((object *)x, "read", tmp.file("foo")); // the suffix rule finds foo.json
     EXPECT_EQ(value_of(x, "a"), 1);
     ASSERT_NE(x->d_filepath, nullptr);
     EXPECT_EQ(std::string(x->d_filepath->s_name), tmp.file("foo.json"));
@@ -107,7 +107,7 @@ TEST_F(DictFiles, ReadFindsJsonByNameAndYamlBySuffix)
     EXPECT_STREQ(g_test_watchers[0]->name, "foo.json");
     EXPECT_EQ(g_test_watchers[0]->started, 1);
 
-    send_sym((object *)x, "import", tmp.file("bar.yaml"));
+    files_send_sym((object *)x, "import", tmp.file("bar.yaml"));
     EXPECT_EQ(value_of(x, "a"), -999); // the contents are replaced, not merged
     EXPECT_EQ(value_of(x, "b"), 2);
     EXPECT_EQ(dictionary_entryisatomarray(x->d_dictionary, gensym("list")), 1);
@@ -115,7 +115,7 @@ TEST_F(DictFiles, ReadFindsJsonByNameAndYamlBySuffix)
     ASSERT_EQ(g_test_watchers.size(), 1u); // the previous watcher was replaced
     EXPECT_STREQ(g_test_watchers[0]->name, "bar.yaml");
 
-    send_sym((object *)x, "readany", tmp.file("plain")); // no suffix rule: the file as named, as JSON
+    files_send_sym((object *)x, "readany", tmp.file("plain")); // no suffix rule: the file as named, as JSON
     EXPECT_EQ(value_of(x, "c"), 3);
     object_free(x);
     EXPECT_TRUE(g_test_watchers.empty());
@@ -141,7 +141,7 @@ TEST_F(DictFiles, FailedReadsChangeNothing)
     write_text(tmp.file("bad.yaml"), "a: [1,\n");
     write_text(tmp.file("array.json"), "[ 1, 2 ]");
     t_dictobj *x = make_dict("dictfiles_failed");
-    send_sym((object *)x, "read", tmp.file("good.json"));
+    files_send_sym((object *)x, "read", tmp.file("good.json"));
     ASSERT_EQ(value_of(x, "keep"), 1);
     symbol *path = x->d_filepath;
     struct Case {
@@ -158,7 +158,7 @@ TEST_F(DictFiles, FailedReadsChangeNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         PostCapture cap;
-        send_sym((object *)x, c.msg, c.name);
+        files_send_sym((object *)x, c.msg, c.name);
         EXPECT_NE(cap.text().find(c.posted), std::string::npos);
         EXPECT_EQ(value_of(x, "keep"), 1);
         EXPECT_EQ(x->d_filepath, path);
@@ -176,7 +176,7 @@ TEST_F(DictFiles, WriteBySuffixAndFieldsFollowTheResult)
     dictionary_appendlong(x->d_dictionary, gensym("n"), 5);
     dictionary_appendsym(x->d_dictionary, gensym("s"), gensym("42"));
 
-    send_sym((object *)x, "write", tmp.file("bar.yaml"));
+    files_send_sym((object *)x, "write", tmp.file("bar.yaml"));
     EXPECT_EQ(read_text(tmp.file("bar.yaml")), "n: 5\ns: \"42\"\n");
     EXPECT_EQ(std::string(x->d_filepath->s_name), tmp.file("bar.yaml"));
     EXPECT_STREQ(x->d_filename->s_name, "bar.yaml");
@@ -184,13 +184,13 @@ TEST_F(DictFiles, WriteBySuffixAndFieldsFollowTheResult)
     ASSERT_EQ(g_test_watchers.size(), 1u);
     EXPECT_STREQ(g_test_watchers[0]->name, "bar.yaml");
 
-    send_sym((object *)x, "export", tmp.file("bar"));
+    files_send_sym((object *)x, "export", tmp.file("bar"));
     EXPECT_EQ(read_text(tmp.file("bar.json")), "{\n\t\"n\" : 5,\n\t\"s\" : \"42\"\n}\n");
     EXPECT_FALSE(exists(tmp.file("bar")));
     EXPECT_STREQ(x->d_filename->s_name, "bar.json");
 
     // a failed write clears the fields
-    send_sym((object *)x, "write", tmp.file("no/such/folder/x.json"));
+    files_send_sym((object *)x, "write", tmp.file("no/such/folder/x.json"));
     EXPECT_EQ(x->d_filepath, nullptr);
     EXPECT_EQ(x->d_filename, nullptr);
     EXPECT_EQ(x->d_path, 0);
@@ -236,7 +236,7 @@ TEST_F(DictFiles, ReadagainReadsTheFileAndNeverWritesIt)
 {
     write_text(tmp.file("again.json"), "{ \"v\" : 1 }");
     t_dictobj *x = make_dict("dictfiles_readagain");
-    send_sym((object *)x, "read", tmp.file("again.json"));
+    files_send_sym((object *)x, "read", tmp.file("again.json"));
     ASSERT_EQ(value_of(x, "v"), 1);
     object *watcher = x->d_filewatcher;
 
@@ -258,7 +258,7 @@ TEST_F(DictFiles, ChangedFileIsReadAgainAfterReadAndAfterWrite)
 {
     write_text(tmp.file("watched.yaml"), "v: 1\n");
     t_dictobj *x = make_dict("dictfiles_watch");
-    send_sym((object *)x, "read", tmp.file("watched.yaml"));
+    files_send_sym((object *)x, "read", tmp.file("watched.yaml"));
     ASSERT_EQ(value_of(x, "v"), 1);
     ASSERT_EQ(g_test_watchers.size(), 1u);
     write_text(tmp.file("watched.yaml"), "v: 2\n");
@@ -266,7 +266,7 @@ TEST_F(DictFiles, ChangedFileIsReadAgainAfterReadAndAfterWrite)
     EXPECT_EQ(value_of(x, "v"), 2);
     EXPECT_EQ(g_test_watchers.size(), 1u);
 
-    send_sym((object *)x, "write", tmp.file("written.json"));
+    files_send_sym((object *)x, "write", tmp.file("written.json"));
     ASSERT_EQ(g_test_watchers.size(), 1u);
     EXPECT_STREQ(g_test_watchers[0]->name, "written.json");
     write_text(tmp.file("written.json"), "{ \"v\" : 3 }");
@@ -277,7 +277,7 @@ TEST_F(DictFiles, ChangedFileIsReadAgainAfterReadAndAfterWrite)
     // a file without a known suffix is found again as it was named
     write_text(tmp.file("plain"), "{ \"v\" : 4 }");
     t_dictobj *z = make_dict("dictfiles_watch_plain");
-    send_sym((object *)z, "readany", tmp.file("plain"));
+    files_send_sym((object *)z, "readany", tmp.file("plain"));
     ASSERT_EQ(value_of(z, "v"), 4);
     write_text(tmp.file("plain"), "{ \"v\" : 5 }");
     PostCapture cap;

@@ -57,7 +57,7 @@ t_dictionary *parse_yaml(const std::string &text, t_plixerr *err = nullptr, std:
     return d;
 }
 
-std::string slurp(const std::string &path)
+std::string yaml_slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -283,7 +283,7 @@ TEST(Yaml, FileHooksReadAndWriteThroughTheRegisteredObject)
     dictionary_appendlong(d, K("x"), 1);
     dictionary_appendsym(d, K("y"), K("42"));
     ASSERT_EQ(dictionary_write_yaml(d, path.c_str(), 0), 0);
-    EXPECT_EQ(slurp(path), "x: 1\ny: \"42\"\n");
+    EXPECT_EQ(yaml_slurp(path), "x: 1\ny: \"42\"\n");
     t_dictionary *back = nullptr;
     ASSERT_EQ(dictionary_read_yaml(path.c_str(), 0, &back), 0);
     ASSERT_NE(back, nullptr);
@@ -294,7 +294,7 @@ TEST(Yaml, FileHooksReadAndWriteThroughTheRegisteredObject)
     t_dictionary *bad = dictionary_new();
     dictionary_appendsym(bad, K("bad"), gensym("\xff"));
     EXPECT_NE(dictionary_write_yaml(bad, path.c_str(), 0), 0);
-    EXPECT_EQ(slurp(path), "x: 1\ny: \"42\"\n");
+    EXPECT_EQ(yaml_slurp(path), "x: 1\ny: \"42\"\n");
     object_free(bad);
 
     // a malformed file gives an error and no dictionary; a missing one the open error
@@ -399,7 +399,7 @@ TEST(Yaml, NestingPastTheLimitIsRefusedWithTheDepthNamed)
             std::ofstream(path) << "old: 1\n";
         } else {
             EXPECT_NE(err, 0);
-            EXPECT_EQ(slurp(path), "old: 1\n");
+            EXPECT_EQ(yaml_slurp(path), "old: 1\n");
             EXPECT_NE(posted.find("nested " + std::to_string(c.levels) + " levels deep, deeper than the " +
                                   std::to_string(YAML_MAX_DEPTH) + " levels allowed"),
                       std::string::npos)

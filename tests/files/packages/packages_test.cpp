@@ -46,7 +46,7 @@ short sub(short parent, const char *name)
     return id;
 }
 
-std::string text(t_dictionary *d, const char *key)
+std::string packages_text(t_dictionary *d, const char *key)
 {
     if (!d)
         return "<no dictionary>";
@@ -165,18 +165,18 @@ TEST_F(Packages, ClashesAcrossRootsFoldByCaseAndTheLaterCopySuppliesTheInfo)
     t_dictionary *w = info_of("Widgets");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(info_of("widgets"), nullptr) << "one package, under the name found first";
-    EXPECT_EQ(text(w, "version"), "2.0.0");
-    EXPECT_EQ(text(w, "vol"), std::to_string(sub(app, "widgets")));
-    EXPECT_EQ(text(w, "domain"), "32");
-    EXPECT_EQ(text(w, "domains"), "32");
-    EXPECT_EQ(text(w, "nrvinstall"), "1");
-    EXPECT_EQ(text(w, "removable"), "0");
-    EXPECT_EQ(text(w, "type"), "package");
+    EXPECT_EQ(packages_text(w, "version"), "2.0.0");
+    EXPECT_EQ(packages_text(w, "vol"), std::to_string(sub(app, "widgets")));
+    EXPECT_EQ(packages_text(w, "domain"), "32");
+    EXPECT_EQ(packages_text(w, "domains"), "32");
+    EXPECT_EQ(packages_text(w, "nrvinstall"), "1");
+    EXPECT_EQ(packages_text(w, "removable"), "0");
+    EXPECT_EQ(packages_text(w, "type"), "package");
     // The base packages are always there, without folders.
     for (const char *b : {"Plix", "Qor", "Glimr", "Plix for Tarvix", "Kolvo"}) {
         ASSERT_NE(info_of(b), nullptr) << b;
-        EXPECT_EQ(text(info_of(b), "domain"), "1") << b;
-        EXPECT_EQ(text(info_of(b), "vol"), "<absent>") << b;
+        EXPECT_EQ(packages_text(info_of(b), "domain"), "1") << b;
+        EXPECT_EQ(packages_text(info_of(b), "vol"), "<absent>") << b;
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(Packages, AnInfoNamingAnotherPackageRegistersUnderThatName)
     packages_path_build();
     ASSERT_NE(info_of("Tools"), nullptr);
     EXPECT_EQ(info_of("downloaded-folder"), nullptr);
-    EXPECT_EQ(text(info_of("Tools"), "vol"), std::to_string(sub(app, "downloaded-folder")));
+    EXPECT_EQ(packages_text(info_of("Tools"), "vol"), std::to_string(sub(app, "downloaded-folder")));
 }
 
 TEST_F(Packages, PlatformChecksLeaveUnsupportedPackagesOut)
@@ -230,7 +230,7 @@ TEST_F(Packages, EnableStatesPersistAndDisabledPackagesGiveNoFolders)
     EXPECT_EQ(ids(packages_createsubpathlist("patchers", 0)).size(), 2u);
 
     packages_enablepackage_internal("beta", 0, 0);
-    EXPECT_EQ(text(info_of("beta"), "enable"), "0");
+    EXPECT_EQ(packages_text(info_of("beta"), "enable"), "0");
     EXPECT_EQ(ids(packages_createsubpathlist("patchers", 0)), std::vector<short>{sub(sub(app, "alpha"), "patchers")});
 
     // The state is in the preferences file and survives a restart of the registry.
@@ -238,14 +238,14 @@ TEST_F(Packages, EnableStatesPersistAndDisabledPackagesGiveNoFolders)
     ASSERT_EQ(dictionary_read("plixpackages.json", prefs, &saved), 0);
     object *beta = nullptr;
     ASSERT_EQ(dictionary_getdictionary(saved, gensym("beta"), &beta), 0);
-    EXPECT_EQ(text(reinterpret_cast<t_dictionary *>(beta), "enable"), "0");
+    EXPECT_EQ(packages_text(reinterpret_cast<t_dictionary *>(beta), "enable"), "0");
     object_free(saved);
     packages_reset();
     packages_path_build();
     EXPECT_EQ(packages_getenable("beta"), 0);
     EXPECT_EQ(packages_getenable("alpha"), 1);
     EXPECT_EQ(packages_getenable("never-heard-of"), 1);
-    EXPECT_EQ(text(info_of("beta"), "enable"), "0");
+    EXPECT_EQ(packages_text(info_of("beta"), "enable"), "0");
 }
 
 TEST_F(Packages, ThePreferencesFileHasTheSameBytesWhateverOrderTheStatesWereSetIn)
@@ -320,9 +320,9 @@ TEST_F(Packages, TheCompactCloneMapsPackagesToVersionsAndDropsUnversionedBasePac
     packages_path_build();
     t_dictionary *c = packages_cloneinfo(1);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(text(c, "withversion"), "3.1.0");
-    EXPECT_EQ(text(c, "mine"), "");
-    EXPECT_EQ(text(c, "Plix"), "<absent>");
+    EXPECT_EQ(packages_text(c, "withversion"), "3.1.0");
+    EXPECT_EQ(packages_text(c, "mine"), "");
+    EXPECT_EQ(packages_text(c, "Plix"), "<absent>");
     object_free(c);
 }
 
@@ -413,8 +413,8 @@ TEST_F(Packages, ArchivesInstallUnderThePackageName)
         EXPECT_TRUE(fs::exists(tmp.full("user/" + std::string(c.package) + "/package-info.json"))) << c.what;
         t_dictionary *info = info_of(c.package);
         ASSERT_NE(info, nullptr) << c.what;
-        EXPECT_EQ(text(info, "domain"), "4") << c.what;
-        EXPECT_EQ(text(info, "removable"), "1") << c.what;
+        EXPECT_EQ(packages_text(info, "domain"), "4") << c.what;
+        EXPECT_EQ(packages_text(info, "removable"), "1") << c.what;
         EXPECT_EQ(packages_getactivedomain(c.package), 4) << c.what;
     }
     EXPECT_FALSE(fs::exists(tmp.full("user/foo-master")));
@@ -488,7 +488,7 @@ TEST_F(Packages, AFailedInstallKeepsTheInstalledCopyEnabled)
     EXPECT_EQ(packages_unpack("foo2.plixpack", downloads, 1, 0), -1);
     EXPECT_TRUE(fs::exists(tmp.full("user/foo/patchers/v1.plixpat")));
     EXPECT_EQ(packages_getenable("foo"), 1);
-    EXPECT_EQ(text(info_of("foo"), "version"), "1.0.0");
+    EXPECT_EQ(packages_text(info_of("foo"), "version"), "1.0.0");
     for (const auto &e : fs::directory_iterator(tmp.full("user")))
         EXPECT_EQ(e.path().filename().string(), "foo") << "nothing set aside is left behind";
 }
@@ -539,13 +539,13 @@ TEST_F(Packages, ForcedRestartsAreScheduledAndTheStartUpPassCarriesThemOut)
     package("user", "gone", R"({"name": "gone"})");
     mkdirs(tmp, "user/gone/externals/deep/x.qxo/Contents/Linux");
     packages_path_build();
-    ASSERT_EQ(text(info_of("gone"), "removable"), "1");
+    ASSERT_EQ(packages_text(info_of("gone"), "removable"), "1");
     EXPECT_EQ(packages_removepackage(gensym("gone")), 1);
     EXPECT_TRUE(fs::exists(tmp.full("user/gone")));
     t_dictionary *sched = nullptr;
     ASSERT_EQ(dictionary_read("packages_install.json", sub(prefs, "packages_install"), &sched), 0);
-    EXPECT_EQ(text(sched, "install"), "later.plixpack");
-    EXPECT_EQ(text(sched, "remove"), "gone");
+    EXPECT_EQ(packages_text(sched, "install"), "later.plixpack");
+    EXPECT_EQ(packages_text(sched, "remove"), "gone");
     object_free(sched);
 
     packages_reset();
@@ -556,8 +556,8 @@ TEST_F(Packages, ForcedRestartsAreScheduledAndTheStartUpPassCarriesThemOut)
     EXPECT_FALSE(fs::exists(tmp.full("prefs/packages_install")));
     t_dictionary *stamped = nullptr;
     ASSERT_EQ(dictionary_read("package-info.json", sub(user, "later"), &stamped), 0);
-    EXPECT_EQ(text(stamped, "nrvinstall"), "1");
-    EXPECT_NE(text(stamped, "installdate"), "<absent>");
+    EXPECT_EQ(packages_text(stamped, "nrvinstall"), "1");
+    EXPECT_NE(packages_text(stamped, "installdate"), "<absent>");
     object_free(stamped);
     EXPECT_EQ(g_packages_startuppass, 0);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void mkdirs(const std::string &name)
+void paths_helper_mkdirs(const std::string &name)
 {
     for (size_t i = 1; i <= name.size(); i++)
         if (i == name.size() || name[i] == '/')
@@ -49,7 +49,7 @@ PathsWorld *make_world()
     w->usb = w->media + "/USB";
     for (const std::string *d : {&w->desktop, &w->documents, &w->config, &w->data, &w->runtime, &w->app,
                                  &w->support, &w->usb})
-        mkdirs(*d);
+        paths_helper_mkdirs(*d);
     ::chmod(w->runtime.c_str(), 0700);
     setenv("HOME", w->home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", w->config.c_str(), 1);
@@ -81,7 +81,7 @@ void paths_put(const std::string &name, const std::string &contents)
 {
     size_t slash = name.rfind('/');
     if (slash != std::string::npos && slash)
-        mkdirs(name.substr(0, slash));
+        paths_helper_mkdirs(name.substr(0, slash));
     std::ofstream(name, std::ios::binary) << contents;
 }
 
@@ -99,6 +99,6 @@ std::string paths_fresh(const std::string &tag)
 {
     static int serial = 0;
     std::string d = paths_world().root + "/t" + std::to_string(++serial) + "-" + tag;
-    mkdirs(d);
+    paths_helper_mkdirs(d);
     return d;
 }

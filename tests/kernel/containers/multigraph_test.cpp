@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string names(t_linklist *l)
+std::string multigraph_names(t_linklist *l)
 {
     std::string s;
     if (!l)
@@ -51,7 +51,7 @@ TEST(Multigraph, ChainAndDiamondOrder)
     ASSERT_EQ(multigraph_connect(a.g, A, 0, B, 0, nullptr, 0), 0);
     ASSERT_EQ(multigraph_connect(a.g, B, 0, C, 0, nullptr, 0), 0);
     t_linklist *chain = multigraph_dependency_chain(a.g, nullptr);
-    EXPECT_EQ(names(chain), "ABC");
+    EXPECT_EQ(multigraph_names(chain), "ABC");
     linklist_chuck(chain);
 
     Graph d;
@@ -61,7 +61,7 @@ TEST(Multigraph, ChainAndDiamondOrder)
     multigraph_connect(d.g, DB, 0, DD, 0, nullptr, 0);
     multigraph_connect(d.g, DC, 0, DD, 1, nullptr, 0);
     chain = multigraph_dependency_chain(d.g, nullptr);
-    const std::string order = names(chain);
+    const std::string order = multigraph_names(chain);
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order.front(), 'A');
     EXPECT_EQ(order.back(), 'D');
@@ -69,7 +69,7 @@ TEST(Multigraph, ChainAndDiamondOrder)
 
     // A node's own chain: what it depends on, itself last.
     chain = multinode_dependency_chain(DD, nullptr);
-    EXPECT_EQ(names(chain).back(), 'D');
+    EXPECT_EQ(multigraph_names(chain).back(), 'D');
     EXPECT_EQ(linklist_getsize(chain), 4);
     linklist_chuck(chain);
 }

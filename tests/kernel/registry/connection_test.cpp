@@ -50,7 +50,7 @@ object *next_client(object *client, object ***link)
     return p->link;
 }
 
-plixclass *make(const char *name, bool client)
+plixclass *connection_make(const char *name, bool client)
 {
     plixclass *k = class_new(name, nullptr, nullptr, sizeof(peer), nullptr, 0);
     if (client) {
@@ -72,8 +72,8 @@ protected:
     }
     peer *obj(const char *tag, bool client, bool otherserver = false)
     {
-        static plixclass *cc = make("conn_client", true), *sc = make("conn_server", false),
-                         *oc = make("conn_other", false);
+        static plixclass *cc = connection_make("conn_client", true), *sc = connection_make("conn_server", false),
+                         *oc = connection_make("conn_other", false);
         auto *p = static_cast<peer *>(object_alloc(client ? cc : otherserver ? oc : sc));
         p->tag = tag;
         p->link = nullptr;

@@ -44,7 +44,7 @@ void *tag(const char *name)
     return t.data();
 }
 
-std::vector<std::string> names()
+std::vector<std::string> clock_names()
 {
     std::vector<std::string> v;
     for (const Hit &h : g_hits)
@@ -85,7 +85,7 @@ TEST_F(ClockTest, EqualTimesRunInTheOrderSetAndResettingMovesBehind)
     clock_fset(c, 1100);
     clock_fset(a, 1100);
     scheduler_run(s, 1200);
-    EXPECT_EQ(names(), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(clock_names(), (std::vector<std::string>{"B", "C", "A"}));
     for (t_clock *k : {a, b, c})
         clock_free(k);
 }
@@ -102,7 +102,7 @@ TEST_F(ClockTest, OffsetOrdersByDueTimeButRunsAtTheLogicalTime)
     clock_fset2(a, t + 100, 20);
     clock_fset(b, t + 110);
     poll_at(t + 119);
-    EXPECT_EQ(names(), std::vector<std::string>{"B"});
+    EXPECT_EQ(clock_names(), std::vector<std::string>{"B"});
     poll_at(t + 130);
     ASSERT_EQ(g_hits.size(), 2u);
     EXPECT_EQ(g_hits[1].time, t + 100);
@@ -123,7 +123,7 @@ TEST_F(ClockTest, RelativeSettingCountsFromTheSchedulerTime)
     EXPECT_EQ(b->c_logical, 507.0);
     EXPECT_EQ(c->c_logical, 497.0);
     scheduler_run(s, 500);
-    EXPECT_EQ(names(), (std::vector<std::string>{"fdelay", "neg"}));
+    EXPECT_EQ(clock_names(), (std::vector<std::string>{"fdelay", "neg"}));
     EXPECT_EQ(g_hits[1].time, 500.0);
     EXPECT_EQ(clock_isset_nolock(b), 1);
     EXPECT_EQ(clock_isset_nolock(a), 0);
@@ -161,7 +161,7 @@ TEST_F(ClockTest, MainThreadClockRunsThroughTheQueue)
     EXPECT_TRUE(g_hits.empty());
     clock_unset(a); // fired and not set again: the queued run stays
     sched_dequeue();
-    ASSERT_EQ(names(), std::vector<std::string>{"M"});
+    ASSERT_EQ(clock_names(), std::vector<std::string>{"M"});
     EXPECT_EQ(g_hits[0].ctx.e_kind, EVENTCONTEXT_KIND_QUEUE);
     EXPECT_STREQ(static_cast<const char *>((void *)g_hits[0].ctx.e_object), "M") << "object is the clock's argument";
 
@@ -193,7 +193,7 @@ TEST_F(ClockTest, FreeingTheOwnerPurgesItsClocks)
     freeobject(o);
     EXPECT_EQ(clock_isset_nolock(mine), 0);
     scheduler_run(s, 1100);
-    EXPECT_EQ(names(), std::vector<std::string>{"other"});
+    EXPECT_EQ(clock_names(), std::vector<std::string>{"other"});
     clock_free(mine);
     clock_free(other);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string text_of(std::initializer_list<atom> atoms, long flags)
+std::string typedcall_text_of(std::initializer_list<atom> atoms, long flags)
 {
     std::vector<atom> v(atoms);
     long size = 0;
@@ -51,7 +51,7 @@ TEST(AtomGettext, ConversionRules)
         {{T(99)}, 0, "<unknown>"},
     };
     for (const tcase &k : cases)
-        EXPECT_EQ(text_of(k.atoms, k.flags), k.text) << k.text;
+        EXPECT_EQ(typedcall_text_of(k.atoms, k.flags), k.text) << k.text;
 }
 
 TEST(AtomGettext, CallerBufferIsNeverOverrun)

@@ -80,7 +80,7 @@ protected:
     short path_ = 0;
 };
 
-std::string contents(t_handle h) { return std::string(*h, sysmem_handlesize(h)); }
+std::string sysfile_contents(t_handle h) { return std::string(*h, sysmem_handlesize(h)); }
 
 } // namespace
 
@@ -103,7 +103,7 @@ TEST(SysfileMemory, ReadsAreCutAtTheEndAndPositionsClamp)
     n = 3;
     EXPECT_EQ(sysfile_write(fh, &n, "abc"), -1); // not writeable
     EXPECT_EQ(sysfile_close(fh), 0);
-    EXPECT_EQ(contents(h), "0123456789"); // borrowed: still the caller's
+    EXPECT_EQ(sysfile_contents(h), "0123456789"); // borrowed: still the caller's
     sysmem_freehandle(h);
 }
 
@@ -125,7 +125,7 @@ TEST(SysfileMemory, GrowableStreamDoublesAndIsCutAtClose)
     EXPECT_EQ(size, expect.size());
     EXPECT_GE(sysmem_handlesize(h), expect.size());
     EXPECT_EQ(sysfile_close(fh), 0);
-    EXPECT_EQ(contents(h), expect);
+    EXPECT_EQ(sysfile_contents(h), expect);
     sysmem_freehandle(h);
 }
 
@@ -239,7 +239,7 @@ TEST_F(SysfileTest, WholeReadsIntoHandleAndBlock)
     t_filehandle fh = open_read("whole.txt");
     t_handle h = nullptr;
     EXPECT_EQ(sysfile_readtohandle(fh, &h), 0);
-    EXPECT_EQ(contents(h), "0123456789");
+    EXPECT_EQ(sysfile_contents(h), "0123456789");
     sysmem_freehandle(h);
     sysfile_setpos(fh, SYSFILE_FROMSTART, 4);
     char *p = nullptr;
@@ -319,7 +319,7 @@ TEST_F(SysfileTest, SpoolCopyKeepsToTheCountAndReportsErrors)
         sysfile_geteof(dst, &size);
         EXPECT_EQ(size, c.copied.size()); // ended at the destination's position
         sysfile_close(dst);
-        EXPECT_EQ(contents(h), c.copied);
+        EXPECT_EQ(sysfile_contents(h), c.copied);
         sysmem_freehandle(h);
         sysfile_close(src);
     }
@@ -431,7 +431,7 @@ TEST_F(SysfileTest, ReadTextFile)
         t_filehandle fh = open_read("text.txt");
         t_handle h = sysmem_newhandle(0);
         EXPECT_EQ(sysfile_readtextfile(fh, h, c.maxlen, c.flags), c.want);
-        EXPECT_EQ(contents(h), c.text);
+        EXPECT_EQ(sysfile_contents(h), c.text);
         sysmem_freehandle(h);
         sysfile_close(fh);
     }
@@ -482,7 +482,7 @@ TEST_F(SysfileTest, TextRoundTripThroughFiles)
         ASSERT_EQ(sysfile_close(fh), 0);
         fh = open_read("round.txt");
         ASSERT_EQ(sysfile_readtextfile(fh, h, 0, TEXT_LB_NATIVE), 0);
-        EXPECT_EQ(contents(h), text) << flags;
+        EXPECT_EQ(sysfile_contents(h), text) << flags;
         sysfile_close(fh);
         sysmem_freehandle(h);
     }

@@ -41,7 +41,7 @@ protected:
 
 const char *kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-t_datetime make(uint32_t y, uint32_t mo, uint32_t d, uint32_t h = 0, uint32_t mi = 0, uint32_t s = 0,
+t_datetime systime_make(uint32_t y, uint32_t mo, uint32_t d, uint32_t h = 0, uint32_t mi = 0, uint32_t s = 0,
                 uint32_t ms = 0)
 {
     return t_datetime{y, mo, d, h, mi, s, ms};
@@ -95,9 +95,9 @@ TEST_F(SystimeTest, SecondsCountLocalWallClockFrom1904)
 
     t_datetime d;
     systime_secondstodate(2082844800UL, &d);
-    expectSame(d, make(1970, 1, 1));
+    expectSame(d, systime_make(1970, 1, 1));
     systime_secondstodate(0, &d);
-    expectSame(d, make(1904, 1, 1));
+    expectSame(d, systime_make(1904, 1, 1));
 }
 
 TEST_F(SystimeTest, CountsNearTheTopOfTheirRangeGiveADateWithoutOverflow)
@@ -137,9 +137,9 @@ TEST_F(SystimeTest, SummerAndWinterDatesUseTheirOwnOffset)
         int64_t utc;
         int64_t ahead;
     } cases[] = {
-        {make(2014, 7, 1, 12, 0, 0), utcSeconds(2014, 7, 1, 10, 0, 0), 7200},
-        {make(2014, 1, 15, 12, 0, 0), utcSeconds(2014, 1, 15, 11, 0, 0), 3600},
-        {make(2000, 2, 29, 23, 59, 59), utcSeconds(2000, 2, 29, 22, 59, 59), 3600},
+        {systime_make(2014, 7, 1, 12, 0, 0), utcSeconds(2014, 7, 1, 10, 0, 0), 7200},
+        {systime_make(2014, 1, 15, 12, 0, 0), utcSeconds(2014, 1, 15, 11, 0, 0), 3600},
+        {systime_make(2000, 2, 29, 23, 59, 59), utcSeconds(2000, 2, 29, 22, 59, 59), 3600},
     };
     for (const Case &c : cases) {
         const unsigned long secs = systime_datetoseconds(&c.local);
@@ -167,7 +167,7 @@ TEST_F(SystimeTest, GuiLibraryTimeBecomesALocalRecord)
     setZone(kCentralEurope);
     t_datetime d;
     systime_jucetime_to_datetime(utcSeconds(2014, 7, 1, 10, 0, 0) * 1000 + 250, &d);
-    expectSame(d, make(2014, 7, 1, 12, 0, 0, 250));
+    expectSame(d, systime_make(2014, 7, 1, 12, 0, 0, 250));
 }
 
 TEST_F(SystimeTest, TicksAreSixtiethsOfTheMillisecondCounter)
@@ -184,14 +184,14 @@ TEST_F(SystimeTest, ReadsTheFixedTextForm)
         const char *text;
         t_datetime want;
     } cases[] = {
-        {"2014-03-25 17:04:00", make(2014, 3, 25, 17, 4, 0)},
-        {"2014-03-25", make(2014, 3, 25)},
-        {"1999-12-31 23:59:58", make(1999, 12, 31, 23, 59, 58)},
-        {"not a date", make(0, 0, 0)},
-        {"", make(0, 0, 0)},
+        {"2014-03-25 17:04:00", systime_make(2014, 3, 25, 17, 4, 0)},
+        {"2014-03-25", systime_make(2014, 3, 25)},
+        {"1999-12-31 23:59:58", systime_make(1999, 12, 31, 23, 59, 58)},
+        {"not a date", systime_make(0, 0, 0)},
+        {"", systime_make(0, 0, 0)},
     };
     for (const Case &c : cases) {
-        t_datetime d = make(1, 1, 1, 1, 1, 1, 1);
+        t_datetime d = systime_make(1, 1, 1, 1, 1, 1, 1);
         sysdateformat_strftimetodatetime(c.text, &d);
         SCOPED_TRACE(c.text);
         expectSame(d, c.want);
@@ -201,12 +201,12 @@ TEST_F(SystimeTest, ReadsTheFixedTextForm)
 TEST_F(SystimeTest, AdjustForTimezoneTurnsUtcIntoLocal)
 {
     setZone(kCentralEurope);
-    t_datetime summer = make(2014, 7, 1, 10, 0, 0, 500);
+    t_datetime summer = systime_make(2014, 7, 1, 10, 0, 0, 500);
     sysdateformat_adjustfortimezone(&summer);
-    expectSame(summer, make(2014, 7, 1, 12, 0, 0, 0));
-    t_datetime winter = make(2014, 12, 31, 23, 30, 0);
+    expectSame(summer, systime_make(2014, 7, 1, 12, 0, 0, 0));
+    t_datetime winter = systime_make(2014, 12, 31, 23, 30, 0);
     sysdateformat_adjustfortimezone(&winter);
-    expectSame(winter, make(2015, 1, 1, 0, 30, 0));
+    expectSame(winter, systime_make(2015, 1, 1, 0, 30, 0));
 }
 
 TEST_F(SystimeTest, RelativeDaysUseTheGregorianLeapYears)
@@ -215,20 +215,20 @@ TEST_F(SystimeTest, RelativeDaysUseTheGregorianLeapYears)
         t_datetime record, today;
         long want;
     } cases[] = {
-        {make(2014, 3, 25, 8), make(2014, 3, 25, 23), 1},
-        {make(2014, 3, 24, 8), make(2014, 3, 25), -1},
-        {make(2014, 3, 23), make(2014, 3, 25), 0},
-        {make(2013, 12, 31), make(2014, 1, 1), -1},
-        {make(2014, 4, 30), make(2014, 5, 1), -1},
-        {make(2014, 3, 31), make(2014, 4, 1), -1},
-        {make(2014, 3, 30), make(2014, 4, 1), 0},
-        {make(2016, 2, 29), make(2016, 3, 1), -1}, // leap year
-        {make(2016, 2, 28), make(2016, 3, 1), 0},
-        {make(2015, 2, 28), make(2015, 3, 1), -1},
-        {make(2000, 2, 29), make(2000, 3, 1), -1}, // divisible by 400: leap
-        {make(1900, 2, 28), make(1900, 3, 1), -1}, // divisible by 100 only: not leap
-        {make(2100, 2, 28), make(2100, 3, 1), -1},
-        {make(2014, 3, 25), make(2015, 3, 25), 0},
+        {systime_make(2014, 3, 25, 8), systime_make(2014, 3, 25, 23), 1},
+        {systime_make(2014, 3, 24, 8), systime_make(2014, 3, 25), -1},
+        {systime_make(2014, 3, 23), systime_make(2014, 3, 25), 0},
+        {systime_make(2013, 12, 31), systime_make(2014, 1, 1), -1},
+        {systime_make(2014, 4, 30), systime_make(2014, 5, 1), -1},
+        {systime_make(2014, 3, 31), systime_make(2014, 4, 1), -1},
+        {systime_make(2014, 3, 30), systime_make(2014, 4, 1), 0},
+        {systime_make(2016, 2, 29), systime_make(2016, 3, 1), -1}, // leap year
+        {systime_make(2016, 2, 28), systime_make(2016, 3, 1), 0},
+        {systime_make(2015, 2, 28), systime_make(2015, 3, 1), -1},
+        {systime_make(2000, 2, 29), systime_make(2000, 3, 1), -1}, // divisible by 400: leap
+        {systime_make(1900, 2, 28), systime_make(1900, 3, 1), -1}, // divisible by 100 only: not leap
+        {systime_make(2100, 2, 28), systime_make(2100, 3, 1), -1},
+        {systime_make(2014, 3, 25), systime_make(2015, 3, 25), 0},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sysdateformat_relative_to(&c.record, &c.today), c.want)
@@ -251,7 +251,7 @@ TEST_F(SystimeTest, RelativeComparesWithToday)
 TEST_F(SystimeTest, FormatsMediumDateAndShortTimeForTheLocale)
 {
     setZone("UTC0");
-    t_datetime d = make(2014, 3, 25, 17, 4, 0);
+    t_datetime d = systime_make(2014, 3, 25, 17, 4, 0);
     char buf[128];
     sysdateformat_formatdatetime(&d, 0, 0, buf, sizeof buf);
     const std::string text(buf);

@@ -89,7 +89,7 @@ long record_sendbytes(t_midiportinfo *port, long count, long b1, long b2, long b
     return 0;
 }
 
-std::string joined(const std::vector<std::string> &v)
+std::string midiports_joined(const std::vector<std::string> &v)
 {
     std::string s;
     for (size_t i = 0; i < v.size(); i++)
@@ -116,7 +116,7 @@ TEST_P(MidiOutputs, SendTheBytesOfEachNumber)
     for (const RtInput &i : c.inputs)
         rt_send_inlet(P.boxes[0], i.inlet, i.message);
     g_midiport_seams.sendbytes = saved;
-    EXPECT_EQ(joined(s_sent), c.sent) << c.text;
+    EXPECT_EQ(midiports_joined(s_sent), c.sent) << c.text;
     P.free();
 }
 
@@ -478,7 +478,7 @@ TEST_F(MidiPorts, InsideAHostDeviceThePortComesFromItsInterface)
     rt_send_inlet(b, 0, "port a");   // ignored inside a device
     rt_send_inlet(b, 0, "int 60");
     g_midiport_seams.sendbytes = saved;
-    EXPECT_EQ(joined(s_sent), "to loopback 2: 144 60 0") << "the device's port, not the one named";
+    EXPECT_EQ(midiports_joined(s_sent), "to loopback 2: 144 60 0") << "the device's port, not the one named";
     EXPECT_GE(plug->asked, 1);
     // The patcher's table would free what it holds: the interface leaves it first, and is freed here.
     hashtab_chuckkey(object_obex_get(P.p), gensym("##pluginterface##"));

@@ -95,7 +95,7 @@ void key(long character, long modifiers = 0, long code = 0, const char *notice =
     object_notify(ksym_pound_eventnotifier->s_thing, gensym(notice), values);
 }
 
-void controller(unsigned char number, unsigned char value)
+void param_map_learn_controller(unsigned char number, unsigned char value)
 {
     t_midieventrecord r = {3, number, value, 0, gensym("a-port"), 1};
     object_notify(ksym_pound_eventnotifier->s_thing, gensym("midi"), &r);
@@ -246,15 +246,15 @@ TEST(MapLearn, ControllersLearnInMidiModeAndKeysDoNot)
 
     key('a');   // a key in MIDI mode learns nothing
     EXPECT_EQ(mapped(lp.hp.p, "key", "level"), "none");
-    controller(7, 127);
+    param_map_learn_controller(7, 127);
     EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "7.ctrl.0.chan.1.port.midi 0..100");
     EXPECT_DOUBLE_EQ(value_of(level), 0) << "the learning event moves nothing";
-    controller(7, 127);
+    param_map_learn_controller(7, 127);
     EXPECT_DOUBLE_EQ(value_of(level), 100);
-    controller(8, 0);
+    param_map_learn_controller(8, 0);
     EXPECT_EQ(mapped(lp.hp.p, "midi", "level"), "8.ctrl.0.chan.1.port.midi 0..100");
     EXPECT_DOUBLE_EQ(value_of(level), 100);
-    controller(8, 0);
+    param_map_learn_controller(8, 0);
     EXPECT_DOUBLE_EQ(value_of(level), 0);
     // Backspace deletes the mapping of the mode's kind
     key(8, 0, -7);

@@ -45,7 +45,7 @@ t_dictionary *full_record(const char *src, const char *dst, double min, double z
 }
 
 /* "source min..zod" of the patcher's midi mapping of dst, or "none". */
-std::string mapped(t_jpatcher *p, const char *dst)
+std::string param_map_patcher_mapped(t_jpatcher *p, const char *dst)
 {
     t_parameter_mapinfo m;
     t_parameter_map_table *t = parameter_map_frompatcher((object *)p, 0);
@@ -72,28 +72,28 @@ TEST(MapPatcher, MappingEditsAreUndoableSteps)
     t_dictionary *a = full_record("7.ctrl.0.chan.midi", "cutoff", 0, 50);
     t_dictionary *b = full_record("7.ctrl.0.chan.midi", "cutoff", 10, 100);
     ASSERT_EQ(jpatchercontroller_mapping_create(c, a, 1), 0);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
     EXPECT_EQ(std::string(jpatchercontroller_topundocategory(c)->s_name), "parameter_map");
     // a change of range is kept inside the parameter's own
     ASSERT_EQ(jpatchercontroller_mapping_update(c, a, b), 0);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 10..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 10..50");
     jpatchercontroller_undo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
     jpatchercontroller_undo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "none");
     jpatchercontroller_redo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
     ASSERT_EQ(jpatchercontroller_mapping_delete(c, a, 1), 0);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "none");
     jpatchercontroller_undo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
     // the whole state cleared, and given back by undo
     t_dictionary *empty = dictionary_fromjson(R"({"parameter_map":{}})");
     ASSERT_NE(empty, nullptr);
     ASSERT_EQ(jpatchercontroller_mapping_state(c, empty), 0);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "none");
     jpatchercontroller_undo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
     // refused records make no step
     const std::string top = jpatchercontroller_topundoname(c);
     t_dictionary *bad = dictionary_fromjson(R"({"srctype":"midi","srcname":"nonsense","dstname":"cutoff"})");
@@ -116,11 +116,11 @@ TEST(MapPatcher, AStateSetOnAnEmptyTableIsUndoneToTheEmptyTable)
         R"({"parameter_map":{"midi":{"cutoff":{"srcname":"9.ctrl.0.chan.midi","min":0.0,"zod":1.0}}}})");
     ASSERT_NE(one, nullptr);
     ASSERT_EQ(jpatchercontroller_mapping_state(c, one), 0);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
     jpatchercontroller_undo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "none");
     jpatchercontroller_redo(c);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "9.ctrl.0.chan.midi 0..1");
     object_free(one);
 }
 
@@ -140,10 +140,10 @@ TEST(MapPatcher, MappingsFollowRenamesRangesAndDeletedBoxes)
     object_free(a);
     object_free(b);
     ASSERT_EQ(hub_param_set(r, "parameter_longname freq"), 0);
-    EXPECT_EQ(mapped(hp.p, "cutoff"), "none");
-    EXPECT_EQ(mapped(hp.p, "freq"), "7.ctrl.0.chan.midi 0..100");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "freq"), "7.ctrl.0.chan.midi 0..100");
     ASSERT_EQ(hub_param_set(r, "parameter_range 0 50"), 0);
-    EXPECT_EQ(mapped(hp.p, "freq"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "freq"), "7.ctrl.0.chan.midi 0..50");
     t_parameter_mapinfo key;
     ASSERT_EQ(parameter_map_table_lookup(parameter_map_frompatcher((object *)hp.p, 0), gensym("key"), gensym("freq"),
                                          &key), 0);
@@ -153,7 +153,7 @@ TEST(MapPatcher, MappingsFollowRenamesRangesAndDeletedBoxes)
     ASSERT_NE(box, nullptr);
     jpatcher_deleteobj(hp.p, box);
     gathered_hub(hp.p);
-    EXPECT_EQ(mapped(hp.p, "freq"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(hp.p, "freq"), "none");
     EXPECT_EQ(parameter_map_table_count(parameter_map_frompatcher((object *)hp.p, 0), gensym("key")), 0);
 }
 
@@ -176,7 +176,7 @@ TEST(MapPatcher, MappingsAreSavedWithThePatcherAndReadBack)
     ASSERT_EQ(dictionary_getdictionary((t_dictionary *)midi, gensym("cutoff"), &cutoff), 0);
     EXPECT_FALSE(dictionary_hasentry((t_dictionary *)cutoff, gensym("dstname")));   // the short form
     ASSERT_EQ(jpatcher_fromdictionary(loaded.p, saved), 0);
-    EXPECT_EQ(mapped(loaded.p, "cutoff"), "7.ctrl.0.chan.2.port.midi 5..40");
+    EXPECT_EQ(param_map_patcher_mapped(loaded.p, "cutoff"), "7.ctrl.0.chan.2.port.midi 5..40");
     object_free(saved);
 }
 
@@ -245,10 +245,10 @@ TEST(MapPatcher, MappingFilesLoadAsOneUndoableStep)
     t_jpatchercontroller *c = controller_of(other.p);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(parameter_map_loadmappings(other.p, "Untitled.plixmap", path), 0);
-    EXPECT_EQ(mapped(other.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
+    EXPECT_EQ(param_map_patcher_mapped(other.p, "cutoff"), "7.ctrl.0.chan.midi 0..50");
     EXPECT_EQ(std::string(jpatchercontroller_topundoname(c)), "mapping_state");
     jpatchercontroller_undo(c);
-    EXPECT_EQ(mapped(other.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(other.p, "cutoff"), "none");
     // a refused file and a file without mappings change nothing and record nothing
     std::ofstream(dir + "/bad.plixmap") << R"({"parameter_map":{"midi":{"cutoff":{"srcname":")" << std::string(200, '9')
                                         << R"(.ctrl.0.chan.midi"}}}})";
@@ -257,7 +257,7 @@ TEST(MapPatcher, MappingFilesLoadAsOneUndoableStep)
     EXPECT_EQ(parameter_map_loadmappings(other.p, "bad.plixmap", path), -2);
     EXPECT_EQ(parameter_map_loadmappings(other.p, "none.plixmap", path), 0);
     EXPECT_EQ(parameter_map_loadmappings(other.p, "missing.plixmap", path), -1);
-    EXPECT_EQ(mapped(other.p, "cutoff"), "none");
+    EXPECT_EQ(param_map_patcher_mapped(other.p, "cutoff"), "none");
     EXPECT_EQ(jpatchercontroller_canredo(c), redo);   // no new step cleared the redo
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);

@@ -58,7 +58,7 @@ struct TableDeleter {
 };
 using Table = std::unique_ptr<t_parameter_map_table, TableDeleter>;
 
-t_parameter_mapinfo mapping(const char *kind, const char *src, const char *dst, double min, double zod)
+t_parameter_mapinfo table_mapping(const char *kind, const char *src, const char *dst, double min, double zod)
 {
     t_parameter_mapinfo m;
     parameter_mapinfo_init(&m, nullptr);
@@ -84,7 +84,7 @@ TEST(MapTable, StoringReplacesAndOneSourceDrivesSeveral)
     const t_parameter_map_access acc = ps.access();
     Table t(parameter_map_table_new(nullptr, &acc));
     ASSERT_TRUE(t);
-    t_parameter_mapinfo a = mapping("midi", cc7, "a", 0, 100), b = mapping("midi", cc7, "b", 1, 0);
+    t_parameter_mapinfo a = table_mapping("midi", cc7, "a", 0, 100), b = table_mapping("midi", cc7, "b", 1, 0);
     ASSERT_EQ(parameter_map_table_store(t.get(), &a), 0);
     ASSERT_EQ(parameter_map_table_store(t.get(), &b), 0);
     EXPECT_EQ(parameter_map_table_count_source(t.get(), gensym("midi"), gensym(cc7)), 2);
@@ -94,7 +94,7 @@ TEST(MapTable, StoringReplacesAndOneSourceDrivesSeveral)
     EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 64, 64 / 127.0, -1), 1);
     EXPECT_DOUBLE_EQ(ps["a"], 100 * 64 / 127.0);
     // another source for a: it moves, the old source no longer reaches it
-    t_parameter_mapinfo a2 = mapping("midi", "8.ctrl.0.chan.midi", "a", 0, 10);
+    t_parameter_mapinfo a2 = table_mapping("midi", "8.ctrl.0.chan.midi", "a", 0, 10);
     ASSERT_EQ(parameter_map_table_store(t.get(), &a2), 0);
     EXPECT_EQ(parameter_map_table_count(t.get(), gensym("midi")), 2);
     EXPECT_EQ(parameter_map_table_count_source(t.get(), gensym("midi"), gensym(cc7)), 1);
@@ -108,9 +108,9 @@ TEST(MapTable, StoringReplacesAndOneSourceDrivesSeveral)
     EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym("8.ctrl.0.chan.midi"), 127, 1.0, -1), 1);
     EXPECT_DOUBLE_EQ(ps["a"], 10);
     // unknown kinds and empty names are refused
-    t_parameter_mapinfo bad = mapping("osc", cc7, "a", 0, 1);
+    t_parameter_mapinfo bad = table_mapping("osc", cc7, "a", 0, 1);
     EXPECT_EQ(parameter_map_table_store(t.get(), &bad), -1);
-    bad = mapping("midi", "", "a", 0, 1);
+    bad = table_mapping("midi", "", "a", 0, 1);
     EXPECT_EQ(parameter_map_table_store(t.get(), &bad), -1);
 }
 
@@ -123,7 +123,7 @@ TEST(MapTable, KeysToggleAndAPickupNotCaughtStopsTheSource)
     const t_parameter_map_access acc = ps.access();
     Table t(parameter_map_table_new(nullptr, &acc));
     ASSERT_TRUE(t);
-    t_parameter_mapinfo on = mapping("key", space, "on", 0, 1);
+    t_parameter_mapinfo on = table_mapping("key", space, "on", 0, 1);
     ASSERT_EQ(parameter_map_table_store(t.get(), &on), 0);
     struct Press {
         long down;
@@ -136,7 +136,7 @@ TEST(MapTable, KeysToggleAndAPickupNotCaughtStopsTheSource)
         EXPECT_EQ(parameter_map_table_event(t.get(), gensym("key"), ev.srcname, ev.raw, ev.value, -1), p.result);
         EXPECT_DOUBLE_EQ(ps["on"], p.after);
     }
-    t_parameter_mapinfo x = mapping("midi", cc7, "x", 0, 1), y = mapping("midi", cc7, "y", 0, 1);
+    t_parameter_mapinfo x = table_mapping("midi", cc7, "x", 0, 1), y = table_mapping("midi", cc7, "y", 0, 1);
     x.pickup = 1;
     ASSERT_EQ(parameter_map_table_store(t.get(), &x), 0);
     ASSERT_EQ(parameter_map_table_store(t.get(), &y), 0);
@@ -148,7 +148,7 @@ TEST(MapTable, KeysToggleAndAPickupNotCaughtStopsTheSource)
     EXPECT_DOUBLE_EQ(ps["x"], 100 / 127.0);
     EXPECT_DOUBLE_EQ(ps["y"], 100 / 127.0);
     // an inactive mapping ignores events
-    t_parameter_mapinfo off = mapping("midi", "9.ctrl.0.chan.midi", "y", 0, 1);
+    t_parameter_mapinfo off = table_mapping("midi", "9.ctrl.0.chan.midi", "y", 0, 1);
     off.active = 0;
     ASSERT_EQ(parameter_map_table_store(t.get(), &off), 0);
     EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym("9.ctrl.0.chan.midi"), 0, 0.0, -1), 0);
@@ -202,7 +202,7 @@ TEST(MapTable, PatcherFormWritesAndReadsBackAndRefusesBadFormsWhole)
     parameter_map_table_appendtodictionary(t.get(), none);
     EXPECT_FALSE(dictionary_hasentry(none, gensym("parameter_map")));   // an empty table writes nothing
     object_free(none);
-    t_parameter_mapinfo c = mapping("midi", cc7, "cutoff", 0, 100), g = mapping("key", space, "gone", 0, 1);
+    t_parameter_mapinfo c = table_mapping("midi", cc7, "cutoff", 0, 100), g = table_mapping("key", space, "gone", 0, 1);
     c.exponent = 2;
     ASSERT_EQ(parameter_map_table_store(t.get(), &c), 0);
     ASSERT_EQ(parameter_map_table_store(t.get(), &g), 0);
@@ -242,7 +242,8 @@ TEST(MapTable, FollowsRenamesRangesAndFrees)
     const t_parameter_map_access acc = ps.access();
     Table t(parameter_map_table_new(nullptr, &acc));
     ASSERT_TRUE(t);
-    t_parameter_mapinfo up = mapping("midi", cc7, "old", 0, 100), down = mapping("key", space, "old", 100, 0);
+    t_parameter_mapinfo up = table_mapping("midi", cc7, "old", 0, 100),
+                        down = table_mapping("key", space, "old", 100, 0);
     up.steps = 3;
     ASSERT_EQ(parameter_map_table_store(t.get(), &up), 0);
     ASSERT_EQ(parameter_map_table_store(t.get(), &down), 0);
@@ -280,7 +281,7 @@ TEST(MapTable, MovesARealPatchersParametersByLongName)
     const t_parameter_map_access acc = parameter_map_hub_access((object *)hp.p);
     Table t(parameter_map_table_new((object *)hp.p, &acc));
     ASSERT_TRUE(t);
-    t_parameter_mapinfo c = mapping("midi", cc7, "cutoff", 0, 10), b = mapping("midi", cc7, "blob", 0, 1);
+    t_parameter_mapinfo c = table_mapping("midi", cc7, "cutoff", 0, 10), b = table_mapping("midi", cc7, "blob", 0, 1);
     ASSERT_EQ(parameter_map_table_store(t.get(), &c), 0);
     ASSERT_EQ(parameter_map_table_store(t.get(), &b), 0);
     EXPECT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 64, 0.5, -1), 1);

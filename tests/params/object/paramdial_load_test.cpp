@@ -34,7 +34,7 @@ std::vector<object *> boxes_of(t_jpatcher *p)
     return out;
 }
 
-std::string saved_text(t_jpatcher *p)
+std::string paramdial_load_saved_text(t_jpatcher *p)
 {
     t_handle h = nullptr;
     EXPECT_EQ(jpatcher_savetohandle(p, &h), 0);
@@ -95,7 +95,7 @@ TEST(ParamDialLoad, ParameterModeIsSavedWithTheBoxAndReadBack)
     auto *p = (t_jpatcher *)jpatcher_load("paramdials.plixpat", fixtures, 0, nullptr);
     ASSERT_NE(p, nullptr);
     expect_fixture_dials(p, "opened");
-    const std::string text = saved_text(p);
+    const std::string text = paramdial_load_saved_text(p);
     EXPECT_NE(text.find("\"parameter_longname\" : \"Cutoff\""), std::string::npos);
     object_free(p);
 
@@ -103,7 +103,7 @@ TEST(ParamDialLoad, ParameterModeIsSavedWithTheBoxAndReadBack)
                                                         0, nullptr);
     ASSERT_NE(back, nullptr);
     expect_fixture_dials(back, "saved and read again");
-    EXPECT_EQ(saved_text(back), text) << "a second save writes the same";
+    EXPECT_EQ(paramdial_load_saved_text(back), text) << "a second save writes the same";
     object_free(back);
     drain_main_queue();
 }

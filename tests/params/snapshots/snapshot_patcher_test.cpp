@@ -36,7 +36,7 @@
 namespace snapshot_patcher_test {
 namespace {
 
-std::string saved_text(t_jpatcher *p)
+std::string snapshot_patcher_saved_text(t_jpatcher *p)
 {
     t_handle h = nullptr;
     EXPECT_EQ(jpatcher_savetohandle(p, &h), 0);
@@ -109,7 +109,7 @@ TEST(SnapshotPatcher, ParametersAndThreeSnapshotsAreSavedAndOpenedAgain)
     // Values travel as single-precision automation values.
     EXPECT_NEAR(dial_value(cutoff), 500, 0.01);
     set_dial(cutoff, 42);
-    const std::string text = saved_text(p);
+    const std::string text = snapshot_patcher_saved_text(p);
     for (const char *key : {"\"parameters\"", "\"parameter_overrides\"", "\"current_snapshot\" : 1",
                             "\"type\" : \"list\"", "\"autosave\" : 0"})
         EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
@@ -137,7 +137,7 @@ TEST(SnapshotPatcher, ParametersAndThreeSnapshotsAreSavedAndOpenedAgain)
     EXPECT_EQ(units, gensym("Hz"));
     send_text(back, "restore 2");
     EXPECT_NEAR(dial_value(cut2), 1500, 0.01);
-    EXPECT_EQ(saved_text(back).find("\"current_snapshot\" : 2") != std::string::npos, true);
+    EXPECT_EQ(snapshot_patcher_saved_text(back).find("\"current_snapshot\" : 2") != std::string::npos, true);
     object_free(back);
     drain_main_queue();
 }
@@ -154,7 +154,7 @@ TEST(SnapshotPatcher, AHostDevicesBanksTravelInItsSavedParameters)
     atom names[1];
     atom_setsym(names, gensym("a"));
     ASSERT_EQ(param_banks_newbank(hub, nullptr, 1, gensym("lead"), 1, names), 0);
-    const std::string text = saved_text(host.p);
+    const std::string text = snapshot_patcher_saved_text(host.p);
     EXPECT_NE(text.find("\"parameterbanks\""), std::string::npos) << text;
 
     // The saved patcher pasted into another device's patcher: its hub reads the banks from the parameters.

@@ -58,7 +58,7 @@ std::string get(void *x, const char *name)
     return s;
 }
 
-t_plixerr set(void *x, const char *name, std::vector<atom> av)
+t_plixerr attrs_set(void *x, const char *name, std::vector<atom> av)
 {
     return object_attr_setvalueof(x, gensym(name), (long)av.size(), av.data());
 }
@@ -322,7 +322,7 @@ TEST_F(AttrsTest, FileKeysAndAttributesReadTheSameFields)
 TEST_F(AttrsTest, LockedStaysOneWhateverSetsIt)
 {
     EXPECT_EQ(p->p_locked, 1);
-    EXPECT_EQ(set(p, "locked", av({L(0)})), 0);
+    EXPECT_EQ(attrs_set(p, "locked", av({L(0)})), 0);
     EXPECT_EQ(jpatcher_set_locked(p, 0), 0);
     std::vector<atom> zero = av({L(0)});
     object_method_typed(p, gensym("locked"), 1, zero.data(), nullptr);
@@ -350,11 +350,11 @@ struct TreeTest : AttrsTest {
 TEST_F(TreeTest, NoeditIsSetThroughoutAndLiftedOnlyByPlease)
 {
     sub->p_noedit = 1;
-    EXPECT_NE(set(p, "noedit", av({L(0)})), 0);   // only "allowedit" lifts it
+    EXPECT_NE(attrs_set(p, "noedit", av({L(0)})), 0);   // only "allowedit" lifts it
     EXPECT_EQ(p->p_noedit, 0);
     EXPECT_EQ(sub->p_noedit, 1);
     sub->p_noedit = 0;
-    EXPECT_EQ(set(p, "noedit", av({L(1)})), 0);
+    EXPECT_EQ(attrs_set(p, "noedit", av({L(1)})), 0);
     EXPECT_EQ(get(p, "noedit"), "1");
     EXPECT_EQ(get(sub, "noedit"), "1");
 
@@ -407,7 +407,7 @@ TEST_F(TreeTest, ImbedIntoASecondBoxIsRefused)
 
 TEST_F(AttrsTest, FilenameOfAnUnsavedPatcherIsItsTitle)
 {
-    EXPECT_EQ(set(p, "title", av({S("my"), S("patch")})), 0);
+    EXPECT_EQ(attrs_set(p, "title", av({S("my"), S("patch")})), 0);
     EXPECT_EQ(get(p, "filename"), "\"my patch\"");
     EXPECT_EQ(get(p, "fulltitle"), "\"my patch\"");
     p->p_filename = gensym("saved.plixpat");
@@ -419,7 +419,7 @@ TEST_F(AttrsTest, TitleIsCutAt511BytesNeverInsideACharacter)
     object *v = aview_link(p);
     std::string longtext(510, 'a');
     longtext += "\xc3\xa9zzz";   // a two-byte character straddling the limit
-    EXPECT_EQ(set(p, "title", av({S(longtext.c_str())})), 0);
+    EXPECT_EQ(attrs_set(p, "title", av({S(longtext.c_str())})), 0);
     EXPECT_EQ(std::string(p->p_title->s_name), std::string(510, 'a'));
     EXPECT_EQ(count_of("title"), 1);
     jpatcher_unlinkview(p, v);
@@ -436,7 +436,7 @@ TEST_F(AttrsTest, TitleKeepsItsWordsAsTypedWithoutQuotes)
         std::vector<atom> words;
         for (const char *w : k.words)
             words.push_back(S(w));
-        EXPECT_EQ(set(p, "title", words), 0);
+        EXPECT_EQ(attrs_set(p, "title", words), 0);
         EXPECT_STREQ(p->p_title->s_name, k.title);
     }
 }
@@ -448,21 +448,21 @@ TEST_F(AttrsTest, GlobalPatcherNamesStayUniqueAndAreReleased)
     auto *names = (t_hashtab *)object_findregistered(gensym("nobox"), gensym("__pattr_marker_tab"));
     ASSERT_NE(names, nullptr);
     object *holder = nullptr;
-    EXPECT_EQ(set(p, "globalpatchername", av({S("attrs_one")})), 0);
-    EXPECT_EQ(set(p, "globalpatchername", av({S("attrs_two")})), 0);
+    EXPECT_EQ(attrs_set(p, "globalpatchername", av({S("attrs_one")})), 0);
+    EXPECT_EQ(attrs_set(p, "globalpatchername", av({S("attrs_two")})), 0);
     EXPECT_NE(hashtab_lookup(names, gensym("attrs_one"), &holder), 0);   // the old name is released
     ASSERT_EQ(hashtab_lookup(names, gensym("attrs_two"), &holder), 0);
     EXPECT_EQ(holder, (object *)p);
 
     symbol *probe = jpatcher_uniqueglobalpatchername(q, gensym("attrs_two"));
     if (probe && probe != gensym("attrs_two")) {
-        EXPECT_EQ(set(q, "globalpatchername", av({S("attrs_two")})), 0);
+        EXPECT_EQ(attrs_set(q, "globalpatchername", av({S("attrs_two")})), 0);
         EXPECT_NE(q->p_globalpatchername, gensym("attrs_two"));
         EXPECT_NE(q->p_globalpatchername, gensym(""));
         ASSERT_EQ(hashtab_lookup(names, gensym("attrs_two"), &holder), 0);
         EXPECT_EQ(holder, (object *)p);
     }
-    EXPECT_EQ(set(p, "globalpatchername", av({S("")})), 0);
+    EXPECT_EQ(attrs_set(p, "globalpatchername", av({S("")})), 0);
     EXPECT_EQ(p->p_globalpatchername, gensym(""));
     EXPECT_NE(hashtab_lookup(names, gensym("attrs_two"), &holder) == 0 && holder == (object *)p, true);
     object_free(q);
@@ -472,17 +472,17 @@ TEST_F(AttrsTest, ToolbarIdNoticesOnlyAChangeAndTheStatusBarFollows)
 {
     object *v = aview_link(p);
     p->p_statusbarvisible = 2;
-    EXPECT_EQ(set(p, "toolbarid", av({S("")})), 0);   // the same (empty) value
+    EXPECT_EQ(attrs_set(p, "toolbarid", av({S("")})), 0);   // the same (empty) value
     EXPECT_EQ(count_of("toolbarid"), 0);
     EXPECT_EQ(p->p_statusbarvisible, 2);
 
-    EXPECT_EQ(set(p, "toolbarid", av({S("tb1")})), 0);
+    EXPECT_EQ(attrs_set(p, "toolbarid", av({S("tb1")})), 0);
     EXPECT_EQ(count_of("toolbarid"), 1);
     EXPECT_EQ(p->p_statusbarvisible, 2);   // no toolbar of that name is known: its flags are not asked
-    EXPECT_EQ(set(p, "toolbarid", av({S("tb1")})), 0);
+    EXPECT_EQ(attrs_set(p, "toolbarid", av({S("tb1")})), 0);
     EXPECT_EQ(count_of("toolbarid"), 1);
 
-    EXPECT_EQ(set(p, "toolbarid", av({S("")})), 0);   // no toolbar at all: no status bar from it
+    EXPECT_EQ(attrs_set(p, "toolbarid", av({S("")})), 0);   // no toolbar at all: no status bar from it
     EXPECT_EQ(count_of("toolbarid"), 2);
     EXPECT_EQ(p->p_statusbarvisible, 0);
     jpatcher_unlinkview(p, v);
@@ -521,7 +521,7 @@ TEST_F(AttrsTest, SettersValidateStoreAndNotice)
     for (Case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + text_of((long)c.value.size(), c.value.data()));
         g_patcher_notices.clear();
-        EXPECT_EQ(set(p, c.name, c.value), c.result);
+        EXPECT_EQ(attrs_set(p, c.name, c.value), c.result);
         if (std::string(c.name) != "collective") {
             EXPECT_EQ(get(p, c.name), c.after);
         }
@@ -550,7 +550,7 @@ TEST_F(AttrsTest, GridSizeOfOneOrLessIsRefusedByName)
     for (const Case &c : cases) {
         SCOPED_TRACE(text_of((long)c.value.size(), const_cast<atom *>(c.value.data())));
         PostCapture capture;
-        EXPECT_EQ(set(p, "gridsize", c.value), c.refused.empty() ? 0 : -1);
+        EXPECT_EQ(attrs_set(p, "gridsize", c.value), c.refused.empty() ? 0 : -1);
         const std::string posted = capture.text();
         for (const char *line : c.refused)
             EXPECT_NE(posted.find(std::string(line) + ": a grid spacing must be more than 1"), std::string::npos)
@@ -566,9 +566,9 @@ TEST_F(AttrsTest, ShowOnTabIsKeptByTheTabObject)
 {
     EXPECT_EQ(get(p, "showontab"), "0");
     PostCapture capture;
-    EXPECT_EQ(set(p, "showontab", av({L(1)})), 0);
+    EXPECT_EQ(attrs_set(p, "showontab", av({L(1)})), 0);
     EXPECT_EQ(get(p, "showontab"), "1");
-    EXPECT_EQ(set(p, "showontab", av({L(0)})), 0);
+    EXPECT_EQ(attrs_set(p, "showontab", av({L(0)})), 0);
     EXPECT_EQ(get(p, "showontab"), "0");
     EXPECT_EQ(capture.text(), "");
 }
@@ -590,15 +590,15 @@ TEST_F(AttrsTest, InquiryAttributesAnswerTheRecord)
     EXPECT_EQ(object_attr_getsym(p, gensym("plixclass")), gensym("jpatcher"));
     EXPECT_EQ(object_attr_getsym(p, gensym("parentclass")), gensym(""));
     EXPECT_EQ(get(p, "dirty"), "0");
-    EXPECT_EQ(set(p, "dirty", av({L(1)})), 0);   // read, never stored
+    EXPECT_EQ(attrs_set(p, "dirty", av({L(1)})), 0);   // read, never stored
     EXPECT_EQ(get(p, "dirty"), "0");
 
     // The placeholder colour is one for all patchers.
     t_jpatcher *q = test_patcher_new();
     ASSERT_NE(q, nullptr);
-    EXPECT_EQ(set(p, "boguscolor", av({F(0.5), F(0.25), F(0.125), F(1)})), 0);
+    EXPECT_EQ(attrs_set(p, "boguscolor", av({F(0.5), F(0.25), F(0.125), F(1)})), 0);
     EXPECT_EQ(get(q, "boguscolor"), "0.5 0.25 0.125 1.");
-    EXPECT_EQ(set(q, "boguscolor", av({F(0.73), F(0.62), F(0.52), F(0.35)})), 0);
+    EXPECT_EQ(attrs_set(q, "boguscolor", av({F(0.73), F(0.62), F(0.52), F(0.35)})), 0);
     object_free(q);
 }
 
@@ -612,11 +612,11 @@ TEST_F(TreeTest, InquiryAttributesGoUpTheTree)
 
 TEST_F(AttrsTest, DescriptionAndTagsGoIntoTheFileInformation)
 {
-    EXPECT_EQ(set(p, "description", av({S("what it does")})), 0);   // no file information: field only
+    EXPECT_EQ(attrs_set(p, "description", av({S("what it does")})), 0);   // no file information: field only
     EXPECT_EQ(p->p_description, gensym("what it does"));
     p->p_fileinfo = dictionary_new();
-    EXPECT_EQ(set(p, "description", av({S("new words")})), 0);
-    EXPECT_EQ(set(p, "tags", av({S("a b")})), 0);
+    EXPECT_EQ(attrs_set(p, "description", av({S("new words")})), 0);
+    EXPECT_EQ(attrs_set(p, "tags", av({S("a b")})), 0);
     const char *text = nullptr;
     ASSERT_EQ(dictionary_getstring(p->p_fileinfo, gensym("description"), &text), 0);
     EXPECT_STREQ(text, "new words");

@@ -118,7 +118,7 @@ void owner_filechanged(owner *x)
         x->made = filewatcherclient_new(x->makefor, -5, "shared.plixpat");
 }
 
-owner *owner_new()
+owner *jpatcher_filewatch_owner_new()
 {
     if (!s_owner) {
         s_owner = class_new("fwt_owner", nullptr, nullptr, (long)sizeof(owner), nullptr, 0);
@@ -147,7 +147,7 @@ protected:
 TEST_F(Watches, ClientsOfOneFileShareItsManagerUntilTheLastGoes)
 {
     const long before = filewatchermanager_count();
-    owner *a = owner_new(), *b = owner_new();
+    owner *a = jpatcher_filewatch_owner_new(), *b = jpatcher_filewatch_owner_new();
     object *ca = filewatcherclient_new(&a->ob, -5, "shared.plixpat");
     object *cb = filewatcherclient_new(&b->ob, -5, "shared.plixpat");
     object *other = filewatcherclient_new(&b->ob, -5, "other.plixpat");
@@ -180,7 +180,7 @@ TEST_F(Watches, ClientsOfOneFileShareItsManagerUntilTheLastGoes)
 
 TEST_F(Watches, AClientMadeDuringANoticeHearsOnlyTheNextChange)
 {
-    owner *a = owner_new(), *late = owner_new();
+    owner *a = jpatcher_filewatch_owner_new(), *late = jpatcher_filewatch_owner_new();
     a->makefor = &late->ob;
     object *ca = filewatcherclient_new(&a->ob, -5, "shared.plixpat");
     object *m = filewatcherclient_manager(ca);
@@ -204,7 +204,7 @@ TEST_F(Watches, AClientMadeDuringANoticeHearsOnlyTheNextChange)
 
 TEST_F(Watches, TheClientWhosePatcherWroteTheFileIsLeftOutOfItsNotice)
 {
-    owner *a = owner_new(), *b = owner_new();
+    owner *a = jpatcher_filewatch_owner_new(), *b = jpatcher_filewatch_owner_new();
     object *ca = filewatcherclient_new(&a->ob, -5, "shared.plixpat");
     object *cb = filewatcherclient_new(&b->ob, -5, "shared.plixpat");
     filewatcherclient_notifyothers(ca);

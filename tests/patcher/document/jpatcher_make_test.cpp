@@ -136,7 +136,7 @@ std::vector<void *> seen_named(const std::string &what)
 
 /* ---- Makers ---- */
 
-t_dictionary *box_dict(const char *cls, double x, double y, long inlets = 1, long outlets = 1)
+t_dictionary *jpatcher_make_box_dict(const char *cls, double x, double y, long inlets = 1, long outlets = 1)
 {
     t_dictionary *d = dictionary_new();
     if (cls)
@@ -171,7 +171,7 @@ t_plixerr newobject(t_jpatcher *p, long ac, atom *av, t_jbox **out)
 }
 
 /* A message whose answer is its error code, called directly as the editing controller does. */
-t_plixerr call(t_jpatcher *p, const char *sel, std::vector<atom> av)
+t_plixerr jpatcher_make_call(t_jpatcher *p, const char *sel, std::vector<atom> av)
 {
     return (t_plixerr)(t_ptr_int)object_method(p, gensym(sel), gensym(sel), (long)av.size(), av.data());
 }
@@ -236,7 +236,7 @@ TEST(JpatcherMake, NewObjectFromBoxDictionaryAndBareDictionary)
     testbox_setup();
     for (bool wrap : {true, false}) {
         SCOPED_TRACE(wrap ? "{\"box\": ...}" : "bare box dictionary");
-        t_dictionary *inner = box_dict("TestBox", 30, 40, 2, 3);   // class names match regardless of case
+        t_dictionary *inner = jpatcher_make_box_dict("TestBox", 30, 40, 2, 3);   // class names match regardless of case
         t_dictionary *d = wrap ? wrapped(inner) : inner;
         atom a = O(d);
         t_jbox *b = nullptr;
@@ -260,7 +260,7 @@ TEST(JpatcherMake, NewObjectFailuresAnswerAnErrorAndMakeNothing)
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
-    t_dictionary *noclass = box_dict(nullptr, 1, 2);
+    t_dictionary *noclass = jpatcher_make_box_dict(nullptr, 1, 2);
     atom a1 = O(noclass);
     atom num;
     atom_setlong(&num, 5);
@@ -324,7 +324,7 @@ TEST(JpatcherMake, DictionaryClassSeesThePatcherOnlyWhileItIsMade)
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
-    t_dictionary *d = box_dict("testdictbox", 10, 10);
+    t_dictionary *d = jpatcher_make_box_dict("testdictbox", 10, 10);
     t_dictionary *replaced = dictionary_new();
     dictionary_appendlong(replaced, gensym("test_outlets"), 4);
     dictionary_appenddictionary(d, gensym("replaced_args"), (object *)replaced);
@@ -350,7 +350,7 @@ TEST(JpatcherMake, ContextIsRestoredAfterEveryCreation)
     PostCapture cap;
 
     // Dictionary form, success: the box is made with the patcher as "#P".
-    t_dictionary *d = box_dict("makeprobe", 5, 5);
+    t_dictionary *d = jpatcher_make_box_dict("makeprobe", 5, 5);
     atom a = O(d);
     t_jbox *b = nullptr;
     EXPECT_EQ(newobject(P.p, 1, &a, &b), 0);
@@ -389,7 +389,7 @@ TEST(JpatcherMake, HideNewBoxesHidesBoxesMadeWithAResult)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     P.p->p_hidenewboxes = 1;
-    t_dictionary *d = box_dict("testbox", 0, 0);
+    t_dictionary *d = jpatcher_make_box_dict("testbox", 0, 0);
     atom a = O(d);
     t_jbox *b = nullptr;
     EXPECT_EQ(newobject(P.p, 1, &a, &b), 0);
@@ -404,7 +404,7 @@ TEST(JpatcherMake, ClassNamespaceChoosesWhereClassesAreFound)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     testbox_setup();
     PostCapture cap;
-    t_dictionary *d = box_dict("testbox", 0, 0);
+    t_dictionary *d = jpatcher_make_box_dict("testbox", 0, 0);
     atom a = O(d);
     t_jbox *b = nullptr;
     atom ns;
@@ -467,14 +467,14 @@ TEST(JpatcherMake, ConnectByIndexObjectAndId)
     t_jbox *src = first == a ? a : b;   // outlet 0 exists on both, inlet 0 on both
     t_jbox *dst = first == a ? b : a;
     ASSERT_EQ(second, dst);
-    EXPECT_EQ(call(P.p, "connect", atoms({0, 0, 1, 0})), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", atoms({0, 0, 1, 0})), 0);
     EXPECT_TRUE(has_line(P.p, src, 0, dst, 0));
     EXPECT_EQ(P.p->p_lastline, (t_jpatchline *)linklist_getindex(P.p->p_lines, 0));
 
-    EXPECT_EQ(call(P.p, "connect", {O(a), L(1), O(b), L(1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(1), O(b), L(1)}), 0);
     EXPECT_TRUE(has_line(P.p, a, 1, b, 1));
     // Same boxes and outlet, another inlet: a different cord, so it is made.
-    EXPECT_EQ(call(P.p, "connect", {ID(a), L(1), ID(b), L(0)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {ID(a), L(1), ID(b), L(0)}), 0);
     EXPECT_TRUE(has_line(P.p, a, 1, b, 0));
     EXPECT_EQ(nlines(P.p), 3);
 }
@@ -486,7 +486,7 @@ TEST(JpatcherMake, ConnectRefusals)
     t_jbox *a = box_at(P.p, 0, 1, 1);
     t_jbox *b = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     struct Case {
         const char *name;
         std::vector<atom> av;
@@ -503,7 +503,7 @@ TEST(JpatcherMake, ConnectRefusals)
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         PostCapture cap;
-        EXPECT_EQ(call(P.p, "connect", c.av), -1);
+        EXPECT_EQ(jpatcher_make_call(P.p, "connect", c.av), -1);
         std::string text = cap.text();
         EXPECT_EQ(text.find("patcher: connect: invalid arguments") != std::string::npos, c.posts) << text;
         EXPECT_EQ(nlines(P.p), 1);
@@ -517,19 +517,19 @@ TEST(JpatcherMake, ConnectFifthAtomAndHiddenNewCords)
     t_jbox *a = box_at(P.p, 0, 3, 3);
     t_jbox *b = box_at(P.p, 100, 3, 3);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0), L(-1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(0), L(-1)}), 0);
     EXPECT_EQ(jpatchline_get_hidden(P.p->p_lastline), 1);
-    EXPECT_EQ(call(P.p, "connect", {O(a), L(1), O(b), L(1), L(0)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(1), O(b), L(1), L(0)}), 0);
     EXPECT_EQ(jpatchline_get_hidden(P.p->p_lastline), 0);
     EXPECT_EQ(P.p->p_lastline->l_customcolor, 0);
     // Only the low 16 bits count: 0x10000 reads as 0, a cord of the default colour.
-    EXPECT_EQ(call(P.p, "connect", {O(a), L(2), O(b), L(2), L(0x10000)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(2), O(b), L(2), L(0x10000)}), 0);
     EXPECT_EQ(jpatchline_get_hidden(P.p->p_lastline), 0);
 
     P.p->p_hidenewboxes = 1;
-    EXPECT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
     EXPECT_EQ(jpatchline_get_hidden(P.p->p_lastline), 1);
-    EXPECT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(2), L(0)}), 0);   // the fifth atom decides
+    EXPECT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(2), L(0)}), 0);   // the fifth atom decides
     EXPECT_EQ(jpatchline_get_hidden(P.p->p_lastline), 0);
 }
 
@@ -542,11 +542,11 @@ TEST(JpatcherMake, DisconnectByObjectAndIdComparesEveryEnd)
     t_jbox *a = box_at(P.p, 0, 1, 1);
     t_jbox *b = box_at(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
 
     // The cord to inlet 1 goes; the one to inlet 0, found first in the list, stays.
-    EXPECT_EQ(call(P.p, "disconnect", {O(a), L(0), O(b), L(1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "disconnect", {O(a), L(0), O(b), L(1)}), 0);
     EXPECT_FALSE(has_line(P.p, a, 0, b, 1));
     EXPECT_TRUE(has_line(P.p, a, 0, b, 0));
     EXPECT_EQ(P.p->p_lastline, nullptr);   // never left naming a freed cord
@@ -555,10 +555,10 @@ TEST(JpatcherMake, DisconnectByObjectAndIdComparesEveryEnd)
                                                    {O(b), L(0), O(a), L(0)},     // reversed
                                                    {O(a), L(0), O(b)},           // too few
                                                    {S("obj-77"), L(0), O(b), L(0)}}) {
-        EXPECT_EQ(call(P.p, "disconnect", av), -1);
+        EXPECT_EQ(jpatcher_make_call(P.p, "disconnect", av), -1);
         EXPECT_EQ(nlines(P.p), 1);
     }
-    EXPECT_EQ(call(P.p, "disconnect", {ID(a), L(0), ID(b), L(0)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "disconnect", {ID(a), L(0), ID(b), L(0)}), 0);
     EXPECT_EQ(nlines(P.p), 0);
 }
 
@@ -569,10 +569,10 @@ TEST(JpatcherMake, DisconnectAndRemoveRefusedInATraceLoop)
     t_jbox *a = box_at(P.p, 0, 1, 1);
     t_jbox *b = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && b);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     g_msg_debug_intraceloop = 1;
-    EXPECT_EQ(call(P.p, "disconnect", {O(a), L(0), O(b), L(0)}), -1);
-    EXPECT_EQ(call(P.p, "remove", {O(a)}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "disconnect", {O(a), L(0), O(b), L(0)}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "remove", {O(a)}), -1);
     g_msg_debug_intraceloop = 0;
     EXPECT_EQ(nlines(P.p), 1);
     EXPECT_EQ(nboxes(P.p), 2);
@@ -585,15 +585,15 @@ TEST(JpatcherMake, SendPatchlineReachesOnlyTheNamedCord)
     t_jbox *a = box_at(P.p, 0, 1, 1);
     t_jbox *b = box_at(P.p, 100, 2, 1);
     ASSERT_TRUE(a && b);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(0)}), 0);
     t_jpatchline *l0 = P.p->p_lastline;
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(b), L(1)}), 0);
     t_jpatchline *l1 = P.p->p_lastline;
-    EXPECT_EQ(call(P.p, "sendpatchline", {O(a), L(0), O(b), L(1), S("hidden"), L(1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "sendpatchline", {O(a), L(0), O(b), L(1), S("hidden"), L(1)}), 0);
     EXPECT_EQ(jpatchline_get_hidden(l1), 1);
     EXPECT_EQ(jpatchline_get_hidden(l0), 0);
-    EXPECT_EQ(call(P.p, "sendpatchline", {O(b), L(0), O(a), L(0), S("hidden"), L(1)}), -1);
-    EXPECT_EQ(call(P.p, "sendpatchline", {O(a), L(0), O(b), L(0)}), -1);   // no selector
+    EXPECT_EQ(jpatcher_make_call(P.p, "sendpatchline", {O(b), L(0), O(a), L(0), S("hidden"), L(1)}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "sendpatchline", {O(a), L(0), O(b), L(0)}), -1);   // no selector
 }
 
 // ---------------------------------------------------------------------------------------------- remove
@@ -604,7 +604,7 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     probe_setup();
     testbox_setup();
-    t_dictionary *d = box_dict("makeprobe", 50, 50);
+    t_dictionary *d = jpatcher_make_box_dict("makeprobe", 50, 50);
     atom arg = O(d);
     t_jbox *mid = nullptr;
     ASSERT_EQ(newobject(P.p, 1, &arg, &mid), 0);
@@ -612,8 +612,8 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
     t_jbox *a = box_at(P.p, 0, 1, 1);
     t_jbox *c = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(mid && a && c);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(mid), L(0)}), 0);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(c), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(mid), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(c), L(0)}), 0);
     t_jpatchline *keep = P.p->p_lastline;
 
     listener *view = listener_new();
@@ -624,7 +624,7 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
     linklist_append(P.p->p_boxlisteners, watcher);
     g_seen.clear();
 
-    EXPECT_EQ(call(P.p, "remove", {ID(mid), S("obj-4040")}), 0);   // an unknown id is skipped
+    EXPECT_EQ(jpatcher_make_call(P.p, "remove", {ID(mid), S("obj-4040")}), 0);   // an unknown id is skipped
     EXPECT_EQ(nboxes(P.p), 2);
     ASSERT_EQ(nlines(P.p), 1);
     EXPECT_EQ(linklist_getindex(P.p->p_lines, 0), keep);
@@ -644,8 +644,8 @@ TEST(JpatcherMake, RemoveFreesTheCordsBeforeTheBox)
     EXPECT_LT(pos("line:free"), pos("free:box"));
     EXPECT_LT(pos("box:free"), pos("line:free"));
 
-    EXPECT_EQ(call(P.p, "remove", {}), -1);
-    EXPECT_EQ(call(P.p, "remove", {O(a)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "remove", {}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "remove", {O(a)}), 0);
     EXPECT_EQ(nlines(P.p), 0);
     jpatcher_deleteobj(P.p, c);
     EXPECT_EQ(nboxes(P.p), 0);
@@ -659,16 +659,16 @@ TEST(JpatcherMake, TheLastBoxAndCordMadeAreForgottenWhenFreed)
     Patcher P;
     ASSERT_TRUE(P.p) << "the test patcher could not be made";
     t_jbox *a = box_at(P.p, 0, 1, 1);
-    t_dictionary *d = box_dict("testbox", 100, 0);
+    t_dictionary *d = jpatcher_make_box_dict("testbox", 100, 0);
     atom arg = O(d);
     t_jbox *c = nullptr;
     ASSERT_EQ(newobject(P.p, 1, &arg, &c), 0);
     object_free(d);
     ASSERT_TRUE(a && c);
     ASSERT_EQ(P.p->p_lastnewobject, (object *)c);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(c), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(c), L(0)}), 0);
     ASSERT_NE(P.p->p_lastline, nullptr);
-    EXPECT_EQ(call(P.p, "remove", {O(a)}), 0);   // its cord goes with it
+    EXPECT_EQ(jpatcher_make_call(P.p, "remove", {O(a)}), 0);   // its cord goes with it
     EXPECT_EQ(P.p->p_lastline, nullptr);
     object_free(c);   // a box freed other than by "remove"
     EXPECT_EQ(P.p->p_lastnewobject, nullptr);
@@ -680,7 +680,7 @@ TEST(JpatcherMake, RemoveIgnoresBoxesOfAnotherPatcher)
     ASSERT_TRUE(P.p && Q.p) << "the test patcher could not be made";
     t_jbox *theirs = box_at(Q.p, 0, 1, 1);
     ASSERT_TRUE(theirs);
-    EXPECT_EQ(call(P.p, "remove", {O(theirs)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "remove", {O(theirs)}), 0);
     jpatcher_deleteobj(P.p, theirs);
     EXPECT_EQ(nboxes(Q.p), 1);
 }
@@ -710,19 +710,19 @@ TEST(JpatcherMake, ReplaceKeepsIdPositionAndTheCordsWhosePortsExist)
     ASSERT_TRUE(a && old && c);
     old->b_patching_rect.y = 77;
     symbol *oldid = old->b_id;
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(old), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(old), L(0)}), 0);
     t_jpatchline *in = P.p->p_lastline;
     t_jrgba red = {1, 0, 0, 1};
     jpatchline_setcolor(in, &red);
     jpatchline_set_hidden(in, 1);
-    ASSERT_EQ(call(P.p, "connect", {O(old), L(0), O(c), L(0)}), 0);
-    ASSERT_EQ(call(P.p, "connect", {O(old), L(1), O(c), L(1)}), 0);   // outlet 1 will be gone
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(c), L(1)}), 0);      // not the replaced box's
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(old), L(0), O(c), L(0)}), 0);
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(old), L(1), O(c), L(1)}), 0);   // outlet 1 will be gone
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(c), L(1)}), 0);      // not the replaced box's
 
-    t_dictionary *templ = box_dict("testbox", 999, 999, 1, 1);   // one inlet, one outlet
+    t_dictionary *templ = jpatcher_make_box_dict("testbox", 999, 999, 1, 1);   // one inlet, one outlet
     t_dictionary *frag = fragment(templ);
     PostCapture cap;
-    EXPECT_EQ(call(P.p, "replace", {O(frag), ID(old)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "replace", {O(frag), ID(old)}), 0);
 
     t_jbox *nb = jpatcher_getboxfromid(P.p, oldid);
     ASSERT_NE(nb, nullptr);
@@ -761,8 +761,8 @@ TEST(JpatcherMake, ReplaceFlagCarriesTheOldBoxState)
         ASSERT_TRUE(old);
         jbox_set_hidden(old, 1);
         symbol *id = old->b_id;
-        t_dictionary *frag = fragment(box_dict("testbox", 0, 0));
-        EXPECT_EQ(call(P.p, "replace", {O(frag), L(flag), ID(old)}), 0);
+        t_dictionary *frag = fragment(jpatcher_make_box_dict("testbox", 0, 0));
+        EXPECT_EQ(jpatcher_make_call(P.p, "replace", {O(frag), L(flag), ID(old)}), 0);
         t_jbox *nb = jpatcher_getboxfromid(P.p, id);
         ASSERT_NE(nb, nullptr);
         EXPECT_EQ(nb->b_hidden, flag ? 1 : 0);
@@ -780,8 +780,8 @@ TEST(JpatcherMake, ReplaceKeepsTheScriptingName)
     jbox_setname(old, gensym("gain"));
     ASSERT_EQ(jpatcher_getnamedbox(P.p, gensym("gain")), old);
     symbol *id = old->b_id;
-    t_dictionary *frag = fragment(box_dict("testbox", 0, 0));
-    EXPECT_EQ(call(P.p, "replace", {O(frag), ID(old)}), 0);
+    t_dictionary *frag = fragment(jpatcher_make_box_dict("testbox", 0, 0));
+    EXPECT_EQ(jpatcher_make_call(P.p, "replace", {O(frag), ID(old)}), 0);
     t_jbox *nb = jpatcher_getboxfromid(P.p, id);
     ASSERT_NE(nb, nullptr);
     EXPECT_EQ(nb->b_varname, gensym("gain"));   // not a "gain[1]" beside the box it replaced
@@ -797,19 +797,19 @@ TEST(JpatcherMake, ReplaceAnswers)
     t_jbox *a = box_at(P.p, 0, 1, 1);
     t_jbox *old = box_at(P.p, 100, 1, 1);
     ASSERT_TRUE(a && old);
-    ASSERT_EQ(call(P.p, "connect", {O(a), L(0), O(old), L(0)}), 0);
-    t_dictionary *frag = fragment(box_dict("testbox", 0, 0));
+    ASSERT_EQ(jpatcher_make_call(P.p, "connect", {O(a), L(0), O(old), L(0)}), 0);
+    t_dictionary *frag = fragment(jpatcher_make_box_dict("testbox", 0, 0));
     t_dictionary *noboxes = dictionary_new();
-    t_dictionary *noclass = fragment(box_dict(nullptr, 0, 0));
+    t_dictionary *noclass = fragment(jpatcher_make_box_dict(nullptr, 0, 0));
     PostCapture cap;
-    EXPECT_EQ(call(P.p, "replace", {O(frag)}), 0);           // nothing to replace
-    EXPECT_EQ(call(P.p, "replace", {O(frag), L(1)}), 0);
-    EXPECT_EQ(call(P.p, "replace", {S("x"), ID(old)}), -1);   // not a dictionary
-    EXPECT_EQ(call(P.p, "replace", {}), -1);
-    EXPECT_NE(call(P.p, "replace", {O(noboxes), ID(old)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "replace", {O(frag)}), 0);           // nothing to replace
+    EXPECT_EQ(jpatcher_make_call(P.p, "replace", {O(frag), L(1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "replace", {S("x"), ID(old)}), -1);   // not a dictionary
+    EXPECT_EQ(jpatcher_make_call(P.p, "replace", {}), -1);
+    EXPECT_NE(jpatcher_make_call(P.p, "replace", {O(noboxes), ID(old)}), 0);
     // A template that cannot be made leaves the old box, its id and its cords.
     symbol *id = old->b_id;
-    EXPECT_NE(call(P.p, "replace", {O(noclass), ID(old)}), 0);
+    EXPECT_NE(jpatcher_make_call(P.p, "replace", {O(noclass), ID(old)}), 0);
     EXPECT_EQ(jpatcher_getboxfromid(P.p, id), old);
     EXPECT_TRUE(has_line(P.p, a, 0, old, 0));
     EXPECT_EQ(nboxes(P.p), 2);
@@ -827,7 +827,7 @@ TEST(JpatcherMake, StackingWalksKeepTheRelativeOrder)
     probe_setup();
     std::vector<t_jbox *> made;
     for (int i = 0; i < 4; i++) {
-        t_dictionary *d = box_dict("makeprobe", i * 10, 0);
+        t_dictionary *d = jpatcher_make_box_dict("makeprobe", i * 10, 0);
         atom a = O(d);
         t_jbox *b = nullptr;
         ASSERT_EQ(newobject(P.p, 1, &a, &b), 0);
@@ -848,11 +848,11 @@ TEST(JpatcherMake, StackingWalksKeepTheRelativeOrder)
         SCOPED_TRACE(c.msg);
         g_seen.clear();
         // named in the other order, and one twice: the walk decides, and each box moves once
-        EXPECT_EQ(call(P.p, c.msg, {ID(b2), O(b1), ID(b2), S("obj-999")}), 0);
+        EXPECT_EQ(jpatcher_make_call(P.p, c.msg, {ID(b2), O(b1), ID(b2), S("obj-999")}), 0);
         EXPECT_EQ(seen_named(c.msg), std::vector<void *>(c.expect.begin(), c.expect.end()));
     }
-    EXPECT_EQ(call(P.p, "includebg", {ID(b1)}), 0);
-    EXPECT_EQ(call(P.p, "excludebg", {ID(b1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "includebg", {ID(b1)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "excludebg", {ID(b1)}), 0);
 }
 
 // ---------------------------------------------------------------------------------------------- small messages
@@ -864,15 +864,15 @@ TEST(JpatcherMake, MoveAndSizeBoxes)
     t_jbox *a = box_at(P.p, 10, 1, 1);
     ASSERT_TRUE(a);
     t_rect before = a->b_patching_rect;
-    EXPECT_EQ(call(P.p, "moveboxes", {S("patching_rect"), F(5), F(-3), ID(a), S("obj-555")}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "moveboxes", {S("patching_rect"), F(5), F(-3), ID(a), S("obj-555")}), 0);
     EXPECT_EQ(a->b_patching_rect.x, before.x + 5);
     EXPECT_EQ(a->b_patching_rect.y, before.y - 3);
     EXPECT_EQ(a->b_patching_rect.width, before.width);
-    EXPECT_EQ(call(P.p, "sizeboxes", {S("patching_rect"), F(4), F(2), O(a)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "sizeboxes", {S("patching_rect"), F(4), F(2), O(a)}), 0);
     EXPECT_EQ(a->b_patching_rect.width, before.width + 4);
     EXPECT_EQ(a->b_patching_rect.height, before.height + 2);
-    EXPECT_EQ(call(P.p, "moveboxes", {S("patching_rect"), F(5), F(-3)}), -1);
-    EXPECT_EQ(call(P.p, "sizeboxes", {S("patching_rect"), F(5)}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "moveboxes", {S("patching_rect"), F(5), F(-3)}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "sizeboxes", {S("patching_rect"), F(5)}), -1);
 }
 
 TEST(JpatcherMake, GrabFocusTellsTheBoxListeners)
@@ -886,9 +886,9 @@ TEST(JpatcherMake, GrabFocusTellsTheBoxListeners)
     linklist_flags(P.p->p_boxlisteners, OBJ_FLAG_REF);
     linklist_append(P.p->p_boxlisteners, watcher);
     g_seen.clear();
-    EXPECT_EQ(call(P.p, "grabfocus", {O(a)}), 0);
+    EXPECT_EQ(jpatcher_make_call(P.p, "grabfocus", {O(a)}), 0);
     EXPECT_EQ(seen_named("box:grabfocus"), std::vector<void *>{a});
-    EXPECT_EQ(call(P.p, "grabfocus", {}), -1);
+    EXPECT_EQ(jpatcher_make_call(P.p, "grabfocus", {}), -1);
     object_free(watcher);
 }
 

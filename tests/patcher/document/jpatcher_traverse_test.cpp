@@ -52,7 +52,7 @@ void fill(t_jpatcher *p, const std::vector<boxplan> &boxes)
     }
 }
 
-t_jpatcher *named(const char *name)
+t_jpatcher *named_patcher(const char *name)
 {
     t_jpatcher *p = test_patcher_new();
     p->p_name = gensym(name);
@@ -96,9 +96,9 @@ protected:
     {
         testbox_setup();
         g_walklog.clear();
-        top = named("top");
-        q = named("q");
-        r = named("r");
+        top = named_patcher("top");
+        q = named_patcher("q");
+        r = named_patcher("r");
         fill(r, {{"d", boxplan::OBJ, {}}});
         fill(q, {{"c", boxplan::OBJ, {}}, {"t", boxplan::HOLDER, {r}}});
         fill(top, {{"a", boxplan::OBJ, {}}, {"s", boxplan::HOLDER, {q}}, {"e", boxplan::OBJ, {}}, {"n", boxplan::NONE, {}}});
@@ -162,10 +162,10 @@ protected:
     void SetUp() override
     {
         testbox_setup();
-        top = named("top");
-        q = named("q");
-        r = named("r");
-        ab = named("ab");
+        top = named_patcher("top");
+        q = named_patcher("q");
+        r = named_patcher("r");
+        ab = named_patcher("ab");
         ab->p_path = 1;   // any folder id: only its being set matters here
         fill(q, {{"t", boxplan::HOLDER, {r}}});
         fill(top, {{"a", boxplan::OBJ, {}}, {"s", boxplan::HOLDER, {q, ab}}});
@@ -207,7 +207,7 @@ TEST_F(TraverseTest, PatcherWalkVisitsByFlags)
 TEST_F(TraverseTest, UniqueWalkSharesItsTable)
 {
     // A second instance of the same abstraction file is a different patcher: visited on its own.
-    t_jpatcher *ab2 = named("ab");
+    t_jpatcher *ab2 = named_patcher("ab");
     ab2->p_path = ab->p_path;
     ab->p_filename = ab2->p_filename = gensym("ab.plixpat");
     fill(r, {{"u", boxplan::HOLDER, {ab2}}});
@@ -257,8 +257,8 @@ TEST_F(TraverseTest, ClearResetsEveryVisitedByte)
 
 TEST(WalkCycles, AnAncestorAnsweredAsSubpatcherIsNotEnteredAgain)
 {
-    t_jpatcher *top = named("top");
-    t_jpatcher *q = named("q");
+    t_jpatcher *top = named_patcher("top");
+    t_jpatcher *q = named_patcher("q");
     fill(top, {{"s", boxplan::HOLDER, {q}}});
     object *back = walkholder_new("back", {});
     walkbox_new(q, "back", back);
@@ -276,8 +276,8 @@ TEST(WalkCycles, AnAncestorAnsweredAsSubpatcherIsNotEnteredAgain)
 
 TEST(WalkCycles, APatcherFreedBehindItsHoldersBackIsNotEntered)
 {
-    t_jpatcher *top = named("top");
-    t_jpatcher *gone = named("gone");
+    t_jpatcher *top = named_patcher("top");
+    t_jpatcher *gone = named_patcher("gone");
     object *h = walkholder_new("h", {});
     walkholder_borrow(h, gone);
     walkbox_new(top, "h", h);
@@ -320,7 +320,7 @@ found find(t_jpatcher *p, const char *text, long flags)
 TEST(Find, MatchesClassTextAndNameThroughTheTree)
 {
     testbox_setup();
-    t_jpatcher *top = named("top"), *q = named("q"), *q2 = named("q2");
+    t_jpatcher *top = named_patcher("top"), *q = named_patcher("q"), *q2 = named_patcher("q2");
     // top: ticker obj-?, a holder of q and q2, another ticker, a plain object; q: one ticker; q2: two.
     walkbox_new(q, "qt", walkobj_new("qt", "wt.ticker"));
     walkbox_new(q2, "q2a", walkobj_new("q2a", "wt.ticker"));
@@ -371,7 +371,7 @@ TEST(Find, MatchesClassTextAndNameThroughTheTree)
 
 TEST(Find, AVeryLongPatternIsCutNotOverrun)
 {
-    t_jpatcher *top = named("top");
+    t_jpatcher *top = named_patcher("top");
     walkbox_new(top, "t", walkobj_new("t", "wt.ticker"));
     std::string longtext(5000, 'x');
     EXPECT_TRUE(find(top, longtext.c_str(), 7).ids.empty());
@@ -382,7 +382,7 @@ TEST(Find, AVeryLongPatternIsCutNotOverrun)
 
 TEST(Dumpboxes, EveryBoxOfThePatcherInListOrderOnly)
 {
-    t_jpatcher *top = named("top"), *q = named("q");
+    t_jpatcher *top = named_patcher("top"), *q = named_patcher("q");
     fill(q, {{"inner", boxplan::OBJ, {}}});
     fill(top, {{"a", boxplan::OBJ, {}}, {"s", boxplan::HOLDER, {q}}, {"n", boxplan::NONE, {}}});
     g_walklog.clear();
@@ -407,7 +407,7 @@ TEST(FindTitle, MatchesTheTitleAndHandsBackThePatcher)
         class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr,
                                          (long)offsetof(titled, patcher)));
     }
-    t_jpatcher *p = named("p");
+    t_jpatcher *p = named_patcher("p");
     auto *w = (titled *)object_alloc(c);
     w->title = gensym("Mixer");
     w->patcher = (object *)p;
@@ -424,7 +424,7 @@ TEST(FindTitle, MatchesTheTitleAndHandsBackThePatcher)
 TEST(ObjectSubpatcher, GivesEachPatcherThenNullAdvancingTheIndex)
 {
     for (bool typed : {false, true}) {
-        t_jpatcher *a = named("a"), *b = named("b");
+        t_jpatcher *a = named_patcher("a"), *b = named_patcher("b");
         object *h = walkholder_new("h", {a, b}, typed);
         long index = 0;
         EXPECT_EQ(object_subpatcher(h, &index, nullptr), a) << typed;
@@ -444,7 +444,7 @@ TEST(ObjectSubpatcher, GivesEachPatcherThenNullAdvancingTheIndex)
 
 TEST(WalkObjectBoxes, ASubpatcherInAnObjectBoxIsWalked)
 {
-    t_jpatcher *top = named("top");
+    t_jpatcher *top = named_patcher("top");
     t_jbox *b = objbox_new(top, "p inner");
     ASSERT_NE(b, nullptr);
     auto *inner = (t_jpatcher *)b->b_firstin;
@@ -529,14 +529,14 @@ TEST(ListFiles, AbstractionsThenPluginClassesWithTheirFolders)
     plixclass *plain = class_new("wt.plainplug", nullptr, nullptr, (long)sizeof(object) + 64, nullptr, 0);
     class_setpath(plain, folder);
 
-    t_jpatcher *top = named("songs");
+    t_jpatcher *top = named_patcher("songs");
     auto abstraction = [&](const char *name) {
-        t_jpatcher *a = named(name);
+        t_jpatcher *a = named_patcher(name);
         a->p_path = folder;
         a->p_filename = gensym((std::string(name) + ".plixpat").c_str());
         return a;
     };
-    t_jpatcher *unsaved = named("scratch");   // no file: not listed
+    t_jpatcher *unsaved = named_patcher("scratch");   // no file: not listed
     walkbox_new(top, "f", (object *)object_alloc(fast));
     walkbox_new(top, "z", walkholder_new("z", {abstraction("zeta"), unsaved}));
     walkbox_new(top, "p", (object *)object_alloc(plain));

@@ -21,15 +21,15 @@ namespace sort_test {
 
 namespace {
 
-std::vector<atom> objs(const std::vector<void *> &items)
+std::vector<atom> sort_objs(const std::vector<void *> &sort_items)
 {
-    std::vector<atom> v(items.size());
-    for (size_t i = 0; i < items.size(); i++)
-        atom_setobj(&v[i], items[i]);
+    std::vector<atom> v(sort_items.size());
+    for (size_t i = 0; i < sort_items.size(); i++)
+        atom_setobj(&v[i], sort_items[i]);
     return v;
 }
 
-std::vector<void *> items(const std::vector<atom> &av)
+std::vector<void *> sort_items(const std::vector<atom> &av)
 {
     std::vector<void *> v;
     for (const atom &a : av)
@@ -78,9 +78,9 @@ TEST_F(Sort, AscendingKeepsEqualBoxesInOrderAndDescendingReversesThem)
         {"and reversed descending", jpatcher_sortboxes_byypos_sym, "patching_rect", 0, {e, d, c, b, a}},
     };
     for (const Case &k : cases) {
-        std::vector<atom> av = objs(given);
+        std::vector<atom> av = sort_objs(given);
         EXPECT_EQ(k.sort(p, gensym(k.rect), k.ascending, (long)av.size(), av.data()), 0) << k.what;
-        EXPECT_EQ(items(av), k.expected) << k.what;
+        EXPECT_EQ(sort_items(av), k.expected) << k.what;
     }
 }
 
@@ -89,18 +89,18 @@ TEST_F(Sort, BoxesNamedByIdOrMonikerAreWrittenBackAsBoxesAndOthersStopTheSort)
     t_jbox *a = box(30, 0), *b = box(10, 0), *c = box(20, 0);
     t_dictionary *moniker = jpatcher_monikerforobject(p, (object *)c);
     ASSERT_NE(moniker, nullptr);
-    std::vector<atom> av = objs({a, moniker});
+    std::vector<atom> av = sort_objs({a, moniker});
     av.push_back(S(jbox_get_id(b)->s_name));
     EXPECT_EQ(jpatcher_sortboxes(p, 3, av.data(), jbox_cmpfn_patching_rect_leftright), 0);
-    EXPECT_EQ(items(av), (std::vector<void *>{b, c, a}));
+    EXPECT_EQ(sort_items(av), (std::vector<void *>{b, c, a}));
 
-    std::vector<atom> bad = objs({a, b});
+    std::vector<atom> bad = sort_objs({a, b});
     bad.push_back(L(4));
     EXPECT_EQ(jpatcher_sortboxes(p, 3, bad.data(), jbox_cmpfn_patching_rect_leftright), -1);
-    EXPECT_EQ(items(bad), (std::vector<void *>{a, b, nullptr})) << "left as given";
+    EXPECT_EQ(sort_items(bad), (std::vector<void *>{a, b, nullptr})) << "left as given";
     EXPECT_EQ(atom_getlong(&bad[2]), 4);
     EXPECT_EQ(jpatcher_sortboxes(p, 3, bad.data(), nullptr), -1);
-    std::vector<atom> one = objs({a});
+    std::vector<atom> one = sort_objs({a});
     EXPECT_EQ(jpatcher_sortboxes(p, 1, one.data(), jbox_cmpfn_patching_rect_leftright), 0);
     object_free(moniker);
 }
@@ -114,11 +114,11 @@ TEST_F(Sort, ZOrderFollowsTheBoxListEitherWay)
     ASSERT_NE(stranger, nullptr);
     // A new box enters the list at its back, index 0.
     ASSERT_EQ(linklist_getindex(p->p_boxes, 0), (void *)d);
-    std::vector<atom> av = objs({a, stranger, c, d});
+    std::vector<atom> av = sort_objs({a, stranger, c, d});
     EXPECT_EQ(jpatcher_sortboxes_byzorder(p, 0, 4, av.data()), 0);
-    EXPECT_EQ(items(av), (std::vector<void *>{d, c, a, stranger})) << "a box of another patcher goes last";
+    EXPECT_EQ(sort_items(av), (std::vector<void *>{d, c, a, stranger})) << "a box of another patcher goes last";
     EXPECT_EQ(jpatcher_sortboxes_byzorder(p, 1, 4, av.data()), 0);
-    EXPECT_EQ(items(av), (std::vector<void *>{a, c, d, stranger}));
+    EXPECT_EQ(sort_items(av), (std::vector<void *>{a, c, d, stranger}));
     EXPECT_EQ(jpatcher_sortboxes_byzorder(p, 0, 4, nullptr), -1);
     object_free(other);
 }
@@ -134,13 +134,13 @@ TEST_F(Sort, CordsGoByTheirLeftmostEndWithEqualOnesReversed)
     jpatchline_getendpoint(farmid, &fx, &fy);
     jpatchline_getstartpoint(midlow, &mx, &my);
     ASSERT_EQ(fx, mx) << "the fixture needs two cords with the same leftmost x";
-    std::vector<atom> av = objs({farmid, nearlow, midlow});
+    std::vector<atom> av = sort_objs({farmid, nearlow, midlow});
     EXPECT_EQ(jpatcher_sortlines(p, 3, av.data()), 0);
-    EXPECT_EQ(items(av), (std::vector<void *>{nearlow, midlow, farmid}));
+    EXPECT_EQ(sort_items(av), (std::vector<void *>{nearlow, midlow, farmid}));
 
-    std::vector<atom> mixed = objs({farmid, near});
+    std::vector<atom> mixed = sort_objs({farmid, near});
     EXPECT_EQ(jpatcher_sortlines(p, 2, mixed.data()), 0);
-    EXPECT_EQ(items(mixed), (std::vector<void *>{farmid, near})) << "a list with a box is left as given";
+    EXPECT_EQ(sort_items(mixed), (std::vector<void *>{farmid, near})) << "a list with a box is left as given";
 }
 
 TEST(SortText, BytesCompareSignedAndAPrefixComesFirst)

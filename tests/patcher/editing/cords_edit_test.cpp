@@ -33,7 +33,7 @@ t_jpatchline *only_cord(t_jpatcher *p)
     return cordcount(p) == 1 ? static_cast<t_jpatchline *>(linklist_getindex(p->p_lines, 0)) : nullptr;
 }
 
-void set_midpoints(t_jpatchline *l, std::vector<double> xy)
+void cords_edit_set_midpoints(t_jpatchline *l, std::vector<double> xy)
 {
     std::vector<atom> av(xy.size());
     for (size_t i = 0; i < xy.size(); i++)
@@ -69,7 +69,7 @@ struct CordEdits : ::testing::Test, EditsFixture {
     {
         t_jpatchline *l = test_connect(p, a, 0, b, 1);
         if (l) {
-            set_midpoints(l, {30, 70, 90, 110});
+            cords_edit_set_midpoints(l, {30, 70, 90, 110});
             shape = midpoints(l);
             atom rgba[4];
             for (int i = 0; i < 4; i++)

@@ -25,7 +25,7 @@ void view_notify(recview *v, symbol *, symbol *msg, void *, void *)
     v->log->push_back(std::string("notify:") + msg->s_name);
 }
 
-void view_patchernotify(recview *v, symbol *s, void *)
+void editing_helper_view_patchernotify(recview *v, symbol *s, void *)
 {
     v->log->push_back(std::string("patchernotify:") + s->s_name);
 }
@@ -99,7 +99,7 @@ recview *recview_new(t_jpatcher *p, std::vector<std::string> *log)
     if (!s_view) {
         s_view = class_new("undotest_view", nullptr, nullptr, (long)sizeof(recview), nullptr, 0);
         class_addmethod(s_view, PLIX_METHOD(view_notify), "notify", A_CANT, 0);
-        class_addmethod(s_view, PLIX_METHOD(view_patchernotify), "patchernotify", A_CANT, 0);
+        class_addmethod(s_view, PLIX_METHOD(editing_helper_view_patchernotify), "patchernotify", A_CANT, 0);
     }
     auto *v = static_cast<recview *>(object_alloc(s_view));
     v->log = log;

@@ -59,7 +59,7 @@ struct GeometryTest : ::testing::Test {
     }
 };
 
-t_rect rect(t_jbox *b, symbol *which = nullptr)
+t_rect box_rect(t_jbox *b, symbol *which = nullptr)
 {
     t_rect r = {0, 0, 0, 0};
     jbox_getrect(b, which ? which : PR(), &r);
@@ -71,7 +71,7 @@ bool same(const t_rect &a, const t_rect &b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-std::string str(const t_rect &r)
+std::string geometry_text(const t_rect &r)
 {
     return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
            std::to_string(r.height);
@@ -99,18 +99,18 @@ TEST_F(GeometryTest, SettingARectangleIsOneStepThatUndoesAndRedoesExactly)
     for (const Case &k : cases) {
         t_jbox *b = box(10, 20, 40, 20);
         jbox_setpresentation(b, 1);
-        const t_rect before = rect(b, k.which);
+        const t_rect before = box_rect(b, k.which);
         const t_atom_long n = steps();
         const t_rect to = {33.5, 44.25, 60, 30};
         atom a = k.name(b);
         EXPECT_EQ(jpatchercontroller_setboxrect(c, 1, &a, k.which, &to), 0) << k.what;
-        EXPECT_TRUE(same(rect(b, k.which), to)) << k.what << ": " << str(rect(b, k.which));
+        EXPECT_TRUE(same(box_rect(b, k.which), to)) << k.what << ": " << geometry_text(box_rect(b, k.which));
         EXPECT_EQ(steps(), n + 1) << k.what;
         EXPECT_STREQ(jpatchercontroller_topundoname(c), "setboxrect") << k.what;
         jpatchercontroller_undo(c);
-        EXPECT_TRUE(same(rect(b, k.which), before)) << k.what << ": " << str(rect(b, k.which));
+        EXPECT_TRUE(same(box_rect(b, k.which), before)) << k.what << ": " << geometry_text(box_rect(b, k.which));
         jpatchercontroller_redo(c);
-        EXPECT_TRUE(same(rect(b, k.which), to)) << k.what << ": " << str(rect(b, k.which));
+        EXPECT_TRUE(same(box_rect(b, k.which), to)) << k.what << ": " << geometry_text(box_rect(b, k.which));
         later();
     }
 }
@@ -132,11 +132,11 @@ TEST_F(GeometryTest, TwoChangesOfOneRectangleInOneStepKeepTheFirstOldAndTheLastN
     EXPECT_EQ(linklist_getsize(cmd->c_undo), 2);
     EXPECT_EQ(linklist_getsize(cmd->c_do), 2);
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(rect(b), t_rect{10, 20, 40, 20})) << str(rect(b));
-    EXPECT_TRUE(same(rect(other), t_rect{100, 20, 40, 20})) << str(rect(other));
+    EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << geometry_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(other), t_rect{100, 20, 40, 20})) << geometry_text(box_rect(other));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(rect(b), r2)) << str(rect(b));
-    EXPECT_TRUE(same(rect(other), r3)) << str(rect(other));
+    EXPECT_TRUE(same(box_rect(b), r2)) << geometry_text(box_rect(b));
+    EXPECT_TRUE(same(box_rect(other), r3)) << geometry_text(box_rect(other));
 }
 
 TEST_F(GeometryTest, SameNamedMovesSoonAfterEachOtherUndoAsOne)
@@ -149,9 +149,9 @@ TEST_F(GeometryTest, SameNamedMovesSoonAfterEachOtherUndoAsOne)
     jpatchercontroller_setboxrect(c, 1, &a, PR(), &r2);
     EXPECT_EQ(steps(), 1);
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(rect(b), t_rect{10, 20, 40, 20})) << str(rect(b));
+    EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << geometry_text(box_rect(b));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(rect(b), r2)) << str(rect(b));
+    EXPECT_TRUE(same(box_rect(b), r2)) << geometry_text(box_rect(b));
 }
 
 TEST_F(GeometryTest, MalformedRectangleMessagesChangeNothing)
@@ -184,7 +184,7 @@ TEST_F(GeometryTest, MalformedRectangleMessagesChangeNothing)
         std::vector<atom> av = k.av;
         EXPECT_EQ(jpatchercontroller_setboxrect_imp(c, gensym("setboxrect"), (long)av.size(), av.data()), -1)
             << k.what;
-        EXPECT_TRUE(same(rect(b), t_rect{10, 20, 40, 20})) << k.what;
+        EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20})) << k.what;
         EXPECT_EQ(steps(), 0) << k.what;
     }
     // A box that is gone is skipped: no error, no step.
@@ -213,7 +213,7 @@ TEST_F(GeometryTest, UndoSelectsWhatItMovesExceptWhileTheLogIsReadBack)
             EXPECT_TRUE(v->boxes->empty());
         else
             EXPECT_EQ(*v->boxes, std::vector<object *>{&b->b_ob});
-        EXPECT_TRUE(same(rect(b), t_rect{10, 20, 40, 20}));
+        EXPECT_TRUE(same(box_rect(b), t_rect{10, 20, 40, 20}));
         jpatchercontroller_setpatcherview(c, nullptr);
         object_free(v);
         later();
@@ -223,20 +223,20 @@ TEST_F(GeometryTest, UndoSelectsWhatItMovesExceptWhileTheLogIsReadBack)
 TEST_F(GeometryTest, FinishingAMouseMoveRecordsTheRectangleFromBeforeAndNow)
 {
     t_jbox *b = box(10, 20, 40, 20);
-    const t_rect before = rect(b);
+    const t_rect before = box_rect(b);
     EXPECT_EQ(jpatchercontroller_finishmoveorsizebox(c, b, PR(), &before, 0), -1);   // no transaction open
     jpatchercontroller_begintransaction(c, "move");
     // Two drags within the one transaction of the view.
     jbox_setrect(b, PR(), 30, 40, 40, 20);
     EXPECT_EQ(jpatchercontroller_finishmoveorsizebox(c, b, PR(), &before, 0), 0);
-    const t_rect mid = rect(b);
+    const t_rect mid = box_rect(b);
     jbox_setrect(b, PR(), 80, 90, 50, 25);
     EXPECT_EQ(jpatchercontroller_finishmoveorsizebox(c, b, PR(), &mid, 0), 0);
     jpatchercontroller_endtransaction(c);
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(rect(b), before)) << str(rect(b));
+    EXPECT_TRUE(same(box_rect(b), before)) << geometry_text(box_rect(b));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(rect(b), t_rect{80, 90, 50, 25})) << str(rect(b));
+    EXPECT_TRUE(same(box_rect(b), t_rect{80, 90, 50, 25})) << geometry_text(box_rect(b));
 }
 
 TEST_F(GeometryTest, MovingBoxesForwardsToThePatcherAndRecordsNothing)
@@ -244,8 +244,8 @@ TEST_F(GeometryTest, MovingBoxesForwardsToThePatcherAndRecordsNothing)
     t_jbox *a = box(10, 20, 40, 20), *b = box(100, 20, 40, 20);
     atom av[2] = {obj(a), obj(b)};
     EXPECT_EQ(jpatchercontroller_moveboxes(c, 2, av, PR(), 5, -3), 0);
-    EXPECT_TRUE(same(rect(a), t_rect{15, 17, 40, 20})) << str(rect(a));
-    EXPECT_TRUE(same(rect(b), t_rect{105, 17, 40, 20})) << str(rect(b));
+    EXPECT_TRUE(same(box_rect(a), t_rect{15, 17, 40, 20})) << geometry_text(box_rect(a));
+    EXPECT_TRUE(same(box_rect(b), t_rect{105, 17, 40, 20})) << geometry_text(box_rect(b));
     EXPECT_EQ(steps(), 0);
     EXPECT_EQ(jpatchercontroller_sizeboxes_imp(c, gensym("sizeboxes"), 2, av), -1);
 }
@@ -277,13 +277,13 @@ TEST_F(GeometryTest, SpecificAlignmentPlacesEveryBox)
                   0);
         EXPECT_EQ(std::string(jpatchercontroller_topundoname(c)), std::string("alignmenu ") + k.how);
         for (int i = 0; i < 3; i++) {
-            EXPECT_EQ(rect(b[i]).x, k.want[i][0]) << k.how << " box " << i;
-            EXPECT_EQ(rect(b[i]).y, k.want[i][1]) << k.how << " box " << i;
+            EXPECT_EQ(box_rect(b[i]).x, k.want[i][0]) << k.how << " box " << i;
+            EXPECT_EQ(box_rect(b[i]).y, k.want[i][1]) << k.how << " box " << i;
         }
         jpatchercontroller_undo(c);
-        EXPECT_TRUE(same(rect(b[0]), t_rect{0, 10, 20, 10})) << k.how;
-        EXPECT_TRUE(same(rect(b[1]), t_rect{50, 40, 40, 30})) << k.how;
-        EXPECT_TRUE(same(rect(b[2]), t_rect{30, 0, 10, 50})) << k.how;
+        EXPECT_TRUE(same(box_rect(b[0]), t_rect{0, 10, 20, 10})) << k.how;
+        EXPECT_TRUE(same(box_rect(b[1]), t_rect{50, 40, 40, 30})) << k.how;
+        EXPECT_TRUE(same(box_rect(b[2]), t_rect{30, 0, 10, 50})) << k.how;
         for (t_jbox *x : b)
             object_free(x);
         later();
@@ -316,12 +316,12 @@ TEST_F(GeometryTest, LiningUpTakesTheRowOrColumnOfTheFirstExtremeBox)
         EXPECT_EQ(jpatchercontroller_alignboxes_imp(c, gensym("alignboxes"), (long)av.size(), av.data()), 0);
         EXPECT_STREQ(jpatchercontroller_topundoname(c), "lineup") << k.what;
         for (size_t i = 0; i < 3; i++) {
-            EXPECT_EQ(rect(b[i]).x, k.want[i][0]) << k.what << " box " << i;
-            EXPECT_EQ(rect(b[i]).y, k.want[i][1]) << k.what << " box " << i;
+            EXPECT_EQ(box_rect(b[i]).x, k.want[i][0]) << k.what << " box " << i;
+            EXPECT_EQ(box_rect(b[i]).y, k.want[i][1]) << k.what << " box " << i;
         }
         jpatchercontroller_undo(c);
         for (size_t i = 0; i < 3; i++)
-            EXPECT_TRUE(same(rect(b[i]), k.r[i])) << k.what << " box " << i;
+            EXPECT_TRUE(same(box_rect(b[i]), k.r[i])) << k.what << " box " << i;
         for (t_jbox *x : b)
             object_free(x);
         later();
@@ -354,10 +354,10 @@ TEST_F(GeometryTest, DistributionSpacesBoxesEvenlyAndPacksThoseWiderThanTheirSpa
         EXPECT_EQ(std::string(jpatchercontroller_topundoname(c)), std::string("distributemenu ") + k.direction);
         const bool h = k.direction[11] == 'h';
         for (size_t i = 0; i < 3; i++)
-            EXPECT_EQ(h ? rect(b[i]).x : rect(b[i]).y, k.want[i]) << k.what << " box " << i;
+            EXPECT_EQ(h ? box_rect(b[i]).x : box_rect(b[i]).y, k.want[i]) << k.what << " box " << i;
         jpatchercontroller_undo(c);
         for (size_t i = 0; i < 3; i++)
-            EXPECT_TRUE(same(rect(b[i]), k.r[i])) << k.what << " box " << i;
+            EXPECT_TRUE(same(box_rect(b[i]), k.r[i])) << k.what << " box " << i;
         for (t_jbox *x : b)
             object_free(x);
         later();
@@ -377,8 +377,8 @@ TEST_F(GeometryTest, TooFewBoxesOrAnUnknownAlignmentChangeNothing)
     atom_setsym(&bad[1], gensym("align_diagonal"));
     EXPECT_EQ(jpatchercontroller_alignboxes_specific_imp(c, gensym("alignboxes_specific"), 4, bad.data()), -1);
     EXPECT_EQ(steps(), 0);
-    EXPECT_TRUE(same(rect(a), t_rect{0, 0, 20, 20}));
-    EXPECT_TRUE(same(rect(b), t_rect{50, 40, 20, 20}));
+    EXPECT_TRUE(same(box_rect(a), t_rect{0, 0, 20, 20}));
+    EXPECT_TRUE(same(box_rect(b), t_rect{50, 40, 20, 20}));
 }
 
 TEST_F(GeometryTest, LiningUpConnectionsPutsOutletAboveInlet)
@@ -397,27 +397,27 @@ TEST_F(GeometryTest, LiningUpConnectionsPutsOutletAboveInlet)
     auto centre = [](t_jbox *x, long n, long isoutlet) {
         t_rect io = {0, 0, 0, 0};
         jbox_ioplacement(x, nullptr, n, &io, nullptr, isoutlet);
-        return rect(x).x + io.x + io.width / 2;
+        return box_rect(x).x + io.x + io.width / 2;
     };
     const std::vector<t_jbox *> all = {a, b, d, e, f, g};
     std::vector<t_rect> before;
     std::vector<atom> av;
     for (t_jbox *x : all) {
-        before.push_back(rect(x));
+        before.push_back(box_rect(x));
         av.push_back(obj(x));
     }
     EXPECT_EQ(jpatchercontroller_alignconnections_imp(c, (long)av.size(), av.data()), 0);
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "lineupconnections");
     EXPECT_DOUBLE_EQ(centre(a, 0, 1), centre(b, 0, 0));
     EXPECT_DOUBLE_EQ(centre(f, 0, 1), centre(g, 1, 0));
-    EXPECT_NE(rect(b).x, before[1].x);
-    EXPECT_NE(rect(f).x, before[4].x);
+    EXPECT_NE(box_rect(b).x, before[1].x);
+    EXPECT_NE(box_rect(f).x, before[4].x);
     for (size_t i : {0, 2, 3, 5})
-        EXPECT_TRUE(same(rect(all[i]), before[i])) << "box " << i << ": " << str(rect(all[i]));
-    EXPECT_EQ(rect(b).y, before[1].y);   // only x changes
+        EXPECT_TRUE(same(box_rect(all[i]), before[i])) << "box " << i << ": " << geometry_text(box_rect(all[i]));
+    EXPECT_EQ(box_rect(b).y, before[1].y);   // only x changes
     jpatchercontroller_undo(c);
     for (size_t i = 0; i < all.size(); i++)
-        EXPECT_TRUE(same(rect(all[i]), before[i])) << "box " << i;
+        EXPECT_TRUE(same(box_rect(all[i]), before[i])) << "box " << i;
 }
 
 TEST_F(GeometryTest, RestackingUndoesToTheExactOrder)
@@ -539,20 +539,20 @@ TEST_F(GeometryTest, FittingWidthsUndoesBothRectangles)
     jbox_setpresentation(b, 1);
     jbox_setrect(b, PR(), 10, 20, 40, 30);
     jbox_setrect(b, PRES(), 5, 5, 45, 35);
-    const t_rect pr = rect(b, PR()), pres = rect(b, PRES());
+    const t_rect pr = box_rect(b, PR()), pres = box_rect(b, PRES());
     std::vector<atom> av = {atom(), obj(b)};
     atom_setsym(&av[0], PR());
     EXPECT_EQ(jpatchercontroller_fixwidth_imp(c, gensym("fixwidth"), 2, av.data()), 0);
-    const t_rect pr2 = rect(b, PR()), pres2 = rect(b, PRES());
-    ASSERT_FALSE(same(pr2, pr)) << str(pr2);
-    ASSERT_FALSE(same(pres2, pres)) << str(pres2);
+    const t_rect pr2 = box_rect(b, PR()), pres2 = box_rect(b, PRES());
+    ASSERT_FALSE(same(pr2, pr)) << geometry_text(pr2);
+    ASSERT_FALSE(same(pres2, pres)) << geometry_text(pres2);
     EXPECT_STREQ(jpatchercontroller_topundoname(c), "fixwidth");
     jpatchercontroller_undo(c);
-    EXPECT_TRUE(same(rect(b, PR()), pr)) << str(rect(b, PR()));
-    EXPECT_TRUE(same(rect(b, PRES()), pres)) << str(rect(b, PRES()));
+    EXPECT_TRUE(same(box_rect(b, PR()), pr)) << geometry_text(box_rect(b, PR()));
+    EXPECT_TRUE(same(box_rect(b, PRES()), pres)) << geometry_text(box_rect(b, PRES()));
     jpatchercontroller_redo(c);
-    EXPECT_TRUE(same(rect(b, PR()), pr2)) << str(rect(b, PR()));
-    EXPECT_TRUE(same(rect(b, PRES()), pres2)) << str(rect(b, PRES()));
+    EXPECT_TRUE(same(box_rect(b, PR()), pr2)) << geometry_text(box_rect(b, PR()));
+    EXPECT_TRUE(same(box_rect(b, PRES()), pres2)) << geometry_text(box_rect(b, PRES()));
 }
 
 } // namespace geometry_test

@@ -46,7 +46,7 @@ symbol *dict_id(t_dictionary *d)
     return s;
 }
 
-long index_of(snaplist *l, symbol *id)
+long parameter_edits_index_of(snaplist *l, symbol *id)
 {
     for (size_t i = 0; i < l->items->size(); i++)
         if (dict_id((*l->items)[i]) == id)
@@ -60,16 +60,16 @@ void *sl_getcontainerid(snaplist *, t_dictionary *d)
 }
 void *sl_getcontainerbyid(snaplist *l, symbol *id)
 {
-    long i = index_of(l, id);
+    long i = parameter_edits_index_of(l, id);
     return i < 0 ? nullptr : (*l->items)[(size_t)i];
 }
 void *sl_getcontainerposition(snaplist *l, symbol *id)
 {
-    return (void *)(t_ptr_int)index_of(l, id);
+    return (void *)(t_ptr_int)parameter_edits_index_of(l, id);
 }
 void sl_replacecontainer(snaplist *l, symbol *id, t_dictionary *d)
 {
-    long i = index_of(l, id);
+    long i = parameter_edits_index_of(l, id);
     if (i < 0) {
         object_free(d);
         return;
@@ -84,7 +84,7 @@ void sl_insertcontainer(snaplist *l, t_dictionary *d, t_ptr_int pos, t_ptr_int)
 }
 void sl_deletecontainerandfile(snaplist *l, symbol *id)
 {
-    long i = index_of(l, id);
+    long i = parameter_edits_index_of(l, id);
     if (i < 0)
         return;
     object_free((*l->items)[(size_t)i]);
@@ -92,7 +92,7 @@ void sl_deletecontainerandfile(snaplist *l, symbol *id)
 }
 void sl_movecontainer(snaplist *l, symbol *id, t_ptr_int pos)
 {
-    long i = index_of(l, id);
+    long i = parameter_edits_index_of(l, id);
     if (i < 0)
         return;
     t_dictionary *d = (*l->items)[(size_t)i];
@@ -102,7 +102,7 @@ void sl_movecontainer(snaplist *l, symbol *id, t_ptr_int pos)
 }
 void sl_namecontainer(snaplist *l, symbol *id, symbol *name)
 {
-    long i = index_of(l, id);
+    long i = parameter_edits_index_of(l, id);
     if (i >= 0)
         dictionary_appendsym((*l->items)[(size_t)i], gensym("name"), name);
 }

@@ -46,13 +46,13 @@ object *object_of(const char *classname)
     return (object *)object_alloc(c);
 }
 
-std::string str(t_dictionary *d, const char *key)
+std::string snippets_str(t_dictionary *d, const char *key)
 {
     const char *v = nullptr;
     return dictionary_getstring(d, gensym(key), &v) == 0 && v ? v : "(none)";
 }
 
-std::vector<atom> box_atoms(const std::vector<t_jbox *> &boxes)
+std::vector<atom> snippet_box_atoms(const std::vector<t_jbox *> &boxes)
 {
     std::vector<atom> v(boxes.size());
     for (size_t i = 0; i < boxes.size(); i++)
@@ -159,15 +159,15 @@ TEST(Snippets, InformationListsEachClassOnceWithTheSpanCountAndPlaceholderPictur
         jbox_set_patching_rect(boxes[i], &r);
     }
     walkbox_new(p, "other", object_of("snipother")); // not described
-    std::vector<atom> av = box_atoms(boxes);
+    std::vector<atom> av = snippet_box_atoms(boxes);
     t_dictionary *info = dictionary_new();
     EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, info, (long)av.size(), av.data()), 0);
-    EXPECT_EQ(str(info, "name"), "Untitled Snippet (from song.plixpat)");
-    EXPECT_EQ(str(info, "objects"), "snipa, snipb");
-    EXPECT_EQ(str(info, "description"), "120 x 95, containing 3 objects");
-    EXPECT_EQ(str(info, "tags"), "");
+    EXPECT_EQ(snippets_str(info, "name"), "Untitled Snippet (from song.plixpat)");
+    EXPECT_EQ(snippets_str(info, "objects"), "snipa, snipb");
+    EXPECT_EQ(snippets_str(info, "description"), "120 x 95, containing 3 objects");
+    EXPECT_EQ(snippets_str(info, "tags"), "");
     EXPECT_FALSE(dictionary_hasentry(info, gensym("type")));
-    const std::string image = str(info, "image");
+    const std::string image = snippets_str(info, "image");
     t_jsurface *pic = jgraphics_image_surface_create_from_base64(image.c_str(), image.size());
     ASSERT_NE(pic, nullptr) << "the placeholder is a picture";
     EXPECT_EQ(jgraphics_image_surface_get_width(pic), 256);
@@ -179,9 +179,9 @@ TEST(Snippets, InformationListsEachClassOnceWithTheSpanCountAndPlaceholderPictur
     dictionary_appendstring(kept, gensym("name"), "mine");
     dictionary_appendstring(kept, gensym("tags"), "chosen");
     EXPECT_EQ(jpatcher_getsnippetinfo(p, nullptr, kept, 1, av.data()), 0);
-    EXPECT_EQ(str(kept, "name"), "mine");
-    EXPECT_EQ(str(kept, "tags"), "chosen");
-    EXPECT_EQ(str(kept, "description"), "50 x 20, containing 1 object");
+    EXPECT_EQ(snippets_str(kept, "name"), "mine");
+    EXPECT_EQ(snippets_str(kept, "tags"), "chosen");
+    EXPECT_EQ(snippets_str(kept, "description"), "50 x 20, containing 1 object");
     object_free(kept);
     object_free(info);
     object_free(p);
@@ -214,8 +214,8 @@ TEST(Snippets, TagsFollowTheKindsOfTheClassesAndTheTypeTheNamespace)
         PostCapture cap;
         jpatcher_getsnippetinfo(p, nullptr, info, 0, nullptr);
         EXPECT_EQ(cap.text(), k.posted);
-        EXPECT_EQ(str(info, "tags"), k.tags);
-        EXPECT_EQ(str(info, "type"), k.type ? k.type : "(none)");
+        EXPECT_EQ(snippets_str(info, "tags"), k.tags);
+        EXPECT_EQ(snippets_str(info, "type"), k.type ? k.type : "(none)");
         object_free(info);
         object_free(p);
     }
@@ -343,7 +343,7 @@ TEST(Snippets, AFileInTheSnippetsFolderPlaceRefusesTheSaveAndIsLeftAlone)
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     t_jpatcher *p = test_patcher_new();
     std::vector<t_jbox *> boxes = {walkbox_new(p, "a", object_of("snipa"))};
-    std::vector<atom> av = box_atoms(boxes);
+    std::vector<atom> av = snippet_box_atoms(boxes);
     std::string reason;
     long record = 7;
     EXPECT_EQ(snippet_getuserfolder(), 0);
@@ -366,7 +366,7 @@ TEST(Snippets, SavingWritesTheBoxesWithTheirInformationOrSaysWhyNot)
 {
     t_jpatcher *p = test_patcher_new();
     std::vector<t_jbox *> boxes = {walkbox_new(p, "a", object_of("snipa")), walkbox_new(p, "b", object_of("snipb"))};
-    std::vector<atom> av = box_atoms(boxes);
+    std::vector<atom> av = snippet_box_atoms(boxes);
     const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Norvane/Plix/snippets";
     const struct {
         const char *name;
@@ -399,8 +399,8 @@ TEST(Snippets, SavingWritesTheBoxesWithTheirInformationOrSaysWhyNot)
     t_dictionary *pd = nullptr, *info = nullptr;
     ASSERT_EQ(dictionary_getdictionary(saved, gensym("patcher"), (object **)&pd), 0);
     ASSERT_EQ(dictionary_getdictionary(pd, gensym("snippetinfo"), (object **)&info), 0);
-    EXPECT_EQ(str(info, "name"), "my pair");
-    EXPECT_EQ(str(info, "objects"), "snipa, snipb");
+    EXPECT_EQ(snippets_str(info, "name"), "my pair");
+    EXPECT_EQ(snippets_str(info, "objects"), "snipa, snipb");
     object_free(saved);
     // The saved file fits a patcher and drops into it.
     t_jpatcher *into = test_patcher_new();

@@ -63,7 +63,7 @@ std::string patcher_text(const std::string &v)
            R"(, 22], "presentation_rect": [5, )" + v + R"(, 50, 22], "presentation": 1}}]}})";
 }
 
-long count_of(const std::string &text, const std::string &what)
+long filecoords_count_of(const std::string &text, const std::string &what)
 {
     long n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -134,9 +134,9 @@ TEST(PatcherFileCoords, PositionsInRangeAreKeptExactlyAndUnnoted)
     EXPECT_EQ(b->b_patching_rect.x, -999999.5);
     EXPECT_EQ(b->b_presentation_rect.y, -999999.5);
     // Only the two negative widths and the window's position are noted.
-    EXPECT_EQ(count_of(posted, "-999999.5 is out of range, 0 used"), 2) << posted;
-    EXPECT_EQ(count_of(posted, "-999999.5 is out of range, -32767 used"), 1) << posted;
-    EXPECT_EQ(count_of(posted, "out of range"), 3) << posted;
+    EXPECT_EQ(filecoords_count_of(posted, "-999999.5 is out of range, 0 used"), 2) << posted;
+    EXPECT_EQ(filecoords_count_of(posted, "-999999.5 is out of range, -32767 used"), 1) << posted;
+    EXPECT_EQ(filecoords_count_of(posted, "out of range"), 3) << posted;
     object_free(p);
 }
 

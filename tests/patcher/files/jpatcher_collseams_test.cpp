@@ -85,7 +85,7 @@ private:
     short path_ = 0;
 };
 
-std::string slurp(const std::string &path)
+std::string jpatcher_collseams_slurp(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -122,7 +122,7 @@ std::string zip_of(const std::string &folder)
     long err = static_cast<long>(reinterpret_cast<intptr_t>(object_method(zip, gensym("zipext"), src, src, ".zip")));
     object_free(zip);
     EXPECT_EQ(err, 0);
-    std::string bytes = slurp(folder + ".zip");
+    std::string bytes = jpatcher_collseams_slurp(folder + ".zip");
     fs::remove(folder + ".zip");
     return bytes;
 }
@@ -141,7 +141,7 @@ std::string block(const std::string &tag, const std::string &data)
 }
 
 /* A patcher file with one box; with inner, a subpatcher box holding one box. */
-std::string patcher_text(bool inner)
+std::string coll_patcher_text(bool inner)
 {
     std::string boxes = R"({ "box" : { "id" : "obj-1", "plixclass" : "newobj", "text" : "t b",
                              "patching_rect" : [ 10.0, 10.0, 80.0, 22.0 ] } })";
@@ -276,7 +276,7 @@ TEST_F(CollWiring, ACollectiveOpensAsAVolumeLoadsItsPatcherAndLeavesLowPriorityE
     const std::string zip = zip_of(src.full("Stuff"));
     ASSERT_FALSE(zip.empty());
     write_collective(dir, "fixture.qxf",
-                     {{mainname, patcher_text(false), JSON, XPCOLL_FLAG_MAINPATCHER | XPCOLL_FLAG_LOADATOPEN, 0},
+                     {{mainname, coll_patcher_text(false), JSON, XPCOLL_FLAG_MAINPATCHER | XPCOLL_FLAG_LOADATOPEN, 0},
                       {marker, "from the collective", TEXT, XPCOLL_FLAG_LOWPRIORITY, 0},
                       {plain, "from the collective", TEXT, 0, 0},
                       {"Stuff/zipfolder", zip, FOLD, 0, 0}});
@@ -298,7 +298,7 @@ TEST_F(CollWiring, ACollectiveOpensAsAVolumeLoadsItsPatcherAndLeavesLowPriorityE
     // The zipped folder was unpacked into the collective's temporary folder.
     const std::string temp = native_of(xpcoll_gettemppath_forinstance(x));
     ASSERT_FALSE(temp.empty());
-    EXPECT_EQ(slurp(temp + "/Stuff/" + inner), "unzipped bytes");
+    EXPECT_EQ(jpatcher_collseams_slurp(temp + "/Stuff/" + inner), "unzipped bytes");
 
     // Look-ups while the patcher builds its boxes.
     Scratch disk;
@@ -341,10 +341,11 @@ TEST_F(CollWiring, AFrozenDevicesTopPatcherHoldsItsCollectiveAndKnowsItIsFrozen)
 {
     const std::string mainname = unique("device", ".plixpat");
     const std::string helper = unique("devicehelper", ".txt");
-    write_collective(dir, "frozen.qxf",
-                     {{mainname, patcher_text(true), JSON, XPCOLL_FLAG_MAINPATCHER, 0}, {helper, "helps", TEXT, 0, 0}});
-    dir.write("frozen.tqxd", block("ampf", "iiii") + block("ptch", slurp(dir.full("frozen.qxf"))));
-    dir.write("plain.tqxd", block("ampf", "aaaa") + block("ptch", patcher_text(true)));
+    write_collective(
+        dir, "frozen.qxf",
+        {{mainname, coll_patcher_text(true), JSON, XPCOLL_FLAG_MAINPATCHER, 0}, {helper, "helps", TEXT, 0, 0}});
+    dir.write("frozen.tqxd", block("ampf", "iiii") + block("ptch", jpatcher_collseams_slurp(dir.full("frozen.qxf"))));
+    dir.write("plain.tqxd", block("ampf", "aaaa") + block("ptch", coll_patcher_text(true)));
 
     // The device's project, as the project module makes it.
     auto *savedproject = g_jpatcher_seams.project_new;
@@ -405,15 +406,15 @@ TEST_F(CollWiring, AFrozenDevicesTopPatcherHoldsItsCollectiveAndKnowsItIsFrozen)
     g_xpcoll_mergeseams.getprojectpath = savedpath;
     EXPECT_EQ(frozen->p_collective, nullptr);
     EXPECT_EQ(xpcoll_fromvolid(vol), nullptr);
-    EXPECT_EQ(slurp(projects.full("My Device/" + helper)), "helps");
+    EXPECT_EQ(jpatcher_collseams_slurp(projects.full("My Device/" + helper)), "helps");
     object_free(frozen);
 }
 
 TEST_F(CollWiring, ACollectiveLivesAsLongAsItsDevicesPatcher)
 {
-    write_collective(dir, "held.qxf", {{unique("held", ".plixpat"), patcher_text(false), JSON,
-                                        XPCOLL_FLAG_MAINPATCHER, 0}});
-    dir.write("held.tqxd", block("ampf", "mmmm") + block("ptch", slurp(dir.full("held.qxf"))));
+    write_collective(dir, "held.qxf",
+                     {{unique("held", ".plixpat"), coll_patcher_text(false), JSON, XPCOLL_FLAG_MAINPATCHER, 0}});
+    dir.write("held.tqxd", block("ampf", "mmmm") + block("ptch", jpatcher_collseams_slurp(dir.full("held.qxf"))));
     auto *p = static_cast<t_jpatcher *>(lowload_type("held.tqxd", dir.path(), TQXD, 0, nullptr, 0));
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->p_collective, nullptr);
@@ -471,17 +472,17 @@ TEST_F(CollWiring, AMergeWritesWithBackupsAndTellsThePatchers)
 
     // The disk's class stays and its patchers reload it; the new class is written and every patcher told.
     EXPECT_EQ(s_updated, (std::vector<std::string>{used, fresh}));
-    EXPECT_EQ(slurp(disk.full(used)), "disk class");
-    EXPECT_EQ(slurp(target.full("devicefiles/" + fresh)), "new class");
+    EXPECT_EQ(jpatcher_collseams_slurp(disk.full(used)), "disk class");
+    EXPECT_EQ(jpatcher_collseams_slurp(target.full("devicefiles/" + fresh)), "new class");
     // The changed file is replaced where it was found, its old copy kept in a dated folder with the
     // collective's copy of the class the disk kept.
-    EXPECT_EQ(slurp(disk.full(changed)), "collective text");
+    EXPECT_EQ(jpatcher_collseams_slurp(disk.full(changed)), "collective text");
     std::vector<fs::path> dated;
     for (const auto &d : fs::directory_iterator(target.full("devicefiles/discarded")))
         dated.push_back(d.path());
     ASSERT_EQ(dated.size(), 1u);
-    EXPECT_EQ(slurp((dated[0] / changed).string()), "disk text");
-    EXPECT_EQ(slurp((dated[0] / used).string()), "collective class");
+    EXPECT_EQ(jpatcher_collseams_slurp((dated[0] / changed).string()), "disk text");
+    EXPECT_EQ(jpatcher_collseams_slurp((dated[0] / used).string()), "collective class");
     // What was unpacked when the collective opened is not merged again.
     EXPECT_NE(posted.find(extracted + " will be skipped"), std::string::npos) << posted;
     EXPECT_FALSE(fs::exists(target.full("devicefiles/" + extracted)));
@@ -489,7 +490,7 @@ TEST_F(CollWiring, AMergeWritesWithBackupsAndTellsThePatchers)
     // The folder pass of unfreezing unzips into the folder it is given.
     Scratch project;
     xpcoll_unzipfolders(x, project.path());
-    EXPECT_EQ(slurp(project.full("Folder/" + inner)), "zipped");
+    EXPECT_EQ(jpatcher_collseams_slurp(project.full("Folder/" + inner)), "zipped");
 
     s_held.clear();
     object_free(p);

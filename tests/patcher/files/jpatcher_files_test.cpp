@@ -82,7 +82,7 @@ std::vector<t_dictionary *> saved_entries(t_dictionary *pd, const char *list, co
     return out;
 }
 
-std::string box(const char *id, const char *text, int x = 10, int y = 10)
+std::string file_box(const char *id, const char *text, int x = 10, int y = 10)
 {
     return std::string("{\"box\":{\"plixclass\":\"newobj\",\"id\":\"") + id + "\",\"text\":\"" + text +
            "\",\"patching_rect\":[" + std::to_string(x) + "," + std::to_string(y) + ",60,22]}}";
@@ -231,7 +231,7 @@ TEST(PatcherFileWrite, ConditionalKeysAreWrittenOnlyWhenTheirConditionHolds)
 
 TEST(PatcherFileWrite, OnlyAnOpenSubpatcherWritesVisible)
 {
-    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "p sub")}));
+    t_jpatcher *p = files_loadtext(patcherfile({file_box("obj-1", "p sub")}));
     ASSERT_NE(p, nullptr);
     std::vector<t_jbox *> boxes = files_boxes(p);
     ASSERT_EQ(boxes.size(), 1u);
@@ -273,7 +273,7 @@ TEST(PatcherFileWrite, OnlyAnOpenSubpatcherWritesVisible)
 
 TEST(PatcherFileWrite, ChosenBoxesAndCordsAreWrittenAlone)
 {
-    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "a"), box("obj-2", "b"), box("obj-3", "c")},
+    t_jpatcher *p = files_loadtext(patcherfile({file_box("obj-1", "a"), file_box("obj-2", "b"), file_box("obj-3", "c")},
                                                {cord("obj-1", 0, "obj-2", 0), cord("obj-2", 0, "obj-3", 0)}));
     ASSERT_NE(p, nullptr);
     std::vector<t_jbox *> boxes = files_boxes(p);
@@ -383,8 +383,8 @@ TEST(PatcherFileRead, OpenRectGivesTheStartingRectangleWhatItHolds)
 
 TEST(PatcherFileRead, BoxOrderFrontToBackSurvivesSaveAndLoad)
 {
-    t_jpatcher *p = files_loadtext(
-        patcherfile({box("obj-1", "first"), box("obj-2", "second"), box("obj-3", "third"), box("obj-4", "fourth")}));
+    t_jpatcher *p = files_loadtext(patcherfile({file_box("obj-1", "first"), file_box("obj-2", "second"),
+                                                file_box("obj-3", "third"), file_box("obj-4", "fourth")}));
     ASSERT_NE(p, nullptr);
     // The first box of the file is the front-most one: it ends at the tail of the drawing order.
     EXPECT_EQ(files_ids(p), (std::vector<std::string>{"obj-4", "obj-3", "obj-2", "obj-1"}));
@@ -478,7 +478,8 @@ TEST(PatcherFileKeys, EveryFieldOfTheKeyTableKeepsItsOwnValue)
 
 TEST(PatcherPaste, KeptIdsAndTheNextIdSkipsTakenOnes)
 {
-    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "a"), box("obj-2", "b"), box("obj-5", "c")}));
+    t_jpatcher *p =
+        files_loadtext(patcherfile({file_box("obj-1", "a"), file_box("obj-2", "b"), file_box("obj-5", "c")}));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(files_ids(p), (std::vector<std::string>{"obj-5", "obj-2", "obj-1"}));
     std::vector<std::string> fresh;
@@ -493,7 +494,7 @@ TEST(PatcherPaste, PastingTwiceGivesFreshIdsAndCordsJoinTheSecondCopy)
     t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
     ASSERT_NE(p, nullptr);
     t_dictionary *d =
-        json(patcherfile({box("obj-1", "src"), box("obj-2", "dst")}, {cord("obj-1", 0, "obj-2", 1)}));
+        json(patcherfile({file_box("obj-1", "src"), file_box("obj-2", "dst")}, {cord("obj-1", 0, "obj-2", 1)}));
     ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
     ASSERT_EQ(jpatcher_pastefromdictionary(p, d), 0);
     std::vector<t_jbox *> boxes = files_boxes(p);
@@ -542,7 +543,8 @@ TEST(PatcherPaste, AnotherNamespaceCannotBePasted)
 {
     t_jpatcher *p = files_loadtext("{\"patcher\":{}}");
     ASSERT_NE(p, nullptr);
-    t_dictionary *d = json("{\"patcher\":{\"classnamespace\":\"dsp.kolvo\",\"boxes\":[" + box("obj-1", "x") + "]}}");
+    t_dictionary *d =
+        json("{\"patcher\":{\"classnamespace\":\"dsp.kolvo\",\"boxes\":[" + file_box("obj-1", "x") + "]}}");
     post_capture_begin();
     EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
     std::string posted = post_capture_end();
@@ -551,7 +553,7 @@ TEST(PatcherPaste, AnotherNamespaceCannotBePasted)
     object_free(d);
     // A patcher of that namespace takes a "box" dictionary no more.
     jpatcher_setclassnamespace(p, sym("dsp.kolvo"));
-    d = json("{\"patcher\":{\"classnamespace\":\"box\",\"boxes\":[" + box("obj-1", "x") + "]}}");
+    d = json("{\"patcher\":{\"classnamespace\":\"box\",\"boxes\":[" + file_box("obj-1", "x") + "]}}");
     post_capture_begin();
     EXPECT_EQ(jpatcher_pastefromdictionary(p, d), -1);
     post_capture_end();
@@ -602,10 +604,9 @@ TEST(PatcherPaste, AClashingStyleKeepsTheExistingOneAndThePastedBoxesKeepTheirLo
 
 TEST(PatcherPaste, MalformedEntriesAreSkipped)
 {
-    t_jpatcher *p = files_loadtext(
-        "{\"patcher\":{\"boxes\":[1,\"x\",[2]," + box("obj-1", "a") + "," + box("obj-2", "b") +
-        ",{\"nobox\":{}}],\"lines\":[3,{\"nopatchline\":{}}," + cord("obj-1", 0, "obj-9", 0) + "," +
-        cord("obj-1", 0, "obj-2", 0) + "]}}");
+    t_jpatcher *p = files_loadtext("{\"patcher\":{\"boxes\":[1,\"x\",[2]," + file_box("obj-1", "a") + "," +
+                                   file_box("obj-2", "b") + ",{\"nobox\":{}}],\"lines\":[3,{\"nopatchline\":{}}," +
+                                   cord("obj-1", 0, "obj-9", 0) + "," + cord("obj-1", 0, "obj-2", 0) + "]}}");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(files_boxes(p).size(), 2u);
     EXPECT_EQ(cords_of(p), (std::vector<CordEnds>{{"obj-1", 0, "obj-2", 0}})) << "a cord to a missing box is not kept";
@@ -817,7 +818,7 @@ TEST(PatcherFileType, EveryNamespaceGivesFourLetters)
 
 TEST(PatcherFileServices, BoxesHubHolderAndTheirNullCases)
 {
-    t_jpatcher *p = files_loadtext(patcherfile({box("obj-1", "p sub"), box("obj-2", "x")}));
+    t_jpatcher *p = files_loadtext(patcherfile({file_box("obj-1", "p sub"), file_box("obj-2", "x")}));
     ASSERT_NE(p, nullptr);
     long n = -1;
     atom *av = nullptr;

@@ -91,7 +91,7 @@ void recorder_maketqxd(Recorder *x, symbol *, long ac, atom *av)
         x->av[i] = av[i];
 }
 
-Recorder *recorder_new()
+Recorder *save_recorder_new()
 {
     if (!s_recorder) {
         s_recorder = class_new("savetest_recorder", nullptr, nullptr, (long)sizeof(Recorder), nullptr, 0, 0);
@@ -131,7 +131,7 @@ void *project_buildtohandle(Project *x, t_handle h, long, long)
     return nullptr;
 }
 
-Project *project_new(t_fourcc kind, const char *browsertext)
+Project *jpatcher_save_project_new(t_fourcc kind, const char *browsertext)
 {
     if (!s_project) {
         s_project = class_new("savetest_project", nullptr, nullptr, (long)sizeof(Project), nullptr, 0, 0);
@@ -161,7 +161,7 @@ std::string handle_text(t_handle h)
 }
 
 /* The patcher text that savetohandle gives, without its zero byte. */
-std::string patcher_text(t_jpatcher *p)
+std::string jpatcher_save_patcher_text(t_jpatcher *p)
 {
     t_handle h = nullptr;
     EXPECT_EQ(jpatcher_savetohandle(p, &h), 0);
@@ -172,7 +172,7 @@ std::string patcher_text(t_jpatcher *p)
     return s;
 }
 
-uint32_t le32(const std::string &s, size_t at)
+uint32_t jpatcher_save_le32(const std::string &s, size_t at)
 {
     uint32_t v = 0;
     for (int i = 3; i >= 0; i--)
@@ -184,7 +184,7 @@ uint32_t le32(const std::string &s, size_t at)
 bool device_block(const std::string &file, const char *tag, std::string *data)
 {
     for (size_t at = 0; at + 8 <= file.size();) {
-        uint32_t n = le32(file, at + 4);
+        uint32_t n = jpatcher_save_le32(file, at + 4);
         if (at + 8 + n > file.size())
             return false;
         if (file.compare(at, 4, tag) == 0) {
@@ -217,7 +217,7 @@ protected:
     /* The patcher made a device of the given kind for the host. */
     Project *make_device(t_fourcc kind, const char *browsertext = "")
     {
-        Project *proj = project_new(kind, browsertext);
+        Project *proj = jpatcher_save_project_new(kind, browsertext);
         p->p_project = (object *)proj;
         p->p_ownsproject = 1;
         object_obex_storeflags(p, gensym("##tqxd##"), nullptr, OBJ_FLAG_DATA);
@@ -233,7 +233,7 @@ protected:
 /* Binds the application object's name to a recorder for the scope. */
 class AppRecorder {
 public:
-    AppRecorder() : rec(recorder_new()), was_(gensym("plix")->s_thing) { gensym("plix")->s_thing = (object *)rec; }
+    AppRecorder() : rec(save_recorder_new()), was_(gensym("plix")->s_thing) { gensym("plix")->s_thing = (object *)rec; }
     ~AppRecorder()
     {
         gensym("plix")->s_thing = was_;
@@ -256,7 +256,7 @@ TEST_F(Saving, SaveUnderANewNameRenamesWatchesTheNewFileAndLeavesTheOldOne)
     ASSERT_NE(watcher(), nullptr);
     EXPECT_STREQ(watcher()->filename, "first.plixpat");
     const std::string first = dir.read("first.plixpat");
-    EXPECT_EQ(first, patcher_text(p));
+    EXPECT_EQ(first, jpatcher_save_patcher_text(p));
 
     p->p_title = gensym("changed");
     edit(p);
@@ -268,7 +268,7 @@ TEST_F(Saving, SaveUnderANewNameRenamesWatchesTheNewFileAndLeavesTheOldOne)
     EXPECT_EQ(watcher()->path, dir.path());
     EXPECT_EQ(watcher()->started, 1);
     EXPECT_EQ(dir.read("first.plixpat"), first);
-    EXPECT_EQ(dir.read("second.plixpat"), patcher_text(p));
+    EXPECT_EQ(dir.read("second.plixpat"), jpatcher_save_patcher_text(p));
     EXPECT_NE(dir.read("second.plixpat"), first);
 }
 
@@ -337,7 +337,7 @@ TEST_F(Saving, SaveInPlaceRestartsTheWatcherSoTheWriteIsNoOutsideChange)
     EXPECT_EQ(w->moddate, (t_atom_long)now);
 
     // The report of the write's notices reaches nobody; a real outside change still does.
-    Recorder *owner = recorder_new();
+    Recorder *owner = save_recorder_new();
     object *was = w->owner;
     w->owner = (object *)owner;
     filewatcher_update(w);
@@ -362,14 +362,14 @@ TEST_F(Saving, SubpatcherSavesItsDocumentWithFlagBitZeroAndKeepsItsIdentityOther
     // Bit 0: the document that holds the subpatcher is written, under the name given.
     edit(p);
     ASSERT_EQ(jpatcher_saveto(sub, nullptr, "top.plixpat", dir.path(), 1), 0);
-    EXPECT_EQ(dir.read("top.plixpat"), patcher_text(p));
+    EXPECT_EQ(dir.read("top.plixpat"), jpatcher_save_patcher_text(p));
     EXPECT_EQ(jpatcher_getdirty(p), 0);
     EXPECT_EQ(sub->p_name, gensym("inner"));
     EXPECT_EQ(sub->p_path, 0);
 
     // Without it the subpatcher alone is written to a file of its own, and stays what it was in its parent.
     ASSERT_EQ(jpatcher_saveto(sub, nullptr, "alone.plixpat", dir.path(), 0), 0);
-    EXPECT_EQ(dir.read("alone.plixpat"), patcher_text(sub));
+    EXPECT_EQ(dir.read("alone.plixpat"), jpatcher_save_patcher_text(sub));
     EXPECT_EQ(sub->p_name, gensym("inner"));
     EXPECT_EQ(sub->p_path, 0);
     EXPECT_EQ(sub->p_filewatcher, nullptr);
@@ -422,15 +422,15 @@ TEST_F(Saving, UnfrozenDeviceFileHoldsKindThenPatcherAndIsAnnouncedOnce)
     const std::string file = dir.read("dev.tqxd");
     ASSERT_GE(file.size(), 16u);
     EXPECT_EQ(file.substr(0, 4), "ampf");
-    EXPECT_EQ(le32(file, 4), 4u);
+    EXPECT_EQ(jpatcher_save_le32(file, 4), 4u);
     EXPECT_EQ(file.substr(8, 4), "mmmm");
     EXPECT_EQ(file.substr(12, 4), "ptch");
-    EXPECT_EQ(le32(file, 16), file.size() - 20);
+    EXPECT_EQ(jpatcher_save_le32(file, 16), file.size() - 20);
     std::string kind, text;
     ASSERT_TRUE(device_block(file, "ampf", &kind));
     ASSERT_TRUE(device_block(file, "ptch", &text));
     EXPECT_EQ(kind, "mmmm");
-    EXPECT_EQ(text, patcher_text(p));
+    EXPECT_EQ(text, jpatcher_save_patcher_text(p));
     EXPECT_EQ(text.find('\0'), std::string::npos);
 
     // The loader makes the patcher again from the patcher block.
@@ -581,7 +581,7 @@ TEST_F(Saving, WriteAndWriteAsMessagesSaveThroughTheSameWrite)
     p->p_title = gensym("rewritten");
     edit(p);
     object_method_typed(p, gensym("write"), 0, nullptr, nullptr);
-    EXPECT_EQ(dir.read("msg.plixpat"), patcher_text(p));
+    EXPECT_EQ(dir.read("msg.plixpat"), jpatcher_save_patcher_text(p));
     EXPECT_EQ(jpatcher_getdirty(p), 0);
 }
 
@@ -619,7 +619,7 @@ TEST_F(Saving, FrozenDeviceIsBuiltByItsProjectBeforeAnyFileIsTouched)
 
 TEST_F(Saving, SaverObjectMayTakeOverTheSave)
 {
-    Recorder *saver = recorder_new();
+    Recorder *saver = save_recorder_new();
     p->p_saver = (object *)saver;
     saver->takesover = 1;
     EXPECT_EQ(jpatcher_saveto(p, nullptr, "taken.plixpat", dir.path(), 0), 0);

@@ -61,7 +61,7 @@ fs::path repo_root()
     return fs::canonical(fs::path(PLIX_TEST_FIXTURES).parent_path().parent_path());
 }
 
-std::string read_file(const fs::path &f)
+std::string streamedsave_read_file(const fs::path &f)
 {
     std::ifstream in(f, std::ios::binary);
     std::ostringstream s;
@@ -80,7 +80,7 @@ TEST(StreamedSave, EveryPatcherFileOfTheRepositoryGivesTheBytesOfItsDictionary)
     ASSERT_GE(files.size(), 4u) << "the fixture folders were not found from " << repo_root();
     long compared = 0;
     for (const fs::path &f : files) {
-        const std::string text = read_file(f);
+        const std::string text = streamedsave_read_file(f);
         t_jpatcher *p = files_loadtext(text, f.filename().c_str());
         if (!p)
             continue;   // a fixture the loader refuses on purpose has no save to compare

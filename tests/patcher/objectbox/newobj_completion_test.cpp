@@ -242,7 +242,7 @@ protected:
     }
 };
 
-std::string str(const char *t)
+std::string newobj_completion_str(const char *t)
 {
     return t ? t : "(null)";
 }
@@ -264,10 +264,10 @@ TEST_F(NewobjInformation, ArgumentsComeInTheirOrderAndOneWithoutInformationIsOpt
     };
     for (int i = 0; i < 3; i++) {
         EXPECT_STREQ(a[i].name->s_name, rows[i].name);
-        EXPECT_EQ(str(a[i].fullname), rows[i].fullname) << rows[i].name;
-        EXPECT_EQ(str(a[i].type), rows[i].type) << rows[i].name;
-        EXPECT_EQ(str(a[i].digest), rows[i].digest) << rows[i].name;
-        EXPECT_EQ(str(a[i].description), rows[i].description) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].fullname), rows[i].fullname) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].type), rows[i].type) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].digest), rows[i].digest) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].description), rows[i].description) << rows[i].name;
         EXPECT_EQ(a[i].optional, rows[i].optional) << rows[i].name;
     }
     EXPECT_EQ(s_asked_ns, gensym("box")) << "a box of a patcher without a class namespace asks the box namespace";
@@ -301,10 +301,10 @@ TEST_F(NewobjInformation, AttributesThatCannotBeSetAreLeftOutAndTheRestCarrySize
     };
     for (int i = 0; i < 3; i++) {
         EXPECT_STREQ(a[i].name->s_name, rows[i].name);
-        EXPECT_EQ(str(a[i].type), rows[i].type) << rows[i].name;
-        EXPECT_EQ(str(a[i].description), rows[i].description) << rows[i].name;
-        EXPECT_EQ(str(a[i].digest), rows[i].digest) << rows[i].name;
-        EXPECT_EQ(str(a[i].defaultvalue), rows[i].def) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].type), rows[i].type) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].description), rows[i].description) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].digest), rows[i].digest) << rows[i].name;
+        EXPECT_EQ(newobj_completion_str(a[i].defaultvalue), rows[i].def) << rows[i].name;
         EXPECT_EQ(a[i].size, rows[i].size) << rows[i].name;
         EXPECT_EQ(a[i].marked, 0);
     }
@@ -317,15 +317,15 @@ TEST_F(NewobjInformation, TheDescriptionPrefersTheMarkedUpTextAndTheDigestFallsB
 {
     const char *description = nullptr;
     object_method(b, gensym("getdescription"), gensym("zqmetro"), nullptr, &description);
-    EXPECT_EQ(str(description), "marked <o>description</o>");
+    EXPECT_EQ(newobj_completion_str(description), "marked <o>description</o>");
     description = nullptr;
     object_method(b, gensym("getdescription"), gensym("zqmixfile"), nullptr, &description);
-    EXPECT_EQ(str(description), "mix");
+    EXPECT_EQ(newobj_completion_str(description), "mix");
 
     const char *digest = "x";
     struct _jsurface *icon = nullptr;
     object_method(b, gensym("getnametextandicon"), gensym("zqmetro"), nullptr, &digest, &icon);
-    EXPECT_EQ(str(digest), "Output a bang at intervals");
+    EXPECT_EQ(newobj_completion_str(digest), "Output a bang at intervals");
     // zqmixname has no information of its own: its file's class is asked, whose digest is empty.
     object_method(b, gensym("getnametextandicon"), gensym("zqmixname"), nullptr, &digest, &icon);
     EXPECT_EQ(digest, nullptr);
@@ -333,7 +333,7 @@ TEST_F(NewobjInformation, TheDescriptionPrefersTheMarkedUpTextAndTheDigestFallsB
     object_free(s_info_mix);
     s_info_mix = with;
     object_method(b, gensym("getnametextandicon"), gensym("zqmixname"), nullptr, &digest, &icon);
-    EXPECT_EQ(str(digest), "Mixes");
+    EXPECT_EQ(newobj_completion_str(digest), "Mixes");
 }
 
 TEST_F(NewobjInformation, APatcherDomainFindsItsClassesByPrefixContentOrDigest)

@@ -88,7 +88,7 @@ static void obt_anything(t_obt *x, symbol *s, long argc, atom *argv)
     keep_atoms(x, argc, argv);
 }
 
-static plixclass *make_class(const char *name, method mnew, long flags)
+static plixclass *objectbox_helper_make_class(const char *name, method mnew, long flags)
 {
     plixclass *c = class_new(name, mnew, PLIX_METHOD(obt_free), (long)sizeof(t_obt), nullptr, A_GIMME, 0);
     c->c_flags |= flags;
@@ -108,10 +108,10 @@ void objbox_test_classes(void)
 {
     if (s_rec)
         return;
-    s_rec = make_class("obt.rec", PLIX_METHOD(rec_new), 0);
-    s_io = make_class("obt.io", PLIX_METHOD(io_new), 0);
-    s_fail = make_class("obt.fail", PLIX_METHOD(fail_new), 0);
-    s_newtext = make_class("obt.newtext", PLIX_METHOD(newtext_new), 0x80000);
+    s_rec = objectbox_helper_make_class("obt.rec", PLIX_METHOD(rec_new), 0);
+    s_io = objectbox_helper_make_class("obt.io", PLIX_METHOD(io_new), 0);
+    s_fail = objectbox_helper_make_class("obt.fail", PLIX_METHOD(fail_new), 0);
+    s_newtext = objectbox_helper_make_class("obt.newtext", PLIX_METHOD(newtext_new), 0x80000);
 }
 
 t_jbox *objbox_new(t_jpatcher *p, const char *text, double x, double y, t_dictionary *extra)

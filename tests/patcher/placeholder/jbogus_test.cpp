@@ -36,7 +36,7 @@ namespace jbogus_test {
 
 namespace {
 
-std::string fixture(const char *name)
+std::string jbogus_fixture(const char *name)
 {
     std::string dir = PLIX_TEST_FIXTURES;   // tests/fixtures: this suite keeps its own beside its tests
     dir = dir.substr(0, dir.rfind('/')) + "/patcher/placeholder/fixtures/";
@@ -82,7 +82,7 @@ struct Placeholder : ::testing::Test {
 // patcher that makes it, never to what the box writes.
 TEST_F(Placeholder, AnUnusualBoxDictionaryIsWrittenBackUnchangedButItsArguments)
 {
-    std::string text = fixture("unusual_box.json");
+    std::string text = jbogus_fixture("unusual_box.json");
     ASSERT_FALSE(text.empty());
     t_dictionary *d = dictionary_fromjson(text.c_str());
     ASSERT_NE(d, nullptr);

@@ -31,7 +31,7 @@ namespace {
 const char *const k_box = R"({"plixclass":"nosuchuiclass","id":"obj-7","numinlets":2,"patching_rect":[10.0,20.0,80.0,30.0],)"
                           R"("knobstyle":[1,2,3],"label":"gain"})";
 
-std::string patcher_text()
+std::string jpatcher_makejuibogus_patcher_text()
 {
     return std::string(R"({"patcher":{"fileversion":1,"boxes":[{"box":)") + k_box +
            R"(},{"box":{"plixclass":"newobj","text":"nosuchobject","id":"obj-8","numinlets":0,"numoutlets":1,)"
@@ -65,7 +65,7 @@ t_dictionary *saved_box(t_jpatcher *p, const char *id)
 TEST(UnknownBoxClass, LoadsAsAPlaceholderThatKeepsItsKeysAndCords)
 {
     PostCapture cap;
-    t_jpatcher *p = files_loadtext(patcher_text());
+    t_jpatcher *p = files_loadtext(jpatcher_makejuibogus_patcher_text());
     std::string posted = cap.text();
     ASSERT_NE(p, nullptr);
     t_jbox *b = jpatcher_getboxfromid(p, gensym("obj-7"));

@@ -101,7 +101,7 @@ void *listener_notify(listener *x, symbol *, symbol *msg, void *, void *data)
     return nullptr;
 }
 
-listener *listener_new(std::multiset<std::string> *names)
+listener *boxstyle_listener_new(std::multiset<std::string> *names)
 {
     if (!s_listener) {
         s_listener = class_new("styletest_listener", nullptr, nullptr, (long)sizeof(listener), nullptr, 0);
@@ -180,7 +180,7 @@ TEST_F(Styles, SettingTheInheritedValueKeepsItInherited)
     // gives the generic colours: the object box's text colour reads "textcolor_inverse" while inherited.
     ASSERT_EQ(merge(p, R"({"name":"green","default":{"textcolor_inverse":[0.0,1.0,0.0,1.0]}})"), 0);
     std::multiset<std::string> notices;
-    listener *l = listener_new(&notices);
+    listener *l = boxstyle_listener_new(&notices);
     object_attach_byptr_register(l, box(), csym_nobox);
     set_style(box(), "green");
     EXPECT_EQ(object_attr_getinherited(box(), sym("textcolor")), 1);
@@ -259,7 +259,7 @@ TEST_F(Styles, SelectingNothingOrAMissingStyleKeepsLocalValues)
 {
     set_atoms(box(), "bgcolor", atoms({1., 1., 0., 1.}));
     std::multiset<std::string> notices;
-    listener *l = listener_new(&notices);
+    listener *l = boxstyle_listener_new(&notices);
     object_attach_byptr_register(l, box(), csym_nobox);
     object_style_attr_setnamedstyle(box(), nullptr, 1, std::vector<atom>{S("")}.data());
     EXPECT_TRUE(notices.empty());

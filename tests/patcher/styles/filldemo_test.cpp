@@ -56,13 +56,13 @@ object *make_editor(t_jpatcher *p, long editmode = 1)
     return b && object_classname(b) == gensym("filldemo") ? b : nullptr;
 }
 
-void set(object *o, const char *attr, std::vector<atom> v)
+void filldemo_set(object *o, const char *attr, std::vector<atom> v)
 {
     object_attr_setvalueof(o, sym(attr), (long)v.size(), v.data());
 }
 
 /* The editor's own fill as a fill description. */
-t_fillspec fill_of(object *b)
+t_fillspec filldemo_fill_of(object *b)
 {
     t_fillspec f;
     EXPECT_EQ(object_attr_getfillspec(b, gensym("bgcolor"), &f), 0);
@@ -83,17 +83,17 @@ TEST(FillDemo, AngleMovesThePointsButNotTheFill)
     Patcher t;
     object *b = make_editor(t.p);
     ASSERT_NE(b, nullptr);
-    set(b, "bgcolor_type", atoms({"gradient"}));
-    set(b, "angle", atoms({0.}));
+    filldemo_set(b, "bgcolor_type", atoms({"gradient"}));
+    filldemo_set(b, "angle", atoms({0.}));
     const std::vector<double> pts = numbers(b, "points");
     ASSERT_EQ(pts.size(), 4u);
     EXPECT_NEAR(pts[0], 0.05, 1e-9);
     EXPECT_NEAR(pts[2], 0.95, 1e-9);
     EXPECT_NEAR(pts[3], 0.5, 1e-9);
     EXPECT_EQ(numbers(b, "angle"), std::vector<double>{0.});
-    EXPECT_EQ(fill_of(b).f_haspoints, 0) << "the fill waits for the next drag";
-    set(b, "points", atoms({0.5, 0., 0.5, 1.}));
-    t_fillspec f = fill_of(b);
+    EXPECT_EQ(filldemo_fill_of(b).f_haspoints, 0) << "the fill waits for the next drag";
+    filldemo_set(b, "points", atoms({0.5, 0., 0.5, 1.}));
+    t_fillspec f = filldemo_fill_of(b);
     EXPECT_EQ(f.f_haspoints, 1);
     EXPECT_NEAR(f.f_angle, 270., 1e-9);
 }
@@ -103,11 +103,11 @@ TEST(FillDemo, DraggingAHandleMovesItsPointAndMakesTheFillTheBoxsOwn)
     Patcher t;
     object *b = make_editor(t.p);
     ASSERT_NE(b, nullptr);
-    set(b, "bgcolor_type", atoms({"gradient"}));
-    set(b, "bgcolor_color1", atoms({1., 0., 0., 1.}));
-    set(b, "bgcolor_color2", atoms({0., 0., 1., 1.}));
-    set(b, "proportion", atoms({0.5}));
-    set(b, "points", atoms({0.5, 0.1, 0.5, 0.9}));
+    filldemo_set(b, "bgcolor_type", atoms({"gradient"}));
+    filldemo_set(b, "bgcolor_color1", atoms({1., 0., 0., 1.}));
+    filldemo_set(b, "bgcolor_color2", atoms({0., 0., 1., 1.}));
+    filldemo_set(b, "proportion", atoms({0.5}));
+    filldemo_set(b, "points", atoms({0.5, 0.1, 0.5, 0.9}));
     // The second handle sits at (50, 90); the middle dot half way.
     EXPECT_EQ(filldemo_hittest(b, t_pt {51, 89}), 1);
     EXPECT_EQ(filldemo_hittest(b, t_pt {50, 11}), 0);
@@ -116,7 +116,7 @@ TEST(FillDemo, DraggingAHandleMovesItsPointAndMakesTheFillTheBoxsOwn)
     EXPECT_EQ(mouse(b, "mousedown", 50, 90), 1);
     mouse(b, "mousedrag", 90, 50);
     mouse(b, "mouseup", 95, 50);
-    t_fillspec f = fill_of(b);
+    t_fillspec f = filldemo_fill_of(b);
     EXPECT_NEAR(f.f_pt2.x, 0.95, 1e-9);
     EXPECT_NEAR(f.f_pt2.y, 0.5, 1e-9);
     EXPECT_NEAR(f.f_pt1.y, 0.1, 1e-9);
@@ -125,16 +125,16 @@ TEST(FillDemo, DraggingAHandleMovesItsPointAndMakesTheFillTheBoxsOwn)
     // Out of the box: the point follows, its handle stays on the edge where the line crosses it.
     ASSERT_EQ(mouse(b, "mousedown", 95, 50), 1);
     mouse(b, "mouseup", 150, 50);
-    f = fill_of(b);
+    f = filldemo_fill_of(b);
     EXPECT_NEAR(f.f_pt2.x, 1.5, 1e-9);
     EXPECT_EQ(filldemo_hittest(b, t_pt {150, 50}), -1);
 
     // The middle dot sets the proportion.
-    set(b, "proportion", atoms({0.5}));
-    set(b, "points", atoms({0.1, 0.5, 0.9, 0.5}));
+    filldemo_set(b, "proportion", atoms({0.5}));
+    filldemo_set(b, "points", atoms({0.1, 0.5, 0.9, 0.5}));
     ASSERT_EQ(mouse(b, "mousedown", 50, 50), 1);
     mouse(b, "mouseup", 30, 50);
-    EXPECT_NEAR(fill_of(b).f_proportion, 0.25, 1e-9);
+    EXPECT_NEAR(filldemo_fill_of(b).f_proportion, 0.25, 1e-9);
 }
 
 TEST(FillDemo, OutsideEditModeTheMouseDoesNothing)
@@ -142,10 +142,10 @@ TEST(FillDemo, OutsideEditModeTheMouseDoesNothing)
     Patcher t;
     object *b = make_editor(t.p, 0);
     ASSERT_NE(b, nullptr);
-    set(b, "points", atoms({0.5, 0.1, 0.5, 0.9}));
+    filldemo_set(b, "points", atoms({0.5, 0.1, 0.5, 0.9}));
     EXPECT_EQ(mouse(b, "mousedown", 50, 90), 0);
     EXPECT_EQ(mouse(b, "mousedrag", 90, 50), 0);
-    EXPECT_NEAR(fill_of(b).f_pt2.y, 0.9, 1e-9);
+    EXPECT_NEAR(filldemo_fill_of(b).f_pt2.y, 0.9, 1e-9);
 }
 
 TEST(FillDemo, PaintedGradientFollowsTheDraggedPoint)
@@ -153,10 +153,10 @@ TEST(FillDemo, PaintedGradientFollowsTheDraggedPoint)
     Patcher t;
     object *b = make_editor(t.p, 0);
     ASSERT_NE(b, nullptr);
-    set(b, "bgcolor_type", atoms({"gradient"}));
-    set(b, "bgcolor_color1", atoms({1., 0., 0., 1.}));
-    set(b, "bgcolor_color2", atoms({0., 0., 1., 1.}));
-    set(b, "points", atoms({0.05, 0.5, 0.95, 0.5}));   // red on the left, blue on the right
+    filldemo_set(b, "bgcolor_type", atoms({"gradient"}));
+    filldemo_set(b, "bgcolor_color1", atoms({1., 0., 0., 1.}));
+    filldemo_set(b, "bgcolor_color2", atoms({0., 0., 1., 1.}));
+    filldemo_set(b, "points", atoms({0.05, 0.5, 0.95, 0.5}));   // red on the left, blue on the right
     t_jsurface *s = jgraphics_image_surface_create(0, 100, 100);
     ASSERT_NE(s, nullptr);
     const auto saved = g_jpatchline_seams.view_get_jgraphics;
@@ -170,11 +170,11 @@ TEST(FillDemo, PaintedGradientFollowsTheDraggedPoint)
     EXPECT_TRUE(gfxtest::near(s, 2, 50, gfxtest::red, 16));
     EXPECT_TRUE(gfxtest::near(s, 97, 50, gfxtest::blue, 16));
     // Drag the blue end to the far left with the mouse: red now fills the right.
-    set(b, "editmode", atoms({1}));
+    filldemo_set(b, "editmode", atoms({1}));
     ASSERT_EQ(mouse(b, "mousedown", 95, 50), 1);
     mouse(b, "mousedrag", 40, 50);
     mouse(b, "mouseup", 2, 50);
-    set(b, "editmode", atoms({0}));
+    filldemo_set(b, "editmode", atoms({0}));
     paint();
     gfxtest::write_png(s, "filldemo_flipped");
     EXPECT_TRUE(gfxtest::near(s, 97, 50, gfxtest::red, 16));

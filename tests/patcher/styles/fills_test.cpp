@@ -46,7 +46,7 @@ namespace fills_test {
 
 namespace {
 
-std::string fixture(const char *name)
+std::string fills_fixture(const char *name)
 {
     auto path = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path() / "patcher" / "styles" / "fixtures" / name;
     std::ifstream in(path);
@@ -55,7 +55,7 @@ std::string fixture(const char *name)
     return s.str();
 }
 
-void set(object *o, const char *attr, std::vector<atom> v)
+void fills_set(object *o, const char *attr, std::vector<atom> v)
 {
     object_attr_setvalueof(o, sym(attr), (long)v.size(), v.data());
 }
@@ -120,7 +120,7 @@ TEST_F(Fills, FourNumbersMakeASolidFillAndKeepTheOtherKeys)
 {
     EXPECT_EQ(object_attr_getfill(pat(), sym("bgfillcolor")), 1);
     EXPECT_EQ(object_attr_getinherited(pat(), sym("bgfillcolor")), 1);
-    set(pat(), "bgfillcolor", atoms({0.25, 0.5, 0.75, 1.}));
+    fills_set(pat(), "bgfillcolor", atoms({0.25, 0.5, 0.75, 1.}));
     EXPECT_EQ(object_attr_getinherited(pat(), sym("bgfillcolor")), 0);
     t_fillspec f = spec_of(pat(), "bgfillcolor");
     EXPECT_EQ(f.f_gradient, 0);
@@ -133,10 +133,10 @@ TEST_F(Fills, FourNumbersMakeASolidFillAndKeepTheOtherKeys)
 
 TEST_F(Fills, OneKeyAtATimeMakesTheInheritedFillTheObjectsOwn)
 {
-    set(pat(), "bgfillcolor_type", atoms({"gradient"}));
-    set(pat(), "bgfillcolor_color1", atoms({1., 0., 0., 1.}));
-    set(pat(), "bgfillcolor_pt1", atoms({0.5, 0.}));
-    set(pat(), "bgfillcolor_pt2", atoms({0.5, 1.}));
+    fills_set(pat(), "bgfillcolor_type", atoms({"gradient"}));
+    fills_set(pat(), "bgfillcolor_color1", atoms({1., 0., 0., 1.}));
+    fills_set(pat(), "bgfillcolor_pt1", atoms({0.5, 0.}));
+    fills_set(pat(), "bgfillcolor_pt2", atoms({0.5, 1.}));
     t_fillspec f = spec_of(pat(), "bgfillcolor");
     EXPECT_EQ(f.f_gradient, 1);
     EXPECT_EQ(f.f_haspoints, 1);
@@ -179,16 +179,16 @@ TEST_F(Fills, TheDictionaryAttributeGivesAndTakesAWholeFill)
 
 TEST_F(Fills, FlatEntriesGoldenAndReadBack)
 {
-    set(pat(), "bgfillcolor_type", atoms({"gradient"}));
-    set(pat(), "bgfillcolor_color1", atoms({1., 0., 0., 1.}));
-    set(pat(), "bgfillcolor_color2", atoms({0., 0., 1., 1.}));
-    set(pat(), "bgfillcolor_angle", atoms({45.}));
-    set(pat(), "locked_bgcolor", atoms({1., 0., 0., 1.}));
-    set(pat(), "darkcolor", atoms({0.1, 0.1, 0.1, 1.}));
+    fills_set(pat(), "bgfillcolor_type", atoms({"gradient"}));
+    fills_set(pat(), "bgfillcolor_color1", atoms({1., 0., 0., 1.}));
+    fills_set(pat(), "bgfillcolor_color2", atoms({0., 0., 1., 1.}));
+    fills_set(pat(), "bgfillcolor_angle", atoms({45.}));
+    fills_set(pat(), "locked_bgcolor", atoms({1., 0., 0., 1.}));
+    fills_set(pat(), "darkcolor", atoms({0.1, 0.1, 0.1, 1.}));
     t_dictionary *d = dictionary_new();
     jpatcher_stylecolors_appendtodictionary(p, d);
     const std::string got = subset_json(d, {}, "");
-    EXPECT_EQ(got, fixture("patcher_stylecolors.json"));
+    EXPECT_EQ(got, fills_fixture("patcher_stylecolors.json"));
 
     t_jpatcher *q = test_patcher_new();
     jpatcher_stylecolors_fromdictionary(q, d);
@@ -213,7 +213,7 @@ TEST_F(Fills, APatcherWhoseColoursAreAllInheritedWritesNoColourKey)
     jpatcher_stylecolors_appendtodictionary(p, d);
     EXPECT_EQ(dictionary_getentrycount(d), 0);
     // Setting a value equal to the inherited one keeps it inherited, so still nothing is written.
-    set(pat(), "accentcolor", numbers((object *)style_getglobal(), "accentcolor").size() == 4
+    fills_set(pat(), "accentcolor", numbers((object *)style_getglobal(), "accentcolor").size() == 4
                                   ? atoms({125. / 255., 127. / 255., 132. / 255., 1.})
                                   : atoms({0.}));
     jpatcher_stylecolors_appendtodictionary(p, d);
@@ -223,7 +223,7 @@ TEST_F(Fills, APatcherWhoseColoursAreAllInheritedWritesNoColourKey)
 
 TEST_F(Fills, LockedBackgroundIsSavedAsBgcolorAndComesBackThroughTheFile)
 {
-    set(pat(), "locked_bgcolor", atoms({1., 0., 0., 1.}));
+    fills_set(pat(), "locked_bgcolor", atoms({1., 0., 0., 1.}));
     t_dictionary *d = dictionary_new();
     jpatcher_stylecolors_appendtodictionary(p, d);
     long ac = 0;
@@ -243,9 +243,9 @@ TEST_F(Fills, LockedBackgroundIsSavedAsBgcolorAndComesBackThroughTheFile)
 
 TEST_F(Fills, DarkAndLightColoursHaveStorageOfTheirOwn)
 {
-    set(pat(), "textcolor", atoms({0.2, 0.3, 0.4, 1.}));
-    set(pat(), "darkcolor", atoms({0.9, 0., 0., 1.}));
-    set(pat(), "lightcolor", atoms({0., 0.9, 0., 1.}));
+    fills_set(pat(), "textcolor", atoms({0.2, 0.3, 0.4, 1.}));
+    fills_set(pat(), "darkcolor", atoms({0.9, 0., 0., 1.}));
+    fills_set(pat(), "lightcolor", atoms({0., 0.9, 0., 1.}));
     EXPECT_EQ(numbers(pat(), "textcolor"), (std::vector<double>{0.2, 0.3, 0.4, 1.}));
     EXPECT_EQ(numbers(pat(), "darkcolor"), (std::vector<double>{0.9, 0., 0., 1.}));
     EXPECT_EQ(numbers(pat(), "lightcolor"), (std::vector<double>{0., 0.9, 0., 1.}));
@@ -255,9 +255,9 @@ TEST_F(Fills, BoxesFollowThePatchersColoursAndTheCordsItsCordColour)
 {
     t_jbox *b = objbox_new(p, "obt.rec");
     ASSERT_NE(b, nullptr);
-    set(pat(), "bgcolor", atoms({0.1, 0.2, 0.3, 1.}));
+    fills_set(pat(), "bgcolor", atoms({0.1, 0.2, 0.3, 1.}));
     EXPECT_EQ(numbers((object *)b, "bgcolor"), (std::vector<double>{0.1, 0.2, 0.3, 1.}));
-    set(pat(), "patchlinecolor", atoms({0.5, 0.25, 0., 1.}));
+    fills_set(pat(), "patchlinecolor", atoms({0.5, 0.25, 0., 1.}));
     EXPECT_DOUBLE_EQ(p->p_default_plcolor.green, 0.25);
     EXPECT_EQ(numbers(pat(), "patchlinecolor"), (std::vector<double>{0.5, 0.25, 0., 1.}));
 }
@@ -279,11 +279,11 @@ TEST_F(Fills, APatchersFontSizeChangeReachesTheBoxesThatAnswerIt)
     object_addmethod(a, PLIX_METHOD(fills_fontchanged), "fontchanged", A_CANT, 0);
     s_fontchanges = 0;
     // An attribute edit of the patcher ends with the notice its editing controller sends.
-    set(pat(), "fontsize", atoms({17.}));
+    fills_set(pat(), "fontsize", atoms({17.}));
     object_notify(p, sym("patcherattrchange"), object_attr_get(p, sym("fontsize")));
     EXPECT_EQ(s_fontchanges, 1) << "the one box that answers hears of it once";
     EXPECT_EQ(numbers(pat(), "fontsize"), std::vector<double>{17.});
-    set(pat(), "accentcolor", atoms({0.1, 0.2, 0.3, 1.}));
+    fills_set(pat(), "accentcolor", atoms({0.1, 0.2, 0.3, 1.}));
     object_notify(p, sym("patcherattrchange"), object_attr_get(p, sym("accentcolor")));
     EXPECT_EQ(s_fontchanges, 1) << "a colour is no font change";
 }
@@ -384,7 +384,7 @@ TEST_F(Fills, AClassKeepingItsOwnSaveWritesOnlyLocalFillsAsFlatEntries)
     object_method(x, sym("jsave"), d);
     EXPECT_EQ(x->ownsaves, 1) << "the class's own save still runs";
     EXPECT_FALSE(dictionary_hasentry(d, sym("bgfillcolor_type"))) << "an inherited fill counts as the default";
-    set((object *)x, "bgcolor", atoms({0., 1., 0., 1.}));
+    fills_set((object *)x, "bgcolor", atoms({0., 1., 0., 1.}));
     EXPECT_EQ(numbers((object *)x, "bgcolor"), (std::vector<double>{0., 1., 0., 1.}));
     object_method(x, sym("jsave"), d);
     // The added `bgcolor` makes the fill solid with the integer type 0, which reads as "color".
@@ -502,7 +502,7 @@ TEST(StyleAlias, ALegacyAliasIgnoresSetsWhileAModernPatcherLoads)
         x->level = 0;
         g_boxtext_patcherseams.dictionary_modernui =
             k.modern ? [](t_dictionary *) -> long { return 1; } : [](t_dictionary *) -> long { return 0; };
-        set((object *)x, k.alias, atoms({3.}));
+        fills_set((object *)x, k.alias, atoms({3.}));
         EXPECT_EQ(x->level, k.expect) << k.alias << " modern " << k.modern;
         x->level = 7;
         EXPECT_EQ(numbers((object *)x, k.alias), std::vector<double>{7.}) << "the alias reads its target";

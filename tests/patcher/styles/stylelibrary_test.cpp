@@ -84,7 +84,7 @@ std::string menu_text(object *obj, const char *current)
     return out.str();
 }
 
-std::string read_file(const fs::path &p)
+std::string stylelibrary_read_file(const fs::path &p)
 {
     std::ifstream in(p);
     std::stringstream s;
@@ -189,7 +189,7 @@ TEST_F(StyleLibrary, MenuOfEverySectionMatchesItsGoldenText)
     const std::string all = got + bits + "\nmarked row " + std::to_string(row) + " section " +
                             std::to_string(section) + "\n";
     const fs::path golden = fixture_root() / "menu_all_sections.txt";
-    EXPECT_EQ(all, read_file(golden)) << "golden " << golden;
+    EXPECT_EQ(all, stylelibrary_read_file(golden)) << "golden " << golden;
 }
 
 TEST_F(StyleLibrary, ChoosingItemsGivesTheirNames)

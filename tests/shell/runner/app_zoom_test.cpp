@@ -44,7 +44,7 @@ struct Point {
     double x = 0, y = 0;
 };
 
-std::string describe(const Fill &f)
+std::string zoom_describe(const Fill &f)
 {
     if (!f.shown)
         return "(not shown)";
@@ -143,8 +143,8 @@ protected:
         std::ostringstream why;
         for (int b = 0; b < kBoxes; ++b)
             if (expected[(size_t)b].shown)
-                why << "\n  box " << b << ": expected " << describe(expected[(size_t)b]) << ", seen "
-                    << describe(seen[(size_t)b]);
+                why << "\n  box " << b << ": expected " << zoom_describe(expected[(size_t)b]) << ", seen "
+                    << zoom_describe(seen[(size_t)b]);
         fills = seen;
         if (ok)
             return ::testing::AssertionSuccess();
@@ -203,8 +203,8 @@ protected:
             });
             std::ostringstream why;
             for (Box b : watched)
-                why << "\n  box " << b << ": from " << describe(expected[(size_t)b]) << " by " << scale << ", seen "
-                    << describe(seen[(size_t)b]);
+                why << "\n  box " << b << ": from " << zoom_describe(expected[(size_t)b]) << " by " << scale
+                    << ", seen " << zoom_describe(seen[(size_t)b]);
             fills = seen;
             ASSERT_TRUE(sized) << "zooming " << (in ? "in" : "out") << " from " << percent
                                << " % never gave the boxes their size (" << shot << "):" << why.str();

@@ -34,7 +34,7 @@ namespace {
 
 std::vector<std::string> g_calls;
 
-template <const char *Name> void record()
+template <const char *Name> void startup_record()
 {
     g_calls.push_back(Name);
 }
@@ -43,7 +43,7 @@ template <const char *Name> void record()
 SEAM_NAME(unibrowser_communicator_shutdown)
 #undef SEAM_NAME
 
-#define FILL(n) g_startup_seams.n = record<n##_name>
+#define FILL(n) g_startup_seams.n = startup_record<n##_name>
 
 // Runs only the named steps of a list, in list order.
 std::vector<std::string> seam_calls_of(long list, const std::set<std::string> &names)

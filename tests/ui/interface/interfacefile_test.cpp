@@ -41,7 +41,7 @@ namespace {
 
 const std::filesystem::path s_root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
 
-std::string read_file(const std::filesystem::path &p)
+std::string interfacefile_read_file(const std::filesystem::path &p)
 {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -53,7 +53,7 @@ std::string read_file(const std::filesystem::path &p)
 std::map<std::string, bool> class_table(const char *relative, int selectorColumn, int handlerColumn)
 {
     std::map<std::string, bool> out;
-    std::istringstream in(read_file(s_root / relative));
+    std::istringstream in(interfacefile_read_file(s_root / relative));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')
@@ -117,7 +117,7 @@ protected:
     }
     void SetUp() override
     {
-        const std::string text = read_file(s_root / "resources" / "plixinterface.json");
+        const std::string text = interfacefile_read_file(s_root / "resources" / "plixinterface.json");
         ASSERT_FALSE(text.empty());
         PostCapture cap;
         ASSERT_EQ(jmenu_interface_fromtext(text.c_str(), (long)text.size(), "plixinterface.json"), 0);
@@ -135,7 +135,7 @@ protected:
     std::vector<t_jcommand *> commands()
     {
         std::set<symbol *> defined;
-        const std::string text = read_file(s_root / "resources" / "plixinterface.json");
+        const std::string text = interfacefile_read_file(s_root / "resources" / "plixinterface.json");
         t_dictionary *top = dictionary_fromjson(text.c_str());
         object *iface = nullptr, *list = nullptr;
         if (top && dictionary_getdictionary(top, gensym("interface"), &iface) == 0 && iface &&
@@ -213,7 +213,7 @@ TEST_F(InterfaceFileTest, EveryCommandTheCodeNamesIsDefined)
         const auto ext = f.path().extension();
         if (ext != ".cpp" && ext != ".h")
             continue;
-        const std::string text = read_file(f.path());
+        const std::string text = interfacefile_read_file(f.path());
         for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it)
             named.insert((*it)[2].str());
     }

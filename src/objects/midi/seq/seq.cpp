@@ -46,7 +46,7 @@ constexpr long k_max_name = 511;
 const t_fourcc k_midi = PLIX_FOURCC('M', 'i', 'd', 'i');
 const t_fourcc k_text = PLIX_FOURCC('T', 'E', 'X', 'T');
 
-symbol *sym(const char *s)
+symbol *seq_sym(const char *s)
 {
     return gensym(s);
 }
@@ -69,13 +69,13 @@ typedef long (*t_doublemethod)(object *x, double d);
 /* A sequence method that takes a double, called directly: -1 when the sequence lacks it. */
 long call_double(t_midiseq *x, const char *name, double d)
 {
-    method m = object_getmethod(x->s_seq, sym(name));
+    method m = object_getmethod(x->s_seq, seq_sym(name));
     if (!m || m == (method)method_false)
         return -1;
     return ((t_doublemethod)(void *)m)(x->s_seq, d);
 }
 
-void emit(t_midiseq *x, long b)
+void seq_emit(t_midiseq *x, long b)
 {
     if (x->s_emit)
         x->s_emit(x, b);
@@ -104,15 +104,15 @@ bool has_text_suffix(const char *name)
 
 void readmidi(t_midiseq *x, const char *name, short path)
 {
-    object *fresh = (object *)object_new_typed(csym_nobox, sym("jmidifile"), 0, nullptr);
-    if (!fresh || (t_ptr_int)object_method(fresh, sym("read"), name, (t_ptr_int)path) != 0) {
+    object *fresh = (object *)object_new_typed(csym_nobox, seq_sym("jmidifile"), 0, nullptr);
+    if (!fresh || (t_ptr_int)object_method(fresh, seq_sym("read"), name, (t_ptr_int)path) != 0) {
         if (fresh)
             object_free(fresh);
         object_post(&x->s_ob, "%s: can't open", name);
         return;
     }
     // Playback fetches its event afresh at every step, so it goes on in the new sequence.
-    object_method(x->s_seq, sym("clear"));
+    object_method(x->s_seq, seq_sym("clear"));
     object_free(x->s_seq);
     x->s_seq = fresh;
 }
@@ -126,10 +126,10 @@ void readascii(t_midiseq *x, const char *name, short path)
         object_error(&x->s_ob, "%s: read failed", name);
         return;
     }
-    object_method(x->s_seq, sym("clear"));
+    object_method(x->s_seq, seq_sym("clear"));
     object_post(&x->s_ob, "reading %s", name);
     // The lines may run in any order of time: they are put in order once at the end, not one by one.
-    object_method(x->s_seq, sym("holdorder"), (t_ptr_int)1);
+    object_method(x->s_seq, seq_sym("holdorder"), (t_ptr_int)1);
     long ti = 0, di = 0;
     atom a;
     for (;;) {
@@ -144,7 +144,7 @@ void readascii(t_midiseq *x, const char *name, short path)
             break;
         }
     }
-    object_method(x->s_seq, sym("holdorder"), (t_ptr_int)0);
+    object_method(x->s_seq, seq_sym("holdorder"), (t_ptr_int)0);
     object_free(b);
 }
 
@@ -179,7 +179,7 @@ void writemidi(t_midiseq *x, const char *given, short path, long multitrack)
     fileformat_suffix(name.c_str(), suffix);
     if (std::strcmp(suffix, ".mid") != 0)
         name += ".mid";
-    if ((t_ptr_int)object_method(x->s_seq, sym("write"), name.c_str(), (t_ptr_int)path, (t_ptr_int)multitrack) != 0)
+    if ((t_ptr_int)object_method(x->s_seq, seq_sym("write"), name.c_str(), (t_ptr_int)path, (t_ptr_int)multitrack) != 0)
         object_post(&x->s_ob, "%s: can't create", name.c_str());
 }
 
@@ -287,7 +287,7 @@ void midiseq_addbyte(t_midiseq *x, long byte, double time)
 long midiseq_init(t_midiseq *x, void (*clk)(t_midiseq *))
 {
     x->s_clock = clock_new(x, PLIX_METHOD(clk));
-    x->s_seq = (object *)object_new_typed(csym_nobox, sym("jmidifile"), 0, nullptr);
+    x->s_seq = (object *)object_new_typed(csym_nobox, seq_sym("jmidifile"), 0, nullptr);
     x->s_playing = x->s_recording = x->s_insysex = 0;
     x->s_playmode = 0.0;
     x->s_speed = 1.0;
@@ -297,7 +297,7 @@ long midiseq_init(t_midiseq *x, void (*clk)(t_midiseq *))
 void midiseq_release(t_midiseq *x)
 {
     if (x->s_seq) {
-        object_method(x->s_seq, sym("clear"));
+        object_method(x->s_seq, seq_sym("clear"));
         object_free(x->s_seq);
         x->s_seq = nullptr;
     }
@@ -327,7 +327,7 @@ void midiseq_stop(t_midiseq *x)
         if (x->s_recording)
             midiseq_int(x, 247);
         else
-            emit(x, 247);
+            seq_emit(x, 247);
         x->s_insysex = 0;
     }
     x->s_playing = 0;
@@ -376,7 +376,7 @@ void midiseq_clk(t_midiseq *x)
                 x->s_insysex = 1;
             else if (b == 247)
                 x->s_insysex = 0;
-            emit(x, b);
+            seq_emit(x, b);
         }
         if (!x->s_playing)
             return;
@@ -417,7 +417,7 @@ void midiseq_tick(t_midiseq *x)
 
 void midiseq_record(t_midiseq *x)
 {
-    object_method(x->s_seq, sym("clear"));
+    object_method(x->s_seq, seq_sym("clear"));
     x->s_playing = 0;
     clock_unset(x->s_clock);
     x->s_recording = 1;
@@ -439,7 +439,7 @@ void midiseq_append(t_midiseq *x)
 
 void midiseq_clear(t_midiseq *x)
 {
-    object_method(x->s_seq, sym("clear"));
+    object_method(x->s_seq, seq_sym("clear"));
 }
 
 void midiseq_delay(t_midiseq *x, t_atom_long ms)
@@ -583,7 +583,7 @@ void midiseq_dump(t_midiseq *x)
     object_free(tf);   // closes the file
     object *ed = g_seq_seams.jed_new(nullptr, 0);
     if (ed)
-        object_method(ed, sym("inserttext"), text.c_str(), sym("utf-8"));
+        object_method(ed, seq_sym("inserttext"), text.c_str(), seq_sym("utf-8"));
 }
 
 } // namespace seq_private

@@ -171,14 +171,14 @@ void notify_patcherattr(t_jpatchercontroller *c, symbol *attrname)
 }
 
 /* The box's text from its text field, or null when it has none. */
-const char *box_text(t_jbox *b)
+const char *attributes_box_text(t_jbox *b)
 {
     if (!b || !b->b_textfield)
         return nullptr;
     return textfield_gettext(b->b_textfield);
 }
 
-t_jbox *resolve_box(t_jpatchercontroller *c, atom *a)
+t_jbox *attributes_resolve_box(t_jpatchercontroller *c, atom *a)
 {
     return jpatcher_boxfromatom(c->c_patcher, a);
 }
@@ -828,7 +828,7 @@ t_plixerr jpatchercontroller_setdefaults_imp(t_jpatchercontroller *c, symbol *, 
     symbol *style = csym_style, *parentstyle = ksym_parentstyle, *empty = csym_emptyname;
     jpatchercontroller_begintransaction_command(c, csym_setdefaults);
     for (long i = 1; i < argc; i++) {
-        t_jbox *b = resolve_box(c, argv + i);
+        t_jbox *b = attributes_resolve_box(c, argv + i);
         if (!b)
             continue;
         atom target = argv[i];
@@ -886,7 +886,7 @@ t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box)
     if (c->c_typingtext)
         object_free(c->c_typingtext);
     c->c_typingbox = c->c_typingtext = nullptr;
-    t_jbox *b = box ? resolve_box(c, box) : nullptr;
+    t_jbox *b = box ? attributes_resolve_box(c, box) : nullptr;
     if (!b)
         return PLIX_ERR_GENERIC;
     atom self;
@@ -911,7 +911,7 @@ t_plixerr jpatchercontroller_beginentertext(t_jpatchercontroller *c, atom *box)
 
 t_plixerr jpatchercontroller_entertext(t_jpatchercontroller *c, atom *box, long fixwidth, const char *text)
 {
-    if (!c || !box || !resolve_box(c, box))
+    if (!c || !box || !attributes_resolve_box(c, box))
         return PLIX_ERR_GENERIC;
     atom msg[3];
     msg[0] = *box;
@@ -938,7 +938,7 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
     // 1. Check the arguments and find the box.
     if (!c || argc < 2 || !argv)
         return PLIX_ERR_GENERIC;
-    t_jbox *b = resolve_box(c, argv);
+    t_jbox *b = attributes_resolve_box(c, argv);
     if (!b)
         return PLIX_ERR_GENERIC;
     const bool outside = !replaying(c);
@@ -974,7 +974,7 @@ t_plixerr jpatchercontroller_entertext_imp(t_jpatchercontroller *c, symbol *, lo
     if (jboxgroup_boxes_forbox(b, &groupc, &groupv) == PLIX_ERR_NONE && groupc > 0) {
         for (long i = 0; i < groupc; i++) {
             t_jbox *m = atom_gettype(groupv + i) == A_OBJ ? static_cast<t_jbox *>(atom_getobj(groupv + i))
-                                                          : resolve_box(c, groupv + i);
+                                                          : attributes_resolve_box(c, groupv + i);
             if (!m)
                 continue;
             atom id;
@@ -1035,8 +1035,8 @@ t_plixerr jpatchercontroller_savetext(t_jpatchercontroller *c, t_linklist *list,
 {
     if (!c || !list || !box)
         return PLIX_ERR_GENERIC;
-    t_jbox *b = resolve_box(c, box);
-    const char *text = box_text(b);
+    t_jbox *b = attributes_resolve_box(c, box);
+    const char *text = attributes_box_text(b);
     if (!text)
         return PLIX_ERR_GENERIC;
     t_string *s = string_new(text);

@@ -54,7 +54,7 @@ struct owned_atoms {
     }
 };
 
-bool is_dictionary(const atom *a)
+bool boxes_is_dictionary(const atom *a)
 {
     return atom_gettype(a) == A_OBJ && atom_getobj(a) && object_classname_compare(atom_getobj(a), csym_dictionary);
 }
@@ -81,7 +81,7 @@ std::vector<atom> box_atoms(const std::vector<t_jbox *> &boxes)
 }
 
 /* The cord an atom names (the cord or its moniker), or null. */
-t_jpatchline *cord_of(t_jpatchercontroller *c, const atom *a)
+t_jpatchline *boxes_cord_of(t_jpatchercontroller *c, const atom *a)
 {
     if (atom_gettype(a) != A_OBJ || !atom_getobj(a))
         return nullptr;
@@ -292,7 +292,7 @@ void keep_front(t_jpatcher *p, t_jbox *b, t_dictionary *entry)
 
 symbol *recorded_id(const atom *a)
 {
-    if (!is_dictionary(a))
+    if (!boxes_is_dictionary(a))
         return nullptr;
     object *inner = nullptr;
     symbol *id = nullptr;
@@ -375,7 +375,7 @@ t_plixerr jpatchercontroller_newobjects_imp(t_jpatchercontroller *c, symbol *, l
     if (replay)
         p->p_newboxoffset = t_pt{0, 0};
     for (long i = first; i < argc; i++) {
-        if (!is_dictionary(argv + i))
+        if (!boxes_is_dictionary(argv + i))
             continue;
         // A copy: making a box may add entries to the dictionary it reads, and a recorded one is made again.
         t_dictionary *d = dictionary_clone((t_dictionary *)atom_getobj(argv + i));
@@ -626,7 +626,7 @@ t_invocation *jpatchercontroller_create_newlines_invocation(t_jpatchercontroller
         // The recorded copy is ours to own and to change; what the patcher answered stays read-only.
         t_dictionary *d = dictionary_clone(dicts[i]);
         object_free(dicts[i]);
-        t_jpatchline *l = cord_of(c, argv + i);
+        t_jpatchline *l = boxes_cord_of(c, argv + i);
         auto it = l && l->l_patcher == c->c_patcher ? places.find(l) : places.end();
         const t_atom_long place = it != places.end() ? it->second : jpatchline_getplace(l);
 #if PLIX_INVARIANTS
@@ -702,7 +702,7 @@ long jpatchercontroller_match_newobjects(t_invocation *existing, t_invocation *c
         return 0;
     for (t_atom_long i = 0; i < existing->i_argc; i++) {
         atom *a = existing->i_argv + i, *b = candidate->i_argv + i;
-        if (!is_dictionary(a) || !is_dictionary(b))
+        if (!boxes_is_dictionary(a) || !boxes_is_dictionary(b))
             continue;
         symbol *ia = recorded_id(a), *ib = recorded_id(b);
         if (!ia || !ib || ia != ib)
@@ -810,7 +810,7 @@ t_plixerr jpatchercontroller_replaceboxes_imp(t_jpatchercontroller *c, symbol *,
         flags = (long)atom_getlong(argv);
         at = 1;
     }
-    if (at >= argc || !is_dictionary(argv + at))
+    if (at >= argc || !boxes_is_dictionary(argv + at))
         return -1;
     auto *d = (t_dictionary *)atom_getobj(argv + at);
     std::vector<t_jbox *> boxes = resolve_boxes(c, argc - at - 1, argv + at + 1);

@@ -128,7 +128,7 @@ const std::vector<kindtable> &kind_tables()
 /* The patcher whose "couldacceptdrag" inquiry runs: its "acceptsdrag" adds no action meanwhile. */
 t_jpatcher *s_inquiry = nullptr;
 
-t_jpatchercontroller *controller_of(t_jpatcher *x)
+t_jpatchercontroller *drop_controller_of(t_jpatcher *x)
 {
     return x ? reinterpret_cast<t_jpatchercontroller *>(x->p_controller) : nullptr;
 }
@@ -356,7 +356,7 @@ bool fragment_origin(t_dictionary *fragment, t_pt *out)
    step. The offset is worked out here rather than by the view, so a patcher without a view places it too. */
 void paste_at(t_jpatcher *x, t_dictionary *fragment, double px, double py)
 {
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = drop_controller_of(x);
     if (!c || !fragment)
         return;
     t_pt origin{0, 0};
@@ -387,7 +387,7 @@ void insertindex(t_jpatcher *x, t_jdrag *d, long i, object *view)
 }
 
 /* The "patcher" dictionary of a patcher file's dictionary (borrowed), or null. */
-t_dictionary *patcher_of(t_dictionary *file)
+t_dictionary *drop_patcher_of(t_dictionary *file)
 {
     t_dictionary *pd = nullptr;
     if (file && dictionary_getdictionary(file, csym_patcher, (object **)&pd) == 0 && pd)
@@ -398,7 +398,7 @@ t_dictionary *patcher_of(t_dictionary *file)
 /* Whether the file's first "bpatcher" box embeds its patcher. */
 bool file_contains_embedded_bpatcher(t_dictionary *file)
 {
-    t_dictionary *pd = patcher_of(file);
+    t_dictionary *pd = drop_patcher_of(file);
     object *boxes = nullptr;
     if (!pd || dictionary_getatomarray(pd, csym_boxes, &boxes) != 0 || !boxes)
         return false;
@@ -451,7 +451,7 @@ symbol *attr_msgname(object *src, bool *viabox)
 void set_drag_color(t_jpatcher *x, t_jdrag *d, symbol *attr)
 {
     object *src = jdrag_getobject(d, 0);
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = drop_controller_of(x);
     if (!src || !c)
         return;
     long ac = 0;
@@ -491,7 +491,7 @@ PLIX_EXTERN_C_BEGIN
 
 t_jbox *jdrag_createobject(t_jdrag *d, t_jpatcher *p, long index, t_dictionary *box)
 {
-    t_jpatchercontroller *c = controller_of(p);
+    t_jpatchercontroller *c = drop_controller_of(p);
     if (!box)
         return nullptr;
     if (!c) {
@@ -611,7 +611,7 @@ long jpatcher_dragdrop(t_jpatcher *x, t_jdrag *drag, object *view)
 {
     if (!x || !drag)
         return 0;
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = drop_controller_of(x);
     // Kept as plain data: the drag stays its maker's.
     object_obex_storeflags(x, psym_pound_dropitem, (object *)drag, OBJ_FLAG_DATA);
     if (c)
@@ -635,7 +635,7 @@ void jpatcher_insertdrag(t_jpatcher *x, t_jdrag *drag, object *view)
     object_method(view, csym_getvisiblecanvasrect, &r);
     jdrag_setlocation(drag, r.x + r.width / 2., r.y + r.height / 2.);
     // As a drop on that view's canvas: what it makes is selected there.
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = drop_controller_of(x);
     object *was = c ? c->c_view : nullptr;
     jpatchercontroller_setpatcherview(c, view);
     jpatcher_dragdrop(x, drag, view);
@@ -687,7 +687,7 @@ t_jbox *jpatcher_drag_makeattrui(t_jpatcher *x, t_jdrag *d, long i)
     if (!name)
         return nullptr;
     t_jbox *b = jdrag_createnewobj(d, x, i, "attrui", nullptr);
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = drop_controller_of(x);
     if (b && c) {
         atom target, value;
         atom_setobj(&target, b);
@@ -795,7 +795,7 @@ JPATCHER_DRAG_HANDLER(drag_patcher_subpatcher)
     // The box carries the file's patcher as a saved subpatcher does, so its one creation step (and its
     // redo) holds the contents too.
     t_dictionary *file = read_item_file(d, (long)i);
-    t_dictionary *pd = patcher_of(file);
+    t_dictionary *pd = drop_patcher_of(file);
     t_dictionary *box = dictionary_new();
     if (!box) {
         if (file)
@@ -825,7 +825,7 @@ JPATCHER_DRAG_HANDLER(drag_snippet)
 
 void jpatcher_drop_pastefragment(t_jpatcher *x, object *view, t_dictionary *fragment, double px, double py)
 {
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = drop_controller_of(x);
     if (!c || !fragment)
         return;
     object *was = c->c_view;

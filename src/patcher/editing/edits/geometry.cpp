@@ -56,13 +56,13 @@ bool is_rectname(symbol *s)
     return s && (s == geometry_syms().patching_rect || s == geometry_syms().presentation_rect);
 }
 
-t_jbox *box_of(t_jpatchercontroller *c, atom *a)
+t_jbox *geometry_box_of(t_jpatchercontroller *c, atom *a)
 {
     return jpatcher_boxfromatom(c->c_patcher, a);
 }
 
 /* The box as a moniker atom (owned by whoever takes the atom); false when the box cannot be named. */
-bool moniker_atom(t_jpatchercontroller *c, t_jbox *b, atom *out)
+bool geometry_moniker_atom(t_jpatchercontroller *c, t_jbox *b, atom *out)
 {
     object *m = reinterpret_cast<object *>(jpatcher_monikerforobject(c->c_patcher, &b->b_ob));
     if (!m)
@@ -154,7 +154,7 @@ t_invocation *rect_invocation(t_jpatchercontroller *c, symbol *rectname, long fl
     atom av[7];
     atom_setsym(av, rectname);
     atom_setlong(av + 1, flags);
-    if (!moniker_atom(c, b, av + 2))
+    if (!geometry_moniker_atom(c, b, av + 2))
         return nullptr;
     atom_setfloat(av + 3, r.x);
     atom_setfloat(av + 4, r.y);
@@ -174,7 +174,7 @@ t_invocation *fontsize_invocation(t_jpatchercontroller *c, t_jbox *b, double siz
     atom_setlong(av + 1, inheritance);
     atom_setlong(av + 2, 1);
     atom_setfloat(av + 3, size);
-    if (!moniker_atom(c, b, av + 4))
+    if (!geometry_moniker_atom(c, b, av + 4))
         return nullptr;
     t_invocation *inv = invocation_new(&c->c_ob, geometry_syms().setattr, 5, av);
     if (!inv)
@@ -232,11 +232,11 @@ void set_box_rect(t_jpatchercontroller *c, t_jbox *b, symbol *rectname, const t_
 }
 
 /* The boxes the atoms name, in their order, unresolved ones left out. */
-std::vector<t_jbox *> boxes_of(t_jpatchercontroller *c, long argc, atom *argv)
+std::vector<t_jbox *> geometry_boxes_of(t_jpatchercontroller *c, long argc, atom *argv)
 {
     std::vector<t_jbox *> out;
     for (long i = 0; argv && i < argc; i++)
-        if (t_jbox *b = box_of(c, argv + i))
+        if (t_jbox *b = geometry_box_of(c, argv + i))
             out.push_back(b);
     return out;
 }
@@ -284,7 +284,7 @@ void mark(t_jbox *b)
 }
 
 /* The horizontal centre of inlet or outlet n of b in patcher coordinates. */
-double io_centre(t_jbox *b, long n, long isoutlet)
+double geometry_io_centre(t_jbox *b, long n, long isoutlet)
 {
     t_rect io = {0, 0, 0, 0};
     jbox_ioplacement(b, nullptr, n, &io, nullptr, isoutlet);
@@ -326,7 +326,7 @@ t_plixerr jpatchercontroller_dosaveboxrects(t_jpatchercontroller *c, t_linklist 
     if (!is_rectname(rectname))
         return PLIX_ERR_GENERIC;
     t_linklist *to = list ? list : c->c_opencommand->c_undo;
-    for (t_jbox *b : boxes_of(c, argc, argv))
+    for (t_jbox *b : geometry_boxes_of(c, argc, argv))
         add_to(c, to, rect_invocation(c, rectname, RECT_RECORD, b, stored_rect(b, rectname)),
                jpatchercontroller_match_setboxrect_invocation, jpatchercontroller_hash_setboxrect_invocation);
     return PLIX_ERR_NONE;
@@ -366,7 +366,7 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
     symbol *rectname = atom_getsym(argv);
     const long flags = (long)atom_getlong(argv + 1);
     const bool inside = replaying(c);
-    t_jbox *b = box_of(c, argv + 2);
+    t_jbox *b = geometry_box_of(c, argv + 2);
     // 1. The rectangle (and, when the font scales with it, the font size) from before.
     const bool own = !inside && (flags & RECT_RECORD);
     if (own) {
@@ -400,7 +400,7 @@ t_plixerr jpatchercontroller_setboxrect_imp(t_jpatchercontroller *c, symbol *, l
         if (!inside && c->c_opencommand) {
             // Only the seven atoms that make the message: anything after them is not the invocation's to own.
             std::vector<atom> copy(argv, argv + 7);
-            if (moniker_atom(c, b, &copy[2])) {
+            if (geometry_moniker_atom(c, b, &copy[2])) {
                 // The flags that matter on replay: the rectangle alone, or scaled with the font.
                 atom_setlong(&copy[1], RECT_RECORD | (flags & RECT_SCALEFONT));
                 t_invocation *inv = invocation_new(&c->c_ob, geometry_syms().setboxrect, 7, copy.data());
@@ -497,7 +497,7 @@ t_plixerr jpatchercontroller_fixwidth_imp(t_jpatchercontroller *c, symbol *, lon
     if (!is_rectname(rectname))
         return PLIX_ERR_GENERIC;
     const bool inside = replaying(c);
-    std::vector<t_jbox *> boxes = boxes_of(c, argc - 1, argv + 1);
+    std::vector<t_jbox *> boxes = geometry_boxes_of(c, argc - 1, argv + 1);
     std::vector<atom> named(boxes.size());
     for (size_t i = 0; i < boxes.size(); i++)
         atom_setobj(&named[i], &boxes[i]->b_ob);
@@ -534,7 +534,7 @@ t_plixerr jpatchercontroller_alignboxes_imp(t_jpatchercontroller *c, symbol *, l
     if (!c || argc < 3 || !argv || atom_gettype(argv) != A_SYM || !is_rectname(atom_getsym(argv)))
         return PLIX_ERR_NONE;
     symbol *rectname = atom_getsym(argv);
-    std::vector<t_jbox *> boxes = boxes_of(c, argc - 1, argv + 1);
+    std::vector<t_jbox *> boxes = geometry_boxes_of(c, argc - 1, argv + 1);
     if (boxes.size() < 2)
         return PLIX_ERR_NONE;
     // 1. The extent of the boxes, the line they align to.
@@ -595,7 +595,7 @@ t_plixerr jpatchercontroller_alignboxes_specific_imp(t_jpatchercontroller *c, sy
         kind = BOTTOM;
     else
         return PLIX_ERR_GENERIC;   // an alignment nobody knows changes nothing
-    std::vector<t_jbox *> boxes = boxes_of(c, argc - 2, argv + 2);
+    std::vector<t_jbox *> boxes = geometry_boxes_of(c, argc - 2, argv + 2);
     if (boxes.size() < 2)
         return PLIX_ERR_NONE;
     const extent e = extent_of(boxes, rectname);
@@ -642,7 +642,7 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
     const bool horizontal = direction == psym_distribute_horizontally;
     if (!horizontal && direction != psym_distribute_vertically)
         return PLIX_ERR_GENERIC;
-    std::vector<t_jbox *> boxes = boxes_of(c, argc - 2, argv + 2);
+    std::vector<t_jbox *> boxes = geometry_boxes_of(c, argc - 2, argv + 2);
     const size_t k = boxes.size();
     if (k < 3)
         return PLIX_ERR_NONE;
@@ -663,11 +663,11 @@ t_plixerr jpatchercontroller_distribute_imp(t_jpatchercontroller *c, symbol *, l
     const bool inside = replaying(c);
     if (!inside)
         jpatchercontroller_begintransaction_submenu_command(c, psym_distributemenu, direction);
-    t_jbox *first = box_of(c, &order[0]);
+    t_jbox *first = geometry_box_of(c, &order[0]);
     t_rect fr = stored_rect(first, rectname);
     double p = (horizontal ? fr.x + fr.width : fr.y + fr.height) + gap;
     for (size_t i = 1; i < k; i++) {
-        t_jbox *b = box_of(c, &order[i]);
+        t_jbox *b = geometry_box_of(c, &order[i]);
         if (!b)
             continue;
         t_rect r = stored_rect(b, rectname);
@@ -703,7 +703,8 @@ t_plixerr jpatchercontroller_alignconnections_imp(t_jpatchercontroller *c, long 
         if (!l || !l->l_box1 || !l->l_box2 || (l->l_outletnum != 0 && l->l_inletnum != 0))
             continue;
         t_jbox *src = l->l_box1, *dst = l->l_box2;
-        const double d = io_centre(src, (long)l->l_outletnum, 1) - io_centre(dst, (long)l->l_inletnum, 0);
+        const double d =
+            geometry_io_centre(src, (long)l->l_outletnum, 1) - geometry_io_centre(dst, (long)l->l_inletnum, 0);
         if (!opened && !replaying(c)) {
             jpatchercontroller_begintransaction_command(c, psym_lineupconnections);
             opened = true;
@@ -740,7 +741,7 @@ t_plixerr jpatchercontroller_savezorders(t_jpatchercontroller *c, t_linklist *li
     if (!c || !c->c_opencommand || !list)
         return PLIX_ERR_GENERIC;
     std::vector<atom> pairs;
-    for (t_jbox *b : boxes_of(c, argc, argv)) {
+    for (t_jbox *b : geometry_boxes_of(c, argc, argv)) {
         t_jbox *next = next_in_list(b);
         atom a[2];
         atom_setsym(a, jbox_get_id(b));
@@ -772,10 +773,10 @@ t_plixerr jpatchercontroller_setzorder_imp(t_jpatchercontroller *c, symbol *, lo
     for (long pass = 0; pass <= pairs; pass++) {
         bool changed = false;
         for (long i = 0; i < pairs; i++) {
-            t_jbox *first = box_of(c, argv + 2 * i);
+            t_jbox *first = geometry_box_of(c, argv + 2 * i);
             if (!first)
                 continue;
-            t_jbox *second = box_of(c, argv + 2 * i + 1);
+            t_jbox *second = geometry_box_of(c, argv + 2 * i + 1);
             if (next_in_list(first) == second)
                 continue;
             if (second) {
@@ -807,7 +808,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
         object_method_typed(c->c_patcher, message, argc, argv, &rv);
         return PLIX_ERR_NONE;
     }
-    std::vector<t_jbox *> boxes = boxes_of(c, argc, argv);
+    std::vector<t_jbox *> boxes = geometry_boxes_of(c, argc, argv);
     if (boxes.empty())
         return PLIX_ERR_NONE;   // nothing to restack: no empty undo step
     // 2. Record the stacking order the boxes have now.
@@ -818,7 +819,7 @@ t_plixerr jpatchercontroller_modifyzorder_imp(t_jpatchercontroller *c, symbol *c
         std::vector<atom> monikers;
         for (t_jbox *b : boxes) {
             atom a;
-            if (moniker_atom(c, b, &a))
+            if (geometry_moniker_atom(c, b, &a))
                 monikers.push_back(a);
         }
         t_invocation *inv = invocation_new(&c->c_ob, message, (long)monikers.size(), monikers.data());

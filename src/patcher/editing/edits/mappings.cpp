@@ -24,7 +24,7 @@ using patcher_private::as_dictionary;
 using patcher_private::replaying;
 
 /* Records sel with the dictionaries (taken over, freed when they cannot be recorded) on list. */
-void record(t_jpatchercontroller *c, t_linklist *list, symbol *sel, t_dictionary *a, t_dictionary *b = nullptr)
+void mappings_record(t_jpatchercontroller *c, t_linklist *list, symbol *sel, t_dictionary *a, t_dictionary *b = nullptr)
 {
     atom av[2];
     long n = 0;
@@ -38,7 +38,7 @@ void record(t_jpatchercontroller *c, t_linklist *list, symbol *sel, t_dictionary
 /* Runs change inside the transaction named name, of category "parameter_map". On success records through rec
    and ends the transaction; a refused change drops the level and frees what rec would have taken. */
 template <typename Change, typename Rec, typename Drop>
-t_plixerr in_transaction(t_jpatchercontroller *c, symbol *name, Change change, Rec rec, Drop drop)
+t_plixerr mappings_in_transaction(t_jpatchercontroller *c, symbol *name, Change change, Rec rec, Drop drop)
 {
     const long depth = c->c_depth;
     jpatchercontroller_begintransaction_localized(c, name);
@@ -78,11 +78,11 @@ t_plixerr delete_or_create(t_jpatchercontroller *c, t_dictionary *mapping, long 
     t_dictionary *fordo = dictionary_clone(mapping);
     symbol *self = create ? psym_mapping_create : psym_mapping_delete;
     symbol *opposite = create ? psym_mapping_delete : psym_mapping_create;
-    return in_transaction(
+    return mappings_in_transaction(
         c, self, apply,
         [&] {
-            record(c, c->c_opencommand->c_undo, opposite, forundo);
-            record(c, c->c_opencommand->c_do, self, fordo);
+            mappings_record(c, c->c_opencommand->c_undo, opposite, forundo);
+            mappings_record(c, c->c_opencommand->c_do, self, fordo);
         },
         [&] {
             if (forundo)
@@ -104,7 +104,7 @@ t_plixerr jpatchercontroller_mapping_state(t_jpatchercontroller *c, t_dictionary
         return g_parameter_map_seams.map_fromdictionary(c->c_patcher, state, 1);
     t_dictionary *before = dictionary_new();
     t_dictionary *after = dictionary_clone(state);
-    return in_transaction(
+    return mappings_in_transaction(
         c, psym_mapping_state,
         [&]() -> t_plixerr {
             if (!before || !after)
@@ -113,8 +113,8 @@ t_plixerr jpatchercontroller_mapping_state(t_jpatchercontroller *c, t_dictionary
             return r != 0 ? r : g_parameter_map_seams.map_fromdictionary(c->c_patcher, state, 1);
         },
         [&] {
-            record(c, c->c_opencommand->c_undo, psym_mapping_state, before);
-            record(c, c->c_opencommand->c_do, psym_mapping_state, after);
+            mappings_record(c, c->c_opencommand->c_undo, psym_mapping_state, before);
+            mappings_record(c, c->c_opencommand->c_do, psym_mapping_state, after);
         },
         [&] {
             if (before)
@@ -137,7 +137,7 @@ t_plixerr jpatchercontroller_mapping_update(t_jpatchercontroller *c, t_dictionar
         return g_parameter_map_seams.map_doupdate(c->c_patcher, first, second);
     t_dictionary *u1 = dictionary_clone(second), *u2 = dictionary_clone(first);
     t_dictionary *d1 = dictionary_clone(first), *d2 = dictionary_clone(second);
-    return in_transaction(
+    return mappings_in_transaction(
         c, psym_mapping_update,
         [&]() -> t_plixerr {
             if (!u1 || !u2 || !d1 || !d2)
@@ -145,8 +145,8 @@ t_plixerr jpatchercontroller_mapping_update(t_jpatchercontroller *c, t_dictionar
             return g_parameter_map_seams.map_doupdate(c->c_patcher, first, second);
         },
         [&] {
-            record(c, c->c_opencommand->c_undo, psym_mapping_update, u1, u2);
-            record(c, c->c_opencommand->c_do, psym_mapping_update, d1, d2);
+            mappings_record(c, c->c_opencommand->c_undo, psym_mapping_update, u1, u2);
+            mappings_record(c, c->c_opencommand->c_do, psym_mapping_update, d1, d2);
         },
         [&] {
             for (t_dictionary *d : {u1, u2, d1, d2})

@@ -51,7 +51,7 @@ object *keeper(t_jpatchercontroller *c, atom *a)
 }
 
 /* The keeper's snapshot list, or null when it keeps none. */
-object *snapshot_list(object *o)
+object *snapshots_snapshot_list(object *o)
 {
     if (!understands(o, psym_snapshotlist))
         return nullptr;
@@ -221,7 +221,7 @@ t_plixerr jpatchercontroller_replacesnapshot_imp(t_jpatchercontroller *c, symbol
     if (!c || argc < 3 || !argv)
         return 0;
     object *o = keeper(c, argv);
-    object *list = snapshot_list(o);
+    object *list = snapshots_snapshot_list(o);
     symbol *id = as_symbol(argv + 1);
     t_dictionary *container = as_dictionary(argv + 2);
     if (!list || !id || !container)
@@ -245,7 +245,7 @@ t_plixerr jpatchercontroller_addsnapshot_imp(t_jpatchercontroller *c, symbol *, 
     if (!c || argc < 3 || !argv)
         return 0;
     object *o = keeper(c, argv);
-    object *list = snapshot_list(o);
+    object *list = snapshots_snapshot_list(o);
     t_dictionary *container = as_dictionary(argv + 1);
     const t_atom_long position = atom_getlong(argv + 2);
     if (!list || !container)
@@ -269,7 +269,7 @@ t_plixerr jpatchercontroller_deletesnapshot_imp(t_jpatchercontroller *c, symbol 
     if (!c || argc < 3 || !argv)
         return 0;
     object *o = keeper(c, argv);
-    object *list = snapshot_list(o);
+    object *list = snapshots_snapshot_list(o);
     symbol *id = as_symbol(argv + 1);
     const t_atom_long position = atom_getlong(argv + 2);
     if (!list || !id)
@@ -292,7 +292,7 @@ t_plixerr jpatchercontroller_movesnapshot_imp(t_jpatchercontroller *c, symbol *,
     if (!c || argc < 3 || !argv)
         return 0;
     object *o = keeper(c, argv);
-    object *list = snapshot_list(o);
+    object *list = snapshots_snapshot_list(o);
     symbol *id = as_symbol(argv + 1);
     const t_atom_long position = atom_getlong(argv + 2);
     if (!list || !id)
@@ -316,7 +316,7 @@ t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *c, symbol *,
     if (!c || argc < 4 || !argv)
         return 0;
     object *o = keeper(c, argv);
-    object *list = snapshot_list(o);
+    object *list = snapshots_snapshot_list(o);
     symbol *id = as_symbol(argv + 1);
     symbol *oldname = as_symbol(argv + 2);
     symbol *newname = as_symbol(argv + 3);

@@ -150,7 +150,7 @@ std::string url_snippet_name(const char *url)
     return end == std::string::npos ? rest : rest.substr(0, end);
 }
 
-t_jpatcher *top_of(t_jpatcher *x)
+t_jpatcher *outermost_patcher(t_jpatcher *x)
 {
     t_jpatcher *top = x;
     while (top && jpatcher_getparentpatcher(top))
@@ -158,14 +158,14 @@ t_jpatcher *top_of(t_jpatcher *x)
     return top;
 }
 
-bool understands(object *o, const char *m)
+bool snippets_understands(object *o, const char *m)
 {
     method fn = o ? zgetfn(o, gensym(m)) : nullptr;
     return fn && fn != PLIX_METHOD(method_false);
 }
 
 /* The boxes to describe: the atoms given, else every box of the patcher. */
-std::vector<t_jbox *> boxes_of(t_jpatcher *x, long count, atom *boxes)
+std::vector<t_jbox *> snippets_boxes_of(t_jpatcher *x, long count, atom *boxes)
 {
     std::vector<t_jbox *> out;
     if (count > 0 && boxes) {
@@ -238,7 +238,7 @@ const std::string &placeholder_image()
 /* The boxes' picture as base-64 PNG from the view, or "" when it gives none. */
 std::string boxes_image(object *view, const t_rect &span)
 {
-    if (!view || !understands(view, "getimage"))
+    if (!view || !snippets_understands(view, "getimage"))
         return "";
     auto *surf = static_cast<t_jsurface *>(object_method(view, gensym("getimage"), &span));
     if (!surf)
@@ -306,7 +306,7 @@ bool make_user_folder()
 }
 
 /* Whether a name may be a snippet file's name in the user's folder: no folder parts, nothing hidden. */
-bool plain_name(const std::string &n)
+bool snippets_plain_name(const std::string &n)
 {
     if (n.empty() || n[0] == '.' || n.size() > 200)
         return false;
@@ -329,7 +329,7 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
     if (!x || !info)
         return 0;
     if (!dictionary_hasentry(info, csym_name)) {
-        t_jpatcher *top = top_of(x);
+        t_jpatcher *top = outermost_patcher(x);
         const char *from = top && top->p_filename && *top->p_filename->s_name ? top->p_filename->s_name
                            : top && top->p_name && *top->p_name->s_name       ? top->p_name->s_name
                                                                               : "untitled patcher";
@@ -347,7 +347,7 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
     else
         object_error((object *)x, "unknown class name space %s", ns->s_name);
 
-    const std::vector<t_jbox *> list = boxes_of(x, count, boxes);
+    const std::vector<t_jbox *> list = snippets_boxes_of(x, count, boxes);
     std::vector<symbol *> classes;
     bool midi = false, opengl = false, video = false, tarvix = false, javascript = false, java = false, audio = false,
          kolvo = false;
@@ -359,7 +359,8 @@ t_plixerr jpatcher_getsnippetinfo(t_jpatcher *x, object *view, t_dictionary *inf
         if (std::find(classes.begin(), classes.end(), cls) == classes.end())
             classes.push_back(cls);
         const char *n = cls->s_name;
-        midi = midi || understands(o, "inportdeleted") || understands(o, "outportdeleted") || std::strstr(n, "midi");
+        midi = midi || snippets_understands(o, "inportdeleted") || snippets_understands(o, "outportdeleted") ||
+               std::strstr(n, "midi");
         if (starts_with(n, "gmr.gl."))
             opengl = true;
         else if (starts_with(n, "gmr."))
@@ -630,7 +631,7 @@ t_plixerr snippet_save(t_jpatcher *x, object *view, const char *name, long count
         *record = -1;
     if (!c || count < 1 || !boxes)
         why = "nothing is selected";
-    else if (!plain_name(given))
+    else if (!snippets_plain_name(given))
         why = "\"" + given + "\" is no snippet name";
     else if (!make_user_folder())
         why = "cannot make the snippets folder " + user_folder_name();

@@ -89,7 +89,7 @@ void frame(std::string &out, const char *body, size_t n)
     out += '\n';
 }
 
-t_jpatchercontroller *controller_of(t_undomanager *x)
+t_jpatchercontroller *undolog_controller_of(t_undomanager *x)
 {
     object *o = x ? x->m_owner : nullptr;
     if (!o || object_classname(o) != gensym("jpatchercontroller"))
@@ -99,7 +99,7 @@ t_jpatchercontroller *controller_of(t_undomanager *x)
 
 t_atom_long saved_serial(t_undomanager *x)
 {
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = undolog_controller_of(x);
     return c && c->c_patcher ? c->c_patcher->p_savedserial : 0;
 }
 
@@ -710,7 +710,7 @@ void undomanager_lognote(t_undomanager *x, char op, t_undoable_command *cmd)
 {
     if (!x)
         return;
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = undolog_controller_of(x);
     if (!c || !c->c_logpath || recovery_off())
         return;
     _undolog *l = logstate(x);
@@ -743,7 +743,7 @@ void undomanager_updatelogfile(t_undomanager *x)
 
 void undomanager_doupdatelogfile(t_undomanager *x)
 {
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = undolog_controller_of(x);
     if (!c || recovery_off())
         return;
     _undolog *l = logstate(x);
@@ -782,7 +782,7 @@ void undomanager_doupdatelogfile(t_undomanager *x)
 
 void undomanager_loadfromlogfile(t_undomanager *x)
 {
-    t_jpatchercontroller *c = controller_of(x);
+    t_jpatchercontroller *c = undolog_controller_of(x);
     if (!x || recovery_off())
         return;
     x->m_loading = 1;

@@ -45,7 +45,7 @@ void trim(t_undomanager *x, t_linklist *stack)
 
 #ifndef NDEBUG
 /* Constant time, so that it runs on every stack change: the top two numbers and the bound. */
-void check(t_undomanager *x)
+void undomanager_check(t_undomanager *x)
 {
     t_llelem *e = x->m_undostack->l_head;
     if (e) {
@@ -58,7 +58,7 @@ void check(t_undomanager *x)
     assert((x->m_limit <= 0 || linklist_getsize(x->m_undostack) <= x->m_limit) && "the undo stack is bounded");
 }
 #else
-void check(t_undomanager *) {}
+void undomanager_check(t_undomanager *) {}
 #endif
 
 } // namespace
@@ -129,7 +129,7 @@ void undomanager_pushundoablecommand(t_undomanager *x, t_undoable_command *cmd)
     linklist_insertindex(x->m_undostack, cmd, 0);
     linklist_clear(x->m_redostack);
     trim(x, x->m_undostack);
-    check(x);
+    undomanager_check(x);
     undomanager_lognote(x, 'p', cmd);
     undomanager_updatelogfile(x);
 }
@@ -148,7 +148,7 @@ t_plixerr undomanager_undo(t_undomanager *x)
     x->m_undodepth--;
     linklist_insertindex(x->m_redostack, cmd, 0);
     trim(x, x->m_redostack);
-    check(x);
+    undomanager_check(x);
     undomanager_lognote(x, 'u', cmd);
     undomanager_updatelogfile(x);
     return PLIX_ERR_NONE;
@@ -168,7 +168,7 @@ t_plixerr undomanager_redo(t_undomanager *x)
     x->m_redodepth--;
     linklist_insertindex(x->m_undostack, cmd, 0);
     trim(x, x->m_undostack);
-    check(x);
+    undomanager_check(x);
     undomanager_lognote(x, 'r', cmd);
     undomanager_updatelogfile(x);
     return PLIX_ERR_NONE;

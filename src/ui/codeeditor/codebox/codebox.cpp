@@ -539,7 +539,7 @@ void aa(plixclass *c, const char *attr, const char *name, const char *type, cons
     class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
 
-void add_attr(plixclass *c, object *a)
+void codebox_add_attr(plixclass *c, object *a)
 {
     if (a && class_addattr(c, a) != PLIX_ERR_NONE)
         object_free(a);
@@ -547,7 +547,7 @@ void add_attr(plixclass *c, object *a)
 
 void add_colour(plixclass *c, const char *name, long offset, const char *label, const char *preview)
 {
-    add_attr(c, attr_offset_array_new(name, csym_float64, 4, 0, nullptr, PLIX_METHOD(jgraphics_attr_setrgba), 0,
+    codebox_add_attr(c, attr_offset_array_new(name, csym_float64, 4, 0, nullptr, PLIX_METHOD(jgraphics_attr_setrgba), 0,
                                       offset));
     aa(c, name, "paint", "long", "1");
     aa(c, name, "preview", "symbol", preview);
@@ -585,21 +585,22 @@ void codebox_initclass(void)
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, JBOX_FONTATTR);
     aa(c, "patching_rect", "default", "float64", "0. 0. 200. 200.");
-    add_attr(c, attr_offset_new("syntax", csym_symbol, 0, nullptr, nullptr, (long)offsetof(t_codebox, syntax)));
+    codebox_add_attr(c, attr_offset_new("syntax", csym_symbol, 0, nullptr, nullptr, (long)offsetof(t_codebox, syntax)));
     aa(c, "syntax", "default", "symbol", ".js");
-    add_attr(c, attr_offset_new("margin", gensym("int32"), 0, nullptr, PLIX_METHOD(set_margin),
+    codebox_add_attr(c, attr_offset_new("margin", gensym("int32"), 0, nullptr, PLIX_METHOD(set_margin),
                                 (long)offsetof(t_codebox, margin)));
     aa(c, "margin", "default", "long", "4");
-    add_attr(c, attr_offset_new("dirty", csym_char, 0, nullptr, nullptr, (long)offsetof(t_codebox, dirty)));
-    add_attr(c, attr_offset_new("insidebar", csym_long, 0, nullptr, PLIX_METHOD(set_insidebar),
+    codebox_add_attr(c, attr_offset_new("dirty", csym_char, 0, nullptr, nullptr, (long)offsetof(t_codebox, dirty)));
+    codebox_add_attr(c, attr_offset_new("insidebar", csym_long, 0, nullptr, PLIX_METHOD(set_insidebar),
                                 (long)offsetof(t_codebox, insidebar)));
     aa(c, "insidebar", "default", "long", "0");
-    add_attr(c, attr_offset_new("drawermode", csym_char, 0, nullptr, nullptr, (long)offsetof(t_codebox, drawermode)));
+    codebox_add_attr(c, attr_offset_new("drawermode", csym_char, 0, nullptr, nullptr,
+                                        (long)offsetof(t_codebox, drawermode)));
     aa(c, "drawermode", "invisible", "long", "1");
     add_colour(c, "textcolor", (long)offsetof(t_codebox, textcolor), "Text Color", "text_letter");
     add_colour(c, "bgcolor", (long)offsetof(t_codebox, bgcolor), "Background Color", "rect_fill");
     aa(c, "bgcolor", "legacydefault", "float64", "0.49019607843137 0.49803921568627 0.51764705882353 1.");
-    add_attr(c, attr_offset_new("fontpanel_isfixedwidth", csym_char, 0, nullptr, nullptr,
+    codebox_add_attr(c, attr_offset_new("fontpanel_isfixedwidth", csym_char, 0, nullptr, nullptr,
                                 (long)offsetof(t_codebox, isfixedwidth)));
     aa(c, "fontpanel_isfixedwidth", "invisible", "long", "1");
 

@@ -23,7 +23,7 @@ std::vector<juce::juce_wchar> lowered(const juce::String &s)
 // Every start of needle in hay (both lowered), in order, within [0, limit) for the start, the match ending by
 // end; calls found(start) until it answers false.
 template <typename Found>
-void eachMatch(const std::vector<juce::juce_wchar> &hay, const std::vector<juce::juce_wchar> &needle, size_t end,
+void eachTextMatch(const std::vector<juce::juce_wchar> &hay, const std::vector<juce::juce_wchar> &needle, size_t end,
                Found found)
 {
     const size_t n = needle.size();
@@ -144,7 +144,7 @@ int findNextIgnoringCase(const juce::String &text, const juce::String &needle, i
     const auto pin = lowered(needle);
     long after = -1, first = -1;
     const size_t start = (size_t)std::max(0, from);
-    eachMatch(hay, pin, hay.size(), [&](size_t i) {
+    eachTextMatch(hay, pin, hay.size(), [&](size_t i) {
         if (first < 0)
             first = (long)i;
         if (i >= start) {
@@ -162,13 +162,13 @@ int findPreviousIgnoringCase(const juce::String &text, const juce::String &needl
     const auto pin = lowered(needle);
     long before = -1, last = -1;
     if (caret > 1)
-        eachMatch(hay, pin, std::min(hay.size(), (size_t)(caret - 1)), [&](size_t i) {
+        eachTextMatch(hay, pin, std::min(hay.size(), (size_t)(caret - 1)), [&](size_t i) {
             before = (long)i;
             return true;
         });
     if (before >= 0)
         return (int)before;
-    eachMatch(hay, pin, hay.size(), [&](size_t i) {
+    eachTextMatch(hay, pin, hay.size(), [&](size_t i) {
         last = (long)i;
         return true;
     });

@@ -52,7 +52,7 @@ t_atom_long s_value5[2];                    // the component column's values of 
 t_jdataview_sortrec *s_sortrec;
 long s_editablequeries;
 
-t_ptr_int rowidof(void *rowid) { return reinterpret_cast<t_ptr_int>(rowid); }
+t_ptr_int jdatatest_rowidof(void *rowid) { return reinterpret_cast<t_ptr_int>(rowid); }
 
 /* The number after the first space of a column name ("col 3" gives 3); 0 for none. */
 long columnnumber(symbol *colname)
@@ -72,9 +72,9 @@ void jdatatest_getcelltext(t_jdatatest *, symbol *colname, void *rowid, char *te
         return;
     const long col = columnnumber(colname);
     if (col == 1 || col == 2)
-        std::snprintf(text, (size_t)maxlen, "%d", (int)rowidof(rowid));
+        std::snprintf(text, (size_t)maxlen, "%d", (int)jdatatest_rowidof(rowid));
     else
-        std::snprintf(text, (size_t)maxlen, "%d--%d", (int)col, (int)rowidof(rowid));
+        std::snprintf(text, (size_t)maxlen, "%d--%d", (int)col, (int)jdatatest_rowidof(rowid));
 }
 
 void jdatatest_getcellvalue(t_jdatatest *, symbol *colname, void *rowid, long *argc, atom *argv)
@@ -82,7 +82,7 @@ void jdatatest_getcellvalue(t_jdatatest *, symbol *colname, void *rowid, long *a
     if (!argc || !argv || *argc < 1)
         return;
     const long col = columnnumber(colname);
-    const t_ptr_int row = rowidof(rowid);
+    const t_ptr_int row = jdatatest_rowidof(rowid);
     t_atom_long v = row;
     if (col == 4)
         v = s_checks.count(row) ? s_checks[row] : 0;
@@ -109,7 +109,7 @@ void jdatatest_getcellcolor(t_jdatatest *, symbol *colname, void *, long parity,
 
 void *jdatatest_getcelleditable(t_jdatatest *, symbol *, void *rowid)
 {
-    if (rowidof(rowid) == 2)
+    if (jdatatest_rowidof(rowid) == 2)
         return reinterpret_cast<void *>((t_ptr_int)(s_editablequeries++ & 1));
     return reinterpret_cast<void *>((t_ptr_int)1);
 }
@@ -119,7 +119,7 @@ void jdatatest_sortdata(t_jdatatest *, symbol *, t_jdataview_sortrec *rec) { s_s
 long jdatatest_sort3(void *a, void *b)
 {
     const bool forwards = !s_sortrec || s_sortrec->direction;
-    return forwards ? rowidof(a) < rowidof(b) : rowidof(a) > rowidof(b);
+    return forwards ? jdatatest_rowidof(a) < jdatatest_rowidof(b) : jdatatest_rowidof(a) > jdatatest_rowidof(b);
 }
 
 void jdatatest_paint3(t_jdatatest *, object *patcherview, symbol *, void *rowid, long selected, long, double width,
@@ -129,7 +129,7 @@ void jdatatest_paint3(t_jdatatest *, object *patcherview, symbol *, void *rowid,
     if (!g)
         return;
     const double shade = selected ? 0.3 : 0.6;
-    jgraphics_set_source_rgba(g, shade, 0.2 + 0.1 * (double)(rowidof(rowid) % 4), 0.8, 1.0);
+    jgraphics_set_source_rgba(g, shade, 0.2 + 0.1 * (double)(jdatatest_rowidof(rowid) % 4), 0.8, 1.0);
     jgraphics_ellipse(g, 2.0, 2.0, width - 4.0, height - 4.0);
     jgraphics_fill(g);
 }
@@ -137,19 +137,19 @@ void jdatatest_paint3(t_jdatatest *, object *patcherview, symbol *, void *rowid,
 void jdatatest_check4(t_jdatatest *, symbol *, void *rowid, long argc, atom *argv)
 {
     if (argc >= 1 && argv)
-        s_checks[rowidof(rowid)] = atom_getlong(argv);
+        s_checks[jdatatest_rowidof(rowid)] = atom_getlong(argv);
 }
 
 void jdatatest_rowcomp5(t_jdatatest *, symbol *, void *rowid, long *kind, long *, symbol **)
 {
-    const t_ptr_int row = rowidof(rowid);
+    const t_ptr_int row = jdatatest_rowidof(rowid);
     if (kind)
         *kind = row >= 1 && row <= 4 ? (long)row : 0;
 }
 
 void jdatatest_value5(t_jdatatest *, symbol *, void *rowid, long argc, atom *argv)
 {
-    const t_ptr_int row = rowidof(rowid);
+    const t_ptr_int row = jdatatest_rowidof(rowid);
     const t_atom_long v = argc >= 1 && argv ? atom_getlong(argv) : 0;
     if (row == 1) {
         post("row one value5");

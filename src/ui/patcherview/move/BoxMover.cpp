@@ -35,7 +35,7 @@ namespace {
 
 using L = PatcherComponentListener;
 
-t_jpatchercontroller *controllerOf(PatcherCanvasHost &host)
+t_jpatchercontroller *hostController(PatcherCanvasHost &host)
 {
     t_jpatcher *p = host.getPatcherForEditing();
     return p ? (t_jpatchercontroller *)p->p_controller : nullptr;
@@ -235,7 +235,7 @@ void BoxMover::beginMoveBoxes(long count, atom *boxes, const char *verb, bool by
         return;
     }
     if (!gesture.transactionOpen) {
-        if (t_jpatchercontroller *c = controllerOf(canvas.getHost())) {
+        if (t_jpatchercontroller *c = hostController(canvas.getHost())) {
             const char *noun = nullptr;
             localize_lookupstring(psym_things, count == 1 ? csym_box : csym_boxes, &noun);
             char text[256];
@@ -330,7 +330,7 @@ void BoxMover::moveCordsBetweenMovedBoxes(const t_rect &firstBefore, t_jbox *fir
                 cords.push_back(a);
             }
     if (!cords.empty())
-        if (t_jpatchercontroller *ctl = controllerOf(canvas.getHost()))
+        if (t_jpatchercontroller *ctl = hostController(canvas.getHost()))
             jpatchercontroller_movelines(ctl, gesture.firstMoveStep ? 1 : 0, (long)cords.size(), cords.data(),
                                          firstAfter.x - firstBefore.x, firstAfter.y - firstBefore.y);
 }
@@ -389,7 +389,7 @@ void BoxMover::beginSizeBoxes(long count, atom *boxes, bool byMouse, SizingMode 
     if (gesture.sizing)
         endSizeBoxes();
     if (!gesture.transactionOpen)
-        if (t_jpatchercontroller *c = controllerOf(canvas.getHost()))
+        if (t_jpatchercontroller *c = hostController(canvas.getHost()))
             if (jpatchercontroller_begintransaction_localized(c, count < 2 ? psym_sizebox : csym_sizeboxes) ==
                 PLIX_ERR_NONE)
                 gesture.transactionOpen = true;
@@ -523,7 +523,7 @@ void BoxMover::finishMoveOrSizeObjects()
 {
     assert(systhread_ismainthread());
     symbol *which = rectInUse(canvas);
-    t_jpatchercontroller *ctl = controllerOf(canvas.getHost());
+    t_jpatchercontroller *ctl = hostController(canvas.getHost());
     juce::Rectangle<double> span;
     bool any = false;
     for (void *o : gesture.boxes)
@@ -576,7 +576,7 @@ void BoxMover::closeTransaction()
 {
     if (!gesture.transactionOpen)
         return;
-    if (t_jpatchercontroller *ctl = controllerOf(canvas.getHost()))
+    if (t_jpatchercontroller *ctl = hostController(canvas.getHost()))
         jpatchercontroller_endtransaction(ctl);
     gesture.transactionOpen = false;
 }

@@ -42,7 +42,7 @@ void setCanvasEditBox(PatcherComponent &canvas, BoxComponent *box)
     canvas.setCurrentEditBox(box);
 }
 
-t_jpatchercontroller *controllerOf(t_jbox *box)
+t_jpatchercontroller *boxController(t_jbox *box)
 {
     t_jpatcher *p = box ? jbox_get_patcher(box) : nullptr;
     return p ? reinterpret_cast<t_jpatchercontroller *>(p->p_controller) : nullptr;
@@ -305,7 +305,7 @@ void TextfieldComponent::editorTextChanged()
         hider->hideUntilMouseMoves();
     if (!textChanged) {
         if (controllerEntry)
-            if (t_jpatchercontroller *c = controllerOf(boxComponent.getBox())) {
+            if (t_jpatchercontroller *c = boxController(boxComponent.getBox())) {
                 atom a;
                 atom_setobj(&a, boxComponent.getBox());
                 jpatchercontroller_beginentertext(c, &a);
@@ -388,7 +388,7 @@ void TextfieldComponent::endEdit()
                                                 canvas.getInputSource().getModifiers().isAltDown());
     // Entering may replace the box, and with it this component: nothing of this is used after it.
     if (controllerEntry) {
-        if (t_jpatchercontroller *c = controllerOf(box)) {
+        if (t_jpatchercontroller *c = boxController(box)) {
             jpatchercontroller_setpatcherview(c, boxComponent.getView());
             atom a;
             atom_setobj(&a, box);

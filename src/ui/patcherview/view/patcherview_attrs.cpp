@@ -60,7 +60,7 @@ bool owner_value(t_patcherview *x, symbol *name, long *argc, atom **argv)
     return object_attr_getvalueof(x->v_owner, name, argc, argv) == PLIX_ERR_NONE;
 }
 
-PatcherComponent *canvas_of(t_patcherview *x)
+PatcherComponent *patcherview_attrs_canvas_of(t_patcherview *x)
 {
     return patcherview_getcanvas(x);
 }
@@ -106,13 +106,13 @@ t_plixerr pva_set_presentation(t_patcherview *x, void *, long argc, atom *argv)
 
 t_plixerr pva_get_zoomfactor(t_patcherview *x, void *, long *argc, atom **argv)
 {
-    PatcherComponent *canvas = canvas_of(x);
+    PatcherComponent *canvas = patcherview_attrs_canvas_of(x);
     return atom_answer_float(argc, argv, canvas ? canvas->getZoomFactor() : 1.0);
 }
 
 t_plixerr pva_set_zoomfactor(t_patcherview *x, void *, long argc, atom *argv)
 {
-    PatcherComponent *canvas = canvas_of(x);
+    PatcherComponent *canvas = patcherview_attrs_canvas_of(x);
     if (argc < 1 || !argv || !canvas)
         return PLIX_ERR_GENERIC;
     return canvas->ZoomTo(atom_getfloat(argv), false, {}) ? PLIX_ERR_NONE : PLIX_ERR_GENERIC;
@@ -165,7 +165,7 @@ t_plixerr pva_get_windowrect(t_patcherview *x, void *, long *argc, atom **argv)
 {
     t_rect r = {0, 0, 0, 0};
     if (!(patcherview_ownerhas(x, csym_getwindowrect) && object_method(x->v_owner, csym_getwindowrect, x, &r))) {
-        juce::Component *c = x->v_frame ? x->v_frame : (juce::Component *)canvas_of(x);
+        juce::Component *c = x->v_frame ? x->v_frame : (juce::Component *)patcherview_attrs_canvas_of(x);
         if (c) {
             juce::Rectangle<int> b;
             if (auto *peer = c->getPeer(); peer && c->isOnDesktop())
@@ -188,7 +188,7 @@ t_plixerr pva_set_windowrect(t_patcherview *x, void *, long argc, atom *argv)
     if (patcherview_ownerhas(x, csym_setwindowrect) && object_method(x->v_owner, csym_setwindowrect, x, &r))
         return PLIX_ERR_NONE;
     patcherview_towindow(x, psym_willsetwindowrect);
-    juce::Component *c = x->v_frame ? x->v_frame : (juce::Component *)canvas_of(x);
+    juce::Component *c = x->v_frame ? x->v_frame : (juce::Component *)patcherview_attrs_canvas_of(x);
     if (c && c->isOnDesktop() && c->getPeer())
         c->getPeer()->setBounds(juce::Rectangle<int>((int)std::round(r.x), (int)std::round(r.y),
                                                      (int)std::round(r.width), (int)std::round(r.height)),
@@ -226,7 +226,7 @@ t_plixerr pva_get_topview(t_patcherview *x, void *, long *argc, atom **argv)
 {
     // The outermost canvas among the canvas and its enclosing components.
     object *top = (object *)x;
-    for (juce::Component *c = canvas_of(x); c; c = c->getParentComponent())
+    for (juce::Component *c = patcherview_attrs_canvas_of(x); c; c = c->getParentComponent())
         if (auto *canvas = dynamic_cast<PatcherComponent *>(c))
             if (auto *cv = dynamic_cast<PatcherCanvasView *>(&canvas->getHost()))
                 if (cv->getViewObject())
@@ -278,7 +278,7 @@ static t_plixerr selected_boxes(t_patcherview *x, symbol *name, long *argc, atom
     if (owner_value(x, name, argc, argv))
         return PLIX_ERR_NONE;
     std::vector<void *> boxes;
-    if (PatcherComponent *canvas = canvas_of(x))
+    if (PatcherComponent *canvas = patcherview_attrs_canvas_of(x))
         boxes = canvas->getSelectedBoxes().getObjects();
     if (boxes.empty() && name == csym_fonttarget)
         boxes.push_back(x->v_patcher);
@@ -298,7 +298,7 @@ t_plixerr pva_get_fonttarget(t_patcherview *x, void *, long *argc, atom **argv)
 
 t_plixerr pva_set_selectedboxes(t_patcherview *x, void *, long argc, atom *argv)
 {
-    PatcherComponent *canvas = canvas_of(x);
+    PatcherComponent *canvas = patcherview_attrs_canvas_of(x);
     if (!canvas)
         return PLIX_ERR_GENERIC;
     canvas->setSelectedBoxes(argc, argv);
@@ -308,14 +308,14 @@ t_plixerr pva_set_selectedboxes(t_patcherview *x, void *, long argc, atom *argv)
 t_plixerr pva_get_selectedlines(t_patcherview *x, void *, long *argc, atom **argv)
 {
     std::vector<void *> cords;
-    if (PatcherComponent *canvas = canvas_of(x))
+    if (PatcherComponent *canvas = patcherview_attrs_canvas_of(x))
         cords = canvas->getSelectedCords().getObjects();
     return atom_answer_objs(argc, argv, (long)cords.size(), cords.data());
 }
 
 t_plixerr pva_set_selectedlines(t_patcherview *x, void *, long argc, atom *argv)
 {
-    PatcherComponent *canvas = canvas_of(x);
+    PatcherComponent *canvas = patcherview_attrs_canvas_of(x);
     if (!canvas)
         return PLIX_ERR_GENERIC;
     canvas->setSelectedLines(argc, argv);
@@ -416,7 +416,7 @@ t_plixerr pva_set_grid(t_patcherview *x, void *, long argc, atom *argv)
     if (v == x->v_grid)
         return PLIX_ERR_NONE;
     x->v_grid = v;
-    if (PatcherComponent *canvas = canvas_of(x))
+    if (PatcherComponent *canvas = patcherview_attrs_canvas_of(x))
         if (auto *content = canvas->getContentComponent())
             content->repaint();
     return PLIX_ERR_NONE;

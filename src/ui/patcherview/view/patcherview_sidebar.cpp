@@ -82,7 +82,7 @@ void deactivate_and_hide(object *v)
     object_method(v, csym_invis);
 }
 
-object *patcher_of(t_patcherview *x)
+object *sidebar_patcher(t_patcherview *x)
 {
     return x ? (object *)x->v_patcher : nullptr;
 }
@@ -382,7 +382,7 @@ static t_jbox *selected_box(t_patcherview *x)
 
 static bool mappable(t_patcherview *x, t_jbox *box)
 {
-    return box && g_canvas_mappingseams.parameter_api_objectismappable(patcher_of(x), (object *)box, 1) != 0;
+    return box && g_canvas_mappingseams.parameter_api_objectismappable(sidebar_patcher(x), (object *)box, 1) != 0;
 }
 
 void patcherview_enablemapping_impl(t_patcherview *x, symbol *kind, t_jbox *box, long on)
@@ -405,7 +405,7 @@ void patcherview_enablemapping_impl(t_patcherview *x, symbol *kind, t_jbox *box,
     }
     // 3.
     if (on) {
-        g_canvas_mappingseams.parameter_map_mappingenabled(patcher_of(x), kind, 1);
+        g_canvas_mappingseams.parameter_map_mappingenabled(sidebar_patcher(x), kind, 1);
         patcherview_setlearningfocusbox(x, box);
     } else if (x->v_mappingmode) {
         patcherview_setlearningfocusbox(x, nullptr);
@@ -435,7 +435,7 @@ t_plixerr patcherview_map_fromtoolbar(t_patcherview *x, symbol *s, long, atom *,
         return PLIX_ERR_GENERIC;
     symbol *kind = kind_of(s);
     const int bit = kind == gensym("midi") ? 1 : 2;
-    g_canvas_mappingseams.parameter_map_mappingenabled(patcher_of(x), kind, (x->v_mappingmode & bit) ? 0 : 1);
+    g_canvas_mappingseams.parameter_map_mappingenabled(sidebar_patcher(x), kind, (x->v_mappingmode & bit) ? 0 : 1);
     return PLIX_ERR_NONE;
 }
 
@@ -450,7 +450,7 @@ long patcherview_map_fromtoolbar_enable(t_patcherview *x, symbol *command)
 static t_jbox *context_box(t_patcherview *x, symbol **kind)
 {
     *kind = nullptr;
-    if (!patcherview_getcanvas(x) || !g_canvas_mappingseams.parameter_map_ismapping(patcher_of(x), kind) || !*kind)
+    if (!patcherview_getcanvas(x) || !g_canvas_mappingseams.parameter_map_ismapping(sidebar_patcher(x), kind) || !*kind)
         return nullptr;
     return (t_jbox *)x->v_mapping_ctx_box;
 }
@@ -461,7 +461,7 @@ t_plixerr patcherview_enablemapping_ctx(t_patcherview *x, symbol *, long, atom *
     t_jbox *box = context_box(x, &kind);
     if (!mappable(x, box))
         return PLIX_ERR_NONE;
-    const long state = g_canvas_mappingseams.parameter_api_getparameterenablestate(patcher_of(x), (object *)box);
+    const long state = g_canvas_mappingseams.parameter_api_getparameterenablestate(sidebar_patcher(x), (object *)box);
     patcherview_enablemapping_impl(x, kind, box, state == 3 ? 0 : 1);
     return PLIX_ERR_NONE;
 }
@@ -472,7 +472,7 @@ long patcherview_enablemapping_ctx_enable(t_patcherview *x, symbol *command)
     t_jbox *box = context_box(x, &kind);
     if (!mappable(x, box))
         return 0;
-    const long state = g_canvas_mappingseams.parameter_api_getparameterenablestate(patcher_of(x), (object *)box);
+    const long state = g_canvas_mappingseams.parameter_api_getparameterenablestate(sidebar_patcher(x), (object *)box);
     jmenu_command_settext(command, str_tr(state == 3 ? "Disable for Mapping" : "Enable for Mapping"));
     return state == 2 || state == 3 ? 1 : 0;
 }
@@ -483,9 +483,9 @@ t_plixerr patcherview_deletemapping_ctx(t_patcherview *x, symbol *, long, atom *
     t_jbox *box = context_box(x, &kind);
     if (!box)
         return PLIX_ERR_NONE;
-    symbol *name = g_canvas_mappingseams.parameter_api_getparamname(patcher_of(x), (object *)box);
+    symbol *name = g_canvas_mappingseams.parameter_api_getparamname(sidebar_patcher(x), (object *)box);
     if (name)
-        g_canvas_mappingseams.parameter_map_deletemap_forsource(patcher_of(x), kind, name);
+        g_canvas_mappingseams.parameter_map_deletemap_forsource(sidebar_patcher(x), kind, name);
     return PLIX_ERR_NONE;
 }
 
@@ -493,8 +493,9 @@ long patcherview_deletemapping_ctx_enable(t_patcherview *x, symbol *)
 {
     symbol *kind = nullptr;
     t_jbox *box = context_box(x, &kind);
-    return mappable(x, box) && g_canvas_parameterseams.parameter_map_ismapped(patcher_of(x), (object *)box, kind) ? 1
-                                                                                                                : 0;
+    return mappable(x, box) && g_canvas_parameterseams.parameter_map_ismapped(sidebar_patcher(x), (object *)box, kind)
+               ? 1
+               : 0;
 }
 
 void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kind, t_jrgba *)

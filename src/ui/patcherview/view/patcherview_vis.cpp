@@ -59,7 +59,7 @@ long views_with_window(t_patcherview *x)
     return object_attr_getlong(x->v_patcher, csym_numwindowviews);
 }
 
-long views(t_patcherview *x)
+long patcherview_vis_views(t_patcherview *x)
 {
     return object_attr_getlong(x->v_patcher, csym_numviews);
 }
@@ -254,7 +254,7 @@ long patcherview_forbidclose(t_patcherview *x)
         return 0;
     patcherview_endeditbox(x, nullptr, 0, nullptr);
     // Another view keeps the patcher open: only the last one asks the patcher whether it may close.
-    if (views(x) >= 2)
+    if (patcherview_vis_views(x) >= 2)
         return 0;
     return jpatcher_forbidclose(x->v_patcher) ? 1 : 0;
 }
@@ -268,7 +268,7 @@ void patcherview_close(t_patcherview *x)
     t_jpatcher *p = x->v_patcher;
     // A patcher held by a box or an associated object belongs to its holder: closing its last view never
     // frees it from under the holder, whether or not it is an edited abstraction.
-    const bool lastview = views(x) == 1;
+    const bool lastview = patcherview_vis_views(x) == 1;
     if (lastview && !p->p_box && !jpatcher_getassoc(p)) {
         // Freeing the patcher takes it out of the workspace and frees this view by its "free" notice.
         patcherview_invis(x);
@@ -283,7 +283,7 @@ void patcherview_hidewindow(t_patcherview *x)
 {
     if (!x || !x->v_visible)
         return;
-    if (views(x) < 2)
+    if (patcherview_vis_views(x) < 2)
         patcherview_invis(x);
     else
         object_free(x);

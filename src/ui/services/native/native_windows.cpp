@@ -44,7 +44,7 @@ void *content_of(juce::TopLevelWindow *w)
     return w;
 }
 
-int position_of(const std::vector<juce::TopLevelWindow *> &list, void *view)
+int native_windows_position_of(const std::vector<juce::TopLevelWindow *> &list, void *view)
 {
     auto *c = static_cast<juce::Component *>(view);
     auto *top = c ? c->getTopLevelComponent() : nullptr;
@@ -68,7 +68,7 @@ void *cocoa_utils_nextwindow(void *view)
     if (!native_on_message_thread("cocoa_utils_nextwindow"))
         return nullptr;
     auto list = windows_front_to_back();
-    const int i = position_of(list, view);
+    const int i = native_windows_position_of(list, view);
     return (i < 0 || i + 1 >= (int)list.size()) ? nullptr : content_of(list[(size_t)i + 1]);
 }
 
@@ -77,7 +77,7 @@ void *cocoa_utils_prevwindow(void *view)
     if (!native_on_message_thread("cocoa_utils_prevwindow"))
         return nullptr;
     auto list = windows_front_to_back();
-    const int i = position_of(list, view);
+    const int i = native_windows_position_of(list, view);
     if (i < 0)
         return nullptr;
     return content_of(list[i == 0 ? list.size() - 1 : (size_t)i - 1]);

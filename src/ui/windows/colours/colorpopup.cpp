@@ -75,7 +75,7 @@ std::string rect_text(double l, double t, double w, double h)
     return b;
 }
 
-std::string font_of()
+std::string colour_font_of()
 {
     const char *f = systemfontname();
     if (!f || !*f)
@@ -86,7 +86,7 @@ std::string font_of()
     return q ? q : f;
 }
 
-std::string quoted(const std::string &s)
+std::string colour_quoted(const std::string &s)
 {
     const char *q = quotestring(s.c_str());   // a per-thread buffer
     return q ? std::string(q) : s;
@@ -95,8 +95,8 @@ std::string quoted(const std::string &s)
 object *make_comment(t_colorpopup *x, const std::string &text, double l, double t, double w, double h,
                      const char *size = "12")
 {
-    object *b = make_box(x, "@plixclass comment @patching_rect " + rect_text(l, t, w, h) + " @text " + quoted(text)
-                                + " @fontname " + font_of() + " @fontsize " + size);
+    object *b = make_box(x, "@plixclass comment @patching_rect " + rect_text(l, t, w, h) + " @text "
+                                + colour_quoted(text) + " @fontname " + colour_font_of() + " @fontsize " + size);
     if (b) {
         jcolor_linkcolor(b, gensym("toolbar_enabled_off"), csym_textcolor);
         object_attr_setlong(b, gensym("ignoreclick"), 1);   // its click screen takes the clicks
@@ -374,7 +374,7 @@ void make_legend_objects(t_colorpopup *x)
     if (!x->withcaption || !x->owner)
         return;
     const std::string head = "@plixclass comment @patching_rect ";
-    const std::string tail = " @fontname " + font_of() + " @fontface 1 @fontsize 11 @textjustification 1";
+    const std::string tail = " @fontname " + colour_font_of() + " @fontface 1 @fontsize 11 @textjustification 1";
     x->caption = make_box(x, head + rect_text(35, 2, 165, 18) + tail);
     if (x->caption) {
         jcolor_linkcolor(x->caption, gensym("toolbar_enabled_off"), csym_textcolor);
@@ -493,7 +493,7 @@ void colorpopup_show(t_colorpopup *x, object *, object *ownerview, const double 
                                                       juce::Rectangle<int>(-(1 << 20), 0, 1 << 21, 1 << 20));
     t_jrgba bg = {0.9, 0.9, 0.9, 1};
     jcolor_getcolor(gensym("formatpalette_background"), &bg, nullptr);
-    const std::string title = quoted(str_tr("Palette"));
+    const std::string title = colour_quoted(str_tr("Palette"));
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f "
                                          "@presentation 0 @toolbarvisible 0 @noedit 1",
                                          r.getX(), r.getY(), r.getWidth(), r.getHeight(), title.c_str(), bg.red,
@@ -718,7 +718,7 @@ t_jrgba ui_colour(const char *name)
 void make_toolbar_objects(t_colorpopup *x)
 {
     const double T = x->withcaption ? 46 : 7;
-    const std::string font = font_of();
+    const std::string font = colour_font_of();
     x->modeclick = make_clickscreen(x, 3, T, 93, 20);
     x->modelabel = make_box(x, "@plixclass comment @patching_rect " + rect_text(3, T, 93, 20) + " @fontname " + font
                                    + " @fontface 1 @fontsize 11");
@@ -740,7 +740,7 @@ void make_toolbar_objects(t_colorpopup *x)
 void make_settings_objects(t_colorpopup *x)
 {
     const double top = 26 + (x->withcaption ? 42 : 3), labels = 26 + (x->withcaption ? 242 : 203);
-    const std::string font = font_of();
+    const std::string font = colour_font_of();
     x->filldemo = make_box(x, "@plixclass filldemo @patching_rect " + rect_text(3, top, 198, 198)
                                   + " @hidden 1 @editmode 1");
     x->anglelabel = make_box(x, "@plixclass comment @patching_rect " + rect_text(3, labels, 98, 14) + " @fontname "

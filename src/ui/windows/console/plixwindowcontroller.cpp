@@ -139,7 +139,7 @@ void free_rows(t_plixwindowcontroller *x, bool withboxes)
 }
 
 /* The console patcher with its viewer box. */
-void makepatcher(t_plixwindowcontroller *x)
+void plixwindowcontroller_makepatcher(t_plixwindowcontroller *x)
 {
     std::string title = str_tr("Plix Console");
     if (x->c_sidebar)
@@ -404,7 +404,7 @@ t_plixwindowcontroller *plixwindowcontroller_new(long sidebar)
     x->c_now = 1;
     x->c_rows = new std::vector<t_searchrow *>();
     x->c_saveclock = clock_new(x, PLIX_METHOD(saveprefs));
-    makepatcher(x);
+    plixwindowcontroller_makepatcher(x);
     if (!x->c_patcher) {
         object_free(x);
         return nullptr;

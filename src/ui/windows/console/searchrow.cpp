@@ -88,7 +88,7 @@ void send_floats(object *box, const char *message, const double (&v)[8])
     object_method_typed(box, gensym(message), 8, av, nullptr);
 }
 
-void recolour(object *icon)
+void searchrow_recolour(object *icon)
 {
     if (!icon)
         return;
@@ -148,8 +148,8 @@ void makeobjects(t_searchrow *x)
     x->r_panel = searchrow_make(x, text);
     if (x->r_panel)
         jcolor_linkcolor(x->r_panel, gensym("inspector_background"), csym_bgcolor);
-    recolour(x->r_minusicon);
-    recolour(x->r_plusicon);
+    searchrow_recolour(x->r_minusicon);
+    searchrow_recolour(x->r_plusicon);
     // Over the panel: the separator, the labels and icons, and on top the buttons that take the clicks.
     for (object *b : {x->r_separator, x->r_criterionlabel, x->r_islabel, x->r_valuelabel, x->r_minusicon,
                       x->r_plusicon, x->r_criterionbutton, x->r_valuebutton, x->r_minusbutton, x->r_plusbutton})

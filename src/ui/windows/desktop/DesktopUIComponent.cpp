@@ -187,7 +187,7 @@ bool guiRunning()
     return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
 }
 
-t_jdesktopui* make (object* owner, long flags, const struct _rect* rect)
+t_jdesktopui* makeDesktopUI (object* owner, long flags, const struct _rect* rect)
 {
     if (! guiRunning())
         return nullptr;
@@ -219,7 +219,7 @@ void redrawRect (t_jdesktopui* x, const struct _rect* r) { DesktopUIComponent::f
 
 void jdesktopui_fillseams()
 {
-    g_desktopui_seams.make = make;
+    g_desktopui_seams.make = makeDesktopUI;
     g_desktopui_seams.destroy = destroy;
     g_desktopui_seams.setvisible = setVisibleSeam;
     g_desktopui_seams.setalwaysontop = setAlwaysOnTop;

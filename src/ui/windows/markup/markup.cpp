@@ -68,7 +68,7 @@ t_markup *markup_of(object *o)
     return o && s_markup_class && object_class(o) == s_markup_class ? reinterpret_cast<t_markup *>(o) : nullptr;
 }
 
-MarkupComponent *component_of(t_markup *x)
+MarkupComponent *markup_component_of(t_markup *x)
 {
     return x->m_component ? x->m_component->getComponent() : nullptr;
 }
@@ -95,7 +95,7 @@ void settext(t_markup *x, const char *text)
 
 void markup_layout(t_markup *x)
 {
-    MarkupComponent *c = component_of(x);
+    MarkupComponent *c = markup_component_of(x);
     if (!c || !x->m_text)
         return;
     t_layout *l = layout_new();
@@ -327,7 +327,7 @@ t_plixerr markup_attr_setborder(t_markup *x, object *, long ac, atom *av)
     const t_atom_long n = atom_getlong(av);
     const int b = (int)std::max<t_atom_long>(0, std::min<t_atom_long>(n, 10000));
     x->m_border = b;
-    if (MarkupComponent *c = component_of(x))
+    if (MarkupComponent *c = markup_component_of(x))
         c->setBorderSize(b);
     markup_layout(x);
     return PLIX_ERR_NONE;
@@ -336,7 +336,7 @@ t_plixerr markup_attr_setborder(t_markup *x, object *, long ac, atom *av)
 void markup_setjustification(t_markup *x, t_atom_long j)
 {
     x->m_justification = j;
-    if (MarkupComponent *c = component_of(x))
+    if (MarkupComponent *c = markup_component_of(x))
         c->getLayout()->setJustification(justification_flags(j));
 }
 
@@ -407,7 +407,7 @@ void markup_assist(t_markup *, void *, long io, long index, char *s)
         std::snprintf(s, 512, "%s", str_tr("Output When Link Clicked"));
 }
 
-void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
+void markup_aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
     class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
@@ -415,9 +415,9 @@ void aa(plixclass *c, const char *attr, const char *name, const char *type, cons
 void label(plixclass *c, const char *attr, const char *text, const char *category)
 {
     const std::string quoted = std::string("\"") + str_tr(text) + "\"";
-    aa(c, attr, "label", "symbol", quoted.c_str());
+    markup_aa(c, attr, "label", "symbol", quoted.c_str());
     const std::string cat = std::string("\"") + str_tr(category) + "\"";
-    aa(c, attr, "category", "symbol", cat.c_str());
+    markup_aa(c, attr, "category", "symbol", cat.c_str());
 }
 
 void add_attr(plixclass *c, object *a)
@@ -431,24 +431,24 @@ void add_colour(plixclass *c, const char *name, long offset, const char *text, c
     add_attr(c, attr_offset_array_new(name, csym_float64, 4, 0, nullptr, PLIX_METHOD(jgraphics_attr_setrgba), 0,
                                       offset));
     label(c, name, text, "Color");
-    aa(c, name, "style", "symbol", "rgba");
-    aa(c, name, "default", "float64", deflt);
-    aa(c, name, "save", "long", "1");
-    aa(c, name, "paint", "long", "1");
-    aa(c, name, "basic", "long", "1");
+    markup_aa(c, name, "style", "symbol", "rgba");
+    markup_aa(c, name, "default", "float64", deflt);
+    markup_aa(c, name, "save", "long", "1");
+    markup_aa(c, name, "paint", "long", "1");
+    markup_aa(c, name, "basic", "long", "1");
 }
 
 void add_onoff(plixclass *c, const char *name, long offset, const char *deflt, const char *text, bool paint)
 {
     add_attr(c, attr_offset_new(name, csym_char, 0, nullptr, nullptr, offset));
-    aa(c, name, "default", "long", deflt);
-    aa(c, name, "save", "long", "1");
+    markup_aa(c, name, "default", "long", deflt);
+    markup_aa(c, name, "save", "long", "1");
     if (text) {
         label(c, name, text, "Text");
-        aa(c, name, "style", "symbol", "onoff");
+        markup_aa(c, name, "style", "symbol", "onoff");
     }
     if (paint)
-        aa(c, name, "paint", "long", "1");
+        markup_aa(c, name, "paint", "long", "1");
 }
 
 } // namespace
@@ -456,7 +456,7 @@ void add_onoff(plixclass *c, const char *name, long offset, const char *deflt, c
 MarkupComponent *markup_component(object *box)
 {
     t_markup *x = markup_of(box);
-    return x ? component_of(x) : nullptr;
+    return x ? markup_component_of(x) : nullptr;
 }
 
 const char *markup_gettext(object *box)
@@ -477,27 +477,27 @@ void markup_initclass(void)
                              nullptr, A_GIMME, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, JBOX_FONTATTR);
-    aa(c, "patching_rect", "default", "float64", "0. 0. 200. 200.");
+    markup_aa(c, "patching_rect", "default", "float64", "0. 0. 200. 200.");
     add_attr(c, attr_offset_new("border", gensym("int32"), 0, nullptr, PLIX_METHOD(markup_attr_setborder),
                                 (long)offsetof(t_markup, m_border)));
     label(c, "border", "Border Size", "Appearance");
-    aa(c, "border", "default", "long", "0");
-    aa(c, "border", "save", "long", "1");
-    aa(c, "border", "paint", "long", "1");
+    markup_aa(c, "border", "default", "long", "0");
+    markup_aa(c, "border", "save", "long", "1");
+    markup_aa(c, "border", "paint", "long", "1");
     add_attr(c, attribute_new("text", csym_atom, 0, PLIX_METHOD(markup_gettextattr), PLIX_METHOD(markup_settextattr)));
     label(c, "text", "Source Text", "Text");
-    aa(c, "text", "style", "symbol", "text_large_stringobject");
-    aa(c, "text", "save", "long", "1");
-    aa(c, "text", "paint", "long", "1");
-    aa(c, "text", "basic", "long", "1");
+    markup_aa(c, "text", "style", "symbol", "text_large_stringobject");
+    markup_aa(c, "text", "save", "long", "1");
+    markup_aa(c, "text", "paint", "long", "1");
+    markup_aa(c, "text", "basic", "long", "1");
     add_colour(c, "bgcolor", (long)offsetof(t_markup, m_bgcolor), "Background Color", "0. 0. 0. 0.");
     add_colour(c, "textcolor", (long)offsetof(t_markup, m_textcolor), "Text Color", "0. 0. 0. 1.");
     add_colour(c, "linkcolor", (long)offsetof(t_markup, m_linkcolor), "Link Color", "0. 0. 1. 1.");
     add_attr(c, attr_offset_new("listener", csym_object, 0, nullptr, nullptr, (long)offsetof(t_markup, m_listener)));
-    aa(c, "listener", "invisible", "long", "1");
+    markup_aa(c, "listener", "invisible", "long", "1");
     add_attr(c, attr_offset_new("listenermessage", csym_symbol, 0, nullptr, nullptr,
                                 (long)offsetof(t_markup, m_listenermessage)));
-    aa(c, "listenermessage", "invisible", "long", "1");
+    markup_aa(c, "listenermessage", "invisible", "long", "1");
     add_onoff(c, "linkunderline", (long)offsetof(t_markup, m_linkunderline), "1", "Underline Links", true);
     add_onoff(c, "linkbold", (long)offsetof(t_markup, m_linkbold), "0", "Links in Boldface", true);
     add_onoff(c, "preservehref", (long)offsetof(t_markup, m_preservehref), "0", "Output HREFs as Symbols", false);
@@ -505,19 +505,20 @@ void markup_initclass(void)
     add_attr(c, attr_offset_new("justification", gensym("int32"), 0, nullptr,
                                 PLIX_METHOD(markup_attr_setjustification), (long)offsetof(t_markup, m_justification)));
     label(c, "justification", "Justification", "Text");
-    aa(c, "justification", "style", "symbol", "enumindex");
+    markup_aa(c, "justification", "style", "symbol", "enumindex");
     {
         const std::string vals = std::string("\"") + str_tr("left") + "\" \"" + str_tr("center") + "\" \"" +
                                  str_tr("right") + "\"";
-        aa(c, "justification", "enumvals", "atom", vals.c_str());
+        markup_aa(c, "justification", "enumvals", "atom", vals.c_str());
     }
-    aa(c, "justification", "default", "long", "0");
-    aa(c, "justification", "save", "long", "1");
-    aa(c, "justification", "paint", "long", "1");
+    markup_aa(c, "justification", "default", "long", "0");
+    markup_aa(c, "justification", "save", "long", "1");
+    markup_aa(c, "justification", "paint", "long", "1");
     add_onoff(c, "noviewport", (long)offsetof(t_markup, m_noviewport), "0", nullptr, false);
-    aa(c, "noviewport", "invisible", "long", "1");
-    add_attr(c, attr_offset_new("documentation", csym_char, 0, nullptr, nullptr, (long)offsetof(t_markup, m_documentation)));
-    aa(c, "documentation", "invisible", "long", "1");
+    markup_aa(c, "noviewport", "invisible", "long", "1");
+    add_attr(c, attr_offset_new("documentation", csym_char, 0, nullptr, nullptr,
+                                (long)offsetof(t_markup, m_documentation)));
+    markup_aa(c, "documentation", "invisible", "long", "1");
 
     class_addmethod(c, PLIX_METHOD(markup_set), "set", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(markup_append), "append", A_GIMME, 0);

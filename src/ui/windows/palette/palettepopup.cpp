@@ -62,12 +62,12 @@ std::string font_of()
     return quoted(f && *f ? f : "Arial");
 }
 
-object *make_box(t_palettepopup *x, const std::string &text)
+object *popup_box(t_palettepopup *x, const std::string &text)
 {
     return x->patcher ? newobject_sprintf((object *)x->patcher, "%s", text.c_str()) : nullptr;
 }
 
-void listen_to(t_palettepopup *x, object *b)
+void popup_listen_to(t_palettepopup *x, object *b)
 {
     if (b)
         object_attach_byptr_register(x, b, csym_box);
@@ -81,7 +81,7 @@ void set_rect(object *b, double l, double t, double w, double h)
     object_attr_setdouble_array(b, gensym("patching_rect"), 4, r);
 }
 
-void set_text(object *b, symbol *text)
+void popup_set_text(object *b, symbol *text)
 {
     if (!b)
         return;
@@ -170,7 +170,7 @@ symbol *category_name(t_dictionary *category)
     return symbol_tr(s ? s : csym_emptyname);
 }
 
-void remap(object *icon, const char *table, const t_jrgba &from, symbol *to)
+void popup_remap(object *icon, const char *table, const t_jrgba &from, symbol *to)
 {
     t_jrgba c = from;
     jcolor_getcolor(to, &c, nullptr);
@@ -188,19 +188,19 @@ object *make_icon(t_palettepopup *x, symbol *cls, long category)
     const std::string file = quoted(std::string(cls->s_name) + ".svg");
     std::snprintf(text, sizeof text, "@plixclass svgcolor @patching_rect -100 -100 1 1 @filename %s @dataname %s "
                   "@dataindex %ld", file.c_str(), name.c_str(), category);
-    object *icon = make_box(x, text);
+    object *icon = popup_box(x, text);
     if (!icon)
         return nullptr;
-    remap(icon, "remap_global", t_jrgba{1, 1, 1, 1}, gensym("formatpalette_background"));
-    remap(icon, "remap_off", t_jrgba{0, 0, 0, 1}, gensym("toolbar_enabled_off"));
-    remap(icon, "remap_mouseover", t_jrgba{0, 0, 0, 1}, gensym("toolbar_active_unique"));
-    listen_to(x, icon);
+    popup_remap(icon, "remap_global", t_jrgba{1, 1, 1, 1}, gensym("formatpalette_background"));
+    popup_remap(icon, "remap_off", t_jrgba{0, 0, 0, 1}, gensym("toolbar_enabled_off"));
+    popup_remap(icon, "remap_mouseover", t_jrgba{0, 0, 0, 1}, gensym("toolbar_active_unique"));
+    popup_listen_to(x, icon);
     return icon;
 }
 
-object *make_comment(t_palettepopup *x, bool bold)
+object *popup_comment(t_palettepopup *x, bool bold)
 {
-    object *b = make_box(x, "@plixclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname " + font_of()
+    object *b = popup_box(x, "@plixclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname " + font_of()
                                 + (bold ? " @fontface bold" : ""));
     if (b) {
         jcolor_linkcolor(b, gensym("plixwindow_posttext"), csym_textcolor);
@@ -211,7 +211,8 @@ object *make_comment(t_palettepopup *x, bool bold)
 
 object *make_line(t_palettepopup *x, bool border)
 {
-    object *b = make_box(x, std::string("@plixclass tarvix.line @patching_rect -100 -100 1 1") + (border ? " @border 2" : ""));
+    object *b =
+        popup_box(x, std::string("@plixclass tarvix.line @patching_rect -100 -100 1 1") + (border ? " @border 2" : ""));
     if (b)
         jcolor_linkcolor(b, gensym("toolbar_disabled_active"), gensym("linecolor"));
     return b;
@@ -240,7 +241,7 @@ void layout_names(t_palettepopup *x, const PaletteLayout &l)
     const std::vector<juce::Rectangle<double>> rects = l.categoryNameRects(widths);
     for (size_t c = 0; c < rects.size(); c++) {
         const juce::Rectangle<double> &r = rects[c];
-        set_text(x->catnames[c], names[c]);
+        popup_set_text(x->catnames[c], names[c]);
         set_rect(x->catnames[c], r.getX(), r.getY(), r.getWidth(), r.getHeight());
         set_rect(x->catscreens[c], r.getX(), r.getY(), r.getWidth(), r.getHeight());
         x->catx[c] = r.getX();
@@ -350,11 +351,11 @@ void mouse_enter(t_palettepopup *x, object *icon)
     symbol *key = name != csym_emptyname ? interface_lookupinsertobj(name) : nullptr;
     if (key && key->s_name[0])
         title += std::string("  (\xe2\x80\x89") + key->s_name + "\xe2\x80\x89)";
-    set_text(x->title, gensym(title.c_str()));
+    popup_set_text(x->title, gensym(title.c_str()));
     symbol *digest = csym_emptyname;
     if (t_dictionary *info = name != csym_emptyname ? classreference_classinfo(csym_box, name) : nullptr)
         dictionary_getsym(info, csym_digest, &digest);
-    set_text(x->description, digest ? digest : csym_emptyname);
+    popup_set_text(x->description, digest ? digest : csym_emptyname);
     const PaletteLayout l = PaletteLayout::forIcons((int)list_size(shown_icons(x)), (int)x->catcount, (int)x->mosticons);
     const juce::Rectangle<int> d = l.descriptionRect();
     set_rect(x->description, d.getX(), d.getY(), d.getWidth(), d.getHeight());
@@ -400,8 +401,8 @@ void *palettepopup_notify(t_palettepopup *x, symbol *, symbol *msg, void *sender
     if (msg == gensym("mouseenter")) {
         mouse_enter(x, (object *)sender);
     } else if (msg == gensym("mouseleave")) {
-        set_text(x->title, csym_emptyname);
-        set_text(x->description, csym_emptyname);
+        popup_set_text(x->title, csym_emptyname);
+        popup_set_text(x->description, csym_emptyname);
     } else if (msg == gensym("mouseup")) {
         symbol *name = object_attr_getsym((object *)sender, gensym("dataname"));
         if (x->ownerview && name && name->s_name[0]) {
@@ -468,8 +469,8 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command)
     jcolor_linkcolor((object *)x->patcher, gensym("formatpalette_background"), gensym("locked_bgcolor"));
     object_attach_byptr_register(x, x->patcher, csym_nobox);
     // 2.
-    x->title = make_comment(x, true);
-    x->description = make_comment(x, false);
+    x->title = popup_comment(x, true);
+    x->description = popup_comment(x, false);
     x->separator = make_line(x, false);
     x->underline = make_line(x, true);
     // 3.
@@ -491,14 +492,14 @@ void palettepopup_createwindow(t_palettepopup *x, symbol *command)
     for (long c = 0; c < x->catcount; c++) {
         char colour[160];
         std::snprintf(colour, sizeof colour, " @textcolor %.2f %.2f %.2f %.2f", off.red, off.green, off.blue, off.alpha);
-        x->catnames[c] = make_box(x, "@plixclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname "
+        x->catnames[c] = popup_box(x, "@plixclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname "
                                          + font_of() + " @fontface bold" + colour);
         if (x->catnames[c])
             object_attr_setlong(x->catnames[c], gensym("linecount"), 1);
         if (x->catcount >= 2) {
             if (x->catnames[c])
                 object_attr_setlong(x->catnames[c], gensym("ignoreclick"), 1);   // its click screen takes the clicks
-            x->catscreens[c] = make_box(x, "@plixclass clickscreen @patching_rect -100 -100 1 1");
+            x->catscreens[c] = popup_box(x, "@plixclass clickscreen @patching_rect -100 -100 1 1");
             if (x->catscreens[c])
                 object_attr_setobj(x->catscreens[c], gensym("listener"), (object *)x);
         }

@@ -95,7 +95,7 @@ juce::Colour named(const char *id, juce::Colour fallback)
     return juce_color_from_jrgba(c);
 }
 
-juce::String text_of(symbol *s)
+juce::String refbar_text_of(symbol *s)
 {
     return s ? juce::String::fromUTF8(s->s_name) : juce::String();
 }
@@ -256,7 +256,7 @@ public:
     }
     bool isSectionHeaderVisible(void *s) override { return s && sec(s)->visible != 0; }
     int getNumRowsForSection(void *s) override { return s ? (int)sec(s)->visible : 0; }
-    juce::String getSectionHeaderName(void *s) override { return s ? text_of(sec(s)->label) : juce::String(); }
+    juce::String getSectionHeaderName(void *s) override { return s ? refbar_text_of(sec(s)->label) : juce::String(); }
     int getSectionDefaultShowingItemCount(void *) override { return 150; }
     bool getSectionHeaderShowItemCount(void *) override { return false; }
     juce::Font getSectionHeaderFont(void *) override
@@ -270,7 +270,7 @@ public:
         if (!e)
             return;
         if (is_doc_kind(e->kind)) {
-            name = text_of(e->digest ? e->digest : e->displayname ? e->displayname : e->name);
+            name = refbar_text_of(e->digest ? e->digest : e->displayname ? e->displayname : e->name);
             description = juce::String();
         } else {
             if (!e->digest)
@@ -278,8 +278,8 @@ public:
                     symbol *d = sym_in(info, "digest");
                     e->digest = usable_digest(d) ? d : nullptr;
                 }
-            name = text_of(e->displayname ? e->displayname : e->name);
-            description = text_of(e->digest);
+            name = refbar_text_of(e->displayname ? e->displayname : e->name);
+            description = refbar_text_of(e->digest);
         }
         symbol *kind = e->kind;
         if (kind && (!std::strcmp(kind->s_name, "pfft_patcher") || !std::strcmp(kind->s_name, "poly_patcher")))
@@ -385,7 +385,7 @@ private:
     std::unique_ptr<HierarchicalListBox> list;
 };
 
-RefbarComponent *component_of(t_refbar *x)
+RefbarComponent *refbar_component_of(t_refbar *x)
 {
     return x->r_component ? x->r_component->getComponent() : nullptr;
 }
@@ -417,9 +417,9 @@ void refbar_filter(t_refbar *x, bool contains)
         }
         s->visible = n;
     }
-    if (RefbarComponent *c = component_of(x))
+    if (RefbarComponent *c = refbar_component_of(x))
         c->listBox()->updateContent();
-    if (RefbarComponent *c = component_of(x))
+    if (RefbarComponent *c = refbar_component_of(x))
         c->listBox()->repaint();
 }
 
@@ -467,7 +467,7 @@ void refbar_getcategories(t_refbar *x, long *count, symbol ***keys)
 void refbar_scrolltocategory(t_refbar *x, symbol *key)
 {
     Section *s = section_by_key(x, key);
-    RefbarComponent *c = component_of(x);
+    RefbarComponent *c = refbar_component_of(x);
     if (s && c)
         c->listBox()->scrollToSectionHeader(s);
 }
@@ -591,7 +591,7 @@ HierarchicalListBox *refbar_listbox(object *o)
 {
     using namespace refbar_list;
     t_refbar *x = refbar_of(o);
-    RefbarComponent *c = x ? component_of(x) : nullptr;
+    RefbarComponent *c = x ? refbar_component_of(x) : nullptr;
     return c ? c->listBox() : nullptr;
 }
 

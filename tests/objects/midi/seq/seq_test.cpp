@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The cases live in a namespace of their own: the recording class and log share names with the folder's helpers.
+namespace seq_test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -784,3 +786,4 @@ TEST_F(SeqTest, AOneTrackFileIsNotKeptSoAMultiTrackWriteHoldsOnlyWhatWasRecorded
 }
 
 } // namespace
+} // namespace seq_test

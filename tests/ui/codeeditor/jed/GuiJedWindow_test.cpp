@@ -40,7 +40,7 @@ namespace {
 namespace gh = plix_gui_harness;
 
 
-std::string read_file(const std::string &path)
+std::string gui_jed_window_read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -199,7 +199,8 @@ TEST_F(GuiJedWindow, IndentUndoTypeSaveAndCloseWithRealKeys)
     gh::settle();
     EXPECT_EQ(text(), std::string(kFixture) + "f();");
     ASSERT_TRUE(key("s", gh::ctrl));
-    EXPECT_TRUE(gh::waitFor([&] { return read_file(file) == std::string(kFixture) + "f();"; })) << read_file(file);
+    EXPECT_TRUE(gh::waitFor([&] { return gui_jed_window_read_file(file) == std::string(kFixture) + "f();"; }))
+        << gui_jed_window_read_file(file);
     EXPECT_EQ(object_attr_getlong(editor, gensym("dirty")), 0);
 
     // Unsaved changes: closing asks (the test answers as the user would: the process has no application for the
@@ -216,7 +217,7 @@ TEST_F(GuiJedWindow, IndentUndoTypeSaveAndCloseWithRealKeys)
     ASSERT_TRUE(key("w", gh::ctrl));
     EXPECT_EQ(s_asked.size(), 2u);
     EXPECT_TRUE(gh::waitFor([&] { return !editorAlive(); })) << "Don't Save closes the window";
-    EXPECT_EQ(read_file(file), std::string(kFixture) + "f();");
+    EXPECT_EQ(gui_jed_window_read_file(file), std::string(kFixture) + "f();");
 }
 
 TEST_F(GuiJedWindow, TheFindBarOpensFindsAndEscapeClosesIt)

@@ -40,7 +40,7 @@ int record_spawn(char *const argv[])
 }
 std::vector<std::string> s_asked;
 std::deque<long> s_answers;
-long answer(const char *message, const char *const[3], const long[3])
+long jed_handoff_answer(const char *message, const char *const[3], const long[3])
 {
     s_asked.push_back(message ? message : "");
     const long a = s_answers.empty() ? 1 : s_answers.front();   // 1: "Cancel"
@@ -82,7 +82,7 @@ protected:
         s_asked.clear();
         s_answers.clear();
         platform_open_setspawn(record_spawn);
-        alert_settestanswerer(answer);
+        alert_settestanswerer(jed_handoff_answer);
         const char *tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/plix-handoff-XXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);

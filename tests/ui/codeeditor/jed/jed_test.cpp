@@ -70,7 +70,7 @@ struct OwnerLog {
 OwnerLog s_log;
 plixclass *s_ownerclass = nullptr;
 
-void *owner_new() { return object_alloc(s_ownerclass); }
+void *jed_owner_new() { return object_alloc(s_ownerclass); }
 void owner_edclose(Owner *, char **h, long length, object *)
 {
     s_log.closes++;
@@ -104,7 +104,7 @@ t_plixerr owner_selectall(Owner *, symbol *, long, atom *, atom *rv)
 object *make_owner()
 {
     if (!s_ownerclass) {
-        plixclass *c = class_new("jedtest.owner", PLIX_METHOD(owner_new), nullptr, (long)sizeof(Owner), nullptr, 0);
+        plixclass *c = class_new("jedtest.owner", PLIX_METHOD(jed_owner_new), nullptr, (long)sizeof(Owner), nullptr, 0);
         class_addmethod(c, PLIX_METHOD(owner_edclose), "edclose", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(owner_eddidsave), "eddidsave", A_CANT, 0);
         class_addmethod(c, PLIX_METHOD(owner_edsave), "edsave", A_CANT, 0);
@@ -127,7 +127,7 @@ std::string native(symbol *s)
     return out;
 }
 
-std::string read_file(const std::string &path)
+std::string jed_read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -292,7 +292,7 @@ TEST_F(JedObject, SavingWritesTheTextAndAFailedSaveChangesNothing)
     object *e = editor(owner);
     settext(e, "first", "utf-8");
     ASSERT_EQ(object_method(e, gensym("saveto"), "notes.txt", (void *)(t_ptr_int)folder), nullptr);
-    EXPECT_EQ(read_file(root + "/notes.txt"), "first");
+    EXPECT_EQ(jed_read_file(root + "/notes.txt"), "first");
     EXPECT_EQ(std::string(object_attr_getsym(e, gensym("title"))->s_name), "notes.txt");
     EXPECT_EQ(native(object_attr_getsym(e, gensym("filepath"))), root + "/notes.txt");
     EXPECT_EQ(s_log.didsave, std::vector<std::string>{"notes.txt"});
@@ -316,8 +316,8 @@ TEST_F(JedObject, SavingWritesTheTextAndAFailedSaveChangesNothing)
     EXPECT_EQ(std::string(object_attr_getsym(e, gensym("title"))->s_name), "notes.txt");
     EXPECT_EQ(std::string(object_attr_getsym(e, gensym("filename"))->s_name), "notes.txt");
     EXPECT_EQ(s_log.didsave.size(), 1u) << "no eddidsave for a failed save";
-    EXPECT_EQ(read_file(sub), "a plain file");
-    EXPECT_EQ(read_file(root + "/notes.txt"), "first");
+    EXPECT_EQ(jed_read_file(sub), "a plain file");
+    EXPECT_EQ(jed_read_file(root + "/notes.txt"), "first");
 
     // An owner that saves itself: no file written, and the editor is clean.
     s_log.edsaveAnswer = 1;

@@ -135,7 +135,7 @@ void owner_set(OwnerBox *, symbol *col, void *rowid, long argc, atom *argv)
 }
 void owner_begin(OwnerBox *, symbol *col, void *rowid) { s_ownerLog.push_back("begin " + ownerKey(col, rowid)); }
 void owner_end(OwnerBox *, symbol *col, void *rowid) { s_ownerLog.push_back("end " + ownerKey(col, rowid)); }
-void *owner_new(symbol *, long argc, atom *argv)
+void *gui_patcher_cells_owner_new(symbol *, long argc, atom *argv)
 {
     auto *x = (OwnerBox *) object_alloc(s_ownerClass);
     if (!x)
@@ -174,7 +174,7 @@ void owner_initclass()
                      {"font 1", "Sans"}, {"font 2", "Sans"}};
     if (s_ownerClass)
         return;
-    plixclass *c = class_new("dvrest.owner", PLIX_METHOD(owner_new), PLIX_METHOD(owner_free),
+    plixclass *c = class_new("dvrest.owner", PLIX_METHOD(gui_patcher_cells_owner_new), PLIX_METHOD(owner_free),
                              (long) sizeof(OwnerBox), nullptr, A_GIMME, 0);
     jbox_initclass(c, 0);
     class_addmethod(c, PLIX_METHOD(owner_getcelltext), "getcelltext", A_CANT, 0);

@@ -18,7 +18,7 @@ using lists_test::Section;
 using lists_test::TableModel;
 
 // A: no header, 5 rows; B: closed; C: 10 rows cut to 4; D: 10 rows, default 0 (all). Rows 5 + 1 + 5 + 11.
-void fill(TableModel &m)
+void hierarchicalTableListBoxFill(TableModel &m)
 {
     m.sections = {{"A", 5, false, true, false, 0}, {"B", 3, true, false, false, 0}, {"C", 10, true, true, false, 4},
                   {"D", 10, true, true, false, 0}};
@@ -35,7 +35,7 @@ TEST(HierarchicalTableListBox, FlatRowsMapToSectionsAndBack)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TableModel m;
-    fill(m);
+    hierarchicalTableListBoxFill(m);
     HierarchicalTableListBox t("table", &m);
     EXPECT_EQ(t.getNumRows(), 22);
     struct Case {
@@ -79,7 +79,7 @@ TEST(HierarchicalTableListBox, ShowMoreTextsAndTheirToggle)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TableModel m;
-    fill(m);
+    hierarchicalTableListBoxFill(m);
     HierarchicalTableListBox t("table", &m);
     EXPECT_TRUE(m.sectionShowsMoreOrLess(m.at(2)));
     EXPECT_FALSE(m.sectionShowsMoreOrLess(m.at(3)));
@@ -100,7 +100,7 @@ TEST(HierarchicalTableListBox, HeaderComponentsOnlyInTheFirstVisibleColumn)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TableModel m;
-    fill(m);
+    hierarchicalTableListBoxFill(m);
     HierarchicalTableListBox t("table", &m);
     addColumns(t);
     t.getHeader().setColumnVisible(1, false);  // column 2 is the first visible one
@@ -135,7 +135,7 @@ TEST(HierarchicalTableListBox, AHeaderPaintsBackgroundOutlineTriangleNameAndSwit
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TableModel m;
-    fill(m);
+    hierarchicalTableListBoxFill(m);
     HierarchicalTableListBox t("table", &m);
     t.setSize(300, 200);
     const juce::Colour ground(0xffc0c0c0), ink(0xff800000), line(0xff00a000);
@@ -181,7 +181,7 @@ TEST(HierarchicalTableListBox, PressesOnAHeaderToggle)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TableModel m;
-    fill(m);
+    hierarchicalTableListBoxFill(m);
     HierarchicalTableListBox t("table", &m);
     t.setSize(300, 200);
     HTLBSectionHeaderComponent header(6, t, m, m.at(2), false);
@@ -207,7 +207,7 @@ TEST(HierarchicalTableListBox, TheTableModelsCallsGoToTheModelInSectionTerms)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TableModel m;
-    fill(m);
+    hierarchicalTableListBoxFill(m);
     HierarchicalTableListBox t("table", &m);
     t.cellClicked(7, 2, lists_test::eventAt(t, 1, 1));
     t.cellClicked(6, 2, lists_test::eventAt(t, 1, 1));  // a header: nothing

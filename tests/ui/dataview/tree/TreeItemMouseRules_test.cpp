@@ -9,7 +9,7 @@ namespace {
 
 using A = TreeItemMouseAction;
 
-TreeItemMouseFacts facts(bool item, bool wants, bool left, bool buttons, bool enabled = true)
+TreeItemMouseFacts treeItemMouseRulesFacts(bool item, bool wants, bool left, bool buttons, bool enabled = true)
 {
     TreeItemMouseFacts f;
     f.item = item;
@@ -26,11 +26,12 @@ TEST(TreeItemMouseRules, MovesGoToARowThatWantsThemExceptOverItsButton)
         TreeItemMouseFacts f;
         A expected;
     } rows[] = {
-        {facts(false, true, false, true), A::tree},    // no row: the tree, whatever else holds
-        {facts(true, false, true, true), A::tree},     // a row that declines: the tree, even over the button
-        {facts(true, true, true, true), A::nothing},   // over the button of a row that wants moves
-        {facts(true, true, true, false), A::item},     // left of it, but no buttons shown
-        {facts(true, true, false, true), A::item},     // over the row itself
+        {treeItemMouseRulesFacts(false, true, false, true), A::tree}, // no row: the tree, whatever else holds
+        {treeItemMouseRulesFacts(true, false, true, true),
+         A::tree}, // a row that declines: the tree, even over the button
+        {treeItemMouseRulesFacts(true, true, true, true), A::nothing}, // over the button of a row that wants moves
+        {treeItemMouseRulesFacts(true, true, true, false), A::item},   // left of it, but no buttons shown
+        {treeItemMouseRulesFacts(true, true, false, true), A::item},   // over the row itself
     };
     for (const auto &r : rows) {
         EXPECT_EQ(treeItemMoveAction(r.f), r.expected);
@@ -44,12 +45,14 @@ TEST(TreeItemMouseRules, APressIsTakenOnlyByAnEnabledRowThatWantsIt)
         TreeItemMouseFacts f;
         bool take, hook, tree;
     } rows[] = {
-        {facts(false, true, false, true), false, false, false},        // no row: nothing after the first steps
-        {facts(true, true, false, true, false), false, false, false},  // a disabled tree: nothing
-        {facts(true, false, true, true), false, false, true},          // declined: the tree toggles or selects
-        {facts(true, true, true, true), true, false, false},           // taken over the button: no hook, no toggle
-        {facts(true, true, true, false), true, true, false},           // left of the row without buttons: hook
-        {facts(true, true, false, true), true, true, false},           // on the row: hook
+        {treeItemMouseRulesFacts(false, true, false, true), false, false,
+         false}, // no row: nothing after the first steps
+        {treeItemMouseRulesFacts(true, true, false, true, false), false, false, false}, // a disabled tree: nothing
+        {treeItemMouseRulesFacts(true, false, true, true), false, false, true}, // declined: the tree toggles or selects
+        {treeItemMouseRulesFacts(true, true, true, true), true, false,
+         false}, // taken over the button: no hook, no toggle
+        {treeItemMouseRulesFacts(true, true, true, false), true, true, false}, // left of the row without buttons: hook
+        {treeItemMouseRulesFacts(true, true, false, true), true, true, false}, // on the row: hook
     };
     for (const auto &r : rows) {
         const auto d = treeItemPressDecision(r.f);

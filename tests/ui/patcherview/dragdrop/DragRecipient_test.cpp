@@ -109,7 +109,7 @@ struct Recipient : juce::Component, DragRecipient {
     object *receiver;
 };
 
-long count(const std::string &call)
+long dragRecipientCount(const std::string &call)
 {
     long n = 0;
     for (const std::string &c : s_calls)
@@ -206,11 +206,12 @@ TEST_F(DragRecipientTest, AReceiverThatOnlyMayTakeTheDragIsAskedAgainWhileItRest
     EXPECT_EQ(s_calls, (std::vector<std::string>{"acceptsdrag:r", "couldacceptdrag:r"}));
     target.itemDragEnter(Details(drag, nullptr, {5, 5}));
     EXPECT_TRUE(target.isHovering());
-    ASSERT_TRUE(waitFor([] { return count("dragmove:r") >= 2; })) << "the resting drag was not asked again";
+    ASSERT_TRUE(waitFor([] { return dragRecipientCount("dragmove:r") >= 2; }))
+        << "the resting drag was not asked again";
     // A move that says the offer changed: asked afresh, with an empty offer.
     r->askAgain = 1;
     s_calls.clear();
-    ASSERT_TRUE(waitFor([] { return count("acceptsdrag:r") >= 1; }));
+    ASSERT_TRUE(waitFor([] { return dragRecipientCount("acceptsdrag:r") >= 1; }));
     EXPECT_EQ(s_offeredAtAccept, 0) << "asked again over the offer of before";
     EXPECT_EQ(s_calls[0], "dragmove:r");
     target.itemDragExit(Details(drag, nullptr, {0, 0}));

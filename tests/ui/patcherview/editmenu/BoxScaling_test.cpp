@@ -236,7 +236,7 @@ juce::Component *makeBubble()
 {
     return new juce::Component();
 }
-void showBubble(juce::Component *b, int x, int y, int w, int h, const char *text)
+void boxScalingShowBubble(juce::Component *b, int x, int y, int w, int h, const char *text)
 {
     if (std::find(s_bubbles->shownIn.begin(), s_bubbles->shownIn.end(), b) == s_bubbles->shownIn.end())
         s_bubbles->shownIn.push_back(b);
@@ -269,7 +269,7 @@ protected:
         savedBubbles = g_patcherview_layoutbubbleseams;
         savedLayout = g_plix_layoutbubbles;
         g_appobject_seams.jclue_writetext = writeClue;
-        g_patcherview_layoutbubbleseams = {makeBubble, showBubble, freeBubble};
+        g_patcherview_layoutbubbleseams = {makeBubble, boxScalingShowBubble, freeBubble};
         g_plix_layoutbubbles = 0;
         s_clue = &clue;
         s_bubbles = &bubbles;

@@ -75,7 +75,10 @@ struct Scene {
     std::vector<std::unique_ptr<Shape>> shapes;
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 8) { return colours_near(a, b, tolerance); }
+bool patcherLayerComponentNear(juce::Colour a, juce::Colour b, int tolerance = 8)
+{
+    return colours_near(a, b, tolerance);
+}
 
 TEST(PatcherLayer, ImageCoversOnlyTheVisiblePartAtTheCappedScale)
 {
@@ -106,8 +109,8 @@ TEST(PatcherLayer, ChildrenAppearWhereTheyLie)
     s.add({100, 50, 30, 10}, juce::Colours::blue);
     const auto img = s.paint();
     plix_gui_harness::saveImage(img, "PatcherLayer-children");
-    EXPECT_TRUE(near(img.getPixelAt(15, 15), juce::Colours::red));
-    EXPECT_TRUE(near(img.getPixelAt(110, 55), juce::Colours::blue));
+    EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(15, 15), juce::Colours::red));
+    EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(110, 55), juce::Colours::blue));
     EXPECT_EQ(img.getPixelAt(60, 30).getAlpha(), 0);
     EXPECT_EQ(s.buffer().getBounds(), juce::Rectangle<int>(10, 10, 120, 50));
 }
@@ -161,8 +164,8 @@ TEST(PatcherLayer, ARepaintedChildShowsItsNewPixels)
     p.colour = juce::Colours::yellow;
     p.repaint();
     const auto img = s.paint();
-    EXPECT_TRUE(near(img.getPixelAt(15, 15), juce::Colours::yellow));
-    EXPECT_TRUE(near(img.getPixelAt(155, 15), juce::Colours::green));
+    EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(15, 15), juce::Colours::yellow));
+    EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(155, 15), juce::Colours::green));
 }
 
 TEST(PatcherLayer, ACoveredAreaThatMovesIsRedrawnNotReused)
@@ -180,7 +183,7 @@ TEST(PatcherLayer, ACoveredAreaThatMovesIsRedrawnNotReused)
         for (int x : {0, 20, 49, 80, 150, 199}) {
             const int layerX = 1000 + dx + x;
             const auto expected = (layerX / 50) % 2 == 0 ? juce::Colours::red : juce::Colours::blue;
-            EXPECT_TRUE(near(img.getPixelAt(x, 40), expected)) << "x " << x;
+            EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(x, 40), expected)) << "x " << x;
         }
     }
 }
@@ -198,7 +201,7 @@ TEST(PatcherLayer, ScrollingACordAwayShrinksTheImageAndBackGrowsIt)
     s.scrollTo(0, 0);
     const auto img = s.paint();
     EXPECT_EQ(s.buffer().getImage().getWidth(), 100);
-    EXPECT_TRUE(near(img.getPixelAt(150, 20), juce::Colours::red));
+    EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(150, 20), juce::Colours::red));
 }
 
 TEST(PatcherLayer, ABufferRemovedForASnapshotComesBackEmpty)
@@ -210,13 +213,13 @@ TEST(PatcherLayer, ABufferRemovedForASnapshotComesBackEmpty)
     s.layer.setBufferLayerToImage(false);
     EXPECT_EQ(s.layer.getLayerImage(), nullptr);
     const auto snapshot = s.paint();
-    EXPECT_TRUE(near(snapshot.getPixelAt(15, 15), juce::Colours::red));
+    EXPECT_TRUE(patcherLayerComponentNear(snapshot.getPixelAt(15, 15), juce::Colours::red));
     s.layer.setBufferLayerToImage(true);
     ASSERT_NE(s.layer.getLayerImage(), nullptr);
     EXPECT_TRUE(s.buffer().getImage().isNull());
     EXPECT_TRUE(s.buffer().getValidArea().isEmpty());
     const auto img = s.paint();
-    EXPECT_TRUE(near(img.getPixelAt(15, 15), juce::Colours::red));
+    EXPECT_TRUE(patcherLayerComponentNear(img.getPixelAt(15, 15), juce::Colours::red));
     s.buffer().releaseResources();
     EXPECT_TRUE(s.buffer().getImage().isNull());
 }

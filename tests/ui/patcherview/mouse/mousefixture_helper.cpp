@@ -122,7 +122,7 @@ void mtb_focusgained(t_mousetestbox *, object *) { logf("focusgained"); }
 void mtb_focuslost(t_mousetestbox *, object *) { logf("focuslost"); }
 void mtb_help(t_mousetestbox *, symbol *, long, atom *) { logf("help"); }
 
-plixclass *make_class(const char *name, bool multi, bool watched = false)
+plixclass *mousefixture_helper_make_class(const char *name, bool multi, bool watched = false)
 {
     plixclass *c = class_new(name, PLIX_METHOD(mtb_new), PLIX_METHOD(mtb_free), (long)sizeof(t_mousetestbox),
                              nullptr, A_GIMME, 0);
@@ -158,9 +158,9 @@ plixclass *make_class(const char *name, bool multi, bool watched = false)
 void make_classes()
 {
     if (!s_one) {
-        s_one = make_class("mousetestbox", false);
-        s_multi = make_class("mousetestmt", true);
-        s_watched = make_class("mousetestwatched", false, true);
+        s_one = mousefixture_helper_make_class("mousetestbox", false);
+        s_multi = mousefixture_helper_make_class("mousetestmt", true);
+        s_watched = mousefixture_helper_make_class("mousetestwatched", false, true);
     }
 }
 

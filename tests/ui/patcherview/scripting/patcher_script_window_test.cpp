@@ -48,7 +48,7 @@ struct Word {
     bool number;
 };
 
-void script(t_jpatcher *p, std::initializer_list<Word> words)
+void patcher_script_window_script(t_jpatcher *p, std::initializer_list<Word> words)
 {
     std::vector<atom> av;
     for (const Word &w : words) {
@@ -171,9 +171,9 @@ TEST_F(GuiPatcherScript, ScriptedBoxesAndCordsAreDrawnWhereTheScriptPutThemWhile
 
     // The script comes from another thread, as a timer's would: each edit waits for the main thread.
     std::thread other([this] {
-        script(patcher, {"newdefault", "a", 300, 40, "t", "b"});
-        script(patcher, {"newdefault", "b", 300, 200, "t", "b"});
-        script(patcher, {"connect", "a", 0, "b", 0});
+        patcher_script_window_script(patcher, {"newdefault", "a", 300, 40, "t", "b"});
+        patcher_script_window_script(patcher, {"newdefault", "b", 300, 200, "t", "b"});
+        patcher_script_window_script(patcher, {"connect", "a", 0, "b", 0});
     });
     const auto from = screen(60, 51);
     gh::drag(from, from + juce::Point<int>(0, 120), 12);
@@ -202,7 +202,7 @@ TEST_F(GuiPatcherScript, ScriptedBoxesAndCordsAreDrawnWhereTheScriptPutThemWhile
     gh::saveSnapshot(*frame, "patcher_script_made");
 
     // Moved by script: drawn at its new place, its old one empty; the cord follows.
-    script(patcher, {"move", "b", 460, 200});
+    patcher_script_window_script(patcher, {"move", "b", 460, 200});
     ASSERT_TRUE(gh::waitFor([&] { return rectOf(named("b")).x == 460 && drawnIn(b.x, b.y, b.width, b.height) == 0; }))
         << "the old place of b is empty again: b at " << rectOf(named("b")).x << "," << rectOf(named("b")).y
         << ", drawn there " << drawnIn(b.x, b.y, b.width, b.height);
@@ -211,7 +211,7 @@ TEST_F(GuiPatcherScript, ScriptedBoxesAndCordsAreDrawnWhereTheScriptPutThemWhile
     gh::saveSnapshot(*frame, "patcher_script_moved");
 
     // Deleted by script: the box and its cord leave the screen.
-    script(patcher, {"delete", "a"});
+    patcher_script_window_script(patcher, {"delete", "a"});
     ASSERT_TRUE(gh::waitFor([&] { return named("a") == nullptr && cords() == 0; }));
     ASSERT_TRUE(gh::waitFor([&] { return drawnIn(a.x, a.y, a.width, a.height) == 0; })) << "box a is gone";
     EXPECT_EQ(drawnIn(a.x - 10, midY - 2, 460 - a.x + 10, 4), 0) << "and its cord with it";
@@ -248,7 +248,8 @@ TEST_F(GuiPatcherScript, ABoxMadeByScriptWhileTheUserDragsABoxLeavesTheDragToMov
         }
         ASSERT_TRUE(canvas().getSelectedBoxes().containsObject(mine)) << "the press selected the user's box";
         const std::string name = "s" + std::to_string(++made);
-        script(patcher, {"newdefault", name.c_str(), 300, 40 * made, "t", "b"});   // on the main thread
+        patcher_script_window_script(patcher,
+                                     {"newdefault", name.c_str(), 300, 40 * made, "t", "b"}); // on the main thread
         t_jbox *scripted = named(name.c_str());
         ASSERT_NE(scripted, nullptr);
         EXPECT_TRUE(canvas().getSelectedBoxes().containsObject(mine)) << "the new box left the press's selection";
@@ -263,12 +264,12 @@ TEST_F(GuiPatcherScript, ABoxMadeByScriptWhileTheUserDragsABoxLeavesTheDragToMov
         EXPECT_TRUE(canvas().getSelectedBoxes().containsObject(mine)) << "the dragged box stays selected";
 
         // With no press in progress a new box clears the selection, as it always did.
-        script(patcher, {"newdefault", ("after" + name).c_str(), 460, 40 * made, "t", "b"});
+        patcher_script_window_script(patcher, {"newdefault", ("after" + name).c_str(), 460, 40 * made, "t", "b"});
         ASSERT_NE(named(("after" + name).c_str()), nullptr);
         EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), 0);
 
         // Back where it was for the next case, by script.
-        script(patcher, {"move", "mine", (int)start.x, (int)start.y});
+        patcher_script_window_script(patcher, {"move", "mine", (int)start.x, (int)start.y});
         ASSERT_TRUE(gh::waitFor([&] { return rectOf(mine).y == start.y; }));
         ASSERT_TRUE(gh::settle());
     }

@@ -71,7 +71,7 @@ juce::Component *makeBubble()
     s_bubbles->made++;
     return new juce::Component();
 }
-void showBubble(juce::Component *, int x, int y, int w, int h, const char *text)
+void sizingListenerShowBubble(juce::Component *, int x, int y, int w, int h, const char *text)
 {
     s_bubbles->shown++;
     s_bubbles->text = text;
@@ -100,7 +100,7 @@ protected:
         savedLayoutBubbles = g_plix_layoutbubbles;
         g_appobject_seams.jclue_writetext = writeClue;
         g_jm_commandseams.jclue_clear = clearClue;
-        g_patcherview_layoutbubbleseams = {makeBubble, showBubble, freeBubble};
+        g_patcherview_layoutbubbleseams = {makeBubble, sizingListenerShowBubble, freeBubble};
         g_plix_layoutbubbles = 0;
         s_clue = &clue;
         s_bubbles = &bubbles;

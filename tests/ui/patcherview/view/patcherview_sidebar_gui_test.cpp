@@ -321,7 +321,7 @@ juce::Colour iconPixel(const juce::Image &image, const PatcherToolbarItemCompone
     return image.getPixelAt(area.getX() + juce::roundToInt(ix), area.getY() + juce::roundToInt(iy));
 }
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 40)
+bool patcherview_sidebar_gui_near(juce::Colour a, juce::Colour b, int tolerance = 40)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance;
@@ -340,20 +340,22 @@ TEST_F(GuiViewSidebar, TheViewPaintsABadgeAndAProgressBarOverIcons)
     const juce::Colour badge = patcherview_badgecolour("toolbar_badge");
 
     auto before = shot(*console, "view_badge_none");
-    EXPECT_FALSE(near(iconPixel(before, *console, bx, by), badge, 20)) << "no news, no badge";
+    EXPECT_FALSE(patcherview_sidebar_gui_near(iconPixel(before, *console, bx, by), badge, 20)) << "no news, no badge";
     view->v_consolenews = 1;
     view->v_consolenewserror = 1;
     object_method(view, gensym("invalidatetoolbar"));
     ASSERT_TRUE(gh::settle());
     auto with = shot(*console, "view_badge_error");
-    EXPECT_TRUE(near(iconPixel(with, *console, bx, by), badge)) << iconPixel(with, *console, bx, by).toString();
+    EXPECT_TRUE(patcherview_sidebar_gui_near(iconPixel(with, *console, bx, by), badge))
+        << iconPixel(with, *console, bx, by).toString();
     // On the screen too, as the X server composed it.
     const auto area = console->getContentCenterArea(console->getWidth(), console->getHeight());
     juce::Image screen;
     const bool onScreen = gh::waitFor([&] {
         screen = gh::grabScreen(console->getScreenBounds());
         return screen.isValid() &&
-               near(screen.getPixelAt(area.getX() + juce::roundToInt(bx), area.getY() + juce::roundToInt(by)), badge);
+               patcherview_sidebar_gui_near(
+                   screen.getPixelAt(area.getX() + juce::roundToInt(bx), area.getY() + juce::roundToInt(by)), badge);
     }, 2000);
     if (screen.isValid())
         gh::saveImage(screen, "view_badge_screen");
@@ -375,13 +377,14 @@ TEST_F(GuiViewSidebar, TheViewPaintsABadgeAndAProgressBarOverIcons)
     const juce::Colour fg = juce::Colours::cyan, bg = juce::Colours::skyblue;
     const auto leftPixel = iconPixel(bar, *scan, 0.1f * s + 0.2f * s, barY);
     const auto rightPixel = iconPixel(bar, *scan, 0.1f * s + 0.7f * s, barY);
-    EXPECT_TRUE(near(leftPixel, fg, 50)) << leftPixel.toString();
-    EXPECT_TRUE(near(rightPixel, bg, 50)) << rightPixel.toString();
-    EXPECT_FALSE(near(leftPixel, rightPixel, 10)) << "the two parts differ";
+    EXPECT_TRUE(patcherview_sidebar_gui_near(leftPixel, fg, 50)) << leftPixel.toString();
+    EXPECT_TRUE(patcherview_sidebar_gui_near(rightPixel, bg, 50)) << rightPixel.toString();
+    EXPECT_FALSE(patcherview_sidebar_gui_near(leftPixel, rightPixel, 10)) << "the two parts differ";
     EXPECT_EQ(command->c_caption, gensym("Scanning plug-ins"));
     published_percent = 99;
     auto done = shot(*scan, "view_progress_gone");
-    EXPECT_FALSE(near(iconPixel(done, *scan, 0.1f * s + 0.2f * s, barY), fg, 30)) << "no bar at 99%";
+    EXPECT_FALSE(patcherview_sidebar_gui_near(iconPixel(done, *scan, 0.1f * s + 0.2f * s, barY), fg, 30))
+        << "no bar at 99%";
     EXPECT_EQ(command->c_caption, caption) << "the caption is back";
 }
 

@@ -186,7 +186,7 @@ void *testclient_notify(testclient *o, symbol *, symbol *msg, void *, void *data
     return nullptr;
 }
 
-testclient *client_new(bool withTitle)
+testclient *patcherview_client_new(bool withTitle)
 {
     const char *name = withTitle ? "pvtestowner" : "pvtestclient";
     plixclass *c = class_findbyname(gensym("nobox"), gensym(name));
@@ -319,7 +319,7 @@ TEST_F(GuiPatcherView, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
     EXPECT_EQ(bare->v_window, nullptr);
 
     // An owner object: stored, and the default window made.
-    testclient *owner = client_new(false);
+    testclient *owner = patcherview_client_new(false);
     t_patcherview *owned = make({obj(owner)});
     ASSERT_NE(owned, nullptr);
     EXPECT_EQ(owned->v_owner, (object *)owner);
@@ -340,7 +340,7 @@ TEST_F(GuiPatcherView, EachFormOfArgumentsGivesItsWindowOwnerAndOwnership)
 TEST_F(GuiPatcherView, AViewHeadingAWindowOfItsOwnWrapsItsCanvasInTheFrame)
 {
     auto *handed = (testwind *)object_new_typed(gensym("nobox"), gensym("pvtestwind"), 0, nullptr);
-    testclient *owner = client_new(false);
+    testclient *owner = patcherview_client_new(false);
     struct Case {
         const char *name;
         std::vector<atom> args;
@@ -675,7 +675,7 @@ TEST_F(GuiPatcherView, TheTablesAreWhatTheirFilesGenerate)
 
 TEST_F(GuiPatcherView, OwnerAnswersFirstAndFontTargetFallsBackToThePatcher)
 {
-    testclient *owner = client_new(true);
+    testclient *owner = patcherview_client_new(true);
     owner->title = gensym("Lesson");
     t_patcherview *v = make({obj(owner)});
     ASSERT_NE(v, nullptr);
@@ -774,7 +774,7 @@ TEST_F(GuiPatcherView, SelectionSetThroughTheAttributeTellsClientsOfChangesOnlyA
 {
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
-    testclient *c = client_new(false);
+    testclient *c = patcherview_client_new(false);
     object_attach_byptr(c, v);
     t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
     t_uitestbox *b = uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
@@ -912,7 +912,7 @@ TEST_F(GuiPatcherView, NoticesReachTheCanvasAndTheViewsClients)
 {
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
-    testclient *c = client_new(false);
+    testclient *c = patcherview_client_new(false);
     object_attach_byptr(c, v);
     t_uitestbox *a = uitestbox_new(patcher, 10, 10, 40, 20, 1, 1);
     t_uitestbox *b = uitestbox_new(patcher, 10, 80, 40, 20, 1, 1);
@@ -1069,7 +1069,7 @@ TEST_F(GuiPatcherView, EveryWayAViewGoesAwayLeavesNothingBehind)
         t_jpatcher *p = uitest_patcher_new();
         ASSERT_NE(p, nullptr);
         uitestbox_new(p, 10, 10, 40, 20, 1, 1);
-        testclient *watcher = client_new(false);
+        testclient *watcher = patcherview_client_new(false);
         object_attach_byptr(watcher, p);
         const t_atom_long before = patcherview_instances();
         const long windowsBefore = s_windowsfreed;

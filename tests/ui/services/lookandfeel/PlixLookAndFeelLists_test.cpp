@@ -22,7 +22,10 @@
 namespace PlixLookAndFeelLists_tests {
 namespace {
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 4) { return colours_near(a, b, tolerance); }
+bool plixLookAndFeelListsNear(juce::Colour a, juce::Colour b, int tolerance = 4)
+{
+    return colours_near(a, b, tolerance);
+}
 
 // Whether any pixel of the region is within tolerance of the colour.
 bool anyNear(const juce::Image &img, juce::Rectangle<int> r, juce::Colour c, int tolerance = 24)
@@ -30,7 +33,7 @@ bool anyNear(const juce::Image &img, juce::Rectangle<int> r, juce::Colour c, int
     r = r.getIntersection(img.getBounds());
     for (int y = r.getY(); y < r.getBottom(); y++)
         for (int x = r.getX(); x < r.getRight(); x++)
-            if (near(img.getPixelAt(x, y), c, tolerance))
+            if (plixLookAndFeelListsNear(img.getPixelAt(x, y), c, tolerance))
                 return true;
     return false;
 }
@@ -41,7 +44,7 @@ bool anyOff(const juce::Image &img, juce::Rectangle<int> r, juce::Colour c, int 
     r = r.getIntersection(img.getBounds());
     for (int y = r.getY(); y < r.getBottom(); y++)
         for (int x = r.getX(); x < r.getRight(); x++)
-            if (!near(img.getPixelAt(x, y), c, tolerance))
+            if (!plixLookAndFeelListsNear(img.getPixelAt(x, y), c, tolerance))
                 return true;
     return false;
 }
@@ -100,14 +103,14 @@ TEST(PlixLookAndFeelLists, TabsFillByFrontnessWithLinesAndASeparatorOnlyBehind)
     behind->setSize(100, 30);
     const juce::Image f = paintTab(lf, *front, false), b = paintTab(lf, *behind, false);
     plix_gui_harness::saveImage(b, "PlixLookAndFeelLists-tab");
-    EXPECT_TRUE(near(f.getPixelAt(5, 15), kActive));
-    EXPECT_TRUE(near(b.getPixelAt(5, 15), kInactive));
+    EXPECT_TRUE(plixLookAndFeelListsNear(f.getPixelAt(5, 15), kActive));
+    EXPECT_TRUE(plixLookAndFeelListsNear(b.getPixelAt(5, 15), kInactive));
     // The top line straddles rows 0 and 1, the bottom line rows 28 and 29.
-    EXPECT_TRUE(near(f.getPixelAt(5, 1), kActive.interpolatedWith(kTopLine, 0.5f), 8));
-    EXPECT_TRUE(near(b.getPixelAt(5, 28), kInactive.interpolatedWith(kBottomLine, 0.5f), 8));
+    EXPECT_TRUE(plixLookAndFeelListsNear(f.getPixelAt(5, 1), kActive.interpolatedWith(kTopLine, 0.5f), 8));
+    EXPECT_TRUE(plixLookAndFeelListsNear(b.getPixelAt(5, 28), kInactive.interpolatedWith(kBottomLine, 0.5f), 8));
     // The separator at the right edge, only behind the front.
-    EXPECT_TRUE(near(b.getPixelAt(99, 15), kInactive.interpolatedWith(kTopLine, 0.5f), 8));
-    EXPECT_TRUE(near(f.getPixelAt(99, 15), kActive));
+    EXPECT_TRUE(plixLookAndFeelListsNear(b.getPixelAt(99, 15), kInactive.interpolatedWith(kTopLine, 0.5f), 8));
+    EXPECT_TRUE(plixLookAndFeelListsNear(f.getPixelAt(99, 15), kActive));
     // Text colours: the front's own, and the inactive one made brighter under the mouse.
     EXPECT_TRUE(anyNear(f, {20, 5, 60, 20}, kTextActive));
     EXPECT_TRUE(anyNear(b, {20, 5, 60, 20}, kTextInactive));
@@ -159,7 +162,7 @@ TEST(PlixLookAndFeelLists, ScrollBarThumbsShowOnlyWhenThereIsSomethingToScroll)
         const int inset = c.fades ? 2 : 4, thickness = c.fades ? 7 : 8;
         const juce::Colour mid = img.getPixelAt(inset + thickness / 2, 20 + c.thumbSize / 2);
         if (c.thumb) {
-            EXPECT_TRUE(near(mid, *c.thumb)) << mid.toString();
+            EXPECT_TRUE(plixLookAndFeelListsNear(mid, *c.thumb)) << mid.toString();
         } else {
             EXPECT_FALSE(anyOff(img, img.getBounds(), juce::Colours::transparentBlack, 8));
         }
@@ -187,11 +190,11 @@ TEST(PlixLookAndFeelLists, TableHeaderLinesArrowsAndTextLimit)
         lf.drawTableHeaderBackground(g, header);
         plix_gui_harness::saveImage(img, "PlixLookAndFeelLists-header");
         const juce::Colour line = bg.interpolatedWith(juce::Colours::white, 0.2f);
-        EXPECT_TRUE(near(img.getPixelAt(50, 20), bg));
-        EXPECT_TRUE(near(img.getPixelAt(50, 39), line));
-        EXPECT_TRUE(near(img.getPixelAt(99, 20), line));    // after the first column
-        EXPECT_TRUE(near(img.getPixelAt(179, 20), line));   // after the second
-        EXPECT_TRUE(near(img.getPixelAt(140, 20), bg));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(50, 20), bg));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(50, 39), line));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(99, 20), line));  // after the first column
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(179, 20), line)); // after the second
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(140, 20), bg));
     }
     struct Case {
         int flags;
@@ -248,10 +251,10 @@ TEST(PlixLookAndFeelLists, ListRowsPlaceIconsAndTextsAndDropTextWhenTooNarrow)
             lf.paintRowItem(g, c.width, 20, false, false, font, first, c.withSecond ? &second : nullptr, "Text",
                             "more", true);
         }
-        EXPECT_TRUE(near(img.getPixelAt(2, 2), rowBg));
-        EXPECT_TRUE(near(img.getPixelAt(24, 10), i1));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(2, 2), rowBg));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(24, 10), i1));
         if (c.withSecond) {
-            EXPECT_TRUE(near(img.getPixelAt(42, 10), i2));
+            EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(42, 10), i2));
         }
         const int afterIcons = c.withSecond ? 48 : 30;
         if (c.textX < 0) {
@@ -284,15 +287,15 @@ TEST(PlixLookAndFeelLists, SectionHeadersGradientTriangleAndExtraTextThatMustNot
         juce::Image img(juce::Image::ARGB, 200, 20, true);
         juce::Graphics g(img);
         lf.fillHeaderBackground(g, 200, 20, false, true);
-        EXPECT_TRUE(near(img.getPixelAt(100, 0), juce::Colour(153, 153, 153)));
-        EXPECT_TRUE(near(img.getPixelAt(100, 19), juce::Colour(153, 153, 153)));
-        EXPECT_TRUE(near(img.getPixelAt(100, 1), juce::Colour(236, 237, 250), 4));
-        EXPECT_TRUE(near(img.getPixelAt(100, 18), juce::Colour(189, 192, 212), 6));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(100, 0), juce::Colour(153, 153, 153)));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(100, 19), juce::Colour(153, 153, 153)));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(100, 1), juce::Colour(236, 237, 250), 4));
+        EXPECT_TRUE(plixLookAndFeelListsNear(img.getPixelAt(100, 18), juce::Colour(189, 192, 212), 6));
         juce::Image sel(juce::Image::ARGB, 200, 20, true);
         juce::Graphics gs(sel);
         lf.fillHeaderBackground(gs, 200, 20, true, false);
-        EXPECT_TRUE(near(sel.getPixelAt(100, 0), juce::Colour(153, 153, 153).darker(0.4f)));
-        EXPECT_TRUE(near(sel.getPixelAt(100, 19), juce::Colour(189, 192, 212).darker(0.4f), 8));
+        EXPECT_TRUE(plixLookAndFeelListsNear(sel.getPixelAt(100, 0), juce::Colour(153, 153, 153).darker(0.4f)));
+        EXPECT_TRUE(plixLookAndFeelListsNear(sel.getPixelAt(100, 19), juce::Colour(189, 192, 212).darker(0.4f), 8));
     }
     // The narrowest header that still leaves the extra text out: it would end exactly where the title ends.
     const int tight = 23 + juce::roundToInt(font.getStringWidthFloat("Title text")) + 5 +

@@ -35,7 +35,10 @@ struct TestLookAndFeel : JPopupMenuLookAndFeel {
     }
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
+bool plixLookAndFeelPopupNear(juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return colours_near(a, b, tolerance);
+}
 
 juce::Image draw(int w, int h, const juce::String &name, const std::function<void(juce::Graphics &)> &paint)
 {
@@ -54,7 +57,7 @@ std::vector<int> columnsDiffering(const juce::Image &img, juce::Colour from, int
     std::vector<int> out;
     for (int x = x0; x < x1; ++x)
         for (int y = y0; y < y1; ++y)
-            if (!near(img.getPixelAt(x, y), from, 8)) {
+            if (!plixLookAndFeelPopupNear(img.getPixelAt(x, y), from, 8)) {
                 out.push_back(x);
                 break;
             }
@@ -95,15 +98,15 @@ TEST_F(PopupDrawing, PanelIsRoundedInStyleOneAndSquareWithAnOutlineInStyleTwo)
         lf.setStyleNumber(style);
         const auto img = draw(60, 40, "panel_style" + juce::String(style),
                               [&](juce::Graphics &g) { lf.drawPopupMenuBackground(g, 60, 40); });
-        EXPECT_TRUE(near(img.getPixelAt(30, 20), kPanel));
-        EXPECT_TRUE(near(img.getPixelAt(1, 20), kPanel));
+        EXPECT_TRUE(plixLookAndFeelPopupNear(img.getPixelAt(30, 20), kPanel));
+        EXPECT_TRUE(plixLookAndFeelPopupNear(img.getPixelAt(1, 20), kPanel));
         if (style == 1) {
             EXPECT_LT(img.getPixelAt(0, 0).getAlpha(), 128); // the corner shows what lies behind
             EXPECT_LT(img.getPixelAt(59, 39).getAlpha(), 128);
-            EXPECT_TRUE(near(img.getPixelAt(0, 20), kPanel)); // no outline
+            EXPECT_TRUE(plixLookAndFeelPopupNear(img.getPixelAt(0, 20), kPanel)); // no outline
         } else {
             for (auto p : std::initializer_list<juce::Point<int>>{{0, 0}, {59, 39}, {0, 20}, {30, 0}})
-                EXPECT_TRUE(near(img.getPixelAt(p.x, p.y), kText)) << p.toString();
+                EXPECT_TRUE(plixLookAndFeelPopupNear(img.getPixelAt(p.x, p.y), kText)) << p.toString();
         }
         const int flags = lf.getMenuWindowFlags();
         EXPECT_NE(flags & juce::ComponentPeer::windowIsSemiTransparent, 0);
@@ -174,8 +177,8 @@ TEST_F(PopupDrawing, HighlightedItemsFillTheRowInsideOnePixelAndInactiveOnesFade
         if (c.highlighted) {
             EXPECT_EQ(img.getPixelAt(0, 0).getAlpha(), 0);
             EXPECT_EQ(img.getPixelAt(199, 20).getAlpha(), 0);
-            EXPECT_TRUE(near(img.getPixelAt(1, 1), kHighBg)); // full strength also when inactive
-            EXPECT_TRUE(near(img.getPixelAt(198, 19), kHighBg));
+            EXPECT_TRUE(plixLookAndFeelPopupNear(img.getPixelAt(1, 1), kHighBg)); // full strength also when inactive
+            EXPECT_TRUE(plixLookAndFeelPopupNear(img.getPixelAt(198, 19), kHighBg));
         }
         // Nothing left of the margin (the item height, 21) and text just after it.
         const auto cols = columnsDiffering(img, under, c.highlighted ? 1 : 0, c.highlighted ? 199 : 200, 2, 19);
@@ -233,7 +236,7 @@ TEST_F(PopupDrawing, TicksShowInStyleOneOnlyAndAnIconReplacesThem)
         EXPECT_EQ(ink, c.tickColumnInk);
         if (c.iconCentreX >= 0) {
             const auto centre = img.getPixelAt(c.iconCentreX, 12);
-            EXPECT_TRUE(near(centre, kText)) << centre.toDisplayString(true); // recoloured, not red
+            EXPECT_TRUE(plixLookAndFeelPopupNear(centre, kText)) << centre.toDisplayString(true); // recoloured, not red
             int red = 0;
             for (int x = 0; x < 200; ++x)
                 for (int y = 0; y < 24; ++y)

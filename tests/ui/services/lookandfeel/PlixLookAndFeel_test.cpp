@@ -23,7 +23,7 @@
 namespace PlixLookAndFeel_tests {
 namespace {
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
+bool plixLookAndFeelNear(juce::Colour a, juce::Colour b, int tolerance = 3) { return colours_near(a, b, tolerance); }
 
 const juce::Colour kFill(0xff336699), kTop(0xffcc0000), kBottom(0xff00cc00), kText(0xff202020);
 
@@ -61,10 +61,10 @@ TEST(PlixLookAndFeel, BarBackgroundInTheThemesTabColours)
             lf.paintBarBackground(g, 100, 30, true, false);
         if (!viaToolbar)
             plix_gui_harness::saveImage(img, "PlixLookAndFeel-bar");
-        EXPECT_TRUE(near(img.getPixelAt(50, 15), kFill));
+        EXPECT_TRUE(plixLookAndFeelNear(img.getPixelAt(50, 15), kFill));
         // The lines lie on pixel edges (y 1 and 29), so each shares two rows with the fill.
-        EXPECT_TRUE(near(img.getPixelAt(50, 1), kFill.interpolatedWith(kTop, 0.5f), 6));
-        EXPECT_TRUE(near(img.getPixelAt(50, 28), kFill.interpolatedWith(kBottom, 0.5f), 6));
+        EXPECT_TRUE(plixLookAndFeelNear(img.getPixelAt(50, 1), kFill.interpolatedWith(kTop, 0.5f), 6));
+        EXPECT_TRUE(plixLookAndFeelNear(img.getPixelAt(50, 28), kFill.interpolatedWith(kBottom, 0.5f), 6));
     }
 }
 
@@ -188,8 +188,8 @@ TEST(PlixLookAndFeel, ResizableWindowBorderIsARoundedDarkGreyOutline)
     juce::Image img(juce::Image::ARGB, 200, 100, true);
     juce::Graphics g(img);
     lf.drawResizableWindowBorder(g, 200, 100, juce::BorderSize<int>(4), window);
-    EXPECT_TRUE(near(img.getPixelAt(100, 2), juce::Colours::darkgrey));
-    EXPECT_TRUE(near(img.getPixelAt(2, 50), juce::Colours::darkgrey));
+    EXPECT_TRUE(plixLookAndFeelNear(img.getPixelAt(100, 2), juce::Colours::darkgrey));
+    EXPECT_TRUE(plixLookAndFeelNear(img.getPixelAt(2, 50), juce::Colours::darkgrey));
     EXPECT_EQ(img.getPixelAt(0, 0).getAlpha(), 0);  // rounded corner
     EXPECT_EQ(img.getPixelAt(100, 50).getAlpha(), 0);
 }

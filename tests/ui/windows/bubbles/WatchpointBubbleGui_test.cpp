@@ -52,7 +52,7 @@ plixclass *standin_class()
     return c;
 }
 
-object *standin_new(t_jpatchline *, long id, long)
+object *watchpoint_bubble_gui_standin_new(t_jpatchline *, long id, long)
 {
     auto *w = static_cast<StandIn *>(object_alloc(standin_class()));
     w->id = id;
@@ -86,7 +86,7 @@ protected:
     void SetUp() override
     {
         saved = g_jpatchline_seams;
-        g_jpatchline_seams.wiretap_new = standin_new;
+        g_jpatchline_seams.wiretap_new = watchpoint_bubble_gui_standin_new;
         g_jpatchline_seams.wiretap_getid = standin_getid;
         jpatchline_curveanimation_advance(1e15);
         patcher = uitest_patcher_new();

@@ -98,7 +98,7 @@ plixclass *listener_class()
     return c;
 }
 
-void send(object *box, const char *msg, std::vector<double> nums)
+void svgColorGuiSend(object *box, const char *msg, std::vector<double> nums)
 {
     std::vector<atom> av(nums.size());
     for (size_t i = 0; i < nums.size(); i++)
@@ -113,7 +113,7 @@ void sendlong(object *box, const char *msg, long n)
     object_method_typed(box, gensym(msg), 1, &a, nullptr);
 }
 
-void sendint(object *box, long n)
+void svgColorGuiSendint(object *box, long n)
 {
     sendlong(box, "int", n);
 }
@@ -242,29 +242,29 @@ bool GuiSvgColor::searchpathed_ = false;
 TEST_F(GuiSvgColor, TheOnMapHoldsWhileTheValueIsOnAndTheOffMapAtZero)
 {
     EXPECT_TRUE(colours_near(screenOnceNear(middle(), kBlack), kBlack, 30)) << "unmapped, the drawing is black";
-    send(button, "remap_on", {0, 0, 0, 1, 1, 0, 0, 1});
-    send(button, "remap_off", {0, 0, 0, 1, 0, 0, 1, 1});
+    svgColorGuiSend(button, "remap_on", {0, 0, 0, 1, 1, 0, 0, 1});
+    svgColorGuiSend(button, "remap_off", {0, 0, 0, 1, 0, 0, 1, 1});
     EXPECT_TRUE(colours_near(screenOnceNear(middle(), kBlue), kBlue, 30)) << "off: the off map";
-    sendint(button, 1);
+    svgColorGuiSendint(button, 1);
     EXPECT_EQ(component->getOnState(), 1);
     const juce::Colour on = screenOnceNear(middle(), kRed);
     EXPECT_TRUE(colours_near(on, kRed, 30)) << on.toString();
-    sendint(button, 0);
+    svgColorGuiSendint(button, 0);
     const juce::Colour off = screenOnceNear(middle(), kBlue);
     EXPECT_TRUE(colours_near(off, kBlue, 30)) << off.toString();
 }
 
 TEST_F(GuiSvgColor, HoverShowsTheMouseOverMapElseTheOnOrOffMap)
 {
-    send(button, "remap_on", {0, 0, 0, 1, 1, 0, 0, 1});
-    send(button, "remap_off", {0, 0, 0, 1, 0, 0, 1, 1});
-    sendint(button, 1);
+    svgColorGuiSend(button, "remap_on", {0, 0, 0, 1, 1, 0, 0, 1});
+    svgColorGuiSend(button, "remap_off", {0, 0, 0, 1, 0, 0, 1, 1});
+    svgColorGuiSendint(button, 1);
     gh::moveTo(middle());
     ASSERT_TRUE(gh::waitFor([this] { return listener->enters == 1; }));
     EXPECT_TRUE(colours_near(screenOnceNear(middle(), kRed), kRed, 30)) << "no mouse-over map: the on map";
-    sendint(button, 0);
+    svgColorGuiSendint(button, 0);
     EXPECT_TRUE(colours_near(screenOnceNear(middle(), kBlue), kBlue, 30)) << "no mouse-over map: the off map";
-    send(button, "remap_mouseover", {0, 0, 0, 1, 0, 1, 0, 1});
+    svgColorGuiSend(button, "remap_mouseover", {0, 0, 0, 1, 0, 1, 0, 1});
     EXPECT_TRUE(colours_near(screenOnceNear(middle(), kGreen), kGreen, 30)) << "the mouse-over map";
     away();
     ASSERT_TRUE(gh::waitFor([this] { return listener->leaves == 1; }));
@@ -289,7 +289,7 @@ TEST_F(GuiSvgColor, AClickTellsDownAndUpADragOfAFixedButtonStartsNoDragAndNoUp)
 TEST_F(GuiSvgColor, ToggleModeFlipsTheComponentsStateButNotTheValue)
 {
     object_attr_setchar(button, gensym("togglemode"), 1);
-    send(button, "remap_on", {0, 0, 0, 1, 1, 0, 0, 1});
+    svgColorGuiSend(button, "remap_on", {0, 0, 0, 1, 1, 0, 0, 1});
     gh::click(middle());
     ASSERT_TRUE(gh::settle());
     EXPECT_EQ(component->getOnState(), 1);
@@ -321,23 +321,23 @@ TEST_F(GuiSvgColor, KeptProportionsDrawACentredSquareInAWideBox)
 TEST_F(GuiSvgColor, TablesHoldEightSourcesAndRefuseShortMessages)
 {
     for (int i = 0; i < 9; i++)
-        send(button, "remap_global", {i / 10.0, 0, 0, 1, 0, 0, 0, 1});
+        svgColorGuiSend(button, "remap_global", {i / 10.0, 0, 0, 1, 0, 0, 0, 1});
     t_svgcolor_remap t;
     ASSERT_TRUE(svgcolor_getremap(button, SVGCOLOR_REMAP_GLOBAL, &t));
     EXPECT_EQ(t.count, 8) << "a ninth source is ignored";
-    send(button, "remap_global", {0.3, 0, 0, 1, 0, 1, 0, 1});
+    svgColorGuiSend(button, "remap_global", {0.3, 0, 0, 1, 0, 1, 0, 1});
     ASSERT_TRUE(svgcolor_getremap(button, SVGCOLOR_REMAP_GLOBAL, &t));
     EXPECT_EQ(t.count, 8);
     EXPECT_EQ(t.target[3].green, 1.0) << "a repeated source takes the new target";
 
     PostCapture cap;
-    send(button, "remap_off", {0, 0, 0, 1, 1, 0, 0});
+    svgColorGuiSend(button, "remap_off", {0, 0, 0, 1, 1, 0, 0});
     EXPECT_NE(cap.text().find("remap_off requires 8 arguments"), std::string::npos) << cap.text();
     ASSERT_TRUE(svgcolor_getremap(button, SVGCOLOR_REMAP_OFF, &t));
     EXPECT_EQ(t.count, 0) << "nothing changed";
 
     // The off colour attribute sets the first entry's target, keeping a transparent black source.
-    send(button, "off_remap", {0, 1, 0, 1});
+    svgColorGuiSend(button, "off_remap", {0, 1, 0, 1});
     ASSERT_TRUE(svgcolor_getremap(button, SVGCOLOR_REMAP_OFF, &t));
     ASSERT_EQ(t.count, 1);
     EXPECT_EQ(t.source[0].alpha, 0.0);
@@ -354,7 +354,7 @@ TEST_F(GuiSvgColor, TablesHoldEightSourcesAndRefuseShortMessages)
 
 TEST_F(GuiSvgColor, PulsingOnThenOffLeavesTheDrawingOpaque)
 {
-    sendint(button, 0);
+    svgColorGuiSendint(button, 0);
     sendlong(button, "pulsate", 1);
     ASSERT_TRUE(gh::waitFor([this] { return component->getOpacity() < 0.9f; }, 3000)) << "the drawing breathes";
     sendlong(button, "pulsate", 0);

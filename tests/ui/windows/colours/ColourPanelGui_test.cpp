@@ -56,7 +56,7 @@ struct Heard {
     std::vector<long> codes;
 };
 
-void record(void *client, long code, const t_jrgba *)
+void colourPanelGuiRecord(void *client, long code, const t_jrgba *)
 {
     static_cast<Heard *>(client)->codes.push_back(code);
 }
@@ -184,8 +184,8 @@ TEST_F(GuiColourPanel, TheRedSliderColoursBothSelectedBoxesAndOneUndoRestoresBot
 TEST_F(GuiColourPanel, AProxyHearsOneBeginChangesAndOneEndAndADetachEndsAnOpenGesture)
 {
     Heard first, second;
-    t_colorproxy *p1 = colorproxy_new(record, &first);
-    t_colorproxy *p2 = colorproxy_new(record, &second);
+    t_colorproxy *p1 = colorproxy_new(colourPanelGuiRecord, &first);
+    t_colorproxy *p2 = colorproxy_new(colourPanelGuiRecord, &second);
     ASSERT_TRUE(p1 && p2);
     const t_jrgba c = {0.5, 0.5, 0.5, 1};
     colorproxy_enable(p1, &c, 1);
@@ -241,7 +241,7 @@ TEST_F(GuiColourPanel, TheStyleMappedAttributeTakesTheColourAndTheSelectionMoves
 
     // The panel shown for a client that then lets it go: the panel stays, with nobody attached.
     Heard heard;
-    t_colorproxy *p = colorproxy_new(record, &heard);
+    t_colorproxy *p = colorproxy_new(colourPanelGuiRecord, &heard);
     ASSERT_NE(p, nullptr);
     const t_jrgba grey = {0.5, 0.5, 0.5, 1};
     colorproxy_enable(p, &grey, 1);

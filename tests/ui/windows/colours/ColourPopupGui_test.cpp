@@ -127,7 +127,7 @@ void testwell_initclass()
     s_testwell = c;
 }
 
-juce::Colour colour_of(const t_testwell *w)
+juce::Colour colour_popup_gui_colour_of(const t_testwell *w)
 {
     return juce::Colour::fromFloatRGBA((float)w->color[0], (float)w->color[1], (float)w->color[2], 1.0f);
 }
@@ -138,7 +138,7 @@ struct Well : juce::Component {
     object *ownerView = nullptr;
     object *popup = nullptr;
     long flags = 3;
-    void paint(juce::Graphics &g) override { g.fillAll(colour_of(owner)); }
+    void paint(juce::Graphics &g) override { g.fillAll(colour_popup_gui_colour_of(owner)); }
     void mouseDown(const juce::MouseEvent &) override
     {
         atom a[3];
@@ -154,7 +154,7 @@ struct Well : juce::Component {
     }
 };
 
-bool near(juce::Colour a, juce::Colour b)
+bool colourPopupGuiNear(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) < 30 && std::abs(a.getGreen() - b.getGreen()) < 30
            && std::abs(a.getBlue() - b.getBlue()) < 30;
@@ -310,8 +310,9 @@ TEST_F(GuiColourPopup, ClickingASwatchGivesTheWellItsColourAndEscapeCloses)
         shot = gh::grabScreen(placed);
         const juce::Point<int> g = green - placed.getPosition();
         const juce::Point<int> r = swatch(0) - placed.getPosition();
-        return shot.isValid() && near(shot.getPixelAt(g.x, g.y), juce::Colour::fromFloatRGBA(0, 0.8f, 0, 1))
-               && near(shot.getPixelAt(r.x, r.y), juce::Colours::red);
+        return shot.isValid() &&
+               colourPopupGuiNear(shot.getPixelAt(g.x, g.y), juce::Colour::fromFloatRGBA(0, 0.8f, 0, 1)) &&
+               colourPopupGuiNear(shot.getPixelAt(r.x, r.y), juce::Colours::red);
     });
     if (shot.isValid())
         gh::saveImage(shot, "colorpopup_palette");
@@ -325,7 +326,7 @@ TEST_F(GuiColourPopup, ClickingASwatchGivesTheWellItsColourAndEscapeCloses)
     EXPECT_NEAR(owner->color[2], 0, 1e-6);
     const bool shows = gh::waitFor([&] {
         const juce::Image w = gh::grabScreen(well.getScreenBounds());
-        return w.isValid() && near(w.getPixelAt(20, 10), juce::Colour::fromFloatRGBA(0, 0.8f, 0, 1));
+        return w.isValid() && colourPopupGuiNear(w.getPixelAt(20, 10), juce::Colour::fromFloatRGBA(0, 0.8f, 0, 1));
     });
     EXPECT_TRUE(shows) << "the well shows the colour picked";
     EXPECT_NE(colorpopup_current(), nullptr) << "a pick leaves the popup open";
@@ -405,7 +406,7 @@ TEST_F(GuiColourPopup, ThePaletteMenuChoosesAPaletteAndTheClipboardMenuPastesACo
     EXPECT_TRUE(gh::waitFor([&] {
         sysqelem_dequeue();   // the box's redraw waits in the interface queue the application's pump runs
         const juce::Image shot = gh::grabScreen({first.x, first.y, 1, 1});
-        return shot.isValid() && !near(shot.getPixelAt(0, 0), juce::Colours::red);
+        return shot.isValid() && !colourPopupGuiNear(shot.getPixelAt(0, 0), juce::Colours::red);
     })) << "the empty palette replaces the red swatch";
 
     // Paste: six hexadecimal digits are a colour; two numbers are not, and change nothing.
@@ -417,7 +418,7 @@ TEST_F(GuiColourPopup, ThePaletteMenuChoosesAPaletteAndTheClipboardMenuPastesACo
     EXPECT_NEAR(owner->color[2], 0, 1e-6);
     EXPECT_TRUE(gh::waitFor([&] {
         const juce::Image w = gh::grabScreen(well.getScreenBounds());
-        return w.isValid() && near(w.getPixelAt(20, 10), juce::Colour(0xffff8000));
+        return w.isValid() && colourPopupGuiNear(w.getPixelAt(20, 10), juce::Colour(0xffff8000));
     })) << "the well shows the pasted colour";
     juce::SystemClipboard::copyTextToClipboard("0.5 0.25");
     ASSERT_TRUE(choose_from_menu(p, p->hexclick, 3));
@@ -445,7 +446,8 @@ TEST_F(GuiColourPopup, TheHostSequencersFirstPaletteShowsItsColoursAndGivesOneWh
     EXPECT_TRUE(gh::waitFor([&] {
         sysqelem_dequeue();
         const juce::Image a = gh::grabScreen({o.x, o.y, 1, 1}), c = gh::grabScreen({b.x, b.y, 1, 1});
-        return a.isValid() && c.isValid() && near(a.getPixelAt(0, 0), orange) && near(c.getPixelAt(0, 0), blue);
+        return a.isValid() && c.isValid() && colourPopupGuiNear(a.getPixelAt(0, 0), orange) &&
+               colourPopupGuiNear(c.getPixelAt(0, 0), blue);
     })) << "the palette's swatches are on the screen";
     gh::click(b);
     ASSERT_TRUE(gh::waitFor([&] { return owner->updates >= 1; })) << "the owner was sent \"updatecolor\"";
@@ -488,7 +490,7 @@ TEST_F(GuiColourPopup, EditingAGradientTheSecondColourButtonTakesThePickAndTheSe
     const juce::Point<int> red = swatch(0);
     ASSERT_TRUE(gh::waitFor([&] {
         const juce::Image shot = gh::grabScreen({red.x, red.y, 1, 1});
-        return shot.isValid() && near(shot.getPixelAt(0, 0), juce::Colours::red);
+        return shot.isValid() && colourPopupGuiNear(shot.getPixelAt(0, 0), juce::Colours::red);
     })) << "the palette is on the screen below the toolbar";
     gh::click(red);
     ASSERT_TRUE(gh::waitFor([&] { return owner->updates >= 1; }));
@@ -512,7 +514,7 @@ TEST_F(GuiColourPopup, EditingAGradientTheSecondColourButtonTakesThePickAndTheSe
     const bool covered = gh::waitFor([&] {
         sysqelem_dequeue();
         const juce::Image shot = gh::grabScreen({red.x, red.y, 1, 1});
-        return shot.isValid() && !near(shot.getPixelAt(0, 0), juce::Colours::red);
+        return shot.isValid() && !colourPopupGuiNear(shot.getPixelAt(0, 0), juce::Colours::red);
     });
     EXPECT_TRUE(covered);
     // A click on the grid's old place picks nothing.

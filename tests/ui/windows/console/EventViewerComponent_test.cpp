@@ -68,7 +68,7 @@ public:
     unsigned long getResets() override { return resets; }
 };
 
-bool near(juce::Colour a, juce::Colour b, int tolerance = 8)
+bool eventViewerComponentNear(juce::Colour a, juce::Colour b, int tolerance = 8)
 {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance;
@@ -79,7 +79,8 @@ bool shows(const juce::Image &img, juce::Rectangle<int> area, juce::Colour c, in
 {
     for (int y = area.getY(); y < area.getBottom(); y++)
         for (int x = area.getX(); x < area.getRight(); x++)
-            if (x >= 0 && y >= 0 && x < img.getWidth() && y < img.getHeight() && near(img.getPixelAt(x, y), c, tolerance))
+            if (x >= 0 && y >= 0 && x < img.getWidth() && y < img.getHeight() &&
+                eventViewerComponentNear(img.getPixelAt(x, y), c, tolerance))
                 return true;
     return false;
 }
@@ -133,7 +134,7 @@ TEST_F(EventViewerPaint, ABadgeIsABlueCircleWithWhiteDigitsAndTheNameFollowsIt)
     plix_gui_harness::saveImage(img, "eventviewer_badge");
     const float ew = std::max(4 + model->font.getStringWidthFloat("7"), 0.7f * (float)lh);
     const juce::Colour blue(95, 173, 210);
-    EXPECT_TRUE(near(img.getPixelAt(10, lh / 2), blue)) << "the circle's left part";
+    EXPECT_TRUE(eventViewerComponentNear(img.getPixelAt(10, lh / 2), blue)) << "the circle's left part";
     EXPECT_TRUE(shows(img, {(int)(8 + ew / 2) - 3, lh / 4, 6, lh / 2}, juce::Colours::white, 10)) << "its digit";
     EXPECT_LE(ew, 0.7f * (float)lh + 4 + model->font.getStringWidthFloat("7"));
     const int nameLeft = (int)(ew + 15);
@@ -154,9 +155,11 @@ TEST_F(EventViewerPaint, TheTimeStampPillIsSlightlyDarkerThanItsRow)
         const juce::Colour ground = i ? kStripe : kGround;
         // The pill starts at x 10 - 4: its left end just inside, away from the text it holds.
         const juce::Colour pill = img.getPixelAt(8, lh / 2);
-        EXPECT_TRUE(near(pill, ground.withMultipliedBrightness(0.9f), 3)) << "row " << i;
-        EXPECT_TRUE(near(img.getPixelAt(3, lh / 2), ground, 2)) << "the row's own ground left of it";
-        EXPECT_TRUE(near(img.getPixelAt(8, 0), ground, 2)) << "the pill is 0.9 lines tall, from 0.05";
+        EXPECT_TRUE(eventViewerComponentNear(pill, ground.withMultipliedBrightness(0.9f), 3)) << "row " << i;
+        EXPECT_TRUE(eventViewerComponentNear(img.getPixelAt(3, lh / 2), ground, 2))
+            << "the row's own ground left of it";
+        EXPECT_TRUE(eventViewerComponentNear(img.getPixelAt(8, 0), ground, 2))
+            << "the pill is 0.9 lines tall, from 0.05";
     }
 }
 

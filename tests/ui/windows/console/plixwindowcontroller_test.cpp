@@ -82,7 +82,7 @@ t_rect rect_of(object *box)
     return r;
 }
 
-std::string read_file(const std::string &path)
+std::string plixwindowcontroller_read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -365,7 +365,7 @@ TEST_F(ConsoleController, SavingWritesTheShownRowsAndSaysWhenItCannot)
     drain();
     object_method(box(), gensym("textfilter"), "kept");
     EXPECT_EQ(object_method(c, csym_saveto, "rows.txt", (void *)(t_ptr_int)folder), nullptr) << "answers 0";
-    EXPECT_EQ(read_file((dir / "rows.txt").string()), "alpha: kept one\nalpha: kept two\n");
+    EXPECT_EQ(plixwindowcontroller_read_file((dir / "rows.txt").string()), "alpha: kept one\nalpha: kept two\n");
     // A folder that cannot be written to: the file layer's error, and the old file as it was.
     std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const t_plixerr err = plixwindowcontroller_saveto(c, "rows.txt", folder);
@@ -373,7 +373,7 @@ TEST_F(ConsoleController, SavingWritesTheShownRowsAndSaysWhenItCannot)
     if (geteuid() != 0) {
         EXPECT_NE(err, 0);
     }
-    EXPECT_EQ(read_file((dir / "rows.txt").string()), "alpha: kept one\nalpha: kept two\n");
+    EXPECT_EQ(plixwindowcontroller_read_file((dir / "rows.txt").string()), "alpha: kept one\nalpha: kept two\n");
     EXPECT_NE(plixwindowcontroller_saveto(c, "", folder), 0) << "no name";
     std::filesystem::remove_all(dir);
 }

@@ -77,7 +77,7 @@ plixclass *ear_class()
     return c;
 }
 
-void send(object *box, const char *selector, const std::vector<std::string> &words)
+void markupBoxGuiSend(object *box, const char *selector, const std::vector<std::string> &words)
 {
     std::vector<atom> av(words.size());
     for (size_t i = 0; i < words.size(); i++)
@@ -212,7 +212,7 @@ TEST_F(GuiMarkupBox, AListenerHearsTheParsedTargetAndEvaluatedTargetsRun)
 {
     object_attr_setobj(box, gensym("listener"), &ear->ob);
     object_attr_setsym(box, gensym("listenermessage"), gensym("heard"));
-    send(box, "set", {"<a href='hello 3'>first</a> and <a>inert</a>"});
+    markupBoxGuiSend(box, "set", {"<a href='hello 3'>first</a> and <a>inert</a>"});
     ASSERT_TRUE(gh::settle());
     ASSERT_EQ(ht().getNumLinks(), 2);
     // Over a link the pointer shows its target as the tooltip, and a hand; beside it neither.
@@ -232,7 +232,7 @@ TEST_F(GuiMarkupBox, AListenerHearsTheParsedTargetAndEvaluatedTargetsRun)
     EXPECT_EQ(heard.size(), 1u);
 
     object_attr_setlong(box, gensym("evaluatehref"), 1);
-    send(box, "set", {"<link msg='; markuprcv bang'>run</link>"});
+    markupBoxGuiSend(box, "set", {"<link msg='; markuprcv bang'>run</link>"});
     ASSERT_TRUE(gh::settle());
     ASSERT_EQ(ht().getNumLinks(), 1);
     gh::click(linkOnScreen(0));
@@ -259,18 +259,18 @@ TEST_F(GuiMarkupBox, TextOperationsDefinitionsAndErrors)
         {"append", {"two words"}, " two words"},          // append writes them as they are
     };
     for (const Case &c : cases) {
-        send(box, c.selector, c.words);
+        markupBoxGuiSend(box, c.selector, c.words);
         ASSERT_NE(markup_gettext(box), nullptr) << c.selector;
         EXPECT_STREQ(markup_gettext(box), c.text) << c.selector;
     }
-    send(box, "set", {});
+    markupBoxGuiSend(box, "set", {});
     object_method(box, gensym("prepend2"), "only");
     EXPECT_STREQ(markup_gettext(box), "only");
     EXPECT_EQ(ht().getText().getText().toStdString(), "only");
 
     {
         PostCapture cap;
-        send(box, "define_element", {"o", "object %s", "1", "0", "0"});
+        markupBoxGuiSend(box, "define_element", {"o", "object %s", "1", "0", "0"});
         EXPECT_NE(cap.text().find("not enough arguments for define_element"), std::string::npos);
     }
     atom def[6];
@@ -279,15 +279,15 @@ TEST_F(GuiMarkupBox, TextOperationsDefinitionsAndErrors)
     for (int i = 2; i < 6; i++)
         atom_setlong(&def[i], i == 2 ? 1 : 0);
     object_method_typed(box, gensym("define_element"), 6, def, nullptr);
-    send(box, "set", {"<o>metro</o>"});
+    markupBoxGuiSend(box, "set", {"<o>metro</o>"});
     ASSERT_EQ(ht().getNumLinks(), 1);
     EXPECT_EQ(ht().getLink(0).target, "object metro");
-    send(box, "undefine_element", {"o"});
-    send(box, "bang", {});
+    markupBoxGuiSend(box, "undefine_element", {"o"});
+    markupBoxGuiSend(box, "bang", {});
     EXPECT_EQ(ht().getNumLinks(), 0) << "undefined: plain text";
 
     PostCapture cap;
-    send(box, "set", {"first\n<b>open"});
+    markupBoxGuiSend(box, "set", {"first\n<b>open"});
     const std::string posted = cap.text();
     EXPECT_NE(posted.find("parsing error at line 2:"), std::string::npos) << posted;
     EXPECT_NE(posted.find("text: <foo>first\n<b>open</foo>"), std::string::npos) << posted;
@@ -302,13 +302,13 @@ TEST_F(GuiMarkupBox, TextOperationsDefinitionsAndErrors)
 
 TEST_F(GuiMarkupBox, TheBoxForgetsItsComponentWhenTheViewGoes)
 {
-    send(box, "set", {"<a href='x'>link</a>"});
+    markupBoxGuiSend(box, "set", {"<a href='x'>link</a>"});
     ASSERT_NE(markup_component(box), nullptr);
     object_free(view);   // the patcher stays, without a view
     view = nullptr;
     ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return markup_component(box) == nullptr; }, 3000));
     // Without a view every operation still works on the text alone.
-    send(box, "set", {"<b>later</b>"});
+    markupBoxGuiSend(box, "set", {"<b>later</b>"});
     atom red[4];
     for (int i = 0; i < 4; i++)
         atom_setfloat(&red[i], i == 0 || i == 3 ? 1 : 0);

@@ -34,7 +34,7 @@ struct Anchor : juce::Component {
     void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::orange); }
 };
 
-t_jpatcher *patcher_new(R rect, juce::Colour background)
+t_jpatcher *popupholder_window_patcher_new(R rect, juce::Colour background)
 {
     auto *p = (t_jpatcher *)object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr);
     if (!p)
@@ -48,7 +48,7 @@ t_jpatcher *patcher_new(R rect, juce::Colour background)
     return p;
 }
 
-bool near(juce::Colour a, juce::Colour b)
+bool popupholder_window_near(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) < 30 && std::abs(a.getGreen() - b.getGreen()) < 30
            && std::abs(a.getBlue() - b.getBlue()) < 30;
@@ -66,8 +66,8 @@ protected:
     {
         patcherview_initclass();
         jpopupholder_initclass();
-        owner = patcher_new({100, 100, 500, 300}, juce::Colours::white);
-        shown = patcher_new({0, 0, 160, 120}, juce::Colour(0xff20c040));
+        owner = popupholder_window_patcher_new({100, 100, 500, 300}, juce::Colours::white);
+        shown = popupholder_window_patcher_new({0, 0, 160, 120}, juce::Colour(0xff20c040));
         ASSERT_NE(owner, nullptr);
         ASSERT_NE(shown, nullptr);
         atom a;
@@ -143,13 +143,13 @@ TEST_F(GuiPopupHolder, OpenedByAnAnchorItShowsThePatcherBesideItAndClosesWhenIts
     juce::Image shot;
     const bool drawn = gh::waitFor([&] {
         shot = gh::grabScreen(canvas->getScreenBounds());
-        return shot.isValid() && near(shot.getPixelAt(80, 60), expected);
+        return shot.isValid() && popupholder_window_near(shot.getPixelAt(80, 60), expected);
     });
     if (shot.isValid())
         gh::saveImage(shot, "popupholder_canvas");
     EXPECT_TRUE(drawn) << "the screen shows " << shot.getPixelAt(80, 60).toDisplayString(false) << ", the canvas "
                        << expected.toDisplayString(false);
-    EXPECT_TRUE(near(expected, juce::Colour(0xff20c040))) << "the patcher's background";
+    EXPECT_TRUE(popupholder_window_near(expected, juce::Colour(0xff20c040))) << "the patcher's background";
 
     // The view's messages to its holder: its rectangle within the holder, and a new one on the screen.
     object *h = nullptr;

@@ -43,7 +43,7 @@ std::vector<Asked> s_asked;
 std::deque<long> s_answers;
 std::function<void()> s_duringAlert;
 
-long answer(const char *message, const char *const b[3], const long enabled[3])
+long quit_answer(const char *message, const char *const b[3], const long enabled[3])
 {
     Asked a{message ? message : "", {}, {enabled[0], enabled[1], enabled[2]}};
     for (int i = 0; i < 3; i++)
@@ -78,7 +78,7 @@ protected:
     {
         s_asked.clear();
         s_answers.clear();
-        alert_settestanswerer(answer);
+        alert_settestanswerer(quit_answer);
     }
     void TearDown() override
     {

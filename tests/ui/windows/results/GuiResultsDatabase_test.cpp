@@ -118,15 +118,15 @@ void relay_getitem(Relay *x, t_atom_long row, t_atom_long, char **text, void *, 
     std::memcpy(*text, s.c_str(), s.size() + 1);
     *freeit = 1;
 }
-t_jrgba rgba(juce::Colour c, double alpha = 1.0)
+t_jrgba guiResultsDatabaseRgba(juce::Colour c, double alpha = 1.0)
 {
     return {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), alpha};
 }
 void relay_itemcolors(Relay *, t_atom_long row, t_atom_long selected, t_jrgba *bg, t_jrgba *frame, t_jrgba *fg)
 {
-    *bg = rgba(row % 2 ? kDark : kLight);
-    *frame = selected ? rgba(kSelected) : rgba(kSelected, 0.0);
-    *fg = rgba(kText);
+    *bg = guiResultsDatabaseRgba(row % 2 ? kDark : kLight);
+    *frame = selected ? guiResultsDatabaseRgba(kSelected) : guiResultsDatabaseRgba(kSelected, 0.0);
+    *fg = guiResultsDatabaseRgba(kText);
 }
 void relay_itemselected(Relay *x, t_atom_long row) { x->selected->push_back((long)row); }
 void relay_getdrag(Relay *x, t_atom_long row, object **o)
@@ -195,7 +195,7 @@ plixclass *listener_class()
     return c;
 }
 
-void writePng(const juce::File &f, juce::Colour c)
+void guiResultsDatabaseWritePng(const juce::File &f, juce::Colour c)
 {
     juce::Image img(juce::Image::RGB, 64, 64, false);
     img.clear(img.getBounds(), c);
@@ -220,9 +220,9 @@ const juce::File &indexedFolder()
         EXPECT_TRUE(root.createDirectory());
         EXPECT_TRUE(root.getChildFile("a").createDirectory());
         EXPECT_TRUE(root.getChildFile("b").createDirectory());
-        writePng(root.getChildFile("a/quorbly red.png"), kRed);
-        writePng(root.getChildFile("b/quorbly red.png"), kBlue);
-        writePng(root.getChildFile("a/quorbly green.png"), kGreen);
+        guiResultsDatabaseWritePng(root.getChildFile("a/quorbly red.png"), kRed);
+        guiResultsDatabaseWritePng(root.getChildFile("b/quorbly red.png"), kBlue);
+        guiResultsDatabaseWritePng(root.getChildFile("a/quorbly green.png"), kGreen);
         EXPECT_TRUE(root.getChildFile("a/quorbly patch.plixpat")
                         .replaceWithText(R"({"patcher": {"rect": [0, 0, 100, 100], "boxes": []}})"));
         EXPECT_TRUE(root.getChildFile("a/quorbly clip.plixsnip").replaceWithText("{}"));

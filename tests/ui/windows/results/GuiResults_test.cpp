@@ -84,7 +84,7 @@ struct Controller {
 };
 
 void ctl_count(Controller *, long *n) { *n = kRows; }
-void ctl_getitem(Controller *, t_atom_long row, t_atom_long, char **text, void *, void *, char *freeit)
+void gui_results_ctl_getitem(Controller *, t_atom_long row, t_atom_long, char **text, void *, void *, char *freeit)
 {
     const std::string s = "row " + std::to_string(row);
     *text = (char *)sysmem_newptr((t_ptr_size)s.size() + 1);
@@ -142,7 +142,7 @@ plixclass *controller_class()
     static plixclass *c = [] {
         plixclass *k = class_new("resultstest_controller", nullptr, nullptr, (long)sizeof(Controller), nullptr, 0);
         class_addmethod(k, PLIX_METHOD(ctl_count), "results_count", A_CANT, 0);
-        class_addmethod(k, PLIX_METHOD(ctl_getitem), "results_getitem", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(gui_results_ctl_getitem), "results_getitem", A_CANT, 0);
         class_addmethod(k, PLIX_METHOD(ctl_itemcolors), "results_itemcolors", A_CANT, 0);
         class_addmethod(k, PLIX_METHOD(ctl_submenucount), "results_itemsubmenucount", A_CANT, 0);
         class_addmethod(k, PLIX_METHOD(ctl_submenupopup), "results_itemsubmenupopup", A_CANT, 0);

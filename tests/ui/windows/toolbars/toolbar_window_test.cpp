@@ -80,9 +80,10 @@ protected:
     {
         // Views exist only where the interface's loop runs: the process started before the session's loop.
         patcherview_initclass();
-        const std::string text = R"({"patcher": {"rect": [150, 150, 640, 360], "toolbarvisible": 1, )"
-                                 R"("toolbarid": "patchereditor", "boxes": []}})";
-        ASSERT_NO_FATAL_FAILURE(twh::open_patcher_window("toolbars.plixpat", text, patcher, view, frame, window));
+        const std::string toolbar_window_text = R"({"patcher": {"rect": [150, 150, 640, 360], "toolbarvisible": 1, )"
+                                                R"("toolbarid": "patchereditor", "boxes": []}})";
+        ASSERT_NO_FATAL_FAILURE(
+            twh::open_patcher_window("toolbars.plixpat", toolbar_window_text, patcher, view, frame, window));
         ASSERT_EQ(frame->getToolbarMode(), PatcherFrameComponent::toolbarsPinnable);
         bottom = frame->getPatcherToolbarComponent(TB::bottom);
         ASSERT_TRUE(bottom->isVisible()) << "toolbar " << (bottom->getToolbarId() ? bottom->getToolbarId()->s_name : "none")
@@ -143,13 +144,13 @@ juce::Colour canvasPixel(t_patcherview *view)
     return shot.isValid() ? shot.getPixelAt(at.x, at.y) : juce::Colour();
 }
 
-bool near(juce::Colour got, double r, double g, double b)
+bool toolbar_window_near(juce::Colour got, double r, double g, double b)
 {
     auto close = [](int channel, double want) { return std::abs(channel - (int)std::lround(want * 255.)) <= 3; };
     return close(got.getRed(), r) && close(got.getGreen(), g) && close(got.getBlue(), b);
 }
 
-std::string text(juce::Colour c)
+std::string toolbar_window_text(juce::Colour c)
 {
     return c.toDisplayString(true).toStdString();
 }
@@ -180,29 +181,29 @@ TEST_F(GuiToolbarWindow, ThePatchersStyleGivesItsBackgroundsWhenEditingAndWhenLo
     ASSERT_GE(gn, 3);
     const double gr = atom_getfloat(gv), gg = atom_getfloat(gv + 1), gb = atom_getfloat(gv + 2);
     sysmem_freeptr(gv);
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), gr, gg, gb); }))
-        << "the global style's editing background, got " << text(canvasPixel(view));
+    ASSERT_TRUE(gh::waitFor([&] { return toolbar_window_near(canvasPixel(view), gr, gg, gb); }))
+        << "the global style's editing background, got " << toolbar_window_text(canvasPixel(view));
 
     atom name;
     atom_setsym(&name, gensym("bgwindow"));
     ASSERT_EQ(object_attr_setvalueof(patcher, gensym("style"), 1, &name), 0);
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.1, 0.1, 0.9); }))
-        << "the style's editing background, got " << text(canvasPixel(view));
+    ASSERT_TRUE(gh::waitFor([&] { return toolbar_window_near(canvasPixel(view), 0.1, 0.1, 0.9); }))
+        << "the style's editing background, got " << toolbar_window_text(canvasPixel(view));
     gh::saveSnapshot(*frame, "style_background_editing");
 
 
     gh::click(gh::centreOf(*lock));
     ASSERT_TRUE(gh::waitFor([&] { return view->v_locked != 0; })) << "the click locked the patcher";
     gh::moveTo(frame->getScreenBounds().getTopLeft() + juce::Point<int>(5, 5));
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.9, 0.1, 0.1); }))
-        << "the style's locked background, got " << text(canvasPixel(view));
+    ASSERT_TRUE(gh::waitFor([&] { return toolbar_window_near(canvasPixel(view), 0.9, 0.1, 0.1); }))
+        << "the style's locked background, got " << toolbar_window_text(canvasPixel(view));
     gh::saveSnapshot(*frame, "style_background_locked");
 
     // The patcher's own colour comes before its style's.
     t_jrgba own{0.1, 0.8, 0.1, 1.};
     ASSERT_EQ(jpatcher_set_bgcolor(patcher, &own), 0);
-    ASSERT_TRUE(gh::waitFor([&] { return near(canvasPixel(view), 0.1, 0.8, 0.1); }))
-        << "the patcher's own locked background, got " << text(canvasPixel(view));
+    ASSERT_TRUE(gh::waitFor([&] { return toolbar_window_near(canvasPixel(view), 0.1, 0.8, 0.1); }))
+        << "the patcher's own locked background, got " << toolbar_window_text(canvasPixel(view));
     gh::click(gh::centreOf(*lock));
     ASSERT_TRUE(gh::waitFor([&] { return !view->v_locked; }));
 }

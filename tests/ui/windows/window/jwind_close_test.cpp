@@ -33,7 +33,7 @@ using jwind_test::Owner;
 std::deque<long> s_answers;
 std::vector<std::string> s_asked;
 
-long answer(const char *message, const char *const[3], const long[3])
+long jwind_close_answer(const char *message, const char *const[3], const long[3])
 {
     s_asked.push_back(message ? message : "");
     if (s_answers.empty())
@@ -62,7 +62,7 @@ protected:
     {
         s_answers.clear();
         s_asked.clear();
-        alert_settestanswerer(answer);
+        alert_settestanswerer(jwind_close_answer);
     }
     void TearDown() override
     {

@@ -49,7 +49,7 @@ double normalheight(const t_rectbar *x)
     return (double)(long)x->r_normalheight;
 }
 
-void redraw(t_rectbar *x)
+void rectbar_redraw(t_rectbar *x)
 {
     jbox_redraw(&x->r_box);
 }
@@ -82,7 +82,7 @@ long track(t_rectbar *x, symbol *notification, object *view, t_pt pt)
     x->r_mouseover = hit;
     if (notification)
         object_notify(x, notification, view);
-    redraw(x);
+    rectbar_redraw(x);
     if (x->r_showcaption && hit >= 0 && x->r_rects->states[hit] != 0)
         showcaption(x, view, hit);
     else
@@ -143,11 +143,11 @@ t_plixerr rectbar_setmouseover(t_rectbar *x, void *, long ac, atom *av)
 {
     const t_atom_long v = ac > 0 && av ? atom_getlong(av) : -1;
     x->r_mouseover = v >= 0 && v < x->r_rects->count ? v : -1;
-    redraw(x);
+    rectbar_redraw(x);
     return PLIX_ERR_NONE;
 }
 
-void aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
+void rectbar_aa(plixclass *c, const char *attr, const char *name, const char *type, const char *value)
 {
     class_attr_addattr_parse(c, attr, name, gensym(type), 0, value);
 }
@@ -179,8 +179,8 @@ void rectbar_initclass(void)
                                           PLIX_METHOD(jgraphics_attr_setrgba), 0,
                                           (long)(offsetof(t_rectbar, r_colors) + i * sizeof(t_jrgba)));
         if (a && class_addattr(c, a) == PLIX_ERR_NONE) {
-            aa(c, k_colour_names[i], "paint", "long", "1");
-            aa(c, k_colour_names[i], "style", "symbol", "rgba");
+            rectbar_aa(c, k_colour_names[i], "paint", "long", "1");
+            rectbar_aa(c, k_colour_names[i], "style", "symbol", "rgba");
         }
     }
     addattr(c, "statesupplier", csym_object, (long)offsetof(t_rectbar, r_statesupplier));
@@ -195,8 +195,8 @@ void rectbar_initclass(void)
     addattr(c, "normalheight", csym_char, (long)offsetof(t_rectbar, r_normalheight));
     addattr(c, "gradient", csym_float64, (long)offsetof(t_rectbar, r_gradient));
     for (const char *a : {"expand", "toggle", "playbutton", "showcaption"})
-        aa(c, a, "style", "symbol", "onoff");
-    aa(c, "patching_rect", "default", "float64", "0. 0. 100. 6.");
+        rectbar_aa(c, a, "style", "symbol", "onoff");
+    rectbar_aa(c, "patching_rect", "default", "float64", "0. 0. 100. 6.");
     class_addmethod(c, PLIX_METHOD(rectbar_clear), "clear", 0);
     class_addmethod(c, PLIX_METHOD(rectbar_addrect), "addrect", A_GIMME, 0);
     class_addmethod(c, PLIX_METHOD(rectbar_removerect), "removerect", A_SYM, 0);
@@ -217,7 +217,7 @@ void rectbar_clear(t_rectbar *x)
     x->r_rects->clear();
     x->r_mouseover = -1;
     hidecaption(x);
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_addrect(t_rectbar *x, symbol *, long argc, atom *argv)
@@ -229,7 +229,7 @@ void rectbar_addrect(t_rectbar *x, symbol *, long argc, atom *argv)
     }
     const long state = argc >= 4 ? (long)atom_getlong(argv + 3) : 0;
     x->r_rects->add(atom_getsym(argv), atom_getfloat(argv + 1), atom_getfloat(argv + 2), state);
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_removerect(t_rectbar *x, symbol *name)
@@ -245,13 +245,13 @@ void rectbar_removerect(t_rectbar *x, symbol *name)
         --x->r_mouseover;
     }
     assert(valid_mouseover(x));
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_set(t_rectbar *x, symbol *name, t_atom_long state)
 {
     if (x->r_rects->set(name, (long)state))
-        redraw(x);
+        rectbar_redraw(x);
 }
 
 void rectbar_getvalue(t_rectbar *x, symbol *name, long *out)
@@ -338,7 +338,7 @@ void rectbar_mousedown(t_rectbar *x, object *view, t_pt pt, long)
 {
     hidecaption(x);
     if (!track(x, s_track, view, pt))
-        redraw(x);
+        rectbar_redraw(x);
 }
 
 void rectbar_mouseup(t_rectbar *x, object *view, t_pt pt, long)
@@ -352,7 +352,7 @@ void rectbar_mouseup(t_rectbar *x, object *view, t_pt pt, long)
             object_notify(x, s_modified, x->r_rects->names[i]);
         }
     }
-    redraw(x);
+    rectbar_redraw(x);
 }
 
 void rectbar_mouseleave(t_rectbar *x, object *view, t_pt, long)
@@ -362,5 +362,5 @@ void rectbar_mouseleave(t_rectbar *x, object *view, t_pt, long)
     x->r_mouseover = -1;
     object_notify(x, s_track, view);
     hidecaption(x);
-    redraw(x);
+    rectbar_redraw(x);
 }

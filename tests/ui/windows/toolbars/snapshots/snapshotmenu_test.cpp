@@ -29,7 +29,7 @@ namespace {
 
 namespace th = toolbaritems_helper;
 
-std::vector<std::string> texts(const BasicMenu &m)
+std::vector<std::string> snapshotmenu_texts(const BasicMenu &m)
 {
     std::vector<std::string> out;
     for (const auto &i : m.getItems())
@@ -71,7 +71,7 @@ TEST_F(SnapshotMenus, AListGivesItsSnapshotsTheCurrentOneSelectedAndNewLast)
         const long updates = calls.updates;
         snapshot_menu::fill(&menu, list(k.count, k.current));
         EXPECT_EQ(calls.updates, updates + 1) << "the list updates its file snapshots first";
-        EXPECT_EQ(texts(menu), k.items) << k.count;
+        EXPECT_EQ(snapshotmenu_texts(menu), k.items) << k.count;
         EXPECT_EQ(menu.getSelectedIndex(), k.selected) << k.count;
         EXPECT_EQ(menu.getShownText(), k.shown) << k.count;
         EXPECT_EQ(menu.getItems().back().value, (double)snapshot_menu::newValue);
