@@ -19,7 +19,7 @@ namespace param_access_tests {
 namespace {
 
 /* The value by name, real and normalised; {} when refused. */
-std::vector<double> value_of(object *x, const char *name)
+std::vector<double> access_value_of(object *x, const char *name)
 {
     std::vector<double> out;
     long ac = 0;
@@ -76,7 +76,7 @@ TEST(ParamAccess, NumericParametersAnswerByNameAndOthersDoNot)
         atom a;
         atom_setfloat(&a, row.set);
         ASSERT_EQ(parameter_api_setvalue(p, gensym(row.name), 1, &a), 0) << row.name;
-        EXPECT_EQ(value_of(p, row.name), row.read) << row.name;
+        EXPECT_EQ(access_value_of(p, row.name), row.read) << row.name;
     }
     EXPECT_EQ(hubdial_of(level)->value, 50) << "the owner took the value";
 
@@ -94,11 +94,11 @@ TEST(ParamAccess, NumericParametersAnswerByNameAndOthersDoNot)
         atom a;
         atom_setfloat(&a, 1);
         EXPECT_EQ(parameter_api_setvalue(row.x, gensym(row.name), 1, &a), -1) << row.name;
-        EXPECT_EQ(value_of(row.x, row.name), std::vector<double>{}) << row.name;
+        EXPECT_EQ(access_value_of(row.x, row.name), std::vector<double>{}) << row.name;
     }
     object_free(nohub);
     EXPECT_EQ(parameter_api_setvalue(p, gensym("level"), 0, nullptr), -1) << "no number";
-    EXPECT_EQ(value_of(p, "level"), (std::vector<double>{50, 0.25})) << "unchanged";
+    EXPECT_EQ(access_value_of(p, "level"), (std::vector<double>{50, 0.25})) << "unchanged";
 }
 
 } // namespace param_access_tests

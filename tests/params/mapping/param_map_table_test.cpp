@@ -177,7 +177,7 @@ TEST(MapTable, MappingsOfOneSourceEachKeepTheirOwnCurve)
     ASSERT_TRUE(t);
     for (const auto &r : maps) {
         ps.p[gensym(r.name)] = {-1000, 1000, -1, 0};
-        t_parameter_mapinfo m = mapping("midi", cc7, r.name, r.min, r.zod);
+        t_parameter_mapinfo m = table_mapping("midi", cc7, r.name, r.min, r.zod);
         m.steps = r.steps;
         m.exponent = r.exponent;
         ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);

@@ -73,7 +73,7 @@ std::vector<double> rect_of(object *b)
     return v;
 }
 
-juce::Component *box_component(object *view, object *b)
+juce::Component *controller_box_component(object *view, object *b)
 {
     juce::Component *bc = nullptr;
     if (view)
@@ -84,7 +84,7 @@ juce::Component *box_component(object *view, object *b)
 /* The inspector's table in the view that shows its window patcher. */
 DataViewComponent *table_of(object *view, t_jinspector *x)
 {
-    auto *bc = static_cast<BoxComponent *>(box_component(view, (object *)x));
+    auto *bc = static_cast<BoxComponent *>(controller_box_component(view, (object *)x));
     return bc ? dynamic_cast<DataViewComponent *>(bc->getContainedComponent()) : nullptr;
 }
 
@@ -256,8 +256,8 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
     ASSERT_TRUE(a && b);
     juce::Component *ca = nullptr, *cb = nullptr;
     ASSERT_TRUE(gh::waitFor([&] {
-        ca = box_component((object *)view, a);
-        cb = box_component((object *)view, b);
+        ca = controller_box_component((object *)view, a);
+        cb = controller_box_component((object *)view, b);
         return ca && cb && ca->isShowing() && cb->isShowing();
     }));
     gh::settle();
@@ -307,7 +307,7 @@ TEST_F(GuiInspectorController, TheSidebarShowsTheClickedBoxesAndItsEditIsOneStep
 
     // A click on a segment of the view selector chooses that view: Basic at the left, All at the right.
     ASSERT_NE(x->tab, nullptr);
-    juce::Component *tab = box_component(x->windowview, x->tab);
+    juce::Component *tab = controller_box_component(x->windowview, x->tab);
     ASSERT_NE(tab, nullptr) << "the view selector shows";
     const juce::Rectangle<int> tb = tab->getScreenBounds();
     const struct {
@@ -414,7 +414,7 @@ TEST_F(GuiInspectorController, TheFloatingWindowShowsTheActiveWindowsSelection)
     auto *a = (object *)uitestbox_new(first->v_patcher, 40, 40, 60, 30, 1, 1, 0);
     ASSERT_NE(a, nullptr);
     juce::Component *ca = nullptr;
-    ASSERT_TRUE(gh::waitFor([&] { return (ca = box_component((object *)first, a)) && ca->isShowing(); }));
+    ASSERT_TRUE(gh::waitFor([&] { return (ca = controller_box_component((object *)first, a)) && ca->isShowing(); }));
     gh::click(gh::centreOf(*ca));
     ASSERT_TRUE(gh::waitFor([&] {
         atom *av = nullptr;
@@ -505,7 +505,7 @@ TEST_F(GuiInspectorController, TheViewsInspectorMessageOpensTheWindowWhoseRowFol
     auto *b = (object *)uitestbox_new(view->v_patcher, 40, 160, 60, 30, 1, 1, 0);
     ASSERT_TRUE(a && b);
     juce::Component *ca = nullptr;
-    ASSERT_TRUE(gh::waitFor([&] { return (ca = box_component((object *)view, a)) && ca->isShowing(); }));
+    ASSERT_TRUE(gh::waitFor([&] { return (ca = controller_box_component((object *)view, a)) && ca->isShowing(); }));
     gh::settle();
 
     // An atom naming no box of the view selects nothing: the window shows the patcher.
@@ -583,7 +583,7 @@ TEST_F(GuiInspectorController, TheViewsInspectorMessageOpensTheWindowWhoseRowFol
             made = o;
     ASSERT_NE(made, nullptr);
     juce::Component *cm = nullptr;
-    EXPECT_TRUE(gh::waitFor([&] { return (cm = box_component((object *)view, made)) && cm->isShowing(); }));
+    EXPECT_TRUE(gh::waitFor([&] { return (cm = controller_box_component((object *)view, made)) && cm->isShowing(); }));
     if (cm) {
         ASSERT_TRUE(gh::showAndWait(*w, true));
         EXPECT_TRUE(gh::waitFor([&] { return colours_in(cm->getScreenBounds()) > 1; })) << "drawn";

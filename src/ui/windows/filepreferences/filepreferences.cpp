@@ -84,7 +84,7 @@ void *rowof(long slot) { return reinterpret_cast<void *>((t_ptr_int)slot); }
 
 object *slotowner(t_fpviewer *x) { return x->owner ? x->owner->owner : nullptr; }
 
-void attach(object *x, object *to)
+void fp_attach(object *x, object *to)
 {
     if (to && !object_attach_byptr_register(x, to, csym_nobox))
         object_attach_byptr(x, to);
@@ -190,7 +190,7 @@ void fpviewer_check_rowcomponent(t_fpviewer *, symbol *, void *, long *kind, lon
     *options = 0;
 }
 
-void refill(t_fpviewer *x)
+void fp_refill(t_fpviewer *x)
 {
     if (x->owner && x->owner->window)
         filepreferences_updatepaths((object *)x->owner);
@@ -218,7 +218,7 @@ void fpviewer_name_setvalue(t_fpviewer *x, symbol *, void *rowid, long argc, ato
     if (!s || pathslot_isreadonly(slotowner(x), slot))
         return;
     pathslot_setname(slotowner(x), slot, s);
-    refill(x);
+    fp_refill(x);
 }
 
 void fpviewer_path_setvalue(t_fpviewer *x, symbol *, void *rowid, long argc, atom *argv)
@@ -228,7 +228,7 @@ void fpviewer_path_setvalue(t_fpviewer *x, symbol *, void *rowid, long argc, ato
     if (!s || pathslot_isreadonly(slotowner(x), slot))
         return;
     pathslot_setpath(slotowner(x), slot, *s->s_name ? s : none());
-    refill(x);
+    fp_refill(x);
     jdataview_redrawrow(x->dv, rowid);
 }
 
@@ -243,7 +243,7 @@ void setbit(t_fpviewer *x, void *rowid, long bit, long argc, atom *argv)
     pathslot_setflags(slotowner(x), slot, flags);
     if (bit == PATHSLOT_EMBED)
         jdataview_enablecell(x->dv, col_recursive(), rowid, (flags & PATHSLOT_EMBED) ? 0 : 1);
-    refill(x);
+    fp_refill(x);
 }
 
 void fpviewer_recursive_setvalue(t_fpviewer *x, symbol *, void *rowid, long argc, atom *argv)
@@ -406,7 +406,7 @@ void editor_makepatcher(t_filepreferences *x)
     object_attr_setlong(p, csym_enablehscroll, 0);
     object_attr_setlong(p, csym_enablevscroll, 0);
     x->window = p;
-    attach((object *)x, (object *)p);
+    fp_attach((object *)x, (object *)p);
     t_rect r{0, 0, rect[2], rect[3]};
     jpatcher_get_rect(p, &r);
     symbol *font = preferences_getsystemfontname();
@@ -422,7 +422,7 @@ void editor_makepatcher(t_filepreferences *x)
     box->owner = x;
     fpviewer_makedataview(box, x->showincludeincollective != 0);
     x->viewer = box;
-    attach((object *)x, (object *)box);
+    fp_attach((object *)x, (object *)box);
 }
 
 void *editor_new(symbol *, long argc, atom *argv)
@@ -478,7 +478,7 @@ void *editor_updatecommand(t_filepreferences *x, symbol *command, t_atom_long *a
 
 void editor_refreshcommands(t_filepreferences *x) { refreshcommands(x); }
 
-t_plixerr command_done(atom *rv)
+t_plixerr fp_command_done(atom *rv)
 {
     if (rv)
         atom_setlong(rv, 1);
@@ -506,7 +506,7 @@ t_plixerr cmd_addpath(t_filepreferences *x, symbol *, long, atom *, atom *rv)
         slot = PATHSLOT_FIRSTUSERSLOT;
     pathslot_addslot(x->owner, slot, nullptr, PATHSLOT_RECURSIVE, nullptr, 0);
     filepreferences_updatepaths((object *)x);
-    return command_done(rv);
+    return fp_command_done(rv);
 }
 
 long en_addpath(t_filepreferences *, symbol *) { return 1; }
@@ -544,7 +544,7 @@ t_plixerr cmd_removepath(t_filepreferences *x, symbol *, long, atom *, atom *rv)
 {
     for (long slot : selected_slots(x))
         remove_slot(x, slot);
-    return command_done(rv);
+    return fp_command_done(rv);
 }
 
 long en_removepath(t_filepreferences *x, symbol *)
@@ -557,7 +557,7 @@ t_plixerr cmd_listpaths(t_filepreferences *x, symbol *, long, atom *, atom *rv)
 {
     t_handle h = pathslot_listpaths(x->owner);
     if (!h)
-        return command_done(rv);
+        return fp_command_done(rv);
     if (object *jed = (object *)object_new_typed(csym_nobox, gensym("jed"), 0, nullptr)) {
         object_method(jed, gensym("settext"), *h, gensym("utf-8"));
         object_attr_setsym(jed, gensym("title"), gensym_tr("Path List"));
@@ -565,7 +565,7 @@ t_plixerr cmd_listpaths(t_filepreferences *x, symbol *, long, atom *, atom *rv)
         object_error((object *)x, "listpaths: the text window is not available yet");
     }
     sysmem_freehandle(h);
-    return command_done(rv);
+    return fp_command_done(rv);
 }
 
 long en_listpaths(t_filepreferences *x, symbol *) { return pathslot_getprefsize(x->owner) != 0; }
@@ -584,7 +584,7 @@ t_plixerr cmd_revealinfinder(t_filepreferences *x, symbol *, long, atom *, atom 
             object_free(ws);
         }
     }
-    return command_done(rv);
+    return fp_command_done(rv);
 }
 
 long en_revealinfinder(t_filepreferences *x, symbol *) { return !selected_slots(x).empty(); }

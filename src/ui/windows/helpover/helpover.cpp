@@ -75,20 +75,20 @@ plixclass *s_class = nullptr;
 plixclass *s_uiclass = nullptr;
 long s_count = 0;
 
-void attach(t_helpover *x, object *o)
+void helpover_attach(t_helpover *x, object *o)
 {
     if (o && object_attach_byptr_register(x, o, csym_nobox) == nullptr)
         object_attach_byptr(x, o);
 }
 
-void detach(t_helpover *x, object *&o)
+void helpover_detach(t_helpover *x, object *&o)
 {
     if (o)
         object_detach_byptr(x, o);
     o = nullptr;
 }
 
-void destroy(t_helpover *x, symbol *, short, atom *)
+void helpover_destroy(t_helpover *x, symbol *, short, atom *)
 {
     object_free(x);
 }
@@ -99,7 +99,7 @@ void destroy_later(t_helpover *x)
     if (x->b_dying)
         return;
     x->b_dying = 1;
-    defer_low(x, PLIX_METHOD(destroy), nullptr, 0, nullptr);
+    defer_low(x, PLIX_METHOD(helpover_destroy), nullptr, 0, nullptr);
 }
 
 const char *system_font()
@@ -139,7 +139,7 @@ double measured_height(const char *description)
     return helpover_height(lines, std::round(h));
 }
 
-void makepatcher(t_helpover *x)
+void helpover_makepatcher(t_helpover *x)
 {
     t_dictionary *d = dictionary_sprintf("@defrect 0 0 1000 1000 @bgcolor 1. 1. 1. 0. @presentation 0 @boxfadetime 0 "
                                          "@noedit 1 @toolbarid \"\"");
@@ -194,11 +194,11 @@ void makepatcher(t_helpover *x)
         jbox_bringtofront((t_jbox *)comment);
         object_attr_setchar(comment, gensym("ignoreclick"), 1);   // the sign is drawn on the button: clicks reach it
     }
-    attach(x, x->b_button);
-    attach(x, p);
+    helpover_attach(x, x->b_button);
+    helpover_attach(x, p);
 }
 
-void makepatcherview(t_helpover *x)
+void helpover_makepatcherview(t_helpover *x)
 {
     if (!x->b_patcher || x->b_view)
         return;
@@ -217,7 +217,7 @@ void makepatcherview(t_helpover *x)
                                      x->b_ownerview);
     if (!x->b_view)
         return;
-    attach(x, x->b_view);   // a popup closed with its owner's window is forgotten
+    helpover_attach(x, x->b_view);   // a popup closed with its owner's window is forgotten
     object_attr_setobj(x->b_view, csym_owner, &x->b_ob);
     const double vr[4] = {(double)sx, (double)sy, pr[2], pr[3]};
     object_attr_setdouble_array(x->b_view, csym_rect, 4, (double *)vr);
@@ -251,9 +251,9 @@ void opendoc(t_helpover *x)
 
 /* ---- messages ---- */
 
-void vis(t_helpover *x)
+void helpover_vis(t_helpover *x)
 {
-    makepatcherview(x);
+    helpover_makepatcherview(x);
     if (x->b_view)
         object_method(x->b_view, csym_vis);
 }
@@ -268,22 +268,22 @@ long isvisible(t_helpover *x)
     return x->b_view ? object_attr_getlong(x->b_view, gensym("visible")) : 0;
 }
 
-void linkaction(t_helpover *x, t_ptr_int, atom *)
+void helpover_linkaction(t_helpover *x, t_ptr_int, atom *)
 {
     opendoc(x);
 }
 
-void *notify(t_helpover *x, symbol *, symbol *msg, void *sender, void *)
+void *helpover_notify(t_helpover *x, symbol *, symbol *msg, void *sender, void *)
 {
     if (msg == csym_free) {
         if (sender == x->b_box) {
-            detach(x, x->b_box);
+            helpover_detach(x, x->b_box);
             destroy_later(x);
         } else if (sender == (void *)x->b_patcher) {
             object *p = (object *)x->b_patcher;
-            detach(x, p);
+            helpover_detach(x, p);
             x->b_patcher = nullptr;
-            detach(x, x->b_button);
+            helpover_detach(x, x->b_button);
             x->b_markup = nullptr;
             if (x->b_view)
                 object_detach_byptr(x, x->b_view);
@@ -302,7 +302,7 @@ void *notify(t_helpover *x, symbol *, symbol *msg, void *sender, void *)
     return nullptr;
 }
 
-void *new_method(object *ownerview, symbol *classname, object *box, symbol *op, const char *description)
+void *helpover_new_method(object *ownerview, symbol *classname, object *box, symbol *op, const char *description)
 {
     auto *x = static_cast<t_helpover *>(object_alloc(s_class));
     if (!x)
@@ -320,15 +320,15 @@ void *new_method(object *ownerview, symbol *classname, object *box, symbol *op, 
         if (x->b_description)
             std::memcpy(x->b_description, description, n + 1);
     }
-    attach(x, box);
-    makepatcher(x);
+    helpover_attach(x, box);
+    helpover_makepatcher(x);
     return x;
 }
 
-void free_method(t_helpover *x)
+void helpover_free_method(t_helpover *x)
 {
-    detach(x, x->b_box);
-    detach(x, x->b_button);
+    helpover_detach(x, x->b_box);
+    helpover_detach(x, x->b_button);
     if (x->b_view)
         object_detach_byptr(x, x->b_view);
     // The popup's view goes with the patcher, after the bubble: it must not ask its freed owner anything.
@@ -537,14 +537,14 @@ void helpover_initclass(void)
     assert(systhread_ismainthread());
     if (s_class)
         return;
-    plixclass *c = class_new("helpover", PLIX_METHOD(new_method), PLIX_METHOD(free_method), (long)sizeof(t_helpover),
+    plixclass *c = class_new("helpover", PLIX_METHOD(helpover_new_method), PLIX_METHOD(helpover_free_method), (long)sizeof(t_helpover),
                              nullptr, A_CANT, 0);
     class_obexoffset_set(c, (long)offsetof(t_helpover, b_obex));
-    class_addmethod(c, PLIX_METHOD(vis), "vis", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(helpover_vis), "vis", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(patcherview_invis), "patcherview_invis", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(isvisible), "isvisible", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(notify), "notify", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(linkaction), "linkaction", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(helpover_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(helpover_linkaction), "linkaction", A_CANT, 0);
     class_register(csym_nobox, c);
     s_class = c;
     if (!class_findbyname(csym_box, gensym("helpoverui"))) {

@@ -98,13 +98,13 @@ object *app_object()
     return csym_plix ? static_cast<object *>(csym_plix->s_thing) : nullptr;
 }
 
-void attach(t_refbarwindow *x, object *o)
+void refbar_attach(t_refbarwindow *x, object *o)
 {
     if (o && object_attach_byptr_register(x, o, csym_nobox) == nullptr)
         object_attach_byptr(x, o);
 }
 
-void detach(t_refbarwindow *x, object *&o)
+void refbar_detach(t_refbarwindow *x, object *&o)
 {
     if (o)
         object_detach_byptr(x, o);
@@ -113,11 +113,11 @@ void detach(t_refbarwindow *x, object *&o)
 
 /* Lets go of the sidebar's view: it may outlive the sidebar for a moment (its patcher frees it after telling
    the sidebar) and must not ask a freed owner anything then. */
-void release_view(t_refbarwindow *x)
+void refbar_release_view(t_refbarwindow *x)
 {
     if (x->w_view && object_attr_getobj(x->w_view, csym_owner) == &x->w_ob)
         object_attr_setobj(x->w_view, csym_owner, nullptr);
-    detach(x, x->w_view);
+    refbar_detach(x, x->w_view);
 }
 
 /* The text cut to at most n bytes, back to the start of a character. */
@@ -158,7 +158,7 @@ t_dictionary *dict_dict(t_dictionary *d, symbol *key)
 
 /* ---- the boxes ---- */
 
-object *make_box(t_refbarwindow *x, const char *text)
+object *refbar_make_box(t_refbarwindow *x, const char *text)
 {
     return x->w_patcher ? newobject_sprintf((object *)x->w_patcher, "%s", text) : nullptr;
 }
@@ -191,14 +191,14 @@ void make_details(t_refbarwindow *x)
     std::snprintf(text, sizeof text,
                   "@plixclass panel @border 1 @rounded 0 @bgcolor 0. 0. 0. 0. @patching_rect %.2f %.2f %.2f %.2f", 0.0, h - 118, w + 1,
                   120.0);
-    x->w_frame = make_box(x, text);
+    x->w_frame = refbar_make_box(x, text);
     if (x->w_frame)
         jcolor_linkcolor(x->w_frame, gensym("toolbar_disabled_active"), gensym("bordercolor"));
     std::snprintf(text, sizeof text,
                   "@plixclass markup @fontsize 12 @border 11 @documentation 1 @fontname %s "
                   "@patching_rect %.2f %.2f %.2f %.2f",
                   quotestring(systemfontname()), 0.0, h - 120, w, 120.0);
-    x->w_details = make_box(x, text);
+    x->w_details = refbar_make_box(x, text);
     if (x->w_details) {
         jcolor_linkcolor(x->w_details, gensym("refbar_details_background"), csym_bgcolor);
         jcolor_linkcolor(x->w_details, gensym("plixwindow_posttext"), gensym("textcolor"));
@@ -215,7 +215,7 @@ void make_title(t_refbarwindow *x)
     char text[512];
     std::snprintf(text, sizeof text, "@plixclass comment @fontsize 11 @fontname %s @patching_rect %.2f %.2f %.2f %.2f",
                   quotestring(systemfontname()), 10.0, 0.0, x->w_rect[2], 33.0);
-    x->w_title = make_box(x, text);
+    x->w_title = refbar_make_box(x, text);
     if (x->w_title)
         jcolor_linkcolor(x->w_title, gensym("plixwindow_posttext"), gensym("textcolor"));
 }
@@ -237,7 +237,7 @@ void make_list(t_refbarwindow *x, symbol *objectname)
         return;
     if (x->w_list) {
         object *old = x->w_list;
-        detach(x, x->w_list);
+        refbar_detach(x, x->w_list);
         object_free(old);
     }
     const double w = x->w_rect[2], h = x->w_rect[3];
@@ -249,8 +249,8 @@ void make_list(t_refbarwindow *x, symbol *objectname)
                   "@plixclass refbar @objectname %s @classnamespace %s @patching_rect %.2f %.2f %.2f %.2f",
                   name.c_str(), quotestring(x->w_classnamespace->s_name), 0.0, 33.0, w,
                   x->w_showdetails ? h - 153 : h - 33);
-    x->w_list = make_box(x, text);
-    attach(x, x->w_list);
+    x->w_list = refbar_make_box(x, text);
+    refbar_attach(x, x->w_list);
 }
 
 void resize(t_refbarwindow *x)
@@ -428,7 +428,7 @@ void show_operators(t_refbarwindow *x)
     x->w_objectname = nullptr;
     x->w_refpagename = nullptr;
     x->w_hasinfo = 0;
-    detach(x, x->w_app);
+    refbar_detach(x, x->w_app);
     setup_operators(x, true);
 }
 
@@ -509,23 +509,23 @@ void follow_window(t_refbarwindow *x, object *window)
     object *assoc = window && zgetfn(window, csym_getassoc) ? (object *)object_method(window, csym_getassoc) : nullptr;
     if (!window || assoc == x->w_view || !x->w_owner || assoc == x->w_activeview || window != x->w_holder)
         return;
-    detach(x, x->w_activeview);
+    refbar_detach(x, x->w_activeview);
     object *tab = nullptr;
     object_method(x->w_owner, gensym("currenttabpatcherview"), &tab);
     x->w_activeview = tab;
-    attach(x, x->w_activeview);
+    refbar_attach(x, x->w_activeview);
     check_selection(x);
 }
 
 /* ---- messages ---- */
 
-object *makepatcherview(t_refbarwindow *x, t_ptr_int flag)
+object *refbar_makepatcherview(t_refbarwindow *x, t_ptr_int flag)
 {
     if (!x->w_patcher)
         return nullptr;
     if (x->w_view) {
         object *old = x->w_view;
-        release_view(x);
+        refbar_release_view(x);
         object_free(old);
     }
     atom a[2];
@@ -535,7 +535,7 @@ object *makepatcherview(t_refbarwindow *x, t_ptr_int flag)
     if (!view)
         return nullptr;
     x->w_view = view;
-    attach(x, view);
+    refbar_attach(x, view);
     object_attr_setobj(view, csym_owner, &x->w_ob);
     object_attr_setlong(view, gensym("listwindow"), 0);
     if (zgetfn(view, gensym("refreshtoolbars")))
@@ -597,7 +597,7 @@ void showdoc(t_refbarwindow *x, long ac, atom *av)
     }
 }
 
-void linkaction(t_refbarwindow *x, t_ptr_int ac, atom *av)
+void refbar_linkaction(t_refbarwindow *x, t_ptr_int ac, atom *av)
 {
     if (ac < 1 || !av || atom_gettype(av) != A_SYM)
         return;
@@ -676,14 +676,14 @@ void selected_entry_details(t_refbarwindow *x)
     }
 }
 
-void *notify(t_refbarwindow *x, symbol *, symbol *msg, void *sender, void *data)
+void *refbarwindow_notify_method(t_refbarwindow *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_free) {
         if (sender == x->w_patcher) {
             object *p = (object *)x->w_patcher;
-            detach(x, p);
+            refbar_detach(x, p);
             x->w_patcher = nullptr;
-            release_view(x);
+            refbar_release_view(x);
             x->w_list = x->w_title = x->w_frame = x->w_details = nullptr;   // they went with the patcher
             if (!x->w_freeing)
                 object_free(x);
@@ -777,19 +777,19 @@ long en_forward(t_refbarwindow *x, symbol *)
     return linklist_getsize(x->w_forward) > 0 ? 1 : 0;
 }
 
-t_plixerr cmd_closesidebar(t_refbarwindow *x, symbol *, long, atom *, atom *rv)
+t_plixerr refbar_cmd_closesidebar(t_refbarwindow *x, symbol *, long, atom *, atom *rv)
 {
     if (x->w_activeview)
         object_method(x->w_activeview, gensym("closesidebar"));
     return done(rv);
 }
 
-t_plixerr cmd_nothing(t_refbarwindow *, symbol *, long, atom *, atom *rv)
+t_plixerr refbar_cmd_nothing(t_refbarwindow *, symbol *, long, atom *, atom *rv)
 {
     return done(rv);
 }
 
-long en_always(t_refbarwindow *, symbol *)
+long refbar_en_always(t_refbarwindow *, symbol *)
 {
     return 1;
 }
@@ -820,7 +820,7 @@ long toolbarcommandvisible(t_refbarwindow *, symbol *, t_ptr_int)
 
 /* ---- life ---- */
 
-void *new_method(symbol *objectname, symbol *refpage, void *, object *owner)
+void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *owner)
 {
     auto *x = static_cast<t_refbarwindow *>(object_alloc(s_class));
     if (!x)
@@ -854,9 +854,9 @@ void *new_method(symbol *objectname, symbol *refpage, void *, object *owner)
     object_attr_setlong(x->w_patcher, csym_locked, 1);
     object_attr_setlong(x->w_patcher, csym_enablehscroll, 0);
     object_attr_setlong(x->w_patcher, csym_enablevscroll, 0);
-    attach(x, (object *)x->w_patcher);
+    refbar_attach(x, (object *)x->w_patcher);
     x->w_owner = owner;
-    attach(x, owner);
+    refbar_attach(x, owner);
     if (!empty(objectname))
         navigate(x, objectname, refpage);
     else if (owner)
@@ -865,26 +865,26 @@ void *new_method(symbol *objectname, symbol *refpage, void *, object *owner)
         x->w_classnamespace = owner_namespace(x);
         object_method(owner, csym_getholder, &x->w_holder);
         if (zgetfn(owner, gensym("setdocwindowview")))
-            object_method(owner, gensym("setdocwindowview"), makepatcherview(x, 0));
+            object_method(owner, gensym("setdocwindowview"), refbar_makepatcherview(x, 0));
     } else {
-        makepatcherview(x, 1);
+        refbar_makepatcherview(x, 1);
         object_method(x->w_patcher, csym_vis);
     }
     if (app) {
         x->w_app = app;
-        attach(x, app);
+        refbar_attach(x, app);
     }
     follow_window(x, active);
     return x;
 }
 
-void free_method(t_refbarwindow *x)
+void refbar_free_method(t_refbarwindow *x)
 {
-    detach(x, x->w_app);
-    detach(x, x->w_activeview);
-    detach(x, x->w_owner);
-    detach(x, x->w_list);
-    release_view(x);
+    refbar_detach(x, x->w_app);
+    refbar_detach(x, x->w_activeview);
+    refbar_detach(x, x->w_owner);
+    refbar_detach(x, x->w_list);
+    refbar_release_view(x);
     if (x->w_patcher) {
         object *p = (object *)x->w_patcher;
         x->w_freeing = 1;
@@ -909,18 +909,18 @@ void refbarwindow_initclass(void)
     if (s_class)
         return;
     s_operators = gensym("operators");
-    plixclass *c = class_new("refbarwindow", PLIX_METHOD(new_method), PLIX_METHOD(free_method),
+    plixclass *c = class_new("refbarwindow", PLIX_METHOD(refbar_new_method), PLIX_METHOD(refbar_free_method),
                              (long)sizeof(t_refbarwindow), nullptr, A_CANT, 0);
     class_obexoffset_set(c, (long)offsetof(t_refbarwindow, w_obex));
-    class_addmethod(c, PLIX_METHOD(makepatcherview), "makepatcherview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(refbar_makepatcherview), "makepatcherview", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(performsearch), "performsearch", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(linkaction), "linkaction", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(refbar_linkaction), "linkaction", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(linkshowdescription), "linkshowdescription", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(linkshowoperators), "linkshowoperators", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_showdoc), "showdoc", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(updatecommand), "updatecommand", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(toolbarcommandvisible), "toolbarcommandvisible", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(refbarwindow_notify_method), "notify", A_CANT, 0);
     const struct {
         const char *name;
         method command, enabler;
@@ -929,9 +929,9 @@ void refbarwindow_initclass(void)
         {"refbar_ref", PLIX_METHOD(cmd_ref), PLIX_METHOD(en_ref)},
         {"refbar_back", PLIX_METHOD(cmd_back), PLIX_METHOD(en_back)},
         {"refbar_fwd", PLIX_METHOD(cmd_forward), PLIX_METHOD(en_forward)},
-        {"closesidebar", PLIX_METHOD(cmd_closesidebar), PLIX_METHOD(en_always)},
-        {"sidebarsearchbarenabler", PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_always)},
-        {"titleenabler", PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_title)},
+        {"closesidebar", PLIX_METHOD(refbar_cmd_closesidebar), PLIX_METHOD(refbar_en_always)},
+        {"sidebarsearchbarenabler", PLIX_METHOD(refbar_cmd_nothing), PLIX_METHOD(refbar_en_always)},
+        {"titleenabler", PLIX_METHOD(refbar_cmd_nothing), PLIX_METHOD(en_title)},
     };
     for (const auto &k : commands)
         class_addcommand(c, k.command, k.enabler, nullptr, k.name);
