@@ -845,6 +845,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_usageseams", "fileload", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
+    if (g_files_usageseams.calendar_fileopened == g_files_usageseams_defaults.calendar_fileopened) {
+        n++;
+        report(context, "files_usageseams", "calendar_fileopened", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_filewatcher_seams.bundle_getfunction != g_filewatcher_seams_defaults.bundle_getfunction) {
         n++;
         report(context, "filewatcher_seams", "bundle_getfunction", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
@@ -1443,11 +1447,11 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_toolbar_itemseams.calendarwindow_show != g_toolbar_itemseams_defaults.calendarwindow_show) {
         n++;
-        report(context, "toolbar_itemseams", "calendarwindow_show", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "calendarwindow_show", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.calendarwindow_isshowing != g_toolbar_itemseams_defaults.calendarwindow_isshowing) {
         n++;
-        report(context, "toolbar_itemseams", "calendarwindow_isshowing", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "toolbar_itemseams", "calendarwindow_isshowing", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_toolbar_itemseams.calendargrid_firstdayofmonth != g_toolbar_itemseams_defaults.calendargrid_firstdayofmonth) {
         n++;

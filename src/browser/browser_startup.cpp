@@ -18,6 +18,7 @@
 #include "files/packages/packages.h"
 #include "files/files.h"
 #include "files/paths/seams.h"
+#include "files/usage/usage.h"
 #include "kernel/objects/object.h"
 #include "patcher/document/seams.h"
 
@@ -102,6 +103,7 @@ void browser_startup(void)
     db_init();
     unibrowser_search_initclass();
     calendar_init();
+    g_files_usageseams.calendar_fileopened = calendar_recordfile;
     projects_startup();
 }
 

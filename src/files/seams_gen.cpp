@@ -474,6 +474,10 @@ object *files_usageseams_default_fileload(const char *name, short path)
     return static_cast<object *>(fileload(name, path));
 }
 
+void files_usageseams_default_calendar_fileopened(const char *name, short path, t_fourcc type)
+{
+}
+
 method filewatcher_seams_default_bundle_getfunction(const char *bundlepath, const char *name)
 {
     return filewatcher_bundlefunction(bundlepath, name);
@@ -785,6 +789,7 @@ files_usageseams g_files_usageseams = {
     files_usageseams_default_project_unpack,
     files_usageseams_default_xpcoll_open,
     files_usageseams_default_fileload,
+    files_usageseams_default_calendar_fileopened,
 };
 const files_usageseams g_files_usageseams_defaults = {
     files_usageseams_default_packages_getpackagepath,
@@ -794,6 +799,7 @@ const files_usageseams g_files_usageseams_defaults = {
     files_usageseams_default_project_unpack,
     files_usageseams_default_xpcoll_open,
     files_usageseams_default_fileload,
+    files_usageseams_default_calendar_fileopened,
 };
 
 filewatcher_seams g_filewatcher_seams = {

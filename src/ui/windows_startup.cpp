@@ -61,6 +61,8 @@
 #include "ui/windows/toolbars/audio/toolbaraudiopower.h"
 #include "ui/windows/toolbars/audio/toolbarmeterslider.h"
 #include "ui/windows/toolbars/calendar/toolbarcalendar.h"
+#include "ui/windows/calendar/calendarwindow.h"
+#include "ui/windows/draglist/draglist.h"
 #include "ui/windows/toolbars/rectbar/rectbar.h"
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
 #include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
@@ -112,6 +114,8 @@ extern "C" void ui_windows_startup(void)
     toolbarmeterslider_initclass();
     toolbaraudiopower_initclass();
     toolbarcalendar_initclass();
+    calendarwindow_initclass();
+    draglist_initclass();
     toolbarsearchbar_initclass();
     toolbarsnapshotmenu_initclass();
     playcircle_initclass();

@@ -8,6 +8,7 @@
 
 #include "app/prefs/prefs.h"
 #include "files/files.h"
+#include "files/formats/fileformat.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -367,6 +368,27 @@ void calendar_addevent(const char *pathname, const char *name, symbol *type, sym
         qelem_set(s_cal.write);
 }
 
+void calendar_recordfile(const char *name, short path, t_fourcc type)
+{
+    if (!name || !name[0])
+        return;
+    char full[MAX_PATH_CHARS] = {0};
+    if (path_topathname(path, name, full) != 0 || !full[0])
+        return;
+    auto ends = [name](const char *suffix) {
+        const size_t n = std::strlen(name), k = std::strlen(suffix);
+        return n >= k && std::strcmp(name + n - k, suffix) == 0;
+    };
+    if (ends(".plixlesson"))
+        return;
+    const char *kind = type == PLIX_FOURCC('m', 'P', 'r', 'j') ? "project"
+                       : ends(".plixhelp") || ends(".help") ? "helpfile"
+                                                            : "document";
+    symbol *tag = nullptr;
+    fileformat_filetypetosym(type, &tag);
+    calendar_addevent(full, name, tag && tag->s_name[0] ? tag : gensym("JSON"), gensym(kind));
+}
+
 long calendar_search(const char *filename, symbol *type, long flags, t_datetime *date, symbol **kind)
 {
     calendar_init();
@@ -555,6 +577,17 @@ void calendar_reset(void)
 void calendar_setclock(unsigned long long (*now)(void))
 {
     s_cal.now = now;
+}
+
+object *calendar_object(void)
+{
+    calendar_init();
+    return s_cal.obj;
+}
+
+unsigned long long calendar_clock(void)
+{
+    return calendar_now();
 }
 
 PLIX_EXTERN_C_END

@@ -36,6 +36,10 @@ void calendar_init(void);
    folder and a file. An event of the day with the same path
    name and type goes first, so the new one ends the day's list. */
 void calendar_addevent(const char *pathname, const char *name, symbol *type, symbol *kind);
+/* Records a file opened (name in the folder path, of the file type): a project ("mPrj"), a help file
+   (".plixhelp" or ".help") or else a document, its type tag the file type's text, its name the file name.
+   Lessons record themselves: a ".plixlesson" file is left out. */
+void calendar_recordfile(const char *name, short path, t_fourcc type);
 /* Finds the newest (flags & 1: the oldest) day holding an event of the type whose path name ends in the
    file name. With flags & 2 the days are searched on until the event's kind is *kind. The date out (may be
    null) gets the event's local date, *kind its kind; 1 when one was found, else 0 (date zeroed, kind null). */
@@ -77,6 +81,10 @@ void calendar_flush(void);
 void calendar_reset(void);
 /* The clock: local seconds since 1904 (systime_seconds); tests put another in its place, null puts it back. */
 void calendar_setclock(unsigned long long (*now)(void));
+/* The calendar object (set up when it is not): it notifies "modified" to its listeners after each write. */
+object *calendar_object(void);
+/* The calendar's clock now: local seconds since 1904. */
+unsigned long long calendar_clock(void);
 
 PLIX_EXTERN_C_END
 

@@ -1,6 +1,7 @@
 /*
 ** The legacy recent lists of patchers and projects. Their calls stay for menus and messages that still ask,
 ** but nothing adds to them: both lists are made empty on first use and stay empty, which the calls assert.
+** A file added is handed to the activity calendar instead (a seam the browser fills).
 ** The old "recentitems.txt" is not read, since its lines would add nothing. recent_openfile does real work:
 ** it reopens a file by its type.
 */
@@ -55,10 +56,10 @@ extern "C" {
 
 long recent_add(const char *name, short path, t_fourcc type, long flags)
 {
-    (void)name;
-    (void)path;
-    (void)type;
     (void)flags;
+    // The lists stay empty; the activity calendar remembers the file by day.
+    if (name && name[0])
+        g_files_usageseams.calendar_fileopened(name, path, type);
     (void)systime_seconds();
     return 0;
 }

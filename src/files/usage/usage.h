@@ -45,7 +45,7 @@ typedef struct _recentitem {
     struct symbol *r_fullpath;
 } t_recentitem;
 
-long recent_add(const char *name, short path, t_fourcc type, long flags);   /* adds nothing; 0 */
+long recent_add(const char *name, short path, t_fourcc type, long flags);   /* hands the file to the activity calendar; 0 */
 /* The application object's "recentfile" and "recentproject" (type, full path name[, long]): adds nothing. */
 void recent_recentfile(object *x, struct symbol *s, long ac, atom *av);
 void recent_open(void);
@@ -81,6 +81,9 @@ typedef struct files_usageseams {
     void (*xpcoll_open)(const char *name, short path, long show);
     /* the loader; empty: null (tests may replace it) */
     object *(*fileload)(const char *name, short path);
+    /* calendar_recordfile: the activity calendar records the file opened (a document, project or help file);
+       empty: nothing */
+    void (*calendar_fileopened)(const char *name, short path, t_fourcc type);
 } files_usageseams;
 extern const files_usageseams g_files_usageseams_defaults;
 

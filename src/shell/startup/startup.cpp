@@ -215,7 +215,9 @@ long step_jpatcher_api_init()
                               "closebutton_initclass", "results_initclass", "photogrid2_initclass", "svgcolor_initclass",
                               "colorpanel_initclass", "colorwell_initclass", "palettepopup_initclass", "markup_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
-                             "jed_initclass", "coloreditor_initclass", "colorpopup_initclass"})
+                             "jed_initclass", "coloreditor_initclass", "colorpopup_initclass",
+                             "draglist_initclass", "calendargrid_initclass", "calendarstream_initclass",
+                             "calendar_init"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();

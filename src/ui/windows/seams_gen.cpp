@@ -7,6 +7,7 @@
 #include "browser/calendar/calendar.h"
 #include "kernel/system/systime.h"
 #include "objects/inspector/inspectorcontroller.h"
+#include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/refbar/refbarwindow.h"
@@ -55,12 +56,12 @@ long toolbar_itemseams_default_calendar_todayisspecial(void)
 
 void toolbar_itemseams_default_calendarwindow_show(object *view)
 {
-    object_notavailable(nullptr, "Calendar");
+    calendarwindow_show(view);
 }
 
 long toolbar_itemseams_default_calendarwindow_isshowing(object *view)
 {
-    return 0;
+    return calendarwindow_isshowing(view);
 }
 
 void toolbar_itemseams_default_calendargrid_firstdayofmonth(long year, long month, long *weekday, long *prevdays, long *days)

@@ -15,6 +15,7 @@
 #include "app/prefs/prefs.h"
 #include "browser/calendar/calendar.h"
 #include "files/files.h"
+#include "files/usage/usage.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 #include "kernel/text/jsonwriter.h"
@@ -368,4 +369,45 @@ TEST_F(Calendar, MonthGridMatchesTheCLibraryFrom2009To2030)
     EXPECT_EQ(d, 28);
     calendar_firstdayofmonth(2000, 2, nullptr, nullptr, &d);
     EXPECT_EQ(d, 29);
+}
+
+TEST_F(Calendar, AFileOpenedIsRecordedByKindAndALessonIsLeftToTheLessons)
+{
+    for (const char *n : {"c.plixhelp", "d.plixproj"})
+        std::ofstream(files + "/" + n) << "x";
+    struct Case {
+        const char *file;
+        t_fourcc type;
+        const char *kind, *tag;
+    };
+    const Case cases[] = {{"a.plixpat", PLIX_FOURCC('J', 'S', 'O', 'N'), "document", "JSON"},
+                          {"c.plixhelp", PLIX_FOURCC('J', 'S', 'O', 'N'), "helpfile", "JSON"},
+                          {"d.plixproj", PLIX_FOURCC('m', 'P', 'r', 'j'), "project", "mPrj"},
+                          {"lesson1.plixlesson", PLIX_FOURCC('J', 'S', 'O', 'N'), nullptr, nullptr}};
+    long expected = 0;
+    for (const Case &c : cases) {
+        short path = 0;
+        char name[MAX_PATH_CHARS] = {0};
+        ASSERT_EQ(path_frompathname(file(c.file).c_str(), &path, name), 0) << c.file;
+        // As every opening of a file reaches it.
+        recent_add(name, path, c.type, 0);
+        t_datetime date{};
+        symbol *kind = nullptr;
+        if (!c.kind) {
+            EXPECT_EQ(calendar_search(c.file, gensym("JSON"), 0, &date, &kind), 0) << c.file;
+            continue;
+        }
+        expected++;
+        ASSERT_EQ(calendar_search(c.file, gensym(c.tag), 0, &date, &kind), 1) << c.file;
+        EXPECT_EQ(kind, gensym(c.kind)) << c.file;
+        EXPECT_EQ(date.datetime_day, 10u) << c.file;
+    }
+    EXPECT_EQ(calendar_eventcount(), expected);
+    const t_datedevent **events = nullptr;
+    t_datetime today{};
+    today.datetime_year = 2026;
+    today.datetime_month = 3;
+    today.datetime_day = 10;
+    ASSERT_EQ(calendar_lookup(&today, &events), expected);
+    EXPECT_STREQ(events[0]->name, "a.plixpat");
 }

@@ -15,6 +15,7 @@
 #include "platform/platform_windowowner.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/windows/popupholder/PopupAnimator.h"
 #include "ui/windows/popupholder/PopupPlacement.h"
 #include "ui/windows/popupholder/WindowFollower.h"
 
@@ -53,6 +54,10 @@ JPopupHolderComponent::JPopupHolderComponent(object *view)
 
 JPopupHolderComponent::~JPopupHolderComponent()
 {
+    // A holder growing in stops here. A closed one is hidden: its picture shrinks on in a window of the
+    // animator's, which ends it (at the latest when the library shuts down).
+    if (auto *animator = PopupAnimator::existing(); animator != nullptr && isVisible())
+        animator->cancelAnimation(this, false);
     follower.reset();
     if (contentComponent != nullptr)
         contentComponent->removeMouseListener(this);
@@ -254,13 +259,12 @@ void JPopupHolderComponent::animateVisible()
     const juce::Rectangle<int> finalBounds = getBounds();
     setBounds(PopupPlacement::growStrip(finalBounds, animationGrowPosition));
     setVisible(true);
-    juce::Desktop::getInstance().getAnimator().animateComponent(this, finalBounds, 1.0f, animationTime, false, 3.0,
-                                                                0.0);
+    PopupAnimator::get().animateComponent(this, finalBounds, 1.0f, animationTime, false, 3.0, 0.0);
 }
 
 void JPopupHolderComponent::animateInvisible()
 {
-    juce::Desktop::getInstance().getAnimator().animateComponent(
+    PopupAnimator::get().animateComponent(
         this, PopupPlacement::growStrip(getBounds(), animationGrowPosition), 1.0f, animationTime, true, 3.0, 0.0);
 }
 

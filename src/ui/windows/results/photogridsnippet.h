@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "graphics/context/jgraphics_context.h"
 #include "graphics/jgraphics_types.h"
 #include "kernel/types.h"
 

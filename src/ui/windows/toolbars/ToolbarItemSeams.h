@@ -15,10 +15,10 @@ typedef struct toolbar_itemseams {
     /* The activity calendar. Today's mark: 1 with activity, 2 with a completed lesson, else 0
        (calendar_todayisspecial). (tests may replace it) */
     long (*calendar_todayisspecial)(void);
-    /* Shows the activity calendar window for the patcher view. Empty: posts "Calendar: not available yet". (not
-       built yet: browser) */
+    /* Opens the activity calendar popup of the patcher view, or closes the one it has (calendarwindow_show).
+       (tests may replace it) */
     void (*calendarwindow_show)(object *view);
-    /* Whether the calendar window shows for the view. Empty: 0. (not built yet: browser) */
+    /* Whether the patcher view's calendar popup shows (calendarwindow_isshowing). (tests may replace it) */
     long (*calendarwindow_isshowing)(object *view);
     /* The month grid of a year and a month counted from 1: the weekday of its first day (0 Sunday to 6 Saturday),
        the days of the month before it and its own days (calendar_firstdayofmonth). (tests may replace it) */

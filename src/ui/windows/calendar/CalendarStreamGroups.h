@@ -1,0 +1,40 @@
+/*
+** The calendar stream's groups: the activity calendar's events sorted into the age groups "today",
+** "yesterday", "2daysago" ... "7daysago", "last2weeks", "last30days" and "morethan30days", newest group first,
+** each group's events in the calendar's order, with the group names shown for them. Invariants: each date, and
+** so each event, stands in one group only, the first whose range holds it; the groups hold
+** copies, never pointers into the calendar. Main thread only.
+*/
+#ifndef PLIX_UI_WINDOWS_CALENDAR_CALENDARSTREAMGROUPS_H
+#define PLIX_UI_WINDOWS_CALENDAR_CALENDARSTREAMGROUPS_H
+
+#include "kernel/types.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct CalendarStreamItem {
+    std::string pathname, name;
+    symbol *type, *kind;
+    unsigned long long time;
+};
+
+class CalendarStreamGroups {
+public:
+    static constexpr int count = 11;
+    /* The symbol of group i (0 today ... 10 morethan30days). */
+    static symbol *groupSymbol(int i);
+    /* The group of a symbol, or -1. */
+    static int groupIndex(symbol *s);
+    /* The text shown for a group: its English name ("Today", "2 Days Ago", "Last 30 Days", ...). */
+    static const char *displayName(int i);
+    /* Sorts the calendar's events into the groups again, from the calendar's clock now. */
+    void rebuild();
+    const std::vector<CalendarStreamItem> &group(int i) const { return groups[(size_t)i]; }
+
+private:
+    std::array<std::vector<CalendarStreamItem>, count> groups;
+};
+
+#endif
