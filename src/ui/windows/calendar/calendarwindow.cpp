@@ -33,6 +33,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 #include "ui/services/popup/jpopupmenu.h"
+#include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/calendar/calendargrid.h"
 #include "ui/windows/calendar/calendarstream.h"
 #include "ui/windows/console/SearchRowStandIns.h"
@@ -464,7 +465,10 @@ void calendarwindow_initclass(void)
     assert(systhread_ismainthread());
     if (s_calendarwindow_class)
         return;
-    searchrow_standins_register(); // the click screens and icons when their own classes are not there
+    // The tab icons are the real SVG buttons (toggled, their on colour remapped): registered before the
+    // search rows' stand-ins, which would otherwise take the name "svgcolor" for good.
+    svgcolor_initclass();
+    searchrow_standins_register(); // the click screens
     calendargrid_initclass();
     calendarstream_initclass();
     plixclass *c = class_new("calendarwindow", PLIX_METHOD(calendarwindow_new), PLIX_METHOD(calendarwindow_free),

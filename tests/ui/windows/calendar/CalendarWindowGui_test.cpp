@@ -258,6 +258,26 @@ public:
         }
         return out;
     }
+    /* The tabs' icons, the grid's then the stream's, read as tabLabels reads the labels: the chosen tab's
+       icon is remapped to the active colour, the other's to the text colour. */
+    std::string tabIcons(object *v, const char *name)
+    {
+        const juce::Point<int> origin = gridPoint(v, 0, -30);
+        const juce::Image image = gh::grabScreen({origin.x, origin.y, 240, 30});
+        gh::saveImage(image, name);
+        std::string out;
+        for (int left : {7, 127}) {
+            int active = 0, text = 0;
+            for (int y = 10; y < 22; y++)
+                for (int x = left; x < left + 12; x++) {
+                    const juce::Colour c = image.getPixelAt(x, y);
+                    active += colours_near(c, kActiveTab, 40) ? 1 : 0;
+                    text += colours_near(c, kTabText, 40) ? 1 : 0;
+                }
+            out += active >= 8 && text == 0 ? 'A' : text >= 8 && active == 0 ? 'T' : '.';
+        }
+        return out;
+    }
     static std::string expectedMarks(long days, std::vector<long> marked)
     {
         std::string s((size_t)days, '.');
@@ -399,9 +419,11 @@ TEST_F(GuiCalendarWindow, TheStreamTabShowsTheAgeGroupsAndADoubleClickReopensAFi
     ASSERT_EQ(calendarwindow_viewtype(), 0);
     std::string seen;
     EXPECT_TRUE(gh::waitFor([&] { return (seen = tabLabels(v, "calendar_tabs_grid")) == "AT"; })) << seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = tabIcons(v, "calendar_icons_grid")) == "AT"; })) << seen;
     // "Today" over its two files, "Last 30 Days" over February's.
     gh::click(gridPoint(v, 180, -15));
     EXPECT_TRUE(gh::waitFor([&] { return (seen = tabLabels(v, "calendar_tabs_stream")) == "TA"; })) << seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = tabIcons(v, "calendar_icons_stream")) == "TA"; })) << seen;
     EXPECT_TRUE(gh::waitFor([&] { return (seen = streamRows(*this, v, "calendar_stream")) == "HesHe."; })) << seen;
     EXPECT_EQ(calendarwindow_viewtype(), 1);
     // The header's triangle closes it; clicks right of it do not.
