@@ -15,7 +15,7 @@
 
 namespace {
 
-juce::Font system_font(float size, bool bold)
+juce::Font stream_system_font(float size, bool bold)
 {
     const char *f = systemfontname();
     return juce::Font(juce::String::fromUTF8(f && *f ? f : "DejaVu Sans"), size,
@@ -37,7 +37,7 @@ public:
         g.setColour(toolbar_namedcolour(bg, (index % 2) ? juce::Colour(0xffeeeeee) : juce::Colours::white));
         g.fillRect(0, 0, width, height);
         g.setColour(toolbar_namedcolour("plixwindow_posttext", juce::Colour(0xff202020)));
-        g.setFont(system_font(13, false));
+        g.setFont(stream_system_font(13, false));
         g.drawText(juce::String::fromUTF8(items[(size_t)index].name.c_str()), 32, 0, width - 32, height,
                    juce::Justification::centredLeft, true);
     }
@@ -77,7 +77,7 @@ public:
         g.setColour(toolbar_namedcolour("toolbar_enabled_off", juce::Colour(0xff555555)));
         g.fillPath(p);
         g.setColour(toolbar_namedcolour("plixwindow_posttext", juce::Colour(0xff202020)));
-        g.setFont(system_font(15, true));
+        g.setFont(stream_system_font(15, true));
         g.drawText(juce::String::fromUTF8(CalendarStreamGroups::displayName(group)), 29, 0, width - 29, height - 1,
                    juce::Justification::centredLeft, true);
     }

@@ -41,7 +41,7 @@ namespace {
 
 plixclass *s_calendargrid_class;
 
-bool grid_valid(const t_calendargrid *x)
+bool calendar_grid_valid(const t_calendargrid *x)
 {
     return x->month >= 1 && x->month <= 12 && x->pressed >= -1 && x->pressed < calendar_month::cells
            && (x->year > calendar_month::firstYear - 1) && (x->firstweekday == 1 || x->firstweekday == 2);
@@ -128,7 +128,7 @@ void *calendargrid_new(symbol *, long argc, atom *argv)
     jrgba_set(&x->elementcolor, 0.4, 0.75, 0.45, 1);
     attr_dictionary_process(x, d);
     jbox_ready(&x->box);
-    assert(grid_valid(x));
+    assert(calendar_grid_valid(x));
     return x;
 }
 
@@ -143,7 +143,7 @@ void calendargrid_notify(t_calendargrid *, symbol *, symbol *, void *, void *)
 
 void calendargrid_paint(t_calendargrid *x, object *view)
 {
-    assert(grid_valid(x));
+    assert(calendar_grid_valid(x));
     t_jgraphics *g = patcherview_get_jgraphics(view);
     t_rect r{};
     if (!g || jbox_get_rect_for_view(&x->box, view, &r) != PLIX_ERR_NONE)
@@ -234,7 +234,7 @@ void calendargrid_paint(t_calendargrid *x, object *view)
 
 void calendargrid_mousedown(t_calendargrid *x, object *view, t_pt pt, long)
 {
-    assert(grid_valid(x));
+    assert(calendar_grid_valid(x));
     t_rect r{};
     if (!view || jbox_get_rect_for_view(&x->box, view, &r) != PLIX_ERR_NONE)
         return;

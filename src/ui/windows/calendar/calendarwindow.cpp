@@ -73,7 +73,7 @@ bool window_valid(const t_calendarwindow *x)
     return x->freeing || !x->owner || (s_windows.count(x->owner) && s_windows.at(x->owner) == x);
 }
 
-std::string quoted(const char *s)
+std::string calendar_quoted(const char *s)
 {
     const char *q = quotestring(s); // a per-thread buffer
     return q ? std::string(q) : std::string(s);
@@ -82,17 +82,17 @@ std::string quoted(const char *s)
 std::string font_of()
 {
     const char *f = systemfontname();
-    return quoted(f && *f ? f : "Arial");
+    return calendar_quoted(f && *f ? f : "Arial");
 }
 
-t_jrgba ui_colour(const char *name, double r, double g, double b)
+t_jrgba calendar_ui_colour(const char *name, double r, double g, double b)
 {
     t_jrgba c = {r, g, b, 1};
     jcolor_getcolor(gensym(name), &c, nullptr);
     return c;
 }
 
-object *make_box(t_calendarwindow *x, const std::string &text)
+object *calendar_make_box(t_calendarwindow *x, const std::string &text)
 {
     return x->patcher ? newobject_sprintf((object *)x->patcher, "%s", text.c_str()) : nullptr;
 }
@@ -105,7 +105,7 @@ void set_rect(object *b, double l, double t, double w, double h)
     jbox_set_patching_rect((t_jbox *)b, &r);
 }
 
-void forget_boxes(t_calendarwindow *x)
+void calendar_forget_boxes(t_calendarwindow *x)
 {
     x->view = nullptr;
     x->grid = x->stream = nullptr;
@@ -118,7 +118,7 @@ bool class_exists(const char *name)
     return class_findbyname(csym_box, gensym(name)) != nullptr;
 }
 
-void remap(object *icon, const char *sel, const t_jrgba &to)
+void calendar_remap(object *icon, const char *sel, const t_jrgba &to)
 {
     if (!icon || !zgetfn(icon, gensym(sel)))
         return;
@@ -173,7 +173,7 @@ void construct_objects(t_calendarwindow *x)
     const std::string off = "@patching_rect -100 -100 1 1";
     // 1.
     for (int i = 0; i < 2; i++) {
-        x->screens[i] = make_box(x, "@plixclass clickscreen " + off);
+        x->screens[i] = calendar_make_box(x, "@plixclass clickscreen " + off);
         if (x->screens[i])
             object_attr_setobj(x->screens[i], gensym("listener"), (object *)x);
     }
@@ -181,8 +181,8 @@ void construct_objects(t_calendarwindow *x)
     // made) the tabs keep their icons only.
     const char *names[2] = {"Grid View", "Stream View"};
     for (int i = 0; i < 2; i++) {
-        x->labels[i] = make_box(x, "@plixclass comment " + off + " @fontsize 11 @fontname " + font_of() + " @text "
-                                       + quoted(str_tr(names[i])));
+        x->labels[i] = calendar_make_box(x, "@plixclass comment " + off + " @fontsize 11 @fontname " + font_of() + " @text "
+                                       + calendar_quoted(str_tr(names[i])));
         if (x->labels[i]) {
             jcolor_linkcolor(x->labels[i], gensym("plixwindow_posttext"), csym_textcolor);
             object_attr_setlong(x->labels[i], gensym("ignoreclick"), 1);
@@ -190,24 +190,24 @@ void construct_objects(t_calendarwindow *x)
     }
     // 3.
     const char *files[2] = {"viewbygrid.svg", "viewbylist.svg"};
-    const t_jrgba active = ui_colour("toolbar_active_unique", 0.2, 0.5, 0.9);
-    const t_jrgba text = ui_colour("plixwindow_posttext", 0.12, 0.12, 0.12);
+    const t_jrgba active = calendar_ui_colour("toolbar_active_unique", 0.2, 0.5, 0.9);
+    const t_jrgba text = calendar_ui_colour("plixwindow_posttext", 0.12, 0.12, 0.12);
     for (int i = 0; i < 2; i++) {
-        x->icons[i] = make_box(x, "@plixclass svgcolor " + off + " @filename " + files[i]
+        x->icons[i] = calendar_make_box(x, "@plixclass svgcolor " + off + " @filename " + files[i]
                                       + " @draggable 0 @togglemode 1");
-        remap(x->icons[i], "remap_on", active);
-        remap(x->icons[i], "remap_off", text);
+        calendar_remap(x->icons[i], "remap_on", active);
+        calendar_remap(x->icons[i], "remap_off", text);
         if (x->icons[i])
             object_attr_setlong(x->icons[i], gensym("ignoreclick"), 1); // the click screens take the clicks
     }
     // 4.
-    x->grid = make_box(x, "@plixclass calendargrid @patching_rect -10 -10 100 100 @fontname " + font_of());
+    x->grid = calendar_make_box(x, "@plixclass calendargrid @patching_rect -10 -10 100 100 @fontname " + font_of());
     if (x->grid)
         object_attr_setobj(x->grid, gensym("model"), (object *)x);
     // 5, 6.
     gensym("##calhack##")->s_thing = calendar_object();
     if (class_exists("calendarstream")) {
-        x->stream = make_box(x, "@plixclass calendarstream @patching_rect -10 -10 100 100");
+        x->stream = calendar_make_box(x, "@plixclass calendarstream @patching_rect -10 -10 100 100");
         if (x->stream)
             object_attr_setobj(x->stream, gensym("calendar"), calendar_object());
     }
@@ -222,8 +222,8 @@ bool construct_patcher(t_calendarwindow *x)
     double o[4] = {0, 0, 0, 0};
     object_attr_getdouble_array(x->owner, csym_rect, 4, o);
     const double l = o[0] + o[2] - kWidth, t = o[1] + 35;
-    const t_jrgba bg = ui_colour("browser_background", 0.97, 0.97, 0.97);
-    const std::string title = quoted(str_tr("Palette"));
+    const t_jrgba bg = calendar_ui_colour("browser_background", 0.97, 0.97, 0.97);
+    const std::string title = calendar_quoted(str_tr("Palette"));
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f "
                                          "@presentation 0 @toolbarvisible 0 @noedit 1",
                                          l, t, kWidth, kHeight, title.c_str(), bg.red, bg.green, bg.blue, bg.alpha);
@@ -258,7 +258,7 @@ void release(t_calendarwindow *x)
             object_detach_byptr(x, x->view);
         object_detach_byptr(x, p);
         x->patcher = nullptr;
-        forget_boxes(x);
+        calendar_forget_boxes(x);
         object_free(p); // its views go with it
     }
 }
@@ -319,7 +319,7 @@ void *calendarwindow_notify(t_calendarwindow *x, symbol *, symbol *msg, void *se
     if (msg == csym_free) {
         if (sender == x->patcher) {
             x->patcher = nullptr;
-            forget_boxes(x);
+            calendar_forget_boxes(x);
             queue_close(x);
         } else if (sender == x->owner) {
             s_windows.erase(x->owner);
@@ -386,8 +386,8 @@ void calendarwindow_calendarmenu(t_calendarwindow *x, t_calendargrid_date *date,
     if (!m)
         return;
     jpopupmenu_setstandardstyle(m, 1, 0, 0);
-    jpopupmenu_setheadercolor(m, ui_colour("calendar_menu_header", 0.45, 0.45, 0.45));
-    const t_jrgba success = ui_colour("calendar_success", 0.25, 0.6, 0.3);
+    jpopupmenu_setheadercolor(m, calendar_ui_colour("calendar_menu_header", 0.45, 0.45, 0.45));
+    const t_jrgba success = calendar_ui_colour("calendar_success", 0.25, 0.6, 0.3);
     // 2.
     for (const CalendarMenuLine &l : lines) {
         if (l.header) {

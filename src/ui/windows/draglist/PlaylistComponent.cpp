@@ -28,7 +28,7 @@
 
 namespace {
 
-t_atom_long ask(object *owner, const char *msg, void *a = nullptr, void *b = nullptr, void *c = nullptr,
+t_atom_long playlist_ask(object *owner, const char *msg, void *a = nullptr, void *b = nullptr, void *c = nullptr,
                 void *d = nullptr)
 {
     symbol *s = gensym(msg);
@@ -109,7 +109,7 @@ public:
                          playlist_rowy((double)e.position.y, index, list.getRowHeight(), wholeList)};
         long mods = plix_modifiers_from_juce_modifier_keys(e.mods, 0);
         double width = lastWidth;
-        return ask(list.getOwner(), msg, as_arg(index), pos, &width, &mods);
+        return playlist_ask(list.getOwner(), msg, as_arg(index), pos, &width, &mods);
     }
     void itemMouseDown(const juce::MouseEvent &e) override { send("itemmousedown", e, true); }
     void itemMouseUp(const juce::MouseEvent &e) override { send("itemmouseup", e, true); }
@@ -129,14 +129,14 @@ public:
             long count = 0;
             symbol **texts = nullptr;
             object *view = list.getView();
-            if (!ask(list.getOwner(), "getcontextualmenu", as_arg(index), &count, &texts) || !view || count <= 0)
+            if (!playlist_ask(list.getOwner(), "getcontextualmenu", as_arg(index), &count, &texts) || !view || count <= 0)
                 return;
             const juce::Rectangle<int> r = getItemPosition(false);
             juce::Component *c = &list.getTree();
             const juce::Point<int> onScreen = c->localPointToGlobal(r.getPosition() + e.getPosition());
             const long chosen = popup_texts(count, texts, onScreen.x, onScreen.y);
             if (chosen != -1)
-                ask(list.getOwner(), "contextualmenuresult", as_arg(index), as_arg(chosen));
+                playlist_ask(list.getOwner(), "contextualmenuresult", as_arg(index), as_arg(chosen));
             return;
         }
         send("itemclicked", e, false);
@@ -144,12 +144,12 @@ public:
     void itemSelectionChanged(bool isNowSelected) override
     {
         if (index >= 0)
-            ask(list.getOwner(), "itemselected", as_arg(isNowSelected ? index : 0));
+            playlist_ask(list.getOwner(), "itemselected", as_arg(isNowSelected ? index : 0));
     }
     juce::String getTooltip() override
     {
         symbol *text = nullptr;
-        ask(list.getOwner(), "getitemhint", as_arg(index), &text);
+        playlist_ask(list.getOwner(), "getitemhint", as_arg(index), &text);
         return text ? juce::String::fromUTF8(text->s_name) : juce::String();
     }
     juce::var getDragSourceDescription() override
@@ -158,21 +158,21 @@ public:
             return {};
         symbol *name = nullptr, *role = nullptr;
         object *owner = list.getOwner();
-        if (!ask(owner, "getdragdescription", as_arg(index), &name, &role))
+        if (!playlist_ask(owner, "getdragdescription", as_arg(index), &name, &role))
             return {};
         t_jdrag *d = jdrag_new();
         if (!d)
             return {};
         if (role)
             object_attr_setsym(owner, gensym("dragrole"), role);
-        ask(owner, "setname", name);
+        playlist_ask(owner, "setname", name);
         jdrag_addsource(d, owner);
         return juce::String::fromUTF8(jdrag_tostring(d));
     }
     bool isInterestedInFileDrag(const juce::StringArray &files) override
     {
         std::vector<atom> av = file_atoms(files);
-        return ask(list.getOwner(), "candropfiles", as_arg(index), as_arg((long)av.size()), av.data()) != 0;
+        return playlist_ask(list.getOwner(), "candropfiles", as_arg(index), as_arg((long)av.size()), av.data()) != 0;
     }
     void filesDropped(const juce::StringArray &files, int insertIndex) override
     {
@@ -189,7 +189,7 @@ public:
     bool isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &details) override
     {
         t_jdrag *d = jdrag_fromstring(details.description.toString().toRawUTF8());
-        return d && ask(list.getOwner(), "item_acceptsdrag", as_arg(0), as_arg(0), d) != 0;
+        return d && playlist_ask(list.getOwner(), "item_acceptsdrag", as_arg(0), as_arg(0), d) != 0;
     }
     void itemDropped(const juce::DragAndDropTarget::SourceDetails &details, int insertIndex) override
     {
@@ -197,7 +197,7 @@ public:
         if (!d)
             return;
         const bool onRow = index >= 0;
-        if (ask(list.getOwner(), "item_dragdrop", as_arg(onRow ? 1 : 0), as_arg(onRow ? index : insertIndex), d))
+        if (playlist_ask(list.getOwner(), "item_dragdrop", as_arg(onRow ? 1 : 0), as_arg(onRow ? index : insertIndex), d))
             list.regenerateTree();
     }
 
@@ -242,7 +242,7 @@ void PlaylistComponent::resized()
 void PlaylistComponent::regenerateTree()
 {
     root->clearSubItems();
-    const t_atom_long n = ask(owner, "getnumitems");
+    const t_atom_long n = playlist_ask(owner, "getnumitems");
     for (t_atom_long i = 0; i < n && i < 1000000; i++)
         root->addSubItem(new PlaylistItem(*this, (int)i));
     root->treeHasChanged();

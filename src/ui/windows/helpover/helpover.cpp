@@ -102,7 +102,7 @@ void destroy_later(t_helpover *x)
     defer_low(x, PLIX_METHOD(helpover_destroy), nullptr, 0, nullptr);
 }
 
-const char *system_font()
+const char *helpover_system_font()
 {
     const char *f = systemfontname();
     return f && f[0] ? f : "Arial";
@@ -123,7 +123,7 @@ std::string entities(const char *text)
 /* The bubble's height for its description, measured in the system font at 11 points. */
 double measured_height(const char *description)
 {
-    t_jfont *font = jfont_create(system_font(), 0, 0, 11);
+    t_jfont *font = jfont_create(helpover_system_font(), 0, 0, 11);
     if (!font)
         return helpover_height(1, 13);
     double w = 0, h = 0;
@@ -164,7 +164,7 @@ void helpover_makepatcher(t_helpover *x)
     cpost("helpover height %.2f\n", h);
     x->b_markup = newobject_sprintf(p, "@plixclass markup @patching_rect %.2f %.2f %.2f %.2f @border 8 "
                                        "@documentation 1 @fontname %s @fontsize 11",
-                                    0.0, 16.0, 200.0, h - 16, quotestring(system_font()));
+                                    0.0, 16.0, 200.0, h - 16, quotestring(helpover_system_font()));
     if (x->b_markup) {
         jbox_bringtofront((t_jbox *)x->b_markup);
         const std::string text = helpover_markuptext(x->b_operator->s_name, x->b_description ? x->b_description : "");
