@@ -210,6 +210,11 @@ void fake_patcher_register()
     ASSERT_EQ(class_register(csym_box, s_class), 0);
 }
 
+void fake_patcher_unregister()
+{
+    g_files_loadpatcherseams.patcher_namespace = g_files_loadpatcherseams_defaults.patcher_namespace;
+}
+
 SeamLog &seam_log()
 {
     return s_log;

@@ -42,6 +42,9 @@ void fake_reset();
 extern std::function<void(Made &)> g_fake_onmake;
 /* Registers the class once. */
 void fake_patcher_register();
+/* Puts back the loaders' own patcher namespace, which fake_patcher_register pointed at the stand-in: a test
+   that registered it calls this as it ends, so the tests after it load real patchers. */
+void fake_patcher_unregister();
 Made *fake_find(void *patcher);
 
 /* What the loaders' seams were asked. */

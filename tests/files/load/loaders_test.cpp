@@ -54,6 +54,7 @@ protected:
             if (!m.freed && m.self && !is_child(m.self))
                 object_free(m.self);
         fake_reset();
+        fake_patcher_unregister();
         path_setdefault(0, 0);
         EXPECT_EQ(g_loader_inlowload, 0) << "a load left the in-load flag set";
         EXPECT_EQ(g_jpatcher_loaddepth, 0);

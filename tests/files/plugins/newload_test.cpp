@@ -76,6 +76,7 @@ protected:
         path_setdefault(saveddefault_, 0);
         external_loadfailclear();
         g_plugins_seams = g_plugins_seams_defaults;
+        fake_patcher_unregister(); // the tests that load abstractions point the loaders at the stand-in
         t_fourcc type = 1;
         short path = 1;
         loader_getpath(&type, &path);
