@@ -501,11 +501,12 @@ template <typename Serve, typename Describe>
 __attribute__((always_inline)) inline bool deliver_fast_traced(t_outlet *x, symbol *s, Serve serve, Describe describe)
 {
     using namespace ports_private;
-    if (g_msg_debug_intraceloop || (g_msg_debug_wantabort & 1))
-        return false;
     // Only the main thread has a stack, so a stack found means tracing() holds; without one deliver() decides.
+    // The debugger's flags are the main thread's: they are read only once the stack says this is it.
     void *stack = g_ports_seams.msg_stack_current();
     if (!stack)
+        return false;
+    if (g_msg_debug_intraceloop || (g_msg_debug_wantabort & 1))
         return false;
     assert(tracing() && "a thread with a debugger stack is traced");
     guard *g = t_guard;
