@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "bare_port_chain.h"
 #include "bench_main.h"
 #include "console/debugger/msgstack.h"
 #include "console/debugger/wiretap.h"
@@ -111,52 +112,11 @@ void BM_ChainTracingOnEmptyDebugger(benchmark::State &state)
 }
 BENCHMARK(BM_ChainTracingOnEmptyDebugger)->Arg(1000);
 
-/* The bare port shape: a receiver calling a sending function over an entry list, no checks. */
-struct bare_node;
-struct bare_entry {
-    bare_entry *next;
-    bare_node *dest;
-    void *(*fn)(bare_node *, t_atom_long);
-};
-struct bare_port {
-    bare_entry *first;
-};
-struct bare_node {
-    bare_port *out;
-    t_atom_long sum;
-};
-
-__attribute__((noinline)) void *bare_send(bare_port *p, t_atom_long n)
-{
-    for (bare_entry *e = p->first; e; e = e->next)
-        e->fn(e->dest, n);
-    return reinterpret_cast<void *>(1);
-}
-
-void *bare_receive(bare_node *x, t_atom_long n)
-{
-    x->sum += n;
-    bare_send(x->out, n + 1);
-    return nullptr;
-}
-
+/* The bare port shape (bare_port_chain.h): a receiver calling a sending function over an entry list. */
 void BM_BarePortChain(benchmark::State &state)
 {
     const int n = static_cast<int>(state.range(0));
-    std::vector<bare_node> nodes(n);
-    std::vector<bare_port> ports(n);
-    std::vector<bare_entry> entries(n);
-    for (int i = 0; i < n; i++) {
-        nodes[i].out = &ports[i];
-        ports[i].first = i + 1 < n ? &entries[i] : nullptr;
-        entries[i] = {nullptr, i + 1 < n ? &nodes[i + 1] : nullptr, bare_receive};
-    }
-    auto *fn = bare_receive;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(fn);
-        fn(&nodes[0], 0);
-    }
-    benchmark::DoNotOptimize(nodes.back().sum);
+    bare_port_chain::run(state, n);
     per_hop(state, n);
 }
 BENCHMARK(BM_BarePortChain)->Arg(1000);

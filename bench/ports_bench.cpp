@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bare_port_chain.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -120,53 +121,11 @@ void BM_VirtualChain(benchmark::State &state)
 }
 BENCHMARK(BM_VirtualChain)->Arg(1000)->Arg(100)->Arg(10);
 
-/* The least an outlet hop can be: the receiver calls a sending function that walks an entry list and calls
-** each destination's method, so each hop is two frames and three dependent loads, as in the real ports. */
-struct bare_node;
-struct bare_entry {
-    bare_entry *next;
-    bare_node *dest;
-    void *(*fn)(bare_node *, t_atom_long);
-};
-struct bare_port {
-    bare_entry *first;
-};
-struct bare_node {
-    bare_port *out;
-    t_atom_long sum;
-};
-
-__attribute__((noinline)) void *bare_send(bare_port *p, t_atom_long n)
-{
-    for (bare_entry *e = p->first; e; e = e->next)
-        e->fn(e->dest, n);
-    return reinterpret_cast<void *>(1);
-}
-
-void *bare_receive(bare_node *x, t_atom_long n)
-{
-    x->sum += n;
-    bare_send(x->out, n + 1);
-    return nullptr;
-}
-
+/* The least an outlet hop can be (bare_port_chain.h). */
 void BM_BarePortChain(benchmark::State &state)
 {
     const int kChain = static_cast<int>(state.range(0));
-    std::vector<bare_node> nodes(kChain);
-    std::vector<bare_port> ports(kChain);
-    std::vector<bare_entry> entries(kChain);
-    for (int i = 0; i < kChain; i++) {
-        nodes[i].out = &ports[i];
-        ports[i].first = i + 1 < kChain ? &entries[i] : nullptr;
-        entries[i] = {nullptr, i + 1 < kChain ? &nodes[i + 1] : nullptr, bare_receive};
-    }
-    auto *fn = bare_receive;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(fn);
-        fn(&nodes[0], 0);
-    }
-    benchmark::DoNotOptimize(nodes.back().sum);
+    bare_port_chain::run(state, kChain);
     state.counters["ns_per_hop"] = benchmark::Counter(static_cast<double>(state.iterations()) * kChain,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
