@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -424,6 +425,22 @@ t_plixerr preferences_getatoms(const char *name, long *ac, atom **av)
 t_plixerr preferences_setatoms(const char *name, long ac, atom *av)
 {
     return object_attr_setvalueof(prefs_object(), gensym(name), ac, av);
+}
+
+t_plixerr preferences_readrect(const char *name, long ac, const atom *av, double rect[4])
+{
+    double r[4] = {0, 0, 0, 0};
+    bool good = ac >= 4 && av;
+    for (int i = 0; good && i < 4; i++) {
+        r[i] = atom_getfloat(av + i);
+        good = std::isfinite(r[i]) && std::fabs(r[i]) <= 1e6;
+    }
+    if (!good) {
+        object_error(nullptr, "%s: refused, not four numbers giving a place and a size", name ? name : "rect");
+        return PLIX_ERR_GENERIC;
+    }
+    std::copy(r, r + 4, rect);
+    return PLIX_ERR_NONE;
 }
 
 t_plixerr preferences_getatomforkey(const char *key, atom *value)

@@ -72,6 +72,10 @@ t_plixerr preferences_setchar(const char *name, char value);
 /* The caller's array when *ac and *av are given, else one allocated for the caller (sysmem_freeptr). */
 t_plixerr preferences_getatoms(const char *name, long *ac, atom **av);
 t_plixerr preferences_setatoms(const char *name, long ac, atom *av);
+/* A window's rectangle as a preference gives it (a place and a size): four finite numbers of at most 1e6 in
+   magnitude into rect; else rect is left alone, an error naming the preference is posted, and the answer is
+   PLIX_ERR_GENERIC. What a window does with a small or negative size is its own rule. */
+t_plixerr preferences_readrect(const char *name, long ac, const atom *av, double rect[4]);
 /* The value the file held at start-up under key (not the current one); -1 when no file was restored. */
 t_plixerr preferences_getatomforkey(const char *key, atom *value);
 plixclass *preferences_class(void);        /* the class of the thing of "plix", or null */

@@ -334,10 +334,8 @@ t_plixerr pref_getrect(void *, void *, long *ac, atom **av)
 
 t_plixerr pref_setrect(void *, void *, long ac, atom *av)
 {
-    if (ac < 4 || !av)
+    if (preferences_readrect("cluewindow_rect", ac, av, s_jclue_defrect) != PLIX_ERR_NONE)
         return PLIX_ERR_GENERIC;
-    for (int i = 0; i < 4; i++)
-        s_jclue_defrect[i] = atom_getfloat(av + i);
     s_jclue_defrect[2] = std::max(50.0, s_jclue_defrect[2]);
     s_jclue_defrect[3] = std::max(50.0, s_jclue_defrect[3]);
     assert(s_jclue_defrect[2] >= 50 && s_jclue_defrect[3] >= 50 && "the window is never smaller than 50 by 50");

@@ -724,11 +724,7 @@ t_plixerr pref_getrect(void *, void *, long *ac, atom **av)
 
 t_plixerr pref_setrect(void *, void *, long ac, atom *av)
 {
-    if (ac < 4 || !av)
-        return PLIX_ERR_GENERIC;
-    for (int i = 0; i < 4; i++)
-        s_tapcontroller_defrect[i] = atom_getfloat(av + i);
-    return PLIX_ERR_NONE;
+    return preferences_readrect("tapwindow_rect", ac, av, s_tapcontroller_defrect);
 }
 
 } // namespace

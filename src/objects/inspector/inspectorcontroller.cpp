@@ -1014,12 +1014,9 @@ t_plixerr pref_getrect(void *, void *, long *ac, atom **av)
 t_plixerr pref_setrect(void *, void *, long ac, atom *av)
 {
     double r[4] = {0, 0, 0, 0};
-    bool good = ac >= 4 && av;
-    for (int i = 0; good && i < 4; i++) {
-        r[i] = atom_getfloat(av + i);
-        good = std::isfinite(r[i]) && std::fabs(r[i]) <= 1e6 && (i < 2 || r[i] >= 0);
-    }
-    if (!good) {
+    if (preferences_readrect("inspectorwindow_rect", ac, av, r) != PLIX_ERR_NONE)
+        return PLIX_ERR_GENERIC;
+    if (r[2] < 0 || r[3] < 0) {
         object_error(nullptr, "inspectorwindow_rect: refused, not four numbers giving a place and a size");
         return PLIX_ERR_GENERIC;
     }

@@ -6,6 +6,7 @@
 #include "postcapture.h"
 
 #include <filesystem>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -408,4 +409,44 @@ TEST_F(PrefsTest, AnObjectRestoredWithoutKeepingTheFileSavesANestedValueWhole)
     plixclass *c = object_class(x);
     object_free(x);
     class_free(c);
+}
+
+// A window's rectangle read back from the preferences file: four finite numbers of a sane size are taken
+// whole; anything else leaves the kept rectangle as it was and says which preference was refused.
+TEST(PreferencesRect, FourFiniteNumbersAreTakenAndAnythingElseIsRefusedByName)
+{
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Case {
+        std::vector<double> in;
+        bool taken;
+    } cases[] = {
+        {{10, 20, 300, 400}, true},
+        {{-5, -6, 0, -3}, true}, // small and negative sizes are the window's own rule
+        {{10, 20, 300}, false},
+        {{10, nan, 300, 400}, false},
+        {{10, 20, inf, 400}, false},
+        {{10, 20, 300, 2e6}, false},
+    };
+    for (const Case &c : cases) {
+        std::vector<atom> av(c.in.size());
+        for (size_t i = 0; i < c.in.size(); i++)
+            atom_setfloat(&av[i], c.in[i]);
+        double rect[4] = {1, 2, 3, 4};
+        PostCapture cap;
+        const t_plixerr r = preferences_readrect("somewindow_rect", (long)av.size(), av.data(), rect);
+        const std::string posted = cap.text();
+        if (c.taken) {
+            EXPECT_EQ(r, PLIX_ERR_NONE);
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(rect[i], c.in[i]) << i;
+            EXPECT_EQ(posted, "");
+        } else {
+            EXPECT_EQ(r, PLIX_ERR_GENERIC);
+            EXPECT_EQ(rect[0], 1);
+            EXPECT_EQ(rect[3], 4);
+            EXPECT_NE(posted.find("somewindow_rect: refused"), std::string::npos) << posted;
+        }
+    }
+    double rect[4] = {1, 2, 3, 4};
+    EXPECT_EQ(preferences_readrect("somewindow_rect", 4, nullptr, rect), PLIX_ERR_GENERIC);
 }
