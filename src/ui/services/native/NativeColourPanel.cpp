@@ -170,4 +170,10 @@ void cocoa_utils_colorpanel_setcolor(const double *rgba)
     p->setColour(colour_of(rgba));
 }
 
+long cocoa_utils_colorpanel_isvisible(void)
+{
+    auto *p = NativeColourPanel::getIfMade();
+    return p && p->isVisible() ? 1 : 0;
+}
+
 } // extern "C"

@@ -52,6 +52,8 @@ void native_panels_free(void);
 void cocoa_utils_colorpanel_init(void *receiver);
 void cocoa_utils_colorpanel_show(const double *rgba, long showsalpha);
 void cocoa_utils_colorpanel_setcolor(const double *rgba);
+/* Whether the panel is made and on screen (it is gone once the native panels are freed at quit). */
+long cocoa_utils_colorpanel_isvisible(void);
 
 /* ---- Popup menus ---- */
 

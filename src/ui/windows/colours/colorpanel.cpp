@@ -290,6 +290,11 @@ void colorpanel_notify_selection_changed(PatcherComponent *canvas)
     t_colorpanel *x = s_colorpanel;
     if (!x || !canvas || !x->shown || x->client)
         return;
+    if (!cocoa_utils_colorpanel_isvisible()) {
+        // The system panel went without closing (freed with the GUI library's session): nothing shows.
+        x->shown = 0;
+        return;
+    }
     t_jrgba c{0, 0, 0, -1};   // an alpha no colour has: the canvas found none
     if (!canvas->getColorOfSelection(&c) || c.alpha < 0)
         return;

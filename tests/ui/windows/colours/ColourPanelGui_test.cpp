@@ -23,6 +23,8 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/canvas_fakes_helper.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -268,6 +270,28 @@ TEST_F(GuiColourPanel, TheStyleMappedAttributeTakesTheColourAndTheSelectionMoves
         << panel->getColour().toString();
     colorproxy_enable(p, nullptr, 0);
     object_free(p);
+}
+
+// The system panel freed while shown for nobody (as the GUI library's session ends at quit) takes nothing from
+// later selections: the panel object no longer counts itself shown. The canvas here holds a box whose object
+// is no kernel object, so any read of the selection's colour would crash.
+TEST_F(GuiColourPanel, AFreedSystemPanelReadsNothingOfLaterSelections)
+{
+    const double grey[4] = {0.5, 0.5, 0.5, 1.0};
+    ASSERT_NE(showPanel(grey), nullptr);
+    native_panels_free();
+    ASSERT_EQ(NativeColourPanel::getIfMade(), nullptr);
+
+    canvas_fakes::Host host;
+    PatcherComponent canvas(host);
+    canvas.setSize(200, 100);
+    canvas.initBoundsAndVisibility();
+    auto box = std::make_unique<canvas_fakes::Box>(canvas.getZoomController(), juce::Rectangle<double>{10, 10, 40, 20});
+    auto *raw = box.get();
+    ASSERT_TRUE(canvas.addBoxComponent(std::move(box)));
+    canvas.getSelectedBoxes().addToSelection(raw);
+    EXPECT_TRUE(raw->isSelected());
+    EXPECT_EQ(NativeColourPanel::getIfMade(), nullptr) << "a selection made no panel";
 }
 
 } // namespace
