@@ -16,6 +16,7 @@
 #include "ui/dataview/cells/MenuCustomComponent.h"
 #include "ui/dataview/cells/SliderCustomComponent.h"
 #include "ui/dataview/cells/cells_helper.h"
+#include "ui/patcherview/view/patcherview.h"
 #include "ui/services/popup/menuscript_helper.h"
 #include "ui/scoped_theme_colour.h"
 #include "kernel/objects/object.h"
@@ -44,7 +45,11 @@ using cells_test::Log;
 
 class GuiCells : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        patcherview_initclass();   // the colour popup's palette is a patcher the application shows in a view
+    }
     static void TearDownTestSuite()
     {
         delete session_;
