@@ -18,7 +18,7 @@ enum {
 typedef struct _jpatcher_api_row {
     long group;          /* the set-up step, 2 to 13 (step 1 is the cached symbols) */
     const char *name;    /* the set-up function's name */
-    const char *issue;   /* the issue that brings the class, or the layer that makes it */
+    const char *layer;   /* the layer that makes the class, or will */
     void (*setup)(void); /* with JPATCHER_API_SETUP */
     long state;          /* JPATCHER_API_... */
     long runs;           /* how often jpatcher_api_init ran setup: 0 or 1 */

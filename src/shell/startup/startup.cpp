@@ -217,7 +217,11 @@ long step_jpatcher_api_init()
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
                              "jed_initclass", "coloreditor_initclass", "colorpopup_initclass",
                              "draglist_initclass", "calendargrid_initclass", "calendarstream_initclass",
-                             "calendar_init"})
+                             "calendar_init", "jdatatest_initclass", "refbar_initclass", "refbarwindow_initclass",
+                             "helpover_initclass", "drawercontroller_initclass", "jinspector_initclass",
+                             "unibrowser_search_initclass", "parameter_map_init",
+                             // made when first asked for
+                             "browsermodel_initclass", "favoritesave_initclass"})
         jpatcher_api_fill(made, nullptr);
     jpatcher_api_init();
     localize_init();

@@ -40,6 +40,7 @@ TEST(PatcherApiTable, RowsKeepTheSetUpOrderAndEachNameIsOneRow)
     const long n = jpatcher_api_rowcount();
     ASSERT_GT(n, 90);
     std::set<std::string> names;
+    const std::set<std::string> layers = {"data", "objects", "patcher", "console", "browser", "params", "devices", "ui"};
     long group = 2;
     for (long i = 0; i < n; i++) {
         const t_jpatcher_api_row *r = jpatcher_api_row(i);
@@ -49,7 +50,8 @@ TEST(PatcherApiTable, RowsKeepTheSetUpOrderAndEachNameIsOneRow)
         EXPECT_LE(r->group, 13);
         group = r->group;
         EXPECT_TRUE(names.insert(r->name).second) << "one row per name";
-        EXPECT_TRUE(r->issue && r->issue[0]) << "every row names where its class comes from";
+        ASSERT_TRUE(r->layer != nullptr);
+        EXPECT_TRUE(layers.count(r->layer)) << "every row names the layer its class comes from: " << r->layer;
     }
     EXPECT_EQ(jpatcher_api_row(-1), nullptr);
     EXPECT_EQ(jpatcher_api_row(n), nullptr);
@@ -71,7 +73,8 @@ TEST(PatcherApiTable, RowsKeepTheSetUpOrderAndEachNameIsOneRow)
 TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
 {
     for (const char *made : {"jpatcher_initclass", "jpatchline_initclass", "jnewobj_initclass", "jboxgroup_initclass",
-                             "patcherview_initclass", "jwind_initclass", "jbpatcher_initclass", "localize_init"}) {
+                             "patcherview_initclass", "jwind_initclass", "jbpatcher_initclass", "localize_init",
+                             "jdatatest_initclass", "refbarwindow_initclass", "jinspector_initclass"}) {
         SCOPED_TRACE(made);
         const t_jpatcher_api_row *r = row_named(made);
         ASSERT_NE(r, nullptr);
@@ -85,13 +88,11 @@ TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
         EXPECT_EQ(r->state, JPATCHER_API_SETUP);
         EXPECT_EQ(r->runs, 1);
     }
-    for (const char *absent : {"jglbox_initclass", "refbarwindow_initclass", "chooser_initclass"}) {
+    for (const char *absent : {"jglbox_initclass", "snapshotwindow_initclass", "chooser_initclass"}) {
         SCOPED_TRACE(absent);
         const t_jpatcher_api_row *r = row_named(absent);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->state, JPATCHER_API_ABSENT) << "not built yet, and said so";
-        const size_t len = std::strlen(r->issue);
-        EXPECT_TRUE(len == 2 || len == 3) << "named by the issue that brings it: " << r->issue;
     }
 }
 
