@@ -2,14 +2,16 @@
 ** The application's entry. Options are checked before anything starts (an unknown one ends the launch with
 ** the usage). A second launch hands its command line to the running instance, prints what that instance
 ** could not open and ends, non-zero when it named files and none opened; else the application runs on the
-** GUI library's loop when there is a display, on its own headless loop when there is none. Console lines go
-** to standard output as long as there is no console window.
+** GUI library's loop when there is a display, on its own headless loop when there is none. A display named
+** but not to be opened ends the launch with an error naming it (the windows need an X display, XWayland on a
+** Wayland session). Console lines go to standard output as long as there is no console window.
 */
 #include "shell/cmdline/cmdline.h"
 #include "shell/cmdline/handover.h"
 #include "shell/runner/runner.h"
 #include "console/postrow.h"
 #include "platform/platform_threads.h"
+#include "platform/platform_x11.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +59,16 @@ int main(int argc, char **argv)
     // Before any thread of the application's own starts, so that each inherits the block and only the
     // runner's watcher takes a quit signal (a second launch above stays interruptible).
     runner_blocksignals();
-    if (runner_hasdisplay())
+    if (runner_hasdisplay()) {
+        if (platform_x11::Connection().display() == nullptr) {
+            const char *name = std::getenv("DISPLAY");
+            if (name && *name)
+                std::fprintf(stderr, "plix: cannot open the display %s\n", name);
+            else
+                std::fprintf(stderr, "plix: cannot open an X display (DISPLAY is not set)\n");
+            return 1;
+        }
         return runner_main_gui(argc, args);
+    }
     return runner_main_headless(argc, args);
 }

@@ -50,7 +50,8 @@ struct Folders {
 
 class App {
 public:
-    App(const Folders &f, const std::vector<std::string> &args, const std::string &exe = PLIX_APP_PATH)
+    App(const Folders &f, const std::vector<std::string> &args, const std::string &exe = PLIX_APP_PATH,
+        const std::vector<std::string> &more = {})
     {
         int out[2], err[2];
         if (pipe(out) != 0 || pipe(err) != 0)
@@ -66,6 +67,7 @@ public:
         env.push_back("XDG_RUNTIME_DIR=" + f.root + "/run");
         env.push_back("XDG_CONFIG_HOME=" + f.root + "/config");
         env.push_back("PLIX_STARTUP_TRACE=1");
+        env.insert(env.end(), more.begin(), more.end());
         // Everything the child needs is made before the fork: the test process has threads, and the child
         // may only make system calls until it runs the application.
         std::vector<char *> argv{const_cast<char *>(exe.c_str())};
@@ -348,6 +350,17 @@ TEST(Application, AQuitRequestDuringTheStartUpRunsTheShutdownOnceStarted)
         EXPECT_EQ(app.finish(sig), 0) << app.err();
         EXPECT_NE(app.err().find("shutdown step machoglue_close"), std::string::npos) << app.err();
     }
+}
+
+// A display named but not there (no server behind it) ends the launch at once with an error naming it; it
+// ran on before, with no window and nothing said.
+TEST(Application, ADisplayThatCannotBeOpenedIsNamedAndTheLaunchFails)
+{
+    Folders f;
+    App app(f, {kMissingClassFixture}, PLIX_APP_PATH, {"DISPLAY=:59999"});
+    ASSERT_TRUE(app.wait_stderr("plix: cannot open the display :59999\n")) << app.err();
+    EXPECT_EQ(app.finish(0), 1) << app.err();
+    EXPECT_EQ(app.err().find("early step"), std::string::npos) << "nothing started: " << app.err();
 }
 
 TEST(Application, OptionsItDoesNotKnowAreRefusedWithTheUsage)
