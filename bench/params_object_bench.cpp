@@ -1,6 +1,6 @@
 // A value set through the parameter interface's whole road (object_parameter_value_set: setting states, the
 // hub's automation value, the tick, the output into the owner) on 1,000 parameter-enabled dials of one
-// patcher, beside the baseline of calling each dial's own setvalueof directly. The target: the road
+// patcher, beside the baseline of calling each dial's own setvalueof directly. The aim: the road
 // within 5x of the baseline. And the load of a saved patcher of parameter boxes at two sizes, and its free.
 #include <benchmark/benchmark.h>
 
@@ -139,7 +139,7 @@ std::string saved_dials(long n)
 }
 
 /* Loading a saved patcher of 1,000 or 10,000 parameter boxes through the file loader (each box named, entered in
-   the hub, its settings read back); the patcher's free is outside the timing. The issue's target: the time per
+   the hub, its settings read back); the patcher's free is outside the timing. The aim: the time per
    box at 10,000 within 1.5x of 1,000. */
 void BM_LoadParameterBoxes(benchmark::State &st)
 {
