@@ -230,6 +230,37 @@ TEST_F(ProjectFile, DeserializeGivesMissingAndMistypedKeysTheirDefaults)
     }
 }
 
+// Whatever date a project read (in the calendar's range or far past its last year), the date it writes reads
+// back as itself in another project: a date that did not survive the trip would leave the other project the
+// time it was made at, so that a project read back as itself only while the clock stayed within one second.
+TEST_F(ProjectFile, AnyDateReadIsWrittenSoThatItReadsBackAsItself)
+{
+    for (const char *secs : {"0", "3660786245", "253402300800", "300000000000", "4611686018427387904",
+                             "9223372036854775807"}) {
+        SCOPED_TRACE(secs);
+        apply(std::string(R"({"creationdate":)") + secs + R"(,"modificationdate":)" + secs + "}");
+        t_dictionary *once = project_serialize(x);
+        ASSERT_NE(once, nullptr);
+        t_atom_long written = -1;
+        ASSERT_EQ(dictionary_getlong(once, gensym("creationdate"), &written), 0);
+        EXPECT_GE(written, 0);
+        t_project *y = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(y, nullptr);
+        y->p_creationdate = {};   // a date no read can leave by chance
+        y->p_creationdate.datetime_year = 1999;
+        project_deserialize(y, once);
+        t_dictionary *twice = project_serialize(y);
+        ASSERT_NE(twice, nullptr);
+        t_atom_long again = -2;
+        EXPECT_EQ(dictionary_getlong(twice, gensym("creationdate"), &again), 0);
+        EXPECT_EQ(again, written);
+        object_free(once);
+        object_free(twice);
+        y->p_dirtystamp = 0;
+        object_free(y);
+    }
+}
+
 TEST_F(ProjectFile, OddFilesAreReadWithAWarningAndItemsFiledByTheirKind)
 {
     PostCapture posted;
