@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -175,8 +176,8 @@ void open_item_deferred(t_project *x, symbol *name, short, atom *)
         project_open_dataspec(x, d);
 }
 
-/* One entry of a contents category. */
-void read_item(t_project *x, symbol *key, t_dictionary *entry)
+/* One entry of a contents category; read holds the names this read took already. */
+void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_set<symbol *> &read)
 {
     const std::string name = conform(key->s_name);
     if (name.empty())
@@ -206,6 +207,11 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry)
         }
     }
     symbol *s = sym(name.c_str());
+    if (!read.insert(s).second) {
+        // Listed twice (in two categories): the first entry stands, as it was read and will be written.
+        object_warn((object *)x, "project: item %s is listed more than once; the first entry stands", name.c_str());
+        return;
+    }
     t_project_dataspec *existing = nullptr;
     if (project_itemname_is_unique(x, s, &existing) == 0 && existing) {
         if (!existing->d_missing) {
@@ -441,6 +447,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
     if (!contents || dictionary_getkeys_ordered(contents, &n, &keys) != 0 || !keys)
         return;
     size_categories(x, contents, n, keys);
+    std::unordered_set<symbol *> read;
     for (long k = 0; k < n; k++) {
         t_dictionary *cat = get_dict(contents, keys[k]->s_name);
         if (!cat)
@@ -451,7 +458,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
         symbol **names = nullptr;
         if (dictionary_getkeys_ordered(cat, &m, &names) == 0 && names) {
             for (long i = 0; i < m; i++)
-                read_item(x, names[i], get_dict(cat, names[i]->s_name));
+                read_item(x, names[i], get_dict(cat, names[i]->s_name), read);
             dictionary_freekeys(cat, m, names);
         }
     }

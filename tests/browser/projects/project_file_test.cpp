@@ -261,6 +261,39 @@ TEST_F(ProjectFile, AnyDateReadIsWrittenSoThatItReadsBackAsItself)
     }
 }
 
+// An item listed twice (in two categories) is read once, from its first entry, with a warning naming it: the
+// second entry had changed the flags of the item the first one made, which then wrote a project that read back
+// otherwise (a file found only as the project's own copy is used as that when an item is made).
+TEST_F(ProjectFile, AnItemListedTwiceIsReadFromItsFirstEntryAndReadsBackAsItself)
+{
+    tree.put("Golden/media/a.wav", "RIFF");
+    PostCapture posted;
+    apply(R"({"contents":{"media":{"a.wav":{"kind":"audiofile","local":1}},)"
+          R"("other":{"a.wav":{"kind":"audiofile","local":0,"toplevel":1}}}})");
+    const std::string said = posted.text();
+    EXPECT_NE(said.find("project: item a.wav is listed more than once; the first entry stands"), std::string::npos)
+        << said;
+    ASSERT_NE(item("a.wav"), nullptr);
+    EXPECT_EQ(item("a.wav")->d_local, 1);
+    EXPECT_EQ(item("a.wav")->d_toplevel, 0);
+    t_dictionary *once = project_serialize(x);
+    ASSERT_NE(once, nullptr);
+    t_project *y = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+    ASSERT_NE(y, nullptr);
+    project_deserialize(y, once);
+    t_dictionary *twice = project_serialize(y);
+    ASSERT_NE(twice, nullptr);
+    dictionary_deleteentry(once, gensym("modificationdate"));
+    dictionary_deleteentry(twice, gensym("modificationdate"));
+    dictionary_deleteentry(once, gensym("creationdate"));
+    dictionary_deleteentry(twice, gensym("creationdate"));
+    EXPECT_EQ(json_of(once), json_of(twice));
+    object_free(once);
+    object_free(twice);
+    y->p_dirtystamp = 0;
+    object_free(y);
+}
+
 TEST_F(ProjectFile, OddFilesAreReadWithAWarningAndItemsFiledByTheirKind)
 {
     PostCapture posted;
