@@ -155,7 +155,8 @@ protected:
         csym_plix->s_thing = static_cast<object *>(saved);
         if (patcher)
             object_free(patcher);
-        gh::settle();
+        // Bubbles go after their box, later: a bubble a failed test left must not count in the next test.
+        gh::waitFor([] { gh::settle(); sched_dequeue(); return helpover_count() == 0; }, 3000);
         if (app)
             object_free(app);
         gh::settle();
@@ -228,6 +229,8 @@ TEST_F(GuiHelpover, ABubbleShowsUnderItsBoxAndItsLinkOpensTheOperatorPage)
     MarkupComponent *text = markup_component(helpover_markup(second));
     ASSERT_NE(text, nullptr);
     ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return text->isShowing(); }, 3000));
+    // Showing is not yet placed: on a loaded machine the server had the bubble elsewhere when the click came.
+    ASSERT_TRUE(gh::waitUntilPlaced(*text->getTopLevelComponent()));
     gh::click(text->getScreenPosition() + juce::Point<int>(182 + 6, 20 - 16 + 6));
     ASSERT_TRUE(gh::waitFor([&] { gh::settle(); sched_dequeue(); return !heard.empty(); }, 3000))
         << "the button asked for the page";
