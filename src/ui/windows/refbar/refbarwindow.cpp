@@ -862,10 +862,13 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
     else if (owner)
         setup_operators(x, false);
     if (owner) {
+        // The view for the owner's sidebar is one for embedding (no window of its own): a patcher view makes
+        // a window unless it is given the empty symbol, which is what the flag adds.
         x->w_classnamespace = owner_namespace(x);
         object_method(owner, csym_getholder, &x->w_holder);
-        if (zgetfn(owner, gensym("setdocwindowview")))
-            object_method(owner, gensym("setdocwindowview"), refbar_makepatcherview(x, 0));
+        object *view = refbar_makepatcherview(x, 1);
+        if (view && zgetfn(owner, gensym("setdocwindowview")))
+            object_method(owner, gensym("setdocwindowview"), view);
     } else {
         refbar_makepatcherview(x, 1);
         object_method(x->w_patcher, csym_vis);
@@ -950,7 +953,10 @@ object *refbarwindow_makeview(symbol *name, symbol *refpage, object *owner)
     object *x = (object *)object_new(csym_nobox, gensym("refbarwindow"), name, refpage, nullptr, owner);
     if (!x)
         return nullptr;
-    object *view = (object *)object_method(x, gensym("makepatcherview"), (void *)(t_ptr_int)1);
+    // An owner that took the sidebar's view ("setdocwindowview") shows it already: making another would free it.
+    object *view = object_attr_getobj(x, gensym("view"));
+    if (!view || !owner || !zgetfn(owner, gensym("setdocwindowview")))
+        view = (object *)object_method(x, gensym("makepatcherview"), (void *)(t_ptr_int)1);
     if (!view)
         object_free(x);
     return view;
