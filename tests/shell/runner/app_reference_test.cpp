@@ -23,13 +23,13 @@ using namespace plix_app_test;
 // The menu bar's Object menu: New Object, Reference, ... (separators are no rows).
 constexpr size_t kObjectMenu = 3, kReferenceRow = 1;
 
-/* The rows of the window's picture, right of column x0 and below row y0, holding text: a dark pixel and a
-   light one in the same row. An empty pane (a blank title line, an empty list and details) has none but the
-   frame's lines. */
-int textRows(XImage *img, int x0, int y0)
+/* The rows of the window's picture, right of column x0 and from row y0 to y1 (the bottom when -1), holding
+   text: a dark pixel and a light one in the same row. An empty pane (a blank title line, an empty list and
+   details) has none but the toolbar's and the frame's. */
+int textRows(XImage *img, int x0, int y0, int y1 = -1)
 {
     int n = 0;
-    for (int y = y0; y < img->height - 4; ++y)
+    for (int y = y0; y < (y1 < 0 ? img->height - 4 : std::min(y1, img->height - 4)); ++y)
         n += pictureContrast(img, x0, y, img->width - 6, y) >= 120 ? 1 : 0;
     return n;
 }
@@ -65,15 +65,18 @@ protected:
                 return false;
             const bool settled = seen->width > narrow + 100 && seen->width == last;
             last = seen->width;
-            return settled && textRows(seen, narrow + 8, top + 50) >= 40 &&
-                   (!unlike || differing(seen, unlike, narrow + 8, top + 50) > 300);
+            // The title line (the page's digest) beside the canvas's top, then the list and the details.
+            return settled && textRows(seen, narrow + 8, top, top + 33) >= 5 &&
+                   textRows(seen, narrow + 8, top + 50) >= 40 &&
+                   (!unlike || differing(seen, unlike, narrow + 8, top) > 300);
         });
         if (seen)
             keepPicture(seen, shot);
         if (!shown && seen) {
             ADD_FAILURE() << "the sidebar shows no page (" << shot << "): width " << seen->width << " of " << narrow
-                          << ", " << textRows(seen, narrow + 8, top + 50) << " rows of text"
-                          << (unlike ? ", " + std::to_string(differing(seen, unlike, narrow + 8, top + 50)) +
+                          << ", " << textRows(seen, narrow + 8, top, top + 33) << " rows of text in the title line, "
+                          << textRows(seen, narrow + 8, top + 50) << " below"
+                          << (unlike ? ", " + std::to_string(differing(seen, unlike, narrow + 8, top)) +
                                            " pixels unlike the other page"
                                      : std::string());
             XDestroyImage(seen);

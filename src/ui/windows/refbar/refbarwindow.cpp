@@ -861,14 +861,13 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
         navigate(x, objectname, refpage);
     else if (owner)
         setup_operators(x, false);
+    object *handed = nullptr;
     if (owner) {
         // The view for the owner's sidebar is one for embedding (no window of its own): a patcher view makes
         // a window unless it is given the empty symbol, which is what the flag adds.
         x->w_classnamespace = owner_namespace(x);
         object_method(owner, csym_getholder, &x->w_holder);
-        object *view = refbar_makepatcherview(x, 1);
-        if (view && zgetfn(owner, gensym("setdocwindowview")))
-            object_method(owner, gensym("setdocwindowview"), view);
+        handed = refbar_makepatcherview(x, 1);
     } else {
         refbar_makepatcherview(x, 1);
         object_method(x->w_patcher, csym_vis);
@@ -878,6 +877,9 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
         refbar_attach(x, app);
     }
     follow_window(x, active);
+    // Shown last: a view on the screen follows the selection, which the page just shown already is.
+    if (handed && x->w_view == handed && zgetfn(owner, gensym("setdocwindowview")))
+        object_method(owner, gensym("setdocwindowview"), handed);
     return x;
 }
 
