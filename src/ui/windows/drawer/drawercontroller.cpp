@@ -374,6 +374,19 @@ void drawercontroller_mappings(object *controller)
     drawercontroller_openview(controller, x->d_mappingsview);
 }
 
+/* Closes the reference pane, when there is one. */
+static void closereference(t_drawercontroller *x)
+{
+    if (x->d_referenceview) {
+        // The pane shown now is held by the same attachment the detach ends: it is forgotten first, or the
+        // view's drawer would read it after the close freed it.
+        if (x->d_activeview == x->d_referenceview)
+            x->d_activeview = nullptr;
+        object_detach_byptr(x, x->d_referenceview);
+        closeview(x->d_referenceview);
+    }
+}
+
 /* Steps 3 to 5 of the reference tab for a name found (empty: none). */
 void reference_named(t_drawercontroller *x, const std::string &name)
 {
@@ -386,14 +399,7 @@ void reference_named(t_drawercontroller *x, const std::string &name)
             object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
         return;
     }
-    if (x->d_referenceview) {
-        // The pane shown now is held by the same attachment the detach ends: it is forgotten first, or the
-        // view's drawer would read it after the close freed it.
-        if (x->d_activeview == x->d_referenceview)
-            x->d_activeview = nullptr;
-        object_detach_byptr(x, x->d_referenceview);
-        closeview(x->d_referenceview);
-    }
+    closereference(x);
     // 4, 5.
     object *view = g_drawer_paneseams.refbarwindow_makeview(gensym(name.c_str()), nullptr, x->d_owner);
     if (!view) {
@@ -446,12 +452,7 @@ void drawercontroller_setdocview(object *controller, object *view)
         return;
     x->d_activeviewname = s_titles[tabReference];
     if (x->d_referenceview != view) {
-        if (x->d_referenceview) {
-            if (x->d_activeview == x->d_referenceview)
-                x->d_activeview = nullptr;
-            object_detach_byptr(x, x->d_referenceview);
-            closeview(x->d_referenceview);
-        }
+        closereference(x);
         x->d_referenceview = kept(x, view);
     }
     drawercontroller_openview(controller, view);
