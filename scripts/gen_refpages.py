@@ -174,5 +174,6 @@ def main():
         os.replace(temp, target)
     print("wrote %d pages" % len(registry))
 
+
 if __name__ == "__main__":
     main()
