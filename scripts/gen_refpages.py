@@ -26,6 +26,7 @@ import json
 import re
 import os
 import sys
+from urllib.parse import unquote
 from xml.sax.saxutils import escape, quoteattr
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -128,9 +129,17 @@ def page(name, known, text, common_attrs, common_methods):
     return xml + "</refpage>\n"
 
 
-def is_file_name(name):
-    """The class-information provider looks a name up only as a file name: "/" (division) has no page."""
-    return bool(name) and not name.startswith(".") and "/" not in name and "\\" not in name
+# The characters a file name cannot hold on some system, and "%" itself: written as "%" and two upper-case
+# hexadecimal digits, as the class-information provider looks them up (refpage_filename in
+# src/files/refpages/classinfo.h), so that division ("/") is filed as "%2F.plixref.xml".
+PERCENT = set('%/\\:*?"<>|')
+
+
+def file_stem(name):
+    """The page's file name without its suffix; None for a name the provider refuses (empty, or a leading dot)."""
+    if not name or name.startswith("."):
+        return None
+    return "".join("%%%02X" % ord(c) if ord(c) < 0x20 or ord(c) == 0x7F or c in PERCENT else c for c in name)
 
 
 def main():
@@ -149,15 +158,21 @@ def main():
     common = set.intersection(*[set(v["attributes"]) for v in boxed]) if boxed else set()
     common_methods = set.intersection(*[set(v["methods"]) for v in boxed]) if boxed else set()
     os.makedirs(DOCS, exist_ok=True)
+    refused = [n for n in registry if file_stem(n) is None]
+    if refused:
+        sys.exit("class names that cannot name a page: " + " ".join(refused))
+    # Pages filed under another form of their class's name than its percent form are never looked up: they go.
+    for old in os.listdir(DOCS):
+        stem = old[:-len(".plixref.xml")]
+        if old.endswith(".plixref.xml") and file_stem(unquote(stem)) != stem:
+            os.remove(os.path.join(DOCS, old))
     for name, known in registry.items():
-        if not is_file_name(name):
-            continue
-        target = os.path.join(DOCS, name + ".plixref.xml")
+        target = os.path.join(DOCS, file_stem(name) + ".plixref.xml")
         temp = target + ".tmp"
         with open(temp, "w", encoding="utf-8") as f:
             f.write(page(name, known, texts[name], common, common_methods))
         os.replace(temp, target)
-    print("wrote %d pages" % sum(1 for n in registry if is_file_name(n)))
+    print("wrote %d pages" % len(registry))
 
 
 if __name__ == "__main__":

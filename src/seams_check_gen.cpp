@@ -2025,6 +2025,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "patcherview_sidebarseams", "drawercontroller_reference", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_patcherview_sidebarseams.drawercontroller_setdocview == g_patcherview_sidebarseams_defaults.drawercontroller_setdocview) {
+        n++;
+        report(context, "patcherview_sidebarseams", "drawercontroller_setdocview", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_patcherview_sidebarseams.drawercontroller_mappings == g_patcherview_sidebarseams_defaults.drawercontroller_mappings) {
         n++;
         report(context, "patcherview_sidebarseams", "drawercontroller_mappings", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -2,8 +2,12 @@
 // page with a reason that names a line, or answers a dictionary of exactly the page's form: "digest" and
 // "description" symbols and the known sections, each a dictionary of entries holding only "digest",
 // "displayname" and "description" symbols ("seealsos" one level deeper, by kind), every description being
-// bytes of the input as written.
+// bytes of the input as written. The same bytes as a class name become one file name of the folder searched,
+// or none: no folder separator, no leading dot, and the name given back whole by undoing the percent form.
 #include "fuzz_support.h"
+
+#include "files/files.h"
+#include "files/refpages/classinfo.h"
 
 #include "data/xml/refpage_xml.h"
 #include "kernel/containers/dictionary.h"
@@ -64,6 +68,32 @@ void check_entries(t_dictionary *section, const std::string &input)
     });
 }
 
+/* The class name up to the input's first zero byte, filed as a page. */
+void check_filename(const std::string &input)
+{
+    const std::string name = input.substr(0, input.find('\0'));
+    char file[MAX_FILENAME_CHARS];
+    if (refpage_filename(name.c_str(), file, (long)sizeof file) != 0) {
+        FUZZ_CHECK(file[0] == 0);
+        FUZZ_CHECK(name.empty() || name[0] == '.' || name.size() * 3 + 13 > sizeof file);
+        return;
+    }
+    const std::string out = file, suffix = ".plixref.xml";
+    FUZZ_CHECK(out.find('/') == std::string::npos && out.find('\\') == std::string::npos && out[0] != '.');
+    FUZZ_CHECK(out.size() > suffix.size() && out.compare(out.size() - suffix.size(), suffix.size(), suffix) == 0);
+    std::string back;
+    for (size_t i = 0; i + suffix.size() < out.size(); i++) {
+        if (out[i] != '%') {
+            back += out[i];
+            continue;
+        }
+        FUZZ_CHECK(i + 2 + suffix.size() < out.size());
+        back += (char)std::stoi(out.substr(i + 1, 2), nullptr, 16);
+        i += 2;
+    }
+    FUZZ_CHECK(back == name);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -75,6 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const std::string input(reinterpret_cast<const char *>(data), size);
+    check_filename(input);
     std::string error;
     t_dictionary *page = refpage_parse(input.data(), input.size(), error);
     if (!page) {

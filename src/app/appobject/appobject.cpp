@@ -16,6 +16,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/registry/notifyentry.h"
 #include "kernel/registry/registry.h"
 #include "kernel/services/post.h"
@@ -51,11 +52,19 @@ void *qnew_anything(symbol *s, long ac, atom *av)
 
 /* ---- Attributes ---- */
 
-// "activewindow": stores the object of the first atom (null for anything else).
+// "activewindow": stores the object of the first atom (null for anything else), attached so that its "free"
+// notice clears it (plix_notify): a window that went is never kept, whoever made it active last.
 t_plixerr plix_attr_setactivewindow(t_plix *x, void *attr, long ac, atom *av)
 {
     (void)attr;
-    x->activewindow = (ac > 0 && av && atom_gettype(av) == A_OBJ) ? static_cast<object *>(atom_getobj(av)) : nullptr;
+    object *window = (ac > 0 && av && atom_gettype(av) == A_OBJ) ? static_cast<object *>(atom_getobj(av)) : nullptr;
+    if (window == x->activewindow)
+        return PLIX_ERR_NONE;
+    if (x->activewindow)
+        object_detach_byptr(x, x->activewindow);
+    x->activewindow = window;
+    if (window)
+        object_attach_byptr_register(x, window, csym_nobox);
     return PLIX_ERR_NONE;
 }
 

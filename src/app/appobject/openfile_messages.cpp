@@ -199,6 +199,8 @@ void *plix_notify(t_plix *x, symbol *, symbol *msg, void *sender, void *data)
     if (msg != csym_free || !sender)
         return nullptr;
     auto *p = static_cast<object *>(sender);
+    if (p == x->activewindow)
+        x->activewindow = nullptr;
     const auto bound = s_bound.find(p);
     if (bound != s_bound.end()) {
         if (bound->second->s_thing == p)

@@ -550,7 +550,9 @@ void plix_showdoc(t_plix *x, symbol *s, long ac, atom *av)
 void plix_reference(t_plix *x, symbol *s, long ac, atom *av)
 {
     if (x->activewindow && zgetfn(x->activewindow, csym_reference)) {
-        object_method_typed(x->activewindow, csym_reference, ac, av, nullptr);
+        // A document window's "reference" is a raw call without arguments, which a typed call never reaches.
+        if (object_method_typed(x->activewindow, csym_reference, ac, av, nullptr) != PLIX_ERR_NONE)
+            object_method(x->activewindow, csym_reference);
         return;
     }
     open_browser(x, s, nullptr, nullptr, 0);

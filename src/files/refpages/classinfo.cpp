@@ -50,15 +50,10 @@ bool classinfo_read_file(const char *fullpath, std::string &out)
 
 t_dictionary *load(symbol *classname)
 {
-    const std::string name = classname->s_name;
-    if (name.empty() || name[0] == '.' || name.find('/') != std::string::npos ||
-        name.find('\\') != std::string::npos)
-        return nullptr;
-    const std::string file = name + ".plixref.xml";
-    if (file.size() + 1 > MAX_FILENAME_CHARS)
-        return nullptr;
     char found[MAX_FILENAME_CHARS];
-    std::memcpy(found, file.c_str(), file.size() + 1);
+    if (refpage_filename(classname->s_name, found, (long)sizeof found) != 0)
+        return nullptr;
+    const std::string file = found;
     short path = 0;
     t_fourcc type = 0;
     if (locatefile_extended(found, &path, &type, nullptr, 0) != 0)
@@ -76,7 +71,41 @@ t_dictionary *load(symbol *classname)
     return page;
 }
 
+/* Whether the byte cannot stand in a file name on some system, or would change what "%" means. */
+bool needs_percent(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f || std::strchr("%/\\:*?\"<>|", c) != nullptr;
+}
+
 } // namespace
+
+long refpage_filename(const char *classname, char *out, long size)
+{
+    static const char k_suffix[] = ".plixref.xml";
+    static const char k_hex[] = "0123456789ABCDEF";
+    if (!out || size <= 0)
+        return -1;
+    out[0] = 0;
+    if (!classname || !classname[0] || classname[0] == '.')
+        return -1;
+    std::string stem;
+    for (const char *p = classname; *p; p++) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (needs_percent(c)) {
+            stem += '%';
+            stem += k_hex[c >> 4];
+            stem += k_hex[c & 15];
+        } else {
+            stem += (char)c;
+        }
+    }
+    stem += k_suffix;
+    if ((long)stem.size() + 1 > size)
+        return -1;
+    std::memcpy(out, stem.c_str(), stem.size() + 1);
+    assert(!std::strchr(out, '/') && !std::strchr(out, '\\') && out[0] != '.');
+    return 0;
+}
 
 struct _dictionary *refpage_classinfo_get(symbol *classnamespace, symbol *classname)
 {

@@ -12,6 +12,8 @@
 #include "app/prefs/prefs.h"
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
+#include "files/files.h"
+#include "files/refpages/classinfo.h"
 #include "graphics/themes/jcolor.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -732,8 +734,12 @@ t_plixerr cmd_attr_ref(t_inspectorcontroller *x, symbol *, long, atom *, atom *r
         object *inner = o && jbox_islive(o) ? jbox_get_object(o) : o;
         page = inner ? object_classname(inner)->s_name : "patcher";
     }
+    // The page's file name as the pages are filed: an operator's characters in percent form ("/" is "%2F").
+    char file[MAX_FILENAME_CHARS];
+    if (refpage_filename(page.c_str(), file, (long)sizeof file) != 0)
+        return done(rv);
     atom a[3];
-    atom_setsym(a, gensym((page + ".plixref.xml").c_str()));
+    atom_setsym(a, gensym(file));
     atom_setsym(a + 1, sym("reference"));
     atom_setsym(a + 2, e->name);
     object_method_typed(app, csym_showdoc, 3, a, nullptr);

@@ -98,6 +98,11 @@ void patcherview_sidebarseams_default_drawercontroller_reference(object *control
     object_notavailable(nullptr, "drawercontroller_reference");
 }
 
+void patcherview_sidebarseams_default_drawercontroller_setdocview(object *controller, object *view)
+{
+    object_notavailable(nullptr, "drawercontroller_setdocview");
+}
+
 void patcherview_sidebarseams_default_drawercontroller_mappings(object *controller)
 {
     object_notavailable(nullptr, "drawercontroller_mappings");
@@ -278,6 +283,7 @@ patcherview_sidebarseams g_patcherview_sidebarseams = {
     patcherview_sidebarseams_default_drawercontroller_defaulttab,
     patcherview_sidebarseams_default_drawercontroller_clicked,
     patcherview_sidebarseams_default_drawercontroller_reference,
+    patcherview_sidebarseams_default_drawercontroller_setdocview,
     patcherview_sidebarseams_default_drawercontroller_mappings,
     patcherview_sidebarseams_default_drawercontroller_search,
     patcherview_sidebarseams_default_tabmenu_popup,
@@ -289,6 +295,7 @@ const patcherview_sidebarseams g_patcherview_sidebarseams_defaults = {
     patcherview_sidebarseams_default_drawercontroller_defaulttab,
     patcherview_sidebarseams_default_drawercontroller_clicked,
     patcherview_sidebarseams_default_drawercontroller_reference,
+    patcherview_sidebarseams_default_drawercontroller_setdocview,
     patcherview_sidebarseams_default_drawercontroller_mappings,
     patcherview_sidebarseams_default_drawercontroller_search,
     patcherview_sidebarseams_default_tabmenu_popup,

@@ -6,6 +6,7 @@
 
 #include "repo_scripts.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <fstream>
@@ -215,6 +216,32 @@ TEST(AppObject, KernelOnlyAttributesRefuseMessagesFromPatchers)
     EXPECT_EQ(object_attr_setvalueof(app(), gensym("activewindow"), 1, &a), 0);
     EXPECT_EQ(x->activewindow, window);
     object_attr_setvalueof(app(), gensym("activewindow"), 0, nullptr);
+    EXPECT_EQ(x->activewindow, nullptr);
+}
+
+TEST(AppObject, TheActiveWindowIsForgottenWhenItIsFreed)
+{
+    t_plix *x = plix_get();
+    struct window {
+        object ob;
+        void *obex;
+    };
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("apptest_window", nullptr, nullptr, (long)sizeof(window), nullptr, 0);
+        class_obexoffset_set(c, (long)offsetof(window, obex));
+    }
+    object *first = (object *)object_alloc(c), *second = (object *)object_alloc(c);
+    ASSERT_TRUE(first && second);
+    atom a = {};
+    atom_setobj(&a, first);
+    ASSERT_EQ(object_attr_setvalueof(app(), gensym("activewindow"), 1, &a), 0);
+    atom_setobj(&a, second);
+    ASSERT_EQ(object_attr_setvalueof(app(), gensym("activewindow"), 1, &a), 0);
+    // The one that was active before goes without touching the active one; the active one goes: none is kept.
+    object_free(first);
+    EXPECT_EQ(x->activewindow, second);
+    object_free(second);
     EXPECT_EQ(x->activewindow, nullptr);
 }
 

@@ -12,6 +12,8 @@
 #include "app/prefs/prefs.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/object.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -90,6 +92,35 @@ TEST(MenuCommands, UpdateCommandDecidesTheSchedulerAndProjectCommandsAndChecksLo
     for (const Case &c : cases)
         EXPECT_EQ(updatecommand(c.command), c.answer) << c.command;
     EXPECT_EQ(s_states, (std::vector<std::pair<std::string, long>>{{"locked", 1}}));
+}
+
+// A front window whose "reference" is a raw call, as a document window's is: the count of calls it took.
+long s_raw_references = 0;
+
+void *rawwindow_reference(object *)
+{
+    s_raw_references++;
+    return nullptr;
+}
+
+TEST(MenuCommands, ReferenceReachesTheFrontWindowsRawMethod)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("menutest_rawwindow", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        class_addmethod(c, PLIX_METHOD(rawwindow_reference), "reference", A_CANT, 0);
+    }
+    object *window = (object *)object_alloc(c);
+    ASSERT_NE(window, nullptr);
+    atom a;
+    atom_setobj(&a, window);
+    ASSERT_EQ(object_attr_setvalueof(appobject(), gensym("activewindow"), 1, &a), 0);
+    s_raw_references = 0;
+    // As the menu item sends it: the command with its item id.
+    appsend("reference", atoms({0}));
+    EXPECT_EQ(s_raw_references, 1);
+    object_attr_setvalueof(appobject(), gensym("activewindow"), 0, nullptr);
+    object_free(window);
 }
 
 TEST(MenuCommands, InstallingAnEngineAddsItsNameOnceAndOnlyForThisPlatform)

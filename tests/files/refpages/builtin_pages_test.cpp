@@ -215,21 +215,19 @@ TEST_F(BuiltinPagesTest, EveryBoxClassHasAPageWithADigestListingItsOwnMessagesAn
 {
     const std::vector<std::string> classes = box_classes();
     ASSERT_GT(classes.size(), 20u);
+    // Operators whose names a file name cannot hold as they are are among the classes checked.
+    for (const char *op : {"/", "%", "<=", ">>", "|", "*"})
+        EXPECT_NE(std::find(classes.begin(), classes.end(), op), classes.end()) << op << " is not registered";
     if (const char *file = std::getenv("PLIX_REFPAGE_DUMP"))
         dump(file, classes);
     std::string missing, undigested, refused, strangers;
     PostCapture posts;
     for (const std::string &name : classes) {
-        // A plug-in's classes bring their own pages; the provider looks a class up only by a file name:
-        // division ("/") cannot have a page.
+        // A plug-in's classes bring their own pages; operators such as division ("/") are filed in percent form.
         plixclass *c = class_findbyname(gensym("box"), gensym(name.c_str()));
         ASSERT_NE(c, nullptr) << name;
         if (class_isexternal(c))
             continue;
-        if (name == "/") {
-            EXPECT_EQ(refpage_classinfo_get(gensym("box"), gensym(name.c_str())), nullptr);
-            continue;
-        }
         t_dictionary *page = refpage_classinfo_get(gensym("box"), gensym(name.c_str()));
         if (!page) {
             missing += " " + name;

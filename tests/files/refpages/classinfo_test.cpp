@@ -154,6 +154,10 @@ protected:
         refpage_classinfo_invalidate();
         folder.write("cimetro.plixref.xml", k_metro);
         folder.write("cibroken.plixref.xml", "<refpage><digest>x</refpage>");
+        // Operators' pages, and a file named as the raw name "%" would be, which is never what "%" finds.
+        folder.write("%2F.plixref.xml", "<refpage><digest>Divide</digest></refpage>");
+        folder.write("%25.plixref.xml", "<refpage><digest>Remainder</digest></refpage>");
+        folder.write("%.plixref.xml", "<refpage><digest>Wrong</digest></refpage>");
         path_build(path_searchlist(), folder.path(), 0);
         path_buildcache();
     }
@@ -184,8 +188,9 @@ TEST_F(ClassinfoTest, NamesWithoutAPageAnswerNothingAndABrokenPageSaysWhy)
     struct Case {
         const char *ns, *name;
     };
+    // "a/cimetro" is the file "a%2Fcimetro.plixref.xml", which is not there: no name reaches another folder.
     const Case none[] = {{"box", "cinopage"}, {"box", "../cimetro"}, {"box", ".cimetro"}, {"box", "a/cimetro"},
-                         {"box", ""}, {"dsp.kolvo", "cimetro"}};
+                         {"box", "./cimetro"}, {"box", ".."}, {"box", ""}, {"dsp.kolvo", "cimetro"}};
     for (const Case &c : none) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(refpage_classinfo_get(gensym(c.ns), gensym(c.name)), nullptr);
@@ -194,6 +199,43 @@ TEST_F(ClassinfoTest, NamesWithoutAPageAnswerNothingAndABrokenPageSaysWhy)
     EXPECT_EQ(refpage_classinfo_get(gensym("box"), gensym("cibroken")), nullptr);
     EXPECT_EQ(refpage_classinfo_get(gensym("box"), gensym("cibroken")), nullptr);
     EXPECT_EQ(posts.text(), "error: reference page cibroken.plixref.xml refused: line 1: mismatched tag\n");
+}
+
+TEST(RefpageFilename, OperatorsAreFiledInPercentFormAndDottedNamesAreRefused)
+{
+    struct Case {
+        const char *name, *file;
+    };
+    const Case cases[] = {
+        {"metro", "metro.plixref.xml"},   {"/", "%2F.plixref.xml"},         {"%", "%25.plixref.xml"},
+        {"%2F", "%252F.plixref.xml"},     {"<=", "%3C=.plixref.xml"},       {">>", "%3E%3E.plixref.xml"},
+        {"||", "%7C%7C.plixref.xml"},     {"*", "%2A.plixref.xml"},         {"a\\b", "a%5Cb.plixref.xml"},
+        {"a:b?\"", "a%3Ab%3F%22.plixref.xml"}, {"tab\tx", "tab%09x.plixref.xml"}, {"a/../b", "a%2F..%2Fb.plixref.xml"},
+        {"dict.view", "dict.view.plixref.xml"}, {"caf\xc3\xa9", "caf\xc3\xa9.plixref.xml"},
+        {"", nullptr},                    {".", nullptr},                   {"..", nullptr},
+        {"../x", nullptr},                {"./x", nullptr},                 {".hidden", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        char out[MAX_FILENAME_CHARS] = "unchanged";
+        EXPECT_EQ(refpage_filename(c.name, out, (long)sizeof out), c.file ? 0 : -1);
+        EXPECT_STREQ(out, c.file ? c.file : "");
+    }
+    // A name whose file name would not fit is refused, not cut (a cut name could be another class's).
+    const std::string longname(MAX_FILENAME_CHARS - 12, '/');
+    char out[MAX_FILENAME_CHARS];
+    EXPECT_EQ(refpage_filename(longname.c_str(), out, (long)sizeof out), -1);
+    EXPECT_STREQ(out, "");
+    char tiny[17];
+    EXPECT_EQ(refpage_filename("/", tiny, (long)sizeof tiny), 0);
+    EXPECT_EQ(refpage_filename("//", tiny, (long)sizeof tiny), -1);
+}
+
+TEST_F(ClassinfoTest, AnOperatorsPageIsFoundUnderItsPercentFormOnly)
+{
+    EXPECT_EQ(sym_of(refpage_classinfo_get(gensym("box"), gensym("/")), "digest"), "Divide");
+    EXPECT_EQ(sym_of(refpage_classinfo_get(gensym("box"), gensym("%")), "digest"), "Remainder");
+    EXPECT_EQ(refpage_classinfo_get(gensym("box"), gensym("%2F")), nullptr);
 }
 
 } // namespace

@@ -237,8 +237,9 @@ bool PatcherComponent::isScaleSpaceActive() const noexcept
 void PatcherComponent::menu_reference()
 {
     if (selectedBoxes.getNumSelected() > 0) {
+        // The box answers "reference" (its sidebar opens on its object's class); a text box's object does not.
         for (void *b : selectedBoxes.getObjects())
-            object_method(receiverOf((t_jbox *)b), csym_reference);
+            object_method_typed(b, csym_reference, 0, nullptr, nullptr);
         return;
     }
     auto *app = static_cast<object *>(csym_plix->s_thing);

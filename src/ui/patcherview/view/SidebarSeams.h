@@ -21,6 +21,9 @@ typedef struct patcherview_sidebarseams {
     void (*drawercontroller_clicked)(object *controller, symbol *title);
     /* Shows the reference tab. Empty: posts that it is not available yet. */
     void (*drawercontroller_reference)(object *controller);
+    /* Shows the view in the drawer's reference tab as its pane ("setdocwindowview"), closing the pane it replaces;
+       the controller keeps it. Empty: posts that it is not available yet. */
+    void (*drawercontroller_setdocview)(object *controller, object *view);
     /* Shows the mappings tab. Empty: posts that it is not available yet. */
     void (*drawercontroller_mappings)(object *controller);
     /* Shows the search tab. Empty: posts that it is not available yet. */

@@ -340,6 +340,16 @@ void *patcherview_keepopenplixsidebar(t_patcherview *x)
     return controller_attrobj(main->v_drawercontroller, "activeview");
 }
 
+void *patcherview_setdocwindowview(t_patcherview *x, object *view)
+{
+    assert(systhread_ismainthread());
+    t_patcherview *main = patcherview_mainview(x);
+    if (!view || !main || !main->v_drawercontroller)
+        return nullptr;
+    g_patcherview_sidebarseams.drawercontroller_setdocview(main->v_drawercontroller, view);
+    return nullptr;
+}
+
 void *patcherview_closesidebar(t_patcherview *x)
 {
     if (t_patcherview *main = patcherview_mainview(x))

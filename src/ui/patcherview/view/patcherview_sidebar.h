@@ -71,6 +71,9 @@ void *patcherview_repaintlearningfocusbox(t_patcherview *x);
 void *patcherview_paintovericon(t_patcherview *x, symbol *command, t_atom_long flag, t_atom_long unused,
                                 juce::Graphics *g, t_atom_long w, t_atom_long h);
 void *patcherview_opendrawerwithpatcherview(t_patcherview *x, object *drawerview);
+/* "setdocwindowview" (view): the view shows in the window's documentation sidebar, the drawer's reference tab,
+   whose pane it becomes (the drawer closes it when it is replaced); nothing without a drawer. */
+void *patcherview_setdocwindowview(t_patcherview *x, object *view);
 void *patcherview_deactivatedrawerview(t_patcherview *x);
 void *patcherview_tabmenu(t_patcherview *x, symbol *name, struct _jpopupmenu *menu, struct _linklist **out);
 void *patcherview_tabmenu_result(t_patcherview *x, symbol *name, struct _jpopupmenu *menu, long item);

@@ -234,6 +234,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"dragexit", CLASSTABLE_MESSAGE_FN(patcherview_dragexit), {A_CANT}, 0, "patcherview_dragexit", {0, 0, 0}},
     {"dropfiles", CLASSTABLE_MESSAGE_FN(patcherview_dropfiles), {A_CANT}, 0, "patcherview_dropfiles", {0, 0, 0}},
     {"opendrawerwithpatcherview", CLASSTABLE_MESSAGE_FN(patcherview_opendrawerwithpatcherview), {A_CANT}, 0, "patcherview_opendrawerwithpatcherview", {0, 0, 0}},
+    {"setdocwindowview", CLASSTABLE_MESSAGE_FN(patcherview_setdocwindowview), {A_CANT}, 0, "patcherview_setdocwindowview", {0, 0, 0}},
     {"deactivatedrawerview", CLASSTABLE_MESSAGE_FN(patcherview_deactivatedrawerview), {A_CANT}, 0, "patcherview_deactivatedrawerview", {0, 0, 0}},
     {"reference", CLASSTABLE_MESSAGE_FN(patcherview_reference), {A_CANT}, 0, "patcherview_reference", {0, 0, 0}},
     {"reference_enable", CLASSTABLE_MESSAGE_FN(patcherview_reference_enable), {A_CANT}, 0, "patcherview_reference_enable", {0, 0, 0}},
@@ -271,4 +272,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"watchpoint_remove", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 186;
+static const long k_patcherview_messages_count = 187;

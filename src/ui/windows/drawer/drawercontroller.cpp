@@ -374,6 +374,19 @@ void drawercontroller_mappings(object *controller)
     drawercontroller_openview(controller, x->d_mappingsview);
 }
 
+/* Closes the reference pane, when there is one. */
+static void closereference(t_drawercontroller *x)
+{
+    if (x->d_referenceview) {
+        // The pane shown now is held by the same attachment the detach ends: it is forgotten first, or the
+        // view's drawer would read it after the close freed it.
+        if (x->d_activeview == x->d_referenceview)
+            x->d_activeview = nullptr;
+        object_detach_byptr(x, x->d_referenceview);
+        closeview(x->d_referenceview);
+    }
+}
+
 /* Steps 3 to 5 of the reference tab for a name found (empty: none). */
 void reference_named(t_drawercontroller *x, const std::string &name)
 {
@@ -386,14 +399,7 @@ void reference_named(t_drawercontroller *x, const std::string &name)
             object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
         return;
     }
-    if (x->d_referenceview) {
-        // The pane shown now is held by the same attachment the detach ends: it is forgotten first, or the
-        // view's drawer would read it after the close freed it.
-        if (x->d_activeview == x->d_referenceview)
-            x->d_activeview = nullptr;
-        object_detach_byptr(x, x->d_referenceview);
-        closeview(x->d_referenceview);
-    }
+    closereference(x);
     // 4, 5.
     object *view = g_drawer_paneseams.refbarwindow_makeview(gensym(name.c_str()), nullptr, x->d_owner);
     if (!view) {
@@ -401,6 +407,9 @@ void reference_named(t_drawercontroller *x, const std::string &name)
             object_method(x->d_owner, gensym("deactivatedrawerview"), x->d_owner);
         return;
     }
+    // The sidebar hands its view to the owner as it is made ("setdocwindowview"): then it is kept and shown.
+    if (x->d_referenceview == view)
+        return;
     x->d_referenceview = kept(x, view);
     drawercontroller_openview(controller, view);
 }
@@ -436,6 +445,19 @@ void drawercontroller_reference(object *controller)
     reference_named(x, name);
 }
 
+void drawercontroller_setdocview(object *controller, object *view)
+{
+    t_drawercontroller *x = dc(controller);
+    if (!x || !view)
+        return;
+    x->d_activeviewname = s_titles[tabReference];
+    if (x->d_referenceview != view) {
+        closereference(x);
+        x->d_referenceview = kept(x, view);
+    }
+    drawercontroller_openview(controller, view);
+}
+
 void drawercontroller_reference_forbox(t_jbox *b)
 {
     // The window showing the box's patcher: the main view of its first view heads the drawer.
@@ -467,6 +489,7 @@ void drawercontroller_fillseams(void)
     g_patcherview_sidebarseams.drawercontroller_defaulttab = drawercontroller_defaulttab;
     g_patcherview_sidebarseams.drawercontroller_clicked = drawercontroller_clicked;
     g_patcherview_sidebarseams.drawercontroller_reference = drawercontroller_reference;
+    g_patcherview_sidebarseams.drawercontroller_setdocview = drawercontroller_setdocview;
     g_patcherview_sidebarseams.drawercontroller_mappings = drawercontroller_mappings;
     g_patcherview_sidebarseams.drawercontroller_search = drawercontroller_search;
     g_jbox_view_seams.reference_open = drawercontroller_reference_forbox;

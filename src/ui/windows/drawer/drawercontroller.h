@@ -54,6 +54,8 @@ void drawercontroller_reference(object *controller);
 /* The box's "reference": the reference tab of the window showing the box's patcher, on the class of the box's
    object; said when no window shows it. */
 void drawercontroller_reference_forbox(t_jbox *b);
+/* A view's "setdocwindowview": the view becomes the reference tab's pane (the one it replaces is closed) and shows. */
+void drawercontroller_setdocview(object *controller, object *view);
 void drawercontroller_plixwindow(object *controller);
 void drawercontroller_lessons(object *controller);
 void drawercontroller_snapshots(object *controller);

@@ -861,11 +861,13 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
         navigate(x, objectname, refpage);
     else if (owner)
         setup_operators(x, false);
+    object *handed = nullptr;
     if (owner) {
+        // The view for the owner's sidebar is one for embedding (no window of its own): a patcher view makes
+        // a window unless it is given the empty symbol, which is what the flag adds.
         x->w_classnamespace = owner_namespace(x);
         object_method(owner, csym_getholder, &x->w_holder);
-        if (zgetfn(owner, gensym("setdocwindowview")))
-            object_method(owner, gensym("setdocwindowview"), refbar_makepatcherview(x, 0));
+        handed = refbar_makepatcherview(x, 1);
     } else {
         refbar_makepatcherview(x, 1);
         object_method(x->w_patcher, csym_vis);
@@ -875,6 +877,9 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
         refbar_attach(x, app);
     }
     follow_window(x, active);
+    // Shown last: a view on the screen follows the selection, which the page just shown already is.
+    if (handed && x->w_view == handed && zgetfn(owner, gensym("setdocwindowview")))
+        object_method(owner, gensym("setdocwindowview"), handed);
     return x;
 }
 
@@ -950,7 +955,10 @@ object *refbarwindow_makeview(symbol *name, symbol *refpage, object *owner)
     object *x = (object *)object_new(csym_nobox, gensym("refbarwindow"), name, refpage, nullptr, owner);
     if (!x)
         return nullptr;
-    object *view = (object *)object_method(x, gensym("makepatcherview"), (void *)(t_ptr_int)1);
+    // An owner that took the sidebar's view ("setdocwindowview") shows it already: making another would free it.
+    object *view = object_attr_getobj(x, gensym("view"));
+    if (!view || !owner || !zgetfn(owner, gensym("setdocwindowview")))
+        view = (object *)object_method(x, gensym("makepatcherview"), (void *)(t_ptr_int)1);
     if (!view)
         object_free(x);
     return view;

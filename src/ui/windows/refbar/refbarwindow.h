@@ -18,7 +18,8 @@
 void refbarwindow_initclass(void);
 
 /* The drawer's reference pane: a sidebar made for the name, its reference page (null: none) and the owner
-   view, answering the patcher view of "makepatcherview" 1; null when none can be made. */
+   view, answering its patcher view: the one it handed the owner ("setdocwindowview") as it was made, else
+   that of "makepatcherview" 1; null when none can be made. */
 object *refbarwindow_makeview(symbol *name, symbol *refpage, object *owner);
 
 /* What the sidebar holds now, for tests: the object name and reference page name ("" for none), the title

@@ -379,6 +379,34 @@ TEST_F(GuiRefbarWindow, EntriesShowTheirDetailsAndDocumentationLinksRunNoMessage
     gh::settle();
 }
 
+TEST_F(GuiRefbarWindow, ASidebarMadeForTheWindowsViewShowsInItsDrawerAndTheNextReplacesIt)
+{
+    // Made for the view, the sidebar hands it its view ("setdocwindowview"): the drawer shows it as its pane.
+    object *first = (object *)object_new(csym_nobox, gensym("refbarwindow"), gensym("panel"), nullptr, nullptr,
+                                         &view->v_ob);
+    ASSERT_NE(first, nullptr);
+    object *pane = object_attr_getobj(view->v_drawercontroller, gensym("activeview"));
+    ASSERT_NE(pane, nullptr) << "the drawer shows a pane";
+    EXPECT_EQ(pane, object_attr_getobj(first, gensym("view")));
+    EXPECT_EQ(sidebar(), first);
+    EXPECT_EQ(object_attr_getsym(view->v_drawercontroller, gensym("activeviewname")), drawercontroller_tabtitle(1));
+    EXPECT_EQ(object_attr_getlong(view, gensym("patcherdraweropen")), 1);
+    ASSERT_NE(details(), nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return details()->isShowing(); }, 3000)) << "its details show";
+    // A view that is no pane of the drawer yet replaces the pane, which is closed with its sidebar.
+    object *second = (object *)object_new(csym_nobox, gensym("refbarwindow"), gensym("comment"), nullptr, nullptr,
+                                          &view->v_ob);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(sidebar(), second);
+    EXPECT_EQ(refbarwindow_state(sidebar()).title, "Show one line of text");
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return details() && details()->isShowing(); }, 3000));
+    // The drawer's reference tab, asked now, makes its own sidebar in their place.
+    drawercontroller_clicked(view->v_drawercontroller, drawercontroller_tabtitle(1));
+    EXPECT_NE(sidebar(), nullptr);
+    EXPECT_EQ(object_attr_getobj(view->v_drawercontroller, gensym("activeview")),
+              object_attr_getobj(sidebar(), gensym("view")));
+}
+
 TEST_F(GuiRefbarWindow, APatcherOfAnotherNamespaceShowsItsOperatorListFilteredBySearch)
 {
     // The namespace's symbol bound to a dictionary of operator categories, as a code-generation patcher's is.
