@@ -146,6 +146,7 @@ t_devdisplay *ms_row_new(t_deviceviewer *viewer, t_midiportinfo *port, long dire
 
 void ms_fill(t_deviceviewer *x)
 {
+    assert(x->inrows && x->outrows && x->inrows->empty() && x->outrows->empty());
     for (long d = 1; d >= 0; d--) {
         std::vector<t_devdisplay *> *rows = ms_rows_of(x, d);
         t_linklist *ports = sysmidi_getports(d);
@@ -368,6 +369,7 @@ void ms_portdeleted(t_deviceviewer *x, t_midiportinfo *port, long direction)
         jdataview_deleterowsfromsection(x->dv, s, 1, &id);
     rows->erase(std::find(rows->begin(), rows->end(), r));
     object_free(r);
+    assert(!x->dv || !s || jdataview_section_getnumrows(x->dv, s) == (t_atom_long)rows->size());
 }
 
 void devviewer_inportdeleted(t_deviceviewer *x, t_midiportinfo *port) { ms_portdeleted(x, port, 1); }
@@ -608,7 +610,10 @@ void *ms_controller_notify(t_midisetup *x, symbol *, symbol *msg, void *sender, 
     } else if (x->viewer && sender == (void *)x->viewer) {
         x->viewer = nullptr;
     } else if (sender == (void *)x->sysmidi) {
+        // The system MIDI object goes (at quit) with every port record: no row may keep one.
         x->sysmidi = nullptr;
+        if (x->viewer)
+            ms_empty(x->viewer);
     }
     return nullptr;
 }
