@@ -19,6 +19,7 @@
 #include "devices/midi/sysmidi.h"
 #include "files/files.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
@@ -185,6 +186,26 @@ TEST_F(GuiMidiSetup, AnEditChangesThePortAndItsSettingsFileAndABadOneIsRefusedBy
     jdataview_setcellvalue(dv, gensym("offset"), row, 1, &a);
     EXPECT_EQ(port->p_chanoffset, 48);
     EXPECT_EQ(cell(dv, "offset", row), "48");
+    {
+        // What the table's cells are asked: the value of the offset's menu, and the letter menu with c disabled.
+        long count = 1;
+        atom value;
+        jdataview_getcellvalue(dv, gensym("offset"), row, &count, &value);
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(atom_getlong(&value), 3);
+        std::vector<atom> items(64);
+        count = (long)items.size();
+        char *enabled = nullptr;
+        long current = -1;
+        jdataview_getcellmenu(dv, gensym("abbrev"), row, &count, items.data(), &enabled, &current);
+        ASSERT_EQ(count, 27);
+        ASSERT_NE(enabled, nullptr);
+        EXPECT_STREQ(atom_getsym(&items[3])->s_name, "c");
+        EXPECT_EQ(enabled[3], 0) << "the row's own letter is taken";
+        EXPECT_EQ(enabled[0], 1);
+        EXPECT_EQ(enabled[4], 1);
+        sysmem_freeptr(enabled);
+    }
     const std::string saved = settingsText("midi@loopback.txt");
     EXPECT_NE(saved.find("#SM portabbrev innum \"" + name + "\" 3;"), std::string::npos) << saved;
     EXPECT_NE(saved.find("#SM portoffset innum \"" + name + "\" 48;"), std::string::npos) << saved;
@@ -231,6 +252,20 @@ TEST_F(GuiMidiSetup, AnEditChangesThePortAndItsSettingsFileAndABadOneIsRefusedBy
     a = along(1);
     jdataview_setcellvalue(dv, gensym("enable"), row, 1, &a);
     EXPECT_EQ(port->p_enabled, 1);
+}
+
+TEST_F(GuiMidiSetup, AutosetupIsShownInTheCells)
+{
+    midisetup_show();
+    t_jdataview *dv = midisetup_getdataview();
+    ASSERT_NE(dv, nullptr);
+    object_method(sysmidi_getinstance(), gensym("autosetup"));
+    for (long d = 0; d < 2; d++)
+        for (long i = 0; i < midisetup_rowcount(d) && i < 26; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(cell(dv, "abbrev", midisetup_getrow(d, i)), std::string(1, (char)('a' + i)));
+            EXPECT_EQ(cell(dv, "offset", midisetup_getrow(d, i)), std::to_string(16 * i));
+        }
 }
 
 TEST_F(GuiMidiSetup, TheRowsFollowTheDriversChangesAndDeletions)
