@@ -46,8 +46,8 @@ TEST_F(GuiAppWindowMidiSetup, ALetterTypedIntoTheLetterMenuIsThePortsAndIsSavedA
     ASSERT_TRUE(boxesDrawn(patcher, 40, 40, 56, 45, top)) << "the box is not drawn; it wrote:\n" << app.output();
     ASSERT_TRUE(chooseFromMenu(patcher, top, kOptionsMenu, kMidiSetupRow, "app_midisetup_options.ppm")) << app.output();
     const Window w = shownWindow("MIDI Setup");
-    ASSERT_NE(w, 0u) << "no MIDI Setup window:" << titles(DefaultRootWindow(display), true) << "\nthe application wrote:\n"
-                     << app.output();
+    ASSERT_NE(w, 0u) << "no MIDI Setup window:" << titles(DefaultRootWindow(display), true)
+                     << "\nthe application wrote:\n" << app.output();
 
     // The table under the window's menu bar (as high as the patcher's): the column header, then one row (21
     // high) for the "Inputs" header, one for each loopback input, one for "Outputs", one for each output.

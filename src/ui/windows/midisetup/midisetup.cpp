@@ -217,7 +217,7 @@ void devviewer_getcellvalue(t_deviceviewer *x, symbol *colname, void *rowid, lon
 }
 
 void devviewer_getcellmenu(t_deviceviewer *x, symbol *colname, void *rowid, long *argc, atom *argv, char **enabled,
-                        long *)
+                           long *)
 {
     if (!argc || !argv)
         return;
@@ -377,7 +377,8 @@ void devviewer_outportdeleted(t_deviceviewer *x, t_midiportinfo *port) { ms_port
 
 /* ---------------------------------------------------------------- the viewer */
 
-long devviewer_containersizechange(t_deviceviewer *x, double *nw, double *nh, long right, long bottom, double w, double h)
+long devviewer_containersizechange(t_deviceviewer *x, double *nw, double *nh, long right, long bottom, double w,
+                                   double h)
 {
     return jdataview_containersizechange((object *)x, nw, nh, right, bottom, w, h);
 }
@@ -512,8 +513,8 @@ void ms_controller_makepatcher(t_midisetup *x)
     const int n = std::snprintf(text, sizeof text,
                                 "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 "
                                 "@noedit 1 @toolbarid \"\"",
-                                s_ms_rect[0], s_ms_rect[1], s_ms_rect[2], s_ms_rect[3], quotestring(str_tr("MIDI Setup")), 1.0,
-                                1.0, 1.0, 1.0);
+                                s_ms_rect[0], s_ms_rect[1], s_ms_rect[2], s_ms_rect[3],
+                                quotestring(str_tr("MIDI Setup")), 1.0, 1.0, 1.0, 1.0);
     if (n < 0 || n >= (int)sizeof text)
         return;
     t_dictionary *d = dictionary_sprintf("%s", text);
@@ -681,7 +682,8 @@ void midisetup_initclass(void)
             object_free(a);
         }
     }
-    if (object *a = attr_offset_new("rowheight", csym_float64, 0, nullptr, nullptr, (long)offsetof(t_deviceviewer, rowheight))) {
+    if (object *a = attr_offset_new("rowheight", csym_float64, 0, nullptr, nullptr,
+                                    (long)offsetof(t_deviceviewer, rowheight))) {
         if (class_addattr(v, a) == PLIX_ERR_NONE)
             class_attr_addattr_parse(v, "rowheight", "default", csym_float64, 0, "18");
         else
