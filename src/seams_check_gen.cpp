@@ -285,6 +285,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "sysmidi_listinfo", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.sysmidi_setup == g_appobject_seams_defaults.sysmidi_setup) {
+        n++;
+        report(context, "appobject_seams", "sysmidi_setup", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.plixserver_start == g_appobject_seams_defaults.plixserver_start) {
         n++;
         report(context, "appobject_seams", "plixserver_start", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -1268,6 +1272,14 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_sysmidi_seams.portmenu_popup == g_sysmidi_seams_defaults.portmenu_popup) {
         n++;
         report(context, "sysmidi_seams", "portmenu_popup", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_sysmidi_seams.midisetup_show == g_sysmidi_seams_defaults.midisetup_show) {
+        n++;
+        report(context, "sysmidi_seams", "midisetup_show", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_sysmidi_seams.midisetup_invalidate == g_sysmidi_seams_defaults.midisetup_invalidate) {
+        n++;
+        report(context, "sysmidi_seams", "midisetup_invalidate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jpatcher_seams.controller_new != g_jpatcher_seams_defaults.controller_new) {
         n++;

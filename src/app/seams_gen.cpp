@@ -252,6 +252,11 @@ void appobject_seams_default_sysmidi_listinfo(void)
 {
 }
 
+void appobject_seams_default_sysmidi_setup(void)
+{
+    object_notavailable(nullptr, "sysmidi_setup");
+}
+
 void appobject_seams_default_plixserver_start(long ac, atom *av)
 {
     object_notavailable(nullptr, "plixserver_start");
@@ -410,6 +415,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
     appobject_seams_default_sysmidi_listinfo,
+    appobject_seams_default_sysmidi_setup,
     appobject_seams_default_plixserver_start,
     appobject_seams_default_plixserver_stop,
     appobject_seams_default_plixremote_setdebug,
@@ -471,6 +477,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_cursor_show,
     appobject_seams_default_menubars_show,
     appobject_seams_default_sysmidi_listinfo,
+    appobject_seams_default_sysmidi_setup,
     appobject_seams_default_plixserver_start,
     appobject_seams_default_plixserver_stop,
     appobject_seams_default_plixremote_setdebug,

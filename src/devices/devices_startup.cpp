@@ -66,6 +66,7 @@ void devices_fill_seams(void)
         fill(o.listinfo, od.listinfo, sysmidi_listinfo);
 
         fill(g_appobject_seams.sysmidi_listinfo, g_appobject_seams_defaults.sysmidi_listinfo, sysmidi_listinfo);
+        fill(g_appobject_seams.sysmidi_setup, g_appobject_seams_defaults.sysmidi_setup, sysmidi_setup);
         fill(g_browser_soundseams.soundfile_info, g_browser_soundseams_defaults.soundfile_info,
              soundfile_info_forbrowser);
         jpatcher_api_fill("jsoundfile_initclass", jsoundfile_initclass);

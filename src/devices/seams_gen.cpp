@@ -6,6 +6,7 @@
 */
 #include "devices/midi/sysmidi.h"
 #include "devices/net/plixserver.h"
+#include "kernel/services/post.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
@@ -29,6 +30,15 @@ long sysmidi_seams_default_portmenu_popup(long count, symbol **items, long check
     return {};
 }
 
+void sysmidi_seams_default_midisetup_show(void)
+{
+    object_notavailable(nullptr, "midisetup_show");
+}
+
+void sysmidi_seams_default_midisetup_invalidate(void)
+{
+}
+
 } // namespace
 
 plixserver_seams g_plixserver_seams = {
@@ -43,8 +53,12 @@ const plixserver_seams g_plixserver_seams_defaults = {
 sysmidi_seams g_sysmidi_seams = {
     sysmidi_seams_default_quittask_install,
     sysmidi_seams_default_portmenu_popup,
+    sysmidi_seams_default_midisetup_show,
+    sysmidi_seams_default_midisetup_invalidate,
 };
 const sysmidi_seams g_sysmidi_seams_defaults = {
     sysmidi_seams_default_quittask_install,
     sysmidi_seams_default_portmenu_popup,
+    sysmidi_seams_default_midisetup_show,
+    sysmidi_seams_default_midisetup_invalidate,
 };

@@ -3,6 +3,7 @@
 ** needs it, and after the patcher module's, whose text field stand-in the patcher view's start-up replaces;
 ** the shell puts it and the panels' deletion into the application's start-up and shutdown lists.
 */
+#include "devices/midi/sysmidi.h"
 #include "ui/windows/conflicts/resolveconflicts.h"
 #include "patcher/document/seams.h"
 #include "ui/windows_startup.h"
@@ -37,6 +38,7 @@
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/helpover/helpover.h"
 #include "ui/windows/datacells_seams.h"
+#include "ui/windows/midisetup/midisetup.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -139,6 +141,8 @@ extern "C" void ui_windows_startup(void)
     dataviewcomponent_fillseams();
     jdatatest_initclass();
     g_jpatcher_seams.resolveconflicts_show = [](t_jpatcher *p) { resolveconflicts_show((object *)p); };
+    g_sysmidi_seams.midisetup_show = midisetup_show;
+    g_sysmidi_seams.midisetup_invalidate = midisetup_invalidate;
     dictionaryview_initclass();
     datacells_fillseams();
     plixwindowcontroller_initclass();

@@ -126,6 +126,16 @@ void appobject_defer_plix_loadtheme(t_plix *x, symbol *s, long ac, atom *av)
     defer(x, PLIX_METHOD(appobject_run_plix_loadtheme), s, appobject_shortcount(ac), av);
 }
 
+void appobject_run_plix_midisetup(t_plix *x, symbol *s, short ac, atom *av)
+{
+    plix_midisetup(x, s, ac, av);
+}
+
+void appobject_defer_plix_midisetup(t_plix *x, symbol *s, long ac, atom *av)
+{
+    defer(x, PLIX_METHOD(appobject_run_plix_midisetup), s, appobject_shortcount(ac), av);
+}
+
 void appobject_run_plix_set_maxdeferredpaintrects(t_plix *x, symbol *s, short ac, atom *av)
 {
     (void)s;
@@ -374,7 +384,7 @@ const t_appmessage g_appmessages[] = {
     {"recentbyname", PLIX_METHOD(plix_recentbyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_recentbyname"},
     {"openrecentproject", PLIX_METHOD(plix_openrecent), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_openrecent"},
     {"recentprojectbyname", PLIX_METHOD(plix_recentbyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_recentbyname"},
-    {"midisetup", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"midisetup", PLIX_METHOD(appobject_defer_plix_midisetup), {A_GIMME}, 1, 1, APPMESSAGE_MAIN, "plix_midisetup"},
     {"install", PLIX_METHOD(plix_install), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_install"},
     {"stopscheduler", PLIX_METHOD(plix_stopscheduler), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_stopscheduler"},
     {"resume", PLIX_METHOD(plix_resume), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_resume"},

@@ -244,6 +244,8 @@ typedef struct appobject_seams {
     void (*menubars_show)(long on);
     /* sysmidi_listinfo: posts the MIDI ports ("midilist"). Empty: nothing. */
     void (*sysmidi_listinfo)(void);
+    /* sysmidi_setup: opens the MIDI Setup window, or brings it in front ("midisetup"). */
+    void (*sysmidi_setup)(void);
     /* plixserver_startmessage: makes and starts the remote object server when none runs ("startplixserver"): a
        port, or nothing for the local socket. */
     void (*plixserver_start)(long ac, atom *av);
@@ -465,6 +467,7 @@ void *plix_vstscan_getprogress(t_plix *x);
 void *plix_vstscan_gettooltip(t_plix *x);
 /* Application commands, menus and windows */
 void plix_setoption(t_plix *x, symbol *s, long ac, atom *av);
+void plix_midisetup(t_plix *x, symbol *s, long ac, atom *av);
 void plix_stopscheduler(t_plix *x, symbol *s, long ac, atom *av);
 void plix_resume(t_plix *x, symbol *s, long ac, atom *av);
 t_plixerr plix_extra(t_plix *x, symbol *s, long ac, atom *av, atom *rv);

@@ -196,6 +196,12 @@ void plix_midilist(t_plix *)
     g_appobject_seams.sysmidi_listinfo();
 }
 
+// The MIDI Setup window belongs to the system MIDI layer too; the arguments are not read.
+void plix_midisetup(t_plix *, symbol *, long, atom *)
+{
+    g_appobject_seams.sysmidi_setup();
+}
+
 void plix_startplixserver(t_plix *, symbol *, long ac, atom *av)
 {
     cpost("plix_startplixserver\n");

@@ -259,6 +259,9 @@ void tell_objects(t_midiportinfo *port, long direction, bool deleted)
         if (walk->told->insert(o).second)
             tell_one(&o->m_ob, walk->u);
     }, &w);
+    // And whatever watches the system MIDI object (the MIDI Setup window, shown or not): data is the record.
+    if (t_sysmidi *x = instance())
+        object_notify(x, u.u_selector, &u);
 }
 
 /* ---- Drivers ---- */
@@ -343,6 +346,7 @@ void sysmidi_autosetup(t_sysmidi *x)
         }
         linklist_walk_end(&w);
     }
+    g_sysmidi_seams.midisetup_invalidate();
 }
 
 void sysmidi_revert(t_sysmidi *)
@@ -907,7 +911,7 @@ long sysmidi_usingdriver(void)
 
 void sysmidi_setup(void)
 {
-    object_notavailable(sysmidi_getinstance(), "MIDI Setup");
+    g_sysmidi_seams.midisetup_show();
 }
 
 /* ---- Packets ---- */

@@ -60,7 +60,7 @@ void sysmidi_updateobjects(t_midiportinfo *port, long direction);
 void sysmidi_openports(object *x);       /* once per run; x: the device interface of the asking object, or null */
 long sysmidi_hasdriver(void);
 long sysmidi_usingdriver(void);
-void sysmidi_setup(void);                /* the MIDI Setup window: not available yet */
+void sysmidi_setup(void);                /* opens the MIDI Setup window, or brings it in front */
 /* Adds a driver object made elsewhere (the "adddriver" method): "setup", then its settings restored. */
 void sysmidi_adddriver(symbol *name, object *driver);
 /* Tries every driver plug-in of a folder (step of the start-up, and for tests): the number added. */
@@ -120,6 +120,10 @@ typedef struct sysmidi_seams {
     /* pops up a menu of the items ("-" a separator) at the mouse, item checked (counting from 1) checked: the
        chosen item, counting from 1, or 0. Empty: 0 (nothing chosen). */
     long (*portmenu_popup)(long count, symbol **items, long checked);
+    /* midisetup_show: opens the MIDI Setup window, or brings it in front. */
+    void (*midisetup_show)(void);
+    /* midisetup_invalidate: redraws the MIDI Setup window's table when it is open. Empty: nothing (no window). */
+    void (*midisetup_invalidate)(void);
 } sysmidi_seams;
 extern const sysmidi_seams g_sysmidi_seams_defaults;
 

@@ -72,7 +72,6 @@ std::map<std::string, bool> class_table(const char *relative, int selectorColumn
 // Commands whose handlers are not built yet, and who builds them.
 const std::map<std::string, std::string> s_later = {
     // The application object's command messages whose windows later work builds.
-    {"midisetup", "MIDI set-up window (subsystem 17)"},
     {"pastefrom_box", "pasting a clipping file (paste edits)"},
     {"overdrive", "application scheduler preferences (subsystem 5)"},
     {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
