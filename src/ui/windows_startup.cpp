@@ -37,6 +37,7 @@
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/helpover/helpover.h"
 #include "ui/windows/datacells_seams.h"
+#include "ui/windows/inspector_seams.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/dialogs/jdialog.h"
@@ -141,6 +142,7 @@ extern "C" void ui_windows_startup(void)
     g_jpatcher_seams.resolveconflicts_show = [](t_jpatcher *p) { resolveconflicts_show((object *)p); };
     dictionaryview_initclass();
     datacells_fillseams();
+    inspector_fillseams();
     plixwindowcontroller_initclass();
     plixwindowcontroller_fillseams();
     ViewFrameHost::registerFrameMaker();
