@@ -12,10 +12,13 @@
 #include "objects/inspector/tabbox.h"
 #include "objects/objects_helper.h"
 
+#include "console/clue/jclue.h"
 #include "files/files.h"
 #include "files/search/search.h"
 #include "files/refpages/classinfo.h"
 #include "kernel/attributes/attr.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
@@ -35,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -340,13 +344,27 @@ TEST(InspectorClues, ARowsClueIsItsReferenceElseTheClueTablesUnderTheClueClass)
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "How loud it plays.");
     sysmem_freeptr(text);
-    // The column headers' clues are the table's, under "inspector".
-    symbol *cls = nullptr, *element = nullptr;
-    long flag = 0;
-    object_method(x, sym("columnheaderclue"), sym("value"), &cls, &element, &flag);
-    EXPECT_EQ(cls, sym("inspector"));
-    EXPECT_EQ(element, sym("valueheader"));
-    EXPECT_EQ(flag, 1);
+    // The column headers' clues are the clue table's, under "inspector": the project's clue file has each.
+    std::ifstream in(std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path() / "resources" /
+                         "plixclues.json",
+                     std::ios::binary);
+    const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    t_dictionary *clues = dictionary_fromjson(json.c_str());
+    ASSERT_NE(clues, nullptr) << "the project's clue file";
+    jclue_interface_fromdictionary(clues);
+    object_free(clues);
+    for (const char *col : {"attrname", "name", "value"}) {
+        SCOPED_TRACE(col);
+        symbol *cls = nullptr, *element = nullptr;
+        long flag = 0;
+        object_method(x, sym("columnheaderclue"), sym(col), &cls, &element, &flag);
+        EXPECT_EQ(cls, sym("inspector"));
+        EXPECT_EQ(element, sym((std::string(col) + "header").c_str()));
+        EXPECT_EQ(flag, 1);
+        const char *head = nullptr, *body = nullptr;
+        EXPECT_EQ(jclue_getmessage(cls ? cls->s_name : "", element ? element->s_name : "", &head, &body), 0);
+        EXPECT_TRUE(head && *head && body && *body);
+    }
     object_free(host);
     object_free(t);
 }
