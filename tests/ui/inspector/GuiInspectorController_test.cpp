@@ -5,7 +5,9 @@
 // opens the preferences' single inspector, a value typed there is kept, and Ctrl+, again brings the same window.
 // A drag on its "All" tab pops the categories up under the tab (the menu on the screen), and the one chosen with
 // the keys is the one section left open, its rows on the screen; the font panel opened from a single inspector's
-// window sets its object's font to the family clicked in the panel's list, drawn in the font's row.
+// window sets its object's font to the family clicked in the panel's list, drawn in the font's row; the pointer
+// over a row of a single inspector shows the row's clue, looked up under its object's clue class, in the Clue
+// Window, which the pointer leaving the row empties.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,6 +33,9 @@
 #include "objects/inspector/jinspector.h"
 #include "objects/inspector/singleinspector.h"
 #include "objects/inspector/tabbox.h"
+#include "console/clue/jclue.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "objects/properties/objectlist.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
@@ -784,6 +789,10 @@ struct fontthing_t {
     double facesize;
     t_atom_long facestyle;
 };
+symbol *fontthing_clueclass(fontthing_t *)
+{
+    return gensym("guiinspectortest.clues");
+}
 void fontthing_fontattr(fontthing_t *, symbol **name, symbol **size, symbol **face)
 {
     *name = gensym("facename");
@@ -802,6 +811,7 @@ fontthing_t *fontthing_new(symbol *family)
         class_addattr(c, attr_offset_new("facestyle", csym_long, 0, nullptr, nullptr,
                                          (long)offsetof(fontthing_t, facestyle)));
         class_addmethod(c, PLIX_METHOD(fontthing_fontattr), "inspector_fontattr", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(fontthing_clueclass), "inspector_clueclass", A_CANT, 0);
     }
     auto *t = (fontthing_t *)object_alloc(c);
     t->facename = family;
@@ -873,6 +883,72 @@ TEST_F(GuiInspectorController, TheFontPanelOfASingleInspectorSetsItsObjectsFontD
     })) << "and draws the new name";
     object_method(panel, gensym("hide"));
     object_free(t);   // its window goes with it
+    gh::settle();
+}
+
+TEST_F(GuiInspectorController, ThePointerOverARowOfASingleInspectorShowsItsClueInTheClueWindow)
+{
+    t_dictionary *clues = dictionary_fromjson(
+        R"({"clues": [{"class": "guiinspectortest.clues", "elements": [{"id": "facesize", "head": "Face Size",)"
+        R"( "text": "How big the face is drawn."}]}]})");
+    ASSERT_NE(clues, nullptr);
+    jclue_interface_fromdictionary(clues);
+    object_free(clues);
+    object *clue = jclue_show();
+    ASSERT_NE(clue, nullptr) << "the clue window";
+    jclue_writetext(0, "", "");
+    gh::settle();
+    fontthing_t *t = fontthing_new(gensym("DejaVu Sans"));
+    t_singleinspector *s = singleinspector_open((object *)t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return s->windowview != nullptr; }));
+    juce::Component *pc = nullptr;
+    object_method(s->windowview, gensym("getcomponent"), &pc);
+    juce::Component *window = pc ? pc->getTopLevelComponent() : nullptr;
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window) && gh::showAndWait(*window, true));
+    t_jinspector *x = s->inspector;
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->clueclass, gensym("guiinspectortest.clues")) << "the object's clue class";
+    jinspector_setsearch(x, gensym("face"));
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *size = nullptr, *name = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, x);
+        size = table ? value_cell(table, x, "facesize") : nullptr;
+        name = table ? value_cell(table, x, "facename") : nullptr;
+        return size && size->isShowing() && name && name->isShowing();
+    }));
+    // The clue window, moved clear of the inspector's.
+    juce::Component *cluewindow = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); i++)
+        if (auto *c = juce::Desktop::getInstance().getComponent(i); c->getName() == "Clue")
+            cluewindow = c;
+    ASSERT_NE(cluewindow, nullptr) << "the clue window on the screen";
+    ASSERT_TRUE(gh::moveAndWait(*cluewindow, {560, 80}));
+    gh::settle();
+    const juce::Rectangle<int> cluearea = cluewindow->getScreenBounds();
+    // Over the size row's setting: the clue table's text under the object's clue class.
+    const juce::Rectangle<int> sb = size->getScreenBounds();
+    gh::moveTo({sb.getX() - 40, sb.getCentreY()});
+    ASSERT_TRUE(gh::waitFor([&] { return std::string(jclue_lasttext()) == "How big the face is drawn."; }))
+        << jclue_lasttext();
+    EXPECT_STREQ(jclue_lastheadline(), "Face Size");
+    gh::settle();
+    const juce::Image withclue = gh::grabScreen(cluearea);
+    // Over a row the clue table has nothing for: the clue window is emptied as the pointer leaves the first.
+    const juce::Rectangle<int> nb = name->getScreenBounds();
+    gh::moveTo({nb.getX() - 40, nb.getCentreY()});
+    EXPECT_TRUE(gh::waitFor([&] { return std::string(jclue_lastheadline()).empty(); })) << jclue_lastheadline();
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image empty = gh::grabScreen(cluearea);
+        for (int y = 0; y < empty.getHeight(); y++)
+            for (int xx = 0; xx < empty.getWidth(); xx++)
+                if (empty.getPixelAt(xx, y) != withclue.getPixelAt(xx, y))
+                    return true;
+        return false;
+    })) << "the clue's text was drawn in the clue window";
+    object_free(t);
+    jclue_shutdown();   // its window goes
     gh::settle();
 }
 
