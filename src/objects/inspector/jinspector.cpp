@@ -908,6 +908,24 @@ void jinspector_unselected(t_jinspector *x)
 }
 
 /* ---- Following the inspectees ---- */
+/* The font panel's targets for the inspector: the inspectees, and the controller's font view (null without). The
+** atoms are new (sysmem), the caller's. */
+void jinspector_getfonttarget(t_jinspector *x, long *count, atom **atoms, object **view)
+{
+    if (!count || !atoms || !view)
+        return;
+    *count = 0;
+    *atoms = nullptr;
+    *view = nullptr;
+    if (objectlist_toatoms(x->inspectees, count, atoms) != PLIX_ERR_NONE) {
+        *count = 0;
+        *atoms = nullptr;
+        return;
+    }
+    if (x->controller && zgetfn(x->controller, sym("getfontview")))
+        *view = (object *)object_method(x->controller, sym("getfontview"));
+}
+
 void modified(t_jinspector *x, object *sender, symbol *name)
 {
     if (!name || name == csym_emptyname)
@@ -915,6 +933,9 @@ void modified(t_jinspector *x, object *sender, symbol *name)
     t_attreditor *e = jinspector_editor(x, name);
     if (e && e->shown && x->dv)
         jdataview_redrawrow(x->dv, e);   // the row's controls read their values again
+    // The font panel shows the inspected objects' font.
+    if ((name == csym_fontname || name == csym_fontsize) && x->dv && objectlist_contains(x->inspectees, sender))
+        jdataview_updatefontpanelforclient(x->dv, 0);
     if (x->controller)
         jinspector_addrecent(sender, name, object_attr_jboxattr(sender, name));
 }
@@ -1799,6 +1820,7 @@ void jinspector_initclass(void)
         {PLIX_METHOD(jinspector_getcellfiletypes), "getcellfiletypes"},
         {PLIX_METHOD(jinspector_freepatcherview), "freepatcherview"},
         {PLIX_METHOD(jinspector_cell_clue), "cell_clue"},
+        {PLIX_METHOD(jinspector_getfonttarget), "getfonttarget"},
         {PLIX_METHOD(jinspector_columnheaderclue), "columnheaderclue"},
     };
     for (auto &m : cant)

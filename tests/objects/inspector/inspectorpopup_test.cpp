@@ -202,6 +202,68 @@ TEST_F(InspectorPopup, AnInspectorFreedWhileItsPopupRunsIsLeftAlone)
     EXPECT_EQ(s_menus.size(), 1u);
 }
 
+/* ---- The inspector's font target ---- */
+struct panel_t {
+    object ob;
+};
+std::vector<std::vector<object *>> s_panelsets;
+std::vector<object *> s_panelviews;
+void panel_set(panel_t *, long count, atom *atoms, object *view)
+{
+    std::vector<object *> v;
+    for (long i = 0; i < count; i++)
+        v.push_back((object *)atom_getobj(atoms + i));
+    s_panelsets.push_back(v);
+    s_panelviews.push_back(view);
+}
+object *s_panel = nullptr;
+object *standin_panel()
+{
+    return s_panel;
+}
+
+TEST_F(InspectorPopup, TheFontPanelIsToldTheInspectedBoxesAndTheirFontChanges)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("inspectorpopuptest.panel", nullptr, nullptr, (long)sizeof(panel_t), nullptr, 0, 0);
+        class_addmethod(c, PLIX_METHOD(panel_set), "set", A_CANT, 0);
+    }
+    s_panel = (object *)object_alloc(c);
+    const jdataview_seams dvsaved = g_jdataview_seams;
+    g_jdataview_seams.fontpanel_getinstance = standin_panel;
+    s_panelsets.clear();
+    s_panelviews.clear();
+    t_jbox *b = make_box(p, "pack 5 6", 60);
+    ASSERT_NE(b, nullptr);
+    object *two[2] = {(object *)a, (object *)b};
+    t_jinspector *y = jinspector_make(host, 2, two, 1);
+    ASSERT_NE(y, nullptr);
+    // Asked by a font row ("Show Fonts..."): the inspected boxes, no view without a controller.
+    jdataview_updatefontpanelforclient(y->dv, 0);
+    ASSERT_EQ(s_panelsets.size(), 1u);
+    EXPECT_EQ(s_panelsets[0], (std::vector<object *>{(object *)a, (object *)b}));
+    EXPECT_EQ(s_panelviews[0], nullptr);
+    // A font change of an inspected box tells the panel again; another attribute's change does not.
+    const struct {
+        const char *attr;
+        size_t sets;
+    } changes[] = {{"fontsize", 2}, {"hint", 2}, {"fontname", 3}};
+    for (const auto &k : changes) {
+        SCOPED_TRACE(k.attr);
+        if (std::string(k.attr) == "fontname")
+            object_attr_setsym(b, sym("fontname"), sym("Courier"));
+        else if (std::string(k.attr) == "hint")
+            object_attr_setsym(b, sym("hint"), sym("a hint"));
+        else
+            object_attr_setfloat(b, sym("fontsize"), 15);
+        EXPECT_EQ(s_panelsets.size(), k.sets);
+    }
+    g_jdataview_seams = dvsaved;
+    object_free(s_panel);
+    s_panel = nullptr;
+}
+
 /* ---- Clues ---- */
 
 /* A nobox class with two attributes: "loudness", which its reference page describes, and "tone", which it does not. */
