@@ -927,26 +927,28 @@ TEST_F(GuiInspectorController, ThePointerOverARowOfASingleInspectorShowsItsClueI
     ASSERT_TRUE(gh::moveAndWait(*cluewindow, {560, 80}));
     gh::settle();
     const juce::Rectangle<int> cluearea = cluewindow->getScreenBounds();
-    // Over the size row's setting: the clue table's text under the object's clue class.
+    const juce::Image empty = gh::grabScreen(cluearea);
+    auto differs = [&](const juce::Image &a) {
+        if (a.getWidth() != empty.getWidth() || a.getHeight() != empty.getHeight())
+            return true;
+        for (int y = 0; y < a.getHeight(); y++)
+            for (int xx = 0; xx < a.getWidth(); xx++)
+                if (a.getPixelAt(xx, y) != empty.getPixelAt(xx, y))
+                    return true;
+        return false;
+    };
+    // Over the size row's setting: the clue table's text under the object's clue class, drawn in the window.
     const juce::Rectangle<int> sb = size->getScreenBounds();
     gh::moveTo({sb.getX() - 40, sb.getCentreY()});
     ASSERT_TRUE(gh::waitFor([&] { return std::string(jclue_lasttext()) == "How big the face is drawn."; }))
         << jclue_lasttext();
     EXPECT_STREQ(jclue_lastheadline(), "Face Size");
-    gh::settle();
-    const juce::Image withclue = gh::grabScreen(cluearea);
+    EXPECT_TRUE(gh::waitFor([&] { return differs(gh::grabScreen(cluearea)); }))
+        << "the clue's text is drawn in the clue window";
     // Over a row the clue table has nothing for: the clue window is emptied as the pointer leaves the first.
     const juce::Rectangle<int> nb = name->getScreenBounds();
     gh::moveTo({nb.getX() - 40, nb.getCentreY()});
     EXPECT_TRUE(gh::waitFor([&] { return std::string(jclue_lastheadline()).empty(); })) << jclue_lastheadline();
-    EXPECT_TRUE(gh::waitFor([&] {
-        const juce::Image empty = gh::grabScreen(cluearea);
-        for (int y = 0; y < empty.getHeight(); y++)
-            for (int xx = 0; xx < empty.getWidth(); xx++)
-                if (empty.getPixelAt(xx, y) != withclue.getPixelAt(xx, y))
-                    return true;
-        return false;
-    })) << "the clue's text was drawn in the clue window";
     object_free(t);
     jclue_shutdown();   // its window goes
     gh::settle();
