@@ -45,6 +45,7 @@
 #include "kernel/services/post.h"
 #include "kernel/system/jdesktopui.h"
 #include "kernel/system/jinput.h"
+#include "objects/inspector/jinspector.h"
 #include "objects/midi/midiports.h"
 #include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
@@ -1964,6 +1965,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_menubar_seams.editscript == g_menubar_seams_defaults.editscript) {
         n++;
         report(context, "menubar_seams", "editscript", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jinspector_seams.categorymenu == g_jinspector_seams_defaults.categorymenu) {
+        n++;
+        report(context, "jinspector_seams", "categorymenu", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jinspector_seams.fontclient_initclass == g_jinspector_seams_defaults.fontclient_initclass) {
+        n++;
+        report(context, "jinspector_seams", "fontclient_initclass", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jinspector_seams.fontclient_setfontinfo == g_jinspector_seams_defaults.fontclient_setfontinfo) {
+        n++;
+        report(context, "jinspector_seams", "fontclient_setfontinfo", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_jdrag_seams.choose_action == g_jdrag_seams_defaults.choose_action) {
         n++;

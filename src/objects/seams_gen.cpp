@@ -5,6 +5,7 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "kernel/system/sysinfo.h"
+#include "objects/inspector/jinspector.h"
 #include "objects/midi/midiports.h"
 #include "objects/midi/seq/seq.h"
 #include "objects/objects.h"
@@ -182,6 +183,20 @@ char *menubar_seams_default_editscript(object *owner, const char *title, const c
     return {};
 }
 
+long jinspector_seams_default_categorymenu(long count, const char *const *texts, struct _jsurface *const *icons, object *tabbox, double offset)
+{
+    return {};
+}
+
+long jinspector_seams_default_fontclient_initclass(plixclass *c)
+{
+    return {};
+}
+
+void jinspector_seams_default_fontclient_setfontinfo(object *window, symbol *name, long face, double size)
+{
+}
+
 } // namespace
 
 events_seams g_events_seams = {
@@ -292,4 +307,15 @@ const menubar_seams g_menubar_seams_defaults = {
     menubar_seams_default_forget,
     menubar_seams_default_frontassoc,
     menubar_seams_default_editscript,
+};
+
+jinspector_seams g_jinspector_seams = {
+    jinspector_seams_default_categorymenu,
+    jinspector_seams_default_fontclient_initclass,
+    jinspector_seams_default_fontclient_setfontinfo,
+};
+const jinspector_seams g_jinspector_seams_defaults = {
+    jinspector_seams_default_categorymenu,
+    jinspector_seams_default_fontclient_initclass,
+    jinspector_seams_default_fontclient_setfontinfo,
 };

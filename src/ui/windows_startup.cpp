@@ -38,6 +38,7 @@
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/helpover/helpover.h"
 #include "ui/windows/datacells_seams.h"
+#include "ui/windows/inspector_seams.h"
 #include "ui/windows/midisetup/midisetup.h"
 #include "ui/windows/fonts/fontpanel.h"
 #include "ui/windows/console/plixwindowcontroller.h"
@@ -145,6 +146,7 @@ extern "C" void ui_windows_startup(void)
     g_sysmidi_seams.midisetup_invalidate = midisetup_invalidate;
     dictionaryview_initclass();
     datacells_fillseams();
+    inspector_fillseams();
     plixwindowcontroller_initclass();
     plixwindowcontroller_fillseams();
     ViewFrameHost::registerFrameMaker();

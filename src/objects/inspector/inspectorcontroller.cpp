@@ -249,6 +249,8 @@ void make_tab(t_inspectorcontroller *x)
         attach(x, x->tab);
     if (!x->inspector)
         return;
+    if (x->tab)
+        object_method(x->tab, sym("setdragcallback"), (void *)jinspector_tabdrag, x->inspector);
     object *first = objectlist_count(x->inspected) == 1 ? objectlist_getfirst(x->inspected) : nullptr;
     symbol *name = first ? jinspector_boxtab(first) : nullptr;
     if (!name && objectlist_sameclass(x->inspected))

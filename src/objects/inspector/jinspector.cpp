@@ -24,6 +24,8 @@
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
+#include "kernel/system/systime.h"
+#include "files/refpages/classinfo.h"
 #include "kernel/threads/systhread.h"
 #include "kernel/services/eventcontext.h"
 #include "kernel/symbols/atom.h"
@@ -46,6 +48,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,10 @@ struct pending {
     long boxtarget;
 };
 pending *s_pending = nullptr;
+
+/* The live inspectors by number: a menu runs its own loop, and the inspector that showed it may be gone after. */
+auto *s_liveinspectors = new std::map<t_jinspector *, long>();   // kept for the process, as the class is
+long s_serial = 0;
 
 symbol *sym(const char *s)
 {
@@ -901,6 +908,24 @@ void jinspector_unselected(t_jinspector *x)
 }
 
 /* ---- Following the inspectees ---- */
+/* The font panel's targets for the inspector: the inspectees, and the controller's font view (null without). The
+** atoms are new (sysmem), the caller's. */
+void jinspector_getfonttarget(t_jinspector *x, long *count, atom **atoms, object **view)
+{
+    if (!count || !atoms || !view)
+        return;
+    *count = 0;
+    *atoms = nullptr;
+    *view = nullptr;
+    if (objectlist_toatoms(x->inspectees, count, atoms) != PLIX_ERR_NONE) {
+        *count = 0;
+        *atoms = nullptr;
+        return;
+    }
+    if (x->controller && zgetfn(x->controller, sym("getfontview")))
+        *view = (object *)object_method(x->controller, sym("getfontview"));
+}
+
 void modified(t_jinspector *x, object *sender, symbol *name)
 {
     if (!name || name == csym_emptyname)
@@ -908,6 +933,9 @@ void modified(t_jinspector *x, object *sender, symbol *name)
     t_attreditor *e = jinspector_editor(x, name);
     if (e && e->shown && x->dv)
         jdataview_redrawrow(x->dv, e);   // the row's controls read their values again
+    // The font panel shows the inspected objects' font.
+    if ((name == csym_fontname || name == csym_fontsize) && x->dv && objectlist_contains(x->inspectees, sender))
+        jdataview_updatefontpanelforclient(x->dv, 0);
     if (x->controller)
         jinspector_addrecent(sender, name, object_attr_jboxattr(sender, name));
 }
@@ -1014,6 +1042,59 @@ t_plixerr set_rowcolour(t_jinspector *x, object *attr, long ac, atom *av)
 }
 
 /* ---- Life ---- */
+/* ---- Clues ---- */
+char *sysmem_copy(const std::string &t)
+{
+    auto *p = (char *)sysmem_newptr((t_ptr_size)t.size() + 1);
+    if (p)
+        std::memcpy(p, t.c_str(), t.size() + 1);
+    return p;
+}
+
+/* A text entry of a reference dictionary, a string or a symbol; null without one. */
+const char *ref_text(t_dictionary *d, const char *key)
+{
+    if (!d)
+        return nullptr;
+    const char *str = nullptr;
+    if (dictionary_getstring(d, gensym(key), &str) == PLIX_ERR_NONE && str)
+        return str;
+    symbol *s = nullptr;
+    if (dictionary_getsym(d, gensym(key), &s) == PLIX_ERR_NONE && s)
+        return s->s_name;
+    return nullptr;
+}
+
+void jinspector_columnheaderclue(t_jinspector *, symbol *col, symbol **cls, symbol **element, long *flag)
+{
+    const char *name = col == sym("attrname") ? "attrnameheader"
+                       : col == sym("name")   ? "nameheader"
+                       : col == sym("value")  ? "valueheader"
+                                              : nullptr;
+    if (!name || !cls || !element || !flag)
+        return;
+    *cls = sym("inspector");
+    *element = sym(name);
+    *flag = 1;
+}
+
+/* ---- The category popup ---- */
+
+/* Opens the chosen category's section, closes every other, and scrolls to it: run once the popup has closed. */
+void popup_open(t_jinspector *x)
+{
+    symbol *chosen = x->popupchoice;
+    x->popupchoice = nullptr;
+    if (!chosen || !x->dv || !x->rows)
+        return;
+    auto it = x->rows->sections.find(chosen->s_name);
+    if (it == x->rows->sections.end())
+        return;   // the view changed meanwhile: no such section now
+    for (auto &kv : x->rows->sections)
+        jdataview_section_setopen(x->dv, kv.second, kv.second == it->second ? 1 : 0);
+    jdataview_scrolltosection(x->dv, it->second);
+}
+
 void *jinspector_new(symbol *, long argc, atom *argv)
 {
     if (!s_pending)
@@ -1032,6 +1113,12 @@ void *jinspector_new(symbol *, long argc, atom *argv)
     x->category = csym_emptyname;
     x->changing = 0;
     x->rebuilding = 0;
+    x->clueclass = sym("inspector");
+    x->cluelookupattr = 0;
+    x->popuptime = 0;
+    x->popupchoice = nullptr;
+    x->serial = ++s_serial;
+    x->popupqelem = qelem_new(x, PLIX_METHOD(popup_open));
     x->view = 3;
     x->rowheight = 24;
     x->boxtarget = (char)(s_pending->boxtarget ? 1 : 0);
@@ -1040,6 +1127,9 @@ void *jinspector_new(symbol *, long argc, atom *argv)
     if (jbox_new(&x->j_box, 327, argc, argv) != PLIX_ERR_NONE) {
         delete x->rows;
         x->rows = nullptr;
+        if (x->popupqelem)
+            qelem_free((t_qelem *)x->popupqelem);
+        x->popupqelem = nullptr;
         object_free(x);
         return nullptr;
     }
@@ -1089,6 +1179,7 @@ void *jinspector_new(symbol *, long argc, atom *argv)
                 jcolumn_setcelltextstylemsg(c, sym("name_textstyle"));
             }
             jcolumn_setcelltextcolormsg(c, sym("name_textcolor"));
+            jcolumn_setcellcluemsg(c, sym("cell_clue"));
             jcolumn_setvisible(c, std::strcmp(cd.name, "attrname") || x->attrvisible);
         }
         if (t_jcolumn *n = jdataview_getnamedcolumn(x->dv, sym("name")))
@@ -1099,11 +1190,16 @@ void *jinspector_new(symbol *, long argc, atom *argv)
         jdataview_sortcolumn(x->dv, sym("name"), 1);
     jbox_ready(&x->j_box);
     object_attach_byptr_register(x, x, csym_box);
+    (*s_liveinspectors)[x] = x->serial;
     return x;
 }
 
 void jinspector_free(t_jinspector *x)
 {
+    s_liveinspectors->erase(x);
+    if (x->popupqelem)
+        qelem_free((t_qelem *)x->popupqelem);
+    x->popupqelem = nullptr;
     x->rebuilding = 1;
     if (x->dv)
         jdataview_clear(x->dv);
@@ -1723,6 +1819,9 @@ void jinspector_initclass(void)
         {PLIX_METHOD(jinspector_getcellunitsyms), "getcellunitsyms"},
         {PLIX_METHOD(jinspector_getcellfiletypes), "getcellfiletypes"},
         {PLIX_METHOD(jinspector_freepatcherview), "freepatcherview"},
+        {PLIX_METHOD(jinspector_cell_clue), "cell_clue"},
+        {PLIX_METHOD(jinspector_getfonttarget), "getfonttarget"},
+        {PLIX_METHOD(jinspector_columnheaderclue), "columnheaderclue"},
     };
     for (auto &m : cant)
         class_addmethod(c, m.m, m.name, A_CANT, 0);
@@ -1738,8 +1837,121 @@ void jinspector_initclass(void)
                                               !std::strcmp(n, "frgba") ? (long)offsetof(t_jinspector, frgba)
                                                                        : (long)offsetof(t_jinspector, brgba)))
             class_addattr(c, a);
+    if (object *a = attr_offset_new("cluelookupattr", csym_char, 0, nullptr, nullptr,
+                                    (long)offsetof(t_jinspector, cluelookupattr)))
+        class_addattr(c, a);
+    if (object *a = attr_offset_new("clueclass", csym_symbol, 0, nullptr, nullptr,
+                                    (long)offsetof(t_jinspector, clueclass)))
+        class_addattr(c, a);
     class_register(csym_box, c);
     s_inspector_class = c;
+}
+
+long jinspector_islive(t_jinspector *x)
+{
+    return x && s_liveinspectors->count(x) ? 1 : 0;
+}
+
+long attreditor_cluefromobjref(t_attreditor *e, char **title, char **text)
+{
+    object *o = first_of(e);
+    std::string t = str_tr("No reference description available");
+    std::string head = e && e->name ? e->name->s_name : "";
+    long found = -1;
+    if (o && e->name) {
+        head = object_attr_getlabel(o, e->name)->s_name;
+        symbol *cls = object_attr_jboxattr(o, e->name) ? sym("jbox") : object_classname(o);
+        t_dictionary *info = cls ? refpage_classinfo_get(csym_box, cls) : nullptr;
+        object *attrs = nullptr, *entry = nullptr;
+        if (info && dictionary_getdictionary(info, sym("attributes"), &attrs) == PLIX_ERR_NONE && attrs)
+            dictionary_getdictionary((t_dictionary *)attrs, e->name, &entry);
+        if (const char *d = ref_text((t_dictionary *)entry, "description")) {
+            t = d;
+            found = 0;
+        }
+    }
+    if (title)
+        *title = sysmem_copy(head);
+    if (text)
+        *text = sysmem_copy(t);
+    return found;
+}
+
+void jinspector_cell_clue(t_jinspector *x, symbol *col, t_attreditor *e, char **headline, char **text,
+                          long *ismessage, long *isusertext)
+{
+    if (headline)
+        *headline = nullptr;
+    if (text)
+        *text = nullptr;
+    if (!x || !e || !headline || !text || col == sym("tool"))
+        return;
+    char *title = nullptr, *body = nullptr;
+    const long found = attreditor_cluefromobjref(e, &title, &body);
+    if (found != 0 && x->cluelookupattr && x->clueclass && x->clueclass != csym_emptyname) {
+        sysmem_freeptr(title);
+        sysmem_freeptr(body);
+        *headline = sysmem_copy(x->clueclass->s_name);
+        *text = sysmem_copy(e->name->s_name);
+        if (ismessage)
+            *ismessage = 1;
+        return;
+    }
+    *headline = title;
+    *text = body;
+    if (ismessage)
+        *ismessage = 0;
+    if (isusertext)
+        *isusertext = 0;
+}
+
+void jinspector_tabdrag(void *arg, object *tabbox, symbol *tabname, double offset)
+{
+    assert(systhread_ismainthread());
+    auto *x = (t_jinspector *)arg;
+    if (!jinspector_islive(x))
+        return;
+    // 1.
+    if (!tabname) {
+        x->popuptime = 0;
+        return;
+    }
+    if (tabname != s_tabs[3])
+        return;
+    // 2. A popup shown within the last second (or showing now) is not shown again by the same drag.
+    const unsigned long now = systime_ms();
+    if (x->popuptime == 1 || (x->popuptime && now - x->popuptime <= 1000))
+        return;
+    x->popuptime = 1;
+    // 3. The categories of the view, in ascending order, numbered from 1.
+    std::vector<std::string> cats, texts;
+    std::vector<t_jsurface *> icons;
+    for (auto &kv : x->rows->sections) {
+        cats.push_back(kv.first);
+        std::string name;
+        svgless(kv.first, &name);
+        texts.push_back(name);
+        icons.push_back(kv.first.find(".svg") != std::string::npos ? category_icon(kv.first) : nullptr);
+    }
+    std::vector<const char *> ptrs;
+    for (auto &t : texts)
+        ptrs.push_back(t.c_str());
+    // 4. Below the tab box from the tab's left edge on.
+    const long serial = x->serial;
+    const long chosen = g_jinspector_seams.categorymenu((long)ptrs.size(), ptrs.data(), icons.data(), tabbox, offset);
+    // The menu ran a loop of its own: the inspector may have gone with its window meanwhile.
+    auto live = s_liveinspectors->find(x);
+    if (live == s_liveinspectors->end() || live->second != serial)
+        return;
+    // 5.
+    if (chosen >= 1 && chosen <= (long)cats.size()) {
+        x->popupchoice = gensym(cats[(size_t)chosen - 1].c_str());
+        qelem_set((t_qelem *)x->popupqelem);
+    }
+    // 6.
+    x->popuptime = systime_ms();
+    if (x->popuptime <= 1)
+        x->popuptime = 2;   // 0 and 1 mean none and showing
 }
 
 } // extern "C"

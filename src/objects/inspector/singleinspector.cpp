@@ -41,6 +41,7 @@
 namespace singleinspector_impl {
 
 plixclass *s_singleclass = nullptr;
+char s_fontclient = 0;   // the class is a font client of the font panel
 // Made once and kept for the process, as the class is.
 auto *s_clients = new std::map<object *, t_singleinspector *>();
 auto *s_rectsave = new std::map<object *, std::array<double, 4>>();
@@ -140,6 +141,53 @@ symbol *answer_sym(object *o, symbol *msg)
     return (symbol *)object_method(o, msg);
 }
 
+/* ---- Fonts ---- */
+
+/* The inspectee's font attributes: name, size and face, each null when it names none. 0 without any. */
+long fontattrs(t_singleinspector *x, symbol **name, symbol **size, symbol **face)
+{
+    *name = *size = *face = nullptr;
+    if (!x->inspectee || !zgetfn(x->inspectee, sym("inspector_fontattr")))
+        return 0;
+    object_method(x->inspectee, sym("inspector_fontattr"), name, size, face);
+    return *name || *size || *face ? 1 : 0;
+}
+
+long fontupdate(t_singleinspector *x, symbol *changed)
+{
+    symbol *n = nullptr, *sz = nullptr, *f = nullptr;
+    fontattrs(x, &n, &sz, &f);
+    if (changed && changed != n && changed != sz && changed != f && changed != csym_fontname &&
+        changed != csym_fontsize && changed != csym_fontface)
+        return 0;
+    if (n)
+        if (symbol *v = object_attr_getsym(x->inspectee, n); v && v != csym_emptyname)
+            x->fontname = v;
+    if (sz)
+        x->fontsize = object_attr_getfloat(x->inspectee, sz);
+    if (f)
+        x->fontface = object_attr_getlong(x->inspectee, f);
+    g_jinspector_seams.fontclient_setfontinfo((object *)x, x->fontname, x->fontface, x->fontsize);
+    return changed ? 1 : 0;
+}
+
+/* The font panel set the window's font: the inspectee takes what it names. */
+void m_fontinfochanged(t_singleinspector *x)
+{
+    symbol *n = nullptr, *sz = nullptr, *f = nullptr;
+    if (!fontattrs(x, &n, &sz, &f))
+        return;
+    symbol *name = object_attr_getsym(x, csym_fontname);
+    const double size = object_attr_getfloat(x, csym_fontsize);
+    const long face = object_attr_getlong(x, csym_fontface);
+    if (n && name && name != csym_emptyname)
+        object_attr_setsym(x->inspectee, n, name);
+    if (sz && size != 0)
+        object_attr_setfloat(x->inspectee, sz, size);
+    if (f)
+        object_attr_setlong(x->inspectee, f, face);
+}
+
 /* ---- Notices ---- */
 
 void *si_notify(t_singleinspector *x, symbol *, symbol *msg, void *sender, void *data)
@@ -186,6 +234,8 @@ void *si_notify(t_singleinspector *x, symbol *, symbol *msg, void *sender, void 
         if (name == sym("activetab") && !x->settingtab)
             change_category(x, tabbox_activename(x->tab));
     } else if (sender == (void *)x->inspectee) {
+        if (name)
+            fontupdate(x, name);
         if (name && x->inspector) {
             t_attreditor *e = jinspector_editor(x->inspector, name);
             if (e && e->shown && x->inspector->dv)
@@ -489,7 +539,10 @@ void *si_new(symbol *, long ac, atom *av)
             show(x);
         return x;
     }
-    // 3.
+    // 3. The font panel's part lives in the windows above: the class joins it once they are there, while no
+    // instance lives (a class given methods reallocates its method list, which every instance points at).
+    if (!s_fontclient && s_clients->empty())
+        s_fontclient = g_jinspector_seams.fontclient_initclass(s_singleclass) ? 1 : 0;
     auto *x = (t_singleinspector *)object_alloc(s_singleclass);
     if (!x)
         return nullptr;
@@ -497,6 +550,9 @@ void *si_new(symbol *, long ac, atom *av)
     x->tabheight = 30;
     x->canshowattrs = 0;
     x->category = csym_emptyname;
+    x->fontname = systemfontsym();
+    x->fontsize = 12;
+    x->fontface = 0;
     attach(x, inspectee);
     // 4, 5, 6.
     double r[4];
@@ -530,6 +586,11 @@ void *si_new(symbol *, long ac, atom *av)
         // 8.
         if (zgetfn(inspectee, sym("inspector_editor")))
             object_method(inspectee, sym("inspector_editor"), insp);
+        // 9.
+        if (symbol *cls = answer_sym(inspectee, sym("inspector_clueclass")); cls && cls != csym_emptyname) {
+            insp->clueclass = cls;
+            insp->cluelookupattr = 1;
+        }
     } else {
         object_error((object *)x, "could not make inspector");
     }
@@ -537,6 +598,8 @@ void *si_new(symbol *, long ac, atom *av)
     x->tab = inspector_maketab((object *)x, x->inspector_patcher, &x->line, nullptr, x->tabheight);
     if (x->tab) {
         attach(x, x->tab);
+        if (x->inspector)
+            object_method(x->tab, sym("setdragcallback"), (void *)jinspector_tabdrag, x->inspector);
         symbol *kept = singleinspector_keptab(object_classname(inspectee));
         x->settingtab = 1;
         atom a;
@@ -561,6 +624,7 @@ void *si_new(symbol *, long ac, atom *av)
         inspector_setcolumnwidths(x->inspector, widths->second);
     show(x);
     layout(x);
+    fontupdate(x, nullptr);
     (*s_clients)[inspectee] = x;
     return x;
 }
@@ -636,6 +700,7 @@ void singleinspector_initclass(void)
         {"getcommontabfiltermethod", PLIX_METHOD(m_getcommontabfiltermethod)},
         {"getfontview", PLIX_METHOD(m_getfontview)},
         {"updatelookandfeel", PLIX_METHOD(m_updatelookandfeel)},
+        {"fontinfochanged", PLIX_METHOD(m_fontinfochanged)},
     };
     for (const auto &m : methods)
         class_addmethod(c, m.fn, m.name, A_CANT, 0);
@@ -645,6 +710,13 @@ void singleinspector_initclass(void)
                                      nullptr, (long)offsetof(t_singleinspector, inspector_patcher)));
     class_addattr(c, attr_offset_new("canshowattrs", csym_char, 0, nullptr, nullptr,
                                      (long)offsetof(t_singleinspector, canshowattrs)));
+    // The window's font, which the font panel shows and sets (its other client attributes come with the panel).
+    class_addattr(c, attr_offset_new("fontname", csym_symbol, 0, nullptr, nullptr,
+                                     (long)offsetof(t_singleinspector, fontname)));
+    class_addattr(c, attr_offset_new("fontsize", csym_float64, 0, nullptr, nullptr,
+                                     (long)offsetof(t_singleinspector, fontsize)));
+    class_addattr(c, attr_offset_new("fontface", csym_long, 0, nullptr, nullptr,
+                                     (long)offsetof(t_singleinspector, fontface)));
     class_register(csym_nobox, c);
     s_singleclass = c;
 }
@@ -673,6 +745,11 @@ long singleinspector_keptrect(object *inspectee, double *rect)
     for (int i = 0; i < 4; i++)
         rect[i] = it->second[(size_t)i];
     return 1;
+}
+
+long singleinspector_fontupdate(t_singleinspector *x, symbol *changed)
+{
+    return x ? fontupdate(x, changed) : 0;
 }
 
 symbol *singleinspector_keptab(symbol *classname)

@@ -211,9 +211,7 @@ long tabbox_mousedown(t_tabbox *x, object *view, t_pt pt, long)
     if (n < 0)
         return 0;
     choose(x, n);
-    x->pressed = 1;
-    if (x->dragfn)
-        x->dragfn(x->dragarg, (object *)x, x->tabs[n], left);
+    x->pressed = 1;   // a press only chooses: the drag callback hears of it once the mouse moves
     return 1;
 }
 

@@ -3,8 +3,8 @@
 ** inspector windows. "int" chooses a tab by number, "symbol" by name; a click chooses the tab under the mouse.
 ** Every change of the active tab notifies "attr_modified" of "activetab" (the number) and of "activetabname"
 ** (the name), once each, and either notice finds both already naming the new tab. A drag callback set with "setdragcallback" is called with its argument, the box,
-** the name of the tab pressed and that tab's left edge in the box while the mouse is down, and with no name and
-** 0 when the press ends.
+** the name of the tab under the mouse and that tab's left edge in the box each time the mouse moves while it is
+** pressed (a plain click only chooses), and with no name and 0 when the press ends.
 ** Invariants: 0 <= active < count whenever there are tabs, else active is -1; count <= tabbox_maxtabs.
 ** Main thread only. Exported by name with C linkage.
 */

@@ -1313,6 +1313,8 @@ void jdataview_getcellclue(t_jdataview *x, symbol *colname, void *rowid, char **
     char *headline = nullptr;
     long ismessage = 0, isusertext = 0;
     object_method(x->client, col->cluemsg, colname, rowid, &headline, text, &ismessage, &isusertext);
+    if (headline)
+        sysmem_freeptr(headline);   // the client's copy: only the text is the caller's
 }
 
 void jdataview_clientpaintcell(t_jdataview *x, symbol *msg, object *patcherview, symbol *colname, void *rowid,
@@ -1420,12 +1422,17 @@ void jdataview_cellenter(t_jdataview *x, symbol *colname, void *rowid, long, lon
     char *headline = nullptr, *text = nullptr;
     long ismessage = 0, isusertext = 0;
     object_method(x->client, col->cluemsg, colname, rowid, &headline, &text, &ismessage, &isusertext);
-    if (!headline || !text)
-        return;
-    if (ismessage)
-        g_jdataview_seams.jclue_writemessage(headline, text);
-    else
-        g_appobject_seams.jclue_writetext(isusertext ? 1 : 0, headline, text);
+    if (headline && text) {
+        if (ismessage)
+            g_jdataview_seams.jclue_writemessage(headline, text);
+        else
+            g_appobject_seams.jclue_writetext(isusertext ? 1 : 0, headline, text);
+    }
+    // The client's copies (sysmem), shown now.
+    if (headline)
+        sysmem_freeptr(headline);
+    if (text)
+        sysmem_freeptr(text);
 }
 
 void jdataview_cellexit(t_jdataview *, symbol *, void *, long, long)

@@ -388,6 +388,9 @@ void jdataview_getcellcolor(t_jdataview *x, symbol *colname, void *rowid, long p
 void jdataview_getcelltextcolor(t_jdataview *x, symbol *colname, void *rowid, t_jrgba *c);
 void jdataview_getcelltextstyle(t_jdataview *x, symbol *colname, void *rowid, long *style, long *extra);
 double jdataview_getcellindent(t_jdataview *x, symbol *colname, void *rowid);
+/* The cell's clue text (sysmem, the caller frees it; null without one). The column's clue message answers
+** (colname, row, char **headline, char **text, long *ismessage, long *isusertext), both texts new sysmem
+** strings or null that whoever asked frees. */
 void jdataview_getcellclue(t_jdataview *x, symbol *colname, void *rowid, char **text);
 void jdataview_clientpaintcell(t_jdataview *x, symbol *msg, object *patcherview, symbol *colname, void *rowid,
                                long width, long height, long selected, long position);

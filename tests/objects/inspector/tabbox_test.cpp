@@ -1,8 +1,8 @@
 // The tab box made from the inspector window's construction text in a real patcher: its tabs and flags read
 // back; "int", "symbol" and "activetab" choose a tab and notify "activetab" and "activetabname" once each per
 // change, the new name readable at either; a missing tab is refused and changes nothing; a new tab list keeps the choice within it; a press
-// chooses the tab under the mouse and calls the drag callback with that tab's name and left edge, and its
-// release with no name.
+// chooses the tab under the mouse, a drag calls the drag callback with the name and left edge of the tab under
+// it, and the release with no name.
 #include <gtest/gtest.h>
 
 #include "objects/inspector/tabbox.h"
@@ -188,7 +188,7 @@ TEST_F(TabBox, NewTabListKeepsTheChoiceWithinIt)
     EXPECT_EQ(tabbox_count(tab), 0);
 }
 
-TEST_F(TabBox, PressChoosesTheTabUnderTheMouseAndTellsTheDragCallback)
+TEST_F(TabBox, PressChoosesTheTabUnderTheMouseAndADragTellsTheDragCallback)
 {
     std::vector<drag_call> calls;
     object_method(tab, gensym("setdragcallback"), reinterpret_cast<void *>(record_drag), &calls);
@@ -200,6 +200,8 @@ TEST_F(TabBox, PressChoosesTheTabUnderTheMouseAndTellsTheDragCallback)
     // 400 wide, four tabs of 100.
     EXPECT_EQ(down(tab, nullptr, t_pt{350, 10}, 0), 1);
     EXPECT_EQ(active(), 3);
+    EXPECT_TRUE(calls.empty()) << "a press alone chooses and reports nothing";
+    EXPECT_EQ(drag(tab, nullptr, t_pt{340, 12}, 0), 1);
     EXPECT_EQ(drag(tab, nullptr, t_pt{120, 10}, 0), 1);
     EXPECT_EQ(active(), 3);   // a drag only reports: the press chose
     EXPECT_EQ(up(tab, nullptr, t_pt{120, 10}, 0), 1);

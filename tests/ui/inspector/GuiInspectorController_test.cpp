@@ -3,6 +3,11 @@
 // Ctrl+Z in the patcher window takes back, clicks on the view selector choose the views, typing in the search
 // bar leaves the rows that name the text, and a click on one box makes the sidebar show that box alone; Ctrl+,
 // opens the preferences' single inspector, a value typed there is kept, and Ctrl+, again brings the same window.
+// A drag on its "All" tab pops the categories up under the tab (the menu on the screen), and the one chosen with
+// the keys is the one section left open, its rows on the screen; the font panel opened from a single inspector's
+// window sets its object's font to the family clicked in the panel's list, drawn in the font's row; the pointer
+// over a row of a single inspector shows the row's clue, looked up under its object's clue class, in the Clue
+// Window, which the pointer leaving the row empties.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,6 +16,7 @@
 
 #include "app/prefs/prefs.h"
 #include "files/load/load.h"
+#include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
@@ -26,6 +32,10 @@
 #include "objects/inspector/inspectorcontroller.h"
 #include "objects/inspector/jinspector.h"
 #include "objects/inspector/singleinspector.h"
+#include "objects/inspector/tabbox.h"
+#include "console/clue/jclue.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/text/jsonwriter.h"
 #include "objects/properties/objectlist.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
@@ -42,6 +52,11 @@
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/datacells_seams.h"
+#include "ui/windows/fonts/fontpanel.h"
+#include "ui/windows/inspector_seams.h"
+#include "ui/services/native/NativeFontPanel.h"
+#include "ui/services/native/native_utils.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/DrawerComponent.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
@@ -202,6 +217,7 @@ protected:
         patcherview_initclass();
         datacells_fillseams();
         drawercontroller_fillseams();
+        inspector_fillseams();
         inspectorcontroller_initclass();
         singleinspector_initclass();
     }
@@ -665,6 +681,276 @@ TEST_F(GuiInspectorController, CtrlCommaOpensThePreferencesWhereATypedValueIsKep
         return level && level->isShowing() && level->getLabel().getText() == "9";
     }));
     object_free(s->inspector_patcher);
+    gh::settle();
+}
+
+/* The preferences' single inspector, its window placed and in front. */
+t_singleinspector *openPreferences(juce::Component **windowOut)
+{
+    object *app = csym_plix ? csym_plix->s_thing : nullptr;
+    if (!app)
+        return nullptr;
+    t_singleinspector *s = singleinspector_open(app);
+    if (!s || !gh::waitFor([&] { return s->windowview != nullptr; }) || !s->inspector)
+        return nullptr;
+    juce::Component *pc = nullptr;
+    object_method(s->windowview, gensym("getcomponent"), &pc);
+    juce::Component *window = pc ? pc->getTopLevelComponent() : nullptr;
+    if (!window || !gh::waitUntilPlaced(*window) || !gh::showAndWait(*window, true))
+        return nullptr;
+    gh::settle();
+    *windowOut = window;
+    return s;
+}
+
+/* The sections of the inspector's view that hold rows, in order. */
+std::vector<t_jdataview_section *> row_sections(t_jinspector *x)
+{
+    std::vector<t_jdataview_section *> v;
+    for (t_atom_long i = 0; i < jdataview_numsections(x->dv); i++)
+        if (t_jdataview_section *sec = jdataview_getnthsection(x->dv, i))
+            if (jdataview_section_getnumrows(x->dv, sec) > 0)
+                v.push_back(sec);
+    return v;
+}
+
+/* The first row of the section, as its attribute's name. */
+const char *first_row(t_jinspector *x, t_jdataview_section *sec)
+{
+    auto *e = (t_attreditor *)jdataview_id2row(x->dv, sec, 0);
+    return e ? e->name->s_name : "";
+}
+
+TEST_F(GuiInspectorController, ADragOnTheAllTabPopsTheCategoriesAndTheChosenOneIsLeftOpen)
+{
+    juce::Component *window = nullptr;
+    t_singleinspector *s = openPreferences(&window);
+    ASSERT_NE(s, nullptr) << "the preferences window";
+    t_jinspector *x = s->inspector;
+    ASSERT_NE(s->tab, nullptr);
+    jinspector_selectview(x, 3);
+    const std::vector<t_jdataview_section *> secs = row_sections(x);
+    ASSERT_GE(secs.size(), 3u) << "the preferences' categories";
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *first = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, x);
+        first = table ? value_cell(table, x, first_row(x, secs[0])) : nullptr;
+        return first && first->isShowing();
+    })) << "the first category's first row on the screen";
+    juce::Component *tab = controller_box_component(s->windowview, s->tab);
+    ASSERT_NE(tab, nullptr);
+    const juce::Rectangle<int> tb = tab->getScreenBounds();
+    const juce::Point<int> all(tb.getX() + tb.getWidth() * 7 / 8, tb.getCentreY());
+
+    // Pressed on "All" and dragged a little: the menu shows under the tab, from the All tab's left edge, drawn;
+    // two Down keys and Return choose the second category.
+    juce::Rectangle<int> shown;
+    int drawn = 0;
+    MenuScript script([&](juce::Component &menu) {
+        shown = menu.getScreenBounds();
+        drawn = colours_in(shown);
+        gh::pressKey("Down");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    gh::moveTo(all);
+    gh::buttonDown();
+    gh::moveTo(all + juce::Point<int>(4, 1));
+    gh::moveTo(all + juce::Point<int>(8, 2));
+    ASSERT_TRUE(gh::waitFor([&] { return script.ran && juce::Component::getCurrentlyModalComponent() == nullptr; }))
+        << "the category menu showed and closed";
+    gh::buttonUp();
+    EXPECT_GT(drawn, 3) << "the menu's items are drawn on the screen";
+    EXPECT_GT(shown.getY(), tb.getCentreY()) << "under the tab (the menu's frame reaches a little above it)";
+    EXPECT_NEAR(shown.getX(), tb.getX() + tb.getWidth() * 3 / 4, 6) << "from the All tab's left edge";
+
+    // The second category is the one left open, scrolled to, its rows on the screen; the first's are gone.
+    ASSERT_TRUE(gh::waitFor([&] { return !jdataview_section_isopen(x->dv, secs[0]); })) << "the others closed";
+    for (size_t i = 0; i < secs.size(); i++)
+        EXPECT_EQ(jdataview_section_isopen(x->dv, secs[i]) != 0, i == 1) << jdataview_section_getname(x->dv, secs[i])->s_name;
+    LabelCustomComponent *chosen = nullptr;
+    EXPECT_TRUE(gh::waitFor([&] {
+        chosen = value_cell(table, x, first_row(x, secs[1]));
+        return chosen && chosen->isShowing() && colours_in(chosen->getLabel().getScreenBounds()) > 3;
+    })) << "the chosen category's row is drawn";
+    EXPECT_TRUE(gh::waitFor([&] {
+        LabelCustomComponent *c = value_cell(table, x, first_row(x, secs[0]));
+        return !c || !c->isShowing();
+    })) << "a closed category's row is off the screen";
+    object_free(s->inspector_patcher);
+    gh::settle();
+}
+
+/* An object with a font of its own for a single inspector: "facename", "facesize" and "facestyle". */
+struct fontthing_t {
+    object ob;
+    symbol *facename;
+    double facesize;
+    t_atom_long facestyle;
+};
+symbol *fontthing_clueclass(fontthing_t *)
+{
+    return gensym("guiinspectortest.clues");
+}
+void fontthing_fontattr(fontthing_t *, symbol **name, symbol **size, symbol **face)
+{
+    *name = gensym("facename");
+    *size = gensym("facesize");
+    *face = gensym("facestyle");
+}
+fontthing_t *fontthing_new(symbol *family)
+{
+    static plixclass *c = nullptr;
+    if (!c) {
+        c = class_new("guiinspectortest.fontthing", nullptr, nullptr, (long)sizeof(fontthing_t), nullptr, 0, 0);
+        class_addattr(c, attr_offset_new("facename", csym_symbol, 0, nullptr, nullptr,
+                                         (long)offsetof(fontthing_t, facename)));
+        class_addattr(c, attr_offset_new("facesize", csym_float64, 0, nullptr, nullptr,
+                                         (long)offsetof(fontthing_t, facesize)));
+        class_addattr(c, attr_offset_new("facestyle", csym_long, 0, nullptr, nullptr,
+                                         (long)offsetof(fontthing_t, facestyle)));
+        class_addmethod(c, PLIX_METHOD(fontthing_fontattr), "inspector_fontattr", A_CANT, 0);
+        class_addmethod(c, PLIX_METHOD(fontthing_clueclass), "inspector_clueclass", A_CANT, 0);
+    }
+    auto *t = (fontthing_t *)object_alloc(c);
+    t->facename = family;
+    t->facesize = 13;
+    t->facestyle = 0;
+    return t;
+}
+
+TEST_F(GuiInspectorController, TheFontPanelOfASingleInspectorSetsItsObjectsFontDrawnInItsRow)
+{
+    object *panel = fontpanel_getinstance();
+    ASSERT_NE(panel, nullptr);
+    const juce::StringArray families = juce::Font::findAllTypefaceNames();
+    ASSERT_GE(families.size(), 2) << "the tests' fonts are installed";
+    const juce::String start = families[0], pick = families[families.size() - 1];
+    fontthing_t *t = fontthing_new(gensym(start.toRawUTF8()));
+    t_singleinspector *s = singleinspector_open((object *)t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return s->windowview != nullptr; }));
+    juce::Component *pc = nullptr;
+    object_method(s->windowview, gensym("getcomponent"), &pc);
+    juce::Component *window = pc ? pc->getTopLevelComponent() : nullptr;
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window) && gh::showAndWait(*window, true));
+    EXPECT_EQ(object_attr_getsym(s, gensym("fontname")), t->facename) << "the window's font is its object's";
+    EXPECT_EQ(object_attr_getfloat(s, gensym("fontsize")), 13);
+
+    t_jinspector *x = s->inspector;
+    ASSERT_NE(x, nullptr);
+    jinspector_setsearch(x, gensym("facename"));
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *row = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, x);
+        row = table ? value_cell(table, x, "facename") : nullptr;
+        return row && row->isShowing() && row->getLabel().getText() == start;
+    })) << "the font's row";
+    const juce::Image before = gh::grabScreen(row->getLabel().getScreenBounds());
+
+    // The window's command opens the panel on its font; a family clicked there becomes the object's font.
+    atom rv;
+    atom_setlong(&rv, 0);
+    ASSERT_EQ(object_method_typed(s, gensym("showfontpanel"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    object **targets = nullptr;
+    ASSERT_EQ(fontpanel_gettargets(panel, &targets), 1);
+    EXPECT_EQ(targets[0], (object *)s) << "the window is the panel's only target";
+    ASSERT_TRUE(NativeFontPanel::exists());
+    NativeFontPanel &fp = NativeFontPanel::get();
+    ASSERT_TRUE(gh::waitUntilPlaced(fp));
+    ASSERT_TRUE(gh::moveAndWait(fp, {700, 80}));
+    EXPECT_EQ(fp.getSelectedFamily(), NativeFontPanel::resolve(start)) << "the panel shows the window's font";
+    juce::ListBox &list = fp.getFamilyList();
+    const int at = families.indexOf(pick, true);
+    list.scrollToEnsureRowIsOnscreen(at);
+    gh::settle();
+    gh::click(list.localPointToGlobal(list.getRowPosition(at, true).getCentre()));
+    ASSERT_TRUE(gh::waitFor([&] { return t->facename && juce::String(t->facename->s_name) == pick; }))
+        << "the object's font is the family clicked";
+    EXPECT_EQ(t->facesize, 13) << "its size kept";
+    EXPECT_TRUE(gh::waitFor([&] { return row->getLabel().getText() == pick; })) << "its row says so";
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image after = gh::grabScreen(row->getLabel().getScreenBounds());
+        if (after.getWidth() != before.getWidth() || after.getHeight() != before.getHeight())
+            return true;
+        for (int y = 0; y < after.getHeight(); y++)
+            for (int xx = 0; xx < after.getWidth(); xx++)
+                if (after.getPixelAt(xx, y) != before.getPixelAt(xx, y))
+                    return true;
+        return false;
+    })) << "and draws the new name";
+    object_method(panel, gensym("hide"));
+    object_free(t);   // its window goes with it
+    gh::settle();
+}
+
+TEST_F(GuiInspectorController, ThePointerOverARowOfASingleInspectorShowsItsClueInTheClueWindow)
+{
+    t_dictionary *clues = dictionary_fromjson(
+        R"({"clues": [{"class": "guiinspectortest.clues", "elements": [{"id": "facesize", "head": "Face Size",)"
+        R"( "text": "How big the face is drawn."}]}]})");
+    ASSERT_NE(clues, nullptr);
+    jclue_interface_fromdictionary(clues);
+    object_free(clues);
+    object *clue = jclue_show();
+    ASSERT_NE(clue, nullptr) << "the clue window";
+    jclue_writetext(0, "", "");
+    gh::settle();
+    fontthing_t *t = fontthing_new(gensym("DejaVu Sans"));
+    t_singleinspector *s = singleinspector_open((object *)t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return s->windowview != nullptr; }));
+    juce::Component *pc = nullptr;
+    object_method(s->windowview, gensym("getcomponent"), &pc);
+    juce::Component *window = pc ? pc->getTopLevelComponent() : nullptr;
+    ASSERT_TRUE(window && gh::waitUntilPlaced(*window) && gh::showAndWait(*window, true));
+    t_jinspector *x = s->inspector;
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->clueclass, gensym("guiinspectortest.clues")) << "the object's clue class";
+    jinspector_setsearch(x, gensym("face"));
+    DataViewComponent *table = nullptr;
+    LabelCustomComponent *size = nullptr, *name = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        table = table_of(s->windowview, x);
+        size = table ? value_cell(table, x, "facesize") : nullptr;
+        name = table ? value_cell(table, x, "facename") : nullptr;
+        return size && size->isShowing() && name && name->isShowing();
+    }));
+    // The clue window, moved clear of the inspector's.
+    juce::Component *cluewindow = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); i++)
+        if (auto *c = juce::Desktop::getInstance().getComponent(i); c->getName() == "Clue")
+            cluewindow = c;
+    ASSERT_NE(cluewindow, nullptr) << "the clue window on the screen";
+    ASSERT_TRUE(gh::moveAndWait(*cluewindow, {560, 80}));
+    gh::settle();
+    const juce::Rectangle<int> cluearea = cluewindow->getScreenBounds();
+    const juce::Image empty = gh::grabScreen(cluearea);
+    auto differs = [&](const juce::Image &a) {
+        if (a.getWidth() != empty.getWidth() || a.getHeight() != empty.getHeight())
+            return true;
+        for (int y = 0; y < a.getHeight(); y++)
+            for (int xx = 0; xx < a.getWidth(); xx++)
+                if (a.getPixelAt(xx, y) != empty.getPixelAt(xx, y))
+                    return true;
+        return false;
+    };
+    // Over the size row's setting: the clue table's text under the object's clue class, drawn in the window.
+    const juce::Rectangle<int> sb = size->getScreenBounds();
+    gh::moveTo({sb.getX() - 40, sb.getCentreY()});
+    ASSERT_TRUE(gh::waitFor([&] { return std::string(jclue_lasttext()) == "How big the face is drawn."; }))
+        << jclue_lasttext();
+    EXPECT_STREQ(jclue_lastheadline(), "Face Size");
+    EXPECT_TRUE(gh::waitFor([&] { return differs(gh::grabScreen(cluearea)); }))
+        << "the clue's text is drawn in the clue window";
+    // Over a row the clue table has nothing for: the clue window is emptied as the pointer leaves the first.
+    const juce::Rectangle<int> nb = name->getScreenBounds();
+    gh::moveTo({nb.getX() - 40, nb.getCentreY()});
+    EXPECT_TRUE(gh::waitFor([&] { return std::string(jclue_lastheadline()).empty(); })) << jclue_lastheadline();
+    object_free(t);
+    jclue_shutdown();   // its window goes
     gh::settle();
 }
 
