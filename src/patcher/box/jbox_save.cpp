@@ -31,6 +31,7 @@
 #include "kernel/invariants.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classtable.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
@@ -1011,7 +1012,8 @@ void append_entry(t_jbox *b, entry_sink &out, const method *jsave = nullptr)
    dictionaries in it, which the direct entry holds in a dictionary as they are). */
 bool writes_direct(t_jbox *b, method *jsave)
 {
-    if (zgetfn((object *)b, csym_appendtodictionary) != PLIX_METHOD(jbox_appendtodictionary))
+    // The class table registers the handler through its companion answering null: that is the method found.
+    if (zgetfn((object *)b, csym_appendtodictionary) != CLASSTABLE_MESSAGE_FN(jbox_appendtodictionary))
         return false;
     method own = *jsave = zgetfn((object *)b, save_syms().jsave);
     if (!own)

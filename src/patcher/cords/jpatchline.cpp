@@ -1051,7 +1051,8 @@ void jpatchline_prefetchentry(t_jpatchline *x, long step)
 long jpatchline_writeentry(t_jpatchline *x, symbol *itemkey, t_jsonwriter *w, const char *before)
 {
     if (!x || !itemkey || !w ||
-        zgetfn(reinterpret_cast<object *>(x), csym_appendtodictionary) != PLIX_METHOD(jpatchline_appendtodictionary))
+        zgetfn(reinterpret_cast<object *>(x), csym_appendtodictionary) !=
+            CLASSTABLE_MESSAGE_FN(jpatchline_appendtodictionary))
         return 0;
     patcher_entry::direct_entry *e = patcher_entry::take_entry();
     if (!e)

@@ -19,8 +19,12 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 #include "kernel/text/json_engine.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
 
@@ -266,6 +270,52 @@ TEST(StreamedSave, EachKindOfBoxGivesTheBytesOfItsDictionary)
         EXPECT_EQ(streamed(p), changed) << c.what << ", style chosen";
         object_free(p);
     }
+}
+
+/* A plain object box and a plain cord are written straight from themselves, without a dictionary made for
+   their entry, and the text so written is the element the whole dictionary gives. (The class table hands the
+   messages of a class to it through companions: a box whose method was compared with the handler itself was
+   never found plain, and every box of every save made its dictionary.) */
+TEST(StreamedSave, PlainBoxesAndCordsAreWrittenStraightFromThemselves)
+{
+    t_jpatcher *p = files_loadtext(
+        R"({"patcher":{"boxes":[)"
+        R"({"box":{"id":"obj-1","plixclass":"newobj","text":"+ 1","patching_rect":[10.0,10.0,40.0,22.0]}},)"
+        R"({"box":{"id":"obj-2","plixclass":"newobj","text":"* 2","patching_rect":[10.0,60.0,40.0,22.0]}}],)"
+        R"("lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}}]}})");
+    ASSERT_NE(p, nullptr);
+    const std::string whole = files_savetext(p);
+    ASSERT_FALSE(whole.empty());
+    // Each element as the file's "boxes" or "lines" array holds it: three levels deep.
+    auto written = [](auto write) {
+        t_jsonwriter *w = jsonwriter_new();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return std::make_pair(0L, std::string());
+        EXPECT_EQ(jsonwriter_setdepth(w, 3), 0);
+        const long answer = write(w);
+        t_handle h = nullptr;
+        EXPECT_EQ(jsonwriter_getoutput(w, &h), 0);
+        std::string text = h ? std::string(*h) : std::string();
+        object_free(w);
+        return std::make_pair(answer, text);
+    };
+    const std::vector<t_jbox *> boxes = files_boxes(p);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (t_jbox *b : boxes) {
+        const auto [answer, text] = written([b](t_jsonwriter *w) { return jbox_writeentry(b, csym_box, w, nullptr); });
+        EXPECT_EQ(answer, 1) << "the box was not written straight from itself";
+        EXPECT_NE(text.find(R"("id" : "obj-)"), std::string::npos) << text;
+        EXPECT_NE(whole.find(text), std::string::npos) << text << "\nis not an element of\n" << whole;
+    }
+    auto *cord = (t_jpatchline *)jpatcher_get_firstline(p);
+    ASSERT_NE(cord, nullptr);
+    const auto [answer, text] =
+        written([cord](t_jsonwriter *w) { return jpatchline_writeentry(cord, csym_patchline, w, nullptr); });
+    EXPECT_EQ(answer, 1) << "the cord was not written straight from itself";
+    EXPECT_NE(text.find(R"("source" : [ "obj-1", 0 ])"), std::string::npos) << text;
+    EXPECT_NE(whole.find(text), std::string::npos) << text << "\nis not an element of\n" << whole;
+    object_free(p);
 }
 
 /* Every writer output refuses to hold more than the given bytes for the scope, as when memory runs out. */
