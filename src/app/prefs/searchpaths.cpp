@@ -145,21 +145,20 @@ void sp_keep(symbol *key, t_dictionary *all)
         dictionary_copyentries(all, s_sp_kept, one);   // owned values are cloned: the file's dictionary goes
 }
 
-void sp_apply(const SpEntry &e)
+/* Fills the slot; false when the slot table took nothing (a path it cannot read). */
+bool sp_apply(const SpEntry &e)
 {
     symbol *name = gensym(e.name.c_str());
-    if (e.path == "<none>") {
-        path_setprefstring(1, e.slot, sp_none(), e.flags, name);
-        return;
-    }
-    if (pathslot_acceptablepath(e.path.c_str())) {
-        pathslot_addslot(nullptr, e.slot, gensym(e.path.c_str()), e.flags, name, 0);
-        return;
-    }
+    if (e.path == "<none>")
+        return path_setprefstring(1, e.slot, sp_none(), e.flags, name) == 0;
+    if (pathslot_acceptablepath(e.path.c_str()))
+        return pathslot_addslot(nullptr, e.slot, gensym(e.path.c_str()), e.flags, name, 0) == 0;
     // Kept for the day the folder is back; only the search path goes without it.
-    path_setprefstring(1, e.slot, gensym(e.path.c_str()), e.flags, name);
+    if (path_setprefstring(1, e.slot, gensym(e.path.c_str()), e.flags, name) != 0)
+        return false;
     error("%s: slot %ld: %s is not a folder today; kept, not searched", SEARCHPATHS_FILENAME, e.slot,
           e.path.c_str());
+    return true;
 }
 
 bool sp_slot_used(long slot)
@@ -202,8 +201,7 @@ long searchpaths_read(t_dictionary *file)
         return 0;
     object *o = nullptr;
     if (dictionary_getdictionary(file, sp_key(), &o) != 0 || !o) {
-        error("%s: no \"searchpaths\" dictionary; no slot restored", SEARCHPATHS_FILENAME);
-        return 1;
+        return -1;
     }
     auto *all = reinterpret_cast<t_dictionary *>(o);
     long n = 0, refused = 0;
@@ -213,16 +211,17 @@ long searchpaths_read(t_dictionary *file)
     s_sp_restoring = true;
     for (long i = 0; i < n; i++) {
         SpEntry e;
-        if (const char *why = sp_read_entry(keys[i], all, &e)) {
+        const char *why = sp_read_entry(keys[i], all, &e);
+        if (!why && !sp_apply(e))
+            why = "a \"path\" the system cannot read";
+        if (why) {
             std::string k = keys[i]->s_name;
             if (k.size() > 80)
                 k = k.substr(0, 80) + "...";
             error("%s: entry \"%s\" refused (%s); kept as it was", SEARCHPATHS_FILENAME, k.c_str(), why);
             sp_keep(keys[i], all);
             refused++;
-            continue;
         }
-        sp_apply(e);
     }
     s_sp_restoring = false;
     dictionary_freekeys(all, n, keys);
@@ -308,8 +307,10 @@ void searchpaths_restore(void)
         prefs_set_aside(SEARCHPATHS_FILENAME, path, size ? "could not be read" : "is empty");
         return;
     }
-    searchpaths_read(d);
+    const long refused = searchpaths_read(d);
     object_free(d);
+    if (refused < 0)
+        prefs_set_aside(SEARCHPATHS_FILENAME, path, "holds no \"searchpaths\" dictionary");
 }
 
 void searchpaths_save(void)

@@ -213,17 +213,20 @@ TEST_F(SearchPathsTest, ADamagedEntryIsRefusedByItsKeyTheOthersComeBackAndItIsWr
     EXPECT_EQ(slot(9), (Slot{dir("B"), "new", 0}));
 }
 
-TEST_F(SearchPathsTest, AFileThatIsNoDictionaryIsSetAsideAndAFolderMissingTodayKeepsItsSlot)
+TEST_F(SearchPathsTest, AFileThatHoldsNoSlotDictionaryIsSetAsideAndAFolderMissingTodayKeepsItsSlot)
 {
-    write(SEARCHPATHS_FILENAME, "{\"searchpaths\": {\"5\": ");
-    {
-        PostCapture cap;
-        restart();
-        EXPECT_NE(cap.text().find(SEARCHPATHS_FILENAME), std::string::npos) << cap.text();
+    for (const std::string text : {"{\"searchpaths\": {\"5\": ", "{\"slots\": {}}", "{\"searchpaths\": \"5\"}", ""}) {
+        fs::remove(folder_native() + "/" + SEARCHPATHS_FILENAME + ".bad");
+        write(SEARCHPATHS_FILENAME, text);
+        {
+            PostCapture cap;
+            restart();
+            EXPECT_NE(cap.text().find(SEARCHPATHS_FILENAME), std::string::npos) << text << ": " << cap.text();
+        }
+        EXPECT_FALSE(exists(SEARCHPATHS_FILENAME)) << text;
+        EXPECT_EQ(read(std::string(SEARCHPATHS_FILENAME) + ".bad"), text);
+        EXPECT_EQ(slot(5), (Slot{"<none>", "<none>", 0})) << text;
     }
-    EXPECT_TRUE(exists(std::string(SEARCHPATHS_FILENAME) + ".bad"));
-    EXPECT_EQ(read(std::string(SEARCHPATHS_FILENAME) + ".bad"), "{\"searchpaths\": {\"5\": ");
-    EXPECT_EQ(slot(5), (Slot{"<none>", "<none>", 0}));
 
     const std::string gone = here_ + "/unmounted";
     write(SEARCHPATHS_FILENAME, "{\"searchpaths\": {\"5\": {\"path\": \"" + gone + "\", \"name\": \"disk\", \"flags\": 1}}}");
