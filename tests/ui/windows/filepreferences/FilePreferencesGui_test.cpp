@@ -381,7 +381,7 @@ protected:
         juce::Component *item = nullptr;
         gh::waitFor([&] {
             item = frame ? frame->getToolbarItemForCommand(command) : nullptr;
-            return item && item->isShowing() && item->getWidth() > 0 && item->isEnabled();
+            return item && item->isShowing() && item->getWidth() > 0;
         });
         return item && item->isShowing() ? item : nullptr;
     }
@@ -389,6 +389,8 @@ protected:
 };
 twh::ApplicationPump *FilePreferencesToolbarGui::pump_ = nullptr;
 
+// The click comes as soon as the item shows, whether or not its window is active yet: an item is disabled
+// while its window is not, and the press that activates the window is a press of the item all the same.
 TEST_F(FilePreferencesToolbarGui, AClickOnAddPathAddsARowAndASlot)
 {
     DataViewComponent *table = open();
