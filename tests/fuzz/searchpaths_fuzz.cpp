@@ -1,8 +1,9 @@
-// The kept search-path slots' file over any bytes that make a dictionary: read, every restored slot is a user
-// slot whose path is "<none>" or absolute without a ".." step, and whose flags are only the two known bits;
+// The kept search-path slots' file over any bytes that make a dictionary: read, nothing reaches the system's
+// own slots and every restored slot's flags are only the two known bits;
 // then written and read again from nothing, the same slots come back and the same entries are refused, so
 // that what a file holds passes through a run of the application unchanged. Entries naming an existing folder
-// outside the target's scratch folder are left out: joining one to the search path walks it whole.
+// outside the target's scratch folder (as the system reads their names) are left out: joining one to the
+// search path walks it whole.
 #include "fuzz_jsondict.h"
 
 #include "app/prefs/prefs.h"
@@ -37,9 +38,12 @@ bool reaches_out(t_dictionary *file)
         if (dictionary_getdictionary(all, key, &e) != 0 || !e ||
             dictionary_getsym(reinterpret_cast<t_dictionary *>(e), gensym("path"), &p) != 0 || !p)
             return;
-        std::error_code ec;
-        const std::string path = p->s_name;
-        if (path.rfind(scratch() + "/", 0) != 0 && std::filesystem::is_directory(path, ec))
+        // As the system reads the name: a name of another form may still name a folder ("/:tmp").
+        short id = 0;
+        char file[MAX_PATH_CHARS] = "", full[MAX_PATH_CHARS] = "";
+        if (path_frompathname(p->s_name, &id, file) != 0 || file[0] || !id)
+            return;
+        if (path_toabsolutesystempath(id, "", full) != 0 || std::string(full).rfind(scratch() + "/", 0) != 0)
             out = true;
     });
     return out;

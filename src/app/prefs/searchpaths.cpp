@@ -145,12 +145,24 @@ void sp_keep(symbol *key, t_dictionary *all)
         dictionary_copyentries(all, s_sp_kept, one);   // owned values are cloned: the file's dictionary goes
 }
 
+/* Whether the slot table's form of a path (conformed) is written as an absolute native name that reads back to
+   that same form: a name that would change across a restart (another separator) is no name of a folder. */
+bool sp_reads_back(const char *path)
+{
+    char kept[MAX_PATH_CHARS], native[MAX_PATH_CHARS], again[MAX_PATH_CHARS];
+    return path_nameconform(path, kept, PATH_STYLE_PLIX, PATH_TYPE_IGNORE) == 0 &&
+           path_nameconform(kept, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) == 0 && native[0] == '/' &&
+           path_nameconform(native, again, PATH_STYLE_PLIX, PATH_TYPE_IGNORE) == 0 && !std::strcmp(kept, again);
+}
+
 /* Fills the slot; false when the slot table took nothing (a path it cannot read). */
 bool sp_apply(const SpEntry &e)
 {
     symbol *name = gensym(e.name.c_str());
     if (e.path == "<none>")
         return path_setprefstring(1, e.slot, sp_none(), e.flags, name) == 0;
+    if (!sp_reads_back(e.path.c_str()))
+        return false;
     if (pathslot_acceptablepath(e.path.c_str()))
         return pathslot_addslot(nullptr, e.slot, gensym(e.path.c_str()), e.flags, name, 0) == 0;
     // Kept for the day the folder is back; only the search path goes without it.
@@ -213,7 +225,7 @@ long searchpaths_read(t_dictionary *file)
         SpEntry e;
         const char *why = sp_read_entry(keys[i], all, &e);
         if (!why && !sp_apply(e))
-            why = "a \"path\" the system cannot read";
+            why = "a \"path\" the system cannot keep as it is written";
         if (why) {
             std::string k = keys[i]->s_name;
             if (k.size() > 80)
