@@ -3,7 +3,8 @@
 ** { "searchpaths": { "<slot>": { "path": <absolute folder or "<none>">, "name": <label>, "flags": <n> } } }
 ** for every user slot (PATHSLOT_FIRSTUSERSLOT on) that holds a path or a name. It is read once at start,
 ** after the packages joined the search path, and written whole (temporary file, rename) once per main-queue
-** run after any slot changed, and at quit when a change is still waiting.
+** run after any slot changed, and at quit when a change is still waiting; nothing is written before it was
+** read.
 ** An entry that is not of that form is refused with an error naming its key and the reason; the others
 ** are restored. A refused entry is written back as it was unless its slot was given something new, so a
 ** hand edit gone wrong loses nothing. A folder not there today (a disk not mounted) keeps its slot but is
@@ -41,6 +42,7 @@ const long k_sp_knownflags = PATHSLOT_RECURSIVE | PATHSLOT_EMBED;
 t_qelem *s_sp_qelem = nullptr;
 bool s_sp_pending = false;
 bool s_sp_restoring = false;
+bool s_sp_restored = false;   // no write before the file was read: it would put the bare table over it
 t_dictionary *s_sp_kept = nullptr;       // refused entries under their keys, written back as they were
 
 symbol *sp_none() { return gensym("<none>"); }
@@ -295,6 +297,8 @@ t_dictionary *searchpaths_todictionary(void)
 
 t_plixerr searchpaths_write(void)
 {
+    if (!s_sp_restored)
+        return PLIX_ERR_GENERIC;
     t_dictionary *d = searchpaths_todictionary();
     if (!d)
         return PLIX_ERR_OUT_OF_MEM;
@@ -306,7 +310,7 @@ t_plixerr searchpaths_write(void)
 void searchpaths_restore(void)
 {
     assert(systhread_ismainthread());
-    g_files_slotseams.slots_changed = searchpaths_changed;
+    s_sp_restored = true;
     short path = 0;
     uint64_t size = 0;
     if (preferences_path(nullptr, 1, &path) != 0 || path_getfilesize(SEARCHPATHS_FILENAME, path, &size) != 0)
@@ -343,6 +347,7 @@ void searchpaths_reset_for_tests(void)
     s_sp_qelem = nullptr;
     s_sp_pending = false;
     s_sp_restoring = false;
+    s_sp_restored = false;
     if (s_sp_kept)
         object_free(s_sp_kept);
     s_sp_kept = nullptr;
