@@ -818,6 +818,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_remoteseams", "in_request", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_files_slotseams.slots_changed == g_files_slotseams_defaults.slots_changed) {
+        n++;
+        report(context, "files_slotseams", "slots_changed", "app", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_plugins_seams.packages_getserverpackages == g_plugins_seams_defaults.packages_getserverpackages) {
         n++;
         report(context, "plugins_seams", "packages_getserverpackages", "devices", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

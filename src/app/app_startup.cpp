@@ -1,9 +1,10 @@
 /*
 ** The application layer's fills of the records of the layers below it that it answers: the packages'
-** preferences folder and safe mode, the translation's folders, the interface colours' preferences and the
-** font services' support folder. The start-up lists (shell/startup) run it before the application object is
-** made; the steps of the application layer themselves are theirs. What the start-up lists and the command
-** line need of the layers is the shell's to fill (shell/shell_seams.cpp).
+** preferences folder and safe mode, the translation's folders, the interface colours' preferences, the
+** font services' support folder and the keeper of the search-path slots. The start-up lists (shell/startup)
+** run it before the application object is made; the steps of the application layer themselves are theirs.
+** What the start-up lists and the command line need of the layers is the shell's to fill
+** (shell/shell_seams.cpp).
 */
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
@@ -11,6 +12,7 @@
 #include "app/prefs/prefs.h"
 #include "app/reveal/reveal.h"
 #include "files/files.h"
+#include "files/paths/seams.h"
 #include "app/translation/translation_hook.h"
 #include "data/regex/plixpcre.h"
 #include "graphics/drawing/jdraw.h"
@@ -34,6 +36,8 @@ extern "C" void app_fill_seams(void)
     g_packages_seams.safemode = []() -> long { return g_plix_safemode != 0; };
     translation_fill_seams();
     g_jcolor_seams.preferences_define = preferences_define;
+    // The user's search-path slots are kept with the preferences.
+    g_files_slotseams.slots_changed = searchpaths_changed;
     // What the graphics engine's font services ask of the application: its support folder, the import font
     // scale.
     g_fonts_seams.importfontscale = []() -> double { return g_plix_importfontscale; };

@@ -438,6 +438,10 @@ long files_remoteseams_default_in_request(void)
     return {};
 }
 
+void files_slotseams_default_slots_changed(void)
+{
+}
+
 struct _dictionary *plugins_seams_default_packages_getserverpackages(void)
 {
     return {};
@@ -772,6 +776,13 @@ const files_remoteseams g_files_remoteseams_defaults = {
     files_remoteseams_default_method_typed,
     files_remoteseams_default_peer_authenticated,
     files_remoteseams_default_in_request,
+};
+
+files_slotseams g_files_slotseams = {
+    files_slotseams_default_slots_changed,
+};
+const files_slotseams g_files_slotseams_defaults = {
+    files_slotseams_default_slots_changed,
 };
 
 plugins_seams g_plugins_seams = {

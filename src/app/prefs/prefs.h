@@ -185,6 +185,21 @@ long dialogpaths_totext(t_handle h, long *size);
 void fileutils_init(void);
 void fileutils_saveprefs(void);
 
+/* The user's search-path slots between runs, in SEARCHPATHS_FILENAME of the preferences folder (see
+** searchpaths.cpp for the form). restore reads the file (once, at start); from then on each change of a slot
+** (changed, which the application layer's seams hand the slot table) writes the file at the next main-queue
+** run, and save writes at once a change still waiting (at quit). read applies a file's dictionary (refused
+** entries posted by key and kept for the next write) and answers how many it refused, -1 (nothing applied)
+** for a dictionary without "searchpaths"; todictionary makes what the file would be written with now (the
+** caller frees it); write writes the file now (refused before restore). Main thread. */
+#define SEARCHPATHS_FILENAME "plixsearchpaths.json"
+void searchpaths_restore(void);
+void searchpaths_changed(void);
+void searchpaths_save(void);
+long searchpaths_read(struct _dictionary *file);
+struct _dictionary *searchpaths_todictionary(void);
+t_plixerr searchpaths_write(void);
+
 /* "setoption" of the application object: (name, value) as atoms. Always 0. */
 t_plixerr menu_setoption(void *x, symbol *s, long ac, atom *av);
 extern char g_plix_nopclose;    /* top-level patchers cannot be closed */

@@ -31,5 +31,7 @@ void preferences_reset_for_tests(void);
 /* Forgets the default folder name and the simple preferences, so that a test starts afresh. */
 void preferences_folder_reset_for_tests(void);
 void simpleprefs_reset_for_tests(void);
+/* Drops a waiting write and the refused entries kept from the last read. */
+void searchpaths_reset_for_tests(void);
 
 #endif

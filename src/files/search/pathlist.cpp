@@ -9,6 +9,7 @@
 #include "files/files.h"
 #include "files/files_private.h"
 #include "files/paths/paths_private.h"
+#include "files/paths/seams.h"
 #include "files/search/search_private.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
@@ -768,8 +769,14 @@ short path_setprefstring(long kind, long slot, symbol *name, long flags, symbol 
         long n = path_expandsearchnames(slot, 0, flags);
         if (n < 1)
             return -1;
-        (*g_slots)[size_t(n - 1)] = Slot{conf, label ? label : none_sym(), flags};
-        // Slot numbers of 2 and more belong to the file-preferences window, which has no module yet.
+        Slot &slot_entry = (*g_slots)[size_t(n - 1)];
+        const Slot now{conf, label ? label : none_sym(), flags};
+        const bool changed = slot_entry.name != now.name || slot_entry.label != now.label ||
+                             slot_entry.flags != now.flags;
+        slot_entry = now;
+        // The preferences keep the slots between runs.
+        if (changed)
+            g_files_slotseams.slots_changed();
         return 0;
     }
     default: return -1;

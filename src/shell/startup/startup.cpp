@@ -192,6 +192,21 @@ long step_fonts()
     return 0;
 }
 
+// The packages join the search path, then the user's own slots kept from the last run.
+long step_path_initprefs()
+{
+    path_initprefs();
+    searchpaths_restore();
+    return 0;
+}
+
+long step_saveprefpaths()
+{
+    path_saveprefpaths();
+    searchpaths_save();
+    return 0;
+}
+
 long step_dialogfolders()
 {
     fileutils_init();
@@ -363,7 +378,7 @@ const startup_step s_early[] = {
     {"global_eventnotifier_init", [] { global_eventnotifier_init(); return 0L; }, nullptr, 0},
     {"preferences_preload", call_void<preferences_preload>, nullptr, 0},
     {"eventcontext_begin", step_eventcontext_begin, nullptr, 0},
-    {"path_initprefs", call_void<path_initprefs>, nullptr, 0},
+    {"path_initprefs", step_path_initprefs, nullptr, 0},
     {"translation_initpaths", call_void<translation_initpaths>, nullptr, 0},
     {"simpleprefs_init", call_void<simpleprefs_init>, nullptr, 0},
 };
@@ -434,7 +449,7 @@ const startup_step s_shutdown[] = {
     {"fontpanel_shutdown", call_void<fontpanel_shutdown>, "ui_windows_startup", 0},
     {"native_panels_free", call_void<native_panels_free>, "ui_windows_startup", 0},
     {"fileutils_saveprefs", call_void<fileutils_saveprefs>, "fileutils_init", 0},
-    {"path_saveprefpaths", call_void<path_saveprefpaths>, "path_initprefs", 0},
+    {"path_saveprefpaths", step_saveprefpaths, "path_initprefs", 0},
     {"recent_save", call_void<recent_save>, "preferences_startup", 0},
     {"sched_close", call_void<sched_close>, "sched_init", 0},
     {"jwind_close_temporaries", call_void<jwind_close_temporaries>, "ui_windows_startup", 0},

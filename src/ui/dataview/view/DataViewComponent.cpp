@@ -641,7 +641,33 @@ void DataViewComponent::setscrollbarsvisible(long horizontal, long vertical)
 
 void DataViewComponent::paint(juce::Graphics &g)
 {
+    // The column header paints after this component: it takes the model's header colours now, so a colour
+    // a theme linked to the model reaches it without a notice of its own.
+    applyHeaderColours();
     paintBackground(g, getX(), getY(), getWidth(), getHeight());
+}
+
+void DataViewComponent::applyHeaderColours()
+{
+    if (!listBox)
+        return;
+    auto &header = listBox->getHeader();
+    const struct {
+        int id;
+        t_jrgba c;
+    } colours[] = {{juce::TableHeaderComponent::textColourId, dataView->headertextcolor},
+                   {juce::TableHeaderComponent::backgroundColourId, dataView->headerbgcolor}};
+    for (const auto &k : colours) {
+        // A model colour never set (fully transparent) leaves the look-and-feel's own.
+        if (k.c.alpha <= 0.0) {
+            if (header.isColourSpecified(k.id))
+                header.removeColour(k.id);
+            continue;
+        }
+        const juce::Colour c = juce_color_from_jrgba(k.c);
+        if (!header.isColourSpecified(k.id) || header.findColour(k.id) != c)
+            header.setColour(k.id, c);
+    }
 }
 
 void DataViewComponent::paintBackground(juce::Graphics &g, int, int, int w, int h)

@@ -282,6 +282,8 @@ private:
     void *rowref(void *section, int row);
     void rebuildFont();
     void fitToContainer(int canvasWidth, int canvasHeight);
+    /* The column header's text and ground colours from the model's "headertextcolor" and "headerbgcolor". */
+    void applyHeaderColours();
     int headerPropertyFlags(t_jcolumn *column);
     juce::Colour rowColour(void *rowRef, long parity);
     void refreshCell(void *section, int row, int columnId);

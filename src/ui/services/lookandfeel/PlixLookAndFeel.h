@@ -87,6 +87,8 @@ public:
                        bool isScrollbarVertical, int thumbStartPosition, int thumbSize, bool isMouseOver,
                        bool isMouseDown) override;
     void drawTableHeaderBackground(juce::Graphics &g, juce::TableHeaderComponent &header) override;
+    static juce::Colour headerColour(juce::TableHeaderComponent &header, int colourId, const char *name,
+                                     juce::Colour fallback);
     void drawTableHeaderColumn(juce::Graphics &g, juce::TableHeaderComponent &header, const juce::String &columnName,
                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
                                int columnFlags) override;

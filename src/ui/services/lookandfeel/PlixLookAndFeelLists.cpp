@@ -5,7 +5,10 @@
 */
 #include "ui/services/lookandfeel/PlixLookAndFeel.h"
 
+#include "graphics/colour/jrgba.h"
 #include "graphics/fonts/textmeasure.h"
+#include "graphics/themes/jcolor.h"
+#include "kernel/symbols/symbol.h"
 
 namespace {
 
@@ -122,11 +125,25 @@ void PlixLookAndFeel::drawScrollbar(juce::Graphics &g, juce::ScrollBar &bar, int
     g.fillPath(thumb);
 }
 
+// A header's colour: its own (its table's model gave it), else the interface colour of that name, else the
+// default theme's, so that words never go transparent where no theme names the colour.
+juce::Colour PlixLookAndFeel::headerColour(juce::TableHeaderComponent &header, int colourId, const char *name,
+                                          juce::Colour fallback)
+{
+    if (header.isColourSpecified(colourId))
+        return header.findColour(colourId);
+    t_jrgba on{};
+    if (jcolor_getcolor(gensym(name), &on, nullptr) == PLIX_ERR_NONE && on.alpha > 0.0)
+        return interfaceColour(name);
+    return fallback;
+}
+
 void PlixLookAndFeel::drawTableHeaderBackground(juce::Graphics &g, juce::TableHeaderComponent &header)
 {
     assertMessageThreadIfRunning();
     const int width = header.getWidth(), height = header.getHeight();
-    g.fillAll(interfaceColour("toolbar_background_active"));
+    g.fillAll(headerColour(header, juce::TableHeaderComponent::backgroundColourId, "toolbar_background_active",
+                           juce::Colour::fromFloatRGBA(0.85f, 0.85f, 0.85f, 1.0f)));
     g.setColour(juce::Colours::white.withAlpha(0.2f));
     g.fillRect(0, height - 1, width, 1);
     for (int i = header.getNumColumns(true); --i >= 0;) {
@@ -135,7 +152,7 @@ void PlixLookAndFeel::drawTableHeaderBackground(juce::Graphics &g, juce::TableHe
     }
 }
 
-void PlixLookAndFeel::drawTableHeaderColumn(juce::Graphics &g, juce::TableHeaderComponent &,
+void PlixLookAndFeel::drawTableHeaderColumn(juce::Graphics &g, juce::TableHeaderComponent &header,
                                             const juce::String &columnName, int, int width, int height, bool,
                                             bool isMouseDown, int columnFlags)
 {
@@ -153,7 +170,8 @@ void PlixLookAndFeel::drawTableHeaderColumn(juce::Graphics &g, juce::TableHeader
         right = (int)x0;
     }
     if (columnName.isNotEmpty()) {
-        g.setColour(interfaceColour("plixwindow_posttext"));
+        g.setColour(headerColour(header, juce::TableHeaderComponent::textColourId, "plixwindow_posttext",
+                                 juce::Colour::fromFloatRGBA(0.12f, 0.12f, 0.12f, 1.0f)));
         g.setFont(systemFont(14.0f, true));
         g.drawFittedText(columnName, 8, 0, right - 8, height, juce::Justification::centredLeft, 1);
     }

@@ -299,6 +299,11 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e)
     // A right-click is the toolbar's edit menu (its listener), never a press of the button.
     if (e.mods.isPopupMenu())
         return;
+    // An item is disabled while its window is not active. A press on it brings the window to the front (the
+    // press activates it before it reaches the item) and is the press of the active window's item: enabled
+    // now when its command is, not only once the window hears of its activation, which would swallow the click.
+    if (!isEnabled() && !toolbar.isWindowActive() && commandEnabled())
+        setEnabled(true);
     draggedOut = false;
     if (isPressAndHoldMenu()) {
         hold.press(toolbarclock_now(), e.mods.isPopupMenu(), isEnabled());
@@ -319,6 +324,13 @@ void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e)
         return;
     }
     juce::ToolbarItemComponent::mouseDrag(e);
+}
+
+bool PatcherToolbarItemComponent::commandEnabled() const
+{
+    long checked = 0, enabled = 1;
+    g_toolbar_interfaceseams.entry_getstatus(entry.item, toolbar.getActivePatcherview(), &checked, &enabled);
+    return enabled != 0;
 }
 
 bool PatcherToolbarItemComponent::isDraggable() const

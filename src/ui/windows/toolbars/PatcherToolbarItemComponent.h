@@ -62,6 +62,9 @@ public:
     bool isMenuShowing() const noexcept { return menuShowing; }
     /* Enabled, its command draggable (flagDraggable) and its menu not showing. */
     bool isDraggable() const;
+    /* Whether the item's definition says its command is enabled for the active view (whatever the window's
+       activity). */
+    bool commandEnabled() const;
     /* A drag of this item started from the last press is under way. */
     bool isDraggingOut() const;
     const toolbar_timing::PressAndHold &getHold() const noexcept { return hold; }

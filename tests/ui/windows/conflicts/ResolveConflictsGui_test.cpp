@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -292,8 +293,26 @@ TEST_F(ResolveConflictsGui, APatcherWithoutConflictsOpensAnEmptyTableAndReopensW
     object *controller = resolveconflicts_getcontroller((object *)owner);
     ASSERT_NE(controller, nullptr);
     t_jpatcher *window = resolveconflicts_getwindow(controller);
-    ASSERT_NE(tableOf(window), nullptr);
+    DataViewComponent *table = tableOf(window);
+    ASSERT_NE(table, nullptr);
     EXPECT_EQ(jdataview_getnumrows(resolveconflicts_getdataview(controller)), 0);
+    // Every column's header shows its words (dark pixels in its cell), with no theme naming the colours.
+    auto &header = table->getListBox()->getHeader();
+    std::vector<int> ink;
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image shown = gh::grabScreen(header.getScreenBounds());
+        ink.clear();
+        for (int i = 0; i < header.getNumColumns(true); ++i) {
+            const auto c = header.getColumnPosition(i).getIntersection(header.getLocalBounds());
+            int n = 0;
+            for (int y = c.getY(); y < c.getBottom() && y < shown.getHeight(); ++y)
+                for (int x = c.getX(); x < c.getRight() && x < shown.getWidth(); ++x)
+                    n += shown.getPixelAt(x, y).getBrightness() < 0.45f;
+            ink.push_back(n);
+        }
+        gh::saveImage(shown, "resolveconflicts-header");
+        return ink.size() >= 4 && std::all_of(ink.begin(), ink.end(), [](int n) { return n >= 6; });
+    }, 3000)) << ::testing::PrintToString(ink);
     t_rect r{0, 0, 0, 0};
     ASSERT_EQ(jpatcher_get_rect(window, &r), PLIX_ERR_NONE);
     EXPECT_EQ(r.width, 660);

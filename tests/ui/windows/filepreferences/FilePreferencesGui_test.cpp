@@ -31,6 +31,8 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/datacells_seams.h"
 #include "ui/windows/filepreferences/filepreferences.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "postcapture.h"
 
 namespace FilePreferencesGui_tests {
@@ -38,6 +40,7 @@ namespace {
 
 namespace gh = plix_gui_harness;
 namespace fs = std::filesystem;
+namespace twh = toolbar_window_helper;
 
 symbol *none() { return gensym("<none>"); }
 
@@ -61,6 +64,25 @@ std::vector<std::string> searched(const fs::path &root)
             if (s.compare(0, r.size() + 1, r + "/") == 0)
                 out.push_back(s.substr(r.size() + 1));
         }
+    return out;
+}
+
+/* The dark pixels (text) of each shown column's header cell of a table on the screen, by column label. */
+std::vector<std::pair<std::string, int>> headerInk(DataViewComponent *table, const char *shot)
+{
+    std::vector<std::pair<std::string, int>> out;
+    auto &header = table->getListBox()->getHeader();
+    const juce::Rectangle<int> area = header.getScreenBounds();
+    const juce::Image shown = gh::grabScreen(area);
+    gh::saveImage(shown, shot);
+    for (int i = 0; i < header.getNumColumns(true); ++i) {
+        const auto r = header.getColumnPosition(i).getIntersection(header.getLocalBounds());
+        int ink = 0;
+        for (int y = r.getY(); y < r.getBottom() && y < shown.getHeight(); ++y)
+            for (int x = r.getX(); x < r.getRight() && x < shown.getWidth(); ++x)
+                ink += shown.getPixelAt(x, y).getBrightness() < 0.45f;
+        out.emplace_back(header.getColumnName(header.getColumnIdOfIndex(i, true)).toStdString(), ink);
+    }
     return out;
 }
 
@@ -310,6 +332,85 @@ TEST_F(FilePreferencesGui, TheApplicationsMessageOpensOneWindowOfTheUserSlots)
                        << w->isMinimised() << " on desktop " << w->isOnDesktop();
     w->closeButtonPressed();
     ASSERT_TRUE(gh::waitFor([] { return preferenceWindows().empty(); }));
+}
+
+TEST_F(FilePreferencesGui, TheColumnHeadersShowTheirWordsWhereNoThemeNamesTheirColours)
+{
+    DataViewComponent *table = open();
+    ASSERT_NE(table, nullptr);
+    std::vector<std::pair<std::string, int>> ink;
+    EXPECT_TRUE(gh::waitFor([&] {
+        ink = headerInk(table, "filepreferences-header");
+        return ink.size() == 4 && std::all_of(ink.begin(), ink.end(), [](const auto &c) { return c.second >= 6; });
+    }, 3000));
+    ASSERT_EQ(ink.size(), 4u);
+    const char *labels[] = {"#", "Name", "Path", "Subfolders"};
+    for (size_t i = 0; i < ink.size(); ++i) {
+        EXPECT_EQ(ink[i].first, labels[i]);
+        EXPECT_GE(ink[i].second, 6) << ink[i].first << " shows no text";
+    }
+}
+
+/* The window with the application's interface loaded: its toolbar shows the window's commands. */
+class FilePreferencesToolbarGui : public FilePreferencesGui {
+protected:
+    static void SetUpTestSuite()
+    {
+        FilePreferencesGui::SetUpTestSuite();
+        ASSERT_NO_FATAL_FAILURE(twh::load_app_interface());
+        short icons = 0;
+        ASSERT_NO_FATAL_FAILURE(twh::add_app_icons(&icons));
+        pump_ = new twh::ApplicationPump(true);
+    }
+    static void TearDownTestSuite()
+    {
+        twh::drop_interface();
+        gh::settle();
+        delete pump_;
+        pump_ = nullptr;
+        FilePreferencesGui::TearDownTestSuite();
+    }
+    juce::Component *toolbarItem(const char *command)
+    {
+        t_jpatcher *window = filepreferences_getwindow(editor);
+        auto *v = window ? (t_patcherview *)jpatcher_get_firstview(window) : nullptr;
+        juce::Component *c = nullptr;
+        if (v)
+            object_method(v, gensym("getframecomponent_nosearch"), &c);
+        auto *frame = dynamic_cast<PatcherFrameComponent *>(c);
+        juce::Component *item = nullptr;
+        gh::waitFor([&] {
+            item = frame ? frame->getToolbarItemForCommand(command) : nullptr;
+            return item && item->isShowing() && item->getWidth() > 0;
+        });
+        return item && item->isShowing() ? item : nullptr;
+    }
+    static twh::ApplicationPump *pump_;
+};
+twh::ApplicationPump *FilePreferencesToolbarGui::pump_ = nullptr;
+
+// The click comes as soon as the item shows, whether or not its window is active yet: an item is disabled
+// while its window is not, and the press that activates the window is a press of the item all the same.
+TEST_F(FilePreferencesToolbarGui, AClickOnAddPathAddsARowAndASlot)
+{
+    DataViewComponent *table = open();
+    ASSERT_NE(table, nullptr);
+    t_jdataview *model = table->getDataView();
+    const long rows = (long)jdataview_getnumrows(model);
+    juce::Component *add = toolbarItem("addpath");
+    ASSERT_NE(add, nullptr) << "no Add Path item on the window's toolbar";
+    gh::saveImage(gh::grabScreen(add->getScreenBounds()), "filepreferences-additem");
+    // The new slot follows the last, and the user's slots start after the system's own.
+    const long slot = std::max(rows + 1, (long)PATHSLOT_FIRSTUSERSLOT);
+    gh::click(add->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::waitFor([&] { return (long)jdataview_getnumrows(model) == slot; }))
+        << jdataview_getnumrows(model) << " rows, " << rows << " before";
+    EXPECT_EQ(nameOf(slot), "userpath_" + std::to_string(slot));
+    EXPECT_EQ(pathOf(slot), "<none>");
+    // Once more: the click is no one-off of a fresh toolbar.
+    gh::click(add->getScreenBounds().getCentre());
+    EXPECT_TRUE(gh::waitFor([&] { return (long)jdataview_getnumrows(model) == slot + 1; }))
+        << jdataview_getnumrows(model) << " rows, " << slot << " before";
 }
 
 } // namespace
