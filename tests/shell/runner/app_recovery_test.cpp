@@ -5,7 +5,8 @@
 // "Recover Edits After Crash" set to "Always" that start restores at once; with "Ask" (a fresh installation's)
 // it asks first, and Return takes the offer. A quit leaves no entries behind. An untitled patcher opened
 // with the mouse from File > New From Template, its box deleted with the Delete key, comes back after the
-// kill from its template with the box still gone. Every wait is on a condition, each bounded by a minute.
+// kill from its template with the box still gone; so does a device patcher opened from its device file.
+// Every wait is on a condition, each bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -193,6 +194,37 @@ protected:
         XDestroyImage(screen);
         return chosen;
     }
+    /* Deletes keys_edit's "t b" (selected with a click) in the shown window w, and kills the application once
+       the edit is in the log; what the killed run left goes to `left`. */
+    void deleteFirstBoxAndKill()
+    {
+        unsigned long lockedColour = 0;
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour)) << app.output();
+        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
+        click(100, 51, false);
+        tapKey(XK_Delete);
+        ASSERT_TRUE(waitFor([&] { return !drawnAt(w, 40, 40, 56, 45); })) << "Delete left the box; " << app.output();
+        ASSERT_TRUE(drawnAt(w, 220, 100, 236, 105));
+        ASSERT_TRUE(waitFor([&] { return logSize() > 0; }))
+            << "no crash-recovery log was written; the application wrote:\n" << app.output();
+        ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
+        left = readFile(data + "/Norvane/Plix/workspace.json");
+        EXPECT_EQ(app.waitForExit(), -1);
+        ASSERT_TRUE(waitFor([&] { return noWindowsLeft(); }));
+    }
+    /* After the restart: the window titled `title` shows keys_edit's "print edited" (an empty patcher would
+       show none) and not the deleted "t b". */
+    void restoredWithoutFirstBox(const std::string &title)
+    {
+        w = shownWindow(title);
+        ASSERT_NE(w, 0u) << "the patcher was not brought back; the application wrote:\n" << app.output()
+                         << "\nwhat the killed run left:\n" << left;
+        ASSERT_TRUE(boxesDrawn(w, 220, 100, 236, 105, top)) << app.output() << "\nwhat the killed run left:\n" << left;
+        EXPECT_TRUE(waitFor([&] { return !drawnAt(w, 40, 40, 56, 45); }))
+            << "the deleted box is back: the edit was not replayed; " << app.output()
+            << "\nwhat the killed run left:\n" << left;
+        EXPECT_TRUE(drawnAt(w, 220, 100, 236, 105));
+    }
     void click(int x, int y, bool shift)
     {
         if (shift)
@@ -261,32 +293,38 @@ TEST_F(GuiAppWindowRecovery, AnUntitledPatcherFromATemplateComesBackFromItWithIt
     ASSERT_TRUE(newFromTemplate(menus, bar)) << app.output();
     w = shownWindow("Untitled1");
     ASSERT_NE(w, 0u) << "the template opened no untitled window; the application wrote:\n" << app.output();
-    unsigned long lockedColour = 0;
-    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour)) << app.output();
-    ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
     // "t b" selected with a click and deleted: its place is bare canvas, "print edited" stays.
-    click(100, 51, false);
-    tapKey(XK_Delete);
-    ASSERT_TRUE(waitFor([&] { return !drawnAt(w, 40, 40, 56, 45); })) << "Delete left the box; " << app.output();
-    ASSERT_TRUE(drawnAt(w, 220, 100, 236, 105));
-    ASSERT_TRUE(waitFor([&] { return logSize() > 0; })) << "no crash-recovery log was written; the application wrote:\n"
-                                                        << app.output();
-    ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
-    left = readFile(data + "/Norvane/Plix/workspace.json");
-    EXPECT_EQ(app.waitForExit(), -1);
-    ASSERT_TRUE(waitFor([&] { return noWindowsLeft(); }));
+    deleteFirstBoxAndKill();
+    if (HasFatalFailure())
+        return;
     ASSERT_NE(left.find("keys_edit.plixpat"), std::string::npos) << "the entry names no template:\n" << left;
-
     app.start("");
-    w = shownWindow("Untitled1");
-    ASSERT_NE(w, 0u) << "the untitled patcher was not brought back; the application wrote:\n" << app.output()
-                     << "\nwhat the killed run left:\n" << left;
-    // The template's boxes are there (an empty patcher would show none), the deleted one is gone again.
-    ASSERT_TRUE(boxesDrawn(w, 220, 100, 236, 105, top)) << app.output() << "\nwhat the killed run left:\n" << left;
-    EXPECT_TRUE(waitFor([&] { return !drawnAt(w, 40, 40, 56, 45); }))
-        << "the deleted box is back: the edit was not replayed; " << app.output() << "\nwhat the killed run left:\n"
-        << left;
-    EXPECT_TRUE(drawnAt(w, 220, 100, 236, 105));
+    restoredWithoutFirstBox("Untitled1");
+}
+
+TEST_F(GuiAppWindowRecovery, ADevicePatcherComesBackFromItsDeviceFileWithItsEdit)
+{
+    recovery("Always");
+    // keys_edit wrapped in a device file: the 'ampf' block with the kind, then 'ptch' with the patcher.
+    const std::string patcher = readFile(kFixtures + "/keys_edit.plixpat");
+    ASSERT_FALSE(patcher.empty());
+    auto le32 = [](size_t n) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; i++)
+            b[(size_t)i] = (char)((n >> (8 * i)) & 0xFF);
+        return b;
+    };
+    file = app.root() + "/keys_dev.tqxd";
+    std::ofstream(file, std::ios::binary) << "ampf" << le32(4) << "aaaa" << "ptch" << le32(patcher.size()) << patcher;
+    app.start(file);
+    w = shownWindow("keys_dev.tqxd");
+    ASSERT_NE(w, 0u) << "the device file opened no window; the application wrote:\n" << app.output();
+    deleteFirstBoxAndKill();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(left.find("\"" + file + "\""), std::string::npos) << "the entry names not the device file:\n" << left;
+    app.start("");
+    restoredWithoutFirstBox("keys_dev.tqxd");
 }
 
 TEST_F(GuiAppWindowRecovery, AQuitLeavesNothingToRecover)
