@@ -1394,6 +1394,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "window_count", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jpatcher_seams.window_untitledinuse == g_jpatcher_seams_defaults.window_untitledinuse) {
+        n++;
+        report(context, "jpatcher_seams", "window_untitledinuse", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_jpatcher_seams.window_viewat == g_jpatcher_seams_defaults.window_viewat) {
         n++;
         report(context, "jpatcher_seams", "window_viewat", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -266,6 +266,9 @@ long jnewobj_initclass(void);
 void *jnewobj_new(symbol *s, long argc, atom *argv);
 void jnewobj_free(t_jbox *b);
 void jnewobj_enter(t_jbox *b);
+/* The abstraction instance whose box makes it again because its file changed, set around that "pupdate"
+   only: the new instance takes its state from the file, so the old one is not written out for it. */
+extern struct _jpatcher *g_jnewobj_changedfile;
 /* The older text form's creation arguments into a box dictionary; always 0. */
 long jnewobj_stdargs(struct _dictionary *d, symbol *s, long argc, atom *argv);
 long jnewobj_containspatcher(t_jbox *b);  /* 1 when the text begins with "p" or "patcher" */

@@ -224,6 +224,10 @@ long jpatcher_seams_default_window_count(void)
     return {};
 }
 
+void jpatcher_seams_default_window_untitledinuse(long n)
+{
+}
+
 object *jpatcher_seams_default_window_viewat(long index)
 {
     return {};
@@ -593,6 +597,7 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_snapshotlist_setorigin,
     jpatcher_seams_default_window_nextuntitled,
     jpatcher_seams_default_window_count,
+    jpatcher_seams_default_window_untitledinuse,
     jpatcher_seams_default_window_viewat,
     jpatcher_seams_default_topwindow_activeview,
     jpatcher_seams_default_workspace_add,
@@ -632,6 +637,7 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_snapshotlist_setorigin,
     jpatcher_seams_default_window_nextuntitled,
     jpatcher_seams_default_window_count,
+    jpatcher_seams_default_window_untitledinuse,
     jpatcher_seams_default_window_viewat,
     jpatcher_seams_default_topwindow_activeview,
     jpatcher_seams_default_workspace_add,

@@ -1,5 +1,6 @@
 // A patcher's workspace entry read from any JSON text and applied to a patcher, as a restore applies one:
-// whatever the entry holds (log names, serial numbers, views, subpatcher entries), it is applied or skipped
+// whatever the entry holds (a name, untitled or not, log names, serial numbers, views, subpatcher entries), it
+// is applied or skipped
 // without harm, and cleaning it up deletes nothing outside the editor-logs folder of the run's own data home.
 #include "fuzz_patcher.h"
 #include "fuzz_support.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         jpatcher_cleanupoldworkspace(d);
         auto *p = (t_jpatcher *)object_new(csym_nobox, gensym("jpatcher"), 0, 0);
         FUZZ_CHECK(p);
-        jpatcher_restorefromplixworkspace_initpatcher_withdictionary(p, d);
+        jpatcher_restorefromplixworkspace_initpatcher(p, d);
         fuzz_free_patcher(p);
         object_free(d);
     }

@@ -8,6 +8,7 @@
 */
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
+#include "patcher/patcher_editing.h"
 #include "patcher/patcher_private.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/jpatcher_private.h"
@@ -341,7 +342,10 @@ void *jpatcher_filechanged(t_jpatcher *x)
     while (top && jpatcher_getparentpatcher(top))
         top = jpatcher_getparentpatcher(top);
     const uint64_t topserial = top ? jpatcher_live_serial(top) : 0;
+    t_jpatcher *outer = g_jnewobj_changedfile;
+    g_jnewobj_changedfile = x;
     jpatcher_pupdate(x, o); // may free x: its box loads the file afresh
+    g_jnewobj_changedfile = outer;
     if (top && jpatcher_live_serial(top) == topserial) {
         if (top->p_dependencylist)
             object_free(top->p_dependencylist);

@@ -2,16 +2,20 @@
 ** A patcher's workspace data: what a top-level patcher leaves in the workspace store so that it can be
 ** reopened after a crash (its file, its windows' places, its editing controller's undo log and saved serial
 ** number, the same for each subpatcher under its box path), how a patcher is brought back from it, and how the
-** old undo logs an entry names are deleted.
+** old undo logs an entry names are deleted. An untitled patcher made from a template comes back from its
+** template with its edits replayed; a device patcher from its device file. A patcher that ran inside a host
+** sequencer's device needs that host, which this application does not have: its entry is refused by name.
 **
 ** Invariants: the current restore dictionary is set only while a restore runs (and not owned); a log named
 ** by an entry is deleted only when it is a plain file name inside the editor-logs folder, never a path that
-** leads out of it. Main thread only.
+** leads out of it; a restored untitled name's number is taken from the window counter. Main thread only.
 */
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 #include "patcher/document/jpatcher_table.h"
+#include "patcher/document/seams.h"
+#include "patcher/prototypes/templates.h"
 
 #include "app/workspace/workspace.h"
 #include "files/files.h"
@@ -61,6 +65,71 @@ bool in_window(object *view)
     return frame != nullptr;
 }
 
+/* A text entry read as a symbol or a string (a device patcher's "filepath" is written as a string); null
+   when absent or empty. */
+const char *text_of(t_dictionary *d, const char *key)
+{
+    symbol *s = nullptr;
+    const char *text = nullptr;
+    if (dictionary_getsym(d, gensym(key), &s) == 0 && s)
+        text = s->s_name;
+    else if (dictionary_getstring(d, gensym(key), &text) != 0)
+        text = nullptr;
+    return text && text[0] ? text : nullptr;
+}
+
+/* The full path of a device patcher's file in its plug-in folder; empty when the patcher is not one or the
+   path cannot be formed. */
+std::string device_path(t_jpatcher *x)
+{
+    object *vol = nullptr;
+    if (object_obex_lookup(x, psym_pound_pluginvol, &vol) != 0)
+        return std::string();
+    const short folder = (short)(t_ptr_int)vol;
+    symbol *name = nullptr;
+    object *held = nullptr;
+    if (object_obex_lookup(x, psym_pound_pluginfilename, &held) == 0 && held)
+        name = (symbol *)held;
+    if (!name || !name->s_name[0])
+        name = jpatcher_get_filename(x);
+    char full[MAX_PATH_CHARS] = "";
+    if (!folder || !name || !name->s_name[0] || path_toabsolutesystempath(folder, name->s_name, full) != 0)
+        return std::string();
+    return full;
+}
+
+/* The number of an untitled name ("Untitled3": 3), 0 for any other name. */
+long untitled_number(const char *name)
+{
+    const char *prefix = psym_Untitled->s_name;
+    const size_t n = std::strlen(prefix);
+    if (std::strncmp(name, prefix, n) != 0 || !name[n])
+        return 0;
+    long v = 0;
+    for (const char *p = name + n; *p; p++) {
+        if (*p < '0' || *p > '9' || v > 100000000)
+            return 0;
+        v = v * 10 + (*p - '0');
+    }
+    return v;
+}
+
+/* The untitled patcher an entry's template makes; null when the entry names none, the file is gone or the
+   template makes no patcher. */
+t_jpatcher *from_template(t_dictionary *d)
+{
+    const char *tmpl = text_of(d, "template_file_pathname");
+    if (!tmpl)
+        return nullptr;
+    short folder = 0;
+    char name[MAX_PATH_CHARS] = "";
+    if (path_frompathname(tmpl, &folder, name) != 0 || !name[0] || !path_exists(folder, name)) {
+        post("crash recovery: template no longer exists at path [%s]", tmpl);
+        return nullptr;
+    }
+    return templates_openfile(name, folder);
+}
+
 void write_views(t_jpatcher *x, t_dictionary *d)
 {
     if (!x->p_views || linklist_getsize(x->p_views) == 0)
@@ -104,6 +173,8 @@ void write_entries(t_jpatcher *x, t_dictionary *d)
     }
     if (x->p_editedabstraction)
         dictionary_appendlong(d, gensym("allowmod"), 1);
+    if (jpatcher_isintarvix(x))
+        dictionary_appendlong(d, gensym("tarvixowner"), 1);
     symbol *title = jpatcher_get_title(x);
     if (title && title->s_name[0])
         dictionary_appendsym(d, gensym("title"), title);
@@ -189,14 +260,21 @@ void restore_views(t_jpatcher *x, t_dictionary *d)
 
 void dorestore(t_dictionary *d)
 {
-    symbol *filepath = nullptr;
-    dictionary_getsym(d, gensym("filepath"), &filepath);
+    const char *filepath = text_of(d, "filepath");
+    t_atom_long inhost = 0;
+    if (dictionary_getlong(d, gensym("tarvixowner"), &inhost) == 0 && inhost) {
+        // Such a patcher is made by the host's device, which brings it back when it is edited again.
+        const char *device = filepath ? filepath : text_of(d, "title");
+        post("crash recovery: restoring a patcher inside a host device is not available yet (device is at %s)",
+             device ? device : "an unknown place");
+        return;
+    }
     t_jpatcher *p = nullptr;
-    if (filepath && filepath->s_name[0]) {
+    if (filepath) {
         short path = 0;
         char name[MAX_PATH_CHARS] = "";
-        if (path_frompathname(filepath->s_name, &path, name) != 0 || !name[0]) {
-            post("crash recovery: patcher no longer exists at path [%s]", filepath->s_name);
+        if (path_frompathname(filepath, &path, name) != 0 || !name[0]) {
+            post("crash recovery: patcher no longer exists at path [%s]", filepath);
             return;
         }
         p = (t_jpatcher *)fileload_unique(name, path, 0, 1);
@@ -204,7 +282,7 @@ void dorestore(t_dictionary *d)
         if (p && jpatcher_is_patcher(p) && object_obex_lookuplong(p, gensym("##wasrestored##"), &restored) == 0 &&
             restored)
             p = (t_jpatcher *)fileload_unique(name, path, 0, 0);
-    } else {
+    } else if (!(p = from_template(d))) {
         p = (t_jpatcher *)object_new(csym_nobox, gensym("jpatcher"), 0, 0);
     }
     if (!p || !jpatcher_is_patcher(p))
@@ -234,7 +312,11 @@ void jpatcher_getplixworkspacedata(t_jpatcher *x, t_dictionary *d)
     }
     symbol *filepath = jpatcher_get_filepath(x);
     if (filepath && filepath->s_name[0]) {
-        dictionary_appendsym(d, gensym("filepath"), filepath);
+        const std::string device = device_path(x);
+        if (!device.empty())
+            dictionary_appendstring(d, gensym("filepath"), device.c_str());
+        else
+            dictionary_appendsym(d, gensym("filepath"), filepath);
     } else {
         symbol *tmpl = nullptr;
         if (object_obex_lookupsym(x, gensym("##template_file_pathname##"), &tmpl) == 0 && tmpl && tmpl->s_name[0])
@@ -315,8 +397,11 @@ void jpatcher_restorefromplixworkspace_initpatcher(t_jpatcher *x, t_dictionary *
         return;
     object_obex_storelong(x, gensym("##wasrestored##"), 1);
     symbol *name = nullptr;
-    if (dictionary_getsym(d, gensym("name"), &name) == 0 && name && name->s_name[0])
+    if (dictionary_getsym(d, gensym("name"), &name) == 0 && name && name->s_name[0]) {
         object_attr_setsym(x, gensym("name"), name);
+        if (const long n = untitled_number(name->s_name))
+            g_jpatcher_seams.window_untitledinuse(n);
+    }
     jpatcher_restorefromplixworkspace_initpatcher_withdictionary(x, d);
 }
 

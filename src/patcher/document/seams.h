@@ -75,6 +75,9 @@ typedef struct jpatcher_seams {
        no windows. The view of the top window when that window is active: empty, null. */
     symbol *(*window_nextuntitled)(void);
     long (*window_count)(void);
+    /* jwind_setuntitlednum_inuse: the untitled number a restored patcher's name holds is taken, so no new window
+       gets it. Empty: nothing is marked. */
+    void (*window_untitledinuse)(long n);
     /* null: that window shows no view */
     object *(*window_viewat)(long index);
     object *(*topwindow_activeview)(void);

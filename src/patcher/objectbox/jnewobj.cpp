@@ -669,7 +669,9 @@ void copy_box_attr(t_dictionary *d, t_jbox *b, symbol *name)
     sysmem_freeptr(av);
 }
 
-/* Step 5-8 of "enter": the patcher replaces the box by one made from the new text, keeping its cords. */
+/* Step 5-8 of "enter": the patcher replaces the box by one made from the new text, keeping its cords. An
+   abstraction made again from its changed file takes its state from the file, never from the old instance,
+   so the old instance is not written out for it (with 1,000 instances that was a quarter of the reload). */
 void enter_replace(t_jbox *b, const char *text, const std::string &name, bool ui)
 {
     const newobj_symbols &y = newobj_syms();
@@ -680,7 +682,9 @@ void enter_replace(t_jbox *b, const char *text, const std::string &name, bool ui
     t_dictionary *olddict = nullptr;
     t_dictionary *oldinfo = nullptr;
     object *savedold = y.old_object->s_thing;
-    if (o && !b->b_bogus && zgetfn(o, y.appendtodictionary)) {
+    const bool reloaded = o && o == (object *)g_jnewobj_changedfile;
+    g_jnewobj_changedfile = nullptr;   // what the new object's making enters again is an ordinary entry
+    if (o && !b->b_bogus && !reloaded && zgetfn(o, y.appendtodictionary)) {
         olddict = dictionary_new();
         if (olddict) {
             object_method(o, y.appendtodictionary, olddict);
@@ -877,6 +881,8 @@ void aa_parse(plixclass *c, const char *attr, const char *aa, const char *type, 
 } // namespace
 
 extern "C" {
+
+struct _jpatcher *g_jnewobj_changedfile = nullptr;
 
 /* ---- Class ---- */
 

@@ -93,8 +93,8 @@ void ask_to_quit()
         juce::JUCEApplicationBase::quit();
 }
 
-// After the start-up's own files (the command line's, opened as the start-up runs) and what they opened in
-// turn: with no window shown, the user would have nothing to reach the application by. The console window
+// After the start-up's own files (the command line's, opened as the start-up runs), what they opened in
+// turn and what a crash recovery restored: with no window shown, the user would have nothing to reach the application by. The console window
 // is not built yet, so a new patcher stands in for it.
 void open_window_if_none()
 {
@@ -148,7 +148,9 @@ public:
             return;
         }
         jwind_setlastclosed(ask_to_quit);
-        juce::MessageManager::callAsync(open_window_if_none);
+        // Once the patchers a crash left are restored: a window opened before them would take the first
+        // untitled name from a restored untitled patcher, and stand among them for nothing.
+        plix_startup_afterrecovery(open_window_if_none);
     }
 
     void shutdown() override

@@ -484,6 +484,8 @@ void report_failure(const char *name)
 /* What the process before this one left of its open patchers when it ended without shutting down: taken off
    the disk before any patcher of this run writes the file, offered once the message loop runs. */
 t_dictionary *s_recovered = nullptr;
+void (*s_afterrecovery)(void) = nullptr;   /* called once the second phase restored what a crash left */
+bool s_phase2ran = false;
 
 void recover_workspace(void)
 {
@@ -658,6 +660,21 @@ void plix_startup_phase2(void)
 {
     dropload_markready();
     recover_workspace();
+    s_phase2ran = true;
+    if (void (*fn)(void) = s_afterrecovery) {
+        s_afterrecovery = nullptr;
+        fn();
+    }
+}
+
+void plix_startup_afterrecovery(void (*fn)(void))
+{
+    if (s_phase2ran) {
+        if (fn)
+            fn();
+        return;
+    }
+    s_afterrecovery = fn;
 }
 
 void plix_shutdown(void)

@@ -57,6 +57,9 @@ void plix_early_startup(void);    /* list A; a failure is reported and remembere
 ** process when a linked provider left a seam slot at its default (plix_check_seams). */
 long plix_mainstartup(long have);
 void plix_startup_phase2(void);   /* queued once with defer_low when start-up is complete */
+/* The function the second phase calls once what a crash left is restored (or refused), so that a window
+** opened for want of any other comes after the restored ones; called at once when the phase ran already. */
+void plix_startup_afterrecovery(void (*fn)(void));
 void plix_shutdown(void);         /* list C for what started; nothing when nothing started or it ran */
 
 /* ---- Globals of the start-up ---- */

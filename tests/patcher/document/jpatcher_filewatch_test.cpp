@@ -21,7 +21,11 @@
 #include "files/load/load.h"
 #include "files/search/search.h"
 #include "files/watch/filewatcher.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/symbols/commonsyms.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_services.h"
@@ -307,7 +311,67 @@ std::vector<long> instance_sizes(t_jpatcher *p)
     return sizes;
 }
 
+/* "fwprobe": a box class that notes, as it is made, the class of the old object a re-entry describes ("" when
+   none is described). */
+std::vector<std::string> g_described;
+void *fwprobe_new(symbol *, long, atom *)
+{
+    std::string cls;
+    if (object *old = gensym("__newobj_old_object__")->s_thing) {
+        symbol *name = nullptr;
+        dictionary_getsym((t_dictionary *)old, gensym("newobj_old_object_classname"), &name);
+        cls = name ? name->s_name : "?";
+    }
+    g_described.push_back(cls);
+    static plixclass *c = nullptr;
+    return object_alloc(c ? c : (c = class_findbyname(csym_box, gensym("fwprobe"))));
+}
+void fwprobe_register()
+{
+    if (class_findbyname(csym_box, gensym("fwprobe")))
+        return;
+    plixclass *c = class_new("fwprobe", PLIX_METHOD(fwprobe_new), nullptr, (long)sizeof(object), nullptr, A_GIMME, 0);
+    class_register(csym_box, c);
+}
+
 } // namespace
+
+TEST_F(Watches, AnInstanceMadeAgainFromItsChangedFileIsNotDescribedToItsNewContents)
+{
+    fwprobe_register();
+    Folder lib, work;
+    OnSearchPath on(lib.path());
+    lib.write("fwabs.plixpat", "{\"patcher\":{\"fileversion\":1,\"boxes\":[{\"box\":{\"plixclass\":\"newobj\","
+                               "\"id\":\"obj-1\",\"text\":\"fwprobe\",\"patching_rect\":[10,10,60,22]}}],"
+                               "\"lines\":[]}}");
+    work.write("user.plixpat", user(1));
+    auto *p = (t_jpatcher *)jpatcher_load("user.plixpat", work.path(), 0, nullptr);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(files_boxes(p).size(), 1u);
+    const struct {
+        const char *how;
+        std::string described;   // what the instance's contents are told of the old instance
+    } cases[] = {
+        {"the text entered again", "jpatcher"},   // the new object may adopt the old one's state
+        {"the file changed", ""},                 // the new instance is the file's: the old one is not written out
+        {"the text entered again after", "jpatcher"},
+    };
+    for (const auto &c : cases) {
+        t_jbox *box = files_boxes(p)[0];
+        t_jpatcher *instance = files_subpatcher(box);
+        ASSERT_NE(instance, nullptr) << c.how;
+        g_described.clear();
+        if (std::string(c.how) == "the file changed")
+            jpatcher_filechanged(instance);
+        else
+            jnewobj_enter(box);
+        EXPECT_EQ(g_described, std::vector<std::string>{c.described}) << c.how;
+        EXPECT_EQ(g_jnewobj_changedfile, nullptr) << c.how;
+        ASSERT_EQ(files_boxes(p).size(), 1u) << c.how;
+        EXPECT_NE(files_subpatcher(files_boxes(p)[0]), instance) << c.how << ": the instance was made again";
+    }
+    object_free(p);
+}
 
 TEST_F(Watches, AChangedAbstractionReloadsItsInstancesAndNotItsDocumentWindow)
 {

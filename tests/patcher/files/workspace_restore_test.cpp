@@ -2,9 +2,13 @@
 // without freeing it (its log left in the editor-logs folder), is opened again from the file and given its
 // entry: the edit is back, the patcher is dirty and undoing the edit makes it clean. What the entry holds for
 // an untitled patcher, and the clean-up of an old entry, which deletes only plain log names in the folder.
+// An untitled patcher made from a template and a device patcher come back the same way: from the template
+// (untitled, with the name it had) and from the device file; an entry of a patcher that ran inside a host's
+// device is refused by name.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,6 +20,8 @@
 #include "files/load/load.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/extratable.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -26,7 +32,13 @@
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
+#include "patcher/document/seams.h"
+#include "patcher/prototypes/templates.h"
+#include "patcher/document/views_helper.h"
 #include "postcapture.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace workspace_restore_test {
 
@@ -93,7 +105,181 @@ void move_to(t_jpatcher *p, double x)
     jpatchercontroller_endtransaction(c);
 }
 
+/* The top-level patchers shown while it lives (a restore's patcher is shown once it is made). */
+std::vector<t_jpatcher *> g_shown;
+void record_shown(t_jpatcher *p)
+{
+    if (std::find(g_shown.begin(), g_shown.end(), p) == g_shown.end())
+        g_shown.push_back(p);
+}
+/* Records the patchers shown, with stand-in views made for them (freed before the patchers). */
+struct ShownPatchers {
+    ShownPatchers()
+    {
+        g_shown.clear();
+        g_jpatcher_seams.workspace_add = record_shown;
+        views_on();
+    }
+    ~ShownPatchers()
+    {
+        views_off();
+        for (t_jpatcher *p : g_shown)
+            object_free(p);
+        g_jpatcher_seams.workspace_add = g_jpatcher_seams_defaults.workspace_add;
+        g_shown.clear();
+    }
+};
+
+/* A patcher's entry as it writes it for the store (shown in a window, its log written), then the process
+   "ends": the patcher goes without deleting its log. Null when the entry names no log that is left. */
+t_dictionary *entry_then_crash(t_jpatcher *p, const DataHome &data)
+{
+    auto *c = reinterpret_cast<t_jpatchercontroller *>(p->p_controller);
+    undomanager_doupdatelogfile(c->c_undomanager);
+    t_dictionary *entry = dictionary_new();
+    views_on();
+    fakeview_new(p);
+    jpatcher_getplixworkspacedata(p, entry);
+    views_off();
+    c->c_logpath = 0;
+    object_free(p);
+    const char *logname = nullptr;
+    if (dictionary_getstring(entry, gensym("logfilename"), &logname) != 0 || !logname ||
+        !fs::exists(data.logs() / logname)) {
+        object_free(entry);
+        return nullptr;
+    }
+    return entry;
+}
+
+std::string text_entry(t_dictionary *d, const char *key)
+{
+    const char *text = nullptr;
+    symbol *s = nullptr;
+    if (dictionary_getsym(d, gensym(key), &s) == 0 && s)
+        return s->s_name;
+    return dictionary_getstring(d, gensym(key), &text) == 0 && text ? text : "<none>";
+}
+
+/* One restore inside a crash recovery's bracket. */
+void restore(t_dictionary *entry)
+{
+    t_plixworkspace *ws = plixworkspace_getglobal();
+    plixworkspace_set_inside_restore(ws, 1);
+    plixworkspace_set_restoreflag(ws, 1);
+    jpatcher_restorefromplixworkspace(nullptr, entry, 1);
+    plixworkspace_set_restoreflag(ws, 0);
+    plixworkspace_set_inside_restore(ws, 0);
+}
+
+std::string le32(uint32_t n)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; i++)
+        s[(size_t)i] = (char)((n >> (8 * i)) & 0xFF);
+    return s;
+}
+
 } // namespace
+
+TEST(WorkspaceRestore, AnUntitledPatcherFromATemplateComesBackFromItWithItsNameAndEdits)
+{
+    DataHome data;
+    Folder dir;
+    {
+        std::ofstream(dir.full("tmpl.plixpat"), std::ios::binary) << k_file;
+    }
+    t_jpatcher *p = templates_openfile("tmpl.plixpat", dir.path());
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(first_box(p), nullptr);
+    symbol *tmpl = nullptr;
+    ASSERT_EQ(object_obex_lookupsym(p, gensym("##template_file_pathname##"), &tmpl), 0);
+    EXPECT_EQ(std::string(tmpl->s_name), dir.full("tmpl.plixpat"));
+    object_attr_setsym(p, gensym("name"), gensym("Untitled7"));
+    move_to(p, 75);
+    t_dictionary *entry = entry_then_crash(p, data);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(text_entry(entry, "template_file_pathname"), dir.full("tmpl.plixpat"));
+    EXPECT_EQ(text_entry(entry, "name"), "Untitled7");
+    EXPECT_EQ(text_entry(entry, "filepath"), "<none>");
+
+    ShownPatchers shown;
+    restore(entry);
+    object_free(entry);
+    ASSERT_EQ(g_shown.size(), 1u) << "the template makes one patcher";
+    t_jpatcher *q = g_shown[0];
+    EXPECT_EQ(left_of(q), 75) << "the edit is replayed onto the template's boxes";
+    EXPECT_EQ(jpatcher_getdirty(q), 1);
+    EXPECT_EQ(jpatcher_get_name(q), gensym("Untitled7"));
+    EXPECT_EQ(jpatcher_get_filepath(q), gensym("")) << "still untitled: a save never writes the template";
+    ASSERT_EQ(object_obex_lookupsym(q, gensym("##template_file_pathname##"), &tmpl), 0);
+    EXPECT_EQ(std::string(tmpl->s_name), dir.full("tmpl.plixpat"));
+    auto *qc = reinterpret_cast<t_jpatchercontroller *>(q->p_controller);
+    jpatchercontroller_undo(qc);
+    EXPECT_EQ(left_of(q), 40);
+}
+
+TEST(WorkspaceRestore, ADevicePatcherComesBackFromItsDeviceFile)
+{
+    DataHome data;
+    Folder dir;
+    {
+        std::ofstream(dir.full("dev.tqxd"), std::ios::binary)
+            << "ampf" << le32(4) << "aaaa" << "ptch" << le32((uint32_t)std::strlen(k_file)) << k_file;
+    }
+    t_jpatcher *p = (t_jpatcher *)fileload("dev.tqxd", dir.path());
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(jpatcher_is_patcher(p));
+    ASSERT_NE(first_box(p), nullptr);
+    object *vol = nullptr;
+    ASSERT_EQ(object_obex_lookup(p, gensym("###pluginvol###"), &vol), 0) << "not loaded as a device";
+    move_to(p, 66);
+    t_dictionary *entry = entry_then_crash(p, data);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(text_entry(entry, "filepath"), dir.full("dev.tqxd")) << "the device file's full path";
+
+    ShownPatchers shown;
+    restore(entry);
+    object_free(entry);
+    ASSERT_EQ(g_shown.size(), 1u);
+    t_jpatcher *q = g_shown[0];
+    EXPECT_EQ(left_of(q), 66);
+    EXPECT_EQ(jpatcher_getdirty(q), 1);
+    EXPECT_EQ(object_obex_lookup(q, gensym("###pluginvol###"), &vol), 0) << "loaded as a device again";
+    EXPECT_EQ(jpatcher_get_filename(q), gensym("dev.tqxd"));
+    EXPECT_EQ(q->p_path, dir.path());
+}
+
+TEST(WorkspaceRestore, EntriesThatCannotComeBackSayWhy)
+{
+    DataHome data;
+    const struct {
+        const char *json;
+        const char *posted;
+        size_t opened;   // patchers made: an untitled one stands in for a template that is gone
+    } cases[] = {
+        {"{\"filepath\":\"/nowhere/dev.tqxd\",\"tarvixowner\":1}",
+         "crash recovery: restoring a patcher inside a host device is not available yet (device is at "
+         "/nowhere/dev.tqxd)",
+         0},
+        {"{\"title\":\"Bass\",\"tarvixowner\":1}",
+         "crash recovery: restoring a patcher inside a host device is not available yet (device is at Bass)", 0},
+        {"{\"template_file_pathname\":\"/nowhere/gone.plixpat\",\"name\":\"Untitled4\",\"views\":[{}]}",
+         "crash recovery: template no longer exists at path [/nowhere/gone.plixpat]", 1},
+    };
+    for (const auto &c : cases) {
+        t_dictionary *d = dictionary_fromjson(c.json);
+        ASSERT_NE(d, nullptr) << c.json;
+        ShownPatchers shown;
+        PostCapture cap;
+        jpatcher_restorefromplixworkspace(nullptr, d, 1);
+        object_free(d);
+        EXPECT_NE(cap.text().find(c.posted), std::string::npos) << c.json << "\n" << cap.text();
+        EXPECT_EQ(g_shown.size(), c.opened) << c.json;
+        for (t_jpatcher *q : g_shown)
+            EXPECT_EQ(first_box(q), nullptr) << c.json;
+    }
+}
 
 TEST(WorkspaceRestore, EditsLeftInTheLogAreReplayedOntoThePatcherOpenedAgain)
 {

@@ -3,16 +3,20 @@
 // is in its crash-recovery log, and the next start reopens the patcher from its file and replays the edit:
 // saved, the file is the nudged fixture, though the file on disk was never written before the kill. With
 // "Recover Edits After Crash" set to "Always" that start restores at once; with "Ask" (a fresh installation's)
-// it asks first, and Return takes the offer. A quit leaves no entries behind. Every wait is on a condition,
-// each bounded by a minute.
+// it asks first, and Return takes the offer. A quit leaves no entries behind. An untitled patcher opened
+// with the mouse from File > New From Template, its box deleted with the Delete key, comes back after the
+// kill from its template with the box still gone; so does a device patcher opened from its device file.
+// Every wait is on a condition, each bounded by a minute.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
 
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 
@@ -134,6 +138,93 @@ protected:
         note("offer " + describeWindow(found) + (shown ? " shown" : " never settled"));
         return shown ? found : 0;
     }
+    /* Whether the window shows a box whose inlet stands where (x0, y0)-(x1, y1) is on its canvas. */
+    bool drawnAt(Window win, int x0, int y0, int x1, int y1)
+    {
+        XImage *img = picture(win);
+        if (!img)
+            return false;
+        const int canvas = pictureCanvasTop(img);
+        const bool drawn = canvas >= 0 && pictureContrast(img, x0, canvas + y0, x1, canvas + y1) >= 60;
+        XDestroyImage(img);
+        return drawn;
+    }
+    /* File > New From Template > its first entry, with the mouse, from the window w whose menu bar is
+       `bar` high: the File menu opened, the pointer on "New From Template" opens the templates, and a click
+       on the first chooses it. */
+    ::testing::AssertionResult newFromTemplate(Window win, int bar)
+    {
+        constexpr size_t kTemplateRow = 4;   // New, New Text, New Project, New From Clipboard, New From Template
+        XImage *screen = nullptr;
+        std::string why;
+        const Window fileMenu = openMenu(win, bar, kFileMenu, screen, why);
+        if (!fileMenu)
+            return ::testing::AssertionFailure() << why;
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = waitFor([&] { return drawnOver(fileMenu, screen); }) ? settledMenu(fileMenu, rows) : nullptr;
+        if (!menu) {
+            XDestroyImage(screen);
+            return ::testing::AssertionFailure() << "the File menu never drew itself" << describeTopWindows();
+        }
+        keepPicture(menu, "app_recovery_file_menu.ppm");
+        const int width = menu->width;
+        XDestroyImage(menu);
+        if (rows.size() <= kTemplateRow) {
+            XDestroyImage(screen);
+            return ::testing::AssertionFailure() << "the File menu shows " << rows.size() << " rows";
+        }
+        // (One entry: a menu lower than the bar's own popups.)
+        const std::set<Window> before = popups(10);
+        Window templates = 0;
+        const bool opened = movePointer(fileMenu, width / 3, (rows[kTemplateRow].first + rows[kTemplateRow].second) / 2) &&
+                            waitFor([&] {
+                                for (Window p : popups(10))
+                                    if (!before.count(p) && p != fileMenu)
+                                        templates = p;
+                                return templates != 0;
+                            });
+        if (!opened) {
+            XDestroyImage(screen);
+            return ::testing::AssertionFailure() << "the templates never opened beside the File menu"
+                                                 << describeTopWindows();
+        }
+        bool closedByItself = false;
+        ::testing::AssertionResult chosen = chooseRowOfPopup(templates, screen, std::chrono::steady_clock::now(), 0,
+                                                             "app_recovery_templates.ppm", closedByItself);
+        XDestroyImage(screen);
+        return chosen;
+    }
+    /* Deletes keys_edit's "t b" (selected with a click) in the shown window w, and kills the application once
+       the edit is in the log; what the killed run left goes to `left`. */
+    void deleteFirstBoxAndKill()
+    {
+        unsigned long lockedColour = 0;
+        ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top, &lockedColour)) << app.output();
+        ASSERT_TRUE(unlockedByHandOver(app, w, top, lockedColour));
+        click(100, 51, false);
+        tapKey(XK_Delete);
+        ASSERT_TRUE(waitFor([&] { return !drawnAt(w, 40, 40, 56, 45); })) << "Delete left the box; " << app.output();
+        ASSERT_TRUE(drawnAt(w, 220, 100, 236, 105));
+        ASSERT_TRUE(waitFor([&] { return logSize() > 0; }))
+            << "no crash-recovery log was written; the application wrote:\n" << app.output();
+        ASSERT_EQ(kill(app.pid(), SIGKILL), 0);
+        left = readFile(data + "/Norvane/Plix/workspace.json");
+        EXPECT_EQ(app.waitForExit(), -1);
+        ASSERT_TRUE(waitFor([&] { return noWindowsLeft(); }));
+    }
+    /* After the restart: the window titled `title` shows keys_edit's "print edited" (an empty patcher would
+       show none) and not the deleted "t b". */
+    void restoredWithoutFirstBox(const std::string &title)
+    {
+        w = shownWindow(title);
+        ASSERT_NE(w, 0u) << "the patcher was not brought back; the application wrote:\n" << app.output()
+                         << "\nwhat the killed run left:\n" << left;
+        ASSERT_TRUE(boxesDrawn(w, 220, 100, 236, 105, top)) << app.output() << "\nwhat the killed run left:\n" << left;
+        EXPECT_TRUE(waitFor([&] { return !drawnAt(w, 40, 40, 56, 45); }))
+            << "the deleted box is back: the edit was not replayed; " << app.output()
+            << "\nwhat the killed run left:\n" << left;
+        EXPECT_TRUE(drawnAt(w, 220, 100, 236, 105));
+    }
     void click(int x, int y, bool shift)
     {
         if (shift)
@@ -176,6 +267,64 @@ TEST_F(GuiAppWindowRecovery, TheNextStartAsksAndReturnRestores)
     ASSERT_NE(w, 0u) << "the patcher was not reopened; the application wrote:\n" << app.output();
     ASSERT_TRUE(savedAs("keys_edit_nudged.plixpat")) << "after the restart:\n" << readFile(file) << app.output()
                                                   << "\nwhat the killed run left:\n" << left;
+}
+
+TEST_F(GuiAppWindowRecovery, AnUntitledPatcherFromATemplateComesBackFromItWithItsEdit)
+{
+    recovery("Always");
+    // The user's template folder holds keys_edit: "t b" at 40 40, "print edited" at 220 100.
+    const std::string docs = app.root() + "/docs";
+    std::filesystem::create_directories(docs + "/Plix/Templates");
+    std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", docs + "/Plix/Templates/keys_edit.plixpat");
+    app.setEnv("XDG_DOCUMENTS_DIR", docs);
+    file = app.root() + "/menus.plixpat";
+    std::filesystem::copy_file(kFixtures + "/menu_edit.plixpat", file);
+    app.start(file);
+    const Window menus = shownWindow("menus");
+    ASSERT_NE(menus, 0u) << "the application wrote:\n" << app.output();
+    int bar = -1;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(menus);
+        bar = img ? pictureCanvasTop(img) : -1;
+        if (img)
+            XDestroyImage(img);
+        return bar > 8;
+    })) << app.output();
+    ASSERT_TRUE(newFromTemplate(menus, bar)) << app.output();
+    w = shownWindow("Untitled1");
+    ASSERT_NE(w, 0u) << "the template opened no untitled window; the application wrote:\n" << app.output();
+    // "t b" selected with a click and deleted: its place is bare canvas, "print edited" stays.
+    deleteFirstBoxAndKill();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(left.find("keys_edit.plixpat"), std::string::npos) << "the entry names no template:\n" << left;
+    app.start("");
+    restoredWithoutFirstBox("Untitled1");
+}
+
+TEST_F(GuiAppWindowRecovery, ADevicePatcherComesBackFromItsDeviceFileWithItsEdit)
+{
+    recovery("Always");
+    // keys_edit wrapped in a device file: the 'ampf' block with the kind, then 'ptch' with the patcher.
+    const std::string patcher = readFile(kFixtures + "/keys_edit.plixpat");
+    ASSERT_FALSE(patcher.empty());
+    auto le32 = [](size_t n) {
+        std::string b(4, '\0');
+        for (int i = 0; i < 4; i++)
+            b[(size_t)i] = (char)((n >> (8 * i)) & 0xFF);
+        return b;
+    };
+    file = app.root() + "/keys_dev.tqxd";
+    std::ofstream(file, std::ios::binary) << "ampf" << le32(4) << "aaaa" << "ptch" << le32(patcher.size()) << patcher;
+    app.start(file);
+    w = shownWindow("keys_dev.tqxd");
+    ASSERT_NE(w, 0u) << "the device file opened no window; the application wrote:\n" << app.output();
+    deleteFirstBoxAndKill();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(left.find("\"" + file + "\""), std::string::npos) << "the entry names not the device file:\n" << left;
+    app.start("");
+    restoredWithoutFirstBox("keys_dev.tqxd");
 }
 
 TEST_F(GuiAppWindowRecovery, AQuitLeavesNothingToRecover)

@@ -50,6 +50,7 @@ void jwind_fillseams(void)
 {
     g_jpatcher_seams.window_nextuntitled = jwind_nextuntitled;
     g_jpatcher_seams.window_count = jwind_getcount;
+    g_jpatcher_seams.window_untitledinuse = jwind_setuntitlednum_inuse;
     g_jpatcher_seams.window_viewat = viewat;
     g_jpatcher_seams.topwindow_activeview = topwindow_activeview;
     g_jpatcher_notify_seams.untitledprefix = jwind_getuntitledprefix;
