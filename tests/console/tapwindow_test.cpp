@@ -282,6 +282,30 @@ TEST_F(TapWindowTest, RestoredWidthsStayWithinEachColumnsBounds)
     }
 }
 
+// The quit frees the window's controller with its patcher and viewer, and leaves the watchpoints on their
+// cords; a second shutdown, with none left, does nothing; the window can be shown again afterwards.
+TEST_F(TapWindowTest, ShutdownFreesTheControllerItsPatcherAndViewer)
+{
+    ASSERT_EQ(jpatchline_addwiretap(c12, 0, WIRETAP_WATCH), PLIX_ERR_NONE);
+    ASSERT_EQ(tapcontroller_get(), nullptr) << "a controller is left from another test";
+    object *shown = tapcontroller_show();
+    ASSERT_NE(shown, nullptr) << "the window's controller could not be made";
+    ASSERT_EQ(tapcontroller_get(), shown);
+    ASSERT_NE(tapviewer_get(), nullptr) << "the controller made no viewer";
+    EXPECT_NE(tapviewer_rowof(tapviewer_get(), tapOf(c12)), nullptr) << "the viewer has no row for the watchpoint";
+    tapcontroller_shutdown();
+    EXPECT_EQ(tapcontroller_get(), nullptr);
+    EXPECT_EQ(tapviewer_get(), nullptr) << "the viewer outlived its controller";
+    EXPECT_NE(tapOf(c12), nullptr) << "the watchpoint went with the window";
+    EXPECT_EQ(wiretap_count(), 1);
+    tapcontroller_shutdown();
+    EXPECT_EQ(tapcontroller_get(), nullptr);
+    ASSERT_NE(tapcontroller_show(), nullptr) << "the window could not be shown again";
+    EXPECT_NE(tapviewer_rowof(tapviewer_get(), tapOf(c12)), nullptr);
+    tapcontroller_shutdown();
+    EXPECT_EQ(tapviewer_get(), nullptr);
+}
+
 // Badge colours by flags.
 TEST(TapWindowBadge, ColoursFollowTheFlags)
 {

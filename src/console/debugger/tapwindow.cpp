@@ -7,6 +7,7 @@
 #include "console/debugger/tapwindow.h"
 
 #include "app/prefs/prefs.h"
+#include "app/workspace/workspace.h"
 #include "console/debugger/msgstack.h"
 #include "console/debugger/wiretap.h"
 #include "data/boxtext/boxtext.h"
@@ -727,6 +728,11 @@ t_plixerr pref_setrect(void *, void *, long ac, atom *av)
     return preferences_readrect("tapwindow_rect", ac, av, s_tapcontroller_defrect);
 }
 
+void shutdown_task(void *)
+{
+    tapcontroller_shutdown();
+}
+
 } // namespace
 
 PLIX_EXTERN_C_BEGIN
@@ -804,6 +810,23 @@ void tapcontroller_initclass(void)
     s_controller_class = c;
     preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect", "Windows", 0,
                        PLIX_METHOD(pref_getrect), PLIX_METHOD(pref_setrect), 0);
+    g_plixworkspace_appseams.quittask_install(PLIX_METHOD(shutdown_task), nullptr);
+}
+
+void tapcontroller_shutdown(void)
+{
+    assert(systhread_ismainthread());
+    t_tapcontroller *x = s_tapcontroller_instance;
+    if (!x)
+        return;
+    // The window's place is kept for the preference written after the quit tasks.
+    if (object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr) {
+        double r[4] = {0, 0, 0, 0};
+        if (object_attr_getdouble_array(view, csym_rect, 4, r) == 4 && r[2] > 0 && r[3] > 0)
+            std::copy(r, r + 4, s_tapcontroller_defrect);
+    }
+    object_free(x);
+    assert(!s_tapcontroller_instance && "freeing the controller forgets it");
 }
 
 object *tapcontroller_show(void)

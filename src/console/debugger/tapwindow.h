@@ -48,7 +48,11 @@ void tapviewer_restorewidths(object *viewer, struct _dictionary *widths);
 /* Takes the row's watchpoint off its cord as one undoable "Remove Watchpoint" step. */
 void tapdisplay_remove(object *row);
 
+/* Makes the classes once, and a quit task that frees the controller. */
 void tapcontroller_initclass(void);
+/* Frees the controller, its window's patcher and the viewer (nothing when there is none); the window's place
+   is kept for the "tapwindow_rect" preference. */
+void tapcontroller_shutdown(void);
 
 PLIX_EXTERN_C_END
 

@@ -1,8 +1,9 @@
 /*
 ** The main-thread pump. The spacing of a kind is measured from the end of its previous run; a run clears a
 ** kind's flag before serving it, so what the service asks for again stays pending and is scheduled by the
-** run's own end. Requests held back (the queue and the poll inside the debugger's trace loop, the poll in
-** overdrive) stay pending, so each run schedules the next one.
+** run's own end. Requests held back stay pending: the poll in overdrive, so each run schedules the next one;
+** the queue and the poll inside the debugger's trace loop, which ask for no run (the loop would serve only
+** the pump) until the queue is asked for again, as the trace loop's end does.
 */
 #include "shell/runner/mainpump.h"
 
@@ -114,10 +115,10 @@ void mainpump_free(mainpump *p)
 void mainpump_triggerscheddequeue(mainpump *p)
 {
     std::lock_guard<std::recursive_mutex> held(p->lock);
-    if (!p->schedDequeuePending) {
-        p->schedDequeuePending = true;
-        trigger(p);
-    }
+    // Asked again while still pending (held back by the trace loop), a run is asked for once more: trigger
+    // asks for none while one is on its way.
+    p->schedDequeuePending = true;
+    trigger(p);
 }
 
 void mainpump_triggersysqelemdequeue(mainpump *p)
@@ -174,7 +175,9 @@ void mainpump_invoke(mainpump *p)
         run_unlocked(p, held, h.schedpoll, &p->lastSchedPollTime);
     }
     p->insideInvoke = false;
-    if (p->schedDequeuePending || p->sysqelemDequeuePending || p->schedPollPending)
+    // What the trace loop holds back asks for no run: that run would hold it back again and ask again, and the
+    // loop would serve nothing but such runs, never the windows' events. The loop's end asks for the queue.
+    if (p->sysqelemDequeuePending || (!tracing && (p->schedDequeuePending || p->schedPollPending)))
         trigger(p);
 }
 

@@ -1,8 +1,10 @@
 // The built application's clue window with real input, end to end: View > Clue Window opens it; the pointer
 // resting on a box with an annotation shows that text in it on the background of a user's own text, and
 // leaving the box empties it; the pointer resting on a row of a menu shows that command's clue on the
-// background of the system's texts, and on a column header of the Watchpoint List that column's. The fixture "clue" holds "t b" at 40 40 (120 wide) annotated, and "print
-// clued" at 220 120. Every wait is on a condition, each bounded; the pictures are kept in the build tree.
+// background of the system's texts, and on a column header of the Watchpoint List that column's. The Clue
+// and Watchpoint List windows, moved as soon as they show, stay where they were moved. The fixture "clue"
+// holds "t b" at 40 40 (120 wide) annotated, and "print clued" at 220 120. Every wait is on a condition, each
+// bounded; the pictures are kept in the build tree.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -11,11 +13,14 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace app_clue_tests {
 namespace {
@@ -184,6 +189,59 @@ TEST_F(GuiAppWindowClue, TheClueWindowShowsTheTextOfTheBoxAndOfTheMenuCommandUnd
     EXPECT_TRUE(waitFor([&] {
         return look(sys) && seen.ground > 2000 && seen.text == 0;
     })) << "the column's clue stayed after the pointer left (app_clue.ppm)\n" << app.output();
+}
+
+
+// A window opened from the View menu and moved at once stays where it was moved: the application does not put
+// it back at its own rectangle a little later. Each window is moved by an X request as soon as it shows, and
+// watched for 400 ms after it got there.
+TEST_F(GuiAppWindowClue, AWindowOpenedFromTheViewMenuAndMovedAtOnceStaysWhereItWasMoved)
+{
+    AppSession app;
+    const std::string file = app.root() + "/clue.plixpat";
+    std::filesystem::copy_file(kFixtures + "/clue.plixpat", file);
+    app.start(file);
+    const Window w = shownWindow("clue");
+    ASSERT_NE(w, 0u) << "no window titled after the file; the application wrote:\n" << app.output();
+    int top = -1;
+    ASSERT_TRUE(boxesDrawn(w, 40, 40, 56, 45, top)) << "the boxes are not drawn; the application wrote:\n"
+                                                    << app.output();
+    // View: ... Console, Clue Window (10), ... Watchpoints, Watchpoint List (16).
+    const struct {
+        size_t row;
+        const char *title;
+        int x, y;
+    } windows[] = {{10, "Clue", 700, 80}, {16, "Watchpoints", 150, 480}};
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, c.row, std::string("app_clue_move_menu.ppm"))) << app.output();
+        const Window win = shownWindow(c.title);
+        ASSERT_NE(win, 0u) << "no window titled " << c.title << describeTopWindows() << "\n" << app.output();
+        XMoveWindow(display, win, c.x, c.y);
+        XSync(display, False);
+        auto where = [&](int &x, int &y) {
+            Window child = 0;
+            return XTranslateCoordinates(display, win, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+        };
+        // Where the move put it: the client's place within the manager's frame, a few pixels off the request.
+        int x0 = 0, y0 = 0;
+        ASSERT_TRUE(waitFor([&] {
+            return where(x0, y0) && std::abs(x0 - c.x) <= 40 && std::abs(y0 - c.y) <= 40;
+        }, 10)) << "the window never went to " << c.x << "," << c.y << " (it is at " << x0 << "," << y0 << ")\n"
+                << journal;
+        const auto moved = std::chrono::steady_clock::now();
+        int x = x0, y = y0;
+        while (std::chrono::steady_clock::now() - moved < std::chrono::milliseconds(400)) {
+            takeEvents();
+            ASSERT_TRUE(where(x, y)) << "the window went away";
+            ASSERT_TRUE(x == x0 && y == y0) << "the window went back from " << x0 << "," << y0 << " to " << x << ","
+                                            << y << " "
+                                            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - moved).count()
+                                            << " ms after it was moved\n" << app.output();
+            usleep(5000);
+        }
+    }
 }
 
 } // namespace

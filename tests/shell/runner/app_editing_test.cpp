@@ -8,7 +8,10 @@
 // written, picture drawn), each bounded; every fake event is waited for until the server shows it. The
 // fixture "editing" holds "t b" at 40 40 with a cord to "print edited" at 220 100, "key" into "print
 // keyheard" at 380 40 and 380 100, a box of a class that does not exist at 40 170, and the "receive
-// plixtest_cordsave" into "thispatcher" that unlocks and saves it.
+// plixtest_cordsave" into "thispatcher" that unlocks and saves it. A break watchpoint holds a message sent
+// by a real click until Step and Continue let it go, in the fixture "debug_hold": a button at 40 40 into
+// "t 1" at 40 130 into "print arrived" at 40 220, with the same "receive plixtest_cordsave" into
+// "thispatcher".
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -26,6 +29,8 @@
 #include <utility>
 #include <vector>
 #include <string>
+
+#include <unistd.h>
 
 namespace app_editing_tests {
 namespace {
@@ -671,6 +676,100 @@ TEST_F(GuiAppWindowEditing, TheWatchpointListShowsTheCordsWatchpointAndItsAction
     ASSERT_TRUE(ctrlKey(XK_z));
     EXPECT_TRUE(waitFor([&] { return badgeIs(false); }))
         << "the row did not show the break again after Ctrl+Z (app_watchlist.ppm):\n" << app.output();
+}
+
+/* For the fixture "debug_hold": where the cord crosses the row y between x = 30 and 90 (the middle of the pixels
+   of that row that differ from the canvas's ground); -1 when none. */
+int cordXAt(XImage *img, int top, int y)
+{
+    const int ground = luminance(XGetPixel(img, 120, top + y));
+    int first = -1, last = -1;
+    for (int x = 30; x <= 90; ++x)
+        if (std::abs(luminance(XGetPixel(img, x, top + y)) - ground) > 20) {
+            first = first < 0 ? x : first;
+            last = x;
+        }
+    return first < 0 ? -1 : (first + last) / 2;
+}
+
+// Holding at a break by real input: a break watchpoint added from the menu of the cord from a button to
+// "t 1", debugging enabled from the Debugging menu, and a real click on the button in the locked window hold
+// the bang before it crosses that cord: the cord pulsates (its pixels change from one picture to the next)
+// and "print arrived" below prints nothing. Ctrl+T (Step) lets the bang cross and holds the 1 "t 1" sends
+// before it crosses the next cord, which pulsates in turn; Shift+Ctrl+T (Continue) lets it go on, and only
+// then is "arrived: 1" printed.
+TEST_F(GuiAppWindowEditing, ABreakWatchpointHoldsARealClicksMessageUntilStepAndContinue)
+{
+    open("debug_hold");
+    if (HasFatalFailure())
+        return;
+    clickCanvas(300, 150);
+    ASSERT_TRUE(waitFor([&] { return focused(w); })) << "the window never held the keyboard";
+    // The cords from the button down to "t 1" (y 70 to 130) and from there to "print arrived" (152 to 220).
+    int cord1 = -1, cord2 = -1;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        cord1 = cordXAt(img, top, 100);
+        cord2 = cordXAt(img, top, 186);
+        keepPicture(img, "app_debughold.ppm");
+        XDestroyImage(img);
+        return cord1 >= 0 && cord2 >= 0;
+    })) << "no cords (app_debughold.ppm): " << cord1 << " " << cord2 << "\n" << app.output();
+    auto arrived = [&] { return app.output().find("arrived: 1") != std::string::npos; };
+    XImage *screen = nullptr;
+    std::chrono::steady_clock::time_point seen;
+    const Window popup = rightClickMenu(cord1, 100, screen, seen);
+    if (!popup && screen)
+        XDestroyImage(screen);
+    ASSERT_NE(popup, 0u) << "no menu opened on the cord" << describeTopWindows() << "\n" << app.output();
+    // Clear, Add Watchpoint, Add Break Watchpoint, Add Print Watchpoint, Remove Watchpoint.
+    const ::testing::AssertionResult chosen = clickRow(popup, screen, seen, 2, "app_debughold_cordmenu.ppm");
+    XDestroyImage(screen);
+    ASSERT_TRUE(chosen) << app.output();
+    // View > Edit Mode locks the window, Debugging > Enable Debugging switches tracing on.
+    constexpr size_t kDebuggingMenu = 8;
+    ASSERT_TRUE(chooseFromMenu(w, top, kViewMenu, 0, "app_debughold_viewmenu.ppm")) << app.output();
+    ASSERT_TRUE(chooseFromMenu(w, top, kDebuggingMenu, 0, "app_debughold_debugmenu.ppm")) << app.output();
+    // Pictures of the window a frame apart, for the seconds given: whether a cord's strip (x +- 4, y0 to y1)
+    // differed between two of them.
+    auto watch = [&](int x, int y0, int y1, const std::string &shot, int seconds = 10) {
+        std::vector<unsigned long> last;
+        bool changed = false;
+        const bool ok = waitFor([&] {
+            XImage *img = picture(w);
+            if (!img)
+                return false;
+            std::vector<unsigned long> now;
+            for (int y = y0; y <= y1; ++y)
+                for (int cx = x - 4; cx <= x + 4; ++cx)
+                    now.push_back(XGetPixel(img, cx, top + y));
+            changed = !last.empty() && now != last;
+            last = now;
+            keepPicture(img, shot);
+            XDestroyImage(img);
+            usleep(30000);
+            return changed;
+        }, seconds);
+        return ok && changed;
+    };
+    // The click on the button, in the locked window: the bang is held before it crosses the first cord.
+    ASSERT_TRUE(click(w, 55, top + 55)) << "the click never reached the button";
+    EXPECT_TRUE(watch(cord1, 75, 125, "app_debughold_held1.ppm"))
+        << "the first cord does not pulsate (app_debughold_held1.ppm)\n" << app.output();
+    EXPECT_FALSE(arrived()) << "the message arrived while it was held:\n" << app.output();
+    // Step: the bang crosses; the 1 of "t 1" is held before the second cord.
+    ASSERT_TRUE(ctrlKey(XK_t));
+    EXPECT_TRUE(watch(cord2, 160, 215, "app_debughold_held2.ppm"))
+        << "the second cord does not pulsate after Step (app_debughold_held2.ppm)\n" << app.output();
+    EXPECT_FALSE(arrived()) << "the message arrived before Continue:\n" << app.output();
+    // Continue: the 1 arrives.
+    ASSERT_TRUE(press(XK_t, true, true)) << "Shift+Ctrl+T never went down and up";
+    EXPECT_TRUE(waitFor(arrived)) << "the message never arrived after Continue:\n" << app.output();
+    // Let go, the cord soon stops pulsating: a second without a change.
+    EXPECT_TRUE(waitFor([&] { return !watch(cord2, 160, 215, "app_debughold_after.ppm", 1); }, 10))
+        << "the second cord still pulsates after Continue (app_debughold_after.ppm)";
 }
 
 // A right-click on the empty canvas opens the canvas's menu at the pointer; its Paste puts what was copied

@@ -187,8 +187,18 @@ TEST_F(PumpTest, InTheTraceLoopTheQueueWaitsButTheSystemQueueRuns)
     EXPECT_EQ(f.queueruns, 0);
     EXPECT_EQ(f.sysruns, 1);
     EXPECT_EQ(mainpump_pending(f.pump), 1);
-    EXPECT_EQ(mainpump_isposted(f.pump), 1) << "held back requests schedule the next run";
+    // A run asked for by what is held back would find it held back again and ask again: the trace loop would
+    // serve nothing but the pump.
+    EXPECT_EQ(mainpump_isposted(f.pump), 0) << "held back requests ask for runs that serve nothing";
+    mainpump_triggerscheddequeue(f.pump);
+    mainpump_invoke(f.pump);
+    EXPECT_EQ(f.queueruns, 0);
+    EXPECT_EQ(mainpump_isposted(f.pump), 0);
+    // The end of the trace loop asks for the queue again, which is still pending: a run is asked for and
+    // serves it.
     f.tracing = 0;
+    mainpump_triggerscheddequeue(f.pump);
+    EXPECT_EQ(mainpump_isposted(f.pump), 1) << "the queue asked for after the trace loop got no run";
     mainpump_invoke(f.pump);
     EXPECT_EQ(f.queueruns, 1);
 }

@@ -186,9 +186,11 @@ void PlixTopLevelWindow::makeVisible()
     object_method(owner, csym_getcomponent, &content);
     setContentNonOwned(content, false);
     setBounds(bounds);
+    // Set while the window is hidden: the library changes it by making the native window anew, which done to
+    // a shown window puts it back at the bounds it last knew, undoing a move made since it showed.
+    setAlwaysOnTop(floating);
     setVisible(true);
     toFront(true);
-    setAlwaysOnTop(floating);
     checkInvariants();
 }
 
@@ -399,12 +401,12 @@ void PlixTopLevelWindow::recreateDesktopWindow()
         setReallyFullScreen(false);
     removeFromDesktop();
     updateBackgroundColor();
+    // Off the desktop the flag is only kept, and the new native window is made with it (see makeVisible).
+    setAlwaysOnTop(floating);
     addToDesktop(getDesktopWindowStyleFlags());
     if (wasFullScreen)
         setReallyFullScreen(true);
     setVisible(wasVisible);
-    if (floating && wasVisible)
-        setAlwaysOnTop(true);
     if (!noTitleBar && !isFullScreen() && !floating)
         setProxyIcon();
     recreateCount++;
