@@ -67,7 +67,7 @@ bool in_window(object *view)
 
 /* A text entry read as a symbol or a string (a device patcher's "filepath" is written as a string); null
    when absent or empty. */
-const char *text_of(t_dictionary *d, const char *key)
+const char *entry_text(t_dictionary *d, const char *key)
 {
     symbol *s = nullptr;
     const char *text = nullptr;
@@ -118,7 +118,7 @@ long untitled_number(const char *name)
    template makes no patcher. */
 t_jpatcher *from_template(t_dictionary *d)
 {
-    const char *tmpl = text_of(d, "template_file_pathname");
+    const char *tmpl = entry_text(d, "template_file_pathname");
     if (!tmpl)
         return nullptr;
     short folder = 0;
@@ -260,11 +260,11 @@ void restore_views(t_jpatcher *x, t_dictionary *d)
 
 void dorestore(t_dictionary *d)
 {
-    const char *filepath = text_of(d, "filepath");
+    const char *filepath = entry_text(d, "filepath");
     t_atom_long inhost = 0;
     if (dictionary_getlong(d, gensym("tarvixowner"), &inhost) == 0 && inhost) {
         // Such a patcher is made by the host's device, which brings it back when it is edited again.
-        const char *device = filepath ? filepath : text_of(d, "title");
+        const char *device = filepath ? filepath : entry_text(d, "title");
         post("crash recovery: restoring a patcher inside a host device is not available yet (device is at %s)",
              device ? device : "an unknown place");
         return;
