@@ -301,7 +301,8 @@ long templates_checkname(const char *name)
 {
     if (!name || !name[0])
         return -1;
-    if (std::strchr(name, '/') || std::strstr(name, ".."))
+    // A leading "." would make a hidden file, which no template listing shows.
+    if (name[0] == '.' || std::strchr(name, '/') || std::strstr(name, ".."))
         return -2;
     return 0;
 }
@@ -328,7 +329,8 @@ t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault)
         return -1;
     }
     if (check) {
-        object_error((object *)p, "%s: a template name is a plain file name (no \"/\" or \"..\"): nothing saved",
+        object_error((object *)p,
+                     "%s: a template name is a plain file name (no \"/\", \"..\" or leading \".\"): nothing saved",
                      text);
         return -1;
     }

@@ -1,4 +1,4 @@
-// Template names are plain file names, refused with "/" or ".." before any folder is made or file written;
+// Template names are plain file names, refused with "/", ".." or a leading "." before any folder is made or file written;
 // a name gets the patcher suffix once; the default template of a class namespace is set, read and cleared.
 #include <gtest/gtest.h>
 
@@ -29,6 +29,9 @@ TEST(TemplateNames, APlainFileNameGetsItsSuffixOnceAndAnyPathIsRefused)
         {"..", -2, nullptr},
         {"../mine", -2, nullptr},
         {"mine/..", -2, nullptr},
+        {".hidden", -2, nullptr},
+        {".", -2, nullptr},
+        {"dotted.name", 0, "dotted.name.plixpat"},
     };
     for (const auto &k : cases) {
         char out[64] = "untouched";
@@ -49,6 +52,7 @@ TEST(TemplateNames, ARefusedNameSavesNothingAndSaysWhy)
         {"", "can't create template with a blank name"},
         {"../../outside", "../../outside: a template name is a plain file name"},
         {"a/b", "a/b: a template name is a plain file name"},
+        {".hidden", ".hidden: a template name is a plain file name"},
     };
     for (const auto &k : cases) {
         PostCapture posts;
