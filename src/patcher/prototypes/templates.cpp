@@ -334,7 +334,13 @@ t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault)
                      text);
         return -1;
     }
-    const short user = path_userplixfolder();
+    short user = path_userplixfolder();
+    // A new user has no product folder in the documents folder yet: it is made, as the templates folder is.
+    if (!user) {
+        const short docs = path_userdocfolder();
+        if (!docs || path_createfolder(docs, path_userplixfoldername(), &user) != 0)
+            user = 0;
+    }
     short folder = s_folders.empty() ? 0 : s_folders.front();
     if (!folder &&
         (!user || (path_getpath(user, "Templates", &folder) != 0 && path_createfolder(user, "Templates", &folder)))) {
