@@ -72,6 +72,9 @@ long templates_filter(t_fourcc, const char *name, short)
 void templates_enumerate(t_jmenu *m, t_jcommand *c)
 {
     assert(systhread_ismainthread());
+    // The command is known even while no template folder exists: the first template saved lists it again.
+    if (c)
+        s_command = c->c_name;
     short folders[64];
     const long found = templates_folderlist(folders, 64);
     const long n = found < 64 ? found : 64;
@@ -87,8 +90,6 @@ void templates_enumerate(t_jmenu *m, t_jcommand *c)
         if (c && !jcommand_iswatchingpath(c, folders[i]))
             jcommand_watchpath(c, folders[i], flags);
     }
-    if (c)
-        s_command = c->c_name;
 }
 
 t_jpatcher *templates_fromcmd(t_atom_long id)

@@ -1,7 +1,9 @@
 // The built application's Save As Template window with real input, end to end: File > Save As Template...
 // chosen with the mouse opens the window with the keyboard in its name field; a name typed and Return write
 // the patcher, boxes and cord, into the user's Templates folder and close the window; a name with a leading
-// "." is refused, nothing is written and the window stays with its text, which Escape then closes. Every wait
+// "." is refused, nothing is written and the window stays with its text, which Escape then closes; the window
+// is drawn (its white name field, its grey Cancel and Save faces); the template then stands first in
+// File > New From Template, and chosen there opens an untitled window showing its boxes. Every wait
 // is on a condition, each bounded by a minute; every fake event is waited for until the server shows it.
 #include <gtest/gtest.h>
 
@@ -12,15 +14,19 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace app_template_tests {
 namespace {
 
 using namespace plix_app_test;
 
-constexpr size_t kSaveAsTemplateRow = 12; // New, New Text, New Project, New From Clipboard, New From Template,
+constexpr size_t kNewFromTemplateRow = 4, kSaveAsTemplateRow = 12; // New, New Text, New Project, New From Clipboard, New From Template,
                                           // Open, Open As Text, two recent menus, Close, Save, Save As, then it
 
 class GuiAppWindowTemplates : public AppWindowTest {
@@ -63,6 +69,73 @@ protected:
         const bool typing = waitFor([&] { return focused(t); });
         EXPECT_TRUE(typing) << "the window never took the keyboard";
         return typing ? t : 0;
+    }
+    /* Whether the window shows its boxes: below its menu bar, the name field's white line across (12, 34) to
+       (248, 58) of the canvas, and the grey faces of Cancel (108, 160, 66 by 24) and Save (182, 160). */
+    bool windowDrawn(Window t, const std::string &shot)
+    {
+        return waitFor([&] {
+            XImage *img = picture(t);
+            if (!img)
+                return false;
+            keepPicture(img, shot);
+            // The canvas begins where the window's ground colour (its bottom left) begins.
+            int top = -1;
+            for (int y = 0; y < img->height && top < 0; y++)
+                if (XGetPixel(img, 4, y) == XGetPixel(img, 4, img->height - 4))
+                    top = y;
+            auto grey = [&](int x, int y) { return luminance(XGetPixel(img, x, top + y)); };
+            const bool drawn = top >= 0 && top + 190 < img->height && grey(130, 46) > 245 && grey(40, 46) > 245 &&
+                               std::abs(grey(110, 162) - 217) < 12 && std::abs(grey(244, 180) - 217) < 12 &&
+                               std::abs(grey(178, 172) - 217) > 12;
+            XDestroyImage(img);
+            return drawn;
+        });
+    }
+    /* File > New From Template > its first row, with the mouse: the submenu opens as the pointer rests on its
+       row. */
+    ::testing::AssertionResult chooseFirstTemplate(Window w, int top)
+    {
+        XImage *screen = nullptr;
+        std::string why;
+        const Window file = openMenu(w, top, kFileMenu, screen, why);
+        if (!file)
+            return ::testing::AssertionFailure() << why;
+        struct Free {
+            XImage *&i;
+            ~Free() { if (i) XDestroyImage(i); }
+        } freeScreen{screen};
+        if (!waitFor([&] { return drawnOver(file, screen); }))
+            return ::testing::AssertionFailure() << "the File menu never drew itself";
+        std::vector<std::pair<int, int>> rows;
+        XImage *menu = settledMenu(file, rows);
+        if (!menu)
+            return ::testing::AssertionFailure() << "the File menu closed before it was read";
+        keepPicture(menu, "app_template_file_menu.ppm");
+        const int width = menu->width;
+        rememberPopup(file, menu);
+        XDestroyImage(menu);
+        if (rows.size() <= kNewFromTemplateRow)
+            return ::testing::AssertionFailure() << "the File menu shows " << rows.size() << " rows";
+        XImage *beforeSub = picture(DefaultRootWindow(display));
+        struct FreeSub {
+            XImage *&i;
+            ~FreeSub() { if (i) XDestroyImage(i); }
+        } freeBefore{beforeSub};
+        const std::set<Window> before = popups(10); // one row is less high than the least a menu of popups() is
+        const int y = (rows[kNewFromTemplateRow].first + rows[kNewFromTemplateRow].second) / 2;
+        if (!movePointer(file, width / 3, y))
+            return ::testing::AssertionFailure() << "the pointer never reached New From Template";
+        Window sub = 0;
+        if (!waitFor([&] {
+                for (Window p : popups(10))
+                    if (!before.count(p) && p != file)
+                        sub = p;
+                return sub != 0;
+            }))
+            return ::testing::AssertionFailure() << "no New From Template menu opened" << describeTopWindows();
+        bool closed = false;
+        return chooseRowOfPopup(sub, beforeSub, std::chrono::steady_clock::now(), 0, "app_template_list.ppm", closed);
     }
 };
 
@@ -123,6 +196,18 @@ TEST_F(GuiAppWindowTemplates, ANameTypedAndReturnSaveThePatcherAsATemplateAndARe
         entries++;
     }
     EXPECT_EQ(entries, 1u);
+    // Its window drawn once more, then closed; the template chosen from New From Template opens untitled.
+    t = openTemplateWindow(app, w, top, "app_template_menu_third.ppm");
+    ASSERT_NE(t, 0u);
+    EXPECT_TRUE(windowDrawn(t, "app_template_window.ppm")) << "the window's boxes are not drawn (app_template_window.ppm)";
+    ASSERT_TRUE(key(XK_Escape));
+    ASSERT_TRUE(waitFor([&] { return findByTitle(DefaultRootWindow(display), "Save As Template") == 0; }));
+    ASSERT_TRUE(chooseFirstTemplate(w, top)) << app.output();
+    const Window untitled = shownWindow("Untitled1");
+    ASSERT_NE(untitled, 0u) << "no untitled window from the template; the application wrote:\n" << app.output();
+    int untitledTop = -1;
+    EXPECT_TRUE(boxesDrawn(untitled, 40, 40, 56, 45, untitledTop, nullptr, "app_template_opened.ppm"))
+        << "the template's boxes are not drawn (app_template_opened.ppm)";
 
     ASSERT_TRUE(ctrlKey(XK_q));
     EXPECT_EQ(app.waitForExit(), 0) << app.output();

@@ -245,7 +245,7 @@ bool templatewindow_construct(t_saveastemplatewindow *x)
     object_attr_setlong(x->patcher, csym_enablevscroll, 0);
     object_attach_byptr_register(x, x->patcher, csym_nobox);
 
-    templatewindow_label(x, 12, 10, 236, 20, str_tr("Save the patcher as a template named:"));
+    templatewindow_label(x, 12, 10, 236, 20, str_tr("Template name:"));
     x->field = templatewindow_box(x, "@plixclass templatenamefield @patching_rect 12 34 236 24");
     if (x->field)
         object_attach_byptr_register(x, x->field, csym_nobox);
