@@ -335,7 +335,7 @@ void *templatewindow_notify(t_saveastemplatewindow *x, symbol *, symbol *msg, vo
         }
         return nullptr;
     }
-    if (msg == gensym("searchtext")) {
+    if (msg == gensym("searchtext") && sender == x->field) {
         x->name = data ? (symbol *)data : csym_emptyname;
     } else if (msg == gensym("modified") && sender == x->valuesource) {
         long ac = 0;

@@ -432,9 +432,10 @@ TEST_F(GuiDragList, ARowDraggedOutOntoAnotherPatcherWindowMakesTheBoxItsDropTarg
                 n += shot.getPixelAt(x, y).getBrightness() < 0.35f ? 1 : 0;
         return n;
     };
-    ASSERT_TRUE(gh::settle());
-    const int before = dark();
-    EXPECT_LT(before, 20) << "the empty canvas is not light where the box will land";
+    // A window just opened may not have drawn its canvas yet (dark until it has).
+    int before = 0;
+    ASSERT_TRUE(gh::waitFor([&] { return (before = dark()) < 20; }))
+        << "the empty canvas never showed light where the box will land (" << before << " dark pixels)";
     // Row 0 grabbed 100 pixels into it and 15 down, released over the other window's canvas.
     gh::drag(at(100, 15), drop, 20);
     ASSERT_TRUE(gh::waitFor([&] { return boxes_of(target).size() == 1; })) << "the drop made no box";
