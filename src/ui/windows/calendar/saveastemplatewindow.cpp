@@ -409,6 +409,13 @@ t_saveastemplatewindow *saveastemplatewindow_show(object *owner, void (*saved)(v
             object_method(w->patcher, csym_front);
         return w;
     }
+    // Asked from the window's own menu bar: that window stays the one, its own patcher is no template.
+    object *shown = object_attr_getobj(owner, csym_patcher);
+    for (auto &[view, w] : s_templatewindows)
+        if (w->patcher && (object *)w->patcher == shown && !w->freeing) {
+            object_method(w->patcher, csym_front);
+            return w;
+        }
     atom a;
     atom_setobj(&a, owner);
     auto *x = (t_saveastemplatewindow *)object_new_typed(csym_box, gensym("saveastemplatewindow"), 1, &a);

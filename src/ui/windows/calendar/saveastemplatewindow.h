@@ -35,7 +35,8 @@ PLIX_EXTERN_C_BEGIN
 
 /* Makes "saveastemplatewindow" and "templatenamefield". Later calls do nothing. */
 void saveastemplatewindow_initclass(void);
-/* Opens the save-as-template window of an owner patcher view (the one it has already is brought to the front);
+/* Opens the save-as-template window of an owner patcher view (the one it has already, or the window whose own
+   view the owner is, is brought to the front);
    saved (may be null) is called after each template written. Answers the window, or null when none could be
    made. */
 t_saveastemplatewindow *saveastemplatewindow_show(object *owner, void (*saved)(void));

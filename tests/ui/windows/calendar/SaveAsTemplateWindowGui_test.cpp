@@ -1,7 +1,8 @@
 // The save-as-template window over a real patcher window under openbox, with real keys: it opens with the
 // keyboard in its name field; a refused name keeps it open with nothing written; a name typed and Return
-// write the owner's patcher into the templates folder, tell the caller once and close the window; and the
-// owner's window going while it is open closes it without reaching anything freed.
+// write the owner's patcher into the templates folder, tell the caller once and close the window; asked again,
+// also from its own window, it is the same window; and the owner's window going while it is open closes it
+// without reaching anything freed.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -145,6 +146,9 @@ TEST_F(GuiSaveAsTemplateWindow, TheOwnersWindowGoingClosesItAndShowingItAgainBri
     t_saveastemplatewindow *w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(saveastemplatewindow_show((object *)view, note_saved), w) << "a second window for the same view";
+    // Asked again from the window's own view (its menu bar's command), it is the same window still.
+    EXPECT_EQ(saveastemplatewindow_show(jpatcher_get_firstview(w->patcher), note_saved), w)
+        << "a window to save the template window's own patcher";
     ASSERT_TRUE(gh::typeText("unsaved"));
     object_free(patcher); // its window and view go, with the template window after them
     patcher = nullptr;
