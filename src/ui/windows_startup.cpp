@@ -65,6 +65,7 @@
 #include "ui/windows/toolbars/audio/toolbarmeterslider.h"
 #include "ui/windows/toolbars/calendar/toolbarcalendar.h"
 #include "ui/windows/calendar/calendarwindow.h"
+#include "ui/windows/calendar/saveastemplatewindow.h"
 #include "ui/windows/draglist/draglist.h"
 #include "ui/windows/toolbars/rectbar/rectbar.h"
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
@@ -118,6 +119,7 @@ extern "C" void ui_windows_startup(void)
     toolbaraudiopower_initclass();
     toolbarcalendar_initclass();
     calendarwindow_initclass();
+    saveastemplatewindow_initclass();
     draglist_initclass();
     toolbarsearchbar_initclass();
     toolbarsnapshotmenu_initclass();

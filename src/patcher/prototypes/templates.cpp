@@ -301,7 +301,8 @@ long templates_checkname(const char *name)
 {
     if (!name || !name[0])
         return -1;
-    if (std::strchr(name, '/') || std::strstr(name, ".."))
+    // A leading "." would make a hidden file, which no template listing shows.
+    if (name[0] == '.' || std::strchr(name, '/') || std::strstr(name, ".."))
         return -2;
     return 0;
 }
@@ -328,11 +329,18 @@ t_plixerr templates_savepatcher(t_jpatcher *p, symbol *name, long makedefault)
         return -1;
     }
     if (check) {
-        object_error((object *)p, "%s: a template name is a plain file name (no \"/\" or \"..\"): nothing saved",
+        object_error((object *)p,
+                     "%s: a template name is a plain file name (no \"/\", \"..\" or leading \".\"): nothing saved",
                      text);
         return -1;
     }
-    const short user = path_userplixfolder();
+    short user = path_userplixfolder();
+    // A new user has no product folder in the documents folder yet: it is made, as the templates folder is.
+    if (!user) {
+        const short docs = path_userdocfolder();
+        if (!docs || path_createfolder(docs, path_userplixfoldername(), &user) != 0)
+            user = 0;
+    }
     short folder = s_folders.empty() ? 0 : s_folders.front();
     if (!folder &&
         (!user || (path_getpath(user, "Templates", &folder) != 0 && path_createfolder(user, "Templates", &folder)))) {

@@ -1,7 +1,7 @@
 /*
 ** Patcher templates: patcher files in the user's "Templates" folder that new patchers may take their
 ** document attributes from, and the default template of each class namespace. Invariants: a template name is
-** a plain file name (never "/" nor ".."), checked before anything is made or written; a stored default is
+** a plain file name (never "/" nor "..", nor a leading "."), checked before anything is made or written; a stored default is
 ** never the "<none>" choice (that clears it). Main thread only.
 */
 #ifndef PLIX_PATCHER_PROTOTYPES_TEMPLATES_H
@@ -11,7 +11,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* 0 when name may name a template or prototype file; -1 when it is blank; -2 when it holds "/" or "..". */
+/* 0 when name may name a template or prototype file; -1 when it is blank; -2 when it holds "/" or ".." or
+   begins with ".". */
 long templates_checkname(const char *name);
 /* The file name of a template name: the name itself when it holds ".plixpat", else the name and ".plixpat".
    0, or the check's answer (nothing written into out). */

@@ -2,7 +2,8 @@
 ** The templates menu and its commands: the template folders (the user's "Templates", then the application's
 ** and each package's "templates") listed into the command's menu, one watched folder each; a chosen entry, or
 ** a template named by a message, opens as a new untitled patcher; "Save As Template" writes the front
-** window's patcher into the user's folder under a plain file name. The file table holds exactly the entries
+** window's patcher into the user's folder under a plain file name, the name given or typed into the
+** save-as-template window it opens. The file table holds exactly the entries
 ** of the last listing; with no template folder at all the previous listing stays. Main thread only.
 */
 #include "ui/interface/interface.h"
@@ -21,7 +22,7 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "patcher/prototypes/templates.h"
-#include "ui/windows/dialogs/jdialog.h"
+#include "ui/windows/calendar/saveastemplatewindow.h"
 
 #include <cassert>
 #include <cstring>
@@ -31,16 +32,29 @@ namespace {
 t_hashtab *s_table = nullptr;
 symbol *s_command = nullptr; // the name of the command last listed into (commands may go away)
 
-// The front document window's top patcher, or null.
-t_jpatcher *front_patcher()
+// The front document window's view (its owner), or null.
+object *front_owner()
 {
     object *app = csym_plix->s_thing;
     auto *window = app ? static_cast<object *>(object_attr_getobj(app, csym_activewindow)) : nullptr;
-    auto *owner = window ? static_cast<object *>(object_attr_getobj(window, csym_assoc)) : nullptr;
+    return window ? static_cast<object *>(object_attr_getobj(window, csym_assoc)) : nullptr;
+}
+
+// The front document window's top patcher, or null.
+t_jpatcher *front_patcher()
+{
+    object *owner = front_owner();
     auto *p = owner ? reinterpret_cast<t_jpatcher *>(object_attr_getobj(owner, csym_patcher)) : nullptr;
     if (!p && owner && object_classname(owner) == csym_jpatcher)
         p = reinterpret_cast<t_jpatcher *>(owner);
     return p ? jpatcher_get_toppatcher(p) : nullptr;
+}
+
+// The menu shows a new template at its next opening.
+void templates_menu_changed()
+{
+    if (s_command)
+        jmenu_command_invalidate(s_command, nullptr, nullptr);
 }
 
 } // namespace
@@ -58,6 +72,9 @@ long templates_filter(t_fourcc, const char *name, short)
 void templates_enumerate(t_jmenu *m, t_jcommand *c)
 {
     assert(systhread_ismainthread());
+    // The command is known even while no template folder exists: the first template saved lists it again.
+    if (c)
+        s_command = c->c_name;
     short folders[64];
     const long found = templates_folderlist(folders, 64);
     const long n = found < 64 ? found : 64;
@@ -73,8 +90,6 @@ void templates_enumerate(t_jmenu *m, t_jcommand *c)
         if (c && !jcommand_iswatchingpath(c, folders[i]))
             jcommand_watchpath(c, folders[i], flags);
     }
-    if (c)
-        s_command = c->c_name;
 }
 
 t_jpatcher *templates_fromcmd(t_atom_long id)
@@ -102,16 +117,17 @@ long templates_saveas(symbol *name, long makedefault)
         return -1;
     }
     if (!name || !name->s_name[0]) {
-        char *typed = nullptr;
-        if (!jdialog_showtext(str_tr("Save the patcher as a template named:"), "", 0, &typed) || !typed)
-            return -1; // cancelled
-        name = gensym(typed);
-        sysmem_freeptr(typed);
+        // The name is typed into the window, which saves when asked to.
+        object *owner = front_owner();
+        if (!owner || !object_attr_getobj(owner, csym_patcher)) {
+            object_error(nullptr, "Save As Template: the front window shows no patcher to save");
+            return -1;
+        }
+        return saveastemplatewindow_show(owner, templates_menu_changed) ? 0 : -1;
     }
     const long err = (long)templates_savepatcher(p, name, makedefault);
-    // The menu shows the new template at its next opening.
-    if (!err && s_command)
-        jmenu_command_invalidate(s_command, nullptr, nullptr);
+    if (!err)
+        templates_menu_changed();
     return err;
 }
 

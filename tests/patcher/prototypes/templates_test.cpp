@@ -1,7 +1,12 @@
-// Template names are plain file names, refused with "/" or ".." before any folder is made or file written;
-// a name gets the patcher suffix once; the default template of a class namespace is set, read and cleared.
+// Template names are plain file names, refused with "/", ".." or a leading "." before any folder is made or file written;
+// a name gets the patcher suffix once; a new user's first template makes the product and templates folders in
+// the documents folder; the default template of a class namespace is set, read and cleared.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "kernel/objects/object.h"
@@ -29,6 +34,9 @@ TEST(TemplateNames, APlainFileNameGetsItsSuffixOnceAndAnyPathIsRefused)
         {"..", -2, nullptr},
         {"../mine", -2, nullptr},
         {"mine/..", -2, nullptr},
+        {".hidden", -2, nullptr},
+        {".", -2, nullptr},
+        {"dotted.name", 0, "dotted.name.plixpat"},
     };
     for (const auto &k : cases) {
         char out[64] = "untouched";
@@ -49,6 +57,7 @@ TEST(TemplateNames, ARefusedNameSavesNothingAndSaysWhy)
         {"", "can't create template with a blank name"},
         {"../../outside", "../../outside: a template name is a plain file name"},
         {"a/b", "a/b: a template name is a plain file name"},
+        {".hidden", ".hidden: a template name is a plain file name"},
     };
     for (const auto &k : cases) {
         PostCapture posts;
@@ -58,6 +67,35 @@ TEST(TemplateNames, ARefusedNameSavesNothingAndSaysWhy)
         EXPECT_EQ(templates_getdefaultname(csym_box), csym_emptyname) << "no default from a refused save";
     }
     object_free(p);
+}
+
+TEST(TemplateSave, ANewUsersFirstTemplateMakesTheFoldersItGoesIn)
+{
+    const char *tmp = std::getenv("XDG_DATA_HOME");
+    ASSERT_TRUE(tmp && *tmp);
+    std::filesystem::create_directories(tmp);
+    std::string pattern = std::string(tmp) + "/templates-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string docs = pattern + "/Documents"; // not there yet
+    const char *old = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);
+    t_jpatcher *p = test_patcher_new();
+    ASSERT_NE(p, nullptr);
+    PostCapture posts;
+    EXPECT_EQ(templates_savepatcher(p, gensym("first"), 0), 0) << posts.text();
+    object_free(p);
+    if (old)
+        setenv("XDG_DOCUMENTS_DIR", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DOCUMENTS_DIR");
+    const std::string file = docs + "/Plix/Templates/first.plixpat";
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\"patcher\""), std::string::npos) << file << ": " << text.str();
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
 }
 
 TEST(TemplateDefaults, EachNamespaceKeepsItsOwnAndNoneClearsIt)

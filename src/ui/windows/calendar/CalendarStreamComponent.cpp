@@ -4,7 +4,9 @@
 */
 #include "ui/windows/calendar/CalendarStreamComponent.h"
 
+#include "files/kinds/kinds.h"
 #include "graphics/fonts/jfont.h"
+#include "graphics/surface/jsurface.h"
 #include "patcher/patcher_services.h"
 #include "ui/windows/calendar/CalendarStreamGroups.h"
 #include "ui/windows/calendar/calendarstream.h"
@@ -36,6 +38,19 @@ public:
         const char *bg = isSelected() ? "inspector_selectedrow" : (index % 2) ? "refbar_stripe2" : "inspector_background";
         g.setColour(toolbar_namedcolour(bg, (index % 2) ? juce::Colour(0xffeeeeee) : juce::Colours::white));
         g.fillRect(0, 0, width, height);
+        if (!iconLooked) {
+            iconLooked = true;
+            if (t_jsurface *s = filekind_nametoicon(CalendarStreamGroups::iconKey(items[(size_t)index]))) {
+                if (const juce::Image *image = jgraphics_image_from_surface(s))
+                    icon = image->createCopy();
+                jgraphics_surface_destroy(s);
+            }
+        }
+        // The drawing fitted into a square at (12, 4), as high as the row less its margins.
+        if (icon.isValid()) {
+            const int side = juce::jmax(1, juce::jmin(20, height - 8));
+            g.drawImageWithin(icon, 12, 4, side, side, juce::RectanglePlacement::centred);
+        }
         g.setColour(toolbar_namedcolour("plixwindow_posttext", juce::Colour(0xff202020)));
         g.setFont(stream_system_font(13, false));
         g.drawText(juce::String::fromUTF8(items[(size_t)index].name.c_str()), 32, 0, width - 32, height,
@@ -53,6 +68,8 @@ public:
 private:
     CalendarStreamComponent &owner;
     int group, index;
+    bool iconLooked = false; // the icon is looked up once, at the first paint
+    juce::Image icon;
 };
 
 class CalendarStreamHeaderItem : public juce::TreeViewItem {

@@ -4,6 +4,9 @@
 #include "ui/windows/calendar/CalendarStreamGroups.h"
 
 #include "browser/calendar/calendar.h"
+#include "files/formats/fileformat.h"
+#include "files/kinds/kinds.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/system/systime.h"
 
@@ -37,6 +40,24 @@ int CalendarStreamGroups::groupIndex(symbol *s)
 const char *CalendarStreamGroups::displayName(int i)
 {
     return i >= 0 && i < count ? k_names[i] : "";
+}
+
+symbol *CalendarStreamGroups::iconKey(const CalendarStreamItem &item)
+{
+    const size_t slash = item.pathname.rfind('/');
+    const std::string name = slash == std::string::npos ? item.pathname : item.pathname.substr(slash + 1);
+    t_fourcc type = 0;
+    if (item.type)
+        fileformat_symtofiletype(item.type, &type);
+    symbol *kind = nullptr;
+    if (!name.empty() && filekind_getname_fromfilename(name.c_str(), type, &kind) == 0 && kind && kind->s_name[0])
+        if (t_jsurface *icon = filekind_nametoicon(kind)) {
+            jgraphics_surface_destroy(icon);
+            return kind;
+        }
+    if (item.kind == gensym("project") || item.kind == gensym("helpfile"))
+        return item.kind;
+    return gensym("file");
 }
 
 void CalendarStreamGroups::rebuild()

@@ -29,6 +29,10 @@ public:
     static int groupIndex(symbol *s);
     /* The text shown for a group: its English name ("Today", "2 Days Ago", "Last 30 Days", ...). */
     static const char *displayName(int i);
+    /* The key of an item's icon (a file-kind name, as filekind_nametoicon takes it): the kind of its file's
+       name and type when the name has one whose icon is there, else the page of its event kind: "project",
+       "helpfile", or "file" for everything else. */
+    static symbol *iconKey(const CalendarStreamItem &item);
     /* Sorts the calendar's events into the groups again, from the calendar's clock now. */
     void rebuild();
     const std::vector<CalendarStreamItem> &group(int i) const { return groups[(size_t)i]; }

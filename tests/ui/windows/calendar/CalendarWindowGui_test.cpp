@@ -2,13 +2,15 @@
 // screen: the window's calendar button opens it on the current month with the days that have activity filled,
 // the arrows step to the month before and back, a day's menu chosen from reopens that day's file, the stream
 // tab shows the age groups (kept on reopening) whose header opens and closes and whose file a double-click
-// reopens, and the button pressed again closes it. And a stream box whose view is freed: the calendar
+// reopens, each item with the icon of its file's kind or else of its event's kind, and the button pressed
+// again closes it. And a stream box whose view is freed: the calendar
 // changing and "size" and "refresh" reach no freed component.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
 
 #include "browser/calendar/calendar.h"
+#include "files/kinds/filekinds_private.h"
 #include "files/usage/usage.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
@@ -453,6 +455,64 @@ TEST_F(GuiCalendarWindow, TheStreamTabShowsTheAgeGroupsAndADoubleClickReopensAFi
     }
     gh::click(gridPoint(v, 60, -15));
     EXPECT_TRUE(gh::waitFor([&] { return calendarwindow_viewtype() == 0; }));
+}
+
+/* The icons of the stream's first rows (at (12, 4) of each, 16 pixels a side), one mark a row: 'Q' the help
+   file's blue question mark, 'F' the project's amber folder, 'P' the plain white page, '-' none of them. */
+std::string streamIcons(GuiCalendarWindow &t, object *v, const char *name, int rows)
+{
+    const juce::Colour blue(0xff2050d0), amber(0xffe0a030), white(0xffffffff);
+    const juce::Point<int> origin = t.gridPoint(v, 0, 0);
+    const juce::Image image = gh::grabScreen({origin.x, origin.y, 240, 240});
+    gh::saveImage(image, name);
+    std::string out;
+    for (int row = 0; row < rows; row++) {
+        int b = 0, a = 0, w = 0;
+        for (int y = row * 24 + 4; y < row * 24 + 20; y++)
+            for (int x = 12; x < 28; x++) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                b += colours_near(c, blue, 30) ? 1 : 0;
+                a += colours_near(c, amber, 30) ? 1 : 0;
+                w += colours_near(c, white, 3) ? 1 : 0;
+            }
+        out += b >= 6 ? 'Q' : a >= 8 ? 'F' : w >= 8 ? 'P' : '-';
+    }
+    return out;
+}
+
+TEST_F(GuiCalendarWindow, StreamItemsShowTheIconOfTheirFileKindOrElseOfTheirEventKind)
+{
+    short icons = 0;
+    char file[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname((fs::path(PLIX_TEST_FIXTURES).parent_path().parent_path() / "resources" / "fileicons")
+                                    .string().c_str(), &icons, file), 0);
+    ASSERT_NE(icons, 0);
+    filekind_private::set_iconfolder(icons);
+    // A text document (its kind, "textfile", has no icon: the page), a project (no file kind: the folder) and a
+    // help file (the kind "helpfile"), after today's two patchers (the patcher icon, none of the three).
+    struct Added {
+        const char *name, *type, *kind;
+    };
+    for (const Added &e : {Added{"notes.txt", "TEXT", "document"}, Added{"tour.plixproj", "mPrj", "project"},
+                           Added{"guide.plixhelp", "JSON", "helpfile"}}) {
+        const std::string path = root + "/" + e.name;
+        std::ofstream(path) << "{}";
+        calendar_addevent(path.c_str(), e.name, gensym(e.type), gensym(e.kind));
+    }
+    calendar_flush();
+    juce::Component *button = calendarButton();
+    ASSERT_NE(button, nullptr);
+    gh::click(gh::centreOf(*button));
+    object *v = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] { return (v = popupView()) != nullptr; }));
+    gh::click(gridPoint(v, 180, -15));
+    ASSERT_TRUE(gh::waitFor([&] { return calendarwindow_viewtype() == 1; }));
+    std::string seen;
+    EXPECT_TRUE(gh::waitFor([&] { return (seen = streamIcons(*this, v, "calendar_stream_icons", 6)) == "---PFQ"; }))
+        << seen;
+    gh::click(gridPoint(v, 60, -15));
+    EXPECT_TRUE(gh::waitFor([&] { return calendarwindow_viewtype() == 0; }));
+    filekind_private::set_iconfolder(0);
 }
 
 TEST_F(GuiCalendarWindow, AStreamBoxWhoseViewIsFreedReachesNoFreedComponent)

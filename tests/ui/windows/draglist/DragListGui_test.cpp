@@ -2,8 +2,8 @@
 // driven by real X input and looked at on the screen: the rows the owner paints and the lines between them,
 // a plain click selecting a row and reaching the owner as a click, a press on a row that takes its own mouse
 // reaching it with the position within the row, the owner's menu on a right-click and its choice handed back,
-// a row dragged onto another landing there, the row height
-// changed, files dropped on a row and below the rows by another program, the thumbnail grid shown in the
+// a row dragged onto another landing there, a row dragged out onto another patcher window making the box that
+// window's drop target makes of it, the row height changed, files dropped on a row and below the rows by another program, the thumbnail grid shown in the
 // list's place with the owner's items and a click selecting one (and its layout as a table), and the list's
 // component forgotten once its view frees it.
 #include <gtest/gtest.h>
@@ -147,11 +147,14 @@ void owner_itemselected(t_owner *, t_atom_long index)
 {
     note("itemselected " + std::to_string(index));
 }
+/* The role and name the rows' drags carry in place of "draglistrow" and "row<index>", when set. */
+symbol *g_outrole = nullptr;
+std::string g_outname;
 t_atom_long owner_getdragdescription(t_owner *x, t_atom_long index, symbol **name, symbol **role)
 {
     x->dragged = (long)index;
-    *name = gensym(("row" + std::to_string(index)).c_str());
-    *role = gensym("draglistrow");
+    *name = gensym(g_outrole ? g_outname.c_str() : ("row" + std::to_string(index)).c_str());
+    *role = g_outrole ? g_outrole : gensym("draglistrow");
     return 1;
 }
 void owner_setname(t_owner *x, symbol *s)
@@ -375,6 +378,93 @@ TEST_F(GuiDragList, RowsTheOwnerPaintsTakeClicksAndADraggedRowLandsWhereItIsDrop
     object_method_typed((object *)owner->list, gensym("size"), 1, &a, nullptr);
     EXPECT_TRUE(gh::waitFor([&] { return (seen = rows(40, "draglist_taller")) == "1203"; })) << seen;
     EXPECT_TRUE(lineAt(40));
+}
+
+/* The boxes of a patcher. */
+std::vector<t_jbox *> boxes_of(t_jpatcher *p)
+{
+    std::vector<t_jbox *> out;
+    for (t_jbox *b = (t_jbox *)jpatcher_get_firstobject(p); b; b = (t_jbox *)jbox_get_nextobject(b))
+        out.push_back(b);
+    return out;
+}
+
+TEST_F(GuiDragList, ARowDraggedOutOntoAnotherPatcherWindowMakesTheBoxItsDropTargetMakes)
+{
+    // The rows carry an object's name as an object: the patcher dropped on makes an object box of it.
+    g_outrole = csym_object;
+    g_outname = "print";
+    struct Restore {
+        ~Restore() { g_outrole = nullptr; }
+    } restore;
+    t_jpatcher *target = nullptr;
+    t_patcherview *targetView = nullptr;
+    PatcherFrameComponent *targetFrame = nullptr;
+    PlixTopLevelWindow *targetWindow = nullptr;
+    const std::string text = R"({"patcher": {"rect": [540, 80, 400, 300], "boxes": []}})";
+    ASSERT_NO_FATAL_FAILURE(
+        twh::open_patcher_window("droptarget.plixpat", text, target, targetView, targetFrame, targetWindow));
+    struct FreeTarget {
+        t_jpatcher *&p;
+        ~FreeTarget()
+        {
+            if (p)
+                object_free(p);
+            p = nullptr;
+        }
+    } freeTarget{target};
+    ASSERT_TRUE(boxes_of(target).empty());
+    // Opened locked; a user places boxes in an unlocked patcher, where drops make them.
+    object_attr_setlong(targetView, csym_locked, 0);
+    ASSERT_TRUE(gh::settle());
+    ASSERT_EQ(object_attr_getlong(targetView, csym_locked), 0);
+    long sx = 0, sy = 0;
+    patcherview_canvas_to_screen((object *)targetView, 150, 120, &sx, &sy);
+    const juce::Point<int> drop((int)sx, (int)sy);
+    // The canvas where the box will land, before: light.
+    auto dark = [&] {
+        long lx = 0, ly = 0;
+        patcherview_canvas_to_screen((object *)targetView, 0, 60, &lx, &ly);
+        const juce::Image shot = gh::grabScreen({(int)lx, (int)ly, 250, 100});
+        int n = 0;
+        for (int y = 0; y < shot.getHeight(); y++)
+            for (int x = 0; x < shot.getWidth(); x++)
+                n += shot.getPixelAt(x, y).getBrightness() < 0.35f ? 1 : 0;
+        return n;
+    };
+    // A window just opened may not have drawn its canvas yet (dark until it has).
+    int before = 0;
+    ASSERT_TRUE(gh::waitFor([&] { return (before = dark()) < 20; }))
+        << "the empty canvas never showed light where the box will land (" << before << " dark pixels)";
+    // Row 0 grabbed 100 pixels into it and 15 down, released over the other window's canvas.
+    gh::drag(at(100, 15), drop, 20);
+    ASSERT_TRUE(gh::waitFor([&] { return boxes_of(target).size() == 1; })) << "the drop made no box";
+    t_jbox *made = boxes_of(target)[0];
+    // The object's name is typed into a new object box, as a user types it; a click on the empty canvas
+    // ends the edit and the box is the object.
+    long ex = 0, ey = 0;
+    patcherview_canvas_to_screen((object *)targetView, 320, 240, &ex, &ey);
+    gh::click({(int)ex, (int)ey});
+    ASSERT_TRUE(gh::waitFor([&] {
+        const std::vector<t_jbox *> now = boxes_of(target);
+        return now.size() == 1 && object_classname(jbox_get_object((object *)now[0])) == gensym("print");
+    })) << "the dropped name did not make its object";
+    made = boxes_of(target)[0];
+    // Where the row's image landed: its top left, the grab point back from the pointer.
+    t_rect r;
+    jbox_get_patching_rect(made, &r);
+    EXPECT_NEAR(r.x, 150 - 100, 30);
+    EXPECT_NEAR(r.y, 120 - 15, 30);
+    // The source keeps its rows, in their order, and heard no drop of its own.
+    EXPECT_EQ(owner->order->size(), 4u);
+    for (const std::string &l : g_log)
+        EXPECT_EQ(l.rfind("item_dragdrop", 0), std::string::npos) << l;
+    // On the screen: the box's outline and text where it landed.
+    int after = 0;
+    const bool drawn = gh::waitFor([&] { return (after = dark()) > before + 60; });
+    if (!drawn)
+        gh::saveImage(gh::grabScreen(targetWindow->getScreenBounds()), "draglist_dropped_out");
+    EXPECT_TRUE(drawn) << after << " dark pixels where the box landed, " << before << " before (draglist_dropped_out.png)";
 }
 
 /* Another program dropping a text/uri-list at a screen point, from a connection of its own. */
