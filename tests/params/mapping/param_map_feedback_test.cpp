@@ -192,18 +192,20 @@ TEST(MapFeedback, AValueSetByOtherMeansGoesOutAtOnceAndAMidiMovementStillWaits)
     };
     for (const auto &row : table) {
         s_sent.clear();
-        const double base = now();
         ASSERT_NO_FATAL_FAILURE(moved_by_hand(hp.p, row.name, row.value));
-        plixtest_poll_at(base + 1);
+        // the next pass after the movement (a clock read before it may lie behind the echo's time on a busy
+        // machine, where a movement can take longer than a millisecond)
+        plixtest_poll_at(now() + 1);
         EXPECT_EQ(joined(), row.sent) << row.name << " " << row.value;
     }
     // a controller movement is echoed 200 ms after it, not at once, though it set the value too
     s_sent.clear();
     const double base = now();
     controller(7, 32, 0);
+    const double after = now();
     plixtest_poll_at(base + 100);
     EXPECT_EQ(joined(), "");
-    plixtest_poll_at(base + 300);
+    plixtest_poll_at(after + 300);
     EXPECT_EQ(joined(), "A 3: b0 7 32");
     // a parameter without a MIDI mapping sends nothing
     ASSERT_NE(set_dial(hp.p, "alone", {"parameter_range 0 100"}), nullptr);
