@@ -291,12 +291,17 @@ TEST_F(GuiPalettePopup, ACategoryClickThenAnIconClickMakesTheBoxAtTheTarget)
     // The owner's window shows the box where the target was: its middle differs from the canvas ground beside.
     const juce::Point<int> inBox = middleOf((object *)made, (object *)ownerView);
     const juce::Point<int> outside(inBox.x, inBox.y - (int)r.height);
-    gh::settle();
-    const juce::Colour boxColour = screenAt(inBox), besideColour = screenAt(outside);
+    // The window paints the new box on its own time: on a busy machine after the first settled look.
+    juce::Colour boxColour, besideColour;
+    const bool drawn = gh::waitFor([&] {
+        gh::settle();
+        boxColour = screenAt(inBox);
+        besideColour = screenAt(outside);
+        return !colours_near(boxColour, besideColour, 10);
+    }, 3000);
     if (const juce::Image shot = gh::grabScreen(ownerWindow->getScreenBounds()); shot.isValid())
         gh::saveImage(shot, "palettepopup_made");
-    EXPECT_FALSE(colours_near(boxColour, besideColour, 10))
-        << "the box is drawn: " << boxColour.toString() << " beside " << besideColour.toString();
+    EXPECT_TRUE(drawn) << "the box is drawn: " << boxColour.toString() << " beside " << besideColour.toString();
     ASSERT_EQ(jpatchercontroller_undo(controller), 0);
     EXPECT_EQ(jpatcher_get_firstobject(owner), nullptr) << "undone, the box goes";
 }

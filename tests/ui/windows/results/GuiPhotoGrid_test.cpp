@@ -258,6 +258,8 @@ protected:
                        R"( "kind": "imagefile", "itemsize": 80, "bgcolor": [0.08, 0.08, 0.08, 1.0],)"
                        R"( "patching_rect": [10.0, 10.0, 400.0, 240.0]}}]}})");
         ASSERT_NE(patcher, nullptr);
+        // The pointer a test before left where the grid comes would fade an item's overlay in over its picture.
+        gh::moveTo({2, 2});
         object_method(patcher, gensym("vis"));
         view = (t_patcherview *)jpatcher_get_firstview(patcher);
         ASSERT_NE(view, nullptr);
