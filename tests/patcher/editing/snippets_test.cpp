@@ -221,6 +221,22 @@ TEST(Snippets, TagsFollowTheKindsOfTheClassesAndTheTypeTheNamespace)
     }
 }
 
+// The answer kept for a drag over a patcher goes with the patcher's namespace: the same file dragged over the
+// same patcher once its namespace changed (or over another patcher made where a freed one was) is asked again.
+// It once answered from the old namespace, so that the case table above passed or failed by where the
+// allocator put each new patcher.
+TEST(Snippets, ADragsKeptAnswerIsAskedAgainOnceThePatchersNamespaceChanged)
+{
+    Folder f;
+    const std::string path = f.write("kept.plixsnip", snippet_text("kolvoglimr"));
+    t_jpatcher *p = test_patcher_new();
+    p->p_classnamespace = gensym("box");
+    EXPECT_EQ(jpatcher_wantsdrag_snippet(p, drag_of(path, "snippetfile")), 0);
+    p->p_classnamespace = gensym("gmr.kolvo");
+    EXPECT_EQ(jpatcher_wantsdrag_snippet(p, drag_of(path, "snippetfile")), 1);
+    object_free(p);
+}
+
 TEST(Snippets, CodeGenerationPatchersTakeOnlyTheirOwnSnippetsAndOthersNoneOfThose)
 {
     const struct {

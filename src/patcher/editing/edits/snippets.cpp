@@ -114,15 +114,18 @@ bool meta_fits(symbol *ns, const std::string &meta)
     return meta.find("\"type\" : \"kolvo") == std::string::npos;
 }
 
-/* The answer of the last question of one drag kind. */
+/* The answer of the last question of one drag kind. The answer depends on the patcher's class namespace,
+   which is part of the key: a patcher freed and another made at its address (or a namespace changed) must
+   not take the old answer. */
 struct drag_cache {
     t_jpatcher *patcher = nullptr;
+    symbol *ns = nullptr;
     std::string item;
     long answer = 0;
     bool valid = false;
     bool hit(t_jpatcher *p, const std::string &text, long *out) const
     {
-        if (!valid || p != patcher || text != item)
+        if (!valid || p != patcher || p->p_classnamespace != ns || text != item)
             return false;
         *out = answer;
         return true;
@@ -130,6 +133,7 @@ struct drag_cache {
     long keep(t_jpatcher *p, const std::string &text, long a)
     {
         patcher = p;
+        ns = p->p_classnamespace;
         item = text;
         answer = a;
         valid = true;
