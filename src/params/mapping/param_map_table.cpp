@@ -3,9 +3,10 @@
 ** in the order they were made) and by source name (borrowing them). Invariants: a record is in the source index
 ** exactly when it is in the parameter index, under its own source name; deleting takes it out of the source
 ** index before freeing it; the lite lock is set to wait without limit, so no event is dropped while a change
-** holds it. An event does per mapping only what differs between its mappings: the source is found once, the
-** curve's position is computed once for mappings of the same steps and exponent, and the feedback records
-** the event moved, kept beside their mappings, are armed under one taking of the feedback lock.
+** holds it. The source entry the last event found is kept for the next event and forgotten, under the write
+** lock, by every change. An event does per mapping only what differs between its mappings: the source is found
+** once, the curve's position is computed once for mappings of the same steps and exponent, and the feedback
+** records the event moved, kept beside their mappings, are armed under one taking of the feedback lock.
 */
 #include "params/mapping/param_map_table.h"
 
