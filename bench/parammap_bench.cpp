@@ -3,16 +3,24 @@
 // (curve and steps applied, values set by long name); the baseline sets the same parameters by name with the
 // same values. The time per mapping should stay within three times the plain set. A second run delivers the
 // events from a thread of their own while this thread stores and deletes other mappings of the same table all
-// along: every event must reach every mapping (the "lost" counter stays 0).
+// along: every event must reach every mapping (the "lost" counter stays 0). The "InAPass" pair delivers the same
+// events from inside a scheduler pass, where MIDI input reaches the mappings in the running system.
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
 
+#include "kernel/objects/class.h"
+#include "kernel/scheduling/clock.h"
+#include "kernel/scheduling/scheduler.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/scheduling/systimer.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_map_table.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -114,6 +122,89 @@ void BM_SetByNameBaseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * k_events * n);
 }
 BENCHMARK(BM_SetByNameBaseline)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+/* Runs fn inside one pass of the global scheduler, as the scheduler hands MIDI input on. */
+struct PassRun {
+    object ob;   // not an object: the clock owns nothing
+    std::function<void()> fn;
+    bool done = false;
+};
+
+void pass_run_tick(PassRun *r)
+{
+    r->fn();
+    r->done = true;
+}
+
+bool in_a_pass(const std::function<void()> &fn)
+{
+    PassRun r{};
+    r.fn = fn;
+    t_clock *c = clock_new_withscheduler(&r, PLIX_METHOD(pass_run_tick), scheduler_getglobal());
+    if (!c)
+        return false;
+    clock_fdelay(c, 0);
+    t_critical region = scheduler_get_timer_critical(scheduler_getglobal());
+    critical_enter(region);
+    for (int tries = 0; !r.done && tries < 1000; ++tries) {
+        double now = systimer_gettime() + 1;
+        sched_takepoll(1, &now);
+    }
+    critical_exit(region);
+    clock_free(c);
+    return r.done;
+}
+
+void BM_MappedEventsInAPass(benchmark::State &state)
+{
+    const long n = (long)state.range(0);
+    Params ps;
+    const std::vector<symbol *> dst = names(n);
+    symbol *src = gensym("7.ctrl.0.chan.midi"), *midi = gensym("midi");
+    t_parameter_map_table *t = mapped(ps, dst, src);
+    for (auto _ : state) {
+        const bool ran = in_a_pass([&] {
+            for (long e = 0; e < k_events; ++e) {
+                const long raw = e & 127;
+                parameter_map_table_event(t, midi, src, raw, raw / 127.0, -1);
+            }
+        });
+        if (!ran) {
+            state.SkipWithError("the scheduler ran no pass");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * k_events * n);
+    parameter_map_table_free(t);
+}
+BENCHMARK(BM_MappedEventsInAPass)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_SetByNameBaselineInAPass(benchmark::State &state)
+{
+    const long n = (long)state.range(0);
+    Params ps;
+    const std::vector<symbol *> dst = names(n);
+    for (symbol *d : dst)
+        ps.values[d] = 0;
+    t_parameter_map_access acc = {Params::get, Params::set, &ps};
+    benchmark::DoNotOptimize(acc);
+    for (auto _ : state) {
+        const bool ran = in_a_pass([&] {
+            for (long e = 0; e < k_events; ++e) {
+                const double v = 100.0 * (double)(e & 127) / 127.0;
+                for (symbol *d : dst)
+                    acc.set(acc.ctx, d, v);
+            }
+        });
+        benchmark::ClobberMemory();
+        if (!ran) {
+            state.SkipWithError("the scheduler ran no pass");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * k_events * n);
+}
+BENCHMARK(BM_SetByNameBaselineInAPass)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_MappedEventsWhileEditing(benchmark::State &state)
 {

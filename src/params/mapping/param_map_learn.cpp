@@ -19,6 +19,7 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -262,6 +263,10 @@ long parameter_map_enablemapping(t_parameter_map_table *t, symbol *kind, long on
         d.colour = {rgb.red, rgb.green, rgb.blue, 1.0};
     long result = 0;
     jpatcher_traverse((t_jpatcher *)parameter_map_table_owner(t), enable_traverse, &d, &result);
+    // the mappings window follows with its tab
+    static symbol *const updatefilter = gensym("updatefilter");
+    if (object *clients = on ? parameter_map_tableobject(t) : nullptr)
+        object_notify(clients, updatefilter, kind);
     return 0;
 }
 

@@ -22,7 +22,8 @@ struct _jrgb;
 long parameter_mapobj_init(void);
 
 /* ---- The table ---- */
-/* Switches the mode: 0, or -1 when switching on with a kind that is not registered. */
+/* Switches the mode: 0, or -1 when switching on with a kind that is not registered. Switching on tells the
+   table's clients (parameter_map_tableobject) "updatefilter" with the kind as data. */
 long parameter_map_enablemapping(t_parameter_map_table *t, struct symbol *kind, long on);
 /* Whether the mode is on; *kind the empty symbol, then the mode's kind; *colour the kind's colour. */
 long parameter_map_doismapping(t_parameter_map_table *t, struct symbol **kind, struct _jrgb *colour);

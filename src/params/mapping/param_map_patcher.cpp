@@ -188,6 +188,12 @@ t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create)
     return x->table;
 }
 
+object *parameter_map_tableobject(t_parameter_map_table *t)
+{
+    t_parameter_map_holder *x = t ? holder_of(map_top_of(parameter_map_table_owner(t))) : nullptr;
+    return x && x->table == t ? &x->ob : nullptr;
+}
+
 long parameter_map_valueof_set(object *patcher, symbol *name)
 {
     // no table yet: nothing is mapped, and none is made for a value change

@@ -20,6 +20,9 @@ struct _dictionary;
 long parameter_map_init(void);
 /* The table of the patcher's top-level patcher; made when missing and create is set. */
 t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create);
+/* The object of class "_parameter_map" holding the table, which the table's clients (the mappings window)
+   attach to and hear the table's notices from; null for a table no patcher holds. */
+object *parameter_map_tableobject(t_parameter_map_table *t);
 
 /* The hub's word that a parameter of the patcher changed its value (by any means): a parameter with a "midi"
    mapping sends its value back to the flagged MIDI outputs. Any thread; 0. */

@@ -3,9 +3,10 @@
 ** in the order they were made) and by source name (borrowing them). Invariants: a record is in the source index
 ** exactly when it is in the parameter index, under its own source name; deleting takes it out of the source
 ** index before freeing it; the lite lock is set to wait without limit, so no event is dropped while a change
-** holds it. An event does per mapping only what differs between its mappings: the source is found once, the
-** curve's position is computed once for mappings of the same steps and exponent, and the feedback records
-** the event moved, kept beside their mappings, are armed under one taking of the feedback lock.
+** holds it. The source entry the last event found is kept for the next event and forgotten, under the write
+** lock, by every change. An event does per mapping only what differs between its mappings: the source is found
+** once, the curve's position is computed once for mappings of the same steps and exponent, and the feedback
+** records the event moved, kept beside their mappings, are armed under one taking of the feedback lock.
 */
 #include "params/mapping/param_map_table.h"
 
@@ -43,6 +44,7 @@ struct slot {
 /* The mappings one source drives, and whether that source goes through the curve (controllers and bend) or
    through the trigger modes (notes and keys). */
 struct source {
+    symbol *kind = nullptr;   // the kind whose table holds it
     bool continuous = false;
     std::vector<slot *> maps;
 };
@@ -133,10 +135,22 @@ struct readlock {
     explicit readlock(t_systhread_rwlock x) : l(x) { systhread_rwlock_rdlock(l); }
     ~readlock() { systhread_rwlock_rdunlock(l); }
 };
+/* The source entry the last event found, kept for the next event of the same source; any change forgets it. */
+using source_entry = std::pair<symbol *const, source>;
+using source_cache = std::atomic<source_entry *>;
+
 struct writelock {
     t_systhread_rwlock l;
-    explicit writelock(t_systhread_rwlock x) : l(x) { systhread_rwlock_wrlock(l); }
-    ~writelock() { systhread_rwlock_wrunlock(l); }
+    source_cache *cache;
+    writelock(t_systhread_rwlock x, source_cache *c) : l(x), cache(c) { systhread_rwlock_wrlock(l); }
+    ~writelock()
+    {
+        // the change may have moved or freed the entry; no event runs until the lock is let go
+        cache->store(nullptr, std::memory_order_relaxed);
+        systhread_rwlock_wrunlock(l);
+    }
+    writelock(const writelock &) = delete;
+    writelock &operator=(const writelock &) = delete;
 };
 
 } // namespace
@@ -148,6 +162,7 @@ struct _parameter_map_table {
     std::vector<kindtable> kinds;   // in the order of their first mapping
     std::atomic<bool> mapping{false};
     std::atomic<symbol *> mappingkind{nullptr};
+    source_cache lastsource{nullptr};   // events store it under the read lock, changes forget it
     t_parameter_map_learnfn learn = nullptr;
 
     kindtable *find(symbol *kind)
@@ -204,6 +219,7 @@ struct _parameter_map_table {
         k->order.push_back(copy);
         k->bydst[copy->info.dstname] = copy;
         source &src = k->bysrc[copy->info.srcname];
+        src.kind = k->kind;
         if (src.maps.empty()) {
             const char *s = copy->info.srcname->s_name;
             src.continuous = copy->info.srctype == sym_midi() &&
@@ -288,7 +304,7 @@ long parameter_map_table_store(t_parameter_map_table *t, const t_parameter_mapin
 {
     if (!t || !m)
         return -1;
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     return t->add(m);
 }
 
@@ -296,7 +312,7 @@ long parameter_map_table_delete(t_parameter_map_table *t, symbol *kind, symbol *
 {
     if (!t)
         return -1;
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     return t->remove(kind, dstname);
 }
 
@@ -366,7 +382,7 @@ void parameter_map_table_clear(t_parameter_map_table *t)
 {
     if (!t)
         return;
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     t->clear();
 }
 
@@ -378,12 +394,18 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
         return 1;
     readlock r(t->lock);
-    kindtable *k = t->find(kind);
-    if (!k)
-        return 0;
-    auto it = k->bysrc.find(srcname);
-    if (it == k->bysrc.end())
-        return 0;
+    // the entries stay where they are while the read lock is held
+    source_entry *it = t->lastsource.load(std::memory_order_relaxed);
+    if (!it || it->first != srcname || it->second.kind != kind) {
+        kindtable *k = t->find(kind);
+        if (!k)
+            return 0;
+        auto found = k->bysrc.find(srcname);
+        if (found == k->bysrc.end())
+            return 0;
+        it = &*found;
+        t->lastsource.store(it, std::memory_order_relaxed);
+    }
     map_applying_guard applying(t);
     const bool continuous = it->second.continuous;
     const bool midi = kind == sym_midi();
@@ -503,7 +525,7 @@ long parameter_map_table_fromdictionary(t_parameter_map_table *t, t_dictionary *
         }
         dictionary_freekeys((t_dictionary *)form, nk, kinds);
     }
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     t->clear();
     for (t_parameter_mapinfo *m : records) {
         t->add(m);
@@ -516,7 +538,7 @@ void parameter_map_table_rename(t_parameter_map_table *t, symbol *oldname, symbo
 {
     if (!t || !oldname || !newname || oldname == newname || !newname->s_name[0])
         return;
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     std::vector<symbol *> kinds;
     for (kindtable &k : t->kinds)
         kinds.push_back(k.kind);
@@ -536,7 +558,7 @@ void parameter_map_table_range(t_parameter_map_table *t, symbol *dstname, double
 {
     if (!t || !(pmin <= pmax))
         return;
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     for (kindtable &k : t->kinds) {
         auto it = k.bydst.find(dstname);
         if (it == k.bydst.end())
@@ -555,7 +577,7 @@ void parameter_map_table_forget(t_parameter_map_table *t, symbol *dstname)
 {
     if (!t)
         return;
-    writelock w(t->lock);
+    writelock w(t->lock, &t->lastsource);
     std::vector<symbol *> kinds;
     for (kindtable &k : t->kinds)
         kinds.push_back(k.kind);

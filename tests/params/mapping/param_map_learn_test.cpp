@@ -11,6 +11,8 @@
 #include "graphics/jgraphics_types.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
@@ -169,6 +171,62 @@ TEST(MapLearn, MidiMappingModeOpensTheMidiPorts)
     }
     parameter_map_enablemapping(t, gensym("midi"), 0);
     g_midiport_seams.openports = g_midiport_seams_defaults.openports;
+}
+
+/* A client of a mapping table, attached as the mappings window is: what the table told it, in order. */
+struct TableClient {
+    object ob;
+    std::string *heard;
+};
+plixclass *s_table_client = nullptr;
+
+void table_client_notify(TableClient *x, symbol *, symbol *msg, void *, void *data)
+{
+    if (msg == gensym("updatefilter"))
+        *x->heard += std::string(data ? ((symbol *)data)->s_name : "(none)") + " ";
+}
+
+void table_client_free(TableClient *x) { delete x->heard; }
+
+TEST(MapLearn, SwitchingOnTellsTheTableClientsTheKindToFilterBy)
+{
+    LearnPatcher lp;
+    ASSERT_NE(lp.hp.p, nullptr);
+    t_parameter_map_table *t = parameter_map_frompatcher((object *)lp.hp.p, 1);
+    ASSERT_NE(t, nullptr);
+    object *tableobject = parameter_map_tableobject(t);
+    ASSERT_NE(tableobject, nullptr);
+    if (!s_table_client) {
+        s_table_client = class_new("maptableclient", nullptr, PLIX_METHOD(table_client_free),
+                                   (long)sizeof(TableClient), nullptr, 0);
+        ASSERT_NE(s_table_client, nullptr);
+        class_addmethod(s_table_client, PLIX_METHOD(table_client_notify), "notify", A_CANT, 0);
+        class_register(gensym("nobox"), s_table_client);
+    }
+    auto *client = (TableClient *)object_alloc(s_table_client);
+    ASSERT_NE(client, nullptr);
+    client->heard = new std::string();
+    object_attach_byptr_register(client, tableobject, gensym("nobox"));
+    const struct {
+        const char *kind;
+        long on;
+        const char *heard;   // everything the client heard so far
+    } steps[] = {
+        {"midi", 1, "midi "},
+        {"key", 1, "midi key "},
+        {"key", 0, "midi key "},          // switching off tells nobody
+        {"pedal", 1, "midi key "},        // a refused kind neither
+        {"midi", 1, "midi key midi "},
+    };
+    for (const auto &s : steps) {
+        parameter_map_enablemapping(t, gensym(s.kind), s.on);
+        EXPECT_EQ(*client->heard, s.heard) << s.kind << " " << s.on;
+    }
+    parameter_map_enablemapping(t, gensym("midi"), 0);
+    object_detach_byptr(client, tableobject);
+    object_free(client);
+    // a table no patcher holds has no clients to tell
+    EXPECT_EQ(parameter_map_tableobject(nullptr), nullptr);
 }
 
 TEST(MapLearn, KeysLearnMoveReassignAndBackspaceDeletes)

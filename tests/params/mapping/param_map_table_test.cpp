@@ -114,6 +114,50 @@ TEST(MapTable, StoringReplacesAndOneSourceDrivesSeveral)
     EXPECT_EQ(parameter_map_table_store(t.get(), &bad), -1);
 }
 
+TEST(MapTable, EventsOfOneSourceNameUnderEachKindAndAfterChangesReachOnlyWhatIsMappedNow)
+{
+    Params ps;
+    ps.p[gensym("a")] = {0, 100, 0, 0};
+    ps.p[gensym("b")] = {0, 100, 0, 0};
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t);
+    // one source name under both kinds: each event reaches its own kind's mapping only
+    t_parameter_mapinfo a = table_mapping("midi", cc7, "a", 0, 100), b = table_mapping("key", cc7, "b", 0, 100);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &a), 0);
+    ASSERT_EQ(parameter_map_table_store(t.get(), &b), 0);
+    const struct {
+        const char *change;   // before the event: "delete a", "store a", "clear", or none
+        const char *kind;
+        double value;
+        long answer;
+        double a, b;          // a follows the controller's curve, b toggles at each key press
+    } steps[] = {
+        {nullptr, "midi", 1.0, 1, 100, 0},
+        {nullptr, "key", 1.0, 1, 100, 100},
+        {nullptr, "midi", 0.25, 1, 25, 100},
+        {nullptr, "midi", 0.5, 1, 50, 100},
+        {"delete a", "midi", 1.0, 0, 50, 100},
+        {nullptr, "key", 1.0, 1, 50, 0},
+        {"store a", "midi", 0.0, 1, 0, 0},
+        {"clear", "midi", 1.0, 0, 0, 0},
+        {nullptr, "key", 1.0, 0, 0, 0},
+    };
+    for (const auto &s : steps) {
+        const std::string change = s.change ? s.change : "";
+        if (change == "delete a")
+            ASSERT_EQ(parameter_map_table_delete(t.get(), gensym("midi"), gensym("a")), 0);
+        else if (change == "store a")
+            ASSERT_EQ(parameter_map_table_store(t.get(), &a), 0);
+        else if (change == "clear")
+            parameter_map_table_clear(t.get());
+        EXPECT_EQ(parameter_map_table_event(t.get(), gensym(s.kind), gensym(cc7), 0, s.value, -1), s.answer)
+            << change << " " << s.kind << " " << s.value;
+        EXPECT_DOUBLE_EQ(ps["a"], s.a) << change << " " << s.kind << " " << s.value;
+        EXPECT_DOUBLE_EQ(ps["b"], s.b) << change << " " << s.kind << " " << s.value;
+    }
+}
+
 TEST(MapTable, KeysToggleAndAPickupNotCaughtStopsTheSource)
 {
     Params ps;
