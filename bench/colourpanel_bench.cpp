@@ -8,6 +8,11 @@
 // painted; "max_ms" is the slowest step (target: 4 ms), "p95_ms" the step 95 in 100 steps stay within (the
 // slowest are the machine's other work), "median_ms" and "mean_ms", "colour_ms" and "queue_ms" the means of
 // the colouring and of the queue's service within it (the rest is the painting).
+// BM_ColourPanelSelectAll/10000: Select All of a 10,000-box view, nothing selected before, and the main-thread
+// queue served after it, with the panel shown for nobody (so it follows the selection); "baseline_ms" is, in
+// the same run, the same Select All with a client attached (the panel then ignores the selection), "ratio" the
+// one over the other (target: within 1.1) and "colour_reads" how many times a Select All worked out the
+// selection's colour (target: 1).
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +23,7 @@
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -211,6 +217,63 @@ void BM_ColourPanelSliderStep(benchmark::State &state)
     state.counters["queue_ms"] = i ? queueSeconds * 1000 / (double)i : 0;
 }
 BENCHMARK(BM_ColourPanelSliderStep)->Arg(100)->Unit(benchmark::kMicrosecond)->Iterations(bench_once::iterations(300));
+
+
+void noColour(void *, long, const t_jrgba *) {}
+
+void BM_ColourPanelSelectAll(benchmark::State &state)
+{
+    Scene s((int)state.range(0));
+    PatcherComponent *canvas = s.view ? patcherview_getcanvas(s.view) : nullptr;
+    t_colorproxy *client = colorproxy_new(noColour, nullptr);
+    if (!canvas || s.selected() != state.range(0) || !client) {
+        state.SkipWithError("the view did not select every box");
+        return;
+    }
+    // Shown by a client that lets it go: the panel is left following the selection.
+    const t_jrgba grey = {0.5, 0.5, 0.5, 1};
+    colorproxy_enable(client, &grey, 1);
+    colorproxy_enable(client, nullptr, 0);
+    /* One Select All from nothing selected, the queue served after it: its seconds; the panel's colour
+       reads it made added to *reads. */
+    auto selectAll = [&](long *reads) {
+        canvas->getSelectedBoxes().deselectAll();
+        sched_dequeue();
+        sysqelem_dequeue();
+        const long before = colorpanel_selectionreads();
+        auto t0 = std::chrono::steady_clock::now();
+        canvas->selectAll();
+        sched_dequeue();
+        auto t1 = std::chrono::steady_clock::now();
+        *reads += colorpanel_selectionreads() - before;
+        sysqelem_dequeue();
+        return std::chrono::duration<double>(t1 - t0).count();
+    };
+    double panelSeconds = 0, baselineSeconds = 0;
+    long rounds = 0, reads = 0, baselineReads = 0;
+    for (auto _ : state) {
+        panelSeconds += selectAll(&reads);
+        colorproxy_enable(client, &grey, 0);
+        baselineSeconds += selectAll(&baselineReads);
+        colorproxy_enable(client, nullptr, 0);
+        rounds++;
+    }
+    if (s.selected() != state.range(0))
+        state.SkipWithError("Select All left boxes out");
+    else if (reads == 0 || baselineReads != 0)
+        state.SkipWithError("the panel did not follow the selection, or followed it with a client");
+    object_free(client);
+    state.counters["panel_ms"] = rounds ? panelSeconds * 1000 / (double)rounds : 0;
+    state.counters["baseline_ms"] = rounds ? baselineSeconds * 1000 / (double)rounds : 0;
+    state.counters["ratio"] = baselineSeconds > 0 ? panelSeconds / baselineSeconds : 0;
+    state.counters["colour_reads"] = rounds ? (double)reads / (double)rounds : 0;
+}
+BENCHMARK(BM_ColourPanelSelectAll)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_once::iterations(5));
 
 } // namespace
 

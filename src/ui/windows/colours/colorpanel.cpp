@@ -2,7 +2,8 @@
 ** The colour panel and colour proxy objects (colorpanel.h).
 ** Invariants: the panel is registered for its whole run (clients attach to it); the mouse-track timer is made
 ** on first use and never deleted; notifications go from the panel to its attached proxy, whose state machine
-** alone calls its owner.
+** alone calls its owner; a selection's colour is worked out at most once an event turn per canvas: the
+** canvas's notices only queue it (s_pending, in the order of their last notice) and set s_selectionqueue.
 */
 #include "ui/windows/colours/colorpanel.h"
 
@@ -15,6 +16,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
+#include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -29,6 +31,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -55,6 +58,10 @@ struct t_colorpanel {
 plixclass *s_colorpanel_class, *s_colorproxy_class;
 t_colorpanel *s_colorpanel;
 symbol *s_cp_colorchanged, *s_cp_paneldetaching, *s_cp_panelattaching, *s_cp_colormouseup;
+/* The canvases whose selection changed this turn, the last told last; a canvas freed meanwhile reads null. */
+std::vector<juce::Component::SafePointer<PatcherComponent>> s_pending;
+t_qelem *s_selectionqueue;
+long s_selectionreads;
 
 /* Tells the panel when the mouse button is up again after a gesture began. */
 class ColorPanelMouseTrackTimer : public juce::Timer {
@@ -283,24 +290,55 @@ void colorproxy_free(t_colorproxy *p)
 /* The canvas's selection changed: with the panel shown for nobody, it shows the selection's colour. */
 void colorpanel_selectionhook(PatcherComponent &canvas) { colorpanel_notify_selection_changed(&canvas); }
 
+/* Shown for nobody. The system panel can go without closing (freed with the GUI library's session): it is then
+   shown no more, and nothing of later selections is read. */
+bool panel_follows_selection(t_colorpanel *x)
+{
+    if (!x || !x->shown || x->client)
+        return false;
+    if (!cocoa_utils_colorpanel_isvisible()) {
+        x->shown = 0;
+        return false;
+    }
+    return true;
+}
+
+/* The queued work of the turn's selection notices: each canvas told, in the order of its last notice, as
+   each notice would have left the panel. */
+void colorpanel_showselections(void *)
+{
+    std::vector<juce::Component::SafePointer<PatcherComponent>> canvases;
+    canvases.swap(s_pending);
+    for (auto &canvas : canvases) {
+        t_colorpanel *x = s_colorpanel;
+        if (!canvas || !panel_follows_selection(x))
+            continue;
+        s_selectionreads++;
+        t_jrgba c{0, 0, 0, -1};   // an alpha no colour has: the canvas found none
+        if (!canvas->getColorOfSelection(&c) || c.alpha < 0)
+            continue;
+        x->colour = c;
+        colorpanel_toplatform(&c, false);
+    }
+}
+
 } // namespace
 
 void colorpanel_notify_selection_changed(PatcherComponent *canvas)
 {
-    t_colorpanel *x = s_colorpanel;
-    if (!x || !canvas || !x->shown || x->client)
+    assert(systhread_ismainthread());
+    if (!canvas || !panel_follows_selection(s_colorpanel) || !s_selectionqueue)
         return;
-    if (!cocoa_utils_colorpanel_isvisible()) {
-        // The system panel went without closing (freed with the GUI library's session): nothing shows.
-        x->shown = 0;
-        return;
-    }
-    t_jrgba c{0, 0, 0, -1};   // an alpha no colour has: the canvas found none
-    if (!canvas->getColorOfSelection(&c) || c.alpha < 0)
-        return;
-    x->colour = c;
-    colorpanel_toplatform(&c, false);
+    auto last = std::find_if(s_pending.begin(), s_pending.end(), [canvas](const auto &p) { return p == canvas; });
+    if (last == s_pending.end()) {
+        s_pending.emplace_back();
+        s_pending.back() = canvas;   // assigned: the pointer-taking constructor trips -Wshadow on the kernel's object
+    } else
+        std::rotate(last, last + 1, s_pending.end());   // the canvases told are few: this is short
+    qelem_set(s_selectionqueue);
 }
+
+long colorpanel_selectionreads(void) { return s_selectionreads; }
 
 void colorpanel_initclass(void)
 {
@@ -325,6 +363,7 @@ void colorpanel_initclass(void)
     s_colorproxy_class = k;
     colorselector_initclass();
     PatcherComponent::selectionChangedHook = colorpanel_selectionhook;
+    s_selectionqueue = qelem_new(nullptr, PLIX_METHOD(colorpanel_showselections));
     s_colorpanel = static_cast<t_colorpanel *>(object_alloc(c));
     if (s_colorpanel) {
         s_colorpanel->client = nullptr;

@@ -35,8 +35,11 @@ void colorproxy_setcolor(t_colorproxy *proxy, const t_jrgba *colour);
 long colorproxy_state(t_colorproxy *proxy);
 /* A canvas's selection changed (its hook, PatcherComponent::selectionChangedHook): when the system panel was
    shown, no client is attached and the selection has a colour (its first cord's, else its first box's), the
-   panel shows that colour. Looks at the selection's first item only. */
+   panel shows that colour. Looks at the selection's first item only, once the event turn's notices are in:
+   the notices of one gesture are worked out once for each canvas told. */
 void colorpanel_notify_selection_changed(PatcherComponent *canvas);
+/* How many times a selection's colour has been worked out for the panel, for tests. */
+long colorpanel_selectionreads(void);
 /* What a colour the panel reports with no client does to the front patcher window's view: its selected boxes
    and cords take the colour (each under its "colorattrname", else "color", else the name its style map gives
    for "color") as one undoable transaction named "colorchange". Nothing for a non-view or no selection. */

@@ -3,7 +3,9 @@
 ** and null after its free notice (then the sidebar frees itself, once); w_freeing is set while the sidebar
 ** frees its patcher, so that the patcher's notice never frees the sidebar a second time; every object the
 ** sidebar attached to is detached before it goes or forgotten on its notice; the history lists own their
-** entries; the heading and the document file name are cut to 511 bytes at a character boundary.
+** entries; the heading and the document file name are cut to 511 bytes at a character boundary; the
+** selection is read at most once an event turn: its notices only set w_checker, which reads it when it runs,
+** so a gesture changing many boxes costs one read (w_checks counts the reads).
 */
 #include "ui/windows/refbar/refbarwindow.h"
 
@@ -27,6 +29,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
+#include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -73,6 +76,8 @@ typedef struct _refbarwindow {
     t_linklist *w_forward;
     char w_goingback, w_goingforward;
     object *w_owner;            /* attribute "ownerpatcherview" */
+    t_qelem *w_checker;         /* reads the followed view's selection once the turn's notices are in */
+    long w_checks;              /* how many times the selection was read */
 } t_refbarwindow;
 
 typedef struct _refbar_historyentry {
@@ -469,6 +474,7 @@ void check_selection(t_refbarwindow *x)
     if (!x->w_view || !object_attr_getlong(x->w_view, gensym("visible")))
         return;
     long count = 0;
+    x->w_checks += x->w_activeview ? 1 : 0;
     object *box = x->w_activeview ? selected_object(x->w_activeview, &count) : nullptr;
     if (!x->w_activeview || count == 0) {
         if (owner_namespace(x) != csym_box)
@@ -502,6 +508,12 @@ void check_selection(t_refbarwindow *x)
     }
     navigate(x, name, refpage);
     resize(x);
+}
+
+/* The queued read: every selection notice of the turn is in by now. */
+void refbar_checklater(t_refbarwindow *x)
+{
+    check_selection(x);
 }
 
 void follow_window(t_refbarwindow *x, object *window)
@@ -705,6 +717,8 @@ void *refbarwindow_notify_method(t_refbarwindow *x, symbol *, symbol *msg, void 
     }
     if (sender == x->w_activeview && msg == csym_enddrag) {
         x->w_dragging = 0;
+        if (x->w_checker)
+            qelem_unset(x->w_checker);   // read now: a queued read would find the same
         check_selection(x);
         return nullptr;
     }
@@ -714,8 +728,8 @@ void *refbarwindow_notify_method(t_refbarwindow *x, symbol *, symbol *msg, void 
     if (sender == x->w_app && x->w_app && name == csym_activewindow)
         follow_window(x, object_attr_getobj(x->w_app, csym_activewindow));
     else if (sender == x->w_activeview && x->w_activeview && name == csym_selectedboxes) {
-        if (!x->w_dragging)
-            check_selection(x);
+        if (!x->w_dragging && x->w_checker)
+            qelem_set(x->w_checker);
     } else if (sender == x->w_view && x->w_view && name == csym_rect)
         resize(x);
     else if (sender == x->w_list && x->w_list && name == gensym("selecteditem"))
@@ -828,6 +842,7 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
     object *app = app_object();
     object *active = app ? object_attr_getobj(app, csym_activewindow) : nullptr;
     x->w_showdetails = 1;
+    x->w_checker = qelem_new(x, PLIX_METHOD(refbar_checklater));
     x->w_back = linklist_new();
     x->w_forward = linklist_new();
     linklist_flags(x->w_back, OBJ_FLAG_MEMORY);
@@ -885,6 +900,9 @@ void *refbar_new_method(symbol *objectname, symbol *refpage, void *, object *own
 
 void refbar_free_method(t_refbarwindow *x)
 {
+    if (x->w_checker)
+        qelem_free(x->w_checker);
+    x->w_checker = nullptr;
     refbar_detach(x, x->w_app);
     refbar_detach(x, x->w_activeview);
     refbar_detach(x, x->w_owner);
@@ -987,6 +1005,7 @@ RefbarWindowState refbarwindow_state(object *o)
         s.details = t;
     s.back = (long)linklist_getsize(x->w_back);
     s.forward = (long)linklist_getsize(x->w_forward);
+    s.selectionreads = x->w_checks;
     return s;
 }
 

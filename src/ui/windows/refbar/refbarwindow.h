@@ -23,10 +23,12 @@ void refbarwindow_initclass(void);
 object *refbarwindow_makeview(symbol *name, symbol *refpage, object *owner);
 
 /* What the sidebar holds now, for tests: the object name and reference page name ("" for none), the title
-   line's text, the details' text and the history sizes. */
+   line's text, the details' text, the history sizes and how many times it has read the followed view's
+   selection (once an event turn at most, however many notices the turn brought). */
 struct RefbarWindowState {
     std::string objectname, refpagename, title, details;
     long back = 0, forward = 0;
+    long selectionreads = 0;
 };
 RefbarWindowState refbarwindow_state(object *x);
 

@@ -7,8 +7,10 @@
 
 #include "gui_harness/GuiHarness.h"
 #include "ui/colours_near.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/patcherview/editmenu/editmenufixture_helper.h"
 
+#include "data/boxtext/boxtext.h"
 #include "files/load/load.h"
 #include "graphics/colour/jrgba.h"
 #include "graphics/jgraphics_types.h"
@@ -65,10 +67,18 @@ void colourPanelGuiRecord(void *client, long code, const t_jrgba *)
 
 class GuiColourPanel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void SetUpTestSuite()
+    {
+        session_ = new gh::Session();
+        // The main-thread queue served from the loop, as the application does: selection notices wait there.
+        pump_ = new toolbar_window_helper::ApplicationPump(false);
+    }
     static void TearDownTestSuite()
     {
         native_panels_free();   // the system panel goes with the GUI library's session, as at quit
+        gh::settle();
+        delete pump_;
+        pump_ = nullptr;
         delete session_;
         session_ = nullptr;
     }
@@ -137,12 +147,14 @@ protected:
     }
 
     static gh::Session *session_;
+    static toolbar_window_helper::ApplicationPump *pump_;
     t_jpatcher *patcher = nullptr;
     t_patcherview *view = nullptr;
     PlixTopLevelWindow *window = nullptr;
     t_jbox *a = nullptr, *b = nullptr;
 };
 gh::Session *GuiColourPanel::session_ = nullptr;
+toolbar_window_helper::ApplicationPump *GuiColourPanel::pump_ = nullptr;
 
 TEST_F(GuiColourPanel, TheRedSliderColoursBothSelectedBoxesAndOneUndoRestoresBoth)
 {
@@ -289,9 +301,66 @@ TEST_F(GuiColourPanel, AFreedSystemPanelReadsNothingOfLaterSelections)
     auto box = std::make_unique<canvas_fakes::Box>(canvas.getZoomController(), juce::Rectangle<double>{10, 10, 40, 20});
     auto *raw = box.get();
     ASSERT_TRUE(canvas.addBoxComponent(std::move(box)));
+    const long reads = colorpanel_selectionreads();
     canvas.getSelectedBoxes().addToSelection(raw);
     EXPECT_TRUE(raw->isSelected());
+    gh::settle();
+    sched_dequeue();   // the turn's selection work, if any were queued
+    EXPECT_EQ(colorpanel_selectionreads(), reads) << "nothing of the selection was read";
     EXPECT_EQ(NativeColourPanel::getIfMade(), nullptr) << "a selection made no panel";
+
+
+// With the panel shown for nobody, a gesture changing many boxes tells it once a box and it works out the
+// selection's colour once for all of them, showing that colour; a canvas gone before its turn ends is not read.
+TEST_F(GuiColourPanel, SelectAllOfManyBoxesWorksOutTheColourOnceAndThePanelShowsIt)
+{
+    const int many = 300;
+    const t_jrgba red = {0.9, 0.1, 0.1, 1}, green = {0.1, 0.6, 0.2, 1};
+    for (int i = 0; i < many; i++) {
+        object *box = newobject_sprintf((object *)patcher, "@plixclass newobj @text \"t b\" @patching_rect %d %d 30 22",
+                                        10 + (i % 20) * 20, 70 + (i / 20) * 12);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(object_attr_setjrgba(box, gensym("color"), &red), 0);
+    }
+    ASSERT_EQ(object_attr_setjrgba(a, gensym("color"), &red), 0);
+    ASSERT_EQ(object_attr_setjrgba(b, gensym("color"), &green), 0);
+    ASSERT_TRUE(gh::settle());
+
+    // Shown for a client that lets it go: the panel follows the selection.
+    Heard heard;
+    t_colorproxy *p = colorproxy_new(colourPanelGuiRecord, &heard);
+    ASSERT_NE(p, nullptr);
+    const t_jrgba grey = {0.5, 0.5, 0.5, 1};
+    colorproxy_enable(p, &grey, 1);
+    NativeColourPanel *panel = placed(NativeColourPanel::getIfMade());
+    colorproxy_enable(p, nullptr, 0);
+    object_free(p);
+    ASSERT_NE(panel, nullptr);
+    gh::click(boxPoint(b));
+    ASSERT_TRUE(gh::settle());
+    ASSERT_TRUE(colours_near(panel->getColour(), juce::Colour::fromFloatRGBA(0.1f, 0.6f, 0.2f, 1.0f), 2))
+        << "the click on the green box: " << panel->getColour().toString();
+
+    ASSERT_EQ(object_attr_setjrgba(b, gensym("color"), &red), 0);
+    PatcherComponent *canvas = patcherview_getcanvas(view);
+    ASSERT_NE(canvas, nullptr);
+    long before = colorpanel_selectionreads();
+    canvas->selectAll();
+    ASSERT_EQ(canvas->boxselectcount(), many + 2);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(colorpanel_selectionreads() - before, 1) << "one colour for the whole Select All";
+    EXPECT_TRUE(colours_near(panel->getColour(), juce::Colour::fromFloatRGBA(0.9f, 0.1f, 0.1f, 1.0f), 2))
+        << "the selection's colour: " << panel->getColour().toString();
+
+    // The window goes within the turn of a Select All: its canvas is not read.
+    canvas->getSelectedBoxes().deselectAll();
+    ASSERT_TRUE(gh::settle());
+    before = colorpanel_selectionreads();
+    canvas->selectAll();
+    object_free(patcher);
+    patcher = nullptr;
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(colorpanel_selectionreads(), before);
 }
 
 } // namespace

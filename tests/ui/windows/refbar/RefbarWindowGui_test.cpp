@@ -9,9 +9,11 @@
 #include "gui_harness/GuiHarness.h"
 #include "postcapture.h"
 #include "ui/colours_near.h"
+#include "ui/windows/toolbars/toolbar_window_helper.h"
 #include "ui/externals_path.h"
 #include "ui/scoped_theme_colour.h"
 
+#include "data/boxtext/boxtext.h"
 #include "files/files.h"
 #include "files/refpages/classinfo.h"
 #include "files/search/search.h"
@@ -29,6 +31,7 @@
 #include "patcher/patcher_services.h"
 #include "plix_startup.h"
 #include "ui/interface/interface.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
@@ -76,6 +79,8 @@ protected:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
+        // The main-thread queue served from the loop, as the application does: selection notices wait there.
+        pump_ = new toolbar_window_helper::ApplicationPump(false);
         ui_test_externals_on_searchpath();
         // The interface's toolbars, so that the sidebar shows its own with its icons.
         const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
@@ -103,6 +108,8 @@ protected:
             jm_destroybar(PlixMenuModel::liveModels().getFirst());
         g_jm_commandseams = g_jm_commandseams_defaults;
         gh::settle();
+        delete pump_;
+        pump_ = nullptr;
         delete session_;
         session_ = nullptr;
     }
@@ -217,6 +224,7 @@ protected:
     }
 
     static gh::Session *session_;
+    static toolbar_window_helper::ApplicationPump *pump_;
     static short icons_;
     juce::File folder;
     short pages = 0;
@@ -226,6 +234,7 @@ protected:
     object *panel = nullptr, *comment = nullptr;
 };
 gh::Session *GuiRefbarWindow::session_ = nullptr;
+toolbar_window_helper::ApplicationPump *GuiRefbarWindow::pump_ = nullptr;
 short GuiRefbarWindow::icons_ = 0;
 
 TEST_F(GuiRefbarWindow, TheSelectedBoxsReferenceShowsLinksGoToPagesAndTheHistoryWalksBack)
@@ -448,6 +457,43 @@ TEST_F(GuiRefbarWindow, APatcherOfAnotherNamespaceShowsItsOperatorListFilteredBy
     object_method_typed(patcher, gensym("setclassnamespace"), 1, &a, nullptr);
     ns->s_thing = nullptr;
     object_free(ops);
+}
+
+
+// A gesture changing many boxes tells the sidebar once a box, and it reads the selection once for all of them:
+// Select All of hundreds of boxes, then the panel alone in their place, each cost one read, and the sidebar
+// ends on the page of the box left selected.
+TEST_F(GuiRefbarWindow, AGestureOverManyBoxesReadsTheSelectionOnceAndShowsTheBoxLeftSelected)
+{
+    const int many = 400;
+    for (int i = 0; i < many; i++)
+        ASSERT_NE(newobject_sprintf((object *)patcher, "@plixclass comment @text w @patching_rect %d %d 30 20",
+                                    120 + (i % 20) * 24, 20 + (i / 20) * 18),
+                  nullptr);
+    clickBox(comment);
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return selectedBox() == comment; }, 3000))
+        << "the click selects the comment";
+    drawercontroller_clicked(view->v_drawercontroller, drawercontroller_tabtitle(1));
+    ASSERT_NE(sidebar(), nullptr) << "the drawer shows the reference sidebar";
+    ASSERT_TRUE(gh::settle());
+    ASSERT_EQ(refbarwindow_state(sidebar()).objectname, "comment");
+    PatcherComponent *canvas = patcherview_getcanvas(view);
+    ASSERT_NE(canvas, nullptr);
+
+    long before = refbarwindow_state(sidebar()).selectionreads;
+    canvas->selectAll();
+    ASSERT_EQ(canvas->boxselectcount(), many + 2);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(refbarwindow_state(sidebar()).selectionreads - before, 1) << "one read for the whole Select All";
+    EXPECT_EQ(refbarwindow_state(sidebar()).objectname, "comment") << "many selected: the page stays";
+
+    before = refbarwindow_state(sidebar()).selectionreads;
+    canvas->getSelectedBoxes().setSelectedObjects({(void *)panel});
+    ASSERT_EQ(canvas->boxselectcount(), 1);
+    ASSERT_TRUE(gh::settle());
+    EXPECT_EQ(refbarwindow_state(sidebar()).selectionreads - before, 1) << "one read for all the boxes leaving";
+    EXPECT_EQ(refbarwindow_state(sidebar()).objectname, "panel") << "the box left selected";
+    EXPECT_EQ(refbarwindow_state(sidebar()).title, "Draw a framed area");
 }
 
 } // namespace
