@@ -18,6 +18,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -284,32 +285,6 @@ TEST_F(GuiColourPanel, TheStyleMappedAttributeTakesTheColourAndTheSelectionMoves
     object_free(p);
 }
 
-// The system panel freed while shown for nobody (as the GUI library's session ends at quit) takes nothing from
-// later selections: the panel object no longer counts itself shown. The canvas here holds a box whose object
-// is no kernel object, so any read of the selection's colour would crash.
-TEST_F(GuiColourPanel, AFreedSystemPanelReadsNothingOfLaterSelections)
-{
-    const double grey[4] = {0.5, 0.5, 0.5, 1.0};
-    ASSERT_NE(showPanel(grey), nullptr);
-    native_panels_free();
-    ASSERT_EQ(NativeColourPanel::getIfMade(), nullptr);
-
-    canvas_fakes::Host host;
-    PatcherComponent canvas(host);
-    canvas.setSize(200, 100);
-    canvas.initBoundsAndVisibility();
-    auto box = std::make_unique<canvas_fakes::Box>(canvas.getZoomController(), juce::Rectangle<double>{10, 10, 40, 20});
-    auto *raw = box.get();
-    ASSERT_TRUE(canvas.addBoxComponent(std::move(box)));
-    const long reads = colorpanel_selectionreads();
-    canvas.getSelectedBoxes().addToSelection(raw);
-    EXPECT_TRUE(raw->isSelected());
-    gh::settle();
-    sched_dequeue();   // the turn's selection work, if any were queued
-    EXPECT_EQ(colorpanel_selectionreads(), reads) << "nothing of the selection was read";
-    EXPECT_EQ(NativeColourPanel::getIfMade(), nullptr) << "a selection made no panel";
-
-
 // With the panel shown for nobody, a gesture changing many boxes tells it once a box and it works out the
 // selection's colour once for all of them, showing that colour; a canvas gone before its turn ends is not read.
 TEST_F(GuiColourPanel, SelectAllOfManyBoxesWorksOutTheColourOnceAndThePanelShowsIt)
@@ -361,6 +336,32 @@ TEST_F(GuiColourPanel, SelectAllOfManyBoxesWorksOutTheColourOnceAndThePanelShows
     patcher = nullptr;
     ASSERT_TRUE(gh::settle());
     EXPECT_EQ(colorpanel_selectionreads(), before);
+}
+
+// The system panel freed while shown for nobody (as the GUI library's session ends at quit) takes nothing from
+// later selections: the panel object no longer counts itself shown. The canvas here holds a box whose object
+// is no kernel object, so any read of the selection's colour would crash.
+TEST_F(GuiColourPanel, AFreedSystemPanelReadsNothingOfLaterSelections)
+{
+    const double grey[4] = {0.5, 0.5, 0.5, 1.0};
+    ASSERT_NE(showPanel(grey), nullptr);
+    native_panels_free();
+    ASSERT_EQ(NativeColourPanel::getIfMade(), nullptr);
+
+    canvas_fakes::Host host;
+    PatcherComponent canvas(host);
+    canvas.setSize(200, 100);
+    canvas.initBoundsAndVisibility();
+    auto box = std::make_unique<canvas_fakes::Box>(canvas.getZoomController(), juce::Rectangle<double>{10, 10, 40, 20});
+    auto *raw = box.get();
+    ASSERT_TRUE(canvas.addBoxComponent(std::move(box)));
+    const long reads = colorpanel_selectionreads();
+    canvas.getSelectedBoxes().addToSelection(raw);
+    EXPECT_TRUE(raw->isSelected());
+    gh::settle();
+    sched_dequeue();   // the turn's selection work, if any were queued
+    EXPECT_EQ(colorpanel_selectionreads(), reads) << "nothing of the selection was read";
+    EXPECT_EQ(NativeColourPanel::getIfMade(), nullptr) << "a selection made no panel";
 }
 
 } // namespace
