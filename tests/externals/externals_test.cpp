@@ -338,6 +338,14 @@ TEST_F(Externals, EachBoxHasOneInletAndACordsMessageSetsIt)
             ((state_fn)(void *)s)(movie, &playing, &position, &third);
         return position;
     };
+    auto valueOf = [](object *b) {
+        long ac = 0;
+        atom *av = nullptr;
+        object_getvalueof(b, &ac, &av);
+        const t_atom_long v = ac > 0 ? atom_getlong(av) : -1;
+        sysmem_freeptr(av);
+        return v;
+    };
     auto colourAtMiddle = [this](object *box, const char *name) {
         const juce::Image img = picture(box, name);
         return img.isValid() ? img.getPixelAt(img.getWidth() / 2, img.getHeight() / 2) : juce::Colour();
@@ -360,14 +368,8 @@ TEST_F(Externals, EachBoxHasOneInletAndACordsMessageSetsIt)
          [this](object *) { EXPECT_TRUE(heard.empty()); },
          [this](object *) { EXPECT_EQ(heard, std::vector<std::string>{"modified"}); }},
         {"@plixclass radiogroup @patching_rect 10 40 20 60 @size 3 @itemheight 16", "2",
-         [](object *b) { EXPECT_EQ(object_attr_getlong(b, gensym("size")), 3); },
-         [](object *b) {
-             long ac = 0;
-             atom *av = nullptr;
-             object_getvalueof(b, &ac, &av);
-             EXPECT_EQ(ac > 0 ? atom_getlong(av) : -1, 2) << "the third item";
-             sysmem_freeptr(av);
-         }},
+         [&](object *b) { EXPECT_EQ(valueOf(b), 0); },
+         [&](object *b) { EXPECT_EQ(valueOf(b), 2) << "the third item"; }},
         {"@plixclass textbutton @patching_rect 10 70 120 20 @text Go", "set Stop",
          [](object *b) { EXPECT_STREQ(object_attr_getsym(b, gensym("text"))->s_name, "Go"); },
          [](object *b) { EXPECT_STREQ(object_attr_getsym(b, gensym("text"))->s_name, "Stop"); }},
