@@ -2,8 +2,8 @@
 ** What the built-in package's small box classes share: colour attributes drawn from four doubles, the common
 ** construction from a box dictionary, the paint context and rectangle of a view, fills and text. Every call
 ** below is the system's exported interface, reached by name when the bundle loads; nothing else is used.
-** Invariants: a box made here has its object as its first inlet, and its dictionary's attributes are applied
-** before the box is finished.
+** Invariants: a box made here has exactly one inlet, its object (so a cord's messages and attribute settings
+** reach it like any sender's), and its dictionary's attributes are applied before the box is finished.
 */
 #ifndef PLIX_EXTERNALS_BOXKIT_H
 #define PLIX_EXTERNALS_BOXKIT_H
@@ -77,13 +77,13 @@ static inline void boxkit_attr(plixclass *c, const char *name, const char *type,
     class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
 }
 
-/* Allocates and starts the box: header, first inlet. Null when either fails. */
+/* Allocates and starts the box: header, its one inlet (the box's object). Null when either fails. */
 static inline void *boxkit_alloc(plixclass *c, long flags, long argc, atom *argv)
 {
     t_jbox *b = (t_jbox *)object_alloc(c);
     if (!b)
         return NULL;
-    if (jbox_new(b, flags, argc, argv) != 0) {
+    if (jbox_new(b, flags | JBOX_DRAWFIRSTIN, argc, argv) != 0) {
         object_free(b);
         return NULL;
     }

@@ -2,13 +2,14 @@
 // the console, lesson, tour and help panels send them and rely on. A comment shows its text and cuts it with a
 // suffix to a width without splitting a character; a panel fills its rectangle; a line crosses its box; a
 // button, a check box, a text button and a range slider tell their clients of a click; a movie box without a
-// player answers a duration of 0 and never plays. Their pictures come from an off-screen patcher view and are
-// also written to the build tree.
+// player answers a duration of 0 and never plays. Each has one inlet, and what a cord brings to it sets it.
+// Their pictures come from an off-screen patcher view and are also written to the build tree.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "data/boxtext/boxtext.h"
+#include "externals/sender_helper.h"
 #include "files/files.h"
 #include "graphics/fonts/jfont.h"
 #include "gui_harness/GuiHarness.h"
@@ -26,11 +27,14 @@
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+#include "kernel/containers/linklist.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +324,88 @@ TEST_F(Externals, AMovieBoxWithoutAPlayerNeverPlays)
     EXPECT_EQ(dim[0], 0);
     EXPECT_EQ(dim[1], 0);
     EXPECT_STREQ(object_attr_getsym(movie, gensym("name"))->s_name, "clip.mov");
+}
+
+TEST_F(Externals, EachBoxHasOneInletAndACordsMessageSetsIt)
+{
+    sender_register();
+    auto movieAt = [](object *movie) {
+        using state_fn = void (*)(object *, char *, double *, double *);
+        method s = zgetfn(movie, gensym("getplaystate"));
+        char playing = 1;
+        double position = -1, third = -1;
+        if (s)
+            ((state_fn)(void *)s)(movie, &playing, &position, &third);
+        return position;
+    };
+    auto valueOf = [](object *b) {
+        long ac = 0;
+        atom *av = nullptr;
+        object_getvalueof(b, &ac, &av);
+        const t_atom_long v = ac > 0 ? atom_getlong(av) : -1;
+        sysmem_freeptr(av);
+        return v;
+    };
+    auto colourAtMiddle = [this](object *box, const char *name) {
+        const juce::Image img = picture(box, name);
+        return img.isValid() ? img.getPixelAt(img.getWidth() / 2, img.getHeight() / 2) : juce::Colour();
+    };
+    const struct {
+        const char *box;
+        const char *message;
+        std::function<void(object *)> before, after;
+    } cases[] = {
+        {"@plixclass comment @patching_rect 10 10 200 20 @text old", "set hello there",
+         [](object *b) { EXPECT_STREQ(object_attr_getsym(b, gensym("text"))->s_name, "old"); },
+         [](object *b) { EXPECT_STREQ(object_attr_getsym(b, gensym("displaytext"))->s_name, "hello there"); }},
+        {"@plixclass panel @patching_rect 10 10 100 40 @bgcolor 1 0 0 1", "bgcolor 0 0 1 1",
+         [&](object *b) { EXPECT_TRUE(near(colourAtMiddle(b, "panel_before"), juce::Colours::red)); },
+         [&](object *b) { EXPECT_TRUE(near(colourAtMiddle(b, "panel_after"), juce::Colours::blue)); }},
+        {"@plixclass tarvix.line @patching_rect 10 80 100 10 @linecolor 0 0 1 1", "linecolor 0 1 0 1",
+         [&](object *b) { EXPECT_TRUE(near(colourAtMiddle(b, "line_before"), juce::Colours::blue, 60)); },
+         [&](object *b) { EXPECT_TRUE(near(colourAtMiddle(b, "line_after"), juce::Colours::lime, 60)); }},
+        {"@plixclass tarvix.button @patching_rect 10 10 40 20", "bang",
+         [this](object *) { EXPECT_TRUE(heard.empty()); },
+         [this](object *) { EXPECT_EQ(heard, std::vector<std::string>{"modified"}); }},
+        {"@plixclass radiogroup @patching_rect 10 40 20 60 @size 3 @itemheight 16", "2",
+         [&](object *b) { EXPECT_EQ(valueOf(b), 0); },
+         [&](object *b) { EXPECT_EQ(valueOf(b), 2) << "the third item"; }},
+        {"@plixclass textbutton @patching_rect 10 70 120 20 @text Go", "set Stop",
+         [](object *b) { EXPECT_STREQ(object_attr_getsym(b, gensym("text"))->s_name, "Go"); },
+         [](object *b) { EXPECT_STREQ(object_attr_getsym(b, gensym("text"))->s_name, "Stop"); }},
+        {"@plixclass rslider @patching_rect 10 100 200 20 @min 0 @size 100", "20 70",
+         [&](object *b) {
+             const juce::Image r = picture(b, "rslider_before");
+             EXPECT_TRUE(near(r.getPixelAt(r.getWidth() / 10, r.getHeight() / 2),
+                              r.getPixelAt(r.getWidth() / 2, r.getHeight() / 2), 2));
+         },
+         [&](object *b) {
+             const juce::Image r = picture(b, "rslider_after");
+             EXPECT_FALSE(near(r.getPixelAt(r.getWidth() / 10, r.getHeight() / 2),
+                               r.getPixelAt(r.getWidth() / 2, r.getHeight() / 2)))
+                 << "the range from 20 to 70 is drawn apart from the rest";
+         }},
+        {"@plixclass imovie @patching_rect 10 10 160 120", "pos 0.5",
+         [&](object *b) { EXPECT_DOUBLE_EQ(movieAt(b), 0.0); },
+         [&](object *b) { EXPECT_DOUBLE_EQ(movieAt(b), 0.5); }},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::string(k.box) + " <- " + k.message);
+        object *box = make(k.box);
+        object *sender = newobject_sprintf((object *)patcher, "@plixclass externalstest_sender @patching_rect 300 10 "
+                                           "40 20 @message \"%s\"", k.message);
+        ASSERT_TRUE(box && sender);
+        EXPECT_EQ(jbox_numinlets((t_jbox *)box), 1);
+        listenTo(box);
+        const long cords = (long)linklist_getsize(patcher->p_lines);
+        ASSERT_NE(jpatcher_doconnectobj(patcher, (t_jbox *)sender, 0, (t_jbox *)box, 0), nullptr)
+            << "a cord reaches the inlet";
+        ASSERT_EQ((long)linklist_getsize(patcher->p_lines), cords + 1);
+        k.before(box);
+        sender_send(sender);
+        k.after(box);
+        heard.clear();
+    }
 }
 
 } // namespace
