@@ -178,12 +178,24 @@ long rc_compare(void *a, void *b)
     return va <= vb;
 }
 
-void rc_clue(t_recclient *x, symbol *col, void *row, const char **headline, const char **text, long *ismessage,
+/* A clue text as the data view takes it: a copy of the client's that the view frees once shown. */
+char *rc_cluecopy(const char *text)
+{
+    if (!text)
+        return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char *copy = (char *)sysmem_newptr((t_ptr_size)n);
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+void rc_clue(t_recclient *x, symbol *col, void *row, char **headline, char **text, long *ismessage,
              long *isusertext)
 {
     rc_log(x, rc_line("dvtest_clue", rc_nm(col), dvi(row)));
-    *headline = x->st->clueheadline;
-    *text = x->st->cluetext;
+    *headline = rc_cluecopy(x->st->clueheadline);
+    *text = rc_cluecopy(x->st->cluetext);
     *ismessage = x->st->cluemessage;
     *isusertext = x->st->clueusertext;
 }
