@@ -29,6 +29,7 @@
 #include "patcher/patcher_services.h"
 #include "patcher/prototypes/templates.h"
 #include "ui/windows/console/SearchRowStandIns.h"
+#include "ui/windows/frame/PatcherFrameComponentFocusContainer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -78,7 +79,16 @@ public:
     }
     /* The field has gone: nothing is told any more. */
     void forgetField() { field = nullptr; }
-    void visibilityChanged() override { focusTries = 40; startTimer(25); }
+    void visibilityChanged() override
+    {
+        // The window gives the keyboard to its field the moment it gets it: keys typed as the window
+        // arrives, before the timer below has run, would go to the canvas and be lost.
+        if (isShowing())
+            if (auto *container = findParentComponentOfClass<PatcherFrameComponentFocusContainer>())
+                container->setFocusTarget(this);
+        focusTries = 40;
+        startTimer(25);
+    }
     void parentHierarchyChanged() override { visibilityChanged(); }
 
 private:

@@ -35,6 +35,14 @@ void PatcherFrameComponentFocusContainer::focusGained(FocusChangeType cause)
         canvas->grabKeyboardFocus();
 }
 
+void PatcherFrameComponentFocusContainer::setFocusTarget(juce::Component *c)
+{
+    assert(systhread_ismainthread());
+    assert(c == nullptr || isParentOf(c));
+    if (c != nullptr && c != this && isParentOf(c))
+        lastFocused = c;
+}
+
 void PatcherFrameComponentFocusContainer::focusOfChildComponentChanged(FocusChangeType)
 {
     // Focus moving anywhere inside the window activates its view; the focus changes on deactivation are

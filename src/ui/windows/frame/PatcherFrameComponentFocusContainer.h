@@ -16,6 +16,9 @@ public:
     ~PatcherFrameComponentFocusContainer() override;
 
     juce::Component *getLastFocusedComponent() const noexcept { return lastFocused.get(); }
+    /* The component inside that takes the keyboard when the window next gets it (as the one that last had
+       it would): a field a new window opens with, whose keys typed as the window arrives must reach it. */
+    void setFocusTarget(juce::Component *c);
 
     void focusGained(FocusChangeType) override;
     void focusOfChildComponentChanged(FocusChangeType) override;

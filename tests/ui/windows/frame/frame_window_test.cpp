@@ -1,7 +1,8 @@
 // The patcher window frame in a real document window under a window manager: resized by the manager it
 // lays out again; pinning a toolbar grows the window around a canvas that stays put on screen; the divider
 // dragged with the mouse resizes the drawer and stores its width; hiding the find bar while typing in it
-// gives the focus back to the canvas; focus inside activates the view; the click screen takes clicks.
+// gives the focus back to the canvas; a field named for the focus takes the keyboard as the window gets it;
+// focus inside activates the view; the click screen takes clicks.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -13,6 +14,7 @@
 #include "ui/windows/frame/FindComponent.h"
 #include "ui/windows/frame/PatcherFrameBarContainerComponent.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/frame/PatcherFrameComponentFocusContainer.h"
 #include "ui/windows/frame/PatcherToolbarComponent.h"
 #include "ui/windows/frame/frame_fakes_helper.h"
 #include "ui/windows/toolbars/ToolbarColours.h"
@@ -187,6 +189,41 @@ TEST_F(GuiPatcherFrame, HidingTheFindBarWhileTypingGivesTheCanvasTheFocus)
     EXPECT_FALSE(field.hasKeyboardFocus(false));
     EXPECT_TRUE(host->canvas->hasKeyboardFocus(true));
     EXPECT_FALSE(frame->anyTopBarsHaveFocus());
+}
+
+TEST_F(GuiPatcherFrame, AFieldNamedForTheFocusTakesTheKeyboardTheMomentANewWindowGetsIt)
+{
+    // A second window, named its field before it shows: when the keyboard first reaches it, the field has it
+    // at once (not the canvas), and keys typed then reach the field.
+    frame_fakes::Host otherHost;
+    otherHost.onDesktop = true;
+    otherHost.documentWindow = true;
+    PatcherFrameComponent otherFrame(otherHost);
+    otherFrame.setSize(400, 300);
+    juce::TextEditor field;
+    auto *find = otherFrame.getFindBar();
+    find->addAndMakeVisible(field);
+    find->setSize(400, 30);
+    otherFrame.getBarContainer(1)->setBarComponent(find);
+    otherFrame.setFindVisible(true, false);
+    field.setBounds(find->getLocalBounds());
+    Window other;
+    other.setWantsKeyboardFocus(false); // as the application's windows: the keyboard goes to what is inside
+    other.setContentNonOwned(&otherFrame, true);
+    other.setTopLeftPosition(850, 300);
+    other.addToDesktop();
+    otherHost.canvas->initBoundsAndVisibility();
+    auto *container = dynamic_cast<PatcherFrameComponentFocusContainer *>(&otherFrame.getFocusContainer());
+    ASSERT_NE(container, nullptr);
+    container->setFocusTarget(&field);
+
+    other.setVisible(true);
+    other.toFront(true);
+    ASSERT_TRUE(gh::waitFor([&] { return other.getPeer() != nullptr && other.getPeer()->isFocused(); }));
+    EXPECT_TRUE(field.hasKeyboardFocus(false)) << "the keyboard went to the canvas";
+    ASSERT_TRUE(gh::typeText("abc"));
+    EXPECT_EQ(field.getText(), "abc");
+    other.clearContentComponent();
 }
 
 TEST_F(GuiPatcherFrame, TheClickScreenTakesTheClick)
