@@ -983,6 +983,20 @@ juce::Component *any_value_cell(DataViewComponent *table, t_jinspector *x, const
     return lb->getSectionCellComponent(sec, col, (int)row);
 }
 
+/* The text the table gives the value cell of the attribute's row (what the cell draws). */
+std::string row_text(DataViewComponent *table, t_jinspector *x, const char *attr)
+{
+    t_attreditor *e = jinspector_editor(x, gensym(attr));
+    t_jdataview_section *sec = nullptr;
+    t_atom_long row = e && e->shown ? jdataview_row2id(x->dv, e, &sec) : -1;
+    if (row < 0 || !table)
+        return "";
+    char text[512] = "";
+    table->getSectionCellText(sec, (int)row, (int)jdataview_colname2id(x->dv, gensym("value")), text,
+                              (long)sizeof text);
+    return text;
+}
+
 /* A configuration folder of the test's own for the preferences file, put back with the former one. */
 struct ScopedConfigFolder {
     ScopedConfigFolder()
@@ -1095,6 +1109,9 @@ TEST_F(GuiInspectorController, ThePreferencesFontRowsShowFontsSetsTheDefaultFont
     gh::click(list.localPointToGlobal(list.getRowPosition(at, true).getCentre()));
     ASSERT_TRUE(gh::waitFor([&] { return juce::String(preferences_getsym("default_fontname")->s_name) == pick; }))
         << "the family clicked is the default font: " << preferences_getsym("default_fontname")->s_name;
+    EXPECT_TRUE(gh::waitFor([&] { return row_text(table_of(s->windowview, s->inspector), s->inspector,
+                                                  "default_fontname") == pick.toStdString(); }))
+        << "the row says so";
     EXPECT_TRUE(gh::waitFor([&] { return images_differ(before, gh::grabScreen(rowArea)); }))
         << "the row draws the new name";
     object_method(panel, gensym("hide"));
@@ -1118,7 +1135,11 @@ TEST_F(GuiInspectorController, ThePreferencesFontRowsShowFontsSetsTheDefaultFont
         row = any_value_cell(table_of(s->windowview, s->inspector), s->inspector, "default_fontname");
         return row && row->isShowing() && colours_in(row->getScreenBounds()) > 3;
     })) << "the row after the restart";
-    EXPECT_TRUE(images_differ(before, gh::grabScreen(row->getScreenBounds())))
+    EXPECT_TRUE(gh::waitFor([&] { return row_text(table_of(s->windowview, s->inspector), s->inspector,
+                                                  "default_fontname") == pick.toStdString(); }))
+        << "the row after the restart says "
+        << row_text(table_of(s->windowview, s->inspector), s->inspector, "default_fontname");
+    EXPECT_TRUE(gh::waitFor([&] { return images_differ(before, gh::grabScreen(row->getScreenBounds())); }))
         << "the row no longer draws the font it showed before";
     object_free(s->inspector_patcher);
     gh::settle();
