@@ -29,6 +29,7 @@
 #include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -347,6 +348,61 @@ t_plixerr lognames_set(void *, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
+/* ---- The default font (the preferences window's font part names these three) */
+
+// Below the smallest size a box draws at, or beyond any sane point size, a default font is refused.
+const double k_minfontsize = 4.0, k_maxfontsize = 1000.0;
+// A family name longer than this is no family any font system knows.
+const size_t k_maxfontname = 255;
+// "regular", "bold", "italic", "bold italic"
+const t_atom_long k_maxfontface = 3;
+
+symbol *s_default_fontname = nullptr;
+double s_default_fontsize = 12.0;
+t_atom_long s_default_fontface = 0;
+
+t_plixerr fontname_get(void *, void *, long *ac, atom **av) { return atom_answer_sym(ac, av, orempty(s_default_fontname)); }
+t_plixerr fontname_set(void *, void *attr, long ac, atom *av)
+{
+    symbol *s = (ac > 0 && av && atom_gettype(av) == A_SYM) ? atom_getsym(av) : nullptr;
+    const size_t n = s ? std::strlen(s->s_name) : 0;
+    if (!s || n == 0 || n > k_maxfontname) {
+        object_error(nullptr, "%s: refused, %s", attr_name(attr)->s_name,
+                     n > k_maxfontname ? "a font name longer than 255 bytes" : "not a font name");
+        return PLIX_ERR_GENERIC;
+    }
+    s_default_fontname = s;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr fontsize_get(void *, void *, long *ac, atom **av) { return atom_answer_float(ac, av, s_default_fontsize); }
+t_plixerr fontsize_set(void *, void *attr, long ac, atom *av)
+{
+    const bool number = ac > 0 && av && (atom_gettype(av) == A_LONG || atom_gettype(av) == A_FLOAT);
+    const double size = number ? atom_getfloat(av) : 0.0;
+    if (!number || !std::isfinite(size) || size < k_minfontsize || size > k_maxfontsize) {
+        object_error(nullptr, "%s: refused, not a font size from 4 to 1000", attr_name(attr)->s_name);
+        return PLIX_ERR_GENERIC;
+    }
+    s_default_fontsize = size;
+    return PLIX_ERR_NONE;
+}
+
+t_plixerr fontface_get(void *, void *, long *ac, atom **av) { return atom_answer_long(ac, av, s_default_fontface); }
+t_plixerr fontface_set(void *, void *attr, long ac, atom *av)
+{
+    bool known = ac > 0 && av && (atom_gettype(av) == A_LONG || atom_gettype(av) == A_FLOAT);
+    const double face = known ? atom_getfloat(av) : -1.0;
+    known = known && face >= 0 && face <= k_maxfontface && face == std::floor(face);
+    if (!known) {
+        object_error(nullptr, "%s: refused, not a font style (0 regular, 1 bold, 2 italic, 3 bold italic)",
+                     attr_name(attr)->s_name);
+        return PLIX_ERR_GENERIC;
+    }
+    s_default_fontface = static_cast<t_atom_long>(face);
+    return PLIX_ERR_NONE;
+}
+
 /* ---- The preferences window */
 
 void *inspector_rect(void *, double *width, double *height)
@@ -563,6 +619,14 @@ void preferences_plixclass(plixclass *c)
     define(c, "kvx_debug_log_folder", "symbol", "Debug Log Folder", node, "filefolder", runtimepath_get,
            runtimepath_set);
     extra(c, "kvx_debug_log_folder", "order", "long", "3");
+
+    if (!s_default_fontname)
+        s_default_fontname = psym_Arial;
+    define(c, "default_fontname", "symbol", "Default Font Name", "Font", "font", fontname_get, fontname_set);
+    define(c, "default_fontsize", "float64", "Default Font Size", "Font", "enum", fontsize_get, fontsize_set);
+    extra(c, "default_fontsize", "enumvals", "atom", "8 9 10 11 12 13 14 16 18 20 24 30 36 48 64 72");
+    define(c, "default_fontface", "long", "Default Font Style", "Font", "enumindex", fontface_get, fontface_set);
+    extra(c, "default_fontface", "enumvals", "atom", "regular bold italic \"bold italic\"");
 
     class_addmethod(c, PLIX_METHOD(inspector_rect), "inspector_rect", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(inspector_customize), "inspector_customize", A_CANT, 0);

@@ -908,8 +908,10 @@ void jinspector_unselected(t_jinspector *x)
 }
 
 /* ---- Following the inspectees ---- */
-/* The font panel's targets for the inspector: the inspectees, and the controller's font view (null without). The
-** atoms are new (sysmem), the caller's. */
+/* The font panel's targets for the inspector: the inspectees, and the controller's font view (null without). A
+** single inspectee that names its own font attributes ("inspector_fontattr") is reached through a font view that
+** hands the panel's font on ("fontinfochanged"): the panel sets "fontname", "fontsize" and "fontface", which such
+** an inspectee may not have. The atoms are new (sysmem), the caller's. */
 void jinspector_getfonttarget(t_jinspector *x, long *count, atom **atoms, object **view)
 {
     if (!count || !atoms || !view)
@@ -924,6 +926,10 @@ void jinspector_getfonttarget(t_jinspector *x, long *count, atom **atoms, object
     }
     if (x->controller && zgetfn(x->controller, sym("getfontview")))
         *view = (object *)object_method(x->controller, sym("getfontview"));
+    object *only = *count == 1 && *atoms ? static_cast<object *>(atom_getobj(*atoms)) : nullptr;
+    if (only && *view && *view != only && zgetfn(only, sym("inspector_fontattr")) &&
+        zgetfn(*view, sym("fontinfochanged")))
+        atom_setobj(*atoms, *view);
 }
 
 void modified(t_jinspector *x, object *sender, symbol *name)

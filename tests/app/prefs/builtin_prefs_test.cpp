@@ -5,9 +5,11 @@
 #include "kernel/atoms_helper.h"
 #include "postcapture.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/prefs/prefs.h"
 #include "platform/platform_reveal.h"
@@ -18,7 +20,9 @@
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 
 TEST_F(PrefsTest, EventIntervalBelowOneIsStoredAsOne)
@@ -181,4 +185,144 @@ TEST_F(PrefsTest, ThePreferencesWindowMethods)
     EXPECT_EQ(object_method_typed(obj_, gensym("showprefsfolder"), 0, nullptr, &rv), 0);
     EXPECT_EQ(atom_getlong(&rv), 0);
     platform_reveal_setseams(nullptr);
+}
+
+/* The default font the preferences window's font part names: its three values as the getters answer them. */
+struct DefaultFont {
+    std::string name;
+    double size;
+    t_atom_long face;
+};
+static DefaultFont default_font()
+{
+    symbol *n = preferences_getsym("default_fontname");
+    object *prefs = csym_plix->s_thing;
+    return {n ? n->s_name : "", object_attr_getfloat(prefs, gensym("default_fontsize")),
+            preferences_getlong("default_fontface")};
+}
+
+TEST_F(PrefsTest, TheDefaultFontStartsAsTheDefaultsSayAndIsAShownSavedFontRow)
+{
+    rebind(true);
+    preferences_defaults();
+    EXPECT_EQ(default_font().name, "Arial");
+    EXPECT_EQ(default_font().size, 12.0);
+    for (const char *name : {"default_fontname", "default_fontsize", "default_fontface"}) {
+        EXPECT_EQ(attrattr(name, "invisible"), 0) << name;
+        EXPECT_EQ(attrattr(name, "save"), 1) << name;
+    }
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(object_class(obj_), gensym("default_fontname"), gensym("style"), &ac, &av), 0);
+    ASSERT_GE(ac, 1);
+    EXPECT_EQ(atom_getsym(av), gensym("font")) << "the row is a font row";
+    sysmem_freeptr(av);
+    symbol *n = nullptr, *s = nullptr, *f = nullptr;
+    object_method(obj_, gensym("inspector_fontattr"), &n, &s, &f);
+    for (symbol *named : {n, s, f})
+        ASSERT_TRUE(named && object_attr_get(obj_, named)) << "the font part names an attribute there is";
+}
+
+TEST_F(PrefsTest, TheDefaultFontTakesGoodValuesAndRefusesBadOnesByName)
+{
+    rebind(true);
+    const std::string longname(256, 'x');
+    struct Case {
+        const char *attr;
+        std::vector<atom> value;
+        bool taken;
+    };
+    auto sym = [](const char *s) { return std::vector<atom>{S(s)}; };
+    auto num = [](double v) { return std::vector<atom>{F(v)}; };
+    auto lng = [](t_atom_long v) { return std::vector<atom>{L(v)}; };
+    const Case cases[] = {
+        {"default_fontname", sym("DejaVu Sans"), true},
+        {"default_fontname", sym(std::string(255, 'y').c_str()), true},
+        {"default_fontname", sym(""), false},
+        {"default_fontname", sym(longname.c_str()), false},
+        {"default_fontname", lng(12), false},
+        {"default_fontname", {}, false},
+        {"default_fontsize", num(4), true},
+        {"default_fontsize", lng(1000), true},
+        {"default_fontsize", num(10.5), true},
+        {"default_fontsize", num(3.99), false},
+        {"default_fontsize", num(1000.5), false},
+        {"default_fontsize", num(-12), false},
+        {"default_fontsize", num(std::nan("")), false},
+        {"default_fontsize", num(INFINITY), false},
+        {"default_fontsize", sym("big"), false},
+        {"default_fontface", lng(0), true},
+        {"default_fontface", lng(3), true},
+        {"default_fontface", lng(4), false},
+        {"default_fontface", lng(-1), false},
+        {"default_fontface", num(1.5), false},
+        {"default_fontface", sym("bold"), false},
+    };
+    for (const Case &c : cases) {
+        preferences_setsym("default_fontname", gensym("Start Font"));
+        preferences_setatoms("default_fontsize", 1, num(20).data());
+        preferences_setlong("default_fontface", 1);
+        const DefaultFont before = default_font();
+        PostCapture posted;
+        object_attr_setvalueof(obj_, gensym(c.attr), (long)c.value.size(),
+                               c.value.empty() ? nullptr : const_cast<atom *>(c.value.data()));
+        const std::string text = posted.text();
+        const DefaultFont after = default_font();
+        const std::string what = std::string(c.attr) + " case " + std::to_string(&c - cases);
+        if (c.taken) {
+            EXPECT_EQ(text.find("refused"), std::string::npos) << what << ": " << text;
+            const atom &v = c.value[0];
+            if (c.attr == std::string("default_fontname"))
+                EXPECT_EQ(after.name, atom_getsym(&v)->s_name) << what;
+            else if (c.attr == std::string("default_fontsize"))
+                EXPECT_EQ(after.size, atom_getfloat(&v)) << what;
+            else
+                EXPECT_EQ(after.face, atom_getlong(&v)) << what;
+        } else {
+            EXPECT_NE(text.find(std::string(c.attr) + ": refused"), std::string::npos) << what << ": " << text;
+            EXPECT_EQ(after.name, before.name) << what;
+            EXPECT_EQ(after.size, before.size) << what;
+            EXPECT_EQ(after.face, before.face) << what;
+        }
+    }
+}
+
+TEST_F(PrefsTest, TheDefaultFontIsSavedAndARestartReadsItBack)
+{
+    rebind(true);
+    ASSERT_EQ(preferences_startup(), 0);
+    preferences_setsym("default_fontname", gensym("DejaVu Sans Mono"));
+    atom size = F(16);
+    preferences_setatoms("default_fontsize", 1, &size);
+    preferences_setlong("default_fontface", 2);
+    ASSERT_EQ(preferences_savenow(), 0);
+    const std::string text = read(PREFERENCES_FILENAME);
+    EXPECT_NE(text.find("\"default_fontname\" : \"DejaVu Sans Mono\""), std::string::npos) << text;
+
+    // What the running application held is gone; the next start-up reads the file again.
+    preferences_setsym("default_fontname", gensym("Other"));
+    preferences_setlong("default_fontface", 0);
+    rebind(true);
+    ASSERT_EQ(preferences_startup(), 0);
+    const DefaultFont back = default_font();
+    EXPECT_EQ(back.name, "DejaVu Sans Mono");
+    EXPECT_EQ(back.size, 16.0);
+    EXPECT_EQ(back.face, 2);
+
+    // A file holding values no setter takes leaves the font the defaults gave.
+    write(PREFERENCES_FILENAME, R"({"preferences": {"default_fontname": "", "default_fontsize": 2000,)"
+                                R"( "default_fontface": 9}})");
+    rebind(true);
+    preferences_defaults();
+    preferences_setlong("default_fontface", 0);
+    {
+        PostCapture posted;
+        ASSERT_EQ(preferences_startup(), 0);
+        const std::string said = posted.text();
+        for (const char *name : {"default_fontname", "default_fontsize", "default_fontface"})
+            EXPECT_NE(said.find(std::string(name) + ": refused"), std::string::npos) << name << ": " << said;
+    }
+    EXPECT_EQ(default_font().name, "Arial");
+    EXPECT_EQ(default_font().size, 12.0);
+    EXPECT_EQ(default_font().face, 0);
 }

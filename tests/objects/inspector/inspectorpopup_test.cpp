@@ -509,4 +509,44 @@ TEST(SingleInspectorFont, TheObjectsClueClassAndFontReachTheWindowAndThePanelsFo
     EXPECT_EQ(singleinspector_find((object *)t), nullptr);
 }
 
+TEST(SingleInspectorFont, AFontRowsShowFontsTargetsTheWindowThatHandsTheFontToTheObjectsOwnAttributes)
+{
+    const jinspector_seams saved = g_jinspector_seams;
+    const jdataview_seams dvsaved = g_jdataview_seams;
+    static plixclass *pc = nullptr;
+    if (!pc) {
+        pc = class_new("inspectorpopuptest.windowpanel", nullptr, nullptr, (long)sizeof(panel_t), nullptr, 0, 0);
+        class_addmethod(pc, PLIX_METHOD(panel_set), "set", A_CANT, 0);
+    }
+    s_panel = (object *)object_alloc(pc);
+    struct Restore {
+        jinspector_seams s;
+        jdataview_seams d;
+        ~Restore()
+        {
+            g_jinspector_seams = s;
+            g_jdataview_seams = d;
+            object_free(s_panel);
+            s_panel = nullptr;
+        }
+    } restore{saved, dvsaved};
+    g_jinspector_seams.fontclient_initclass = standin_initclass;
+    g_jinspector_seams.fontclient_setfontinfo = standin_setfontinfo;
+    g_jdataview_seams.fontpanel_getinstance = standin_panel;
+    s_panelsets.clear();
+    s_panelviews.clear();
+    singleinspector_initclass();
+    thing_t *t = thing_new();
+    t_singleinspector *s = singleinspector_open((object *)t);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->inspector, nullptr);
+    jdataview_updatefontpanelforclient(s->inspector->dv, 1);
+    ASSERT_EQ(s_panelsets.size(), 1u);
+    // The panel sets "fontname" and the rest; the object's font is "facename" and the rest, which the window
+    // hands on.
+    EXPECT_EQ(s_panelsets[0], (std::vector<object *>{(object *)s})) << "the window, not the object";
+    EXPECT_EQ(s_panelviews[0], (object *)s);
+    object_free(t);
+}
+
 } // namespace inspectorpopup_test

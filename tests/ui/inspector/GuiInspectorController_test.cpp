@@ -7,7 +7,9 @@
 // the keys is the one section left open, its rows on the screen; the font panel opened from a single inspector's
 // window sets its object's font to the family clicked in the panel's list, drawn in the font's row; the pointer
 // over a row of a single inspector shows the row's clue, looked up under its object's clue class, in the Clue
-// Window, which the pointer leaving the row empties.
+// Window, which the pointer leaving the row empties. In Preferences, the default font's row pops its font menu,
+// whose "Show Fonts" opens the font panel; the family clicked there becomes the default font, drawn in the row,
+// written to the preferences file when the application quits and read back when it starts again.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -57,6 +59,7 @@
 #include "ui/services/native/NativeFontPanel.h"
 #include "ui/services/native/native_utils.h"
 #include "ui/services/popup/menuscript_helper.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/drawer/drawercontroller.h"
 #include "ui/windows/frame/DrawerComponent.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
@@ -64,6 +67,7 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -952,6 +956,194 @@ TEST_F(GuiInspectorController, ThePointerOverARowOfASingleInspectorShowsItsClueI
     object_free(t);
     jclue_shutdown();   // its window goes
     gh::settle();
+}
+
+/* Two grabs of the same area: true when a pixel differs or the sizes do. */
+bool images_differ(const juce::Image &a, const juce::Image &b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return true;
+    for (int y = 0; y < a.getHeight(); y++)
+        for (int x = 0; x < a.getWidth(); x++)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return true;
+    return false;
+}
+
+/* The value cell of the attribute's row, whatever kind of cell it is. */
+juce::Component *any_value_cell(DataViewComponent *table, t_jinspector *x, const char *attr)
+{
+    t_attreditor *e = jinspector_editor(x, gensym(attr));
+    t_jdataview_section *sec = nullptr;
+    t_atom_long row = e && e->shown ? jdataview_row2id(x->dv, e, &sec) : -1;
+    auto *lb = table ? table->getListBox() : nullptr;
+    if (row < 0 || !lb)
+        return nullptr;
+    const int col = (int)jdataview_colname2id(x->dv, gensym("value"));
+    return lb->getSectionCellComponent(sec, col, (int)row);
+}
+
+/* The text the table gives the value cell of the attribute's row (what the cell draws). */
+std::string row_text(DataViewComponent *table, t_jinspector *x, const char *attr)
+{
+    t_attreditor *e = jinspector_editor(x, gensym(attr));
+    t_jdataview_section *sec = nullptr;
+    t_atom_long row = e && e->shown ? jdataview_row2id(x->dv, e, &sec) : -1;
+    if (row < 0 || !table)
+        return "";
+    char text[512] = "";
+    table->getSectionCellText(sec, (int)row, (int)jdataview_colname2id(x->dv, gensym("value")), text,
+                              (long)sizeof text);
+    return text;
+}
+
+/* A configuration folder of the test's own for the preferences file, put back with the former one. */
+struct ScopedConfigFolder {
+    ScopedConfigFolder()
+    {
+        const char *was = std::getenv("XDG_CONFIG_HOME");
+        had = was != nullptr;
+        former = had ? was : "";
+        char tmpl[] = "/tmp/plix-prefsfont-XXXXXX";
+        const char *made = mkdtemp(tmpl);
+        path = made ? made : "";
+        if (made)
+            setenv("XDG_CONFIG_HOME", made, 1);
+    }
+    ~ScopedConfigFolder()
+    {
+        if (had)
+            setenv("XDG_CONFIG_HOME", former.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    /* The text of the preferences file written under the folder, or empty. */
+    std::string preferencesText() const
+    {
+        for (const auto &e : std::filesystem::recursive_directory_iterator(path))
+            if (e.path().filename() == PREFERENCES_FILENAME) {
+                std::ifstream in(e.path(), std::ios::binary);
+                std::stringstream t;
+                t << in.rdbuf();
+                return t.str();
+            }
+        return "";
+    }
+    bool had = false;
+    std::string former, path;
+};
+
+/* Ctrl+, from a patcher window: the preferences' single inspector, its window placed and in front. */
+t_singleinspector *ctrlCommaPreferences(t_patcherview *from, juce::Component **windowOut)
+{
+    object *app = csym_plix ? csym_plix->s_thing : nullptr;
+    auto *pw = from ? jwind_getwindow((t_jwind *)from->v_window) : nullptr;
+    if (!app || !pw || !gh::showAndWait(*pw, true) || !gh::pressKey("comma", gh::ctrl))
+        return nullptr;
+    t_singleinspector *s = nullptr;
+    if (!gh::waitFor([&] { return (s = singleinspector_find(app)) != nullptr && s->windowview && s->inspector; }))
+        return nullptr;
+    juce::Component *pc = nullptr;
+    object_method(s->windowview, gensym("getcomponent"), &pc);
+    juce::Component *window = pc ? pc->getTopLevelComponent() : nullptr;
+    if (!window || !gh::waitUntilPlaced(*window) || !gh::showAndWait(*window, true))
+        return nullptr;
+    gh::settle();
+    *windowOut = window;
+    return s;
+}
+
+TEST_F(GuiInspectorController, ThePreferencesFontRowsShowFontsSetsTheDefaultFontKeptAcrossARestart)
+{
+    ScopedConfigFolder config;
+    ASSERT_FALSE(config.path.empty()) << "a configuration folder of the test's own";
+    object *app = csym_plix ? csym_plix->s_thing : nullptr;
+    ASSERT_NE(app, nullptr);
+    ASSERT_NE(object_attr_get(app, gensym("default_fontname")), nullptr) << "the application has a default font";
+    object *panel = fontpanel_getinstance();
+    ASSERT_NE(panel, nullptr);
+    const juce::StringArray families = juce::Font::findAllTypefaceNames();
+    ASSERT_GE(families.size(), 2) << "the tests' fonts are installed";
+    ASSERT_EQ(preferences_setsym("default_fontname", gensym("Arial")), PLIX_ERR_NONE);
+    juce::String pick = families[families.size() - 1];
+    if (NativeFontPanel::resolve("Arial") == pick)
+        pick = families[0];
+
+    t_patcherview *view = openWindow(60);
+    ASSERT_NE(view, nullptr);
+    juce::Component *window = nullptr;
+    t_singleinspector *s = ctrlCommaPreferences(view, &window);
+    ASSERT_NE(s, nullptr);
+    jinspector_setsearch(s->inspector, gensym("Default Font Name"));
+    juce::Component *row = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        row = any_value_cell(table_of(s->windowview, s->inspector), s->inspector, "default_fontname");
+        return row && row->isShowing();
+    })) << "the default font's row";
+    const juce::Rectangle<int> rowArea = row->getScreenBounds();
+    ASSERT_TRUE(gh::waitFor([&] { return colours_in(rowArea) > 3; })) << "the row draws the font's name";
+    const juce::Image before = gh::grabScreen(rowArea);
+
+    // A click on the row pops its font menu; its first item, "Show Fonts", opens the panel on the default font.
+    MenuScript script([&](juce::Component &) {
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    gh::click(rowArea.getCentre());
+    ASSERT_TRUE(gh::waitFor([&] { return NativeFontPanel::exists() && NativeFontPanel::get().isShowing(); }))
+        << "Show Fonts opens the font panel";
+    EXPECT_TRUE(script.ran);
+    object **targets = nullptr;
+    ASSERT_GE(fontpanel_gettargets(panel, &targets), 1);
+    NativeFontPanel &fp = NativeFontPanel::get();
+    ASSERT_TRUE(gh::waitUntilPlaced(fp));
+    ASSERT_TRUE(gh::moveAndWait(fp, {700, 80}));
+    EXPECT_EQ(fp.getSelectedFamily(), NativeFontPanel::resolve("Arial")) << "the panel shows the default font";
+    juce::ListBox &list = fp.getFamilyList();
+    const int at = families.indexOf(pick, true);
+    list.scrollToEnsureRowIsOnscreen(at);
+    gh::settle();
+    gh::click(list.localPointToGlobal(list.getRowPosition(at, true).getCentre()));
+    ASSERT_TRUE(gh::waitFor([&] { return juce::String(preferences_getsym("default_fontname")->s_name) == pick; }))
+        << "the family clicked is the default font: " << preferences_getsym("default_fontname")->s_name;
+    EXPECT_TRUE(gh::waitFor([&] { return row_text(table_of(s->windowview, s->inspector), s->inspector,
+                                                  "default_fontname") == pick.toStdString(); }))
+        << "the row says so";
+    EXPECT_TRUE(gh::waitFor([&] { return images_differ(before, gh::grabScreen(rowArea)); }))
+        << "the row draws the new name";
+    object_method(panel, gensym("hide"));
+
+    // Quitting saves the preferences; the next start begins from the defaults and reads the file.
+    object_free(s->inspector_patcher);
+    gh::settle();
+    preferences_shutdown();
+    EXPECT_NE(config.preferencesText().find("\"default_fontname\" : \"" + pick.toStdString() + "\""),
+              std::string::npos)
+        << config.preferencesText();
+    preferences_defaults();
+    ASSERT_EQ(preferences_getsym("default_fontname"), gensym("Arial"));
+    ASSERT_EQ(preferences_startup(), 0);
+    EXPECT_EQ(juce::String(preferences_getsym("default_fontname")->s_name), pick) << "still the default";
+
+    s = ctrlCommaPreferences(view, &window);
+    ASSERT_NE(s, nullptr);
+    jinspector_setsearch(s->inspector, gensym("Default Font Name"));
+    ASSERT_TRUE(gh::waitFor([&] {
+        row = any_value_cell(table_of(s->windowview, s->inspector), s->inspector, "default_fontname");
+        return row && row->isShowing() && colours_in(row->getScreenBounds()) > 3;
+    })) << "the row after the restart";
+    EXPECT_TRUE(gh::waitFor([&] { return row_text(table_of(s->windowview, s->inspector), s->inspector,
+                                                  "default_fontname") == pick.toStdString(); }))
+        << "the row after the restart says "
+        << row_text(table_of(s->windowview, s->inspector), s->inspector, "default_fontname");
+    EXPECT_TRUE(gh::waitFor([&] { return images_differ(before, gh::grabScreen(row->getScreenBounds())); }))
+        << "the row no longer draws the font it showed before";
+    object_free(s->inspector_patcher);
+    gh::settle();
+    preferences_setsym("default_fontname", gensym("Arial"));
 }
 
 } // namespace
