@@ -1350,6 +1350,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "jpatcher_seams", "project_detach", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_jpatcher_seams.project_filepath == g_jpatcher_seams_defaults.project_filepath) {
+        n++;
+        report(context, "jpatcher_seams", "project_filepath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jpatcher_seams.project_loadfrompath == g_jpatcher_seams_defaults.project_loadfrompath) {
+        n++;
+        report(context, "jpatcher_seams", "project_loadfrompath", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_jpatcher_seams.project_openpatcher == g_jpatcher_seams_defaults.project_openpatcher) {
+        n++;
+        report(context, "jpatcher_seams", "project_openpatcher", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_jpatcher_seams.template_apply != g_jpatcher_seams_defaults.template_apply) {
         n++;
         report(context, "jpatcher_seams", "template_apply", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");

@@ -173,6 +173,21 @@ void jpatcher_seams_default_project_detach(t_jpatcher *p, object *project)
 {
 }
 
+symbol *jpatcher_seams_default_project_filepath(object *project)
+{
+    return {};
+}
+
+object *jpatcher_seams_default_project_loadfrompath(const char *path)
+{
+    return {};
+}
+
+object *jpatcher_seams_default_project_openpatcher(object *project, const char *filename)
+{
+    return {};
+}
+
 long jpatcher_seams_default_template_apply(t_jpatcher *p, symbol *templatename)
 {
     return templates_applyattributes(p, templatename) == 0 ? 0 : -1;
@@ -586,6 +601,9 @@ jpatcher_seams g_jpatcher_seams = {
     jpatcher_seams_default_parameter_mappings_fromdictionary,
     jpatcher_seams_default_project_new,
     jpatcher_seams_default_project_detach,
+    jpatcher_seams_default_project_filepath,
+    jpatcher_seams_default_project_loadfrompath,
+    jpatcher_seams_default_project_openpatcher,
     jpatcher_seams_default_template_apply,
     jpatcher_seams_default_resolveconflicts_show,
     jpatcher_seams_default_makevisible,
@@ -626,6 +644,9 @@ const jpatcher_seams g_jpatcher_seams_defaults = {
     jpatcher_seams_default_parameter_mappings_fromdictionary,
     jpatcher_seams_default_project_new,
     jpatcher_seams_default_project_detach,
+    jpatcher_seams_default_project_filepath,
+    jpatcher_seams_default_project_loadfrompath,
+    jpatcher_seams_default_project_openpatcher,
     jpatcher_seams_default_template_apply,
     jpatcher_seams_default_resolveconflicts_show,
     jpatcher_seams_default_makevisible,

@@ -15,8 +15,10 @@
 #include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/text/jsonwriter.h"
 #include "patcher/document/seams.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -78,6 +80,42 @@ void device_project_detach(t_jpatcher *p, object *project)
         x->p_owner = nullptr;
 }
 
+/* A patcher's project as its workspace entry names it: the project file's full path. */
+symbol *workspace_project_filepath(object *project)
+{
+    t_project *x = as_project(project);
+    return x ? project_getfilepath(x) : nullptr;
+}
+
+/* The project of a workspace entry, loaded again from its file: only an existing file with the project
+   suffix that reads as a dictionary is loaded (a project made from nothing would stand in for the lost one,
+   and write an empty file over a damaged one when it changes). */
+object *workspace_project_load(const char *path)
+{
+    if (!path || !*path)
+        return nullptr;
+    short folder = 0;
+    char name[MAX_PATH_CHARS] = "";
+    if (path_frompathname(path, &folder, name) != 0 || !name[0] || !path_exists(folder, name))
+        return nullptr;
+    const size_t length = std::strlen(name), suffix = std::strlen(PROJECT_SUFFIX);
+    if (length <= suffix || std::strcmp(name + length - suffix, PROJECT_SUFFIX) != 0)
+        return nullptr;
+    t_dictionary *d = nullptr;
+    const t_plixerr err = dictionary_read(name, folder, &d);
+    if (d)
+        object_free(d);
+    if (err != 0 || !d)
+        return nullptr;
+    return (object *)project_load(name, folder);
+}
+
+object *workspace_project_openpatcher(object *project, const char *filename)
+{
+    t_project *x = as_project(project);
+    return (x && filename && *filename) ? project_open_patcher(x, gensym(filename), 0) : nullptr;
+}
+
 } // namespace
 
 void projects_fill_seams(void)
@@ -89,6 +127,9 @@ void projects_fill_seams(void)
         g_obex_seams.project_shutdown = project_shutdown;
         g_jpatcher_seams.project_new = device_project_new;
         g_jpatcher_seams.project_detach = device_project_detach;
+        g_jpatcher_seams.project_filepath = workspace_project_filepath;
+        g_jpatcher_seams.project_loadfrompath = workspace_project_load;
+        g_jpatcher_seams.project_openpatcher = workspace_project_openpatcher;
         g_xpcoll_mergeseams.filewantsglobal = merge_filewantsglobal;
         g_xpcoll_mergeseams.setfilewantsglobal = merge_setfilewantsglobal;
         g_xpcoll_mergeseams.getprojectpath = merge_getprojectpath;

@@ -3,8 +3,10 @@
 ** reopened after a crash (its file, its windows' places, its editing controller's undo log and saved serial
 ** number, the same for each subpatcher under its box path), how a patcher is brought back from it, and how the
 ** old undo logs an entry names are deleted. An untitled patcher made from a template comes back from its
-** template with its edits replayed; a device patcher from its device file. A patcher that ran inside a host
-** sequencer's device needs that host, which this application does not have: its entry is refused by name.
+** template with its edits replayed; a device patcher from its device file; a patcher of a project from that
+** project, loaded again from the project file the entry names (one that is gone or damaged is not made
+** afresh: the patcher then comes back on its own). A patcher that ran inside a host sequencer's device needs
+** that host, which this application does not have: its entry is refused by name.
 **
 ** Invariants: the current restore dictionary is set only while a restore runs (and not owned); a log named
 ** by an entry is deleted only when it is a plain file name inside the editor-logs folder, never a path that
@@ -261,8 +263,15 @@ void restore_views(t_jpatcher *x, t_dictionary *d)
 void dorestore(t_dictionary *d)
 {
     const char *filepath = entry_text(d, "filepath");
+    object *project = nullptr;
+    if (const char *projectpath = entry_text(d, "projectfilepath")) {
+        // A project whose file is gone or damaged is not made afresh: the patcher comes back on its own.
+        project = g_jpatcher_seams.project_loadfrompath(projectpath);
+        if (!project)
+            post("crash recovery: unable to load project from path [%s]", projectpath);
+    }
     t_atom_long inhost = 0;
-    if (dictionary_getlong(d, gensym("tarvixowner"), &inhost) == 0 && inhost) {
+    if (!project && dictionary_getlong(d, gensym("tarvixowner"), &inhost) == 0 && inhost) {
         // Such a patcher is made by the host's device, which brings it back when it is edited again.
         const char *device = filepath ? filepath : entry_text(d, "title");
         post("crash recovery: restoring a patcher inside a host device is not available yet (device is at %s)",
@@ -277,11 +286,21 @@ void dorestore(t_dictionary *d)
             post("crash recovery: patcher no longer exists at path [%s]", filepath);
             return;
         }
-        p = (t_jpatcher *)fileload_unique(name, path, 0, 1);
-        t_atom_long restored = 0;
-        if (p && jpatcher_is_patcher(p) && object_obex_lookuplong(p, gensym("##wasrestored##"), &restored) == 0 &&
-            restored)
-            p = (t_jpatcher *)fileload_unique(name, path, 0, 0);
+        if (project) {
+            // The project's own item: the patcher opened from it belongs to it.
+            p = (t_jpatcher *)g_jpatcher_seams.project_openpatcher(project, name);
+            if (!p || !jpatcher_is_patcher(p)) {
+                post("crash recovery: unable to open patcher [%s] from project [%s]", name,
+                     entry_text(d, "projectfilepath"));
+                return;
+            }
+        } else {
+            p = (t_jpatcher *)fileload_unique(name, path, 0, 1);
+            t_atom_long restored = 0;
+            if (p && jpatcher_is_patcher(p) &&
+                object_obex_lookuplong(p, gensym("##wasrestored##"), &restored) == 0 && restored)
+                p = (t_jpatcher *)fileload_unique(name, path, 0, 0);
+        }
     } else if (!(p = from_template(d))) {
         p = (t_jpatcher *)object_new(csym_nobox, gensym("jpatcher"), 0, 0);
     }
@@ -325,6 +344,11 @@ void jpatcher_getplixworkspacedata(t_jpatcher *x, t_dictionary *d)
             return;
         symbol *name = jpatcher_get_name(x);
         dictionary_appendsym(d, gensym("name"), name ? name : gensym(""));
+    }
+    if (object *project = jpatcher_getproject(x)) {
+        symbol *projectpath = g_jpatcher_seams.project_filepath(project);
+        if (projectpath && projectpath->s_name[0])
+            dictionary_appendsym(d, gensym("projectfilepath"), projectpath);
     }
     jpatcher_traverse(x, getdata_fun, d, nullptr);
 }

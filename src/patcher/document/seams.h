@@ -51,6 +51,16 @@ typedef struct jpatcher_seams {
     /* Projects and device files. Empty: no project, never a device file. null: none */
     object *(*project_new)(t_jpatcher *p, struct _dictionary *projectdict);
     void (*project_detach)(t_jpatcher *p, object *project);
+    /* A patcher's project in its workspace entry: the full path of the project's file (project_getfilepath).
+       Empty, null or the empty symbol: the project has no file (a device project), nothing is written. */
+    symbol *(*project_filepath)(object *project);
+    /* The project loaded from its file at a full path (project_load: an open project of the same file is
+       answered). Null when the path does not name an existing project file or the file cannot be read as one. Empty:
+       null. */
+    object *(*project_loadfrompath)(const char *path);
+    /* The project's patcher of that file name opened from the project (project_open_patcher), which then belongs
+       to it; an open one is answered. Null: the project has no such patcher or it could not be opened. */
+    object *(*project_openpatcher)(object *project, const char *filename);
     /* Templates: applies a template's attributes; 0 when it named one. Empty: no template exists (-1). (tests may
        replace it) */
     long (*template_apply)(t_jpatcher *p, symbol *templatename);

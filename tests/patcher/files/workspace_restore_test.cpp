@@ -4,7 +4,8 @@
 // an untitled patcher, and the clean-up of an old entry, which deletes only plain log names in the folder.
 // An untitled patcher made from a template and a device patcher come back the same way: from the template
 // (untitled, with the name it had) and from the device file; an entry of a patcher that ran inside a host's
-// device is refused by name.
+// device is refused by name. A patcher of a project names the project's file, and comes back from the project
+// loaded again from it; a project file that is gone or damaged is said, and the patcher comes back on its own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -248,6 +249,116 @@ TEST(WorkspaceRestore, ADevicePatcherComesBackFromItsDeviceFile)
     EXPECT_EQ(object_obex_lookup(q, gensym("###pluginvol###"), &vol), 0) << "loaded as a device again";
     EXPECT_EQ(jpatcher_get_filename(q), gensym("dev.tqxd"));
     EXPECT_EQ(q->p_path, dir.path());
+}
+
+/* A project folder "Song" under the folder: its file lists one patcher, "song.plixpat", also written. */
+std::string write_song_project(const Folder &dir)
+{
+    fs::create_directories(dir.full("Song/patchers"));
+    std::ofstream(dir.full("Song/patchers/song.plixpat"), std::ios::binary) << k_file;
+    std::ofstream(dir.full("Song/Song.plixproj"), std::ios::binary)
+        << R"({"name":"Song","version":1,"contents":{"patchers":{"song.plixpat":{"kind":"patcher"}}},)"
+           R"("searchpath":{}})";
+    return fs::canonical(dir.full("Song/Song.plixproj")).string();
+}
+
+TEST(WorkspaceRestore, APatcherOfAProjectComesBackFromTheProjectLoadedAgain)
+{
+    DataHome data;
+    Folder dir;
+    const std::string projectfile = write_song_project(dir);
+    object *project = g_jpatcher_seams.project_loadfrompath(projectfile.c_str());
+    ASSERT_NE(project, nullptr);
+    auto *p = (t_jpatcher *)g_jpatcher_seams.project_openpatcher(project, "song.plixpat");
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(jpatcher_is_patcher(p));
+    ASSERT_EQ(jpatcher_getproject(p), project);
+    // The entry names the project's file as the system writes a path (its volume first).
+    short songfolder = 0;
+    char filename[MAX_PATH_CHARS] = "", own[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(projectfile.c_str(), &songfolder, filename), 0);
+    ASSERT_EQ(path_topathname(songfolder, filename, own), 0);
+    move_to(p, 55);
+    t_dictionary *entry = entry_then_crash(p, data);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(text_entry(entry, "projectfilepath"), own);
+    {
+        long n = 0;
+        symbol **keys = nullptr;
+        ASSERT_EQ(dictionary_getkeys_ordered(entry, &n, &keys), 0);
+        ASSERT_GE(n, 2);
+        EXPECT_EQ(std::string(keys[0]->s_name), "filepath");
+        EXPECT_EQ(std::string(keys[1]->s_name), "projectfilepath") << "before the patcher's own entries";
+        dictionary_freekeys(entry, n, keys);
+    }
+    object_free(project); // the process ends: its project goes with it
+
+    object *again = nullptr;
+    {
+        ShownPatchers shown;
+        PostCapture cap;
+        restore(entry);
+        const std::string posted = cap.text();
+        EXPECT_EQ(posted.find("crash recovery"), std::string::npos) << posted;
+        ASSERT_EQ(g_shown.size(), 1u);
+        t_jpatcher *q = g_shown[0];
+        EXPECT_EQ(left_of(q), 55) << "the edit is replayed";
+        EXPECT_EQ(jpatcher_getdirty(q), 1);
+        again = jpatcher_getproject(q);
+        ASSERT_NE(again, nullptr) << "the patcher belongs to the project loaded again";
+        symbol *path = g_jpatcher_seams.project_filepath(again);
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(std::string(path->s_name), own);
+        EXPECT_EQ(g_jpatcher_seams.project_openpatcher(again, "song.plixpat"), (object *)q)
+            << "the project's item is the restored patcher";
+    }
+    if (again)
+        object_free(again);
+    object_free(entry);
+}
+
+TEST(WorkspaceRestore, AProjectThatCannotBeLoadedIsSaidAndThePatcherComesBackOnItsOwn)
+{
+    DataHome data;
+    Folder dir;
+    std::ofstream(dir.full("w.plixpat"), std::ios::binary) << k_file;
+    const std::string song = write_song_project(dir);
+    fs::create_directories(dir.full("Bad"));
+    std::ofstream(dir.full("Bad/Bad.plixproj"), std::ios::binary) << "\x01not a project {{";
+    const std::string gone = dir.full("Gone/Gone.plixproj"), bad = dir.full("Bad/Bad.plixproj"),
+                      plain = dir.full("w.plixpat");
+    const struct {
+        std::string project;
+        std::string posted;
+        size_t opened;
+    } cases[] = {
+        {gone, "crash recovery: unable to load project from path [" + gone + "]", 1},
+        {bad, "crash recovery: unable to load project from path [" + bad + "]", 1},
+        {dir.dir(), "crash recovery: unable to load project from path [" + dir.dir() + "]", 1},
+        {plain, "crash recovery: unable to load project from path [" + plain + "]", 1},
+        // The project loads but does not hold the patcher: nothing is opened.
+        {song, "crash recovery: unable to open patcher [w.plixpat] from project [" + song + "]", 0},
+    };
+    for (const auto &c : cases) {
+        const std::string json =
+            "{\"filepath\":\"" + plain + "\",\"projectfilepath\":\"" + c.project + "\",\"views\":[{}]}";
+        t_dictionary *d = dictionary_fromjson(json.c_str());
+        ASSERT_NE(d, nullptr) << json;
+        ShownPatchers shown;
+        PostCapture cap;
+        restore(d);
+        object_free(d);
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find(c.posted), std::string::npos) << c.project << "\n" << posted;
+        ASSERT_EQ(g_shown.size(), c.opened) << c.project;
+        for (t_jpatcher *q : g_shown) {
+            EXPECT_NE(first_box(q), nullptr) << c.project << ": the patcher's file is loaded";
+            EXPECT_EQ(jpatcher_getproject(q), nullptr) << c.project;
+        }
+    }
+    // The project that loaded goes (the list itself goes with its last project).
+    while (auto *open = (t_linklist *)gensym("##currently_open_projects##")->s_thing)
+        object_free(linklist_getindex(open, 0));
 }
 
 TEST(WorkspaceRestore, EntriesThatCannotComeBackSayWhy)

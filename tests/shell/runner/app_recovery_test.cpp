@@ -5,7 +5,8 @@
 // "Recover Edits After Crash" set to "Always" that start restores at once; with "Ask" (a fresh installation's)
 // it asks first, and Return takes the offer. A quit leaves no entries behind. An untitled patcher opened
 // with the mouse from File > New From Template, its box deleted with the Delete key, comes back after the
-// kill from its template with the box still gone; so does a device patcher opened from its device file.
+// kill from its template with the box still gone; so does a device patcher opened from its device file, and a
+// patcher opened with its project, which comes back from the project loaded again.
 // Every wait is on a condition, each bounded by a minute.
 #include <gtest/gtest.h>
 
@@ -325,6 +326,37 @@ TEST_F(GuiAppWindowRecovery, ADevicePatcherComesBackFromItsDeviceFileWithItsEdit
     ASSERT_NE(left.find("\"" + file + "\""), std::string::npos) << "the entry names not the device file:\n" << left;
     app.start("");
     restoredWithoutFirstBox("keys_dev.tqxd");
+}
+
+TEST_F(GuiAppWindowRecovery, APatcherOfAProjectComesBackFromTheProjectWithItsEdit)
+{
+    recovery("Always");
+    // A project "Song" whose one patcher, opened with the project, is keys_edit.
+    const std::string folder = app.root() + "/Song";
+    std::filesystem::create_directories(folder + "/patchers");
+    std::filesystem::copy_file(kFixtures + "/keys_edit.plixpat", folder + "/patchers/keys_edit.plixpat");
+    const std::string project = folder + "/Song.plixproj";
+    std::ofstream(project) << R"({"name":"Song","version":1,)"
+                           << R"("contents":{"patchers":{"keys_edit.plixpat":{"kind":"patcher","toplevel":1}}},)"
+                           << R"("searchpath":{}})";
+    app.start(project);
+    w = shownWindow("keys_edit");
+    ASSERT_NE(w, 0u) << "the project opened no patcher; the application wrote:\n" << app.output();
+    deleteFirstBoxAndKill();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(left.find("\"projectfilepath\""), std::string::npos) << "the entry names no project:\n" << left;
+    ASSERT_NE(left.find("Song.plixproj"), std::string::npos) << left;
+    app.start("");
+    restoredWithoutFirstBox("keys_edit");
+    EXPECT_EQ(shownCount("keys_edit"), 1) << "the project's own opening found the restored patcher open";
+    // The restored patcher is the project's: its new entry names the project again.
+    const std::string entries = data + "/Norvane/Plix/workspace.json";
+    EXPECT_TRUE(waitFor([&] {
+        const std::string now = readFile(entries);
+        return now != left && now.find("\"projectfilepath\"") != std::string::npos;
+    })) << "the restored patcher is not the project's; the entries now:\n" << readFile(entries)
+        << "\nwhat the killed run left:\n" << left;
 }
 
 TEST_F(GuiAppWindowRecovery, AQuitLeavesNothingToRecover)
