@@ -96,38 +96,43 @@ protected:
        row. */
     ::testing::AssertionResult chooseFirstTemplate(Window w, int top)
     {
-        XImage *screen = nullptr;
-        std::string why;
-        const Window file = openMenu(w, top, kFileMenu, screen, why);
-        if (!file)
-            return ::testing::AssertionFailure() << why;
-        struct Free {
-            XImage *&i;
-            ~Free() { if (i) XDestroyImage(i); }
-        } freeScreen{screen};
-        if (!waitFor([&] { return drawnOver(file, screen); }))
-            return ::testing::AssertionFailure() << "the File menu never drew itself";
-        // The bar's first menu drops from its first title, at the window's left edge: a menu further right is
-        // another one opened by the click on File.
-        auto left = [&](Window x) {
+        // The File menu, the bar's first, opens at the window's left edge; another menu opened (the bar read
+        // while it was not at rest) is closed and the File menu opened again.
+        auto leftOf = [&](Window x) {
             int rx = 0, ry = 0;
             Window child = 0;
             XTranslateCoordinates(display, x, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
             return rx;
         };
-        if (std::abs(left(file) - left(w)) >= 40)
-            return ::testing::AssertionFailure() << "the click on File opened the menu at " << left(file) - left(w)
-                                                 << " from the window's left, not the File menu";
+        Window file = 0;
         std::vector<std::pair<int, int>> rows;
-        XImage *menu = settledMenu(file, rows);
-        if (!menu)
-            return ::testing::AssertionFailure() << "the File menu closed before it was read";
-        keepPicture(menu, "app_template_file_menu.ppm");
-        const int width = menu->width;
-        rememberPopup(file, menu);
-        XDestroyImage(menu);
-        if (rows.size() <= kNewFromTemplateRow)
-            return ::testing::AssertionFailure() << "the File menu shows " << rows.size() << " rows";
+        int width = 0;
+        for (int attempt = 0; attempt < 3 && !file; attempt++) {
+            XImage *screen = nullptr;
+            std::string why;
+            const Window opened = openMenu(w, top, kFileMenu, screen, why);
+            if (!opened)
+                return ::testing::AssertionFailure() << why;
+            const bool drawn = waitFor([&] { return drawnOver(opened, screen); });
+            XDestroyImage(screen);
+            if (!drawn)
+                return ::testing::AssertionFailure() << "the File menu never drew itself";
+            XImage *menu = settledMenu(opened, rows);
+            if (!menu)
+                return ::testing::AssertionFailure() << "the File menu closed before it was read";
+            keepPicture(menu, "app_template_file_menu.ppm");
+            width = menu->width;
+            rememberPopup(opened, menu);
+            XDestroyImage(menu);
+            if (std::abs(leftOf(opened) - leftOf(w)) < 40 && rows.size() > kNewFromTemplateRow) {
+                file = opened;
+            } else {
+                tapKey(XK_Escape);
+                waitFor([&] { return !viewable(opened); });
+            }
+        }
+        if (!file)
+            return ::testing::AssertionFailure() << "the menu opened is not the File menu, at the window's left";
         XImage *beforeSub = picture(DefaultRootWindow(display));
         struct FreeSub {
             XImage *&i;
