@@ -96,8 +96,11 @@ protected:
        row. */
     ::testing::AssertionResult chooseFirstTemplate(Window w, int top)
     {
-        // The File menu, the bar's first, opens at the window's left edge; another menu opened (the bar read
-        // while it was not at rest) is closed and the File menu opened again.
+        // The File menu, the bar's first, opens at the window's left edge. Just after the template window closes,
+        // its frame's pixels stay over the bar's lower rows until the bar draws itself again (as an X display
+        // does), and read as titles they join File into one: the click then opens the menu truly under it. Such
+        // a menu is closed and the File menu opened again (reading the bar only once those rows are plain made
+        // another window test fail to find its bar at rest under load).
         auto leftOf = [&](Window x) {
             int rx = 0, ry = 0;
             Window child = 0;
