@@ -168,7 +168,9 @@ t_project_category *project_category_forkind(symbol *kind);
 t_project *project_new(symbol *name, short folder, long flags);
 void project_free(t_project *x);
 /* Opens the project file of that name in the folder: the open project of the same file, or a new one kept
-   in the open-project list; null when refused (said). */
+   in the open-project list; null when refused (said): a folder whose name the file's does not begin with,
+   or a "<name>.plixproj" that is missing, a folder, or does not read as a dictionary (then no project is
+   made and the file is left as it is). */
 t_project *project_load(const char *filename, short folder);
 /* Takes a project out of the open-project list; the list goes when it empties. */
 void project_unload(t_project *x);
