@@ -559,6 +559,11 @@ TEST_F(GuiToolbarItems, TheItemsPaintAsTheirReferencePicturesAndDropWhatTheyKept
             << area.getHeight();
     }
     // Each change shows; undone, the window is its picture again.
+    auto *ring = control<ToolbarTransportComponent>("transport");
+    ASSERT_NE(ring, nullptr);
+    auto *transport = (t_toolbartransport *)ring->getOwner();
+    const long numerator = transport->t_num.load();
+    ASSERT_GE(numerator, 1);
     struct Change {
         const char *what;
         std::function<void(bool)> apply;
@@ -566,6 +571,10 @@ TEST_F(GuiToolbarItems, TheItemsPaintAsTheirReferencePicturesAndDropWhatTheyKept
     const std::vector<Change> changes = {
         {"title", [&](bool on) { object_attr_setsym(patcher, gensym("title"), gensym(on ? "Other Title" : "One Title")); }},
         {"audio", [&](bool on) { object_attr_setlong(mixerOwner, gensym("started"), on ? 1 : 0); }},
+        {"numerator", [&](bool on) {
+             transport->t_num.store(on ? numerator + 1 : numerator);
+             ring->repaint();
+         }},
     };
     for (const Change &c : changes) {
         c.apply(false);
