@@ -558,35 +558,48 @@ TEST_F(GuiToolbarItems, TheItemsPaintAsTheirReferencePicturesAndDropWhatTheyKept
             << command << ": first at " << first.x << "," << first.y << " of its " << area.getWidth() << "x"
             << area.getHeight();
     }
-    // Each change shows; undone, the window is its picture again.
+    // Each change shows in its item; undone, the window is its picture again.
     auto *ring = control<ToolbarTransportComponent>("transport");
     ASSERT_NE(ring, nullptr);
     auto *transport = (t_toolbartransport *)ring->getOwner();
     const long numerator = transport->t_num.load();
     ASSERT_GE(numerator, 1);
+    symbol *const iconColour = gensym("toolbar_enabled_off");
+    t_jrgba iconOn{0.1, 0.1, 0.1, 1.0}, iconOff = iconOn;
+    if (jcolor_getcolor(iconColour, &iconOn, &iconOff) != 0) {
+        ASSERT_NE(jcolor_new(iconColour, &iconOn, &iconOff, 0, nullptr, nullptr), nullptr);
+    }
     struct Change {
-        const char *what;
+        const char *item;
         std::function<void(bool)> apply;
     };
     const std::vector<Change> changes = {
         {"title", [&](bool on) { object_attr_setsym(patcher, gensym("title"), gensym(on ? "Other Title" : "One Title")); }},
-        {"audio", [&](bool on) { object_attr_setlong(mixerOwner, gensym("started"), on ? 1 : 0); }},
-        {"numerator", [&](bool on) {
+        {"lock", [&](bool on) {   // the buttons' icon colour, from the theme (the lock button shows it)
+             const t_jrgba red{1.0, 0.0, 0.0, 1.0};
+             jcolor_setcolor(iconColour, on ? &red : &iconOn, &iconOff);
+         }},
+        {"audiopowercontrol", [&](bool on) { object_attr_setlong(mixerOwner, gensym("started"), on ? 1 : 0); }},
+        {"transport", [&](bool on) {
              transport->t_num.store(on ? numerator + 1 : numerator);
              ring->repaint();
          }},
     };
     for (const Change &c : changes) {
+        juce::Component *item = frame->getToolbarItemForCommand(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        const auto area = top->getLocalArea(item, item->getLocalBounds()).getIntersection(before.getBounds());
         c.apply(false);
         ASSERT_TRUE(gh::settle());
         gh::waitFor([] { return false; }, 100);   // the power item's poll (33 ms) has seen the state
         const juce::Image off = paintWindow(*frame);
         c.apply(true);
-        EXPECT_TRUE(gh::waitFor([&] { return differingPixels(paintWindow(*frame), off, first) > 20; }))
-            << c.what << " changed shows nowhere";
+        EXPECT_TRUE(gh::waitFor([&] {
+            return differingPixels(paintWindow(*frame).getClippedImage(area), off.getClippedImage(area), first) > 20;
+        })) << c.item << " changed shows nowhere in its item";
         c.apply(false);
         EXPECT_TRUE(gh::waitFor([&] { return differingPixels(paintWindow(*frame), off, first) == 0; }))
-            << c.what << " undone leaves " << differingPixels(paintWindow(*frame), off, first)
+            << c.item << " undone leaves " << differingPixels(paintWindow(*frame), off, first)
             << " pixels out of date, first at " << first.x << "," << first.y;
     }
 }
