@@ -346,10 +346,16 @@ void twentyMeters(benchmark::State &state, bool polled)
     if (ready) {
         // Every meter repaints at its 33 ms (polled: its levels change at every poll).
         juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
-        for (int i = 0; i < meterWindows && ready; ++i) {
-            ToolbarMeterSliderComponent *m = windows[(size_t)i]->meter();
-            ready = polled ? m->isPolling() && m->getRepaintRequests() - before[(size_t)i] >= 3 : true;
-        }
+        ready = gh::waitFor(
+            [&] {
+                for (int i = 0; i < meterWindows; ++i) {
+                    ToolbarMeterSliderComponent *m = windows[(size_t)i]->meter();
+                    if (polled && (!m->isPolling() || m->getRepaintRequests() - before[(size_t)i] < 3))
+                        return false;
+                }
+                return true;
+            },
+            5000);
     }
     if (!ready) {
         state.SkipWithError("a window's meter is not shown or does not repaint at its poll");
