@@ -243,13 +243,13 @@ TEST(PathTable, NamesAreTheBytesTheFileSystemHolds)
 
 } // namespace
 
-namespace pathtable_letter_case {
+namespace {
 
 // Names here are case-sensitive: folders whose names differ only in letter case are two folders, each with
 // its own id, and a folder gone from its name never lends its id to one made later in another case (the
 // file system hands the inode of a removed folder to the next folder made).
 struct Step {
-    const char *op;   // "mkdir", "rmdir", "mv", "id" (register the folder now)
+    const char *op; // "mkdir", "rmdir", "mv", "id" (register the folder now)
     const char *name;
     const char *to;
 };
@@ -285,19 +285,30 @@ TEST(PathTable, FoldersWhoseNamesDifferOnlyInCaseKeepTheirOwnIds)
 {
     const std::vector<LetterCase> cases = {
         {"both made, then named", {{"mkdir", "song", ""}, {"mkdir", "SONG", ""}}, {"song", "SONG"}},
-        {"both named as they are made", {{"mkdir", "song", ""}, {"id", "song", ""}, {"mkdir", "SONG", ""}}, {"song", "SONG"}},
+        {"both named as they are made",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"mkdir", "SONG", ""}},
+         {"song", "SONG"}},
         {"the upper first", {{"mkdir", "SONG", ""}, {"id", "SONG", ""}, {"mkdir", "song", ""}}, {"SONG", "song"}},
-        {"removed, made again in another case", {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""},
-                                                 {"mkdir", "SONG", ""}}, {"SONG"}},
+        {"removed, made again in another case",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""}, {"mkdir", "SONG", ""}},
+         {"SONG"}},
         {"removed, made again in another case, the first made again",
-         {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""}, {"mkdir", "SONG", ""}, {"id", "SONG", ""},
-          {"mkdir", "song", ""}}, {"SONG", "song"}},
-        {"removed, made again in the same case", {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""},
-                                                  {"mkdir", "song", ""}}, {"song"}},
+         {{"mkdir", "song", ""},
+          {"id", "song", ""},
+          {"rmdir", "song", ""},
+          {"mkdir", "SONG", ""},
+          {"id", "SONG", ""},
+          {"mkdir", "song", ""}},
+         {"SONG", "song"}},
+        {"removed, made again in the same case",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""}, {"mkdir", "song", ""}},
+         {"song"}},
         {"renamed to another case", {{"mkdir", "song", ""}, {"id", "song", ""}, {"mv", "song", "SONG"}}, {"SONG"}},
         {"renamed to another case, a new folder in the old name",
-         {{"mkdir", "song", ""}, {"id", "song", ""}, {"mv", "song", "SONG"}, {"mkdir", "song", ""}}, {"SONG", "song"}},
-        {"mixed case, three spellings", {{"mkdir", "Song", ""}, {"id", "Song", ""}, {"mkdir", "song", ""}, {"mkdir", "SONG", ""}},
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"mv", "song", "SONG"}, {"mkdir", "song", ""}},
+         {"SONG", "song"}},
+        {"mixed case, three spellings",
+         {{"mkdir", "Song", ""}, {"id", "Song", ""}, {"mkdir", "song", ""}, {"mkdir", "SONG", ""}},
          {"song", "SONG", "Song"}},
     };
     int serial = 0;
@@ -360,4 +371,4 @@ TEST(PathTable, FoldersWhoseNamesDifferOnlyInCaseKeepTheirOwnIds)
     pathtable_useindex(true);
 }
 
-} // namespace pathtable_letter_case
+} // namespace
