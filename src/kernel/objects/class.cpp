@@ -140,12 +140,8 @@ plixclass *class_new(const char *name, method mnew, method mfree, long size, met
 namespace {
 
 /* The method tables classes grew out of, which instances made before may still point into: kept for the life
-   of the process (never freed, so that they stay reachable to the end). */
-std::vector<messlist *> &retired_tables()
-{
-    static auto *kept = new std::vector<messlist *>;
-    return *kept;
-}
+   of the process (never freed, so that they stay reachable to the end). Made when first needed. */
+std::vector<messlist *> *s_retired_tables = nullptr;
 
 } // namespace
 
@@ -189,7 +185,9 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
                 if (!grown)
                     return PLIX_ERR_OUT_OF_MEM;
                 std::memcpy(grown, table, (size_t)c->c_messcount * sizeof(messlist));
-                retired_tables().push_back(table);
+                if (!s_retired_tables)
+                    s_retired_tables = new std::vector<messlist *>;
+                s_retired_tables->push_back(table);
                 c->c_messlist = table = grown;
             }
             table[c->c_messcount - 1] = entry;
