@@ -61,8 +61,22 @@ protected:
     /* File > Save As Template... chosen with the mouse; the window it opens, once it has the keyboard. */
     Window openTemplateWindow(AppSession &app, Window w, int top, const std::string &shot)
     {
-        EXPECT_TRUE(chooseFromMenu(w, top, kFileMenu, kSaveAsTemplateRow, shot)) << app.output();
-        Window t = shownWindow("Save As Template");
+        // Just after a template window closes, its frame's pixels stay over the bar's lower rows until the bar
+        // draws itself again (as an X display does), and the bar read then can put the click on another title:
+        // the menu truly under the click opens, and its row is not this one. Such a try is let go (Escape) and
+        // the menu chosen again.
+        Window t = 0;
+        for (int attempt = 0; attempt < 3 && !t; attempt++) {
+            if (!chooseFromMenu(w, top, kFileMenu, kSaveAsTemplateRow, shot))
+                continue;
+            if (!waitFor([&] {
+                    t = findByTitle(DefaultRootWindow(display), "Save As Template");
+                    return t != 0 && viewable(t);
+                }, 5)) {
+                t = 0;
+                tapKey(XK_Escape);
+            }
+        }
         EXPECT_NE(t, 0u) << "no Save As Template window; the application wrote:\n" << app.output();
         if (!t)
             return 0;
