@@ -4,23 +4,12 @@
 */
 #include "kernel/ports/midiseams.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<unsigned long> s_portgeneration{0};
-
-} // namespace
-
 extern "C" {
 
-unsigned long midiports_generation(void)
-{
-    return s_portgeneration.load(std::memory_order_acquire);
-}
+unsigned long g_midiports_generation = 0;
 
 void midiports_changed(void)
 {
-    s_portgeneration.fetch_add(1, std::memory_order_acq_rel);
+    __atomic_fetch_add(&g_midiports_generation, 1, __ATOMIC_ACQ_REL);
 }
 }

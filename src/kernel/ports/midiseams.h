@@ -61,7 +61,11 @@ typedef struct sysmidi_packetdata {
 
 /* A count moved on whenever a MIDI port comes or goes or its mapping flag changes: an answer drawn from the port
 ** lists (whether any output takes mapping feedback) is kept until the count moves. Any thread. */
-unsigned long midiports_generation(void);
+extern unsigned long g_midiports_generation;
+static inline unsigned long midiports_generation(void)
+{
+    return __atomic_load_n(&g_midiports_generation, __ATOMIC_ACQUIRE);
+}
 void midiports_changed(void);
 
 /* The calls, filled by the layers that own them. */

@@ -184,16 +184,11 @@ long parameter_map_feedback_send(symbol *srcname, double exponent, double normal
     return sent;
 }
 
-long parameter_map_feedback_reachable(void)
+namespace {
+
+/* Walks the output ports for parameter_map_feedback_reachable and keeps its answer. */
+__attribute__((noinline)) long feedback_reachable_walk(unsigned long generation, t_midiportinfo *(*lookup)(long, long))
 {
-    // read before the kept answer: a change told after this read makes the next question walk the ports again
-    const unsigned long generation = midiports_generation();
-    const auto lookup = g_midiport_seams.indextoport;
-    // the look-up before the answer: one written with it is at least as new as the mark written before it
-    const bool same_lookup = s_reach_lookup.load(std::memory_order_acquire) == lookup;
-    const unsigned long kept = s_reach_kept.load(std::memory_order_acquire);
-    if (same_lookup && kept != k_reach_unknown && (kept >> 1) == (generation & k_reach_generation_mask))
-        return (long)(kept & 1);
     std::lock_guard<std::mutex> g(s_reach_lock);
     bool some = false;
     for (long i = 0; !some; ++i) {
@@ -207,6 +202,21 @@ long parameter_map_feedback_reachable(void)
     s_reach_lookup.store(lookup, std::memory_order_release);
     s_reach_kept.store(((generation & k_reach_generation_mask) << 1) | (some ? 1u : 0u), std::memory_order_release);
     return some ? 1 : 0;
+}
+
+} // namespace
+
+long parameter_map_feedback_reachable(void)
+{
+    // read before the kept answer: a change told after this read makes the next question walk the ports again
+    const unsigned long generation = midiports_generation();
+    const auto lookup = g_midiport_seams.indextoport;
+    // the look-up before the answer: one written with it is at least as new as the mark written before it
+    const bool same_lookup = s_reach_lookup.load(std::memory_order_acquire) == lookup;
+    const unsigned long kept = s_reach_kept.load(std::memory_order_acquire);
+    if (same_lookup && kept != k_reach_unknown && (kept >> 1) == (generation & k_reach_generation_mask))
+        return (long)(kept & 1);
+    return feedback_reachable_walk(generation, lookup);
 }
 
 double parameter_map_feedback_now(void)

@@ -28,7 +28,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -43,7 +42,7 @@ struct slot {
     double unit = 0;      // parameter_map_curve_unit(info.steps)
     bool plain = false;   // a controller or bend mapping without pickup or relative mode: the curve alone
     // plain mappings: the parameter value for each seven-bit input n / 127, made whenever the mapping changes
-    std::unique_ptr<double[]> seven;
+    double seven[128];
     std::atomic<t_parameter_map_feedback_record *> feedback{nullptr};
 };
 
@@ -108,16 +107,15 @@ bool continuous_source(const t_parameter_mapinfo &m)
 }
 
 /* n / 127 for n 0..127, as a seven-bit controller's value is made: the inputs the mappings' tables answer. */
-const double *seven_bit_inputs()
-{
-    static const auto *const inputs = [] {
-        static double v[128];
+struct seven_bit_inputs_table {
+    double v[128];
+    constexpr seven_bit_inputs_table() : v()
+    {
         for (int n = 0; n < 128; ++n)
             v[n] = n / 127.0;
-        return v;
-    }();
-    return inputs;
-}
+    }
+};
+constexpr seven_bit_inputs_table k_seven_bit_inputs;
 
 /* A plain mapping's value at a curve position, the one formula of the table and the event. */
 inline double plain_value(const t_parameter_mapinfo &m, double x)
@@ -127,21 +125,15 @@ inline double plain_value(const t_parameter_mapinfo &m, double x)
 
 /* What an event reads of a stored mapping but its record does not hold: the step's width, whether it is plain
    and, for a plain one, its value at every seven-bit input. Again after every change of the record; write lock
-   held (or the slot not yet stored). Without room for the values the event computes them. */
+   held (or the slot not yet stored). */
 void slot_prepare(slot *x)
 {
     const t_parameter_mapinfo &m = x->info;
     x->unit = parameter_map_curve_unit(m.steps);
     x->plain = continuous_source(m) && m.pickup == 0 && !(m.relative != 0 && (m.flags & PARAMETER_MAP_FLAG_CONTINUOUS));
-    if (!x->plain) {
-        x->seven.reset();
+    if (!x->plain)
         return;
-    }
-    if (!x->seven)
-        x->seven.reset(new (std::nothrow) double[128]);
-    if (!x->seven)
-        return;
-    const double *in = seven_bit_inputs();
+    const double *in = k_seven_bit_inputs.v;
     for (int n = 0; n < 128; ++n)
         x->seven[n] = plain_value(m, parameter_map_curve_position_unit(m.steps, x->unit, m.exponent, in[n]));
 }
@@ -388,7 +380,8 @@ long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *
 
 void parameter_map_table_valuechanged(t_parameter_map_table *t, symbol *dstname)
 {
-    if (!t || !dstname)
+    // with no port to reach there is nothing to send
+    if (!t || !dstname || !parameter_map_feedback_reachable())
         return;
     t_parameter_mapinfo m;
     bool found = false;
@@ -447,6 +440,8 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         return 0;
     if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
         return 1;
+    // a seven-bit controller's value: the plain mappings answer it from their tables
+    const bool seven = raw >= 0 && raw < 128 && value == k_seven_bit_inputs.v[raw];
     readlock r(t->lock);
     // the entries stay where they are while the read lock is held
     source_entry *it = t->lastsource.load(std::memory_order_relaxed);
@@ -462,7 +457,6 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     }
     map_applying_guard applying(t);
     const bool continuous = it->second.continuous;
-    const bool midi = kind == sym_midi();
     long result = 0;
     // the curve's position of the last mapping, for the next one of the same steps and exponent
     bool curved = false;
@@ -472,9 +466,8 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     t_parameter_map_feedback_arming armed[k_map_armed_run];
     long narmed = 0;
     // asked when the first parameter moved: with no port to reach, no echo is armed and the time is not read
-    int echo = midi && it->second.echoes ? -1 : 0;
+    int echo = it->second.echoes ? -1 : 0;
     double now = -1;   // read once, when the first echo is armed
-    const double *seven = raw >= 0 && raw < 128 && value == seven_bit_inputs()[raw] ? seven_bit_inputs() : nullptr;
     for (slot *s : it->second.maps) {
         t_parameter_mapinfo *m = &s->info;
         if (!m->active)
@@ -484,7 +477,7 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             // a plain controller mapping: the curve alone, made ahead for seven-bit inputs
             assert(continuous);
             m->last = value;
-            if (seven && s->seven) {
+            if (seven) {
                 out = s->seven[raw];
             } else {
                 if (!curved || value != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
