@@ -242,18 +242,36 @@ struct _parameter_map_table {
         return 0;
     }
 
-    /* Write lock held. */
-    long add(const t_parameter_mapinfo *m)
+    /* The stored copy of a record, ready for events; null for a record the table refuses or without memory.
+       No lock needed: the write lock is held only while it is put in place. */
+    slot *make(const t_parameter_mapinfo *m) const
     {
         if (!known_kind(m->srctype) || !m->srcname || !m->srcname->s_name[0] || !m->dstname ||
             !m->dstname->s_name[0])
-            return -1;
+            return nullptr;
         slot *copy = new (std::nothrow) slot();
         if (!copy)
-            return -1;
+            return nullptr;
         copy->info = *m;
         copy->info.owner = owner;
         slot_prepare(copy);
+        return copy;
+    }
+
+    /* Write lock held. */
+    long add(const t_parameter_mapinfo *m)
+    {
+        slot *copy = make(m);
+        if (!copy)
+            return -1;
+        insert(copy);
+        return 0;
+    }
+
+    /* Puts a copy from make in place of the mapping of its kind and parameter. Write lock held. */
+    void insert(slot *copy)
+    {
+        const t_parameter_mapinfo *m = &copy->info;
         remove(m->srctype, m->dstname);
         kindtable *k = find(m->srctype);
         if (!k) {
@@ -272,7 +290,6 @@ struct _parameter_map_table {
                          parameter_map_midievent_rawbytes_from_name(copy->info.srcname, templ) != 0;
         }
         src.maps.push_back(copy);
-        return 0;
     }
 
     void clear()
@@ -350,8 +367,12 @@ long parameter_map_table_store(t_parameter_map_table *t, const t_parameter_mapin
 {
     if (!t || !m)
         return -1;
+    slot *copy = t->make(m);
+    if (!copy)
+        return -1;
     writelock w(t->lock, &t->lastsource);
-    return t->add(m);
+    t->insert(copy);
+    return 0;
 }
 
 long parameter_map_table_delete(t_parameter_map_table *t, symbol *kind, symbol *dstname)
