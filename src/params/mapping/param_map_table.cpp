@@ -603,12 +603,18 @@ long parameter_map_table_fromdictionary(t_parameter_map_table *t, t_dictionary *
         }
         dictionary_freekeys((t_dictionary *)form, nk, kinds);
     }
-    writelock w(t->lock, &t->lastsource);
-    t->clear();
+    // made ready for events before the lock, which is held only while they are put in place
+    std::vector<slot *> copies;
+    copies.reserve(records.size());
     for (t_parameter_mapinfo *m : records) {
-        t->add(m);
+        if (slot *copy = t->make(m))
+            copies.push_back(copy);
         sysmem_freeptr(m);
     }
+    writelock w(t->lock, &t->lastsource);
+    t->clear();
+    for (slot *copy : copies)
+        t->insert(copy);
     return 0;
 }
 
