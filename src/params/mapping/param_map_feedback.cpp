@@ -219,6 +219,11 @@ long parameter_map_feedback_reachable(void)
     return feedback_reachable_walk(generation, lookup);
 }
 
+void parameter_map_feedback_recheck(void)
+{
+    s_reach_kept.store(k_reach_unknown, std::memory_order_release);
+}
+
 double parameter_map_feedback_now(void)
 {
     double t = 0;

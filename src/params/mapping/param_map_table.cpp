@@ -290,6 +290,7 @@ struct _parameter_map_table {
                          parameter_map_midievent_rawbytes_from_name(copy->info.srcname, templ) != 0;
         }
         src.maps.push_back(copy);
+        parameter_map_feedback_recheck();
     }
 
     void clear()

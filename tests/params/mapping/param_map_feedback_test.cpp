@@ -4,7 +4,7 @@
 // controller sends its coarse and fine pair; a freed patcher's pending feedback never fires; a value set by
 // other means goes out on the next scheduler pass, as a controller, a bend or a note; every parameter of one
 // controller is echoed, and one moved to another controller echoes as that one; whether an echo can reach a
-// port at all follows the ports' flags as their changes are told, and a replaced port look-up.
+// port at all follows the ports' flags as their changes are told, a replaced port look-up and a stored mapping.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -319,6 +319,20 @@ TEST(MapFeedback, WhetherAnEchoCanReachAPortFollowsThePortsFlagsAndLookUp)
             EXPECT_EQ(joined(), "A 3: b0 7 127");
         }
     }
+    // a flag set without a change told is seen once a mapping is stored
+    s_ports[0].p_mappingenable = 0;
+    s_ports[1].p_mappingenable = 0;
+    midiports_changed();
+    EXPECT_EQ(parameter_map_feedback_reachable(), 0);
+    s_ports[0].p_mappingenable = 1;
+    EXPECT_EQ(parameter_map_feedback_reachable(), 0) << "the answer is kept";
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "8.ctrl.0.chan.1.port.midi", "level", 100));
+    EXPECT_EQ(parameter_map_feedback_reachable(), 1);
+    s_sent.clear();
+    const double base = now();
+    controller(8, 127, 0);
+    plixtest_poll_at(base + 300);
+    EXPECT_EQ(joined(), "A 3: b0 8 127");
 }
 
 } // namespace param_map_feedback_tests
