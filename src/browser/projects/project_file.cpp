@@ -531,6 +531,8 @@ void project_deserialize(t_project *x, t_dictionary *d)
         x->p_autoorganize = v ? 1 : 0;
         x->p_savedautoorganize = x->p_autoorganize;
     }
+    // Every item asks after its file in the same few folders: one listing of each answers them all.
+    path_listings_begin();
     project_deserialize_searchpath(x, get_dict(d, "searchpath"));
     project_deserialize_contents(x, get_dict(d, "contents"));
     if (get_long(d, "sortmode", &v))
@@ -540,6 +542,7 @@ void project_deserialize(t_project *x, t_dictionary *d)
     // 9.
     if (!project_is_frozendevice(x, nullptr))
         project_organize_setup(x, 1);
+    path_listings_end();
 }
 
 long project_writefile(t_project *x)
