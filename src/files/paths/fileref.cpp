@@ -121,6 +121,7 @@ struct KeptListing {
     std::unordered_map<std::string_view, uint32_t> byname; // views of the entries' name symbols
     long seen = 0;
     long folders = 0;
+    size_t prefix = 0; // the length of the folder's full name with the slash that follows it
 };
 
 // A folder asked about this many times in a batch is listed, and answers the rest from its listing.
@@ -174,6 +175,8 @@ KeptListing *keep_listing(short path)
     k.links = std::move(links);
     k.seen = pf->seen;
     k.folders = pf->folders;
+    const std::string native = paths_fsref_native(&pf->folder.p_ref);
+    k.prefix = native == "/" ? 1 : native.size() + 1;
     delete pf;
     assert(k.links.size() == k.entries.size() && k.order.size() == k.entries.size());
     k.byname.reserve(k.entries.size());
@@ -199,13 +202,19 @@ int kept_entry(t_pathobject *p, const char *name, t_fileref *f)
         if (!k)
             return -1;
     }
-    auto it = k->byname.find(std::string_view(name));
+    const size_t n = strnlen(name, PLATFORM_FILES_MAXCOMPONENT + 1);
+    if (n > PLATFORM_FILES_MAXCOMPONENT || k->prefix + n > PLATFORM_FILES_MAXPATH)
+        return -1; // the disk's reading refuses the name, and says so
+    auto it = k->byname.find(std::string_view(name, n));
     if (it == k->byname.end())
         return 0;
     if (k->links[it->second])
         return -1; // the disk names a link's target by its own folder and name
     *f = k->entries[it->second];
-    f->f_flags &= ~uint64_t(FILEREF_PACKAGE); // the listing's mark, which a reference does not carry
+    // What the listing learnt of the entry since (its package state and type) is learnt again, as a fresh
+    // reference learns it.
+    f->f_flags &= ~uint64_t(FILEREF_PACKAGE);
+    fill_from_ref(f);
     return 1;
 }
 
@@ -353,14 +362,9 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
             f->f_parent = 0;
         return err;
     }
-    std::string folder = paths_fsref_native(&p->p_ref);
-    if (folder.empty())
-        return -1;
-    std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
-    if (platform_files_checkname(full.c_str(), "file name"))
-        return -1;
     // A folder's reference names it by its real name; when it is a folder itself (not a link to one), a plain
-    // entry of it is read with one lstat instead of resolving the folder's name again.
+    // entry of it is read with one lstat instead of resolving the folder's name again, or from the folder's
+    // kept listing.
     const paths_fsref *pr = paths_fsref_get(&p->p_ref);
     bool entry = !std::strchr(name, '/') && std::strcmp(name, ".") && std::strcmp(name, "..");
     bool realfolder = entry && pr && S_ISDIR(pr->mode);
@@ -373,6 +377,12 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
             return 0;
         }
     }
+    std::string folder = paths_fsref_native(&p->p_ref);
+    if (folder.empty())
+        return -1;
+    std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
+    if (platform_files_checkname(full.c_str(), "file name"))
+        return -1;
     if (fileref_native(f, full, resolve, realfolder ? folder.c_str() : nullptr, realfolder ? name : nullptr))
         return -1;
     char last[MAX_PATH_CHARS];
