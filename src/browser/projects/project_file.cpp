@@ -447,6 +447,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
     if (!contents || dictionary_getkeys_ordered(contents, &n, &keys) != 0 || !keys)
         return;
     size_categories(x, contents, n, keys);
+    project_dirty_hold(x); // each item filed marks the project: one mark for them all
     std::unordered_set<symbol *> read;
     for (long k = 0; k < n; k++) {
         t_dictionary *cat = get_dict(contents, keys[k]->s_name);
@@ -463,6 +464,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
         }
     }
     dictionary_freekeys(contents, n, keys);
+    project_dirty_release(x, 1);
 }
 
 void project_deserialize(t_project *x, t_dictionary *d)

@@ -261,6 +261,29 @@ TEST_F(ProjectFile, AnyDateReadIsWrittenSoThatItReadsBackAsItself)
     }
 }
 
+// Reading many items is one change, marked when the reading ends (with one modification date), not one per
+// item; a project in which nothing was read stays clean.
+TEST_F(ProjectFile, ReadingItemsMarksTheProjectOnceWhenTheReadingEnds)
+{
+    ASSERT_EQ(x->p_dirtystamp, 0u);
+    apply(R"({"contents":{}})");
+    EXPECT_EQ(x->p_dirtystamp, 0u);
+    for (const char *f : {"a.wav", "b.wav", "c.wav"})
+        tree.put(std::string("Golden/media/") + f, "RIFF");
+    apply(R"({"contents":{"media":{"a.wav":{"kind":"audiofile","local":1},"b.wav":{"kind":"audiofile","local":1},)"
+          R"("c.wav":{"kind":"audiofile","local":1}}}})");
+    ASSERT_TRUE(item("a.wav") && item("b.wav") && item("c.wav"));
+    EXPECT_EQ(x->p_dirtystamp, 1u);
+    EXPECT_EQ(x->p_dirtyheld, 0);
+    EXPECT_EQ(x->p_dirtypending, 0);
+    // Outside a reading each change is marked as it comes.
+    tree.put("Golden/media/d.wav", "RIFF");
+    t_project_dataspec *d = project_create_dataspec(x, gensym("d.wav"), gensym("audiofile"), 1, 1, 0, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(project_add_dataspec(x, d), 0);
+    EXPECT_EQ(x->p_dirtystamp, 2u);
+}
+
 // An item listed twice (in two categories) is read once, from its first entry, with a warning naming it: the
 // second entry had changed the flags of the item the first one made, which then wrote a project that read back
 // otherwise (a file found only as the project's own copy is used as that when an item is made).
