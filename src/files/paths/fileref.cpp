@@ -127,10 +127,15 @@ struct KeptListing {
 // A folder asked about this many times in a batch is listed, and answers the rest from its listing.
 constexpr int k_asks_before_listing = 8;
 
+// A folder is listed at most this many times in a batch: when changes keep making its listing stale (a file
+// written over and over), its questions go to the disk, as outside a batch.
+constexpr int k_listings_per_folder = 3;
+
 struct Listings {
     int depth = 0;
     std::unordered_map<short, KeptListing> kept;
     std::unordered_map<short, int> asked;
+    std::unordered_map<short, int> listed; // how many times each folder was listed in this batch
 };
 
 Listings &listings()
@@ -160,9 +165,11 @@ KeptListing *kept_listing(short path)
 
 t_pathfolder *list_folder(short path, long flags, std::vector<uint8_t> *links);
 
-// Lists the folder and keeps its listing; null when it cannot be listed.
+// Lists the folder and keeps its listing; null when it cannot be listed, or was listed too often.
 KeptListing *keep_listing(short path)
 {
+    if (++listings().listed[path] > k_listings_per_folder)
+        return nullptr;
     const uint64_t changes = platform_files_changecount();
     std::vector<uint8_t> links;
     t_pathfolder *pf = list_folder(path, 0, &links);
@@ -188,8 +195,9 @@ KeptListing *keep_listing(short path)
 }
 
 // Answers the reference of a plain entry name of a folder from its kept listing: 1 found (f filled as the
-// disk would fill it), 0 no such entry, -1 not known here (read the disk).
-int kept_entry(t_pathobject *p, const char *name, t_fileref *f)
+// disk would fill it), 0 no such entry, -1 not known here (read the disk). A listing leaves out links to
+// nothing, which a reference that does not resolve links names: its misses are read from the disk.
+int kept_entry(t_pathobject *p, const char *name, t_fileref *f, short resolve)
 {
     if (!p->p_id || !listings_active() || !std::strcmp(name, ".DS_Store"))
         return -1;
@@ -207,7 +215,7 @@ int kept_entry(t_pathobject *p, const char *name, t_fileref *f)
         return -1; // the disk's reading refuses the name, and says so
     auto it = k->byname.find(std::string_view(name, n));
     if (it == k->byname.end())
-        return 0;
+        return resolve ? 0 : -1;
     if (k->links[it->second])
         return -1; // the disk names a link's target by its own folder and name
     *f = k->entries[it->second];
@@ -369,7 +377,7 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
     bool entry = !std::strchr(name, '/') && std::strcmp(name, ".") && std::strcmp(name, "..");
     bool realfolder = entry && pr && S_ISDIR(pr->mode);
     if (realfolder) {
-        const int known = kept_entry(p, name, f);
+        const int known = kept_entry(p, name, f, resolve);
         if (known == 0)
             return -1;
         if (known == 1) {
@@ -927,6 +935,7 @@ void path_listings_end(void)
     if (l.depth > 0 && --l.depth == 0) {
         l.kept.clear();
         l.asked.clear();
+        l.listed.clear();
     }
 }
 

@@ -28,12 +28,14 @@ struct Answer {
     uint32_t infoflags = 0;
     t_fourcc infotype = 0;
     short exists = 0, namesfolder = 0;
+    short own = -1; // the name's own reference, a link not followed
 
     bool operator==(const Answer &o) const
     {
         return ref == o.ref && flags == o.flags && parent == o.parent && name == o.name && folder == o.folder &&
                type == o.type && modified == o.modified && size == o.size && info == o.info &&
-               infoflags == o.infoflags && infotype == o.infotype && exists == o.exists && namesfolder == o.namesfolder;
+               infoflags == o.infoflags && infotype == o.infotype && exists == o.exists &&
+               namesfolder == o.namesfolder && own == o.own;
     }
 };
 
@@ -41,7 +43,7 @@ std::ostream &operator<<(std::ostream &os, const Answer &a)
 {
     return os << "ref " << a.ref << " flags " << a.flags << " parent " << a.parent << " name '" << a.name
               << "' folder '" << a.folder << "' size " << a.size << " info " << a.info << "/" << a.infoflags
-              << " exists " << a.exists << " folder? " << a.namesfolder;
+              << " exists " << a.exists << " folder? " << a.namesfolder << " own " << a.own;
 }
 
 Answer ask(short folder, const char *name)
@@ -68,6 +70,7 @@ Answer ask(short folder, const char *name)
     }
     a.exists = path_exists(folder, name);
     a.namesfolder = path_namesfolder(folder, name, 0);
+    a.own = path_setfileinfo(name, folder, &info); // reads the name's reference without following a link
     return a;
 }
 
@@ -191,6 +194,24 @@ TEST(Listings, AChangeThroughTheFileLayerIsSeenAtOnce)
         c.change(folder);
         EXPECT_EQ(path_exists(folder, c.name), c.after) << c.what;
         EXPECT_EQ(list(folder), entries + c.added) << c.what;
+    }
+}
+
+// A folder whose listing keeps going stale is listed a few times only; its answers stay right from the disk.
+TEST(Listings, AFolderChangedOverAndOverIsNotListedAgainAndAgain)
+{
+    const std::string d = paths_fresh("listings-churn");
+    paths_put(d + "/a", "1");
+    const short folder = folder_id(d);
+    ASSERT_NE(folder, 0);
+    Batch batch;
+    for (int i = 0; i < 10; i++) {
+        const std::string n = "n" + std::to_string(i);
+        ASSERT_EQ(list(folder), i + 1);
+        EXPECT_EQ(path_listings_kept(), i < 3 ? 1 : 0) << i;
+        short made = 0;
+        ASSERT_EQ(path_createfolder(folder, n.c_str(), &made), 0);
+        EXPECT_EQ(path_exists(folder, n.c_str()), 1) << n;
     }
 }
 
