@@ -214,6 +214,13 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
     }
     t_project_dataspec *existing = nullptr;
     if (project_itemname_is_unique(x, s, &existing) == 0 && existing) {
+        if (existing->d_name != s && read.count(existing->d_name)) {
+            // The item an earlier entry of this read made, under the name its file has (names are compared
+            // ignoring case): the first entry stands here too.
+            object_warn((object *)x, "project: item %s is listed more than once; the first entry stands",
+                        name.c_str());
+            return;
+        }
         if (!existing->d_missing) {
             existing->d_explicit = 1;
             existing->d_local = (long)local;
@@ -230,6 +237,7 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
         project_free_dataspec(x, d);
         return;
     }
+    read.insert(d->d_name); // the name its file gave it, when that differs from the entry's
     if (!x->p_noopenonload && toplevel && is_patcher_kind(d->d_kind))
         defer_low(x, PLIX_METHOD(open_item_deferred), s, 0, nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include "app/appobject/dialogsuppress.h"
 #include "app/prefs/prefs.h"
+#include "browser/projects/items/projectitems.h"
 #include "browser/projects/project.h"
 #include "browser/projects/project_file.h"
 #include "browser/projects/project_seams.h"
@@ -315,6 +316,51 @@ TEST_F(ProjectFile, AnItemListedTwiceIsReadFromItsFirstEntryAndReadsBackAsItself
     object_free(twice);
     y->p_dirtystamp = 0;
     object_free(y);
+}
+
+// Two entries whose names differ only in case name one item (its file's name, found ignoring case): the
+// first entry stands, so that what is written reads back as itself.
+TEST_F(ProjectFile, EntriesNamingOneItemInAnotherCaseAreReadFromTheFirst)
+{
+    tree.put("Golden/media/a.wav", "RIFF");
+    const struct {
+        const char *first, *second;
+    } cases[] = {{"a.WAV", "a.wav"}, {"a.WAV", "A.WAV"}, {"a.wav", "A.WAV"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        t_project *fresh = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(fresh, nullptr);
+        std::swap(x, fresh);
+        object_free(fresh);
+        PostCapture posted;
+        apply(std::string(R"({"contents":{"media":{")") + c.first + R"(":{"kind":"audiofile"}},"other":{")" +
+              c.second + R"(":{"kind":"audiofile","local":0,"toplevel":1}}}})");
+        const std::string said = posted.text();
+        EXPECT_NE(said.find(std::string("project: item ") + c.second +
+                            " is listed more than once; the first entry stands"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(project_itemcount(x), 1);
+        ASSERT_NE(item("a.wav"), nullptr);
+        EXPECT_EQ(item("a.wav")->d_toplevel, 0);
+        t_dictionary *once = project_serialize(x);
+        ASSERT_NE(once, nullptr);
+        t_project *y = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(y, nullptr);
+        project_deserialize(y, once);
+        t_dictionary *twice = project_serialize(y);
+        ASSERT_NE(twice, nullptr);
+        for (const char *key : {"modificationdate", "creationdate"}) {
+            dictionary_deleteentry(once, gensym(key));
+            dictionary_deleteentry(twice, gensym(key));
+        }
+        EXPECT_EQ(json_of(once), json_of(twice));
+        object_free(once);
+        object_free(twice);
+        y->p_dirtystamp = 0;
+        object_free(y);
+        x->p_dirtystamp = 0;
+    }
 }
 
 TEST_F(ProjectFile, OddFilesAreReadWithAWarningAndItemsFiledByTheirKind)
