@@ -187,6 +187,13 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
                      (unsigned long)name.size(), PROJECT_NAME_MAX - 1, name.c_str());
         return;
     }
+    // An item is a file of the project's folders, named by its own name: a name with a folder part would
+    // be found as another file or as a folder.
+    if (name.find('/') != std::string::npos || name == "." || name == "..") {
+        object_error((object *)x, "project: refused the item name '%.64s': it %s", name.c_str(),
+                     name.find('/') != std::string::npos ? "holds \"/\"" : "names a folder");
+        return;
+    }
     t_atom_long local = 0, toplevel = 0;
     get_long(entry, "local", &local);
     get_long(entry, "toplevel", &toplevel);

@@ -363,6 +363,36 @@ TEST_F(ProjectFile, EntriesNamingOneItemInAnotherCaseAreReadFromTheFirst)
     }
 }
 
+// An item is named by its file's own name: an entry whose name has a folder part, or names a folder, is
+// refused with an error naming it, and the entries beside it are read.
+TEST_F(ProjectFile, ItemNamesWithAFolderPartAreRefused)
+{
+    tree.put("Golden/media/a.wav", "RIFF");
+    const struct {
+        const char *name, *why;
+    } cases[] = {{"a.wav/../", "it holds \"/\""},
+                 {"media/a.wav", "it holds \"/\""},
+                 {"..", "it names a folder"},
+                 {".", "it names a folder"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_project *fresh = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(fresh, nullptr);
+        std::swap(x, fresh);
+        object_free(fresh);
+        PostCapture posted;
+        apply(std::string(R"({"contents":{"media":{")") + c.name +
+              R"(":{"kind":"audiofile","local":1},"a.wav":{"kind":"audiofile","local":1}}}})");
+        const std::string said = posted.text();
+        EXPECT_NE(said.find(std::string("project: refused the item name '") + c.name + "': " + c.why),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(project_itemcount(x), 1);
+        EXPECT_NE(item("a.wav"), nullptr);
+        x->p_dirtystamp = 0;
+    }
+}
+
 TEST_F(ProjectFile, OddFilesAreReadWithAWarningAndItemsFiledByTheirKind)
 {
     PostCapture posted;
