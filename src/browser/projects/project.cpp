@@ -656,8 +656,10 @@ namespace {
 void apply_file(t_project *x, t_dictionary *d)
 {
     project_setup_itemdict(x);
+    project_dirty_hold(x);
     project_deserialize(x, d);
-    x->p_dirtystamp = 0; // what was read is what the file holds
+    project_dirty_release(x, 0);
+    x->p_dirtystamp = 0; // what was read is what the file holds, with its modification date
     project_update(x);
     defer_low(x, PLIX_METHOD(project_openactions_deferred), nullptr, 0, nullptr);
 }
@@ -978,9 +980,32 @@ void project_setdirty(t_project *x)
 {
     if (!x || x->p_freeing || x->p_folder == PROJECT_EMBEDDED || !x->p_savetask)
         return;
+    if (x->p_dirtyheld > 0) {
+        x->p_dirtypending = 1; // one mark, with one date, when the reading ends
+        return;
+    }
     x->p_dirtystamp++;
     systime_datetime(&x->p_modificationdate);
     qelem_set(x->p_savetask);
+}
+
+void project_dirty_hold(t_project *x)
+{
+    if (x)
+        x->p_dirtyheld++;
+}
+
+void project_dirty_release(t_project *x, long keep)
+{
+    if (!x)
+        return;
+    assert(x->p_dirtyheld > 0);
+    if (x->p_dirtyheld > 0 && --x->p_dirtyheld > 0)
+        return;
+    const bool pending = x->p_dirtypending && keep;
+    x->p_dirtypending = 0;
+    if (pending)
+        project_setdirty(x);
 }
 
 long project_tqxdtype_toindex(t_fourcc code)

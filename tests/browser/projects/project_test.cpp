@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "browser/projects/items/projectitems.h"
 #include "browser/projects/project.h"
 #include "browser/projects/project_file.h"
 #include "browser/projects/projects_startup.h"
@@ -103,6 +104,27 @@ TEST_F(Projects, LoadingAFileOpensOneProjectAndPublishesIt)
     object_free(x);
     EXPECT_EQ(project_openprojects(), nullptr);
     EXPECT_EQ(gensym("##currently_open_projects##")->s_thing, nullptr);
+}
+
+// Reading the file's items is no change: the loaded project is clean and keeps the file's modification date,
+// which is what it writes back.
+TEST_F(Projects, ALoadedProjectIsCleanAndKeepsItsFilesModificationDate)
+{
+    song("Song");
+    std::string text = kSongFile;
+    text.replace(text.find("\"version\""), 0, "\"modificationdate\" : 3705898150,\n\t");
+    tree.put("Song/Song.plixproj", text);
+    t_project *x = project_load("Song.plixproj", tree.id("Song"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(project_itemcount(x), 2);
+    EXPECT_EQ(x->p_dirtystamp, 0u);
+    t_dictionary *d = project_serialize(x);
+    ASSERT_NE(d, nullptr);
+    t_atom_long date = 0;
+    EXPECT_EQ(dictionary_getlong(d, gensym("modificationdate"), &date), 0);
+    EXPECT_EQ(date, 3705898150);
+    object_free(d);
+    object_free(x);
 }
 
 TEST_F(Projects, AProjectLoadsOnlyFromAFolderItsNameBeginsWith)
