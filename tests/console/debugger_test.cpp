@@ -467,6 +467,61 @@ TEST_F(DebuggerTest, NodesKeepAtMost256ArgumentsAndGetIndexWalksUp)
     EXPECT_EQ(st->top, nullptr);
 }
 
+TEST_F(DebuggerTest, APoppedNodeIsKeptForTheNextPushUnlessAViewMayHoldItOrItsArgumentsAreLarge)
+{
+    t_msg_stack *st = msg_stack_current();
+    ASSERT_NE(st, nullptr);
+    ASSERT_EQ(msg_stack_count(st), 0);
+    std::vector<atom> many(100);
+    for (long i = 0; i < 100; i++)
+        atom_setlong(&many[(size_t)i], i);
+    struct Case {
+        const char *what;
+        bool client; // a view attached while the node is pushed
+        long count;  // arguments pushed
+        bool kept;
+    } cases[] = {
+        {"one atom", false, 1, true},
+        {"no atoms", false, 0, true},
+        {"64 atoms", false, 64, true},
+        {"a view attached", true, 1, false},
+        {"65 atoms", false, 65, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.client)
+            object_method(st, gensym("addclient"));
+        t_msg_stack_node *under = msg_stack_push(st, nullptr, csym_int, 1, many.data());
+        ASSERT_NE(under, nullptr);
+        t_msg_stack_node *n = msg_stack_push(st, nullptr, csym_list, k.count, many.data());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->registered, k.client ? 1 : 0);
+        t_msg_stack_node *spare = st->spare;
+        const t_atom_long changes = st->changes;
+        EXPECT_EQ(changes & 1, 0) << "even between pops";
+        msg_stack_pop(st);
+        EXPECT_EQ(st->top, under);
+        EXPECT_EQ(under->above, nullptr);
+        EXPECT_EQ(msg_stack_count(st), 1);
+        if (k.kept) {
+            EXPECT_EQ(st->spare, n) << "kept at the head of the spare list";
+            EXPECT_EQ(st->changes, changes + 2) << "a pop that keeps its node counts two changes";
+            EXPECT_EQ(msg_stack_push(st, nullptr, csym_bang, 0, nullptr), n) << "the next push reuses it";
+            EXPECT_EQ(st->spare, spare);
+            msg_stack_pop(st);
+        } else {
+            EXPECT_EQ(st->spare, spare) << "freed, not kept";
+            EXPECT_EQ(st->changes, changes) << "a freeing pop is the lock's, not the count's";
+        }
+        msg_stack_pop(st);
+        EXPECT_EQ(msg_stack_count(st), 0);
+        EXPECT_EQ(st->base, nullptr);
+        EXPECT_EQ(msg_stack_topobject(st), nullptr);
+        if (k.client)
+            object_method(st, gensym("removeclient"));
+    }
+}
+
 TEST_F(DebuggerTest, WithTracingOffNothingIsPushedAndWatchRecordsNothing)
 {
     ASSERT_EQ(jpatchline_addwiretap(c12, 0, WIRETAP_WATCH | WIRETAP_POST), PLIX_ERR_NONE);

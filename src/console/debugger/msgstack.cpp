@@ -18,6 +18,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
@@ -331,26 +332,36 @@ __attribute__((always_inline)) inline void set_node_arguments(t_msg_stack_node *
     set_node_arguments_general(n, count, atoms);
 }
 
-/* Unlinks the top node under the stack's lock; the caller keeps or frees it. empty: whether the stack is
-** empty afterwards. */
-t_msg_stack_node *unlink_top(t_msg_stack *x, bool *empty)
+/* Unlinks the top node n: one release store per link. */
+__attribute__((always_inline)) inline void unlink_node(t_msg_stack *x, t_msg_stack_node *n)
 {
-    msgstack_lock(x);
-    t_msg_stack_node *n = x->top;
-    if (n) {
-        t_msg_stack_node *below = n->below;
-        __atomic_store_n(&x->top, below, __ATOMIC_RELEASE);
-        if (below)
-            __atomic_store_n(&below->above, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
-        else
-            __atomic_store_n(&x->base, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
-        __atomic_store_n(&x->count, x->count - 1, __ATOMIC_RELEASE);
-        assert(x->count >= 0 && (x->count == 0) == (x->base == nullptr) && "the count follows the links");
+    t_msg_stack_node *below = n->below;
+    __atomic_store_n(&x->top, below, __ATOMIC_RELEASE);
+    if (below)
+        __atomic_store_n(&below->above, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
+    else
+        __atomic_store_n(&x->base, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
+    __atomic_store_n(&x->count, x->count - 1, __ATOMIC_RELEASE);
+    assert(x->count >= 0 && (x->count == 0) == (x->base == nullptr) && "the count follows the links");
+}
+
+/* The top's sender as a reader on any thread sees it: read while no pop recycled a node meanwhile (the
+** "changes" count even and the same before and after), so never a field a push is rewriting. The caller
+** holds the lock, so no node it reaches is freed under it. */
+object *read_topsender(t_msg_stack *x)
+{
+    for (;;) {
+        const t_atom_long before = __atomic_load_n(&x->changes, __ATOMIC_ACQUIRE);
+        if (before & 1) {
+            __builtin_ia32_pause();
+            continue;
+        }
+        t_msg_stack_node *top = __atomic_load_n(&x->top, __ATOMIC_ACQUIRE);
+        object *o = top ? __atomic_load_n(&top->sender, __ATOMIC_RELAXED) : nullptr;
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (__atomic_load_n(&x->changes, __ATOMIC_RELAXED) == before)
+            return o;
     }
-    if (empty)
-        *empty = x->base == nullptr;
-    msgstack_unlock(x);
-    return n;
 }
 
 /* The cord the node's delivery crosses, or null. */
@@ -445,6 +456,7 @@ t_msg_stack *msg_stack_current(void)
     x->clients = 0;
     x->base = x->top = x->spare = nullptr;
     x->count = 0;
+    x->changes = 0;
     x->lock = 0;
     hashtab_storeflags(g_msg_debug_stack_hash, k, &x->ob, OBJ_FLAG_REF);
     object_register(sym_stack_ns(), symbol_unique(), x);
@@ -455,6 +467,22 @@ t_msg_stack *msg_stack_current(void)
 PLIX_EXTERN_C_END
 
 namespace {
+
+/* outlet_ordinal without the calls: the index of x in its owner's outlet list; 0 when the owner has none. */
+__attribute__((always_inline)) inline long ordinal_of(t_outlet *x)
+{
+    object *owner = x->o_owner;
+    if (!obex_private::valid(owner))
+        return 0;
+    plixclass *c = obex_private::class_of(owner);
+    if (!c || c->c_tiny)
+        return 0;
+    long i = 0;
+    for (t_outlet *o = owner->o_outlet; o; o = o->o_next, i++)
+        if (o == x)
+            return i;
+    return 0;
+}
 
 /* Every field is written before the node is linked, and each link is one release store, so a reader that finds
 ** the node (from the base, or as the top) sees them whole; only the receiver changes afterwards, as one atomic
@@ -477,8 +505,9 @@ msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count,
     n->destination = receiver;
     n->message = message;
     set_node_arguments(n, count, atoms);
-    n->sender = port ? port->o_owner : nullptr;
-    n->outlet = static_cast<short>(port ? outlet_ordinal(port) : 0);
+    // A reader on another thread may still be reading a reused node's sender (read_topsender).
+    __atomic_store_n(&n->sender, port ? port->o_owner : nullptr, __ATOMIC_RELAXED);
+    n->outlet = static_cast<short>(port ? ordinal_of(port) : 0);
     n->port = port;
     n->watchpoint = 0;
     n->above = nullptr;
@@ -511,26 +540,39 @@ PLIX_EXTERN_C_END
 
 namespace {
 
-/* Pops the top node; answers whether the stack is empty afterwards. */
+/* Pops the top node n for good: under the lock, so no reader is reading it as it is freed. */
+__attribute__((noinline)) void msgstack_pop_free(t_msg_stack *x, t_msg_stack_node *n)
+{
+    msgstack_lock(x);
+    unlink_node(x, n);
+    msgstack_unlock(x);
+    if (n->registered)
+        object_unregister(n);
+    object_free(n);
+}
+
+/* Pops the top node; answers whether the stack is empty afterwards. A node kept for reuse is unlinked and
+** put on the spare list without the lock, between the two steps of "changes". */
 __attribute__((always_inline)) inline bool msgstack_pop_imp(t_msg_stack *x)
 {
-    bool empty = true;
-    t_msg_stack_node *n = unlink_top(x, &empty);
+    t_msg_stack_node *n = x->top;
     if (!n)
-        return empty;
-    if (n->registered) {
-        // A registered node may be held by a view: it goes for good.
-        object_unregister(n);
-        object_free(n);
-        return empty;
+        return true;
+    // A registered node may be held by a view, and a large argument array is not kept: those nodes go.
+    if (__builtin_expect(n->registered || n->capacity > 64, 0)) {
+        msgstack_pop_free(x, n);
+        return x->base == nullptr;
     }
-    if (n->capacity > 64) {
-        object_free(n);
-        return empty;
-    }
+    const t_atom_long changes = x->changes;
+    assert(!(changes & 1) && "only the stack's own thread pops it, one pop at a time");
+    __atomic_store_n(&x->changes, changes + 1, __ATOMIC_RELAXED);
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+    unlink_node(x, n);
+    const bool empty = n->below == nullptr;
     n->below = nullptr;
-    n->above = x->spare;
+    __atomic_store_n(&n->above, x->spare, __ATOMIC_RELAXED);
     x->spare = n;
+    __atomic_store_n(&x->changes, changes + 2, __ATOMIC_RELEASE);
     return empty;
 }
 
@@ -557,8 +599,7 @@ object *msg_stack_topobject(t_msg_stack *x)
     if (!x)
         return nullptr;
     msgstack_lock(x);
-    t_msg_stack_node *top = __atomic_load_n(&x->top, __ATOMIC_ACQUIRE);
-    object *o = top ? top->sender : nullptr;
+    object *o = read_topsender(x);
     msgstack_unlock(x);
     return o;
 }
@@ -619,6 +660,23 @@ long message_debug_push_outlet(t_msg_stack *x, struct outlet *o, symbol *s, long
     return 0;
 }
 
+PLIX_EXTERN_C_END
+
+namespace {
+
+/* The rest of a delivery's step when a view is attached or the delivery holds. */
+__attribute__((noinline)) void target_cold(t_msg_stack *x, t_msg_stack_node *top, t_dll *connection)
+{
+    msgstack_notify(x, false);
+    if (top && (((connection->d_flags & OUTLET_CONN_BREAK) && !g_msg_debug_ignorebreaks) || (g_msg_debug_stepping & 1)))
+        msg_stack_traceloop(x);
+    msgstack_notify(x, false);
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
 long message_debug_outlet_target(t_msg_stack *x, void *, struct dll *connection)
 {
     if (!connection || !msgstack_mine(x))
@@ -631,10 +689,11 @@ long message_debug_outlet_target(t_msg_stack *x, void *, struct dll *connection)
         __atomic_store_n(&top->destination, dest, __ATOMIC_RELAXED);
         __atomic_store_n(&top->receiver, msgstack_owner_of(dest), __ATOMIC_RELEASE);
     }
-    msgstack_notify(x, false);
-    if (top && (((connection->d_flags & OUTLET_CONN_BREAK) && !g_msg_debug_ignorebreaks) || (g_msg_debug_stepping & 1)))
-        msg_stack_traceloop(x);
-    msgstack_notify(x, false);
+    if (__builtin_expect(x->clients > 0 || (top && (((connection->d_flags & OUTLET_CONN_BREAK) &&
+                                                     !g_msg_debug_ignorebreaks) ||
+                                                    (g_msg_debug_stepping & 1))),
+                         0))
+        target_cold(x, top, connection);
     return 0;
 }
 
@@ -796,7 +855,10 @@ PLIX_EXTERN_C_BEGIN
 
 void msg_stack_fillseams(void)
 {
-    g_ports_seams.msg_stack_current = [] { return static_cast<void *>(msg_stack_current()); };
+    g_ports_seams.msg_stack_current = [] {
+        t_msg_stack *mine = t_msgstack_mine;
+        return static_cast<void *>(__builtin_expect(mine != nullptr, 1) ? mine : msg_stack_current());
+    };
     g_ports_seams.msg_stack_pop = [](void *st) { msg_stack_pop(static_cast<t_msg_stack *>(st)); };
     g_ports_seams.msg_stack_count = [](void *st) { return msg_stack_count(static_cast<t_msg_stack *>(st)); };
     g_ports_seams.msg_stack_topobject = [](void *st) { return msg_stack_topobject(static_cast<t_msg_stack *>(st)); };
