@@ -57,7 +57,9 @@ plixclass *s_msgnode_class = nullptr;
 plixclass *s_msgstats_class = nullptr;
 t_hashtab *g_msg_debug_stack_hash = nullptr;
 t_sysqelem *s_autostep_poll_sysqelem = nullptr;
-thread_local t_msg_stack *t_msgstack_mine = nullptr;
+// Read by every traced outlet call. The console is linked into the executables only, never into a module
+// loaded later, so the thread's slot is at a fixed offset: reading it is one load, not a call.
+__attribute__((tls_model("initial-exec"))) thread_local t_msg_stack *t_msgstack_mine = nullptr;
 
 symbol *sym_stack_ns()
 {
@@ -486,8 +488,34 @@ __attribute__((always_inline)) inline long ordinal_of(t_outlet *x)
 
 /* Every field is written before the node is linked, and each link is one release store, so a reader that finds
 ** the node (from the base, or as the top) sees them whole; only the receiver changes afterwards, as one atomic
-** store. Linking takes no lock: only this thread changes the stack, a reader holds the lock for its whole
-** walk, and the node comes from the spare list, which no reader reaches (a node goes there under the lock). */
+** store. Linking takes no lock: only this thread changes the stack, and a reader on another thread that may
+** still be reading a reused node finds "changes" moved by the pop that kept it (read_topsender). */
+__attribute__((always_inline)) inline void node_fill(t_msg_stack_node *n, object *receiver, symbol *message,
+                                                     t_outlet *port)
+{
+    n->receiver = msgstack_owner_of(receiver);
+    n->destination = receiver;
+    n->message = message;
+    __atomic_store_n(&n->sender, port ? port->o_owner : nullptr, __ATOMIC_RELAXED);
+    n->outlet = static_cast<short>(port ? ordinal_of(port) : 0);
+    n->port = port;
+    n->watchpoint = 0;
+    n->above = nullptr;
+    n->registered = 0;
+}
+
+__attribute__((always_inline)) inline void node_link(t_msg_stack *x, t_msg_stack_node *n)
+{
+    t_msg_stack_node *top = x->top;
+    n->below = top;
+    if (top)
+        __atomic_store_n(&top->above, n, __ATOMIC_RELEASE);
+    else
+        __atomic_store_n(&x->base, n, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->top, n, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->count, x->count + 1, __ATOMIC_RELEASE);
+}
+
 __attribute__((always_inline)) inline t_msg_stack_node *
 msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count, atom *atoms, t_outlet *port = nullptr)
 {
@@ -501,30 +529,30 @@ msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count,
         n->arguments = nullptr;
         n->capacity = 0;
     }
-    n->receiver = msgstack_owner_of(receiver);
-    n->destination = receiver;
-    n->message = message;
+    node_fill(n, receiver, message, port);
     set_node_arguments(n, count, atoms);
-    // A reader on another thread may still be reading a reused node's sender (read_topsender).
-    __atomic_store_n(&n->sender, port ? port->o_owner : nullptr, __ATOMIC_RELAXED);
-    n->outlet = static_cast<short>(port ? ordinal_of(port) : 0);
-    n->port = port;
-    n->watchpoint = 0;
-    n->above = nullptr;
-    n->registered = 0;
     if (x->clients > 0) {
         object_register(sym_stack_ns(), symbol_unique(), n);
         n->registered = 1;
     }
-    t_msg_stack_node *top = x->top;
-    n->below = top;
-    if (top)
-        __atomic_store_n(&top->above, n, __ATOMIC_RELEASE);
-    else
-        __atomic_store_n(&x->base, n, __ATOMIC_RELEASE);
-    __atomic_store_n(&x->top, n, __ATOMIC_RELEASE);
-    __atomic_store_n(&x->count, x->count + 1, __ATOMIC_RELEASE);
+    node_link(x, n);
     return n;
+}
+
+/* An outlet call's push as msgstack_push_imp does it, in the common case that needs no call: a spare node
+** with room for the arguments, no view attached. False: not taken, nothing changed. */
+__attribute__((always_inline)) inline bool push_outlet_fast(t_msg_stack *x, t_outlet *o, symbol *s, long ac, atom *av)
+{
+    t_msg_stack_node *n = x->spare;
+    if (!n || !o || x->clients > 0 || !(ac == 0 || (ac == 1 && av && n->capacity >= 1)))
+        return false;
+    x->spare = n->above;
+    node_fill(n, nullptr, s, o);
+    if (ac)
+        n->arguments[0] = av[0];
+    n->count = ac;
+    node_link(x, n);
+    return true;
 }
 
 } // namespace
@@ -539,6 +567,20 @@ t_msg_stack_node *msg_stack_push(t_msg_stack *x, object *receiver, symbol *messa
 PLIX_EXTERN_C_END
 
 namespace {
+
+/* Pops the top node n and keeps it on the spare list for the next push. */
+__attribute__((always_inline)) inline void pop_keep(t_msg_stack *x, t_msg_stack_node *n)
+{
+    const t_atom_long changes = x->changes;
+    assert(!(changes & 1) && "only the stack's own thread pops it, one pop at a time");
+    __atomic_store_n(&x->changes, changes + 1, __ATOMIC_RELAXED);
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+    unlink_node(x, n);
+    n->below = nullptr;
+    __atomic_store_n(&n->above, x->spare, __ATOMIC_RELAXED);
+    x->spare = n;
+    __atomic_store_n(&x->changes, changes + 2, __ATOMIC_RELEASE);
+}
 
 /* Pops the top node n for good: under the lock, so no reader is reading it as it is freed. */
 __attribute__((noinline)) void msgstack_pop_free(t_msg_stack *x, t_msg_stack_node *n)
@@ -563,16 +605,8 @@ __attribute__((always_inline)) inline bool msgstack_pop_imp(t_msg_stack *x)
         msgstack_pop_free(x, n);
         return x->base == nullptr;
     }
-    const t_atom_long changes = x->changes;
-    assert(!(changes & 1) && "only the stack's own thread pops it, one pop at a time");
-    __atomic_store_n(&x->changes, changes + 1, __ATOMIC_RELAXED);
-    __atomic_thread_fence(__ATOMIC_RELEASE);
-    unlink_node(x, n);
     const bool empty = n->below == nullptr;
-    n->below = nullptr;
-    __atomic_store_n(&n->above, x->spare, __ATOMIC_RELAXED);
-    x->spare = n;
-    __atomic_store_n(&x->changes, changes + 2, __ATOMIC_RELEASE);
+    pop_keep(x, n);
     return empty;
 }
 
@@ -833,20 +867,56 @@ PLIX_EXTERN_C_END
 
 namespace {
 
-// The outlets' entry points with the seams' signatures; each takes the whole step in one call.
-__attribute__((flatten)) void seam_push_outlet(void *st, t_outlet *o, symbol *s, long ac, atom *av)
+// The outlets' entry points with the seams' signatures. Each takes its common case (this thread's stack, no
+// view attached, a spare node, a delivery to a whole object that does not hold, a pop that leaves the stack
+// non-empty) without a call, and hands anything else to the entry point itself, which does the same steps.
+__attribute__((noinline)) void push_outlet_general(t_msg_stack *x, t_outlet *o, symbol *s, long ac, atom *av)
 {
-    message_debug_push_outlet(static_cast<t_msg_stack *>(st), o, s, ac, av);
+    message_debug_push_outlet(x, o, s, ac, av);
 }
 
-__attribute__((flatten)) void seam_outlet_target(void *st, void *ignored, t_dll *e)
+__attribute__((noinline)) void outlet_target_general(t_msg_stack *x, void *ignored, t_dll *e)
 {
-    message_debug_outlet_target(static_cast<t_msg_stack *>(st), ignored, e);
+    message_debug_outlet_target(x, ignored, e);
 }
 
-__attribute__((flatten)) void seam_pop_outlet(void *st, t_outlet *o)
+__attribute__((noinline)) void pop_outlet_general(t_msg_stack *x, t_outlet *o)
 {
-    message_debug_pop_outlet(static_cast<t_msg_stack *>(st), o);
+    message_debug_pop_outlet(x, o);
+}
+
+void seam_push_outlet(void *st, t_outlet *o, symbol *s, long ac, atom *av)
+{
+    auto *x = static_cast<t_msg_stack *>(st);
+    if (__builtin_expect(msgstack_mine(x) && push_outlet_fast(x, o, s, ac, av), 1))
+        return;
+    push_outlet_general(x, o, s, ac, av);
+}
+
+void seam_outlet_target(void *st, void *ignored, t_dll *e)
+{
+    auto *x = static_cast<t_msg_stack *>(st);
+    t_msg_stack_node *top = msgstack_mine(x) && e ? x->top : nullptr;
+    object *dest = top ? __atomic_load_n(&e->d_dest, __ATOMIC_RELAXED) : nullptr;
+    if (__builtin_expect(dest && dest->o_magic == OB_MAGIC && x->clients <= 0 && !(e->d_flags & OUTLET_CONN_BREAK) &&
+                             !(g_msg_debug_stepping & 1),
+                         1)) {
+        __atomic_store_n(&top->destination, dest, __ATOMIC_RELAXED);
+        __atomic_store_n(&top->receiver, dest, __ATOMIC_RELEASE);
+        return;
+    }
+    outlet_target_general(x, ignored, e);
+}
+
+void seam_pop_outlet(void *st, t_outlet *o)
+{
+    auto *x = static_cast<t_msg_stack *>(st);
+    t_msg_stack_node *n = msgstack_mine(x) ? x->top : nullptr;
+    if (__builtin_expect(n && n->below && !n->registered && n->capacity <= 64 && x->clients <= 0, 1)) {
+        pop_keep(x, n);
+        return;
+    }
+    pop_outlet_general(x, o);
 }
 
 } // namespace
