@@ -218,8 +218,12 @@ class AppSession {
 public:
     AppSession()
     {
-        char pattern[] = "/tmp/plix-app-test-XXXXXX";
-        root_ = mkdtemp(pattern) ? pattern : "";
+        // In memory where the machine has it: the application syncs what it writes at quit (settings, the
+        // workspace, the undo log), and on a disk that other work keeps busy one sync can wait for longer than a
+        // test waits for the quit (the process then sits in the kernel, where not even a debugger reaches it).
+        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        pattern += "/plix-app-test-XXXXXX";
+        root_ = mkdtemp(pattern.data()) ? pattern : "";
         std::filesystem::create_directories(root_ + "/run");
         std::filesystem::create_directories(root_ + "/config");
         std::filesystem::create_directories(root_ + "/data");
