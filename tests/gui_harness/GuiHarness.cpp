@@ -1,7 +1,8 @@
 // Real input through the XTest extension and picture capture for window tests (see GuiHarness.h).
 // Invariants: input goes out on the harness's own connection, and a call returns only after a round trip on
 // that connection (the server has processed it) and one on the library's connection (every event it caused
-// is in the library's queue), and after the library has dispatched all of that.
+// is in the library's queue), and after the library has dispatched all of that; moveFromOutside alone
+// returns with the library's loop not run, so that a test can act before the library reads the move.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "GuiHarness.h"
 

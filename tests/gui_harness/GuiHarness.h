@@ -1,7 +1,8 @@
 // Real input and picture capture for window tests: X input through the XTest extension, sent on a display
 // connection of the harness's own, and images saved as PNG into the build tree for a failure to be looked at.
 // Invariants: every call runs on the GUI library's message thread; an input call returns only once the X
-// server has processed the input and the library's message loop has dispatched what it caused.
+// server has processed the input and the library's message loop has dispatched what it caused (but for
+// moveFromOutside, which leaves the library behind the server on purpose).
 // Tests using it run under tests/with_display.sh --wm (see plix_gui_tests in tests/CMakeLists.txt), and
 // their suites are named Gui... so that the helper can pick them out.
 #pragma once

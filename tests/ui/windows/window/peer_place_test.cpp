@@ -3,7 +3,9 @@
 // before the window's first paint) is not undone when the window then paints. The library used to send the
 // window's place again with its first image, from bounds that did not know of the move yet, and the window
 // went back (juce-patches/x11-first-paint-keeps-place). Here the move is always carried out and the paint
-// made before the library reads the move's news, the order a loaded machine only happens to give.
+// made before the library reads the move's news, the order a loaded machine only happens to give. A window
+// shown with no such move ends where it asked to be, and the library agrees: openbox frames a window before
+// it places the frame, and a place read in between is read anew once the window is exposed.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
