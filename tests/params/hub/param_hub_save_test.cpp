@@ -417,3 +417,63 @@ TEST(ParamHubSave, TheSavedParametersKeepTheirBytesAndTheSavesGatherKeepsTheList
 }
 
 } // namespace param_hub_save_test
+
+namespace param_hub_save_test {
+
+// The bytes of a save whose records come in every kind the order of the file knows: listed ones of equal and
+// different orders (written by host index), hidden ones (no index: after them, by name), and names that sort
+// apart from their orders. The text was written by the save before its records were placed by index without
+// a sort: any change to the order or the bytes fails here.
+TEST(ParamHubSave, TheSavedParametersOfListedAndHiddenRecordsKeepTheirBytes)
+{
+    HubPatcher hp;
+    struct Dial {
+        const char *name;
+        std::vector<const char *> settings;
+    } dials[] = {
+        {"m", {"parameter_order 2"}},
+        {"k", {"parameter_order 0", "parameter_invisible 2"}},
+        {"d", {"parameter_order 1", "parameter_shortname D"}},
+        {"zz", {"parameter_order 1", "parameter_invisible 2"}},
+        {"b", {"parameter_order 1"}},
+        {"q", {"parameter_order 0", "parameter_invisible 1"}},
+        {"aa", {"parameter_order 3", "parameter_invisible 2"}},
+        {"c", {"parameter_order 0"}},
+    };
+    std::vector<t_param_object *> records;
+    for (const Dial &d : dials) {
+        records.push_back(set_dial(hp.p, d.name, d.settings));
+        ASSERT_NE(records.back(), nullptr) << d.name;
+    }
+    t_param_hub *hub = gathered_hub(hp.p);
+    ASSERT_NE(hub, nullptr);
+    const std::string first = saved_text(hub);
+    EXPECT_EQ(first, "{\n\t\"parameters\" : \t{\n"
+                     "\t\t\"obj-8\" : [ \"c\", \"c\", 0 ],\n"
+                     "\t\t\"obj-5\" : [ \"b\", \"b\", 1 ],\n"
+                     "\t\t\"obj-3\" : [ \"d\", \"D\", 1 ],\n"
+                     "\t\t\"obj-1\" : [ \"m\", \"m\", 2 ],\n"
+                     "\t\t\"obj-7\" : [ \"aa\", \"aa\", 3 ],\n"
+                     "\t\t\"obj-2\" : [ \"k\", \"k\", 0 ],\n"
+                     "\t\t\"obj-6\" : [ \"q\", \"q\", 0 ],\n"
+                     "\t\t\"obj-4\" : [ \"zz\", \"zz\", 1 ]\n"
+                     "\t}\n\n}\n");
+    EXPECT_EQ(saved_text(hub), first) << "a second save writes the same";
+
+    // Indexes as a list not gathered again may hold them (two alike, one past the count): by index, then by
+    // name, all the same.
+    records[0]->index = 0;    // "m", beside "c"
+    records[2]->index = 40;   // "d"
+    EXPECT_EQ(saved_text(hub), "{\n\t\"parameters\" : \t{\n"
+                                "\t\t\"obj-8\" : [ \"c\", \"c\", 0 ],\n"
+                                "\t\t\"obj-1\" : [ \"m\", \"m\", 2 ],\n"
+                                "\t\t\"obj-5\" : [ \"b\", \"b\", 1 ],\n"
+                                "\t\t\"obj-3\" : [ \"d\", \"D\", 1 ],\n"
+                                "\t\t\"obj-7\" : [ \"aa\", \"aa\", 3 ],\n"
+                                "\t\t\"obj-2\" : [ \"k\", \"k\", 0 ],\n"
+                                "\t\t\"obj-6\" : [ \"q\", \"q\", 0 ],\n"
+                                "\t\t\"obj-4\" : [ \"zz\", \"zz\", 1 ]\n"
+                                "\t}\n\n}\n");
+}
+
+} // namespace param_hub_save_test
