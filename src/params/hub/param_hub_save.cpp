@@ -40,6 +40,7 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 #include <cmath>
 #include <climits>
@@ -452,7 +453,12 @@ void save_record(object *o, save_walk *w)
     atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
     atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
     atom_setlong(entry + 2, r->order);
-    dictionary_appendatoms(w->params, path, 3, entry);
+    // The array goes in as made (what appending the atoms would copy twice over).
+    if (t_atomarray *a = atomarray_new(3, entry)) {
+        atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+        if (dictionary_appendatomarray(w->params, path, (object *)a) != 0)
+            object_free(a);
+    }
     if (r->overrides) {
         if (!w->overrides)
             w->overrides = dictionary_new();
@@ -542,6 +548,46 @@ void save_records(const std::vector<t_param_object *> &records, save_walk *w)
             f::stage_quickref(r);
         save_record(&records[i]->ob, w);
     }
+}
+
+/* The records in the order the file takes: by host index, then those without one by name. A gathered list's
+** indexes are distinct and below its count, so its records are put in their places without a sort; indexes
+** that a list not gathered since may hold (two alike, or one past the count) take the sort, which gives the
+** same order for distinct ones. */
+void in_file_order(std::vector<t_param_object *> &records)
+{
+    auto by_name = [](const t_param_object *l, const t_param_object *r) {
+        const char *ln = l->longname ? l->longname->s_name : "", *rn = r->longname ? r->longname->s_name : "";
+        return std::strcmp(ln, rn) < 0;
+    };
+    const size_t n = records.size();
+    std::vector<t_param_object *> placed(n, nullptr), unindexed;
+    bool distinct = true;
+    for (t_param_object *r : records) {
+        if (r->index < 0) {
+            unindexed.push_back(r);
+        } else if ((size_t)r->index >= n || placed[(size_t)r->index]) {
+            distinct = false;
+            break;
+        } else {
+            placed[(size_t)r->index] = r;
+        }
+    }
+    if (!distinct) {
+        std::stable_sort(records.begin(), records.end(), [&](const t_param_object *l, const t_param_object *r) {
+            const long li = l->index >= 0 ? l->index : LONG_MAX, ri = r->index >= 0 ? r->index : LONG_MAX;
+            return li != ri ? li < ri : by_name(l, r);
+        });
+        return;
+    }
+    std::stable_sort(unindexed.begin(), unindexed.end(), by_name);
+    size_t k = 0;
+    for (t_param_object *r : placed)
+        if (r)
+            records[k++] = r;
+    for (t_param_object *r : unindexed)
+        records[k++] = r;
+    assert(k == n);
 }
 
 } // namespace hub_save
@@ -658,13 +704,7 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     std::vector<t_param_object *> records = named_records(htab);
     // The table's own order follows where its names lie in memory: the file takes the list's order instead, so
     // the same parameters are always written in the same order (records in no list after, by name).
-    std::stable_sort(records.begin(), records.end(), [](const t_param_object *l, const t_param_object *r) {
-        const long li = l->index >= 0 ? l->index : LONG_MAX, ri = r->index >= 0 ? r->index : LONG_MAX;
-        if (li != ri)
-            return li < ri;
-        const char *ln = l->longname ? l->longname->s_name : "", *rn = r->longname ? r->longname->s_name : "";
-        return std::strcmp(ln, rn) < 0;
-    });
+    in_file_order(records);
     save_records(records, &walk);
     for (t_param_object *r : walk.to_clean)
         if (alive(r) && r->index >= 0 && r->dirty)
