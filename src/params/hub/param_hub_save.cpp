@@ -41,9 +41,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <unordered_map>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -224,15 +224,77 @@ t_dictionary *sub_dictionary(t_dictionary *d, symbol *key)
 }
 
 /* The box-path entries of a load's "parameters", each handed out once (and then gone). Kept as one array of
-** their atoms and a table of where each entry's atoms are, rather than as a dictionary: a copy of thousands of
-** entries, and the removal of one, cost a walk; an allocation per entry cost as much as the copy. */
+** their atoms and an open table of where each entry's atoms are, rather than as a dictionary: a copy of
+** thousands of entries, and the removal of one, cost a walk; an allocation per entry cost as much as the copy.
+** The table has a power of two of slots, at most half of them keyed; a slot keeps its key once its entry is
+** handed out (marked taken), so that the keys placed past it are still found. */
 struct cached_paths {
-    struct span {
+    struct slot {
+        symbol *key;
         size_t at, count;
+        bool taken;
     };
     std::vector<atom> atoms;
-    std::unordered_map<symbol *, span> where;
-    bool empty() const { return where.empty(); }
+    std::vector<slot> slots;
+    size_t keyed = 0, left = 0;   // keys in the table, and those not handed out yet
+    unsigned shift = 60;
+
+    explicit cached_paths(size_t entries)
+    {
+        size_t n = 16;
+        while (n < 2 * entries)
+            n *= 2;
+        set_shift(n);
+        slots.assign(n, slot{nullptr, 0, 0, false});
+        atoms.reserve(3 * entries);
+    }
+    bool empty() const { return left == 0; }
+
+    /* The product's top bits pick the slot. */
+    void set_shift(size_t n)
+    {
+        shift = 64;
+        for (size_t k = n; k > 1; k /= 2)
+            --shift;
+    }
+
+    /* The slot of key: its own, or the empty one where it would go. */
+    slot &find(symbol *key)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = (size_t)(((uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull) >> shift) & mask;
+        while (slots[i].key && slots[i].key != key)
+            i = (i + 1) & mask;
+        return slots[i];
+    }
+    void grow()
+    {
+        std::vector<slot> old;
+        old.swap(slots);
+        set_shift(old.size() * 2);
+        slots.assign(old.size() * 2, slot{nullptr, 0, 0, false});
+        for (const slot &s : old)
+            if (s.key)
+                find(s.key) = s;
+    }
+    /* A key the dictionary holds twice keeps its last atoms, as a store under it would. */
+    void store(symbol *key, size_t at, size_t count)
+    {
+        if (2 * (keyed + 1) > slots.size())
+            grow();
+        slot &s = find(key);
+        const bool live = s.key && !s.taken;
+        if (!s.key) {
+            s.key = key;
+            ++keyed;
+        }
+        if (!live)
+            ++left;
+        s.at = at;
+        s.count = count;
+        s.taken = false;
+        assert(left <= keyed && 2 * keyed <= slots.size());
+    }
 };
 
 cached_paths *paths_of(t_param_hub *x)
@@ -286,8 +348,7 @@ long copy_entry(t_dictionary_entry *e, copy_ctx *c)
             atoms.push_back(a);
         }
     }
-    // A key the dictionary holds twice keeps its last atoms, as a store under it would.
-    c->paths->where[key] = {at, atoms.size() - at};
+    c->paths->store(key, at, atoms.size() - at);
     return 0;
 }
 
@@ -739,10 +800,8 @@ void param_hub_restorefromdictionary_patcher(t_param_hub *x, t_dictionary *d)
     param_hub_forget_cached(x);
     if (!d)
         return;
-    auto *paths = new cached_paths;
     const size_t entries = (size_t)std::max<long>(0, (long)dictionary_getentrycount(d));
-    paths->where.reserve(entries);
-    paths->atoms.reserve(3 * entries);
+    auto *paths = new cached_paths(entries);
     x->cached_paths = paths;
     x->cached_parameters = dictionary_new();
     copy_ctx c{paths, x->cached_parameters};
@@ -769,10 +828,11 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
                 }
             }
         }
-        auto it = paths->where.find(path);
-        if (it != paths->where.end()) {
-            t_atomarray *answer = atomarray_new((long)it->second.count, paths->atoms.data() + it->second.at);
-            paths->where.erase(it);
+        cached_paths::slot &s = paths->find(path);
+        if (s.key && !s.taken) {
+            t_atomarray *answer = atomarray_new((long)s.count, paths->atoms.data() + s.at);
+            s.taken = true;
+            --paths->left;
             drop_cache_when_used(x);
             if (answer)
                 return answer;

@@ -23,6 +23,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -474,6 +475,56 @@ TEST(ParamHubSave, TheSavedParametersOfListedAndHiddenRecordsKeepTheirBytes)
                                 "\t\t\"obj-6\" : [ \"q\", \"q\", 0 ],\n"
                                 "\t\t\"obj-4\" : [ \"zz\", \"zz\", 1 ]\n"
                                 "\t}\n\n}\n");
+}
+
+} // namespace param_hub_save_test
+
+namespace param_hub_save_test {
+
+// A load's entries of many box paths: each path's own atoms once, in any order of asking; a path asked again,
+// or never saved, gets nothing; the copy goes when the last one is taken.
+TEST(ParamHubSave, ManyLoadedEntriesAreEachHandedOutOnceToTheirOwnPath)
+{
+    HubPatcher hp;
+    t_param_hub *hub = hub_of(hp.p, true);
+    ASSERT_NE(hub, nullptr);
+    const long n = 300;
+    t_dictionary *params = dictionary_new();
+    char key[32], name[32];
+    for (long i = 0; i < n; ++i) {
+        std::snprintf(key, sizeof key, "obj-%ld", i + 1);
+        std::snprintf(name, sizeof name, "dial %ld", i);
+        atom a[3];
+        atom_setsym(a, gensym(name));
+        atom_setsym(a + 1, gensym(i % 3 ? name : "short"));
+        atom_setlong(a + 2, i % 7);
+        ASSERT_EQ(dictionary_appendatoms(params, gensym(key), 3, a), 0);
+    }
+    param_hub_restorefromdictionary_patcher(hub, params);
+    object_free(params);
+    EXPECT_EQ(param_hub_get_cachedvals_for_boxpath(hub, gensym("obj-0"), nullptr), nullptr) << "never saved";
+    // Asked from both ends inwards, so that entries are taken out of the middle of their runs of slots.
+    for (long k = 0; k < n; ++k) {
+        const long i = k % 2 ? n - 1 - k / 2 : k / 2;
+        std::snprintf(key, sizeof key, "obj-%ld", i + 1);
+        std::snprintf(name, sizeof name, "dial %ld", i);
+        SCOPED_TRACE(key);
+        t_atomarray *got = param_hub_get_cachedvals_for_boxpath(hub, gensym(key), nullptr);
+        ASSERT_NE(got, nullptr);
+        long ac = 0;
+        atom *av = nullptr;
+        atomarray_getatoms(got, &ac, &av);
+        ASSERT_EQ(ac, 3);
+        EXPECT_EQ(atom_getsym(av), gensym(name));
+        EXPECT_EQ(atom_getsym(av + 1), gensym(i % 3 ? name : "short"));
+        EXPECT_EQ(atom_getlong(av + 2), i % 7);
+        object_free(got);
+        EXPECT_EQ(param_hub_get_cachedvals_for_boxpath(hub, gensym(key), nullptr), nullptr) << "handed out once";
+        if (k + 1 < n) {
+            ASSERT_NE(hub->cached_paths, nullptr) << "entries are left";
+        }
+    }
+    EXPECT_EQ(hub->cached_paths, nullptr) << "the copy goes with the last entry";
 }
 
 } // namespace param_hub_save_test
