@@ -759,6 +759,8 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_dictionary *params = dictionary_new_hashsize(2 * n + 1);
     if (!params)
         return -1;
+    // Nobody else sees it until it is handed over: filled without taking its locks, which it has again then.
+    dictionary_readonly(params, 1);
     save_walk walk{params, nullptr, {}};
     // The records are taken from the table first and read after (with the memory they need asked for ahead);
     // their dirty flags are reset once all are written, since a reset notifies and may change the table.
@@ -789,6 +791,7 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
         dictionary_appenddictionary(params, key_banks(), (object *)banks);
     if (overrides)
         dictionary_appenddictionary(params, key_overrides(), (object *)overrides);
+    dictionary_readonly(params, 0);
     dictionary_appenddictionary(d, key_parameters(), (object *)params);
     return 0;
 }
