@@ -45,6 +45,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace hub_private;
@@ -776,7 +777,7 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     if (!x->device) {
         // Nothing was reset: the table is as read, and the gather takes its records from here.
         if (walk.to_clean.empty())
-            param_hub_gather_records(x, 0, records);
+            param_hub_gather_records(x, 0, std::move(records));
         else
             param_hub_gather(x, 0);
         param_hub_swap_data(x);
