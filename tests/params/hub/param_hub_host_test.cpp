@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
+#include "params/param_box_helper.h"
 #include "schedpoll.h"
 
 #include "kernel/attributes/objattr.h"
@@ -252,7 +253,9 @@ TEST(ParamHubHost, TheDeviceIsAskedForEachIndexsAutomationStateAfterASwap)
     t_param_hub *hub = gathered_hub(host.p);
     ASSERT_NE(hub, nullptr);
     b->automation_state = 9;
-    sched_dequeue();
+    // The swap asks the states from the main queue's tail: run everything before it too (a process that starts
+    // with this test still holds the start-up's queued calls, more than one service runs).
+    drain_main_queue();
     EXPECT_EQ(a->automation_state, 3);
     EXPECT_EQ(b->automation_state, 0);
     EXPECT_GE(host.device->asked, 2);
