@@ -7,7 +7,7 @@
 ** records are made once, from the names the first base query gathered; the base phase runs once per owner.
 ** The panel's option row is the "Show Math Operators" check box, which sets "operators" and queries again.
 ** The details carry the class's digest from its reference page; "help" opens the current object's help
-** patcher. Nothing here opens a reference page ("ref" stays unregistered until a viewer exists).
+** patcher and "ref" asks for its reference page (which works out the documented name: there is no viewer).
 */
 #include "browser/categories/fileowners.h"
 
@@ -339,6 +339,12 @@ void objectsowner_help(t_objectsowner *x)
         classname_openhelp(x->d->current);
 }
 
+void objectsowner_ref(t_objectsowner *x)
+{
+    if (x->d->current)
+        classname_openrefpage(x->d->current);
+}
+
 void objectsowner_close(t_objectsowner *x)
 {
     ownerkit_option_free(&x->option, &x->ob);
@@ -390,6 +396,7 @@ void objects_categoryowner_setup(void)
     class_addmethod(c, PLIX_METHOD(objectsowner_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(objectsowner_close), "close", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(objectsowner_help), "help", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(objectsowner_ref), "ref", A_CANT, 0);
     categoryowner_addcommonattrs(c, offsetof(t_objectsowner, common));
     class_addattr(c, attr_offset_new("rolename", csym_symbol, 0, nullptr, nullptr, offsetof(t_objectsowner, rolename)));
     class_addattr(c, attr_offset_new("operators", csym_long, 0, nullptr, nullptr, offsetof(t_objectsowner, operators)));
