@@ -247,6 +247,7 @@ void class_time_addattr(void);
 void class_typedwrapper_get(void);
 void classname_openhelp(void);
 void classname_openquery(void);
+void classname_openrefpage(void);
 void clock_delay(void);
 void clock_fdelay(void);
 void clock_fdelay2(void);
@@ -2328,7 +2329,7 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"class_nameget", 12, &class_nameget, nullptr},
     {"class_findbyname", 12, &class_findbyname, nullptr},
     {"classname_openhelp", 12, &classname_openhelp, nullptr},
-    {"classname_openrefpage", 12, nullptr, "not built yet: windows"},
+    {"classname_openrefpage", 12, &classname_openrefpage, nullptr},
     {"classname_openquery", 12, &classname_openquery, nullptr},
     {"object_classname_compare", 12, &object_classname_compare, nullptr},
     {"reg_object_namespace_lookup", 12, &reg_object_namespace_lookup, nullptr},

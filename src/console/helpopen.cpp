@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "files/kinds/kinds.h"
 #include "files/search/search.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/kernhelpers.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/commonsyms.h"
@@ -69,5 +70,44 @@ long classname_openhelp(symbol *classname)
         return 1;
     }
     object_error(nullptr, "no help file found for %s", help_name(classname).c_str());
+    return 1;
+}
+
+symbol *object_refpage_objname2objname_impl(symbol *name, object *x, symbol *)
+{
+    if (!name)
+        return csym_emptyname;
+    for (const char *same : {"gmr.qt.movie", "gmr.qt.grab", "gmr.qt.record"})
+        if (!std::strcmp(name->s_name, same))
+            return name;
+    char help[NAMETAB_HELPNAME_SIZE] = {0};
+    if (!nametab_helpname(help, name) || !help[0])
+        return !std::strcmp(name->s_name, "jpatcher") ? gensym("patcher") : name;
+    if (!std::strncmp(name->s_name, "mc.", 3)) {
+        symbol *file = nametab_filename_for_helpname(gensym(help));
+        if (file && !std::strcmp(file->s_name, "mc.wrapper~"))
+            return gensym((std::string("mc.") + help).c_str());
+        if (!x)
+            return name;
+        if (method m = zgetfn(x, gensym("refpagename"))) {
+            m(x, help);
+            help[NAMETAB_HELPNAME_SIZE - 1] = 0;
+            return gensym(help);
+        }
+        return name;
+    }
+    return gensym(help);
+}
+
+symbol *object_refpage_objname2objname(symbol *name, void *, symbol *classnamespace)
+{
+    return object_refpage_objname2objname_impl(name, nullptr, classnamespace);
+}
+
+long classname_openrefpage(symbol *classname)
+{
+    if (!classname || classname == csym_emptyname || !classname->s_name[0])
+        return 0;
+    (void)object_refpage_objname2objname(classname, nullptr, csym_box);
     return 1;
 }

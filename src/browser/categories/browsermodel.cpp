@@ -110,9 +110,21 @@ void browsermodel_fillrow(t_dictionary *row, const char *filename, symbol *kind,
                           t_dictionary *metadata)
 {
     const BrowsermodelSyms &k = bmsyms();
-    dictionary_appendsym(row, k.filename, gensym(filename ? filename : ""));
-    dictionary_appendsym(row, k.kind, kind ? kind : k.empty);
-    dictionary_appendsym(row, k.displayname, gensym(display ? display : ""));
+    // A row of the last run often shows the same file again: an entry already holding the text stays as it is
+    // (no symbol look-up, no replacement).
+    auto put = [row](symbol *key, const char *text) {
+        if (!text)
+            text = "";
+        symbol *old = nullptr;
+        if (dictionary_getsym(row, key, &old) == 0 && old && std::strcmp(old->s_name, text) == 0)
+            return;
+        dictionary_appendsym(row, key, gensym(text));
+    };
+    put(k.filename, filename);
+    symbol *oldkind = nullptr, *newkind = kind ? kind : k.empty;
+    if (dictionary_getsym(row, k.kind, &oldkind) != 0 || oldkind != newkind)
+        dictionary_appendsym(row, k.kind, newkind);
+    put(k.displayname, display);
     if (metadata)
         dictionary_appenddictionary(row, k.metadata, (object *)metadata);
     else if (dictionary_hasentry(row, k.metadata))

@@ -8,9 +8,12 @@
 ** kept in the simple preferences at "close". The image and video owners' option row (the built-in content
 ** check box) sets the class-wide flag and rebuilds the tabs and the query; the snippets have no tag control.
 ** A snippet's "Remove" asks first (nothing while dialogs are suppressed), then moves the file to the trash.
-** No movie engine exists
-** here: the video owner lists movies without pictures ("supplyimage" and "playpreview" stay unregistered,
-** so the grid asks it for no poster frames and plays nothing).
+** The video owner is its grid's image supplier: a poster frame per movie, read once through the video
+** library's movie box ("gmr.movie") and kept as a JPEG in the image cache, and the clicked movie played in its
+** cell, refreshed every 33 ms while it plays. Without the video library it lists movies without pictures.
+** Video invariants: the clip view is made at most once an owner and freed only with it; the refresh clock
+** only sets the main-thread element (the owner's "playing" flag is the one value both threads read); the
+** preview grid is a box the owner is attached to, forgotten when it goes.
 */
 #include "browser/categories/listowners.h"
 
@@ -23,6 +26,7 @@
 #include "browser/registry/categoryowner.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
+#include "browser/cache/plixcache.h"
 #include "graphics/images/jimage.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
@@ -31,7 +35,11 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/registry.h"
+#include "kernel/scheduling/clock.h"
+#include "kernel/scheduling/qelem.h"
 #include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -40,6 +48,8 @@
 #include "platform/platform_fileio.h"
 #include "platform/platform_trash.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -50,8 +60,30 @@ namespace {
 
 enum class CoKind { image, snippet, video };
 
+// The video owner's clip view: the movie box that reads poster frames and plays previews.
+struct ClipView {
+    symbol *outname = nullptr;
+    object *movie = nullptr;  // the library's "gmr.movie", or null without the library
+    object *inner = nullptr;  // its inner engine object, or null
+    long target = 120;
+    object *matrix = nullptr; // the output matrix registered in "glimr" under outname, or null
+    bool held = false;        // stopped by the user, showing its last frame
+};
+
+struct VideoState {
+    ClipView *clip = nullptr;
+    std::atomic<bool> playing{false};
+    bool readpending = false, pendingshown = false;
+    long previewindex = -1;
+    symbol *currentfile = nullptr; // full name of the movie in the clip view
+    object *previewgrid = nullptr;
+    t_clock *refresh = nullptr;
+    t_qelem *refreshq = nullptr;
+};
+
 struct CollOwnerData {
     bool finalized = false, closed = false, pending = false, said = false;
+    VideoState *video = nullptr; // the video owner's only
     t_linklist *user = nullptr, *all = nullptr; // collection names (symbols)
     std::set<std::string> tagtable;
     std::vector<symbol *> tags;
@@ -114,11 +146,333 @@ void co_clear(t_collowner *x)
     x->d->finalized = false;
 }
 
+// ---- the video owner's clip view, poster frames and previews ----
+
+symbol *vsym(const char *name)
+{
+    return gensym(name);
+}
+
+void vsend(object *o, const char *selector, symbol *arg = nullptr)
+{
+    if (!o)
+        return;
+    atom a;
+    atom_setsym(&a, arg);
+    object_method_typed(o, vsym(selector), arg ? 1 : 0, arg ? &a : nullptr, nullptr);
+}
+
+long vgetlong(object *o, const char *name)
+{
+    return o ? (long)object_attr_getlong(o, vsym(name)) : 0;
+}
+
+// The movie's full name: the grid gives a file name and the folder it was found in, and two folders may hold
+// movies of one name.
+symbol *vfullname(const char *filename, t_atom_long path)
+{
+    if (!filename || !filename[0])
+        return nullptr;
+    char full[MAX_PATH_CHARS];
+    if (path == 0 || path_toabsolutesystempath((short)path, filename, full) != 0)
+        return gensym(filename);
+    return gensym(full);
+}
+
+ClipView *clipview_new()
+{
+    auto *cv = new ClipView;
+    // The movie class comes with the video library; without it there is nothing to make (and nothing to say).
+    if (!obex_gmr_init())
+        return cv;
+    cv->movie = (object *)object_new_typed(csym_box, vsym("gmr.movie"), 0, nullptr);
+    if (!cv->movie)
+        return cv;
+    cv->inner = (object *)obex_gmr_innerobject(cv->movie);
+    cv->outname = symbol_unique();
+    object_attr_setsym(cv->movie, vsym("out_name"), cv->outname);
+    for (const char *name : {"autostart", "loop", "vol", "output_texture"})
+        object_attr_setlong(cv->movie, vsym(name), 0);
+    cv->matrix = (object *)object_findregistered(vsym("glimr"), cv->outname);
+    return cv;
+}
+
+bool clipview_isplaying(const ClipView *cv)
+{
+    return cv->held || vgetlong(cv->movie, "movie_isplaying") != 0;
+}
+
+// Loads a movie into the clip view: asynchronously for the engine that reads so, at a fixed 160 x 120; else
+// at its own size, or with its smaller side brought to the target size when both sides pass it.
+bool clipview_load(ClipView *cv, symbol *file, bool async)
+{
+    if (!cv->movie)
+        return false;
+    cv->held = false;
+    if (async) {
+        object_attr_setlong(cv->movie, vsym("adapt"), 0);
+        t_atom_long dim[2] = {160, 120};
+        object_attr_setlong_array(cv->movie, vsym("dim"), 2, dim);
+        vsend(cv->movie, "asyncread", file);
+        return true;
+    }
+    vsend(cv->movie, "dispose");
+    object_attr_setlong(cv->movie, vsym("adapt"), 1);
+    vsend(cv->movie, "read", file);
+    if (vgetlong(cv->movie, "duration") == 0)
+        return false;
+    t_atom_long wh[2] = {0, 0};
+    if (object_attr_getlong_array(cv->movie, vsym("movie_dim"), 2, wh) < 2)
+        return true;
+    const double w = (double)wh[0], h = (double)wh[1];
+    const double aspect = h != 0 ? w / h : 1;
+    if ((double)cv->target >= w || (double)cv->target >= h)
+        return true;
+    t_atom_long dim[2];
+    if (aspect > 1) {
+        dim[0] = (t_atom_long)(aspect * (double)cv->target);
+        dim[1] = cv->target;
+    } else {
+        dim[0] = cv->target;
+        dim[1] = (t_atom_long)((double)cv->target / aspect);
+    }
+    object_attr_setlong(cv->movie, vsym("adapt"), 0);
+    object_attr_setlong_array(cv->movie, vsym("dim"), 2, dim);
+    return true;
+}
+
+void video_setgrid(t_collowner *x, object *grid)
+{
+    VideoState *v = x->d->video;
+    if (v->previewgrid == grid)
+        return;
+    if (v->previewgrid)
+        object_detach_byptr(x, v->previewgrid);
+    v->previewgrid = grid;
+    if (grid)
+        object_attach_byptr_register(x, grid, csym_box); // registers the box when it was not
+}
+
+void video_refresh_tick(t_collowner *x)
+{
+    // Scheduler thread: only the element and the flag.
+    VideoState *v = x->d->video;
+    qelem_set(v->refreshq);
+    if (v->playing.load())
+        clock_fdelay(v->refresh, 33);
+}
+
+void video_refresh_run(t_collowner *x)
+{
+    VideoState *v = x->d->video;
+    if (v->playing.load() && v->previewgrid)
+        object_method(v->previewgrid, vsym("refreshpreview"));
+}
+
+VideoState *videostate_new(t_collowner *x)
+{
+    auto *v = new VideoState;
+    v->refresh = clock_new(x, PLIX_METHOD(video_refresh_tick));
+    v->refreshq = qelem_new(x, PLIX_METHOD(video_refresh_run));
+    return v;
+}
+
+void videostate_free(t_collowner *x)
+{
+    VideoState *v = x->d->video;
+    if (!v)
+        return;
+    v->playing = false;
+    if (v->refresh)
+        clock_free(v->refresh);
+    if (v->refreshq)
+        qelem_free(v->refreshq);
+    video_setgrid(x, nullptr);
+    if (ClipView *cv = v->clip) {
+        if (cv->inner)
+            object_detach_byptr(x, cv->inner);
+        if (cv->movie)
+            object_free(cv->movie);
+        delete cv;
+    }
+    delete v;
+    x->d->video = nullptr;
+}
+
+// The frame the previewed cell shows: none while a read is pending or once the movie stopped by itself.
+t_jsurface *video_previewframe(t_collowner *x)
+{
+    VideoState *v = x->d->video;
+    ClipView *cv = v->clip;
+    if (v->playing.load()) {
+        if (v->readpending)
+            return nullptr;
+        if (!cv || !clipview_isplaying(cv)) {
+            v->playing = false;
+            return nullptr;
+        }
+    }
+    if (!cv || !cv->movie || !cv->matrix)
+        return nullptr;
+    vsend(cv->movie, "outputmatrix");
+    auto *surface = (t_jsurface *)object_method(cv->matrix, vsym("get_image_surface"));
+    if (surface && v->pendingshown) {
+        v->pendingshown = false;
+        if (v->previewgrid)
+            object_attr_setlong(v->previewgrid, vsym("readpending"), 0);
+    }
+    return surface;
+}
+
+// A poster's name in the cache: the movie's file name and a digest of its full name, so that movies of one
+// name in two folders keep a poster each.
+std::string video_postername(const char *filename, symbol *full)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const char *p = full ? full->s_name : filename; *p; ++p)
+        h = (h ^ (unsigned char)*p) * 1099511628211ull;
+    char digest[24];
+    std::snprintf(digest, sizeof digest, "-%016llx", (unsigned long long)h);
+    return std::string(filename) + digest + ".jpg";
+}
+
+void video_supplyimage(t_collowner *x, t_atom_long index, const char *filename, t_atom_long path, t_jsurface **out)
+{
+    if (!out)
+        return;
+    *out = nullptr;
+    VideoState *v = x->d->video;
+    if (!v || !filename)
+        return;
+    if (index == v->previewindex) {
+        *out = video_previewframe(x);
+        return;
+    }
+    symbol *full = vfullname(filename, path);
+    const std::string name = video_postername(filename, full);
+    const short cache = plixcache_getpath();
+    const bool cacheable = cache != 0 && plixcache_isitemname(name.c_str());
+    if (cacheable) {
+        if (t_jsurface *shared = jgraphics_image_surface_create_referenced(name.c_str(), cache)) {
+            plixcache_usefile(gensym(name.c_str()), (short)path, filename);
+            *out = shared;
+            return;
+        }
+    }
+    ClipView *cv = v->clip;
+    if (!cv || !cv->inner)
+        return;
+    atom args[4], rv;
+    atom_setsym(args, full);
+    atom_setfloat(args + 1, 0.2);
+    atom_setlong(args + 2, 160);
+    atom_setlong(args + 3, 120);
+    rv.a_type = A_NOTHING;
+    rv.a_w.w_obj = nullptr;
+    if (object_method_typed(cv->inner, vsym("frameasjsurface"), 4, args, &rv) != 0 || rv.a_type == A_NOTHING ||
+        !rv.a_w.w_obj)
+        return; // not cached: asked again next time
+    auto *surface = (t_jsurface *)rv.a_w.w_obj;
+    if (cacheable && jgraphics_image_surface_writejpeg(surface, name.c_str(), cache) == 0)
+        plixcache_usefile(gensym(name.c_str()), (short)path, filename);
+    *out = surface;
+}
+
+void video_playpreview(t_collowner *x, object *grid, t_atom_long index, const char *filename, t_atom_long path,
+                       t_atom_long play)
+{
+    VideoState *v = x->d->video;
+    if (!v)
+        return;
+    video_setgrid(x, grid);
+    v->previewindex = index;
+    v->playing = play != 0;
+    ClipView *cv = v->clip;
+    symbol *full = vfullname(filename, path);
+    if (!cv || !cv->movie || !full)
+        return;
+    if (play) {
+        if (full != v->currentfile) {
+            v->readpending = v->pendingshown = false;
+            if (v->previewgrid)
+                object_attr_setlong(v->previewgrid, vsym("readpending"), 0);
+            const bool async = object_attr_getsym(cv->movie, vsym("engine")) == vsym("avf");
+            if (!clipview_load(cv, full, async))
+                return;
+            if (async) {
+                v->readpending = v->pendingshown = true;
+                if (v->previewgrid)
+                    object_attr_setlong(v->previewgrid, vsym("readpending"), 1);
+            }
+            v->currentfile = full;
+        } else if (!clipview_isplaying(cv)) {
+            object_attr_setlong(cv->movie, vsym("time"), 0);
+        }
+        vsend(cv->movie, "start");
+        cv->held = false;
+        clock_fdelay(v->refresh, 0);
+    } else if (full == v->currentfile) {
+        vsend(cv->movie, "stop");
+        cv->held = true;
+    }
+}
+
+void video_imagedimensions(t_collowner *, t_atom_long, t_atom_long)
+{
+    // The clip view keeps its target size of 120 whatever the grid's cells.
+}
+
+// A notice about the video owner's own objects; 1 when it was one.
+int video_notify(t_collowner *x, symbol *msg, void *sender, void *data)
+{
+    VideoState *v = x->d->video;
+    if (!v)
+        return 0;
+    if (sender && sender == v->previewgrid) {
+        if (msg == csym_free) {
+            v->previewgrid = nullptr;
+            v->playing = false;
+        }
+        return 1;
+    }
+    if (!v->clip || !sender || sender != v->clip->inner)
+        return 0;
+    if (msg == vsym("typedmess") && data && v->previewgrid) {
+        long ac = 0;
+        atom *av = nullptr;
+        if (object_getvalueof(data, &ac, &av) == 0 && av) {
+            if (ac >= 3 && atom_getsym(av) == vsym("read") && atom_getlong(av + 2) != 0)
+                v->readpending = false;
+            sysmem_freeptr(av);
+        }
+    }
+    return 1;
+}
+
+void video_close(t_collowner *x)
+{
+    VideoState *v = x->d->video;
+    if (!v)
+        return;
+    if (ClipView *cv = v->clip) {
+        vsend(cv->movie, "stop");
+        cv->held = false;
+        vsend(cv->movie, "dispose");
+    }
+    v->previewindex = -1;
+    v->playing = false;
+    v->readpending = v->pendingshown = false;
+    v->currentfile = nullptr;
+    clock_unset(v->refresh);
+    qelem_unset(v->refreshq);
+}
+
 void co_free(t_collowner *x)
 {
     if (!x->d)
         return;
     object_detach_byptr(x, collection_manager());
+    videostate_free(x);
     ownerkit_option_free(&x->d->option, &x->ob);
     if (x->d->user)
         object_free(x->d->user);
@@ -354,6 +708,8 @@ void co_notify(t_collowner *x, symbol *s, symbol *msg, void *sender, void *data)
             co_optionchanged(x);
         return;
     }
+    if (video_notify(x, msg, sender, data))
+        return;
     if (!categoryowner_handlecollectionnotify(&x->ob, (object *)sender, msg, data))
         return;
     if (x->d->closed)
@@ -364,6 +720,7 @@ void co_notify(t_collowner *x, symbol *s, symbol *msg, void *sender, void *data)
 
 void co_close(t_collowner *x)
 {
+    video_close(x);
     x->d->closed = true;
     if (x->d->pending) {
         co_clear(x);
@@ -376,11 +733,25 @@ void co_close(t_collowner *x)
 
 // ---- the video owner's own ----
 
-void video_results_customize(t_collowner *, object *box)
+// The result view's settings: the owner supplies its pictures and plays previews (the clip view is made at
+// the first view).
+void video_results_customize(t_collowner *x, object *box)
 {
-    // Without a movie engine there are no poster frames nor previews: the grid supplies no images.
-    if (box)
-        object_attr_setlong(box, gensym("itemsize"), 120);
+    VideoState *v = x->d->video;
+    if (v && v->clip && !v->clip->movie && obex_gmr_init()) {
+        delete v->clip; // made before the video library was there: made again now
+        v->clip = nullptr;
+    }
+    if (v && !v->clip) {
+        v->clip = clipview_new();
+        if (v->clip->inner)
+            object_attach_byptr_register(x, v->clip->inner, csym_nobox);
+    }
+    if (!box)
+        return;
+    object_attr_setlong(box, gensym("itemsize"), 120);
+    object_attr_setobj(box, gensym("imagesupplier"), &x->ob);
+    object_attr_setlong(box, gensym("playpreview"), 1);
 }
 
 void co_nopreview(t_collowner *, object *, object **out)
@@ -490,6 +861,8 @@ object *co_make(plixclass *c, CoKind kind, symbol *ns)
     x->common.prefix = gensym("");
     x->common.kind = gensym(image ? "imagefile" : video ? "videofile" : "snippetfile");
     x->common.multiselect = video ? 1 : 0;
+    if (video)
+        x->d->video = videostate_new(x);
     x->includefactory = image ? s_images_includefactory : video ? s_videos_includefactory : 1;
     symbol *stored = nullptr;
     t_dictionary *prefs = simpleprefs_dictionary();
@@ -589,6 +962,9 @@ void video_categoryowner_setup(void)
     plixclass *c = co_class("video_categoryowner");
     class_addmethod(c, PLIX_METHOD(co_option_layout), "option_layout", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(video_results_customize), "results_customize", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(video_supplyimage), "supplyimage", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(video_playpreview), "playpreview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(video_imagedimensions), "imagedimensions", A_CANT, 0);
     class_register(csym_nobox, c);
     s_video_class = c;
     preferences_defineoption("videobrowser_factorycontent", "Video Browser Built-in Content", "interface",

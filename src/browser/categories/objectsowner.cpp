@@ -6,13 +6,15 @@
 ** Invariants: package names and tags reach SQL only as bound values (LIKE patterns escaped); the package
 ** records are made once, from the names the first base query gathered; the base phase runs once per owner.
 ** The panel's option row is the "Show Math Operators" check box, which sets "operators" and queries again.
-** The reference pages and help patchers are not built here: "help" and "ref" stay unregistered, and the
-** details carry no digest.
+** The details carry the class's digest from its reference page; "help" opens the current object's help
+** patcher and "ref" asks for its reference page (which works out the documented name: there is no viewer).
 */
 #include "browser/categories/fileowners.h"
 
 #include "browser/categories/ownerkit.h"
 #include "browser/registry/categoryowner.h"
+#include "console/helpopen.h"
+#include "files/refpages/classinfo.h"
 #include "data/translate/translate.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/containers/atomarray.h"
@@ -292,8 +294,17 @@ void objectsowner_makedetails(t_objectsowner *x, t_dictionary *row, const char *
     symbol *name = nullptr;
     if (row && dictionary_getsym(row, gensym("filename"), &name) == 0 && name) {
         x->d->current = name;
-        // The class's digest comes from its reference page, which is not built: the empty text.
-        x->d->details = "<b>" + ownerkit_escape(name->s_name) + "</b> - ";
+        // The class's digest comes from its reference page (the empty text without one).
+        std::string digest;
+        if (t_dictionary *info = refpage_classinfo_get(csym_box, name)) {
+            symbol *d = nullptr;
+            const char *str = nullptr;
+            if (dictionary_getsym(info, gensym("digest"), &d) == 0 && d)
+                digest = d->s_name;
+            else if (dictionary_getstring(info, gensym("digest"), &str) == 0 && str)
+                digest = str;
+        }
+        x->d->details = "<b>" + ownerkit_escape(name->s_name) + "</b> - " + ownerkit_escape(digest.c_str());
     }
     *text = x->d->details.c_str();
     *mustfree = 0;
@@ -320,6 +331,18 @@ void objectsowner_notify(t_objectsowner *x, symbol *, symbol *msg, void *sender,
     x->operators = v != 0 ? 1 : 0;
     if (x->panel)
         object_method(x->panel, gensym("sendquery"));
+}
+
+void objectsowner_help(t_objectsowner *x)
+{
+    if (x->d->current)
+        classname_openhelp(x->d->current);
+}
+
+void objectsowner_ref(t_objectsowner *x)
+{
+    if (x->d->current)
+        classname_openrefpage(x->d->current);
 }
 
 void objectsowner_close(t_objectsowner *x)
@@ -372,6 +395,8 @@ void objects_categoryowner_setup(void)
     class_addmethod(c, PLIX_METHOD(objectsowner_option_layout), "option_layout", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(objectsowner_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(objectsowner_close), "close", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(objectsowner_help), "help", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(objectsowner_ref), "ref", A_CANT, 0);
     categoryowner_addcommonattrs(c, offsetof(t_objectsowner, common));
     class_addattr(c, attr_offset_new("rolename", csym_symbol, 0, nullptr, nullptr, offsetof(t_objectsowner, rolename)));
     class_addattr(c, attr_offset_new("operators", csym_long, 0, nullptr, nullptr, offsetof(t_objectsowner, operators)));

@@ -198,8 +198,17 @@ long obex_gmr_init(void)
     }
     g_gmr.method_call = found[0];
     g_gmr.getmethod_call = found[1];
+    g_gmr.gmrob_get = found[3];
     g_gmr.bound = true;
     return 1;
+}
+
+void *obex_gmr_innerobject(object *box)
+{
+    using namespace obex_private;
+    if (!box || !obex_gmr_init())
+        return nullptr;
+    return g_gmr.gmrob_get(box);
 }
 
 } // extern "C"

@@ -46,6 +46,7 @@ long obex_init(void);        /* once; 0, or -1 when a registry cannot be made */
 long obex_started(void);     /* 1 from the start of obex_init */
 long obex_finished(void);    /* 1 once obex_init has run every class set-up */
 long obex_gmr_init(void);    /* 1 once the video library's twelve entry points are bound */
+void *obex_gmr_innerobject(object *box); /* a video-library box's inner engine object; null unbound or none */
 
 /* One class set-up of the start-up list, run in list order by obex_init. */
 typedef struct obex_startup_entry {

@@ -59,6 +59,7 @@ struct gmr_entries {
     bool bound;
     method method_call;       /* (object, selector, eight arguments) */
     method getmethod_call;    /* (object, selector) */
+    method gmrob_get;         /* (box): the box's inner engine object, or null */
 };
 extern gmr_entries g_gmr;
 

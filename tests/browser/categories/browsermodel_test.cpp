@@ -328,6 +328,8 @@ TEST(BrowserModel, RunAfterRunTheRowsAreThoseOfTheNewRowsOnly)
         {{"e", "f", "g"}, 0, false},
         {{"h", "i", "j", "k", "l"}, 1, true},
         {{"m", "n"}, 3, false},
+        {{"m", "nn", "n"}, 0, false}, // a row showing its name again, one showing another, one new
+        {{"mm", "nn", "n"}, 1, false},
         {{"o", "p", "q", "r", "s", "t"}, 2, false},
     };
     for (const auto &r : runs) {

@@ -4,17 +4,26 @@
 // name and the math operators' option, values with quotes staying values; details.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "browser/categories/browsermodel.h"
 #include "browser/categories/categories_helper.h"
 #include "browser/registry/categoryowner.h"
+#include "files/files.h"
+#include "files/refpages/classinfo.h"
+#include "files/search/search.h"
+#include "files/search/search_private.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
+#include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
+#include "postcapture.h"
 
 namespace {
 
@@ -139,3 +148,65 @@ TEST(ObjectsOwner, PackagesTagsAndQueries)
     object_free(r);
     things_clear("/objects-test");
 }
+
+namespace {
+
+// A folder of reference pages on the search path for one test, taken off it again at the end.
+class ObjectsOwnerPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *tmp = std::getenv("XDG_DATA_HOME");
+        ASSERT_TRUE(tmp && *tmp);
+        std::filesystem::create_directories(tmp);
+        std::string pattern = std::string(tmp) + "/objpages-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        std::ofstream(root + "/zqdigested.plixref.xml")
+            << "<?xml version=\"1.0\"?><refpage><digest>Counts &amp; holds</digest></refpage>";
+        char file[MAX_PATH_CHARS] = {0};
+        ASSERT_EQ(path_frompathname((root + "/zqdigested.plixref.xml").c_str(), &folder, file), 0);
+        path_build(path_searchlist(), folder, 0);
+        search_cache_free();
+        path_buildcache();
+        refpage_classinfo_invalidate();
+    }
+    void TearDown() override
+    {
+        if (folder) {
+            path_removefromlist(path_searchlist(), folder);
+            search_cache_free();
+            path_buildcache();
+        }
+        refpage_classinfo_invalidate();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string root;
+    short folder = 0;
+};
+
+TEST_F(ObjectsOwnerPages, DetailsCarryTheClassDigestAndHelpAsksForTheCurrentObject)
+{
+    object *owner = categoryowner_lookup(gensym("browser_objects"), gensym("box"), nullptr);
+    ASSERT_NE(owner, nullptr);
+    const struct {
+        const char *name, *details;
+    } cases[] = {
+        {"zqdigested", "<b>zqdigested</b> - Counts &amp; holds"},
+        {"zqundocumented", "<b>zqundocumented</b> - "},
+    };
+    for (const auto &c : cases) {
+        t_dictionary *r = browsermodel_makerow(c.name, gensym("object"), c.name, nullptr);
+        char mustfree = 1;
+        EXPECT_STREQ(categoryowner_makedetails(owner, r, &mustfree), c.details);
+        EXPECT_EQ(mustfree, 0);
+        object_free(r);
+    }
+    // "help" looks for the help patcher of the object the details showed last.
+    PostCapture posts;
+    object_method(owner, gensym("help"));
+    EXPECT_NE(posts.text().find("no help file found for zqundocumented"), std::string::npos) << posts.text();
+}
+
+} // namespace
