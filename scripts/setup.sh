@@ -19,6 +19,7 @@ packages=(
   libdbus-1-dev
   libflac-dev libvorbis-dev libogg-dev
   fonts-dejavu-core
+  fonts-dejavu-extra
 )
 
 missing=()

@@ -132,6 +132,28 @@ TEST(JFont, MeasuresTextAndEmDimensions)
     EXPECT_NEAR(jfont_get_heighttocharheightratio(f.get()), h / 12.0, 0.01);
 }
 
+TEST(JFont, SlantAndWeightFindTheFamilysOwnFaces)
+{
+    // DejaVu names its slanted faces "Oblique" and its plain one "Book": each slant and weight gets its own
+    // face, not the family's first.
+    const struct {
+        long slant, weight;
+        const char *face;
+    } cases[] = {{0, 0, "Book"}, {1, 0, "Oblique"}, {0, 1, "Bold"}, {1, 1, "Bold Oblique"}};
+    double widths[2][2] = {};
+    for (const auto &c : cases) {
+        juce::Font f = jfont_make_juce("DejaVu Sans", c.slant != 0, c.weight != 0, 12);
+        juce::Typeface::Ptr t = f.getTypefacePtr();
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getStyle(), juce::String(c.face)) << "slant " << c.slant << " weight " << c.weight;
+        FontPtr h(jfont_create("DejaVu Sans", c.slant, c.weight, 12));
+        jfont_text_measure(h.get(), "metro 100", &widths[c.slant][c.weight], nullptr);
+    }
+    // Bold measures as bold whether slanted or not, and wider than plain.
+    EXPECT_NEAR(widths[1][1], widths[0][1], 0.05);
+    EXPECT_GT(widths[1][1], widths[0][0] + 3);
+}
+
 TEST(JFont, EllipsifyKeepsTheLongestPrefixThatFits)
 {
     FontPtr f(jfont_create("DejaVu Sans", 0, 0, 12));
