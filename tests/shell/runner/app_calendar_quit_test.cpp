@@ -84,8 +84,18 @@ TEST_F(GuiAppWindowCalendarQuit, QuittingWhileThePopupShrinksAwayRunsTheShutdown
     const std::string output = app.root() + "/output.txt";
     ASSERT_TRUE(waitFor([&] { return readFile(output).find("first pump run") != std::string::npos; }))
         << "the message loop never ran; the application wrote:\n" << app.output();
-    int x = 0, y = 0;
-    ASSERT_TRUE(waitFor([&] { return calendarButton(w, x, y); })) << "no calendar button on the toolbar";
+    // The button's place once the toolbar is drawn whole: the same in two pictures in a row (under load a
+    // picture can catch the toolbar half drawn, and its rightmost mark is then something else).
+    int x = -1, y = -1;
+    ASSERT_TRUE(waitFor([&] {
+        int nx = 0, ny = 0;
+        if (!calendarButton(w, nx, ny))
+            return false;
+        const bool same = nx == x && ny == y;
+        x = nx;
+        y = ny;
+        return same;
+    })) << "no calendar button on the toolbar";
     ASSERT_TRUE(click(w, x, y));
     ASSERT_TRUE(waitFor([&] { return popupsShown() == 1; })) << "the popup never showed, grown";
     // The button again: the popup shrinks away for 500 ms, and the quit request comes in the meantime.
