@@ -28,6 +28,7 @@
 #include "kernel/memory/sysrecord.h"
 #include "kernel/kernel_private.h"
 
+#include <algorithm>
 #include <cassert>
 #include <atomic>
 #include <cstdarg>
@@ -129,8 +130,16 @@ void *object_alloc(plixclass *c)
         x->o_inlet = nullptr;
         x->o_outlet = nullptr;
     }
-    if (!(c->c_flags & CLASS_FLAG_NOZERO) || force_zero)
+    // A record comes from the allocator already cleared: clearing it again cost every dictionary entry, text
+    // and atom array a second pass over its bytes.
+    if ((!(c->c_flags & CLASS_FLAG_NOZERO) || force_zero) && !(c->c_flags & kernel_private::CLASS_FLAG_RECORDS))
         object_zero_do(x);
+#if PLIX_INVARIANTS
+    if (c->c_flags & kernel_private::CLASS_FLAG_RECORDS) {
+        const char *body = reinterpret_cast<const char *>(x) + header;
+        assert(std::all_of(body, body + (size - header), [](char b) { return b == 0; }) && "a record comes cleared");
+    }
+#endif
     if (!obex_started()) {
         cpost("trying to do this too early\n");
         return x;
