@@ -463,7 +463,7 @@ long dictionary_initclass(void)
         plixclass *e = class_new("dictionary_entry", nullptr, PLIX_METHOD(dictionary_entry_free),
                                  (long)sizeof(t_dictionary_entry), nullptr, A_CANT, 0);
         e->c_tiny = 1;
-        e->c_flags |= kernel_private::CLASS_FLAG_RECORDS;
+        e->c_flags |= kernel_private::CLASS_FLAG_RECORDS | kernel_private::CLASS_FLAG_CONTAINED;
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getkey), "getkey", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalue), "getvalue", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalues), "getvalues", A_CANT, 0);

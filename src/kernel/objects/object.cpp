@@ -451,7 +451,12 @@ void freeobject(object *x)
     }
     if (csym_pound_X->s_thing == x)
         csym_pound_X->s_thing = nullptr;
-    newest_forget(x);
+    if (!(c && (c->c_flags & kernel_private::CLASS_FLAG_CONTAINED)))
+        newest_forget(x);
+#if PLIX_INVARIANTS
+    else
+        assert(newest_get() != x && "a contained record is never the newest object");
+#endif
     x->o_magic = 0;
     if (c && (c->c_flags & kernel_private::CLASS_FLAG_RECORDS))
         sysmem_freerecord(x);
