@@ -1,5 +1,6 @@
 // JSON reading and writing of a 20 MB patcher-like file beside RapidJSON's DOM parse and pretty writer, and
-// dictionary get and set with 10,000 keys beside std::unordered_map. The heap benchmarks report the memory a
+// dictionary get and set with 10,000 keys beside std::unordered_map, and 10,000 new entries of three atoms made
+// and freed beside a map of vectors. The heap benchmarks report the memory a
 // parsed patcher holds (live bytes as the allocator counts them, and live blocks where it can count them), and
 // per_text_byte is that over the text's size; BM_ReadOverRapidJsonRatio gives the read's time over the DOM parse's.
 // BM_JsonReaderHeapEveryTable is the same parse with a table made for every dictionary, as each once had: what
@@ -460,6 +461,46 @@ void BM_UnorderedMapSetGet10k(benchmark::State &state)
     state.SetItemsProcessed((int64_t)state.iterations() * 20000);
 }
 BENCHMARK(BM_UnorderedMapSetGet10k)->Unit(benchmark::kMicrosecond);
+
+/* A fresh dictionary filled with 10,000 new entries, each a list of three atoms (a name, a name and a number, as
+** a saved parameter is), then freed: what making and freeing an entry costs, beside the same in a map of vectors. */
+void BM_DictionaryFillFree10k(benchmark::State &state)
+{
+    auto &keys = bench_keys();
+    for (auto _ : state) {
+        t_dictionary *d = dictionary_new_hashsize(2 * (long)keys.size() + 1);
+        for (size_t i = 0; i < keys.size(); i++) {
+            atom v[3];
+            atom_setsym(v, keys[i]);
+            atom_setsym(v + 1, keys[i]);
+            atom_setlong(v + 2, (t_atom_long)i);
+            dictionary_appendatoms(d, keys[i], 3, v);
+        }
+        benchmark::DoNotOptimize(d);
+        object_free(d);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)keys.size());
+}
+BENCHMARK(BM_DictionaryFillFree10k)->Unit(benchmark::kMicrosecond);
+
+void BM_UnorderedMapFillFree10k(benchmark::State &state)
+{
+    auto &keys = bench_keys();
+    for (auto _ : state) {
+        std::unordered_map<symbol *, std::vector<atom>> m;
+        m.reserve(keys.size());
+        for (size_t i = 0; i < keys.size(); i++) {
+            atom v[3];
+            atom_setsym(v, keys[i]);
+            atom_setsym(v + 1, keys[i]);
+            atom_setlong(v + 2, (t_atom_long)i);
+            m.emplace(keys[i], std::vector<atom>(v, v + 3));
+        }
+        benchmark::DoNotOptimize(m);
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * (int64_t)keys.size());
+}
+BENCHMARK(BM_UnorderedMapFillFree10k)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

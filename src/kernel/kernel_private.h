@@ -24,6 +24,11 @@ constexpr long CLASS_FLAG_RECORDS = 0x10000000;
 ** kernel/attributes/objattr_private.h). Set when the class is made, before its first instance, never cleared. */
 constexpr long CLASS_FLAG_NOMODIFIED = 0x20000000;
 
+/* A class flag of records only their container makes and frees (a dictionary's entries): never made by name, never
+** a message's answer, so neither the newest-object register nor an evaluation's offers can hold one, and freeing
+** one asks neither. Set when the class is made, before its first instance, and never cleared. */
+constexpr long CLASS_FLAG_CONTAINED = 0x40000000;
+
 /* Leaves an empty table without a slot array (its own freed; never the shared empty one small tables start
 ** on): a dictionary's table waits for its array until the entries go into it. */
 void hashtab_dropslots(struct _hashtab *x);

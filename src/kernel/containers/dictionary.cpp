@@ -463,7 +463,7 @@ long dictionary_initclass(void)
         plixclass *e = class_new("dictionary_entry", nullptr, PLIX_METHOD(dictionary_entry_free),
                                  (long)sizeof(t_dictionary_entry), nullptr, A_CANT, 0);
         e->c_tiny = 1;
-        e->c_flags |= kernel_private::CLASS_FLAG_RECORDS;
+        e->c_flags |= kernel_private::CLASS_FLAG_RECORDS | kernel_private::CLASS_FLAG_CONTAINED;
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getkey), "getkey", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalue), "getvalue", A_CANT, 0);
         class_addmethod(e, PLIX_METHOD(dictionary_entry_getvalues), "getvalues", A_CANT, 0);
@@ -707,20 +707,24 @@ t_plixerr dictionary_appendatoms_flags(t_dictionary *d, symbol *key, long argc, 
 {
     if (!d || !key || argc < 0 || (argc > 0 && !argv))
         return PLIX_ERR_GENERIC;
-    long n = 0;
-    atom *copy = nullptr;
-    t_plixerr r = 0;
-    if (argc > 0)
-        r = (flags == DICTIONARY_FLAG_OWNEDCLONE) ? cloneatoms(argc, argv, &n, &copy) : copyatoms(argc, argv, &n, &copy);
-    if (r)
-        return PLIX_ERR_GENERIC;
-    t_atomarray *aa = atomarray_new(n, copy);
-    sysmem_freeptr(copy);
+    // The atoms go straight into the array's own block: a copy made first, to be copied again and freed, cost
+    // every entry of a list an allocation more.
+    t_atomarray *aa = atomarray_new(argc, argv);
     if (!aa)
         return PLIX_ERR_GENERIC;
+    if (aa->ac != argc) { /* no memory for the atoms: nothing is stored */
+        object_free(aa);
+        return PLIX_ERR_GENERIC;
+    }
+    if (flags == DICTIONARY_FLAG_OWNEDCLONE && argc > 0) {
+        long n = (long)aa->ac;
+        atom *own = aa->av;
+        cloneatoms(argc, argv, &n, &own);   // into the array's atoms: each object replaced by its clone
+        assert(n == argc && own == aa->av);
+    }
     if (!(flags & (DICTIONARY_FLAG_REF | DICTIONARY_FLAG_REF2)))
         atomarray_flags(aa, ATOMARRAY_FLAG_FREECHILDREN);
-    r = dictionary_appendobject_flags(d, key, (object *)aa, 0);
+    t_plixerr r = dictionary_appendobject_flags(d, key, (object *)aa, 0);
     if (r) {
         atomarray_flags(aa, 0); /* the caller's objects stay the caller's */
         object_free(aa);

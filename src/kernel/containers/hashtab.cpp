@@ -244,10 +244,18 @@ template <class Fn> bool visit(t_hashtab *x, Fn fn)
     {
         Hold h(x);
         t->visits++;
+        // Entries lie wherever they were made: the first of a slot some slots ahead, and the next of a chain, are
+        // asked for before the callback runs, so that a walk over thousands does not wait on each in turn.
+        constexpr t_atom_long ahead = 8;
         for (t_atom_long i = 0; i < x->slotcount && !stopped; i++) {
+            if (i + ahead < x->slotcount)
+                if (Entry *later = heads(x)[i + ahead])
+                    __builtin_prefetch(later);
             Entry *e = heads(x)[i];
             while (e) {
                 Entry *next = e->next;
+                if (next)
+                    __builtin_prefetch(next);
                 if (!e->dead) {
                     h.unlock();
                     stopped = fn(static_cast<t_hashtab_entry *>(e));

@@ -224,6 +224,10 @@ void released_free(t_linklist *x)
 void clear_locked(t_linklist *x, bool chuck, std::vector<void *> *owned)
 {
     bool defer = iterating(x);
+    // Sized once: grown an item at a time, a list of thousands copied its items a dozen times over. A list
+    // that owns none of its items hands back none.
+    if (!chuck && !(x->l_flags & (OBJ_FLAG_REF | OBJ_FLAG_DATA)))
+        owned->reserve(owned->size() + (size_t)__atomic_load_n(&x->l_count, __ATOMIC_RELAXED));
     t_llelem *e = x->l_head;
     x->l_head = x->l_tail = nullptr;
     __atomic_store_n(&x->l_count, 0, __ATOMIC_RELAXED);

@@ -28,6 +28,7 @@
 #include "kernel/memory/sysrecord.h"
 #include "kernel/kernel_private.h"
 
+#include <algorithm>
 #include <cassert>
 #include <atomic>
 #include <cstdarg>
@@ -129,8 +130,16 @@ void *object_alloc(plixclass *c)
         x->o_inlet = nullptr;
         x->o_outlet = nullptr;
     }
-    if (!(c->c_flags & CLASS_FLAG_NOZERO) || force_zero)
+    // A record comes from the allocator already cleared: clearing it again cost every dictionary entry, text
+    // and atom array a second pass over its bytes.
+    if ((!(c->c_flags & CLASS_FLAG_NOZERO) || force_zero) && !(c->c_flags & kernel_private::CLASS_FLAG_RECORDS))
         object_zero_do(x);
+#if PLIX_INVARIANTS
+    if (c->c_flags & kernel_private::CLASS_FLAG_RECORDS) {
+        const char *body = reinterpret_cast<const char *>(x) + header;
+        assert(std::all_of(body, body + (size - header), [](char b) { return b == 0; }) && "a record comes cleared");
+    }
+#endif
     if (!obex_started()) {
         cpost("trying to do this too early\n");
         return x;
@@ -442,7 +451,12 @@ void freeobject(object *x)
     }
     if (csym_pound_X->s_thing == x)
         csym_pound_X->s_thing = nullptr;
-    newest_forget(x);
+    if (!(c && (c->c_flags & kernel_private::CLASS_FLAG_CONTAINED)))
+        newest_forget(x);
+#if PLIX_INVARIANTS
+    else
+        assert(newest_get() != x && "a contained record is never the newest object");
+#endif
     x->o_magic = 0;
     if (c && (c->c_flags & kernel_private::CLASS_FLAG_RECORDS))
         sysmem_freerecord(x);

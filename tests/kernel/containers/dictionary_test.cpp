@@ -257,6 +257,48 @@ TEST(Dictionary, AtomsAndScalars)
     object_free(d);
 }
 
+/* A stored list is the caller's atoms copied once: owned, its objects go with the dictionary; cloned, the
+** dictionary holds clones and the caller's objects stay the caller's; referenced, the same objects, left alone. */
+TEST(Dictionary, StoredListsHoldTheirObjectsAsTheFlagsSay)
+{
+    struct Case {
+        const char *how;
+        long flags;
+        bool same_object;      /* the stored atom is the caller's object itself */
+        bool caller_keeps_it;  /* the caller's object outlives the dictionary */
+    } const cases[] = {
+        {"owned", 0, true, false},
+        {"cloned", DICTIONARY_FLAG_OWNEDCLONE, false, true},
+        {"referenced", DICTIONARY_FLAG_REF, true, true},
+    };
+    for (const Case &c : cases) {
+        t_dictionary *d = dictionary_new();
+        t_string *text = string_new("held");
+        atom in[3];
+        atom_setlong(in, 7);
+        atom_setobj(in + 1, (object *)text);
+        atom_setsym(in + 2, gensym("after"));
+        ASSERT_EQ(dictionary_appendatoms_flags(d, gensym("list"), 3, in, c.flags), 0) << c.how;
+        EXPECT_EQ(atom_getlong(in), 7) << c.how << ": the caller's atoms are not changed";
+        EXPECT_EQ(in[1].a_w.w_obj, (object *)text) << c.how;
+        long ac = 0;
+        atom *av = nullptr;
+        ASSERT_EQ(dictionary_getatoms_ext(d, gensym("list"), 0, &ac, &av), 0) << c.how;
+        ASSERT_EQ(ac, 3) << c.how;
+        EXPECT_NE(av, in) << c.how << ": the dictionary keeps atoms of its own";
+        EXPECT_EQ(atom_getlong(av), 7) << c.how;
+        EXPECT_EQ(atom_getsym(av + 2), gensym("after")) << c.how;
+        ASSERT_EQ(av[1].a_type, A_OBJ) << c.how;
+        EXPECT_EQ(av[1].a_w.w_obj == (object *)text, c.same_object) << c.how;
+        EXPECT_STREQ(string_getptr((t_string *)av[1].a_w.w_obj), "held") << c.how;
+        object_free(d);
+        if (c.caller_keeps_it) { /* still the caller's: freed here once (ASan sees a second free) */
+            EXPECT_STREQ(string_getptr(text), "held") << c.how;
+            object_free(text);
+        }
+    }
+}
+
 TEST(Dictionary, TextBecomesASymbolOnConvertingReads)
 {
     t_dictionary *d = dictionary_new();
