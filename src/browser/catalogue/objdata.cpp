@@ -34,6 +34,7 @@
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,8 +169,18 @@ std::vector<symbol *> ordered_keys(t_dictionary *d)
 
 void sort_index(Catalogue &c)
 {
-    for (CatalogueCategory &cat : c.categories)
-        std::stable_sort(cat.entries.begin(), cat.entries.end(), entry_less);
+    // Each name is read once, not at every comparison.
+    std::vector<std::pair<symbol *, t_dictionary *>> named;
+    for (CatalogueCategory &cat : c.categories) {
+        named.clear();
+        for (t_dictionary *d : cat.entries)
+            named.emplace_back(entry_name(d), d);
+        std::stable_sort(named.begin(), named.end(), [](const auto &a, const auto &b) {
+            return strcasecmp(a.first->s_name, b.first->s_name) < 0;
+        });
+        for (size_t i = 0; i < named.size(); i++)
+            cat.entries[i] = named[i].second;
+    }
     std::stable_sort(c.categories.begin(), c.categories.end(),
                      [](const CatalogueCategory &a, const CatalogueCategory &b) {
                          return strcasecmp(a.name->s_name, b.name->s_name) < 0;
