@@ -8,6 +8,7 @@
 #include "app/appobject/appsettings.h"
 #include "browser/catalogue/finder.h"
 #include "browser/catalogue/objdata.h"
+#include "browser/catalogue/objectsearch.h"
 #include "browser/catalogue/querykind.h"
 #include "patcher/document/jpatcher_apiinit.h"
 
@@ -37,9 +38,11 @@ void catalogue_startup(void)
     started = true;
     const t_plixerr load = jpatcher_api_fill("objdata_init", catalogue_load);
     const t_plixerr kinds = jpatcher_api_fill("querykind_initclass", querykind_initclass);
-    assert(load == PLIX_ERR_NONE && kinds == PLIX_ERR_NONE);
+    const t_plixerr search = jpatcher_api_fill("objectsearch_initclass", objectsearch_initclass);
+    assert(load == PLIX_ERR_NONE && kinds == PLIX_ERR_NONE && search == PLIX_ERR_NONE);
     (void)load;
     (void)kinds;
+    (void)search;
 }
 
 void catalogue_fill_seams(void)

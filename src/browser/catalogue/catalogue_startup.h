@@ -1,6 +1,6 @@
 /*
-** The object catalogue's start: its rows of the interface classes' set-up (the catalogue's load and the
-** query kind class) and the application object's seams it answers. Main thread, once.
+** The object catalogue's start: its rows of the interface classes' set-up (the catalogue's load, the query
+** kind and the object search controller classes) and the application object's seams it answers. Main thread, once.
 */
 #ifndef PLIX_BROWSER_CATALOGUE_CATALOGUE_STARTUP_H
 #define PLIX_BROWSER_CATALOGUE_CATALOGUE_STARTUP_H
@@ -9,7 +9,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Fills the set-up rows "objdata_init" and "querykind_initclass"; before jpatcher_api_init. */
+/* Fills the set-up rows "objdata_init", "querykind_initclass" and "objectsearch_initclass"; before
+   jpatcher_api_init. */
 void catalogue_startup(void);
 /* Fills the application object's seams of the finder, the catalogue and the export. */
 void catalogue_fill_seams(void);
