@@ -48,7 +48,8 @@
 namespace querylist_list {
 namespace {
 
-/* The sections in their order, each with the file kind its query asks for and a fixed condition. */
+/* The sections in their order, each with the file kind (the database's _kind) its query asks for and a
+   fixed condition. */
 struct SectionSource {
     const char *name;
     const char *kind;
@@ -63,11 +64,11 @@ const SectionSource k_sources[] = {
     {"qor abstractions", "qorpatcher", ""},
     {"poly abstractions", "polypatcher", ""},
     {"pfft abstractions", "pfftpatcher", ""},
-    {"clippings", "clipping", ""},
+    {"clippings", "snippetfile", ""},
     {"patchers", "patcher", " AND (_package IS NULL OR _package = '')"},
-    {"tarvix", "tarvix", ""},
-    {"midi", "midi", ""},
-    {"audio", "audio", ""},
+    {"tarvix", "plixfortarvix", ""},
+    {"midi", "midifile", ""},
+    {"audio", "audiofile", ""},
 };
 constexpr long k_sectioncount = (long)(sizeof k_sources / sizeof k_sources[0]);
 static_assert(k_sectioncount == 13, "the query list has thirteen sections");
