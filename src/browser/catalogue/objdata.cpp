@@ -321,29 +321,24 @@ long objdata_load(t_dictionary *app, long count, t_dictionary **packages)
     return 0;
 }
 
-long objdata_init(void)
+long objdata_loadfrom(short folder)
 {
     assert(systhread_ismainthread());
-    static long answer = 1;
-    if (answer != 1)
-        return answer;
-    answer = -1;
-    short path = 0;
-    if (translation_getinterfacepath(k_lookupfile, &path) != 0 || !path)
-        return answer;
+    if (!folder)
+        return -1;
     t_dictionary *app = nullptr;
-    if (dictionary_read(k_lookupfile, path, &app) != PLIX_ERR_NONE || !app) {
+    if (dictionary_read(k_lookupfile, folder, &app) != PLIX_ERR_NONE || !app) {
         cpost("no obj-qlookup.json in your interfaces folder\n");
-        return answer;
+        return -1;
     }
     std::vector<t_dictionary *> packages;
     if (t_linklist *folders = packages_createsubpathlist("interfaces", 0)) {
         for (long i = 0; i < (long)linklist_getsize(folders); i++) {
-            const short folder = (short)(t_ptr_int)linklist_getindex(folders, i);
-            if (folder == path)
+            const short other = (short)(t_ptr_int)linklist_getindex(folders, i);
+            if (other == folder)
                 continue;
             std::vector<std::string> files;
-            if (t_pathfolder *f = path_openfolder(folder)) {
+            if (t_pathfolder *f = path_openfolder(other)) {
                 char name[MAX_PATH_CHARS];
                 t_fourcc type = 0;
                 while (path_foldernextfile(f, &type, name, 0))
@@ -354,7 +349,7 @@ long objdata_init(void)
             std::sort(files.begin(), files.end());
             for (const std::string &file : files) {
                 t_dictionary *d = nullptr;
-                if (dictionary_read(file.c_str(), folder, &d) != PLIX_ERR_NONE || !d)
+                if (dictionary_read(file.c_str(), other, &d) != PLIX_ERR_NONE || !d)
                     post("objdata_init: error reading dictionary %s", file.c_str());
                 else
                     packages.push_back(d);
@@ -362,9 +357,20 @@ long objdata_init(void)
         }
         object_free(folders);
     }
-    answer = objdata_load(app, (long)packages.size(), packages.data());
+    const long answer = objdata_load(app, (long)packages.size(), packages.data());
     for (t_dictionary *d : packages)
         object_free(d);
+    return answer;
+}
+
+long objdata_init(void)
+{
+    assert(systhread_ismainthread());
+    static long answer = 1;
+    if (answer != 1)
+        return answer;
+    short path = 0;
+    answer = translation_getinterfacepath(k_lookupfile, &path) == 0 && path ? objdata_loadfrom(path) : -1;
     return answer;
 }
 

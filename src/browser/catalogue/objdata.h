@@ -46,6 +46,10 @@ typedef long (*t_objdata_filterfn)(void *data, symbol *name, symbol *digest, lon
 /* Loads the catalogue once (a second call answers as the first did): 0, or -1 when no look-up file is
    found or read. Publishes "objdata_ismemberofcategory" and "objdata_getcategorybadge" as symbol things. */
 long objdata_init(void);
+/* Loads the catalogue from "obj-qlookup.json" of that folder and of the enabled packages' "interfaces"
+   folders (objdata_init's work, without its once): 0, or -1 when the folder's file cannot be read (said in
+   the system log). */
+long objdata_loadfrom(short folder);
 /* Replaces the catalogue with one made from the dictionaries, the application's first (copied; null or
    empty: none), then count package dictionaries; 0, -1 when app is null. Used by objdata_init; tests and
    the fuzz target load their own through it. */

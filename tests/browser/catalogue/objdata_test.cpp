@@ -18,6 +18,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonreader.h"
+#include "files/files.h"
 #include "postcapture.h"
 #include "repo_scripts.h"
 
@@ -338,6 +339,32 @@ TEST(CatalogueOrder, BasicFirstThenByteOrder)
 TEST(CatalogueFile, TheBuiltInCatalogueIsWhatItsTableGives)
 {
     EXPECT_TRUE(generated_code_matches("gen_objqlookup.py"));
+}
+
+} // namespace
+
+namespace {
+
+// The application's own file, as the start-up reads it from its interfaces folder (here the checkout's
+// resources folder, which holds it): the built-in objects under their categories, the internal ones nowhere.
+TEST(CatalogueFile, TheApplicationsLookupFileLoadsFromItsFolder)
+{
+    short folder = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(repo_file("resources/obj-qlookup.json").c_str(), &folder, name), 0);
+    ASSERT_EQ(objdata_loadfrom(folder), 0);
+    EXPECT_EQ(objdata_ismemberofcategory(gensym("+"), gensym("Math")), 1);
+    EXPECT_EQ(sym_of("+", "digest"), "Add two numbers");
+    const std::vector<std::string> cats = categories();
+    EXPECT_NE(std::find(cats.begin(), cats.end(), "MIDI"), cats.end());
+    EXPECT_EQ(std::find(cats.begin(), cats.end(), "Unlisted"), cats.end());
+    ASSERT_NE(objdata_getentry(gensym("bbbang")), nullptr);
+    for (const std::string &c : cats)
+        EXPECT_EQ(objdata_ismemberofcategory(gensym("bbbang"), gensym(c.c_str())), 0) << c;
+    objdata_unload();
+    PostCapture capture;
+    EXPECT_EQ(objdata_loadfrom(path_getdefault()), -1) << "no look-up file there";
+    EXPECT_NE(capture.text().find("no obj-qlookup.json in your interfaces folder"), std::string::npos);
 }
 
 } // namespace
