@@ -86,6 +86,15 @@ TEST(ObjectExport, TheWrittenFileReadsBackFieldByField)
     const std::string where = "'/catalogue-export-test/'";
     ASSERT_EQ(db_write("DELETE FROM _things WHERE _path = " + where), 0);
     // A reference page on the search path gives one object its digest, with a comma and quotes.
+    // The page leaves the fixture, and the database, however the test ends: other tests count its files.
+    struct PageGone {
+        ~PageGone()
+        {
+            std::filesystem::remove(std::filesystem::path(fixture_folder()) / "zzexport.one.plixref.xml");
+            fixture_changed();
+            refpage_classinfo_invalidate();
+        }
+    } page_gone;
     fixture_write("zzexport.one.plixref.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<refpage>\n"
                                               "  <digest>adds, then &quot;posts&quot;</digest>\n</refpage>\n");
     fixture_changed();
@@ -125,8 +134,6 @@ TEST(ObjectExport, TheWrittenFileReadsBackFieldByField)
     EXPECT_EQ(ours[2], (std::vector<std::string>{"zzexport.two", "", "", "Plain", ""}));
     EXPECT_NE(text.str().find(",\"adds, then \"\"posts\"\"\","), std::string::npos) << text.str();
     std::filesystem::remove(file);
-    std::filesystem::remove(std::filesystem::path(fixture_folder()) / "zzexport.one.plixref.xml");
-    refpage_classinfo_invalidate();
     EXPECT_EQ(db_write("DELETE FROM _things WHERE _path = " + where), 0);
 }
 

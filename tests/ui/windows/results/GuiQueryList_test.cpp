@@ -75,8 +75,12 @@ protected:
     {
         delete session_;
         session_ = nullptr;
-        if (folder_)
+        if (folder_) {
+            for (const char *name : {"qlcounter", "qlCounter", "qlaccord"})
+                plixdb_removefile((folder_->getFullPathName() + "/" + name + ".plixpat").toRawUTF8());
+            plixdb_waitidle();
             folder_->deleteRecursively();
+        }
         delete folder_;
         folder_ = nullptr;
     }
