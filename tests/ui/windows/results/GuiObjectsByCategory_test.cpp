@@ -138,6 +138,9 @@ protected:
         ASSERT_NE(client, nullptr);
         object_attach_byptr_register(client, box, csym_box);
         filter();
+        // Every category open, whatever an earlier test left in the application's open states.
+        object_method(box, gensym("disclosecategory"), gensym(""));
+        gh::settle();
     }
     void TearDown() override
     {
@@ -314,6 +317,36 @@ TEST_F(GuiObjectsByCategory, FlagsKeepTheirNamesAcrossFiltersAndOneCategoryIsDis
     EXPECT_EQ(n, 0);
     EXPECT_EQ(names, sentinel);
     EXPECT_EQ(list()->getNumRows(), 0);
+}
+
+TEST_F(GuiObjectsByCategory, ANewBoxTakesTheOpenStatesEveryBoxSavedByName)
+{
+    gh::click(rowOnScreen(3, 8));   // closes "Control"
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return list()->getNumRows() == 17; }, 3000));
+    filter();   // a filter of a shown list saves the open states first
+    const std::string text =
+        R"({"patcher": {"rect": [600, 100, 960, 560], "boxes": [)"
+        R"({"box": {"id": "obj-1", "plixclass": "obc", "patching_rect": [10.0, 10.0, 320.0, 480.0]}}]}})";
+    auto *other = (t_jpatcher *)jpatcher_load_frombuffer("obc2.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                         nullptr);
+    ASSERT_NE(other, nullptr);
+    object_method(other, gensym("vis"));
+    gh::settle();
+    t_jbox *b = jpatcher_getboxfromid(other, gensym("obj-1"));
+    ASSERT_NE(b, nullptr);
+    object *second = &b->b_ob;
+    ASSERT_NE(obc_listbox(second), nullptr);
+    object_method(second, gensym("performfilter"), (void *)keep_all, nullptr, (void *)0, (void *)0, nullptr);
+    gh::settle();
+    EXPECT_NE(obc_describe(second).find("Control [closed, all]"), std::string::npos) << obc_describe(second);
+    EXPECT_NE(obc_describe(second).find("Math [open, all]"), std::string::npos) << obc_describe(second);
+    EXPECT_EQ(obc_listbox(second)->getNumRows(), 17);
+    object_free(other);
+    // Open again for the boxes after this one: the states are the application's.
+    pauseBeyondDoubleClick();
+    gh::click(rowOnScreen(3, 8));
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return list()->getNumRows() == 20; }, 3000));
+    filter();
 }
 
 TEST_F(GuiObjectsByCategory, ARowDragsItsObjectAndAHeaderNothing)
