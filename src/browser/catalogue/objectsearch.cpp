@@ -28,7 +28,7 @@ namespace {
 
 plixclass *s_objectsearch_class;
 
-std::vector<t_objectsearch *> &instances()
+std::vector<t_objectsearch *> &objectsearch_instances()
 {
     static std::vector<t_objectsearch *> table;
     return table;
@@ -40,7 +40,7 @@ char k_empty[] = "";
 
 void objectsearch_free(t_objectsearch *x)
 {
-    auto &table = instances();
+    auto &table = objectsearch_instances();
     table.erase(std::remove(table.begin(), table.end(), x), table.end());
     if (x->s_watched) {
         object_detach_byptr(x, x->s_watched);
@@ -172,13 +172,13 @@ t_objectsearch *objectsearch_new(object *watched, object *results)
     x->s_watched = watched;
     if (watched)
         object_attach_byptr_register(x, watched, csym_nobox);
-    instances().push_back(x);
+    objectsearch_instances().push_back(x);
     return x;
 }
 
 long objectsearch_count(void)
 {
-    return (long)instances().size();
+    return (long)objectsearch_instances().size();
 }
 
 PLIX_EXTERN_C_END
