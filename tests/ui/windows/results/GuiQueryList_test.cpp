@@ -1,7 +1,8 @@
 // The "querylist" box in a shown, locked patcher over patchers of the test's own in the file database, with
 // real input: a search field standing in for the list's owner sends what is typed into it as the
 // starts-with filter, and the list keeps exactly the matching rows, on the screen too; the contains
-// filter by table; a click on a row selects it into "selectedname"; the thirteen sections in their order.
+// filter by table; a click on a row selects it into "selectedname" and a double-click hands the clients its
+// drag ("fakedrag"); the thirteen sections in their order.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -12,10 +13,15 @@
 #include "files/files.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "ui/dataview/lists/HierarchicalListBox.h"
@@ -25,6 +31,7 @@
 #include "ui/windows/window/jwind.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 namespace GuiQueryList_tests {
@@ -49,6 +56,41 @@ public:
     }
     juce::TextEditor editor;
 };
+
+/* A client of the box keeping the first item and role of the drag its "fakedrag" hands over. */
+typedef struct _dragheard {
+    object ob;
+    std::string dragged;
+} t_dragheard;
+
+void *dragheard_notify(t_dragheard *x, symbol *, symbol *msg, void *, void *data)
+{
+    if (msg == gensym("fakedrag") && data) {
+        auto *d = static_cast<t_jdrag *>(data);
+        x->dragged = std::string(jdrag_getitemstring(d, 0, 0)) + (jdrag_matchdragrole(d, gensym("patcher")) ? " patcher" : "");
+    }
+    return nullptr;
+}
+
+void dragheard_free(t_dragheard *x)
+{
+    x->dragged.~basic_string();
+}
+
+t_dragheard *dragheard_new()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("querylisttest_client", nullptr, PLIX_METHOD(dragheard_free), (long)sizeof(t_dragheard),
+                                 nullptr, 0, 0);
+        class_addmethod(k, PLIX_METHOD(dragheard_notify), "notify", A_CANT, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    auto *x = static_cast<t_dragheard *>(object_alloc(c));
+    if (x)
+        new (&x->dragged) std::string();
+    return x;
+}
 
 class GuiQueryList : public ::testing::Test {
 protected:
@@ -175,12 +217,20 @@ TEST_F(GuiQueryList, ATypedFilterKeepsTheRowsStartingWithItOnTheScreen)
         return inked > 20;
     }, 3000)) << inked << " text pixels";
 
-    // A click on it selects it.
+    // A click on it selects it; a second makes it a double-click, which hands the clients the item's drag.
+    t_dragheard *client = dragheard_new();
+    ASSERT_NE(client, nullptr);
+    object_attach_byptr_register(client, box, csym_box);
     gh::click(list->localPointToGlobal(list->getRowPosition(1, true).getCentre()));
     ASSERT_TRUE(gh::waitFor([&] {
         gh::settle();
         return std::string(object_attr_getsym(box, gensym("selectedname"))->s_name) == "qlcounter";
     }, 3000));
+    gh::click(list->localPointToGlobal(list->getRowPosition(1, true).getCentre()));
+    EXPECT_TRUE(gh::waitFor([&] { gh::settle(); return client->dragged == "qlcounter patcher"; }, 3000))
+        << client->dragged;
+    object_detach_byptr(client, box);
+    object_free(client);
 }
 
 TEST_F(GuiQueryList, TheContainsFilterByTableAndTheSectionsInOrder)
