@@ -9,6 +9,7 @@
 #include "app/prefs/prefs.h"
 #include "browser/calendar/calendar.h"
 #include "browser/catalogue/catalogue_startup.h"
+#include "browser/catalogue/objdata.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
 #include "browser/projects/lookup/projectlookup.h"
@@ -105,6 +106,7 @@ void browser_startup(void)
     db_init();
     unibrowser_search_initclass();
     calendar_init();
+    objdata_init();
     g_files_usageseams.calendar_fileopened = calendar_recordfile;
     projects_startup();
 }

@@ -16,11 +16,6 @@
 
 namespace {
 
-void catalogue_load(void)
-{
-    (void)objdata_init();
-}
-
 void finder_add(symbol *category, symbol *classname)
 {
     (void)finder_symaddclass(category, classname);
@@ -36,7 +31,9 @@ void catalogue_startup(void)
     if (started)
         return;
     started = true;
-    const t_plixerr load = jpatcher_api_fill("objdata_init", catalogue_load);
+    // The catalogue is loaded by the browser's own start-up, once the packages (whose look-up files it reads
+    // too) are on the search path: after the interface classes' set-up.
+    const t_plixerr load = jpatcher_api_fill("objdata_init", nullptr);
     const t_plixerr kinds = jpatcher_api_fill("querykind_initclass", querykind_initclass);
     const t_plixerr search = jpatcher_api_fill("objectsearch_initclass", objectsearch_initclass);
     assert(load == PLIX_ERR_NONE && kinds == PLIX_ERR_NONE && search == PLIX_ERR_NONE);

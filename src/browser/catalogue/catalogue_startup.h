@@ -9,8 +9,8 @@
 
 PLIX_EXTERN_C_BEGIN
 
-/* Fills the set-up rows "objdata_init", "querykind_initclass" and "objectsearch_initclass"; before
-   jpatcher_api_init. */
+/* Fills the set-up rows "objdata_init" (made by the browser's start-up: objdata_init, once the packages are
+   on the search path), "querykind_initclass" and "objectsearch_initclass"; before jpatcher_api_init. */
 void catalogue_startup(void);
 /* Fills the application object's seams of the finder, the catalogue and the export. */
 void catalogue_fill_seams(void);
