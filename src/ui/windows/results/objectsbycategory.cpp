@@ -310,7 +310,8 @@ private:
     PlixLookAndFeel look;
 };
 
-class ObjectsByCategoryComponent : public juce::Component {
+/* The list's drags start from here: a list box drags only inside a drag container. */
+class ObjectsByCategoryComponent : public juce::Component, public juce::DragAndDropContainer {
 public:
     explicit ObjectsByCategoryComponent(t_obc *x) : model(std::make_unique<ObjectsByCategory>(x))
     {

@@ -304,7 +304,8 @@ private:
     PlixLookAndFeel look;
 };
 
-class QueryListComponent : public juce::Component {
+/* The list's drags start from here: a list box drags only inside a drag container. */
+class QueryListComponent : public juce::Component, public juce::DragAndDropContainer {
 public:
     explicit QueryListComponent(t_querylist *x) : model(std::make_unique<QueryList>(x))
     {

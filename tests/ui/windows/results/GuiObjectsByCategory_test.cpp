@@ -144,6 +144,8 @@ protected:
     }
     void TearDown() override
     {
+        // The image of a finished drag fades out in a window of its own: gone before the display is.
+        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
         if (client && box)
             object_detach_byptr(client, box);
         if (patcher)
@@ -347,6 +349,38 @@ TEST_F(GuiObjectsByCategory, ANewBoxTakesTheOpenStatesEveryBoxSavedByName)
     gh::click(rowOnScreen(3, 8));
     ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return list()->getNumRows() == 20; }, 3000));
     filter();
+}
+
+TEST_F(GuiObjectsByCategory, ARowDraggedOntoAnUnlockedPatcherMakesItsObjectThere)
+{
+    const std::string text = R"({"patcher": {"rect": [600, 100, 960, 460], "boxes": []}})";
+    auto *other = (t_jpatcher *)jpatcher_load_frombuffer("obcdrop.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                         nullptr);
+    ASSERT_NE(other, nullptr);
+    object_method(other, gensym("vis"));
+    auto *otherView = (t_patcherview *)jpatcher_get_firstview(other);
+    ASSERT_NE(otherView, nullptr);
+    object_attr_setlong(otherView, gensym("locked"), 0);
+    PlixTopLevelWindow *otherWindow = jwind_getwindow((t_jwind *)otherView->v_window);
+    ASSERT_NE(otherWindow, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*otherWindow));
+    gh::settle();
+    // "route" (row 5) into the middle of the other window.
+    gh::drag(rowOnScreen(5), otherWindow->getScreenBounds().getCentre(), 16);
+    auto routes = [&] {
+        long n = 0;
+        for (t_jbox *b = (t_jbox *)jpatcher_get_firstobject(other); b; b = jbox_get_nextobject(b))
+            if (object *inner = jbox_get_object(&b->b_ob))
+                n += object_classname(inner) == gensym("route");
+        return n;
+    };
+    ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return jpatcher_get_count(other) == 1; }, 3000))
+        << "the drop made no box";
+    // The name is typed into the new box; a click elsewhere enters it.
+    gh::click(otherWindow->getScreenBounds().getBottomRight() - juce::Point<int>(30, 30));
+    EXPECT_TRUE(gh::waitFor([&] { gh::settle(); return routes() == 1; }, 3000))
+        << jpatcher_get_count(other) << " boxes in the other patcher, none a \"route\"";
+    object_free(other);
 }
 
 TEST_F(GuiObjectsByCategory, ARowDragsItsObjectAndAHeaderNothing)
