@@ -48,6 +48,17 @@ add_custom_target(plix_clues ALL DEPENDS "${PLIX_CLUES_BUILT}")
 add_dependencies(plix-app plix_clues)
 install(FILES "${PLIX_CLUES_FILE}" DESTINATION share/plix/resources/interfaces)
 
+# The object catalogue of the built-in objects (scripts/gen_objqlookup.py writes it): their categories and
+# one-line descriptions, read from the same "interfaces" folder.
+set(PLIX_OBJLOOKUP_FILE "${PROJECT_SOURCE_DIR}/resources/obj-qlookup.json")
+set(PLIX_OBJLOOKUP_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/obj-qlookup.json")
+add_custom_command(OUTPUT "${PLIX_OBJLOOKUP_BUILT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_OBJLOOKUP_FILE}" "${PLIX_OBJLOOKUP_BUILT}"
+  DEPENDS "${PLIX_OBJLOOKUP_FILE}" VERBATIM)
+add_custom_target(plix_objlookup ALL DEPENDS "${PLIX_OBJLOOKUP_BUILT}")
+add_dependencies(plix-app plix_objlookup)
+install(FILES "${PLIX_OBJLOOKUP_FILE}" DESTINATION share/plix/resources/interfaces)
+
 # The pictures of a resources folder (resources/<folder>/*.svg), copied into the folder of that name inside the
 # "interfaces" folder by the target <target>, which the application depends on.
 function(plix_interface_pictures folder target)

@@ -246,6 +246,18 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "prefeditors_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.finder_symaddclass == g_appobject_seams_defaults.finder_symaddclass) {
+        n++;
+        report(context, "appobject_seams", "finder_symaddclass", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.finder_test == g_appobject_seams_defaults.finder_test) {
+        n++;
+        report(context, "appobject_seams", "finder_test", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_appobject_seams.objdata_exportobjects == g_appobject_seams_defaults.objdata_exportobjects) {
+        n++;
+        report(context, "appobject_seams", "objdata_exportobjects", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.templates_enumerate == g_appobject_seams_defaults.templates_enumerate) {
         n++;
         report(context, "appobject_seams", "templates_enumerate", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -362,13 +374,13 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appsettings_seams", "translation_set", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_appsettings_seams.objdata_addobjecttocategory != g_appsettings_seams_defaults.objdata_addobjecttocategory) {
+    if (g_appsettings_seams.objdata_addobjecttocategory == g_appsettings_seams_defaults.objdata_addobjecttocategory) {
         n++;
-        report(context, "appsettings_seams", "objdata_addobjecttocategory", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "objdata_addobjecttocategory", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_appsettings_seams.objdata_setcategorybadge != g_appsettings_seams_defaults.objdata_setcategorybadge) {
+    if (g_appsettings_seams.objdata_setcategorybadge == g_appsettings_seams_defaults.objdata_setcategorybadge) {
         n++;
-        report(context, "appsettings_seams", "objdata_setcategorybadge", "not built yet: windows", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "appsettings_seams", "objdata_setcategorybadge", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_appsettings_seams.fontpanel_addfavorite == g_appsettings_seams_defaults.fontpanel_addfavorite) {
         n++;

@@ -398,6 +398,7 @@ void fileusage_makefolder(void);
 void filewatcher_new(void);
 void filewatcher_start(void);
 void filewatcher_stop(void);
+void finder_addclass(void);
 void floatin(void);
 void floatout(void);
 void fontinfo_convert(void);
@@ -1827,7 +1828,7 @@ machoglue_entry g_machoglue_entries[MACHOGLUE_ENTRIES] = {
     {"newobject", 1, &newobject, nullptr},
     {"freeobject", 1, &freeobject, nullptr},
     {"newinstance", 1, &newinstance, nullptr},
-    {"finder_addclass", 1, nullptr, "not built yet: windows"},
+    {"finder_addclass", 1, &finder_addclass, nullptr},
     {"alias", 1, &alias, nullptr},
     {"class_noinlet", 1, &class_noinlet, nullptr},
     {"class_setname", 1, &class_setname, nullptr},

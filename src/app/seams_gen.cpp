@@ -205,6 +205,21 @@ void appobject_seams_default_prefeditors_open(long id)
     object_notavailable(nullptr, "prefeditors_open");
 }
 
+void appobject_seams_default_finder_symaddclass(symbol *category, symbol *classname)
+{
+    object_notavailable(nullptr, "finder_symaddclass");
+}
+
+void appobject_seams_default_finder_test(void)
+{
+    object_notavailable(nullptr, "finder_test");
+}
+
+void appobject_seams_default_objdata_exportobjects(symbol *filename)
+{
+    object_notavailable(nullptr, "objdata_exportobjects");
+}
+
 void appobject_seams_default_templates_enumerate(void *menu, void *command)
 {
     object_notavailable(nullptr, "templates_enumerate");
@@ -405,6 +420,9 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_examples_fromname,
     appobject_seams_default_prefeditors_enumerate,
     appobject_seams_default_prefeditors_open,
+    appobject_seams_default_finder_symaddclass,
+    appobject_seams_default_finder_test,
+    appobject_seams_default_objdata_exportobjects,
     appobject_seams_default_templates_enumerate,
     appobject_seams_default_coloreditor_listcolorfiles,
     appobject_seams_default_templates_open,
@@ -467,6 +485,9 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_examples_fromname,
     appobject_seams_default_prefeditors_enumerate,
     appobject_seams_default_prefeditors_open,
+    appobject_seams_default_finder_symaddclass,
+    appobject_seams_default_finder_test,
+    appobject_seams_default_objdata_exportobjects,
     appobject_seams_default_templates_enumerate,
     appobject_seams_default_coloreditor_listcolorfiles,
     appobject_seams_default_templates_open,

@@ -8,6 +8,8 @@
 #include "app/appobject/appobject.h"
 #include "app/prefs/prefs.h"
 #include "browser/calendar/calendar.h"
+#include "browser/catalogue/catalogue_startup.h"
+#include "browser/catalogue/objdata.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
 #include "browser/projects/lookup/projectlookup.h"
@@ -94,6 +96,7 @@ void browser_fill_seams(void)
         g_preferences_seams.project_setdefaultpotentialpath = set_defaultprojectsfolder;
         g_jpatcher_seams.snippet_dbrow = snippet_dbrow;
         project_lookup_fillseams();
+        catalogue_fill_seams();
     });
     projects_fill_seams();
 }
@@ -103,6 +106,7 @@ void browser_startup(void)
     db_init();
     unibrowser_search_initclass();
     calendar_init();
+    objdata_init();
     g_files_usageseams.calendar_fileopened = calendar_recordfile;
     projects_startup();
 }

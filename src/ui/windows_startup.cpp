@@ -28,6 +28,8 @@
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
 #include "ui/windows/results/photogridbox.h"
+#include "ui/windows/results/objectsbycategory.h"
+#include "ui/windows/results/querylist.h"
 #include "ui/windows/results/resultsbox.h"
 #include "ui/windows/buttons/svgcolor.h"
 #include "ui/windows/colours/colorpanel.h"
@@ -127,6 +129,8 @@ extern "C" void ui_windows_startup(void)
     closebutton_initclass();
     results_initclass();
     photogrid2_initclass();
+    obc_initclass();
+    querylist_initclass();
     svgcolor_initclass();
     colorpanel_initclass();
     colorpopup_initclass();

@@ -176,8 +176,8 @@ TEST(InterfaceTable, TheGeneratorRefusesATableThatBreaksItsRules)
         {"entry\tdialog_setkey\tabove", "entry\tdialog_setkey\tnot built yet: nowhere", "neither -, above nor"},
         // A name marked waiting that a layer defines, and one marked as defined that none does.
         {"entry\tdialog_setkey\tabove", "entry\tdialog_setkey\tnot built yet: windows", "ui_windows defines it"},
-        {"entry\tfinder_addclass\tnot built yet: windows", "entry\tfinder_addclass\t-",
-         "finder_addclass is marked - but is defined nowhere"},
+        {"entry\tobject_refpage_get_class_info\tnot built yet: windows", "entry\tobject_refpage_get_class_info\t-",
+         "object_refpage_get_class_info is marked - but is defined nowhere"},
     };
     for (const Case &c : cases) {
         const size_t at = table_text.find(c.from);

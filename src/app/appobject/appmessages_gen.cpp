@@ -26,24 +26,9 @@ short appobject_shortcount(long ac)
     return static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
 }
 
-void appobject_pending_oblist(t_plix *x, symbol *, symbol *, symbol *)
-{
-    object_notavailable(x, "oblist");
-}
-
-void appobject_pending_findertest(t_plix *x)
-{
-    object_notavailable(x, "findertest");
-}
-
 void appobject_pending_showtour(t_plix *x, symbol *)
 {
     object_notavailable(x, "showtour");
-}
-
-void appobject_pending_exportobjects(t_plix *x, symbol *)
-{
-    object_notavailable(x, "exportobjects");
 }
 
 void appobject_runlow_plix_quit(t_plix *x, symbol *s, short ac, atom *av)
@@ -134,6 +119,51 @@ void appobject_run_plix_midisetup(t_plix *x, symbol *s, short ac, atom *av)
 void appobject_defer_plix_midisetup(t_plix *x, symbol *s, long ac, atom *av)
 {
     defer(x, PLIX_METHOD(appobject_run_plix_midisetup), s, appobject_shortcount(ac), av);
+}
+
+void appobject_run_plix_oblist(t_plix *x, symbol *s, short ac, atom *av)
+{
+    (void)s;
+    assert(ac == 3);
+    (void)ac;
+    plix_oblist(x, atom_getsym(av + 0), atom_getsym(av + 1), atom_getsym(av + 2));
+}
+
+void appobject_defer_plix_oblist(t_plix *x, symbol *a1, symbol *a2, symbol *a3)
+{
+    atom av[3];
+    atom_setsym(av + 0, a1);
+    atom_setsym(av + 1, a2);
+    atom_setsym(av + 2, a3);
+    defer(x, PLIX_METHOD(appobject_run_plix_oblist), nullptr, 3, av);
+}
+
+void appobject_run_plix_findertest(t_plix *x, symbol *s, short ac, atom *av)
+{
+    (void)s;
+    (void)ac;
+    (void)av;
+    plix_findertest(x);
+}
+
+void appobject_defer_plix_findertest(t_plix *x)
+{
+    defer(x, PLIX_METHOD(appobject_run_plix_findertest), nullptr, 0, nullptr);
+}
+
+void appobject_run_plix_exportobjects(t_plix *x, symbol *s, short ac, atom *av)
+{
+    (void)s;
+    assert(ac == 1);
+    (void)ac;
+    plix_exportobjects(x, atom_getsym(av + 0));
+}
+
+void appobject_defer_plix_exportobjects(t_plix *x, symbol *a1)
+{
+    atom av[1];
+    atom_setsym(av + 0, a1);
+    defer(x, PLIX_METHOD(appobject_run_plix_exportobjects), nullptr, 1, av);
 }
 
 void appobject_run_plix_set_maxdeferredpaintrects(t_plix *x, symbol *s, short ac, atom *av)
@@ -494,8 +524,8 @@ const t_appmessage g_appmessages[] = {
     {"fontinfo", PLIX_METHOD(plix_fontinfo), {A_LONG, A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontinfo"},
     {"fontinfomake", PLIX_METHOD(plix_fontinfomake), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontinfomake"},
     {"fontinfomakecode", PLIX_METHOD(plix_fontinfomakecode), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_fontinfomakecode"},
-    {"oblist", PLIX_METHOD(appobject_pending_oblist), {A_SYM, A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_oblist"},
-    {"findertest", PLIX_METHOD(appobject_pending_findertest), {0}, 1, 1, APPMESSAGE_NOW, "appobject_pending_findertest"},
+    {"oblist", PLIX_METHOD(appobject_defer_plix_oblist), {A_SYM, A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_MAIN, "plix_oblist"},
+    {"findertest", PLIX_METHOD(appobject_defer_plix_findertest), {0}, 1, 1, APPMESSAGE_MAIN, "plix_findertest"},
     {"newobj_border", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
     {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
@@ -504,7 +534,7 @@ const t_appmessage g_appmessages[] = {
     {"db.reset", PLIX_METHOD(plix_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_db_reset"},
     {"userdb.reset", PLIX_METHOD(plix_userdb_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_reset"},
     {"userdb.purge", PLIX_METHOD(plix_userdb_purge), {0}, 1, 1, APPMESSAGE_NOW, "plix_userdb_purge"},
-    {"exportobjects", PLIX_METHOD(appobject_pending_exportobjects), {A_DEFSYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_exportobjects"},
+    {"exportobjects", PLIX_METHOD(appobject_defer_plix_exportobjects), {A_DEFSYM}, 1, 1, APPMESSAGE_MAIN, "plix_exportobjects"},
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };
 

@@ -217,6 +217,12 @@ typedef struct appobject_seams {
     void (*prefeditors_enumerate)(void *menu, void *command);
     /* opens the preference editor of that menu id, one copy only. */
     void (*prefeditors_open)(long id);
+    /* files the class under the category of the object category finder ("oblist"). */
+    void (*finder_symaddclass)(symbol *category, symbol *classname);
+    /* posts the object category finder's categories and classes ("findertest"). */
+    void (*finder_test)(void);
+    /* writes the file database's object list as comma-separated lines, posted or to that file ("exportobjects"). */
+    void (*objdata_exportobjects)(symbol *filename);
     /* the templates menu lists the template folders into the menu for the command. */
     void (*templates_enumerate)(void *menu, void *command);
     /* the colour-file menu lists the colour files of the interfaces and save folders into the menu for the
@@ -503,10 +509,13 @@ void plix_genericsavefontmap(t_plix *x, symbol *a1, symbol *a2);
 void plix_fontinfo(t_plix *x, t_atom_long a1, symbol *a2);
 void plix_fontinfomake(t_plix *x, symbol *a1);
 void plix_fontinfomakecode(t_plix *x, symbol *a1);
+void plix_oblist(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
+void plix_findertest(t_plix *x);
 void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
 void plix_db_reset(t_plix *x);
 void plix_userdb_reset(t_plix *x);
 void plix_userdb_purge(t_plix *x);
+void plix_exportobjects(t_plix *x, symbol *a1);
 /* Messages whose features are not built yet: each posts "<message>: not available yet" (the
 ** selector it is given) as the application object's error; the answering form fails. */
 void plix_notavailable(t_plix *x, symbol *s, long ac, atom *av);

@@ -48,10 +48,9 @@ typedef struct appsettings_seams {
     /* translation_set: selects the interface language (the empty symbol: none). Empty: nothing. (tests may replace
        it) */
     void (*translation_set)(symbol *language);
-    /* objdata_addobjecttocategory / objdata_setcategorybadge: the object browser. Empty: nothing. (not built yet:
-       windows) */
+    /* objdata_addobjecttocategory / objdata_setcategorybadge: the object catalogue files a class under a category
+       it has, gives a category a badge. Empty: nothing. */
     void (*objdata_addobjecttocategory)(symbol *classname, symbol *category);
-    /* not built yet: windows */
     void (*objdata_setcategorybadge)(symbol *category, symbol *badge);
     /* fontpanel_addfavorite: a favourite font of the font panel. Empty: nothing. */
     void (*fontpanel_addfavorite)(symbol *font);

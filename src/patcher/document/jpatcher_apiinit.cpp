@@ -82,9 +82,9 @@ t_jpatcher_api_row s_apiinit_rows[] = {
     ROW(9, "dependency_initclass", "patcher"),
     ROW(9, "objdata_init", "browser"),
     ROW(9, "querykind_initclass", "browser"),
-    ROW(9, "querylist_initclass", "browser"),
+    ROW(9, "querylist_initclass", "ui"),
     ROW(9, "refbar_initclass", "ui"),
-    ROW(9, "obc_initclass", "browser"),
+    ROW(9, "obc_initclass", "ui"),
     ROW(9, "parameter_map_init", "params"),
     ROW(9, "projectview_initclass", "ui"),
     // 10. wrappers, the colour panel, markup, the dictionary view, hover help and drag lists

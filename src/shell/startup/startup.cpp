@@ -27,6 +27,7 @@
 #include "ui/windows/alert/alert.h"
 #include "ui/windows/filepreferences/filepreferences.h"
 #include "app/translation/translation_hook.h"
+#include "browser/catalogue/catalogue_startup.h"
 #include "browser/collections/collections_startup.h"
 #include "console/debugger/msgstack.h"
 #include "console/plixwindow.h"
@@ -219,6 +220,7 @@ long step_jpatcher_api_init()
 {
     patcher_startup();
     collections_startup(); // the collection classes and the browser's category owners
+    catalogue_startup();   // the object catalogue's load and the query kind class
     // The interface classes that the later layers' start-ups make, each in its own layer's order.
     for (const char *made : {"patcherview_initjuce", "patcherview_initclass", "jwind_initclass", "textfield_initclass",
                              "clipboard_initclass", "jpatcherholder_initclass", "jpopupholder_initclass", "boxlayer_initclass", "jinlet_initclass",
@@ -227,7 +229,7 @@ long step_jpatcher_api_init()
                              "viewzoommenu_initclass", "toolbartitle_initclass", "toolbartransport_initclass",
                              "toolbarmeterslider_initclass", "toolbaraudiopower_initclass", "toolbarcalendar_initclass",
                              "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass", "playcircle_initclass",
-                              "closebutton_initclass", "results_initclass", "photogrid2_initclass", "svgcolor_initclass",
+                              "closebutton_initclass", "results_initclass", "photogrid2_initclass", "obc_initclass", "querylist_initclass", "svgcolor_initclass",
                               "colorpanel_initclass", "colorwell_initclass", "palettepopup_initclass", "markup_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
                              "jed_initclass", "coloreditor_initclass", "colorpopup_initclass",

@@ -27,9 +27,8 @@ namespace {
 
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
-    "dspstatus", "exportobjects", "findertest",
-    "html_ref", "htmlref", "newobj_border",
-    "oblist", "openlesson", "plixpat_to_plixsnip",
+    "dspstatus", "html_ref", "htmlref",
+    "newobj_border", "openlesson", "plixpat_to_plixsnip",
     "showtour",
 };
 
