@@ -339,7 +339,10 @@ TEST(AppObjectRouting, QuitIsDeferredToTheLowPriorityQueue)
         g_kernel_consoleseams.poststring = saved;
         return lines;
     };
-    sched_dequeue();
+    // One service runs at most a hundred elements: a process that starts with this test still holds the
+    // start-up's queued calls, so the queue is run empty first.
+    for (int i = 0; i < 64; ++i)
+        sched_dequeue();
     long before = queued();
     send("quit");
     EXPECT_EQ(queued(), before + 1);
