@@ -35,6 +35,10 @@ struct retired_item {
     uint64_t tag;
 };
 
+/* How many retired items wait before a retirement frees what it can: each freeing costs a process-wide barrier,
+   which interrupts every running thread of the process. */
+constexpr size_t k_reclaim_batch = 16;
+
 std::mutex s_lock;   // the registry and the retired list
 reader *s_readers = nullptr;
 std::vector<retired_item> *s_retired = nullptr;
@@ -141,6 +145,8 @@ void retire(void *p, void (*release)(void *))
         if (!s_retired)
             s_retired = new std::vector<retired_item>();
         s_retired->push_back({p, release, g_epoch.fetch_add(1, std::memory_order_seq_cst)});
+        if (s_retired->size() < k_reclaim_batch)
+            return;
     }
     reclaim();
 }

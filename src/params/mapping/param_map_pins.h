@@ -68,9 +68,9 @@ private:
     bool outer_;
 };
 
-/* Puts p aside to be freed by release(p) once no pin taken before now remains, then frees what may go. Call
-   after the snapshot that replaces p's is published (sequentially consistent store). Any thread, pinned or
-   not (a pinned caller's own pin keeps p). */
+/* Puts p aside to be freed by release(p) once no pin taken before now remains; once a few items wait, frees what
+   may go. Call after the snapshot that replaces p's is published (sequentially consistent store). Any thread,
+   pinned or not (a pinned caller's own pin keeps p). */
 void retire(void *p, void (*release)(void *));
 /* Frees every retired item no pin can still reach. */
 void reclaim();

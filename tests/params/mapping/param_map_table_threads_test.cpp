@@ -10,6 +10,7 @@
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_map_table.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -103,10 +104,17 @@ TEST(MapPins, ARetiredItemWaitsForEveryPinTakenBeforeItAndForNoneTakenAfter)
     pins::reclaim();
     EXPECT_EQ(g_freed.load(), 1);
 
-    // with no pin anywhere an item goes at its retirement
+    // with no pin anywhere retired items go a few at a time: never more than a handful wait
     g_freed = 0;
-    pins::retire(new int(3), count_free);
-    EXPECT_EQ(g_freed.load(), 1);
+    long most = 0;
+    for (int i = 0; i < 100; ++i) {
+        pins::retire(new int(i), count_free);
+        most = std::max(most, pins::retired_count());
+    }
+    EXPECT_LE(most, 16);
+    EXPECT_GE(g_freed.load(), 100 - 16);
+    pins::reclaim();
+    EXPECT_EQ(g_freed.load(), 100);
     EXPECT_EQ(pins::retired_count(), 0);
 }
 
@@ -215,6 +223,7 @@ TEST(MapTableThreads, AnEventSetsTheMappingsItBeganWithWhileTheyAreDeletedReplac
             } else {
                 c.edit(t.get());
             }
+            pins::reclaim();   // whatever may go goes now: not what the event is reading
             retired_during = pins::retired_count();
         };
         EXPECT_EQ(parameter_map_table_event(t.get(), midi, cc, 127, 1.0, -1), 1);
