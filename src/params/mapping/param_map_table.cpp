@@ -102,6 +102,12 @@ struct snapshot {
     };
     std::vector<cell> index;
     std::vector<run_entry> runs;
+    const cell *cells = nullptr;   // index.data(), or null with no source
+    size_t mask = 0;               // index.size() - 1
+
+    snapshot() = default;
+    snapshot(const snapshot &) = delete;   // the cells would point into the other's runs
+    snapshot &operator=(const snapshot &) = delete;
 
     kindtable *find(symbol *kind)
     {
@@ -120,12 +126,10 @@ struct snapshot {
 
     const cell *find_cell(symbol *kind, symbol *src) const
     {
-        const size_t n = index.size();
-        if (n == 0)
+        if (!cells)
             return nullptr;
-        const size_t mask = n - 1;
         for (size_t i = hash(kind, src) & mask;; i = (i + 1) & mask) {
-            const cell &c = index[i];
+            const cell &c = cells[i];
             if (!c.entry)
                 return nullptr;
             if (c.src == src && c.kind == kind)
@@ -143,6 +147,8 @@ struct snapshot {
         }
         index.clear();
         runs.clear();
+        cells = nullptr;
+        mask = 0;
         if (count == 0)
             return;
         size_t n = 2;
@@ -165,6 +171,8 @@ struct snapshot {
                 index[i] = {k.kind, e.first, &src, runs[first], runs.data() + first, src.maps.size(), plain, src.echoes};
             }
         assert(runs.size() == mappings);
+        cells = index.data();
+        mask = n - 1;
 #ifndef NDEBUG
         for (const kindtable &k : kinds)
             for (const auto &e : k.bysrc) {
