@@ -7,7 +7,7 @@
 */
 #include "params/mapping/param_map_pins.h"
 
-#include <climits>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
