@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -63,11 +64,26 @@ struct slot {
 
 /* The mappings one source drives, and whether that source goes through the curve (controllers and bend) or
    through the trigger modes (notes and keys). */
+/* What an event reads of one mapping of a source, beside the slot: the parameter to set, first. */
+struct run_entry {
+    symbol *dst;
+    slot *s;
+    bool active;
+};
+
+/* A source's mappings as events read them, made once for the mappings it holds and shared by every snapshot in
+   which they are the same, so that a change elsewhere leaves what events of this source read where it was. */
+struct run {
+    std::vector<run_entry> entries;   // never empty
+    bool plain = true;                // every mapping is plain
+};
+
 struct source {
     symbol *kind = nullptr;   // the kind whose table holds it
     bool continuous = false;
     bool echoes = false;      // a MIDI source with a feedback template: what it moves is echoed
     std::vector<slot *> maps;
+    std::shared_ptr<const run> events;   // null after a change of maps, until the snapshot's index is made
 };
 
 struct kindtable {
@@ -81,12 +97,6 @@ struct kindtable {
    frees none of them (the table, or the retirement of the snapshot that last held a slot, does). */
 struct snapshot {
     std::vector<kindtable> kinds;   // in the order of their first mapping
-    /* What an event reads of one mapping of a source, beside the slot: the parameter to set, first. */
-    struct run_entry {
-        symbol *dst;
-        slot *s;
-        bool active;
-    };
     /* The events' index of every source entry by kind and source name: open addressing with linear probing,
        a power of two of cells at most half full, or none. Each cell holds what an event of a plain source
        reads, so that the parameter's name is three loads from the table. */
@@ -95,13 +105,12 @@ struct snapshot {
         symbol *src;
         const source *entry;      // null: an empty cell
         run_entry head;           // the source's first mapping
-        const run_entry *run;     // all its mappings in order, in runs (the first again)
+        const run_entry *run;     // all its mappings in order, in the source's run (the first again)
         size_t count;
         bool plain;               // every mapping of the source is plain
         bool echoes;
     };
     std::vector<cell> index;
-    std::vector<run_entry> runs;
     const cell *cells = nullptr;   // index.data(), or null with no source
     size_t mask = 0;               // index.size() - 1
 
@@ -140,13 +149,10 @@ struct snapshot {
     /* Made once the snapshot's change is done, before it is published. */
     void build_index()
     {
-        size_t count = 0, mappings = 0;
-        for (const kindtable &k : kinds) {
+        size_t count = 0;
+        for (const kindtable &k : kinds)
             count += k.bysrc.size();
-            mappings += k.order.size();
-        }
         index.clear();
-        runs.clear();
         cells = nullptr;
         mask = 0;
         if (count == 0)
@@ -155,22 +161,24 @@ struct snapshot {
         while (n < 2 * count)
             n *= 2;
         index.assign(n, cell{nullptr, nullptr, nullptr, {nullptr, nullptr, false}, nullptr, 0, false, false});
-        runs.reserve(mappings);   // never moves once filled: the cells point into it
-        for (const kindtable &k : kinds)
-            for (const auto &e : k.bysrc) {
-                const source &src = e.second;
+        for (kindtable &k : kinds)
+            for (auto &e : k.bysrc) {
+                source &src = e.second;
+                if (!src.events) {
+                    auto r = std::make_shared<run>();
+                    for (slot *x : src.maps) {
+                        r->entries.push_back({x->info.dstname, x, x->info.active != 0});
+                        r->plain = r->plain && x->plain;
+                    }
+                    src.events = std::move(r);
+                }
+                const run &r = *src.events;
                 size_t i = hash(k.kind, e.first) & (n - 1);
                 while (index[i].entry)
                     i = (i + 1) & (n - 1);
-                bool plain = true;
-                const size_t first = runs.size();
-                for (slot *x : src.maps) {
-                    runs.push_back({x->info.dstname, x, x->info.active != 0});
-                    plain = plain && x->plain;
-                }
-                index[i] = {k.kind, e.first, &src, runs[first], runs.data() + first, src.maps.size(), plain, src.echoes};
+                index[i] = {k.kind, e.first, &src, r.entries.front(), r.entries.data(), r.entries.size(), r.plain,
+                            src.echoes};
             }
-        assert(runs.size() == mappings);
         cells = index.data();
         mask = n - 1;
 #ifndef NDEBUG
@@ -179,6 +187,8 @@ struct snapshot {
                 const cell *c = find_cell(k.kind, e.first);
                 assert(c && c->entry == &e.second && c->count == e.second.maps.size() && c->count > 0 &&
                        c->head.s == e.second.maps.front());
+                for (size_t j = 0; j < c->count; ++j)
+                    assert(c->run[j].s == e.second.maps[j] && c->run[j].dst == e.second.maps[j]->info.dstname);
             }
 #endif
     }
@@ -396,6 +406,7 @@ public:
         if (src != k->bysrc.end()) {
             auto &v = src->second.maps;
             v.erase(std::remove(v.begin(), v.end(), m), v.end());
+            src->second.events = nullptr;
             if (v.empty())
                 k->bysrc.erase(src);
         }
@@ -427,6 +438,7 @@ public:
                          parameter_map_midievent_rawbytes_from_name(copy->info.srcname, templ) != 0;
         }
         src.maps.push_back(copy);
+        src.events = nullptr;
         parameter_map_feedback_recheck();
     }
 
@@ -441,8 +453,10 @@ public:
         k->bydst[copy->info.dstname] = copy;
         auto src = k->bysrc.find(copy->info.srcname);
         assert(src != k->bysrc.end());
-        if (src != k->bysrc.end())
+        if (src != k->bysrc.end()) {
             std::replace(src->second.maps.begin(), src->second.maps.end(), old, copy);
+            src->second.events = nullptr;
+        }
         dropped_.push_back(old);
     }
 
@@ -709,7 +723,7 @@ inline long map_table_apply_plain(const t_parameter_map_access &access, const sn
                                   double value)
 {
     long result = 0;
-    auto apply = [&](const snapshot::run_entry &e) {
+    auto apply = [&](const parameter_map_detail::run_entry &e) {
         if (!e.active)
             return;
         e.s->last.store(value, std::memory_order_relaxed);
@@ -718,7 +732,7 @@ inline long map_table_apply_plain(const t_parameter_map_access &access, const sn
     };
     // the first from the cell itself: an event of a source of one mapping reads no run
     apply(c->head);
-    for (const snapshot::run_entry *e = c->run + 1, *end = c->run + c->count; e < end; ++e)
+    for (const parameter_map_detail::run_entry *e = c->run + 1, *end = c->run + c->count; e < end; ++e)
         apply(*e);
     return result;
 }
