@@ -1,14 +1,17 @@
 /*
-** A patcher's mapping table (param_map_table.h). Each kind holds its records by parameter name (owning them,
-** in the order they were made) and by source name (borrowing them). Invariants: a record is in the source index
-** exactly when it is in the parameter index, under its own source name; deleting takes it out of the source
-** index before freeing it; the lite lock is set to wait without limit, so no event is dropped while a change
-** holds it. The source entry the last event found is kept for the next event and forgotten, under the write
-** lock, by every change. An event does per mapping only what differs between its mappings: the source is found
-** once, the curve's position is computed once for mappings of the same steps and exponent, and the feedback
-** records the event moved, kept beside their mappings, are armed under one taking of the feedback lock. A plain
-** controller mapping keeps its value at each seven-bit input, made again by every change of its record, so that
-** it equals the curve's at that input; an event whose source's echoes can reach no port arms none.
+** A patcher's mapping table (param_map_table.h). Each kind holds its records by parameter name (in the order
+** they were made) and by source name. The table in force is a snapshot published by an atomic pointer: a change
+** copies it under the write side of the table's lite lock, makes its change in the copy and publishes it; the
+** replaced snapshot, with the records only it still held, is retired and freed once no pinned reader can hold
+** it (param_map_pins.h). Events and value changes read under a pin and never wait for a change, nor a change for
+** them; the other readers take the lock's read side. Invariants: a published snapshot is never changed, nor a
+** record's fields but its last input (an atomic of its own) and its feedback record (made once); a record is in
+** the source index exactly when it is in the parameter index, under its own source name; the event index holds
+** every source entry of its snapshot. An event does per mapping only what differs between its mappings: the
+** source is found once, the curve's position is computed once for mappings of the same steps and exponent, and
+** the feedback records the event moved, kept beside their mappings, are armed under one taking of the feedback
+** lock. A plain controller mapping keeps its value at each seven-bit input, made with its record, so that it
+** equals the curve's at that input; an event whose source's echoes can reach no port arms none.
 */
 #include "params/mapping/param_map_table.h"
 
@@ -19,6 +22,7 @@
 #include "kernel/threads/systhread_rwlock.h"
 #include "params/hub/param_hub.h"
 #include "params/mapping/param_map_feedback.h"
+#include "params/mapping/param_map_pins.h"
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
 #include "params/object/object_params.h"
@@ -27,7 +31,9 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -36,30 +42,156 @@
 namespace parameter_map_detail {
 
 /* A stored mapping, and the feedback record of its parameter once a MIDI event has moved it (the feedback keeps
-   its records for the table's life, so the pointer stays good while the slot lives). */
+   its records for the table's life, so the pointer stays good while the slot lives). Once published only last
+   and feedback change; any other change makes a new slot. */
 struct slot {
-    t_parameter_mapinfo info;
+    t_parameter_mapinfo info;   // info.last is not kept up: last is
+    std::atomic<double> last{0};
     double unit = 0;      // parameter_map_curve_unit(info.steps)
     bool plain = false;   // a controller or bend mapping without pickup or relative mode: the curve alone
-    // plain mappings: the parameter value for each seven-bit input n / 127, made whenever the mapping changes
+    // plain mappings: the parameter value for each seven-bit input n / 127, made with the slot
     double seven[128];
     std::atomic<t_parameter_map_feedback_record *> feedback{nullptr};
+
+    /* The record as stored, with its last input. */
+    t_parameter_mapinfo record() const
+    {
+        t_parameter_mapinfo m = info;
+        m.last = last.load(std::memory_order_relaxed);
+        return m;
+    }
 };
 
 /* The mappings one source drives, and whether that source goes through the curve (controllers and bend) or
    through the trigger modes (notes and keys). */
+/* What an event reads of one mapping of a source, beside the slot: the parameter to set, first. */
+struct run_entry {
+    symbol *dst;
+    slot *s;
+    bool active;
+};
+
+/* A source's mappings as events read them, made once for the mappings it holds and shared by every snapshot in
+   which they are the same, so that a change elsewhere leaves what events of this source read where it was. */
+struct run {
+    std::vector<run_entry> entries;   // never empty
+    bool plain = true;                // every mapping is plain
+};
+
 struct source {
     symbol *kind = nullptr;   // the kind whose table holds it
     bool continuous = false;
     bool echoes = false;      // a MIDI source with a feedback template: what it moves is echoed
     std::vector<slot *> maps;
+    std::shared_ptr<const run> events;   // null after a change of maps, until the snapshot's index is made
 };
 
 struct kindtable {
     symbol *kind = nullptr;
-    std::vector<slot *> order;   // owned, in creation order
+    std::vector<slot *> order;   // in creation order
     std::unordered_map<symbol *, slot *> bydst;
     std::unordered_map<symbol *, source> bysrc;
+};
+
+/* The table as one reader sees it. The slots are shared with the snapshots before and after it; a snapshot
+   frees none of them (the table, or the retirement of the snapshot that last held a slot, does). */
+struct snapshot {
+    std::vector<kindtable> kinds;   // in the order of their first mapping
+    /* The events' index of every source entry by kind and source name: open addressing with linear probing,
+       a power of two of cells at most half full, or none. Each cell holds what an event of a plain source
+       reads, so that the parameter's name is three loads from the table. */
+    struct cell {
+        symbol *kind;
+        symbol *src;
+        const source *entry;      // null: an empty cell
+        run_entry head;           // the source's first mapping
+        const run_entry *run;     // all its mappings in order, in the source's run (the first again)
+        size_t count;
+        bool plain;               // every mapping of the source is plain
+        bool echoes;
+    };
+    std::vector<cell> index;
+    const cell *cells = nullptr;   // index.data(), or null with no source
+    size_t mask = 0;               // index.size() - 1
+
+    snapshot() = default;
+    snapshot(const snapshot &) = delete;   // the cells would point into the other's runs
+    snapshot &operator=(const snapshot &) = delete;
+
+    kindtable *find(symbol *kind)
+    {
+        for (kindtable &k : kinds)
+            if (k.kind == kind)
+                return &k;
+        return nullptr;
+    }
+    const kindtable *find(symbol *kind) const { return const_cast<snapshot *>(this)->find(kind); }
+
+    static size_t hash(symbol *kind, symbol *src)
+    {
+        const uint64_t h = ((uint64_t)(uintptr_t)src ^ ((uint64_t)(uintptr_t)kind << 1)) * 0x9E3779B97F4A7C15ull;
+        return (size_t)(h >> 32);
+    }
+
+    const cell *find_cell(symbol *kind, symbol *src) const
+    {
+        if (!cells)
+            return nullptr;
+        for (size_t i = hash(kind, src) & mask;; i = (i + 1) & mask) {
+            const cell &c = cells[i];
+            if (!c.entry)
+                return nullptr;
+            if (c.src == src && c.kind == kind)
+                return &c;
+        }
+    }
+
+    /* Made once the snapshot's change is done, before it is published. */
+    void build_index()
+    {
+        size_t count = 0;
+        for (const kindtable &k : kinds)
+            count += k.bysrc.size();
+        index.clear();
+        cells = nullptr;
+        mask = 0;
+        if (count == 0)
+            return;
+        size_t n = 2;
+        while (n < 2 * count)
+            n *= 2;
+        index.assign(n, cell{nullptr, nullptr, nullptr, {nullptr, nullptr, false}, nullptr, 0, false, false});
+        for (kindtable &k : kinds)
+            for (auto &e : k.bysrc) {
+                source &src = e.second;
+                if (!src.events) {
+                    auto r = std::make_shared<run>();
+                    for (slot *x : src.maps) {
+                        r->entries.push_back({x->info.dstname, x, x->info.active != 0});
+                        r->plain = r->plain && x->plain;
+                    }
+                    src.events = std::move(r);
+                }
+                const run &r = *src.events;
+                size_t i = hash(k.kind, e.first) & (n - 1);
+                while (index[i].entry)
+                    i = (i + 1) & (n - 1);
+                index[i] = {k.kind, e.first, &src, r.entries.front(), r.entries.data(), r.entries.size(), r.plain,
+                            src.echoes};
+            }
+        cells = index.data();
+        mask = n - 1;
+#ifndef NDEBUG
+        for (const kindtable &k : kinds)
+            for (const auto &e : k.bysrc) {
+                const cell *c = find_cell(k.kind, e.first);
+                assert(c && c->entry == &e.second && c->count == e.second.maps.size() && c->count > 0 &&
+                       c->head.s == e.second.maps.front());
+                for (size_t j = 0; j < c->count; ++j)
+                    assert(c->run[j].s == e.second.maps[j] && c->run[j].dst == e.second.maps[j]->info.dstname);
+            }
+#endif
+    }
 };
 
 } // namespace parameter_map_detail
@@ -68,19 +200,8 @@ namespace {
 
 using parameter_map_detail::kindtable;
 using parameter_map_detail::slot;
+using parameter_map_detail::snapshot;
 using parameter_map_detail::source;
-
-/* The table whose event this thread is applying (under its read lock), or null: a value change the event
-   makes is looked up without taking the lock again. */
-thread_local t_parameter_map_table *tl_map_applying = nullptr;
-
-struct map_applying_guard {
-    t_parameter_map_table *was;
-    explicit map_applying_guard(t_parameter_map_table *t) : was(tl_map_applying) { tl_map_applying = t; }
-    ~map_applying_guard() { tl_map_applying = was; }
-    map_applying_guard(const map_applying_guard &) = delete;
-    map_applying_guard &operator=(const map_applying_guard &) = delete;
-};
 
 symbol *sym_midi()
 {
@@ -124,8 +245,7 @@ inline double plain_value(const t_parameter_mapinfo &m, double x)
 }
 
 /* What an event reads of a stored mapping but its record does not hold: the step's width, whether it is plain
-   and, for a plain one, its value at every seven-bit input. Again after every change of the record; write lock
-   held (or the slot not yet stored). */
+   and, for a plain one, its value at every seven-bit input. Made before the slot is published. */
 void slot_prepare(slot *x)
 {
     const t_parameter_mapinfo &m = x->info;
@@ -136,6 +256,22 @@ void slot_prepare(slot *x)
     const double *in = k_seven_bit_inputs.v;
     for (int n = 0; n < 128; ++n)
         x->seven[n] = plain_value(m, parameter_map_curve_position_unit(m.steps, x->unit, m.exponent, in[n]));
+}
+
+/* A new slot holding the record (its last input too), ready for events; null when refused or out of memory. */
+slot *slot_make(const t_parameter_mapinfo *m, object *owner)
+{
+    if (!m || !known_kind(m->srctype) || !m->srcname || !m->srcname->s_name[0] || !m->dstname ||
+        !m->dstname->s_name[0])
+        return nullptr;
+    slot *copy = new (std::nothrow) slot();
+    if (!copy)
+        return nullptr;
+    copy->info = *m;
+    copy->info.owner = owner;
+    copy->last.store(m->last, std::memory_order_relaxed);
+    slot_prepare(copy);
+    return copy;
 }
 
 /* How many feedback records an event arms under one taking of the feedback lock. */
@@ -179,104 +315,116 @@ struct readlock {
     t_systhread_rwlock l;
     explicit readlock(t_systhread_rwlock x) : l(x) { systhread_rwlock_rdlock(l); }
     ~readlock() { systhread_rwlock_rdunlock(l); }
+    readlock(const readlock &) = delete;
+    readlock &operator=(const readlock &) = delete;
 };
-/* The source entry the last event found, kept for the next event of the same source; any change forgets it. */
-using source_entry = std::pair<symbol *const, source>;
-using source_cache = std::atomic<source_entry *>;
 
-struct writelock {
-    t_systhread_rwlock l;
-    source_cache *cache;
-    writelock(t_systhread_rwlock x, source_cache *c) : l(x), cache(c) { systhread_rwlock_wrlock(l); }
-    ~writelock()
-    {
-        // the change may have moved or freed the entry; no event runs until the lock is let go
-        cache->store(nullptr, std::memory_order_relaxed);
-        systhread_rwlock_wrunlock(l);
-    }
-    writelock(const writelock &) = delete;
-    writelock &operator=(const writelock &) = delete;
+/* A replaced snapshot and the slots no later snapshot holds, freed together once no reader can hold them. */
+struct retired_snapshot {
+    snapshot *s;
+    std::vector<slot *> dropped;
 };
+
+void retired_snapshot_free(void *p)
+{
+    auto *r = static_cast<retired_snapshot *>(p);
+    for (slot *x : r->dropped)
+        delete x;
+    delete r->s;
+    delete r;
+}
 
 } // namespace
 
 struct _parameter_map_table {
     object *owner = nullptr;
     t_parameter_map_access access = {};
-    t_systhread_rwlock lock = nullptr;
-    std::vector<kindtable> kinds;   // in the order of their first mapping
+    t_systhread_rwlock lock = nullptr;   // changes take the write side, readers other than events the read side
+    std::atomic<snapshot *> current{nullptr};   // never null while the table lives
     std::atomic<bool> mapping{false};
     std::atomic<symbol *> mappingkind{nullptr};
-    source_cache lastsource{nullptr};   // events store it under the read lock, changes forget it
     t_parameter_map_learnfn learn = nullptr;
 
-    kindtable *find(symbol *kind)
-    {
-        for (kindtable &k : kinds)
-            if (k.kind == kind)
-                return &k;
-        return nullptr;
-    }
+    /* The snapshot in force, for a reader holding the read side or the write side of the lock. */
+    snapshot *locked_current() const { return current.load(std::memory_order_acquire); }
+};
 
-    /* Takes the mapping of the parameter out of both indexes, then frees it. Write lock held. */
+namespace {
+
+/* One change of a table: under the write side of the lock, a copy of the snapshot in force is made at the first
+   edit, changed, then published, and the replaced snapshot retired with the slots the change dropped. A change
+   that edits nothing publishes nothing. */
+class change {
+public:
+    explicit change(t_parameter_map_table *t) : t_(t)
+    {
+        systhread_rwlock_wrlock(t_->lock);
+        was_ = t_->locked_current();
+    }
+    ~change()
+    {
+        if (!next_) {
+            systhread_rwlock_wrunlock(t_->lock);
+            return;
+        }
+        next_->build_index();
+        t_->current.store(next_, std::memory_order_seq_cst);
+        systhread_rwlock_wrunlock(t_->lock);
+        // readers pinned before the store may still be in the old snapshot and its dropped slots
+        auto *r = new (std::nothrow) retired_snapshot{was_, std::move(dropped_)};
+        if (r)
+            parameter_map_pins::retire(r, retired_snapshot_free);
+        // else: without memory for the record the old snapshot and its slots are kept, never freed under a reader
+    }
+    change(const change &) = delete;
+    change &operator=(const change &) = delete;
+
+    /* The table as the change has made it so far. */
+    const snapshot &view() const { return next_ ? *next_ : *was_; }
+    /* The copy to edit, made at the first call. */
+    snapshot &next()
+    {
+        if (!next_) {
+            next_ = new snapshot();
+            next_->kinds = was_->kinds;
+        }
+        return *next_;
+    }
+    object *owner() const { return t_->owner; }
+
+    /* Takes the mapping of the parameter out of both indexes and drops it: 0, or -1 when there is none. */
     long remove(symbol *kind, symbol *dst)
     {
-        kindtable *k = find(kind);
-        if (!k)
+        const kindtable *seen = view().find(kind);
+        if (!seen || seen->bydst.find(dst) == seen->bydst.end())
             return -1;
+        kindtable *k = next().find(kind);
         auto it = k->bydst.find(dst);
-        if (it == k->bydst.end())
-            return -1;
         slot *m = it->second;
         auto src = k->bysrc.find(m->info.srcname);
         assert(src != k->bysrc.end());
         if (src != k->bysrc.end()) {
             auto &v = src->second.maps;
             v.erase(std::remove(v.begin(), v.end(), m), v.end());
+            src->second.events = nullptr;
             if (v.empty())
                 k->bysrc.erase(src);
         }
         k->bydst.erase(it);
         k->order.erase(std::remove(k->order.begin(), k->order.end(), m), k->order.end());
-        delete m;
+        dropped_.push_back(m);
         return 0;
     }
 
-    /* The stored copy of a record, ready for events; null for a record the table refuses or without memory.
-       No lock needed: the write lock is held only while it is put in place. */
-    slot *make(const t_parameter_mapinfo *m) const
-    {
-        if (!known_kind(m->srctype) || !m->srcname || !m->srcname->s_name[0] || !m->dstname ||
-            !m->dstname->s_name[0])
-            return nullptr;
-        slot *copy = new (std::nothrow) slot();
-        if (!copy)
-            return nullptr;
-        copy->info = *m;
-        copy->info.owner = owner;
-        slot_prepare(copy);
-        return copy;
-    }
-
-    /* Write lock held. */
-    long add(const t_parameter_mapinfo *m)
-    {
-        slot *copy = make(m);
-        if (!copy)
-            return -1;
-        insert(copy);
-        return 0;
-    }
-
-    /* Puts a copy from make in place of the mapping of its kind and parameter. Write lock held. */
+    /* Puts a slot from slot_make in place of the mapping of its kind and parameter. */
     void insert(slot *copy)
     {
         const t_parameter_mapinfo *m = &copy->info;
         remove(m->srctype, m->dstname);
-        kindtable *k = find(m->srctype);
+        kindtable *k = next().find(m->srctype);
         if (!k) {
-            kinds.emplace_back();
-            k = &kinds.back();
+            next_->kinds.emplace_back();
+            k = &next_->kinds.back();
             k->kind = m->srctype;
         }
         k->order.push_back(copy);
@@ -290,17 +438,45 @@ struct _parameter_map_table {
                          parameter_map_midievent_rawbytes_from_name(copy->info.srcname, templ) != 0;
         }
         src.maps.push_back(copy);
+        src.events = nullptr;
         parameter_map_feedback_recheck();
+    }
+
+    /* Puts the new slot where the old one is, in creation order and in its source's mappings; same kind,
+       parameter and source. */
+    void replace(symbol *kind, slot *old, slot *copy)
+    {
+        kindtable *k = next().find(kind);
+        assert(old->info.srctype == copy->info.srctype && old->info.dstname == copy->info.dstname &&
+               old->info.srcname == copy->info.srcname);
+        std::replace(k->order.begin(), k->order.end(), old, copy);
+        k->bydst[copy->info.dstname] = copy;
+        auto src = k->bysrc.find(copy->info.srcname);
+        assert(src != k->bysrc.end());
+        if (src != k->bysrc.end()) {
+            std::replace(src->second.maps.begin(), src->second.maps.end(), old, copy);
+            src->second.events = nullptr;
+        }
+        dropped_.push_back(old);
     }
 
     void clear()
     {
-        for (kindtable &k : kinds)
-            for (slot *m : k.order)
-                delete m;
-        kinds.clear();
+        if (view().kinds.empty())
+            return;
+        for (kindtable &k : next().kinds)
+            dropped_.insert(dropped_.end(), k.order.begin(), k.order.end());
+        next_->kinds.clear();
     }
+
+private:
+    t_parameter_map_table *t_;
+    snapshot *was_ = nullptr;
+    snapshot *next_ = nullptr;
+    std::vector<slot *> dropped_;
 };
+
+} // namespace
 
 long parameter_map_hub_get(void *patcher, symbol *dstname, t_parameter_map_target *out)
 {
@@ -337,6 +513,7 @@ t_parameter_map_access parameter_map_hub_access(object *patcher)
     return a;
 }
 
+
 t_parameter_map_table *parameter_map_table_new(object *owner, const t_parameter_map_access *access)
 {
     if (!access || !access->get || !access->set)
@@ -346,10 +523,13 @@ t_parameter_map_table *parameter_map_table_new(object *owner, const t_parameter_
         return nullptr;
     t->owner = owner;
     t->access = *access;
-    if (systhread_rwlock_new(&t->lock, SYSTHREAD_RWLOCK_LITE) != 0 || !t->lock) {
+    snapshot *empty = new (std::nothrow) snapshot();
+    if (!empty || systhread_rwlock_new(&t->lock, SYSTHREAD_RWLOCK_LITE) != 0 || !t->lock) {
+        delete empty;
         delete t;
         return nullptr;
     }
+    t->current.store(empty, std::memory_order_release);
     systhread_rwlock_setspintime(t->lock, 0);
     return t;
 }
@@ -359,7 +539,13 @@ void parameter_map_table_free(t_parameter_map_table *t)
     if (!t)
         return;
     parameter_map_feedback_forget(t);   // no feedback clock fires for it from here on
-    t->clear();
+    // no event runs on a table being freed: its snapshot and slots go now, earlier snapshots when they may
+    snapshot *s = t->current.exchange(nullptr, std::memory_order_acq_rel);
+    for (kindtable &k : s->kinds)
+        for (slot *m : k.order)
+            delete m;
+    delete s;
+    parameter_map_pins::reclaim();
     systhread_rwlock_free(t->lock);
     delete t;
 }
@@ -368,11 +554,11 @@ long parameter_map_table_store(t_parameter_map_table *t, const t_parameter_mapin
 {
     if (!t || !m)
         return -1;
-    slot *copy = t->make(m);
+    slot *copy = slot_make(m, t->owner);
     if (!copy)
         return -1;
-    writelock w(t->lock, &t->lastsource);
-    t->insert(copy);
+    change c(t);
+    c.insert(copy);
     return 0;
 }
 
@@ -380,8 +566,8 @@ long parameter_map_table_delete(t_parameter_map_table *t, symbol *kind, symbol *
 {
     if (!t)
         return -1;
-    writelock w(t->lock, &t->lastsource);
-    return t->remove(kind, dstname);
+    change c(t);
+    return c.remove(kind, dstname);
 }
 
 long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *dstname, t_parameter_mapinfo *out)
@@ -389,14 +575,14 @@ long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *
     if (!t)
         return -1;
     readlock r(t->lock);
-    kindtable *k = t->find(kind);
+    const kindtable *k = t->locked_current()->find(kind);
     if (!k)
         return -1;
     auto it = k->bydst.find(dstname);
     if (it == k->bydst.end())
         return -1;
     if (out)
-        *out = it->second->info;
+        *out = it->second->record();
     return 0;
 }
 
@@ -407,20 +593,17 @@ void parameter_map_table_valuechanged(t_parameter_map_table *t, symbol *dstname)
         return;
     t_parameter_mapinfo m;
     bool found = false;
-    auto find = [&]() {
-        if (kindtable *k = t->find(sym_midi())) {
+    {
+        // pinned, not locked: this may run inside an event of this table
+        parameter_map_pins::pin pinned;
+        const snapshot *s = t->current.load(std::memory_order_seq_cst);
+        if (const kindtable *k = s->find(sym_midi())) {
             auto it = k->bydst.find(dstname);
             if (it != k->bydst.end()) {
-                m = it->second->info;
+                m = it->second->record();
                 found = true;
             }
         }
-    };
-    if (tl_map_applying == t) {
-        find();   // this thread holds the read lock already
-    } else {
-        readlock r(t->lock);
-        find();
     }
     if (found)
         parameter_map_feedback_process(t, &m);
@@ -431,7 +614,7 @@ long parameter_map_table_count(t_parameter_map_table *t, symbol *kind)
     if (!t)
         return 0;
     readlock r(t->lock);
-    kindtable *k = t->find(kind);
+    const kindtable *k = t->locked_current()->find(kind);
     return k ? (long)k->order.size() : 0;
 }
 
@@ -440,7 +623,7 @@ long parameter_map_table_count_source(t_parameter_map_table *t, symbol *kind, sy
     if (!t)
         return 0;
     readlock r(t->lock);
-    kindtable *k = t->find(kind);
+    const kindtable *k = t->locked_current()->find(kind);
     if (!k)
         return 0;
     auto it = k->bysrc.find(srcname);
@@ -451,34 +634,17 @@ void parameter_map_table_clear(t_parameter_map_table *t)
 {
     if (!t)
         return;
-    writelock w(t->lock, &t->lastsource);
-    t->clear();
+    change c(t);
+    c.clear();
 }
 
-long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *srcname, t_atom_long raw,
-                               double value, long flags)
+namespace {
+
+/* An event through the source's mappings, any of them stepped, triggered or echoed; pinned by the caller. */
+__attribute__((noinline)) long map_table_apply(t_parameter_map_table *t, const source *src, t_atom_long raw,
+                                               double value, bool seven)
 {
-    if (!t || !srcname)
-        return 0;
-    if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
-        return 1;
-    // a seven-bit controller's value: the plain mappings answer it from their tables
-    const bool seven = raw >= 0 && raw < 128 && value == k_seven_bit_inputs.v[raw];
-    readlock r(t->lock);
-    // the entries stay where they are while the read lock is held
-    source_entry *it = t->lastsource.load(std::memory_order_relaxed);
-    if (!it || it->first != srcname || it->second.kind != kind) {
-        kindtable *k = t->find(kind);
-        if (!k)
-            return 0;
-        auto found = k->bysrc.find(srcname);
-        if (found == k->bysrc.end())
-            return 0;
-        it = &*found;
-        t->lastsource.store(it, std::memory_order_relaxed);
-    }
-    map_applying_guard applying(t);
-    const bool continuous = it->second.continuous;
+    const bool continuous = src->continuous;
     long result = 0;
     // the curve's position of the last mapping, for the next one of the same steps and exponent
     bool curved = false;
@@ -488,17 +654,17 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     t_parameter_map_feedback_arming armed[k_map_armed_run];
     long narmed = 0;
     // asked when the first parameter moved: with no port to reach, no echo is armed and the time is not read
-    int echo = it->second.echoes ? -1 : 0;
+    int echo = src->echoes ? -1 : 0;
     double now = -1;   // read once, when the first echo is armed
-    for (slot *s : it->second.maps) {
-        t_parameter_mapinfo *m = &s->info;
+    for (slot *s : src->maps) {
+        const t_parameter_mapinfo *m = &s->info;
         if (!m->active)
             continue;
         double out;
         if (s->plain) {
             // a plain controller mapping: the curve alone, made ahead for seven-bit inputs
             assert(continuous);
-            m->last = value;
+            s->last.store(value, std::memory_order_relaxed);
             if (seven) {
                 out = s->seven[raw];
             } else {
@@ -512,8 +678,11 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
                 out = plain_value(*m, curve_x);
             }
         } else {
+            // the steps before the curve or trigger read and keep the last input: on a copy of the record
+            t_parameter_mapinfo stepped_record = s->record();
             double stepped = 0;
-            const long step = map_table_stepped_value(t->access, m, continuous, raw, value, &stepped);
+            const long step = map_table_stepped_value(t->access, &stepped_record, continuous, raw, value, &stepped);
+            s->last.store(stepped_record.last, std::memory_order_relaxed);
             if (step < 0)
                 break;
             if (step == 0)
@@ -542,10 +711,52 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
             narmed = 0;
         }
     }
-    // still under the read lock, which keeps the mappings the runs point to
+    // still pinned, which keeps the mappings the runs point to
     if (narmed > 0)
         parameter_map_feedback_arm_records(armed, narmed, raw, now);
     return result;
+}
+
+/* An event of a seven-bit input through mappings all plain whose echoes reach no port: each parameter is set
+   to its mapping's value at that input, nothing else is done. Pinned by the caller. */
+inline long map_table_apply_plain(const t_parameter_map_access &access, const snapshot::cell *c, t_atom_long raw,
+                                  double value)
+{
+    long result = 0;
+    auto apply = [&](const parameter_map_detail::run_entry &e) {
+        if (!e.active)
+            return;
+        e.s->last.store(value, std::memory_order_relaxed);
+        if (access.set(access.ctx, e.dst, e.s->seven[raw]) == 0)
+            result = 1;
+    };
+    // the first from the cell itself: an event of a source of one mapping reads no run
+    apply(c->head);
+    for (const parameter_map_detail::run_entry *e = c->run + 1, *end = c->run + c->count; e < end; ++e)
+        apply(*e);
+    return result;
+}
+
+} // namespace
+
+long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *srcname, t_atom_long raw,
+                               double value, long flags)
+{
+    if (!t || !srcname)
+        return 0;
+    if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
+        return 1;
+    // the snapshot, its entries and slots stay while the pin is held, whatever changes meanwhile
+    parameter_map_pins::pin pinned;
+    const snapshot *snap = t->current.load(std::memory_order_seq_cst);
+    const snapshot::cell *c = snap->find_cell(kind, srcname);
+    if (!c)
+        return 0;
+    // a seven-bit controller's value: the plain mappings answer it from their tables
+    const bool seven = raw >= 0 && raw < 128 && value == k_seven_bit_inputs.v[raw];
+    if (seven && c->plain && (!c->echoes || !parameter_map_feedback_reachable()))
+        return map_table_apply_plain(t->access, c, raw, value);
+    return map_table_apply(t, c->entry, raw, value, seven);
 }
 
 void parameter_map_table_appendtodictionary(t_parameter_map_table *t, t_dictionary *d)
@@ -553,18 +764,21 @@ void parameter_map_table_appendtodictionary(t_parameter_map_table *t, t_dictiona
     if (!t || !d)
         return;
     readlock r(t->lock);
-    if (t->kinds.empty())
+    const snapshot *s = t->locked_current();
+    if (s->kinds.empty())
         return;
     t_dictionary *form = dictionary_new();
     if (!form)
         return;
-    for (kindtable &k : t->kinds) {
+    for (const kindtable &k : s->kinds) {
         t_dictionary *kd = dictionary_new();
         if (!kd)
             continue;
-        for (slot *m : k.order)
-            if (t_dictionary *rd = parameter_mapinfo_todictionary(&m->info, 0))
-                dictionary_appenddictionary(kd, m->info.dstname, (object *)rd);
+        for (slot *m : k.order) {
+            const t_parameter_mapinfo rec = m->record();
+            if (t_dictionary *rd = parameter_mapinfo_todictionary(&rec, 0))
+                dictionary_appenddictionary(kd, rec.dstname, (object *)rd);
+        }
         dictionary_appenddictionary(form, k.kind, (object *)kd);
     }
     dictionary_appenddictionary(d, gensym("parameter_map"), (object *)form);
@@ -604,18 +818,18 @@ long parameter_map_table_fromdictionary(t_parameter_map_table *t, t_dictionary *
         }
         dictionary_freekeys((t_dictionary *)form, nk, kinds);
     }
-    // made ready for events before the lock, which is held only while they are put in place
+    // made ready for events before the change, which only puts them in place
     std::vector<slot *> copies;
     copies.reserve(records.size());
     for (t_parameter_mapinfo *m : records) {
-        if (slot *copy = t->make(m))
+        if (slot *copy = slot_make(m, t->owner))
             copies.push_back(copy);
         sysmem_freeptr(m);
     }
-    writelock w(t->lock, &t->lastsource);
-    t->clear();
+    change c(t);
+    c.clear();
     for (slot *copy : copies)
-        t->insert(copy);
+        c.insert(copy);
     return 0;
 }
 
@@ -623,19 +837,20 @@ void parameter_map_table_rename(t_parameter_map_table *t, symbol *oldname, symbo
 {
     if (!t || !oldname || !newname || oldname == newname || !newname->s_name[0])
         return;
-    writelock w(t->lock, &t->lastsource);
+    change c(t);
     std::vector<symbol *> kinds;
-    for (kindtable &k : t->kinds)
+    for (const kindtable &k : c.view().kinds)
         kinds.push_back(k.kind);
     for (symbol *kind : kinds) {
-        kindtable *k = t->find(kind);
+        const kindtable *k = c.view().find(kind);
         auto it = k->bydst.find(oldname);
         if (it == k->bydst.end())
             continue;
-        t_parameter_mapinfo m = it->second->info;
+        t_parameter_mapinfo m = it->second->record();
         m.dstname = newname;
-        t->remove(kind, oldname);
-        t->add(&m);
+        c.remove(kind, oldname);
+        if (slot *copy = slot_make(&m, c.owner()))
+            c.insert(copy);
     }
 }
 
@@ -643,18 +858,27 @@ void parameter_map_table_range(t_parameter_map_table *t, symbol *dstname, double
 {
     if (!t || !(pmin <= pmax))
         return;
-    writelock w(t->lock, &t->lastsource);
-    for (kindtable &k : t->kinds) {
+    change c(t);
+    std::vector<symbol *> kinds;
+    for (const kindtable &k : c.view().kinds)
+        kinds.push_back(k.kind);
+    for (symbol *kind : kinds) {
+        const kindtable &k = *c.view().find(kind);
         auto it = k.bydst.find(dstname);
         if (it == k.bydst.end())
             continue;
-        t_parameter_mapinfo *m = &it->second->info;
-        const double lo = std::min(m->min, m->zod), hi = std::max(m->min, m->zod);
+        slot *old = it->second;
+        t_parameter_mapinfo m = old->record();
+        const double lo = std::min(m.min, m.zod), hi = std::max(m.min, m.zod);
         if (lo < pmin || hi > pmax) {
-            const bool up = m->min <= m->zod;
-            m->min = up ? pmin : pmax;
-            m->zod = up ? pmax : pmin;
-            slot_prepare(it->second);
+            const bool up = m.min <= m.zod;
+            m.min = up ? pmin : pmax;
+            m.zod = up ? pmax : pmin;
+            slot *copy = slot_make(&m, c.owner());
+            if (!copy)
+                continue;
+            copy->feedback.store(old->feedback.load(std::memory_order_acquire), std::memory_order_relaxed);
+            c.replace(kind, old, copy);
         }
     }
 }
@@ -663,12 +887,12 @@ void parameter_map_table_forget(t_parameter_map_table *t, symbol *dstname)
 {
     if (!t)
         return;
-    writelock w(t->lock, &t->lastsource);
+    change c(t);
     std::vector<symbol *> kinds;
-    for (kindtable &k : t->kinds)
+    for (const kindtable &k : c.view().kinds)
         kinds.push_back(k.kind);
     for (symbol *kind : kinds)
-        t->remove(kind, dstname);
+        c.remove(kind, dstname);
 }
 
 void parameter_map_table_setmode(t_parameter_map_table *t, long on, symbol *kind)

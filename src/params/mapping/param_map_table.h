@@ -1,11 +1,13 @@
 /*
 ** A patcher's mapping table: the mappings of each kind by parameter name, and the same records by source name,
-** under one spinning reader-writer lock; applying a source event to every active mapping of its source; the
-** patcher form read and written; and following parameters that are renamed, change range or go away.
+** published as snapshots; applying a source event to every active mapping of its source; the patcher form read
+** and written; and following parameters that are renamed, change range or go away.
 ** Parameters are reached through a t_parameter_map_access (by long name): the hub's, or a caller's own.
 ** Invariants: for each kind a parameter has at most one mapping; each record is reachable by (kind, parameter)
-** and by (kind, source, parameter) and is freed only after the source entry no longer names it; events take
-** the read lock, every change the write lock; nothing here walks a patcher.
+** and by (kind, source, parameter) and is freed only once no event can still reach it; every change holds the
+** write side of the table's spinning reader-writer lock and publishes a new snapshot; events read a snapshot
+** under a pin, taking no lock, so a change neither waits for an event nor drops one; the other readers take
+** the lock's read side; nothing here walks a patcher.
 */
 #ifndef PLIX_PARAMS_MAPPING_PARAM_MAP_TABLE_H
 #define PLIX_PARAMS_MAPPING_PARAM_MAP_TABLE_H
