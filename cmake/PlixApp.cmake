@@ -80,6 +80,6 @@ target_compile_options(plix-webview PRIVATE ${PLIX_CXX_OPTIONS})
 set_target_properties(plix-webview PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 add_dependencies(plix-app plix-webview)
 # The web sources find it beside the executable, else (tests, the build tree's own runs) where it was built.
-plix_web_sources(${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp)
+plix_web_sources(${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp ${PROJECT_SOURCE_DIR}/src/devices/web/jweb.cpp)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "PLIX_WEBVIEW_BUILT=\"$<TARGET_FILE:plix-webview>\"")

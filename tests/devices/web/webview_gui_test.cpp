@@ -119,8 +119,9 @@ TEST_F(GuiWebView, APageShowsItsTitleAndUrlAndItsLinksAreAskedAbout)
     // An allowed link loads the next page in place.
     H::moveTo(upper);
     H::click(lower);
-    ASSERT_TRUE(H::waitFor([&] { return w.browser.title == "Second page"; }, 20000)) << w.browser.title;
-    EXPECT_EQ(w.browser.finished.back(), fixture("second.html"));
+    ASSERT_TRUE(H::waitFor([&] {
+        return w.browser.title == "Second page" && w.browser.finished.back() == fixture("second.html");
+    }, 20000)) << w.browser.title;
     ASSERT_TRUE(H::waitFor([&] { return screenColourAt(upper) == juce::Colour(0xff00ff00); }, 10000));
 }
 

@@ -1,0 +1,218 @@
+// A "jweb" box in a locked patcher window under a window manager, with real input on pages of files: the
+// title and URL come out of the outlet, a clicked "plixmessage:hello/world" gives "plixmessage hello world", an
+// allowed link loads the next page, whose "plix:" link is refused with a console line (a file page outside
+// the application's folders), "back" and "forward" step through the box's own stack, "reload" sent from
+// another thread runs on the main thread, and "gethistory" reports both pages.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "objects/routing_helper.h"
+#include "postcapture.h"
+#include "schedpoll.h"
+
+#include "devices/web/jweb.h"
+#include "files/files.h"
+#include "files/load/load.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
+#include "platform/platform_files.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/services/menus/PlixMenuModel.h"
+#include "ui/services/menus/jm.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace H = plix_gui_harness;
+
+std::string fileUrl(const char *name)
+{
+    return juce::URL(juce::File(PLIX_TEST_FIXTURES "/web").getChildFile(name)).toString(false).toStdString();
+}
+
+class GuiWebViewBox : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        session_ = new H::Session();
+        patcherview_initclass();
+        jwind_initclass();
+        msgrec_setup();
+    }
+    static void TearDownTestSuite()
+    {
+        while (!PlixMenuModel::liveModels().isEmpty())
+            jm_destroybar(PlixMenuModel::liveModels().getFirst());
+        H::settle();
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/plix-jweb-gui-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        const std::string text = "{\"patcher\": {\"rect\": [60, 60, 460, 360], \"boxes\": [{\"box\": {\"plixclass\": "
+                                 "\"jweb\", \"id\": \"web\", \"patching_rect\": [0, 0, 400, 300], \"url\": \"" +
+                                 fileUrl("first.html") + "\"}}], \"lines\": []}}";
+        std::ofstream(root_ + "/web.plixpat") << text;
+        short folder = 0;
+        char leaf[MAX_PATH_CHARS] = "";
+        ASSERT_EQ(path_frompathname(root_.c_str(), &folder, leaf), 0);
+        top_ = (t_jpatcher *)jpatcher_load("web.plixpat", folder, 0, nullptr);
+        ASSERT_NE(top_, nullptr);
+        t_jbox *b = jpatcher_getboxfromid(top_, gensym("web"));
+        ASSERT_NE(b, nullptr);
+        web_ = jbox_getobject(b);
+        ASSERT_NE(web_, nullptr);
+        rec_ = rt_build({"msgrec w"}, {});
+        ASSERT_NE(rec_.obj(0), nullptr);
+        ASSERT_EQ(outlet_add(outlet_nth(web_, 0), rec_.obj(0)), 0);
+        reclog_clear();
+        object_method(top_, gensym("vis"));
+        view_ = jpatcher_get_firstview(top_);
+        ASSERT_NE(view_, nullptr);
+        object_attr_setlong(view_, csym_locked, 1);
+        PlixTopLevelWindow *w = jwind_getwindow((t_jwind *)((t_patcherview *)view_)->v_window);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(H::waitUntilPlaced(*w));
+        H::settle();
+        // The saved URL is read half a second of scheduler time after the view shows.
+        double now = 0;
+        scheduler_gettime(scheduler_getglobal(), &now);
+        plixtest_poll_at(now + 600);
+        H::settle();
+    }
+    void TearDown() override
+    {
+        if (top_)
+            object_free(top_);
+        top_ = nullptr;
+        rec_.free();
+        H::settle();
+        platform_files_removetree(root_.c_str());
+    }
+    static bool logged(const std::string &entry)
+    {
+        for (const std::string &e : g_reclog)
+            if (e == entry)
+                return true;
+        return false;
+    }
+    // Waits for an outlet message, serving the main thread's queue as the application's loop does.
+    static bool waitLogged(const std::string &entry, int ms = 20000)
+    {
+        return H::waitFor([&] {
+            sched_dequeue();
+            return logged(entry);
+        }, ms);
+    }
+    juce::Rectangle<int> pageOnScreen() const
+    {
+        juce::Component *c = nullptr;
+        object_method(view_, csym_getcontainedcomponent, web_, &c);
+        return c ? c->getScreenBounds() : juce::Rectangle<int>();
+    }
+    static juce::Colour colourAt(juce::Point<int> p)
+    {
+        juce::Image img = H::grabScreen({p.x, p.y, 1, 1});
+        return img.isValid() ? img.getPixelAt(0, 0) : juce::Colours::transparentBlack;
+    }
+    char enabler(const char *which) const
+    {
+        char answer = 9;
+        object_method(web_, gensym(which), &answer);
+        return answer;
+    }
+
+    std::string root_;
+    t_jpatcher *top_ = nullptr;
+    object *web_ = nullptr;
+    object *view_ = nullptr;
+    RtPatch rec_;
+    static H::Session *session_;
+};
+H::Session *GuiWebViewBox::session_ = nullptr;
+
+TEST_F(GuiWebViewBox, PagesLinksAndStepsComeOutOfTheOutlet)
+{
+    const std::string first = fileUrl("first.html"), second = fileUrl("second.html");
+    ASSERT_TRUE(waitLogged("w:title First page")) << reclog_joined();
+    ASSERT_TRUE(waitLogged("w:url " + first)) << reclog_joined();
+    EXPECT_FALSE(logged("w:title " + first)) << "the page's own title came first: " << reclog_joined();
+
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_FALSE(area.isEmpty()) << "the view holds no page";
+    const juce::Point<int> upper(area.getCentreX(), area.getY() + area.getHeight() / 4);
+    const juce::Point<int> lower(area.getCentreX(), area.getBottom() - area.getHeight() / 8);
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(upper) == juce::Colour(0xffff0000); }, 10000))
+        << "the page is not on the screen";
+    H::saveImage(H::grabScreen(area), "jweb_first");
+
+    reclog_clear();
+    H::click(upper);
+    ASSERT_TRUE(waitLogged("w:plixmessage hello world")) << reclog_joined();
+
+    reclog_clear();
+    H::moveTo(lower.translated(0, -20));
+    H::click(lower);
+    ASSERT_TRUE(waitLogged("w:title Second page")) << reclog_joined();
+    ASSERT_TRUE(waitLogged("w:url " + second)) << reclog_joined();
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(upper) == juce::Colour(0xff00ff00); }, 10000));
+    EXPECT_EQ(enabler("canback"), 1);
+    EXPECT_EQ(enabler("canforward"), 0);
+
+    {
+        PostCapture cap;
+        H::click(upper);
+        H::waitFor([] { return false; }, 1500); // the page asks about the link in its own time
+        const std::string posted = cap.text();
+        EXPECT_NE(posted.find("jweb: refused the link plix:foo/1 of the page " + second), std::string::npos)
+            << posted;
+        EXPECT_EQ(reclog_joined().find("plix"), std::string::npos) << reclog_joined();
+    }
+
+    reclog_clear();
+    object_method(web_, gensym("back"));
+    ASSERT_TRUE(waitLogged("w:title First page")) << reclog_joined();
+    ASSERT_TRUE(waitLogged("w:url " + first)) << reclog_joined();
+    EXPECT_EQ(enabler("canback"), 0);
+    EXPECT_EQ(enabler("canforward"), 1);
+
+    reclog_clear();
+    object_method(web_, gensym("forward"));
+    ASSERT_TRUE(waitLogged("w:url " + second)) << reclog_joined();
+    EXPECT_EQ(enabler("canforward"), 0);
+
+    // "reload" from another thread reaches the page through the main thread.
+    reclog_clear();
+    std::thread([this] { object_method(web_, gensym("reload")); }).join();
+    ASSERT_TRUE(waitLogged("w:url " + second)) << reclog_joined();
+    for (size_t i = 0; i < g_reclog.size(); i++)
+        EXPECT_TRUE(g_reclog_main[i]) << g_reclog[i];
+
+    reclog_clear();
+    object_method(web_, gensym("gethistory"));
+    ASSERT_EQ(g_reclog.size(), 3u) << reclog_joined();
+    EXPECT_EQ(g_reclog[0].rfind("w:history " + second + " Second page 2 ", 0), 0u) << reclog_joined();
+    EXPECT_EQ(g_reclog[1].rfind("w:history " + first + " First page 2 ", 0), 0u) << reclog_joined();
+    EXPECT_EQ(g_reclog[2], "w:history done");
+}
+
+} // namespace
