@@ -1031,15 +1031,21 @@ long jweb_pageisapplication(const char *url)
 {
     if (!url || std::strncmp(url, "file://", 7) != 0)
         return 0;
-    const juce::File page(juce::URL::removeEscapeChars(juce::String::fromUTF8(url + 7)).upToFirstOccurrenceOf(
-        "?", false, false));
-    const juce::File real = page.getLinkedTarget();
+    // The page's real place (links and ".." resolved): a page that does not exist is nobody's.
+    const juce::String local = juce::URL::removeEscapeChars(juce::String::fromUTF8(url + 7))
+                                   .upToFirstOccurrenceOf("?", false, false)
+                                   .upToFirstOccurrenceOf("#", false, false);
+    char real[PATH_MAX];
+    if (!::realpath(local.toRawUTF8(), real))
+        return 0;
+    const std::string page = real;
     for (short folder : {path_getapppath(), path_getsupportpath(), packages_userroot()}) {
         char name[MAX_PATH_CHARS] = "";
-        if (!folder || path_topathname(folder, "", name) != 0 || !name[0])
+        char base[PATH_MAX];
+        if (!folder || path_topathname(folder, "", name) != 0 || !name[0] || !::realpath(name, base))
             continue;
-        const juce::File base = juce::File(juce::String::fromUTF8(name)).getLinkedTarget();
-        if (real.isAChildOf(base))
+        const std::string b = base;
+        if (page.size() > b.size() + 1 && page.compare(0, b.size(), b) == 0 && page[b.size()] == '/')
             return 1;
     }
     return 0;
