@@ -216,3 +216,55 @@ TEST_F(GuiWebViewBox, PagesLinksAndStepsComeOutOfTheOutlet)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiWebViewBox, OpenwebShowsThePageInAWindowOfItsOwn)
+{
+    auto *app = (object *)csym_plix->s_thing;
+    ASSERT_NE(app, nullptr);
+    const std::string first = fileUrl("first.html");
+    atom a;
+    atom_setsym(&a, gensym(first.c_str()));
+    object_method_typed(app, gensym("openweb"), 1, &a, nullptr);
+
+    PlixTopLevelWindow *window = nullptr;
+    ASSERT_TRUE(H::waitFor([&] {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); i++)
+            if (auto *w = dynamic_cast<PlixTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i)))
+                if (w->getName() == "Web Page" && w->isShowing())
+                    window = w;
+        return window != nullptr;
+    })) << "no window titled Web Page";
+    auto *wind = (t_jwind *)window->getWindowObject();
+    ASSERT_NE(wind, nullptr);
+    auto *view = (t_patcherview *)wind->w_owner;
+    ASSERT_NE(view, nullptr);
+    t_jpatcher *p = view->v_patcher;
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(object_attr_getlong(p, csym_locked), 1);
+    auto *b = (t_jbox *)jpatcher_get_firstobject(p);
+    ASSERT_NE(b, nullptr);
+    object *box = jbox_getobject(b);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(object_classname(box), gensym("jweb"));
+    EXPECT_EQ(object_attr_getlong(box, gensym("scrollbars")), 1);
+    EXPECT_EQ(object_attr_getlong(box, gensym("autosize")), 1);
+
+    double now = 0;
+    scheduler_gettime(scheduler_getglobal(), &now);
+    plixtest_poll_at(now + 600);
+    juce::Component *c = nullptr;
+    ASSERT_TRUE(H::waitFor([&] {
+        sched_dequeue();
+        object_method(view, csym_getcontainedcomponent, box, &c);
+        return c && c->isShowing();
+    }));
+    const juce::Point<int> upper(c->getScreenBounds().getCentreX(), c->getScreenY() + 40);
+    EXPECT_TRUE(H::waitFor([&] { return colourAt(upper) == juce::Colour(0xffff0000); }, 20000))
+        << "the page is not on the screen: " << colourAt(upper).toDisplayString(true);
+    H::saveImage(H::grabScreen(window->getScreenBounds()), "jweb_openweb");
+    object_free(p);
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,9 +84,11 @@ TEST_F(GuiWebView, APageShowsItsTitleAndUrlAndItsLinksAreAskedAbout)
     ASSERT_TRUE(H::showAndWait(w));
     const juce::String first = fixture("first.html");
     w.browser.goToURL(first);
-    ASSERT_TRUE(H::waitFor([&] { return w.browser.title == "First page" && !w.browser.finished.empty(); }, 20000))
-        << "title '" << w.browser.title << "', pages finished " << w.browser.finished.size();
-    EXPECT_EQ(w.browser.finished.back(), first);
+    // The child reports its own blank page too, at a time of its own.
+    ASSERT_TRUE(H::waitFor([&] {
+        return w.browser.title == "First page" &&
+               std::find(w.browser.finished.begin(), w.browser.finished.end(), first) != w.browser.finished.end();
+    }, 20000)) << "title '" << w.browser.title << "', pages finished " << w.browser.finished.size();
 
     // The page is on the screen: the message link's red in the upper part, the blue link below.
     const auto area = w.browser.getScreenBounds();
