@@ -639,12 +639,18 @@ void *jweb_notify(t_jweb *x, symbol *s, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_attr_modified && data) {
         symbol *attr = zgetfn((object *)data, csym_getname) ? (symbol *)object_method(data, csym_getname) : nullptr;
+
         if (attr == csym_hidden && sender == x) {
             if (object_attr_getlong(x, csym_hidden) && !components_of(x).empty())
                 jweb_apply(x, kHide);
         } else if (attr == csym_locked) {
-            for (JwebComponent *c : components_of(x))
+            // An unlocked view shows the panel: the page (an opaque window over the box) goes at once, so
+            // that the redraw paints the panel where it was.
+            for (JwebComponent *c : components_of(x)) {
+                if (!view_locked(c->view()))
+                    c->setVisible(false);
                 c->boxScreenRectChanged();
+            }
             jbox_redraw(&x->j_box);
         } else if (attr == csym_visiblecanvasrect && view_locked((object *)sender)) {
             for (JwebComponent *c : components_of(x))
@@ -675,8 +681,11 @@ void jweb_paint(t_jweb *x, object *view)
         }
         return;
     }
-    if (c && c->isVisible())
+    if (c && c->isVisible()) {
+        // The page goes; the canvas repaints what it covered, this panel with it.
         c->setVisible(false);
+        jbox_redraw(&x->j_box);
+    }
     t_jgraphics *g = view ? g_jpatchline_seams.view_get_jgraphics(view) : nullptr;
     t_rect r{};
     if (!g || jbox_get_rect_for_view(&x->j_box, view, &r) != 0)

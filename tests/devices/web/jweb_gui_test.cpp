@@ -268,3 +268,39 @@ TEST_F(GuiWebViewBox, OpenwebShowsThePageInAWindowOfItsOwn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiWebViewBox, AnUnlockedViewShowsThePanelAndLockingShowsThePageWithItsTitleOnThePatcher)
+{
+    object_attr_setlong(web_, gensym("patcher_title"), 1);
+    object_attr_setsym(web_, gensym("patcher_title_prefix"), gensym("Help"));
+    ASSERT_TRUE(waitLogged("w:title First page")) << reclog_joined();
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    symbol *title = object_attr_getsym(top_, csym_title);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(title->s_name, "Help: First page");
+
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_FALSE(area.isEmpty());
+    const juce::Point<int> inside(area.getX() + 6, area.getCentreY() - 40); // the red link, clear of the texts
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(inside) == juce::Colour(0xffff0000); }, 10000));
+
+    object_attr_setlong(view_, csym_locked, 0);
+    EXPECT_TRUE(H::waitFor([&] {
+        sched_dequeue(); // the box's redraw
+        return colourAt(inside) == juce::Colour(0xffdddddd);
+    }, 5000))
+        << "no information panel: " << colourAt(inside).toDisplayString(true);
+    H::saveImage(H::grabScreen(area), "jweb_unlocked");
+
+    reclog_clear();
+    object_attr_setlong(view_, csym_locked, 1);
+    EXPECT_TRUE(H::waitFor([&] {
+        sched_dequeue();
+        return colourAt(inside) == juce::Colour(0xffff0000);
+    }, 10000)) << "the page did not come back: " << colourAt(inside).toDisplayString(true);
+    EXPECT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << "locking loads the page again";
+}
+
+} // namespace
