@@ -135,8 +135,11 @@ set(PLIX_JUCE_DEFINITIONS
 # since a definition every source reads would recompile them all, and no other declaration depends on it.
 pkg_check_modules(PLIX_WEBKIT REQUIRED webkit2gtk-4.0 gtk+-3.0)
 set(PLIX_WEB_COMPILE_OPTIONS -UJUCE_WEB_BROWSER -DJUCE_WEB_BROWSER=1)
+# Such a source reads the library's header with its own definition, so it takes no precompiled header made with
+# the other (clang trees precompile it for the tests and the interface layers).
 function(plix_web_sources)
   set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${PLIX_WEB_COMPILE_OPTIONS})
+  set_property(SOURCE ${ARGN} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # The library is a shared object: every executable links it in a moment instead of copying it whole, and a

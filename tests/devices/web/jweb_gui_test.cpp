@@ -294,13 +294,17 @@ TEST_F(GuiWebViewBox, AnUnlockedViewShowsThePanelAndLockingShowsThePageWithItsTi
         << "no information panel: " << colourAt(inside).toDisplayString(true);
     H::saveImage(H::grabScreen(area), "jweb_unlocked");
 
+    EXPECT_EQ(reclog_joined().find("w:resource"), std::string::npos) << "resources are reported only when asked";
     reclog_clear();
+    object_attr_setlong(web_, gensym("res_report"), 1);
     object_attr_setlong(view_, csym_locked, 1);
     EXPECT_TRUE(H::waitFor([&] {
         sched_dequeue();
         return colourAt(inside) == juce::Colour(0xffff0000);
     }, 10000)) << "the page did not come back: " << colourAt(inside).toDisplayString(true);
     EXPECT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << "locking loads the page again";
+    // The page itself is its one resource: requested, then finished, none failed.
+    EXPECT_TRUE(waitLogged("w:resource 1 1 0")) << reclog_joined();
 }
 
 } // namespace
