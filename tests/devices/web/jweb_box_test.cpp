@@ -40,9 +40,10 @@ protected:
     }
     void TearDown() override
     {
-        rec_.free();
+        // The box's outlet holds the recorder: the box goes first.
         if (patcher_)
             object_free(patcher_);
+        rec_.free();
     }
     std::string url() const { return object_attr_getsym(web_, csym_url)->s_name; }
     char answer(const char *which) const
