@@ -308,3 +308,23 @@ TEST_F(GuiWebViewBox, AnUnlockedViewShowsThePanelAndLockingShowsThePageWithItsTi
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiWebViewBox, SelectAllAndCopyPutThePagesTextOnTheClipboard)
+{
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    juce::SystemClipboard::copyTextToClipboard("before");
+    object_method(web_, gensym("selectall"));
+    // The page says what its editor offers when asked; the box answers what it said last.
+    ASSERT_TRUE(H::waitFor([&] { return enabler("cancopy") == 1; }, 10000)) << "copying is never offered";
+    EXPECT_EQ(enabler("canselectall"), 1);
+    EXPECT_EQ(enabler("cancut"), 0) << "the page is not editable";
+    EXPECT_EQ(enabler("canpaste"), 0);
+    object_method(web_, gensym("bcopy"));
+    EXPECT_TRUE(H::waitFor([] {
+        return juce::SystemClipboard::getTextFromClipboard().contains("word word word");
+    }, 10000)) << juce::SystemClipboard::getTextFromClipboard();
+}
+
+} // namespace
