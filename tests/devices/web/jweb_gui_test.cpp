@@ -328,3 +328,47 @@ TEST_F(GuiWebViewBox, SelectAllAndCopyPutThePagesTextOnTheClipboard)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiWebViewBox, AutosizeKeepsTheMarginsToTheVisibleAreaDownToEightyBySixty)
+{
+    t_jbox *b = jpatcher_getboxfromid(top_, gensym("web"));
+    ASSERT_NE(b, nullptr);
+    const t_rect start{10, 10, 100, 100};
+    ASSERT_EQ(jbox_set_rect_for_view(b, view_, &start), 0);
+    object_attr_setlong(web_, gensym("autosize"), 1);
+    PlixTopLevelWindow *w = jwind_getwindow((t_jwind *)((t_patcherview *)view_)->v_window);
+    ASSERT_NE(w, nullptr);
+    auto boxRect = [&] {
+        t_rect r{};
+        jbox_get_rect_for_view(b, view_, &r);
+        return r;
+    };
+    auto visible = [&] {
+        double v[4] = {0, 0, 0, 0};
+        object_attr_getdouble_array(view_, csym_visiblecanvasrect, 4, v);
+        return t_rect{v[0], v[1], v[2], v[3]};
+    };
+    const t_rect v0 = visible();
+    const double right = v0.width - 110, bottom = v0.height - 110;
+
+    w->setSize(w->getWidth() + 100, w->getHeight() + 100);
+    ASSERT_TRUE(H::waitFor([&] {
+        sched_dequeue();
+        return visible().width == v0.width + 100 && boxRect().width == 200;
+    }, 5000)) << "box " << boxRect().width << " x " << boxRect().height << " in " << visible().width << " x "
+                 << visible().height;
+    EXPECT_EQ(boxRect().height, 200);
+    EXPECT_EQ(boxRect().x, 10);
+    EXPECT_EQ(visible().width - (boxRect().x + boxRect().width), right);
+    EXPECT_EQ(visible().height - (boxRect().y + boxRect().height), bottom);
+
+    w->setSize(w->getWidth() - 250, w->getHeight() - 250);
+    ASSERT_TRUE(H::waitFor([&] {
+        sched_dequeue();
+        return boxRect().width == 80 && boxRect().height == 60;
+    }, 5000)) << "box " << boxRect().width << " x " << boxRect().height;
+}
+
+} // namespace
