@@ -1,7 +1,7 @@
 // The GUI library's web view with its page in the page child program, under Xvfb with real input, on pages
 // of files: the page is on the screen, its title and URL arrive, a click on a "plixmessage:" link is asked
 // about and not followed when refused, a link that is allowed loads the next page, and a text search counts
-// its matches, one step per search after the first.
+// its matches, one step per search after the first; every page sees the script object PlixScript.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -126,6 +126,11 @@ TEST_F(GuiWebView, APageShowsItsTitleAndUrlAndItsLinksAreAskedAbout)
         return w.browser.title == "Second page" && w.browser.finished.back() == fixture("second.html");
     }, 20000)) << w.browser.title;
     ASSERT_TRUE(H::waitFor([&] { return screenColourAt(upper) == juce::Colour(0xff00ff00); }, 10000));
+
+    // Every page sees the script object, whose exec answers its fixed text.
+    w.browser.goToURL(fixture("script.html"));
+    ASSERT_TRUE(H::waitFor([&] { return w.browser.title.startsWith("exec"); }, 20000)) << w.browser.title;
+    EXPECT_EQ(w.browser.title, "exec answers");
 }
 
 } // namespace
