@@ -2,7 +2,8 @@
 // title and URL come out of the outlet, a clicked "plixmessage:hello/world" gives "plixmessage hello world", an
 // allowed link loads the next page, whose "plix:" link is refused with a console line (a file page outside
 // the application's folders), "back" and "forward" step through the box's own stack, "reload" sent from
-// another thread runs on the main thread, and "gethistory" reports both pages.
+// another thread runs on the main thread, and "gethistory" reports both pages; a page served on 127.0.0.1 has
+// its "plix:" link refused; an unlocked view shows the panel; autosize, select all and copy.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -32,8 +33,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 
@@ -369,6 +375,82 @@ TEST_F(GuiWebViewBox, AutosizeKeepsTheMarginsToTheVisibleAreaDownToEightyBySixty
         sched_dequeue();
         return boxRect().width == 80 && boxRect().height == 60;
     }, 5000)) << "box " << boxRect().width << " x " << boxRect().height;
+}
+
+} // namespace
+
+namespace {
+
+// Serves one page on 127.0.0.1 to every connection until it goes: a full-page "plix:" link.
+class OnePageServer {
+public:
+    OnePageServer()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~OnePageServer()
+    {
+        stop_ = true;
+        if (fd_ >= 0)
+            ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve()
+    {
+        const std::string body = "<html><head><title>Served page</title><style>html,body{margin:0;height:100%}"
+                                 "a{display:block;position:absolute;left:0;top:0;width:100%;height:100%;"
+                                 "background:#0000ff}</style></head><body><a href=\"plix:foo/2\"></a></body></html>";
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body;
+        for (int served = 0; !stop_ && served < 50; served++) {
+            const int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0)
+                return;
+            char buf[2048];
+            (void)::recv(c, buf, sizeof buf, 0);
+            (void)::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
+            ::close(c);
+        }
+    }
+    int fd_ = -1, port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(GuiWebViewBox, AServedPagesApplicationLinkIsRefused)
+{
+    OnePageServer server;
+    ASSERT_NE(server.port(), 0) << "the test server could not listen";
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    const std::string page = "http://127.0.0.1:" + std::to_string(server.port()) + "/page.html";
+    reclog_clear();
+    atom a;
+    atom_setsym(&a, gensym(page.c_str()));
+    object_method_typed(web_, gensym("read"), 1, &a, nullptr);
+    ASSERT_TRUE(waitLogged("w:title Served page")) << reclog_joined();
+    ASSERT_TRUE(waitLogged("w:url " + page)) << reclog_joined();
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(area.getCentre()) == juce::Colour(0xff0000ff); }, 10000));
+    PostCapture cap;
+    H::click(area.getCentre());
+    H::waitFor([] { return false; }, 1500); // the page asks about the link in its own time
+    const std::string posted = cap.text();
+    EXPECT_NE(posted.find("jweb: refused the link plix:foo/2 of the page " + page), std::string::npos) << posted;
 }
 
 } // namespace
