@@ -454,3 +454,36 @@ TEST_F(GuiWebViewBox, AServedPagesApplicationLinkIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiWebViewBox, AnApplicationPagesLinkReachesTheApplicationObject)
+{
+    char support[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(path_getsupportpath(), "", support), 0);
+    const juce::File page = juce::File(support).getChildFile("plix-jweb-gui-test/app.html");
+    ASSERT_TRUE(page.create().wasOk());
+    ASSERT_TRUE(page.replaceWithText("<html><head><title>Application page</title><style>html,body{margin:0;"
+                                     "height:100%}a{display:block;position:absolute;left:0;top:0;width:100%;"
+                                     "height:100%;background:#0000ff}</style></head><body>"
+                                     "<a href=\"plix:jwebguiping/7\"></a></body></html>"));
+    const std::string url = juce::URL(page).toString(false).toStdString();
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    reclog_clear();
+    atom a;
+    atom_setsym(&a, gensym(url.c_str()));
+    object_method_typed(web_, gensym("read"), 1, &a, nullptr);
+    ASSERT_TRUE(waitLogged("w:title Application page")) << reclog_joined();
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(area.getCentre()) == juce::Colour(0xff0000ff); }, 10000));
+    PostCapture cap;
+    H::click(area.getCentre());
+    H::waitFor([] { return false; }, 1500);
+    const std::string posted = cap.text();
+    // The application object has no such message: that it says so shows the message reached it.
+    EXPECT_NE(posted.find("jwebguiping"), std::string::npos) << posted;
+    EXPECT_EQ(posted.find("refused"), std::string::npos) << posted;
+    page.getParentDirectory().deleteRecursively();
+}
+
+} // namespace
