@@ -606,6 +606,10 @@ void jweb_newpatcherview(t_jweb *x, object *view)
     assert(systhread_ismainthread());
     if (!view)
         return;
+    // Without the page child the component stays, empty: the box still keeps its URL, history and outlet.
+    if (!jweb_pagechild_program()[0] && jweb_pagechild_init() != 0)
+        object_error((object *)x, "jweb: no page program plix-webview was found beside the application: "
+                                  "pages cannot be shown");
     auto *c = new JwebComponent(x, view);
     object_method(view, csym_setcontainedcomponent, x, (juce::Component *)c);
     if (!c->getParentComponent()) {
