@@ -487,3 +487,40 @@ TEST_F(GuiWebViewBox, AnApplicationPagesLinkReachesTheApplicationObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GuiWebViewBox, TheReferenceSearchLinkReadsItsPageAgainWithAResultsFileAndTheQuery)
+{
+    char support[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(path_getsupportpath(), "", support), 0);
+    const juce::File page = juce::File(support).getChildFile("plix-jweb-gui-search/ref.html");
+    ASSERT_TRUE(page.create().wasOk());
+    ASSERT_TRUE(page.replaceWithText("<html><head><title>Reference</title><style>html,body{margin:0;height:100%}"
+                                     "a{display:block;position:absolute;left:0;top:0;width:100%;height:100%;"
+                                     "background:#0000ff}</style></head><body>"
+                                     "<a href=\"plix:db.refwindowsearch/osc%20bank\"></a></body></html>"));
+    const std::string url = juce::URL(page).toString(false).toStdString();
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    reclog_clear();
+    atom a;
+    atom_setsym(&a, gensym(url.c_str()));
+    object_method_typed(web_, gensym("read"), 1, &a, nullptr);
+    ASSERT_TRUE(waitLogged("w:url " + url)) << reclog_joined();
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(area.getCentre()) == juce::Colour(0xff0000ff); }, 10000));
+    reclog_clear();
+    H::click(area.getCentre());
+    std::string read;
+    ASSERT_TRUE(H::waitFor([&] {
+        sched_dequeue();
+        for (const std::string &e : g_reclog)
+            if (e.rfind("w:url " + url + "?search_results=", 0) == 0)
+                read = e;
+        return !read.empty();
+    }, 20000)) << reclog_joined();
+    EXPECT_NE(read.find(".json&query=osc%20bank"), std::string::npos) << read;
+    page.getParentDirectory().deleteRecursively();
+}
+
+} // namespace
