@@ -82,3 +82,15 @@ endfunction()
 plix_interface_pictures(fileicons plix_kind_icons)
 # The toolbar icons, read from the "icons" folder of the "interfaces" folder.
 plix_interface_pictures(icons plix_toolbar_icons)
+
+# The web view's page child: the library's GTK and WebKit side of a page, a program of its own beside the
+# application (the library starts it for every page; it never re-executes the application).
+add_executable(plix-webview ${PROJECT_SOURCE_DIR}/src/shell/main/plix_webview.cpp)
+target_link_libraries(plix-webview PRIVATE plix_juce)
+target_compile_options(plix-webview PRIVATE ${PLIX_CXX_OPTIONS})
+set_target_properties(plix-webview PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+add_dependencies(plix-app plix-webview)
+# The web sources find it beside the executable, else (tests, the build tree's own runs) where it was built.
+plix_web_sources(${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp ${PROJECT_SOURCE_DIR}/src/devices/web/jweb.cpp)
+set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  "PLIX_WEBVIEW_BUILT=\"$<TARGET_FILE:plix-webview>\"")

@@ -5,8 +5,7 @@
 # file), so an unchanged tree keeps its timestamps and the library is not recompiled needlessly.
 
 set(PLIX_JUCE_VERSION_WANTED 7.0.5)
-# juce_gui_extra brings the code editor and its tokenisers; its web view stays off (JUCE_WEB_BROWSER=0 below), so
-# it needs no GTK or WebKit. The audio modules read and write sound files (FLAC and Ogg Vorbis through the system's
+# juce_gui_extra brings the code editor and its tokenisers, and the web view (see the end of this file). The audio modules read and write sound files (FLAC and Ogg Vorbis through the system's
 # codec libraries: the system's module sources carry no codec code) and make the playback sources.
 set(PLIX_JUCE_MODULES juce_core juce_cryptography juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_formats juce_audio_devices)
@@ -130,6 +129,19 @@ set(PLIX_JUCE_DEFINITIONS
   JUCE_INCLUDE_FLAC_CODE=0
   JUCE_INCLUDE_OGGVORBIS_CODE=0)
 
+# The web view: the library's web-browser component on WebKit2GTK, whose page runs in a program of our own,
+# plix-webview (cmake/PlixApp.cmake), loading GTK and WebKit at run time. Only the component's own source and
+# the sources that show pages (plix_web_sources) see the class: JUCE_WEB_BROWSER is 0 for everything else,
+# since a definition every source reads would recompile them all, and no other declaration depends on it.
+pkg_check_modules(PLIX_WEBKIT REQUIRED webkit2gtk-4.0 gtk+-3.0)
+set(PLIX_WEB_COMPILE_OPTIONS -UJUCE_WEB_BROWSER -DJUCE_WEB_BROWSER=1)
+# Such a source reads the library's header with its own definition, so it takes no precompiled header made with
+# the other (clang trees precompile it for the tests and the interface layers).
+function(plix_web_sources)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS ${PLIX_WEB_COMPILE_OPTIONS})
+  set_property(SOURCE ${ARGN} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # The library is a shared object: every executable links it in a moment instead of copying it whole, and a
 # tree of the same sources may use the one another tree compiled instead of compiling it again: test.sh's
 # sanitized trees use the normal tree's (PLIX_JUCE_LIBRARY, its libplix_juce.so; the library's own code is
@@ -189,3 +201,6 @@ find_package(CURL REQUIRED)
 set_property(SOURCE "${PLIX_JUCE_PATCHED}/juce_core/juce_core.cpp" APPEND PROPERTY COMPILE_OPTIONS
   -UJUCE_USE_CURL -DJUCE_USE_CURL=1)
 target_link_libraries(plix_juce PRIVATE CURL::libcurl)
+
+set_property(SOURCE "${PLIX_JUCE_PATCHED}/juce_gui_extra/juce_gui_extra.cpp" APPEND PROPERTY COMPILE_OPTIONS
+  ${PLIX_WEB_COMPILE_OPTIONS} ${PLIX_WEBKIT_CFLAGS})

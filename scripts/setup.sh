@@ -18,6 +18,7 @@ packages=(
   libjack-jackd2-dev jackd2 alsa-utils
   libdbus-1-dev
   libflac-dev libvorbis-dev libogg-dev
+  libwebkit2gtk-4.0-dev libgtk-3-dev
   fonts-dejavu-core
   fonts-dejavu-extra
 )

@@ -2,7 +2,7 @@
 ** The devices layer's start (devices_startup.h): system MIDI answers the scheduler, the MIDI port objects and
 ** the application object; sound-file headers answer the browser; the remote object protocol answers the file
 ** layer's path mirror, the plug-in loader and the application object; the interface classes' set-up makes the
-** sound-file object and the interprocess wrapper's classes.
+** sound-file object, the web view box and the interprocess wrapper's classes.
 ** Invariants: the seams are filled once, before the scheduler's MIDI start-up step runs.
 */
 #include "devices/devices_startup.h"
@@ -15,6 +15,7 @@
 #include "devices/net/ipcwrapper.h"
 #include "devices/net/plixremote.h"
 #include "devices/net/plixserver.h"
+#include "devices/web/jweb.h"
 #include "files/packages/packages.h"
 #include "files/paths/seams.h"
 #include "files/plugins/seams.h"
@@ -70,6 +71,7 @@ void devices_fill_seams(void)
         fill(g_browser_soundseams.soundfile_info, g_browser_soundseams_defaults.soundfile_info,
              soundfile_info_forbrowser);
         jpatcher_api_fill("jsoundfile_initclass", jsoundfile_initclass);
+        jpatcher_api_fill("jweb_initclass", jweb_initclass);
         fill(g_appobject_seams.plixserver_start, g_appobject_seams_defaults.plixserver_start, plixserver_startmessage);
         fill(g_appobject_seams.plixserver_stop, g_appobject_seams_defaults.plixserver_stop, plixserver_stopmessage);
         fill(g_appobject_seams.plixremote_setdebug, g_appobject_seams_defaults.plixremote_setdebug,

@@ -12,6 +12,8 @@
 #include "files/search/search.h"
 #include "files/usage/usage.h"
 #include "kernel/attributes/attrattr.h"
+#include "data/boxtext/boxtext.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/class.h"
@@ -505,14 +507,45 @@ void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av)
     open_browser(x, s, first_sym(ac, av), nullptr, s == psym_openunibrowser || option_held());
 }
 
-void plix_showweb(t_plix *x, symbol *s, long ac, atom *)
+// A new patcher window holding one page: a locked patcher with a 600 by 700 web view box with scroll bars,
+// fitted to the window.
+void plix_showweb(t_plix *x, symbol *s, long ac, atom *av)
 {
+    symbol *page = ac > 0 && atom_gettype(av) == A_SYM ? atom_getsym(av) : csym_emptyname;
     if (ac < 1) {
         object_error(&x->p_ob, "plix showweb needs URL/filename");
         return;
     }
-    // Web pages need a page view in a patcher window, which the system does not have yet.
-    object_error(&x->p_ob, "%s: not available yet", s->s_name);
+    t_dictionary *d = dictionary_sprintf("@defrect 50.0 50.0 600.0 700.0 @title \"Web Page\" @bgcolor 1.0 1.0 1.0 1.0 "
+                                         "@noedit 1 @presentation 0 @workspacedisabled 1 @lefttoolbarpinned 2 "
+                                         "@righttoolbarpinned 2 @toptoolbarpinned 2 @bottomtoolbarpinned 2");
+    if (!d)
+        return;
+    atom a;
+    atom_setobj(&a, (object *)d);
+    auto *p = static_cast<object *>(object_new_typed(csym_nobox, csym_jpatcher, 1, &a));
+    object_free(d);
+    if (!p) {
+        object_error(&x->p_ob, "%s: could not make a patcher", s->s_name);
+        return;
+    }
+    object_attr_setlong(p, csym_locked, 1);
+    // The address is one atom whatever it holds: it goes into the box's dictionary as it is.
+    t_dictionary *box = dictionary_sprintf("@plixclass jweb @patching_rect 0.0 0.0 600.0 700.0 @scrollbars 1 @autosize 1");
+    if (box) {
+        dictionary_appendsym(box, csym_url, page);
+        t_dictionary *wrapped = dictionary_new();
+        if (wrapped) {
+            dictionary_appenddictionary(wrapped, csym_box, (object *)box);
+            box = nullptr;
+            if (!newobject_fromdictionary(p, wrapped))
+                object_error(&x->p_ob, "%s: could not make the page's box", s->s_name);
+            object_free(wrapped);
+        }
+        if (box)
+            object_free(box);
+    }
+    object_method(p, csym_vis);
 }
 
 void plix_showdoc(t_plix *x, symbol *s, long ac, atom *av)

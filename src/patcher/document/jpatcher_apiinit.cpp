@@ -48,7 +48,7 @@ t_jpatcher_api_row s_apiinit_rows[] = {
     ROW(5, "joutlet_initclass", "objects"),
     ROW(5, "clipboard_initclass", "ui"),
     ROW(5, "plixwindow_initclass", "console"),
-    ROW(5, "jweb_initclass", "ui"),
+    ROW(5, "jweb_initclass", "devices"),
     ROW(5, "jglbox_initclass", "ui"),
     ROW(5, "qd_initclass", "objects"),
     // 6. embedded patcher boxes, holder windows and popups
