@@ -111,7 +111,7 @@ juce::Colour named(const char *id, juce::Colour fallback)
     return juce_color_from_jrgba(c);
 }
 
-juce::String text_of(symbol *s)
+juce::String obc_text_of(symbol *s)
 {
     return s ? juce::String::fromUTF8(s->s_name) : juce::String();
 }
@@ -227,7 +227,7 @@ public:
     }
     bool isSectionHeaderVisible(void *s) override { return s && cat(s)->count != 0; }
     int getNumRowsForSection(void *s) override { return s ? (int)cat(s)->count : 0; }
-    juce::String getSectionHeaderName(void *s) override { return s ? text_of(cat(s)->name) : juce::String(); }
+    juce::String getSectionHeaderName(void *s) override { return s ? obc_text_of(cat(s)->name) : juce::String(); }
     int getSectionDefaultShowingItemCount(void *) override { return 10; }
     void getSectionItem(void *s, int row, juce::Image &icon, juce::Image *, juce::String &name,
                         juce::String &description) override
@@ -235,7 +235,7 @@ public:
         t_obc_objectinfo *it = item(s, row);
         if (!it)
             return;
-        name = text_of(it->name);
+        name = obc_text_of(it->name);
         if (!it->digest || !it->digest->s_name[0])
             if (t_dictionary *info = refpage_classinfo_get(csym_box, it->name)) {
                 symbol *d = nullptr;
@@ -244,7 +244,7 @@ public:
                 it->info = info;
             }
         if (it->digest && it->digest->s_name[0])
-            description = text_of(it->digest);
+            description = obc_text_of(it->digest);
         if (t_jsurface *surface = filekind_nametoicon(gensym("object")))
             if (juce::Image *image = jgraphics_image_from_surface(surface))
                 icon = *image;
@@ -286,7 +286,7 @@ public:
             cat(s)->showsall ? juce::String(cat(s)->count)
                              : juce::String(getSectionDefaultShowingItemCount(s)) +
                                    juce::String::fromUTF8(gensym_tr(" of ")->s_name) + juce::String(cat(s)->count);
-        const juce::String title = text_of(cat(s)->name) + " (" + counted + ")";
+        const juce::String title = obc_text_of(cat(s)->name) + " (" + counted + ")";
         look.paintSectionHeader(g, w, h, selected, title, true, cat(s)->open != 0, headerFont(), more,
                                 cat(s)->count > 0 && cat(s)->open);
         return true;
@@ -337,7 +337,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ObjectsByCategoryComponent)
 };
 
-ObjectsByCategoryComponent *component_of(t_obc *x)
+ObjectsByCategoryComponent *obc_component_of(t_obc *x)
 {
     return x->o_component ? x->o_component->getComponent() : nullptr;
 }
@@ -368,7 +368,7 @@ void restore_open_states(ObjectsByCategoryComponent *c)
 void obc_performfilter(t_obc *x, t_objdata_filterfn fn, void *data, long flags, long extracount, object **extras)
 {
     assert(systhread_ismainthread());
-    ObjectsByCategoryComponent *c = component_of(x);
+    ObjectsByCategoryComponent *c = obc_component_of(x);
     if (c && !c->nothingShownYet)
         save_open_states(c);
     t_hashtab *answer = objdata_performfilter(fn, data, flags, extracount, extras);
@@ -466,7 +466,7 @@ void obc_getcategories(t_obc *x, long *count, symbol ***names)
 
 void obc_scrolltocategory(t_obc *x, symbol *name)
 {
-    ObjectsByCategoryComponent *c = component_of(x);
+    ObjectsByCategoryComponent *c = obc_component_of(x);
     ObcCategory *cat = category_named(x, name);
     if (c && cat)
         c->listBox()->scrollToSectionHeader(cat);
@@ -480,7 +480,7 @@ void obc_getname(t_obc *x, symbol **out)
 
 void obc_disclosecategory(t_obc *x, symbol *name)
 {
-    ObjectsByCategoryComponent *c = component_of(x);
+    ObjectsByCategoryComponent *c = obc_component_of(x);
     if (!c || !name)
         return;
     ObjectsByCategory *m = c->listModel();
@@ -501,7 +501,7 @@ void obc_disclosecategory(t_obc *x, symbol *name)
 
 t_atom_long obc_count(t_obc *x)
 {
-    ObjectsByCategoryComponent *c = component_of(x);
+    ObjectsByCategoryComponent *c = obc_component_of(x);
     return c ? (t_atom_long)(c->listBox()->getNumRows() - x->o_count) : 0;
 }
 
@@ -523,7 +523,7 @@ void obc_newpatcherview(t_obc *x, object *view)
 
 void obc_freepatcherview(t_obc *x, object *)
 {
-    if (ObjectsByCategoryComponent *c = component_of(x)) {
+    if (ObjectsByCategoryComponent *c = obc_component_of(x)) {
         save_open_states(c);
         c->forget();
     }
@@ -563,7 +563,7 @@ void *obc_new(symbol *, long argc, atom *argv)
 void obc_free(t_obc *x)
 {
     if (x->o_component) {
-        if (ObjectsByCategoryComponent *c = component_of(x))
+        if (ObjectsByCategoryComponent *c = obc_component_of(x))
             c->forget();
         delete x->o_component;
         x->o_component = nullptr;
@@ -609,7 +609,7 @@ HierarchicalListBox *obc_listbox(object *o)
 {
     using namespace obc_list;
     t_obc *x = obc_of(o);
-    ObjectsByCategoryComponent *c = x ? component_of(x) : nullptr;
+    ObjectsByCategoryComponent *c = x ? obc_component_of(x) : nullptr;
     return c ? c->listBox() : nullptr;
 }
 

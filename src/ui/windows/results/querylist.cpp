@@ -118,7 +118,7 @@ juce::Colour named(const char *id, juce::Colour fallback)
     return juce_color_from_jrgba(c);
 }
 
-juce::String text_of(symbol *s)
+juce::String querylist_text_of(symbol *s)
 {
     return s ? juce::String::fromUTF8(s->s_name) : juce::String();
 }
@@ -222,7 +222,7 @@ public:
     }
     bool isSectionHeaderVisible(void *s) override { return s && sec(s)->count != 0; }
     int getNumRowsForSection(void *s) override { return s ? (int)sec(s)->count : 0; }
-    juce::String getSectionHeaderName(void *s) override { return s ? text_of(sec(s)->name) : juce::String(); }
+    juce::String getSectionHeaderName(void *s) override { return s ? querylist_text_of(sec(s)->name) : juce::String(); }
     int getSectionDefaultShowingItemCount(void *) override { return 10; }
     void getSectionItem(void *s, int row, juce::Image &icon, juce::Image *, juce::String &name,
                         juce::String &description) override
@@ -230,7 +230,7 @@ public:
         Item *it = marked_item(sec(s), row);
         if (!it)
             return;
-        name = text_of(it->name);
+        name = querylist_text_of(it->name);
         if (!it->digest) {
             it->digest = gensym("");
             if (t_dictionary *info = refpage_classinfo_get(csym_box, it->name)) {
@@ -239,7 +239,7 @@ public:
                     it->digest = d;
             }
         }
-        description = text_of(it->digest);
+        description = querylist_text_of(it->digest);
         symbol *kind = it->kind;
         if (kind && (!std::strcmp(kind->s_name, "pfft_patcher") || !std::strcmp(kind->s_name, "poly_patcher")))
             kind = gensym("patcher");
@@ -278,7 +278,7 @@ public:
     {
         if (!s)
             return true;
-        const juce::String title = text_of(sec(s)->name) + " (" + juce::String(sec(s)->count) + ")";
+        const juce::String title = querylist_text_of(sec(s)->name) + " (" + juce::String(sec(s)->count) + ")";
         const juce::String more = sectionShowsMoreOrLess(s) ? getSectionHeaderShowMoreText(s) : juce::String();
         look.paintSectionHeader(g, w, h, selected, title, true, sec(s)->open, getSectionHeaderFont(s), more,
                                 sec(s)->count > 0 && sec(s)->open);
@@ -329,7 +329,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(QueryListComponent)
 };
 
-QueryListComponent *component_of(t_querylist *x)
+QueryListComponent *querylist_component_of(t_querylist *x)
 {
     return x->q_component ? x->q_component->getComponent() : nullptr;
 }
@@ -348,7 +348,7 @@ void querylist_performfilter(t_querylist *x, bool contains)
             }
             s.count = n;
         }
-    if (QueryListComponent *c = component_of(x)) {
+    if (QueryListComponent *c = querylist_component_of(x)) {
         c->listBox()->updateContent();
         c->listBox()->repaint();
     }
@@ -386,7 +386,7 @@ void querylist_getcategories(t_querylist *, long *count, symbol ***names)
 void querylist_scrolltocategory(t_querylist *x, symbol *name)
 {
     Section *s = section_named(name);
-    QueryListComponent *c = component_of(x);
+    QueryListComponent *c = querylist_component_of(x);
     if (s && c)
         c->listBox()->scrollToSectionHeader(s);
 }
@@ -440,7 +440,7 @@ void *querylist_new(symbol *, long argc, atom *argv)
 void querylist_free(t_querylist *x)
 {
     if (x->q_component) {
-        if (QueryListComponent *c = component_of(x))
+        if (QueryListComponent *c = querylist_component_of(x))
             c->forget();
         delete x->q_component;
         x->q_component = nullptr;
@@ -482,7 +482,7 @@ HierarchicalListBox *querylist_listbox(object *o)
 {
     using namespace querylist_list;
     t_querylist *x = querylist_of(o);
-    QueryListComponent *c = x ? component_of(x) : nullptr;
+    QueryListComponent *c = x ? querylist_component_of(x) : nullptr;
     return c ? c->listBox() : nullptr;
 }
 

@@ -65,7 +65,7 @@ void *client_notify(t_obcclient *x, symbol *, symbol *msg, void *sender, void *d
     return nullptr;
 }
 
-t_obcclient *client_new(t_jpatcher *patcher, std::vector<std::string> *heard)
+t_obcclient *obc_client_new(t_jpatcher *patcher, std::vector<std::string> *heard)
 {
     if (!s_client_class) {
         s_client_class = class_new("obctest_client", nullptr, nullptr, (long)sizeof(t_obcclient), nullptr, 0, 0);
@@ -134,7 +134,7 @@ protected:
         ASSERT_NE(b, nullptr);
         box = &b->b_ob;
         ASSERT_NE(obc_listbox(box), nullptr) << "the view made the box's component";
-        client = client_new(patcher, &heard);
+        client = obc_client_new(patcher, &heard);
         ASSERT_NE(client, nullptr);
         object_attach_byptr_register(client, box, csym_box);
         filter();
