@@ -10,6 +10,7 @@
 #include "shell/runner/runner.h"
 
 #include "app/appobject/appobject.h"
+#include "devices/web/webengine.h"
 #include "shell/cmdline/cmdline.h"
 #include "shell/cmdline/handover.h"
 #include "shell/startup/startup.h"
@@ -40,6 +41,7 @@
 namespace {
 
 bool s_startupRan = false;
+bool s_webengine = false; // an embedded web engine started (never, here)
 
 /* ---- The headless loop ---- */
 
@@ -257,6 +259,9 @@ void runner_earlyinitialize(void)
 {
     runner_installsignals();
     plix_early_startup();
+    // An embedded web engine would start here; pages run in their own program, so the answer is none.
+    if (plix_cef_isavailable())
+        s_webengine = plix_cef_startup() >= 0;
 }
 
 long runner_initialise(int argc, const char *const *argv, long have)
@@ -284,6 +289,7 @@ long runner_initialise(int argc, const char *const *argv, long have)
 
 void runner_shutdown(void)
 {
+    plix_cef_shutdown();
     handover_stopserver();
     runner_removesignals();
     plixapplication_release();
