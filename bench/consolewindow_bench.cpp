@@ -1,10 +1,11 @@
 // The console on screen against baselines in the same run. Painting a 1,920 x 1,080 console list of 10,000
 // rows wrapped to two or three lines each, and one scroll step (the view moved one line and painted), against
 // the GUI library's plain ListBox painting the same strings on one line each. And a 10,000-line burst drained
-// while a console view shows it: the longest main-thread turn (a chunk taken into the store, filtered and
-// measured by the view's model, the list updated once, by the new rows alone) against the longest turn of the
-// same burst drained with no view at all; by the wall clock, and by the thread's processor time, which the load
-// of other processes on the machine changes little.
+// while a console view shows it, following its end: the longest main-thread turn (a chunk taken into the store,
+// filtered by the view's model, the list updated once, by the new rows alone, the rows on screen measured; and
+// the idle turns between and after that measure the other rows a few at a time until every row is measured)
+// against the longest turn of the same burst drained with no view at all; by the wall clock, and by the
+// thread's processor time, which the load of other processes on the machine changes little.
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
@@ -195,6 +196,7 @@ struct Turns {
     double longest = 0, median = 0;
     double longestCpu = 0;   // the longest turn by the thread's processor time, which other processes leave be
     int longestAt = -1;
+    int idleTurns = 0;
 };
 double thread_seconds()
 {
@@ -202,16 +204,35 @@ double thread_seconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
-Turns drain_turns(t_plixwindow *x)
+/* With a list, each drain turn follows the list's end as the console window does, an idle turn comes between
+   two drain turns while rows wait to be measured, and idle turns go on after the burst until none waits. */
+Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
 {
     std::vector<double> times;
     Turns t;
-    for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
+    const auto turn = [&](auto &&body) {
         const auto a = Clock::now();
         const double c = thread_seconds();
-        plixwindow_qfn(x);
+        const bool more = body();
         t.longestCpu = std::max(t.longestCpu, thread_seconds() - c);
         times.push_back(std::chrono::duration<double>(Clock::now() - a).count());
+        return more;
+    };
+    const auto idle = [&] {
+        t.idleTurns++;
+        return list->settleIdleTurn();
+    };
+    for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
+        turn([&] {
+            plixwindow_qfn(x);
+            if (list)
+                list->scrollToEnd(true);
+            return true;
+        });
+        if (list)
+            turn(idle);
+    }
+    for (int turns = 0; list && turns < 4 * kRows && turn(idle); turns++) {
     }
     for (size_t i = 0; i < times.size(); i++)
         if (times[i] > t.longest) {
@@ -232,10 +253,11 @@ void BM_BurstLongestTurnWithView(benchmark::State &state)
     for (auto _ : state) {
         fresh();
         post_all(kRows);
-        t = drain_turns(x);
+        t = drain_turns(x, v.list);
         state.SetIterationTime(t.longest);
     }
     state.counters["rows_shown"] = v.list->getList().getNumRows();
+    state.counters["idle_turns"] = t.idleTurns;
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
     state.counters["longest_cpu_us"] = t.longestCpu * 1e6;

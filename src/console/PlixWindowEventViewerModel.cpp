@@ -198,6 +198,9 @@ void PlixWindowEventViewerModel::filterChanged()
     resets_++;
     visible_.clear();
     lines_.clear();
+    settled_.clear();
+    firstUnsettled_ = 0;
+    measuredLines_ = measuredRows_ = 0;
     const long count = plixwindow_getcount(console_);
     // Measurements of rows that left the store are dropped once they outnumber the store's rows.
     if (measurements_.size() > static_cast<size_t>(2 * count + 1024)) {
@@ -222,33 +225,95 @@ void PlixWindowEventViewerModel::rowsAdded()
         filterChanged();
         return;
     }
-    applyFilter(seen_, count);
+    applyFilter(seen_, count, true);
     seen_ = count;
 }
 
-void PlixWindowEventViewerModel::applyFilter(long first, long end)
+void PlixWindowEventViewerModel::applyFilter(long first, long end, bool estimate)
 {
     for (long i = first; i < end; i++) {
         postrow *r = plixwindow_getrow(console_, i);
         if (r && performFilter(r))
-            add(r);
+            add(r, estimate);
     }
 }
 
-void PlixWindowEventViewerModel::add(postrow *row)
+void PlixWindowEventViewerModel::add(postrow *row, bool estimate)
 {
     visible_.push_back(row);
+    // A row new to the store was never measured: it gets the mean line count of the rows measured so far,
+    // with no look at its text.
+    if (estimate) {
+        lines_.push_back(estimatedLines(row));
+        settled_.push_back(0);
+        return;
+    }
+    lines_.push_back(measuredLines(row));
+    settled_.push_back(1);
+    measuredLines_ += lines_.back();
+    measuredRows_++;
+}
+
+int PlixWindowEventViewerModel::measuredLines(const postrow *row)
+{
     auto it = measurements_.find(row->pr_serial);
     if (it == measurements_.end()) {
         // A row measured for the first time is wrapped at the present width in the same pass.
         int lines = 0;
         it = measurements_.emplace(row->pr_serial, measure(row, &lines)).first;
-        if (lines > 0) {
-            lines_.push_back(lines);
-            return;
+        if (lines > 0)
+            return lines;
+    }
+    return calculateRowLines(row, it->second);
+}
+
+int PlixWindowEventViewerModel::estimatedLines(const postrow *)
+{
+    if (measuredRows_ == 0)
+        return 1;
+    return static_cast<int>(std::max<long long>(1, (measuredLines_ + measuredRows_ / 2) / measuredRows_));
+}
+
+bool PlixWindowEventViewerModel::isRowSettled(int row)
+{
+    return row < 0 || static_cast<size_t>(row) >= settled_.size() || settled_[static_cast<size_t>(row)] != 0;
+}
+
+int PlixWindowEventViewerModel::getFirstUnsettledRow()
+{
+    while (firstUnsettled_ < settled_.size() && settled_[firstUnsettled_])
+        firstUnsettled_++;
+    return firstUnsettled_ < settled_.size() ? static_cast<int>(firstUnsettled_) : -1;
+}
+
+int PlixWindowEventViewerModel::settleRows(int first, int end, long budget, int &changedFirst, int &changedEnd)
+{
+    assert(visible_.size() == lines_.size() && lines_.size() == settled_.size());
+    changedFirst = changedEnd = 0;
+    size_t i = static_cast<size_t>(std::max(first, 0));
+    const size_t stop = std::min(static_cast<size_t>(std::max(end, 0)), settled_.size());
+    long spent = 0;
+    bool changed = false;
+    for (; i < stop; i++) {
+        if (settled_[i])
+            continue;
+        if (budget >= 0 && spent >= budget && spent > 0)
+            break;
+        const postrow *r = visible_[i];
+        const int was = lines_[i];
+        lines_[i] = measuredLines(r);
+        settled_[i] = 1;
+        measuredLines_ += lines_[i];
+        measuredRows_++;
+        spent += static_cast<long>(std::strlen(r->pr_text)) + 1;
+        if (lines_[i] != was) {
+            if (!changed)
+                changedFirst = static_cast<int>(i);
+            changedEnd = static_cast<int>(i) + 1;
+            changed = true;
         }
     }
-    lines_.push_back(calculateRowLines(row, it->second));
+    return static_cast<int>(std::min<long>(spent, 0x7fffffff));
 }
 
 bool PlixWindowEventViewerModel::matchText(const char *text) const
@@ -346,19 +411,25 @@ float PlixWindowEventViewerModel::nameWidth(symbol *name)
     return w;
 }
 
-PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row, int *lines)
+float PlixWindowEventViewerModel::namePartWidth(const postrow *row)
 {
-    if (lines)
-        *lines = 0;
-    PRCache m;
-    m.nameWidth = nameWidth(row->pr_name);
+    float width = nameWidth(row->pr_name);
     const float badgeHeight = font_.getHeight() * 1.5f * 0.7f;
     if (row->pr_badge != 0) {
         const juce::String digits(static_cast<juce::int64>(row->pr_badge));
         const float w = fixedWidth_ ? static_cast<float>(digits.length()) * charWidth_ + 4
                                     : stringWidth(font_.boldened(), digits) + 4;
-        m.nameWidth += std::max(w, badgeHeight) + 5;
+        width += std::max(w, badgeHeight) + 5;
     }
+    return width;
+}
+
+PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row, int *lines)
+{
+    if (lines)
+        *lines = 0;
+    PRCache m;
+    m.nameWidth = namePartWidth(row);
     // The widest line does not depend on the wrapping: asked for the lines too, one pass wraps at the width the
     // row's lines are counted at (calculateRowLines).
     const float wrapAt = static_cast<float>(destinationWidth_) - (rowMargin() + m.nameWidth);
@@ -453,13 +524,18 @@ void PlixWindowEventViewerModel::fontChanged()
 void PlixWindowEventViewerModel::widthChanged()
 {
     resets_++;
+    measuredLines_ = measuredRows_ = 0;
     for (size_t i = 0; i < visible_.size(); i++) {
         postrow *r = visible_[i];
         auto it = measurements_.find(r->pr_serial);
         if (it == measurements_.end())
             it = measurements_.emplace(r->pr_serial, measure(r)).first;
         lines_[i] = calculateRowLines(r, it->second);
+        settled_[i] = 1;
+        measuredLines_ += lines_[i];
+        measuredRows_++;
     }
+    firstUnsettled_ = settled_.size();
 }
 
 void PlixWindowEventViewerModel::setDestinationWidth(int width)
@@ -498,7 +574,7 @@ void PlixWindowEventViewerModel::getDataForRow(int row, juce::String &name, floa
         return;
     name = juce::String::fromUTF8(r->pr_name ? r->pr_name->s_name : "");
     auto it = measurements_.find(r->pr_serial);
-    width = it != measurements_.end() ? it->second.nameWidth : measure(r).nameWidth;
+    width = it != measurements_.end() ? it->second.nameWidth : namePartWidth(r);
     text = juce::String::fromUTF8(r->pr_text);
 }
 

@@ -318,6 +318,29 @@ void IrregularListBox::rowsAppended()
     contentChanged(true);
 }
 
+void IrregularListBox::rowsChanged(int first, int end)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    first = std::max(first, 0);
+    end = std::min(end, totalItems);
+    if (first >= end || model == nullptr)
+        return;
+    const int y = viewport->getViewPositionY(), visible = viewport->getMaximumVisibleHeight();
+    const bool atEnd = getContentHeight() > visible && y + visible >= getContentHeight();
+    const int anchor = firstVisibleRowAt(y);
+    const int offset = anchor >= 0 ? y - getRowTop(anchor) : 0;
+    offsets.change(first, end, [this](int r) { return model->getLinesForRow(r); });
+    int to = 0;
+    if (atEnd)
+        to = std::max(0, getContentHeight() - visible);
+    else if (anchor >= 0)
+        to = getRowTop(anchor) + std::min(offset, std::max(0, getRowHeight(anchor) - 1));
+    viewport->updateVisibleArea(false);
+    viewport->resized();
+    viewport->setViewPosition(viewport->getViewPositionX(), to);
+    viewport->updateContents();
+}
+
 void IrregularListBox::contentChanged(bool appendedOnly)
 {
     JUCE_ASSERT_MESSAGE_THREAD

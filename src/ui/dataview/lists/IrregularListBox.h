@@ -3,7 +3,7 @@
 ** how many lines each row has. Selection, keys, mouse, drag and scrolling follow the GUI library's list box,
 ** reworked for rows of different heights, with hover reports and a background the model paints.
 ** Invariants: the rows' first lines are kept in a prefix table rebuilt by updateContent (grown by
-** rowsAppended), so positions, the row at a position and scrolling cost O(log n); lineHeight >= 1; every
+** rowsAppended, mended from the first changed row by rowsChanged), so positions, the row at a position and scrolling cost O(log n); lineHeight >= 1; every
 ** selected row is below the row count of the last content update; the row components are recycled by row
 ** number modulo their count.
 ** Main thread only.
@@ -57,6 +57,10 @@ public:
     /** updateContent when the model only added rows at the end and the rows before keep their lines: only the
         new rows' lines are read. */
     void rowsAppended();
+    /** updateContent when only the rows of [first, end) changed their lines: only theirs are read again, and
+        what the list shows does not jump: a list scrolled to its end stays at its end, any other keeps its
+        first visible row where it was on screen. */
+    void rowsChanged(int first, int end);
     void setMultipleSelectionEnabled(bool on) noexcept { multipleSelection = on; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
     /** Pixels per line, at least 1; updates the content. */

@@ -47,6 +47,7 @@ EventViewerComponent::~EventViewerComponent()
 {
     assert(systhread_ismainthread());
     stopTimer();
+    cancelPendingUpdate();
     list.reset();
 }
 
@@ -68,13 +69,83 @@ void EventViewerComponent::scrollToEnd(bool useCachedCount)
     }
     if (n != 0)
         list->scrollToEnsureRowIsOnscreen(n);
+    settleVisible();
+}
+
+std::pair<int, int> EventViewerComponent::visibleRows() const
+{
+    juce::Viewport *vp = list->getViewport();
+    const int y = vp->getViewPositionY();
+    const int first = list->firstVisibleRowAt(y);
+    if (first < 0)
+        return {0, 0};
+    const int last = list->firstVisibleRowAt(y + std::max(1, vp->getMaximumVisibleHeight()) - 1);
+    return {first, std::max(first, last) + 1};
+}
+
+void EventViewerComponent::settleVisible()
+{
+    auto held = lockModel();
+    if (!held || settling || !list)
+        return;
+    const juce::ScopedValueSetter<bool> guard(settling, true);
+    const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+    // Rows grown shorter bring more rows on screen: a few passes measure them too; what is left then waits for
+    // an idle turn.
+    for (int pass = 0; pass < 4 && held->getFirstUnsettledRow() >= 0; pass++) {
+        const auto [first, end] = visibleRows();
+        int changedFirst = 0, changedEnd = 0;
+        held->settleRows(first, end, -1, changedFirst, changedEnd);
+        if (changedFirst == changedEnd)
+            break;
+        list->rowsChanged(changedFirst, changedEnd);
+    }
+    if (held->getFirstUnsettledRow() >= 0)
+        triggerAsyncUpdate();
+}
+
+bool EventViewerComponent::settleIdleTurn()
+{
+    auto held = lockModel();
+    if (!held)
+        return false;
+    if (held->getFirstUnsettledRow() < 0 || !list)
+        return false;
+    const juce::ScopedValueSetter<bool> guard(settling, true);
+    const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+    // The rows a screenful above and below those shown first, then the first rows left.
+    const auto [first, end] = visibleRows();
+    const int span = std::max(1, end - first);
+    int f1 = 0, e1 = 0, f2 = 0, e2 = 0;
+    long spent = held->settleRows(std::max(0, first - span), end + span, kIdleBytes, f1, e1);
+    const int from = held->getFirstUnsettledRow();
+    if (spent < kIdleBytes && from >= 0)
+        held->settleRows(from, list->getNumRows(), kIdleBytes - spent, f2, e2);
+    const int changedFirst = f1 == e1 ? f2 : f2 == e2 ? f1 : std::min(f1, f2);
+    const int changedEnd = f1 == e1 ? e2 : f2 == e2 ? e1 : std::max(e1, e2);
+    if (changedFirst != changedEnd)
+        list->rowsChanged(changedFirst, changedEnd);
+    return held->getFirstUnsettledRow() >= 0;
+}
+
+void EventViewerComponent::handleAsyncUpdate()
+{
+    if (settleIdleTurn())
+        triggerAsyncUpdate();
+}
+
+void EventViewerComponent::listWasScrolled()
+{
+    settleVisible();
 }
 
 void EventViewerComponent::refresh()
 {
     hoverRow = -1;
     bool appendedOnly = false;
-    if (auto held = lockModel()) {
+    auto held = lockModel();
+    const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+    if (held) {
         const unsigned long resets = held->getResets();
         appendedOnly = refreshed && resets == resetsAtRefresh;
         resetsAtRefresh = resets;
@@ -84,6 +155,7 @@ void EventViewerComponent::refresh()
         list->rowsAppended();
     else
         list->updateContent();
+    settleVisible();
 }
 
 void EventViewerComponent::fontChanged()
@@ -130,6 +202,9 @@ int EventViewerComponent::getNumRows()
 
 int EventViewerComponent::getLinesForRow(int row)
 {
+    // The list asks row by row while refresh or a settling holds the model: no lock each.
+    if (heldModel)
+        return heldModel->getLinesForRow(row);
     auto held = lockModel();
     return held ? held->getLinesForRow(row) : 0;
 }
