@@ -90,15 +90,36 @@ void EventViewerComponent::settleVisible()
         return;
     const juce::ScopedValueSetter<bool> guard(settling, true);
     const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
-    // Rows grown shorter bring more rows on screen: a few passes measure them too; what is left then waits for
-    // an idle turn.
-    for (int pass = 0; pass < 4 && held->getFirstUnsettledRow() >= 0; pass++) {
+    if (held->getFirstUnsettledRow() >= 0) {
+        // The rows measured one by one from the edge the list keeps in place (its end when it shows its end,
+        // else its first row shown) until their measured lines fill the screen: estimates that were too short
+        // bring no more rows to measure than the screen holds.
+        juce::Viewport *vp = list->getViewport();
+        const int y = vp->getViewPositionY(), seen = std::max(1, vp->getMaximumVisibleHeight());
+        const int content = list->getContentHeight(), rows = list->getNumRows();
+        const bool atEnd = content > seen && y + seen >= content;
         const auto [first, end] = visibleRows();
-        int changedFirst = 0, changedEnd = 0;
-        held->settleRows(first, end, -1, changedFirst, changedEnd);
-        if (changedFirst == changedEnd)
-            break;
-        list->rowsChanged(changedFirst, changedEnd);
+        const int lh = list->getLineHeight();
+        int changedFirst = rows, changedEnd = 0;
+        const auto settle = [&](int r) {
+            int f = 0, e = 0;
+            held->settleRows(r, r + 1, -1, f, e);
+            if (f != e) {
+                changedFirst = std::min(changedFirst, f);
+                changedEnd = std::max(changedEnd, e);
+            }
+            return held->getLinesForRow(r) * lh;
+        };
+        if (atEnd) {
+            for (int r = rows - 1, filled = 0; r >= 0 && filled < seen; r--)
+                filled += settle(r);
+        } else {
+            for (int r = first, filled = -(y - list->getRowTop(first)); r < rows && filled < seen; r++)
+                filled += settle(r);
+        }
+        (void)end;
+        if (changedFirst < changedEnd)
+            list->rowsChanged(changedFirst, changedEnd);
     }
     if (held->getFirstUnsettledRow() >= 0)
         triggerAsyncUpdate();
