@@ -242,8 +242,8 @@ void PlixWindowEventViewerModel::add(postrow *row, bool estimate)
 {
     visible_.push_back(row);
     // A row new to the store was never measured: it gets the mean line count of the rows measured so far,
-    // with no look at its text.
-    if (estimate) {
+    // with no look at its text; with none measured yet, it is measured, and gives the mean.
+    if (estimate && measuredRows_ > 0) {
         lines_.push_back(estimatedLines(row));
         settled_.push_back(0);
         return;

@@ -335,10 +335,13 @@ void IrregularListBox::rowsChanged(int first, int end)
         to = std::max(0, getContentHeight() - visible);
     else if (anchor >= 0)
         to = getRowTop(anchor) + std::min(offset, std::max(0, getRowHeight(anchor) - 1));
+    // The content's new height reaches the viewport's scroll bars through its own resize notice; a new
+    // position lays the rows out by the viewport's notice, an unchanged one here.
     viewport->updateVisibleArea(false);
-    viewport->resized();
+    const int before = viewport->getViewPositionY();
     viewport->setViewPosition(viewport->getViewPositionX(), to);
-    viewport->updateContents();
+    if (viewport->getViewPositionY() == before)
+        viewport->updateContents();
 }
 
 void IrregularListBox::contentChanged(bool appendedOnly)
