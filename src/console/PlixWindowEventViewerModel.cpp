@@ -127,7 +127,6 @@ PlixWindowEventViewerModel::PlixWindowEventViewerModel(t_plixwindow *console, ob
     : console_(console), owner_(owner)
 {
     assert(systhread_ismainthread());
-    measurements_.reserve(101);
     nameWidths_.reserve(101);
     plixwindow_addholder(console_, &holder_);
     symbol *name = nullptr;
@@ -202,17 +201,11 @@ void PlixWindowEventViewerModel::filterChanged()
     firstUnsettled_ = 0;
     measuredLines_ = measuredRows_ = 0;
     const long count = plixwindow_getcount(console_);
-    // Measurements of rows that left the store are dropped once they outnumber the store's rows.
-    if (measurements_.size() > static_cast<size_t>(2 * count + 1024)) {
-        std::unordered_map<t_atom_long, PRCache> kept;
-        for (long i = 0; i < count; i++) {
-            const postrow *r = plixwindow_getrow(console_, i);
-            auto it = measurements_.find(r->pr_serial);
-            if (it != measurements_.end())
-                kept.emplace(*it);
-        }
-        measurements_.swap(kept);
-    }
+    // The measurements of rows that left the store go: those before its first row, or all when it is empty.
+    if (const postrow *first = plixwindow_getrow(console_, 0))
+        measurements_.dropBefore(first->pr_serial);
+    else
+        measurements_.clear();
     applyFilter(0, count);
     seen_ = count;
     plixwindow_catchup(console_, &holder_);
@@ -256,15 +249,15 @@ void PlixWindowEventViewerModel::add(postrow *row, bool estimate)
 
 int PlixWindowEventViewerModel::measuredLines(const postrow *row)
 {
-    auto it = measurements_.find(row->pr_serial);
-    if (it == measurements_.end()) {
+    const PRCache *m = measurements_.find(row->pr_serial);
+    if (!m) {
         // A row measured for the first time is wrapped at the present width in the same pass.
         int lines = 0;
-        it = measurements_.emplace(row->pr_serial, measure(row, &lines)).first;
+        m = &measurements_.put(row->pr_serial, measure(row, &lines));
         if (lines > 0)
             return lines;
     }
-    return calculateRowLines(row, it->second);
+    return calculateRowLines(row, *m);
 }
 
 int PlixWindowEventViewerModel::estimatedLines(const postrow *)
@@ -390,6 +383,35 @@ bool PlixWindowEventViewerModel::matchRegularExpression(const char *text)
 }
 
 /* ---------------------------------------------------------------- measuring */
+
+const PlixWindowEventViewerModel::PRCache &PlixWindowEventViewerModel::Measurements::put(t_atom_long serial,
+                                                                                        const PRCache &m)
+{
+    if (slots_.empty())
+        base_ = serial;
+    // A serial before the first kept (a row held after its store went) opens slots before it; one past the
+    // last, the slots up to it.
+    while (serial < base_) {
+        slots_.emplace_front();
+        base_--;
+    }
+    const auto at = static_cast<size_t>(serial - base_);
+    if (at >= slots_.size())
+        slots_.resize(at + 1);
+    Slot &s = slots_[at];
+    s.m = m;
+    s.measured = true;
+    return s.m;
+}
+
+void PlixWindowEventViewerModel::Measurements::dropBefore(t_atom_long first)
+{
+    if (first <= base_)
+        return;
+    const auto n = static_cast<size_t>(std::min<t_atom_long>(first - base_, static_cast<t_atom_long>(slots_.size())));
+    slots_.erase(slots_.begin(), slots_.begin() + static_cast<long>(n));
+    base_ = first;
+}
 
 float PlixWindowEventViewerModel::stringWidth(const juce::Font &f, const juce::String &s) const
 {
@@ -518,7 +540,7 @@ void PlixWindowEventViewerModel::fontChanged()
     nameWidths_.clear();
     timeStampWidth_ = stringWidth(font_, ">5 mins");
     for (postrow *r : visible_)
-        measurements_[r->pr_serial] = measure(r);
+        measurements_.put(r->pr_serial, measure(r));
 }
 
 void PlixWindowEventViewerModel::widthChanged()
@@ -527,10 +549,10 @@ void PlixWindowEventViewerModel::widthChanged()
     measuredLines_ = measuredRows_ = 0;
     for (size_t i = 0; i < visible_.size(); i++) {
         postrow *r = visible_[i];
-        auto it = measurements_.find(r->pr_serial);
-        if (it == measurements_.end())
-            it = measurements_.emplace(r->pr_serial, measure(r)).first;
-        lines_[i] = calculateRowLines(r, it->second);
+        const PRCache *m = measurements_.find(r->pr_serial);
+        if (!m)
+            m = &measurements_.put(r->pr_serial, measure(r));
+        lines_[i] = calculateRowLines(r, *m);
         settled_[i] = 1;
         measuredLines_ += lines_[i];
         measuredRows_++;
@@ -573,8 +595,8 @@ void PlixWindowEventViewerModel::getDataForRow(int row, juce::String &name, floa
     if (!r)
         return;
     name = juce::String::fromUTF8(r->pr_name ? r->pr_name->s_name : "");
-    auto it = measurements_.find(r->pr_serial);
-    width = it != measurements_.end() ? it->second.nameWidth : namePartWidth(r);
+    const PRCache *m = measurements_.find(r->pr_serial);
+    width = m ? m->nameWidth : namePartWidth(r);
     text = juce::String::fromUTF8(r->pr_text);
 }
 

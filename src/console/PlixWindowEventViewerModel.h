@@ -15,6 +15,7 @@
 #include "console/TextMetrics.h"
 #include "console/plixwindow.h"
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -111,6 +112,32 @@ public:
     static int longestLineCount(const char *text);
 
 private:
+    /* The measurements by store serial. Serials rise by one a row, so a row's measurement sits at its serial
+       less the first serial kept: a look-up is an index, and the table grows by blocks that never move, with
+       no rehash or copy of what was measured however many rows come. */
+    class Measurements {
+    public:
+        const PRCache *find(t_atom_long serial) const
+        {
+            if (serial < base_ || serial - base_ >= static_cast<t_atom_long>(slots_.size()))
+                return nullptr;
+            const Slot &s = slots_[static_cast<size_t>(serial - base_)];
+            return s.measured ? &s.m : nullptr;
+        }
+        const PRCache &put(t_atom_long serial, const PRCache &m);
+        void clear() { slots_.clear(); }
+        /* Forgets the measurements of serials below first (rows that left the store). */
+        void dropBefore(t_atom_long first);
+
+    private:
+        struct Slot {
+            PRCache m;
+            bool measured = false;
+        };
+        t_atom_long base_ = 0;     // the serial of slots_[0]
+        std::deque<Slot> slots_;
+    };
+
     void checkForRegularExpression();
     /* The row's measured line count at the present width (its measurement made and kept when missing). */
     int measuredLines(const postrow *row);
@@ -133,7 +160,7 @@ private:
     std::vector<unsigned char> settled_;   // of each visible row: 1 once its line count is measured
     size_t firstUnsettled_ = 0;
     long long measuredLines_ = 0, measuredRows_ = 0;   // measured at the present width: the estimate
-    std::unordered_map<t_atom_long, PRCache> measurements_;
+    Measurements measurements_;
     std::unordered_map<symbol *, float> nameWidths_;
     juce::Font font_;
     TextMetrics metrics_;   // the font's advances: most rows are measured and wrapped without the GUI library

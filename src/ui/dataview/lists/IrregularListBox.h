@@ -4,8 +4,8 @@
 ** reworked for rows of different heights, with hover reports and a background the model paints.
 ** Invariants: the rows' first lines are kept in a prefix table rebuilt by updateContent (grown by
 ** rowsAppended, mended from the first changed row by rowsChanged), so positions, the row at a position and scrolling cost O(log n); lineHeight >= 1; every
-** selected row is below the row count of the last content update; the row components are recycled by row
-** number modulo their count.
+** selected row is below the row count of the last content update; the row components in use are recycled by
+** row number modulo their count, and the spares past them are hidden.
 ** Main thread only.
 */
 #ifndef PLIX_UI_DATAVIEW_LISTS_IRREGULARLISTBOX_H
@@ -61,6 +61,9 @@ public:
         what the list shows does not jump: a list scrolled to its end stays at its end, any other keeps its
         first visible row where it was on screen. */
     void rowsChanged(int first, int end);
+    /** rowsChanged for the rows of several ranges at once: a pass over the blocks of each range, not over the
+        rows between them, and one layout. */
+    void rowsChanged(const juce::SparseSet<int> &rows);
     void setMultipleSelectionEnabled(bool on) noexcept { multipleSelection = on; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
     /** Pixels per line, at least 1; updates the content. */

@@ -137,15 +137,19 @@ bool EventViewerComponent::settleIdleTurn()
     // The rows a screenful above and below those shown first, then the first rows left.
     const auto [first, end] = visibleRows();
     const int span = std::max(1, end - first);
+    // The two stretches are told apart: the list mends its line table over each, not over every row between.
     int f1 = 0, e1 = 0, f2 = 0, e2 = 0;
     long spent = held->settleRows(std::max(0, first - span), end + span, kIdleBytes, f1, e1);
     const int from = held->getFirstUnsettledRow();
     if (spent < kIdleBytes && from >= 0)
         held->settleRows(from, list->getNumRows(), kIdleBytes - spent, f2, e2);
-    const int changedFirst = f1 == e1 ? f2 : f2 == e2 ? f1 : std::min(f1, f2);
-    const int changedEnd = f1 == e1 ? e2 : f2 == e2 ? e1 : std::max(e1, e2);
-    if (changedFirst != changedEnd)
-        list->rowsChanged(changedFirst, changedEnd);
+    juce::SparseSet<int> changed;
+    if (f1 < e1)
+        changed.addRange({f1, e1});
+    if (f2 < e2)
+        changed.addRange({f2, e2});
+    if (!changed.isEmpty())
+        list->rowsChanged(changed);
     return held->getFirstUnsettledRow() >= 0;
 }
 
