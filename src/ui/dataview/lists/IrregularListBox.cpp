@@ -332,13 +332,13 @@ void IrregularListBox::rowsChanged(int first, int end)
     rowsChanged(rows);
 }
 
-void IrregularListBox::rowsChanged(const juce::SparseSet<int> &rows)
+void IrregularListBox::rowsChanged(const juce::SparseSet<int> &rows, bool toEnd)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     if (model == nullptr || rows.isEmpty() || rows[0] >= totalItems || rows[rows.size() - 1] < 0)
         return;
     const int y = viewport->getViewPositionY(), visible = viewport->getMaximumVisibleHeight();
-    const bool atEnd = getContentHeight() > visible && y + visible >= getContentHeight();
+    const bool atEnd = toEnd || (getContentHeight() > visible && y + visible >= getContentHeight());
     const int anchor = firstVisibleRowAt(y);
     const int offset = anchor >= 0 ? y - getRowTop(anchor) : 0;
     for (int k = 0; k < rows.getNumRanges(); k++) {

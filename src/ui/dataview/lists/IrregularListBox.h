@@ -62,8 +62,8 @@ public:
         first visible row where it was on screen. */
     void rowsChanged(int first, int end);
     /** rowsChanged for the rows of several ranges at once: a pass over the blocks of each range, not over the
-        rows between them, and one layout. */
-    void rowsChanged(const juce::SparseSet<int> &rows);
+        rows between them, and one layout; with toEnd the list shows its end after, wherever it was. */
+    void rowsChanged(const juce::SparseSet<int> &rows, bool toEnd = false);
     void setMultipleSelectionEnabled(bool on) noexcept { multipleSelection = on; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
     /** Pixels per line, at least 1; updates the content. */

@@ -67,8 +67,20 @@ void EventViewerComponent::scrollToEnd(bool useCachedCount)
         else
             held->getNumRows(n);
     }
-    if (n != 0)
-        list->scrollToEnsureRowIsOnscreen(n);
+    if (n != 0) {
+        auto held = lockModel();
+        juce::SparseSet<int> changed;
+        if (held && !settling) {
+            const juce::ScopedValueSetter<bool> guard(settling, true);
+            const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+            if (held->getFirstUnsettledRow() >= 0)
+                changed = settleShown(*held, true);
+            if (!changed.isEmpty())
+                list->rowsChanged(changed, true);
+        }
+        if (changed.isEmpty())
+            list->scrollToEnsureRowIsOnscreen(n);
+    }
     settleVisible();
 }
 
@@ -91,38 +103,46 @@ void EventViewerComponent::settleVisible()
     const juce::ScopedValueSetter<bool> guard(settling, true);
     const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
     if (held->getFirstUnsettledRow() >= 0) {
-        // The rows measured one by one from the edge the list keeps in place (its end when it shows its end,
-        // else its first row shown) until their measured lines fill the screen: estimates that were too short
-        // bring no more rows to measure than the screen holds.
         juce::Viewport *vp = list->getViewport();
         const int y = vp->getViewPositionY(), seen = std::max(1, vp->getMaximumVisibleHeight());
-        const int content = list->getContentHeight(), rows = list->getNumRows();
-        const bool atEnd = content > seen && y + seen >= content;
-        const auto [first, end] = visibleRows();
-        const int lh = list->getLineHeight();
-        int changedFirst = rows, changedEnd = 0;
-        const auto settle = [&](int r) {
-            int f = 0, e = 0;
-            held->settleRows(r, r + 1, -1, f, e);
-            if (f != e) {
-                changedFirst = std::min(changedFirst, f);
-                changedEnd = std::max(changedEnd, e);
-            }
-            return held->getLinesForRow(r) * lh;
-        };
-        if (atEnd) {
-            for (int r = rows - 1, filled = 0; r >= 0 && filled < seen; r--)
-                filled += settle(r);
-        } else {
-            for (int r = first, filled = -(y - list->getRowTop(first)); r < rows && filled < seen; r++)
-                filled += settle(r);
-        }
-        (void)end;
-        if (changedFirst < changedEnd)
-            list->rowsChanged(changedFirst, changedEnd);
+        const int content = list->getContentHeight();
+        const juce::SparseSet<int> changed = settleShown(*held, content > seen && y + seen >= content);
+        if (!changed.isEmpty())
+            list->rowsChanged(changed);
     }
     if (held->getFirstUnsettledRow() >= 0)
         triggerAsyncUpdate();
+}
+
+juce::SparseSet<int> EventViewerComponent::settleShown(EventViewerModel &m, bool atEnd)
+{
+    // The rows measured one by one from the edge the list keeps in place until their measured lines fill the
+    // screen: estimates that were too short bring no more rows to measure than the screen holds.
+    juce::Viewport *vp = list->getViewport();
+    const int y = vp->getViewPositionY(), seen = std::max(1, vp->getMaximumVisibleHeight());
+    const int rows = list->getNumRows(), lh = list->getLineHeight();
+    int changedFirst = rows, changedEnd = 0;
+    const auto settle = [&](int r) {
+        int f = 0, e = 0;
+        m.settleRows(r, r + 1, -1, f, e);
+        if (f != e) {
+            changedFirst = std::min(changedFirst, f);
+            changedEnd = std::max(changedEnd, e);
+        }
+        return m.getLinesForRow(r) * lh;
+    };
+    if (atEnd) {
+        for (int r = rows - 1, filled = 0; r >= 0 && filled < seen; r--)
+            filled += settle(r);
+    } else {
+        const int first = visibleRows().first;
+        for (int r = first, filled = -(y - list->getRowTop(first)); r < rows && filled < seen; r++)
+            filled += settle(r);
+    }
+    juce::SparseSet<int> changed;
+    if (changedFirst < changedEnd)
+        changed.addRange({changedFirst, changedEnd});
+    return changed;
 }
 
 bool EventViewerComponent::settleIdleTurn()
@@ -164,7 +184,7 @@ void EventViewerComponent::listWasScrolled()
     settleVisible();
 }
 
-void EventViewerComponent::refresh()
+void EventViewerComponent::refresh(bool followEnd)
 {
     hoverRow = -1;
     bool appendedOnly = false;
@@ -180,7 +200,10 @@ void EventViewerComponent::refresh()
         list->rowsAppended();
     else
         list->updateContent();
-    settleVisible();
+    if (followEnd)
+        scrollToEnd(false);
+    else
+        settleVisible();
 }
 
 void EventViewerComponent::fontChanged()

@@ -34,11 +34,13 @@ public:
 
     /** The line height for the model's font: its height x 1.5, as an integer (1 at least). */
     int getLineHeightForFontHeight() const;
-    /** Brings the end of the list on screen: row n of n rows (the model's cached count, or its count now). */
+    /** Brings the end of the list on screen: row n of n rows (the model's cached count, or its count now). The
+        rows the end shows are measured first, so that the list is laid out once, at its end. */
     void scrollToEnd(bool useCachedCount);
     /** Forgets the row under the mouse and reads the rows again: only the new ones when the model only added
-        rows at the end since the last refresh (its resets the same). */
-    void refresh();
+        rows at the end since the last refresh (its resets the same). With followEnd the list then shows its end,
+        measured and laid out in the same pass; else the rows it shows where it stands are measured. */
+    void refresh(bool followEnd = false);
     /** The font's line height again, then refresh and repaint (after the model's font changed). */
     void fontChanged();
     /** One idle turn: measures the rows near those shown, then the first others, up to kIdleBytes of their text
@@ -77,6 +79,9 @@ private:
     void handleAsyncUpdate() override;
     /** Measures the rows on screen whose line counts are estimates, and queues an idle turn for the rest. */
     void settleVisible();
+    /** Measures the unsettled rows the screen shows from the edge the list keeps in place (its end when atEnd,
+        else its first row shown) until their lines fill the screen; answers the rows whose lines changed. */
+    juce::SparseSet<int> settleShown(EventViewerModel &m, bool atEnd);
     /** The rows on screen: [first, end). */
     std::pair<int, int> visibleRows() const;
     std::shared_ptr<EventViewerModel> lockModel() const { return model.lock(); }
