@@ -16,6 +16,7 @@
 #include "console/plixwindow.h"
 #include "console/postrow.h"
 #include "data/boxtext/boxtext.h"
+#include "files/files.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
@@ -23,6 +24,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/windows/console/EventViewerComponent.h"
 #include "ui/windows/console/plixviewerbox.h"
+#include "ui/windows/console/plixwindowcontroller.h"
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +97,37 @@ struct ConsoleView {
     {
         view.reset();
         object_free(patcher);
+    }
+};
+
+/* The console window's own patcher, made by its controller, shown by an off-screen view: its list follows new
+   rows to its end as the window's does. */
+struct ConsoleWindowView {
+    t_plixwindowcontroller *controller = nullptr;
+    std::unique_ptr<PatcherCanvasView> view;
+    EventViewerComponent *list = nullptr;
+    ConsoleWindowView(int w, int h)
+    {
+#ifdef PLIX_BENCH_EXTERNALS
+        short folder = 0;
+        char file[MAX_FILENAME_CHARS] = "";
+        if (path_frompathname(PLIX_BENCH_EXTERNALS, &folder, file) == 0)
+            path_addsearchpath(folder, 0);
+#endif
+        controller = plixwindowcontroller_new(0);
+        if (!controller || !controller->c_patcher || !controller->c_viewerbox)
+            std::abort();
+        view = std::make_unique<PatcherCanvasView>(controller->c_patcher, 1.0);
+        view->getCanvas().setSize(w + 20, h + 20);
+        list = plixviewerbox_getcomponent(controller->c_viewerbox);
+        if (!list)
+            std::abort();
+        list->setSize(w, h);
+    }
+    ~ConsoleWindowView()
+    {
+        view.reset();
+        object_free(controller->c_patcher);   // its free notice frees the controller
     }
 };
 
@@ -204,8 +237,9 @@ double thread_seconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
-/* With a list, each drain turn follows the list's end as the console window does, an idle turn comes between
-   two drain turns while rows wait to be measured, and idle turns go on after the burst until none waits. */
+/* With a list, each drain turn is the console window's: its list follows new rows to its end; an idle turn
+   comes between two drain turns while rows wait to be measured, and idle turns go on after the burst until none
+   waits. */
 Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
 {
     std::vector<double> times;
@@ -225,8 +259,6 @@ Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
     for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
         turn([&] {
             plixwindow_qfn(x);
-            if (list)
-                list->scrollToEnd(true);
             return true;
         });
         if (list)
@@ -248,7 +280,7 @@ void BM_BurstLongestTurnWithView(benchmark::State &state)
 {
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
-    ConsoleView v(kWidth / 2, kHeight / 2);
+    ConsoleWindowView v(kWidth / 2, kHeight / 2);
     Turns t;
     for (auto _ : state) {
         fresh();

@@ -314,14 +314,14 @@ IrregularListBox::~IrregularListBox() { viewport.reset(); }
 
 juce::Viewport *IrregularListBox::getViewport() const noexcept { return viewport.get(); }
 
-void IrregularListBox::updateContent()
+void IrregularListBox::updateContent(bool showEnd)
 {
-    contentChanged(false);
+    contentChanged(false, showEnd);
 }
 
-void IrregularListBox::rowsAppended()
+void IrregularListBox::rowsAppended(bool showEnd)
 {
-    contentChanged(true);
+    contentChanged(true, showEnd);
 }
 
 void IrregularListBox::rowsChanged(int first, int end)
@@ -360,7 +360,7 @@ void IrregularListBox::rowsChanged(const juce::SparseSet<int> &rows, bool toEnd)
         viewport->updateContents();
 }
 
-void IrregularListBox::contentChanged(bool appendedOnly)
+void IrregularListBox::contentChanged(bool appendedOnly, bool showEnd)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     hasDoneInitialUpdate = true;
@@ -378,8 +378,19 @@ void IrregularListBox::contentChanged(bool appendedOnly)
         lastRowSelected = getSelectedRow(0);
         selectionChanged = true;
     }
-    viewport->updateVisibleArea(isVisible());
-    viewport->resized();
+    if (showEnd) {
+        // The content's size and the scroll bars first, then the rows laid out once, at the end.
+        viewport->updateVisibleArea(false);
+        viewport->resized();
+        const int before = viewport->getViewPositionY();
+        viewport->setViewPosition(viewport->getViewPositionX(),
+                                  std::max(0, getContentHeight() - viewport->getMaximumVisibleHeight()));
+        if (viewport->getViewPositionY() == before)
+            viewport->updateContents();
+    } else {
+        viewport->updateVisibleArea(isVisible());
+        viewport->resized();
+    }
     if (selectionChanged && model != nullptr)
         model->selectedRowsChanged(lastRowSelected);
 }

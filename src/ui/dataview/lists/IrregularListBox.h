@@ -52,11 +52,11 @@ public:
     ~IrregularListBox() override;
 
     /** Reads the row count and every row's lines again; call whenever they change. Drops selected rows past
-        the new end (telling the model once). */
-    void updateContent();
+        the new end (telling the model once). With showEnd the list is laid out once, showing its end. */
+    void updateContent(bool showEnd = false);
     /** updateContent when the model only added rows at the end and the rows before keep their lines: only the
         new rows' lines are read. */
-    void rowsAppended();
+    void rowsAppended(bool showEnd = false);
     /** updateContent when only the rows of [first, end) changed their lines: only theirs are read again, and
         what the list shows does not jump: a list scrolled to its end stays at its end, any other keeps its
         first visible row where it was on screen. */
@@ -128,7 +128,7 @@ private:
     class RowComponent;
 
     void selectRowInternal(int row, bool dontScroll, bool deselectOthersFirst, bool isMouseClick);
-    void contentChanged(bool appendedOnly);
+    void contentChanged(bool appendedOnly, bool showEnd);
     juce::Colour backgroundColour() const;
 
     IrregularListBoxModel *model;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -196,14 +197,51 @@ void EventViewerComponent::refresh(bool followEnd)
         resetsAtRefresh = resets;
         refreshed = true;
     }
-    if (appendedOnly)
-        list->rowsAppended();
-    else
-        list->updateContent();
+    if (followEnd && held && !settling) {
+        // The rows the end shows are measured before the list reads them: it takes their lines with the new
+        // rows and lays itself out once, at its end. Rows it had already that changed are mended after.
+        const juce::ScopedValueSetter<bool> guard(settling, true);
+        const int had = list->getNumRows();
+        const juce::SparseSet<int> changed = appendedOnly ? settleLast(*held) : juce::SparseSet<int>();
+        if (appendedOnly)
+            list->rowsAppended(true);
+        else
+            list->updateContent(true);
+        juce::SparseSet<int> before = changed;
+        before.removeRange({had, std::numeric_limits<int>::max()});
+        if (!before.isEmpty())
+            list->rowsChanged(before, true);
+    } else {
+        // The list's layout may scroll it (its end coming nearer): the rows it shows are measured after, once.
+        const juce::ScopedValueSetter<bool> guard(settling, true);
+        if (appendedOnly)
+            list->rowsAppended();
+        else
+            list->updateContent();
+    }
     if (followEnd)
         scrollToEnd(false);
     else
         settleVisible();
+}
+
+juce::SparseSet<int> EventViewerComponent::settleLast(EventViewerModel &m)
+{
+    juce::Viewport *vp = list->getViewport();
+    const int seen = std::max(1, vp->getMaximumVisibleHeight()), lh = list->getLineHeight();
+    int rows = 0;
+    m.getNumRows(rows);
+    juce::SparseSet<int> changed;
+    if (m.getFirstUnsettledRow() < 0)
+        return changed;
+    for (int r = rows - 1, filled = 0; r >= 0 && filled < seen; r--) {
+        int f = 0, e = 0;
+        m.settleRows(r, r + 1, -1, f, e);
+        if (f != e)
+            changed.addRange({f, e});
+        filled += m.getLinesForRow(r) * lh;
+    }
+    return changed;
 }
 
 void EventViewerComponent::fontChanged()

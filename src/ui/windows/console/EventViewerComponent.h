@@ -82,6 +82,9 @@ private:
     /** Measures the unsettled rows the screen shows from the edge the list keeps in place (its end when atEnd,
         else its first row shown) until their lines fill the screen; answers the rows whose lines changed. */
     juce::SparseSet<int> settleShown(EventViewerModel &m, bool atEnd);
+    /** Measures the unsettled rows among the model's last rows, from its last row up until their lines fill the
+        screen: those the list shows at its end once it reads them. Answers the rows whose lines changed. */
+    juce::SparseSet<int> settleLast(EventViewerModel &m);
     /** The rows on screen: [first, end). */
     std::pair<int, int> visibleRows() const;
     std::shared_ptr<EventViewerModel> lockModel() const { return model.lock(); }
