@@ -3,7 +3,7 @@
 // attributes laying the list out anew, the search text kept to 63 bytes on a character boundary, and the
 // context menu's copy and delete acting only on the rows the view shows. Rows added at the end and measured
 // later, a few an idle turn: once measured the list shows what a full measure shows, and while they are measured
-// what the user sees stays in place. Its lifetime: a component that
+// what the user sees stays in place, the row under the pointer too. Its lifetime: a component that
 // outlives the box paints its ground and acts on nothing, and a view that goes takes its component along
 // while the box goes on following the console (the sanitized trees run these).
 #include <gtest/gtest.h>
@@ -393,6 +393,55 @@ TEST_F(ViewerBox, MeasuringRowsInIdleTurnsKeepsWhatTheUserSees)
             }
         }
         EXPECT_TRUE(moved) << "the rows measured late changed height";
+    }
+}
+
+/* A mouse move over the list at a point of the component. */
+juce::MouseEvent pointer_at(juce::Component &c, int x, int y)
+{
+    const juce::Point<float> p((float)x, (float)y);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0, 0, 0, 0, 0, &c, &c,
+                            juce::Time(), p, juce::Time(), 0, false);
+}
+
+// The pointer resting on a row while the rows off screen are measured, a few an idle turn: the row under it
+// stays the row it was, the list keeps it hovered, and what the rows' area shows does not change, at the
+// list's end and in its middle.
+TEST_F(ViewerBox, ThePointersRowAndThePictureStayWhileRowsAreMeasured)
+{
+    ASSERT_NE(component(), nullptr);
+    EventViewerComponent &c = *component();
+    IrregularListBox &list = c.getList();
+    juce::Viewport &vp = *list.getViewport();
+    const std::vector<std::string> texts = mixed_texts();
+    c.setSize(300, 160);
+    for (const bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd ? "at the end" : "in the middle");
+        plixwindow_clear(console);
+        for (int i = 0; i < 300; i++)
+            post_as(i % 2 ? alpha : beta, POSTROW_POST, texts[(size_t)(i * 5 + 1) % texts.size()].c_str());
+        drain();
+        if (atEnd)
+            c.scrollToEnd(false);
+        else
+            vp.setViewPosition(0, list.getRowTop(150) + 5);
+        ASSERT_GE(model()->getFirstUnsettledRow(), 0) << "rows off screen wait to be measured";
+        const int x = 40, y = vp.getMaximumVisibleHeight() / 2;
+        const int row = list.getRowContainingPosition(x, y);
+        ASSERT_GE(row, 0);
+        c.listBoxItemMouseMoved(row, pointer_at(c, x, y));
+        ASSERT_EQ(c.getHoverRow(), row);
+        const int width = vp.getMaximumVisibleWidth();
+        const juce::Image before = picture_of(c).getClippedImage({0, 0, width, c.getHeight()});
+        const int height = list.getContentHeight();
+        int turns = 0;
+        while (c.settleIdleTurn()) {
+            ASSERT_LT(++turns, 1000) << "idle turns end";
+            ASSERT_EQ(list.getRowContainingPosition(x, y), row) << "turn " << turns;
+            ASSERT_EQ(c.getHoverRow(), row) << "turn " << turns;
+        }
+        EXPECT_NE(list.getContentHeight(), height) << "the rows measured late changed the content's height";
+        EXPECT_EQ(differing_pixels(before, picture_of(c).getClippedImage({0, 0, width, c.getHeight()})), 0);
     }
 }
 
