@@ -401,6 +401,7 @@ const PlixWindowEventViewerModel::PRCache &PlixWindowEventViewerModel::Measureme
     Slot &s = slots_[at];
     s.m = m;
     s.measured = true;
+    assert(find(serial) == &s.m);
     return s.m;
 }
 

@@ -2,8 +2,9 @@
 ** A scrolling single-column list whose rows span whole numbers of lines of one line height: the model says
 ** how many lines each row has. Selection, keys, mouse, drag and scrolling follow the GUI library's list box,
 ** reworked for rows of different heights, with hover reports and a background the model paints.
-** Invariants: the rows' first lines are kept in a prefix table rebuilt by updateContent (grown by
-** rowsAppended, mended from the first changed row by rowsChanged), so positions, the row at a position and scrolling cost O(log n); lineHeight >= 1; every
+** Invariants: the rows' first lines are kept in a blocked prefix table rebuilt by updateContent (grown by
+** rowsAppended, mended over the blocks of the changed stretches by rowsChanged), so positions, the row at a
+** position and scrolling cost O(log n); lineHeight >= 1; every
 ** selected row is below the row count of the last content update; the row components in use are recycled by
 ** row number modulo their count, and the spares past them are hidden.
 ** Main thread only.
