@@ -1,11 +1,12 @@
 // The console on screen against baselines in the same run. Painting a 1,920 x 1,080 console list of 10,000
 // rows wrapped to two or three lines each, and one scroll step (the view moved one line and painted), against
 // the GUI library's plain ListBox painting the same strings on one line each. And a 10,000-line burst drained
-// while a console view shows it, following its end: the longest main-thread turn (a chunk taken into the store,
-// filtered by the view's model, the list updated once, by the new rows alone, the rows on screen measured; and
-// the idle turns between and after that measure the other rows a few at a time until every row is measured)
-// against the longest turn of the same burst drained with no view at all; by the wall clock, and by the
-// thread's processor time, which the load of other processes on the machine changes little.
+// while the console window's own patcher shows it, its list following its end: the longest main-thread turn (a
+// chunk taken into the store, filtered by the view's model, the rows the end shows measured, the list updated
+// once, by the new rows alone; and the idle turns between and after that measure the other rows a few at a time
+// until every row is measured) against the longest turn of the same burst drained with no view at all; by the
+// wall clock, and by the thread's processor time, which the load of other processes on the machine changes
+// little (the median of the iterations' longest, and their longest).
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
@@ -276,46 +277,59 @@ Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
     return t;
 }
 
+/* The iterations' longest turns by processor time: their median, which one slow iteration (a cold first
+   one, a process of another job taking the core) does not move, and their longest. */
+void count_cpu(benchmark::State &state, std::vector<double> cpu)
+{
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["longest_cpu_us"] = cpu.empty() ? 0 : cpu[cpu.size() / 2] * 1e6;
+    state.counters["longest_cpu_max_us"] = cpu.empty() ? 0 : cpu.back() * 1e6;
+}
+
 void BM_BurstLongestTurnWithView(benchmark::State &state)
 {
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
     ConsoleWindowView v(kWidth / 2, kHeight / 2);
     Turns t;
+    std::vector<double> cpu;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
         t = drain_turns(x, v.list);
         state.SetIterationTime(t.longest);
+        cpu.push_back(t.longestCpu);
     }
     state.counters["rows_shown"] = v.list->getList().getNumRows();
     state.counters["idle_turns"] = t.idleTurns;
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
-    state.counters["longest_cpu_us"] = t.longestCpu * 1e6;
+    count_cpu(state, cpu);
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
-BENCHMARK(BM_BurstLongestTurnWithView)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_BurstLongestTurnWithView)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 void BM_BurstLongestTurnHeadless(benchmark::State &state)
 {
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
     Turns t;
+    std::vector<double> cpu;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
         t = drain_turns(x);
         state.SetIterationTime(t.longest);
+        cpu.push_back(t.longestCpu);
     }
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
-    state.counters["longest_cpu_us"] = t.longestCpu * 1e6;
+    count_cpu(state, cpu);
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
-BENCHMARK(BM_BurstLongestTurnHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_BurstLongestTurnHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 } // namespace
 
