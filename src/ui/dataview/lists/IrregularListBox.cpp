@@ -198,6 +198,19 @@ public:
             updateContents();
     }
 
+    /** The content sized and placed at once with its end at the bottom of the view: one notice of the move to
+        the viewport, which lays the rows out there (here when nothing moved). */
+    void showEnd()
+    {
+        hasUpdated = false;
+        auto &content = *getViewedComponent();
+        const int newW = std::max(owner.minimumRowWidth, getMaximumVisibleWidth());
+        const int newH = owner.getContentHeight();
+        content.setBounds(content.getX(), -std::max(0, newH - getMaximumVisibleHeight()), newW, newH);
+        if (!hasUpdated)
+            updateContents();
+    }
+
     void updateContents()
     {
         hasUpdated = true;
@@ -379,14 +392,7 @@ void IrregularListBox::contentChanged(bool appendedOnly, bool showEnd)
         selectionChanged = true;
     }
     if (showEnd) {
-        // The content's size and the scroll bars first, then the rows laid out once, at the end.
-        viewport->updateVisibleArea(false);
-        viewport->resized();
-        const int before = viewport->getViewPositionY();
-        viewport->setViewPosition(viewport->getViewPositionX(),
-                                  std::max(0, getContentHeight() - viewport->getMaximumVisibleHeight()));
-        if (viewport->getViewPositionY() == before)
-            viewport->updateContents();
+        viewport->showEnd();
     } else {
         viewport->updateVisibleArea(isVisible());
         viewport->resized();
