@@ -1,10 +1,12 @@
 // The console on screen against baselines in the same run. Painting a 1,920 x 1,080 console list of 10,000
 // rows wrapped to two or three lines each, and one scroll step (the view moved one line and painted), against
 // the GUI library's plain ListBox painting the same strings on one line each. And a 10,000-line burst drained
-// while a console view shows it: the longest main-thread turn (a chunk taken into the store, filtered and
-// measured by the view's model, the list updated once, by the new rows alone) against the longest turn of the
-// same burst drained with no view at all; by the wall clock, and by the thread's processor time, which the load
-// of other processes on the machine changes little.
+// while the console window's own patcher shows it, its list following its end: the longest main-thread turn (a
+// chunk taken into the store, filtered by the view's model, the rows the end shows measured, the list updated
+// once, by the new rows alone; and the idle turns between and after that measure the other rows a few at a time
+// until every row is measured) against the longest turn of the same burst drained with no view at all; by the
+// wall clock, and by the thread's processor time, which the load of other processes on the machine changes
+// little (the median of the iterations' longest, and their longest).
 #include <benchmark/benchmark.h>
 
 #include "gui_bench_main.h"
@@ -15,6 +17,7 @@
 #include "console/plixwindow.h"
 #include "console/postrow.h"
 #include "data/boxtext/boxtext.h"
+#include "files/files.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_records.h"
@@ -22,6 +25,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/windows/console/EventViewerComponent.h"
 #include "ui/windows/console/plixviewerbox.h"
+#include "ui/windows/console/plixwindowcontroller.h"
 
 #include <algorithm>
 #include <chrono>
@@ -94,6 +98,37 @@ struct ConsoleView {
     {
         view.reset();
         object_free(patcher);
+    }
+};
+
+/* The console window's own patcher, made by its controller, shown by an off-screen view: its list follows new
+   rows to its end as the window's does. */
+struct ConsoleWindowView {
+    t_plixwindowcontroller *controller = nullptr;
+    std::unique_ptr<PatcherCanvasView> view;
+    EventViewerComponent *list = nullptr;
+    ConsoleWindowView(int w, int h)
+    {
+#ifdef PLIX_BENCH_EXTERNALS
+        short folder = 0;
+        char file[MAX_FILENAME_CHARS] = "";
+        if (path_frompathname(PLIX_BENCH_EXTERNALS, &folder, file) == 0)
+            path_addsearchpath(folder, 0);
+#endif
+        controller = plixwindowcontroller_new(0);
+        if (!controller || !controller->c_patcher || !controller->c_viewerbox)
+            std::abort();
+        view = std::make_unique<PatcherCanvasView>(controller->c_patcher, 1.0);
+        view->getCanvas().setSize(w + 20, h + 20);
+        list = plixviewerbox_getcomponent(controller->c_viewerbox);
+        if (!list)
+            std::abort();
+        list->setSize(w, h);
+    }
+    ~ConsoleWindowView()
+    {
+        view.reset();
+        object_free(controller->c_patcher);   // its free notice frees the controller
     }
 };
 
@@ -195,6 +230,7 @@ struct Turns {
     double longest = 0, median = 0;
     double longestCpu = 0;   // the longest turn by the thread's processor time, which other processes leave be
     int longestAt = -1;
+    int idleTurns = 0;
 };
 double thread_seconds()
 {
@@ -202,16 +238,34 @@ double thread_seconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec * 1e-9;
 }
-Turns drain_turns(t_plixwindow *x)
+/* With a list, each drain turn is the console window's: its list follows new rows to its end; an idle turn
+   comes between two drain turns while rows wait to be measured, and idle turns go on after the burst until none
+   waits. */
+Turns drain_turns(t_plixwindow *x, EventViewerComponent *list = nullptr)
 {
     std::vector<double> times;
     Turns t;
-    for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
+    const auto turn = [&](auto &&body) {
         const auto a = Clock::now();
         const double c = thread_seconds();
-        plixwindow_qfn(x);
+        const bool more = body();
         t.longestCpu = std::max(t.longestCpu, thread_seconds() - c);
         times.push_back(std::chrono::duration<double>(Clock::now() - a).count());
+        return more;
+    };
+    const auto idle = [&] {
+        t.idleTurns++;
+        return list->settleIdleTurn();
+    };
+    for (int turns = 0; plixwindow_getcount(x) < kRows && turns < 400; turns++) {
+        turn([&] {
+            plixwindow_qfn(x);
+            return true;
+        });
+        if (list)
+            turn(idle);
+    }
+    for (int turns = 0; list && turns < 4 * kRows && turn(idle); turns++) {
     }
     for (size_t i = 0; i < times.size(); i++)
         if (times[i] > t.longest) {
@@ -223,45 +277,59 @@ Turns drain_turns(t_plixwindow *x)
     return t;
 }
 
+/* The iterations' longest turns by processor time: their median, which one slow iteration (a cold first
+   one, a process of another job taking the core) does not move, and their longest. */
+void count_cpu(benchmark::State &state, std::vector<double> cpu)
+{
+    std::sort(cpu.begin(), cpu.end());
+    state.counters["longest_cpu_us"] = cpu.empty() ? 0 : cpu[cpu.size() / 2] * 1e6;
+    state.counters["longest_cpu_max_us"] = cpu.empty() ? 0 : cpu.back() * 1e6;
+}
+
 void BM_BurstLongestTurnWithView(benchmark::State &state)
 {
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
-    ConsoleView v(kWidth / 2, kHeight / 2);
+    ConsoleWindowView v(kWidth / 2, kHeight / 2);
     Turns t;
+    std::vector<double> cpu;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
-        t = drain_turns(x);
+        t = drain_turns(x, v.list);
         state.SetIterationTime(t.longest);
+        cpu.push_back(t.longestCpu);
     }
     state.counters["rows_shown"] = v.list->getList().getNumRows();
+    state.counters["idle_turns"] = t.idleTurns;
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
-    state.counters["longest_cpu_us"] = t.longestCpu * 1e6;
+    count_cpu(state, cpu);
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
-BENCHMARK(BM_BurstLongestTurnWithView)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_BurstLongestTurnWithView)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 void BM_BurstLongestTurnHeadless(benchmark::State &state)
 {
     consolesettings_setqueuesize(2 * kRows);
     t_plixwindow *x = fresh();
     Turns t;
+    std::vector<double> cpu;
     for (auto _ : state) {
         fresh();
         post_all(kRows);
         t = drain_turns(x);
         state.SetIterationTime(t.longest);
+        cpu.push_back(t.longestCpu);
     }
     state.counters["longest_at_turn"] = t.longestAt;
     state.counters["median_us"] = t.median * 1e6;
-    state.counters["longest_cpu_us"] = t.longestCpu * 1e6;
+    count_cpu(state, cpu);
     fresh();
     consolesettings_setqueuesize(POSTROW_QUEUESIZE);
 }
-BENCHMARK(BM_BurstLongestTurnHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+BENCHMARK(BM_BurstLongestTurnHeadless)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 } // namespace
 

@@ -37,6 +37,22 @@ public:
     /* Grows whenever rows already shown may have changed (filtered or measured anew); while it stays the same,
        rows were only added at the end, and the list reads only theirs. */
     virtual unsigned long getResets() = 0;
+    /* Rows added at the end may first get an estimated line count; the list measures those it shows at once
+       and the others a few a turn, by these. Whether the row's line count is its measured one. */
+    virtual bool isRowSettled(int row) { (void)row; return true; }
+    /* The first row whose line count is still an estimate, -1 when none is. */
+    virtual int getFirstUnsettledRow() { return -1; }
+    /* Measures the unsettled rows of [first, end) in order until about budget bytes of their text were
+       measured (one row at least; budget < 0: all of them); changedFirst and changedEnd cover the rows whose
+       line count changed (equal when none did). Answers the bytes of text measured. */
+    virtual int settleRows(int first, int end, long budget, int &changedFirst, int &changedEnd)
+    {
+        (void)first;
+        (void)budget;
+        (void)end;
+        changedFirst = changedEnd = 0;
+        return 0;
+    }
 };
 
 #endif

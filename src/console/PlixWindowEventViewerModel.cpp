@@ -127,7 +127,6 @@ PlixWindowEventViewerModel::PlixWindowEventViewerModel(t_plixwindow *console, ob
     : console_(console), owner_(owner)
 {
     assert(systhread_ismainthread());
-    measurements_.reserve(101);
     nameWidths_.reserve(101);
     plixwindow_addholder(console_, &holder_);
     symbol *name = nullptr;
@@ -198,18 +197,15 @@ void PlixWindowEventViewerModel::filterChanged()
     resets_++;
     visible_.clear();
     lines_.clear();
+    settled_.clear();
+    firstUnsettled_ = 0;
+    measuredLines_ = measuredRows_ = 0;
     const long count = plixwindow_getcount(console_);
-    // Measurements of rows that left the store are dropped once they outnumber the store's rows.
-    if (measurements_.size() > static_cast<size_t>(2 * count + 1024)) {
-        std::unordered_map<t_atom_long, PRCache> kept;
-        for (long i = 0; i < count; i++) {
-            const postrow *r = plixwindow_getrow(console_, i);
-            auto it = measurements_.find(r->pr_serial);
-            if (it != measurements_.end())
-                kept.emplace(*it);
-        }
-        measurements_.swap(kept);
-    }
+    // The measurements of rows that left the store go: those before its first row, or all when it is empty.
+    if (const postrow *first = plixwindow_getrow(console_, 0))
+        measurements_.dropBefore(first->pr_serial);
+    else
+        measurements_.clear();
     applyFilter(0, count);
     seen_ = count;
     plixwindow_catchup(console_, &holder_);
@@ -222,33 +218,95 @@ void PlixWindowEventViewerModel::rowsAdded()
         filterChanged();
         return;
     }
-    applyFilter(seen_, count);
+    applyFilter(seen_, count, true);
     seen_ = count;
 }
 
-void PlixWindowEventViewerModel::applyFilter(long first, long end)
+void PlixWindowEventViewerModel::applyFilter(long first, long end, bool estimate)
 {
     for (long i = first; i < end; i++) {
         postrow *r = plixwindow_getrow(console_, i);
         if (r && performFilter(r))
-            add(r);
+            add(r, estimate);
     }
 }
 
-void PlixWindowEventViewerModel::add(postrow *row)
+void PlixWindowEventViewerModel::add(postrow *row, bool estimate)
 {
     visible_.push_back(row);
-    auto it = measurements_.find(row->pr_serial);
-    if (it == measurements_.end()) {
+    // A row new to the store was never measured: it gets the mean line count of the rows measured so far,
+    // with no look at its text; with none measured yet, it is measured, and gives the mean.
+    if (estimate && measuredRows_ > 0) {
+        lines_.push_back(estimatedLines(row));
+        settled_.push_back(0);
+        return;
+    }
+    lines_.push_back(measuredLines(row));
+    settled_.push_back(1);
+    measuredLines_ += lines_.back();
+    measuredRows_++;
+}
+
+int PlixWindowEventViewerModel::measuredLines(const postrow *row)
+{
+    const PRCache *m = measurements_.find(row->pr_serial);
+    if (!m) {
         // A row measured for the first time is wrapped at the present width in the same pass.
         int lines = 0;
-        it = measurements_.emplace(row->pr_serial, measure(row, &lines)).first;
-        if (lines > 0) {
-            lines_.push_back(lines);
-            return;
+        m = &measurements_.put(row->pr_serial, measure(row, &lines));
+        if (lines > 0)
+            return lines;
+    }
+    return calculateRowLines(row, *m);
+}
+
+int PlixWindowEventViewerModel::estimatedLines(const postrow *)
+{
+    if (measuredRows_ == 0)
+        return 1;
+    return static_cast<int>(std::max<long long>(1, (measuredLines_ + measuredRows_ / 2) / measuredRows_));
+}
+
+bool PlixWindowEventViewerModel::isRowSettled(int row)
+{
+    return row < 0 || static_cast<size_t>(row) >= settled_.size() || settled_[static_cast<size_t>(row)] != 0;
+}
+
+int PlixWindowEventViewerModel::getFirstUnsettledRow()
+{
+    while (firstUnsettled_ < settled_.size() && settled_[firstUnsettled_])
+        firstUnsettled_++;
+    return firstUnsettled_ < settled_.size() ? static_cast<int>(firstUnsettled_) : -1;
+}
+
+int PlixWindowEventViewerModel::settleRows(int first, int end, long budget, int &changedFirst, int &changedEnd)
+{
+    assert(visible_.size() == lines_.size() && lines_.size() == settled_.size());
+    changedFirst = changedEnd = 0;
+    size_t i = static_cast<size_t>(std::max(first, 0));
+    const size_t stop = std::min(static_cast<size_t>(std::max(end, 0)), settled_.size());
+    long spent = 0;
+    bool changed = false;
+    for (; i < stop; i++) {
+        if (settled_[i])
+            continue;
+        if (budget >= 0 && spent >= budget && spent > 0)
+            break;
+        const postrow *r = visible_[i];
+        const int was = lines_[i];
+        lines_[i] = measuredLines(r);
+        settled_[i] = 1;
+        measuredLines_ += lines_[i];
+        measuredRows_++;
+        spent += static_cast<long>(std::strlen(r->pr_text)) + 1;
+        if (lines_[i] != was) {
+            if (!changed)
+                changedFirst = static_cast<int>(i);
+            changedEnd = static_cast<int>(i) + 1;
+            changed = true;
         }
     }
-    lines_.push_back(calculateRowLines(row, it->second));
+    return static_cast<int>(std::min<long>(spent, 0x7fffffff));
 }
 
 bool PlixWindowEventViewerModel::matchText(const char *text) const
@@ -326,6 +384,36 @@ bool PlixWindowEventViewerModel::matchRegularExpression(const char *text)
 
 /* ---------------------------------------------------------------- measuring */
 
+const PlixWindowEventViewerModel::PRCache &PlixWindowEventViewerModel::Measurements::put(t_atom_long serial,
+                                                                                        const PRCache &m)
+{
+    if (slots_.empty())
+        base_ = serial;
+    // A serial before the first kept (a row held after its store went) opens slots before it; one past the
+    // last, the slots up to it.
+    while (serial < base_) {
+        slots_.emplace_front();
+        base_--;
+    }
+    const auto at = static_cast<size_t>(serial - base_);
+    if (at >= slots_.size())
+        slots_.resize(at + 1);
+    Slot &s = slots_[at];
+    s.m = m;
+    s.measured = true;
+    assert(find(serial) == &s.m);
+    return s.m;
+}
+
+void PlixWindowEventViewerModel::Measurements::dropBefore(t_atom_long first)
+{
+    if (first <= base_)
+        return;
+    const auto n = static_cast<size_t>(std::min<t_atom_long>(first - base_, static_cast<t_atom_long>(slots_.size())));
+    slots_.erase(slots_.begin(), slots_.begin() + static_cast<long>(n));
+    base_ = first;
+}
+
 float PlixWindowEventViewerModel::stringWidth(const juce::Font &f, const juce::String &s) const
 {
     return f.getStringWidthFloat(s);
@@ -346,19 +434,25 @@ float PlixWindowEventViewerModel::nameWidth(symbol *name)
     return w;
 }
 
-PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row, int *lines)
+float PlixWindowEventViewerModel::namePartWidth(const postrow *row)
 {
-    if (lines)
-        *lines = 0;
-    PRCache m;
-    m.nameWidth = nameWidth(row->pr_name);
+    float width = nameWidth(row->pr_name);
     const float badgeHeight = font_.getHeight() * 1.5f * 0.7f;
     if (row->pr_badge != 0) {
         const juce::String digits(static_cast<juce::int64>(row->pr_badge));
         const float w = fixedWidth_ ? static_cast<float>(digits.length()) * charWidth_ + 4
                                     : stringWidth(font_.boldened(), digits) + 4;
-        m.nameWidth += std::max(w, badgeHeight) + 5;
+        width += std::max(w, badgeHeight) + 5;
     }
+    return width;
+}
+
+PlixWindowEventViewerModel::PRCache PlixWindowEventViewerModel::measure(const postrow *row, int *lines)
+{
+    if (lines)
+        *lines = 0;
+    PRCache m;
+    m.nameWidth = namePartWidth(row);
     // The widest line does not depend on the wrapping: asked for the lines too, one pass wraps at the width the
     // row's lines are counted at (calculateRowLines).
     const float wrapAt = static_cast<float>(destinationWidth_) - (rowMargin() + m.nameWidth);
@@ -447,19 +541,24 @@ void PlixWindowEventViewerModel::fontChanged()
     nameWidths_.clear();
     timeStampWidth_ = stringWidth(font_, ">5 mins");
     for (postrow *r : visible_)
-        measurements_[r->pr_serial] = measure(r);
+        measurements_.put(r->pr_serial, measure(r));
 }
 
 void PlixWindowEventViewerModel::widthChanged()
 {
     resets_++;
+    measuredLines_ = measuredRows_ = 0;
     for (size_t i = 0; i < visible_.size(); i++) {
         postrow *r = visible_[i];
-        auto it = measurements_.find(r->pr_serial);
-        if (it == measurements_.end())
-            it = measurements_.emplace(r->pr_serial, measure(r)).first;
-        lines_[i] = calculateRowLines(r, it->second);
+        const PRCache *m = measurements_.find(r->pr_serial);
+        if (!m)
+            m = &measurements_.put(r->pr_serial, measure(r));
+        lines_[i] = calculateRowLines(r, *m);
+        settled_[i] = 1;
+        measuredLines_ += lines_[i];
+        measuredRows_++;
     }
+    firstUnsettled_ = settled_.size();
 }
 
 void PlixWindowEventViewerModel::setDestinationWidth(int width)
@@ -497,8 +596,8 @@ void PlixWindowEventViewerModel::getDataForRow(int row, juce::String &name, floa
     if (!r)
         return;
     name = juce::String::fromUTF8(r->pr_name ? r->pr_name->s_name : "");
-    auto it = measurements_.find(r->pr_serial);
-    width = it != measurements_.end() ? it->second.nameWidth : measure(r).nameWidth;
+    const PRCache *m = measurements_.find(r->pr_serial);
+    width = m ? m->nameWidth : namePartWidth(r);
     text = juce::String::fromUTF8(r->pr_text);
 }
 

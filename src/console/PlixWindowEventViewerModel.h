@@ -4,7 +4,9 @@
 ** to the view's width, with time stamps; the list's questions and events go to its owner, the viewer box.
 ** Invariants: visible rows and their line counts run in store order and have the same length; every visible
 ** row is held (plixwindow_holder) until the model rebuilds, so a row cleared from the store stays readable;
-** measurements are keyed by the row's store serial, never by its address. Main thread only.
+** measurements are keyed by the row's store serial, never by its address. Rows added at the end get an
+** estimated line count (the mean of the rows measured at the present width) until settleRows measures them; every row below
+** firstUnsettled_ is measured, and a filter, font or width change measures every row. Main thread only.
 */
 #ifndef PLIX_CONSOLE_PLIXWINDOWEVENTVIEWERMODEL_H
 #define PLIX_CONSOLE_PLIXWINDOWEVENTVIEWERMODEL_H
@@ -13,6 +15,7 @@
 #include "console/TextMetrics.h"
 #include "console/plixwindow.h"
 
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -58,8 +61,10 @@ public:
     const juce::String &getTextFilter() const { return textFilter_; }
     void clearFilterList();
     void filterChanged();
-    void applyFilter(long first, long end);
-    void add(postrow *row);
+    /* Adds the rows of the store's [first, end) that pass; with estimate, their line counts are estimates
+       until settled. */
+    void applyFilter(long first, long end, bool estimate = false);
+    void add(postrow *row, bool estimate = false);
     bool performFilter(const postrow *row);
     void setKindFilter(int kind) { kindFilter_ = kind; }
     void addPatcherFilter(object *patcher) { patchers_.push_back(patcher); }
@@ -89,6 +94,9 @@ public:
        stays, rows were only added at the end. */
     unsigned long getResets() override { return resets_; }
     bool hasExpression() const { return expression_ != nullptr; }
+    bool isRowSettled(int row) override;
+    int getFirstUnsettledRow() override;
+    int settleRows(int first, int end, long budget, int &changedFirst, int &changedEnd) override;
 
     /* A popup click (right button, or left with the popup modifier) on a row at a screen point. */
     void rowClickedAt(int row, bool popup, juce::Point<int> screen);
@@ -104,7 +112,38 @@ public:
     static int longestLineCount(const char *text);
 
 private:
+    /* The measurements by store serial. Serials rise by one a row, so a row's measurement sits at its serial
+       less the first serial kept: a look-up is an index, and the table grows by blocks that never move, with
+       no rehash or copy of what was measured however many rows come. */
+    class Measurements {
+    public:
+        const PRCache *find(t_atom_long serial) const
+        {
+            if (serial < base_ || serial - base_ >= static_cast<t_atom_long>(slots_.size()))
+                return nullptr;
+            const Slot &s = slots_[static_cast<size_t>(serial - base_)];
+            return s.measured ? &s.m : nullptr;
+        }
+        const PRCache &put(t_atom_long serial, const PRCache &m);
+        void clear() { slots_.clear(); }
+        /* Forgets the measurements of serials below first (rows that left the store). */
+        void dropBefore(t_atom_long first);
+
+    private:
+        struct Slot {
+            PRCache m;
+            bool measured = false;
+        };
+        t_atom_long base_ = 0;     // the serial of slots_[0]
+        std::deque<Slot> slots_;
+    };
+
     void checkForRegularExpression();
+    /* The row's measured line count at the present width (its measurement made and kept when missing). */
+    int measuredLines(const postrow *row);
+    int estimatedLines(const postrow *row);
+    /* The width of the row's name part, badge included. */
+    float namePartWidth(const postrow *row);
     bool matchRegularExpression(const char *text);
     bool matchText(const char *text) const;
     void fontChanged();
@@ -118,7 +157,10 @@ private:
     plixwindow_holder holder_{};
     std::vector<postrow *> visible_;
     std::vector<int> lines_;
-    std::unordered_map<t_atom_long, PRCache> measurements_;
+    std::vector<unsigned char> settled_;   // of each visible row: 1 once its line count is measured
+    size_t firstUnsettled_ = 0;
+    long long measuredLines_ = 0, measuredRows_ = 0;   // measured at the present width: the estimate
+    Measurements measurements_;
     std::unordered_map<symbol *, float> nameWidths_;
     juce::Font font_;
     TextMetrics metrics_;   // the font's advances: most rows are measured and wrapped without the GUI library

@@ -659,6 +659,10 @@ void plixwindow_clear(t_plixwindow *x)
     rows.swap(st.rows);
     for (postrow *r : rows)
         retire(st, r);
+    // The emptied store keeps its room: the burst after a clear grows no table of rows again.
+    rows.clear();
+    if (st.rows.empty())
+        st.rows.swap(rows);
     free_removed(st);
     compact_byposter(st);
     s_alerts.store(0);

@@ -165,16 +165,15 @@ public:
 
     RowComponent *getComponentForRow(int row) const noexcept
     {
-        if (rows.isEmpty())
+        if (used == 0)
             return nullptr;
-        const int n = rows.size();
-        return rows[((row % n) + n) % n];
+        return rows[((row % used) + used) % used];
     }
 
     /** The row component showing that row on screen, or null. */
     RowComponent *getComponentForRowIfOnscreen(int row) const noexcept
     {
-        return (row >= firstIndex && row < firstIndex + rows.size()) ? getComponentForRow(row) : nullptr;
+        return (row >= firstIndex && row < firstIndex + used) ? getComponentForRow(row) : nullptr;
     }
 
     void visibleAreaChanged(const juce::Rectangle<int> &) override
@@ -199,6 +198,19 @@ public:
             updateContents();
     }
 
+    /** The content sized and placed at once with its end at the bottom of the view: one notice of the move to
+        the viewport, which lays the rows out there (here when nothing moved). */
+    void showEnd()
+    {
+        hasUpdated = false;
+        auto &content = *getViewedComponent();
+        const int newW = std::max(owner.minimumRowWidth, getMaximumVisibleWidth());
+        const int newH = owner.getContentHeight();
+        content.setBounds(content.getX(), -std::max(0, newH - getMaximumVisibleHeight()), newW, newH);
+        if (!hasUpdated)
+            updateContents();
+    }
+
     void updateContents()
     {
         hasUpdated = true;
@@ -212,11 +224,17 @@ public:
         firstWholeIndex = owner.firstVisibleRowAt(y + lh - 1);
         lastWholeIndex = owner.firstVisibleRowAt(y + getMaximumVisibleHeight() - 1);
         const int n = std::max(lastWholeIndex - firstIndex, 0);
-        rows.removeRange(n + 1, rows.size());
+        // Components past those the screen needs now are hidden, not deleted: a list emptied and filled again
+        // (a console cleared, then a burst) takes them back instead of making them anew.
         while (rows.size() < n + 1) {
             auto *rc = rows.add(new RowComponent(owner));
-            content.addAndMakeVisible(rc);
+            content.addChildComponent(rc);
         }
+        for (int j = n + 1; j < used; j++)
+            rows[j]->setVisible(false);
+        used = n + 1;
+        for (int j = 0; j < used; j++)
+            rows[j]->setVisible(true);
         int top = owner.getRowTop(firstIndex);
         for (int j = 0; j <= n; j++) {
             const int row = firstIndex + j;
@@ -289,6 +307,7 @@ public:
 private:
     IrregularListBox &owner;
     juce::OwnedArray<RowComponent> rows;
+    int used = 0;   // rows[0, used) show rows, the others are hidden spares
     bool hasUpdated = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ListViewport)
@@ -308,17 +327,53 @@ IrregularListBox::~IrregularListBox() { viewport.reset(); }
 
 juce::Viewport *IrregularListBox::getViewport() const noexcept { return viewport.get(); }
 
-void IrregularListBox::updateContent()
+void IrregularListBox::updateContent(bool showEnd)
 {
-    contentChanged(false);
+    contentChanged(false, showEnd);
 }
 
-void IrregularListBox::rowsAppended()
+void IrregularListBox::rowsAppended(bool showEnd)
 {
-    contentChanged(true);
+    contentChanged(true, showEnd);
 }
 
-void IrregularListBox::contentChanged(bool appendedOnly)
+void IrregularListBox::rowsChanged(int first, int end)
+{
+    juce::SparseSet<int> rows;
+    if (first < end)
+        rows.addRange({first, end});
+    rowsChanged(rows);
+}
+
+void IrregularListBox::rowsChanged(const juce::SparseSet<int> &rows, bool toEnd)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (model == nullptr || rows.isEmpty() || rows[0] >= totalItems || rows[rows.size() - 1] < 0)
+        return;
+    const int y = viewport->getViewPositionY(), visible = viewport->getMaximumVisibleHeight();
+    const bool atEnd = toEnd || (getContentHeight() > visible && y + visible >= getContentHeight());
+    const int anchor = firstVisibleRowAt(y);
+    const int offset = anchor >= 0 ? y - getRowTop(anchor) : 0;
+    for (int k = 0; k < rows.getNumRanges(); k++) {
+        const juce::Range<int> range = rows.getRange(k);
+        offsets.change(std::max(range.getStart(), 0), std::min(range.getEnd(), totalItems),
+                       [this](int r) { return model->getLinesForRow(r); });
+    }
+    int to = 0;
+    if (atEnd)
+        to = std::max(0, getContentHeight() - visible);
+    else if (anchor >= 0)
+        to = getRowTop(anchor) + std::min(offset, std::max(0, getRowHeight(anchor) - 1));
+    // The content's new height reaches the viewport's scroll bars through its own resize notice; a new
+    // position lays the rows out by the viewport's notice, an unchanged one here.
+    viewport->updateVisibleArea(false);
+    const int before = viewport->getViewPositionY();
+    viewport->setViewPosition(viewport->getViewPositionX(), to);
+    if (viewport->getViewPositionY() == before)
+        viewport->updateContents();
+}
+
+void IrregularListBox::contentChanged(bool appendedOnly, bool showEnd)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     hasDoneInitialUpdate = true;
@@ -336,8 +391,12 @@ void IrregularListBox::contentChanged(bool appendedOnly)
         lastRowSelected = getSelectedRow(0);
         selectionChanged = true;
     }
-    viewport->updateVisibleArea(isVisible());
-    viewport->resized();
+    if (showEnd) {
+        viewport->showEnd();
+    } else {
+        viewport->updateVisibleArea(isVisible());
+        viewport->resized();
+    }
     if (selectionChanged && model != nullptr)
         model->selectedRowsChanged(lastRowSelected);
 }

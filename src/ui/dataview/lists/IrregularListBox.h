@@ -2,10 +2,11 @@
 ** A scrolling single-column list whose rows span whole numbers of lines of one line height: the model says
 ** how many lines each row has. Selection, keys, mouse, drag and scrolling follow the GUI library's list box,
 ** reworked for rows of different heights, with hover reports and a background the model paints.
-** Invariants: the rows' first lines are kept in a prefix table rebuilt by updateContent (grown by
-** rowsAppended), so positions, the row at a position and scrolling cost O(log n); lineHeight >= 1; every
-** selected row is below the row count of the last content update; the row components are recycled by row
-** number modulo their count.
+** Invariants: the rows' first lines are kept in a blocked prefix table rebuilt by updateContent (grown by
+** rowsAppended, mended over the blocks of the changed stretches by rowsChanged), so positions, the row at a
+** position and scrolling cost O(log n); lineHeight >= 1; every
+** selected row is below the row count of the last content update; the row components in use are recycled by
+** row number modulo their count, and the spares past them are hidden.
 ** Main thread only.
 */
 #ifndef PLIX_UI_DATAVIEW_LISTS_IRREGULARLISTBOX_H
@@ -52,11 +53,18 @@ public:
     ~IrregularListBox() override;
 
     /** Reads the row count and every row's lines again; call whenever they change. Drops selected rows past
-        the new end (telling the model once). */
-    void updateContent();
+        the new end (telling the model once). With showEnd the list is laid out once, showing its end. */
+    void updateContent(bool showEnd = false);
     /** updateContent when the model only added rows at the end and the rows before keep their lines: only the
         new rows' lines are read. */
-    void rowsAppended();
+    void rowsAppended(bool showEnd = false);
+    /** updateContent when only the rows of [first, end) changed their lines: only theirs are read again, and
+        what the list shows does not jump: a list scrolled to its end stays at its end, any other keeps its
+        first visible row where it was on screen. */
+    void rowsChanged(int first, int end);
+    /** rowsChanged for the rows of several ranges at once: a pass over the blocks of each range, not over the
+        rows between them, and one layout; with toEnd the list shows its end after, wherever it was. */
+    void rowsChanged(const juce::SparseSet<int> &rows, bool toEnd = false);
     void setMultipleSelectionEnabled(bool on) noexcept { multipleSelection = on; }
     bool isMultipleSelectionEnabled() const noexcept { return multipleSelection; }
     /** Pixels per line, at least 1; updates the content. */
@@ -121,7 +129,7 @@ private:
     class RowComponent;
 
     void selectRowInternal(int row, bool dontScroll, bool deselectOthersFirst, bool isMouseClick);
-    void contentChanged(bool appendedOnly);
+    void contentChanged(bool appendedOnly, bool showEnd);
     juce::Colour backgroundColour() const;
 
     IrregularListBoxModel *model;

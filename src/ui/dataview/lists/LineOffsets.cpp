@@ -1,24 +1,36 @@
 /*
-** The prefix table of rows' first lines (see LineOffsets.h). The row at a line is found from the row of its
-** bucket by a walk over the few rows that start within the bucket.
+** The blocked table of rows' first lines (see LineOffsets.h). The row at a line is found by a binary search
+** over the blocks' first lines, then one over the rows of that block.
 */
 #include "ui/dataview/lists/LineOffsets.h"
 
 #include <algorithm>
 #include <cassert>
 
-LineOffsets::LineOffsets() : first(1, 0) {}
+LineOffsets::LineOffsets() : blockFirst(1, 0) {}
+
+void LineOffsets::push(int lines)
+{
+    const size_t r = inner.size();
+    if (r % kBlock == 0) {
+        inner.push_back(0);
+        blockFirst.push_back(blockFirst.back());
+    } else {
+        inner.push_back(blockFirst.back() - blockFirst[blockFirst.size() - 2]);
+    }
+    blockFirst.back() += std::max(lines, 0);
+}
 
 void LineOffsets::rebuild(int rows, const std::function<int(int)> &linesForRow)
 {
     rows = std::max(rows, 0);
-    first.assign((size_t)rows + 1, 0);
+    inner.clear();
+    blockFirst.assign(1, 0);
+    inner.reserve((size_t)rows);
+    blockFirst.reserve((size_t)rows / kBlock + 2);
     for (int r = 0; r < rows; r++)
-        first[(size_t)r + 1] = first[(size_t)r] + std::max(linesForRow(r), 0);
-    assert(first.front() == 0);
-    shift = shiftFor(first.back(), rows);
-    bucketRow.clear();
-    fillBuckets(0);
+        push(linesForRow(r));
+    assert(firstLine(0) == 0 && (size_t)rows == inner.size());
 }
 
 void LineOffsets::append(int rows, const std::function<int(int)> &linesForRow)
@@ -28,60 +40,55 @@ void LineOffsets::append(int rows, const std::function<int(int)> &linesForRow)
         rebuild(rows, linesForRow);
         return;
     }
-    first.resize((size_t)rows + 1);
     for (int r = had; r < rows; r++)
-        first[(size_t)r + 1] = first[(size_t)r] + std::max(linesForRow(r), 0);
-    const int wanted = shiftFor(first.back(), rows);
-    if (wanted != shift) {
-        shift = wanted;
-        bucketRow.clear();
-        fillBuckets(0);
+        push(linesForRow(r));
+}
+
+void LineOffsets::change(int from, int to, const std::function<int(int)> &linesForRow)
+{
+    from = std::max(from, 0);
+    to = std::min(to, rows());
+    if (from >= to)
         return;
+    const size_t firstBlock = (size_t)from / kBlock, lastBlock = (size_t)(to - 1) / kBlock;
+    const size_t blocks = blockFirst.size() - 1;
+    // The changed blocks' own lines anew, each row's lines taken from the table or asked for.
+    std::vector<int64_t> length(lastBlock - firstBlock + 1);
+    for (size_t k = firstBlock; k <= lastBlock; k++) {
+        const size_t begin = k * kBlock, end = std::min(begin + kBlock, inner.size());
+        const int64_t blockLines = blockFirst[k + 1] - blockFirst[k];
+        int64_t at = 0;
+        for (size_t r = begin; r < end; r++) {
+            const int64_t was = (r + 1 < end ? inner[r + 1] : blockLines) - inner[r];
+            const int64_t now = ((int)r >= from && (int)r < to) ? std::max(linesForRow((int)r), 0) : was;
+            inner[r] = at;
+            at += now;
+        }
+        length[k - firstBlock] = at;
     }
-    // The buckets that named a row before the old end keep it (the rows before stay as they were); those that
-    // named the end, and the new ones, are found anew.
-    const size_t from = (size_t)(std::lower_bound(bucketRow.begin(), bucketRow.end(), had) - bucketRow.begin());
-    bucketRow.resize(from);
-    fillBuckets(from);
-}
-
-int LineOffsets::shiftFor(int64_t total, int rows) noexcept
-{
-    int s = 0;
-    while ((total >> s) > 2 * (int64_t)std::max(rows, 1))
-        s++;
-    return s;
-}
-
-void LineOffsets::fillBuckets(size_t from)
-{
-    const int rows = this->rows();
-    const size_t buckets = (size_t)(first.back() >> shift) + 1;
-    bucketRow.resize(buckets, rows);
-    int r = from > 0 ? bucketRow[from - 1] : 0;
-    for (size_t b = from; b < buckets; b++) {
-        const int64_t line = (int64_t)b << shift;
-        while (r < rows && first[(size_t)r + 1] <= line)
-            r++;
-        bucketRow[b] = r;
+    // The blocks' first lines from the first changed one on: the changed blocks by their new lines, the
+    // others by their old ones.
+    int64_t wasStart = blockFirst[firstBlock];
+    for (size_t k = firstBlock; k < blocks; k++) {
+        const int64_t wasNext = blockFirst[k + 1];
+        const int64_t len = k <= lastBlock ? length[k - firstBlock] : wasNext - wasStart;
+        blockFirst[k + 1] = blockFirst[k] + len;
+        wasStart = wasNext;
     }
 }
 
 int LineOffsets::rowAtLine(int64_t line) const noexcept
 {
     assert(line >= 0 && line < totalLines());
-    // Rows before the bucket's row end by the bucket's first line; with about two lines a bucket per row,
-    // the walk below passes a row or two.
-    const size_t b = (size_t)(line >> shift);
-    int row = bucketRow[b];
-    const int last = b + 1 < bucketRow.size() ? std::min(bucketRow[b + 1], rows() - 1) : rows() - 1;
-    if (last - row > 8) {  // rows of no lines crowd the bucket: search them
-        const auto it = std::upper_bound(first.begin() + row + 1, first.begin() + last + 2, line);
-        row = (int)(it - (first.begin() + 1));
-    }
-    while (first[(size_t)row + 1] <= line)
-        row++;
-    assert(row < rows() && first[(size_t)row] <= line);
+    // The last block starting at or before the line holds it (a block of no lines starts where the next
+    // does, so the search passes it); within it, the last row starting at or before the line.
+    const size_t blocks = blockFirst.size() - 1;
+    const auto b = std::upper_bound(blockFirst.begin(), blockFirst.begin() + (long)blocks, line) - 1;
+    const size_t k = (size_t)(b - blockFirst.begin());
+    const size_t begin = k * kBlock, end = std::min(begin + kBlock, inner.size());
+    const auto r = std::upper_bound(inner.begin() + (long)begin, inner.begin() + (long)end, line - *b) - 1;
+    const int row = (int)(r - inner.begin());
+    assert(row >= 0 && row < rows() && firstLine(row) <= line && firstLine(row + 1) > line);
     return row;
 }
 
@@ -89,14 +96,16 @@ int64_t LineOffsets::firstLine(int row) const noexcept
 {
     if (row <= 0)
         return 0;
-    return first[(size_t)std::min(row, rows())];
+    if (row >= rows())
+        return totalLines();
+    return blockFirst[(size_t)row / kBlock] + inner[(size_t)row];
 }
 
 int LineOffsets::lines(int row) const noexcept
 {
     if (row < 0 || row >= rows())
         return 0;
-    return (int)(first[(size_t)row + 1] - first[(size_t)row]);
+    return (int)(firstLine(row + 1) - firstLine(row));
 }
 
 int LineOffsets::firstRowEndingAtOrAfter(int64_t p, int lineHeight) const noexcept

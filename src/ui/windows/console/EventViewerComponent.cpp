@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,7 @@ EventViewerComponent::~EventViewerComponent()
 {
     assert(systhread_ismainthread());
     stopTimer();
+    cancelPendingUpdate();
     list.reset();
 }
 
@@ -66,24 +68,180 @@ void EventViewerComponent::scrollToEnd(bool useCachedCount)
         else
             held->getNumRows(n);
     }
-    if (n != 0)
-        list->scrollToEnsureRowIsOnscreen(n);
+    if (n != 0) {
+        auto held = lockModel();
+        juce::SparseSet<int> changed;
+        if (held && !settling) {
+            const juce::ScopedValueSetter<bool> guard(settling, true);
+            const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+            if (held->getFirstUnsettledRow() >= 0)
+                changed = settleShown(*held, true);
+            if (!changed.isEmpty())
+                list->rowsChanged(changed, true);
+        }
+        if (changed.isEmpty())
+            list->scrollToEnsureRowIsOnscreen(n);
+    }
+    settleVisible();
 }
 
-void EventViewerComponent::refresh()
+std::pair<int, int> EventViewerComponent::visibleRows() const
+{
+    juce::Viewport *vp = list->getViewport();
+    const int y = vp->getViewPositionY();
+    const int first = list->firstVisibleRowAt(y);
+    if (first < 0)
+        return {0, 0};
+    const int last = list->firstVisibleRowAt(y + std::max(1, vp->getMaximumVisibleHeight()) - 1);
+    return {first, std::max(first, last) + 1};
+}
+
+void EventViewerComponent::settleVisible()
+{
+    auto held = lockModel();
+    if (!held || settling || !list)
+        return;
+    const juce::ScopedValueSetter<bool> guard(settling, true);
+    const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+    if (held->getFirstUnsettledRow() >= 0) {
+        juce::Viewport *vp = list->getViewport();
+        const int y = vp->getViewPositionY(), seen = std::max(1, vp->getMaximumVisibleHeight());
+        const int content = list->getContentHeight();
+        const juce::SparseSet<int> changed = settleShown(*held, content > seen && y + seen >= content);
+        if (!changed.isEmpty())
+            list->rowsChanged(changed);
+    }
+    if (held->getFirstUnsettledRow() >= 0)
+        triggerAsyncUpdate();
+}
+
+juce::SparseSet<int> EventViewerComponent::settleShown(EventViewerModel &m, bool atEnd)
+{
+    // The rows measured one by one from the edge the list keeps in place until their measured lines fill the
+    // screen: estimates that were too short bring no more rows to measure than the screen holds.
+    juce::Viewport *vp = list->getViewport();
+    const int y = vp->getViewPositionY(), seen = std::max(1, vp->getMaximumVisibleHeight());
+    const int rows = list->getNumRows(), lh = list->getLineHeight();
+    int changedFirst = rows, changedEnd = 0;
+    const auto settle = [&](int r) {
+        int f = 0, e = 0;
+        m.settleRows(r, r + 1, -1, f, e);
+        if (f != e) {
+            changedFirst = std::min(changedFirst, f);
+            changedEnd = std::max(changedEnd, e);
+        }
+        return m.getLinesForRow(r) * lh;
+    };
+    if (atEnd) {
+        for (int r = rows - 1, filled = 0; r >= 0 && filled < seen; r--)
+            filled += settle(r);
+    } else {
+        const int first = visibleRows().first;
+        for (int r = first, filled = -(y - list->getRowTop(first)); r < rows && filled < seen; r++)
+            filled += settle(r);
+    }
+    juce::SparseSet<int> changed;
+    if (changedFirst < changedEnd)
+        changed.addRange({changedFirst, changedEnd});
+    return changed;
+}
+
+bool EventViewerComponent::settleIdleTurn()
+{
+    auto held = lockModel();
+    if (!held)
+        return false;
+    if (held->getFirstUnsettledRow() < 0 || !list)
+        return false;
+    const juce::ScopedValueSetter<bool> guard(settling, true);
+    const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+    // The rows a screenful above and below those shown first, then the first rows left.
+    const auto [first, end] = visibleRows();
+    const int span = std::max(1, end - first);
+    // The two stretches are told apart: the list mends its line table over each, not over every row between.
+    int f1 = 0, e1 = 0, f2 = 0, e2 = 0;
+    long spent = held->settleRows(std::max(0, first - span), end + span, kIdleBytes, f1, e1);
+    const int from = held->getFirstUnsettledRow();
+    if (spent < kIdleBytes && from >= 0)
+        held->settleRows(from, list->getNumRows(), kIdleBytes - spent, f2, e2);
+    juce::SparseSet<int> changed;
+    if (f1 < e1)
+        changed.addRange({f1, e1});
+    if (f2 < e2)
+        changed.addRange({f2, e2});
+    if (!changed.isEmpty())
+        list->rowsChanged(changed);
+    return held->getFirstUnsettledRow() >= 0;
+}
+
+void EventViewerComponent::handleAsyncUpdate()
+{
+    if (settleIdleTurn())
+        triggerAsyncUpdate();
+}
+
+void EventViewerComponent::listWasScrolled()
+{
+    settleVisible();
+}
+
+void EventViewerComponent::refresh(bool followEnd)
 {
     hoverRow = -1;
     bool appendedOnly = false;
-    if (auto held = lockModel()) {
+    auto held = lockModel();
+    const juce::ScopedValueSetter<EventViewerModel *> holding(heldModel, held.get());
+    if (held) {
         const unsigned long resets = held->getResets();
         appendedOnly = refreshed && resets == resetsAtRefresh;
         resetsAtRefresh = resets;
         refreshed = true;
     }
-    if (appendedOnly)
-        list->rowsAppended();
+    if (followEnd && held && !settling) {
+        // The rows the end shows are measured before the list reads them: it takes their lines with the new
+        // rows and lays itself out once, at its end. Rows it had already that changed are mended after.
+        const juce::ScopedValueSetter<bool> guard(settling, true);
+        const int had = list->getNumRows();
+        const juce::SparseSet<int> changed = appendedOnly ? settleLast(*held) : juce::SparseSet<int>();
+        if (appendedOnly)
+            list->rowsAppended(true);
+        else
+            list->updateContent(true);
+        juce::SparseSet<int> before = changed;
+        before.removeRange({had, std::numeric_limits<int>::max()});
+        if (!before.isEmpty())
+            list->rowsChanged(before, true);
+    } else {
+        // The list's layout may scroll it (its end coming nearer): the rows it shows are measured after, once.
+        const juce::ScopedValueSetter<bool> guard(settling, true);
+        if (appendedOnly)
+            list->rowsAppended();
+        else
+            list->updateContent();
+    }
+    if (followEnd)
+        scrollToEnd(false);
     else
-        list->updateContent();
+        settleVisible();
+}
+
+juce::SparseSet<int> EventViewerComponent::settleLast(EventViewerModel &m)
+{
+    juce::Viewport *vp = list->getViewport();
+    const int seen = std::max(1, vp->getMaximumVisibleHeight()), lh = list->getLineHeight();
+    int rows = 0;
+    m.getNumRows(rows);
+    juce::SparseSet<int> changed;
+    if (m.getFirstUnsettledRow() < 0)
+        return changed;
+    for (int r = rows - 1, filled = 0; r >= 0 && filled < seen; r--) {
+        int f = 0, e = 0;
+        m.settleRows(r, r + 1, -1, f, e);
+        if (f != e)
+            changed.addRange({f, e});
+        filled += m.getLinesForRow(r) * lh;
+    }
+    return changed;
 }
 
 void EventViewerComponent::fontChanged()
@@ -130,6 +288,9 @@ int EventViewerComponent::getNumRows()
 
 int EventViewerComponent::getLinesForRow(int row)
 {
+    // The list asks row by row while refresh or a settling holds the model: no lock each.
+    if (heldModel)
+        return heldModel->getLinesForRow(row);
     auto held = lockModel();
     return held ? held->getLinesForRow(row) : 0;
 }

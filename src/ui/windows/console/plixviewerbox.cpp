@@ -402,11 +402,8 @@ void *box_notify(t_plixviewerbox *x, symbol *s, symbol *msg, void *sender, void 
         EventViewerComponent *c = viewercomponent_of(x);
         if (msg == csym_add) {
             m->rowsAdded();
-            if (c) {
-                c->refresh();
-                if (x->controller && x->controller->c_now)
-                    c->scrollToEnd(true);
-            }
+            if (c)
+                c->refresh(x->controller && x->controller->c_now);
         } else if (msg == csym_clear || msg == csym_invalidate) {
             m->filterChanged();
             if (c) {

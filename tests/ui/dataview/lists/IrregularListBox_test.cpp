@@ -1,12 +1,18 @@
 // The list of rows of varying height without a window: row positions and the row at a point for mixed
 // heights, scrolled or not; scrolling that asks the model for no line counts (the prefix table answers);
 // the line height's floor; the empty list's one row component; selection trimmed by a shrinking model;
-// clicks and keys scrolling a partly shown row into view or not; ranges, flips and keys of the selection.
+// clicks and keys scrolling a partly shown row into view or not; ranges, flips and keys of the selection;
+// lines changed in stretches mended by reading those rows alone, keeping what shows or going to the end; rows
+// appended while showing the end; a list emptied and filled again painting only its new rows.
 #include <gtest/gtest.h>
 
 #include "ui/dataview/lists/lists_models.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace IrregularListBox_tests {
 namespace {
@@ -220,6 +226,126 @@ TEST(IrregularListBox, SelectionRangesFlipsAndKeys)
     f.list.keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey));
     EXPECT_EQ(f.model.log, (std::vector<std::string>{"return 4", "delete 4", "delete 4"}));
     EXPECT_FALSE(f.list.keyPressed(juce::KeyPress('x')));
+}
+
+/* The list's picture, painted as the screen would show it. */
+juce::Image picture(IrregularListBox &list)
+{
+    juce::Image image(juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+    juce::Graphics g(image);
+    list.paintEntireComponent(g, false);
+    return image;
+}
+
+int differing(const juce::Image &a, const juce::Image &b)
+{
+    if (a.getBounds() != b.getBounds())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); y++)
+        for (int x = 0; x < a.getWidth(); x++)
+            n += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+    return n;
+}
+
+// Lines changed in stretches: the list reads those rows alone, places every row as a list built afresh does,
+// and keeps what shows: at its end it stays at its end, elsewhere its first row shown keeps its place on
+// screen, and told to go to its end it goes there.
+TEST(IrregularListBox, ChangedStretchesAreReadAloneAndKeepWhatShows)
+{
+    std::vector<int> base(3000);
+    for (size_t r = 0; r < base.size(); r++)
+        base[r] = 1 + (int)(r % 3);
+    struct Case {
+        const char *what;
+        std::vector<std::pair<int, int>> stretches;   // [first, end), each row given 4 lines
+        int scrollRow;                                // -1: the list's end
+        bool toEnd;
+    } const cases[] = {
+        {"two stretches far apart, in the middle", {{10, 20}, {2900, 2950}}, 1500, false},
+        {"a stretch above the rows shown", {{1000, 1400}}, 1500, false},
+        {"stretches above and below, at the end", {{5, 9}, {2990, 3000}}, -1, false},
+        {"one row, told to go to the end", {{2999, 3000}}, 100, true},
+        {"stretches past the last row are cut", {{2995, 4000}}, 40, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f(base, 10, 200, 300);
+        juce::Viewport &vp = *f.list.getViewport();
+        if (c.scrollRow < 0)
+            f.scrollTo(f.list.getContentHeight());
+        else
+            f.scrollTo(f.list.getRowTop(c.scrollRow) + 3);
+        const int anchor = f.list.firstVisibleRowAt(f.scrolled());
+        const int onScreen = f.list.getRowTop(anchor) - f.scrolled();
+        juce::SparseSet<int> rows;
+        std::vector<int> asked;
+        for (const auto &[first, end] : c.stretches) {
+            rows.addRange({first, end});
+            for (int r = first; r < std::min(end, (int)base.size()); r++) {
+                f.model.lines[(size_t)r] = 4;
+                asked.push_back(r);
+            }
+        }
+        f.model.recordAsks = true;
+        f.list.rowsChanged(rows, c.toEnd);
+        f.model.recordAsks = false;
+        std::vector<int> got = f.model.askedLinesFor;
+        std::sort(got.begin(), got.end());
+        got.erase(std::unique(got.begin(), got.end()), got.end());
+        EXPECT_EQ(got, asked) << "only the changed rows are read";
+        Fixture fresh(f.model.lines, 10, 200, 300);
+        for (int r = 0; r <= (int)base.size(); r++)
+            ASSERT_EQ(f.list.getRowTop(r), fresh.list.getRowTop(r)) << "row " << r;
+        if (c.toEnd || c.scrollRow < 0) {
+            EXPECT_EQ(f.scrolled() + vp.getMaximumVisibleHeight(), f.list.getContentHeight()) << "at the end";
+        } else {
+            EXPECT_EQ(f.list.firstVisibleRowAt(f.scrolled()), anchor);
+            EXPECT_EQ(f.list.getRowTop(anchor) - f.scrolled(), onScreen) << "the first row shown stays in place";
+        }
+        fresh.scrollTo(f.scrolled());
+        EXPECT_EQ(differing(picture(f.list), picture(fresh.list)), 0) << "the picture is a fresh list's";
+    }
+}
+
+// Rows appended while the list shows its end: one pass leaves the list at its new end, laid out as a fresh
+// list scrolled there, whether it stood at its top, its end or in between.
+TEST(IrregularListBox, RowsAppendedShowingTheEndLeaveTheListAtItsNewEnd)
+{
+    for (const int start : {0, 150, -1}) {
+        SCOPED_TRACE("from " + std::to_string(start));
+        Fixture f(std::vector<int>(60, 2), 10, 200, 300);
+        f.scrollTo(start < 0 ? f.list.getContentHeight() : start);
+        for (int r = 0; r < 90; r++)
+            f.model.lines.push_back(1 + r % 4);
+        f.list.rowsAppended(true);
+        EXPECT_EQ(f.list.getNumRows(), 150);
+        EXPECT_EQ(f.scrolled() + f.list.getViewport()->getMaximumVisibleHeight(), f.list.getContentHeight());
+        Fixture fresh(f.model.lines, 10, 200, 300);
+        fresh.scrollTo(fresh.list.getContentHeight());
+        EXPECT_EQ(fresh.scrolled(), f.scrolled());
+        EXPECT_EQ(differing(picture(f.list), picture(fresh.list)), 0);
+    }
+}
+
+// A list that showed a screenful of rows, emptied and filled with fewer, taller or more rows, paints what a
+// list built afresh with them paints: the row components it kept from before show nothing of the old rows.
+TEST(IrregularListBox, AListEmptiedAndFilledAgainPaintsOnlyItsNewRows)
+{
+    const std::vector<std::vector<int>> fills = {{1, 1}, {3, 5, 2}, std::vector<int>(80, 1), {}, {2}};
+    Fixture f(std::vector<int>(100, 1), 10, 200, 300);
+    f.scrollTo(400);
+    for (const auto &lines : fills) {
+        SCOPED_TRACE(std::to_string(lines.size()) + " rows");
+        f.model.lines.clear();
+        f.list.updateContent();
+        f.model.lines = lines;
+        f.list.updateContent();
+        Fixture fresh(lines, 10, 200, 300);
+        fresh.scrollTo(f.scrolled());
+        ASSERT_EQ(fresh.scrolled(), f.scrolled());
+        EXPECT_EQ(differing(picture(f.list), picture(fresh.list)), 0);
+    }
 }
 
 } // namespace

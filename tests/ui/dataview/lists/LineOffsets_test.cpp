@@ -1,10 +1,11 @@
 // The prefix table of rows' first lines: tops, the row at a pixel and the first row reaching a pixel for
 // rows of mixed heights, rows of no lines, negative counts and the empty list, checked against a plain walk;
-// a table grown by rows added at the end against one made anew.
+// a table grown by rows added at the end, or mended after some rows changed their lines, against one made anew.
 #include <gtest/gtest.h>
 
 #include "ui/dataview/lists/LineOffsets.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -193,6 +194,62 @@ TEST(LineOffsets, AppendingRowsGivesTheTableARebuildGives)
     EXPECT_EQ(t.rows(), 2);
     EXPECT_EQ(t.totalLines(), 3);
     EXPECT_EQ(t.rowAtPixel(1, 1), 1);
+}
+
+// Rows whose lines changed mend the table to the one a rebuild makes, whichever blocks they fall in: only they
+// are asked again, and the tops, rows at every pixel and rows reaching every pixel after them move with them.
+TEST(LineOffsets, ChangedRowsGiveTheTableARebuildGives)
+{
+    const int B = LineOffsets::kBlock;
+    std::vector<int> many(3 * B + 5);
+    for (size_t r = 0; r < many.size(); r++)
+        many[r] = (int)(r % 5);
+    struct Case {
+        const char *what;
+        std::vector<int> rows;
+        int from, to;
+        int now;   // the changed rows' new lines
+    } const cases[] = {
+        {"one row grows", {1, 2, 1, 3}, 1, 2, 6},
+        {"the first row to no lines", {2, 2, 2}, 0, 1, 0},
+        {"the last row", {1, 1, 1}, 2, 3, -3},
+        {"within one block of many", many, B + 3, B + 9, 7},
+        {"across block ends", many, B - 2, 2 * B + 2, 1},
+        {"the last, partial block", many, 3 * B, 3 * B + 5, 12},
+        {"every row", many, 0, 3 * B + 5, 2},
+        {"nothing", many, 9, 9, 4},
+        {"a range past the end is cut", {1, 2}, 1, 40, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> rows = c.rows;
+        LineOffsets mended = table(rows);
+        for (int r = c.from; r < std::min(c.to, (int)rows.size()); r++)
+            rows[(size_t)r] = c.now;
+        int asked = 0;
+        mended.change(c.from, c.to, [&](int r) {
+            asked++;
+            EXPECT_TRUE(r >= c.from && r < c.to) << "row " << r << " was asked again";
+            return rows[(size_t)r];
+        });
+        EXPECT_EQ(asked, std::max(0, std::min(c.to, (int)rows.size()) - c.from));
+        const LineOffsets made = table(rows);
+        ASSERT_EQ(mended.rows(), made.rows());
+        ASSERT_EQ(mended.totalLines(), made.totalLines());
+        for (int r = -1; r <= (int)rows.size(); r++) {
+            ASSERT_EQ(mended.firstLine(r), made.firstLine(r)) << "row " << r;
+            ASSERT_EQ(mended.lines(r), made.lines(r)) << "row " << r;
+        }
+        for (int y = -2; y < (int)made.totalLines() * 2 + 3; y++) {
+            ASSERT_EQ(mended.rowAtPixel(y, 2), walkRowAt(rows, y, 2)) << "y " << y;
+            ASSERT_EQ(mended.firstRowEndingAtOrAfter(y, 2), walkFirstReaching(rows, y, 2)) << "y " << y;
+        }
+        // Rows added after a change still land where a rebuild puts them.
+        rows.insert(rows.end(), {3, 0, 1});
+        mended.append((int)rows.size(), [&](int r) { return rows[(size_t)r]; });
+        for (int y = -1; y < (int)mended.totalLines() + 2; y++)
+            ASSERT_EQ(mended.rowAtPixel(y, 1), walkRowAt(rows, y, 1)) << "after an append, y " << y;
+    }
 }
 
 // Many small appends, as a console's drain makes, agree with a walk after each one.

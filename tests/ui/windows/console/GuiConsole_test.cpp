@@ -4,7 +4,9 @@
 // Save As writes the shown rows as text; a patcher window's sidebar console, given a search row for "this
 // patcher", shows only that patcher's rows and follows the patcher; the pointer over one of its rows tints the
 // poster's box in the window. A clear, a freed poster or a closed
-// console while a row's menu is up leaves the menu acting on nothing that went (the sanitized trees run it).
+// console while a row's menu is up leaves the menu acting on nothing that went (the sanitized trees run it). A
+// burst with the pointer resting on the list: while its rows are measured the row under the pointer stays, and
+// the last line shows.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -511,6 +513,95 @@ TEST_F(GuiConsole, AMenuUpWhileItsRowsItsPosterOrItsConsoleGoActsOnNothingThatWe
     EXPECT_EQ(plixwindow_getcount(console), 1) << "the closed console's menu deleted nothing";
     EXPECT_EQ(postrow_getstdoutmirror(), 1) << "no console view: lines go to standard output again";
     postrow_setstdoutmirror(mirror);
+}
+
+/* A row's text: its number, then words enough for one to four lines at the console window's width. */
+std::string long_row_text(int i)
+{
+    std::string s = "row " + std::to_string(i) + ":";
+    for (int w = 0; w < (i * 7) % 45; w++)
+        s += " word" + std::to_string((i + w) % 31);
+    return s;
+}
+
+// A burst into the console window with the pointer resting on its list: once the last rows came, the list
+// shows its end while the other rows are measured a few an idle turn, and the row under the pointer stays the
+// same row through every turn; the last line shows on the screen. A sampler queued between the idle turns
+// reads the list as the turns go.
+TEST_F(GuiConsole, WhileABurstsRowsAreMeasuredTheRowUnderThePointerStaysAndTheLastLineShows)
+{
+    t_patcherview *v = openWindow("burst", 80, {"alpha"});
+    ASSERT_NE(v, nullptr);
+    EventViewerComponent *list = openConsoleByShortcut();
+    ASSERT_NE(list, nullptr);
+    t_plixwindowcontroller *s = plixwindowcontroller_standalone();
+    ASSERT_NE(s, nullptr);
+    PlixWindowEventViewerModel *m = plixviewerbox_getmodel(s->c_viewerbox);
+    ASSERT_NE(m, nullptr);
+    object *alpha = printIn(v, "alpha");
+    ASSERT_NE(alpha, nullptr);
+    IrregularListBox &l = list->getList();
+    juce::Viewport &vp = *l.getViewport();
+    const int visible = vp.getMaximumVisibleHeight();
+    const juce::Point<int> at = l.localPointToGlobal(juce::Point<int>(60, visible * 3 / 4));
+    gh::moveTo(at);
+
+    struct Sample {
+        int rows, unsettled, underPointer, hover, y, content;
+    };
+    // The sampler queues itself again until the burst came and every row is measured (the message loop runs a
+    // queue until it is empty, so it must end by itself), at most a bounded number of times.
+    const int burst = 3000;
+    auto samples = std::make_shared<std::vector<Sample>>();
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [=, &l, &vp] {
+        const juce::Point<int> p = l.getLocalPoint(nullptr, at);
+        samples->push_back({l.getNumRows(), m->getFirstUnsettledRow(), l.getRowContainingPosition(p.x, p.y),
+                            list->getHoverRow(), vp.getViewPositionY(), l.getContentHeight()});
+        const bool done = (samples->back().rows == burst && samples->back().unsettled < 0) || samples->size() > 100000;
+        juce::MessageManager::callAsync([step, done] {
+            if (done)
+                *step = nullptr;
+            else
+                (*step)();
+        });
+    };
+    juce::MessageManager::callAsync([step] { (*step)(); });
+    for (int i = 0; i < burst; i++)
+        object_post(alpha, "%s", long_row_text(i).c_str());
+    const bool settled = gh::waitFor([&] { return l.getNumRows() == burst && m->getFirstUnsettledRow() < 0; }, 60000);
+    ASSERT_TRUE(settled) << "the burst came and every row was measured";
+    ASSERT_TRUE(gh::waitFor([&] { return *step == nullptr; })) << "the sampler ended";
+    ASSERT_LE(samples->size(), 100000u) << "the sampler ended with the measuring";
+    ASSERT_TRUE(gh::settle());
+
+    const juce::Point<int> p = l.getLocalPoint(nullptr, at);
+    const int row = l.getRowContainingPosition(p.x, p.y);
+    ASSERT_GE(row, 0) << "the pointer rests on a row";
+    int measuring = 0;
+    for (const Sample &x : *samples) {
+        if (x.rows != burst)
+            continue;   // the burst still coming: the list follows its end, under the pointer too
+        measuring += x.unsettled >= 0;
+        EXPECT_EQ(x.underPointer, row) << "sample " << &x - samples->data();
+        EXPECT_EQ(x.y + visible, x.content) << "the list stays at its end";
+        EXPECT_TRUE(x.hover == -1 || x.hover == row) << x.hover;
+    }
+    ASSERT_GT(measuring, 10) << "the samples saw the rows being measured";
+    EXPECT_EQ(vp.getViewPositionY() + visible, l.getContentHeight());
+
+    // The last row ends the list's screen, its text dark on it once the window has painted.
+    const juce::Rectangle<int> last = l.getRowPosition(burst - 1, true) + l.getScreenPosition();
+    EXPECT_EQ(last.getBottom(), l.getScreenPosition().y + vp.getY() + visible);
+    EXPECT_TRUE(gh::waitFor([&] {
+        const juce::Image shot = gh::grabScreen(last.withWidth(200));
+        int dark = 0;
+        for (int x = 0; shot.isValid() && x < shot.getWidth(); x++)
+            for (int y = 0; y < shot.getHeight(); y++)
+                dark += shot.getPixelAt(x, y).getBrightness() < 0.4f ? 1 : 0;
+        return dark > 20;
+    })) << "the last line's text shows";
+    gh::saveImage(gh::grabScreen(list->getScreenBounds()), "console_window_burst_end");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The console viewer box in a patcher view: its thirteen colours answered by the kind and place of each row
 // and following the theme, the console's notices ("add", "clear", "invalidate") refiltering the list, its font
 // attributes laying the list out anew, the search text kept to 63 bytes on a character boundary, and the
-// context menu's copy and delete acting only on the rows the view shows. Its lifetime: a component that
+// context menu's copy and delete acting only on the rows the view shows. Rows added at the end and measured
+// later, a few an idle turn: once measured the list shows what a full measure shows, and while they are measured
+// what the user sees stays in place, the row under the pointer too. Its lifetime: a component that
 // outlives the box paints its ground and acts on nothing, and a view that goes takes its component along
 // while the box goes on following the console (the sanitized trees run these).
 #include <gtest/gtest.h>
@@ -279,6 +281,168 @@ TEST_F(ViewerBox, EveryRowStandsWhereTheModelsLinesPutItThroughAddsAndFilters)
     drain();
     check("unfiltered by a message, then rows added");
     EXPECT_EQ(list.getNumRows(), 5);
+}
+
+/* Row texts that wrap differently: a line of a few words, many words, line feeds, bytes the GUI library
+   measures, and a word wider than a line. */
+std::vector<std::string> mixed_texts()
+{
+    std::string words;
+    for (int w = 0; w < 60; w++)
+        words += " word" + std::to_string(w % 13);
+    return {"short", "many" + words, "one\ntwo\nthree" + words.substr(0, 120), "caf\xc3\xa9" + words.substr(0, 200),
+            std::string(300, 'x'), "a few words here"};
+}
+
+juce::Image picture_of(juce::Component &c)
+{
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, false);
+    return image;
+}
+
+int differing_pixels(const juce::Image &a, const juce::Image &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); y++)
+        for (int x = 0; x < a.getWidth(); x++)
+            n += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+    return n;
+}
+
+// Rows that came in a burst are measured at once where they show and the others in idle turns; once every row
+// is, the row heights and the picture are those of the same rows measured all at once, at every width.
+TEST_F(ViewerBox, RowsMeasuredInIdleTurnsShowWhatAFullMeasureShows)
+{
+    ASSERT_NE(component(), nullptr);
+    EventViewerComponent &c = *component();
+    IrregularListBox &list = c.getList();
+    const std::vector<std::string> texts = mixed_texts();
+    for (const int width : {180, 333, 640}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        c.setSize(width, 120);
+        plixwindow_clear(console);
+        for (int i = 0; i < 40; i++)
+            post_as(i % 3 ? alpha : beta, POSTROW_POST, texts[(size_t)i % texts.size()].c_str());
+        drain();
+        ASSERT_EQ(list.getNumRows(), 40);
+        ASSERT_GE(model()->getFirstUnsettledRow(), 0) << "the rows off screen wait for idle turns";
+        const int top = list.getViewport()->getViewPositionY(), seen = list.getViewport()->getMaximumVisibleHeight();
+        for (int r = 0; r < list.getNumRows(); r++) {
+            if (list.getRowTop(r) < top + seen && list.getRowTop(r) + list.getRowHeight(r) > top) {
+                EXPECT_TRUE(model()->isRowSettled(r)) << "row " << r << " shows and is measured at once";
+            }
+        }
+        int turns = 0;
+        while (c.settleIdleTurn())
+            ASSERT_LT(++turns, 400) << "idle turns end";
+        ASSERT_EQ(model()->getFirstUnsettledRow(), -1);
+        std::vector<int> heights;
+        for (int r = 0; r < list.getNumRows(); r++)
+            heights.push_back(list.getRowHeight(r));
+        const int y = list.getViewport()->getViewPositionY();
+        const juce::Image settled = picture_of(c);
+        // The same rows measured all at once, as a refilter measures them.
+        model()->filterChanged();
+        c.refresh();
+        list.getViewport()->setViewPosition(0, y);
+        ASSERT_EQ(list.getNumRows(), (int)heights.size());
+        for (int r = 0; r < list.getNumRows(); r++) {
+            ASSERT_EQ(heights[(size_t)r], list.getRowHeight(r)) << "row " << r;
+            ASSERT_EQ(list.getRowHeight(r), model()->getLinesForRow(r) * list.getLineHeight()) << "row " << r;
+        }
+        EXPECT_GT(list.getRowHeight(1), list.getLineHeight()) << "the long rows wrap";
+        EXPECT_EQ(differing_pixels(settled, picture_of(c)), 0);
+    }
+}
+
+// While rows above it are measured and change height, the first row shown stays where it was on screen; a
+// list scrolled to its end stays at its end.
+TEST_F(ViewerBox, MeasuringRowsInIdleTurnsKeepsWhatTheUserSees)
+{
+    ASSERT_NE(component(), nullptr);
+    EventViewerComponent &c = *component();
+    IrregularListBox &list = c.getList();
+    juce::Viewport &vp = *list.getViewport();
+    const std::vector<std::string> texts = mixed_texts();
+    c.setSize(260, 120);
+    for (const bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "at the end" : "in the middle");
+        plixwindow_clear(console);
+        for (int i = 0; i < 80; i++)
+            post_as(alpha, POSTROW_POST, texts[(size_t)(i * 7 + 3) % texts.size()].c_str());
+        drain();
+        if (atEnd)
+            c.scrollToEnd(false);
+        else
+            vp.setViewPosition(0, list.getRowTop(50) + 7);
+        const int anchor = list.firstVisibleRowAt(vp.getViewPositionY());
+        const int offset = vp.getViewPositionY() - list.getRowTop(anchor);
+        ASSERT_TRUE(model()->isRowSettled(anchor)) << "the row shown is measured when scrolled to";
+        const int before = list.getContentHeight();
+        bool moved = false;
+        for (int turns = 0; c.settleIdleTurn(); turns++) {
+            ASSERT_LT(turns, 400);
+            moved = moved || list.getContentHeight() != before;
+            if (atEnd) {
+                ASSERT_EQ(vp.getViewPositionY() + vp.getMaximumVisibleHeight(), list.getContentHeight());
+            } else {
+                ASSERT_EQ(list.firstVisibleRowAt(vp.getViewPositionY()), anchor) << "turn " << turns;
+                ASSERT_EQ(vp.getViewPositionY() - list.getRowTop(anchor), offset) << "turn " << turns;
+            }
+        }
+        EXPECT_TRUE(moved) << "the rows measured late changed height";
+    }
+}
+
+/* A mouse move over the list at a point of the component. */
+juce::MouseEvent pointer_at(juce::Component &c, int x, int y)
+{
+    const juce::Point<float> p((float)x, (float)y);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0, 0, 0, 0, 0, &c, &c,
+                            juce::Time(), p, juce::Time(), 0, false);
+}
+
+// The pointer resting on a row while the rows off screen are measured, a few an idle turn: the row under it
+// stays the row it was, the list keeps it hovered, and what the rows' area shows does not change, at the
+// list's end and in its middle.
+TEST_F(ViewerBox, ThePointersRowAndThePictureStayWhileRowsAreMeasured)
+{
+    ASSERT_NE(component(), nullptr);
+    EventViewerComponent &c = *component();
+    IrregularListBox &list = c.getList();
+    juce::Viewport &vp = *list.getViewport();
+    const std::vector<std::string> texts = mixed_texts();
+    c.setSize(300, 160);
+    for (const bool atEnd : {true, false}) {
+        SCOPED_TRACE(atEnd ? "at the end" : "in the middle");
+        plixwindow_clear(console);
+        for (int i = 0; i < 300; i++)
+            post_as(i % 2 ? alpha : beta, POSTROW_POST, texts[(size_t)(i * 5 + 1) % texts.size()].c_str());
+        drain();
+        if (atEnd)
+            c.scrollToEnd(false);
+        else
+            vp.setViewPosition(0, list.getRowTop(150) + 5);
+        ASSERT_GE(model()->getFirstUnsettledRow(), 0) << "rows off screen wait to be measured";
+        const int x = 40, y = vp.getMaximumVisibleHeight() / 2;
+        const int row = list.getRowContainingPosition(x, y);
+        ASSERT_GE(row, 0);
+        c.listBoxItemMouseMoved(row, pointer_at(c, x, y));
+        ASSERT_EQ(c.getHoverRow(), row);
+        const int width = vp.getMaximumVisibleWidth();
+        const juce::Image before = picture_of(c).getClippedImage({0, 0, width, c.getHeight()});
+        const int height = list.getContentHeight();
+        int turns = 0;
+        while (c.settleIdleTurn()) {
+            ASSERT_LT(++turns, 1000) << "idle turns end";
+            ASSERT_EQ(list.getRowContainingPosition(x, y), row) << "turn " << turns;
+            ASSERT_EQ(c.getHoverRow(), row) << "turn " << turns;
+        }
+        EXPECT_NE(list.getContentHeight(), height) << "the rows measured late changed the content's height";
+        EXPECT_EQ(differing_pixels(before, picture_of(c).getClippedImage({0, 0, width, c.getHeight()})), 0);
+    }
 }
 
 TEST_F(ViewerBox, TheFontAttributesLayTheListOutAnew)

@@ -3,7 +3,8 @@
 // tables), the search rows turned into the view's filters (rows of one criterion alternatives, different
 // criteria all holding), filtering by one object, rows following the active patcher, saving the shown rows as
 // text (an empty console an empty file; a file that cannot be made the file layer's error), the commands'
-// answers and marks, and the five preferences' rules as the application object's attributes.
+// answers and marks, the five preferences' rules as the application object's attributes, and a clear then
+// a burst into the window's list, which shows the last line at once.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -418,6 +419,84 @@ TEST_F(ConsoleController, CommandsAnswerForThemselvesAndMarkTheirToggles)
     EXPECT_EQ(shown_texts(box()), (std::vector<std::string>{"a post"}));
     command("plixclearall");
     EXPECT_EQ(plixwindow_getcount(console), 0);
+}
+
+/* The console list's picture as the screen would show it. */
+juce::Image console_picture(juce::Component &c)
+{
+    juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g(image);
+    c.paintEntireComponent(g, false);
+    return image;
+}
+
+/* The pixels that differ left of x = width: the rows' area, the scroll bar (whose thumb follows the content's
+   height as rows are measured) left out. */
+int console_differing(const juce::Image &a, const juce::Image &b, int width)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); y++)
+        for (int x = 0; x < std::min(width, a.getWidth()); x++)
+            n += a.getPixelAt(x, y) != b.getPixelAt(x, y);
+    return n;
+}
+
+/* A row's text: its number, then words enough for one to four lines at the console's width. */
+std::string burst_text(int i)
+{
+    std::string s = "line " + std::to_string(i) + ":";
+    for (int w = 0; w < (i * 7) % 45; w++)
+        s += " word" + std::to_string((i + w) % 31);
+    return s;
+}
+
+// A clear, then a burst into the console window, which follows new rows: the list ends at its last row,
+// measured and wholly on screen at the bottom, and measuring the other rows later moves nothing of it: the
+// picture is that of the same rows all measured at once. Bursts shorter than a screen, of one chunk and of
+// several, after a console that had rows or none.
+TEST_F(ConsoleController, AClearThenABurstShowsTheLastLine)
+{
+    viewed();
+    plixwindowcontroller_resized(c);
+    EventViewerComponent *comp = plixviewerbox_getcomponent(box());
+    ASSERT_NE(comp, nullptr);
+    ASSERT_GT(comp->getHeight(), 100) << "the console's list is laid out";
+    IrregularListBox &list = comp->getList();
+    juce::Viewport &vp = *list.getViewport();
+    const struct {
+        int before, burst;
+    } cases[] = {{0, 3}, {300, 3}, {300, 128}, {0, 700}, {700, 1000}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.before) + " rows, a clear, then " + std::to_string(k.burst));
+        plixwindow_clear(console);
+        for (int i = 0; i < k.before; i++)
+            post_as(alpha, POSTROW_POST, burst_text(i + 5).c_str());
+        drain();
+        plixwindow_clear(console);
+        for (int i = 0; i < k.burst; i++)
+            post_as(alpha, POSTROW_POST, burst_text(i).c_str());
+        drain();
+        ASSERT_EQ(list.getNumRows(), k.burst);
+        const int last = k.burst - 1, seen = vp.getMaximumVisibleHeight();
+        if (list.getContentHeight() > 2 * seen) {
+            ASSERT_GE(model()->getFirstUnsettledRow(), 0) << "rows off screen wait to be measured";
+        }
+        EXPECT_TRUE(model()->isRowSettled(last)) << "the last row is measured at once";
+        EXPECT_EQ(list.getRowHeight(last), model()->getLinesForRow(last) * list.getLineHeight());
+        const juce::Rectangle<int> row = list.getRowPosition(last, true);
+        EXPECT_EQ(row.getBottom(), std::min(seen, list.getContentHeight())) << "the last row ends the screen";
+        EXPECT_GE(row.getY(), 0) << "the last row shows whole";
+        const juce::Image shown = console_picture(*comp);
+        for (int turns = 0; comp->settleIdleTurn(); turns++) {
+            ASSERT_LT(turns, 2000) << "idle turns end";
+            ASSERT_EQ(list.getRowPosition(last, true).getBottom(), std::min(seen, list.getContentHeight()));
+        }
+        EXPECT_EQ(console_differing(shown, console_picture(*comp), vp.getMaximumVisibleWidth()), 0) << "measuring the others moved nothing";
+        model()->filterChanged();
+        comp->refresh();
+        comp->scrollToEnd(false);
+        EXPECT_EQ(console_differing(shown, console_picture(*comp), vp.getMaximumVisibleWidth()), 0) << "the picture of a full measure";
+    }
 }
 
 // The viewer box deleted from the console patcher on its own: the controller forgets it, and its commands, the
