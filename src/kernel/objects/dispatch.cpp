@@ -4,6 +4,8 @@
 ** allocates: class tables are read-only once registered, and typed calls convert into a stack array.
 */
 #include "kernel/objects/dispatch.h"
+#include "kernel/kernel_private.h"
+#include "kernel/invariants.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/containers/hashtab.h"
@@ -18,7 +20,9 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -311,10 +315,12 @@ symbol *object_namespace(void *x)
 
 /* ---------------------------------------------------------------- lookup */
 
-messlist *class_fastmess(plixclass *c, symbol *s)
+} // extern "C"
+
+namespace {
+
+messlist *class_table_entry(plixclass *c, symbol *s)
 {
-    if (!c)
-        return nullptr;
     if (c->c_methods && c->c_messcount >= 21) {
         object *mo = nullptr;
         hashtab_lookup(c->c_methods, s, &mo);
@@ -327,6 +333,47 @@ messlist *class_fastmess(plixclass *c, symbol *s)
         if (m->m_sym == s)
             return m;
     return nullptr;
+}
+
+/* The thread's kept answers of class_fastmess: what the class's table gave for the selector while the method
+** tables count (obex_private::g_method_tables) stood at epoch. A slot holds one class and selector; a miss
+** (also a kept "none") is looked up and kept in its place. The count is read before the look-up, so that an
+** answer found while a table changed is never taken as current once the change is over. */
+struct kept_entry {
+    plixclass *c;
+    symbol *s;
+    messlist *m;
+    uint64_t epoch;
+};
+constexpr unsigned k_kept_bits = 6;
+__thread kept_entry t_kept[1u << k_kept_bits];
+
+inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
+{
+    const uint64_t h = (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) *
+                       UINT64_C(0x9E3779B97F4A7C15);
+    return t_kept[h >> (64 - k_kept_bits)];
+}
+
+} // namespace
+
+extern "C" {
+
+messlist *class_fastmess(plixclass *c, symbol *s)
+{
+    if (!c)
+        return nullptr;
+    const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
+    kept_entry &k = kept_slot(c, s);
+    if (k.c == c && k.s == s && k.epoch == now) {
+#if PLIX_INVARIANTS
+        assert(k.m == class_table_entry(c, s) && "a kept entry is what the class's table gives");
+#endif
+        return k.m;
+    }
+    messlist *m = class_table_entry(c, s);
+    k = {c, s, m, now};
+    return m;
 }
 
 messlist *class_mess(plixclass *c, symbol *s)
@@ -754,6 +801,19 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
     }
     const bool creation = is_creation_receiver(x);
     int type = static_cast<unsigned char>(m->m_type[0]);
+    if (ac == 1 && m->m_type[1] == 0 && !creation) {
+        // One number into a method of one number: the conversion below, and the call it makes, without the
+        // table walk (the most common typed call: an "int" or "float" into an object).
+        const atom &a = av[0];
+        if (type == A_LONG && a.a_type == A_LONG)
+            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(x, a.a_w.w_long);
+        if (type == A_FLOAT && (a.a_type == A_FLOAT || a.a_type == A_LONG))
+            return kernel_private::fn_cast<void *(*)(object *, double)>(m->m_fun)(
+                x, a.a_type == A_FLOAT ? a.a_w.w_float : static_cast<double>(a.a_w.w_long));
+        if (type == A_LONG && a.a_type == A_FLOAT)
+            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(
+                x, plix_trunc_to_long(a.a_w.w_float));
+    }
     if (type == A_GIMME || (type >= 65 && type <= 68)) {
         if (creation) {
             void *r = m->m_fun(s, (void *)(t_ptr_int)ac, av);
