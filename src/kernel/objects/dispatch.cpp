@@ -1,7 +1,10 @@
 /*
 ** Message dispatch: method lookup, the central call, typed calls with argument conversion and the
 ** "anything" / "doesn't understand" fallbacks, function lookups and notification. Nothing here locks or
-** allocates: class tables are read-only once registered, and typed calls convert into a stack array.
+** allocates: class tables are read-only once registered, and typed calls convert into a stack array. Each
+** thread keeps the class-table entries it looked up (class_fastmess); a kept entry is used only while the
+** method tables count (obex_private::g_method_tables) is where it was when the entry was found, and every
+** change of a table moves that count, so a kept entry is always what a fresh look-up would give.
 */
 #include "kernel/objects/dispatch.h"
 #include "kernel/kernel_private.h"
