@@ -149,7 +149,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
             object_error(x, "doesn't understand \"%s\"", s->s_name);
         return m;
     }
-    plixclass *c = object_class(x);
+    plixclass *c = class_of(x);   // an object of the newer form always has its table
     messlist *m = nullptr;
     if (c->c_flags & CLASS_FLAG_OBJECT_METHOD) {
         messlist *e = dispatch_entry_of(object_getmethod_object(x, s));
