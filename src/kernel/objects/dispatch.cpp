@@ -125,6 +125,58 @@ bool split_objsel(symbol *s, symbol **ns, symbol **name)
     return reg_object_singlesym_split(s, ns, name) == 0;
 }
 
+messlist *class_table_entry(plixclass *c, symbol *s)
+{
+    if (c->c_methods && c->c_messcount >= 21) {
+        object *mo = nullptr;
+        hashtab_lookup(c->c_methods, s, &mo);
+        return dispatch_entry_of(mo);
+    }
+    messlist *m = c->c_messlist;
+    if (!m)
+        return nullptr;
+    for (; m->m_sym; m++)
+        if (m->m_sym == s)
+            return m;
+    return nullptr;
+}
+
+/* The thread's kept answers of class_fastmess: what the class's table gave for the selector while the method
+** tables count (obex_private::g_method_tables) stood at epoch. A slot holds one class and selector; a miss
+** (also a kept "none") is looked up and kept in its place. The count is read before the look-up, so that an
+** answer found while a table changed is never taken as current once the change is over. */
+struct kept_entry {
+    plixclass *c;
+    symbol *s;
+    messlist *m;
+    uint64_t epoch;
+};
+constexpr unsigned k_kept_bits = 6;
+__thread kept_entry t_kept[1u << k_kept_bits];
+
+inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
+{
+    const uint64_t h = (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) *
+                       UINT64_C(0x9E3779B97F4A7C15);
+    return t_kept[h >> (64 - k_kept_bits)];
+}
+
+/* class_fastmess for a class that is there, through the thread's kept entries. */
+inline messlist *kept_fastmess(plixclass *c, symbol *s)
+{
+    const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
+    kept_entry &k = kept_slot(c, s);
+    if (k.c == c && k.s == s && k.epoch == now) {
+#if PLIX_INVARIANTS
+        assert(k.m == class_table_entry(c, s) && "a kept entry is what the class's table gives");
+#endif
+        return k.m;
+    }
+    messlist *m = class_table_entry(c, s);
+    k = {c, s, m, now};
+    return m;
+}
+
 messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet);
 
 messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
@@ -157,7 +209,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
             return object_typedwrapper_get(x, s);
         m = e;
     } else {
-        m = class_fastmess(c, s);
+        m = kept_fastmess(c, s);
         if (m && m->m_type[0] == A_CANT) {
             messlist *w = class_typedwrapper_get(c, s);
             if (w)
@@ -318,65 +370,9 @@ symbol *object_namespace(void *x)
 
 /* ---------------------------------------------------------------- lookup */
 
-} // extern "C"
-
-namespace {
-
-messlist *class_table_entry(plixclass *c, symbol *s)
-{
-    if (c->c_methods && c->c_messcount >= 21) {
-        object *mo = nullptr;
-        hashtab_lookup(c->c_methods, s, &mo);
-        return dispatch_entry_of(mo);
-    }
-    messlist *m = c->c_messlist;
-    if (!m)
-        return nullptr;
-    for (; m->m_sym; m++)
-        if (m->m_sym == s)
-            return m;
-    return nullptr;
-}
-
-/* The thread's kept answers of class_fastmess: what the class's table gave for the selector while the method
-** tables count (obex_private::g_method_tables) stood at epoch. A slot holds one class and selector; a miss
-** (also a kept "none") is looked up and kept in its place. The count is read before the look-up, so that an
-** answer found while a table changed is never taken as current once the change is over. */
-struct kept_entry {
-    plixclass *c;
-    symbol *s;
-    messlist *m;
-    uint64_t epoch;
-};
-constexpr unsigned k_kept_bits = 6;
-__thread kept_entry t_kept[1u << k_kept_bits];
-
-inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
-{
-    const uint64_t h = (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) *
-                       UINT64_C(0x9E3779B97F4A7C15);
-    return t_kept[h >> (64 - k_kept_bits)];
-}
-
-} // namespace
-
-extern "C" {
-
 messlist *class_fastmess(plixclass *c, symbol *s)
 {
-    if (!c)
-        return nullptr;
-    const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
-    kept_entry &k = kept_slot(c, s);
-    if (k.c == c && k.s == s && k.epoch == now) {
-#if PLIX_INVARIANTS
-        assert(k.m == class_table_entry(c, s) && "a kept entry is what the class's table gives");
-#endif
-        return k.m;
-    }
-    messlist *m = class_table_entry(c, s);
-    k = {c, s, m, now};
-    return m;
+    return c ? kept_fastmess(c, s) : nullptr;
 }
 
 messlist *class_mess(plixclass *c, symbol *s)
@@ -786,11 +782,14 @@ void *ob_funcall(method fn, object *x, symbol *s, long ac, atom *av)
     return call_native<true>(fn, x, s, ac, av);
 }
 
-void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
+} // extern "C"
+
+namespace {
+
+/* typedmess_fun past its common case, in a frame of its own (the conversion's array). */
+__attribute__((noinline)) void *typed_call(object *x, messlist *m, symbol *s, short ac, atom *av)
 {
     using namespace obex_private;
-    if (!m || !m->m_fun)
-        return nullptr;
     atom objname;
     symbol *ns = nullptr, *name = nullptr;
     if (ac == 0 && s && has_prefix(s, "obj:") && valid(x) && is_obex(x) &&
@@ -804,19 +803,6 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
     }
     const bool creation = is_creation_receiver(x);
     int type = static_cast<unsigned char>(m->m_type[0]);
-    if (ac == 1 && m->m_type[1] == 0 && !creation) {
-        // One number into a method of one number: the conversion below, and the call it makes, without the
-        // table walk (the most common typed call: an "int" or "float" into an object).
-        const atom &a = av[0];
-        if (type == A_LONG && a.a_type == A_LONG)
-            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(x, a.a_w.w_long);
-        if (type == A_FLOAT && (a.a_type == A_FLOAT || a.a_type == A_LONG))
-            return kernel_private::fn_cast<void *(*)(object *, double)>(m->m_fun)(
-                x, a.a_type == A_FLOAT ? a.a_w.w_float : static_cast<double>(a.a_w.w_long));
-        if (type == A_LONG && a.a_type == A_FLOAT)
-            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(
-                x, plix_trunc_to_long(a.a_w.w_float));
-    }
     if (type == A_GIMME || (type >= 65 && type <= 68)) {
         if (creation) {
             void *r = m->m_fun(s, (void *)(t_ptr_int)ac, av);
@@ -848,6 +834,31 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
         return r;
     }
     return ob_funcall(m->m_fun, x, s, n, conv);
+}
+
+} // namespace
+
+extern "C" {
+
+void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
+{
+    if (!m || !m->m_fun)
+        return nullptr;
+    if (ac == 1 && m->m_type[1] == 0 && !is_creation_receiver(x)) {
+        // One number into a method of one number: what the conversion and the call below do, without the
+        // table walk (the most common typed call: an "int" or "float" into an object).
+        const int type = static_cast<unsigned char>(m->m_type[0]);
+        const atom &a = av[0];
+        if (type == A_LONG && a.a_type == A_LONG)
+            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(x, a.a_w.w_long);
+        if (type == A_FLOAT && (a.a_type == A_FLOAT || a.a_type == A_LONG))
+            return kernel_private::fn_cast<void *(*)(object *, double)>(m->m_fun)(
+                x, a.a_type == A_FLOAT ? a.a_w.w_float : static_cast<double>(a.a_w.w_long));
+        if (type == A_LONG && a.a_type == A_FLOAT)
+            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(
+                x, plix_trunc_to_long(a.a_w.w_float));
+    }
+    return typed_call(x, m, s, ac, av);
 }
 
 t_plixerr object_method_typedfun(void *xv, messlist *m, symbol *s, long ac, atom *av, atom *rv)
