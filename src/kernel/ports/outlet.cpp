@@ -604,18 +604,21 @@ typedef void *(*bangfn)(object *);
 typedef void *(*intfn)(object *, t_atom_long);
 typedef void *(*floatfn)(object *, double);
 
-__attribute__((noinline)) method fresh_fn(object *dest, symbol *type)
+enum typed_kind { TYPED_BANG, TYPED_INT, TYPED_FLOAT };
+
+__attribute__((noinline)) method fresh_fn(object *dest, typed_kind kind)
 {
-    return egetfn(dest, type);
+    return egetfn(dest, kind == TYPED_BANG ? csym_bang : kind == TYPED_INT ? csym_int : csym_float);
 }
 
-/* The method a connection of an outlet of this type calls: the one found when it was made, while no method
-** table has changed since its snapshot was made; else what the same look-up gives now. */
-inline method kept_fn(const outlet_slot &c, object *dest, symbol *type)
+/* The method a connection of an outlet of this type ("bang", "int" or "float") calls: the one found when it
+** was made, while no method table has changed since its snapshot was made; else what the same look-up gives
+** now. */
+inline method kept_fn(const outlet_slot &c, object *dest, typed_kind kind)
 {
     if (__builtin_expect(c.tables == obex_private::g_method_tables.load(std::memory_order_acquire), 1))
         return c.fn;
-    return fresh_fn(dest, type);
+    return fresh_fn(dest, kind);
 }
 
 using kernel_private::fn_cast;
@@ -638,7 +641,7 @@ __attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source
 {
     if (x && source.type(x) == csym_bang)
         return deliver(
-            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, csym_bang))(dest); }, source);
+            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); }, source);
     return deliver(
         x, csym_bang, 0, nullptr,
         [](const outlet_slot &, object *dest) {
@@ -659,7 +662,7 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source s
     a.a_w.w_long = n;
     if (x && source.type(x) == csym_int)
         return deliver(
-            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, csym_int))(dest, n); }, source);
+            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); }, source);
     return deliver(
         x, csym_int, 1, &a,
         [n](const outlet_slot &, object *dest) {
@@ -680,7 +683,7 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f, Source sour
     a.a_w.w_float = f;
     if (x && source.type(x) == csym_float)
         return deliver(
-            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, csym_float))(dest, f); }, source);
+            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); }, source);
     return deliver(
         x, csym_float, 1, &a,
         [f](const outlet_slot &, object *dest) {
@@ -1020,7 +1023,7 @@ __attribute__((noinline)) void *bang_slow(t_outlet *x)
     if (x && reaches_nothing(x))
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_bang &&
-        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, csym_bang))(dest); },
+        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
                      [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
@@ -1036,7 +1039,7 @@ __attribute__((noinline)) void *int_slow(t_outlet *x, t_atom_long n)
     if (x && reaches_nothing(x))
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_int &&
-        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, csym_int))(dest, n); },
+        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
                      [n](atom &a) {
                          a.a_type = A_LONG;
                          a.a_w.w_long = n;
@@ -1056,7 +1059,7 @@ __attribute__((noinline)) void *float_slow(t_outlet *x, double f)
     if (x && reaches_nothing(x))
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_float &&
-        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, csym_float))(dest, f); },
+        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
                      [f](atom &a) {
                          a.a_type = A_FLOAT;
                          a.a_w.w_float = f;
@@ -1112,7 +1115,9 @@ __attribute__((noinline)) void *deliver_nested(t_outlet *x, symbol *s, ports_pri
                                                outlet_snapshot *snap, Serve serve, Describe describe)
 {
     using namespace ports_private;
+#if PLIX_INVARIANTS
     assert(g == t_guard && g->depth > 0 && "a nested delivery runs inside an outlet call of its thread");
+#endif
     object *owner = x->o_owner;
     g->depth++;
     const outlet_slot *at = snap->slots;
@@ -1149,7 +1154,7 @@ void *outlet_bang(t_outlet *x)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_bang)
             return deliver_nested(
-                x, csym_bang, g, snap, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, csym_bang))(dest); },
+                x, csym_bang, g, snap, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
                 [](atom &) { return 0L; });
     }
     return bang_slow(x);
@@ -1163,7 +1168,7 @@ void *outlet_int(t_outlet *x, t_atom_long n)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_int)
             return deliver_nested(
-                x, csym_int, g, snap, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, csym_int))(dest, n); },
+                x, csym_int, g, snap, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
                 [n](atom &a) {
                     a.a_type = A_LONG;
                     a.a_w.w_long = n;
@@ -1181,7 +1186,7 @@ void *outlet_float(t_outlet *x, double f)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_float)
             return deliver_nested(
-                x, csym_float, g, snap, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, csym_float))(dest, f); },
+                x, csym_float, g, snap, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
                 [f](atom &a) {
                     a.a_type = A_FLOAT;
                     a.a_w.w_float = f;
