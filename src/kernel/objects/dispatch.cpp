@@ -148,6 +148,7 @@ messlist *class_table_entry(plixclass *c, symbol *s)
 struct kept_entry {
     plixclass *c;
     symbol *s;
+    messlist *table;   /* the class's table then: a record laid out by hand at a freed one's place differs */
     messlist *m;
     uint64_t epoch;
 };
@@ -166,14 +167,14 @@ inline messlist *kept_fastmess(plixclass *c, symbol *s)
 {
     const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
     kept_entry &k = kept_slot(c, s);
-    if (k.c == c && k.s == s && k.epoch == now) {
+    if (k.c == c && k.s == s && k.epoch == now && k.table == c->c_messlist) {
 #if PLIX_INVARIANTS
         assert(k.m == class_table_entry(c, s) && "a kept entry is what the class's table gives");
 #endif
         return k.m;
     }
     messlist *m = class_table_entry(c, s);
-    k = {c, s, m, now};
+    k = {c, s, c->c_messlist, m, now};
     return m;
 }
 
