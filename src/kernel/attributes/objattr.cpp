@@ -909,7 +909,7 @@ t_plixerr object_addmethod(void *x, method m, const char *name, ...)
     if (!c || !name)
         return PLIX_ERR_INVALID_PTR;
     c->c_flags |= CLASS_FLAG_OBJECT_METHOD;
-    obex_private::method_tables_changed();   // what the object's look-ups give changes (connections keep methods)
+    obex_private::method_tables_changed(); // what the object's look-ups give changes (connections keep methods)
     messlist entry;
     va_list ap;
     va_start(ap, name);

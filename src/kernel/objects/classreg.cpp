@@ -239,7 +239,7 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         if (methods) {
             c->c_methods = methods;
             readonly_table(methods);
-            obex_private::method_tables_changed();   // look-ups go through the method objects from now on
+            obex_private::method_tables_changed(); // look-ups go through the method objects from now on
         }
     }
     if (box) {
@@ -265,7 +265,7 @@ t_plixerr class_alias(plixclass *c, symbol *alias)
     std::memcpy(copy, c, sizeof(plixclass));
     copy->c_sym = alias;
     copy->c_flags |= CLASS_FLAG_ALIAS;
-    obex_private::method_tables_changed();   // a new record, perhaps at a freed one's address
+    obex_private::method_tables_changed(); // a new record, perhaps at a freed one's address
     return class_doregister((c->c_flags & CLASS_FLAG_BOX) ? csym_box : csym_nobox, copy);
 }
 

@@ -148,7 +148,7 @@ messlist *class_table_entry(plixclass *c, symbol *s)
 struct kept_entry {
     plixclass *c;
     symbol *s;
-    messlist *table;   /* the class's table then: a record laid out by hand at a freed one's place differs */
+    messlist *table; /* the class's table then: a record laid out by hand at a freed one's place differs */
     messlist *m;
     uint64_t epoch;
 };
@@ -157,8 +157,8 @@ __thread kept_entry t_kept[1u << k_kept_bits];
 
 inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
 {
-    const uint64_t h = (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) *
-                       UINT64_C(0x9E3779B97F4A7C15);
+    const uint64_t h =
+        (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) * UINT64_C(0x9E3779B97F4A7C15);
     return t_kept[h >> (64 - k_kept_bits)];
 }
 
@@ -202,7 +202,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
             object_error(x, "doesn't understand \"%s\"", s->s_name);
         return m;
     }
-    plixclass *c = class_of(x);   // an object of the newer form always has its table
+    plixclass *c = class_of(x); // an object of the newer form always has its table
     messlist *m = nullptr;
     if (c->c_flags & CLASS_FLAG_OBJECT_METHOD) {
         messlist *e = dispatch_entry_of(object_getmethod_object(x, s));

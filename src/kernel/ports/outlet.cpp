@@ -641,7 +641,8 @@ __attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source
 {
     if (x && source.type(x) == csym_bang)
         return deliver(
-            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); }, source);
+            x, csym_bang, 0, nullptr,
+            [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); }, source);
     return deliver(
         x, csym_bang, 0, nullptr,
         [](const outlet_slot &, object *dest) {
@@ -662,7 +663,8 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source s
     a.a_w.w_long = n;
     if (x && source.type(x) == csym_int)
         return deliver(
-            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); }, source);
+            x, csym_int, 1, &a,
+            [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); }, source);
     return deliver(
         x, csym_int, 1, &a,
         [n](const outlet_slot &, object *dest) {
@@ -683,7 +685,9 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f, Source sour
     a.a_w.w_float = f;
     if (x && source.type(x) == csym_float)
         return deliver(
-            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); }, source);
+            x, csym_float, 1, &a,
+            [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
+            source);
     return deliver(
         x, csym_float, 1, &a,
         [f](const outlet_slot &, object *dest) {
@@ -1023,8 +1027,10 @@ __attribute__((noinline)) void *bang_slow(t_outlet *x)
     if (x && reaches_nothing(x))
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_bang &&
-        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
-                     [](atom &) { return 0L; }))
+        deliver_fast(
+            x, csym_bang,
+            [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
+            [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
 }
@@ -1039,12 +1045,14 @@ __attribute__((noinline)) void *int_slow(t_outlet *x, t_atom_long n)
     if (x && reaches_nothing(x))
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_int &&
-        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
-                     [n](atom &a) {
-                         a.a_type = A_LONG;
-                         a.a_w.w_long = n;
-                         return 1L;
-                     }))
+        deliver_fast(
+            x, csym_int,
+            [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
+            [n](atom &a) {
+                a.a_type = A_LONG;
+                a.a_w.w_long = n;
+                return 1L;
+            }))
         return reinterpret_cast<void *>(1);
     return int_general(x, n);
 }
@@ -1059,12 +1067,14 @@ __attribute__((noinline)) void *float_slow(t_outlet *x, double f)
     if (x && reaches_nothing(x))
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_float &&
-        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
-                     [f](atom &a) {
-                         a.a_type = A_FLOAT;
-                         a.a_w.w_float = f;
-                         return 1L;
-                     }))
+        deliver_fast(
+            x, csym_float,
+            [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
+            [f](atom &a) {
+                a.a_type = A_FLOAT;
+                a.a_w.w_float = f;
+                return 1L;
+            }))
         return reinterpret_cast<void *>(1);
     return float_general(x, f);
 }
@@ -1111,8 +1121,8 @@ inline ports_private::guard *short_way(t_outlet *x)
 /* deliver_fast's loop for a front door that has made its checks (short_way) and found the thread inside an
 ** outlet call already (so snap, read before the depth is raised, stays whole). */
 template <typename Serve, typename Describe>
-__attribute__((noinline)) void *deliver_nested(t_outlet *x, symbol *s, ports_private::guard *g,
-                                               outlet_snapshot *snap, Serve serve, Describe describe)
+__attribute__((noinline)) void *deliver_nested(t_outlet *x, symbol *s, ports_private::guard *g, outlet_snapshot *snap,
+                                               Serve serve, Describe describe)
 {
     using namespace ports_private;
 #if PLIX_INVARIANTS
@@ -1154,7 +1164,8 @@ void *outlet_bang(t_outlet *x)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_bang)
             return deliver_nested(
-                x, csym_bang, g, snap, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
+                x, csym_bang, g, snap,
+                [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
                 [](atom &) { return 0L; });
     }
     return bang_slow(x);
@@ -1168,7 +1179,8 @@ void *outlet_int(t_outlet *x, t_atom_long n)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_int)
             return deliver_nested(
-                x, csym_int, g, snap, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
+                x, csym_int, g, snap,
+                [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
                 [n](atom &a) {
                     a.a_type = A_LONG;
                     a.a_w.w_long = n;
@@ -1186,7 +1198,8 @@ void *outlet_float(t_outlet *x, double f)
             return reinterpret_cast<void *>(1);
         if (g->depth > 0 && x->o_type == csym_float)
             return deliver_nested(
-                x, csym_float, g, snap, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
+                x, csym_float, g, snap,
+                [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
                 [f](atom &a) {
                     a.a_type = A_FLOAT;
                     a.a_w.w_float = f;

@@ -154,7 +154,7 @@ t_proxy *proxy_make(void *owner, long id, long *stuffloc)
     x->p_owner = o;
     x->p_index = id;
     x->p_stuffloc = stuffloc;
-    x->p_tables = obex_private::g_method_tables.load(std::memory_order_acquire);   // before the look-ups
+    x->p_tables = obex_private::g_method_tables.load(std::memory_order_acquire); // before the look-ups
     x->p_int = zgetfn(o, csym_int);
     x->p_bang = zgetfn(o, csym_bang);
     x->p_float = zgetfn(o, csym_float);

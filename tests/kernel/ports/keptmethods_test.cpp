@@ -40,17 +40,38 @@ void log_line(const char *who, symbol *s, long ac, const atom *av)
 }
 
 // Two versions of each method: "A" is there first, "B" replaces it or arrives later.
-void a_int(t_recv *, t_atom_long n) { s_log.push_back("A int " + std::to_string(n)); }
+void a_int(t_recv *, t_atom_long n)
+{
+    s_log.push_back("A int " + std::to_string(n));
+}
 void b_int(t_recv *x, t_atom_long n)
 {
     s_log.push_back("B int " + std::to_string(n) + (proxy_getinlet(&x->r_ob) ? " in1" : ""));
 }
-void a_float(t_recv *, double f) { s_log.push_back("A float " + std::to_string((long)f)); }
-void b_float(t_recv *, double f) { s_log.push_back("B float " + std::to_string((long)f)); }
-void a_bang(t_recv *) { s_log.push_back("A bang"); }
-void b_bang(t_recv *) { s_log.push_back("B bang"); }
-void a_gimme(t_recv *, symbol *s, long ac, atom *av) { log_line("A", s, ac, av); }
-void b_gimme(t_recv *, symbol *s, long ac, atom *av) { log_line("B", s, ac, av); }
+void a_float(t_recv *, double f)
+{
+    s_log.push_back("A float " + std::to_string((long)f));
+}
+void b_float(t_recv *, double f)
+{
+    s_log.push_back("B float " + std::to_string((long)f));
+}
+void a_bang(t_recv *)
+{
+    s_log.push_back("A bang");
+}
+void b_bang(t_recv *)
+{
+    s_log.push_back("B bang");
+}
+void a_gimme(t_recv *, symbol *s, long ac, atom *av)
+{
+    log_line("A", s, ac, av);
+}
+void b_gimme(t_recv *, symbol *s, long ac, atom *av)
+{
+    log_line("B", s, ac, av);
+}
 void filler(t_recv *) {}
 
 enum class Kind { Int, Float, Bang, List, Foo };
@@ -61,39 +82,57 @@ void send(t_outlet *o, Kind k, long n)
     atom_setlong(av, n);
     atom_setlong(av + 1, n + 1);
     switch (k) {
-    case Kind::Int: outlet_int(o, n); break;
-    case Kind::Float: outlet_float(o, (double)n); break;
-    case Kind::Bang: outlet_bang(o); break;
-    case Kind::List: outlet_list(o, csym_list, 2, av); break;
-    case Kind::Foo: outlet_anything(o, gensym("foo"), 1, av); break;
+    case Kind::Int:
+        outlet_int(o, n);
+        break;
+    case Kind::Float:
+        outlet_float(o, (double)n);
+        break;
+    case Kind::Bang:
+        outlet_bang(o);
+        break;
+    case Kind::List:
+        outlet_list(o, csym_list, 2, av);
+        break;
+    case Kind::Foo:
+        outlet_anything(o, gensym("foo"), 1, av);
+        break;
     }
 }
 
 void add(plixclass *c, Kind k, bool b)
 {
     switch (k) {
-    case Kind::Int: class_addmethod(c, b ? PLIX_METHOD(b_int) : PLIX_METHOD(a_int), "int", A_LONG, 0); break;
+    case Kind::Int:
+        class_addmethod(c, b ? PLIX_METHOD(b_int) : PLIX_METHOD(a_int), "int", A_LONG, 0);
+        break;
     case Kind::Float:
         class_addmethod(c, b ? PLIX_METHOD(b_float) : PLIX_METHOD(a_float), "float", A_FLOAT, 0);
         break;
-    case Kind::Bang: class_addmethod(c, b ? PLIX_METHOD(b_bang) : PLIX_METHOD(a_bang), "bang", 0); break;
-    case Kind::List: class_addmethod(c, b ? PLIX_METHOD(b_gimme) : PLIX_METHOD(a_gimme), "list", A_GIMME, 0); break;
-    case Kind::Foo: class_addmethod(c, b ? PLIX_METHOD(b_gimme) : PLIX_METHOD(a_gimme), "foo", A_GIMME, 0); break;
+    case Kind::Bang:
+        class_addmethod(c, b ? PLIX_METHOD(b_bang) : PLIX_METHOD(a_bang), "bang", 0);
+        break;
+    case Kind::List:
+        class_addmethod(c, b ? PLIX_METHOD(b_gimme) : PLIX_METHOD(a_gimme), "list", A_GIMME, 0);
+        break;
+    case Kind::Foo:
+        class_addmethod(c, b ? PLIX_METHOD(b_gimme) : PLIX_METHOD(a_gimme), "foo", A_GIMME, 0);
+        break;
     }
 }
 
 enum class Change {
-    Replace,          // the class's method replaced by another
-    AddLater,         // the class had only "anything" (A) when connected; the method itself comes later
-    GrowAndReplace,   // the table grows past the size where look-ups go through method objects, then replace
-    ObjectMethod,     // the receiver gets an object method of its own
-    Reconnect,        // the connection goes; a receiver of another class takes its place
+    Replace,        // the class's method replaced by another
+    AddLater,       // the class had only "anything" (A) when connected; the method itself comes later
+    GrowAndReplace, // the table grows past the size where look-ups go through method objects, then replace
+    ObjectMethod,   // the receiver gets an object method of its own
+    Reconnect,      // the connection goes; a receiver of another class takes its place
 };
 
 struct Case {
     const char *name;
     Kind kind;
-    const char *type;   // the sending outlet's type, or null
+    const char *type; // the sending outlet's type, or null
     Change change;
     bool viaProxy;      // the receiver's second inlet, a proxy
     const char *first;  // the log of the first message (n = 1)
@@ -155,7 +194,10 @@ struct t_driver {
     object d_ob;
     std::function<void()> *d_body;
 };
-void driver_bang(t_driver *x) { (*x->d_body)(); }
+void driver_bang(t_driver *x)
+{
+    (*x->d_body)();
+}
 
 TEST_P(KeptMethods, SecondMessageReachesWhatALookUpFindsNow)
 {
@@ -182,7 +224,9 @@ TEST_P(KeptMethods, SecondMessageReachesWhatALookUpFindsNow)
     auto change = [&] {
         switch (c.change) {
         case Change::Replace:
-        case Change::AddLater: add(k, c.kind, true); break;
+        case Change::AddLater:
+            add(k, c.kind, true);
+            break;
         case Change::GrowAndReplace:
             for (int i = 0; i < 30; i++)
                 class_addmethod(k, PLIX_METHOD(filler), ("filler" + std::to_string(i)).c_str(), 0);
@@ -297,18 +341,30 @@ TEST(TypedCalls, OneNumberIntoOneNumberMethodConverts)
         t_atom_long asLong;
         double asFloat;
     };
-    auto L = [](t_atom_long v) { atom a; atom_setlong(&a, v); return a; };
-    auto F = [](double v) { atom a; atom_setfloat(&a, v); return a; };
-    auto S = [](const char *v) { atom a; atom_setsym(&a, gensym(v)); return a; };
+    auto L = [](t_atom_long v) {
+        atom a;
+        atom_setlong(&a, v);
+        return a;
+    };
+    auto F = [](double v) {
+        atom a;
+        atom_setfloat(&a, v);
+        return a;
+    };
+    auto S = [](const char *v) {
+        atom a;
+        atom_setsym(&a, gensym(v));
+        return a;
+    };
     const Row rows[] = {
         {"int", L(7), 1, 7, 0},
         {"int", L(-9223372036854775807LL - 1), 1, -9223372036854775807LL - 1, 0},
         {"int", F(3.9), 1, 3, 0},
         {"int", F(-3.9), 1, -3, 0},
-        {"int", F(1e300), 1, 9223372036854775807LL, 0},   // saturates
+        {"int", F(1e300), 1, 9223372036854775807LL, 0}, // saturates
         {"int", F(-1e300), 1, -9223372036854775807LL - 1, 0},
-        {"int", S("#1"), 1, 0, 0},                          // a pound argument reads as 0
-        {"int", S("x"), 0, 0, 0},                           // refused: bad arguments
+        {"int", S("#1"), 1, 0, 0}, // a pound argument reads as 0
+        {"int", S("x"), 0, 0, 0},  // refused: bad arguments
         {"float", F(2.5), 1, 0, 2.5},
         {"float", L(5), 1, 0, 5.0},
         {"float", S("x"), 0, 0, 0},
@@ -338,7 +394,7 @@ TEST(TypedCalls, ClassMethodReplacedAfterACallIsTheOneCalled)
     atom a;
     atom_setlong(&a, 1);
     typedmess(&x->r_ob, csym_int, 1, &a);
-    EXPECT_EQ(object_method(x, csym_bang), nullptr);   // none yet: kept as none
+    EXPECT_EQ(object_method(x, csym_bang), nullptr); // none yet: kept as none
     class_addmethod(k, PLIX_METHOD(b_int), "int", A_LONG, 0);
     class_addmethod(k, PLIX_METHOD(a_bang), "bang", 0);
     atom_setlong(&a, 2);
