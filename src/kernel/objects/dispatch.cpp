@@ -153,6 +153,7 @@ struct kept_entry {
     uint64_t epoch;
 };
 constexpr unsigned k_kept_bits = 6;
+constexpr long k_scan_entries = 8; /* tables of at most this many entries (marker and end included) are read */
 __thread kept_entry t_kept[1u << k_kept_bits];
 
 inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
@@ -165,6 +166,8 @@ inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
 /* class_fastmess for a class that is there, through the thread's kept entries. */
 inline messlist *kept_fastmess(plixclass *c, symbol *s)
 {
+    if (c->c_messcount <= k_scan_entries && !(c->c_methods && c->c_messcount >= 21))
+        return class_table_entry(c, s); // a short table is read as fast as a kept entry
     const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
     kept_entry &k = kept_slot(c, s);
     if (k.c == c && k.s == s && k.epoch == now && k.table == c->c_messlist) {
@@ -845,6 +848,11 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
 {
     if (!m || !m->m_fun)
         return nullptr;
+    const int first = static_cast<unsigned char>(m->m_type[0]);
+    // A message with atoms into a method taking them as they are: what the call below does for it (only a
+    // message without atoms may be an "obj:" selector to rewrite).
+    if (ac > 0 && (first == A_GIMME || (first >= 65 && first <= 68)) && !is_creation_receiver(x))
+        return m->m_fun(x, s, (void *)(t_ptr_int)ac, av);
     if (ac == 1 && m->m_type[1] == 0 && !is_creation_receiver(x)) {
         // One number into a method of one number: what the conversion and the call below do, without the
         // table walk (the most common typed call: an "int" or "float" into an object).

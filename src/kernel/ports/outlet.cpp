@@ -1024,7 +1024,7 @@ namespace {
 __attribute__((noinline)) void *bang_slow(t_outlet *x)
 {
     probe(x, csym_bang, 0, nullptr);
-    if (x && reaches_nothing(x))
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_bang &&
         deliver_fast(
@@ -1042,7 +1042,7 @@ __attribute__((noinline)) void *int_slow(t_outlet *x, t_atom_long n)
         atom_setlong(&a, n);
         probe_keep(x, csym_int, 1, &a);
     }
-    if (x && reaches_nothing(x))
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_int &&
         deliver_fast(
@@ -1064,7 +1064,7 @@ __attribute__((noinline)) void *float_slow(t_outlet *x, double f)
         atom_setfloat(&a, f);
         probe_keep(x, csym_float, 1, &a);
     }
-    if (x && reaches_nothing(x))
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
         return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_float &&
         deliver_fast(
@@ -1082,7 +1082,7 @@ __attribute__((noinline)) void *float_slow(t_outlet *x, double f)
 __attribute__((noinline)) void *list_slow(t_outlet *x, symbol *s, short ac, atom *av)
 {
     probe(x, csym_list, ac, av);
-    if (x && reaches_nothing(x))
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
         return reinterpret_cast<void *>(1);
     return list_general(x, s, ac, av);
 }
@@ -1090,7 +1090,7 @@ __attribute__((noinline)) void *list_slow(t_outlet *x, symbol *s, short ac, atom
 __attribute__((noinline)) void *anything_slow(t_outlet *x, symbol *s, short ac, atom *av)
 {
     probe(x, s, ac, av);
-    if (x && reaches_nothing(x))
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
         return reinterpret_cast<void *>(1);
     return send_anything(x, s, ac, av, 0);
 }
@@ -1098,7 +1098,7 @@ __attribute__((noinline)) void *anything_slow(t_outlet *x, symbol *s, short ac, 
 __attribute__((noinline)) void *anything_exact_slow(t_outlet *x, symbol *s, short ac, atom *av)
 {
     probe(x, s, ac, av);
-    if (x && reaches_nothing(x))
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
         return reinterpret_cast<void *>(1);
     return send_anything(x, s, ac, av, 1);
 }
@@ -1211,7 +1211,7 @@ void *outlet_float(t_outlet *x, double f)
 
 void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
 {
-    if (short_way(x) && !ports_private::snapshot_of(x))
+    if (x && !ports_private::snapshot_of(x) && short_way(x)) // a connected outlet goes on at once
         return reinterpret_cast<void *>(1);
     return list_slow(x, s, ac, av);
 }
@@ -1220,14 +1220,14 @@ void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av)
 {
     if (s == csym_list)
         return outlet_list(x, s, ac, av);
-    if (short_way(x) && !ports_private::snapshot_of(x))
+    if (x && !ports_private::snapshot_of(x) && short_way(x)) // a connected outlet goes on at once
         return reinterpret_cast<void *>(1);
     return anything_slow(x, s, ac, av);
 }
 
 void *outlet_anything_exact(t_outlet *x, symbol *s, short ac, atom *av)
 {
-    if (short_way(x) && !ports_private::snapshot_of(x))
+    if (x && !ports_private::snapshot_of(x) && short_way(x)) // a connected outlet goes on at once
         return reinterpret_cast<void *>(1);
     return anything_exact_slow(x, s, ac, av);
 }
