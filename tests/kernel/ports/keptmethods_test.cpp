@@ -137,6 +137,7 @@ struct Case {
     bool viaProxy;      // the receiver's second inlet, a proxy
     const char *first;  // the log of the first message (n = 1)
     const char *second; // and of the second (n = 2)
+    bool wide = false;  // a dozen more methods: each thread keeps what it looked up in the class
 };
 
 const Case k_cases[] = {
@@ -159,6 +160,13 @@ const Case k_cases[] = {
     {"message reconnected", Kind::Foo, nullptr, Change::Reconnect, false, "A foo 1", "B foo 2"},
     {"proxy int replaced", Kind::Int, "int", Change::Replace, true, "A int 1", "B int 2 in1"},
     {"proxy message replaced", Kind::Foo, nullptr, Change::Replace, true, "A foo 1", "B foo 2"},
+    {"wide message after anything", Kind::Foo, nullptr, Change::AddLater, false, "A foo 1", "B foo 2", true},
+    {"wide typed int after anything", Kind::Int, "int", Change::AddLater, false, "", "B int 2", true},
+    {"wide untyped int after anything", Kind::Int, nullptr, Change::AddLater, false, "", "B int 2", true},
+    {"wide message replaced", Kind::Foo, nullptr, Change::Replace, false, "A foo 1", "B foo 2", true},
+    {"wide object's own message", Kind::Foo, nullptr, Change::ObjectMethod, false, "A foo 1", "B foo 2", true},
+    {"wide proxy message after anything", Kind::Foo, nullptr, Change::AddLater, true, "A foo 1", "B foo 2", true},
+    {"wide proxy int after anything", Kind::Int, "int", Change::AddLater, true, "", "B int 2 in1", true},
 };
 
 std::string joined()
@@ -182,6 +190,8 @@ plixclass *receiver_class(const Case &c, bool registered)
         class_addmethod(k, PLIX_METHOD(a_gimme), "anything", A_GIMME, 0);
     else
         add(k, c.kind, false);
+    for (int i = 0; c.wide && i < 12; i++)
+        class_addmethod(k, PLIX_METHOD(filler), ("wide" + std::to_string(i)).c_str(), 0);
     if (registered)
         class_register(csym_nobox, k);
     return k;
