@@ -909,6 +909,7 @@ t_plixerr object_addmethod(void *x, method m, const char *name, ...)
     if (!c || !name)
         return PLIX_ERR_INVALID_PTR;
     c->c_flags |= CLASS_FLAG_OBJECT_METHOD;
+    obex_private::method_tables_changed(); // what the object's look-ups give changes (connections keep methods)
     messlist entry;
     va_list ap;
     va_start(ap, name);
@@ -933,6 +934,7 @@ t_plixerr object_deletemethod(void *x, symbol *s)
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_delete(t, s);
+    obex_private::method_tables_changed();
     return PLIX_ERR_NONE;
 }
 
@@ -944,6 +946,7 @@ t_plixerr object_chuckmethod(void *x, symbol *s)
     if (!t)
         return PLIX_ERR_GENERIC;
     hashtab_chuckkey(t, s);
+    obex_private::method_tables_changed();
     return PLIX_ERR_NONE;
 }
 

@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <vector>
 
+std::atomic<uint64_t> obex_private::g_method_tables{0};
+
 static_assert(offsetof(messlist, m_type) == 16, "entry 0 keeps its marker word in the type field");
 static_assert(sizeof(((messlist *)nullptr)->m_type) == 8, "the marker is a 64-bit word");
 static_assert(offsetof(method_object, mo_entry) == sizeof(object), "a method object's entry follows its header");
@@ -134,10 +136,21 @@ plixclass *class_new(const char *name, method mnew, method mfree, long size, met
     table[1].m_type[0] = A_CANT;
     c->c_messlist = table;
     c->c_messcount = 3;
+    // The record may sit where a record freed without class_free sat: nothing kept for that address stays.
+    obex_private::method_tables_changed();
     return c;
 }
 
 namespace {
+
+/* Moves the method-table count on entering and again on leaving a change of a class's table, so that an entry
+   found while the change was under way is not kept past it. */
+struct table_change {
+    table_change() { obex_private::method_tables_changed(); }
+    ~table_change() { obex_private::method_tables_changed(); }
+    table_change(const table_change &) = delete;
+    table_change &operator=(const table_change &) = delete;
+};
 
 /* The method tables classes grew out of, which instances made before may still point into: kept for the life
    of the process (never freed, so that they stay reachable to the end). Made when first needed. */
@@ -158,6 +171,7 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
     if (n == MSG_MAXARG)
         bug("class_addmethod: too many args!");
 
+    table_change changing;
     t_hashtab *methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
     object *previous = nullptr;
     if (methods)
@@ -224,6 +238,7 @@ t_plixerr class_free(plixclass *c)
     t_hashtab *attrs = c->c_attributes;
     t_hashtab *extra = c->c_extra;
     attr_epoch_advance();   // a class made later may be given this record's address
+    table_change changing;
     sysmem_freeptr(table);
     if (attrs && attrs->ob.o_messlist)
         freeobject(&attrs->ob);

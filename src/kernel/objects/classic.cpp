@@ -417,6 +417,7 @@ void c_install(messlist **ident)
     *ident = table;
     c->c_messcount = n + 2;
     c->c_messlist = table;
+    obex_private::method_tables_changed();
     if (!c->c_newmess)
         c->c_newmess = table;
 
@@ -474,8 +475,10 @@ void *c_newobject(messlist *m)
     plixclass *c = reinterpret_cast<plixclass *>(m->m_sym);
     // Ports, clocks and queue elements are made on every thread: store only a list that moved, so the
     // common case writes nothing that another thread's making reads.
-    if (c->c_messlist != m)
+    if (c->c_messlist != m) {
         c->c_messlist = m;
+        obex_private::method_tables_changed();
+    }
     return object_alloc(c);
 }
 

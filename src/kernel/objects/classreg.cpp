@@ -239,13 +239,16 @@ t_plixerr class_register(symbol *ns, plixclass *c)
         if (methods) {
             c->c_methods = methods;
             readonly_table(methods);
+            obex_private::method_tables_changed(); // look-ups go through the method objects from now on
         }
     }
     if (box) {
         c->c_flags |= CLASS_FLAG_BOX;
         class_addmethod(c, PLIX_METHOD(object_sendbox), "sendbox", A_GIMME, 0);
-        if (!c->c_methods)
+        if (!c->c_methods) {
             c->c_methods = static_cast<t_hashtab *>(class_extra_lookup(c, csym_methods));
+            obex_private::method_tables_changed();
+        }
         box_class_register(c);
         return PLIX_ERR_NONE;
     }
@@ -262,6 +265,7 @@ t_plixerr class_alias(plixclass *c, symbol *alias)
     std::memcpy(copy, c, sizeof(plixclass));
     copy->c_sym = alias;
     copy->c_flags |= CLASS_FLAG_ALIAS;
+    obex_private::method_tables_changed(); // a new record, perhaps at a freed one's address
     return class_doregister((c->c_flags & CLASS_FLAG_BOX) ? csym_box : csym_nobox, copy);
 }
 
@@ -283,6 +287,7 @@ t_plixerr class_copy(symbol *src_ns, symbol *src_name, symbol *dst_ns, symbol *d
     std::memcpy(table, src->c_messlist, src->c_messcount * sizeof(messlist));
     copy->c_messlist = table;
     copy->c_flags = (copy->c_flags & ~CLASS_FLAG_BOX) | CLASS_FLAG_ALIAS;
+    obex_private::method_tables_changed();
     copy->c_sym = dst_name ? dst_name : src_name;
     t_plixerr r = class_register(dst_ns ? dst_ns : (src_ns ? src_ns : csym_nobox), copy);
     if (src->c_flags & CLASS_FLAG_BOX)

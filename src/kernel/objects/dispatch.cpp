@@ -1,9 +1,14 @@
 /*
 ** Message dispatch: method lookup, the central call, typed calls with argument conversion and the
 ** "anything" / "doesn't understand" fallbacks, function lookups and notification. Nothing here locks or
-** allocates: class tables are read-only once registered, and typed calls convert into a stack array.
+** allocates: class tables are read-only once registered, and typed calls convert into a stack array. Each
+** thread keeps the class-table entries it looked up (class_fastmess); a kept entry is used only while the
+** method tables count (obex_private::g_method_tables) is where it was when the entry was found, and every
+** change of a table moves that count, so a kept entry is always what a fresh look-up would give.
 */
 #include "kernel/objects/dispatch.h"
+#include "kernel/kernel_private.h"
+#include "kernel/invariants.h"
 
 #include "kernel/objects/class.h"
 #include "kernel/containers/hashtab.h"
@@ -18,7 +23,9 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -118,6 +125,62 @@ bool split_objsel(symbol *s, symbol **ns, symbol **name)
     return reg_object_singlesym_split(s, ns, name) == 0;
 }
 
+messlist *class_table_entry(plixclass *c, symbol *s)
+{
+    if (c->c_methods && c->c_messcount >= 21) {
+        object *mo = nullptr;
+        hashtab_lookup(c->c_methods, s, &mo);
+        return dispatch_entry_of(mo);
+    }
+    messlist *m = c->c_messlist;
+    if (!m)
+        return nullptr;
+    for (; m->m_sym; m++)
+        if (m->m_sym == s)
+            return m;
+    return nullptr;
+}
+
+/* The thread's kept answers of class_fastmess: what the class's table gave for the selector while the method
+** tables count (obex_private::g_method_tables) stood at epoch. A slot holds one class and selector; a miss
+** (also a kept "none") is looked up and kept in its place. The count is read before the look-up, so that an
+** answer found while a table changed is never taken as current once the change is over. */
+struct kept_entry {
+    plixclass *c;
+    symbol *s;
+    messlist *table; /* the class's table then: a record laid out by hand at a freed one's place differs */
+    messlist *m;
+    uint64_t epoch;
+};
+constexpr unsigned k_kept_bits = 6;
+constexpr long k_scan_entries = 8; /* tables of at most this many entries (marker and end included) are read */
+__thread kept_entry t_kept[1u << k_kept_bits];
+
+inline kept_entry &kept_slot(const plixclass *c, const symbol *s)
+{
+    const uint64_t h =
+        (reinterpret_cast<uintptr_t>(c) ^ (reinterpret_cast<uintptr_t>(s) >> 4)) * UINT64_C(0x9E3779B97F4A7C15);
+    return t_kept[h >> (64 - k_kept_bits)];
+}
+
+/* class_fastmess for a class that is there, through the thread's kept entries. */
+inline messlist *kept_fastmess(plixclass *c, symbol *s)
+{
+    if (c->c_messcount <= k_scan_entries && !(c->c_methods && c->c_messcount >= 21))
+        return class_table_entry(c, s); // a short table is read as fast as a kept entry
+    const uint64_t now = obex_private::g_method_tables.load(std::memory_order_acquire);
+    kept_entry &k = kept_slot(c, s);
+    if (k.c == c && k.s == s && k.epoch == now && k.table == c->c_messlist) {
+#if PLIX_INVARIANTS
+        assert(k.m == class_table_entry(c, s) && "a kept entry is what the class's table gives");
+#endif
+        return k.m;
+    }
+    messlist *m = class_table_entry(c, s);
+    k = {c, s, c->c_messlist, m, now};
+    return m;
+}
+
 messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet);
 
 messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
@@ -142,7 +205,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
             object_error(x, "doesn't understand \"%s\"", s->s_name);
         return m;
     }
-    plixclass *c = object_class(x);
+    plixclass *c = class_of(x); // an object of the newer form always has its table
     messlist *m = nullptr;
     if (c->c_flags & CLASS_FLAG_OBJECT_METHOD) {
         messlist *e = dispatch_entry_of(object_getmethod_object(x, s));
@@ -150,7 +213,7 @@ messlist *lookup_typed(object *x, symbol *s, long flag, bool quiet)
             return object_typedwrapper_get(x, s);
         m = e;
     } else {
-        m = class_fastmess(c, s);
+        m = kept_fastmess(c, s);
         if (m && m->m_type[0] == A_CANT) {
             messlist *w = class_typedwrapper_get(c, s);
             if (w)
@@ -313,20 +376,7 @@ symbol *object_namespace(void *x)
 
 messlist *class_fastmess(plixclass *c, symbol *s)
 {
-    if (!c)
-        return nullptr;
-    if (c->c_methods && c->c_messcount >= 21) {
-        object *mo = nullptr;
-        hashtab_lookup(c->c_methods, s, &mo);
-        return dispatch_entry_of(mo);
-    }
-    messlist *m = c->c_messlist;
-    if (!m)
-        return nullptr;
-    for (; m->m_sym; m++)
-        if (m->m_sym == s)
-            return m;
-    return nullptr;
+    return c ? kept_fastmess(c, s) : nullptr;
 }
 
 messlist *class_mess(plixclass *c, symbol *s)
@@ -736,11 +786,14 @@ void *ob_funcall(method fn, object *x, symbol *s, long ac, atom *av)
     return call_native<true>(fn, x, s, ac, av);
 }
 
-void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
+} // extern "C"
+
+namespace {
+
+/* typedmess_fun past its common case, in a frame of its own (the conversion's array). */
+__attribute__((noinline)) void *typed_call(object *x, messlist *m, symbol *s, short ac, atom *av)
 {
     using namespace obex_private;
-    if (!m || !m->m_fun)
-        return nullptr;
     atom objname;
     symbol *ns = nullptr, *name = nullptr;
     if (ac == 0 && s && has_prefix(s, "obj:") && valid(x) && is_obex(x) &&
@@ -785,6 +838,36 @@ void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
         return r;
     }
     return ob_funcall(m->m_fun, x, s, n, conv);
+}
+
+} // namespace
+
+extern "C" {
+
+void *typedmess_fun(object *x, messlist *m, symbol *s, short ac, atom *av)
+{
+    if (!m || !m->m_fun)
+        return nullptr;
+    const int first = static_cast<unsigned char>(m->m_type[0]);
+    // A message with atoms into a method taking them as they are: what the call below does for it (only a
+    // message without atoms may be an "obj:" selector to rewrite).
+    if (ac > 0 && (first == A_GIMME || (first >= 65 && first <= 68)) && !is_creation_receiver(x))
+        return m->m_fun(x, s, (void *)(t_ptr_int)ac, av);
+    if (ac == 1 && m->m_type[1] == 0 && !is_creation_receiver(x)) {
+        // One number into a method of one number: what the conversion and the call below do, without the
+        // table walk (the most common typed call: an "int" or "float" into an object).
+        const int type = static_cast<unsigned char>(m->m_type[0]);
+        const atom &a = av[0];
+        if (type == A_LONG && a.a_type == A_LONG)
+            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(x, a.a_w.w_long);
+        if (type == A_FLOAT && (a.a_type == A_FLOAT || a.a_type == A_LONG))
+            return kernel_private::fn_cast<void *(*)(object *, double)>(m->m_fun)(
+                x, a.a_type == A_FLOAT ? a.a_w.w_float : static_cast<double>(a.a_w.w_long));
+        if (type == A_LONG && a.a_type == A_FLOAT)
+            return kernel_private::fn_cast<void *(*)(object *, t_atom_long)>(m->m_fun)(
+                x, plix_trunc_to_long(a.a_w.w_float));
+    }
+    return typed_call(x, m, s, ac, av);
 }
 
 t_plixerr object_method_typedfun(void *xv, messlist *m, symbol *s, long ac, atom *av, atom *rv)

@@ -10,12 +10,25 @@
 #include "kernel/symbols/kernelsyms.h"
 #include "kernel/types.h"
 
+#include <atomic>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 struct _hashtab;
 
 namespace obex_private {
+
+/* How many times some class's method table has changed: an entry, a table, a method object or a class record
+** made, replaced, moved or freed. An entry found in a class's table is what the same look-up gives for as long
+** as this count stays where it was when it was found; whoever keeps one (class_fastmess's per-thread kept
+** entries) looks again once the count has moved. Every change of a table moves it before and after. */
+extern std::atomic<uint64_t> g_method_tables;
+
+inline void method_tables_changed()
+{
+    g_method_tables.fetch_add(1, std::memory_order_seq_cst);
+}
 
 /* The marker word of the table an object points into: entry 0's type field read as a 64-bit word. */
 inline uint64_t marker_of(const messlist *entry1)

@@ -212,6 +212,14 @@ outlet_snapshot *snapshot_new(long count)
     return s;
 }
 
+/* The slot of an entry in a snapshot made now. The count is read before the entry's method: a method kept
+   while a table changed is looked up again once the change is over. */
+outlet_slot slot_of(t_dll *e)
+{
+    const uint64_t tables = obex_private::g_method_tables.load(std::memory_order_acquire);
+    return {e, e->d_dest, e->d_method, tables};
+}
+
 /* Puts s in place of x's snapshot; deliveries that began with the old one keep it until they are done. */
 void snapshot_install(t_outlet *x, outlet_snapshot *s)
 {
@@ -233,7 +241,7 @@ bool snapshot_publish(t_outlet *x)
         return false;
     long i = 0;
     for (t_dll *e = x->o_connections; e; e = e->d_next)
-        s->slots[i++] = {e, e->d_dest, e->d_method};
+        s->slots[i++] = slot_of(e);
     snapshot_install(x, s);
     return true;
 }
@@ -407,7 +415,7 @@ struct given_snapshot {
 
 /* The delivery frame shared by every sending call. serve(slot, destination) delivers to one connection. */
 template <typename Serve, typename Source = current_snapshot>
-inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, Serve serve, Source source = Source())
+inline void *deliver(t_outlet *x, symbol *s, long ac, atom *av, const Serve &serve, const Source &source = Source())
 {
     using namespace ports_private;
     if (!x || (x->o_flags & OUTLET_FLAG_DISABLED))
@@ -580,9 +588,38 @@ inline bool deliver_fast(t_outlet *x, symbol *s, Serve serve, Describe describe)
     return true;
 }
 
+/* True when a message out of x would reach nothing and do nothing on the way: x has no connections and is not
+** disabled, this thread is not tracing, stands in for no grabbed outlet, hides no proxy number and has stack
+** left, and no overflow is winding down. deliver() would then run its loop over nothing and answer 1; anything
+** else takes deliver(). The snapshot pointer is only compared, never followed, so the thread needs no pin. */
+inline bool reaches_nothing(t_outlet *x)
+{
+    using namespace ports_private;
+    const guard *g = t_guard;
+    return g && !snapshot_of(x) && !g->subst && !(x->o_flags & OUTLET_FLAG_DISABLED) && !guard_counter() &&
+           !t_proxy_inlet && !__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) && !guard_stack_exhausted(g);
+}
+
 typedef void *(*bangfn)(object *);
 typedef void *(*intfn)(object *, t_atom_long);
 typedef void *(*floatfn)(object *, double);
+
+enum typed_kind { TYPED_BANG, TYPED_INT, TYPED_FLOAT };
+
+__attribute__((noinline)) method fresh_fn(object *dest, typed_kind kind)
+{
+    return egetfn(dest, kind == TYPED_BANG ? csym_bang : kind == TYPED_INT ? csym_int : csym_float);
+}
+
+/* The method a connection of an outlet of this type ("bang", "int" or "float") calls: the one found when it
+** was made, while no method table has changed since its snapshot was made; else what the same look-up gives
+** now. */
+inline method kept_fn(const outlet_slot &c, object *dest, typed_kind kind)
+{
+    if (__builtin_expect(c.tables == obex_private::g_method_tables.load(std::memory_order_acquire), 1))
+        return c.fn;
+    return fresh_fn(dest, kind);
+}
 
 using kernel_private::fn_cast;
 
@@ -604,7 +641,8 @@ __attribute__((noinline)) void *bang_general(t_outlet *x, Source source = Source
 {
     if (x && source.type(x) == csym_bang)
         return deliver(
-            x, csym_bang, 0, nullptr, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(c.fn)(dest); }, source);
+            x, csym_bang, 0, nullptr,
+            [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); }, source);
     return deliver(
         x, csym_bang, 0, nullptr,
         [](const outlet_slot &, object *dest) {
@@ -625,7 +663,8 @@ __attribute__((noinline)) void *int_general(t_outlet *x, t_atom_long n, Source s
     a.a_w.w_long = n;
     if (x && source.type(x) == csym_int)
         return deliver(
-            x, csym_int, 1, &a, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(c.fn)(dest, n); }, source);
+            x, csym_int, 1, &a,
+            [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); }, source);
     return deliver(
         x, csym_int, 1, &a,
         [n](const outlet_slot &, object *dest) {
@@ -646,7 +685,9 @@ __attribute__((noinline)) void *float_general(t_outlet *x, double f, Source sour
     a.a_w.w_float = f;
     if (x && source.type(x) == csym_float)
         return deliver(
-            x, csym_float, 1, &a, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(c.fn)(dest, f); }, source);
+            x, csym_float, 1, &a,
+            [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
+            source);
     return deliver(
         x, csym_float, 1, &a,
         [f](const outlet_slot &, object *dest) {
@@ -953,7 +994,7 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
             if (prev)
                 prev->d_next = e;
             prev = e;
-            snap->slots[i++] = {e, e->d_dest, e->d_method};
+            snap->slots[i++] = slot_of(e);
         }
         prev->d_next = nullptr;
         x->o_connections = sorted.front();
@@ -974,70 +1015,221 @@ inline void probe(t_outlet *x, symbol *s, long ac, const atom *av)
 }
 } // namespace
 
-void *outlet_bang(t_outlet *x)
+} // extern "C"
+
+namespace {
+
+/* The whole path of each sending call, behind its front door (below): the probe, then deliver() or its nested
+** fast form. Kept out of line, so that a front door that answers at once sets up no frame. */
+__attribute__((noinline)) void *bang_slow(t_outlet *x)
 {
     probe(x, csym_bang, 0, nullptr);
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
+        return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_bang &&
-        deliver_fast(x, csym_bang, [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(c.fn)(dest); },
-                     [](atom &) { return 0L; }))
+        deliver_fast(
+            x, csym_bang,
+            [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
+            [](atom &) { return 0L; }))
         return reinterpret_cast<void *>(1);
     return bang_general(x);
 }
 
-void *outlet_int(t_outlet *x, t_atom_long n)
+__attribute__((noinline)) void *int_slow(t_outlet *x, t_atom_long n)
 {
     if (x && (x->o_flags & OUTLET_FLAG_PROBED)) {
         atom a;
         atom_setlong(&a, n);
         probe_keep(x, csym_int, 1, &a);
     }
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
+        return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_int &&
-        deliver_fast(x, csym_int, [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(c.fn)(dest, n); },
-                     [n](atom &a) {
-                         a.a_type = A_LONG;
-                         a.a_w.w_long = n;
-                         return 1L;
-                     }))
+        deliver_fast(
+            x, csym_int,
+            [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
+            [n](atom &a) {
+                a.a_type = A_LONG;
+                a.a_w.w_long = n;
+                return 1L;
+            }))
         return reinterpret_cast<void *>(1);
     return int_general(x, n);
 }
 
-void *outlet_float(t_outlet *x, double f)
+__attribute__((noinline)) void *float_slow(t_outlet *x, double f)
 {
     if (x && (x->o_flags & OUTLET_FLAG_PROBED)) {
         atom a;
         atom_setfloat(&a, f);
         probe_keep(x, csym_float, 1, &a);
     }
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
+        return reinterpret_cast<void *>(1);
     if (x && x->o_type == csym_float &&
-        deliver_fast(x, csym_float, [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(c.fn)(dest, f); },
-                     [f](atom &a) {
-                         a.a_type = A_FLOAT;
-                         a.a_w.w_float = f;
-                         return 1L;
-                     }))
+        deliver_fast(
+            x, csym_float,
+            [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
+            [f](atom &a) {
+                a.a_type = A_FLOAT;
+                a.a_w.w_float = f;
+                return 1L;
+            }))
         return reinterpret_cast<void *>(1);
     return float_general(x, f);
 }
 
-void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
+__attribute__((noinline)) void *list_slow(t_outlet *x, symbol *s, short ac, atom *av)
 {
     probe(x, csym_list, ac, av);
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
+        return reinterpret_cast<void *>(1);
     return list_general(x, s, ac, av);
+}
+
+__attribute__((noinline)) void *anything_slow(t_outlet *x, symbol *s, short ac, atom *av)
+{
+    probe(x, s, ac, av);
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
+        return reinterpret_cast<void *>(1);
+    return send_anything(x, s, ac, av, 0);
+}
+
+__attribute__((noinline)) void *anything_exact_slow(t_outlet *x, symbol *s, short ac, atom *av)
+{
+    probe(x, s, ac, av);
+    if (x && (x->o_flags & OUTLET_FLAG_PROBED) && reaches_nothing(x)) // else the front door knew
+        return reinterpret_cast<void *>(1);
+    return send_anything(x, s, ac, av, 1);
+}
+
+/* The thread's guard record when a message out of x may take the short ways below: no probe watches x and it
+** is not disabled, the thread is not tracing, stands in for no grabbed outlet, hides no proxy number and has
+** stack left, and no overflow is winding down. Null: the whole path decides. */
+inline ports_private::guard *short_way(t_outlet *x)
+{
+    using namespace ports_private;
+    if (!x || (x->o_flags & (OUTLET_FLAG_PROBED | OUTLET_FLAG_DISABLED)))
+        return nullptr;
+    guard *g = t_guard;
+    if (!g || g->subst || guard_counter() || t_proxy_inlet || __atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) ||
+        guard_stack_exhausted(g))
+        return nullptr;
+    return g;
+}
+
+/* deliver_fast's loop for a front door that has made its checks (short_way) and found the thread inside an
+** outlet call already (so snap, read before the depth is raised, stays whole). */
+template <typename Serve, typename Describe>
+__attribute__((noinline)) void *deliver_nested(t_outlet *x, symbol *s, ports_private::guard *g, outlet_snapshot *snap,
+                                               Serve serve, Describe describe)
+{
+    using namespace ports_private;
+#if PLIX_INVARIANTS
+    assert(g == t_guard && g->depth > 0 && "a nested delivery runs inside an outlet call of its thread");
+#endif
+    object *owner = x->o_owner;
+    g->depth++;
+    const outlet_slot *at = snap->slots;
+    const outlet_slot *end = at + snap->count;
+    for (; at != end; ++at) {
+        t_dll *e = at->entry;
+        if (!dest_of(e))
+            continue;
+        if (__builtin_expect(e->d_flags & OUTLET_CONN_MONITORED, 0)) {
+            atom a;
+            long ac = describe(a);
+            monitor_cold(e, s, ac, ac ? &a : nullptr);
+        }
+        serve(*at, at->dest);
+        if (__builtin_expect(guard_counter(), 0) && stop_cold(g, owner, e))
+            break;
+    }
+    g->depth--;
+    return reinterpret_cast<void *>(1);
+}
+
+} // namespace
+
+extern "C" {
+
+/* Each front door: a message that reaches nothing answers 1 at once, as the whole path would after its checks;
+** a number or bang out of an outlet of its own type inside a delivery goes over the kept methods; anything
+** else takes the whole path. */
+void *outlet_bang(t_outlet *x)
+{
+    if (ports_private::guard *g = short_way(x)) {
+        outlet_snapshot *snap = ports_private::snapshot_of(x);
+        if (!snap)
+            return reinterpret_cast<void *>(1);
+        if (g->depth > 0 && x->o_type == csym_bang)
+            return deliver_nested(
+                x, csym_bang, g, snap,
+                [](const outlet_slot &c, object *dest) { fn_cast<bangfn>(kept_fn(c, dest, TYPED_BANG))(dest); },
+                [](atom &) { return 0L; });
+    }
+    return bang_slow(x);
+}
+
+void *outlet_int(t_outlet *x, t_atom_long n)
+{
+    if (ports_private::guard *g = short_way(x)) {
+        outlet_snapshot *snap = ports_private::snapshot_of(x);
+        if (!snap)
+            return reinterpret_cast<void *>(1);
+        if (g->depth > 0 && x->o_type == csym_int)
+            return deliver_nested(
+                x, csym_int, g, snap,
+                [n](const outlet_slot &c, object *dest) { fn_cast<intfn>(kept_fn(c, dest, TYPED_INT))(dest, n); },
+                [n](atom &a) {
+                    a.a_type = A_LONG;
+                    a.a_w.w_long = n;
+                    return 1L;
+                });
+    }
+    return int_slow(x, n);
+}
+
+void *outlet_float(t_outlet *x, double f)
+{
+    if (ports_private::guard *g = short_way(x)) {
+        outlet_snapshot *snap = ports_private::snapshot_of(x);
+        if (!snap)
+            return reinterpret_cast<void *>(1);
+        if (g->depth > 0 && x->o_type == csym_float)
+            return deliver_nested(
+                x, csym_float, g, snap,
+                [f](const outlet_slot &c, object *dest) { fn_cast<floatfn>(kept_fn(c, dest, TYPED_FLOAT))(dest, f); },
+                [f](atom &a) {
+                    a.a_type = A_FLOAT;
+                    a.a_w.w_float = f;
+                    return 1L;
+                });
+    }
+    return float_slow(x, f);
+}
+
+void *outlet_list(t_outlet *x, symbol *s, short ac, atom *av)
+{
+    if (x && !ports_private::snapshot_of(x) && short_way(x)) // a connected outlet goes on at once
+        return reinterpret_cast<void *>(1);
+    return list_slow(x, s, ac, av);
 }
 
 void *outlet_anything(t_outlet *x, symbol *s, short ac, atom *av)
 {
     if (s == csym_list)
         return outlet_list(x, s, ac, av);
-    probe(x, s, ac, av);
-    return send_anything(x, s, ac, av, 0);
+    if (x && !ports_private::snapshot_of(x) && short_way(x)) // a connected outlet goes on at once
+        return reinterpret_cast<void *>(1);
+    return anything_slow(x, s, ac, av);
 }
 
 void *outlet_anything_exact(t_outlet *x, symbol *s, short ac, atom *av)
 {
-    probe(x, s, ac, av);
-    return send_anything(x, s, ac, av, 1);
+    if (x && !ports_private::snapshot_of(x) && short_way(x)) // a connected outlet goes on at once
+        return reinterpret_cast<void *>(1);
+    return anything_exact_slow(x, s, ac, av);
 }
 
 void *outlet_atoms(t_outlet *x, short ac, atom *av)

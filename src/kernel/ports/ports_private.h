@@ -95,11 +95,14 @@ void retire(t_dll *e);
 
 /* One connection in a snapshot: its entry, with the destination and cached method copied beside it so that a
 ** delivery reaches the call in as few steps as through the entry. The entry's destination says whether the
-** connection is still there (null once unlinked). */
+** connection is still there (null once unlinked). tables is the method tables count
+** (obex_private::g_method_tables) when the snapshot was made: fn, found when the connection was made, is what
+** a look-up would give only while the count is still there; once it has moved a delivery looks fn up again. */
 struct outlet_slot {
     t_dll *entry;
     object *dest;
     method fn;
+    uint64_t tables;
 };
 
 /* The connections of an outlet as one delivery sees them, in delivery order, never changed once published.

@@ -64,11 +64,20 @@ void misunderstood(t_proxy *x, symbol *s)
     error("%s doesn't understand \"%s\"", object_classname(x->p_owner)->s_name, s->s_name);
 }
 
+/* The owner's method for s: kept is the one found when the proxy was made, still good while no method table
+   has changed since. */
+inline method owner_method(const t_proxy *x, method kept, symbol *s)
+{
+    if (__builtin_expect(x->p_tables == obex_private::g_method_tables.load(std::memory_order_acquire), 1))
+        return kept;
+    return zgetfn(x->p_owner, s);
+}
+
 void proxy_bang(t_proxy *x)
 {
     passage p(x);
-    if (x->p_bang)
-        fn_cast<void *(*)(object *)>(x->p_bang)(x->p_owner);
+    if (method f = owner_method(x, x->p_bang, csym_bang))
+        fn_cast<void *(*)(object *)>(f)(x->p_owner);
     else
         misunderstood(x, csym_bang);
 }
@@ -76,8 +85,8 @@ void proxy_bang(t_proxy *x)
 void proxy_int(t_proxy *x, t_atom_long n)
 {
     passage p(x);
-    if (x->p_int)
-        fn_cast<void *(*)(object *, t_atom_long)>(x->p_int)(x->p_owner, n);
+    if (method f = owner_method(x, x->p_int, csym_int))
+        fn_cast<void *(*)(object *, t_atom_long)>(f)(x->p_owner, n);
     else
         misunderstood(x, csym_int);
 }
@@ -85,8 +94,8 @@ void proxy_int(t_proxy *x, t_atom_long n)
 void proxy_float(t_proxy *x, double f)
 {
     passage p(x);
-    if (x->p_float)
-        fn_cast<void *(*)(object *, double)>(x->p_float)(x->p_owner, f);
+    if (method m = owner_method(x, x->p_float, csym_float))
+        fn_cast<void *(*)(object *, double)>(m)(x->p_owner, f);
     else
         misunderstood(x, csym_float);
 }
@@ -94,8 +103,8 @@ void proxy_float(t_proxy *x, double f)
 void proxy_list(t_proxy *x, symbol *s, long ac, atom *av)
 {
     passage p(x);
-    if (x->p_list)
-        fn_cast<void *(*)(object *, symbol *, long, atom *)>(x->p_list)(x->p_owner, s, ac, av);
+    if (method f = owner_method(x, x->p_list, csym_list))
+        fn_cast<void *(*)(object *, symbol *, long, atom *)>(f)(x->p_owner, s, ac, av);
     else
         typedmess(x->p_owner, s, static_cast<short>(ac), av);
 }
@@ -145,6 +154,7 @@ t_proxy *proxy_make(void *owner, long id, long *stuffloc)
     x->p_owner = o;
     x->p_index = id;
     x->p_stuffloc = stuffloc;
+    x->p_tables = obex_private::g_method_tables.load(std::memory_order_acquire); // before the look-ups
     x->p_int = zgetfn(o, csym_int);
     x->p_bang = zgetfn(o, csym_bang);
     x->p_float = zgetfn(o, csym_float);

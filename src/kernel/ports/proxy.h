@@ -1,6 +1,7 @@
 /*
 ** Proxies: a proxy is the receiver of one untyped inlet of its owner. A message through it records the inlet
-** number (per thread, and in an optional field of the owner), calls the owner's method, and restores what was
+** number (per thread, and in an optional field of the owner), calls the owner's method (the one found when the
+** proxy was made while no method table has changed since, else the one a look-up gives now), and restores what was
 ** recorded before, so the owner can ask proxy_getinlet which inlet a message came through.
 */
 #ifndef PLIX_KERNEL_PROXY_H
@@ -20,6 +21,8 @@ typedef struct proxy {
     method p_int, p_bang, p_float, p_list;  /* the owner's methods when the proxy was made, or null */
     symbol *p_anythingmap;       /* owner method receiving every other message, or null */
     struct inlet *p_inlet;
+    /* The method tables count when p_int .. p_list were found: once it has moved they are looked up again. */
+    unsigned long long p_tables;
 } t_proxy;
 
 long proxy_initclass(void);
