@@ -214,7 +214,7 @@ outlet_snapshot *snapshot_new(long count)
 
 /* The slot of an entry in a snapshot made now. The count is read before the entry's method: a method kept
    while a table changed is looked up again once the change is over. */
-outlet_slot slot_of(t_dll *e)
+outlet_slot dll_slot_of(t_dll *e)
 {
     const uint64_t tables = obex_private::g_method_tables.load(std::memory_order_acquire);
     return {e, e->d_dest, e->d_method, tables};
@@ -241,7 +241,7 @@ bool snapshot_publish(t_outlet *x)
         return false;
     long i = 0;
     for (t_dll *e = x->o_connections; e; e = e->d_next)
-        s->slots[i++] = slot_of(e);
+        s->slots[i++] = dll_slot_of(e);
     snapshot_install(x, s);
     return true;
 }
@@ -994,7 +994,7 @@ void outlet_sortconnections(t_outlet *x, long (*compare)(void *ctx, void *a, voi
             if (prev)
                 prev->d_next = e;
             prev = e;
-            snap->slots[i++] = slot_of(e);
+            snap->slots[i++] = dll_slot_of(e);
         }
         prev->d_next = nullptr;
         x->o_connections = sorted.front();

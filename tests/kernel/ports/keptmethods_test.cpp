@@ -40,11 +40,11 @@ void log_line(const char *who, symbol *s, long ac, const atom *av)
 }
 
 // Two versions of each method: "A" is there first, "B" replaces it or arrives later.
-void a_int(t_recv *, t_atom_long n)
+void kept_a_int(t_recv *, t_atom_long n)
 {
     s_log.push_back("A int " + std::to_string(n));
 }
-void b_int(t_recv *x, t_atom_long n)
+void kept_b_int(t_recv *x, t_atom_long n)
 {
     s_log.push_back("B int " + std::to_string(n) + (proxy_getinlet(&x->r_ob) ? " in1" : ""));
 }
@@ -56,11 +56,11 @@ void b_float(t_recv *, double f)
 {
     s_log.push_back("B float " + std::to_string((long)f));
 }
-void a_bang(t_recv *)
+void kept_a_bang(t_recv *)
 {
     s_log.push_back("A bang");
 }
-void b_bang(t_recv *)
+void kept_b_bang(t_recv *)
 {
     s_log.push_back("B bang");
 }
@@ -104,13 +104,13 @@ void add(plixclass *c, Kind k, bool b)
 {
     switch (k) {
     case Kind::Int:
-        class_addmethod(c, b ? PLIX_METHOD(b_int) : PLIX_METHOD(a_int), "int", A_LONG, 0);
+        class_addmethod(c, b ? PLIX_METHOD(kept_b_int) : PLIX_METHOD(kept_a_int), "int", A_LONG, 0);
         break;
     case Kind::Float:
         class_addmethod(c, b ? PLIX_METHOD(b_float) : PLIX_METHOD(a_float), "float", A_FLOAT, 0);
         break;
     case Kind::Bang:
-        class_addmethod(c, b ? PLIX_METHOD(b_bang) : PLIX_METHOD(a_bang), "bang", 0);
+        class_addmethod(c, b ? PLIX_METHOD(kept_b_bang) : PLIX_METHOD(kept_a_bang), "bang", 0);
         break;
     case Kind::List:
         class_addmethod(c, b ? PLIX_METHOD(b_gimme) : PLIX_METHOD(a_gimme), "list", A_GIMME, 0);
@@ -180,7 +180,7 @@ std::string joined()
 int s_serial = 0;
 
 /* A receiver class of its own for each use, with the A method of the case (or only "anything" for AddLater). */
-plixclass *receiver_class(const Case &c, bool registered)
+plixclass *kept_receiver_class(const Case &c, bool registered)
 {
     const std::string name = "keptmethods_recv" + std::to_string(++s_serial);
     plixclass *k = class_new(name.c_str(), nullptr, nullptr, (long)sizeof(t_recv), nullptr, 0);
@@ -216,7 +216,7 @@ TEST_P(KeptMethods, SecondMessageReachesWhatALookUpFindsNow)
     SCOPED_TRACE(std::string(c.name) + (nested ? ", inside a delivery" : ", at the top"));
     s_log.clear();
     // Grown tables go through method objects once their class is registered.
-    plixclass *k = receiver_class(c, c.change == Change::GrowAndReplace);
+    plixclass *k = kept_receiver_class(c, c.change == Change::GrowAndReplace);
     ASSERT_NE(k, nullptr);
     auto *r = (t_recv *)object_alloc(k);
     ASSERT_NE(r, nullptr);
@@ -244,14 +244,14 @@ TEST_P(KeptMethods, SecondMessageReachesWhatALookUpFindsNow)
             break;
         case Change::ObjectMethod:
             if (c.kind == Kind::Int)
-                object_addmethod(r, PLIX_METHOD(b_int), "int", A_LONG, 0);
+                object_addmethod(r, PLIX_METHOD(kept_b_int), "int", A_LONG, 0);
             else
                 object_addmethod(r, PLIX_METHOD(b_gimme), "foo", A_GIMME, 0);
             break;
         case Change::Reconnect: {
             Case b = c;
             b.change = Change::Replace;
-            plixclass *kb = receiver_class(b, false);
+            plixclass *kb = kept_receiver_class(b, false);
             ASSERT_NE(kb, nullptr);
             add(kb, c.kind, true);
             other = (t_recv *)object_alloc(kb);
@@ -397,7 +397,7 @@ TEST(TypedCalls, ClassMethodReplacedAfterACallIsTheOneCalled)
 {
     plixclass *k = class_new("keptmethods_typed", nullptr, nullptr, (long)sizeof(t_recv), nullptr, 0);
     ASSERT_NE(k, nullptr);
-    class_addmethod(k, PLIX_METHOD(a_int), "int", A_LONG, 0);
+    class_addmethod(k, PLIX_METHOD(kept_a_int), "int", A_LONG, 0);
     auto *x = (t_recv *)object_alloc(k);
     ASSERT_NE(x, nullptr);
     s_log.clear();
@@ -405,8 +405,8 @@ TEST(TypedCalls, ClassMethodReplacedAfterACallIsTheOneCalled)
     atom_setlong(&a, 1);
     typedmess(&x->r_ob, csym_int, 1, &a);
     EXPECT_EQ(object_method(x, csym_bang), nullptr); // none yet: kept as none
-    class_addmethod(k, PLIX_METHOD(b_int), "int", A_LONG, 0);
-    class_addmethod(k, PLIX_METHOD(a_bang), "bang", 0);
+    class_addmethod(k, PLIX_METHOD(kept_b_int), "int", A_LONG, 0);
+    class_addmethod(k, PLIX_METHOD(kept_a_bang), "bang", 0);
     atom_setlong(&a, 2);
     typedmess(&x->r_ob, csym_int, 1, &a);
     object_method(x, csym_bang);

@@ -153,7 +153,7 @@ struct TableDeleter {
 };
 using Table = std::unique_ptr<t_parameter_map_table, TableDeleter>;
 
-t_parameter_mapinfo controller(symbol *src, symbol *dst, double lo, double hi)
+t_parameter_mapinfo threads_controller(symbol *src, symbol *dst, double lo, double hi)
 {
     t_parameter_mapinfo m;
     parameter_mapinfo_init(&m, nullptr);
@@ -190,7 +190,7 @@ TEST(MapTableThreads, AnEventSetsTheMappingsItBeganWithWhileTheyAreDeletedReplac
          [&](t_parameter_map_table *t) {
              for (symbol *d : dst) {
                  ASSERT_EQ(parameter_map_table_delete(t, midi, d), 0);
-                 t_parameter_mapinfo m = controller(gensym("9.ctrl.0.chan.midi"), d, 0, 1);
+                 t_parameter_mapinfo m = threads_controller(gensym("9.ctrl.0.chan.midi"), d, 0, 1);
                  ASSERT_EQ(parameter_map_table_store(t, &m), 0);
              }
          }},
@@ -210,7 +210,7 @@ TEST(MapTableThreads, AnEventSetsTheMappingsItBeganWithWhileTheyAreDeletedReplac
         Table t(parameter_map_table_new(nullptr, &acc));
         ASSERT_TRUE(t);
         for (size_t i = 0; i < dst.size(); ++i) {
-            t_parameter_mapinfo m = controller(cc, dst[i], 0, 10.0 * (double)(i + 1));
+            t_parameter_mapinfo m = threads_controller(cc, dst[i], 0, 10.0 * (double)(i + 1));
             ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);
         }
         pins::reclaim();
@@ -252,7 +252,7 @@ TEST(MapTableThreads, EventsFromAnotherThreadReachEveryMappingWhileTheMainThread
     Table t(parameter_map_table_new(nullptr, &acc));
     ASSERT_TRUE(t);
     for (symbol *d : dst) {
-        t_parameter_mapinfo m = controller(cc, d, 0, 100);
+        t_parameter_mapinfo m = threads_controller(cc, d, 0, 100);
         m.steps = 128;
         ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);
     }
@@ -269,7 +269,7 @@ TEST(MapTableThreads, EventsFromAnotherThreadReachEveryMappingWhileTheMainThread
     });
     long edits = 0;
     while (!done) {
-        t_parameter_mapinfo m = controller(other, edited, 0, 1);
+        t_parameter_mapinfo m = threads_controller(other, edited, 0, 1);
         parameter_map_table_store(t.get(), &m);
         parameter_map_table_rename(t.get(), edited, renamed);
         parameter_map_table_delete(t.get(), midi, renamed);
