@@ -27,6 +27,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/results/chooser.h"
 #include "ui/windows/results/photogridbox.h"
 #include "ui/windows/results/resultsbox.h"
 #include "ui/windows/buttons/svgcolor.h"
@@ -127,6 +128,7 @@ extern "C" void ui_windows_startup(void)
     closebutton_initclass();
     results_initclass();
     photogrid2_initclass();
+    chooser_initclass();
     svgcolor_initclass();
     colorpanel_initclass();
     colorpopup_initclass();
