@@ -247,7 +247,7 @@ constexpr t_fourcc k_fold = PLIX_FOURCC('f', 'o', 'l', 'd');
 bool folder_identity(const std::string &full, std::pair<unsigned long long, unsigned long long> &id)
 {
     char native[MAX_PATH_CHARS];
-    if (full.size() >= MAX_PATH_CHARS || path_nameconform(full.c_str(), native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE))
+    if (full.size() >= MAX_PATH_CHARS || path_nameconform(full.c_str(), native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT))
         return false;
     struct stat st;
     if (::stat(native, &st) != 0)

@@ -32,6 +32,7 @@
 #include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/objects/subclass.h"
+#include "kernel/ports/outlet.h"
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/clock.h"
@@ -216,7 +217,8 @@ void chooser_out(t_chooser *x, long index, bool doubleclick)
         } else {
             atom a;
             atom_setsym(&a, gensym(text.c_str()));
-            outlet_anything((t_outlet *)itemout, gensym(chooseritems_fullpath(x->prefixpath, "").c_str()), 1, &a);
+            // The prefix as resolved: the folder's full path name with its separator.
+            outlet_anything((t_outlet *)itemout, x->prefix, 1, &a);
         }
         outlet_int((t_outlet *)indexout, index);
         return;
@@ -1257,8 +1259,9 @@ void *chooser_new(symbol *, long argc, atom *argv)
     x->selectioncolor = {0.55, 0.7, 0.9, 1};
     x->enabledrag = 1;
     jdataview_setdragenabled(x->model, 1);
-    for (int i = 0; i < 6; ++i)   // each made outlet goes after those made before: index single-click first
+    for (int i = 5; i >= 0; --i)   // each made outlet goes before those made earlier: index single-click first
         x->outlets[i] = outlet_new(x, nullptr);
+    assert(outlet_nth((object *)x, 0) == x->outlets[0] && outlet_nth((object *)x, 5) == x->outlets[5]);
     x->previewindex = 0;
     x->openmsg = gensym("open");
     x->previewclock = clock_new(x, PLIX_METHOD(chooser_previewtick));

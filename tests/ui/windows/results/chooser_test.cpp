@@ -37,6 +37,7 @@ namespace {
 struct Rec {
     object ob;
     std::vector<std::string> *log;
+    long outlet;   // the chooser's outlet it hears: every line it writes begins with it
 };
 
 std::string atomtext(const atom &a)
@@ -48,10 +49,10 @@ std::string atomtext(const atom &a)
     return "?";
 }
 
-void rec_int(Rec *x, t_atom_long n) { x->log->push_back("int " + std::to_string((long)n)); }
+void rec_int(Rec *x, t_atom_long n) { x->log->push_back(std::to_string(x->outlet) + ": int " + std::to_string((long)n)); }
 void rec_anything(Rec *x, symbol *s, long ac, atom *av)
 {
-    std::string line = s->s_name;
+    std::string line = std::to_string(x->outlet) + ": " + s->s_name;
     for (long i = 0; i < ac; i++)
         line += " " + atomtext(av[i]);
     x->log->push_back(line);
@@ -200,6 +201,7 @@ protected:
         for (long i = 0; i < 6; i++) {
             recs[i] = (Rec *)object_alloc(rec_class());
             recs[i]->log = &log;
+            recs[i]->outlet = i;
             t_outlet *o = outlet_nth(chooser, i);
             ASSERT_NE(o, nullptr);
             ASSERT_EQ(outlet_add(o, &recs[i]->ob), 0);
@@ -299,16 +301,15 @@ TEST_F(Chooser, AChoiceSendsTheItemThenTheIndexInEachPrefixMode)
     send("int", {longatom(0)});
     ASSERT_EQ(log.size(), 2u);
     const std::string first = log[0].substr(log[0].rfind('/') + 1);
+    EXPECT_EQ(log[1].rfind("0: int ", 0), 0u) << "the item leaves first, the index second";
     const long at = first == "kick.wav" ? 0 : 1;
-    long sym_prefix_len = 0;
-    (void)sym_prefix_len;
     const struct {
         long mode;
         std::vector<std::string> out;   // outlet 1's message, then outlet 0's
     } cases[] = {
-        {0, {"*/kick.wav", "int " + std::to_string(at)}},
-        {1, {"*/ kick.wav", "int " + std::to_string(at)}},
-        {2, {"kick.wav", "int " + std::to_string(at)}},
+        {0, {"1: */kick.wav", "0: int " + std::to_string(at)}},
+        {1, {"1: */ kick.wav", "0: int " + std::to_string(at)}},
+        {2, {"1: kick.wav", "0: int " + std::to_string(at)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -316,9 +317,10 @@ TEST_F(Chooser, AChoiceSendsTheItemThenTheIndexInEachPrefixMode)
         log.clear();
         send("int", {longatom(at)});
         ASSERT_EQ(log.size(), 2u);
-        if (c.out[0][0] == '*') {
+        if (c.out[0].rfind("1: *", 0) == 0) {
             // The folder's full path in the system's form, then the rest.
-            const std::string tail = c.out[0].substr(1);
+            EXPECT_EQ(log[0].rfind("1: ", 0), 0u) << log[0];
+            const std::string tail = c.out[0].substr(4);
             ASSERT_GE(log[0].size(), tail.size());
             EXPECT_EQ(log[0].substr(log[0].size() - tail.size()), tail) << log[0];
             EXPECT_NE(log[0].find(dir.filename().string()), std::string::npos) << log[0];
@@ -331,7 +333,7 @@ TEST_F(Chooser, AChoiceSendsTheItemThenTheIndexInEachPrefixMode)
     setattr("prefix_mode", {longatom(2)});
     log.clear();
     userselects({at});
-    EXPECT_EQ(log, (std::vector<std::string>{"kick.wav", "int " + std::to_string(at)}));
+    EXPECT_EQ(log, (std::vector<std::string>{"1: kick.wav", "0: int " + std::to_string(at)}));
     fs::remove_all(dir);
 }
 
@@ -359,7 +361,7 @@ TEST_F(Chooser, MultipleSelectionSendsEveryRowUpToAThousandAndTwentyFour)
         userselects(rows);
         ASSERT_EQ(log.size(), 2u);
         // The items first (outlet 1), then the indices (outlet 0), in the view's order.
-        std::string items = "selecteditems", indices = "selectedindices";
+        std::string items = "1: selecteditems", indices = "0: selectedindices";
         for (size_t i = 0; i < c.expected; i++) {
             items += " item" + std::to_string(rows[i]);
             indices += " " + std::to_string(rows[i]);
@@ -371,7 +373,7 @@ TEST_F(Chooser, MultipleSelectionSendsEveryRowUpToAThousandAndTwentyFour)
     // A message choice selects its row alone.
     log.clear();
     send("int", {longatom(7)});
-    EXPECT_EQ(log, (std::vector<std::string>{"selecteditems item7", "selectedindices 7"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"1: selecteditems item7", "0: selectedindices 7"}));
     // Prefix mode 1 is refused while several rows may be selected.
     setattr("prefix_mode", {longatom(1)});
     EXPECT_EQ(object_attr_getlong(chooser, gensym("prefix_mode")), 0);
@@ -422,17 +424,17 @@ TEST_F(Chooser, MessagesSelectAndStopAtEitherEnd)
         std::vector<atom> args;
         std::vector<std::string> out;
     } cases[] = {
-        {"foo", {symatom("bar")}, {"foo bar", "int 0"}},
-        {"next", {}, {"foo  bar", "int 1"}},
-        {"next", {}, {"x", "int 2"}},
+        {"foo", {symatom("bar")}, {"1: foo bar", "0: int 0"}},
+        {"next", {}, {"1: foo  bar", "0: int 1"}},
+        {"next", {}, {"1: x", "0: int 2"}},
         {"next", {}, {}},
         {"setprev", {}, {}},
-        {"bang", {}, {"foo  bar", "int 1"}},
-        {"prev", {}, {"foo bar", "int 0"}},
+        {"bang", {}, {"1: foo  bar", "0: int 1"}},
+        {"prev", {}, {"1: foo bar", "0: int 0"}},
         {"prev", {}, {}},
         {"int", {longatom(3)}, {}},
         {"float", {}, {}},
-        {"count", {}, {"count 3"}},
+        {"count", {}, {"5: count 3"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.msg);
@@ -445,7 +447,7 @@ TEST_F(Chooser, MessagesSelectAndStopAtEitherEnd)
         }
         send(c.msg, args);
         if (std::string(c.msg) == "float")
-            EXPECT_EQ(log, (std::vector<std::string>{"x", "int 2"}));
+            EXPECT_EQ(log, (std::vector<std::string>{"1: x", "0: int 2"}));
         else
             EXPECT_EQ(log, c.out);
     }

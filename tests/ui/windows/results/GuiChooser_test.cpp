@@ -1,0 +1,194 @@
+// The "chooser" box in a shown, locked patcher with real input: a click on a row sends its item and index from
+// the single-click outlets, a Shift-click with multiple selection sends every row between, and the screen
+// shows the chosen row's stripe replaced by the selection colour.
+#include <gtest/gtest.h>
+
+#include "gui_harness/GuiHarness.h"
+#include "ui/colours_near.h"
+
+#include "files/load/load.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/ports/outlet.h"
+#include "kernel/scheduling/service.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/symbol.h"
+#include "patcher/dataview/jdataview.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_document.h"
+#include "patcher/patcher_services.h"
+#include "ui/dataview/lists/HierarchicalTableListBox.h"
+#include "ui/dataview/view/DataViewComponent.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/results/chooser.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+#include "ui/windows/window/jwind.h"
+
+#include <string>
+#include <vector>
+
+namespace GuiChooser_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+
+struct Rec {
+    object ob;
+    std::vector<std::string> *log;
+};
+void rec_int(Rec *x, t_atom_long n) { x->log->push_back("int " + std::to_string((long)n)); }
+void rec_anything(Rec *x, symbol *s, long ac, atom *av)
+{
+    std::string line = s->s_name;
+    for (long i = 0; i < ac; i++)
+        line += " " + (av[i].a_type == A_LONG ? std::to_string((long)atom_getlong(av + i))
+                                              : std::string(atom_getsym(av + i)->s_name));
+    x->log->push_back(line);
+}
+plixclass *rec_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("guichoosertest_rec", nullptr, nullptr, (long)sizeof(Rec), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(rec_int), "int", A_LONG, 0);
+        class_addmethod(k, PLIX_METHOD(rec_anything), "anything", A_GIMME, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
+DataViewComponent *find_dataview(juce::Component &c)
+{
+    if (auto *d = dynamic_cast<DataViewComponent *>(&c))
+        return d;
+    for (juce::Component *child : c.getChildren())
+        if (DataViewComponent *d = find_dataview(*child))
+            return d;
+    return nullptr;
+}
+
+class GuiChooser : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        chooser_initclass();
+        const std::string text =
+            R"({"patcher": {"rect": [100, 100, 300, 300], "boxes": [)"
+            R"({"box": {"id": "obj-1", "plixclass": "chooser", "items": ["a", ",", "b", ",", "c", ",", "d"],)"
+            R"( "useselectioncolor": 1, "selectioncolor": [0.9, 0.1, 0.1, 1.0],)"
+            R"( "stripecolor": [0.1, 0.1, 0.9, 1.0], "bgcolor": [0.1, 0.8, 0.1, 1.0],)"
+            R"( "patching_rect": [10.0, 10.0, 200.0, 200.0]}}]}})";
+        patcher = (t_jpatcher *)jpatcher_load_frombuffer("guichooser.plixpat", 0, text.c_str(), (long)text.size(), 0,
+                                                         nullptr);
+        ASSERT_NE(patcher, nullptr);
+        box = jpatcher_getboxfromid(patcher, gensym("obj-1"));
+        ASSERT_NE(box, nullptr);
+        chooser = jbox_get_object(&box->b_ob);
+        gh::moveTo({2, 2});
+        object_method(patcher, gensym("vis"));
+        view = (t_patcherview *)jpatcher_get_firstview(patcher);
+        ASSERT_NE(view, nullptr);
+        object_attr_setlong(view, gensym("locked"), 1);
+        window = jwind_getwindow((t_jwind *)view->v_window);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(gh::waitUntilPlaced(*window));
+        chooser_flush(chooser);
+        ASSERT_TRUE(gh::settle());
+        dv = find_dataview(*window);
+        ASSERT_NE(dv, nullptr);
+        ASSERT_TRUE(gh::waitFor([&] { return dv->isShowing() && dv->getWidth() > 0; }));
+        juce::Component *top = dv->getTopLevelComponent();
+        ASSERT_NE(top, nullptr);
+        ASSERT_TRUE(gh::showAndWait(*top, true));
+        ASSERT_TRUE(gh::settle());
+        ASSERT_NE(dv->getListBox(), nullptr);
+        ASSERT_EQ(jdataview_getnumrows(chooser_getdataview(chooser)), 4);
+        for (long i = 0; i < 2; i++) {
+            recs[i] = (Rec *)object_alloc(rec_class());
+            recs[i]->log = &log;
+            ASSERT_EQ(outlet_add(outlet_nth(chooser, i), &recs[i]->ob), 0);
+        }
+    }
+    void TearDown() override
+    {
+        if (patcher)
+            object_free(patcher);
+        gh::settle();
+        for (Rec *r : recs)
+            if (r)
+                object_free(r);
+    }
+    juce::Point<int> rowPoint(int row)
+    {
+        t_jdataview *m = chooser_getdataview(chooser);
+        t_jcolumn *col = jdataview_getnamedcolumn(m, gensym("list"));
+        const juce::Rectangle<int> r =
+            dv->getListBox()->getSectionCellPosition(jdataview_getnthsection(m, 0), jcolumn_getid(col), row, true);
+        return dv->getListBox()->localPointToGlobal(r.getCentre());
+    }
+    juce::Colour screenAt(juce::Point<int> p)
+    {
+        gh::settle();
+        const juce::Image img = gh::grabScreen({p.x, p.y, 1, 1});
+        return img.isValid() ? img.getPixelAt(0, 0) : juce::Colour();
+    }
+    bool heard(const std::vector<std::string> &want)
+    {
+        return gh::waitFor([&] {
+            sched_dequeue();
+            return log == want;
+        }, 3000);
+    }
+
+    static gh::Session *session_;
+    t_jpatcher *patcher = nullptr;
+    t_jbox *box = nullptr;
+    object *chooser = nullptr;
+    t_patcherview *view = nullptr;
+    PlixTopLevelWindow *window = nullptr;
+    DataViewComponent *dv = nullptr;
+    Rec *recs[2] = {};
+    std::vector<std::string> log;
+};
+gh::Session *GuiChooser::session_ = nullptr;
+
+TEST_F(GuiChooser, AClickSendsTheRowAndTheScreenShowsItChosen)
+{
+    const juce::Point<int> p = rowPoint(2);
+    // Left of the text: the row's own fill.
+    const juce::Point<int> fill = {p.x + 80, p.y};
+    EXPECT_TRUE(gh::waitFor([&] { return colours_near(screenAt(fill), juce::Colour(26, 26, 230), 40); }, 3000))
+        << "the third row shows the stripe colour before it is chosen";
+    gh::moveTo(p);
+    gh::click(p);
+    EXPECT_TRUE(gh::waitFor([&] { return dv->getListBox()->isRowSelectedInSection(
+                                             jdataview_getnthsection(chooser_getdataview(chooser), 0), 2); }))
+        << "the list selected the row";
+    EXPECT_TRUE(heard({"c", "int 2"})) << (log.empty() ? "nothing" : log.front());
+    EXPECT_TRUE(gh::waitFor([&] { return colours_near(screenAt(fill), juce::Colour(230, 26, 26), 40); }, 3000))
+        << "the chosen row shows the selection colour";
+}
+
+TEST_F(GuiChooser, AShiftClickWithMultipleSelectionSendsEveryRowBetween)
+{
+    object_attr_setlong(chooser, gensym("multiselect"), 1);
+    gh::click(rowPoint(0));
+    ASSERT_TRUE(heard({"selecteditems a", "selectedindices 0"}));
+    log.clear();
+    gh::click(rowPoint(2), 1, gh::shift);
+    EXPECT_TRUE(heard({"selecteditems a b c", "selectedindices 0 1 2"})) << (log.empty() ? "nothing" : log.front());
+}
+
+} // namespace
+} // namespace GuiChooser_tests
