@@ -8,6 +8,7 @@
 
 #include "files/load/load.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
@@ -18,6 +19,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/dataview/jdataview.h"
+#include "patcher/editing/edits/drop.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
@@ -122,6 +124,8 @@ protected:
     }
     void TearDown() override
     {
+        if (target)
+            object_free(target);
         if (patcher)
             object_free(patcher);
         gh::settle();
@@ -152,7 +156,7 @@ protected:
     }
 
     static gh::Session *session_;
-    t_jpatcher *patcher = nullptr;
+    t_jpatcher *patcher = nullptr, *target = nullptr;
     t_jbox *box = nullptr;
     object *chooser = nullptr;
     t_patcherview *view = nullptr;
@@ -188,6 +192,71 @@ TEST_F(GuiChooser, AShiftClickWithMultipleSelectionSendsEveryRowBetween)
     log.clear();
     gh::click(rowPoint(2), 1, gh::shift);
     EXPECT_TRUE(heard({"selecteditems a b c", "selectedindices 0 1 2"})) << (log.empty() ? "nothing" : log.front());
+}
+
+TEST_F(GuiChooser, ARowDraggedOntoAPatcherMakesABoxOfIt)
+{
+    // A folder of one file: the chooser lists it and drags it by its full path.
+    const juce::File dir = juce::File::createTempFile("chooserdrag");
+    ASSERT_TRUE(dir.createDirectory());
+    ASSERT_TRUE(dir.getChildFile("notes").replaceWithText("hello"));
+    object_attr_setlong(chooser, gensym("autopopulate"), 1);
+    object_attr_setsym(chooser, gensym("prefix"), gensym(dir.getFullPathName().toRawUTF8()));
+    chooser_flush(chooser);
+    ASSERT_EQ(chooser_itemcount(chooser), 1);
+    ASSERT_TRUE(gh::settle());
+    target = (t_jpatcher *)jpatcher_load_frombuffer(
+        "guichoosertarget.plixpat", 0, R"({"patcher": {"rect": [420, 100, 300, 300], "boxes": []}})", 58, 0, nullptr);
+    ASSERT_NE(target, nullptr);
+    object_method(target, gensym("vis"));
+    auto *tview = (t_patcherview *)jpatcher_get_firstview(target);
+    ASSERT_NE(tview, nullptr);
+    PlixTopLevelWindow *tw = jwind_getwindow((t_jwind *)tview->v_window);
+    ASSERT_NE(tw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*tw));
+    object_attr_setlong(tview, gensym("locked"), 0);
+    ASSERT_TRUE(gh::settle());
+    const juce::Point<int> from = rowPoint(0), first = from + juce::Point<int>(8, 0);
+    const juce::Point<int> to = tw->getScreenBounds().getCentre();
+    gh::moveTo(from);
+    gh::settle();
+    ASSERT_TRUE(gh::settle());
+    gh::buttonDown();
+    gh::moveTo(first);
+    auto *container = juce::DragAndDropContainer::findParentDragContainerFor(dv->getListBox());
+    ASSERT_NE(container, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return container->isDragAndDropActive(); })) << "no drag started";
+    t_jdrag *live = jdrag_getlive();
+    ASSERT_EQ(jdrag_itemcount(live), 1);
+    const std::string dragged = jdrag_getitemstring(live, 0, 0);
+    EXPECT_NE(dragged.find(dir.getFileName().toStdString() + "/notes"), std::string::npos)
+        << "the row's item with its folder, asked of the chooser's drag object: " << dragged;
+    EXPECT_EQ(jdrag_matchdragrole(live, gensym("file")), 1) << "a name of no known kind drags as a file";
+    for (int k = 1; k <= 10; k++) {
+        gh::moveTo(first + (to - first) * k / 10);
+        gh::settle();
+    }
+    gh::buttonUp();
+    EXPECT_TRUE(gh::waitFor([&] { return jpatcher_get_count(target) == 1; }))
+        << jpatcher_get_count(target) << " boxes made";
+    if (object *made = jpatcher_get_firstobject(target)) {
+        // The box the patcher makes of the dropped file names it by the path the chooser's drag object gave.
+        t_dictionary *d = dictionary_new();
+        jbox_appendtodictionary((t_jbox *)made, d);
+        long ac = 0;
+        atom *av = nullptr;
+        std::string text;
+        if (dictionary_getatoms(d, gensym("text"), &ac, &av) == 0 && ac > 0) {
+            char buf[4096];
+            buf[0] = 0;
+            atoms_totext(buf, (short)ac, av);
+            text = buf;
+        }
+        object_free(d);
+        EXPECT_NE(text.find(dir.getFileName().toStdString() + "/notes"), std::string::npos) << text;
+    }
+    EXPECT_EQ(jpatcher_get_count(patcher), 1) << "the chooser's own patcher is unchanged";
+    dir.deleteRecursively();
 }
 
 } // namespace
