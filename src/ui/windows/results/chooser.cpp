@@ -71,6 +71,7 @@ struct ChooserShared {
     std::atomic<bool> redraw{false};
     std::atomic<long> pendingselect{-1};
     std::atomic<long> rebuilds{0};
+    std::atomic<long> current{0};     // the last chosen index, set by messages on any thread and by the views
     std::map<long, object *> drags;   // drag objects made for rows (main thread), freed with the box
     ChooserSourceSettings sources;    // the source attributes' values (set on the setting thread)
 };
@@ -87,7 +88,6 @@ typedef struct _chooser {
     long headerheight;
     symbol *headerlabel;
     char enabledrag;
-    long current;
     char guard;
     char recomputemargin;
     // sources
@@ -154,6 +154,9 @@ void chooser_rebuildrows(t_chooser *x)
 void chooser_selectinview(t_chooser *x, long index)
 {
     assert(chooser_onmain());
+    // A change made before the choice may not have reached the rows yet: rows first, then the selection.
+    if (x->sh->rebuild.load())
+        chooser_rebuildrows(x);
     if (index < 0 || index >= x->sh->items.count())
         return;
     x->guard = 1;
@@ -261,11 +264,9 @@ bool chooser_doset(t_chooser *x, long index)
 {
     if (index < 0 || index >= x->sh->items.count())
         return false;
-    x->current = index;
+    x->sh->current = index;
     object_notify(x, gensym("modified"), nullptr);
     if (chooser_onmain()) {
-        if (x->sh->rebuild.load())
-            chooser_rebuildrows(x);
         chooser_selectinview(x, index);
     } else {
         x->sh->pendingselect.store(index);
@@ -288,8 +289,9 @@ void chooser_float(t_chooser *x, double f) { chooser_int(x, plix_trunc_to_long(f
 
 void chooser_bang(t_chooser *x)
 {
-    if (x->current >= 0 && x->current < x->sh->items.count())
-        chooser_out(x, x->current, false);
+    const long current = x->sh->current;
+    if (current >= 0 && current < x->sh->items.count())
+        chooser_out(x, current, false);
 }
 
 void chooser_set(t_chooser *x, t_atom_long n)
@@ -297,19 +299,19 @@ void chooser_set(t_chooser *x, t_atom_long n)
     chooser_doset(x, n < 0 ? -1 : (n > 0x7fffffffL ? 0x7fffffffL : (long)n));
 }
 
-void chooser_setnext(t_chooser *x) { chooser_doset(x, x->current + 1); }
-void chooser_setprev(t_chooser *x) { chooser_doset(x, x->current - 1); }
+void chooser_setnext(t_chooser *x) { chooser_doset(x, x->sh->current + 1); }
+void chooser_setprev(t_chooser *x) { chooser_doset(x, x->sh->current - 1); }
 
 void chooser_next(t_chooser *x)
 {
-    if (chooser_doset(x, x->current + 1))
-        chooser_out(x, x->current, false);
+    if (chooser_doset(x, x->sh->current + 1))
+        chooser_out(x, x->sh->current, false);
 }
 
 void chooser_prev(t_chooser *x)
 {
-    if (chooser_doset(x, x->current - 1))
-        chooser_out(x, x->current, false);
+    if (chooser_doset(x, x->sh->current - 1))
+        chooser_out(x, x->sh->current, false);
 }
 
 void chooser_anything(t_chooser *x, symbol *s, long ac, atom *av)
@@ -367,7 +369,7 @@ void chooser_count(t_chooser *x)
     outlet_anything((t_outlet *)x->outlets[5], gensym("count"), 1, &a);
 }
 
-void chooser_preset(t_chooser *x) { g_browser_presetseams.preset_int((object *)x, x->current); }
+void chooser_preset(t_chooser *x) { g_browser_presetseams.preset_int((object *)x, x->sh->current); }
 
 /* ---- The preview ---- */
 
@@ -671,18 +673,18 @@ void chooser_selectedrow(t_chooser *x, void *rowid)
 {
     if (x->guard)
         return;
-    x->current = chooser_indexof(rowid);
+    x->sh->current = chooser_indexof(rowid);
     object_notify(x, gensym("modified"), nullptr);
-    chooser_out(x, x->current, false);
+    chooser_out(x, x->sh->current, false);
 }
 
 void chooser_doubleclick(t_chooser *x, symbol *, void *rowid)
 {
     if (x->guard)
         return;
-    x->current = chooser_indexof(rowid);
+    x->sh->current = chooser_indexof(rowid);
     object_notify(x, gensym("modified"), nullptr);
-    chooser_out(x, x->current, true);
+    chooser_out(x, x->sh->current, true);
 }
 
 void chooser_click(t_chooser *x, symbol *, void *rowid, double px, double py)
@@ -797,7 +799,7 @@ t_plixerr chooser_getvalueof(t_chooser *x, long *ac, atom **av)
             return PLIX_ERR_GENERIC;
     }
     *ac = 1;
-    atom_setlong(*av, x->current);
+    atom_setlong(*av, x->sh->current);
     return PLIX_ERR_NONE;
 }
 
