@@ -6,6 +6,7 @@
 
 #include "files/files.h"
 #include "files/load/load.h"
+#include "graphics/fonts/jfont.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
@@ -501,6 +502,111 @@ TEST_F(Chooser, APreviewHandsTheLinkedPlayerTheFullPath)
     EXPECT_TRUE(plog.empty());
     object_free(p);
     fs::remove_all(dir);
+}
+
+TEST_F(Chooser, SourceAttributesExcludeEachOtherAndGatherOnlyWhenAsked)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("chooser-src-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "kick.wav") << "";
+    std::ofstream(dir / "rack.aif") << "";
+    const std::string folder = dir.string();
+    auto sym = [&](const char *name) { return std::string(object_attr_getsym(chooser, gensym(name))->s_name); };
+
+    // Without autopopulate a prefix resolves but gathers nothing.
+    setattr("prefix", {symatom(folder.c_str())});
+    EXPECT_EQ(chooser_itemcount(chooser), 0);
+    ASSERT_FALSE(sym("prefix").empty());
+    EXPECT_EQ(sym("prefix").back(), '/') << "the resolved prefix ends with the separator";
+    log.clear();
+    setattr("autopopulate", {longatom(1)});
+    EXPECT_EQ(chooser_itemcount(chooser), 2) << "turning autopopulate on gathers at once";
+    EXPECT_EQ(log, (std::vector<std::string>{"5: populate 2"}));
+    // A filter, then the type list, narrow it; "types" reads back as four letters.
+    setattr("filtertext", {symatom("k")});
+    EXPECT_EQ(items(), (std::vector<std::string>{"kick.wav"}));
+    setattr("filtertext", {symatom("ck")});
+    EXPECT_EQ(items().size(), 2u);
+    setattr("types", {symatom("TXT")});
+    EXPECT_EQ(items(), (std::vector<std::string>{"<empty>"}));
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(chooser, gensym("types"), &ac, &av), PLIX_ERR_NONE);
+    ASSERT_EQ(ac, 1);
+    EXPECT_STREQ(atom_getsym(av)->s_name, "TXT ");
+    sysmem_freeptr(av);
+    setattr("types", {});
+    setattr("filtertext", {symatom("")});
+    // A file kind clears the prefix; a collection then clears the file kind; an empty collection clears the list
+    // and sends nothing.
+    setattr("filekind", {symatom("audio")});
+    EXPECT_EQ(sym("filekind"), "audio");
+    EXPECT_EQ(sym("prefix"), "");
+    setattr("collection", {symatom("no"), symatom("such")});
+    EXPECT_EQ(sym("collection"), "no such");
+    EXPECT_EQ(sym("filekind"), "");
+    log.clear();
+    setattr("collection", {});
+    EXPECT_EQ(chooser_itemcount(chooser), 0);
+    EXPECT_TRUE(log.empty()) << log.front();
+    // A prefix clears a collection and lists the folder again; an empty prefix clears it and gathers nothing.
+    setattr("collection", {symatom("another")});
+    setattr("prefix", {symatom(folder.c_str())});
+    EXPECT_EQ(sym("collection"), "");
+    EXPECT_EQ(chooser_itemcount(chooser), 2);
+    setattr("prefix", {symatom("")});
+    EXPECT_EQ(sym("prefix"), "");
+    EXPECT_EQ(chooser_itemcount(chooser), 2) << "the list stays until the next gathering";
+    // A prefix that names no folder is kept as given, and gathers nothing.
+    setattr("prefix", {symatom("/no/such/folder/here")});
+    EXPECT_EQ(sym("prefix"), "/no/such/folder/here");
+    EXPECT_EQ(chooser_itemcount(chooser), 2);
+    fs::remove_all(dir);
+}
+
+TEST_F(Chooser, AppearanceAndValueAttributesKeepTheirRules)
+{
+    append({"a", "b", "c"});
+    const struct {
+        const char *attr;
+        long set, expected;
+    } cases[] = {
+        {"headerheight", 20, 20}, {"headerheight", 100, 20}, {"headerheight", -1, 20},
+        {"prefix_mode", 7, 2},    {"prefix_mode", -3, 0},    {"prefix_mode", 1, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.attr) + " " + std::to_string(c.set));
+        setattr(c.attr, {longatom(c.set)});
+        EXPECT_EQ(object_attr_getlong(chooser, gensym(c.attr)), c.expected);
+    }
+    EXPECT_EQ(jdataview_getcolumnheaderheight(model), 20.0);
+    // Turning multiple selection on while prepending falls back to concatenating.
+    setattr("multiselect", {longatom(1)});
+    EXPECT_EQ(object_attr_getlong(chooser, gensym("prefix_mode")), 0);
+    EXPECT_EQ(jdataview_getcanselectmultiple(model), 1);
+    setattr("multiselect", {longatom(0)});
+    // The value is the current index; setting it chooses as "int" does.
+    log.clear();
+    atom v = longatom(2);
+    ASSERT_EQ(object_setvalueof(chooser, 1, &v), PLIX_ERR_NONE);
+    EXPECT_EQ(log, (std::vector<std::string>{"1: c", "0: int 2"}));
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_getvalueof(chooser, &ac, &av), PLIX_ERR_NONE);
+    EXPECT_EQ(atom_getlong(av), 2);
+    sysmem_freeptr(av);
+    // A font size change makes the rows 1.6 times the text height.
+    object_attr_setfloat(chooser, gensym("fontsize"), 30.0);
+    symbol *family = object_attr_getsym(chooser, gensym("fontname"));
+    t_jfont *f = jfont_create(family && family->s_name[0] ? family->s_name : "Arial",
+                              jbox_get_font_slant(chooser), jbox_get_font_weight(chooser), 30.0);
+    ASSERT_NE(f, nullptr);
+    double w = 0, h = 0;
+    jfont_text_measure(f, nullptr, &w, &h);
+    jfont_destroy(f);
+    EXPECT_GT(h, 20.0);
+    EXPECT_EQ(jdataview_getheight(model), (long)(1.6 * h));
 }
 
 } // namespace
