@@ -25,8 +25,11 @@
 #include "patcher/patcher_services.h"
 #include "ui/windows/results/chooser.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 

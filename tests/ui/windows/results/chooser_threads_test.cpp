@@ -8,6 +8,7 @@
 
 #include "files/load/load.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/clock.h"
