@@ -4,6 +4,8 @@
 // were appended, and the preview that hands a linked stand-in player the item's full path.
 #include <gtest/gtest.h>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "files/files.h"
 #include "files/load/load.h"
 #include "graphics/fonts/jfont.h"
@@ -188,9 +190,17 @@ atom longatom(long n)
 
 class Chooser : public ::testing::Test {
 protected:
+    // Fonts are measured with the GUI library, which runs for the suite.
+    static void SetUpTestSuite() { gui_ = new juce::ScopedJuceInitialiser_GUI(); }
+    static void TearDownTestSuite()
+    {
+        delete gui_;
+        gui_ = nullptr;
+    }
     void SetUp() override
     {
         chooser_initclass();
+        savedseams = g_jdataview_seams;
         g_jdataview_seams.dataviewcomponent_new = make_view;
         const std::string text = R"({"patcher": {"rect": [0, 0, 300, 300], "boxes": [)"
                                  R"({"box": {"id": "obj-1", "plixclass": "chooser",)"
@@ -230,7 +240,7 @@ protected:
         if (pv)
             object_free(pv);
         s_views.clear();
-        g_jdataview_seams = g_jdataview_seams_defaults;
+        g_jdataview_seams = savedseams;
     }
     void send(const char *msg, std::vector<atom> args = {})
     {
@@ -280,6 +290,8 @@ protected:
         jdataview_selectedrow(model, view->selection.back());
     }
 
+    static juce::ScopedJuceInitialiser_GUI *gui_;
+    jdataview_seams savedseams{};
     t_jpatcher *patcher = nullptr;
     object *box = nullptr, *chooser = nullptr, *pv = nullptr;
     t_jdataview *model = nullptr;
@@ -288,6 +300,8 @@ protected:
     t_outlet *outs[6] = {};
     std::vector<std::string> log;
 };
+
+juce::ScopedJuceInitialiser_GUI *Chooser::gui_ = nullptr;
 
 TEST_F(Chooser, AChoiceSendsTheItemThenTheIndexInEachPrefixMode)
 {

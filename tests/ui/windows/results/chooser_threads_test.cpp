@@ -43,6 +43,7 @@ struct Stepper {
     object *chooser = nullptr;
     t_clock *clock = nullptr;
     std::atomic<int> steps{0};
+    std::atomic<int> paints{0};   // the main thread's paints so far
     std::atomic<bool> offmain{true};
 };
 Stepper s_stepper;
@@ -53,6 +54,11 @@ void step(void *)
     if (systhread_ismainthread())
         s.offmain = false;
     const int n = s.steps.load();
+    // Every fifth step waits for a paint of the main thread, so that steps keep arriving while it paints.
+    if (s.paints.load() < n / 5) {
+        clock_fdelay(s.clock, 1.0);
+        return;
+    }
     if (n % 10 == 9) {
         atom first;
         atom_setlong(&first, 0);
@@ -125,22 +131,21 @@ TEST_F(ChooserThreads, AClockStepsTheChooserWhileTheMainThreadScrollsAndPaintsIt
     plix_lockoverdrive(nullptr, 1);
     clock_fset(s_stepper.clock, systimer_gettime() + 2);
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    int paints = 0;
     t_jdataview *model = chooser_getdataview(chooser);
     while (s_stepper.steps.load() < kSteps && std::chrono::steady_clock::now() < limit) {
         sched_dequeue();
         const t_atom_long rows = jdataview_getnumrows(model);
         if (rows > 0)
-            jdataview_showrow(model, reinterpret_cast<void *>((t_ptr_int)(1 + paints % rows)));
+            jdataview_showrow(model, reinterpret_cast<void *>((t_ptr_int)(1 + s_stepper.paints % rows)));
         (void)dv->createComponentSnapshot(dv->getLocalBounds(), true, 1.0f);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-        paints++;
+        s_stepper.paints++;
     }
     plix_unlockoverdrive(nullptr, 0);
     systimer_stop();
     ASSERT_EQ(s_stepper.steps.load(), kSteps) << "the clock ran every step";
     EXPECT_TRUE(s_stepper.offmain.load()) << "on the scheduler's thread";
-    EXPECT_GT(paints, 10) << "the main thread painted while the clock stepped";
+    EXPECT_GE(s_stepper.paints.load(), kSteps / 5 - 1) << "the main thread painted while the clock stepped";
     for (int i = 0; i < 50; i++) {
         sched_dequeue();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
