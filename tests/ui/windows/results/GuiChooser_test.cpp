@@ -124,6 +124,8 @@ protected:
     }
     void TearDown() override
     {
+        // A drag's image may still be animating away: the library must not be stopped under it.
+        EXPECT_TRUE(gh::waitFor([] { return !juce::Desktop::getInstance().getAnimator().isAnimating(); }));
         if (target)
             object_free(target);
         if (patcher)
