@@ -114,6 +114,7 @@ typedef struct _chooser {
     double rowheight;
     char multiselect;
     t_qelem *viewq;
+    t_qelem *populateq;   // a gathering asked for off the main thread runs here (freed, and so unset, with the box)
 } t_chooser;
 
 typedef struct _chooserdrag {
@@ -930,13 +931,13 @@ void chooser_syncsources(t_chooser *x)
 
 void chooser_dopopulate(t_chooser *x);
 
-void chooser_populate_deferred(t_chooser *x, symbol *, short, atom *) { chooser_dopopulate(x); }
+void chooser_populate_deferred(t_chooser *x) { chooser_dopopulate(x); }
 
 void chooser_dopopulate(t_chooser *x)
 {
     // The database is asked on the main thread; a gathering started elsewhere moves there whole.
     if (!chooser_onmain()) {
-        defer_low(x, PLIX_METHOD(chooser_populate_deferred), nullptr, 0, nullptr);
+        qelem_set(x->populateq);
         return;
     }
     chooser_syncsources(x);
@@ -1269,6 +1270,7 @@ void *chooser_new(symbol *, long argc, atom *argv)
     x->previewclock = clock_new(x, PLIX_METHOD(chooser_previewtick));
     x->previewqelem = qelem_new(x, PLIX_METHOD(chooser_previewqelem));
     x->viewq = qelem_new(x, PLIX_METHOD(chooser_viewwork));
+    x->populateq = qelem_new(x, PLIX_METHOD(chooser_populate_deferred));
     x->recomputemargin = 1;
     attr_dictionary_process(x, d);
     chooser_adjustrowheight(x);
@@ -1280,8 +1282,11 @@ void chooser_free(t_chooser *x)
 {
     if (x->viewq)
         qelem_free(x->viewq);
+    if (x->populateq)
+        qelem_free(x->populateq);
+    x->populateq = nullptr;
     if (x->previewclock)
-        object_free(x->previewclock);
+        clock_free(x->previewclock);
     if (x->previewqelem)
         qelem_free(x->previewqelem);
     x->viewq = x->previewqelem = nullptr;
