@@ -155,8 +155,19 @@ void chooseritems_getatoms(const ChooserItems &items, long *ac, atom **av)
         }
         long n = 0;
         atom *parsed = nullptr;
-        if (atom_setparse(&n, &parsed, all[i].c_str()) == PLIX_ERR_NONE && parsed)
+        const bool ok = atom_setparse(&n, &parsed, all[i].c_str()) == PLIX_ERR_NONE && (parsed || n == 0);
+        // An item whose text parses into a separator (a symbol that held a comma or a semicolon) goes out as one
+        // symbol of its whole text: split again at its comma it would come back as two items.
+        bool separator = false;
+        for (long k = 0; ok && k < n; ++k)
+            separator = separator || parsed[k].a_type == A_COMMA || parsed[k].a_type == A_SEMI;
+        if (ok && !separator) {
             out.insert(out.end(), parsed, parsed + n);
+        } else {
+            atom whole;
+            atom_setsym(&whole, gensym(all[i].c_str()));
+            out.push_back(whole);
+        }
         sysmem_freeptr(parsed);
     }
     if (out.empty()) {

@@ -10,6 +10,7 @@
 #include "browser/db/plixdb.h"
 #include "files/files.h"
 #include "kernel/containers/stringobj.h"
+#include "kernel/memory/sysmem.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -188,6 +189,21 @@ TEST(ChooserItemList, SortDeleteInsertAndTheAttributeForm)
     av[5].a_type = A_COMMA;
     av[5].a_w.w_long = 0;
     EXPECT_EQ(chooseritems_fromatoms(6, av), (Names{"x", "", "y 3"})) << "an empty run is an empty item";
+    // The attribute form reads back into the same items, also where an item's text holds a comma or semicolon.
+    const struct {
+        Names items;
+    } cases[] = {{{"a b", "c", "d e"}}, {{"x y , z", "w"}}, {{"semi ; colon"}}, {{"", "b"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.items.front());
+        ChooserItems list;
+        list.assign(c.items);
+        long ac = 0;
+        atom *form = nullptr;
+        chooseritems_getatoms(list, &ac, &form);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(chooseritems_fromatoms(ac, form), c.items);
+        sysmem_freeptr(form);
+    }
 }
 
 /* The database sources over the real file database, filled from the browser tests' fixture folder. */

@@ -207,8 +207,9 @@ TEST_F(GuiChooser, ARowDraggedOntoAPatcherMakesABoxOfIt)
     chooser_flush(chooser);
     ASSERT_EQ(chooser_itemcount(chooser), 1);
     ASSERT_TRUE(gh::settle());
-    target = (t_jpatcher *)jpatcher_load_frombuffer(
-        "guichoosertarget.plixpat", 0, R"({"patcher": {"rect": [420, 100, 300, 300], "boxes": []}})", 58, 0, nullptr);
+    const std::string empty = R"({"patcher": {"rect": [420, 100, 300, 300], "boxes": []}})";
+    target = (t_jpatcher *)jpatcher_load_frombuffer("guichoosertarget.plixpat", 0, empty.c_str(), (long)empty.size(), 0,
+                                                    nullptr);
     ASSERT_NE(target, nullptr);
     object_method(target, gensym("vis"));
     auto *tview = (t_patcherview *)jpatcher_get_firstview(target);
