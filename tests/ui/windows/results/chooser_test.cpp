@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/browser_seams.h"
 #include "files/files.h"
 #include "files/load/load.h"
 #include "graphics/fonts/jfont.h"
@@ -624,6 +625,55 @@ TEST_F(Chooser, AppearanceAndValueAttributesKeepTheirRules)
     jfont_destroy(f);
     EXPECT_GT(h, 20.0);
     EXPECT_EQ(jdataview_getheight(model), (long)(1.6 * h));
+}
+
+std::vector<std::string> s_presets;
+void record_preset(object *obj, t_atom_long value)
+{
+    s_presets.push_back(std::string(object_classname(obj)->s_name) + " " + std::to_string((long)value));
+}
+
+TEST_F(Chooser, DoubleClicksDragsAndPresetsReachTheirOwnOutletsAndSeams)
+{
+    append({"kick.wav", "notes"});
+    // A double-click leaves the double-click outlets, the item first.
+    log.clear();
+    jdataview_doubleclick(model, gensym("list"), reinterpret_cast<void *>((t_ptr_int)2));
+    EXPECT_EQ(log, (std::vector<std::string>{"3: notes", "2: int 1"}));
+    setattr("multiselect", {longatom(1)});
+    userselects({0, 1});
+    log.clear();
+    jdataview_doubleclick(model, gensym("list"), reinterpret_cast<void *>((t_ptr_int)1));
+    EXPECT_EQ(log, (std::vector<std::string>{"3: selecteditems kick.wav notes", "2: selectedindices 0 1"}));
+    // A drag object per row: its name is the item, its role the item's file kind; a row that is gone has none.
+    object *drag = jdataview_getrowobject(model, reinterpret_cast<void *>((t_ptr_int)1));
+    ASSERT_NE(drag, nullptr);
+    symbol *name = nullptr;
+    object_method(drag, gensym("getname"), &name);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->s_name, "kick.wav");
+    EXPECT_STREQ(object_attr_getsym(drag, gensym("dragrole"))->s_name, "audiofile");
+    object *plain = jdataview_getrowobject(model, reinterpret_cast<void *>((t_ptr_int)2));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(object_attr_getsym(plain, gensym("dragrole"))->s_name, "file");
+    EXPECT_EQ(jdataview_getrowobject(model, reinterpret_cast<void *>((t_ptr_int)3)), nullptr);
+    // "preset" hands the current index to the preset seam.
+    const browser_presetseams saved = g_browser_presetseams;
+    g_browser_presetseams.preset_int = record_preset;
+    s_presets.clear();
+    send("set", {longatom(1)});
+    send("preset");
+    g_browser_presetseams = saved;
+    EXPECT_EQ(s_presets, (std::vector<std::string>{"chooser 1"}));
+    // The assist texts follow multiple selection.
+    char text[512];
+    object_method(chooser, gensym("assist"), nullptr, 2L, 0L, text);
+    EXPECT_STREQ(text, "selectedindices Message (Message or Single-Click)");
+    setattr("multiselect", {longatom(0)});
+    object_method(chooser, gensym("assist"), nullptr, 2L, 3L, text);
+    EXPECT_STREQ(text, "Item (Double-Click)");
+    object_method(chooser, gensym("assist"), nullptr, 1L, 0L, text);
+    EXPECT_STREQ(text, "Messages");
 }
 
 } // namespace
