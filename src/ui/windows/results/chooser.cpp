@@ -496,6 +496,7 @@ void chooser_link(t_chooser *x, object *player)
     if (object_findregisteredbyptr(&ns, &name, player) != PLIX_ERR_NONE)
         object_register(csym_box, symbol_unique(), player);
     object_attach_byptr(x, player);
+    chooser_redrawlater(x);   // the preview buttons show the player linked
 }
 
 bool chooser_isplayer(symbol *cls)
@@ -816,6 +817,18 @@ t_plixerr chooser_setvalueof(t_chooser *x, long ac, atom *av)
 t_plixerr chooser_setcolour(t_chooser *x, object *attr, long ac, atom *av)
 {
     jgraphics_attr_setrgba(x, attr, ac, av);
+    chooser_redrawlater(x);
+    return PLIX_ERR_NONE;
+}
+
+/* "preview" and "useselectioncolor": stored, then the rows repaint. */
+t_plixerr chooser_setrowflag(t_chooser *x, object *attr, long ac, atom *av)
+{
+    if (ac < 1 || !av || !attr)
+        return PLIX_ERR_NONE;
+    symbol *name = (symbol *)object_method(attr, gensym("getname"));
+    char *field = name == gensym("preview") ? &x->preview : &x->useselectioncolor;
+    *field = atom_getlong(av) != 0;
     chooser_redrawlater(x);
     return PLIX_ERR_NONE;
 }
@@ -1273,6 +1286,10 @@ void *chooser_new(symbol *, long argc, atom *argv)
     x->populateq = qelem_new(x, PLIX_METHOD(chooser_populate_deferred));
     x->recomputemargin = 1;
     attr_dictionary_process(x, d);
+    // The list column spans the box from the start ("oksize" keeps it so as the box is resized).
+    t_rect r = {0, 0, 0, 0};
+    if (jbox_get_patching_rect(&x->b, &r) == PLIX_ERR_NONE)
+        chooser_oksize(x, &r);
     chooser_adjustrowheight(x);
     jbox_ready(&x->b);
     return x;
@@ -1387,7 +1404,8 @@ void chooser_initclass(void)
         chooser_addattr(c, attr_offset_array_new(k.name, csym_float64, 4, 0, nullptr, PLIX_METHOD(chooser_setcolour), 0,
                                          k.offset),
                 k.label, "Color", "rgba", true);
-    chooser_addattr(c, attr_offset_new("useselectioncolor", chr, 0, nullptr, nullptr, (long)offsetof(t_chooser, useselectioncolor)),
+    chooser_addattr(c, attr_offset_new("useselectioncolor", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag),
+                               (long)offsetof(t_chooser, useselectioncolor)),
             "Use Custom Selection Color", "Color", "onoff", true);
     chooser_addattr(c, attr_offset_new("margin", lng, 0, nullptr, PLIX_METHOD(chooser_setmargin_attr), (long)offsetof(t_chooser, margin)),
             "Text Margin", "Appearance", nullptr, true);
@@ -1397,7 +1415,8 @@ void chooser_initclass(void)
     chooser_addattr(c, attr_offset_new("headerlabel", sy, 0, nullptr, PLIX_METHOD(chooser_setheaderlabel),
                                (long)offsetof(t_chooser, headerlabel)),
             "Header Label", "Appearance", "text_onesymbol", true);
-    chooser_addattr(c, attr_offset_new("preview", chr, 0, nullptr, nullptr, (long)offsetof(t_chooser, preview)), "Show Preview",
+    chooser_addattr(c, attr_offset_new("preview", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag), (long)offsetof(t_chooser, preview)),
+            "Show Preview",
             "Appearance", "onoff", true);
     chooser_addattr(c, attr_offset_new("enabledrag", chr, 0, nullptr, PLIX_METHOD(chooser_setenabledrag),
                                (long)offsetof(t_chooser, enabledrag)),

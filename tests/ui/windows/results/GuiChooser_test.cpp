@@ -63,6 +63,39 @@ plixclass *rec_class()
     return c;
 }
 
+/* A stand-in player (players are outside the system): the test's own class takes the name of one, links itself
+   when the chooser asks and records what it is sent. */
+struct Player {
+    object ob;
+    std::vector<std::string> *log;
+};
+void player_controller(Player *x)
+{
+    if (object *chooser = gensym("__controller__")->s_thing)
+        object_method(chooser, gensym("link"), x);
+}
+void player_anything(Player *x, symbol *s, long ac, atom *av)
+{
+    std::string line = s->s_name;
+    for (long i = 0; i < ac; i++)
+        line += " " + (av[i].a_type == A_LONG ? std::to_string((long)atom_getlong(av + i))
+                                              : std::string(atom_getsym(av + i)->s_name));
+    x->log->push_back(line);
+}
+void player_getplaystate(Player *, long *state, double *pos, long *) { *state = 0, *pos = 0; }
+plixclass *player_class()
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("movie", nullptr, nullptr, (long)sizeof(Player), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(player_controller), "__controller__", 0);
+        class_addmethod(k, PLIX_METHOD(player_anything), "anything", A_GIMME, 0);
+        class_addmethod(k, PLIX_METHOD(player_getplaystate), "getplaystate", A_CANT, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    return c;
+}
+
 DataViewComponent *find_dataview(juce::Component &c)
 {
     if (auto *d = dynamic_cast<DataViewComponent *>(&c))
@@ -260,6 +293,55 @@ TEST_F(GuiChooser, ARowDraggedOntoAPatcherMakesABoxOfIt)
     }
     EXPECT_EQ(jpatcher_get_count(patcher), 1) << "the chooser's own patcher is unchanged";
     dir.deleteRecursively();
+}
+
+TEST_F(GuiChooser, AClickOnAPreviewButtonPlaysTheRowInTheLinkedPlayer)
+{
+    object_attr_setlong(chooser, gensym("preview"), 1);
+    object_attr_setlong(chooser, gensym("prefix_mode"), 2);
+    std::vector<std::string> plog;
+    auto *p = (Player *)object_alloc(player_class());
+    ASSERT_NE(p, nullptr);
+    p->log = &plog;
+    object_method(chooser, gensym("patchlineupdate"), nullptr, 1L, chooser, 4L, p, 0L);
+    for (int i = 0; i < 5; i++)
+        sched_dequeue();   // the rows' repaint waits in the main queue
+    ASSERT_TRUE(gh::settle());
+    t_jdataview *m = chooser_getdataview(chooser);
+    const int id = (int)jcolumn_getid(jdataview_getnamedcolumn(m, gensym("list")));
+    const juce::Rectangle<int> cell = dv->getListBox()->getSectionCellPosition(jdataview_getnthsection(m, 0), id, 1, true);
+    // The button's square is as tall as the row less a fifth at each side; the margin before it follows the font.
+    const double h = cell.getHeight();
+    const int side = (int)(0.6 * h);
+    juce::Point<int> button;
+    // Find the button where the text colour is painted in the row's left part (the margin follows the font).
+    bool found = false;
+    auto scan = [&] {
+        sched_dequeue();   // the rows' repaint waits in the main queue
+        const juce::Point<int> left = dv->getListBox()->localPointToGlobal(cell.getPosition());
+        const juce::Image row = gh::grabScreen({left.x, left.y + cell.getHeight() / 2, cell.getWidth() / 2, 1});
+        for (int dx = 0; row.isValid() && dx < row.getWidth(); dx++)
+            if (colours_near(row.getPixelAt(dx, 0), juce::Colours::black, 60)) {
+                button = {left.x + dx + side / 3, left.y + cell.getHeight() / 2};
+                return true;
+            }
+        return false;
+    };
+    found = gh::waitFor(scan, 3000);
+    if (!found)
+        gh::saveImage(gh::grabScreen(dv->getScreenBounds()), "chooser_preview_missing");
+    ASSERT_TRUE(found) << "a play triangle is painted at the row's left";
+    gh::click(button);
+    EXPECT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return plog.size() >= 3;
+    }, 3000)) << plog.size();
+    ASSERT_GE(plog.size(), 3u);
+    EXPECT_EQ(plog[0], "read b") << "no prefix folder: the item itself";
+    EXPECT_EQ(plog[1], "loop 0");
+    EXPECT_EQ(plog[2], "toggleplay");
+    object_method(chooser, gensym("patchlineupdate"), nullptr, 0L, chooser, 4L, p, 0L);
+    object_free(p);
 }
 
 } // namespace
