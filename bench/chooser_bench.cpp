@@ -32,8 +32,8 @@ object *chooser_box()
     const std::string text = R"({"patcher": {"rect": [0, 0, 300, 300], "boxes": [)"
                              R"({"box": {"id": "obj-1", "plixclass": "chooser",)"
                              R"( "patching_rect": [10.0, 10.0, 120.0, 200.0]}}]}})";
-    s_patcher = (t_jpatcher *)jpatcher_load_frombuffer("chooserbench.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                       nullptr);
+    s_patcher =
+        (t_jpatcher *)jpatcher_load_frombuffer("chooserbench.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
     t_jbox *b = s_patcher ? jpatcher_getboxfromid(s_patcher, gensym("obj-1")) : nullptr;
     s_chooser = b ? jbox_get_object(&b->b_ob) : nullptr;
     return s_chooser;

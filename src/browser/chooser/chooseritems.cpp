@@ -280,7 +280,7 @@ struct Walk {
             return;
         std::pair<unsigned long long, unsigned long long> id;
         if (folder_identity(full, id) && !seen.insert(id).second)
-            return;   // reached again through a link: walked already
+            return; // reached again through a link: walked already
         t_pathfolder *f = path_openfolder(path);
         if (!f) {
             object_post(owner, "no folder");

@@ -18,8 +18,7 @@
 #include <vector>
 
 /* The list of item texts, in display order. Safe to call from any thread. */
-class ChooserItems
-{
+class ChooserItems {
 public:
     long count() const;
     /* Appends one item; its new index. */
@@ -69,8 +68,8 @@ std::string chooseritems_fullpath(short folder, const std::string &text);
 
 /* What the sources read of a chooser. */
 struct ChooserSourceSettings {
-    std::string prefix;          /* the prefix folder's full path name, ending with the separator */
-    short prefixpath = 0;        /* 0: no prefix folder */
+    std::string prefix;   /* the prefix folder's full path name, ending with the separator */
+    short prefixpath = 0; /* 0: no prefix folder */
     std::string collection;
     std::string filekind;
     std::string filtertext;

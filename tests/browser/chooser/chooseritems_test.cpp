@@ -42,8 +42,8 @@ protected:
         fs::remove_all(root);
         fs::create_directories(root / "sub" / "deep");
         fs::create_directories(root / ".git");
-        for (const char *f : {"kick.wav", "snare_k.wav", "rack.aif", ".hidden", "sub/hat.wav", "sub/deep/low.wav",
-                              ".git/config"})
+        for (const char *f :
+             {"kick.wav", "snare_k.wav", "rack.aif", ".hidden", "sub/hat.wav", "sub/deep/low.wav", ".git/config"})
             std::ofstream(root / f) << "";
         // A link back to the top: the walk must not go round.
         fs::create_directory_symlink(root, root / "sub" / "loop");
@@ -80,8 +80,11 @@ TEST_F(ChooserWalk, DepthDotFilesAndLinksDecideWhatIsListed)
     } cases[] = {
         {0, false, {"kick.wav", "rack.aif", "snare_k.wav", "sub"}},
         {0, true, {".git", ".hidden", "kick.wav", "rack.aif", "snare_k.wav", "sub"}},
-        {1, false, {".git/config", "kick.wav", "rack.aif", "snare_k.wav", "sub", "sub/deep", "sub/hat.wav", "sub/loop"}},
-        {2, false,
+        {1,
+         false,
+         {".git/config", "kick.wav", "rack.aif", "snare_k.wav", "sub", "sub/deep", "sub/hat.wav", "sub/loop"}},
+        {2,
+         false,
          {".git/config", "kick.wav", "rack.aif", "snare_k.wav", "sub", "sub/deep", "sub/deep/low.wav", "sub/hat.wav",
           "sub/loop"}},
     };
@@ -140,7 +143,7 @@ TEST(ChooserRules, FilterTypeCodesAndSearchTexts)
     const struct {
         const char *collection, *kind;
         bool factory;
-        const char *text;   // null: refused
+        const char *text; // null: refused
     } cases[] = {
         {"", "audio", false, "kind:audio"},
         {"my drums", "", false, "collection:\"my drums\""},

@@ -71,9 +71,9 @@ struct ChooserShared {
     std::atomic<bool> redraw{false};
     std::atomic<long> pendingselect{-1};
     std::atomic<long> rebuilds{0};
-    std::atomic<long> current{0};     // the last chosen index, set by messages on any thread and by the views
-    std::map<long, object *> drags;   // drag objects made for rows (main thread), freed with the box
-    ChooserSourceSettings sources;    // the source attributes' values (set on the setting thread)
+    std::atomic<long> current{0};   // the last chosen index, set by messages on any thread and by the views
+    std::map<long, object *> drags; // drag objects made for rows (main thread), freed with the box
+    ChooserSourceSettings sources;  // the source attributes' values (set on the setting thread)
 };
 
 typedef struct _chooser {
@@ -114,7 +114,7 @@ typedef struct _chooser {
     double rowheight;
     char multiselect;
     t_qelem *viewq;
-    t_qelem *populateq;   // a gathering asked for off the main thread runs here (freed, and so unset, with the box)
+    t_qelem *populateq; // a gathering asked for off the main thread runs here (freed, and so unset, with the box)
 } t_chooser;
 
 typedef struct _chooserdrag {
@@ -129,10 +129,22 @@ plixclass *s_chooserdrag_class;
 long s_collection_count = -1;
 long s_filekind_count = -1;
 
-symbol *chooser_listcol() { return gensym("list"); }
-void *chooser_rowof(long index) { return reinterpret_cast<void *>((t_ptr_int)(index + 1)); }
-long chooser_indexof(void *rowid) { return (long)reinterpret_cast<t_ptr_int>(rowid) - 1; }
-bool chooser_onmain() { return systhread_ismainthread() != 0; }
+symbol *chooser_listcol()
+{
+    return gensym("list");
+}
+void *chooser_rowof(long index)
+{
+    return reinterpret_cast<void *>((t_ptr_int)(index + 1));
+}
+long chooser_indexof(void *rowid)
+{
+    return (long)reinterpret_cast<t_ptr_int>(rowid) - 1;
+}
+bool chooser_onmain()
+{
+    return systhread_ismainthread() != 0;
+}
 
 /* ---- View work: the rows, the pending selection and the redraw, run on the main queue ---- */
 
@@ -140,7 +152,7 @@ void chooser_rebuildrows(t_chooser *x)
 {
     assert(chooser_onmain());
     x->sh->rebuild.store(false);
-    const long n = x->sh->items.count();   // the lock is let go before the model is called
+    const long n = x->sh->items.count(); // the lock is let go before the model is called
     jdataview_clear(x->model);
     if (n > 0) {
         std::vector<void *> ids((size_t)n);
@@ -192,7 +204,10 @@ void chooser_redrawlater(t_chooser *x)
 
 /* ---- Items going out ---- */
 
-bool chooser_hasprefix(const t_chooser *x) { return x->prefixpath != 0; }
+bool chooser_hasprefix(const t_chooser *x)
+{
+    return x->prefixpath != 0;
+}
 
 /* The item symbol of a multiple selection or a drag. */
 symbol *chooser_getitem(t_chooser *x, long index, bool force)
@@ -286,7 +301,10 @@ void chooser_int(t_chooser *x, t_atom_long n)
         chooser_out(x, index, false);
 }
 
-void chooser_float(t_chooser *x, double f) { chooser_int(x, plix_trunc_to_long(f)); }
+void chooser_float(t_chooser *x, double f)
+{
+    chooser_int(x, plix_trunc_to_long(f));
+}
 
 void chooser_bang(t_chooser *x)
 {
@@ -300,8 +318,14 @@ void chooser_set(t_chooser *x, t_atom_long n)
     chooser_doset(x, n < 0 ? -1 : (n > 0x7fffffffL ? 0x7fffffffL : (long)n));
 }
 
-void chooser_setnext(t_chooser *x) { chooser_doset(x, x->sh->current + 1); }
-void chooser_setprev(t_chooser *x) { chooser_doset(x, x->sh->current - 1); }
+void chooser_setnext(t_chooser *x)
+{
+    chooser_doset(x, x->sh->current + 1);
+}
+void chooser_setprev(t_chooser *x)
+{
+    chooser_doset(x, x->sh->current - 1);
+}
 
 void chooser_next(t_chooser *x)
 {
@@ -370,7 +394,10 @@ void chooser_count(t_chooser *x)
     outlet_anything((t_outlet *)x->outlets[5], gensym("count"), 1, &a);
 }
 
-void chooser_preset(t_chooser *x) { g_browser_presetseams.preset_int((object *)x, x->sh->current); }
+void chooser_preset(t_chooser *x)
+{
+    g_browser_presetseams.preset_int((object *)x, x->sh->current);
+}
 
 /* ---- The preview ---- */
 
@@ -401,7 +428,10 @@ void chooser_doplay(t_chooser *x, long index, bool start)
     }
 }
 
-void chooser_play(t_chooser *x, t_atom_long index) { chooser_doplay(x, (long)std::clamp<t_atom_long>(index, -1, 0x7fffffffL), true); }
+void chooser_play(t_chooser *x, t_atom_long index)
+{
+    chooser_doplay(x, (long)std::clamp<t_atom_long>(index, -1, 0x7fffffffL), true);
+}
 
 void chooser_stop(t_chooser *x)
 {
@@ -496,7 +526,7 @@ void chooser_link(t_chooser *x, object *player)
     if (object_findregisteredbyptr(&ns, &name, player) != PLIX_ERR_NONE)
         object_register(csym_box, symbol_unique(), player);
     object_attach_byptr(x, player);
-    chooser_redrawlater(x);   // the preview buttons show the player linked
+    chooser_redrawlater(x); // the preview buttons show the player linked
 }
 
 bool chooser_isplayer(symbol *cls)
@@ -507,8 +537,8 @@ bool chooser_isplayer(symbol *cls)
     return false;
 }
 
-t_plixerr chooser_patchlineupdate(t_chooser *x, t_jpatchline *, long kind, object *src, long outletnum,
-                                  object *dst, long)
+t_plixerr chooser_patchlineupdate(t_chooser *x, t_jpatchline *, long kind, object *src, long outletnum, object *dst,
+                                  long)
 {
     if (src != (object *)x || outletnum != 4 || !dst)
         return PLIX_ERR_NONE;
@@ -731,7 +761,10 @@ object *chooser_getrowobject(t_chooser *x, void *rowid)
     return slot;
 }
 
-void chooser_focus(t_chooser *x, object *view) { jdataview_repaintforview(x->model, view); }
+void chooser_focus(t_chooser *x, object *view)
+{
+    jdataview_repaintforview(x->model, view);
+}
 
 long chooser_haspaintoverchildren(t_chooser *x)
 {
@@ -747,8 +780,14 @@ void chooser_performpaintoverchildren(t_chooser *x, object *view)
 
 /* ---- Box methods ---- */
 
-void chooser_newpatcherview(t_chooser *x, object *view) { jdataview_patchervis(x->model, view, (object *)x); }
-void chooser_freepatcherview(t_chooser *x, object *view) { jdataview_patcherinvis(x->model, view); }
+void chooser_newpatcherview(t_chooser *x, object *view)
+{
+    jdataview_patchervis(x->model, view, (object *)x);
+}
+void chooser_freepatcherview(t_chooser *x, object *view)
+{
+    jdataview_patcherinvis(x->model, view);
+}
 
 long chooser_oksize(t_chooser *x, t_rect *r)
 {
@@ -778,13 +817,15 @@ void chooser_assist(t_chooser *x, void *, long io, long index, char *s)
 {
     if (!s)
         return;
-    static const char *const single[6] = {"Index (Message or Single-Click)", "Item (Message or Single-Click)",
-                                          "Index (Double-Click)", "Item (Double-Click)", "Preview Control",
+    static const char *const single[6] = {"Index (Message or Single-Click)",
+                                          "Item (Message or Single-Click)",
+                                          "Index (Double-Click)",
+                                          "Item (Double-Click)",
+                                          "Preview Control",
                                           "Dump Outlet"};
-    static const char *const multi[4] = {"selectedindices Message (Message or Single-Click)",
-                                         "selecteditems Message (Message or Single-Click)",
-                                         "selectedindices Message (Double-Click)",
-                                         "selecteditems Message (Double-Click)"};
+    static const char *const multi[4] = {
+        "selectedindices Message (Message or Single-Click)", "selecteditems Message (Message or Single-Click)",
+        "selectedindices Message (Double-Click)", "selecteditems Message (Double-Click)"};
     if (io == 1)
         std::snprintf(s, 512, "%s", str_tr("Messages"));
     else if (index >= 0 && index < 6)
@@ -944,7 +985,10 @@ void chooser_syncsources(t_chooser *x)
 
 void chooser_dopopulate(t_chooser *x);
 
-void chooser_populate_deferred(t_chooser *x) { chooser_dopopulate(x); }
+void chooser_populate_deferred(t_chooser *x)
+{
+    chooser_dopopulate(x);
+}
 
 void chooser_dopopulate(t_chooser *x)
 {
@@ -1275,7 +1319,7 @@ void *chooser_new(symbol *, long argc, atom *argv)
     x->selectioncolor = {0.55, 0.7, 0.9, 1};
     x->enabledrag = 1;
     jdataview_setdragenabled(x->model, 1);
-    for (int i = 5; i >= 0; --i)   // each made outlet goes before those made earlier: index single-click first
+    for (int i = 5; i >= 0; --i) // each made outlet goes before those made earlier: index single-click first
         x->outlets[i] = outlet_new(x, nullptr);
     assert(outlet_nth((object *)x, 0) == x->outlets[0] && outlet_nth((object *)x, 5) == x->outlets[5]);
     x->previewindex = 0;
@@ -1401,61 +1445,81 @@ void chooser_initclass(void)
                             Colour{"stripecolor", "Background Color 2", (long)offsetof(t_chooser, stripecolor)},
                             Colour{"textcolor", "Text Color", (long)offsetof(t_chooser, textcolor)},
                             Colour{"selectioncolor", "Selection Color", (long)offsetof(t_chooser, selectioncolor)}})
-        chooser_addattr(c, attr_offset_array_new(k.name, csym_float64, 4, 0, nullptr, PLIX_METHOD(chooser_setcolour), 0,
-                                         k.offset),
-                k.label, "Color", "rgba", true);
-    chooser_addattr(c, attr_offset_new("useselectioncolor", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag),
-                               (long)offsetof(t_chooser, useselectioncolor)),
-            "Use Custom Selection Color", "Color", "onoff", true);
-    chooser_addattr(c, attr_offset_new("margin", lng, 0, nullptr, PLIX_METHOD(chooser_setmargin_attr), (long)offsetof(t_chooser, margin)),
-            "Text Margin", "Appearance", nullptr, true);
-    chooser_addattr(c, attr_offset_new("headerheight", lng, 0, nullptr, PLIX_METHOD(chooser_setheaderheight),
-                               (long)offsetof(t_chooser, headerheight)),
-            "Header Height", "Appearance", nullptr, true);
-    chooser_addattr(c, attr_offset_new("headerlabel", sy, 0, nullptr, PLIX_METHOD(chooser_setheaderlabel),
-                               (long)offsetof(t_chooser, headerlabel)),
-            "Header Label", "Appearance", "text_onesymbol", true);
-    chooser_addattr(c, attr_offset_new("preview", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag), (long)offsetof(t_chooser, preview)),
-            "Show Preview",
-            "Appearance", "onoff", true);
-    chooser_addattr(c, attr_offset_new("enabledrag", chr, 0, nullptr, PLIX_METHOD(chooser_setenabledrag),
-                               (long)offsetof(t_chooser, enabledrag)),
-            "Enable Drag", "Behavior", "onoff", false);
+        chooser_addattr(
+            c, attr_offset_array_new(k.name, csym_float64, 4, 0, nullptr, PLIX_METHOD(chooser_setcolour), 0, k.offset),
+            k.label, "Color", "rgba", true);
+    chooser_addattr(c,
+                    attr_offset_new("useselectioncolor", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag),
+                                    (long)offsetof(t_chooser, useselectioncolor)),
+                    "Use Custom Selection Color", "Color", "onoff", true);
+    chooser_addattr(c,
+                    attr_offset_new("margin", lng, 0, nullptr, PLIX_METHOD(chooser_setmargin_attr),
+                                    (long)offsetof(t_chooser, margin)),
+                    "Text Margin", "Appearance", nullptr, true);
+    chooser_addattr(c,
+                    attr_offset_new("headerheight", lng, 0, nullptr, PLIX_METHOD(chooser_setheaderheight),
+                                    (long)offsetof(t_chooser, headerheight)),
+                    "Header Height", "Appearance", nullptr, true);
+    chooser_addattr(c,
+                    attr_offset_new("headerlabel", sy, 0, nullptr, PLIX_METHOD(chooser_setheaderlabel),
+                                    (long)offsetof(t_chooser, headerlabel)),
+                    "Header Label", "Appearance", "text_onesymbol", true);
+    chooser_addattr(c,
+                    attr_offset_new("preview", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag),
+                                    (long)offsetof(t_chooser, preview)),
+                    "Show Preview", "Appearance", "onoff", true);
+    chooser_addattr(c,
+                    attr_offset_new("enabledrag", chr, 0, nullptr, PLIX_METHOD(chooser_setenabledrag),
+                                    (long)offsetof(t_chooser, enabledrag)),
+                    "Enable Drag", "Behavior", "onoff", false);
     chooser_aa(c, "enabledrag", "default", "char", "1");
-    chooser_addattr(c, attr_offset_new("multiselect", chr, 0, nullptr, PLIX_METHOD(chooser_setmultiselect),
-                               (long)offsetof(t_chooser, multiselect)),
-            "Multiple Selection", "Files", "onoff", false);
-    chooser_addattr(c, attr_offset_new("prefix_mode", lng, 0, nullptr, PLIX_METHOD(chooser_setprefixmode),
-                               (long)offsetof(t_chooser, prefixmode)),
-            "Prefix Mode", "Files", "enumindex", false);
+    chooser_addattr(c,
+                    attr_offset_new("multiselect", chr, 0, nullptr, PLIX_METHOD(chooser_setmultiselect),
+                                    (long)offsetof(t_chooser, multiselect)),
+                    "Multiple Selection", "Files", "onoff", false);
+    chooser_addattr(c,
+                    attr_offset_new("prefix_mode", lng, 0, nullptr, PLIX_METHOD(chooser_setprefixmode),
+                                    (long)offsetof(t_chooser, prefixmode)),
+                    "Prefix Mode", "Files", "enumindex", false);
     chooser_aa(c, "prefix_mode", "enumvals", "atom", "Concatenate Prepend Ignore");
-    chooser_addattr(c, attr_offset_new("items", gensym("atom"), 0, PLIX_METHOD(chooser_getitems), PLIX_METHOD(chooser_setitems), 0),
-            "Items", "Items", "text_large", true);
+    chooser_addattr(
+        c, attr_offset_new("items", gensym("atom"), 0, PLIX_METHOD(chooser_getitems), PLIX_METHOD(chooser_setitems), 0),
+        "Items", "Items", "text_large", true);
     chooser_aa(c, "items", "basic", "long", "1");
 
-    chooser_addattr(c, attr_offset_new("autopopulate", chr, 0, nullptr, PLIX_METHOD(chooser_setautopopulate),
-                               (long)offsetof(t_chooser, autopopulate)),
-            " Auto-Populate", "Files", "onoff", false);
-    chooser_addattr(c, attr_offset_new("prefix", sy, 0, nullptr, PLIX_METHOD(chooser_setprefix), (long)offsetof(t_chooser, prefix)),
-            "Prefix or Folder", "Files", "filefolder", false);
-    chooser_addattr(c, attr_offset_new("collection", sy, 0, PLIX_METHOD(chooser_getcollection), PLIX_METHOD(chooser_setcollection),
-                               (long)offsetof(t_chooser, collection)),
-            "Collection Name", "Files", "enum", false);
-    chooser_addattr(c, attr_offset_new("types", gensym("atom"), 0, PLIX_METHOD(chooser_gettypes), PLIX_METHOD(chooser_settypes), 0),
-            "File Types", "Files", "text_large", false);
-    chooser_addattr(c, attr_offset_new("filekind", sy, 0, nullptr, PLIX_METHOD(chooser_setfilekind), (long)offsetof(t_chooser, filekind)),
-            "File Kind", "Files", "enum", false);
-    chooser_addattr(c, attr_offset_new("depth", lng, 0, nullptr, PLIX_METHOD(chooser_setdepth), (long)offsetof(t_chooser, depth)),
-            "Folder Depth", "Files", nullptr, false);
-    chooser_addattr(c, attr_offset_new("showdotfiles", chr, 0, nullptr, PLIX_METHOD(chooser_setflag),
-                               (long)offsetof(t_chooser, showdotfiles)),
-            "Show Dot Files", "Files", "onoff", false);
-    chooser_addattr(c, attr_offset_new("factorycontent", chr, 0, nullptr, PLIX_METHOD(chooser_setflag),
-                               (long)offsetof(t_chooser, factorycontent)),
-            "Include Factory Content", "Files", "onoff", false);
-    chooser_addattr(c, attr_offset_new("filtertext", sy, 0, nullptr, PLIX_METHOD(chooser_setfiltertext),
-                               (long)offsetof(t_chooser, filtertext)),
-            "Filter Text", "Files", "text_onesymbol", false);
+    chooser_addattr(c,
+                    attr_offset_new("autopopulate", chr, 0, nullptr, PLIX_METHOD(chooser_setautopopulate),
+                                    (long)offsetof(t_chooser, autopopulate)),
+                    " Auto-Populate", "Files", "onoff", false);
+    chooser_addattr(
+        c, attr_offset_new("prefix", sy, 0, nullptr, PLIX_METHOD(chooser_setprefix), (long)offsetof(t_chooser, prefix)),
+        "Prefix or Folder", "Files", "filefolder", false);
+    chooser_addattr(c,
+                    attr_offset_new("collection", sy, 0, PLIX_METHOD(chooser_getcollection),
+                                    PLIX_METHOD(chooser_setcollection), (long)offsetof(t_chooser, collection)),
+                    "Collection Name", "Files", "enum", false);
+    chooser_addattr(
+        c, attr_offset_new("types", gensym("atom"), 0, PLIX_METHOD(chooser_gettypes), PLIX_METHOD(chooser_settypes), 0),
+        "File Types", "Files", "text_large", false);
+    chooser_addattr(c,
+                    attr_offset_new("filekind", sy, 0, nullptr, PLIX_METHOD(chooser_setfilekind),
+                                    (long)offsetof(t_chooser, filekind)),
+                    "File Kind", "Files", "enum", false);
+    chooser_addattr(
+        c, attr_offset_new("depth", lng, 0, nullptr, PLIX_METHOD(chooser_setdepth), (long)offsetof(t_chooser, depth)),
+        "Folder Depth", "Files", nullptr, false);
+    chooser_addattr(c,
+                    attr_offset_new("showdotfiles", chr, 0, nullptr, PLIX_METHOD(chooser_setflag),
+                                    (long)offsetof(t_chooser, showdotfiles)),
+                    "Show Dot Files", "Files", "onoff", false);
+    chooser_addattr(c,
+                    attr_offset_new("factorycontent", chr, 0, nullptr, PLIX_METHOD(chooser_setflag),
+                                    (long)offsetof(t_chooser, factorycontent)),
+                    "Include Factory Content", "Files", "onoff", false);
+    chooser_addattr(c,
+                    attr_offset_new("filtertext", sy, 0, nullptr, PLIX_METHOD(chooser_setfiltertext),
+                                    (long)offsetof(t_chooser, filtertext)),
+                    "Filter Text", "Files", "text_onesymbol", false);
 
     class_addmethod(c, PLIX_METHOD(chooser_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(chooser_float), "float", A_FLOAT, 0);

@@ -42,7 +42,10 @@ struct Rec {
     object ob;
     std::vector<std::string> *log;
 };
-void rec_int(Rec *x, t_atom_long n) { x->log->push_back("int " + std::to_string((long)n)); }
+void rec_int(Rec *x, t_atom_long n)
+{
+    x->log->push_back("int " + std::to_string((long)n));
+}
 void rec_anything(Rec *x, symbol *s, long ac, atom *av)
 {
     std::string line = s->s_name;
@@ -82,7 +85,10 @@ void player_anything(Player *x, symbol *s, long ac, atom *av)
                                               : std::string(atom_getsym(av + i)->s_name));
     x->log->push_back(line);
 }
-void player_getplaystate(Player *, long *state, double *pos, long *) { *state = 0, *pos = 0; }
+void player_getplaystate(Player *, long *state, double *pos, long *)
+{
+    *state = 0, *pos = 0;
+}
 plixclass *player_class()
 {
     static plixclass *c = [] {
@@ -184,10 +190,12 @@ protected:
     }
     bool heard(const std::vector<std::string> &want)
     {
-        return gh::waitFor([&] {
-            sched_dequeue();
-            return log == want;
-        }, 3000);
+        return gh::waitFor(
+            [&] {
+                sched_dequeue();
+                return log == want;
+            },
+            3000);
     }
 
     static gh::Session *session_;
@@ -211,9 +219,9 @@ TEST_F(GuiChooser, AClickSendsTheRowAndTheScreenShowsItChosen)
         << "the third row shows the stripe colour before it is chosen";
     gh::moveTo(p);
     gh::click(p);
-    EXPECT_TRUE(gh::waitFor([&] { return dv->getListBox()->isRowSelectedInSection(
-                                             jdataview_getnthsection(chooser_getdataview(chooser), 0), 2); }))
-        << "the list selected the row";
+    EXPECT_TRUE(gh::waitFor([&] {
+        return dv->getListBox()->isRowSelectedInSection(jdataview_getnthsection(chooser_getdataview(chooser), 0), 2);
+    })) << "the list selected the row";
     EXPECT_TRUE(heard({"c", "int 2"})) << (log.empty() ? "nothing" : log.front());
     EXPECT_TRUE(gh::waitFor([&] { return colours_near(screenAt(fill), juce::Colour(230, 26, 26), 40); }, 3000))
         << "the chosen row shows the selection colour";
@@ -305,11 +313,12 @@ TEST_F(GuiChooser, AClickOnAPreviewButtonPlaysTheRowInTheLinkedPlayer)
     p->log = &plog;
     object_method(chooser, gensym("patchlineupdate"), nullptr, 1L, chooser, 4L, p, 0L);
     for (int i = 0; i < 5; i++)
-        sched_dequeue();   // the rows' repaint waits in the main queue
+        sched_dequeue(); // the rows' repaint waits in the main queue
     ASSERT_TRUE(gh::settle());
     t_jdataview *m = chooser_getdataview(chooser);
     const int id = (int)jcolumn_getid(jdataview_getnamedcolumn(m, gensym("list")));
-    const juce::Rectangle<int> cell = dv->getListBox()->getSectionCellPosition(jdataview_getnthsection(m, 0), id, 1, true);
+    const juce::Rectangle<int> cell =
+        dv->getListBox()->getSectionCellPosition(jdataview_getnthsection(m, 0), id, 1, true);
     // The button's square is as tall as the row less a fifth at each side; the margin before it follows the font.
     const double h = cell.getHeight();
     const int side = (int)(0.6 * h);
@@ -317,7 +326,7 @@ TEST_F(GuiChooser, AClickOnAPreviewButtonPlaysTheRowInTheLinkedPlayer)
     // Find the button where the text colour is painted in the row's left part (the margin follows the font).
     bool found = false;
     auto scan = [&] {
-        sched_dequeue();   // the rows' repaint waits in the main queue
+        sched_dequeue(); // the rows' repaint waits in the main queue
         const juce::Point<int> left = dv->getListBox()->localPointToGlobal(cell.getPosition());
         const juce::Image row = gh::grabScreen({left.x, left.y + cell.getHeight() / 2, cell.getWidth() / 2, 1});
         for (int dx = 0; row.isValid() && dx < row.getWidth(); dx++)
@@ -332,10 +341,13 @@ TEST_F(GuiChooser, AClickOnAPreviewButtonPlaysTheRowInTheLinkedPlayer)
         gh::saveImage(gh::grabScreen(dv->getScreenBounds()), "chooser_preview_missing");
     ASSERT_TRUE(found) << "a play triangle is painted at the row's left";
     gh::click(button);
-    EXPECT_TRUE(gh::waitFor([&] {
-        sched_dequeue();
-        return plog.size() >= 3;
-    }, 3000)) << plog.size();
+    EXPECT_TRUE(gh::waitFor(
+        [&] {
+            sched_dequeue();
+            return plog.size() >= 3;
+        },
+        3000))
+        << plog.size();
     ASSERT_GE(plog.size(), 3u);
     EXPECT_EQ(plog[0], "read b") << "no prefix folder: the item itself";
     EXPECT_EQ(plog[1], "loop 0");

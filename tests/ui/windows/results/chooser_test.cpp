@@ -44,7 +44,7 @@ namespace {
 struct Rec {
     object ob;
     std::vector<std::string> *log;
-    long outlet;   // the chooser's outlet it hears: every line it writes begins with it
+    long outlet; // the chooser's outlet it hears: every line it writes begins with it
 };
 
 std::string atomtext(const atom &a)
@@ -56,7 +56,10 @@ std::string atomtext(const atom &a)
     return "?";
 }
 
-void rec_int(Rec *x, t_atom_long n) { x->log->push_back(std::to_string(x->outlet) + ": int " + std::to_string((long)n)); }
+void rec_int(Rec *x, t_atom_long n)
+{
+    x->log->push_back(std::to_string(x->outlet) + ": int " + std::to_string((long)n));
+}
 void rec_anything(Rec *x, symbol *s, long ac, atom *av)
 {
     std::string line = std::to_string(x->outlet) + ": " + s->s_name;
@@ -78,8 +81,7 @@ plixclass *rec_class()
 
 /* ---- A stand-in view of the model that keeps a selection as a list does ---- */
 
-class StandInView : public JDataViewView
-{
+class StandInView : public JDataViewView {
 public:
     explicit StandInView(t_jdataview *m) : model(m) {}
     t_jdataview *model;
@@ -161,7 +163,10 @@ void player_anything(Player *x, symbol *s, long ac, atom *av)
         line += " " + atomtext(av[i]);
     x->log->push_back(line);
 }
-void player_getplaystate(Player *, long *state, double *pos, long *) { *state = 0, *pos = 0; }
+void player_getplaystate(Player *, long *state, double *pos, long *)
+{
+    *state = 0, *pos = 0;
+}
 plixclass *player_class()
 {
     static plixclass *c = [] {
@@ -206,8 +211,8 @@ protected:
         const std::string text = R"({"patcher": {"rect": [0, 0, 300, 300], "boxes": [)"
                                  R"({"box": {"id": "obj-1", "plixclass": "chooser",)"
                                  R"( "patching_rect": [10.0, 10.0, 120.0, 200.0]}}]}})";
-        patcher = (t_jpatcher *)jpatcher_load_frombuffer("chooser.plixpat", 0, text.c_str(), (long)text.size(), 0,
-                                                         nullptr);
+        patcher =
+            (t_jpatcher *)jpatcher_load_frombuffer("chooser.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
         ASSERT_NE(patcher, nullptr);
         box = (object *)jpatcher_getboxfromid(patcher, gensym("obj-1"));
         ASSERT_NE(box, nullptr);
@@ -324,7 +329,7 @@ TEST_F(Chooser, AChoiceSendsTheItemThenTheIndexInEachPrefixMode)
     const long at = first == "kick.wav" ? 0 : 1;
     const struct {
         long mode;
-        std::vector<std::string> out;   // outlet 1's message, then outlet 0's
+        std::vector<std::string> out; // outlet 1's message, then outlet 0's
     } cases[] = {
         {0, {"1: */kick.wav", "0: int " + std::to_string(at)}},
         {1, {"1: */ kick.wav", "0: int " + std::to_string(at)}},
@@ -617,8 +622,8 @@ TEST_F(Chooser, AppearanceAndValueAttributesKeepTheirRules)
     // A font size change makes the rows 1.6 times the text height.
     object_attr_setfloat(chooser, gensym("fontsize"), 30.0);
     symbol *family = object_attr_getsym(chooser, gensym("fontname"));
-    t_jfont *f = jfont_create(family && family->s_name[0] ? family->s_name : "Arial",
-                              jbox_get_font_slant(chooser), jbox_get_font_weight(chooser), 30.0);
+    t_jfont *f = jfont_create(family && family->s_name[0] ? family->s_name : "Arial", jbox_get_font_slant(chooser),
+                              jbox_get_font_weight(chooser), 30.0);
     ASSERT_NE(f, nullptr);
     double w = 0, h = 0;
     jfont_text_measure(f, nullptr, &w, &h);

@@ -43,7 +43,7 @@ struct Stepper {
     object *chooser = nullptr;
     t_clock *clock = nullptr;
     std::atomic<int> steps{0};
-    std::atomic<int> paints{0};   // the main thread's paints so far
+    std::atomic<int> paints{0}; // the main thread's paints so far
     std::atomic<bool> offmain{true};
 };
 Stepper s_stepper;
@@ -105,8 +105,8 @@ TEST_F(ChooserThreads, AClockStepsTheChooserWhileTheMainThreadScrollsAndPaintsIt
     const std::string text = R"({"patcher": {"rect": [40, 40, 300, 300], "boxes": [)"
                              R"({"box": {"id": "obj-1", "plixclass": "chooser", "preview": 1,)"
                              R"( "patching_rect": [10.0, 10.0, 200.0, 240.0]}}]}})";
-    auto *patcher = (t_jpatcher *)jpatcher_load_frombuffer("choosersteps.plixpat", 0, text.c_str(),
-                                                           (long)text.size(), 0, nullptr);
+    auto *patcher =
+        (t_jpatcher *)jpatcher_load_frombuffer("choosersteps.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
     ASSERT_NE(patcher, nullptr);
     t_jbox *box = jpatcher_getboxfromid(patcher, gensym("obj-1"));
     ASSERT_NE(box, nullptr);
