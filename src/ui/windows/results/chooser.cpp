@@ -1521,6 +1521,12 @@ void chooser_initclass(void)
                                     (long)offsetof(t_chooser, filtertext)),
                     "Filter Text", "Files", "text_onesymbol", false);
 
+    // The inspector's choices of collections and kinds: the empty one until the names are first read.
+    atom none;
+    atom_setsym(&none, csym_emptyname);
+    for (const char *a : {"collection", "filekind"})
+        class_attr_addattr_atoms(c, a, "enumvals", gensym("atom"), 0, 1, &none);
+
     class_addmethod(c, PLIX_METHOD(chooser_int), "int", A_LONG, 0);
     class_addmethod(c, PLIX_METHOD(chooser_float), "float", A_FLOAT, 0);
     class_addmethod(c, PLIX_METHOD(chooser_bang), "bang", 0);

@@ -10,6 +10,7 @@
 #include "files/files.h"
 #include "files/load/load.h"
 #include "graphics/fonts/jfont.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
@@ -30,6 +31,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -586,6 +588,43 @@ TEST_F(Chooser, SourceAttributesExcludeEachOtherAndGatherOnlyWhenAsked)
     EXPECT_EQ(sym("prefix"), "/no/such/folder/here");
     EXPECT_EQ(chooser_itemcount(chooser), 2);
     fs::remove_all(dir);
+}
+
+/* The "enumvals" of one of the chooser's attributes, as the inspector reads them. */
+std::vector<std::string> enumvals(object *chooser, const char *attr)
+{
+    long ac = 0;
+    atom *av = nullptr;
+    std::vector<std::string> out;
+    if (object_attr_attr_getvalueof(chooser, gensym(attr), gensym("enumvals"), &ac, &av) == PLIX_ERR_NONE) {
+        for (long i = 0; i < ac; i++)
+            out.push_back(atomtext(av[i]));
+        sysmem_freeptr(av);
+    }
+    return out;
+}
+
+TEST_F(Chooser, TheInspectorsChoicesOfKindsAndCollectionsAreTheKnownNames)
+{
+    // Setting a file kind refreshes the kinds offered: the empty choice first, then every kind's name.
+    setattr("filekind", {symatom("audio")});
+    const std::vector<std::string> kinds = enumvals(chooser, "filekind");
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[0], "");
+    std::string all;
+    for (const std::string &k : kinds)
+        all += "|" + k;
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), "audiofile"), kinds.end()) << all;
+    // Reading the collection refreshes the collections offered, sorted, with the empty choice.
+    long ac = 0;
+    atom *av = nullptr;
+    ASSERT_EQ(object_attr_getvalueof(chooser, gensym("collection"), &ac, &av), PLIX_ERR_NONE);
+    sysmem_freeptr(av);
+    const std::vector<std::string> names = enumvals(chooser, "collection");
+    if (!names.empty()) {
+        EXPECT_EQ(names[0], "");
+        EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    }
 }
 
 TEST_F(Chooser, AppearanceAndValueAttributesKeepTheirRules)
