@@ -27,6 +27,7 @@
 #include "ui/patcherview/patcherview_initjuce.h"
 #include "ui/windows/about/sysabout.h"
 #include "ui/windows/buttons/buttonboxes.h"
+#include "ui/windows/results/chooser.h"
 #include "ui/windows/results/photogridbox.h"
 #include "ui/windows/results/objectsbycategory.h"
 #include "ui/windows/results/querylist.h"
@@ -131,6 +132,7 @@ extern "C" void ui_windows_startup(void)
     photogrid2_initclass();
     obc_initclass();
     querylist_initclass();
+    chooser_initclass();
     svgcolor_initclass();
     colorpanel_initclass();
     colorpopup_initclass();

@@ -229,7 +229,7 @@ long step_jpatcher_api_init()
                              "viewzoommenu_initclass", "toolbartitle_initclass", "toolbartransport_initclass",
                              "toolbarmeterslider_initclass", "toolbaraudiopower_initclass", "toolbarcalendar_initclass",
                              "toolbarsearchbar_initclass", "toolbarsnapshotmenu_initclass", "playcircle_initclass",
-                              "closebutton_initclass", "results_initclass", "photogrid2_initclass", "obc_initclass", "querylist_initclass", "svgcolor_initclass",
+                              "closebutton_initclass", "results_initclass", "photogrid2_initclass", "obc_initclass", "querylist_initclass", "chooser_initclass", "svgcolor_initclass",
                               "colorpanel_initclass", "colorwell_initclass", "palettepopup_initclass", "markup_initclass",
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
                              "jed_initclass", "coloreditor_initclass", "colorpopup_initclass",

@@ -3,7 +3,8 @@
 ** its model: every question the list box asks (sections, rows, cells, colours, fonts) goes to the data view,
 ** which asks its client; nothing the client supplies is cached. It reacts to the model's notices, hosts the
 ** cell controls (made through the cell factory), turns clicks, keys, hover and drags into data view calls and
-** offers the cells the calls through which they read and write their cell.
+** offers the cells the calls through which they read and write their cell. It is the drag container of its
+** rows, so rows of a model with drags enabled drag out of a box in any patcher window.
 ** Invariants: the data view never changes; there is no list box before patchervis, and every call that needs
 ** it does nothing (or answers 0 or none) until then; at most one info button and one click screen; the
 ** menu-open flag is set exactly while a menu of this component is open. Main thread only.
@@ -29,6 +30,7 @@ class DataViewComponent : public juce::Component,
                           public juce::ComponentListener,
                           public juce::TableHeaderComponent::Listener,
                           public DragRecipient,
+                          public juce::DragAndDropContainer,
                           public JDataViewView {
 public:
     /** The data view is not owned and outlives the component. */
