@@ -36,6 +36,7 @@
 #include "kernel/registry/notify.h"
 #include "kernel/registry/registry.h"
 #include "kernel/scheduling/clock.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/scheduling/qelem.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
@@ -870,6 +871,9 @@ t_plixerr chooser_setrowflag(t_chooser *x, object *attr, long ac, atom *av)
     symbol *name = (symbol *)object_method(attr, gensym("getname"));
     char *field = name == gensym("preview") ? &x->preview : &x->useselectioncolor;
     *field = atom_getlong(av) != 0;
+    // The selection colour matters only while it is used: the inspector shows it disabled otherwise.
+    if (field == &x->useselectioncolor)
+        object_attr_setdisabled(x, gensym("selectioncolor"), x->useselectioncolor ? 0 : 1);
     chooser_redrawlater(x);
     return PLIX_ERR_NONE;
 }
@@ -1329,6 +1333,7 @@ void *chooser_new(symbol *, long argc, atom *argv)
     x->viewq = qelem_new(x, PLIX_METHOD(chooser_viewwork));
     x->populateq = qelem_new(x, PLIX_METHOD(chooser_populate_deferred));
     x->recomputemargin = 1;
+    object_attr_setdisabled(x, gensym("selectioncolor"), 1); // "useselectioncolor" starts off
     attr_dictionary_process(x, d);
     // The list column spans the box from the start ("oksize" keeps it so as the box is resized).
     t_rect r = {0, 0, 0, 0};
@@ -1448,6 +1453,7 @@ void chooser_initclass(void)
         chooser_addattr(
             c, attr_offset_array_new(k.name, csym_float64, 4, 0, nullptr, PLIX_METHOD(chooser_setcolour), 0, k.offset),
             k.label, "Color", "rgba", true);
+    class_attr_stylemap(c, "textcolor", "textcolor_inverse"); // the style's inverse text colour is the text's
     chooser_addattr(c,
                     attr_offset_new("useselectioncolor", chr, 0, nullptr, PLIX_METHOD(chooser_setrowflag),
                                     (long)offsetof(t_chooser, useselectioncolor)),

@@ -11,6 +11,7 @@
 #include "files/load/load.h"
 #include "graphics/fonts/jfont.h"
 #include "kernel/attributes/attrattr.h"
+#include "patcher/patcher_editing.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
@@ -669,6 +670,13 @@ TEST_F(Chooser, AppearanceAndValueAttributesKeepTheirRules)
     jfont_destroy(f);
     EXPECT_GT(h, 20.0);
     EXPECT_EQ(jdataview_getheight(model), (long)(1.6 * h));
+    // The selection colour is shown disabled while it is not used; the style's inverse text colour is the text's.
+    EXPECT_EQ(object_attr_getdisabled(chooser, gensym("selectioncolor")), 1);
+    setattr("useselectioncolor", {longatom(1)});
+    EXPECT_EQ(object_attr_getdisabled(chooser, gensym("selectioncolor")), 0);
+    setattr("useselectioncolor", {longatom(0)});
+    EXPECT_EQ(object_attr_getdisabled(chooser, gensym("selectioncolor")), 1);
+    EXPECT_EQ(object_attr_attrname_forstylemap(chooser, gensym("textcolor_inverse")), gensym("textcolor"));
 }
 
 std::vector<std::string> s_presets;
