@@ -1,8 +1,13 @@
 /*
 ** Attaching, subscribing and notification. Clients tables and client server lists change only inside the
-** global timer critical region. object_notify holds no lock while receivers run: it walks the clients table
-** slot by slot under the table's delivery guard, so a receiver may detach or free clients, or end the server's
-** registration, and the walk still never steps on freed memory.
+** global timer critical region. object_notify holds no lock while receivers run: it walks the clients table's
+** chain of clients, kept beside the table in the order clients hear a notice in (their address modulo 13, then
+** attach order), under the table's delivery guard, so a receiver may detach or free clients, or end the
+** server's registration, and the walk still never steps on freed memory.
+** Invariants of the chain: every attached client has exactly one live link, and the table maps it to that
+** link; links are ordered by residue, then by when they were chained; a detached client's link is marked dead
+** at once and leaves the chain only when no delivery runs; a link that left the chain is freed only once no
+** delivery has been seen running after it left.
 */
 #include "kernel/registry/notify.h"
 
@@ -24,6 +29,8 @@
 #include "kernel/threads/systhread.h"
 
 #include <atomic>
+#include <cassert>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -35,15 +42,113 @@ plixclass *s_notify_entry_class = nullptr;
 plixclass *s_subscriber_class = nullptr;
 t_hashtab *s_subscriptions = nullptr;   // namespace -> (name -> subscription entry)
 
-/* The delivery guard of a clients table, kept in the table's auxiliary record. */
+/* A client's place in the delivery chain. Writers (inside the global region) set prev, retired and the
+** chain; a delivery reads only client, slot, next and dead. */
+struct client_link {
+    object *client;
+    std::atomic<client_link *> next{nullptr};
+    client_link *prev = nullptr;      // writers only
+    client_link *retired = nullptr;   // writers only: the next link waiting to be freed
+    std::atomic<bool> dead{false};
+    uint8_t slot = 0;                 // the client's address modulo CLIENTS_SLOTS
+};
+
+/* The delivery guard of a clients table, kept in the table's auxiliary record, with the delivery chain. */
 struct clients_guard {
     std::atomic<int32_t> walkers{0};
     std::atomic<int32_t> state{0};   // 0 in use, 1 released by its registration, 2 freed
+    std::atomic<client_link *> head{nullptr};
+    client_link *tails[CLIENTS_SLOTS] = {};   // writers only: the last chained link of each residue
+    client_link *retired = nullptr;           // writers only: unchained links not yet freed
+    bool dirty = false;                       // writers only: a dead link is still chained
 };
 
 clients_guard *guard_of(t_hashtab *t)
 {
     return static_cast<clients_guard *>(t->reserved);
+}
+
+uint8_t slot_of(const object *client)
+{
+    return (uint8_t)((uintptr_t)client % CLIENTS_SLOTS);
+}
+
+void link_free(client_link *l)
+{
+    l->~client_link();
+    sysmem_freeptr(l);
+}
+
+#ifndef NDEBUG
+// The chain is ordered by residue, its back links mirror it, and each residue's tail is its last link.
+void check_chain(clients_guard *g)
+{
+    client_link *last[CLIENTS_SLOTS] = {};
+    client_link *prev = nullptr;
+    for (client_link *l = g->head.load(); l; l = l->next.load()) {
+        assert(l->prev == prev);
+        assert(!prev || prev->slot <= l->slot);
+        assert(l->slot == slot_of(l->client));
+        last[l->slot] = l;
+        prev = l;
+    }
+    for (int i = 0; i < CLIENTS_SLOTS; i++)
+        assert(g->tails[i] == last[i]);
+}
+#define CHECK_CHAIN(g) check_chain(g)
+#else
+#define CHECK_CHAIN(g) ((void)0)
+#endif
+
+// Chains a new link behind the last one of its residue or of the nearest lower one (writers only). The
+// store that makes it reachable comes last, so a delivery reads it whole.
+void chain_link(clients_guard *g, client_link *l)
+{
+    client_link *after = nullptr;
+    for (int k = l->slot; k >= 0 && !after; k--)
+        after = g->tails[k];
+    client_link *before = after ? after->next.load() : g->head.load();
+    l->prev = after;
+    l->next.store(before);
+    if (before)
+        before->prev = l;
+    (after ? after->next : g->head).store(l);
+    g->tails[l->slot] = l;
+}
+
+// Takes a link out of the chain (writers only). A delivery standing on it still finds the chain through it.
+void unchain_link(clients_guard *g, client_link *l)
+{
+    client_link *before = l->next.load();
+    (l->prev ? l->prev->next : g->head).store(before);
+    if (before)
+        before->prev = l->prev;
+    if (g->tails[l->slot] == l)
+        g->tails[l->slot] = l->prev && l->prev->slot == l->slot ? l->prev : nullptr;
+    l->retired = g->retired;
+    g->retired = l;
+}
+
+// Unchains the dead links and frees the unchained ones once no delivery runs (writers only). The walkers are
+// read after the unchaining stores: a delivery that starts later cannot reach an unchained link.
+void chain_sweep(clients_guard *g)
+{
+    if (g->dirty && g->walkers.load() == 0) {
+        g->dirty = false;
+        for (client_link *l = g->head.load(), *next; l; l = next) {
+            next = l->next.load();
+            if (l->dead.load())
+                unchain_link(g, l);
+        }
+    }
+    if (g->retired && g->walkers.load() == 0) {
+        for (client_link *l = g->retired, *next; l; l = next) {
+            next = l->retired;
+            link_free(l);
+        }
+        g->retired = nullptr;
+    }
+    CHECK_CHAIN(g);
 }
 
 void clients_free_now(t_hashtab *t)
@@ -52,6 +157,14 @@ void clients_free_now(t_hashtab *t)
     t->reserved = nullptr;
     hashtab_chuck(t);
     if (g) {
+        for (client_link *l = g->head.load(), *next; l; l = next) {
+            next = l->next.load();
+            link_free(l);
+        }
+        for (client_link *l = g->retired, *next; l; l = next) {
+            next = l->retired;
+            link_free(l);
+        }
         g->~clients_guard();
         sysmem_freeptr(g);
     }
@@ -79,23 +192,34 @@ method notify_method_of(object *x)
     return f;
 }
 
-struct delivery {
-    t_hashtab *clients;
-    symbol *name;
-    symbol *msg;
-    object *sender;
-    void *data;
-};
-
-void *deliver_cb(object *client, delivery *d)
+// Calls every client of the chain in order. A link dead when reached is skipped. A call may change the
+// chain: what it chains behind a client of the current residue still to come is met; a client that was the
+// last of its residue when called is followed by the chain of the later residues as it is after the call,
+// never by what the call chained behind it in its own residue.
+void deliver(t_hashtab *clients, symbol *name, symbol *msg, object *sender, void *data)
 {
     using namespace obex_private;
-    // Once the server's registration has ended the sender may be gone: the rest hear nothing of it.
-    if (registry_private::clients_released(d->clients) || !valid(client))
-        return nullptr;
-    if (method f = notify_method_of(client))
-        f(client, d->name, d->msg, d->sender, d->data);
-    return nullptr;
+    clients_guard *g = guard_of(clients);
+    client_link *l = g->head.load();
+    while (l) {
+        client_link *next = l->next.load();
+        if (!l->dead.load()) {
+            // Once the server's registration has ended the sender may be gone: the rest hear nothing of it.
+            if (registry_private::clients_released(clients))
+                return;
+            object *client = l->client;
+            if (valid(client)) {
+                if (method f = notify_method_of(client))
+                    f(client, name, msg, sender, data);
+            }
+            if (!next || next->slot != l->slot) {
+                next = l->next.load();
+                while (next && next->slot == l->slot)
+                    next = next->next.load();
+            }
+        }
+        l = next;
+    }
 }
 
 t_reg_object *registration_of(object *x)
@@ -309,10 +433,23 @@ void *object_attach(symbol *ns, symbol *s, void *xv)
         return nullptr;
     }
     if (!attached) {
-        if (hashtab_storeflags(rec->r_clients, reinterpret_cast<symbol *>(client), client, OBJ_FLAG_REF) != 0) {
+        clients_guard *g = guard_of(rec->r_clients);
+        chain_sweep(g);
+        void *mem = sysmem_newptr(sizeof(client_link));
+        auto *l = mem ? new (mem) client_link() : nullptr;
+        if (l) {
+            l->client = client;
+            l->slot = slot_of(client);
+        }
+        if (!l || hashtab_storeflags(rec->r_clients, reinterpret_cast<symbol *>(client), reinterpret_cast<object *>(l),
+                                     OBJ_FLAG_DATA) != 0) {
+            if (l)
+                link_free(l);
             critical_exit(nullptr);
             return nullptr;
         }
+        chain_link(g, l);
+        CHECK_CHAIN(g);
         object_attach_addserver(client, server);
     }
     critical_exit(nullptr);
@@ -338,7 +475,16 @@ t_plixerr object_detach(symbol *ns, symbol *s, void *xv)
         critical_exit(nullptr);
         return PLIX_ERR_GENERIC;
     }
-    const bool was = hashtab_chuckkey(rec->r_clients, reinterpret_cast<symbol *>(client)) == 0;
+    object *found = nullptr;
+    const bool was = hashtab_lookup(rec->r_clients, reinterpret_cast<symbol *>(client), &found) == 0 &&
+                     hashtab_chuckkey(rec->r_clients, reinterpret_cast<symbol *>(client)) == 0;
+    if (was) {
+        // Dead at once, so no delivery calls it again; out of the chain now only when no delivery runs.
+        clients_guard *g = guard_of(rec->r_clients);
+        reinterpret_cast<client_link *>(found)->dead.store(true);
+        g->dirty = true;
+        chain_sweep(g);
+    }
     if (hashtab_getsize(rec->r_clients) == 0)
         object_obex_has_clients_set(server, 0);
     if (was)
@@ -484,8 +630,7 @@ t_plixerr object_notify(void *xv, symbol *s, void *data)
     bool ended = false;
     if (clients) {
         if (!clients_released(clients)) {
-            delivery d = {clients, name, s, x, data};
-            hashtab_objfunall(clients, PLIX_METHOD(deliver_cb), &d);
+            deliver(clients, name, s, x, data);
         }
         ended = clients_leave(clients);
     }

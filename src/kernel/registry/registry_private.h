@@ -15,7 +15,8 @@ namespace registry_private {
 /* The namespace's table; made (under the global region) when missing and make is set. */
 struct _hashtab *namespace_table(symbol *ns, bool make);
 
-/* Clients tables (13 slots): made with their guard, released through clients_release only. */
+/* Clients tables (13 slots, each client to its link of the delivery chain): made with their guard and chain,
+** released through clients_release only. */
 struct _hashtab *clients_new(void);
 void clients_release(struct _hashtab *clients);
 /* A delivery walks the table between enter and leave; leave answers true when the table was released
