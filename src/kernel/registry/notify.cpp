@@ -545,6 +545,9 @@ void object_obex_has_clients_set(void *x, long flag)
     obex_quickref *qr = obex_private::quickref_of(x);
     if (!qr)
         return;
+    // Written only when it changes: deliveries on other threads read the flags while clients come and go.
+    if (!(qr->q_flags & OBEX_QR_HASCLIENTS) == !flag)
+        return;
     if (flag)
         qr->q_flags |= OBEX_QR_HASCLIENTS;
     else
