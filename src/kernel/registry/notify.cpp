@@ -16,6 +16,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/extratable.h"
 #include "kernel/containers/hashtab.h"
+#include "kernel/invariants.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/obex.h"
 #include "kernel/objects/obex_private.h"
@@ -79,9 +80,8 @@ void link_free(client_link *l)
     sysmem_freeptr(l);
 }
 
-#ifndef NDEBUG
 // The chain is ordered by residue, its back links mirror it, and each residue's tail is its last link.
-void check_chain(clients_guard *g)
+[[maybe_unused]] void check_chain(clients_guard *g)
 {
     client_link *last[CLIENTS_SLOTS] = {};
     client_link *prev = nullptr;
@@ -95,10 +95,8 @@ void check_chain(clients_guard *g)
     for (int i = 0; i < CLIENTS_SLOTS; i++)
         assert(g->tails[i] == last[i]);
 }
-#define CHECK_CHAIN(g) check_chain(g)
-#else
-#define CHECK_CHAIN(g) ((void)0)
-#endif
+// After a change of the chain of table t (debug and sanitized builds, sampled by size as the containers are).
+#define CHECK_CHAIN(t, g) PLIX_CHECK_INVARIANTS(PLIX_CHECK_HASHTAB, hashtab_getsize(t), check_chain(g))
 
 // Chains a new link behind the last one of its residue or of the nearest lower one (writers only). The
 // store that makes it reachable comes last, so a delivery reads it whole.
@@ -148,7 +146,6 @@ void chain_sweep(clients_guard *g)
         }
         g->retired = nullptr;
     }
-    CHECK_CHAIN(g);
 }
 
 void clients_free_now(t_hashtab *t)
@@ -449,7 +446,7 @@ void *object_attach(symbol *ns, symbol *s, void *xv)
             return nullptr;
         }
         chain_link(g, l);
-        CHECK_CHAIN(g);
+        CHECK_CHAIN(rec->r_clients, g);
         object_attach_addserver(client, server);
     }
     critical_exit(nullptr);
@@ -484,6 +481,7 @@ t_plixerr object_detach(symbol *ns, symbol *s, void *xv)
         reinterpret_cast<client_link *>(found)->dead.store(true);
         g->dirty = true;
         chain_sweep(g);
+        CHECK_CHAIN(rec->r_clients, g);
     }
     if (hashtab_getsize(rec->r_clients) == 0)
         object_obex_has_clients_set(server, 0);
