@@ -6,8 +6,7 @@
 ** server's registration, and the walk still never steps on freed memory.
 ** Invariants of the chain: every attached client has exactly one live link, and the table maps it to that
 ** link; links are ordered by residue, then by when they were chained; a detached client's link is marked dead
-** at once and leaves the chain only when no delivery runs; a link that left the chain is freed only once no
-** delivery has been seen running after it left.
+** at once, and leaves the chain and is freed only while no delivery runs (deliveries starting then wait).
 */
 #include "kernel/registry/notify.h"
 
@@ -30,6 +29,8 @@
 #include "kernel/threads/systhread.h"
 
 #include <atomic>
+#include <climits>
+#include <thread>
 #include <cassert>
 #include <cstdint>
 #include <new>
@@ -43,26 +44,27 @@ plixclass *s_notify_entry_class = nullptr;
 plixclass *s_subscriber_class = nullptr;
 t_hashtab *s_subscriptions = nullptr;   // namespace -> (name -> subscription entry)
 
-/* A client's place in the delivery chain. Writers (inside the global region) set prev, retired and the
-** chain; a delivery reads only client, slot, next and dead. */
+/* A client's place in the delivery chain. Writers (inside the global region) set prev and the chain; a
+** delivery reads only client, slot, next and dead. */
 struct client_link {
     object *client;
     std::atomic<client_link *> next{nullptr};
     client_link *prev = nullptr;      // writers only
-    client_link *retired = nullptr;   // writers only: the next link waiting to be freed
     std::atomic<bool> dead{false};
     uint8_t slot = 0;                 // the client's address modulo CLIENTS_SLOTS
 };
 
 /* The delivery guard of a clients table, kept in the table's auxiliary record, with the delivery chain. */
 struct clients_guard {
-    std::atomic<int32_t> walkers{0};
+    std::atomic<int32_t> walkers{0};  // deliveries running; kSweeping while dead links are taken out
     std::atomic<int32_t> state{0};   // 0 in use, 1 released by its registration, 2 freed
     std::atomic<client_link *> head{nullptr};
     client_link *tails[CLIENTS_SLOTS] = {};   // writers only: the last chained link of each residue
-    client_link *retired = nullptr;           // writers only: unchained links not yet freed
-    bool dirty = false;                       // writers only: a dead link is still chained
+    std::atomic<bool> dirty{false};           // a dead link is still chained
 };
+
+// Held in walkers while dead links leave the chain: a delivery starting meanwhile waits for the end.
+constexpr int32_t kSweeping = INT32_MIN / 2;
 
 clients_guard *guard_of(t_hashtab *t)
 {
@@ -114,7 +116,7 @@ void chain_link(clients_guard *g, client_link *l)
     g->tails[l->slot] = l;
 }
 
-// Takes a link out of the chain (writers only). A delivery standing on it still finds the chain through it.
+// Takes a link out of the chain and frees it (writers only, with no delivery running).
 void unchain_link(clients_guard *g, client_link *l)
 {
     client_link *before = l->next.load();
@@ -123,29 +125,23 @@ void unchain_link(clients_guard *g, client_link *l)
         before->prev = l->prev;
     if (g->tails[l->slot] == l)
         g->tails[l->slot] = l->prev && l->prev->slot == l->slot ? l->prev : nullptr;
-    l->retired = g->retired;
-    g->retired = l;
+    link_free(l);
 }
 
-// Unchains the dead links and frees the unchained ones once no delivery runs (writers only). The walkers are
-// read after the unchaining stores: a delivery that starts later cannot reach an unchained link.
-void chain_sweep(clients_guard *g)
+// Unchains and frees the dead links when the walkers are as many as expected (0 for a writer, 1 for the one
+// delivery that has finished its walk), holding deliveries off meanwhile (inside the global region only).
+void chain_sweep(clients_guard *g, int32_t expected)
 {
-    if (g->dirty && g->walkers.load() == 0) {
-        g->dirty = false;
-        for (client_link *l = g->head.load(), *next; l; l = next) {
-            next = l->next.load();
-            if (l->dead.load())
-                unchain_link(g, l);
-        }
+    if (!g->dirty.load() || !g->walkers.compare_exchange_strong(expected, kSweeping))
+        return;
+    const int32_t walkers = expected;
+    g->dirty.store(false);
+    for (client_link *l = g->head.load(), *next; l; l = next) {
+        next = l->next.load();
+        if (l->dead.load())
+            unchain_link(g, l);
     }
-    if (g->retired && g->walkers.load() == 0) {
-        for (client_link *l = g->retired, *next; l; l = next) {
-            next = l->retired;
-            link_free(l);
-        }
-        g->retired = nullptr;
-    }
+    g->walkers.store(walkers);
 }
 
 void clients_free_now(t_hashtab *t)
@@ -156,10 +152,6 @@ void clients_free_now(t_hashtab *t)
     if (g) {
         for (client_link *l = g->head.load(), *next; l; l = next) {
             next = l->next.load();
-            link_free(l);
-        }
-        for (client_link *l = g->retired, *next; l; l = next) {
-            next = l->retired;
             link_free(l);
         }
         g->~clients_guard();
@@ -175,17 +167,22 @@ void clients_free_if_idle(t_hashtab *t)
         clients_free_now(t);
 }
 
-/* The receiver's "notify" method: cached in its quick-reference record when it has one. */
+/* The receiver's "notify" method: cached in its quick-reference record when it has one. Deliveries on
+** several threads may fill the cache of one receiver at once, all with the same method: the cache is read
+** and written as a relaxed atomic. */
 method notify_method_of(object *x)
 {
     obex_quickref *qr = obex_private::quickref_of(x);
-    if (qr && qr->q_notify != OBEX_NOTIFY_UNKNOWN)
-        return qr->q_notify;
+    if (qr) {
+        method cached = __atomic_load_n(&qr->q_notify, __ATOMIC_RELAXED);
+        if (cached != OBEX_NOTIFY_UNKNOWN)
+            return cached;
+    }
     method f = object_getmethod(x, csym_notify);
     if (f == PLIX_METHOD(method_false) || f == PLIX_METHOD(nullfn))
         f = nullptr;
     if (qr)
-        qr->q_notify = f;
+        __atomic_store_n(&qr->q_notify, f, __ATOMIC_RELAXED);
     return f;
 }
 
@@ -343,7 +340,16 @@ void clients_release(t_hashtab *t)
 
 void clients_enter(t_hashtab *t)
 {
-    guard_of(t)->walkers.fetch_add(1);
+    std::atomic<int32_t> &walkers = guard_of(t)->walkers;
+    int32_t seen = walkers.load();
+    for (;;) {
+        if (seen < 0) {
+            std::this_thread::yield();   // dead links are leaving the chain: a short pass, no callbacks
+            seen = walkers.load();
+        } else if (walkers.compare_exchange_weak(seen, seen + 1)) {
+            return;
+        }
+    }
 }
 
 bool clients_leave(t_hashtab *t)
@@ -431,7 +437,7 @@ void *object_attach(symbol *ns, symbol *s, void *xv)
     }
     if (!attached) {
         clients_guard *g = guard_of(rec->r_clients);
-        chain_sweep(g);
+        chain_sweep(g, 0);
         void *mem = sysmem_newptr(sizeof(client_link));
         auto *l = mem ? new (mem) client_link() : nullptr;
         if (l) {
@@ -479,8 +485,8 @@ t_plixerr object_detach(symbol *ns, symbol *s, void *xv)
         // Dead at once, so no delivery calls it again; out of the chain now only when no delivery runs.
         clients_guard *g = guard_of(rec->r_clients);
         reinterpret_cast<client_link *>(found)->dead.store(true);
-        g->dirty = true;
-        chain_sweep(g);
+        g->dirty.store(true);
+        chain_sweep(g, 0);
         CHECK_CHAIN(rec->r_clients, g);
     }
     if (hashtab_getsize(rec->r_clients) == 0)
@@ -632,6 +638,13 @@ t_plixerr object_notify(void *xv, symbol *s, void *data)
     if (clients) {
         if (!clients_released(clients)) {
             deliver(clients, name, s, x, data);
+            // The last delivery out takes out what was detached while deliveries ran, unless a writer is busy.
+            clients_guard *g = guard_of(clients);
+            if (g->dirty.load() && critical_tryenter(nullptr) == 0) {
+                if (!clients_released(clients))
+                    chain_sweep(g, 1);
+                critical_exit(nullptr);
+            }
         }
         ended = clients_leave(clients);
     }

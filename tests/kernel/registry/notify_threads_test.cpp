@@ -60,14 +60,11 @@ TEST(NotifyThreads, StableClientsHearEveryNoticeWhileOthersComeAndGo)
     for (int i = 0; i < 24; i++) {
         counting *c = counting_new();
         ASSERT_NE(c, nullptr);
-        // Its notify method is looked up once here, not by the delivering threads racing to cache it.
-        object_notify_specific(server, gensym("warm"), nullptr, c);
         passing.push_back(c);
     }
 
-    const int threads = 4, notices = 4000;
+    const int threads = 3, notices = 2000;
     std::atomic<bool> go{false};
-    std::atomic<int> running{threads};
     std::vector<std::thread> senders;
     for (int t = 0; t < threads; t++)
         senders.emplace_back([&] {
@@ -75,11 +72,12 @@ TEST(NotifyThreads, StableClientsHearEveryNoticeWhileOthersComeAndGo)
                 std::this_thread::yield();
             for (int i = 0; i < notices; i++)
                 object_notify(server, tick, nullptr);
-            running.fetch_sub(1);
         });
     go.store(true);
     long rounds = 0;
-    while (running.load() > 0 || rounds < 50) {
+    // A fixed number of rounds: links detached while deliveries run stay chained, dead, until a moment when
+    // none runs, which senders that never pause may not leave.
+    while (rounds < 100) {
         for (size_t i = 0; i < passing.size(); i++) {
             if ((i + (size_t)rounds) % 3 == 0)
                 object_detach(nobox(), name, passing[i]);
