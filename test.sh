@@ -41,6 +41,11 @@ failure_lines=()
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
+# The room left on the disk of the trees: a full disk fails builds, tests and fuzz targets in ways that name
+# other causes (a folder that "does not exist", a report never written), so a run says it at its start and
+# beside every failed phase.
+disk_free() { df -Pk . 2>/dev/null | awk 'NR == 2 { printf "%.1f GB free on %s", $4 / 1048576, $6 }'; }
+
 # The processor seconds (user and system) of every process this script started and waited for so far.
 ticks_per_second=$(getconf CLK_TCK)
 cpu_seconds() {
@@ -73,6 +78,7 @@ phase() {
     failed+=("$title")
   fi
   echo "test.sh: $title $verdict in $(minutes $took) ($(minutes $cpu) of processor time)"
+  [ $rc -eq 0 ] || echo "test.sh: $(disk_free)"
   record "$title" "$took" "$verdict" "$cpu"
   return $rc
 }
@@ -126,6 +132,7 @@ background_wait() {
     failed+=("$bg_title")
   fi
   echo "test.sh: $bg_title $verdict in $(minutes $took) ($(minutes $cpu) of processor time)"
+  [ $rc -eq 0 ] || echo "test.sh: $(disk_free)"
   phase_note="alongside the suite before it"
   record "$bg_title" "$took" "$verdict" "$cpu"
   bg_pid=""
@@ -279,6 +286,7 @@ fuzz_smoke() {
   return $rc
 }
 
+echo "test.sh: $(disk_free)"
 phase setup ./scripts/setup.sh
 
 if [ "$mode" = all ] || [ "$mode" = normal ]; then
@@ -338,6 +346,7 @@ printf '  %-16s %8s %8s\n' total "$(minutes $((SECONDS - run_start)))" "$(minute
   "$([ ${#failed[@]} -eq 0 ] && echo ok || echo FAILED)" "$(cpu_seconds)" >>"$summary_file"
 if [ ${#failed[@]} -ne 0 ]; then
   [ ${#failure_lines[@]} -eq 0 ] || { echo "test.sh: what failed:"; printf '%s\n' "${failure_lines[@]}"; }
+  echo "test.sh: $(disk_free)"
   echo "test.sh: FAILED: $(IFS=,; echo "${failed[*]}" | sed 's/,/, /g')"
   exit 1
 fi

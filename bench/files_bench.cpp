@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
+#include "scratch_folder.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,12 +27,7 @@ const int k_count = 10000;
 
 std::string make_root(const char *tag)
 {
-    std::string tmpl = std::string("/tmp/plix-files-bench-") + tag + "-XXXXXX";
-    char *made = mkdtemp(&tmpl[0]);
-    char *real = made ? realpath(made, nullptr) : nullptr;
-    std::string r = real ? real : "/tmp";
-    free(real);
-    return r;
+    return bench_scratch_folder(std::string("plix-files-bench-") + tag);
 }
 
 // 10,000 folders, made once; their full names.

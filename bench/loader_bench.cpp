@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kernel/containers/dictionary.h"
+#include "scratch_folder.h"
 #include "files/files.h"
 #include "files/load/seams.h"
 #include "kernel/containers/atomarray.h"
@@ -88,8 +89,7 @@ void setup()
         std::fprintf(stderr, "loader_bench: the stand-in patcher class was refused\n");
         std::exit(1);
     }
-    char tmpl[] = "/tmp/plix-loader-bench-XXXXXX";
-    std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    std::string dir = bench_scratch_folder("plix-loader-bench");
     char file[MAX_FILENAME_CHARS];
     path_frompathname(dir.c_str(), &s_path, file);
     write(dir, "abs.plixpat", "{\"patcher\":{\"boxes\":[" + boxes(k_abstraction_boxes, "+ 1") + "]}}");

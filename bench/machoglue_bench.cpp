@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
+#include "scratch_folder.h"
 
 #include <chrono>
 #include <csignal>
@@ -34,8 +35,7 @@ using Clock = std::chrono::steady_clock;
 const fs::path &scratch()
 {
     static const fs::path root = [] {
-        char pattern[] = "/tmp/plix-machoglue-bench-XXXXXX";
-        fs::path r = mkdtemp(pattern) ? pattern : "/tmp/plix-machoglue-bench";
+        fs::path r = bench_scratch_folder("plix-machoglue-bench");
         for (const char *install : {"with", "without"}) {
             fs::create_directories(r / install / "bin");
             std::error_code ec;
@@ -51,10 +51,6 @@ const fs::path &scratch()
         fs::copy_file(PLIX_BENCH_STUB_LIBRARY, r / "private" / MACHOGLUE_LIBRARY);
         fs::create_directories(r / "run");
         fs::permissions(r / "run", fs::perms::owner_all);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(scratch(), ec);
-        });
         return r;
     }();
     return root;

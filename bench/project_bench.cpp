@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_main.h"
+#include "scratch_folder.h"
 #include "bench_once.h"
 
 #include <cstdio>
@@ -31,12 +32,7 @@ const int k_deep = int(bench_once::size(100, 20)); // 100 folders of 100 folders
 
 std::string make_root(const char *tag)
 {
-    std::string tmpl = std::string("/tmp/plix-project-bench-") + tag + "-XXXXXX";
-    char *made = mkdtemp(&tmpl[0]);
-    char *real = made ? realpath(made, nullptr) : nullptr;
-    std::string r = real ? real : "/tmp";
-    free(real);
-    return r;
+    return bench_scratch_folder(std::string("plix-project-bench-") + tag);
 }
 
 void touch(const std::string &name, const char *text = "")

@@ -2,12 +2,15 @@
 // seconds, run by the timer thread itself (overdrive) or through a stand-in main-thread pump (the benchmark's
 // own loop, answering poll requests), beside the lateness of a plain timed condition wait. Setting a clock among
 // 10,000 pending ones beside a std::multimap. Queue-element set-and-service throughput beside a locked deque.
+// Reading the scheduler's time outside a pass (an estimate from the system timer) on this thread and on four
+// threads at once, beside reading the monotonic clock itself as often.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -253,6 +256,38 @@ void BM_LockedDequePushDrain(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_LockedDequePushDrain);
+
+// Reading the global scheduler's time outside any pass, as code on the main thread or on a thread of its own
+// does between passes: the estimate from the system timer. threads > 1 reads on that many threads at once.
+void BM_SchedulerTimeOutsideAPass(benchmark::State &state)
+{
+    t_scheduler *g = scheduler_getglobal();
+    double sum = 0;
+    for (auto _ : state) {
+        double t = 0;
+        scheduler_gettime(g, &t);
+        sum += t;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SchedulerTimeOutsideAPass);
+BENCHMARK(BM_SchedulerTimeOutsideAPass)->Threads(4)->UseRealTime();
+
+// Baseline: the monotonic clock the system timer reads, read as often.
+void BM_MonotonicClockBaseline(benchmark::State &state)
+{
+    double sum = 0;
+    for (auto _ : state) {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        sum += (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec * 1e-6;
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MonotonicClockBaseline);
+BENCHMARK(BM_MonotonicClockBaseline)->Threads(4)->UseRealTime();
 
 } // namespace
 

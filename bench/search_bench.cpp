@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/files.h"
+#include "scratch_folder.h"
 #include "files/search/search_private.h"
 #include "plix_startup.h"
 
@@ -46,11 +47,7 @@ const Tree &tree()
 {
     static Tree *t = [] {
         Tree *r = new Tree;
-        char tmpl[] = "/tmp/plix-search-bench-XXXXXX";
-        char *made = mkdtemp(tmpl);
-        char *real = made ? realpath(made, nullptr) : nullptr;
-        r->root = real ? real : "/tmp";
-        free(real);
+        r->root = bench_scratch_folder("plix-search-bench");
         ::mkdir((r->root + "/tree").c_str(), 0755);
         ::mkdir((r->root + "/empty").c_str(), 0755);
         std::vector<std::string> dirs{r->root + "/tree"};

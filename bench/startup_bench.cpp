@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_once.h"
+#include "scratch_folder.h"
 
 #include <chrono>
 #include <csignal>
@@ -31,8 +32,7 @@ struct Run {
 std::string scratch()
 {
     static std::string root = [] {
-        char pattern[] = "/tmp/plix-startup-bench-XXXXXX";
-        std::string r = mkdtemp(pattern) ? pattern : "/tmp";
+        std::string r = bench_scratch_folder("plix-startup-bench");
         std::filesystem::create_directories(r + "/run");
         std::filesystem::permissions(r + "/run", std::filesystem::perms::owner_all);
         return r;

@@ -4,7 +4,11 @@
 // share): a full repaint of the window (wall-clock time of a
 // paint of the whole window into an image), and the main thread's processor time over a second of the message loop while the
 // patcher's transport runs at 300 beats a minute. Within 1.5 and 1.2 times the empty toolbar's respectively.
-// Invariant: each benchmark opens its own window and closes it before the next one opens.
+// And twenty windows shown at once whose output meters poll a stand-in mixer every 33 ms (its meters report new
+// peaks at every poll, so every poll repaints the meter; every meter enabled, as in an active window) against
+// the same twenty windows without a mixer, each meter repainted by a plain 33 ms timer instead: the main
+// thread's processor time over a second, within 2 times.
+// Invariant: each benchmark opens its own windows and closes them before the next one opens.
 // Run it under a display:  tests/with_display.sh build/bench/toolbaritems_bench
 #include <benchmark/benchmark.h>
 
@@ -15,12 +19,18 @@
 #include "files/load/load.h"
 #include "files/search/search.h"
 #include "gui_harness/GuiHarness.h"
+#include "kernel/attributes/attr.h"
+#include "kernel/attributes/objattr.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/pump.h"
 #include "kernel/scheduling/service.h"
 #include "kernel/scheduling/sysqelem.h"
 #include "kernel/scheduling/systimer.h"
+#include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/time/transport.h"
@@ -29,14 +39,20 @@
 #include "ui/interface/interface.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
+#include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
+#include "ui/windows/toolbars/audio/ToolbarMeterSliderComponent.h"
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gh = plix_gui_harness;
 
@@ -78,7 +94,8 @@ struct Window {
     t_jpatcher *patcher = nullptr;
     PatcherFrameComponent *frame = nullptr;
 
-    explicit Window(Toolbars held)
+    /* With a mixer owner, the window's audio items find it; x and y place the window on the screen. */
+    explicit Window(Toolbars held, object *mixerOwner = nullptr, int x = 40, int y = 40)
     {
         const std::string items = R"("snapshotmenu", "autosavesnapshot", "audiopowercontrol", "meterslider", )"
                                   R"("transport", "calendar", "searchbar", "title")";
@@ -88,13 +105,16 @@ struct Window {
                                       ? R"("toolbaradditions": ["autosavesnapshot", "calendar", "searchbar"])"
                                   : held == Toolbars::empty ? R"("toolbarexclusions": [)" + items + ", " + buttons + "]"
                                                             : R"("toolbarexclusions": [)" + items + "]";
-        const std::string text = R"({"patcher": {"rect": [40, 40, 1250, 420], "toolbarvisible": 1, )"
-                                 R"("toolbarid": "patcher", )" +
+        const std::string text = R"({"patcher": {"rect": [)" + std::to_string(x) + ", " + std::to_string(y) + ", " +
+                                 std::to_string(x + 1210) + ", " + std::to_string(y + 380) +
+                                 R"(], "toolbarvisible": 1, "toolbarid": "patcher", )" +
                                  lists + R"(, "boxes": []}})";
         patcher = (t_jpatcher *)jpatcher_load_frombuffer("toolbaritems.plixpat", 0, text.c_str(), (long)text.size(), 0,
                                                          nullptr);
         if (!patcher)
             throw std::runtime_error("the patcher did not load");
+        if (mixerOwner)
+            object_obex_storeflags(patcher, gensym("##mixerpatcherowner##"), mixerOwner, 1);
         object_method(patcher, gensym("vis"));
         auto *view = (t_patcherview *)jpatcher_get_firstview(patcher);
         juce::Component *c = nullptr;
@@ -113,6 +133,107 @@ struct Window {
         object_free(patcher);
         gh::settle();
     }
+
+    ToolbarMeterSliderComponent *meter() const
+    {
+        auto *item = dynamic_cast<PatcherToolbarItemComponent *>(frame->getToolbarItemForCommand("meterslider"));
+        return item ? dynamic_cast<ToolbarMeterSliderComponent *>(item->getControlComponent()) : nullptr;
+    }
+};
+
+/* ---- a stand-in of the audio library's mixer objects, and a mixer owner ----
+   The meter object reports other peaks at every read (-6 dB and -30 dB in turn on the left, the other way round
+   on the right): every poll of a meter changes its levels. */
+struct t_standin {
+    object ob;
+    double gain;
+    long reads;
+};
+struct t_standinowner {
+    object ob;
+    symbol *unique;
+    t_atom_long started;
+    t_atom_long exclusive;
+};
+plixclass *s_global_class, *s_gain_class, *s_meter_class, *s_owner_class;
+
+void *global_new(symbol *, long, atom *)
+{
+    return object_alloc(s_global_class);
+}
+void *gain_new(symbol *, long, atom *)
+{
+    auto *x = (t_standin *)object_alloc(s_gain_class);
+    if (x)
+        x->gain = 1.0;
+    return x;
+}
+void *meter_new(symbol *, long, atom *)
+{
+    auto *x = (t_standin *)object_alloc(s_meter_class);
+    if (x)
+        x->reads = 0;
+    return x;
+}
+void standin_patcher(t_standin *, symbol *, long, atom *) {}
+t_plixerr meter_getpeaks(t_standin *x, void *, long *ac, atom **av)
+{
+    const bool even = (x->reads++ & 1) == 0;
+    const double peaks[2] = {even ? -6.0 : -30.0, even ? -30.0 : -6.0};
+    return atom_answer_floats(ac, av, 2, peaks);
+}
+
+void mixer_standin_classes()
+{
+    if (s_global_class)
+        return;
+    s_global_class = class_new("mixer_global", PLIX_METHOD(global_new), nullptr, (long)sizeof(t_standin), nullptr,
+                               A_GIMME, 0);
+    class_addmethod(s_global_class, PLIX_METHOD(standin_patcher), "patcher", A_GIMME, 0);
+    class_register(csym_nobox, s_global_class);
+    s_gain_class = class_new("mixer_gaincontrol", PLIX_METHOD(gain_new), nullptr, (long)sizeof(t_standin), nullptr,
+                             A_GIMME, 0);
+    class_addattr(s_gain_class,
+                  attr_offset_new("gain", csym_float64, 0, nullptr, nullptr, (long)offsetof(t_standin, gain)));
+    class_register(csym_nobox, s_gain_class);
+    s_meter_class = class_new("mixer_audiometer", PLIX_METHOD(meter_new), nullptr, (long)sizeof(t_standin), nullptr,
+                              A_GIMME, 0);
+    class_addmethod(s_meter_class, PLIX_METHOD(standin_patcher), "patcher", A_GIMME, 0);
+    class_addattr(s_meter_class,
+                  attr_offset_new("peakvalue", csym_float64, 0, PLIX_METHOD(meter_getpeaks), nullptr, 0));
+    class_register(csym_nobox, s_meter_class);
+    s_owner_class = class_new("bench_mixerowner", nullptr, nullptr, (long)sizeof(t_standinowner), nullptr, 0);
+    class_addattr(s_owner_class, attr_offset_new("uniquename", csym_symbol, 0, nullptr, nullptr,
+                                                 (long)offsetof(t_standinowner, unique)));
+    class_addattr(s_owner_class, attr_offset_new("started", csym_long, 0, nullptr, nullptr,
+                                                 (long)offsetof(t_standinowner, started)));
+    class_addattr(s_owner_class, attr_offset_new("exclusivepatcher", csym_long, 0, nullptr, nullptr,
+                                                 (long)offsetof(t_standinowner, exclusive)));
+    class_register(csym_nobox, s_owner_class);
+}
+
+/* A mixer owner whose audio is started (the meter shows the audio colour). Free it with object_free. */
+object *mixerowner_new(const char *unique)
+{
+    mixer_standin_classes();
+    auto *x = (t_standinowner *)object_alloc(s_owner_class);
+    if (!x)
+        throw std::runtime_error("no mixer owner");
+    x->unique = gensym(unique);
+    x->started = 1;
+    x->exclusive = 0;
+    return (object *)x;
+}
+
+/* A plain 33 ms timer repainting a component. */
+class PlainRepainter : private juce::Timer {
+public:
+    explicit PlainRepainter(juce::Component &c) : target(c) { startTimer(ToolbarMeterSliderComponent::pollMs); }
+    ~PlainRepainter() override { stopTimer(); }
+
+private:
+    void timerCallback() override { target.repaint(); }
+    juce::Component &target;
 };
 
 double seconds(Clock::time_point from, Clock::time_point to)
@@ -191,6 +312,78 @@ void BM_TransportRunningEveryItem(benchmark::State &state)
     transportRunning(state, Toolbars::everything);
 }
 
+/* Twenty windows shown at once (staggered over the screen), each meter repainted at 33 ms either by its own poll
+   of a stand-in mixer or, without a mixer (its poll then finds no meter object and repaints nothing), by a plain
+   timer; the main thread's processor time over a second. */
+constexpr int meterWindows = 20;
+
+void twentyMeters(benchmark::State &state, bool polled)
+{
+    std::vector<object *> owners;
+    std::vector<std::unique_ptr<Window>> windows;
+    std::vector<std::unique_ptr<PlainRepainter>> timers;
+    for (int i = 0; i < meterWindows; ++i) {
+        object *owner = polled ? mixerowner_new(("benchmeter" + std::to_string(i)).c_str()) : nullptr;
+        if (owner)
+            owners.push_back(owner);
+        windows.push_back(std::make_unique<Window>(Toolbars::everything, owner, 10 + 3 * i, 30 + 30 * i));
+    }
+    bool ready = true;
+    std::array<long, meterWindows> before{};
+    for (int i = 0; i < meterWindows; ++i) {
+        ToolbarMeterSliderComponent *m = windows[(size_t)i]->meter();
+        if (!m || !m->isShowing() || m->getWidth() <= 0 || !m->getParentComponent()) {
+            ready = false;
+            break;
+        }
+        // The toolbar enables its items in the active window only: every meter is enabled here, as if each
+        // window were the active one, so that all twenty poll (or are repainted) at once.
+        windows[(size_t)i]->frame->getToolbarItemForCommand("meterslider")->setEnabled(true);
+        if (!polled)
+            timers.push_back(std::make_unique<PlainRepainter>(*m));
+        before[(size_t)i] = m->getRepaintRequests();
+    }
+    if (ready) {
+        // Every meter repaints at its 33 ms (polled: its levels change at every poll).
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        ready = gh::waitFor(
+            [&] {
+                for (int i = 0; i < meterWindows; ++i) {
+                    ToolbarMeterSliderComponent *m = windows[(size_t)i]->meter();
+                    if (polled && (!m->isPolling() || m->getRepaintRequests() - before[(size_t)i] < 3))
+                        return false;
+                }
+                return true;
+            },
+            5000);
+    }
+    if (!ready) {
+        state.SkipWithError("a window's meter is not shown or does not repaint at its poll");
+    } else {
+        for (auto _ : state) {
+            const double start = threadSeconds();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(bench_once::active() ? 50 : 1000);
+            state.SetIterationTime(threadSeconds() - start);
+        }
+    }
+    timers.clear();
+    windows.clear();
+    for (object *o : owners)
+        object_free(o);
+    gh::settle();
+}
+
+void BM_TwentyWindowsPlainTimers(benchmark::State &state)
+{
+    twentyMeters(state, false);
+}
+
+/* Within 2 times BM_TwentyWindowsPlainTimers. */
+void BM_TwentyWindowsMeters(benchmark::State &state)
+{
+    twentyMeters(state, true);
+}
+
 BENCHMARK(BM_FullRepaintEmptyToolbar)->UseManualTime()->MinTime(bench_once::min_time(1.0))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaintButtonsOnly)->UseManualTime()->MinTime(bench_once::min_time(1.0))->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FullRepaintEveryItem)->UseManualTime()->MinTime(bench_once::min_time(1.0))->Unit(benchmark::kMicrosecond);
@@ -199,6 +392,14 @@ BENCHMARK(BM_TransportRunningEmptyToolbar)
     ->Iterations(bench_once::iterations(3))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransportRunningEveryItem)
+    ->UseManualTime()
+    ->Iterations(bench_once::iterations(3))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyWindowsPlainTimers)
+    ->UseManualTime()
+    ->Iterations(bench_once::iterations(3))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwentyWindowsMeters)
     ->UseManualTime()
     ->Iterations(bench_once::iterations(3))
     ->Unit(benchmark::kMillisecond);

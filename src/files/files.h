@@ -219,6 +219,18 @@ void path_closefolder(t_pathfolder *f);
 /* The listing read again from its first entry (the folder is not read again). */
 void path_rewindfolder(t_pathfolder *f);
 
+/* Kept listings, for a batch of many look-ups in the same folders (a project's load): between
+   path_listings_begin and the matching path_listings_end, on the main thread, the first plain listing of a
+   folder (path_openfolder) is kept; later plain listings of it are copies of it, and a folder asked about
+   often (references, information, dates of a name in it) is listed once and answered from its listing.
+   A kept listing holds only while the file layer's own change count (platform_files_changecount) stands
+   where it was when the folder was read: any file or folder made, written, moved or removed through the file
+   layer meanwhile makes the next question read the disk again. Batches nest; the outermost end forgets every
+   listing. Other threads, and the main thread outside a batch, always read the disk. */
+void path_listings_begin(void);
+void path_listings_end(void);
+long path_listings_kept(void); /* the folders whose listing is kept now (0 outside a batch) */
+
 /* ---- File and folder operations, temporary files ---------------------------------------------------- */
 
 /* Files opened for writing are written to a temporary file beside the target that replaces it when the

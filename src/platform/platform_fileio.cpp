@@ -5,6 +5,7 @@
 ** A temporary file is locked by its writer while open, so a sweep never removes one that is being written.
 */
 #include "platform/platform_fileio.h"
+#include "platform/platform_files.h"
 #include "platform/platform_seams.h"
 
 #include <cerrno>
@@ -24,6 +25,11 @@
 namespace {
 
 constexpr size_t kMaxOneCall = size_t(1) << 30; // what one system call is asked to move
+
+// Raises the file layer's change count when the call that holds it returns (platform_files.h).
+struct FileChange {
+    ~FileChange() { platform_files_notechange(); }
+};
 
 short open_flags_code(long permission, int *flags)
 {
@@ -177,6 +183,7 @@ void split_target(const std::string &target, std::string *folder, std::string *b
 
 short platform_fileio_stage(const std::string &target, int *fd, std::string *name)
 {
+    FileChange noted;
     std::string folder, base;
     split_target(target, &folder, &base);
     std::string buf = folder + "." + base + kTempMark + std::to_string(long(::getpid())) + "-XXXXXX";
@@ -198,6 +205,7 @@ extern "C" {
 
 long platform_fileio_sweepfolder(const char *folder, int depth)
 {
+    FileChange noted;
     if (!folder || !*folder)
         return 0;
     int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -206,6 +214,7 @@ long platform_fileio_sweepfolder(const char *folder, int depth)
 
 long platform_fileio_sweeptarget(const char *target)
 {
+    FileChange noted;
     if (!target || !*target)
         return 0;
     std::string folder, base;
@@ -279,6 +288,8 @@ short platform_fileio_open(const char *name, long permission, int32_t *ref)
     if (!name || !ref || open_flags_code(permission, &flags) != 0)
         return PLATFORM_FILE_PARAM;
     int fd = ::open(name, flags | O_CLOEXEC);
+    if (flags != O_RDONLY)
+        platform_files_notechange(); // its writes change the file's size and dates
     if (fd < 0)
         return platform_fileio_code(errno);
     struct stat st;
@@ -323,6 +334,7 @@ short platform_fileio_read(int32_t ref, void *dst, uint64_t *count, int nocache)
 
 short platform_fileio_write(int32_t ref, const void *src, uint64_t *count, int nocache)
 {
+    FileChange noted;
     uint64_t want = *count, put = 0;
     off_t start = nocache ? lseek(ref, 0, SEEK_CUR) : 0;
     short code = 0;
@@ -373,6 +385,7 @@ short platform_fileio_geteof(int32_t ref, uint64_t *size)
 
 short platform_fileio_seteof(int32_t ref, uint64_t size)
 {
+    FileChange noted;
     if (size > uint64_t(INT64_MAX))
         return PLATFORM_FILE_PARAM;
     while (ftruncate(ref, off_t(size)) != 0) {
@@ -384,6 +397,7 @@ short platform_fileio_seteof(int32_t ref, uint64_t size)
 
 short platform_fileio_begin_replace(const char *target, int keep, int32_t *ref, char **tempname)
 {
+    FileChange noted;
     if (!target || !*target || !ref || !tempname)
         return PLATFORM_FILE_PARAM;
     *tempname = nullptr;
@@ -440,6 +454,7 @@ short platform_fileio_begin_replace(const char *target, int keep, int32_t *ref, 
 
 short platform_fileio_commit_replace(int32_t ref, const char *tempname, const char *target)
 {
+    FileChange noted;
     short code = 0;
     if (fsync(ref) != 0)
         code = platform_fileio_code(errno);
@@ -454,12 +469,14 @@ short platform_fileio_commit_replace(int32_t ref, const char *tempname, const ch
 
 void platform_fileio_abandon_replace(int32_t ref, const char *tempname)
 {
+    FileChange noted;
     ::close(ref);
     ::unlink(tempname);
 }
 
 short platform_fileio_delete(const char *name)
 {
+    FileChange noted;
     if (!name)
         return PLATFORM_FILE_PARAM;
     struct stat st;

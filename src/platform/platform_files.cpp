@@ -17,6 +17,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <atomic>
 #include <mutex>
 #include <pwd.h>
 #include <signal.h>
@@ -25,6 +26,28 @@
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+
+namespace {
+std::atomic<uint64_t> s_changes{0};
+} // namespace
+
+uint64_t platform_files_changecount(void)
+{
+    return s_changes.load(std::memory_order_acquire);
+}
+
+void platform_files_notechange(void)
+{
+    s_changes.fetch_add(1, std::memory_order_acq_rel);
+}
+
+namespace {
+// Raises the change count when the call that holds it returns, whatever it did (a failed change may have
+// done part of its work).
+struct NoteChange {
+    ~NoteChange() { platform_files_notechange(); }
+};
+} // namespace
 
 namespace {
 
@@ -295,6 +318,7 @@ std::string platform_files_volumemount(const char *volume)
 
 short platform_files_copyfile(const char *src, const char *dst)
 {
+    NoteChange noted;
     if (!src || !dst)
         return PLATFORM_FILE_PARAM;
     struct stat st;
@@ -370,6 +394,7 @@ short platform_files_copyfile(const char *src, const char *dst)
 
 short platform_files_movefile(const char *src, const char *dst)
 {
+    NoteChange noted;
     if (!src || !dst)
         return PLATFORM_FILE_PARAM;
     if (::rename(src, dst) == 0)
@@ -387,6 +412,7 @@ short platform_files_movefile(const char *src, const char *dst)
 
 short platform_files_renamefile(const char *src, const char *dst)
 {
+    NoteChange noted;
     if (!src || !dst)
         return PLATFORM_FILE_PARAM;
     // The new name must be free: the system checks that and renames in one step.
@@ -404,6 +430,7 @@ short platform_files_renamefile(const char *src, const char *dst)
 
 short platform_files_removefile(const char *name)
 {
+    NoteChange noted;
     if (!name)
         return PLATFORM_FILE_PARAM;
     return ::unlink(name) == 0 ? short(0) : platform_fileio_code(errno);
@@ -411,6 +438,7 @@ short platform_files_removefile(const char *name)
 
 short platform_files_removetree(const char *name)
 {
+    NoteChange noted;
     if (!name || !*name)
         return PLATFORM_FILE_PARAM;
     struct stat st;
@@ -434,6 +462,7 @@ short platform_files_removetree(const char *name)
 
 short platform_files_copytree(const char *src, const char *dst, const std::vector<std::string> &excluded)
 {
+    NoteChange noted;
     struct stat st;
     if (!src || !dst)
         return PLATFORM_FILE_PARAM;
@@ -462,6 +491,7 @@ short platform_files_copytree(const char *src, const char *dst, const std::vecto
 
 short platform_files_makefolder(const char *name, mode_t mode)
 {
+    NoteChange noted;
     if (!name)
         return PLATFORM_FILE_PARAM;
     return ::mkdir(name, mode) == 0 ? short(0) : platform_fileio_code(errno);
@@ -469,6 +499,7 @@ short platform_files_makefolder(const char *name, mode_t mode)
 
 short platform_files_setmodtime(const char *name, int64_t unixseconds)
 {
+    NoteChange noted;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

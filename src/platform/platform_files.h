@@ -60,6 +60,12 @@ short platform_files_copytree(const char *src, const char *dst, const std::vecto
 short platform_files_makefolder(const char *name, mode_t mode);
 short platform_files_setmodtime(const char *name, int64_t unixseconds);
 
+/* A count of this process's changes to files and folders (made, written, renamed, moved, removed, dated)
+   through these calls and the file calls of platform_fileio.h, on any thread: it is raised after each such
+   change, so a reading of folders taken when it had a value holds only while it keeps that value. */
+uint64_t platform_files_changecount(void);
+void platform_files_notechange(void);
+
 /* The name in Unicode composed (NFC) or decomposed (NFD) form; empty when it is not valid UTF-8. */
 std::string platform_files_unicodeform(const char *name, bool decomposed);
 

@@ -98,6 +98,9 @@ short platform_folderremove(const char *name)
 
 short platform_foldercopy(const char *src, const char *dst, const std::vector<std::string> &excluded)
 {
+    struct Noted {
+        ~Noted() { platform_files_notechange(); }
+    } noted; // the swap and the clean-up change folders
     if (!src || !dst || !*src || !*dst)
         return PLATFORM_FILE_PARAM;
     struct stat st;

@@ -25,6 +25,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/outlet.h"
+#include "kernel/registry/notify.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -465,6 +466,119 @@ TEST_F(DebuggerTest, NodesKeepAtMost256ArgumentsAndGetIndexWalksUp)
     EXPECT_EQ(msg_stack_count(st), 0);
     EXPECT_EQ(st->base, nullptr);
     EXPECT_EQ(st->top, nullptr);
+}
+
+TEST_F(DebuggerTest, APoppedNodeIsKeptForTheNextPushUnlessAViewMayHoldItOrItsArgumentsAreLarge)
+{
+    t_msg_stack *st = msg_stack_current();
+    ASSERT_NE(st, nullptr);
+    ASSERT_EQ(msg_stack_count(st), 0);
+    std::vector<atom> many(100);
+    for (long i = 0; i < 100; i++)
+        atom_setlong(&many[(size_t)i], i);
+    struct Case {
+        const char *what;
+        bool client; // a view attached while the node is pushed
+        long count;  // arguments pushed
+        bool kept;
+    } cases[] = {
+        {"one atom", false, 1, true},
+        {"no atoms", false, 0, true},
+        {"64 atoms", false, 64, true},
+        {"a view attached", true, 1, false},
+        {"65 atoms", false, 65, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.client)
+            object_method(st, gensym("addclient"));
+        t_msg_stack_node *under = msg_stack_push(st, nullptr, csym_int, 1, many.data());
+        ASSERT_NE(under, nullptr);
+        t_msg_stack_node *n = msg_stack_push(st, nullptr, csym_list, k.count, many.data());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->registered, k.client ? 1 : 0);
+        t_msg_stack_node *spare = st->spare;
+        const t_atom_long changes = st->changes;
+        EXPECT_EQ(changes & 1, 0) << "even between pops";
+        msg_stack_pop(st);
+        EXPECT_EQ(st->top, under);
+        EXPECT_EQ(under->above, nullptr);
+        EXPECT_EQ(msg_stack_count(st), 1);
+        if (k.kept) {
+            EXPECT_EQ(st->spare, n) << "kept at the head of the spare list";
+            EXPECT_EQ(st->changes, changes + 2) << "a pop that keeps its node counts two changes";
+            EXPECT_EQ(msg_stack_push(st, nullptr, csym_bang, 0, nullptr), n) << "the next push reuses it";
+            EXPECT_EQ(st->spare, spare);
+            msg_stack_pop(st);
+        } else {
+            EXPECT_EQ(st->spare, spare) << "freed, not kept";
+            EXPECT_EQ(st->changes & 1, 0);
+        }
+        msg_stack_pop(st);
+        EXPECT_EQ(msg_stack_count(st), 0);
+        EXPECT_EQ(st->base, nullptr);
+        EXPECT_EQ(msg_stack_topobject(st), nullptr);
+        if (k.client)
+            object_method(st, gensym("removeclient"));
+    }
+}
+
+/* A view of the stack: counts the stack's "modified" notifications and whether each saw only registered
+** nodes from base to top. */
+struct StackView {
+    object ob;
+    long told;
+    long unregistered;
+};
+
+void *stackview_notify(StackView *x, symbol *, symbol *msg, void *sender, void *)
+{
+    if (msg != gensym("modified"))
+        return nullptr;
+    x->told++;
+    for (t_msg_stack_node *n = static_cast<t_msg_stack *>(sender)->base; n; n = n->above)
+        if (!n->registered)
+            x->unregistered++;
+    return nullptr;
+}
+
+TEST_F(DebuggerTest, AnAttachedViewIsToldOfEveryTracedDeliveryAndPopAndEveryNodeIsRegistered)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("debuggertest_stackview", nullptr, nullptr, (long)sizeof(StackView), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(stackview_notify), "notify", A_CANT, 0);
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    t_msg_stack *st = msg_stack_current();
+    ASSERT_NE(st, nullptr);
+    auto *view = static_cast<StackView *>(object_alloc(c));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(object_attach_byptr(view, st), PLIX_ERR_NONE);
+    trace_enable(1);
+    // The chain makes three outlet calls, each delivering once: told before and after each delivery and at
+    // each pop, but only while the view counts itself a client of the stack.
+    struct Case {
+        bool client;
+        long told;
+    } cases[] = {{true, 9}, {false, 0}, {true, 9}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.client ? "a client" : "no client");
+        view->told = view->unregistered = 0;
+        if (k.client)
+            object_method(st, gensym("addclient"));
+        bang();
+        if (k.client)
+            object_method(st, gensym("removeclient"));
+        EXPECT_EQ(view->told, k.told);
+        EXPECT_EQ(view->unregistered, 0) << "a view sees only nodes it may hold";
+        EXPECT_EQ(msg_stack_count(st), 0);
+        EXPECT_EQ(posted(), (std::vector<std::string>{"first: bang", "second: bang"}));
+        plixwindow_clear(con);
+    }
+    trace_enable(0);
+    object_detach_byptr(view, st);
+    object_free(view);
 }
 
 TEST_F(DebuggerTest, WithTracingOffNothingIsPushedAndWatchRecordsNothing)

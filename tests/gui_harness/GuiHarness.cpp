@@ -1,7 +1,8 @@
 // Real input through the XTest extension and picture capture for window tests (see GuiHarness.h).
 // Invariants: input goes out on the harness's own connection, and a call returns only after a round trip on
 // that connection (the server has processed it) and one on the library's connection (every event it caused
-// is in the library's queue), and after the library has dispatched all of that.
+// is in the library's queue), and after the library has dispatched all of that; moveFromOutside alone
+// returns with the library's loop not run, so that a test can act before the library reads the move.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "GuiHarness.h"
 
@@ -363,6 +364,60 @@ static bool placedAsTheLibraryThinks (::Display* d, const juce::Component& windo
     ::Window child = 0;
     XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child);
     return peer->getBounds().getPosition() == juce::Point<int> (x, y);
+}
+
+// The window's top left as the server has it, when it is viewable.
+static std::optional<juce::Point<int>> viewableAt (::Display* d, const juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return {};
+    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    XWindowAttributes attributes {};
+    if (! XGetWindowAttributes (d, handle, &attributes) || attributes.map_state != IsViewable)
+        return {};
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (! XTranslateCoordinates (d, handle, DefaultRootWindow (d), 0, 0, &x, &y, &child))
+        return {};
+    return juce::Point<int> (x, y);
+}
+
+std::optional<juce::Point<int>> serverPosition (const juce::Component& window)
+{
+    return viewableAt (own(), window);
+}
+
+bool moveFromOutside (const juce::Component& window, juce::Point<int> topLeft, int timeoutMs)
+{
+    auto* d = own();
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        throw std::logic_error ("plix_gui_harness: moveFromOutside on a component without a window");
+    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    // What the library asked for reaches the server, but the events it causes stay unread in its queue.
+    {
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        XFlush (libraryDisplay());
+    }
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto until = [&] (auto&& holds)
+    {
+        for (;;)
+        {
+            XSync (d, False);
+            if (holds())
+                return true;
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            juce::Thread::sleep (5);
+        }
+    };
+    if (! until ([&] { return viewableAt (d, window).has_value(); }))
+        return false;
+    XMoveWindow (d, handle, topLeft.x, topLeft.y);
+    XFlush (d);
+    return until ([&] { return viewableAt (d, window) == std::optional<juce::Point<int>> (topLeft); });
 }
 
 bool waitUntilPlaced (const juce::Component& window, int timeoutMs)

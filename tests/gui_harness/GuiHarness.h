@@ -1,7 +1,8 @@
 // Real input and picture capture for window tests: X input through the XTest extension, sent on a display
 // connection of the harness's own, and images saved as PNG into the build tree for a failure to be looked at.
 // Invariants: every call runs on the GUI library's message thread; an input call returns only once the X
-// server has processed the input and the library's message loop has dispatched what it caused.
+// server has processed the input and the library's message loop has dispatched what it caused (but for
+// moveFromOutside, which leaves the library behind the server on purpose).
 // Tests using it run under tests/with_display.sh --wm (see plix_gui_tests in tests/CMakeLists.txt), and
 // their suites are named Gui... so that the helper can pick them out.
 #pragma once
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace plix_gui_harness {
@@ -67,6 +69,16 @@ bool waitUntilPlaced (const juce::Component& window, int timeoutMs = 5000);
     the move out: the server has the window where the library has it, which a test must wait for before it
     clicks a place it computed from the new position. False when that did not happen in time. */
 bool moveAndWait (juce::Component& window, juce::Point<int> topLeft, int timeoutMs = 5000);
+
+/** Moves a window's top left to a point on the screen as another program would: a request on the harness's
+    own connection, which the window manager carries out. Waits (for the window to be shown first, then for
+    the move) on the server alone, without running the library's message loop, so the library has not read of
+    the move when it returns. False when the server did not have the window there in time. */
+bool moveFromOutside (const juce::Component& window, juce::Point<int> topLeft, int timeoutMs = 5000);
+
+/** The top left of the component's window on the screen as the server has it now, which the library's idea
+    of it follows only once it has read the server's news (an empty optional when the window is not shown). */
+std::optional<juce::Point<int>> serverPosition (const juce::Component& window);
 
 /** Asks the window manager to add or remove a state (e.g. "_NET_WM_STATE_FULLSCREEN") of the component's
     window, as a taskbar or the user's key binding would; returns at once (see windowManagerSync). */

@@ -4,7 +4,8 @@
 ** list, cloning, the "notify" handler and freeing. The file format is project_file.cpp's.
 ** Invariants: the open-project list holds each loaded project once, and is published under
 ** "##currently_open_projects##" exactly while it is not empty; a project is in it only between its load
-** and its free; nothing here runs off the main thread.
+** and its free; loading by file makes no project unless the file reads as a project dictionary (a refused
+** file is named, and never written); nothing here runs off the main thread.
 */
 #include "browser/projects/project.h"
 
@@ -38,6 +39,7 @@
 
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -647,7 +649,58 @@ long project_checkfolder(short folder, char *fullname)
 
 /* ---- making and freeing ---- */
 
+namespace {
+
+/* Applies a project file's dictionary (which the caller still owns) to a folder project: the contents are
+   made again from it, what it holds counts as saved, and the open actions follow on the low queue. */
+void apply_file(t_project *x, t_dictionary *d)
+{
+    project_setup_itemdict(x);
+    project_dirty_hold(x);
+    project_deserialize(x, d);
+    project_dirty_release(x, 0);
+    x->p_dirtystamp = 0; // what was read is what the file holds, with its modification date
+    project_update(x);
+    defer_low(x, PLIX_METHOD(project_openactions_deferred), nullptr, 0, nullptr);
+}
+
+/* Reads the file a project is opened from. 0 with *d the file's dictionary (the caller frees it); else -1,
+   having said which file was refused and why, and the file is left exactly as it was. */
+long read_projectfile(const char *file, short folder, t_dictionary **d)
+{
+    *d = nullptr;
+    char full[MAX_PATH_CHARS];
+    if (path_toabsolutesystempath(folder, file, full) != 0)
+        snprintf(full, sizeof full, "%s", file);
+    const char *why = nullptr;
+    if (path_namesfolder(folder, file, 0))
+        why = "it is a folder, not a project file";
+    else if (!path_exists(folder, file))
+        why = "there is no such file";
+    else if (dictionary_read(file, folder, d) != 0 || !*d)
+        why = "it does not read as a project dictionary";
+    if (!why)
+        return 0;
+    if (*d)
+        object_free(*d);
+    *d = nullptr;
+    error("project: cannot open '%s': %s; the file is left as it is", full, why);
+    return -1;
+}
+
+/* project_new, given the file's dictionary when the caller has read it already (then never read again). */
+t_project *project_make(symbol *name, short folder, long flags, t_dictionary *read);
+
+} // namespace
+
 t_project *project_new(symbol *name, short folder, long flags)
+{
+    return project_make(name, folder, flags, nullptr);
+}
+
+namespace {
+
+t_project *project_make(symbol *name, short folder, long flags, t_dictionary *read)
 {
     if (folder && folder != PROJECT_EMBEDDED) {
         char full[MAX_PATH_CHARS];
@@ -696,7 +749,9 @@ t_project *project_new(symbol *name, short folder, long flags)
     x->p_searchpath = linklist_new();
     if (folder != PROJECT_EMBEDDED) {
         project_searchpath_addself(x);
-        if (project_initload(x) != 0)
+        if (read && project_has_path(x))
+            apply_file(x, read);
+        else if (read || project_initload(x) != 0)
             project_pathcache_rebuild(x);
     } else {
         project_pathcache_rebuild(x);
@@ -704,6 +759,8 @@ t_project *project_new(symbol *name, short folder, long flags)
     eventcontext_end();
     return x;
 }
+
+} // namespace
 
 void project_free(t_project *x)
 {
@@ -780,7 +837,14 @@ t_project *project_load(const char *filename, short folder)
             return nullptr;
         }
     }
-    t_project *x = project_new(sym(name.c_str()), folder, 0);
+    // A file that is missing or does not read as a project is refused before any project is made: an empty
+    // project in its place would write itself over the file at the first save.
+    const std::string file = name + PROJECT_SUFFIX;
+    t_dictionary *d = nullptr;
+    if (read_projectfile(file.c_str(), folder, &d) != 0)
+        return nullptr;
+    t_project *x = project_make(sym(name.c_str()), folder, 0, d);
+    object_free(d);
     if (x)
         open_add(x);
     return x;
@@ -817,12 +881,8 @@ long project_initload(t_project *x)
             object_free(d);
         return -1;
     }
-    project_setup_itemdict(x);
-    project_deserialize(x, d);
+    apply_file(x, d);
     object_free(d);
-    x->p_dirtystamp = 0; // what was read is what the file holds
-    project_update(x);
-    defer_low(x, PLIX_METHOD(project_openactions_deferred), nullptr, 0, nullptr);
     return 0;
 }
 
@@ -920,9 +980,32 @@ void project_setdirty(t_project *x)
 {
     if (!x || x->p_freeing || x->p_folder == PROJECT_EMBEDDED || !x->p_savetask)
         return;
+    if (x->p_dirtyheld > 0) {
+        x->p_dirtypending = 1; // one mark, with one date, when the reading ends
+        return;
+    }
     x->p_dirtystamp++;
     systime_datetime(&x->p_modificationdate);
     qelem_set(x->p_savetask);
+}
+
+void project_dirty_hold(t_project *x)
+{
+    if (x)
+        x->p_dirtyheld++;
+}
+
+void project_dirty_release(t_project *x, long keep)
+{
+    if (!x)
+        return;
+    assert(x->p_dirtyheld > 0);
+    if (x->p_dirtyheld > 0 && --x->p_dirtyheld > 0)
+        return;
+    const bool pending = x->p_dirtypending && keep;
+    x->p_dirtypending = 0;
+    if (pending)
+        project_setdirty(x);
 }
 
 long project_tqxdtype_toindex(t_fourcc code)

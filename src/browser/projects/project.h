@@ -141,6 +141,8 @@ typedef struct _project {
     void *p_obex;
     t_qelem *p_savetask;
     uint32_t p_dirtystamp;          /* changes since the file was last written; 0 clean */
+    long p_dirtyheld;               /* > 0 while a reading of many items holds their changes back */
+    char p_dirtypending;            /* a change was held back: marked once when the last hold ends */
 } t_project;
 
 /* ---- The class and its category table --------------------------------------------------------------- */
@@ -168,7 +170,9 @@ t_project_category *project_category_forkind(symbol *kind);
 t_project *project_new(symbol *name, short folder, long flags);
 void project_free(t_project *x);
 /* Opens the project file of that name in the folder: the open project of the same file, or a new one kept
-   in the open-project list; null when refused (said). */
+   in the open-project list; null when refused (said): a folder whose name the file's does not begin with,
+   or a "<name>.plixproj" that is missing, a folder, or does not read as a dictionary (then no project is
+   made and the file is left as it is). */
 t_project *project_load(const char *filename, short folder);
 /* Takes a project out of the open-project list; the list goes when it empties. */
 void project_unload(t_project *x);
@@ -198,8 +202,13 @@ long project_checkfolder(short folder, char *fullname);
 
 /* Sets the refresh element (the view box shows the change at its next turn). */
 void project_update(t_project *x);
-/* Marks a change that "serialize" would show: a folder project writes its file a little later. */
+/* Marks a change that "serialize" would show: a folder project writes its file a little later. While a
+   hold is on, the marks wait and become one mark (with one modification date) when the last hold ends. */
 void project_setdirty(t_project *x);
+/* Holds the marks of a reading of many items. Holds nest; the last release makes the one mark of what was
+   held back, unless keep is 0 (what was read is what the file holds). */
+void project_dirty_hold(t_project *x);
+void project_dirty_release(t_project *x, long keep);
 /* Writes a folder project's file now when it has changes: 0 written or nothing to write, else the error. */
 long project_writefile(t_project *x);
 

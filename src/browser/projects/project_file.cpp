@@ -187,6 +187,13 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
                      (unsigned long)name.size(), PROJECT_NAME_MAX - 1, name.c_str());
         return;
     }
+    // An item is a file of the project's folders, named by its own name: a name with a folder part would
+    // be found as another file or as a folder.
+    if (name.find('/') != std::string::npos || name == "." || name == "..") {
+        object_error((object *)x, "project: refused the item name '%.64s': it %s", name.c_str(),
+                     name.find('/') != std::string::npos ? "holds \"/\"" : "names a folder");
+        return;
+    }
     t_atom_long local = 0, toplevel = 0;
     get_long(entry, "local", &local);
     get_long(entry, "toplevel", &toplevel);
@@ -214,6 +221,13 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
     }
     t_project_dataspec *existing = nullptr;
     if (project_itemname_is_unique(x, s, &existing) == 0 && existing) {
+        if (existing->d_name != s && read.count(existing->d_name)) {
+            // The item an earlier entry of this read made, under the name its file has (names are compared
+            // ignoring case): the first entry stands here too.
+            object_warn((object *)x, "project: item %s is listed more than once; the first entry stands",
+                        name.c_str());
+            return;
+        }
         if (!existing->d_missing) {
             existing->d_explicit = 1;
             existing->d_local = (long)local;
@@ -230,6 +244,7 @@ void read_item(t_project *x, symbol *key, t_dictionary *entry, std::unordered_se
         project_free_dataspec(x, d);
         return;
     }
+    read.insert(d->d_name); // the name its file gave it, when that differs from the entry's
     if (!x->p_noopenonload && toplevel && is_patcher_kind(d->d_kind))
         defer_low(x, PLIX_METHOD(open_item_deferred), s, 0, nullptr);
 }
@@ -447,6 +462,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
     if (!contents || dictionary_getkeys_ordered(contents, &n, &keys) != 0 || !keys)
         return;
     size_categories(x, contents, n, keys);
+    project_dirty_hold(x); // each item filed marks the project: one mark for them all
     std::unordered_set<symbol *> read;
     for (long k = 0; k < n; k++) {
         t_dictionary *cat = get_dict(contents, keys[k]->s_name);
@@ -463,6 +479,7 @@ void project_deserialize_contents(t_project *x, t_dictionary *contents)
         }
     }
     dictionary_freekeys(contents, n, keys);
+    project_dirty_release(x, 1);
 }
 
 void project_deserialize(t_project *x, t_dictionary *d)
@@ -531,6 +548,8 @@ void project_deserialize(t_project *x, t_dictionary *d)
         x->p_autoorganize = v ? 1 : 0;
         x->p_savedautoorganize = x->p_autoorganize;
     }
+    // Every item asks after its file in the same few folders: one listing of each answers them all.
+    path_listings_begin();
     project_deserialize_searchpath(x, get_dict(d, "searchpath"));
     project_deserialize_contents(x, get_dict(d, "contents"));
     if (get_long(d, "sortmode", &v))
@@ -540,6 +559,7 @@ void project_deserialize(t_project *x, t_dictionary *d)
     // 9.
     if (!project_is_frozendevice(x, nullptr))
         project_organize_setup(x, 1);
+    path_listings_end();
 }
 
 long project_writefile(t_project *x)

@@ -4,6 +4,7 @@
 ** without "id", a value that is no text) are skipped, never taken for something else.
 */
 #include "console/clue/jclue.h"
+#include "console/windowpatcher.h"
 
 #include "app/app_startup.h"
 #include "app/appobject/appobject.h"
@@ -168,22 +169,9 @@ void jclue_free(t_jclue *x)
 
 t_jpatcher *jclue_makepatcher(t_jclue *x, const double *r)
 {
-    const t_jrgba &bg = s_jclue_system_bgcolor;
-    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f "
-                                         "@presentation 0 @noedit 1 @toolbarid \"\"",
-                                         r[0], r[1], r[2], r[3], mayquote(str_tr("Clue")), bg.red, bg.green, bg.blue,
-                                         bg.alpha);
-    if (!d)
-        return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<t_jpatcher *>(object_new_typed(csym_nobox, csym_jpatcher, 1, &a));
-    object_free(d);
+    auto *p = (t_jpatcher *)console_windowpatcher_new(r, str_tr("Clue"), s_jclue_system_bgcolor);
     if (!p)
         return nullptr;
-    object_attr_setlong(p, sym("locked"), 1);
-    object_attr_setlong(p, sym("enablehscroll"), 0);
-    object_attr_setlong(p, sym("enablevscroll"), 0);
     object_attach_byptr_register(x, p, csym_nobox);
     atom flags[2];
     atom_setsym(flags, sym("flags"));

@@ -18,6 +18,7 @@
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/objects/object.h"
 #include "kernel/ports/inlet.h"
 #include "kernel/ports/outlet.h"
@@ -56,7 +57,9 @@ plixclass *s_msgnode_class = nullptr;
 plixclass *s_msgstats_class = nullptr;
 t_hashtab *g_msg_debug_stack_hash = nullptr;
 t_sysqelem *s_autostep_poll_sysqelem = nullptr;
-thread_local t_msg_stack *t_msgstack_mine = nullptr;
+// Read by every traced outlet call. The console is linked into the executables only, never into a module
+// loaded later, so the thread's slot is at a fixed offset: reading it is one load, not a call.
+__attribute__((tls_model("initial-exec"))) thread_local t_msg_stack *t_msgstack_mine = nullptr;
 
 symbol *sym_stack_ns()
 {
@@ -331,26 +334,36 @@ __attribute__((always_inline)) inline void set_node_arguments(t_msg_stack_node *
     set_node_arguments_general(n, count, atoms);
 }
 
-/* Unlinks the top node under the stack's lock; the caller keeps or frees it. empty: whether the stack is
-** empty afterwards. */
-t_msg_stack_node *unlink_top(t_msg_stack *x, bool *empty)
+/* Unlinks the top node n: one release store per link. */
+__attribute__((always_inline)) inline void unlink_node(t_msg_stack *x, t_msg_stack_node *n)
 {
-    msgstack_lock(x);
-    t_msg_stack_node *n = x->top;
-    if (n) {
-        t_msg_stack_node *below = n->below;
-        __atomic_store_n(&x->top, below, __ATOMIC_RELEASE);
-        if (below)
-            __atomic_store_n(&below->above, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
-        else
-            __atomic_store_n(&x->base, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
-        __atomic_store_n(&x->count, x->count - 1, __ATOMIC_RELEASE);
-        assert(x->count >= 0 && (x->count == 0) == (x->base == nullptr) && "the count follows the links");
+    t_msg_stack_node *below = n->below;
+    __atomic_store_n(&x->top, below, __ATOMIC_RELEASE);
+    if (below)
+        __atomic_store_n(&below->above, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
+    else
+        __atomic_store_n(&x->base, static_cast<t_msg_stack_node *>(nullptr), __ATOMIC_RELEASE);
+    __atomic_store_n(&x->count, x->count - 1, __ATOMIC_RELEASE);
+    assert(x->count >= 0 && (x->count == 0) == (x->base == nullptr) && "the count follows the links");
+}
+
+/* The top's sender as a reader on any thread sees it: read while no pop recycled a node meanwhile (the
+** "changes" count even and the same before and after), so never a field a push is rewriting. The caller
+** holds the lock, so no node it reaches is freed under it. */
+object *read_topsender(t_msg_stack *x)
+{
+    for (;;) {
+        const t_atom_long before = __atomic_load_n(&x->changes, __ATOMIC_ACQUIRE);
+        if (before & 1) {
+            __builtin_ia32_pause();
+            continue;
+        }
+        t_msg_stack_node *top = __atomic_load_n(&x->top, __ATOMIC_ACQUIRE);
+        object *o = top ? __atomic_load_n(&top->sender, __ATOMIC_RELAXED) : nullptr;
+        __atomic_thread_fence(__ATOMIC_ACQUIRE);
+        if (__atomic_load_n(&x->changes, __ATOMIC_RELAXED) == before)
+            return o;
     }
-    if (empty)
-        *empty = x->base == nullptr;
-    msgstack_unlock(x);
-    return n;
 }
 
 /* The cord the node's delivery crosses, or null. */
@@ -445,6 +458,7 @@ t_msg_stack *msg_stack_current(void)
     x->clients = 0;
     x->base = x->top = x->spare = nullptr;
     x->count = 0;
+    x->changes = 0;
     x->lock = 0;
     hashtab_storeflags(g_msg_debug_stack_hash, k, &x->ob, OBJ_FLAG_REF);
     object_register(sym_stack_ns(), symbol_unique(), x);
@@ -456,10 +470,52 @@ PLIX_EXTERN_C_END
 
 namespace {
 
+/* outlet_ordinal without the calls: the index of x in its owner's outlet list; 0 when the owner has none. */
+__attribute__((always_inline)) inline long ordinal_of(t_outlet *x)
+{
+    object *owner = x->o_owner;
+    if (!obex_private::valid(owner))
+        return 0;
+    plixclass *c = obex_private::class_of(owner);
+    if (!c || c->c_tiny)
+        return 0;
+    long i = 0;
+    for (t_outlet *o = owner->o_outlet; o; o = o->o_next, i++)
+        if (o == x)
+            return i;
+    return 0;
+}
+
 /* Every field is written before the node is linked, and each link is one release store, so a reader that finds
 ** the node (from the base, or as the top) sees them whole; only the receiver changes afterwards, as one atomic
-** store. Linking takes no lock: only this thread changes the stack, a reader holds the lock for its whole
-** walk, and the node comes from the spare list, which no reader reaches (a node goes there under the lock). */
+** store. Linking takes no lock: only this thread changes the stack, and a reader on another thread that may
+** still be reading a reused node finds "changes" moved by the pop that kept it (read_topsender). */
+__attribute__((always_inline)) inline void node_fill(t_msg_stack_node *n, object *receiver, symbol *message,
+                                                     t_outlet *port)
+{
+    n->receiver = msgstack_owner_of(receiver);
+    n->destination = receiver;
+    n->message = message;
+    __atomic_store_n(&n->sender, port ? port->o_owner : nullptr, __ATOMIC_RELAXED);
+    n->outlet = static_cast<short>(port ? ordinal_of(port) : 0);
+    n->port = port;
+    n->watchpoint = 0;
+    n->above = nullptr;
+    n->registered = 0;
+}
+
+__attribute__((always_inline)) inline void node_link(t_msg_stack *x, t_msg_stack_node *n)
+{
+    t_msg_stack_node *top = x->top;
+    n->below = top;
+    if (top)
+        __atomic_store_n(&top->above, n, __ATOMIC_RELEASE);
+    else
+        __atomic_store_n(&x->base, n, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->top, n, __ATOMIC_RELEASE);
+    __atomic_store_n(&x->count, x->count + 1, __ATOMIC_RELEASE);
+}
+
 __attribute__((always_inline)) inline t_msg_stack_node *
 msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count, atom *atoms, t_outlet *port = nullptr)
 {
@@ -473,29 +529,30 @@ msgstack_push_imp(t_msg_stack *x, object *receiver, symbol *message, long count,
         n->arguments = nullptr;
         n->capacity = 0;
     }
-    n->receiver = msgstack_owner_of(receiver);
-    n->destination = receiver;
-    n->message = message;
+    node_fill(n, receiver, message, port);
     set_node_arguments(n, count, atoms);
-    n->sender = port ? port->o_owner : nullptr;
-    n->outlet = static_cast<short>(port ? outlet_ordinal(port) : 0);
-    n->port = port;
-    n->watchpoint = 0;
-    n->above = nullptr;
-    n->registered = 0;
     if (x->clients > 0) {
         object_register(sym_stack_ns(), symbol_unique(), n);
         n->registered = 1;
     }
-    t_msg_stack_node *top = x->top;
-    n->below = top;
-    if (top)
-        __atomic_store_n(&top->above, n, __ATOMIC_RELEASE);
-    else
-        __atomic_store_n(&x->base, n, __ATOMIC_RELEASE);
-    __atomic_store_n(&x->top, n, __ATOMIC_RELEASE);
-    __atomic_store_n(&x->count, x->count + 1, __ATOMIC_RELEASE);
+    node_link(x, n);
     return n;
+}
+
+/* An outlet call's push as msgstack_push_imp does it, in the common case that needs no call: a spare node
+** with room for the arguments, no view attached. False: not taken, nothing changed. */
+__attribute__((always_inline)) inline bool push_outlet_fast(t_msg_stack *x, t_outlet *o, symbol *s, long ac, atom *av)
+{
+    t_msg_stack_node *n = x->spare;
+    if (!n || !o || x->clients > 0 || !(ac == 0 || (ac == 1 && av && n->capacity >= 1)))
+        return false;
+    x->spare = n->above;
+    node_fill(n, nullptr, s, o);
+    if (ac)
+        n->arguments[0] = av[0];
+    n->count = ac;
+    node_link(x, n);
+    return true;
 }
 
 } // namespace
@@ -511,26 +568,45 @@ PLIX_EXTERN_C_END
 
 namespace {
 
-/* Pops the top node; answers whether the stack is empty afterwards. */
+/* Pops the top node n and keeps it on the spare list for the next push. */
+__attribute__((always_inline)) inline void pop_keep(t_msg_stack *x, t_msg_stack_node *n)
+{
+    const t_atom_long changes = x->changes;
+    assert(!(changes & 1) && "only the stack's own thread pops it, one pop at a time");
+    __atomic_store_n(&x->changes, changes + 1, __ATOMIC_RELAXED);
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+    unlink_node(x, n);
+    n->below = nullptr;
+    __atomic_store_n(&n->above, x->spare, __ATOMIC_RELAXED);
+    x->spare = n;
+    __atomic_store_n(&x->changes, changes + 2, __ATOMIC_RELEASE);
+}
+
+/* Pops the top node n for good: under the lock, so no reader is reading it as it is freed. */
+__attribute__((noinline)) void msgstack_pop_free(t_msg_stack *x, t_msg_stack_node *n)
+{
+    msgstack_lock(x);
+    unlink_node(x, n);
+    msgstack_unlock(x);
+    if (n->registered)
+        object_unregister(n);
+    object_free(n);
+}
+
+/* Pops the top node; answers whether the stack is empty afterwards. A node kept for reuse is unlinked and
+** put on the spare list without the lock, between the two steps of "changes". */
 __attribute__((always_inline)) inline bool msgstack_pop_imp(t_msg_stack *x)
 {
-    bool empty = true;
-    t_msg_stack_node *n = unlink_top(x, &empty);
+    t_msg_stack_node *n = x->top;
     if (!n)
-        return empty;
-    if (n->registered) {
-        // A registered node may be held by a view: it goes for good.
-        object_unregister(n);
-        object_free(n);
-        return empty;
+        return true;
+    // A registered node may be held by a view, and a large argument array is not kept: those nodes go.
+    if (__builtin_expect(n->registered || n->capacity > 64, 0)) {
+        msgstack_pop_free(x, n);
+        return x->base == nullptr;
     }
-    if (n->capacity > 64) {
-        object_free(n);
-        return empty;
-    }
-    n->below = nullptr;
-    n->above = x->spare;
-    x->spare = n;
+    const bool empty = n->below == nullptr;
+    pop_keep(x, n);
     return empty;
 }
 
@@ -557,8 +633,7 @@ object *msg_stack_topobject(t_msg_stack *x)
     if (!x)
         return nullptr;
     msgstack_lock(x);
-    t_msg_stack_node *top = __atomic_load_n(&x->top, __ATOMIC_ACQUIRE);
-    object *o = top ? top->sender : nullptr;
+    object *o = read_topsender(x);
     msgstack_unlock(x);
     return o;
 }
@@ -619,6 +694,23 @@ long message_debug_push_outlet(t_msg_stack *x, struct outlet *o, symbol *s, long
     return 0;
 }
 
+PLIX_EXTERN_C_END
+
+namespace {
+
+/* The rest of a delivery's step when a view is attached or the delivery holds. */
+__attribute__((noinline)) void target_cold(t_msg_stack *x, t_msg_stack_node *top, t_dll *connection)
+{
+    msgstack_notify(x, false);
+    if (top && (((connection->d_flags & OUTLET_CONN_BREAK) && !g_msg_debug_ignorebreaks) || (g_msg_debug_stepping & 1)))
+        msg_stack_traceloop(x);
+    msgstack_notify(x, false);
+}
+
+} // namespace
+
+PLIX_EXTERN_C_BEGIN
+
 long message_debug_outlet_target(t_msg_stack *x, void *, struct dll *connection)
 {
     if (!connection || !msgstack_mine(x))
@@ -631,10 +723,11 @@ long message_debug_outlet_target(t_msg_stack *x, void *, struct dll *connection)
         __atomic_store_n(&top->destination, dest, __ATOMIC_RELAXED);
         __atomic_store_n(&top->receiver, msgstack_owner_of(dest), __ATOMIC_RELEASE);
     }
-    msgstack_notify(x, false);
-    if (top && (((connection->d_flags & OUTLET_CONN_BREAK) && !g_msg_debug_ignorebreaks) || (g_msg_debug_stepping & 1)))
-        msg_stack_traceloop(x);
-    msgstack_notify(x, false);
+    if (__builtin_expect(x->clients > 0 || (top && (((connection->d_flags & OUTLET_CONN_BREAK) &&
+                                                     !g_msg_debug_ignorebreaks) ||
+                                                    (g_msg_debug_stepping & 1))),
+                         0))
+        target_cold(x, top, connection);
     return 0;
 }
 
@@ -774,20 +867,56 @@ PLIX_EXTERN_C_END
 
 namespace {
 
-// The outlets' entry points with the seams' signatures; each takes the whole step in one call.
-__attribute__((flatten)) void seam_push_outlet(void *st, t_outlet *o, symbol *s, long ac, atom *av)
+// The outlets' entry points with the seams' signatures. Each takes its common case (this thread's stack, no
+// view attached, a spare node, a delivery to a whole object that does not hold, a pop that leaves the stack
+// non-empty) without a call, and hands anything else to the entry point itself, which does the same steps.
+__attribute__((noinline)) void push_outlet_general(t_msg_stack *x, t_outlet *o, symbol *s, long ac, atom *av)
 {
-    message_debug_push_outlet(static_cast<t_msg_stack *>(st), o, s, ac, av);
+    message_debug_push_outlet(x, o, s, ac, av);
 }
 
-__attribute__((flatten)) void seam_outlet_target(void *st, void *ignored, t_dll *e)
+__attribute__((noinline)) void outlet_target_general(t_msg_stack *x, void *ignored, t_dll *e)
 {
-    message_debug_outlet_target(static_cast<t_msg_stack *>(st), ignored, e);
+    message_debug_outlet_target(x, ignored, e);
 }
 
-__attribute__((flatten)) void seam_pop_outlet(void *st, t_outlet *o)
+__attribute__((noinline)) void pop_outlet_general(t_msg_stack *x, t_outlet *o)
 {
-    message_debug_pop_outlet(static_cast<t_msg_stack *>(st), o);
+    message_debug_pop_outlet(x, o);
+}
+
+void seam_push_outlet(void *st, t_outlet *o, symbol *s, long ac, atom *av)
+{
+    auto *x = static_cast<t_msg_stack *>(st);
+    if (__builtin_expect(msgstack_mine(x) && push_outlet_fast(x, o, s, ac, av), 1))
+        return;
+    push_outlet_general(x, o, s, ac, av);
+}
+
+void seam_outlet_target(void *st, void *ignored, t_dll *e)
+{
+    auto *x = static_cast<t_msg_stack *>(st);
+    t_msg_stack_node *top = msgstack_mine(x) && e ? x->top : nullptr;
+    object *dest = top ? __atomic_load_n(&e->d_dest, __ATOMIC_RELAXED) : nullptr;
+    if (__builtin_expect(dest && dest->o_magic == OB_MAGIC && x->clients <= 0 && !(e->d_flags & OUTLET_CONN_BREAK) &&
+                             !(g_msg_debug_stepping & 1),
+                         1)) {
+        __atomic_store_n(&top->destination, dest, __ATOMIC_RELAXED);
+        __atomic_store_n(&top->receiver, dest, __ATOMIC_RELEASE);
+        return;
+    }
+    outlet_target_general(x, ignored, e);
+}
+
+void seam_pop_outlet(void *st, t_outlet *o)
+{
+    auto *x = static_cast<t_msg_stack *>(st);
+    t_msg_stack_node *n = msgstack_mine(x) ? x->top : nullptr;
+    if (__builtin_expect(n && n->below && !n->registered && n->capacity <= 64 && x->clients <= 0, 1)) {
+        pop_keep(x, n);
+        return;
+    }
+    pop_outlet_general(x, o);
 }
 
 } // namespace
@@ -796,7 +925,10 @@ PLIX_EXTERN_C_BEGIN
 
 void msg_stack_fillseams(void)
 {
-    g_ports_seams.msg_stack_current = [] { return static_cast<void *>(msg_stack_current()); };
+    g_ports_seams.msg_stack_current = [] {
+        t_msg_stack *mine = t_msgstack_mine;
+        return static_cast<void *>(__builtin_expect(mine != nullptr, 1) ? mine : msg_stack_current());
+    };
     g_ports_seams.msg_stack_pop = [](void *st) { msg_stack_pop(static_cast<t_msg_stack *>(st)); };
     g_ports_seams.msg_stack_count = [](void *st) { return msg_stack_count(static_cast<t_msg_stack *>(st)); };
     g_ports_seams.msg_stack_topobject = [](void *st) { return msg_stack_topobject(static_cast<t_msg_stack *>(st)); };

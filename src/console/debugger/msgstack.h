@@ -45,11 +45,15 @@ typedef struct _msg_stack {
     t_atom_long clients; /* attached debugger views */
     t_msg_stack_node *base;
     t_msg_stack_node *top;
-    char lock;               /* a spin lock held by a pop and by a view on another thread walking the
-                                       stack; a push links its node without it, each link one release
-                                       store (base, top, count and the links are read atomically) */
+    char lock;               /* a spin lock held by a reader on another thread for its whole read, and
+                                       by a pop that frees its node; a push and a pop that keeps its node
+                                       for reuse take no lock: each link is one release store (base, top,
+                                       count and the links are read atomically) */
     t_atom_long count;       /* nodes from base to top */
     t_msg_stack_node *spare; /* popped nodes kept for the next pushes, linked by "above" */
+    t_atom_long changes;     /* odd while a pop unlinks a node it keeps for reuse; counts up by 2 each such
+                                       pop: a reader that read it even and finds it unchanged after its
+                                       reads read no node a push was reusing */
 } t_msg_stack;
 
 /* Process-wide debugger state: main thread only. g_msg_debug_intraceloop and g_msg_debug_wantabort are the

@@ -5,6 +5,7 @@
 ** system queue, since the data view is still using the row while its menu closes.
 */
 #include "console/debugger/tapwindow.h"
+#include "console/windowpatcher.h"
 
 #include "app/prefs/prefs.h"
 #include "app/workspace/workspace.h"
@@ -599,21 +600,10 @@ void controller_free(t_tapcontroller *x)
 
 t_jpatcher *tapcontroller_makepatcher(t_tapcontroller *x, const double *r)
 {
-    t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f "
-                                         "@noedit 1 @presentation 0 @toolbarid \"\"",
-                                         r[0], r[1], r[2], r[3], mayquote(str_tr("Watchpoints")), 1.0, 1.0, 1.0,
-                                         1.0);
-    if (!d)
-        return nullptr;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = static_cast<t_jpatcher *>(object_new_typed(csym_nobox, csym_jpatcher, 1, &a));
-    object_free(d);
+    const t_jrgba white = {1.0, 1.0, 1.0, 1.0};
+    auto *p = (t_jpatcher *)console_windowpatcher_new(r, str_tr("Watchpoints"), white);
     if (!p)
         return nullptr;
-    object_attr_setlong(p, sym("locked"), 1);
-    object_attr_setlong(p, sym("enablehscroll"), 0);
-    object_attr_setlong(p, sym("enablevscroll"), 0);
     if (object_attach_byptr(x, p) != PLIX_ERR_NONE) {
         object_register(csym_nobox, symbol_unique(), p);
         object_attach_byptr(x, p);

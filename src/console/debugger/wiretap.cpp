@@ -293,7 +293,10 @@ void wiretap_monitor(t_wiretap *x, symbol *s, long ac, atom *av)
         set_last(x, 1, &sel, 0, nullptr);
     } else if (s == csym_int && ac > 0) {
         atom one;
-        atom_setlong(&one, atom_getlong(av));
+        if (av->a_type == A_LONG)
+            one = *av; // what the conversion below gives, without its calls
+        else
+            atom_setlong(&one, atom_getlong(av));
         set_last(x, 1, nullptr, 1, &one);
     } else if (s == csym_float && ac > 0) {
         atom one;
@@ -461,7 +464,9 @@ void history_appendatom(t_history *x, const atom *a)
         x->atoms[x->count++] = *a;
     } else {
         x->atoms[x->start] = *a;
-        x->start = (x->start + 1) % x->capacity;
+        // Once full every message lands here: the wrap without a division.
+        if (++x->start == x->capacity)
+            x->start = 0;
     }
     assert(x->count <= x->capacity && x->start < x->capacity && "the ring stays within its capacity");
 }

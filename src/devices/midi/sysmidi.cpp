@@ -800,6 +800,7 @@ t_midiportinfo *sysmidi_createport(t_atom_long id, t_atom_long driverid, symbol 
     p->p_state[0] = -1;   // no status byte yet: data bytes alone make no message
     linklist_append(direction ? x->s_inports : x->s_outports, p);
     set_channels(x);
+    midiports_changed();
     return p;
 }
 
@@ -835,6 +836,7 @@ void sysmidi_deletemarked(long direction)
         cache_purge(p);
         linklist_chuckobject(list, p);
         set_channels(x);
+        midiports_changed();
         tell_objects(p, direction, true);
         sysmem_freeptr(p);
         if (g)
@@ -873,8 +875,10 @@ void sysmidi_doportenable(t_midiportinfo *port, long onoff)
 
 void sysmidi_domappingenable(t_midiportinfo *port, long onoff)
 {
-    if (port)
-        port->p_mappingenable = onoff ? 1 : 0;
+    if (!port)
+        return;
+    port->p_mappingenable = onoff ? 1 : 0;
+    midiports_changed();
 }
 
 void sysmidi_updateobjects(t_midiportinfo *port, long direction)

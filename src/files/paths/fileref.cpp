@@ -3,6 +3,10 @@
 ** size), made from full names or from a folder and a name, with links (this system's aliases) resolved
 ** unless asked otherwise; file information and dates by folder id and name; and folder iteration that
 ** reads a folder once and hands out its entries sorted by name without regard to case.
+** Within a batch (path_listings_begin/end, main thread only) plain listings are kept by folder id and
+** answer the questions about names in their folders; a kept listing is used only while the platform's file
+** change count has the value it had before the folder was read, and answers exactly what the disk would
+** (a link, or a name the listing leaves out, is always read from the disk).
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
@@ -13,6 +17,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/strutils.h"
+#include "kernel/threads/systhread.h"
 #include "platform/platform_files.h"
 #include "platform/platform_fileio.h"
 
@@ -20,7 +25,9 @@
 #include <cassert>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +106,124 @@ short fileref_native(t_fileref *f, const std::string &native, short resolve, con
     f->f_name = gensym(last);
     fill_from_ref(f);
     return 0;
+}
+
+
+/* ---- kept listings ---- */
+
+// One folder as listed with no flags: its entries in the system's order, which of them were links, and
+// the entries by name.
+struct KeptListing {
+    uint64_t changes = 0; // the platform's change count before the folder was read
+    std::vector<t_fileref> entries;
+    std::vector<uint32_t> order;
+    std::vector<uint8_t> links;
+    std::unordered_map<std::string_view, uint32_t> byname; // views of the entries' name symbols
+    long seen = 0;
+    long folders = 0;
+    size_t prefix = 0; // the length of the folder's full name with the slash that follows it
+};
+
+// A folder asked about this many times in a batch is listed, and answers the rest from its listing.
+constexpr int k_asks_before_listing = 8;
+
+// A folder is listed at most this many times in a batch: when changes keep making its listing stale (a file
+// written over and over), its questions go to the disk, as outside a batch.
+constexpr int k_listings_per_folder = 3;
+
+struct Listings {
+    int depth = 0;
+    std::unordered_map<short, KeptListing> kept;
+    std::unordered_map<short, int> asked;
+    std::unordered_map<short, int> listed; // how many times each folder was listed in this batch
+};
+
+Listings &listings()
+{
+    static Listings *l = new Listings; // lives for the process: freed listings are only ever forgotten
+    return *l;
+}
+
+bool listings_active()
+{
+    return listings().depth > 0 && systhread_ismainthread();
+}
+
+// The kept listing of a folder that still holds, or null (a stale one is forgotten).
+KeptListing *kept_listing(short path)
+{
+    Listings &l = listings();
+    auto it = l.kept.find(path);
+    if (it == l.kept.end())
+        return nullptr;
+    if (it->second.changes != platform_files_changecount()) {
+        l.kept.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+t_pathfolder *list_folder(short path, long flags, std::vector<uint8_t> *links);
+
+// Lists the folder and keeps its listing; null when it cannot be listed, or was listed too often.
+KeptListing *keep_listing(short path)
+{
+    if (++listings().listed[path] > k_listings_per_folder)
+        return nullptr;
+    const uint64_t changes = platform_files_changecount();
+    std::vector<uint8_t> links;
+    t_pathfolder *pf = list_folder(path, 0, &links);
+    if (!pf)
+        return nullptr;
+    KeptListing k;
+    k.changes = changes;
+    k.entries = std::move(pf->entries);
+    k.order = std::move(pf->order);
+    k.links = std::move(links);
+    k.seen = pf->seen;
+    k.folders = pf->folders;
+    const std::string native = paths_fsref_native(&pf->folder.p_ref);
+    k.prefix = native == "/" ? 1 : native.size() + 1;
+    delete pf;
+    assert(k.links.size() == k.entries.size() && k.order.size() == k.entries.size());
+    k.byname.reserve(k.entries.size());
+    for (uint32_t i = 0; i < k.entries.size(); i++)
+        k.byname.emplace(std::string_view(k.entries[i].f_name->s_name), i);
+    KeptListing &slot = listings().kept[path];
+    slot = std::move(k);
+    return &slot;
+}
+
+// Answers the reference of a plain entry name of a folder from its kept listing: 1 found (f filled as the
+// disk would fill it), 0 no such entry, -1 not known here (read the disk). A listing leaves out links to
+// nothing, which a reference that does not resolve links names: its misses are read from the disk.
+int kept_entry(t_pathobject *p, const char *name, t_fileref *f, short resolve)
+{
+    if (!p->p_id || !listings_active() || !std::strcmp(name, ".DS_Store"))
+        return -1;
+    KeptListing *k = kept_listing(p->p_id);
+    if (!k) {
+        if (++listings().asked[p->p_id] < k_asks_before_listing)
+            return -1;
+        listings().asked.erase(p->p_id);
+        k = keep_listing(p->p_id);
+        if (!k)
+            return -1;
+    }
+    const size_t n = strnlen(name, PLATFORM_FILES_MAXCOMPONENT + 1);
+    if (n > PLATFORM_FILES_MAXCOMPONENT || k->prefix + n > PLATFORM_FILES_MAXPATH)
+        return -1; // the disk's reading refuses the name, and says so
+    auto it = k->byname.find(std::string_view(name, n));
+    if (it == k->byname.end())
+        return resolve ? 0 : -1;
+    if (k->links[it->second])
+        return -1; // the disk names a link's target by its own folder and name
+    *f = k->entries[it->second];
+    // What the listing learnt of the entry since (its package state and type) is learnt again, as a fresh
+    // reference learns it.
+    f->f_flags &= ~uint64_t(FILEREF_PACKAGE);
+    fill_from_ref(f);
+    return 1;
 }
 
 } // namespace
@@ -245,17 +370,27 @@ short pathobject_getfileref_name_doit(t_pathobject *p, t_fileref *f, const char 
             f->f_parent = 0;
         return err;
     }
+    // A folder's reference names it by its real name; when it is a folder itself (not a link to one), a plain
+    // entry of it is read with one lstat instead of resolving the folder's name again, or from the folder's
+    // kept listing.
+    const paths_fsref *pr = paths_fsref_get(&p->p_ref);
+    bool entry = !std::strchr(name, '/') && std::strcmp(name, ".") && std::strcmp(name, "..");
+    bool realfolder = entry && pr && S_ISDIR(pr->mode);
+    if (realfolder) {
+        const int known = kept_entry(p, name, f, resolve);
+        if (known == 0)
+            return -1;
+        if (known == 1) {
+            f->f_parent = pathobject_genpath_dir(p);
+            return 0;
+        }
+    }
     std::string folder = paths_fsref_native(&p->p_ref);
     if (folder.empty())
         return -1;
     std::string full = (folder == "/" ? std::string() : folder) + "/" + name;
     if (platform_files_checkname(full.c_str(), "file name"))
         return -1;
-    // A folder's reference names it by its real name; when it is a folder itself (not a link to one), a plain
-    // entry of it is read with one lstat instead of resolving the folder's name again.
-    const paths_fsref *pr = paths_fsref_get(&p->p_ref);
-    bool entry = !std::strchr(name, '/') && std::strcmp(name, ".") && std::strcmp(name, "..");
-    bool realfolder = entry && pr && S_ISDIR(pr->mode);
     if (fileref_native(f, full, resolve, realfolder ? folder.c_str() : nullptr, realfolder ? name : nullptr))
         return -1;
     char last[MAX_PATH_CHARS];
@@ -685,6 +820,7 @@ struct FolderWalk {
     short id;
     symbol *where;
     const std::string *prefix;
+    std::vector<uint8_t> *links; // when given, whether each entry kept was a link
 };
 
 void add_entry(void *arg, const char *entry, const struct stat *st)
@@ -715,11 +851,17 @@ void add_entry(void *arg, const char *entry, const struct stat *st)
             w.pf->folders++;
     }
     w.pf->entries.push_back(f);
+    if (w.links)
+        w.links->push_back(S_ISLNK(st->st_mode) ? 1 : 0);
 }
 
 } // namespace
+} // extern "C"
 
-t_pathfolder *path_openfolder_flags(short path, long flags)
+namespace {
+
+// A folder's listing, read from the disk; links, when given, says which entries were links.
+t_pathfolder *list_folder(short path, long flags, std::vector<uint8_t> *links)
 {
     if (path > 0)
         return nullptr;
@@ -734,7 +876,7 @@ t_pathfolder *path_openfolder_flags(short path, long flags)
         return nullptr;
     pf->folder = p;
     std::string prefix = folder == "/" ? "/" : folder + "/";
-    FolderWalk w = {pf, flags, p.p_id, gensym(folder == "/" ? "" : folder.c_str()), &prefix};
+    FolderWalk w = {pf, flags, p.p_id, gensym(folder == "/" ? "" : folder.c_str()), &prefix, links};
     pf->entries.reserve(64);
     if (platform_files_eachentry(folder.c_str(), add_entry, &w)) {
         delete pf;
@@ -750,6 +892,56 @@ t_pathfolder *path_openfolder_flags(short path, long flags)
         return c ? c < 0 : std::strcmp(x, y) < 0;
     });
     return pf;
+}
+
+} // namespace
+
+extern "C" {
+
+t_pathfolder *path_openfolder_flags(short path, long flags)
+{
+    if (flags == 0 && path < 0 && listings_active()) {
+        KeptListing *k = kept_listing(path);
+        if (!k)
+            k = keep_listing(path);
+        t_pathobject p;
+        if (k && !path_getrecord(path, &p)) {
+            t_pathfolder *pf = new (std::nothrow) t_pathfolder;
+            if (!pf)
+                return nullptr;
+            pf->folder = p;
+            pf->entries = k->entries;
+            pf->order = k->order;
+            pf->seen = k->seen;
+            pf->folders = k->folders;
+            return pf;
+        }
+    }
+    return list_folder(path, flags, nullptr);
+}
+
+void path_listings_begin(void)
+{
+    if (systhread_ismainthread())
+        listings().depth++;
+}
+
+void path_listings_end(void)
+{
+    if (!systhread_ismainthread())
+        return;
+    Listings &l = listings();
+    assert(l.depth > 0);
+    if (l.depth > 0 && --l.depth == 0) {
+        l.kept.clear();
+        l.asked.clear();
+        l.listed.clear();
+    }
+}
+
+long path_listings_kept(void)
+{
+    return systhread_ismainthread() ? long(listings().kept.size()) : 0;
 }
 
 short path_foldernextfile(t_pathfolder *pf, t_fourcc *type, char *name, short flags)

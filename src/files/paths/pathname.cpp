@@ -16,7 +16,6 @@
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 namespace {
@@ -124,9 +123,11 @@ std::string volform(const std::string &name, const Style &st)
     return name + st.volsuffix;
 }
 
-bool starts_nocase(const std::string &s, const std::string &prefix)
+// Whether a name lies under a special folder's name. Names here are case-sensitive: a prefix in other
+// letter case is another folder, and taking it for the special one would give a name of a different file.
+bool starts_with(const std::string &s, const std::string &prefix)
 {
-    return s.size() >= prefix.size() && strncasecmp(s.c_str(), prefix.c_str(), prefix.size()) == 0;
+    return s.size() >= prefix.size() && std::strncmp(s.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
 bool conform(const std::string &in, std::string *out, long style, long kind);
@@ -336,7 +337,7 @@ bool conform(const std::string &input, std::string *out, long style, long kind)
         std::string abs, sup;
         if (p.kind == 2 || !make_absolute(p, inter, style, &abs) || !folder_name(4, style, &sup))
             return fail();
-        if (!starts_nocase(abs, sup))
+        if (!starts_with(abs, sup))
             return fail();
         r = volform("Nrv", st) + abs.substr(sup.size());
         break;
@@ -358,8 +359,8 @@ bool conform(const std::string &input, std::string *out, long style, long kind)
         std::string abs, folder;
         if (!make_absolute(p, inter, style, &abs) || !folder_name(int(kind), style, &folder))
             return fail();
-        if (!starts_nocase(abs, folder)) {
-            if (!starts_nocase(abs + st.sep, folder) || abs.size() + 1 != folder.size())
+        if (!starts_with(abs, folder)) {
+            if (!starts_with(abs + st.sep, folder) || abs.size() + 1 != folder.size())
                 return fail();
             abs += st.sep; // the folder itself
         }
@@ -386,7 +387,7 @@ bool conform(const std::string &input, std::string *out, long style, long kind)
                           : slashed.find("/VST3s") != std::string::npos ? "Nrv_VST3"
                                                                          : "Nrv_VST";
         std::string fam = prefs + plug_family_folder(vol) + st.sep;
-        if (!starts_nocase(abs, fam))
+        if (!starts_with(abs, fam))
             return fail();
         r = volform(vol, st) + abs.substr(fam.size());
         strip_info_suffix(&r);

@@ -3,6 +3,10 @@
 ** for the run. Registration looks up and inserts under one hold of the table lock (no folder is entered
 ** twice), and a hash of the name keys kept beside the slots answers look-ups by name with the same ids a
 ** scan in slot order would. Entries change only under the lock; readers get copies.
+** Keys fold case, so that a folder on a file system that ignores case is one entry whatever the spelling;
+** a key and a device and inode in common make one folder only while the entry's own name still leads to
+** that inode (an inode freed by a removed folder is handed to the next folder made, which on this system
+** may be one whose name differs only in case).
 */
 #include "files/files.h"
 #include "files/paths/paths_private.h"
@@ -71,6 +75,19 @@ bool fill_name(t_pathobject *p)
     return true;
 }
 
+// Whether two records with the same key and the same identity are one folder now. The same name is;
+// another spelling is only when both names still lead to the identity (a file system that ignores case).
+// Otherwise one of them is gone from its name (removed and its inode reused by the other's folder, or
+// moved away) and loses its name. The table lock is held when either is the table's.
+bool same_folder_now(t_pathobject *rec, t_pathobject *e)
+{
+    assert(rec->p_key && rec->p_key == e->p_key && paths_fsref_same(&rec->p_ref, &e->p_ref));
+    if (std::strcmp(rec->p_name, e->p_name) == 0)
+        return true;
+    bool entry = fill_name(e);
+    return fill_name(rec) && entry;
+}
+
 void index_remove(Table &t, symbol *key, long slot)
 {
     if (!key)
@@ -107,9 +124,14 @@ bool equal_locked(Table &t, t_pathobject *rec, long slot)
     }
     if (!rec->p_key || !e->p_key || rec->p_key != e->p_key)
         return false;
-    if (paths_fsref_same(&rec->p_ref, &e->p_ref))
-        return true;
     symbol *old = e->p_key;
+    if (paths_fsref_same(&rec->p_ref, &e->p_ref)) {
+        if (same_folder_now(rec, e))
+            return true;
+        if (!e->p_key)
+            index_remove(t, old, slot); // the entry names nothing now; it stays for its id
+        return false;
+    }
     index_remove(t, old, slot);
     fill_name(e);
     index_add(t, e->p_key, slot);
@@ -468,7 +490,7 @@ short pathobject_equal(t_pathobject *a, t_pathobject *b)
     if (!a->p_key || !b->p_key || a->p_key != b->p_key)
         return 0;
     if (paths_fsref_same(&a->p_ref, &b->p_ref))
-        return 1;
+        return same_folder_now(a, b) ? 1 : 0;
     fill_name(a);
     fill_name(b);
     return 0;

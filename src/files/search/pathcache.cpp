@@ -522,6 +522,21 @@ t_pathcache_file_entry *find_exact(t_pathcache_fast *x, symbol *fullkey, bool *a
     }
 }
 
+// A live copy of the full key whose name is exactly the one asked, or null. Names here are case-sensitive:
+// such a file is the one asked for, whichever copy holds the key.
+t_pathcache_file_entry *copy_spelled(t_pathcache_fast *x, symbol *fullkey, symbol *asked, bool *alias)
+{
+    PathCacheCopyList *c = copies_of(x, fullkey);
+    for (t_pathcache_file_entry *o = c ? c->first : nullptr; o; o = o->knext) {
+        bool a = false;
+        if (o->name == asked && !o->stale && pathcache_check_entry(o, &a) == 0) {
+            *alias = a;
+            return o;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 pathcache_watchstart_fn g_pathcache_watchstart = nullptr;
@@ -755,11 +770,16 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
     fileformat_stripsuffix(base, count > 0 ? typelist : nullptr, count > 0 ? count : 0);
     bool stripped = std::strlen(base) != full.size();
     symbol *fullkey = gensym(full.c_str());
+    symbol *asked = gensym(name);
 
     t_pathcache_file_entry *found = nullptr;
     bool alias = false;
     if (count <= 0 || stripped) {
         found = find_exact(x, fullkey, &alias);
+        // Names are compared without case for convenience only where that cannot answer another file.
+        if (found && found->name != asked)
+            if (t_pathcache_file_entry *o = copy_spelled(x, fullkey, asked, &alias))
+                found = o;
     } else {
         symbol *basekey = gensym(base);
         t_pathcache_basename_entry *b = basename_of(x, basekey);
@@ -784,6 +804,12 @@ long pathcache_fast_locatefile(t_pathcache_fast *x, char *name, short *path, t_f
             if (e->fullkey == fullkey) {
                 found = e;
                 bestalias = a;
+                bool spelledalias = false;
+                t_pathcache_file_entry *o = e->name != asked ? copy_spelled(x, fullkey, asked, &spelledalias) : nullptr;
+                if (o && o->type == e->type) {
+                    found = o;
+                    bestalias = spelledalias;
+                }
                 break;
             }
             if (rank < bestrank) {

@@ -25,6 +25,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 
 static_assert(offsetof(messlist, m_type) == 16, "entry 0 keeps its marker word in the type field");
 static_assert(sizeof(((messlist *)nullptr)->m_type) == 8, "the marker is a 64-bit word");
@@ -135,6 +137,14 @@ plixclass *class_new(const char *name, method mnew, method mfree, long size, met
     return c;
 }
 
+namespace {
+
+/* The method tables classes grew out of, which instances made before may still point into: kept for the life
+   of the process (never freed, so that they stay reachable to the end). Made when first needed. */
+std::vector<messlist *> *s_retired_tables = nullptr;
+
+} // namespace
+
 t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
 {
     using namespace obex_private;
@@ -164,13 +174,24 @@ t_plixerr class_addmethod(plixclass *c, method m, const char *name, ...)
             found->m_fun = entry.m_fun;
             std::memcpy(found->m_type, entry.m_type, sizeof entry.m_type);
         } else {
-            messlist *grown = reinterpret_cast<messlist *>(
-                sysmem_resizeptrclear(c->c_messlist, (c->c_messcount + 1) * sizeof(messlist)));
-            if (!grown)
-                return PLIX_ERR_OUT_OF_MEM;
-            c->c_messlist = grown;
-            grown[c->c_messcount - 1] = entry;
-            std::memset(&grown[c->c_messcount], 0, sizeof(messlist));
+            messlist *table = c->c_messlist;
+            const t_ptr_size need = (t_ptr_size)((c->c_messcount + 1) * (long)sizeof(messlist));
+            if (sysmem_ptrsize(reinterpret_cast<t_ptr>(table)) < need) {
+                // A new table with twice the room. The old one is kept, never freed: the instances made so
+                // far point into it (their o_messlist), and a table moved and freed under them was read after
+                // its free. Doubling keeps what is kept within the size of the last table.
+                const t_ptr_size room = std::max(need, 2 * sysmem_ptrsize(reinterpret_cast<t_ptr>(table)));
+                auto *grown = reinterpret_cast<messlist *>(sysmem_newptrclear(room));
+                if (!grown)
+                    return PLIX_ERR_OUT_OF_MEM;
+                std::memcpy(grown, table, (size_t)c->c_messcount * sizeof(messlist));
+                if (!s_retired_tables)
+                    s_retired_tables = new std::vector<messlist *>;
+                s_retired_tables->push_back(table);
+                c->c_messlist = table = grown;
+            }
+            table[c->c_messcount - 1] = entry;
+            std::memset(&table[c->c_messcount], 0, sizeof(messlist));
             c->c_messcount++;
         }
     }

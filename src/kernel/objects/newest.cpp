@@ -39,10 +39,11 @@ void check_held()
 #endif
 }
 
-/* o is no longer any frame's to give or to free. */
+/* o is no longer any frame's to give or to free. Every free asks: with no frame holding anything (nearly always)
+** the set is not hashed into at all. */
 void release(object *o)
 {
-    if (!o || !t_held.erase(o))
+    if (!o || t_held.empty() || !t_held.erase(o))
         return;
     for (auto f = t_frames.rbegin(); f != t_frames.rend(); ++f) {
         if (f->offer == o) {

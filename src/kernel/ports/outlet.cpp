@@ -508,7 +508,8 @@ __attribute__((always_inline)) inline bool deliver_fast_traced(t_outlet *x, symb
         return false;
     if (g_msg_debug_intraceloop || (g_msg_debug_wantabort & 1))
         return false;
-    assert(tracing() && "a thread with a debugger stack is traced");
+    // msg_stack_current gives a stack on the main thread alone; here the switch is all tracing() adds.
+    assert(__atomic_load_n(&g_post_trace, __ATOMIC_RELAXED) && "a thread with a debugger stack is traced");
     guard *g = t_guard;
     g->depth++;
     {

@@ -20,6 +20,8 @@ typedef struct dll {
     method d_method;            /* set by the owner */
     t_atom_long d_flags;        /* bit meanings are the owner's */
     struct _hashtab *d_monitors; /* key symbol -> monitor (reference), made on the first monitor */
+    object *d_monitor;          /* the table's monitor under "monitor", the key deliveries notify, read
+                                   without the table's lock; null: none */
 } t_dll;
 
 long dll_initclass(void);                       /* makes the class "dll" (not registered); once */

@@ -447,7 +447,7 @@ void scheduler_gettime_nocache(t_scheduler *s, double *out)
         return;
     }
     t_scheduler *e = eff(s);
-    if (sched_isinpoll() || s->s_pluginterface) {
+    if (s->s_pluginterface || sched_isinpoll()) {
         if (time_load(&s->s_time) == 0 && s_global)
             time_store(&s->s_time, time_load(&s_global->s_time));
         *out = time_load(&e->s_time);

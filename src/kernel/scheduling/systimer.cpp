@@ -1,8 +1,11 @@
 /*
-** The system timer over the monotonic clock. The time base is a start count of nanoseconds moved atomically by
-** settime and the takeover synchronisation. The thread sleeps on its condition with the global clock mutex
-** until the head clock is due (at most 5 s); clock insertion signals it under the same mutex, so a signal
-** cannot fall between its check and its wait.
+** The system timer over the monotonic clock. The time base is a start count of nanoseconds, taken once by the
+** first read of any thread (no read sees the time base before it is taken) and then moved atomically by settime
+** and the takeover synchronisation; a read once it is taken costs one acquire load and one clock read. The
+** clock is CLOCK_MONOTONIC at its full resolution: clocks are set, and the thread waits, to fractions of a
+** millisecond, which a coarse clock ticking every few milliseconds would not give. The thread sleeps on its
+** condition with the global clock mutex until the head clock is due (at most 5 s); clock insertion signals it
+** under the same mutex, so a signal cannot fall between its check and its wait.
 */
 #include "kernel/scheduling/systimer.h"
 
@@ -19,7 +22,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
@@ -27,7 +32,8 @@ constexpr double kMinIntervalMs = 1.0;
 constexpr double kIdleWait = 5000.0;
 
 std::atomic<int64_t> s_start{0};
-std::atomic<bool> s_startknown{false};
+std::atomic<bool> s_startknown{false};   // set, with release, once s_start holds the first reading
+std::once_flag s_startonce;
 std::atomic<double> s_timertime{0};
 std::atomic<double> s_interval{kMinIntervalMs};
 std::atomic<char> s_timer_started{0};
@@ -36,11 +42,35 @@ std::atomic<char> s_exit{0};
 std::atomic<t_systhread_cond> s_cond{nullptr};
 t_systhread s_thread = 0;
 
-int64_t host_ns()
+inline int64_t host_ns()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (int64_t)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+void take_start()
+{
+    std::call_once(s_startonce, [] {
+        s_start.store(host_ns(), std::memory_order_relaxed);
+        s_startknown.store(true, std::memory_order_release);
+    });
+}
+
+/* Takes the time base on the first read; every later read only loads the flag. */
+inline void ensure_start()
+{
+    if (__builtin_expect(!s_startknown.load(std::memory_order_acquire), 0))
+        take_start();
+    assert(s_startknown.load(std::memory_order_relaxed));
+}
+
+/* Milliseconds since the time base: the system time. */
+inline double elapsed_ms()
+{
+    ensure_start();
+    const uint64_t diff = (uint64_t)host_ns() - (uint64_t)s_start.load(std::memory_order_relaxed);
+    return (double)diff * 1e-6;
 }
 
 void sync_to(double target, double tolerance)
@@ -77,7 +107,7 @@ void systimer_stop(void)
 
 double systimer_gettime(void)
 {
-    return mactimer_gettime();
+    return elapsed_ms();
 }
 
 void systimer_settime(double time)
@@ -147,22 +177,17 @@ long inisr_set(void *, ...)
 
 void mactimer_init(void)
 {
-    bool known = false;
-    if (s_startknown.compare_exchange_strong(known, true))
-        s_start = host_ns();
+    ensure_start();
 }
 
 double mactimer_gettime(void)
 {
-    mactimer_init();
-    const uint64_t diff = (uint64_t)host_ns() - (uint64_t)s_start.load();
-    return (double)diff * 1e-6;
+    return elapsed_ms();
 }
 
 void mactimer_settime(double time)
 {
-    mactimer_init();
-    s_start.fetch_add(int64_t(plix_trunc_to_long((mactimer_gettime() - time) * 1e6)));
+    s_start.fetch_add(int64_t(plix_trunc_to_long((elapsed_ms() - time) * 1e6)));
 }
 
 void mactimer_signal(void)

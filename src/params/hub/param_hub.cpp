@@ -99,7 +99,7 @@ void orphans_stale(t_param_hub *x)
 
 struct sort_key {
     long order;
-    const char *name;
+    symbol *name;         // read only when two orders tie: its text lies elsewhere in memory
     t_param_object *record;
     long last_position;   // the record's list position as of the last gather, read with the rest
 };
@@ -109,7 +109,7 @@ bool before(const sort_key &a, const sort_key &b)
 {
     if (a.order != b.order)
         return a.order < b.order;
-    return std::strcmp(a.name, b.name) < 0;
+    return std::strcmp(a.name ? a.name->s_name : "", b.name ? b.name->s_name : "") < 0;
 }
 
 /* Puts keys in the order of the last gather (each record's list position) when that order is strictly sorted
@@ -732,7 +732,7 @@ void hub_private::param_hub_gather_records(t_param_hub *x, char toplevel_only, s
         std::vector<sort_key> keys;
         keys.reserve(all.size());
         for (t_param_object *r : all)
-            keys.push_back({r->order, r->longname ? r->longname->s_name : "", r, r->list_position});
+            keys.push_back({r->order, r->longname, r, r->list_position});
         if (!in_last_order(keys))
             std::sort(keys.begin(), keys.end(), before);
         target->list = new_list();

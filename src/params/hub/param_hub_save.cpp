@@ -40,10 +40,12 @@
 #include "patcher/patcher_services.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <cassert>
 #include <cmath>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using namespace hub_private;
@@ -223,15 +225,77 @@ t_dictionary *sub_dictionary(t_dictionary *d, symbol *key)
 }
 
 /* The box-path entries of a load's "parameters", each handed out once (and then gone). Kept as one array of
-** their atoms and a table of where each entry's atoms are, rather than as a dictionary: a copy of thousands of
-** entries, and the removal of one, cost a walk; an allocation per entry cost as much as the copy. */
+** their atoms and an open table of where each entry's atoms are, rather than as a dictionary: a copy of
+** thousands of entries, and the removal of one, cost a walk; an allocation per entry cost as much as the copy.
+** The table has a power of two of slots, at most half of them keyed; a slot keeps its key once its entry is
+** handed out (marked taken), so that the keys placed past it are still found. */
 struct cached_paths {
-    struct span {
+    struct slot {
+        symbol *key;
         size_t at, count;
+        bool taken;
     };
     std::vector<atom> atoms;
-    std::unordered_map<symbol *, span> where;
-    bool empty() const { return where.empty(); }
+    std::vector<slot> slots;
+    size_t keyed = 0, left = 0;   // keys in the table, and those not handed out yet
+    unsigned shift = 60;
+
+    explicit cached_paths(size_t entries)
+    {
+        size_t n = 16;
+        while (n < 2 * entries)
+            n *= 2;
+        set_shift(n);
+        slots.assign(n, slot{nullptr, 0, 0, false});
+        atoms.reserve(3 * entries);
+    }
+    bool empty() const { return left == 0; }
+
+    /* The product's top bits pick the slot. */
+    void set_shift(size_t n)
+    {
+        shift = 64;
+        for (size_t k = n; k > 1; k /= 2)
+            --shift;
+    }
+
+    /* The slot of key: its own, or the empty one where it would go. */
+    slot &find(symbol *key)
+    {
+        const size_t mask = slots.size() - 1;
+        size_t i = (size_t)(((uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull) >> shift) & mask;
+        while (slots[i].key && slots[i].key != key)
+            i = (i + 1) & mask;
+        return slots[i];
+    }
+    void grow()
+    {
+        std::vector<slot> old;
+        old.swap(slots);
+        set_shift(old.size() * 2);
+        slots.assign(old.size() * 2, slot{nullptr, 0, 0, false});
+        for (const slot &s : old)
+            if (s.key)
+                find(s.key) = s;
+    }
+    /* A key the dictionary holds twice keeps its last atoms, as a store under it would. */
+    void store(symbol *key, size_t at, size_t count)
+    {
+        if (2 * (keyed + 1) > slots.size())
+            grow();
+        slot &s = find(key);
+        const bool live = s.key && !s.taken;
+        if (!s.key) {
+            s.key = key;
+            ++keyed;
+        }
+        if (!live)
+            ++left;
+        s.at = at;
+        s.count = count;
+        s.taken = false;
+        assert(left <= keyed && 2 * keyed <= slots.size());
+    }
 };
 
 cached_paths *paths_of(t_param_hub *x)
@@ -285,8 +349,7 @@ long copy_entry(t_dictionary_entry *e, copy_ctx *c)
             atoms.push_back(a);
         }
     }
-    // A key the dictionary holds twice keeps its last atoms, as a store under it would.
-    c->paths->where[key] = {at, atoms.size() - at};
+    c->paths->store(key, at, atoms.size() - at);
     return 0;
 }
 
@@ -452,7 +515,12 @@ void save_record(object *o, save_walk *w)
     atom_setsym(entry, r->longname ? r->longname : csym_emptyname);
     atom_setsym(entry + 1, r->shortname ? r->shortname : csym_emptyname);
     atom_setlong(entry + 2, r->order);
-    dictionary_appendatoms(w->params, path, 3, entry);
+    // The array goes in as made (what appending the atoms would copy twice over).
+    if (t_atomarray *a = atomarray_new(3, entry)) {
+        atomarray_flags(a, ATOMARRAY_FLAG_FREECHILDREN);
+        if (dictionary_appendatomarray(w->params, path, (object *)a) != 0)
+            object_free(a);
+    }
     if (r->overrides) {
         if (!w->overrides)
             w->overrides = dictionary_new();
@@ -542,6 +610,46 @@ void save_records(const std::vector<t_param_object *> &records, save_walk *w)
             f::stage_quickref(r);
         save_record(&records[i]->ob, w);
     }
+}
+
+/* The records in the order the file takes: by host index, then those without one by name. A gathered list's
+** indexes are distinct and below its count, so its records are put in their places without a sort; indexes
+** that a list not gathered since may hold (two alike, or one past the count) take the sort, which gives the
+** same order for distinct ones. */
+void in_file_order(std::vector<t_param_object *> &records)
+{
+    auto by_name = [](const t_param_object *l, const t_param_object *r) {
+        const char *ln = l->longname ? l->longname->s_name : "", *rn = r->longname ? r->longname->s_name : "";
+        return std::strcmp(ln, rn) < 0;
+    };
+    const size_t n = records.size();
+    std::vector<t_param_object *> placed(n, nullptr), unindexed;
+    bool distinct = true;
+    for (t_param_object *r : records) {
+        if (r->index < 0) {
+            unindexed.push_back(r);
+        } else if ((size_t)r->index >= n || placed[(size_t)r->index]) {
+            distinct = false;
+            break;
+        } else {
+            placed[(size_t)r->index] = r;
+        }
+    }
+    if (!distinct) {
+        std::stable_sort(records.begin(), records.end(), [&](const t_param_object *l, const t_param_object *r) {
+            const long li = l->index >= 0 ? l->index : LONG_MAX, ri = r->index >= 0 ? r->index : LONG_MAX;
+            return li != ri ? li < ri : by_name(l, r);
+        });
+        return;
+    }
+    std::stable_sort(unindexed.begin(), unindexed.end(), by_name);
+    size_t k = 0;
+    for (t_param_object *r : placed)
+        if (r)
+            records[k++] = r;
+    for (t_param_object *r : unindexed)
+        records[k++] = r;
+    assert(k == n);
 }
 
 } // namespace hub_save
@@ -652,19 +760,15 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     t_dictionary *params = dictionary_new_hashsize(2 * n + 1);
     if (!params)
         return -1;
+    // Nobody else sees it until it is handed over: filled without taking its locks, which it has again then.
+    dictionary_readonly(params, 1);
     save_walk walk{params, nullptr, {}};
     // The records are taken from the table first and read after (with the memory they need asked for ahead);
     // their dirty flags are reset once all are written, since a reset notifies and may change the table.
     std::vector<t_param_object *> records = named_records(htab);
     // The table's own order follows where its names lie in memory: the file takes the list's order instead, so
     // the same parameters are always written in the same order (records in no list after, by name).
-    std::stable_sort(records.begin(), records.end(), [](const t_param_object *l, const t_param_object *r) {
-        const long li = l->index >= 0 ? l->index : LONG_MAX, ri = r->index >= 0 ? r->index : LONG_MAX;
-        if (li != ri)
-            return li < ri;
-        const char *ln = l->longname ? l->longname->s_name : "", *rn = r->longname ? r->longname->s_name : "";
-        return std::strcmp(ln, rn) < 0;
-    });
+    in_file_order(records);
     save_records(records, &walk);
     for (t_param_object *r : walk.to_clean)
         if (alive(r) && r->index >= 0 && r->dirty)
@@ -673,7 +777,7 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
     if (!x->device) {
         // Nothing was reset: the table is as read, and the gather takes its records from here.
         if (walk.to_clean.empty())
-            param_hub_gather_records(x, 0, records);
+            param_hub_gather_records(x, 0, std::move(records));
         else
             param_hub_gather(x, 0);
         param_hub_swap_data(x);
@@ -688,6 +792,7 @@ t_plixerr param_hub_appendtodictionary_patcher(t_param_hub *x, t_dictionary *d)
         dictionary_appenddictionary(params, key_banks(), (object *)banks);
     if (overrides)
         dictionary_appenddictionary(params, key_overrides(), (object *)overrides);
+    dictionary_readonly(params, 0);
     dictionary_appenddictionary(d, key_parameters(), (object *)params);
     return 0;
 }
@@ -699,10 +804,8 @@ void param_hub_restorefromdictionary_patcher(t_param_hub *x, t_dictionary *d)
     param_hub_forget_cached(x);
     if (!d)
         return;
-    auto *paths = new cached_paths;
     const size_t entries = (size_t)std::max<long>(0, (long)dictionary_getentrycount(d));
-    paths->where.reserve(entries);
-    paths->atoms.reserve(3 * entries);
+    auto *paths = new cached_paths(entries);
     x->cached_paths = paths;
     x->cached_parameters = dictionary_new();
     copy_ctx c{paths, x->cached_parameters};
@@ -729,10 +832,11 @@ t_atomarray *param_hub_get_cachedvals_for_boxpath(t_param_hub *x, symbol *path, 
                 }
             }
         }
-        auto it = paths->where.find(path);
-        if (it != paths->where.end()) {
-            t_atomarray *answer = atomarray_new((long)it->second.count, paths->atoms.data() + it->second.at);
-            paths->where.erase(it);
+        cached_paths::slot &s = paths->find(path);
+        if (s.key && !s.taken) {
+            t_atomarray *answer = atomarray_new((long)s.count, paths->atoms.data() + s.at);
+            s.taken = true;
+            --paths->left;
             drop_cache_when_used(x);
             if (answer)
                 return answer;

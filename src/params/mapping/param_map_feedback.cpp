@@ -17,6 +17,7 @@
 #include "objects/midi/midiports.h"
 #include "params/mapping/param_map_sources.h"
 
+#include <atomic>
 #include <cassert>
 #include <functional>
 #include <mutex>
@@ -56,6 +57,14 @@ std::mutex s_lock;
 using recordmap = std::unordered_map<std::pair<t_parameter_map_table *, symbol *>, t_parameter_map_midievent_outgoing *,
                                      key_hash>;
 recordmap *s_records = nullptr;
+
+/* The kept answer of parameter_map_feedback_reachable: the port generation it was drawn from, shifted, with the
+   answer in the low bit, and the port look-up it asked; k_reach_unknown while none is kept. */
+constexpr unsigned long k_reach_unknown = ~0ul;
+constexpr unsigned long k_reach_generation_mask = ~0ul >> 2;
+std::atomic<unsigned long> s_reach_kept{k_reach_unknown};
+std::atomic<t_midiportinfo *(*)(long, long)> s_reach_lookup{nullptr};
+std::mutex s_reach_lock;   // one walk of the ports at a time
 
 bool is_live(t_parameter_map_midievent_outgoing *x)
 {
@@ -173,6 +182,46 @@ long parameter_map_feedback_send(symbol *srcname, double exponent, double normal
         }
     }
     return sent;
+}
+
+namespace {
+
+/* Walks the output ports for parameter_map_feedback_reachable and keeps its answer. */
+__attribute__((noinline)) long feedback_reachable_walk(unsigned long generation, t_midiportinfo *(*lookup)(long, long))
+{
+    std::lock_guard<std::mutex> g(s_reach_lock);
+    bool some = false;
+    for (long i = 0; !some; ++i) {
+        const t_midiportinfo *port = lookup(i, 0);
+        if (!port)
+            break;
+        some = port->p_mappingenable && !port->p_deletemark;
+    }
+    // the look-up first, with the answer marked unknown meanwhile: no reader pairs it with an older answer
+    s_reach_kept.store(k_reach_unknown, std::memory_order_release);
+    s_reach_lookup.store(lookup, std::memory_order_release);
+    s_reach_kept.store(((generation & k_reach_generation_mask) << 1) | (some ? 1u : 0u), std::memory_order_release);
+    return some ? 1 : 0;
+}
+
+} // namespace
+
+long parameter_map_feedback_reachable(void)
+{
+    // read before the kept answer: a change told after this read makes the next question walk the ports again
+    const unsigned long generation = midiports_generation();
+    const auto lookup = g_midiport_seams.indextoport;
+    // the look-up before the answer: one written with it is at least as new as the mark written before it
+    const bool same_lookup = s_reach_lookup.load(std::memory_order_acquire) == lookup;
+    const unsigned long kept = s_reach_kept.load(std::memory_order_acquire);
+    if (same_lookup && kept != k_reach_unknown && (kept >> 1) == (generation & k_reach_generation_mask))
+        return (long)(kept & 1);
+    return feedback_reachable_walk(generation, lookup);
+}
+
+void parameter_map_feedback_recheck(void)
+{
+    s_reach_kept.store(k_reach_unknown, std::memory_order_release);
 }
 
 double parameter_map_feedback_now(void)

@@ -5,7 +5,9 @@
 ** of a table, each with its own clock.
 ** Invariants: records are made, fired and freed under one lock, so a clock firing on the scheduler never meets
 ** a record (or a table) being freed; only channel-voice messages leave, and a port whose channel range does
-** not hold the mapping's channel gets nothing.
+** not hold the mapping's channel gets nothing; the kept answer of parameter_map_feedback_reachable is never
+** "no port" for a port generation or look-up other than the one it was drawn from, nor once a mapping has been
+** stored since.
 */
 #ifndef PLIX_PARAMS_MAPPING_PARAM_MAP_FEEDBACK_H
 #define PLIX_PARAMS_MAPPING_PARAM_MAP_FEEDBACK_H
@@ -22,6 +24,14 @@ PLIX_EXTERN_C_BEGIN
    the number of three-byte messages sent. templ: status, number, third byte (the velocity of the last note). */
 long parameter_map_feedback_send(struct symbol *srcname, double exponent, double normalized,
                                  const unsigned char templ[3]);
+/* 1 when an echo could reach a port now: some MIDI output port has the mapping flag. The answer is kept until a
+   port comes, goes or changes its flag (midiports_generation), the port look-up is replaced or a mapping is
+   stored, so an event may ask it: an event that finds no such port neither reads the time nor arms its
+   parameters' echoes, and a value changed by other means sends nothing. */
+long parameter_map_feedback_reachable(void);
+/* The kept answer is drawn again at the next question (a mapping was stored: its ports may have been flagged
+   without a change told). */
+void parameter_map_feedback_recheck(void);
 /* The scheduler time the feedback clocks count in; read once per event. */
 double parameter_map_feedback_now(void);
 /* After a MIDI event set the mapping's parameter (raw: the event's byte; now: parameter_map_feedback_now at

@@ -6,7 +6,9 @@
 ** holds it. The source entry the last event found is kept for the next event and forgotten, under the write
 ** lock, by every change. An event does per mapping only what differs between its mappings: the source is found
 ** once, the curve's position is computed once for mappings of the same steps and exponent, and the feedback
-** records the event moved, kept beside their mappings, are armed under one taking of the feedback lock.
+** records the event moved, kept beside their mappings, are armed under one taking of the feedback lock. A plain
+** controller mapping keeps its value at each seven-bit input, made again by every change of its record, so that
+** it equals the curve's at that input; an event whose source's echoes can reach no port arms none.
 */
 #include "params/mapping/param_map_table.h"
 
@@ -37,7 +39,10 @@ namespace parameter_map_detail {
    its records for the table's life, so the pointer stays good while the slot lives). */
 struct slot {
     t_parameter_mapinfo info;
-    double unit = 0;   // parameter_map_curve_unit(info.steps)
+    double unit = 0;      // parameter_map_curve_unit(info.steps)
+    bool plain = false;   // a controller or bend mapping without pickup or relative mode: the curve alone
+    // plain mappings: the parameter value for each seven-bit input n / 127, made whenever the mapping changes
+    double seven[128];
     std::atomic<t_parameter_map_feedback_record *> feedback{nullptr};
 };
 
@@ -46,6 +51,7 @@ struct slot {
 struct source {
     symbol *kind = nullptr;   // the kind whose table holds it
     bool continuous = false;
+    bool echoes = false;      // a MIDI source with a feedback template: what it moves is echoed
     std::vector<slot *> maps;
 };
 
@@ -91,6 +97,45 @@ symbol *sym_key()
 bool known_kind(symbol *kind)
 {
     return kind == sym_midi() || kind == sym_key();
+}
+
+/* Whether a source goes through the curve (MIDI controllers and bend) rather than the trigger modes. */
+bool continuous_source(const t_parameter_mapinfo &m)
+{
+    const char *s = m.srcname->s_name;
+    return m.srctype == sym_midi() && (strstr(s, ".ctrl.") || strstr(s, ".ctrl14.") || strncmp(s, "bend.", 5) == 0);
+}
+
+/* n / 127 for n 0..127, as a seven-bit controller's value is made: the inputs the mappings' tables answer. */
+struct seven_bit_inputs_table {
+    double v[128];
+    constexpr seven_bit_inputs_table() : v()
+    {
+        for (int n = 0; n < 128; ++n)
+            v[n] = n / 127.0;
+    }
+};
+constexpr seven_bit_inputs_table k_seven_bit_inputs;
+
+/* A plain mapping's value at a curve position, the one formula of the table and the event. */
+inline double plain_value(const t_parameter_mapinfo &m, double x)
+{
+    return m.min + (m.zod - m.min) * x;   // as parameter_map_default_mapping
+}
+
+/* What an event reads of a stored mapping but its record does not hold: the step's width, whether it is plain
+   and, for a plain one, its value at every seven-bit input. Again after every change of the record; write lock
+   held (or the slot not yet stored). */
+void slot_prepare(slot *x)
+{
+    const t_parameter_mapinfo &m = x->info;
+    x->unit = parameter_map_curve_unit(m.steps);
+    x->plain = continuous_source(m) && m.pickup == 0 && !(m.relative != 0 && (m.flags & PARAMETER_MAP_FLAG_CONTINUOUS));
+    if (!x->plain)
+        return;
+    const double *in = k_seven_bit_inputs.v;
+    for (int n = 0; n < 128; ++n)
+        x->seven[n] = plain_value(m, parameter_map_curve_position_unit(m.steps, x->unit, m.exponent, in[n]));
 }
 
 /* How many feedback records an event arms under one taking of the feedback lock. */
@@ -197,18 +242,36 @@ struct _parameter_map_table {
         return 0;
     }
 
-    /* Write lock held. */
-    long add(const t_parameter_mapinfo *m)
+    /* The stored copy of a record, ready for events; null for a record the table refuses or without memory.
+       No lock needed: the write lock is held only while it is put in place. */
+    slot *make(const t_parameter_mapinfo *m) const
     {
         if (!known_kind(m->srctype) || !m->srcname || !m->srcname->s_name[0] || !m->dstname ||
             !m->dstname->s_name[0])
-            return -1;
+            return nullptr;
         slot *copy = new (std::nothrow) slot();
         if (!copy)
-            return -1;
+            return nullptr;
         copy->info = *m;
         copy->info.owner = owner;
-        copy->unit = parameter_map_curve_unit(m->steps);
+        slot_prepare(copy);
+        return copy;
+    }
+
+    /* Write lock held. */
+    long add(const t_parameter_mapinfo *m)
+    {
+        slot *copy = make(m);
+        if (!copy)
+            return -1;
+        insert(copy);
+        return 0;
+    }
+
+    /* Puts a copy from make in place of the mapping of its kind and parameter. Write lock held. */
+    void insert(slot *copy)
+    {
+        const t_parameter_mapinfo *m = &copy->info;
         remove(m->srctype, m->dstname);
         kindtable *k = find(m->srctype);
         if (!k) {
@@ -221,12 +284,13 @@ struct _parameter_map_table {
         source &src = k->bysrc[copy->info.srcname];
         src.kind = k->kind;
         if (src.maps.empty()) {
-            const char *s = copy->info.srcname->s_name;
-            src.continuous = copy->info.srctype == sym_midi() &&
-                             (strstr(s, ".ctrl.") || strstr(s, ".ctrl14.") || strncmp(s, "bend.", 5) == 0);
+            unsigned char templ[3];
+            src.continuous = continuous_source(copy->info);
+            src.echoes = copy->info.srctype == sym_midi() &&
+                         parameter_map_midievent_rawbytes_from_name(copy->info.srcname, templ) != 0;
         }
         src.maps.push_back(copy);
-        return 0;
+        parameter_map_feedback_recheck();
     }
 
     void clear()
@@ -304,8 +368,12 @@ long parameter_map_table_store(t_parameter_map_table *t, const t_parameter_mapin
 {
     if (!t || !m)
         return -1;
+    slot *copy = t->make(m);
+    if (!copy)
+        return -1;
     writelock w(t->lock, &t->lastsource);
-    return t->add(m);
+    t->insert(copy);
+    return 0;
 }
 
 long parameter_map_table_delete(t_parameter_map_table *t, symbol *kind, symbol *dstname)
@@ -334,7 +402,8 @@ long parameter_map_table_lookup(t_parameter_map_table *t, symbol *kind, symbol *
 
 void parameter_map_table_valuechanged(t_parameter_map_table *t, symbol *dstname)
 {
-    if (!t || !dstname)
+    // with no port to reach there is nothing to send
+    if (!t || !dstname || !parameter_map_feedback_reachable())
         return;
     t_parameter_mapinfo m;
     bool found = false;
@@ -393,6 +462,8 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         return 0;
     if (t->mapping.load() && t->learn && t->learn(t, kind, srcname, flags) != 0)
         return 1;
+    // a seven-bit controller's value: the plain mappings answer it from their tables
+    const bool seven = raw >= 0 && raw < 128 && value == k_seven_bit_inputs.v[raw];
     readlock r(t->lock);
     // the entries stay where they are while the read lock is held
     source_entry *it = t->lastsource.load(std::memory_order_relaxed);
@@ -408,7 +479,6 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     }
     map_applying_guard applying(t);
     const bool continuous = it->second.continuous;
-    const bool midi = kind == sym_midi();
     long result = 0;
     // the curve's position of the last mapping, for the next one of the same steps and exponent
     bool curved = false;
@@ -417,23 +487,30 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
     // the feedback records this event moved, armed in runs under one taking of the feedback lock
     t_parameter_map_feedback_arming armed[k_map_armed_run];
     long narmed = 0;
-    double now = -1;   // read once, when the first parameter moved
+    // asked when the first parameter moved: with no port to reach, no echo is armed and the time is not read
+    int echo = it->second.echoes ? -1 : 0;
+    double now = -1;   // read once, when the first echo is armed
     for (slot *s : it->second.maps) {
         t_parameter_mapinfo *m = &s->info;
         if (!m->active)
             continue;
         double out;
-        if (continuous && m->pickup == 0 && !(m->relative != 0 && (m->flags & PARAMETER_MAP_FLAG_CONTINUOUS))) {
-            // a plain controller mapping: the curve alone
+        if (s->plain) {
+            // a plain controller mapping: the curve alone, made ahead for seven-bit inputs
+            assert(continuous);
             m->last = value;
-            if (!curved || value != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
-                curve_x = parameter_map_curve_position_unit(m->steps, s->unit, m->exponent, value);
-                curve_in = value;
-                curve_steps = m->steps;
-                curve_exponent = m->exponent;
-                curved = true;
+            if (seven) {
+                out = s->seven[raw];
+            } else {
+                if (!curved || value != curve_in || m->steps != curve_steps || m->exponent != curve_exponent) {
+                    curve_x = parameter_map_curve_position_unit(m->steps, s->unit, m->exponent, value);
+                    curve_in = value;
+                    curve_steps = m->steps;
+                    curve_exponent = m->exponent;
+                    curved = true;
+                }
+                out = plain_value(*m, curve_x);
             }
-            out = m->min + (m->zod - m->min) * curve_x;   // as parameter_map_default_mapping
         } else {
             double stepped = 0;
             const long step = map_table_stepped_value(t->access, m, continuous, raw, value, &stepped);
@@ -446,7 +523,9 @@ long parameter_map_table_event(t_parameter_map_table *t, symbol *kind, symbol *s
         if (t->access.set(t->access.ctx, m->dstname, out) != 0)
             continue;
         result = 1;
-        if (!midi)
+        if (echo < 0)
+            echo = parameter_map_feedback_reachable() ? 1 : 0;
+        if (!echo)
             continue;
         t_parameter_map_feedback_record *fb = s->feedback.load(std::memory_order_acquire);
         if (!fb) {
@@ -525,12 +604,18 @@ long parameter_map_table_fromdictionary(t_parameter_map_table *t, t_dictionary *
         }
         dictionary_freekeys((t_dictionary *)form, nk, kinds);
     }
-    writelock w(t->lock, &t->lastsource);
-    t->clear();
+    // made ready for events before the lock, which is held only while they are put in place
+    std::vector<slot *> copies;
+    copies.reserve(records.size());
     for (t_parameter_mapinfo *m : records) {
-        t->add(m);
+        if (slot *copy = t->make(m))
+            copies.push_back(copy);
         sysmem_freeptr(m);
     }
+    writelock w(t->lock, &t->lastsource);
+    t->clear();
+    for (slot *copy : copies)
+        t->insert(copy);
     return 0;
 }
 
@@ -569,6 +654,7 @@ void parameter_map_table_range(t_parameter_map_table *t, symbol *dstname, double
             const bool up = m->min <= m->zod;
             m->min = up ? pmin : pmax;
             m->zod = up ? pmax : pmin;
+            slot_prepare(it->second);
         }
     }
 }

@@ -45,7 +45,7 @@ long parameter_map_table_delete(t_parameter_map_table *t, struct symbol *kind, s
 long parameter_map_table_lookup(t_parameter_map_table *t, struct symbol *kind, struct symbol *dstname,
                                 t_parameter_mapinfo *out);
 /* A parameter's value changed by any means: when it has a "midi" mapping its value goes out to the flagged
-   MIDI outputs at once (param_map_feedback.h). Any thread. */
+   MIDI outputs at once (param_map_feedback.h); with no flagged output nothing is done. Any thread. */
 void parameter_map_table_valuechanged(t_parameter_map_table *t, struct symbol *dstname);
 /* How many parameters the kind maps; how many the source drives. */
 long parameter_map_table_count(t_parameter_map_table *t, struct symbol *kind);
@@ -53,7 +53,8 @@ long parameter_map_table_count_source(t_parameter_map_table *t, struct symbol *k
 void parameter_map_table_clear(t_parameter_map_table *t);
 
 /* Applies an event of the kind's source to every active mapping of it (pickup, relative, the kind's own map,
-   then the curve or the trigger) and sets the parameters. flags -1: the kind's own. Answers 1 when some mapping
+   then the curve or the trigger) and sets the parameters, arming the echoes of what MIDI moved when some MIDI
+   output takes them (parameter_map_feedback_reachable). flags -1: the kind's own. Answers 1 when some mapping
    set its parameter, 0 when none did. */
 long parameter_map_table_event(t_parameter_map_table *t, struct symbol *kind, struct symbol *srcname,
                                t_atom_long raw, double value, long flags);

@@ -4,9 +4,6 @@
 ** the library asks whether more than one instance is allowed (always: the hand-over is ours, handover.h).
 ** The application never runs without a window to reach it by: a start that opened none opens a new
 ** patcher, and once the last window has closed the application quits, as desktop programs here do.
-** The GUI library's list of the system's font files is made on a thread of its own as the start begins (the
-** library guards the list's making, so a first use on the main thread meanwhile waits for it rather than scan
-** again); the thread is joined before the shutdown list runs.
 */
 #include "shell/runner/runner.h"
 
@@ -49,16 +46,6 @@ public:
 };
 
 PumpTimer *s_timer = nullptr;
-
-/* Makes the GUI library's font list while the start-up goes on: a scan of every font file, which the first
-   text drawn would otherwise wait for on the main thread. */
-class FontListWarmer : public juce::Thread
-{
-public:
-    FontListWarmer() : juce::Thread("font list") {}
-    void run() override { juce::Font::findAllTypefaceNames(); }
-};
-FontListWarmer *s_fontwarmer = nullptr;
 
 void gui_post()
 {
@@ -145,8 +132,6 @@ public:
     void initialise(const juce::String &) override
     {
         juce::Desktop::getInstance().addFocusChangeListener(this);
-        s_fontwarmer = new FontListWarmer;
-        s_fontwarmer->startThread();
         s_timer = new PumpTimer;
         runner_setloop(&s_guiloop);
         std::vector<std::string> params{"plix"};
@@ -176,10 +161,6 @@ public:
         runner_setloop(nullptr);
         delete s_timer;
         s_timer = nullptr;
-        if (s_fontwarmer)
-            s_fontwarmer->waitForThreadToExit(-1);   // the list it made goes with the shutdown list
-        delete s_fontwarmer;
-        s_fontwarmer = nullptr;
         if (failed)
             setApplicationReturnValue(1);
     }

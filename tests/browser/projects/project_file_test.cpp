@@ -12,6 +12,7 @@
 
 #include "app/appobject/dialogsuppress.h"
 #include "app/prefs/prefs.h"
+#include "browser/projects/items/projectitems.h"
 #include "browser/projects/project.h"
 #include "browser/projects/project_file.h"
 #include "browser/projects/project_seams.h"
@@ -261,6 +262,29 @@ TEST_F(ProjectFile, AnyDateReadIsWrittenSoThatItReadsBackAsItself)
     }
 }
 
+// Reading many items is one change, marked when the reading ends (with one modification date), not one per
+// item; a project in which nothing was read stays clean.
+TEST_F(ProjectFile, ReadingItemsMarksTheProjectOnceWhenTheReadingEnds)
+{
+    ASSERT_EQ(x->p_dirtystamp, 0u);
+    apply(R"({"contents":{}})");
+    EXPECT_EQ(x->p_dirtystamp, 0u);
+    for (const char *f : {"a.wav", "b.wav", "c.wav"})
+        tree.put(std::string("Golden/media/") + f, "RIFF");
+    apply(R"({"contents":{"media":{"a.wav":{"kind":"audiofile","local":1},"b.wav":{"kind":"audiofile","local":1},)"
+          R"("c.wav":{"kind":"audiofile","local":1}}}})");
+    ASSERT_TRUE(item("a.wav") && item("b.wav") && item("c.wav"));
+    EXPECT_EQ(x->p_dirtystamp, 1u);
+    EXPECT_EQ(x->p_dirtyheld, 0);
+    EXPECT_EQ(x->p_dirtypending, 0);
+    // Outside a reading each change is marked as it comes.
+    tree.put("Golden/media/d.wav", "RIFF");
+    t_project_dataspec *d = project_create_dataspec(x, gensym("d.wav"), gensym("audiofile"), 1, 1, 0, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(project_add_dataspec(x, d), 0);
+    EXPECT_EQ(x->p_dirtystamp, 2u);
+}
+
 // An item listed twice (in two categories) is read once, from its first entry, with a warning naming it: the
 // second entry had changed the flags of the item the first one made, which then wrote a project that read back
 // otherwise (a file found only as the project's own copy is used as that when an item is made).
@@ -292,6 +316,81 @@ TEST_F(ProjectFile, AnItemListedTwiceIsReadFromItsFirstEntryAndReadsBackAsItself
     object_free(twice);
     y->p_dirtystamp = 0;
     object_free(y);
+}
+
+// Two entries whose names differ only in case name one item (its file's name, found ignoring case): the
+// first entry stands, so that what is written reads back as itself.
+TEST_F(ProjectFile, EntriesNamingOneItemInAnotherCaseAreReadFromTheFirst)
+{
+    tree.put("Golden/media/a.wav", "RIFF");
+    const struct {
+        const char *first, *second;
+    } cases[] = {{"a.WAV", "a.wav"}, {"a.WAV", "A.WAV"}, {"a.wav", "A.WAV"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        t_project *fresh = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(fresh, nullptr);
+        std::swap(x, fresh);
+        object_free(fresh);
+        PostCapture posted;
+        apply(std::string(R"({"contents":{"media":{")") + c.first + R"(":{"kind":"audiofile"}},"other":{")" +
+              c.second + R"(":{"kind":"audiofile","local":0,"toplevel":1}}}})");
+        const std::string said = posted.text();
+        EXPECT_NE(said.find(std::string("project: item ") + c.second +
+                            " is listed more than once; the first entry stands"),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(project_itemcount(x), 1);
+        ASSERT_NE(item("a.wav"), nullptr);
+        EXPECT_EQ(item("a.wav")->d_toplevel, 0);
+        t_dictionary *once = project_serialize(x);
+        ASSERT_NE(once, nullptr);
+        t_project *y = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(y, nullptr);
+        project_deserialize(y, once);
+        t_dictionary *twice = project_serialize(y);
+        ASSERT_NE(twice, nullptr);
+        for (const char *key : {"modificationdate", "creationdate"}) {
+            dictionary_deleteentry(once, gensym(key));
+            dictionary_deleteentry(twice, gensym(key));
+        }
+        EXPECT_EQ(json_of(once), json_of(twice));
+        object_free(once);
+        object_free(twice);
+        y->p_dirtystamp = 0;
+        object_free(y);
+        x->p_dirtystamp = 0;
+    }
+}
+
+// An item is named by its file's own name: an entry whose name has a folder part, or names a folder, is
+// refused with an error naming it, and the entries beside it are read.
+TEST_F(ProjectFile, ItemNamesWithAFolderPartAreRefused)
+{
+    tree.put("Golden/media/a.wav", "RIFF");
+    const struct {
+        const char *name, *why;
+    } cases[] = {{"a.wav/../", "it holds \"/\""},
+                 {"media/a.wav", "it holds \"/\""},
+                 {"..", "it names a folder"},
+                 {".", "it names a folder"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        t_project *fresh = project_new(gensym("Golden"), tree.id("Golden"), PROJECT_FLAG_NOOPENONLOAD);
+        ASSERT_NE(fresh, nullptr);
+        std::swap(x, fresh);
+        object_free(fresh);
+        PostCapture posted;
+        apply(std::string(R"({"contents":{"media":{")") + c.name +
+              R"(":{"kind":"audiofile","local":1},"a.wav":{"kind":"audiofile","local":1}}}})");
+        const std::string said = posted.text();
+        EXPECT_NE(said.find(std::string("project: refused the item name '") + c.name + "': " + c.why),
+                  std::string::npos)
+            << said;
+        EXPECT_EQ(project_itemcount(x), 1);
+        EXPECT_NE(item("a.wav"), nullptr);
+        x->p_dirtystamp = 0;
+    }
 }
 
 TEST_F(ProjectFile, OddFilesAreReadWithAWarningAndItemsFiledByTheirKind)

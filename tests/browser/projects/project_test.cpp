@@ -1,14 +1,20 @@
 // The project document over real project folders: loading a file into the open-project list (once, and
 // only from a folder its name begins with), the folders no project may live in, names past their buffers,
-// cloning, and the project file written after a change and when the project closes.
+// cloning, the project file written after a change and when the project closes, and files that are missing
+// or do not read as a project refused on every way of opening one, their bytes left as they were.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "browser/projects/items/projectitems.h"
 #include "browser/projects/project.h"
 #include "browser/projects/project_file.h"
+#include "browser/projects/projects_startup.h"
+#include "files/load/load.h"
+#include "files/usage/usage.h"
 #include "files/files.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/object.h"
@@ -100,6 +106,27 @@ TEST_F(Projects, LoadingAFileOpensOneProjectAndPublishesIt)
     EXPECT_EQ(gensym("##currently_open_projects##")->s_thing, nullptr);
 }
 
+// Reading the file's items is no change: the loaded project is clean and keeps the file's modification date,
+// which is what it writes back.
+TEST_F(Projects, ALoadedProjectIsCleanAndKeepsItsFilesModificationDate)
+{
+    song("Song");
+    std::string text = kSongFile;
+    text.replace(text.find("\"version\""), 0, "\"modificationdate\" : 3705898150,\n\t");
+    tree.put("Song/Song.plixproj", text);
+    t_project *x = project_load("Song.plixproj", tree.id("Song"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(project_itemcount(x), 2);
+    EXPECT_EQ(x->p_dirtystamp, 0u);
+    t_dictionary *d = project_serialize(x);
+    ASSERT_NE(d, nullptr);
+    t_atom_long date = 0;
+    EXPECT_EQ(dictionary_getlong(d, gensym("modificationdate"), &date), 0);
+    EXPECT_EQ(date, 3705898150);
+    object_free(d);
+    object_free(x);
+}
+
 TEST_F(Projects, AProjectLoadsOnlyFromAFolderItsNameBeginsWith)
 {
     const struct {
@@ -109,19 +136,22 @@ TEST_F(Projects, AProjectLoadsOnlyFromAFolderItsNameBeginsWith)
         {"song", true},        {"SONG", true},      {"So", true}, {"Songs", false},
         {"Song Project", false}, {"Other", false},
     };
+    // Each case has a parent of its own: the path table answers one id for names that differ only in case.
+    int n = 0;
     for (const auto &c : cases) {
-        song(std::string("cases/") + c.folder);
+        const std::string where = "cases/" + std::to_string(n++) + "/" + c.folder;
+        song(where);
         PostCapture posted;
-        t_project *x = project_load("Song.plixproj", tree.id(std::string("cases/") + c.folder));
+        t_project *x = project_load("Song.plixproj", tree.id(where));
         const std::string said = posted.text();
-        EXPECT_EQ(x != nullptr, c.loads) << c.folder;
+        EXPECT_EQ(x != nullptr, c.loads) << c.folder << ": " << said;
         if (!c.loads) {
             EXPECT_NE(said.find("will not be loaded"), std::string::npos) << c.folder << ": " << said;
         }
         if (x)
             object_free(x);
         std::error_code ec;
-        std::filesystem::remove_all(tree.at(std::string("cases/") + c.folder), ec);
+        std::filesystem::remove_all(tree.at(where), ec);
     }
     // Composed and decomposed forms of one name are the same name.
     const std::string decomposed = "Cafe\xcc\x81", composed = "Caf\xc3\xa9";
@@ -129,6 +159,98 @@ TEST_F(Projects, AProjectLoadsOnlyFromAFolderItsNameBeginsWith)
     t_project *x = project_load((composed + ".plixproj").c_str(), tree.id(decomposed));
     ASSERT_NE(x, nullptr);
     object_free(x);
+}
+
+/* What a name holds: "<folder>", "<none>", or "file:" and the file's bytes. */
+std::string snapshot(const std::string &name)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec))
+        return "<folder>";
+    if (!std::filesystem::exists(name, ec))
+        return "<none>";
+    return "file:" + slurp_file(name);
+}
+
+TEST_F(Projects, AFileThatIsNotAProjectIsRefusedOnEveryWayInAndLeftAsItWas)
+{
+    projects_fill_seams();
+    const t_fourcc kind = PLIX_FOURCC('m', 'P', 'r', 'j');
+    const struct {
+        const char *what;
+        std::function<void(ProjectTree &)> make; // fills the folder "Song"
+        const char *why;                         // null: the file opens
+        bool dropped = true;                     // a drop reaches the load (a missing file or a folder: not)
+    } cases[] = {
+        {"missing", [](ProjectTree &t) { t.mkdir("Song"); }, "there is no such file", false},
+        {"empty", [](ProjectTree &t) { t.put("Song/Song.plixproj", ""); }, "does not read as a project dictionary"},
+        {"not JSON", [](ProjectTree &t) { t.put("Song/Song.plixproj", "name: Song\n{{"); },
+         "does not read as a project dictionary"},
+        {"JSON but a list", [](ProjectTree &t) { t.put("Song/Song.plixproj", "[ \"name\", \"Song\" ]"); },
+         "does not read as a project dictionary"},
+        {"JSON but a number", [](ProjectTree &t) { t.put("Song/Song.plixproj", "17"); },
+         "does not read as a project dictionary"},
+        {"a folder", [](ProjectTree &t) { t.mkdir("Song/Song.plixproj/patchers"); }, "is a folder", false},
+        {"good", [](ProjectTree &t) { t.put("Song/Song.plixproj", kSongFile); }, nullptr},
+    };
+    const struct {
+        const char *way;
+        std::function<t_project *(short)> open; // answers the project opened, if it can tell
+    } ways[] = {
+        {"project_load", [](short f) { return project_load("Song.plixproj", f); }},
+        {"menu", [=](short f) {
+             menuload_doload("Song.plixproj", f, kind, kind);
+             return (t_project *)nullptr;
+         }},
+        {"drop", [](short f) {
+             dropload_withoutcome("Song.plixproj", f, nullptr);
+             return (t_project *)nullptr;
+         }},
+        {"recent list", [=](short f) {
+             recent_openfile("Song.plixproj", f, kind);
+             return (t_project *)nullptr;
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const auto &w : ways) {
+            const std::string where = std::string(c.what) + " through " + w.way;
+            std::error_code ec;
+            std::filesystem::remove_all(tree.at("Song"), ec);
+            c.make(tree);
+            const short folder = tree.id("Song");
+            ASSERT_NE(folder, 0) << where;
+            const std::string file = tree.at("Song/Song.plixproj");
+            const std::string before = snapshot(file);
+            PostCapture posted;
+            t_project *answered = w.open(folder);
+            const std::string said = posted.text();
+            t_linklist *open = project_openprojects();
+            t_project *x = open && linklist_getsize(open) ? (t_project *)linklist_getindex(open, 0) : nullptr;
+            if (!c.why) {
+                ASSERT_NE(x, nullptr) << where << ": " << said;
+                EXPECT_EQ(open_count(), 1) << where;
+                if (std::string(w.way) == "project_load") {
+                    EXPECT_EQ(answered, x) << where;
+                }
+                t_project_dataspec *d = nullptr;
+                EXPECT_EQ(project_itemname_is_unique(x, gensym("main.plixpat"), &d), 0) << where;
+                object_free(x);
+                continue;
+            }
+            EXPECT_EQ(answered, nullptr) << where;
+            EXPECT_EQ(x, nullptr) << where << ": a project was made";
+            if (c.dropped || std::string(w.way) != "drop") {
+                EXPECT_NE(said.find(native_name(folder, "Song.plixproj")), std::string::npos) << where << ": " << said;
+                EXPECT_NE(said.find(c.why), std::string::npos) << where << ": " << said;
+            }
+            // Whatever would write a project out (its next turn, closing every open one) leaves the file alone.
+            run_queue();
+            while (t_linklist *l = project_openprojects())
+                object_free((object *)linklist_getindex(l, 0));
+            run_queue();
+            EXPECT_EQ(snapshot(file), before) << where;
+        }
+    }
 }
 
 TEST_F(Projects, NoProjectLivesInHomeTheDesktopOrTheRoot)

@@ -1,5 +1,6 @@
 // Finding ports (by name, letter, offset, id, driver word, index), the arguments of the MIDI port objects
-// (getmidiargs), the port menus (the popup's items and choice, the object menu's list) and the port table.
+// (getmidiargs), the port menus (the popup's items and choice, the object menu's list) and the port table; the
+// port generation moving with every port made or deleted and every change of a mapping flag.
 #include <gtest/gtest.h>
 
 #include "devices/midi/midi_helper.h"
@@ -7,6 +8,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/ports/midiseams.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "postcapture.h"
@@ -131,6 +133,34 @@ atom F(double f)
     atom a;
     atom_setfloat(&a, f);
     return a;
+}
+
+TEST_F(SysmidiLookup, ThePortGenerationMovesWhenAPortComesGoesOrChangesItsMappingFlag)
+{
+    unsigned long was = midiports_generation();
+    const auto moved = [&was] {
+        const unsigned long now = midiports_generation();
+        const bool m = now != was;
+        was = now;
+        return m;
+    };
+    t_midiportinfo *out = ports_.add("Generation Out", 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(moved()) << "a port made";
+    EXPECT_EQ(sysmidi_nametoport_flags(gensym("Generation Out"), 0, 0), out);
+    EXPECT_FALSE(moved()) << "a look-up changes nothing";
+    sysmidi_domappingenable(out, 1);
+    EXPECT_EQ(out->p_mappingenable, 1);
+    EXPECT_TRUE(moved()) << "the flag set";
+    atom av[3];
+    atom_setsym(av, gensym("Generation Out"));
+    atom_setlong(av + 1, 0);
+    atom_setlong(av + 2, 1);   // an output
+    typedmess(sysmidi_getinstance(), gensym("mappingenable"), 3, av);
+    EXPECT_EQ(out->p_mappingenable, 0);
+    EXPECT_TRUE(moved()) << "the flag cleared by the message";
+    ports_.remove(out);
+    EXPECT_TRUE(moved()) << "a port gone";
 }
 
 TEST_F(SysmidiLookup, GetmidiargsReadsAPortAndUpToTwoIntegers)

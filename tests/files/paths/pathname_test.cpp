@@ -105,6 +105,11 @@ TEST(PathName, ConversionTable)
         {"@config/Norvane/Plix/VST3s/Foo.vst3info", 0, 11, "Nrv_VST3:/Foo"},
         {"Nrv_AU:/Bar.auinfo", 0, 11, "Nrv_AU:/Bar"},
         {"Desktop:/x", 0, 11, "!"},
+        // names are case-sensitive: a folder whose name differs from a special one only in case is not it
+        {"@home/desktop/x", 0, 6, "!"},
+        {"@root/HOME/docs/f", 0, 7, "!"},
+        {"@root/app/share/plix/Resources/p", 0, 4, "!"},
+        {"@config/Norvane/Plix/vsts/Foo.vstinfo", 0, 11, "!"},
         // normalising
         {"Disk:/a/./b/../c", 0, 0, "Disk:/a/c"},
         {"Disk:/a/../..", 0, 0, "Disk:/"},

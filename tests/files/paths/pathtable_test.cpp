@@ -8,6 +8,7 @@
 #include "files/paths/paths_private.h"
 #include "kernel/objects/classic.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -238,6 +239,136 @@ TEST(PathTable, NamesAreTheBytesTheFileSystemHolds)
     EXPECT_EQ(path_exists(id, "f.txt"), 1);
     // A composed name finds the folder stored decomposed when nothing is stored under it.
     EXPECT_EQ(id_of(d + "/" + composed), id);
+}
+
+} // namespace
+
+namespace {
+
+// Names here are case-sensitive: folders whose names differ only in letter case are two folders, each with
+// its own id, and a folder gone from its name never lends its id to one made later in another case (the
+// file system hands the inode of a removed folder to the next folder made).
+struct Step {
+    const char *op; // "mkdir", "rmdir", "mv", "id" (register the folder now)
+    const char *name;
+    const char *to;
+};
+struct LetterCase {
+    const char *what;
+    std::vector<Step> steps;
+    std::vector<const char *> present; // the folders at the end, each holding f.txt
+};
+
+std::string read_through(short id)
+{
+    t_filehandle fh = nullptr;
+    if (path_opensysfile("f.txt", id, &fh, PATH_READ_PERM))
+        return "!";
+    char buf[64];
+    t_ptr_size n = sizeof buf;
+    t_plixerr err = sysfile_read(fh, &n, buf);
+    sysfile_close(fh);
+    return err && !n ? "!" : std::string(buf, size_t(n));
+}
+
+bool write_through(short id, const std::string &text)
+{
+    t_filehandle fh = nullptr;
+    if (path_createsysfile("f.txt", id, 0, &fh))
+        return false;
+    t_ptr_size n = t_ptr_size(text.size());
+    bool ok = !sysfile_write(fh, &n, text.data());
+    return !sysfile_close(fh) && ok;
+}
+
+TEST(PathTable, FoldersWhoseNamesDifferOnlyInCaseKeepTheirOwnIds)
+{
+    const std::vector<LetterCase> cases = {
+        {"both made, then named", {{"mkdir", "song", ""}, {"mkdir", "SONG", ""}}, {"song", "SONG"}},
+        {"both named as they are made",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"mkdir", "SONG", ""}},
+         {"song", "SONG"}},
+        {"the upper first", {{"mkdir", "SONG", ""}, {"id", "SONG", ""}, {"mkdir", "song", ""}}, {"SONG", "song"}},
+        {"removed, made again in another case",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""}, {"mkdir", "SONG", ""}},
+         {"SONG"}},
+        {"removed, made again in another case, the first made again",
+         {{"mkdir", "song", ""},
+          {"id", "song", ""},
+          {"rmdir", "song", ""},
+          {"mkdir", "SONG", ""},
+          {"id", "SONG", ""},
+          {"mkdir", "song", ""}},
+         {"SONG", "song"}},
+        {"removed, made again in the same case",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"rmdir", "song", ""}, {"mkdir", "song", ""}},
+         {"song"}},
+        {"renamed to another case", {{"mkdir", "song", ""}, {"id", "song", ""}, {"mv", "song", "SONG"}}, {"SONG"}},
+        {"renamed to another case, a new folder in the old name",
+         {{"mkdir", "song", ""}, {"id", "song", ""}, {"mv", "song", "SONG"}, {"mkdir", "song", ""}},
+         {"SONG", "song"}},
+        {"mixed case, three spellings",
+         {{"mkdir", "Song", ""}, {"id", "Song", ""}, {"mkdir", "song", ""}, {"mkdir", "SONG", ""}},
+         {"song", "SONG", "Song"}},
+    };
+    int serial = 0;
+    for (bool indexed : {true, false}) {
+        pathtable_useindex(indexed);
+        for (const LetterCase &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (indexed ? " (index)" : " (scan)"));
+            std::string d = paths_fresh("case" + std::to_string(serial++));
+            std::vector<short> earlier;
+            for (const Step &s : c.steps) {
+                std::string at = d + "/" + s.name;
+                if (!std::strcmp(s.op, "mkdir")) {
+                    ASSERT_EQ(::mkdir(at.c_str(), 0755), 0) << at;
+                } else if (!std::strcmp(s.op, "rmdir")) {
+                    ::unlink((at + "/f.txt").c_str());
+                    ASSERT_EQ(::rmdir(at.c_str()), 0) << at;
+                } else if (!std::strcmp(s.op, "mv")) {
+                    ASSERT_EQ(::rename(at.c_str(), (d + "/" + s.to).c_str()), 0) << at;
+                } else {
+                    short id = id_of(at);
+                    ASSERT_LT(id, 0) << at;
+                    paths_put(at + "/f.txt", std::string("was ") + s.name);
+                    earlier.push_back(id);
+                }
+            }
+            for (const char *n : c.present)
+                paths_put(d + "/" + n + "/f.txt", std::string("in ") + n);
+            std::vector<short> ids;
+            for (const char *n : c.present) {
+                short id = id_of(d + "/" + n);
+                ASSERT_LT(id, 0) << n;
+                EXPECT_EQ(id_of(d + "/" + n), id) << n << ": asked again";
+                EXPECT_EQ(native_at(id), d + "/" + n) << n << ": the id answers with another folder";
+                for (short other : ids)
+                    EXPECT_NE(id, other) << n << " shares an id";
+                ids.push_back(id);
+            }
+            // A look-up and a write through each id reach that folder's own file and no other.
+            for (size_t i = 0; i < ids.size(); i++) {
+                std::string n = c.present[i];
+                EXPECT_EQ(read_through(ids[i]), "in " + n);
+                EXPECT_TRUE(write_through(ids[i], "new " + n)) << n;
+            }
+            for (const char *n : c.present)
+                EXPECT_EQ(paths_get(d + "/" + n + "/f.txt"), std::string("new ") + n);
+            // An id handed out before that is not one of these names none of them, nor a folder that is gone.
+            for (short old : earlier) {
+                if (std::find(ids.begin(), ids.end(), old) != ids.end())
+                    continue;
+                std::string was = native_at(old);
+                for (const char *n : c.present)
+                    EXPECT_NE(was, d + "/" + n) << "an earlier id names " << n;
+            }
+            // A spelling that names no folder here finds none.
+            short none = 0;
+            char file[MAX_FILENAME_CHARS];
+            EXPECT_EQ(path_frompathname((d + "/sOnG").c_str(), &none, file), -1);
+        }
+    }
+    pathtable_useindex(true);
 }
 
 } // namespace

@@ -110,13 +110,13 @@ TEST_F(PathCacheTest, ANameInTwoFoldersAnswersTheFirstAndWarnsOnceNamingTheOther
     ASSERT_EQ(pathcache_fast_addfolder(cache, a.path()), 0);
     ASSERT_EQ(pathcache_fast_addfolder(cache, b.path()), 0);
 
-    for (const char *asked : {"foo.plixpat", "FOO.PLIXPAT"}) {
+    for (const char *asked : {"FOO.PLIXPAT", "Foo.plixpat"}) {
         PostCapture cap;
         short path = 0;
         EXPECT_EQ(locate(asked, {}, &path), "Foo.plixpat") << asked;
         EXPECT_EQ(path, a.path());
         std::string text = cap.text();
-        if (std::strcmp(asked, "foo.plixpat") == 0) {
+        if (std::strcmp(asked, "FOO.PLIXPAT") == 0) {
             EXPECT_EQ(count(text, "you have multiple files in your search path with the name Foo.plixpat"), 1u) << text;
             EXPECT_EQ(count(text, "  using this file: "), 1u) << text;
             EXPECT_EQ(count(text, "here are the other files with this name:"), 1u) << text;
@@ -130,6 +130,51 @@ TEST_F(PathCacheTest, ANameInTwoFoldersAnswersTheFirstAndWarnsOnceNamingTheOther
     PostCapture cap;
     EXPECT_EQ(locate("foo", {kJSON}), "Foo.plixpat");
     EXPECT_EQ(cap.text().find("multiple"), std::string::npos);
+}
+
+TEST_F(PathCacheTest, AFileOfTheVerySpellingAskedWinsOverAnEarlierOneInAnotherCase)
+{
+    // Names are case-sensitive here: each spelling that exists answers its own file, with and without types;
+    // a spelling that exists nowhere answers the first file of its name in any case.
+    TempFolder a, b;
+    a.write("Foo.plixpat", "{}");
+    b.write("foo.plixpat", "{}");
+    b.write("FOO.plixpat", "{}");
+    a.write("Bar", "t");
+    b.write("bar", "t");
+    ASSERT_EQ(pathcache_fast_addfolder(cache, a.path()), 0);
+    ASSERT_EQ(pathcache_fast_addfolder(cache, b.path()), 0);
+    ASSERT_EQ(pathcache_fast_addfile(cache, "Bar", a.path(), kTEXT), 0);
+    ASSERT_EQ(pathcache_fast_addfile(cache, "bar", b.path(), kTEXT), 0);
+    struct Ask {
+        const char *name;
+        std::vector<t_fourcc> types;
+        const char *answer;
+        short folder;
+    };
+    const Ask asks[] = {
+        {"foo.plixpat", {}, "foo.plixpat", b.path()},
+        {"FOO.plixpat", {}, "FOO.plixpat", b.path()},
+        {"Foo.plixpat", {}, "Foo.plixpat", a.path()},
+        {"fOO.PLIXPAT", {}, "Foo.plixpat", a.path()},
+        {"foo.plixpat", {kJSON}, "foo.plixpat", b.path()},
+        {"FOO.plixpat", {kTEXT, kJSON}, "FOO.plixpat", b.path()},
+        {"bar", {kJSON, kTEXT}, "bar", b.path()}, // by base name: a file of that very name
+        {"Bar", {kJSON, kTEXT}, "Bar", a.path()},
+        {"BAR", {kJSON, kTEXT}, "Bar", a.path()},
+    };
+    for (const Ask &k : asks) {
+        PostCapture cap; // the duplicate warning is not what is looked at here
+        short path = 0;
+        EXPECT_EQ(locate(k.name, k.types, &path), k.answer) << k.name;
+        EXPECT_EQ(path, k.folder) << k.name;
+    }
+    // The file asked for by its spelling goes: the look-up falls back to the first in another case.
+    ASSERT_EQ(std::remove((b.dir() + "/FOO.plixpat").c_str()), 0);
+    short path = 0;
+    PostCapture cap;
+    EXPECT_EQ(locate("FOO.plixpat", {}, &path), "Foo.plixpat");
+    EXPECT_EQ(path, a.path());
 }
 
 TEST_F(PathCacheTest, ACacheOtherThanTheGlobalOneWarnsWithoutTheListOfFolders)

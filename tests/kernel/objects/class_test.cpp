@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "kernel/containers/hashtab.h"
+#include "kernel/objects/dispatch.h"
+
+#include <string>
 
 namespace {
 
@@ -47,6 +50,33 @@ TEST(Class, AddingASelectorTwiceKeepsItsPlaceWithTheSecondFunction)
     EXPECT_EQ(c->c_messlist[3].m_sym, gensym("other"));
     EXPECT_EQ(c->c_messlist[4].m_sym, nullptr);
     EXPECT_EQ(class_addmethod(nullptr, PLIX_METHOD(f1), "x", 0), -2);
+}
+
+// Methods added to a class that has instances already: the table grows (and moves), and the instances made
+// before keep a table to read, their class and the methods they had; instances made after have the new ones.
+// The grown table once freed the old one under the instances (read after its free, seen by the sanitizer).
+TEST(Class, MethodsAddedOnceInstancesExistLeaveThoseInstancesTheirTable)
+{
+    plixclass *c = class_new("class_grows", nullptr, nullptr, sizeof(object), nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    class_addmethod(c, PLIX_METHOD(f1), "bang", 0);
+    object *before = static_cast<object *>(object_alloc(c));
+    ASSERT_NE(before, nullptr);
+    const std::string names[] = {"m0", "m1", "m2", "m3", "m4", "m5", "m6", "m7", "m8", "m9", "m10", "m11", "m12",
+                                 "m13", "m14", "m15", "m16", "m17", "m18", "m19", "m20", "m21", "m22", "m23",
+                                 "m24", "m25", "m26", "m27", "m28", "m29", "m30", "m31", "m32", "m33", "m34"};
+    for (const std::string &n : names)
+        ASSERT_EQ(class_addmethod(c, PLIX_METHOD(f2), n.c_str(), 0), 0);
+    EXPECT_EQ(object_class(before), c);
+    EXPECT_EQ(zgetfn(before, gensym("bang")), PLIX_METHOD(f1));
+    object *after = static_cast<object *>(object_alloc(c));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(object_class(after), c);
+    EXPECT_EQ(zgetfn(after, gensym("m34")), PLIX_METHOD(f2));
+    EXPECT_EQ(zgetfn(after, gensym("bang")), PLIX_METHOD(f1));
+    EXPECT_EQ(c->c_messlist[c->c_messcount - 1].m_sym, nullptr) << "the table ends with its terminator";
+    object_free(before);
+    object_free(after);
 }
 
 TEST(Class, ConstructorCodesEndAfterAVariableList)

@@ -2,9 +2,12 @@
 // thread's requests and overdrive polls.
 #include "kernel/scheduling_helper.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <thread>
+#include <vector>
 
 #include "kernel/threads/systhread.h"
 #include "kernel/scheduling/systimer.h"
@@ -47,6 +50,39 @@ TEST_F(SystimerTest, SetTimeMovesTheBaseAndTakeoverSyncHonoursTheTolerance)
     EXPECT_LT(systimer_gettime(), g_sched_takeover.t_time - 400) << "within the tolerance: unchanged";
     systimer_dosynctakeovertime(100);
     EXPECT_NEAR(systimer_gettime(), g_sched_takeover.t_time, 50);
+}
+
+namespace {
+double monotonic_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec * 1e-6;
+}
+} // namespace
+
+// The system time runs with the monotonic clock at its full resolution: over a sleep it moves as far as the
+// clock does (each read bracketed by two clock reads), and it moves on in steps far finer than a millisecond,
+// which clocks set to fractions of a millisecond rely on (a coarse clock moves in steps of a tick, 1 ms or more).
+TEST_F(SystimerTest, SystemTimeFollowsTheMonotonicClockFinerThanAMillisecond)
+{
+    const double before0 = monotonic_ms(), sys0 = systimer_gettime(), after0 = monotonic_ms();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double before1 = monotonic_ms(), sys1 = systimer_gettime(), after1 = monotonic_ms();
+    EXPECT_GE(sys1 - sys0, before1 - after0 - 1e-3);
+    EXPECT_LE(sys1 - sys0, after1 - before0 + 1e-3);
+    EXPECT_GE(sys1 - sys0, 30.0);
+
+    std::vector<double> steps;
+    for (int i = 0; i < 20; i++) {
+        const double t0 = systimer_gettime();
+        double t1 = t0;
+        for (long spins = 0; t1 == t0 && spins < 100000000; spins++)
+            t1 = systimer_gettime();
+        ASSERT_GT(t1, t0) << "the system time never moved on";
+        steps.push_back(t1 - t0);
+    }
+    EXPECT_LT(*std::min_element(steps.begin(), steps.end()), 0.05) << "smallest step, ms";
 }
 
 TEST_F(SystimerTest, OldInterruptCallsSayTheyAreUnsupported)

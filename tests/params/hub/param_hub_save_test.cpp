@@ -23,6 +23,7 @@
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -414,6 +415,116 @@ TEST(ParamHubSave, TheSavedParametersKeepTheirBytesAndTheSavesGatherKeepsTheList
                               "\t\t\t}\n\n\t\t}\n,\n"
                               "\t\t\"parameter_overrides\" : \t\t{\n\t\t\t\"obj-2\" : \t\t\t{\n"
                               "\t\t\t\t\"parameter_units\" : \"Hz\"\n\t\t\t}\n\n\t\t}\n\n\t}\n\n}\n");
+}
+
+} // namespace param_hub_save_test
+
+namespace param_hub_save_test {
+
+// The bytes of a save whose records come in every kind the order of the file knows: listed ones of equal and
+// different orders (written by host index), hidden ones (no index: after them, by name), and names that sort
+// apart from their orders. The text was written by the save before its records were placed by index without
+// a sort: any change to the order or the bytes fails here.
+TEST(ParamHubSave, TheSavedParametersOfListedAndHiddenRecordsKeepTheirBytes)
+{
+    HubPatcher hp;
+    struct Dial {
+        const char *name;
+        std::vector<const char *> settings;
+    } dials[] = {
+        {"m", {"parameter_order 2"}},
+        {"k", {"parameter_order 0", "parameter_invisible 2"}},
+        {"d", {"parameter_order 1", "parameter_shortname D"}},
+        {"zz", {"parameter_order 1", "parameter_invisible 2"}},
+        {"b", {"parameter_order 1"}},
+        {"q", {"parameter_order 0", "parameter_invisible 1"}},
+        {"aa", {"parameter_order 3", "parameter_invisible 2"}},
+        {"c", {"parameter_order 0"}},
+    };
+    std::vector<t_param_object *> records;
+    for (const Dial &d : dials) {
+        records.push_back(set_dial(hp.p, d.name, d.settings));
+        ASSERT_NE(records.back(), nullptr) << d.name;
+    }
+    t_param_hub *hub = gathered_hub(hp.p);
+    ASSERT_NE(hub, nullptr);
+    const std::string first = saved_text(hub);
+    EXPECT_EQ(first, "{\n\t\"parameters\" : \t{\n"
+                     "\t\t\"obj-8\" : [ \"c\", \"c\", 0 ],\n"
+                     "\t\t\"obj-5\" : [ \"b\", \"b\", 1 ],\n"
+                     "\t\t\"obj-3\" : [ \"d\", \"D\", 1 ],\n"
+                     "\t\t\"obj-1\" : [ \"m\", \"m\", 2 ],\n"
+                     "\t\t\"obj-7\" : [ \"aa\", \"aa\", 3 ],\n"
+                     "\t\t\"obj-2\" : [ \"k\", \"k\", 0 ],\n"
+                     "\t\t\"obj-6\" : [ \"q\", \"q\", 0 ],\n"
+                     "\t\t\"obj-4\" : [ \"zz\", \"zz\", 1 ]\n"
+                     "\t}\n\n}\n");
+    EXPECT_EQ(saved_text(hub), first) << "a second save writes the same";
+
+    // Indexes as a list not gathered again may hold them (two alike, one past the count): by index, then by
+    // name, all the same.
+    records[0]->index = 0;    // "m", beside "c"
+    records[2]->index = 40;   // "d"
+    EXPECT_EQ(saved_text(hub), "{\n\t\"parameters\" : \t{\n"
+                                "\t\t\"obj-8\" : [ \"c\", \"c\", 0 ],\n"
+                                "\t\t\"obj-1\" : [ \"m\", \"m\", 2 ],\n"
+                                "\t\t\"obj-5\" : [ \"b\", \"b\", 1 ],\n"
+                                "\t\t\"obj-3\" : [ \"d\", \"D\", 1 ],\n"
+                                "\t\t\"obj-7\" : [ \"aa\", \"aa\", 3 ],\n"
+                                "\t\t\"obj-2\" : [ \"k\", \"k\", 0 ],\n"
+                                "\t\t\"obj-6\" : [ \"q\", \"q\", 0 ],\n"
+                                "\t\t\"obj-4\" : [ \"zz\", \"zz\", 1 ]\n"
+                                "\t}\n\n}\n");
+}
+
+} // namespace param_hub_save_test
+
+namespace param_hub_save_test {
+
+// A load's entries of many box paths: each path's own atoms once, in any order of asking; a path asked again,
+// or never saved, gets nothing; the copy goes when the last one is taken.
+TEST(ParamHubSave, ManyLoadedEntriesAreEachHandedOutOnceToTheirOwnPath)
+{
+    HubPatcher hp;
+    t_param_hub *hub = hub_of(hp.p, true);
+    ASSERT_NE(hub, nullptr);
+    const long n = 300;
+    t_dictionary *params = dictionary_new();
+    char key[32], name[32];
+    for (long i = 0; i < n; ++i) {
+        std::snprintf(key, sizeof key, "obj-%ld", i + 1);
+        std::snprintf(name, sizeof name, "dial %ld", i);
+        atom a[3];
+        atom_setsym(a, gensym(name));
+        atom_setsym(a + 1, gensym(i % 3 ? name : "short"));
+        atom_setlong(a + 2, i % 7);
+        ASSERT_EQ(dictionary_appendatoms(params, gensym(key), 3, a), 0);
+    }
+    param_hub_restorefromdictionary_patcher(hub, params);
+    object_free(params);
+    EXPECT_EQ(param_hub_get_cachedvals_for_boxpath(hub, gensym("obj-0"), nullptr), nullptr) << "never saved";
+    // Asked from both ends inwards, so that entries are taken out of the middle of their runs of slots.
+    for (long k = 0; k < n; ++k) {
+        const long i = k % 2 ? n - 1 - k / 2 : k / 2;
+        std::snprintf(key, sizeof key, "obj-%ld", i + 1);
+        std::snprintf(name, sizeof name, "dial %ld", i);
+        SCOPED_TRACE(key);
+        t_atomarray *got = param_hub_get_cachedvals_for_boxpath(hub, gensym(key), nullptr);
+        ASSERT_NE(got, nullptr);
+        long ac = 0;
+        atom *av = nullptr;
+        atomarray_getatoms(got, &ac, &av);
+        ASSERT_EQ(ac, 3);
+        EXPECT_EQ(atom_getsym(av), gensym(name));
+        EXPECT_EQ(atom_getsym(av + 1), gensym(i % 3 ? name : "short"));
+        EXPECT_EQ(atom_getlong(av + 2), i % 7);
+        object_free(got);
+        EXPECT_EQ(param_hub_get_cachedvals_for_boxpath(hub, gensym(key), nullptr), nullptr) << "handed out once";
+        if (k + 1 < n) {
+            ASSERT_NE(hub->cached_paths, nullptr) << "entries are left";
+        }
+    }
+    EXPECT_EQ(hub->cached_paths, nullptr) << "the copy goes with the last entry";
 }
 
 } // namespace param_hub_save_test

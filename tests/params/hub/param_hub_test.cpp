@@ -17,6 +17,7 @@
 
 #include <map>
 #include <set>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,41 @@ TEST(ParamHub, TheListIsSortedByOrderThenNameAndOnlyAutomatableRecordsAreIndexed
     // A new order re-sorts the current list at once.
     ASSERT_EQ(hub_param_set(B, "parameter_order 2"), 0);
     EXPECT_EQ(list_names(hub).back(), "B");
+}
+
+TEST(ParamHub, ARenameSinceTheLastGatherPutsTheRecordInItsNewPlaceAmongEqualOrders)
+{
+    struct Case {
+        const char *renamed, *to;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a", "d", {"b", "c", "d"}},
+        {"c", "0", {"0", "a", "b"}},
+        {"b", "bb", {"a", "bb", "c"}},   // still in order: the last gather's order stands
+        {"b", "c2", {"a", "c", "c2"}},
+    };
+    for (const Case &c : cases) {
+        HubPatcher hp;
+        ASSERT_NE(hp.p, nullptr);
+        t_param_object *renamed = nullptr;
+        for (const char *name : {"a", "b", "c"}) {
+            t_param_object *r = hub_dial(hp.p, name);
+            ASSERT_NE(r, nullptr) << name;
+            if (!std::strcmp(name, c.renamed))
+                renamed = r;
+        }
+        t_param_hub *hub = hub_of(hp.p);
+        ASSERT_NE(hub, nullptr);
+        gather_and_swap(hub);
+        ASSERT_EQ(list_names(hub), (std::vector<std::string>{"a", "b", "c"}));
+        ASSERT_EQ(hub_param_set(renamed, (std::string("parameter_longname ") + c.to).c_str()), 0) << c.to;
+        ASSERT_EQ(renamed->longname, gensym(c.to));
+        gather_and_swap(hub);
+        EXPECT_EQ(list_names(hub), c.after) << c.renamed << " to " << c.to;
+        EXPECT_EQ(list_indexes(hub), (std::vector<long>{0, 1, 2})) << c.to;
+        expect_indexes_consistent(hub);
+    }
 }
 
 TEST(ParamHub, AFlaggedGatherLeavesANewTopLevelRecordOutAndTheSwapIndexesOnlyWhatItCounted)

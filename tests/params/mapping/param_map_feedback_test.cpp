@@ -3,7 +3,8 @@
 // mapping's, with each port's status byte; unflagged ports and ports of other channels get nothing; a 14-bit
 // controller sends its coarse and fine pair; a freed patcher's pending feedback never fires; a value set by
 // other means goes out on the next scheduler pass, as a controller, a bend or a note; every parameter of one
-// controller is echoed, and one moved to another controller echoes as that one.
+// controller is echoed, and one moved to another controller echoes as that one; whether an echo can reach a
+// port at all follows the ports' flags as their changes are told, a replaced port look-up and a stored mapping.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -255,6 +256,83 @@ TEST(MapFeedback, EveryParameterOfOneControllerIsEchoedAndARemappedOneFollowsIts
     EXPECT_EQ(s_sent.size(), (size_t)count - 1);
     for (const std::string &line : s_sent)
         EXPECT_EQ(line, "A 3: b0 7 0");
+}
+
+namespace {
+
+t_midiportinfo s_other_port;
+t_midiportinfo *other_indextoport(long index, long direction)
+{
+    return direction == 0 && index == 0 ? &s_other_port : nullptr;
+}
+
+} // namespace
+
+TEST(MapFeedback, WhetherAnEchoCanReachAPortFollowsThePortsFlagsAndLookUp)
+{
+    Ports ports;
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "level", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "7.ctrl.0.chan.1.port.midi", "level", 100));
+    // the ports' flags as the system MIDI layer changes them, each change told; then the look-up replaced
+    const struct {
+        const char *step;
+        char a, b;          // the flags of ports A and B
+        bool other;         // the look-up answers one flagged port of its own
+        long reachable;
+        const char *sent;   // after a controller movement and 300 ms
+    } table[] = {
+        {"none flagged", 0, 0, false, 0, ""},
+        {"A flagged", 1, 0, false, 1, "A 3: b0 7 127"},
+        {"A and B unflagged again", 0, 0, false, 0, ""},
+        {"B flagged, whose channels do not hold the controller's", 0, 1, false, 1, ""},
+        {"another look-up", 0, 0, true, 1, "D 3: b0 7 127"},
+        {"the stand-in look-up again", 1, 0, false, 1, "A 3: b0 7 127"},
+    };
+    s_other_port = t_midiportinfo{};
+    s_other_port.p_name = gensym("D");
+    s_other_port.p_enabled = 1;
+    s_other_port.p_mappingenable = 1;
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.step);
+        s_ports[0].p_mappingenable = row.a;
+        s_ports[1].p_mappingenable = row.b;
+        midiports_changed();
+        g_midiport_seams.indextoport = row.other ? other_indextoport : standin_indextoport;
+        EXPECT_EQ(parameter_map_feedback_reachable(), row.reachable);
+        s_sent.clear();
+        const double base = now();
+        controller(7, 127, 0);
+        plixtest_poll_at(base + 300);
+        EXPECT_EQ(joined(), row.sent);
+        // the port flagged after the movement, told: the echo of the next movement reaches it
+        if (!row.reachable && !row.other) {
+            s_ports[0].p_mappingenable = 1;
+            midiports_changed();
+            EXPECT_EQ(parameter_map_feedback_reachable(), 1);
+            s_sent.clear();
+            const double again = now();
+            controller(7, 127, 0);
+            plixtest_poll_at(again + 300);
+            EXPECT_EQ(joined(), "A 3: b0 7 127");
+        }
+    }
+    // a flag set without a change told is seen once a mapping is stored
+    s_ports[0].p_mappingenable = 0;
+    s_ports[1].p_mappingenable = 0;
+    midiports_changed();
+    EXPECT_EQ(parameter_map_feedback_reachable(), 0);
+    s_ports[0].p_mappingenable = 1;
+    EXPECT_EQ(parameter_map_feedback_reachable(), 0) << "the answer is kept";
+    ASSERT_NO_FATAL_FAILURE(map(hp.p, "8.ctrl.0.chan.1.port.midi", "level", 100));
+    EXPECT_EQ(parameter_map_feedback_reachable(), 1);
+    s_sent.clear();
+    const double base = now();
+    controller(8, 127, 0);
+    plixtest_poll_at(base + 300);
+    EXPECT_EQ(joined(), "A 3: b0 8 127");
 }
 
 } // namespace param_map_feedback_tests

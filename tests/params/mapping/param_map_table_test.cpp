@@ -2,7 +2,8 @@
 // parameter, one source drives several parameters, deleting one leaves the other, events move parameters
 // through curve, triggers and pickup (a pickup not caught stops the source's other mappings), mappings of one
 // source each through their own curve, the patcher form
-// written and read back (and refused whole when one record is bad), renames, range changes and frees followed.
+// written and read back (and refused whole when one record is bad), renames, range changes and frees followed;
+// a plain controller mapping sets exactly the curve's value at every seven-bit input after each change.
 #include <gtest/gtest.h>
 
 #include "params/hub/hub_fixture_helper.h"
@@ -15,6 +16,7 @@
 #include "params/mapping/param_map_table.h"
 #include "params/mapping/param_mapinfo.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -233,6 +235,55 @@ TEST(MapTable, MappingsOfOneSourceEachKeepTheirOwnCurve)
             EXPECT_NEAR(ps[r.name], r.at[e], 1e-9) << r.name << " after " << events[e];
     }
     EXPECT_EQ(ps.sets, 5 * (long)(sizeof maps / sizeof maps[0]));
+}
+
+TEST(MapTable, PlainControllerMappingsMoveParametersExactlyAsTheCurveAtEverySevenBitInput)
+{
+    // each row is stored, then its range narrowed, then stored again with another curve: after every change
+    // every seven-bit input, and a fourteen-bit value with the same coarse byte, sets what the curve gives
+    const struct {
+        const char *name;
+        long steps;
+        double exponent, min, zod;
+    } rows[] = {
+        {"linear", 0, 1, 0, 100},     {"stepped", 128, 1, 0, 100}, {"three", 3, 1, -5, 5},
+        {"down", 10, 1, 100, 0},      {"curved", 0, 2.5, 0, 1},    {"steppedcurve", 7, 0.5, 20, 80},
+        {"one", 1, 1, 0, 10},         {"wide", 1000, 1, -1e6, 1e6},
+    };
+    Params ps;
+    const t_parameter_map_access acc = ps.access();
+    Table t(parameter_map_table_new(nullptr, &acc));
+    ASSERT_TRUE(t);
+    const auto check = [&](const char *name, const char *stage) {
+        t_parameter_mapinfo m;
+        ASSERT_EQ(parameter_map_table_lookup(t.get(), gensym("midi"), gensym(name), &m), 0) << name;
+        for (long raw = 0; raw < 128; ++raw) {
+            const double value = raw / 127.0;
+            ASSERT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), raw, value, -1), 1);
+            EXPECT_EQ(ps[name], parameter_map_default_mapping(&m, value)) << name << " " << stage << " at " << raw;
+        }
+        const double fine = ((64 << 7) | 37) / 16383.0;   // raw 64, not 64 / 127
+        ASSERT_EQ(parameter_map_table_event(t.get(), gensym("midi"), gensym(cc7), 64, fine, -1), 1);
+        EXPECT_EQ(ps[name], parameter_map_default_mapping(&m, fine)) << name << " " << stage << " fine";
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        ps.p.clear();
+        ps.p[gensym(r.name)] = {-1e7, 1e7, 0, 0};
+        parameter_map_table_clear(t.get());
+        t_parameter_mapinfo m = table_mapping("midi", cc7, r.name, r.min, r.zod);
+        m.steps = r.steps;
+        m.exponent = r.exponent;
+        ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);
+        ASSERT_NO_FATAL_FAILURE(check(r.name, "stored"));
+        const double lo = std::min(r.min, r.zod), hi = std::max(r.min, r.zod);
+        parameter_map_table_range(t.get(), gensym(r.name), lo + (hi - lo) / 4, hi - (hi - lo) / 4);
+        ASSERT_NO_FATAL_FAILURE(check(r.name, "narrowed"));
+        m.exponent = r.exponent * 3;
+        m.steps = r.steps + 2;
+        ASSERT_EQ(parameter_map_table_store(t.get(), &m), 0);
+        ASSERT_NO_FATAL_FAILURE(check(r.name, "restored"));
+    }
 }
 
 TEST(MapTable, PatcherFormWritesAndReadsBackAndRefusesBadFormsWhole)

@@ -94,7 +94,30 @@ TEST_F(GuiAppWindowMidiSetup, ALetterTypedIntoTheLetterMenuIsThePortsAndIsSavedA
                 menu = p;
         return menu != 0;
     })) << "no letter menu opened" << describeTopWindows() << "\n" << app.output();
+    // The menu takes typed letters once it is on screen with its items drawn; a key sent as its window maps can
+    // reach the setup window instead. The letter moves the menu's highlight, which Return then chooses: Return
+    // waits for the highlight, or it would close the menu on whatever item was highlighted before.
+    XImage *drawnMenu = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        if (drawnMenu)
+            XDestroyImage(drawnMenu);
+        drawnMenu = picture(menu);
+        return drawnMenu && pictureContrast(drawnMenu, 0, 0, drawnMenu->width - 1, drawnMenu->height - 1) >= 60;
+    })) << "the letter menu never drew its items";
     ASSERT_TRUE(typeKeys("c")) << "the key never went";
+    const bool highlighted = waitFor([&] {
+        XImage *now = picture(menu);
+        if (!now)
+            return false;
+        bool moved = false;
+        for (int y = 0; y < now->height && !moved; ++y)
+            for (int x = 0; x < now->width && !moved; ++x)
+                moved = XGetPixel(now, x, y) != XGetPixel(drawnMenu, x, y);
+        XDestroyImage(now);
+        return moved;
+    });
+    XDestroyImage(drawnMenu);
+    ASSERT_TRUE(highlighted) << "typing c moved no highlight in the letter menu";
     ASSERT_TRUE(press(XK_Return)) << "Return never went";
     ASSERT_TRUE(waitFor([&] { return !viewable(menu); })) << "the letter menu stayed open";
     EXPECT_TRUE(waitFor(letterChanged)) << "the letter cell did not change (app_midisetup_chosen.ppm)";

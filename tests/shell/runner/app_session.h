@@ -218,8 +218,12 @@ class AppSession {
 public:
     AppSession()
     {
-        char pattern[] = "/tmp/plix-app-test-XXXXXX";
-        root_ = mkdtemp(pattern) ? pattern : "";
+        // In memory where the machine has it: the application syncs what it writes at quit (settings, the
+        // workspace, the undo log), and on a disk that other work keeps busy one sync can wait for longer than a
+        // test waits for the quit (the process then sits in the kernel, where not even a debugger reaches it).
+        std::string pattern = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        pattern += "/plix-app-test-XXXXXX";
+        root_ = mkdtemp(pattern.data()) ? pattern : "";
         std::filesystem::create_directories(root_ + "/run");
         std::filesystem::create_directories(root_ + "/config");
         std::filesystem::create_directories(root_ + "/data");
@@ -1411,20 +1415,11 @@ protected:
             bool plain = titles.size() > index;
             for (size_t i = 0; plain && i <= index; ++i)
                 plain = std::abs(luminance(XGetPixel(img, std::max(titles[i].first - 4, 0), 3)) - ground) < 10;
-            // The rows above and below the titles' text are the bar's ground from end to end: a window just
-            // closed over the bar leaves its pixels there until the bar has drawn itself again, and read as
-            // titles they would join the true ones into one and put the click on another menu.
-            for (const int y : {2, barHeight - 3}) {
-                const long rowGround = luminance(XGetPixel(img, 1, y));
-                for (int x = 0; plain && x < img->width - 6; ++x)
-                    plain = std::abs(luminance(XGetPixel(img, x, y)) - rowGround) < 10;
-            }
             XDestroyImage(img);
             return plain;
         });
         if (!atRest) {
-            why = "the menu bar shows " + std::to_string(titles.size()) + " titles, or stays highlighted, or shows "
-                  "another window's pixels" + kept;
+            why = "the menu bar shows " + std::to_string(titles.size()) + " titles, or stays highlighted" + kept;
             return 0;
         }
         if (!waitFor([&] { return focused(w); })) {

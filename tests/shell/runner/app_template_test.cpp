@@ -61,8 +61,22 @@ protected:
     /* File > Save As Template... chosen with the mouse; the window it opens, once it has the keyboard. */
     Window openTemplateWindow(AppSession &app, Window w, int top, const std::string &shot)
     {
-        EXPECT_TRUE(chooseFromMenu(w, top, kFileMenu, kSaveAsTemplateRow, shot)) << app.output();
-        Window t = shownWindow("Save As Template");
+        // Just after a template window closes, its frame's pixels stay over the bar's lower rows until the bar
+        // draws itself again (as an X display does), and the bar read then can put the click on another title:
+        // the menu truly under the click opens, and its row is not this one. Such a try is let go (Escape) and
+        // the menu chosen again.
+        Window t = 0;
+        for (int attempt = 0; attempt < 3 && !t; attempt++) {
+            if (!chooseFromMenu(w, top, kFileMenu, kSaveAsTemplateRow, shot))
+                continue;
+            if (!waitFor([&] {
+                    t = findByTitle(DefaultRootWindow(display), "Save As Template");
+                    return t != 0 && viewable(t);
+                }, 5)) {
+                t = 0;
+                tapKey(XK_Escape);
+            }
+        }
         EXPECT_NE(t, 0u) << "no Save As Template window; the application wrote:\n" << app.output();
         if (!t)
             return 0;
@@ -96,38 +110,46 @@ protected:
        row. */
     ::testing::AssertionResult chooseFirstTemplate(Window w, int top)
     {
-        XImage *screen = nullptr;
-        std::string why;
-        const Window file = openMenu(w, top, kFileMenu, screen, why);
-        if (!file)
-            return ::testing::AssertionFailure() << why;
-        struct Free {
-            XImage *&i;
-            ~Free() { if (i) XDestroyImage(i); }
-        } freeScreen{screen};
-        if (!waitFor([&] { return drawnOver(file, screen); }))
-            return ::testing::AssertionFailure() << "the File menu never drew itself";
-        // The bar's first menu drops from its first title, at the window's left edge: a menu further right is
-        // another one opened by the click on File.
-        auto left = [&](Window x) {
+        // The File menu, the bar's first, opens at the window's left edge. Just after the template window closes,
+        // its frame's pixels stay over the bar's lower rows until the bar draws itself again (as an X display
+        // does), and read as titles they join File into one: the click then opens the menu truly under it. Such
+        // a menu is closed and the File menu opened again (reading the bar only once those rows are plain made
+        // another window test fail to find its bar at rest under load).
+        auto leftOf = [&](Window x) {
             int rx = 0, ry = 0;
             Window child = 0;
             XTranslateCoordinates(display, x, DefaultRootWindow(display), 0, 0, &rx, &ry, &child);
             return rx;
         };
-        if (std::abs(left(file) - left(w)) >= 40)
-            return ::testing::AssertionFailure() << "the click on File opened the menu at " << left(file) - left(w)
-                                                 << " from the window's left, not the File menu";
+        Window file = 0;
         std::vector<std::pair<int, int>> rows;
-        XImage *menu = settledMenu(file, rows);
-        if (!menu)
-            return ::testing::AssertionFailure() << "the File menu closed before it was read";
-        keepPicture(menu, "app_template_file_menu.ppm");
-        const int width = menu->width;
-        rememberPopup(file, menu);
-        XDestroyImage(menu);
-        if (rows.size() <= kNewFromTemplateRow)
-            return ::testing::AssertionFailure() << "the File menu shows " << rows.size() << " rows";
+        int width = 0;
+        for (int attempt = 0; attempt < 3 && !file; attempt++) {
+            XImage *screen = nullptr;
+            std::string why;
+            const Window opened = openMenu(w, top, kFileMenu, screen, why);
+            if (!opened)
+                return ::testing::AssertionFailure() << why;
+            const bool drawn = waitFor([&] { return drawnOver(opened, screen); });
+            XDestroyImage(screen);
+            if (!drawn)
+                return ::testing::AssertionFailure() << "the File menu never drew itself";
+            XImage *menu = settledMenu(opened, rows);
+            if (!menu)
+                return ::testing::AssertionFailure() << "the File menu closed before it was read";
+            keepPicture(menu, "app_template_file_menu.ppm");
+            width = menu->width;
+            rememberPopup(opened, menu);
+            XDestroyImage(menu);
+            if (std::abs(leftOf(opened) - leftOf(w)) < 40 && rows.size() > kNewFromTemplateRow) {
+                file = opened;
+            } else {
+                tapKey(XK_Escape);
+                waitFor([&] { return !viewable(opened); });
+            }
+        }
+        if (!file)
+            return ::testing::AssertionFailure() << "the menu opened is not the File menu, at the window's left";
         XImage *beforeSub = picture(DefaultRootWindow(display));
         struct FreeSub {
             XImage *&i;

@@ -479,6 +479,10 @@ void box_free(t_plixviewerbox *x)
 {
     if (x->alive)
         **x->alive = false;
+    // The box can go before its patcher (deleted in it): the controller's commands must not reach it then.
+    if (x->controller && x->controller->c_viewerbox == (object *)x)
+        x->controller->c_viewerbox = nullptr;
+    x->controller = nullptr;
     viewerbox_forgettinge(x);
     if (x->model) {
         if (*x->model)

@@ -232,6 +232,9 @@ void *controller_notify(t_plixwindowcontroller *x, symbol *, symbol *msg, void *
         if (sender == (void *)x->c_patcher) {
             object_detach_byptr(x, x->c_patcher);
             x->c_patcher = nullptr;
+            // The patcher tells of its free before it frees its boxes: the viewer box outlives this controller.
+            if (x->c_viewerbox)
+                plixviewerbox_setcontroller(x->c_viewerbox, nullptr);
             x->c_viewerbox = nullptr;
             free_rows(x, false);   // their boxes went with the patcher
             controller_gone(x);

@@ -203,10 +203,17 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
     const auto background = toolbar_background(active);
     const bool enabled = isEnabled();
     const auto foreground = enabled ? getTransformColor(onWithoutDownIcon) : toolbar_disabled(active);
-    DrawableRemapper remapper(&drawable);
-    remapper.setMapColor(juce::Colours::black, foreground);
-    remapper.setMapColor(juce::Colours::white, background);
-    auto copy = remapper.createRemappedCopy();
+    if (recoloured.copy == nullptr || recoloured.source != &drawable || recoloured.foreground != foreground ||
+        recoloured.background != background) {
+        DrawableRemapper remapper(&drawable);
+        remapper.setMapColor(juce::Colours::black, foreground);
+        remapper.setMapColor(juce::Colours::white, background);
+        recoloured.copy = remapper.createRemappedCopy();
+        recoloured.source = &drawable;
+        recoloured.foreground = foreground;
+        recoloured.background = background;
+    }
+    juce::Drawable *copy = recoloured.copy.get();
     const int64_t commandFlags = entry.command != nullptr ? entry.command->c_flags : 0;
     if (copy != nullptr) {
         if (enabled && (commandFlags & flagGlows) && onWithoutDownIcon)

@@ -99,6 +99,13 @@ private:
     PatcherToolbarComponent &toolbar;
     toolbar_entryinfo entry;
     std::unique_ptr<juce::Drawable> icon, downIcon;
+    /* The icon as last painted, recoloured: made again only when the icon shown or one of its two colours
+       changes. */
+    struct RecolouredIcon {
+        const juce::Drawable *source = nullptr;
+        juce::Colour foreground, background;
+        std::unique_ptr<juce::Drawable> copy;
+    } recoloured;
     bool hidesCaptionOnClick = false;
     toolbar_timing::PressAndHold hold;
     bool menuShowing = false;

@@ -6,6 +6,10 @@
 #include "app/prefs/prefs.h"
 #include "graphics/fonts/jfont.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+
+#include <cassert>
+#include <vector>
 
 namespace {
 
@@ -34,7 +38,17 @@ juce::String toolbar_styledsystemfontname(const char *style)
     return base.replace("Regular", juce::String::fromUTF8(style ? style : ""));
 }
 
-juce::Font toolbar_styledsystemfont(const char *style, float height)
+namespace {
+
+/* A font made by styled_font, by what it was made from. */
+struct KeptFont {
+    symbol *systemFont;
+    juce::String style;
+    float height;
+    juce::Font font;
+};
+
+juce::Font styled_font(const char *style, float height)
 {
     const juce::String styled = toolbar_styledsystemfontname(style);
     juce::Font f = jfont_make_juce(styled.toRawUTF8(), false, false, height);
@@ -46,4 +60,32 @@ juce::Font toolbar_styledsystemfont(const char *style, float height)
             f.setTypefaceStyle(s);
     }
     return f;
+}
+
+/* The few fonts the items paint with; a new system font name makes new ones. Bounded: emptied when full. Gone
+   when the GUI library shuts down, with the typefaces the fonts hold. */
+constexpr size_t keptFontsLimit = 32;
+struct KeptFonts : public juce::DeletedAtShutdown {
+    ~KeptFonts() override { clearSingletonInstance(); }
+    std::vector<KeptFont> fonts;
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(KeptFonts)
+};
+JUCE_IMPLEMENT_SINGLETON(KeptFonts)
+
+} // namespace
+
+juce::Font toolbar_styledsystemfont(const char *style, float height)
+{
+    assert(systhread_ismainthread());
+    symbol *systemFont = preferences_getsystemfontname();
+    const juce::String styleWord = juce::String::fromUTF8(style ? style : "");
+    std::vector<KeptFont> &kept = KeptFonts::getInstance()->fonts;
+    for (const KeptFont &k : kept)
+        if (k.systemFont == systemFont && k.height == height && k.style == styleWord)
+            return k.font;
+    if (kept.size() >= keptFontsLimit)
+        kept.clear();
+    kept.push_back({systemFont, styleWord, height, styled_font(style, height)});
+    assert(kept.size() <= keptFontsLimit);
+    return kept.back().font;
 }

@@ -420,6 +420,22 @@ TEST_F(ConsoleController, CommandsAnswerForThemselvesAndMarkTheirToggles)
     EXPECT_EQ(plixwindow_getcount(console), 0);
 }
 
+// The viewer box deleted from the console patcher on its own: the controller forgets it, and its commands, the
+// font and the size find no box rather than the freed one (the sanitized tree saw a key's command read it).
+TEST_F(ConsoleController, TheViewerBoxDeletedOnItsOwnIsForgottenByTheController)
+{
+    post_as(alpha, POSTROW_POST, "a post");
+    drain();
+    jpatcher_deleteobj(c->c_patcher, (t_jbox *)box());
+    EXPECT_EQ(c->c_viewerbox, nullptr);
+    EXPECT_EQ(enabled("copy"), 0);
+    command("showonlyerrors");
+    command("showtimestamps");
+    plixwindowcontroller_setfont(c, gensym("DejaVu Sans"), 12);
+    plixwindowcontroller_resized(c);
+    EXPECT_EQ(plixwindow_getcount(console), 1) << "the console keeps its rows";
+}
+
 TEST_F(ConsoleController, PreferencesRefuseValuesBelowTheirBounds)
 {
     object *app = (object *)plix_get();

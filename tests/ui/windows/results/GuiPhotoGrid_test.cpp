@@ -512,7 +512,9 @@ TEST_F(GuiPhotoGrid, TheSelectionDraggedOntoAPatcherMakesABoxPerItem)
     ASSERT_TRUE(gh::waitFor([&] { return jpatcher_get_count(target) == 2; }))
         << jpatcher_get_count(target) << " boxes made";
     EXPECT_TRUE(gh::waitFor([&] { return log.has("clickscreen 1"); }));
-    // The composite image: two cells side by side, the dragged item one cell in.
+    // The composite image: two cells side by side, the dragged item one cell in. It draws the items as they are:
+    // once the pointer has left the dragged item, its hover overlay fades out on its own timer first.
+    ASSERT_TRUE(gh::waitFor([&] { return content().getItem(4)->getOverlayAlpha() <= 0.0f; }));
     juce::Point<int> offset;
     const juce::Image img = content().getDragImageForSelectedItems(4, offset);
     EXPECT_EQ(img.getWidth(), 160);

@@ -49,6 +49,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -501,6 +502,106 @@ TEST_F(GuiToolbarItems, TheMeterAndPowerButtonWorkOnTheMixerOwnerAndPollOnlyWhil
     ASSERT_TRUE(gh::waitFor([&] { return !meter->isPolling() && !power->isPolling(); }));
     window->setVisible(true);
     ASSERT_TRUE(gh::waitFor([&] { return meter->isPolling() && power->isPolling(); }));
+}
+
+/* The window painted whole, as the screen gets it, the pointer away from every item (no caption, no hover). */
+juce::Image paintWindow(PatcherFrameComponent &frame)
+{
+    juce::Component *top = frame.getTopLevelComponent();
+    juce::Image image(juce::Image::ARGB, top->getWidth(), top->getHeight(), true);
+    juce::Graphics g(image);
+    top->paintEntireComponent(g, true);
+    return image;
+}
+
+/* How many pixels differ by more than the tolerance (and where the first is); different sizes differ whole. */
+long differingPixels(const juce::Image &a, const juce::Image &b, juce::Point<int> &first, int tolerance = 2)
+{
+    if (a.getBounds() != b.getBounds())
+        return (long)juce::jmax(1, a.getWidth() * a.getHeight());
+    long n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (!th::near(a.getPixelAt(x, y), b.getPixelAt(x, y), tolerance) ||
+                std::abs((int)a.getPixelAt(x, y).getAlpha() - (int)b.getPixelAt(x, y).getAlpha()) > tolerance) {
+                if (n++ == 0)
+                    first = {x, y};
+            }
+    return n;
+}
+
+// Each item of the window, painted as the screen gets it, is the picture it was before the items kept parts of
+// their painting between paints; and after a change shows and is undone, the window is its earlier picture again
+// (nothing kept from a paint shows once it is out of date).
+TEST_F(GuiToolbarItems, TheItemsPaintAsTheirReferencePicturesAndDropWhatTheyKeptOnAChange)
+{
+    gh::moveTo({1270, 1010});
+    ASSERT_NE(control<ToolbarTitleComponent>("title"), nullptr);
+    ASSERT_NE(control<ToolbarAudioPowerComponent>("audiopowercontrol"), nullptr);
+    ASSERT_TRUE(gh::settle());
+    juce::Point<int> first;
+    const juce::Image before = paintWindow(*frame);
+    gh::saveImage(before, "everyitem");
+    const juce::File reference = juce::File(juce::String(
+        (std::filesystem::path(PLIX_TEST_FIXTURES).parent_path() / "ui/windows/toolbars/fixtures/everyitem.png").string()));
+    ASSERT_TRUE(reference.existsAsFile()) << reference.getFullPathName();
+    const juce::Image expected = juce::ImageFileFormat::loadFrom(reference);
+    ASSERT_EQ(expected.getBounds(), before.getBounds()) << "the reference is of another window size";
+    juce::Component *top = frame->getTopLevelComponent();
+    for (const char *command : {"title", "transport", "meterslider", "audiopowercontrol", "calendar", "searchbar",
+                                "snapshotmenu", "autosavesnapshot"}) {
+        juce::Component *item = frame->getToolbarItemForCommand(command);
+        ASSERT_NE(item, nullptr) << command;
+        const auto area = top->getLocalArea(item, item->getLocalBounds()).getIntersection(before.getBounds());
+        ASSERT_FALSE(area.isEmpty()) << command;
+        EXPECT_EQ(differingPixels(before.getClippedImage(area), expected.getClippedImage(area), first), 0)
+            << command << ": first at " << first.x << "," << first.y << " of its " << area.getWidth() << "x"
+            << area.getHeight();
+    }
+    // Each change shows in its item; undone, the window is its picture again.
+    auto *ring = control<ToolbarTransportComponent>("transport");
+    ASSERT_NE(ring, nullptr);
+    auto *transport = (t_toolbartransport *)ring->getOwner();
+    const long numerator = transport->t_num.load();
+    ASSERT_GE(numerator, 1);
+    symbol *const iconColour = gensym("toolbar_enabled_off");
+    t_jrgba iconOn{0.1, 0.1, 0.1, 1.0}, iconOff = iconOn;
+    if (jcolor_getcolor(iconColour, &iconOn, &iconOff) != 0) {
+        ASSERT_NE(jcolor_new(iconColour, &iconOn, &iconOff, 0, nullptr, nullptr), nullptr);
+    }
+    struct Change {
+        const char *item;
+        std::function<void(bool)> apply;
+    };
+    const std::vector<Change> changes = {
+        {"title", [&](bool on) { object_attr_setsym(patcher, gensym("title"), gensym(on ? "Other Title" : "One Title")); }},
+        {"lock", [&](bool on) {   // the buttons' icon colour, from the theme (the lock button shows it)
+             const t_jrgba red{1.0, 0.0, 0.0, 1.0};
+             jcolor_setcolor(iconColour, on ? &red : &iconOn, &iconOff);
+         }},
+        {"audiopowercontrol", [&](bool on) { object_attr_setlong(mixerOwner, gensym("started"), on ? 1 : 0); }},
+        {"transport", [&](bool on) {
+             transport->t_num.store(on ? numerator + 1 : numerator);
+             ring->repaint();
+         }},
+    };
+    for (const Change &c : changes) {
+        juce::Component *item = frame->getToolbarItemForCommand(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        const auto area = top->getLocalArea(item, item->getLocalBounds()).getIntersection(before.getBounds());
+        c.apply(false);
+        ASSERT_TRUE(gh::settle());
+        gh::waitFor([] { return false; }, 100);   // the power item's poll (33 ms) has seen the state
+        const juce::Image off = paintWindow(*frame);
+        c.apply(true);
+        EXPECT_TRUE(gh::waitFor([&] {
+            return differingPixels(paintWindow(*frame).getClippedImage(area), off.getClippedImage(area), first) > 20;
+        })) << c.item << " changed shows nowhere in its item";
+        c.apply(false);
+        EXPECT_TRUE(gh::waitFor([&] { return differingPixels(paintWindow(*frame), off, first) == 0; }))
+            << c.item << " undone leaves " << differingPixels(paintWindow(*frame), off, first)
+            << " pixels out of date, first at " << first.x << "," << first.y;
+    }
 }
 
 } // namespace

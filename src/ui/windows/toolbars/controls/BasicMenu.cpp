@@ -60,11 +60,31 @@ juce::String BasicMenu::getShownText() const
     return fallbackText;
 }
 
+namespace {
+
+/* The menu font, made once per system font name; gone when the GUI library shuts down. */
+struct KeptMenuFont : public juce::DeletedAtShutdown {
+    ~KeptMenuFont() override { clearSingletonInstance(); }
+    symbol *madeFor = nullptr;
+    juce::Font font;
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(KeptMenuFont)
+};
+JUCE_IMPLEMENT_SINGLETON(KeptMenuFont)
+
+} // namespace
+
 juce::Font BasicMenu::menuFont()
 {
+    assert(systhread_ismainthread());
     symbol *name = preferences_getsystemfontname();
-    const char *family = name && name->s_name[0] ? name->s_name : "Arial";
-    return jfont_make_juce(family, false, true, fontHeightPoints);
+    if (name == nullptr)
+        name = csym_emptyname;
+    KeptMenuFont *kept = KeptMenuFont::getInstance();
+    if (kept->madeFor != name) {
+        kept->font = jfont_make_juce(name->s_name[0] ? name->s_name : "Arial", false, true, fontHeightPoints);
+        kept->madeFor = name;
+    }
+    return kept->font;
 }
 
 juce::Point<float> BasicMenu::arrowTip(float textWidth, int hostWidth, int hostHeight) const

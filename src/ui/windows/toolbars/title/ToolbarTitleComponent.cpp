@@ -58,7 +58,12 @@ void ToolbarTitleComponent::paint(juce::Graphics &g)
     paintedBold = parts.bold;
     paintedRest.clear();
     // 5.
-    const float x = bold.getStringWidthFloat(parts.bold) + 4.0f;
+    if (parts.bold != measuredBold || !(bold == measuredFont)) {
+        measuredBold = parts.bold;
+        measuredFont = bold;
+        measuredWidth = bold.getStringWidthFloat(parts.bold);
+    }
+    const float x = measuredWidth + 4.0f;
     if (!drawsRest(parts, title, x, w))
         return;
     g.setFont(light);

@@ -39,6 +39,10 @@ public:
 
 private:
     juce::String paintedBold, paintedRest;
+    /* The bold part's width, measured again only when the part or the font changes. */
+    juce::String measuredBold;
+    juce::Font measuredFont;
+    float measuredWidth = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarTitleComponent)
 };

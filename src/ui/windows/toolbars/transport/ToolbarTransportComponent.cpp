@@ -6,6 +6,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/symbols/symbol.h"
 
+#include <cassert>
 #include <cmath>
 
 ToolbarTransportComponent::ToolbarTransportComponent(PatcherToolbarItemComponent *i, object *o, object *c)
@@ -50,6 +51,35 @@ long ToolbarTransportComponent::getBeat() const
     return ask("getbeat");
 }
 
+const ToolbarTransportComponent::StaticShapes &ToolbarTransportComponent::staticShapes(long n, float scale)
+{
+    if (shapes.width == getWidth() && shapes.height == getHeight() && shapes.numerator == n && shapes.scale == scale)
+        return shapes;
+    const float w = (float)getWidth(), h = (float)getHeight();
+    const juce::Point<float> c(w / 2, h / 2);
+    shapes.width = getWidth();
+    shapes.height = getHeight();
+    shapes.numerator = n;
+    shapes.scale = scale;
+    juce::Path ring;
+    ring.addCentredArc(c.x, c.y, ringRadius, ringRadius, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
+    shapes.ring.clear();
+    juce::PathStrokeType(ringThickness).createStrokedPath(shapes.ring, ring, {}, scale);
+    shapes.dividers.clear();
+    // Past maxDividers the dividers cover the ring's disc whole: a numerator read from a file (unbounded) never
+    // makes more, spread evenly all round as its own would be.
+    const long drawn = juce::jmin(n, (long)maxDividers);
+    for (long i = 0; i < drawn; ++i) {
+        const float a = juce::MathConstants<float>::twoPi * (float)i / (float)drawn;
+        juce::Path divider;
+        divider.addLineSegment({c.x, c.y, c.x + dividerLength * std::sin(a), c.y - dividerLength * std::cos(a)},
+                               dividerThickness);
+        shapes.dividers.push_back(std::move(divider));
+    }
+    assert(shapes.dividers.size() == (size_t)juce::jmax(0L, drawn));
+    return shapes;
+}
+
 void ToolbarTransportComponent::paint(juce::Graphics &g)
 {
     const float w = (float)getWidth(), h = (float)getHeight();
@@ -60,12 +90,10 @@ void ToolbarTransportComponent::paint(juce::Graphics &g)
     getEnabledColors(on, off);
     getDisabledColor(disabled);
     getBackgroundColor(background);
-    const juce::PathStrokeType stroke(ringThickness);
+    const StaticShapes &kept = staticShapes(n, g.getInternalContext().getPhysicalPixelScaleFactor());
     // 1.
-    juce::Path ring;
-    ring.addCentredArc(c.x, c.y, ringRadius, ringRadius, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
     g.setColour(disabled);
-    g.strokePath(ring, stroke);
+    g.fillPath(kept.ring);
     // 2.
     float from = 0, to = 0;
     if (running && litSegment(getBeat(), n, from, to)) {
@@ -76,14 +104,9 @@ void ToolbarTransportComponent::paint(juce::Graphics &g)
                                                juce::PathStrokeType::butt));
     }
     // 3.
-    if (n >= 1) {
-        g.setColour(background);
-        for (long i = 0; i < n; ++i) {
-            const float a = juce::MathConstants<float>::twoPi * (float)i / (float)n;
-            g.drawLine(c.x, c.y, c.x + dividerLength * std::sin(a), c.y - dividerLength * std::cos(a),
-                       dividerThickness);
-        }
-    }
+    g.setColour(background);
+    for (const juce::Path &divider : kept.dividers)
+        g.fillPath(divider);
     // 4.
     const float x0 = w / 2 - 9.5f, y0 = h / 2 - 9.5f;
     g.setColour(off);

@@ -259,6 +259,7 @@ TEST_F(ToolbarTransport, TheRingLightsTheCurrentBeatsSegmentBetweenItsDividers)
         {1, 7, 7, {320, 335}, {30, 90, 200}, {0, 360.0 / 7, 720.0 / 7}},
         {1, 0, 1, {}, {0, 45, 90, 180, 270}, {}},                      // no dividers and nothing lit
         {0, 4, 3, {}, {200, 225, 250, 45}, {0, 90}},                     // stopped: nothing lit
+        {0, 1000000000, 1, {}, {}, {0, 90, 180, 270}},                  // a numerator read from a file: dividers all round
     };
     for (const auto &k : cases) {
         x->t_running.store(k.running);
