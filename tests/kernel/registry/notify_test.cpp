@@ -352,7 +352,7 @@ TEST_F(Served, AReceiverMayFreeTheServerDuringADelivery)
 ** current residue still to come), and never twice for one attach. */
 
 enum class Act { None, DetachTarget, FreeTarget, AttachTarget, DetachAndAttachTarget, AttachAndDetachTarget,
-                 DetachAll };
+                 DetachAll, DetachSelfAndAttachTarget };
 
 constexpr int kFresh = 99;   // the client made for the case, attached by the actor
 constexpr int kSelf = -1;
@@ -426,6 +426,10 @@ void scenario_hook(listener *self, symbol *msg, object *)
         for (listener *l : sc.clients)
             object_detach(nobox(), sc.name, l);
         break;
+    case Act::DetachSelfAndAttachTarget:
+        object_detach(nobox(), sc.name, self);
+        object_attach(nobox(), sc.name, t);
+        break;
     }
 }
 
@@ -486,6 +490,10 @@ TEST_F(Served, ClientsAttachedOrDetachedDuringANoticeFollowTheDeliveryOrder)
          Act::DetachAndAttachTarget, 2, 0, {0, 2, 1, 3}, {0, 2, 1, 3}},
         {"the last detaching and attaching itself is not called again", s, 3, Act::DetachAndAttachTarget, kSelf,
          0, {0, 2, 1, 3}, {0, 2, 1, 3}},
+        {"one detaching itself and attaching a client in its place, of a later residue, is followed by it", s, 1,
+         Act::DetachSelfAndAttachTarget, kFresh, 9, {0, 2, 1, kFresh, 3}, {0, 2, kFresh, 3}},
+        {"the last detaching itself and attaching one of a later residue is followed by it", s, 3,
+         Act::DetachSelfAndAttachTarget, kFresh, 12, {0, 2, 1, 3, kFresh}, {0, 2, 1, kFresh}},
     };
     for (const DuringCase &k : cases) {
         SCOPED_TRACE(k.what);
