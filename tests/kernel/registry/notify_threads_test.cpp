@@ -4,8 +4,10 @@
 // behind stays bounded while deliveries never pause, nested on one thread and running on another.
 #include "kernel/kernel_testing.h"
 #include "kernel/registry_helper.h"
+#include "kernel/objects/obex_private.h"
 #include "kernel/registry/registry_private.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <thread>
