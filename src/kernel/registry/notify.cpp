@@ -6,8 +6,8 @@
 ** server's registration, and the walk still never steps on freed memory.
 ** Invariants of the chain: every attached client has exactly one live link, and the table maps it to that
 ** link; links are ordered by residue, then by when they were chained; a detached client's link is marked dead
-** at once and leaves the chain at once, or, while a delivery is calling that client, as soon as the call is
-** over; a link out of the chain is freed once every delivery that may still read it has ended, so what the
+** at once and leaves the chain at once, or, while a delivery is calling that client, at the first change or
+** end of a delivery after the call; a link out of the chain is freed once every delivery that may still read it has ended, so what the
 ** detached clients hold is bounded by what was detached during the deliveries running, never by how long
 ** deliveries go on one after another.
 */
