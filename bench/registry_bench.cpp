@@ -1,5 +1,5 @@
 // Registration and notification benchmarks beside their plain baselines: finding a registered object
-// (std::unordered_map look-up), notifying 1, 10 and 100 clients (a loop of direct calls), and registering
+// (std::unordered_map look-up), notifying 1, 3, 10 and 100 clients (a loop of direct calls), and registering
 // and freeing 100,000 named objects (inserting and erasing in a std::unordered_map).
 #include <benchmark/benchmark.h>
 
@@ -103,7 +103,7 @@ void BM_notify(benchmark::State &state)
         object_release(c);
     object_release(server);
 }
-BENCHMARK(BM_notify)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_notify)->Arg(1)->Arg(3)->Arg(10)->Arg(100);
 
 void BM_notify_baseline_direct_calls(benchmark::State &state)
 {
@@ -115,7 +115,7 @@ void BM_notify_baseline_direct_calls(benchmark::State &state)
             fn(&c, nullptr, msg, nullptr, nullptr);
     benchmark::DoNotOptimize(clients.data());
 }
-BENCHMARK(BM_notify_baseline_direct_calls)->Arg(1)->Arg(10)->Arg(100);
+BENCHMARK(BM_notify_baseline_direct_calls)->Arg(1)->Arg(3)->Arg(10)->Arg(100);
 
 void BM_register_and_free(benchmark::State &state)
 {

@@ -110,8 +110,10 @@ void reg_object_pmap_free(t_reg_object_pmap *)
 void *remove_server_cb(t_hashtab_entry *e, object *server)
 {
     using namespace obex_private;
-    if (e && valid(e->value))
-        object_detach_removeserver(e->value, server);
+    // Keyed by the client; the value is its place in the delivery chain.
+    object *client = e ? reinterpret_cast<object *>(e->key) : nullptr;
+    if (valid(client))
+        object_detach_removeserver(client, server);
     return nullptr;
 }
 

@@ -19,7 +19,7 @@ typedef struct reg_object {
     symbol *r_name;
     object *r_object;
     t_atom_long r_refcount;      /* registrations and retains through registration; 1 when made */
-    struct _hashtab *r_clients;  /* attached clients by pointer, never owned; made on the first attach */
+    struct _hashtab *r_clients;  /* client pointer -> its delivery link; never owned; made on the first attach */
 } t_reg_object;
 
 /* A pointer-map record (class "reg_object_pmap", "nobox"), kept under the object pointer. */

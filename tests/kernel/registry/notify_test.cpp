@@ -344,3 +344,191 @@ TEST_F(Served, AReceiverMayFreeTheServerDuringADelivery)
 }
 
 } // namespace
+
+/* ---- the order clients hear a notice in, and clients attached or detached while it is delivered ----
+** Clients hear a notice in the order of their address modulo 13, and in the order they attached among equal
+** ones. A client detached or freed during a delivery is not called after; one attached during it is called
+** when it lands after the place the delivery has reached (a later residue, or behind a client of the
+** current residue still to come), and never twice for one attach. */
+
+enum class Act { None, DetachTarget, FreeTarget, AttachTarget, DetachAndAttachTarget, AttachAndDetachTarget,
+                 DetachAll, DetachSelfAndAttachTarget };
+
+constexpr int kFresh = 99;   // the client made for the case, attached by the actor
+constexpr int kSelf = -1;
+
+struct DuringCase {
+    const char *what;
+    std::vector<int> slots;   // residues of the clients attached before the notice, in attach order
+    int actor;                // the client that acts the first time it hears "go" (-1: nobody acts)
+    Act act;
+    int target;               // a client's attach index, kSelf, or kFresh
+    int fresh_slot;           // residue of the fresh client
+    std::vector<int> heard;   // who heard "go", in order
+    std::vector<int> after;   // who hears the next notice, in order
+};
+
+struct Scenario {
+    symbol *name = nullptr;
+    std::vector<listener *> clients;   // by attach index
+    listener *fresh = nullptr;
+    std::vector<int> log;
+    int actor = -1;
+    Act act = Act::None;
+    int target = 0;
+    bool done = false;
+    int id_of(const listener *l) const
+    {
+        for (size_t i = 0; i < clients.size(); i++)
+            if (clients[i] == l)
+                return (int)i;
+        return l == fresh ? kFresh : -2;
+    }
+};
+
+Scenario *g_scenario = nullptr;
+
+void scenario_hook(listener *self, symbol *msg, object *)
+{
+    Scenario &sc = *g_scenario;
+    if (msg != gensym("go") && msg != gensym("next"))
+        return;
+    const int me = sc.id_of(self);
+    sc.log.push_back(me);
+    if (msg != gensym("go") || me != sc.actor || sc.done)
+        return;
+    sc.done = true;
+    listener *t = sc.target == kSelf ? self : sc.target == kFresh ? sc.fresh : sc.clients[(size_t)sc.target];
+    switch (sc.act) {
+    case Act::None:
+        break;
+    case Act::DetachTarget:
+        object_detach(nobox(), sc.name, t);
+        break;
+    case Act::FreeTarget:
+        object_release(t);
+        for (listener *&l : sc.clients)
+            if (l == t)
+                l = nullptr;
+        break;
+    case Act::AttachTarget:
+        object_attach(nobox(), sc.name, t);
+        break;
+    case Act::DetachAndAttachTarget:
+        object_detach(nobox(), sc.name, t);
+        object_attach(nobox(), sc.name, t);
+        break;
+    case Act::AttachAndDetachTarget:
+        object_attach(nobox(), sc.name, t);
+        object_detach(nobox(), sc.name, t);
+        break;
+    case Act::DetachAll:
+        for (listener *l : sc.clients)
+            object_detach(nobox(), sc.name, l);
+        break;
+    case Act::DetachSelfAndAttachTarget:
+        object_detach(nobox(), sc.name, self);
+        object_attach(nobox(), sc.name, t);
+        break;
+    }
+}
+
+constexpr uintptr_t kOrderModulus = 13;
+
+// A listener whose address has the residue asked for; the ones passed over are kept in spare.
+listener *listener_at(plixclass *c, int residue, std::vector<listener *> &spare)
+{
+    for (int tries = 0; tries < 10000; tries++) {
+        listener *l = listener_new(c);
+        if (!l)
+            break;
+        if ((uintptr_t)l % kOrderModulus == (uintptr_t)residue)
+            return l;
+        spare.push_back(l);
+    }
+    return nullptr;
+}
+
+TEST_F(Served, ClientsAttachedOrDetachedDuringANoticeFollowTheDeliveryOrder)
+{
+    // Residues 3, 7, 3, 11 in attach order: the clients hear in the order 0, 2, 1, 3.
+    const std::vector<int> s = {3, 7, 3, 11};
+    const DuringCase cases[] = {
+        {"nobody acts", s, -1, Act::None, 0, 0, {0, 2, 1, 3}, {0, 2, 1, 3}},
+        {"the first detaches itself", s, 0, Act::DetachTarget, kSelf, 0, {0, 2, 1, 3}, {2, 1, 3}},
+        {"the first detaches the last", s, 0, Act::DetachTarget, 3, 0, {0, 2, 1}, {0, 2, 1}},
+        {"the first detaches the next of its residue", s, 0, Act::DetachTarget, 2, 0, {0, 1, 3}, {0, 1, 3}},
+        {"a client detaches one already called", s, 1, Act::DetachTarget, 0, 0, {0, 2, 1, 3}, {2, 1, 3}},
+        {"a client frees one still to come", s, 2, Act::FreeTarget, 1, 0, {0, 2, 3}, {0, 2, 3}},
+        {"a client frees itself", s, 2, Act::FreeTarget, kSelf, 0, {0, 2, 1, 3}, {0, 1, 3}},
+        {"a client frees one already called", s, 3, Act::FreeTarget, 0, 0, {0, 2, 1, 3}, {2, 1, 3}},
+        {"one detaches every client", s, 0, Act::DetachAll, 0, 0, {0}, {}},
+        {"the last detaches every client", s, 3, Act::DetachAll, 0, 0, {0, 2, 1, 3}, {}},
+        {"a client attached at a later residue is called", s, 0, Act::AttachTarget, kFresh, 9,
+         {0, 2, 1, kFresh, 3}, {0, 2, 1, kFresh, 3}},
+        {"a client attached at a passed residue waits", s, 1, Act::AttachTarget, kFresh, 3, {0, 2, 1, 3},
+         {0, 2, kFresh, 1, 3}},
+        {"a client attached at the lowest residue waits", s, 3, Act::AttachTarget, kFresh, 0, {0, 2, 1, 3},
+         {kFresh, 0, 2, 1, 3}},
+        {"a client attached behind one still to come of the residue is called", s, 0, Act::AttachTarget, kFresh,
+         3, {0, 2, kFresh, 1, 3}, {0, 2, kFresh, 1, 3}},
+        {"a client attached behind the last called of the residue waits", s, 2, Act::AttachTarget, kFresh, 3,
+         {0, 2, 1, 3}, {0, 2, kFresh, 1, 3}},
+        {"a client attached beside the only one of its residue waits", s, 1, Act::AttachTarget, kFresh, 7,
+         {0, 2, 1, 3}, {0, 2, 1, kFresh, 3}},
+        {"attaching an attached client changes nothing", s, 0, Act::AttachTarget, 3, 0, {0, 2, 1, 3},
+         {0, 2, 1, 3}},
+        {"a client attached and detached at once is never called", s, 0, Act::AttachAndDetachTarget, kFresh, 9,
+         {0, 2, 1, 3}, {0, 2, 1, 3}},
+        {"a called client detached and attached again moves behind its residue", s, 2,
+         Act::DetachAndAttachTarget, 0, 0, {0, 2, 1, 3}, {2, 0, 1, 3}},
+        {"a client detached and attached again by a later residue is not called again", s, 1,
+         Act::DetachAndAttachTarget, 0, 0, {0, 2, 1, 3}, {2, 0, 1, 3}},
+        {"one detaching and attaching itself ahead of its residue is called again", s, 0,
+         Act::DetachAndAttachTarget, kSelf, 0, {0, 2, 0, 1, 3}, {2, 0, 1, 3}},
+        {"one still to come detached and attached again is called once, in its new place", s, 0,
+         Act::DetachAndAttachTarget, 2, 0, {0, 2, 1, 3}, {0, 2, 1, 3}},
+        {"the last detaching and attaching itself is not called again", s, 3, Act::DetachAndAttachTarget, kSelf,
+         0, {0, 2, 1, 3}, {0, 2, 1, 3}},
+        {"one detaching itself and attaching a client in its place, of a later residue, is followed by it", s, 1,
+         Act::DetachSelfAndAttachTarget, kFresh, 9, {0, 2, 1, kFresh, 3}, {0, 2, kFresh, 3}},
+        {"the last detaching itself and attaching one of a later residue is followed by it", s, 3,
+         Act::DetachSelfAndAttachTarget, kFresh, 12, {0, 2, 1, 3, kFresh}, {0, 2, 1, kFresh}},
+    };
+    for (const DuringCase &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<listener *> spare;
+        Scenario sc;
+        sc.name = name;
+        sc.actor = k.actor;
+        sc.act = k.act;
+        sc.target = k.target;
+        g_scenario = &sc;
+        for (int r : k.slots) {
+            listener *l = listener_at(c, r, spare);
+            ASSERT_NE(l, nullptr);
+            l->hook = scenario_hook;
+            ASSERT_EQ(object_attach(nobox(), name, l), server);
+            sc.clients.push_back(l);
+        }
+        sc.fresh = listener_at(c, k.fresh_slot, spare);
+        ASSERT_NE(sc.fresh, nullptr);
+        sc.fresh->hook = scenario_hook;
+        for (listener *l : spare)
+            object_release(l);
+        spare.clear();
+
+        EXPECT_EQ(object_notify(server, gensym("go"), nullptr), 0);
+        EXPECT_EQ(sc.log, k.heard);
+        sc.log.clear();
+        object_notify(server, gensym("next"), nullptr);
+        EXPECT_EQ(sc.log, k.after);
+
+        for (listener *l : sc.clients)
+            if (l)
+                object_release(l);
+        object_release(sc.fresh);
+        g_scenario = nullptr;
+        EXPECT_FALSE(obex_private::quickref_of(server)->q_flags & OBEX_QR_HASCLIENTS);
+    }
+}

@@ -585,7 +585,7 @@ bool PatcherComponent::ZoomTo(double factor, bool aroundPoint, juce::Point<doubl
     viewport->constrainVisibleArea();
     sizingHandlesHeld = false;
     if (!animated)
-        placeAfterZoom(getSizingHandleArea());
+        placeAfterZoom(getPlacementArea());
     updateSizingHandlesInView();
     repaint();
     host.viewAttributeModified("zoomfactor");

@@ -272,10 +272,12 @@ public:
     /* The handles of a box in the order they were made (none when it has none). */
     std::vector<BoxSizingComponent *> getBoxSizingComponents(const BoxComponent *box) const;
     int getNumBoxSizingComponents() const;
-    /* Handles are components only for selected boxes that meet the handle area: what the viewport shows
-       widened by a margin, in world pixels (everything while the viewport has no size yet). Selecting all of
-       a big patcher so makes only what can be seen. */
+    /* Handles are components only for selected boxes that meet the handle area: what the viewport shows, in
+       world pixels (everything while the viewport has no size yet). Selecting all of a big patcher so makes
+       only what can be seen. */
     juce::Rectangle<int> getSizingHandleArea() const;
+    /* Where what a zoom left behind is put in place: the handle area widened by a margin. */
+    juce::Rectangle<int> getPlacementArea() const;
     bool isInSizingHandleArea(const ZoomableComponent &box) const;
     /* After the shown area moved: boxes and cords a zoom left behind that now meet it are put in place
        (see ZoomTo); selected boxes and cords that came into it get their handles, those that left it lose

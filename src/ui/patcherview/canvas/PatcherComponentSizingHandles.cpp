@@ -2,8 +2,9 @@
 ** The canvas's list of box sizing handles, kept per box component so that freeing one box's handles (which
 ** happens on every change of its selection) costs only that box's handles. The canvas owns them; each
 ** handle is a child of the hide-when-dragging layer for its life. Only selected boxes (and cords, whose end
-** handles their components keep) in the handle area have them: selecting 10,000 boxes and their cords made
-** 60,000 components nobody could see, each cord's two placed along its path.
+** handles their components keep) that meet what the view shows have them: selecting 10,000 boxes and their
+** cords made 60,000 components nobody could see, each cord's two placed along its path, and a margin around
+** the view still made twice as many as the view shows. A scroll makes those of what comes into view.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/editmenu/BoxScalingComponent.h"
@@ -59,8 +60,9 @@ int PatcherComponent::getNumBoxSizingComponents() const
 }
 
 namespace {
-// World pixels beyond each side of the shown area: a short scroll finds the handles already made.
-constexpr int handleAreaMargin = 256;
+// World pixels beyond each side of the shown area where what a zoom left behind is put in place: a short
+// scroll finds it placed already.
+constexpr int placementAreaMargin = 256;
 } // namespace
 
 juce::Rectangle<int> PatcherComponent::getSizingHandleArea() const
@@ -70,7 +72,14 @@ juce::Rectangle<int> PatcherComponent::getSizingHandleArea() const
         viewport->getMaximumVisibleHeight() <= 0)
         return everything;
     const auto shown = viewport->getViewArea() - world->getPosition();
-    return shown.expanded(handleAreaMargin).getIntersection(everything);
+    return shown.getIntersection(everything);
+}
+
+juce::Rectangle<int> PatcherComponent::getPlacementArea() const
+{
+    const juce::Rectangle<int> everything(0, 0, worldSize, worldSize);
+    const auto shown = getSizingHandleArea();
+    return shown == everything ? everything : shown.expanded(placementAreaMargin).getIntersection(everything);
 }
 
 bool PatcherComponent::isInSizingHandleArea(const ZoomableComponent &box) const
@@ -86,7 +95,7 @@ void PatcherComponent::updateSizingHandlesInView()
     updateComponentsInView();
     const auto area = getSizingHandleArea();
     if (!deferredPlacements.empty())
-        placeDeferred(area);
+        placeDeferred(getPlacementArea());
     // Only members with components can have handles (those without are far from the area): whichever is
     // fewer is walked, the components or the members, either of which may be every box of a big patcher.
     std::vector<PatcherCanvasBox *> selected;

@@ -1,7 +1,8 @@
 // A patcher far bigger than its window, with real input: boxes out of view have no components, yet a box scrolled
 // into view gets one and is drawn where its box stands, a real click on it selects it, and boxes selected out of
 // view move with a real drag of a box in view and with the arrow keys, and show their selection once scrolled to;
-// after a zoom, far boxes scrolled to with the wheel are drawn where a fresh layout at that zoom puts them.
+// after a zoom, far boxes scrolled to with the wheel are drawn where a fresh layout at that zoom puts them; every
+// selected box in view shows its four handles, and those scrolled to show theirs.
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +18,7 @@
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/move/canvaswindow_helper.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -193,6 +195,69 @@ TEST_F(GuiComponentsInView, BoxesSelectedOutOfViewMoveWithARealDragAndTheArrowKe
     EXPECT_TRUE(c->isSelected());
     EXPECT_EQ(canvas().getBoxSizingComponents(c).size(), 4u);
     EXPECT_TRUE(drawnAt(far));
+    EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kSide * kSide);
+}
+
+// The boxes lying wholly in the shown area, with room for their handles.
+std::vector<t_uitestbox *> boxesInView(const std::vector<t_uitestbox *> &boxes, juce::Rectangle<double> shown)
+{
+    std::vector<t_uitestbox *> in;
+    for (auto *b : boxes) {
+        t_rect r{};
+        jbox_get_patching_rect(&b->b, &r);
+        if (shown.contains(juce::Rectangle<double>(r.x - 6, r.y - 6, r.width + 12, r.height + 12)))
+            in.push_back(b);
+    }
+    return in;
+}
+
+TEST_F(GuiComponentsInView, EverySelectedBoxInViewShowsItsHandlesAndThoseScrolledToShowTheirs)
+{
+    // A handle's light square lies over the box's corner: just inside the corner the screen shows the box's red
+    // (or its border) without a handle, a light colour with one.
+    auto lit = [&](t_uitestbox *b) {
+        const t_rect r = rectOf(b);
+        const juce::Point<int> corners[] = {screen(r.x + 1, r.y + 1), screen(r.x + r.width - 2, r.y + 1),
+                                            screen(r.x + r.width - 2, r.y + r.height - 2),
+                                            screen(r.x + 1, r.y + r.height - 2)};
+        int n = 0;
+        for (const auto &p : corners) {
+            const juce::Image px = gh::grabScreen({p.x, p.y, 1, 1});
+            if (px.isValid() && px.getPixelAt(0, 0).getGreen() >= 150 && px.getPixelAt(0, 0).getBlue() >= 150)
+                ++n;
+        }
+        return n;
+    };
+    auto allLit = [&](const std::vector<t_uitestbox *> &in) {
+        ::testing::AssertionResult last = ::testing::AssertionFailure() << "never looked";
+        gh::waitFor([&] {
+            for (auto *b : in)
+                if (const int n = lit(b); n != 4) {
+                    last = ::testing::AssertionFailure() << "a box at " << rectOf(b).x << ", " << rectOf(b).y
+                                                         << " shows " << n << " handles of 4";
+                    return false;
+                }
+            last = ::testing::AssertionSuccess();
+            return true;
+        });
+        return last;
+    };
+    const auto home = boxesInView(boxes, canvas().getVisibleCanvasRect());
+    ASSERT_GE(home.size(), 6u);
+    ASSERT_TRUE(drawnAt(home.front()));
+    for (auto *b : home)
+        ASSERT_EQ(lit(b), 0) << "a box not selected shows handles at " << rectOf(b).x << ", " << rectOf(b).y;
+
+    selectAll();
+    EXPECT_TRUE(allLit(home));
+
+    // Scrolled to the middle of the patcher, the boxes that came into view show theirs.
+    scrollTo(1210, 810, at(0, 0));
+    const auto middle = boxesInView(boxes, canvas().getVisibleCanvasRect());
+    ASSERT_GE(middle.size(), 6u);
+    for (auto *b : middle)
+        ASSERT_EQ(std::find(home.begin(), home.end(), b), home.end());
+    EXPECT_TRUE(allLit(middle));
     EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kSide * kSide);
 }
 

@@ -272,10 +272,31 @@ TEST_F(ComponentsInView, ABoxMadeAgainStandsInItsPlaceAndShowsItsSelection)
     auto *again = canvas().findBoxComponent(first.front());
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isSelected());
-    EXPECT_EQ(canvas().getBoxSizingComponents(dynamic_cast<BoxComponent *>(again)).size(), 4u);
-    // Whatever the view moved through, no box without a component has handles, and none is lost from the set.
-    EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kColumns * kRows);
-    EXPECT_EQ(canvas().getNumBoxSizingComponents(), 4 * canvas().getNumBoxComponents());
+    // Whatever the view moved through, only the selected boxes the view shows have handles, four each, and
+    // none is lost from the set.
+    auto handlesOf = [&](PatcherCanvasBox *c) {
+        return canvas().getBoxSizingComponents(dynamic_cast<BoxComponent *>(c)).size();
+    };
+    auto checkHandles = [&] {
+        int shown = 0;
+        for (PatcherCanvasBox *c : canvas().getBoxComponents()) {
+            const bool in = canvas().getSizingHandleArea().intersects(c->getPlacedBounds());
+            shown += in ? 1 : 0;
+            EXPECT_EQ(handlesOf(c), in ? 4u : 0u) << c->getPlacedBounds().toString();
+        }
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, canvas().getNumBoxComponents());
+        EXPECT_EQ(canvas().getNumBoxSizingComponents(), 4 * shown);
+        EXPECT_EQ(canvas().getSelectedBoxes().getNumSelected(), kColumns * kRows);
+    };
+    checkHandles();
+    // The box made again lies beyond the shown area, near it: scrolled into view, it gets its four.
+    ASSERT_FALSE(canvas().getSizingHandleArea().intersects(again->getPlacedBounds()));
+    EXPECT_EQ(handlesOf(again), 0u);
+    scrollTo(500, 400);
+    ASSERT_TRUE(canvas().getSizingHandleArea().intersects(again->getPlacedBounds()));
+    EXPECT_EQ(handlesOf(again), 4u);
+    checkHandles();
 }
 
 TEST_F(ComponentsInView, MovingEveryBoxMovesThemAllAndMakesOnlyWhatComesIntoView)

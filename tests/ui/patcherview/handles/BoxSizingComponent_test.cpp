@@ -91,6 +91,9 @@ TEST_F(Handles, TheSquareKeepsTwoScreenPixelsAtSmallZooms)
     } cases[] = {{0.1, 20.0f, 2}, {0.2, 10.0f, 2}, {0.25, 8.0f, 2}, {0.5, 8.0f, 4}, {1.0, 8.0f, 8}, {2.0, 8.0f, 16}};
     for (const auto &k : cases) {
         ASSERT_TRUE(canvas().ZoomTo(k.zoom, false, {}));
+        // The zoom keeps the view's middle: the top-left corner of the patcher brought back into view.
+        const juce::Point<double> origin(0, 0);
+        canvas().scrollViewportTo(&origin, false);
         canvas().getSelectedBoxes().selectOnly(comp(b));
         EXPECT_FLOAT_EQ(BoxSizingComponent::getSquareSizeForBox(*comp(b)), k.canvasUnits) << k.zoom;
         auto handles = canvas().getBoxSizingComponents(comp(b));
@@ -202,8 +205,8 @@ TEST_F(Handles, HandlesFollowTheSelectionAndTheViewMode)
     EXPECT_EQ(canvas().getNumBoxSizingComponents(), 0);
 }
 
-// A selection of many boxes makes handles only for those near what the view shows; scrolling, zooming and
-// moving a box bring the others theirs, and a box scrolled far out of view gives its handles up.
+// A selection of many boxes makes handles only for those the view shows; scrolling, zooming and moving a box
+// bring the others theirs, and a box scrolled out of view gives its handles up.
 TEST_F(Handles, OnlyBoxesNearTheShownAreaHaveHandleComponents)
 {
     constexpr int side = 20;   // 400 boxes at a pitch of 100 over a canvas of 2000 x 2000
@@ -225,7 +228,7 @@ TEST_F(Handles, OnlyBoxesNearTheShownAreaHaveHandleComponents)
     EXPECT_GT(near, 0);
     EXPECT_LT(near, 4 * side * side / 4);
 
-    const juce::Point<double> farCorner(1500, 1500);
+    const juce::Point<double> farCorner(1700, 1700);
     canvas().scrollViewportTo(&farCorner, false);
     EXPECT_EQ(handlesOf(last), 4u);
     EXPECT_EQ(handlesOf(first), 0u);
@@ -254,7 +257,7 @@ TEST_F(Handles, OnlyBoxesNearTheShownAreaHaveHandleComponents)
 }
 
 // Two boxes selected among many, so the selection is walked rather than the components: each has its handles
-// while the view is near it and loses them when the view goes, whichever way the view moves.
+// while the view shows it and loses them when the view goes, whichever way the view moves.
 TEST_F(Handles, AFewSelectedAmongManyHaveHandlesExactlyWhileTheViewIsNear)
 {
     constexpr int side = 20;
@@ -266,7 +269,7 @@ TEST_F(Handles, AFewSelectedAmongManyHaveHandlesExactlyWhileTheViewIsNear)
     t_uitestbox *first = grid.front(), *last = grid.back();
     canvas().getSelectedBoxes().setSelectedObjects({&first->b, &last->b});
     ASSERT_LT(canvas().getSelectedBoxes().getNumSelected(), canvas().getNumBoxComponents());
-    const juce::Point<double> origin(0, 0), farCorner(1500, 1500);
+    const juce::Point<double> origin(0, 0), farCorner(1700, 1700);
     struct Step {
         const juce::Point<double> *to;
         size_t first, last;
