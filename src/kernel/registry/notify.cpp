@@ -89,7 +89,7 @@ clients_guard *guard_of(t_hashtab *t)
     return static_cast<clients_guard *>(t->reserved);
 }
 
-uint8_t slot_of(const object *client)
+uint8_t client_slot_of(const object *client)
 {
     return (uint8_t)((uintptr_t)client % CLIENTS_SLOTS);
 }
@@ -109,7 +109,7 @@ void link_free(client_link *l)
     for (client_link *l = g->head.load(); l; l = l->next.load()) {
         assert(l->prev == prev);
         assert(!prev || prev->slot <= l->slot);
-        assert(l->slot == slot_of(l->client));
+        assert(l->slot == client_slot_of(l->client));
         assert(l->stranded == l->dead.load());
         last[l->slot] = l;
         prev = l;
@@ -187,7 +187,7 @@ void drop_link(clients_guard *g, client_link *l)
 // Takes out the stranded links nobody calls any more, and frees what an ended epoch retired, counting out
 // the delivery asking when it has finished its walk (writers only; self is the parity of that delivery, or
 // -1). Costs in proportion to what is stranded and freed, not to the chain.
-void reclaim(clients_guard *g, int self)
+void chain_reclaim(clients_guard *g, int self)
 {
     for (client_link **at = &g->stranded; *at;) {
         client_link *l = *at;
@@ -264,7 +264,7 @@ method notify_method_of(object *x)
 // last of its residue when called is followed by the chain of the later residues as it is after the call,
 // never by what the call chained behind it in its own residue. The link being called is pinned, so it stays
 // chained until the call is over even when the call detaches its client.
-void deliver(t_hashtab *clients, symbol *name, symbol *msg, object *sender, void *data)
+void notify_deliver(t_hashtab *clients, symbol *name, symbol *msg, object *sender, void *data)
 {
     using namespace obex_private;
     clients_guard *g = guard_of(clients);
@@ -522,12 +522,12 @@ void *object_attach(symbol *ns, symbol *s, void *xv)
     }
     if (!attached) {
         clients_guard *g = guard_of(rec->r_clients);
-        reclaim(g, -1);
+        chain_reclaim(g, -1);
         void *mem = sysmem_newptr(sizeof(client_link));
         auto *l = mem ? new (mem) client_link() : nullptr;
         if (l) {
             l->client = client;
-            l->slot = slot_of(client);
+            l->slot = client_slot_of(client);
         }
         if (!l || hashtab_storeflags(rec->r_clients, reinterpret_cast<symbol *>(client), reinterpret_cast<object *>(l),
                                      OBJ_FLAG_DATA) != 0) {
@@ -570,7 +570,7 @@ t_plixerr object_detach(symbol *ns, symbol *s, void *xv)
         // Dead at once, so no delivery calls it again; out of the chain at once unless it is being called.
         clients_guard *g = guard_of(rec->r_clients);
         drop_link(g, reinterpret_cast<client_link *>(found));
-        reclaim(g, -1);
+        chain_reclaim(g, -1);
         CHECK_CHAIN(rec->r_clients, g);
     }
     if (hashtab_getsize(rec->r_clients) == 0)
@@ -720,13 +720,13 @@ t_plixerr object_notify(void *xv, symbol *s, void *data)
     bool ended = false;
     if (clients) {
         if (!clients_released(clients)) {
-            deliver(clients, name, s, x, data);
+            notify_deliver(clients, name, s, x, data);
             // What was detached while deliveries ran is taken out and freed as their epochs end, here unless a
             // writer is busy (it does so itself then).
             clients_guard *g = guard_of(clients);
             if (g->held.load() != 0 && critical_tryenter(nullptr) == 0) {
                 if (!clients_released(clients))
-                    reclaim(g, (int)parity);
+                    chain_reclaim(g, (int)parity);
                 critical_exit(nullptr);
             }
         }
