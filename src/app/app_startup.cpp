@@ -45,7 +45,7 @@ extern "C" void app_fill_seams(void)
         char name[MAX_PATH_CHARS], native[MAX_PATH_CHARS];
         short path = path_getsupportpath();
         if (!path || path_topathname(path, "", name) != 0 ||
-            path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != 0 ||
+            path_nameconform(name, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0 ||
             static_cast<long>(strlen(native)) >= size)
             return 0;
         strcpy(out, native);

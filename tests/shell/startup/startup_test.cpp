@@ -302,14 +302,30 @@ TEST(StartupShutdownDeathTest, RunsTheQuitTasksOfFontsAndImagesOnce)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     char support[4096];
     ASSERT_TRUE(g_fonts_seams.supportfolder(support, sizeof support));
+    // A folder of this machine's own naming, whatever the current folder (the system's "Computer:/..." form was
+    // handed out here, which the file functions took as a folder below the current one).
+    ASSERT_EQ(support[0], '/') << support;
     const fs::path fonts = fs::path(support) / "fonts";
-    const bool made = !fs::exists(fonts);
     std::error_code ec;
     fs::create_directories(fonts, ec);
     ASSERT_FALSE(ec) << fonts;
+    // The support folder is beside the test programs, so every test process of the tree registers what lies
+    // in its "fonts" at its start-up and maps the file: a font of this process's own name, put in place whole
+    // by a rename, never a shared name rewritten in place (another process running this test, say the random
+    // order's, truncated a file a third had mapped, which then died of a bus error).
+    // The death test's child runs this body again up to the check: it takes the font its parent placed, named
+    // in its environment, and places none.
     const fs::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    fs::copy_file(font, fonts / "PrivateTestSans.ttf", fs::copy_options::overwrite_existing, ec);
-    ASSERT_FALSE(ec) << "the test font " << font << " is installed with the build's packages";
+    const char *given = std::getenv("PLIX_TEST_PRIVATE_FONT");
+    const std::string own = given ? given : "PrivateTestSans-" + std::to_string(getpid());
+    const fs::path placed = fonts / (own + ".ttf"), partial = fonts / ("." + own + ".part");
+    if (!given) {
+        fs::copy_file(font, partial, fs::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << "the test font " << font << " is installed with the build's packages";
+        fs::rename(partial, placed, ec);
+        ASSERT_FALSE(ec) << placed;
+        setenv("PLIX_TEST_PRIVATE_FONT", own.c_str(), 1);
+    }
     EXPECT_EXIT(
         {
             if (plixprivatefonts_count() < 1)
@@ -331,9 +347,9 @@ TEST(StartupShutdownDeathTest, RunsTheQuitTasksOfFontsAndImagesOnce)
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    fs::remove(fonts / "PrivateTestSans.ttf", ec);
-    if (made)
-        fs::remove(fonts, ec);
+    // The folder stays: another process running this test may be putting its own font in it now.
+    unsetenv("PLIX_TEST_PRIVATE_FONT");
+    fs::remove(placed, ec);
 }
 
 TEST(StartupVersion, AStandaloneAddsItsFlagToThePackedVersion)
