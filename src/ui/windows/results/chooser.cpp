@@ -724,7 +724,9 @@ void chooser_click(t_chooser *x, symbol *, void *rowid, double px, double py)
 {
     if (!x->preview || !x->player)
         return;
-    const double h = x->rowheight, m = (double)x->effmargin;
+    // The rows' height as the view lays them out: the last painted row's height is not there before a paint.
+    const double painted = x->rowheight, laid = (double)jdataview_getheight(x->model);
+    const double h = laid > 0 ? laid : painted, m = (double)x->effmargin;
     const double sx = m + 0.2 * h, sy = 0.2 * h, side = h - 0.4 * h;
     if (px < sx || px > sx + side || py < sy || py > sy + side)
         return;

@@ -329,6 +329,9 @@ TEST_F(GuiChooser, AClickOnAPreviewButtonPlaysTheRowInTheLinkedPlayer)
         sched_dequeue(); // the rows' repaint waits in the main queue
         const juce::Point<int> left = dv->getListBox()->localPointToGlobal(cell.getPosition());
         const juce::Image row = gh::grabScreen({left.x, left.y + cell.getHeight() / 2, cell.getWidth() / 2, 1});
+        // A window not painted yet is black all over: the row's own background comes first.
+        if (!row.isValid() || colours_near(row.getPixelAt(0, 0), juce::Colours::black, 60))
+            return false;
         for (int dx = 0; row.isValid() && dx < row.getWidth(); dx++)
             if (colours_near(row.getPixelAt(dx, 0), juce::Colours::black, 60)) {
                 button = {left.x + dx + side / 3, left.y + cell.getHeight() / 2};
