@@ -2,17 +2,25 @@
 ** Image files: loading by name and path id (a file inside a collective through a temporary copy, deleted
 ** afterwards), the table that shares one surface per file, and the PNG and JPEG file writers, which stage
 ** the encoded bytes in a temporary file beside the target and rename it over the target only when all was
-** written. Invariant: every surface in the table carries the key it is stored under, and no other surface
-** carries a key; the table holds no reference (the surface's last release takes its key out).
+** written. A file no decoder of the GUI library reads is offered to the video library's movie box, when that
+** library is there, for its first frame. Invariant: every surface in the table carries the key it is stored
+** under, and no other surface carries a key; the table holds no reference (the surface's last release takes its
+** key out).
 */
 #include "graphics/context/jgraphics_internal.h"
 #include "graphics/context/jgraphics_seams.h"
 #include "graphics/images/jimage.h"
 #include "graphics/images/jimage_seams.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
+#include "kernel/objects/object.h"
 #include "kernel/services/post.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/threads/systhread.h"
 #include "platform/platform_fileio.h"
@@ -210,9 +218,34 @@ t_jsurface *jgraphics_image_surface_create_from_qtfile(const char *, short)
     return nullptr;
 }
 
-t_jsurface *jgraphics_image_surface_create_from_gmr_movie(const char *)
+t_jsurface *jgraphics_image_surface_create_from_gmr_movie(const char *pathname)
 {
-    return nullptr;
+    // The video library's movie box reads the first frame; without the library nothing is made (asked first,
+    // so that a file no decoder reads does not also post that the movie class is missing).
+    static bool s_busy = false;
+    if (s_busy || !pathname || !*pathname || !obex_gmr_init())
+        return nullptr;
+    s_busy = true;
+    t_jsurface *surface = nullptr;
+    if (auto *movie = static_cast<object *>(object_new_typed(csym_box, gensym("gmr.movie"), 0, nullptr))) {
+        if (auto *inner = static_cast<object *>(obex_gmr_innerobject(movie))) {
+            object_attr_setlong(inner, gensym("forceloadwithengine"), 1);
+            atom args[4], rv;
+            atom_setsym(args, gensym(pathname));
+            atom_setfloat(args + 1, 0);
+            atom_setlong(args + 2, 0);
+            atom_setlong(args + 3, 0);
+            rv.a_type = A_NOTHING;
+            rv.a_w.w_obj = nullptr;
+            if (object_method_typed(inner, gensym("frameasjsurface"), 4, args, &rv) == PLIX_ERR_NONE &&
+                rv.a_type != A_NOTHING)
+                surface = reinterpret_cast<t_jsurface *>(rv.a_w.w_obj);
+        }
+        object_method_typed(movie, gensym("dispose"), 0, nullptr, nullptr);
+        object_free(movie);
+    }
+    s_busy = false;
+    return surface;
 }
 
 void jgraphics_image_forgetfile(symbol *key)
