@@ -191,7 +191,9 @@ TEST_F(GuiWebViewBox, PagesLinksAndStepsComeOutOfTheOutlet)
         const std::string posted = cap.text();
         EXPECT_NE(posted.find("jweb: refused the link plix:foo/1 of the page " + second), std::string::npos)
             << posted;
-        EXPECT_EQ(reclog_joined().find("plix"), std::string::npos) << reclog_joined();
+        // Nothing of the refused link comes out of the outlet (the page's own address may hold any word, so the
+        // link's own text is what is looked for).
+        EXPECT_EQ(reclog_joined().find("foo/1"), std::string::npos) << reclog_joined();
     }
 
     reclog_clear();
