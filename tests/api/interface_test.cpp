@@ -3,6 +3,8 @@
 // the retired entry points and the debugger hook.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstring>
 #include <dlfcn.h>
@@ -184,7 +186,9 @@ TEST(InterfaceTable, TheGeneratorRefusesATableThatBreaksItsRules)
         ASSERT_NE(at, std::string::npos) << c.from;
         std::string text = table_text;
         text.replace(at, std::strlen(c.from), c.to);
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / "plix-gen-api-case.tsv";
+        // A name of this process's own: two trees' suites may run this test at once.
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("plix-gen-api-case-" + std::to_string(getpid()) + ".tsv");
         std::ofstream(file) << text;
         const ScriptRun r = run_script("gen_api.py", "--table '" + file.string() + "' --verify '" +
                                                          PLIX_TEST_BUILD_TREE + "'");

@@ -3,6 +3,8 @@
 // built on what exists do their work.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "kernel/services/post.h"
 
 #include <cstdio>
@@ -142,7 +144,10 @@ TEST(AppDocumentMessages, SingleFilesJoinAndLeaveTheSearchPath)
     t_pathcache_fast *cache = pathcache_fast_new(997);
     ASSERT_NE(cache, nullptr);
     g_pathcache_global_override = cache;
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "plix_appmsg_loosefile";
+    // A folder of this process's own: two trees' suites may run this test at once, and one's clean-up would
+    // take the other's file away.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plix_appmsg_loosefile-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "appmsg_loose_abstraction.plixpat";
     std::ofstream(file) << "{}";
