@@ -1,7 +1,8 @@
 // The kept search-path slots' file over any bytes that make a dictionary: read, nothing reaches the system's
 // own slots and every restored slot's flags are only the two known bits;
 // then written and read again from nothing, the same slots come back and the same entries are refused, so
-// that what a file holds passes through a run of the application unchanged. Entries naming an existing folder
+// that what a file holds passes through a run of the application unchanged (refused entries past the slot
+// table's end among them). Entries naming an existing folder
 // outside the target's scratch folder (as the system reads their names) are left out: joining one to the
 // search path walks it whole.
 #include "fuzz_jsondict.h"
@@ -38,10 +39,15 @@ bool reaches_out(t_dictionary *file)
         if (dictionary_getdictionary(all, key, &e) != 0 || !e ||
             dictionary_getsym(reinterpret_cast<t_dictionary *>(e), gensym("path"), &p) != 0 || !p)
             return;
-        // As the system reads the name: a name of another form may still name a folder ("/:tmp").
+        // As the system reads the name: by the native name it keeps and writes for it, so that a name of
+        // another form ("/:tmp", "/tmp:") is judged by the folder it comes to name.
         short id = 0;
-        char file[MAX_PATH_CHARS] = "", full[MAX_PATH_CHARS] = "";
-        if (path_frompathname(p->s_name, &id, file) != 0 || file[0] || !id)
+        char kept[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "", file[MAX_PATH_CHARS] = "",
+             full[MAX_PATH_CHARS] = "";
+        if (path_nameconform(p->s_name, kept, PATH_STYLE_PLIX, PATH_TYPE_IGNORE) != 0 ||
+            path_nameconform(kept, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0)
+            return;
+        if (path_frompathname(native, &id, file) != 0 || file[0] || !id)
             return;
         if (path_toabsolutesystempath(id, "", full) != 0 || std::string(full).rfind(scratch() + "/", 0) != 0)
             out = true;

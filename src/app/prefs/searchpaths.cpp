@@ -147,11 +147,13 @@ void sp_keep(symbol *key, t_dictionary *all)
         dictionary_copyentries(all, s_sp_kept, one);   // owned values are cloned: the file's dictionary goes
 }
 
-/* Whether the slot table's form of a path (conformed) is written as an absolute native name that reads back to
-   that same form: a name that would change across a restart (another separator) is no name of a folder. */
-bool sp_reads_back(const char *path)
+/* The name a path is kept and written under: the slot table's form of it (conformed) as an absolute native
+   name, when that reads back to the same form; false when it does not (a name that would change across a
+   restart, another separator, is no name of a folder). The slot is judged and searched by this name, never
+   by the text as typed: "/tmp:" is written back as "/tmp/", and what it names must not change across a run. */
+bool sp_kept_form(const char *path, char *native)
 {
-    char kept[MAX_PATH_CHARS], native[MAX_PATH_CHARS], again[MAX_PATH_CHARS];
+    char kept[MAX_PATH_CHARS], again[MAX_PATH_CHARS];
     return path_nameconform(path, kept, PATH_STYLE_PLIX, PATH_TYPE_IGNORE) == 0 &&
            path_nameconform(kept, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) == 0 && native[0] == '/' &&
            path_nameconform(native, again, PATH_STYLE_PLIX, PATH_TYPE_IGNORE) == 0 && !std::strcmp(kept, again);
@@ -163,20 +165,25 @@ bool sp_apply(const SpEntry &e)
     symbol *name = gensym(e.name.c_str());
     if (e.path == "<none>")
         return path_setprefstring(1, e.slot, sp_none(), e.flags, name) == 0;
-    if (!sp_reads_back(e.path.c_str()))
+    char native[MAX_PATH_CHARS];
+    if (!sp_kept_form(e.path.c_str(), native))
         return false;
-    if (pathslot_acceptablepath(e.path.c_str()))
-        return pathslot_addslot(nullptr, e.slot, gensym(e.path.c_str()), e.flags, name, 0) == 0;
+    if (pathslot_acceptablepath(native))
+        return pathslot_addslot(nullptr, e.slot, gensym(native), e.flags, name, 0) == 0;
     // Kept for the day the folder is back; only the search path goes without it.
-    if (path_setprefstring(1, e.slot, gensym(e.path.c_str()), e.flags, name) != 0)
+    if (path_setprefstring(1, e.slot, gensym(native), e.flags, name) != 0)
         return false;
     error("%s: slot %ld: %s is not a folder today; kept, not searched", SEARCHPATHS_FILENAME, e.slot,
           e.path.c_str());
     return true;
 }
 
-bool sp_slot_used(long slot)
+/* Whether a slot holds a path or a name; size is the slot table's (path_getprefsize): the table answers a
+   slot past its end with its last slot's entry, which is not this slot's. */
+bool sp_slot_used(long slot, long size)
 {
+    if (slot < 1 || slot > size)
+        return false;
     symbol *p = sp_none(), *l = sp_none();
     path_getprefstring(1, slot, &p);
     path_getpreflabel(0, slot, &l);
@@ -256,7 +263,7 @@ t_dictionary *searchpaths_todictionary(void)
     }
     const long size = path_getprefsize(1);
     for (long slot = PATHSLOT_FIRSTUSERSLOT; slot <= size; slot++) {
-        if (!sp_slot_used(slot))
+        if (!sp_slot_used(slot, size))
             continue;
         symbol *p = sp_none(), *l = sp_none();
         long flags = 0;
@@ -283,7 +290,7 @@ t_dictionary *searchpaths_todictionary(void)
         if (dictionary_getkeys_ordered(s_sp_kept, &n, &keys) == 0) {
             for (long i = 0; i < n; i++) {
                 const long slot = sp_slot_of_key(keys[i]->s_name);
-                if ((slot && sp_slot_used(slot)) || dictionary_hasentry(all, keys[i]))
+                if (sp_slot_used(slot, size) || dictionary_hasentry(all, keys[i]))
                     continue;
                 symbol *one[2] = {keys[i], nullptr};
                 dictionary_copyentries(s_sp_kept, all, one);

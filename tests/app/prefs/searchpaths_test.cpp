@@ -245,4 +245,29 @@ TEST_F(SearchPathsTest, AFileThatHoldsNoSlotDictionaryIsSetAsideAndAFolderMissin
     EXPECT_EQ(slot(6), (Slot{dir("B"), "userpath_6", 0}));
 }
 
+TEST_F(SearchPathsTest, WhatAFileHoldsIsTheSameAfterARestart)
+{
+    // A refused entry keyed past the slot table's end is written back: the table answers a slot past its end
+    // with its last one, which holds a folder here (the table has 40 slots).
+    // A folder named in another form is searched as the name it is kept and written under names it, from the
+    // first read on, not only after the restart that reads its written form.
+    write(SEARCHPATHS_FILENAME, "{\"searchpaths\": {\"5\": {\"path\": \"" + dir("B") + ":\", \"flags\": 0}, "
+                                "\"40\": {\"path\": \"" + dir("C") + "\", \"flags\": 0}, "
+                                "\"300\": {\"name\": \"only a name\"}}}");
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run ? "after a restart" : "first read");
+        PostCapture cap;
+        restart();
+        EXPECT_NE(cap.text().find("entry \"300\" refused"), std::string::npos) << cap.text();
+        EXPECT_EQ(searched(), (std::vector<std::string>{"B", "C"}));
+        EXPECT_EQ(slot(40).path, dir("C"));
+        // A change of another slot: the file is written whole.
+        ASSERT_EQ(pathslot_setname(nullptr, 40, gensym(run ? "sea" : "lake")), 0);
+        searchpaths_save();
+        const std::string text = read(SEARCHPATHS_FILENAME);
+        EXPECT_NE(text.find(run ? "sea" : "lake"), std::string::npos) << text;
+        EXPECT_NE(text.find("only a name"), std::string::npos) << text;
+    }
+}
+
 } // namespace
