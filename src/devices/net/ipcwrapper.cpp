@@ -30,6 +30,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -65,15 +66,17 @@ std::unique_ptr<juce::InputStream> open_stream(const juce::URL &url, bool usepos
                                      .withNumRedirectsToFollow(5));
 }
 
-// The whole stream in large reads (the URL stream's cost is per read) into a block that grows by doubling, from
-// the announced length when there is one; a worker that is asked to stop ends early. grow(size) makes room
-// for size bytes and answers where they start, or null.
+// The whole stream in large reads (the URL stream's cost is per read, and what a read has no room for is copied
+// twice) into a block that grows by doubling, from the announced length when there is one. A worker's reads
+// are of 1 MB at most, so that one asked to stop ends early; without a worker a read asks for all the room
+// left. grow(size) makes room for size bytes and answers where they start, or null.
 template <typename Grow>
 std::size_t read_whole(juce::InputStream &stream, juce::Thread *worker, Grow grow)
 {
-    constexpr std::size_t chunk = 1 << 20;
+    constexpr std::size_t first = 1 << 20;
+    const std::size_t most = worker ? first : static_cast<std::size_t>(std::numeric_limits<int>::max());
     const juce::int64 total = stream.getTotalLength();
-    std::size_t room = total > 0 ? static_cast<std::size_t>(total) + 1 : chunk;
+    std::size_t room = total > 0 ? static_cast<std::size_t>(total) + 1 : first;
     char *data = grow(room);
     std::size_t used = 0;
     while (data) {
@@ -84,7 +87,8 @@ std::size_t read_whole(juce::InputStream &stream, juce::Thread *worker, Grow gro
             if (!(data = grow(room)))
                 break;
         }
-        const int n = stream.read(data + used, static_cast<int>(std::min(chunk, room - used)));
+        assert(used < room);
+        const int n = stream.read(data + used, static_cast<int>(std::min(most, room - used)));
         if (n <= 0)
             break;
         used += static_cast<std::size_t>(n);
