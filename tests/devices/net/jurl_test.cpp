@@ -1,7 +1,8 @@
 // URL requests and interprocess connections against servers this test starts on 127.0.0.1: a GET with
 // parameters answered as text, a POST whose body and content type arrive, the response headers and the real
 // status handed to a receiver (a 404 as 404), a refused connection, a busy jurl, a receiver freed before its
-// answer; and an interprocess connection that sends its text with the NUL and hands what arrives to its owner.
+// answer; large bodies whole with and without a length, a cut body that ends with what came, the URL stream
+// read and skipped in any sizes; and an interprocess connection that sends its text with the NUL and hands what arrives to its owner.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -35,8 +36,12 @@
 
 namespace {
 
+std::string pattern_body();
+
 // A small HTTP server: "/hello" answers "hello" with a header of its own, "/echo" answers what it was sent
-// (method, query, content type and body), "/slow" answers after 300 ms, anything else 404 "nope".
+// (method, query, content type and body), "/slow" answers after 300 ms, "/pattern" answers pattern_body() in
+// pieces with pauses between them, "/unsized" the same with no length (the end is the connection's), "/short"
+// half of it under the whole one's length, anything else 404 "nope".
 class TestHttpServer
 {
 public:
@@ -133,6 +138,9 @@ private:
             out = "slow";
         } else if (path == "/big") {
             out.assign(10 * 1024 * 1024, 'b');
+        } else if (path == "/pattern" || path == "/unsized" || path == "/short") {
+            send_pattern(c, path);
+            return;
         } else {
             status = 404;
             out = "nope";
@@ -148,11 +156,41 @@ private:
             put += static_cast<size_t>(n);
         }
     }
+    static void send_pattern(int c, const std::string &path)
+    {
+        const std::string body = pattern_body();
+        const size_t sent = path == "/short" ? body.size() / 2 : body.size();
+        std::string reply = "HTTP/1.1 200 OK\r\n";
+        if (path != "/unsized")
+            reply += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        reply += "Connection: close\r\n\r\n" + body.substr(0, sent);
+        // Pieces of an odd size, with a pause now and then, so that reads find some bytes, none, or more
+        // than they asked for.
+        constexpr size_t piece = 65536 + 17;
+        for (size_t put = 0, k = 0; put < reply.size(); k++) {
+            const ssize_t n = ::send(c, reply.data() + put, std::min(piece, reply.size() - put), MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            put += static_cast<size_t>(n);
+            if (k % 8 == 7)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// A 3 MB body whose every byte depends on its place (letters, so that it is text), to catch bytes lost, doubled
+// or out of order.
+std::string pattern_body()
+{
+    std::string body(3 * 1024 * 1024 + 13, 'a');
+    for (size_t i = 0; i < body.size(); i++)
+        body[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    return body;
+}
 
 // A receiver that keeps what its response method was given.
 struct t_receiver {
@@ -285,6 +323,88 @@ TEST_F(Jurl, APostCarriesItsBodyAndTypeAndTheReceiverGetsHeadersAndStatus)
     EXPECT_EQ(*r->testheader, "yes");
     object_free(j);
     object_free(r);
+}
+
+TEST_F(Jurl, LargeBodiesArriveWholeWithOrWithoutALengthAndACutBodyEnds)
+{
+    TestHttpServer http;
+    ASSERT_TRUE(http.ok());
+    const std::string whole = pattern_body();
+    struct Case {
+        const char *path;
+        std::string body;
+    };
+    const Case cases[] = {{"/pattern", whole}, {"/unsized", whole}, {"/short", whole.substr(0, whole.size() / 2)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        t_jurl *j = jurl_new();
+        ASSERT_NE(j, nullptr);
+        // As text from a call that waits for it...
+        t_dictionary *d = request(http.url(c.path));
+        char *text = nullptr;
+        jurl_dictionary(j, d, &text);
+        object_free(d);
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(std::string(text) == c.body) << std::strlen(text) << " bytes";
+        sysmem_freeptr(text);
+        // ... and handed to a receiver by the worker thread.
+        t_receiver *r = receiver_new();
+        d = request(http.url(c.path));
+        with_receiver(d, r);
+        jurl_dictionary(j, d, nullptr);
+        object_free(d);
+        ASSERT_TRUE(dispatch_until([r] { return r->calls > 0; }));
+        EXPECT_TRUE(*r->body == c.body) << r->body->size() << " bytes";
+        EXPECT_EQ(r->status, 200);
+        object_free(j);
+        object_free(r);
+    }
+}
+
+// The URL stream read in odd sizes, with skips between the reads, gives each byte at its place.
+TEST_F(Jurl, TheUrlStreamReadsAndSkipsInAnySizes)
+{
+    TestHttpServer http;
+    ASSERT_TRUE(http.ok());
+    const std::string whole = pattern_body();
+    struct Case {
+        int read;
+        int skip;
+    };
+    const Case cases[] = {{1, 0}, {7777, 0}, {7777, 100003}, {1 << 20, 5}, {300000, 1 << 20}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.read) + " then " + std::to_string(c.skip));
+        auto stream = juce::URL(juce::String(http.url("/pattern"))).createInputStream(
+            juce::URL::InputStreamOptions(juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs(0));
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(stream->getTotalLength(), static_cast<juce::int64>(whole.size()));
+        std::vector<char> buf(static_cast<size_t>(c.read));
+        size_t at = 0;
+        bool same = true;
+        int reads = 0;
+        while (same && at < whole.size()) {
+            const int n = stream->read(buf.data(), c.read);
+            ASSERT_GT(n, 0) << "at " << at;
+            ASSERT_LE(at + static_cast<size_t>(n), whole.size());
+            same = std::memcmp(buf.data(), whole.data() + at, static_cast<size_t>(n)) == 0;
+            EXPECT_TRUE(same) << "read at " << at;
+            at += static_cast<size_t>(n);
+            EXPECT_EQ(stream->getPosition(), static_cast<juce::int64>(at));
+            // A few hundred single bytes are enough for the one-byte reads.
+            // A skip moves the stream on by the bytes it passes over; a few hundred one-byte reads are
+            // enough, the rest is skipped.
+            const size_t skip = c.read == 1 && ++reads == 300 ? whole.size() - at : static_cast<size_t>(c.skip);
+            if (skip && at < whole.size()) {
+                const size_t to = std::min(whole.size(), at + skip);
+                EXPECT_TRUE(stream->setPosition(static_cast<juce::int64>(to)));
+                at = static_cast<size_t>(stream->getPosition());
+                EXPECT_EQ(at, to);
+            }
+        }
+        EXPECT_EQ(at, whole.size());
+        EXPECT_EQ(stream->read(buf.data(), c.read), 0);
+        EXPECT_TRUE(stream->isExhausted());
+    }
 }
 
 TEST_F(Jurl, FailuresReportTheirRealStatus)
