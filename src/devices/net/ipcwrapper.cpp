@@ -66,6 +66,21 @@ std::unique_ptr<juce::InputStream> open_stream(const juce::URL &url, bool usepos
                                      .withNumRedirectsToFollow(5));
 }
 
+// Whether a stream read to its end stopped in a failure rather than at the end of its answer: a body cut short
+// gives the bytes that came, then the stream is in error.
+bool cut_short(juce::InputStream &stream)
+{
+    auto *web = dynamic_cast<juce::WebInputStream *>(&stream);
+    return web && web->isError();
+}
+
+// What came of an answer cut short is handed over as it is; the jurl says it is not all.
+void report_cut(t_jurl *x, const juce::URL &url, std::size_t bytes)
+{
+    object_error(&x->ob, "%s: the answer was cut short after %zu bytes; what came is handed over",
+                 url.toString(false).toRawUTF8(), bytes);
+}
+
 // The whole stream in large reads (the URL stream's cost is per read, and what a read has no room for is copied
 // twice) into a block that grows by doubling, from the announced length when there is one. A worker's reads
 // are of 1 MB at most, so that one asked to stop ends early; without a worker a read asks for all the room
@@ -126,6 +141,7 @@ public:
     juce::MemoryBlock body;
     juce::StringPairArray headers{false};
     int status = 0;
+    bool cut = false;   // the answer ended in a failure after its body began
 };
 
 class ConnectionWorker : public juce::Thread, public juce::MessageListener
@@ -154,6 +170,7 @@ public:
         int status = 0;
         if (auto stream = open_stream(url_, usepost_, mimetype_, &m->headers, &status)) {
             read_whole(*stream, m->body, this);
+            m->cut = cut_short(*stream);
         }
         // The real outcome: the server's status, or 0 when no response came at all.
         m->status = status;
@@ -166,6 +183,8 @@ public:
         object *r = receiver();
         if (!m || !r)
             return; // the receiver went before its answer
+        if (m->cut)
+            report_cut(owner_, url_, m->body.getSize());
         t_hashtab *table = hashtab_fromstringpair(m->headers);
         const juce::String text = juce::String::fromUTF8(static_cast<const char *>(m->body.getData()),
                                                           static_cast<int>(m->body.getSize()));
@@ -404,6 +423,8 @@ void jurl_dictionary(t_jurl *x, t_dictionary *d, char **text)
             block = bigger;
             return block;
         });
+        if (cut_short(*stream))
+            report_cut(x, u, n);
         if (n && block) {
             block[n] = 0;
             *text = block;

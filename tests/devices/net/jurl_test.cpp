@@ -1,9 +1,11 @@
 // URL requests and interprocess connections against servers this test starts on 127.0.0.1: a GET with
 // parameters answered as text, a POST whose body and content type arrive, the response headers and the real
 // status handed to a receiver (a 404 as 404), a refused connection, a busy jurl, a receiver freed before its
-// answer; large bodies whole with and without a length, a cut body that ends with what came, the URL stream
+// answer; large bodies whole with and without a length, a cut body that ends with what came and is said to be
+// cut, the URL stream
 // read and skipped in any sizes; and an interprocess connection that sends its text with the NUL and hands what arrives to its owner.
 #include <gtest/gtest.h>
+#include "postcapture.h"
 #include <juce_events/juce_events.h>
 
 #include "devices/net/ipcwrapper.h"
@@ -333,16 +335,24 @@ TEST_F(Jurl, LargeBodiesArriveWholeWithOrWithoutALengthAndACutBodyEnds)
     struct Case {
         const char *path;
         std::string body;
+        bool cut;   // said to be cut short
     };
-    const Case cases[] = {{"/pattern", whole}, {"/unsized", whole}, {"/short", whole.substr(0, whole.size() / 2)}};
+    const Case cases[] = {
+        {"/pattern", whole, false}, {"/unsized", whole, false}, {"/short", whole.substr(0, whole.size() / 2), true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         t_jurl *j = jurl_new();
         ASSERT_NE(j, nullptr);
-        // As text from a call that waits for it...
+        // As text from a call that waits for it (whether the cut arrives with the last bytes or after them)...
         t_dictionary *d = request(http.url(c.path));
         char *text = nullptr;
-        jurl_dictionary(j, d, &text);
+        {
+            PostCapture cap;
+            jurl_dictionary(j, d, &text);
+            const std::string said = cap.text();
+            EXPECT_EQ(said.find("cut short after " + std::to_string(c.body.size()) + " bytes") != std::string::npos,
+                      c.cut) << said;
+        }
         object_free(d);
         ASSERT_NE(text, nullptr);
         EXPECT_TRUE(std::string(text) == c.body) << std::strlen(text) << " bytes";
@@ -351,9 +361,11 @@ TEST_F(Jurl, LargeBodiesArriveWholeWithOrWithoutALengthAndACutBodyEnds)
         t_receiver *r = receiver_new();
         d = request(http.url(c.path));
         with_receiver(d, r);
+        PostCapture cap;
         jurl_dictionary(j, d, nullptr);
         object_free(d);
         ASSERT_TRUE(dispatch_until([r] { return r->calls > 0; }));
+        EXPECT_EQ(cap.text().find("cut short") != std::string::npos, c.cut);
         EXPECT_TRUE(*r->body == c.body) << r->body->size() << " bytes";
         EXPECT_EQ(r->status, 200);
         object_free(j);
