@@ -2,8 +2,8 @@
 // parameters answered as text, a POST whose body and content type arrive, the response headers and the real
 // status handed to a receiver (a 404 as 404), a refused connection, a busy jurl, a receiver freed before its
 // answer; large bodies whole with and without a length, a cut body that ends with what came and is said to be
-// cut, the URL stream
-// read and skipped in any sizes; and an interprocess connection that sends its text with the NUL and hands what arrives to its owner.
+// cut, the URL stream read and skipped in any sizes; and an interprocess connection that sends its text with
+// the NUL and hands what arrives to its owner.
 #include <gtest/gtest.h>
 #include "postcapture.h"
 #include <juce_events/juce_events.h>
