@@ -3,7 +3,8 @@
 // allowed link loads the next page, whose "plix:" link is refused with a console line (a file page outside
 // the application's folders), "back" and "forward" step through the box's own stack, "reload" sent from
 // another thread runs on the main thread, and "gethistory" reports both pages; a page served on 127.0.0.1 has
-// its "plix:" link refused; an unlocked view shows the panel; autosize, select all and copy.
+// its "plix:" link refused; an unlocked view shows the panel; autosize, select all and copy; the find bar; a
+// file dropped on the page by another program.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -28,6 +29,10 @@
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/services/menus/PlixMenuModel.h"
 #include "ui/services/menus/jm.h"
+#include "ui/interface/interface.h"
+#include "plix_startup.h"
+#include "ui/windows/frame/FindComponent.h"
+#include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
@@ -36,12 +41,17 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
+
+// The X library's names (None, Window) last: they would clash with the GUI library's.
+#include "gui_harness/XdndSource.h"
 
 namespace {
 
@@ -75,7 +85,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
         const std::string text = "{\"patcher\": {\"rect\": [60, 60, 460, 360], \"boxes\": [{\"box\": {\"plixclass\": "
-                                 "\"jweb\", \"id\": \"web\", \"patching_rect\": [0, 0, 400, 300], \"url\": \"" +
+                                 "\"jweb\", \"id\": \"web\", \"patching_rect\": [0, 0, 400, 300], \"enablefind\": 1, \"url\": \"" +
                                  fileUrl("first.html") + "\"}}], \"lines\": []}}";
         std::ofstream(root_ + "/web.plixpat") << text;
         short folder = 0;
@@ -523,6 +533,125 @@ TEST_F(GuiWebViewBox, TheReferenceSearchLinkReadsItsPageAgainWithAResultsFileAnd
     }, 20000)) << reclog_joined();
     EXPECT_NE(read.find(".json&query=osc%20bank"), std::string::npos) << read;
     page.getParentDirectory().deleteRecursively();
+}
+
+} // namespace
+
+namespace {
+
+// The box in a window with the application's menus and their keys.
+class GuiWebViewFind : public GuiWebViewBox {
+protected:
+    static void SetUpTestSuite()
+    {
+        GuiWebViewBox::SetUpTestSuite();
+        const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
+        std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string json = text.str();
+        ASSERT_FALSE(json.empty());
+        ASSERT_EQ(jmenu_interface_fromtext(json.c_str(), (long)json.size(), "plixinterface.json"), 0);
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        shell_fill_seams();   // a command's key runs through the command interface, as in the application
+        jmenu_fillseams();
+        jm_setbar(jm_getbar());
+    }
+    static void TearDownTestSuite()
+    {
+        jmenu_shutdown();
+        jm_shutdown();
+        g_jm_commandseams = g_jm_commandseams_defaults;
+        GuiWebViewBox::TearDownTestSuite();
+    }
+};
+
+// The view's find bar serves the page: Ctrl-F opens it, the typed text is searched on the page at Return, which
+// marks the match on the screen (the words are blue on blue until then); Escape closes it.
+TEST_F(GuiWebViewFind, TheFindBarSearchesThePageForTheTypedText)
+{
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_FALSE(area.isEmpty()) << "the view holds no page";
+    // The lower part of the page: the link holding the words.
+    const juce::Rectangle<int> words = area.withTrimmedTop(area.getHeight() * 6 / 10 + 2).reduced(2);
+    const auto marked = [&] {
+        const juce::Image img = H::grabScreen(words);
+        int n = 0;
+        for (int y = 0; y < img.getHeight(); y++)
+            for (int x = 0; x < img.getWidth(); x++)
+                n += img.getPixelAt(x, y) != juce::Colour(0xff0000ff);
+        return n;
+    };
+    ASSERT_TRUE(H::waitFor([&] { return colourAt(words.getCentre()) == juce::Colour(0xff0000ff); }, 10000))
+        << "the page is not on the screen";
+    ASSERT_EQ(marked(), 0) << "the words show before any search";
+    PlixTopLevelWindow *w = jwind_getwindow((t_jwind *)((t_patcherview *)view_)->v_window);
+    ASSERT_TRUE(H::waitFor([&] { return w->isActiveWindow(); }));
+    ASSERT_TRUE(H::pressKey("f", H::ctrl));
+    H::settle();
+    {
+        juce::Component *c = nullptr;
+        object_method(view_, gensym("getframecomponent_nosearch"), &c);
+        auto *frame = dynamic_cast<PatcherFrameComponent *>(c);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(H::waitFor([&] { return frame->isFindVisible(); })) << "Ctrl-F opens the bar";
+        FindComponent *bar = frame->getFindBar();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_TRUE(H::waitFor([&] { return bar->getSearchField().getEditor().hasKeyboardFocus(true); }));
+    }
+    ASSERT_TRUE(H::typeText("word"));
+    H::settle();
+    EXPECT_EQ(marked(), 0) << "typing alone searches nothing";
+    ASSERT_TRUE(H::pressKey("Return"));
+    EXPECT_TRUE(H::waitFor([&] {
+        sched_dequeue();
+        return marked() > 0;
+    }, 10000)) << "the search marked nothing";
+    H::saveImage(H::grabScreen(area.expanded(40)), "jweb_find");
+    ASSERT_TRUE(H::pressKey("Escape"));
+    H::settle();
+}
+
+// A file dropped on the page by another program (its own connection to the display, as a file manager's)
+// is loaded in the box.
+TEST_F(GuiWebViewBox, AFileDroppedOnThePageByAnotherProgramIsLoaded)
+{
+    const std::string second = fileUrl("second.html");
+    ASSERT_TRUE(waitLogged("w:url " + fileUrl("first.html"))) << reclog_joined();
+    const juce::Rectangle<int> area = pageOnScreen();
+    ASSERT_FALSE(area.isEmpty()) << "the view holds no page";
+    const juce::Point<int> at(area.getCentreX(), area.getBottom() - area.getHeight() / 8);
+    reclog_clear();
+    std::atomic<int> result{-1};
+    std::string failure;
+    std::thread other([&] {
+        Display *d = XOpenDisplay(nullptr);
+        if (!d) {
+            failure = "no display";
+        } else {
+            {
+                plix_gui_test::XdndSource source(d);
+                const Window target = source.targetAt(at.x, at.y);
+                if (target == 0)
+                    failure = "no window under the point takes drops";
+                else if (!source.drop(target, at.x, at.y, second + "\r\n"))
+                    failure = "accepted " + std::to_string(source.accepted) + " finished " +
+                              std::to_string(source.done);
+            }
+            XCloseDisplay(d);
+        }
+        result = failure.empty() ? 1 : 0;
+    });
+    const bool over = H::waitFor([&] {
+        sched_dequeue();
+        return result.load() >= 0;
+    }, 60000);
+    other.join();
+    ASSERT_TRUE(over);
+    EXPECT_EQ(result.load(), 1) << failure;
+    EXPECT_TRUE(waitLogged("w:url " + second)) << reclog_joined();
+    EXPECT_TRUE(waitLogged("w:title Second page")) << reclog_joined();
 }
 
 } // namespace
