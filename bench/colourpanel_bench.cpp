@@ -5,9 +5,12 @@
 // "ratio" the one over the other (target: within 1.5).
 // BM_ColourPanelSliderStep/100: a slider drag in the panel over 100 selected boxes, each step the panel's
 // report of the next colour, the system queue served (the boxes' redraws) and the changed area of the view
-// painted; "max_ms" is the slowest step (target: 4 ms), "p95_ms" the step 95 in 100 steps stay within (the
-// slowest are the machine's other work), "median_ms" and "mean_ms", "colour_ms" and "queue_ms" the means of
-// the colouring and of the queue's service within it (the rest is the painting).
+// painted; "max_ms" is the slowest step (target: 4 ms), "p95_ms" the step 95 in 100 steps stay within,
+// "median_ms" and "mean_ms", "colour_ms" and "queue_ms" the means of the colouring and of the queue's service
+// within it (the rest is the painting). The view is painted once before the first step, as a window shows its
+// boxes before a slider moves. "cpu_max_ms", "cpu_p95_ms" and "cpu_median_ms" are the same steps in the
+// thread's processor time: the step's own work, without the time the thread waited while the machine's other
+// processes ran (on a busy machine one such wait adds a whole scheduler tick to a step's "max_ms").
 // BM_ColourPanelSelectAll/10000: Select All of a 10,000-box view, nothing selected before, and the main-thread
 // queue served after it, with the panel shown for nobody (so it follows the selection); "baseline_ms" is, in
 // the same run, the same Select All with a client attached (the panel then ignores the selection), "ratio" the
@@ -45,6 +48,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -117,6 +121,14 @@ struct Scene {
     std::vector<atom> boxes;
 };
 
+/* The calling thread's processor time, in seconds. */
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
 t_jrgba colourAt(long i)
 {
     return t_jrgba{(double)(i % 256) / 255.0, 0.3, 0.6, 1.0};
@@ -182,11 +194,18 @@ void BM_ColourPanelSliderStep(benchmark::State &state)
         return;
     }
     juce::Image image(juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    auto paint = [&] {
+        juce::Graphics g(image);
+        g.setOrigin(-area.getPosition());
+        canvas->paintEntireComponent(g, false);
+    };
+    paint();   // on screen before the drag: the first step is not the boxes' first paint
     double slowest = 0, total = 0, colourSeconds = 0, queueSeconds = 0;
-    std::vector<double> steps;
+    std::vector<double> steps, cpuSteps;
     long i = 0;
     for (auto _ : state) {
         const t_jrgba c = colourAt(i++);
+        const double c0 = threadSeconds();
         auto t0 = std::chrono::steady_clock::now();
         // No client is attached and no patcher window is in front: the step colours the view directly, as the
         // panel's report does for the front window's view.
@@ -194,12 +213,9 @@ void BM_ColourPanelSliderStep(benchmark::State &state)
         auto ta = std::chrono::steady_clock::now();
         sysqelem_dequeue();
         auto tb = std::chrono::steady_clock::now();
-        {
-            juce::Graphics g(image);
-            g.setOrigin(-area.getPosition());
-            canvas->paintEntireComponent(g, false);
-        }
+        paint();
         auto t1 = std::chrono::steady_clock::now();
+        cpuSteps.push_back(threadSeconds() - c0);
         const double step = std::chrono::duration<double>(t1 - t0).count();
         slowest = std::max(slowest, step);
         steps.push_back(step);
@@ -208,10 +224,16 @@ void BM_ColourPanelSliderStep(benchmark::State &state)
         queueSeconds += std::chrono::duration<double>(tb - ta).count();
     }
     std::sort(steps.begin(), steps.end());
-    auto at = [&](double q) { return steps.empty() ? 0.0 : steps[(size_t)(q * (double)(steps.size() - 1))] * 1000; };
+    std::sort(cpuSteps.begin(), cpuSteps.end());
+    auto at = [](const std::vector<double> &v, double q) {
+        return v.empty() ? 0.0 : v[(size_t)(q * (double)(v.size() - 1))] * 1000;
+    };
     state.counters["max_ms"] = slowest * 1000;
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p95_ms"] = at(0.95);
+    state.counters["median_ms"] = at(steps, 0.5);
+    state.counters["p95_ms"] = at(steps, 0.95);
+    state.counters["cpu_max_ms"] = at(cpuSteps, 1.0);
+    state.counters["cpu_median_ms"] = at(cpuSteps, 0.5);
+    state.counters["cpu_p95_ms"] = at(cpuSteps, 0.95);
     state.counters["mean_ms"] = i ? total * 1000 / (double)i : 0;
     state.counters["colour_ms"] = i ? colourSeconds * 1000 / (double)i : 0;
     state.counters["queue_ms"] = i ? queueSeconds * 1000 / (double)i : 0;
