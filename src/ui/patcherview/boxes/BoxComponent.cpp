@@ -1,8 +1,9 @@
 /*
 ** The box component: geometry around the box rectangle, the paint of background, contents, outline and
 ** frame, and the layer table. Background and frame are redrawn into their layers only when what they show
-** changes; the outline path is kept while its four values hold. Invariants: the drawing context of a paint
-** is the view's current context exactly for the paint; the layer table is null or owns every layer in it.
+** changes; the outline path is kept while its four values hold, each inlet and outlet shape while its place,
+** size and kind hold. Invariants: the drawing context of a paint is the view's current context exactly for
+** the paint; the layer table is null or owns every layer in it; each kept shape owns its path.
 */
 #include "ui/patcherview/boxes/BoxComponent.h"
 
@@ -169,6 +170,8 @@ BoxComponent::~BoxComponent()
         object_free(layers);  // frees the layers it holds
     layers = nullptr;
     jgraphics_path_destroy(outlinePath);
+    for (IoShape &shape : ioShapes)
+        jgraphics_path_destroy(shape.path);
     // Dropped while the box stays in the view (it is far from what the view shows), the box hears nothing.
     if (leavingView && view && zgetfn((object *)box, csym_freepatcherview))
         object_method(box, csym_freepatcherview, view);
@@ -818,8 +821,25 @@ void BoxComponent::paintInletsOutlets(t_jgraphics *jg, const t_jboxdrawparams &,
     t_jrgba bg = box->b_color;
     t_jrgba faint = jgraphics_jrgba_contrasting(&bg, 0.21);
 
+    // The shapes are kept, the n-th of this paint in the n-th place: building the arcs anew for every inlet and
+    // outlet at every paint cost about a third of their fill. A kept shape is built in the plain user space and
+    // added under the current one, as io_shape adds it, so what is drawn is the same.
+    size_t drawn = 0;
     auto fill_shape = [&](double x, double y, double w, double h, bool wh, bool outlet, const t_jrgba &c) {
-        io_shape(jg, x, y, w, h, wh, outlet);
+        if (drawn == ioShapes.size())
+            ioShapes.push_back(IoShape{0, 0, 0, 0, false, false, nullptr});
+        IoShape &kept = ioShapes[drawn++];
+        if (!kept.path || kept.x != x || kept.y != y || kept.w != w || kept.h != h || kept.whole != wh ||
+            kept.outlet != outlet) {
+            jgraphics_path_destroy(kept.path);
+            jgraphics_save(jg);
+            jgraphics_identity_matrix(jg);
+            io_shape(jg, x, y, w, h, wh, outlet);
+            kept = IoShape{x, y, w, h, wh, outlet, jgraphics_copy_path(jg)};
+            jgraphics_restore(jg);
+        }
+        jgraphics_new_path(jg);
+        jgraphics_append_path(jg, kept.path);
         jgraphics_set_source_jrgba(jg, &c);
         jgraphics_fill(jg);
     };

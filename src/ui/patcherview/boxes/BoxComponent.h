@@ -17,6 +17,7 @@
 #include "ui/patcherview/mouse/BoxPointerSet.h"
 
 #include <memory>
+#include <vector>
 
 class BoxComponentMouseListener;
 class BoxMovementWatcher;
@@ -294,6 +295,14 @@ private:
     std::unique_ptr<TextfieldComponent> textfieldComponent;
     struct _jpath *outlinePath = nullptr;  // the selection outline's stroke, as a shape to fill
     double outlineWidth = 0, outlineCorner = 0, outlineW = 0, outlineH = 0;
+    /* An inlet or outlet shape as the last paint drew it, in the order it was drawn: kept while its place, size
+       and kind hold. */
+    struct IoShape {
+        double x, y, w, h;
+        bool whole, outlet;
+        struct _jpath *path;
+    };
+    std::vector<IoShape> ioShapes;
     int bgDraws = 0, frameDraws = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BoxComponent)

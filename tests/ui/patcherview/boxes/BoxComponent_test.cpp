@@ -190,6 +190,44 @@ TEST_F(BoxComponentTest, InletsAndOutletsInTheThreeViewStates)
     EXPECT_LT(img.getPixelAt(q.x, q.y).getAlpha(), 128);
 }
 
+// The inlet and outlet shapes a box keeps between paints follow it: after each change its picture is the one a
+// view that never painted it draws.
+TEST_F(BoxComponentTest, KeptInletAndOutletShapesFollowTheBox)
+{
+    t_uitestbox *b = uitestbox_new(patcher, 20, 20, 60, 30, 3, 2);
+    show();
+    BoxComponent *c = comp(b);
+    ASSERT_NE(c, nullptr);
+    struct Case {
+        const char *what;
+        double width;
+        int hilitedInlet;
+    } cases[] = {
+        {"wider", 120, -1},
+        {"an inlet hilited", 120, 1},
+        {"narrower, hilite gone", 45, -1},
+    };
+    for (const auto &k : cases) {
+        (void)picture(c);   // the shapes as they were are kept
+        t_rect r = {20, 20, k.width, 30};
+        ASSERT_EQ(jbox_set_patching_rect(&b->b, &r), 0) << k.what;
+        view->getNotices().componentOf(&b->b)->setHilitedInletOutlet(k.hilitedInlet, false);
+        const juce::Image kept = picture(c);
+        PatcherCanvasView fresh(patcher, 1.0);
+        fresh.getCanvas().setSize(400, 300);
+        BoxComponent *f = fresh.getNotices().componentOf(&b->b);
+        ASSERT_NE(f, nullptr) << k.what;
+        f->setHilitedInletOutlet(k.hilitedInlet, false);
+        const juce::Image first = picture(f);
+        ASSERT_EQ(kept.getBounds(), first.getBounds()) << k.what;
+        int differ = 0;
+        for (int y = 0; y < kept.getHeight(); y++)
+            for (int x = 0; x < kept.getWidth(); x++)
+                differ += kept.getPixelAt(x, y) != first.getPixelAt(x, y);
+        EXPECT_EQ(differ, 0) << k.what;
+    }
+}
+
 TEST_F(BoxComponentTest, PresentationFrameHidesWhenSelected)
 {
     t_uitestbox *b = uitestbox_new(patcher, 20, 20, 60, 30, 1, 0);
