@@ -1,0 +1,308 @@
+/*
+** Mapping mode's layer over a canvas. Painting takes each box's inner rectangle (its bounds less the box
+** margin) in the overlay's coordinates, sorts it into the lit, outlined, marked and view-holder lists, fills
+** those, then veils everything but the lit boxes and the views held in boxes. The box position of a layer is
+** found once a paint, not once a box.
+*/
+#include "ui/patcherview/canvas/ParameterMappingOverlay.h"
+
+#include "graphics/jgraphics_types.h"
+#include "kernel/objects/object.h"
+#include "kernel/services/eventcontext.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "kernel/threads/systhread.h"
+#include "params/mapping/param_map_learn.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_records.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/PatcherCanvasBox.h"
+#include "ui/patcherview/canvas/PatcherCanvasHost.h"
+#include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/keys/MappingSeams.h"
+#include "ui/patcherview/keys/ParameterSeams.h"
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+namespace {
+
+/* The box margin in canvas units: a box component's own, else what the component says on screen. */
+double marginOf(const PatcherCanvasBox &box, double zoom)
+{
+    if (dynamic_cast<const BoxComponent *>(&box))
+        return BoxComponent::getMargin();
+    return zoom > 0 ? box.getMarginForScreen() / zoom : 0.0;
+}
+
+/* Whether the box shows another patcher's view that the overlay leaves clear (a device's or a plug-in's view
+   is veiled like any box). */
+bool holdsPatcherView(PatcherCanvasBox &box)
+{
+    auto *bc = dynamic_cast<BoxComponent *>(&box);
+    if (!bc || !bc->doesDisplayPatcherView())
+        return false;
+    object *o = jbox_get_object((object *)box.getBoxObject());
+    symbol *cls = o ? object_classname(o) : nullptr;
+    static symbol *const device = gensym("plix~"), *const plugin = gensym("tqxd~");
+    return cls != device && cls != plugin;
+}
+
+/* The first canvas among the component's descendants (a view holder's view). */
+PatcherComponent *nestedCanvas(juce::Component &c)
+{
+    for (int i = 0; i < c.getNumChildComponents(); ++i) {
+        juce::Component *child = c.getChildComponent(i);
+        if (auto *p = dynamic_cast<PatcherComponent *>(child))
+            return p;
+        if (PatcherComponent *p = nestedCanvas(*child))
+            return p;
+    }
+    return nullptr;
+}
+
+object *patcherOf(PatcherComponent &c)
+{
+    return (object *)c.getHost().getPatcherForEditing();
+}
+
+/* The box's inner rectangle, given the position of its parent in the overlay. */
+juce::Rectangle<int> innerOf(const PatcherCanvasBox &box, juce::Point<int> parentOrigin, double margin, double zoom)
+{
+    const int i = (int)(margin * zoom);
+    const juce::Rectangle<int> r = box.getBounds() + parentOrigin;
+    return {r.getX() + i, r.getY() + i, std::max(0, r.getWidth() - 2 * i), std::max(0, r.getHeight() - 2 * i)};
+}
+
+} // namespace
+
+ParameterMappingOverlay::ParameterMappingOverlay(PatcherComponent &c) : canvas(c), kind(gensym(""))
+{
+    assert(systhread_ismainthread());
+    setOpaque(false);
+    setInterceptsMouseClicks(true, false);
+}
+
+ParameterMappingOverlay::~ParameterMappingOverlay()
+{
+    juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
+}
+
+void ParameterMappingOverlay::enableMapping(bool on, symbol *k, const t_jrgba *c)
+{
+    assert(systhread_ismainthread());
+    if (c)
+        colour = juce::Colour::fromFloatRGBA((float)c->red, (float)c->green, (float)c->blue, 1.0f);
+    kind = on && k ? k : gensym("");
+    updateVisibility(on);
+}
+
+void ParameterMappingOverlay::updateVisibility(bool on)
+{
+    auto &animator = juce::Desktop::getInstance().getAnimator();
+    if (on && !isVisible()) {
+        setAlpha(0.0f);
+        setVisible(true);
+        animator.fadeIn(this, PatcherComponent::s_boxfadetime);
+    } else if (!on && isVisible()) {
+        animator.cancelAnimation(this, false);
+        setVisible(false);
+        setAlpha(1.0f);
+    } else {
+        repaint();
+    }
+}
+
+bool ParameterMappingOverlay::enableLearningForBoxComponent(PatcherCanvasBox *box)
+{
+    if (!box)
+        return false;
+    PatcherComponent *owner = box->findParentComponentOfClass<PatcherComponent>();
+    object *patcher = owner ? patcherOf(*owner) : nullptr;
+    symbol *name = patcher ? g_canvas_mappingseams.parameter_api_getparamname(patcher, (object *)box->getBoxObject())
+                           : nullptr;
+    if (!name)
+        return false;
+    parameter_map_setlearning_forparameter(patcher, name);
+    return true;
+}
+
+PatcherCanvasBox *ParameterMappingOverlay::boxAt(juce::Point<int> point, PatcherComponent **owner)
+{
+    PatcherComponent *c = &canvas;
+    PatcherCanvasBox *found = nullptr;
+    // The overlays of nested views lie under this one; the box components are looked up by their place, front
+    // boxes first, so neither overlay stands in the way.
+    for (int depth = 0; c && depth < 32; ++depth) {
+        PatcherCanvasBox *hit = nullptr;
+        const bool presentation = c->getPresentation();
+        std::vector<PatcherCanvasBox *> order;
+        order.reserve((size_t)c->getNumBoxComponents());
+        for (PatcherCanvasBox *b : c->getBoxComponents())
+            order.push_back(b);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            PatcherCanvasBox *b = *it;
+            if (!b || !b->isShowing() || (presentation && !b->isInPresentation()))
+                continue;
+            if (getLocalArea(b, b->getLocalBounds()).contains(point)) {
+                hit = b;
+                break;
+            }
+        }
+        if (!hit)
+            break;
+        found = hit;
+        if (owner)
+            *owner = c;
+        c = holdsPatcherView(*hit) ? nestedCanvas(*hit) : nullptr;
+    }
+    return found;
+}
+
+void ParameterMappingOverlay::showContextMenu(PatcherCanvasBox *box, PatcherComponent &owner, juce::Point<int> screen)
+{
+    owner.getHost().showBoxMappingMenu(box->getBoxObject(), screen);
+}
+
+bool ParameterMappingOverlay::enableBoxUnderMouse(const juce::MouseEvent &e)
+{
+    PatcherComponent *owner = nullptr;
+    PatcherCanvasBox *box = boxAt(e.getPosition(), &owner);
+    if (!box || !owner)
+        return false;
+    const juce::ModifierKeys mods = e.mods;
+    if (!mods.isAnyModifierKeyDown())
+        return enableLearningForBoxComponent(box);
+    if (!mods.isCommandDown())
+        return false;
+    object *patcher = patcherOf(*owner);
+    auto *b = (object *)box->getBoxObject();
+    if (!patcher || g_canvas_mappingseams.parameter_api_getparameterenablestate(patcher, b) != 2)
+        return false;
+    // The component may go while the edit notifies: from here on only the model box is used.
+    eventcontext_begin(EVENTCONTEXT_KIND_PARAMETERMAPPING, 4096, (t_ptr_int)patcher, nullptr);
+    atom target, value;
+    atom_setobj(&target, b);
+    atom_setlong(&value, 1);
+    t_plixerr err = PLIX_ERR_GENERIC;
+    if (auto *c = reinterpret_cast<t_jpatchercontroller *>(((t_jpatcher *)patcher)->p_controller))
+        err = jpatchercontroller_setattr(c, 1, &target, gensym("parameter_enable"), 0, 1, &value);
+    else
+        err = object_attr_setlong(jbox_get_object(b), gensym("parameter_enable"), 1);
+    eventcontext_end();
+    if (err != PLIX_ERR_NONE)
+        return false;
+    symbol *name = g_canvas_mappingseams.parameter_api_getparamname(patcher, b);
+    if (!name)
+        return false;
+    parameter_map_setlearning_forparameter(patcher, name);
+    return true;
+}
+
+void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e)
+{
+    assert(systhread_ismainthread());
+    juce::Component::SafePointer<juce::Component> self;
+    self = this;
+    if (e.mods.isPopupMenu()) {
+        PatcherComponent *owner = nullptr;
+        if (PatcherCanvasBox *box = boxAt(e.getPosition(), &owner))
+            showContextMenu(box, *owner, e.getScreenPosition());
+    } else if (!enableBoxUnderMouse(e) && self) {
+        PatcherComponent *owner = nullptr;
+        if (PatcherCanvasBox *box = boxAt(e.getPosition(), &owner))
+            showContextMenu(box, *owner, e.getScreenPosition());
+        else if (object *patcher = patcherOf(canvas))
+            parameter_map_setlearning_forparameter(patcher, nullptr);
+    }
+    if (self)
+        repaint();
+}
+
+void ParameterMappingOverlay::paint(juce::Graphics &g)
+{
+    assert(systhread_ismainthread());
+    object *patcher = patcherOf(canvas);
+    const double zoom = canvas.getZoomFactor();
+    const bool presentation = canvas.getPresentation();
+    const juce::Component *focus = canvas.getLearningFocusBox();
+    juce::RectangleList<int> lit, outlined, markers, holes;
+    juce::Rectangle<int> focusRect;
+    const juce::Component *lastParent = nullptr;
+    juce::Point<int> origin;
+    for (PatcherCanvasBox *box : canvas.getBoxComponents()) {
+        if (!box || (presentation && !box->isInPresentation()))
+            continue;
+        if (box->getParentComponent() != lastParent) {
+            lastParent = box->getParentComponent();
+            origin = lastParent ? getLocalPoint(lastParent, juce::Point<int>()) : juce::Point<int>();
+        }
+        const double margin = marginOf(*box, zoom);
+        const juce::Rectangle<int> inner = innerOf(*box, origin, margin, zoom);
+        auto *b = (object *)box->getBoxObject();
+        if (g_canvas_parameterseams.objectisparameter(patcher, b)) {
+            if (box == focus) {
+                const int w = (int)(margin * zoom * 0.5);
+                lit.addWithoutMerging(inner.expanded(w));
+                focusRect = inner;
+            } else {
+                lit.addWithoutMerging(inner);
+            }
+            if (kind != gensym("") && canvas.isBoxMapped(box, kind))
+                markers.addWithoutMerging({inner.getRight() - 6, inner.getY() + 1, 5, 5});
+        } else if (g_canvas_mappingseams.parameter_api_getparameterenablestate(patcher, b) == 2) {
+            outlined.addWithoutMerging(inner);
+        } else if (holdsPatcherView(*box)) {
+            holes.addWithoutMerging(inner);
+        }
+    }
+
+    const juce::Colour strong = colour.withMultipliedSaturation(1.5f);
+    if (!lit.isEmpty()) {
+        g.setColour(strong.withAlpha(0.2f));
+        g.fillRectList(lit);
+    }
+    if (!outlined.isEmpty()) {
+        juce::Path band = outlined.toPath();
+        juce::Path stroke;
+        juce::PathStrokeType(4.0f).createStrokedPath(stroke, band);
+        g.setColour(strong.withAlpha(0.45f));
+        g.fillPath(stroke);
+        const float dash = (float)(zoom * 5.0);
+        const float dashes[4] = {dash, dash, dash, dash};
+        juce::Path dashed;
+        juce::PathStrokeType(4.0f).createDashedStroke(dashed, band, dashes, 4);
+        g.setColour(strong.withAlpha(0.7f));
+        g.fillPath(dashed);
+    }
+    if (focusRect.getWidth() > 0 && focusRect.getHeight() > 0) {
+        const double margin = focus ? marginOf(*static_cast<const PatcherCanvasBox *>(focus), zoom) : 0.0;
+        const int l = (int)(0.25 * margin * zoom);
+        g.setColour(colour.withMultipliedSaturation(0.6f));
+        g.drawRect(focusRect.expanded(l).toFloat(), (float)(margin * zoom * 0.5));
+    }
+    if (!markers.isEmpty()) {
+        g.setColour(colour.darker(0.4f).withAlpha(0.8f));
+        g.fillRectList(markers);
+    }
+    {
+        juce::RectangleList<int> clear(lit);
+        clear.clipTo(getLocalBounds().reduced(3));
+        clear.add(holes);
+        if (!outlined.isEmpty())
+            for (const auto &r : outlined)
+                clear.subtract(r.expanded(2));
+        juce::Graphics::ScopedSaveState saved(g);
+        for (const auto &r : clear)
+            g.excludeClipRegion(r);
+        g.setColour(juce::Colours::whitesmoke.withAlpha(0.5f));
+        g.fillAll();
+    }
+    if (!canvas.getHost().isInHolder()) {
+        g.setColour(colour.withMultipliedSaturation(0.5f));
+        g.drawRect(getLocalBounds(), 6);
+    }
+}
