@@ -563,6 +563,8 @@ void patcherview_boxmappingmenu(t_patcherview *x, t_jbox *box, long sx, long sy)
     if (!x || !box || !menu)
         return;
     x->v_mapping_ctx_box = (object *)box;
+    // The entries' texts and states are those of this box.
+    jmenu_update(menu, (object *)x);
     object_method(x, gensym("popupmenu"), menu, (t_atom_long)sx, (t_atom_long)sy);
     x->v_mapping_ctx_box = nullptr;
 }
