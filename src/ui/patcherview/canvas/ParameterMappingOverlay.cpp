@@ -77,6 +77,92 @@ juce::Rectangle<int> innerOf(const PatcherCanvasBox &box, juce::Point<int> paren
     return {r.getX() + i, r.getY() + i, std::max(0, r.getWidth() - 2 * i), std::max(0, r.getHeight() - 2 * i)};
 }
 
+/* The band of half-width h centred on the rectangle's edges, as four rectangles that do not overlap. */
+void addBand(juce::RectangleList<float> &out, juce::Rectangle<float> r, float h)
+{
+    out.addWithoutMerging({r.getX() - h, r.getY() - h, r.getWidth() + 2 * h, 2 * h});
+    out.addWithoutMerging({r.getX() - h, r.getBottom() - h, r.getWidth() + 2 * h, 2 * h});
+    if (r.getHeight() > 2 * h) {
+        out.addWithoutMerging({r.getX() - h, r.getY() + h, 2 * h, r.getHeight() - 2 * h});
+        out.addWithoutMerging({r.getRight() - h, r.getY() + h, 2 * h, r.getHeight() - 2 * h});
+    }
+}
+
+/* The dashes (on and off of length dash, in turn) of that band, clockwise from the top left corner, the pattern
+   running on round the corners. */
+void addDashes(juce::RectangleList<float> &out, juce::Rectangle<float> r, float h, float dash)
+{
+    if (!(dash > 0.5f))
+        return;
+    const juce::Point<float> corners[5] = {r.getTopLeft(), r.getTopRight(), r.getBottomRight(), r.getBottomLeft(),
+                                           r.getTopLeft()};
+    float phase = 0;   // distance into the current on-off period
+    for (int e = 0; e < 4; ++e) {
+        const juce::Point<float> a = corners[e], b = corners[e + 1];
+        const float length = a.getDistanceFrom(b);
+        if (length <= 0)
+            continue;
+        const juce::Point<float> unit = (b - a) / length;
+        float at = 0;
+        while (at < length) {
+            const bool on = phase < dash;
+            const float step = std::min(length - at, on ? dash - phase : 2 * dash - phase);
+            if (on) {
+                const juce::Point<float> p = a + unit * at, q = a + unit * (at + step);
+                out.addWithoutMerging(juce::Rectangle<float>(p, q).expanded(h));
+            }
+            at += step;
+            phase += step;
+            if (phase >= 2 * dash)
+                phase -= 2 * dash;
+        }
+    }
+}
+
+/* The area of bounds outside the clear rectangles, as horizontal bands of rectangles that do not overlap: one
+   sweep over the rectangles' top and bottom edges. (Excluding each clear rectangle from the clip region, or
+   subtracting it from a list, costs the renderer several times the whole fill on a patcher of a thousand
+   boxes.) */
+juce::RectangleList<int> veilOutside(juce::Rectangle<int> bounds, const juce::RectangleList<int> &clear)
+{
+    std::vector<juce::Rectangle<int>> rects;
+    rects.reserve((size_t)clear.getNumRectangles());
+    std::vector<int> ys{bounds.getY(), bounds.getBottom()};
+    for (const auto &r : clear) {
+        const juce::Rectangle<int> c = r.getIntersection(bounds);
+        if (c.isEmpty())
+            continue;
+        rects.push_back(c);
+        ys.push_back(c.getY());
+        ys.push_back(c.getBottom());
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::sort(rects.begin(), rects.end(), [](const auto &a, const auto &b) { return a.getY() < b.getY(); });
+    juce::RectangleList<int> out;
+    std::vector<std::pair<int, int>> spans;
+    size_t firstLive = 0;   // rectangles before it end above the band
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int y0 = ys[k], y1 = ys[k + 1];
+        spans.clear();
+        while (firstLive < rects.size() && rects[firstLive].getBottom() <= y0 && rects[firstLive].getY() <= y0)
+            ++firstLive;
+        for (size_t i = firstLive; i < rects.size() && rects[i].getY() <= y0; ++i)
+            if (rects[i].getBottom() > y0)
+                spans.emplace_back(rects[i].getX(), rects[i].getRight());
+        std::sort(spans.begin(), spans.end());
+        int x = bounds.getX();
+        for (const auto &[from, to] : spans) {
+            if (from > x)
+                out.addWithoutMerging({x, y0, from - x, y1 - y0});
+            x = std::max(x, to);
+        }
+        if (x < bounds.getRight())
+            out.addWithoutMerging({x, y0, bounds.getRight() - x, y1 - y0});
+    }
+    return out;
+}
+
 } // namespace
 
 ParameterMappingOverlay::ParameterMappingOverlay(PatcherComponent &c) : canvas(c), kind(gensym(""))
@@ -266,17 +352,18 @@ void ParameterMappingOverlay::paint(juce::Graphics &g)
         g.fillRectList(lit);
     }
     if (!outlined.isEmpty()) {
-        juce::Path band = outlined.toPath();
-        juce::Path stroke;
-        juce::PathStrokeType(4.0f).createStrokedPath(stroke, band);
-        g.setColour(strong.withAlpha(0.45f));
-        g.fillPath(stroke);
+        // A 4-pixel band on each outline, then its dashes: rectangles along the edges, which the renderer fills
+        // far faster than it strokes a path of a thousand corners.
+        juce::RectangleList<float> band, dashes;
         const float dash = (float)(zoom * 5.0);
-        const float dashes[4] = {dash, dash, dash, dash};
-        juce::Path dashed;
-        juce::PathStrokeType(4.0f).createDashedStroke(dashed, band, dashes, 4);
+        for (const auto &r : outlined) {
+            addBand(band, r.toFloat(), 2.0f);
+            addDashes(dashes, r.toFloat(), 2.0f, dash);
+        }
+        g.setColour(strong.withAlpha(0.45f));
+        g.fillRectList(band);
         g.setColour(strong.withAlpha(0.7f));
-        g.fillPath(dashed);
+        g.fillRectList(dashes);
     }
     if (focusRect.getWidth() > 0 && focusRect.getHeight() > 0) {
         const double margin = focus ? marginOf(*static_cast<const PatcherCanvasBox *>(focus), zoom) : 0.0;
@@ -289,17 +376,18 @@ void ParameterMappingOverlay::paint(juce::Graphics &g)
         g.fillRectList(markers);
     }
     {
+        // Lit boxes and views held in boxes stay clear; an outlined box is veiled, band and all. (The lists may
+        // overlap: the sweep takes their union.)
         juce::RectangleList<int> clear(lit);
         clear.clipTo(getLocalBounds().reduced(3));
-        clear.add(holes);
-        if (!outlined.isEmpty())
-            for (const auto &r : outlined)
+        for (const auto &r : holes)
+            clear.addWithoutMerging(r);
+        for (const auto &r : outlined)
+            if (clear.intersectsRectangle(r.expanded(2)))
                 clear.subtract(r.expanded(2));
-        juce::Graphics::ScopedSaveState saved(g);
-        for (const auto &r : clear)
-            g.excludeClipRegion(r);
         g.setColour(juce::Colours::whitesmoke.withAlpha(0.5f));
-        g.fillAll();
+        for (const auto &r : veilOutside(getLocalBounds(), clear))
+            g.fillRect(r);
     }
     if (!canvas.getHost().isInHolder()) {
         g.setColour(colour.withMultipliedSaturation(0.5f));
