@@ -288,6 +288,13 @@ bool ParameterMappingOverlay::enableBoxUnderMouse(const juce::MouseEvent &e)
     return true;
 }
 
+bool ParameterMappingOverlay::hitTest(int x, int y)
+{
+    if (auto *viewport = dynamic_cast<juce::Viewport *>(getParentComponent()))
+        return x < viewport->getMaximumVisibleWidth() && y < viewport->getMaximumVisibleHeight();
+    return true;
+}
+
 void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e)
 {
     assert(systhread_ismainthread());

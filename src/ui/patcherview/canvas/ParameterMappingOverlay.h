@@ -38,6 +38,8 @@ public:
        show (the innermost box wins), and the canvas it belongs to; null when none. */
     PatcherCanvasBox *boxAt(juce::Point<int> point, PatcherComponent **owner);
 
+    /* Clicks on the viewport's scroll bars reach them. */
+    bool hitTest(int x, int y) override;
     void mouseDown(const juce::MouseEvent &e) override;
     void paint(juce::Graphics &g) override;
 

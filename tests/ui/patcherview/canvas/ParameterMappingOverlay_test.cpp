@@ -178,5 +178,21 @@ TEST_F(MappingOverlay, ShowsFadingInAndHidesAtOnce)
     EXPECT_EQ(overlay().getBounds(), canvas->getViewport()->getLocalBounds());
 }
 
+TEST_F(MappingOverlay, LeavesTheScrollBarsTheirClicks)
+{
+    addBox({40, 40, 60, 40});
+    addBox({1400, 1200, 60, 40});   // far beyond the view: both scroll bars show
+    auto *vp = canvas->getViewport();
+    vp->setScrollBarsShown(true, true);
+    canvas->initBoundsAndVisibility();
+    overlay().enableMapping(true, gensym("midi"), nullptr);
+    ASSERT_LT(vp->getMaximumVisibleWidth(), vp->getWidth()) << "a vertical scroll bar shows";
+    ASSERT_LT(vp->getMaximumVisibleHeight(), vp->getHeight()) << "a horizontal scroll bar shows";
+    EXPECT_TRUE(overlay().hitTest(20, 20)) << "the overlay takes clicks over the canvas";
+    EXPECT_FALSE(overlay().hitTest(vp->getWidth() - 2, 20)) << "the vertical bar keeps its clicks";
+    EXPECT_FALSE(overlay().hitTest(20, vp->getHeight() - 2)) << "the horizontal bar keeps its clicks";
+    EXPECT_EQ(vp->getComponentAt(vp->getWidth() - 2, 20), &vp->getVerticalScrollBar());
+}
+
 } // namespace
 } // namespace parameter_mapping_overlay_tests
