@@ -332,6 +332,11 @@ TEST_F(GuiMappingOverlay, ARightClickOpensTheBoxMappingMenu)
 {
     ASSERT_NO_FATAL_FAILURE(startMidiMapping());
     ASSERT_TRUE(isMapped("lampA"));
+    {
+        const juce::Colour grey = juce::Colour::fromFloatRGBA(0.4f, 0.4f, 0.4f, 1.0f);
+        const juce::Colour lit = grey.interpolatedWith(overlay()->getColour().withMultipliedSaturation(1.5f), 0.2f);
+        ASSERT_FALSE(near(screenPixel(mapped, 80 - 4, 3), lit)) << "the mapped box shows its marker";
+    }
     s_choose = 2;   // "Delete Mapping"
     gh::click(screenPoint(mapped, 40, 30), 3);
     ASSERT_TRUE(gh::waitFor([&] { return !s_menu.empty(); })) << "the menu opened";
@@ -339,6 +344,10 @@ TEST_F(GuiMappingOverlay, ARightClickOpensTheBoxMappingMenu)
     EXPECT_EQ(s_menu[0], "Disable for Mapping");
     EXPECT_EQ(s_menu[1], "Delete Mapping");
     ASSERT_TRUE(gh::waitFor([&] { return !isMapped("lampA"); })) << "its command deleted the mapping";
+    const juce::Colour grey = juce::Colour::fromFloatRGBA(0.4f, 0.4f, 0.4f, 1.0f);
+    const juce::Colour lit = grey.interpolatedWith(overlay()->getColour().withMultipliedSaturation(1.5f), 0.2f);
+    ASSERT_TRUE(gh::waitFor([&] { return near(screenPixel(mapped, 80 - 4, 3), lit); }))
+        << "the marker went with the mapping: " << text(screenPixel(mapped, 80 - 4, 3));
     EXPECT_EQ(view->v_mapping_ctx_box, nullptr) << "no box is the menu's once it closed";
     // a plain left click on a box without a parameter opens the same menu, its entries off
     s_choose = 0;
