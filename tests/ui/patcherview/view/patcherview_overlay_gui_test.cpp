@@ -2,16 +2,19 @@
 // in MIDI mapping mode a parameter box is lit, a mapped one carries its marker, a plain box is veiled; a real
 // click on a parameter box makes it the learning focus and frames it; Ctrl-click on a box that could become a
 // parameter switches its parameter mode on and makes it the focus, and undo takes that back; a right-click on a
-// mapped box opens the box mapping menu, whose "Delete Mapping" deletes the mapping.
+// mapped box opens the box mapping menu, whose "Delete Mapping" deletes the mapping; a view shown in a box is
+// left clear of the outer veil, and a click on a box inside it picks that box.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
+#include "ui/patcherview/embedded/embedded_helper.h"
 
 #include "graphics/context/jgraphics_context.h"
 #include "graphics/drawing/jdraw.h"
 #include "graphics/paths/jpath.h"
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/dictionary.h"
 #include "kernel/containers/linklist.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -355,6 +358,54 @@ TEST_F(GuiMappingOverlay, ARightClickOpensTheBoxMappingMenu)
     gh::click(screenPoint(plate, 40, 30));
     ASSERT_TRUE(gh::waitFor([&] { return !s_menu.empty(); })) << "the menu opened for the plain box";
     EXPECT_EQ(s_menu, (std::vector<std::string>{"Enable for Mapping (off)", "Delete Mapping (off)"}));
+}
+
+TEST_F(GuiMappingOverlay, AViewShownInABoxStaysClearAndAClickPicksTheBoxInside)
+{
+    t_jbox *holder = embedded_box(patcher, 320, 40, 160, 160);
+    ASSERT_NE(holder, nullptr);
+    t_jpatcher *inner = shown_by(holder);
+    ASSERT_NE(inner, nullptr);
+    t_dictionary *d = dictionary_new();
+    atom r[4], a, rv;
+    atom_setfloat(r, 20), atom_setfloat(r + 1, 20), atom_setfloat(r + 2, 60), atom_setfloat(r + 3, 40);
+    dictionary_appendsym(d, gensym("plixclass"), gensym("overlaylamp"));
+    dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
+    atom_setobj(&a, d);
+    atom_setlong(&rv, 0);
+    ASSERT_EQ(jpatcher_newobject(inner, gensym("newobject"), 1, &a, &rv), 0);
+    object_free(d);
+    ASSERT_EQ(atom_gettype(&rv), A_OBJ);
+    auto *innerLamp = (t_jbox *)atom_getobj(&rv);
+    auto *rec = (t_param_object *)parameter_api_getparameter((object *)inner, (object *)innerLamp);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_EQ(object_attr_setsym(rec, gensym("parameter_longname"), gensym("lampC")), 0);
+    auto *hub = (t_param_hub *)parameter_get_hub_for_patcher((object *)patcher, 1);
+    ASSERT_NE(hub, nullptr);
+    param_hub_gather(hub, 0);
+    param_hub_swap_data(hub);
+    ASSERT_TRUE(gh::settle());
+    object *innerView = contained_of((object *)view, holder);
+    ASSERT_NE(innerView, nullptr) << "the box shows its patcher in a view";
+    ASSERT_NO_FATAL_FAILURE(startMidiMapping());
+    ASSERT_TRUE(gh::settle());
+
+    // The lamp inside is lit by the inner view's overlay, and the outer veil leaves the box's view clear.
+    const juce::Colour grey = juce::Colour::fromFloatRGBA(0.4f, 0.4f, 0.4f, 1.0f);
+    const juce::Colour lit = grey.interpolatedWith(overlay()->getColour().withMultipliedSaturation(1.5f), 0.2f);
+    ASSERT_TRUE(gh::waitFor([&] { return near(screenPixel(holder, 20 + 30, 20 + 20), lit); }))
+        << "the lamp inside: " << text(screenPixel(holder, 20 + 30, 20 + 20)) << ", expected " << text(lit);
+    {
+        sysqelem_dequeue();
+        const auto tl = screenPoint(holder, -10, -10);
+        gh::saveImage(gh::grabScreen(juce::Rectangle<int>(tl.x, tl.y, 180, 180)), "mapping_overlay_embedded");
+    }
+
+    // a real click on the lamp inside makes it the learning focus of the view that shows it
+    gh::click(screenPoint(holder, 20 + 30, 20 + 20));
+    ASSERT_TRUE(gh::waitFor([&] { return object_method(innerView, gensym("getlearningfocusbox")) == (void *)innerLamp; }))
+        << "the click reached the box inside the embedded view";
+    EXPECT_TRUE(s_menu.empty()) << "no menu for a box with a parameter";
 }
 
 } // namespace
