@@ -50,6 +50,9 @@ public:
     virtual object *getViewForEditing() { return nullptr; }
     /* The view attributes the mouse sets ("unlockedinteraction"); a host without a view ignores them. */
     virtual void setViewAttribute(const char * /*name*/, const juce::var & /*value*/) {}
+    /* Mapping mode's menu of a box ("boxmappingcontextmenu") at the screen point, the box its commands act on
+       while it shows; a host without a view shows none. */
+    virtual void showBoxMappingMenu(void * /*box*/, juce::Point<int> /*screen*/) {}
     /* The overlays of the canvas (drag-over badges); null when this host keeps none. */
     virtual CanvasOverlays *getCanvasOverlays() { return nullptr; }
 };

@@ -209,7 +209,7 @@ bool PatcherComponent::getPresentation() const { return host.isPresentation(); }
 
 double PatcherComponent::getZoomFactor() const noexcept { return zoomController->getZoomFactor(); }
 
-juce::Component *PatcherComponent::getMappingOverlayComponent() const noexcept
+ParameterMappingOverlay *PatcherComponent::getMappingOverlayComponent() const noexcept
 {
     return viewport ? &viewport->getMappingOverlay() : nullptr;
 }
@@ -372,7 +372,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate, bool)
     if (locked || presentation)
         content->setMouseCursor(juce::MouseCursor::NormalCursor);
 
-    viewport->getMappingOverlay().setVisible((bool)host.getViewAttribute("ismappingenabled"));
+    viewport->getMappingOverlay().updateVisibility((bool)host.getViewAttribute("ismappingenabled"));
 
     // Keep what the user sees through the change of extent. The view passes through the canvas's origin on the
     // way, where nobody looks: components and handles are brought in step once it is back.

@@ -47,6 +47,7 @@ class PatcherComponentListenerList;
 class PatcherConnector;
 class PatcherContentComponent;
 class PatcherLayerComponent;
+class ParameterMappingOverlay;
 class PatcherViewport;
 class PatchlineComponent;
 class ZoomController;
@@ -328,7 +329,7 @@ public:
     PatcherLayerComponent *getHideWhenDraggingLayer() const noexcept { return hideWhenDraggingLayer.get(); }
     PatcherLayerComponent *getToolsLayer() const noexcept { return toolsLayer.get(); }
     PatcherLayerComponent *getPatchingToolsLayer() const noexcept { return patchingToolsLayer.get(); }
-    juce::Component *getMappingOverlayComponent() const noexcept;
+    ParameterMappingOverlay *getMappingOverlayComponent() const noexcept;
     bool getLocked() const;
     bool getPresentation() const;
     /* Whether unselected boxes lock automatically ("autolockunselected"); a box may refuse. */

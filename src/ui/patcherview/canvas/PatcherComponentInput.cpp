@@ -6,6 +6,7 @@
 ** world coordinates (those of the layers) unless a name says canvas. Main thread only.
 */
 #include "ui/patcherview/canvas/PatcherComponent.h"
+#include "ui/patcherview/canvas/ParameterMappingOverlay.h"
 #include "ui/patcherview/canvas/canvas_private.h"
 
 #include "app/prefs/prefs.h"

@@ -20,6 +20,7 @@
 #include "ui/patcherview/canvas/PatcherCanvasBox.h"
 #include "ui/patcherview/canvas/PatcherCanvasCord.h"
 #include "ui/patcherview/canvas/PatcherViewport.h"
+#include "ui/patcherview/connect/PatcherConnector.h"
 #include "ui/patcherview/cords/PatchlineComponent.h"
 #include "ui/patcherview/layers/PatcherLayerComponent.h"
 #include "ui/patcherview/zoom/ZoomController.h"

@@ -12,11 +12,10 @@
 
 #include <cassert>
 
-PatcherViewport::PatcherViewport(PatcherComponent &o) : juce::Viewport(juce::String()), owner(o)
+PatcherViewport::PatcherViewport(PatcherComponent &o) : juce::Viewport(juce::String()), owner(o), mappingOverlay(o)
 {
     assert(systhread_ismainthread());
     setWantsKeyboardFocus(false);
-    mappingOverlay.setInterceptsMouseClicks(false, false);
     addChildComponent(mappingOverlay);
 }
 

@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/patcherview/canvas/ParameterMappingOverlay.h"
+
 class PatcherComponent;
 
 class PatcherViewport : public juce::Viewport, private juce::Timer {
@@ -38,7 +40,7 @@ public:
     void notifyLocked();
 
     /* The overlay of parameter mapping, covering the whole viewport. */
-    juce::Component &getMappingOverlay() noexcept { return mappingOverlay; }
+    ParameterMappingOverlay &getMappingOverlay() noexcept { return mappingOverlay; }
 
     /* One step of a running animation at time now (the millisecond counter); the timer calls it. */
     void animationStep(juce::uint32 now);
@@ -55,7 +57,7 @@ private:
     juce::uint32 animationEnd = 0;
     int targetX = 0, targetY = 0;
     bool constrain = true;
-    juce::Component mappingOverlay;
+    ParameterMappingOverlay mappingOverlay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherViewport)
 };

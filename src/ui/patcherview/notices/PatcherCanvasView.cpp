@@ -33,6 +33,7 @@
 #include "ui/patcherview/overlays/CanvasOverlays.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/embedded/ViewHolderBoxComponent.h"
+#include "ui/patcherview/view/patcherview_sidebar.h"
 #include "patcher/patcher_services.h"
 
 #include <cassert>
@@ -330,6 +331,14 @@ juce::Rectangle<double> PatcherCanvasView::getBoxSpan()
         any = true;
     }
     return span;
+}
+
+void PatcherCanvasView::showBoxMappingMenu(void *box, juce::Point<int> screen)
+{
+    // A plain canvas view has no menus: only the patcher view pops one up.
+    static symbol *const patcherview = gensym("patcherview");
+    if (adopted && box && view && object_classname(view) == patcherview)
+        patcherview_boxmappingmenu((t_patcherview *)view, (t_jbox *)box, screen.x, screen.y);
 }
 
 bool PatcherCanvasView::isInHolder()

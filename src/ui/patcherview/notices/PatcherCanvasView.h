@@ -62,6 +62,7 @@ private:
     struct _jpatcher *getPatcherForEditing() override { return patcher; }
     object *getViewForEditing() override { return view; }
     CanvasOverlays *getCanvasOverlays() override { return overlays.get(); }
+    void showBoxMappingMenu(void *box, juce::Point<int> screen) override;
 
     t_jpatcher *patcher;
     object *view = nullptr;

@@ -22,6 +22,7 @@
 #include "objects/inspector/inspectorcontroller.h"
 #include "patcher/patcher_services.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/canvas/ParameterMappingOverlay.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/commands/patcherview_commands.h"
 #include "ui/patcherview/editmenu/PatcherSelectionInfo.h"
@@ -508,7 +509,7 @@ long patcherview_deletemapping_ctx_enable(t_patcherview *x, symbol *)
                : 0;
 }
 
-void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kind, t_jrgba *)
+void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kind, t_jrgba *colour)
 {
     x->v_mappingmode = 0;
     PatcherComponent *canvas = patcherview_getcanvas(x);
@@ -518,10 +519,8 @@ void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kin
     x->v_mappingmode = (char)(flag && kind == midi ? 1 : flag && kind == key ? 2 : 0);
     assert(x->v_mappingmode >= 0 && x->v_mappingmode <= 2);
     // The canvas reads the mode from the view: its overlay shows while mapping; leaving drops the learn focus.
-    if (auto *overlay = canvas->getMappingOverlayComponent()) {
-        overlay->setVisible(x->v_mappingmode != 0);
-        overlay->repaint();
-    }
+    if (auto *overlay = canvas->getMappingOverlayComponent())
+        overlay->enableMapping(x->v_mappingmode != 0, kind, colour);
     if (!x->v_mappingmode)
         canvas->setLearningFocusBox(nullptr, false);
     jmenu_command_setstate(gensym("midimap"), flag && kind == midi ? 1 : 0);
@@ -555,6 +554,19 @@ void *patcherview_repaintlearningfocusbox(t_patcherview *x)
     if (canvas)
         canvas->setLearningFocusBox(canvas->getLearningFocusBox(), false);
     return nullptr;
+}
+
+void patcherview_boxmappingmenu(t_patcherview *x, t_jbox *box, long sx, long sy)
+{
+    assert(systhread_ismainthread());
+    t_jmenu *menu = jmenu_lookup(gensym("boxmappingcontextmenu"));
+    if (!x || !box || !menu)
+        return;
+    x->v_mapping_ctx_box = (object *)box;
+    // The entries' texts and states are those of this box.
+    jmenu_update(menu, (object *)x);
+    object_method(x, gensym("popupmenu"), menu, (t_atom_long)sx, (t_atom_long)sy);
+    x->v_mapping_ctx_box = nullptr;
 }
 
 /* ---- toolbar icons ---- */

@@ -67,6 +67,9 @@ void *patcherview_mappingenabled(t_patcherview *x, t_atom_long flag, symbol *kin
 void *patcherview_getlearningfocusbox(t_patcherview *x);
 void *patcherview_setlearningfocusbox(t_patcherview *x, t_jbox *box);
 void *patcherview_repaintlearningfocusbox(t_patcherview *x);
+/* Pops up the menu "boxmappingcontextmenu" at the screen point; its commands act on the box (the view's
+   "mapping_ctx_box") while it shows, and on no box afterwards. Nothing without the menu or a window. */
+void patcherview_boxmappingmenu(t_patcherview *x, t_jbox *box, long sx, long sy);
 /* "paintovericon" (command, flag, unread, juce::Graphics *, icon width, height). */
 void *patcherview_paintovericon(t_patcherview *x, symbol *command, t_atom_long flag, t_atom_long unused,
                                 juce::Graphics *g, t_atom_long w, t_atom_long h);

@@ -40,6 +40,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
+#include "ui/patcherview/boxes/boxlayer.h"
 #include "ui/patcherview/canvas/PatcherComponent.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/frame/PatcherFrameComponent.h"
