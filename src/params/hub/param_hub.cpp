@@ -974,10 +974,7 @@ void param_hub_show_window(t_param_hub *x)
     if (!w)
         return;
     // The hub hears of the window's free and forgets it.
-    if (!object_attach_byptr_register(x, w, csym_nobox)) {
-        object_free(w);
-        return;
-    }
+    object_attach_byptr_register(x, w, csym_nobox);
     x->window = w;
     std::vector<t_param_object *> records;
     if (x->current && x->current->list) {

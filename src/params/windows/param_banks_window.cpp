@@ -595,11 +595,6 @@ void *window_new(symbol *, long argc, atom *argv)
     return x;
 }
 
-/* The hub applies the window's "bankschanged" notices as direct edits. */
-bool hub_follows(t_param_hub *hub, object *window)
-{
-    return object_attach_byptr_register(hub, window, csym_nobox) != nullptr;
-}
 
 } // namespace
 
@@ -698,7 +693,8 @@ void param_banks_window_show(struct _param_hub *hub)
     object *w = (object *)object_new_typed(csym_nobox, sym("param_banks_window"), 1, &a);
     if (!w)
         return;
-    hub_follows(hub, w);
+    // The hub applies the window's "bankschanged" notices as direct edits, and hears of its free.
+    object_attach_byptr_register(hub, w, csym_nobox);
     hub->banks_window = w;
     object_method(w, sym("addsomerows"), hub->banks);
 }

@@ -1127,8 +1127,8 @@ void *window_new(symbol *, long argc, atom *argv)
         object_attach_byptr_register(x, x->owner, csym_nobox);
     if (x->hub) {
         object_attach_byptr_register(x, x->hub, csym_nobox);
-        if (object_attach_byptr_register(x->windata, x->hub, csym_nobox) != nullptr)
-            x->windata->hub = x->hub;
+        object_attach_byptr_register(x->windata, x->hub, csym_nobox);
+        x->windata->hub = x->hub;
     }
     return x;
 }
