@@ -354,8 +354,12 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     object_method(hp.p, csym_vis);
     auto *pv = (t_patcherview *)jpatcher_get_firstview(hp.p);
     ASSERT_NE(pv, nullptr);
+    object_attr_setlong(pv, csym_locked, 0);
     object *box = b->owner ? (object *)entry_box_of(b) : nullptr;
     ASSERT_NE(box, nullptr);
+    // Apart from alpha's box, which the patcher placed at the same spot.
+    double place[4] = {200, 150, 80, 22};
+    object_attr_setdouble_array(box, csym_patching_rect, 4, place);
     juce::Component *bc = nullptr;
     ASSERT_TRUE(gh::waitFor([&] {
         object_method(pv, gensym("boxcomponent"), box, &bc);
@@ -364,9 +368,13 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     if (auto *top = bc->getTopLevelComponent()) {
         ASSERT_TRUE(gh::showAndWait(*top, true));
     }
+    ASSERT_EQ(pv->v_locked, 0) << "the dial's patcher opens for editing";
     gh::click(gh::centreOf(*bc));
+    ASSERT_TRUE(gh::settle());
     ASSERT_TRUE(gh::pressKey("BackSpace"));
-    ASSERT_TRUE(gh::waitFor([&] { return b->bogus != 0; })) << "the box was not deleted";
+    ASSERT_TRUE(gh::waitFor([&] { return b->bogus != 0; }))
+        << "the box was not deleted; box at " << bc->getScreenBounds().toString().toStdString() << " in "
+        << (bc->getTopLevelComponent() ? bc->getTopLevelComponent()->getScreenBounds().toString().toStdString() : "");
     // The orphan's row shows disabled until the hub prunes it; then it goes.
     if (auto *top = table->getTopLevelComponent()) {
         ASSERT_TRUE(gh::showAndWait(*top, true));
