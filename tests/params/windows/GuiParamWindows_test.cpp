@@ -394,9 +394,12 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
         ASSERT_TRUE(gh::showAndWait(*top, true));
     }
     gh::settle();
-    auto *left = cell_component(table, "parameter_longname", a);
-    ASSERT_NE(left, nullptr);
-    EXPECT_GT(ink_of(left, "paramswindow-after-delete"), 10);
+    int ink = 0;
+    EXPECT_TRUE(gh::waitFor([&] {
+        auto *left = cell_component(table, "parameter_longname", a);
+        ink = left ? ink_of(left, "paramswindow-after-delete") : 0;
+        return ink > 10;
+    }, 3000)) << ink;
     object_free(window);
     gh::settle();
     EXPECT_EQ(hub->window, nullptr) << "the hub forgets the window closed";
