@@ -3,10 +3,11 @@
 ** the "parameterwindow" toolbar, and its table box ("param_hub_windata") whose data view shows one row per
 ** parameter record of the hub and one column per parameter attribute. Edits become undoable
 ** "setparameterattr" steps in the parameter's own patcher.
-** Invariants: the box is attached to every record it shows and to the hub; a record's free notice or the
-** hub's "param_remove" takes its row out before anything else can read it (the box's row set and the data
-** view hold the same records); the window forgets its patcher, view, box, hub and owner as each announces its
-** free. Main thread only.
+** Invariants: the box shows only records of its hub's list and is attached to the hub, which is attached to
+** every record it lists and passes a record's free notice on at once as "param_remove": the row goes before
+** anything else can read it (a box attached to each of 10,000 records took a third of the window's opening);
+** the hub's own free empties the table. The box's row set and the data view hold the same records; the window
+** forgets its patcher, view, box, hub and owner as each announces its free. Main thread only.
 */
 #include "params/windows/param_windows.h"
 
@@ -67,7 +68,7 @@ typedef struct _param_hub_windata {
     t_jdataview *dv;
     double rowheight;
     t_param_hub *hub;                              /* attached to; null once gone */
-    std::unordered_set<t_param_object *> *rows;    /* the records shown, each attached to */
+    std::unordered_set<t_param_object *> *rows;    /* the records shown */
     t_jtextlayout *toollayout;                     /* the tool glyph, made on first paint */
     t_jfont *toolfont;
 } t_param_hub_windata;
@@ -87,6 +88,9 @@ double s_defrect[4] = {50, 100, 1050, 300};
 long s_sortdirection = 1;   // the data view's last sort settings: direction word
 
 symbol *sym(const char *s) { return gensym(s); }
+
+/* A symbol of a literal, looked up once: cells are asked for on every paint. */
+#define PHW_SYM(lit) ([]() -> symbol * { static symbol *const phw_literal = gensym(lit); return phw_literal; }())
 
 /* The obex entry of o under key, or null. */
 object *entry_of(object *o, const char *key)
@@ -145,6 +149,17 @@ const char *const k_enabled_columns[] = {
     "parameter_unitstyle", "parameter_units",          "parameter_exponent", "parameter_steps",
     "parameter_modmode",   "parameter_modrange",       "parameter_tarvixval", "parameter_speedlim",
     "parameter_defer",     "parameter_linknames",      "parameter_invisible", "parameter_maxval"};
+
+/* k_enabled_columns as symbols. */
+symbol *const *enabled_column_syms()
+{
+    static symbol *syms[sizeof k_enabled_columns / sizeof *k_enabled_columns];
+    if (!syms[0])
+        for (size_t i = 0; i < sizeof k_enabled_columns / sizeof *k_enabled_columns; i++)
+            syms[i] = gensym(k_enabled_columns[i]);
+    return syms;
+}
+const size_t k_enabled_count = sizeof k_enabled_columns / sizeof *k_enabled_columns;
 
 const column_def *column_named(symbol *name)
 {
@@ -242,11 +257,11 @@ std::string atoms_text(long ac, atom *av)
 /* The entries a dictionary value counts: for a "pattrstorage" owner those of its "pattrstorage"'s "slots". */
 long dictionary_entries(t_param_object *r, t_dictionary *d)
 {
-    if (r->owner && object_classname(r->owner) == sym("pattrstorage")) {
+    if (r->owner && object_classname(r->owner) == PHW_SYM("pattrstorage")) {
         object *store = nullptr, *slots = nullptr;
-        if (dictionary_getdictionary(d, sym("pattrstorage"), &store) != PLIX_ERR_NONE || !store)
+        if (dictionary_getdictionary(d, PHW_SYM("pattrstorage"), &store) != PLIX_ERR_NONE || !store)
             return 0;
-        if (dictionary_getdictionary((t_dictionary *)store, sym("slots"), &slots) != PLIX_ERR_NONE || !slots)
+        if (dictionary_getdictionary((t_dictionary *)store, PHW_SYM("slots"), &slots) != PLIX_ERR_NONE || !slots)
             return 0;
         return (long)dictionary_getentrycount((t_dictionary *)slots);
     }
@@ -286,13 +301,13 @@ long label_code(t_param_object *r, symbol *col, const char *const **labels)
 {
     *labels = nullptr;
     long n = 0;
-    if (col == sym("parameter_unitstyle")) {
+    if (col == PHW_SYM("parameter_unitstyle")) {
         *labels = k_unitstyles;
         n = 11;
-    } else if (col == sym("parameter_modmode")) {
+    } else if (col == PHW_SYM("parameter_modmode")) {
         *labels = k_modmodes;
         n = 5;
-    } else if (col == sym("parameter_invisible")) {
+    } else if (col == PHW_SYM("parameter_invisible")) {
         *labels = k_visibility;
         n = 3;
     }
@@ -306,7 +321,7 @@ long label_code(t_param_object *r, symbol *col, const char *const **labels)
 
 std::string cell_text(t_param_object *r, symbol *col)
 {
-    if (col == sym("parameter_type"))
+    if (col == PHW_SYM("parameter_type"))
         return r->type >= 0 && r->type < 5 ? str_tr(k_types[r->type]) : "";
     if (blob_or_file(r)) {
         if (!r->owner || !blob_column(r, col))
@@ -350,7 +365,7 @@ void windata_getcellvalue(t_param_hub_windata *x, symbol *col, void *rowid, long
     if (!r || !col || !argc || !argv || cap <= 0)
         return;
     const column_def *def = column_named(col);
-    if (col == sym("parameter_type")) {
+    if (col == PHW_SYM("parameter_type")) {
         if (r->type >= 0 && r->type < 5) {
             atom_setsym(argv, gensym_tr(k_types[r->type]));
             *argc = 1;
@@ -391,7 +406,7 @@ void windata_getcellvalue(t_param_hub_windata *x, symbol *col, void *rowid, long
         if (def && def->numeric)
             atom_setlong(argv, 0);
         else
-            atom_setsym(argv, sym("empty"));
+            atom_setsym(argv, PHW_SYM("empty"));
         *argc = 1;
     }
 }
@@ -400,7 +415,7 @@ void put_menu(long cap, long *argc, atom *argv, char **enabled, const char *cons
 {
     n = std::min(n, cap);
     for (long i = 0; i < n; i++)
-        atom_setsym(argv + i, std::strcmp(items[i], "-") ? gensym_tr(items[i]) : sym("-"));
+        atom_setsym(argv + i, std::strcmp(items[i], "-") ? gensym_tr(items[i]) : PHW_SYM("-"));
     *argc = n;
     if (enabled) {
         *enabled = (char *)sysmem_newptrclear(std::max<long>(n, 1));
@@ -423,23 +438,23 @@ void windata_getcellmenu(t_param_hub_windata *x, symbol *col, void *rowid, long 
     t_param_object *r = row_record(x, rowid);
     if (!r || !col || !argc || !argv || cap <= 0)
         return;
-    if (col == sym("parameter_unitstyle")) {
+    if (col == PHW_SYM("parameter_unitstyle")) {
         const char flags[11] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
         put_menu(cap, argc, argv, enabled, k_unitstyles, flags, 11);
-    } else if (col == sym("parameter_type")) {
+    } else if (col == PHW_SYM("parameter_type")) {
         if (r->type_enable == 0)
             return;
         const char first = r->type_enable != 3;
         const char flags[5] = {first, first, first, (char)(r->type_enable >= 2), 0};
         put_menu(cap, argc, argv, enabled, k_types, flags, 5);
-    } else if (col == sym("parameter_modmode")) {
+    } else if (col == PHW_SYM("parameter_modmode")) {
         const char fl = r->type == PARAM_TYPE_FLOAT;
         const char flags[5] = {1, fl, fl, fl, 1};
         put_menu(cap, argc, argv, enabled, k_modmodes, flags, 5);
-    } else if (col == sym("parameter_invisible")) {
+    } else if (col == PHW_SYM("parameter_invisible")) {
         const char flags[3] = {(char)(r->type < PARAM_TYPE_BLOB), 1, 1};
         put_menu(cap, argc, argv, enabled, k_visibility, flags, 3);
-    } else if (col == sym("tool")) {
+    } else if (col == PHW_SYM("tool")) {
         const char flags[4] = {1, 0, (char)(r->initial_value && atomarray_getsize(r->initial_value) > 0), 1};
         put_menu(cap, argc, argv, enabled, k_tool, flags, 4);
     }
@@ -457,7 +472,7 @@ void windata_getcelltextcolor(t_param_hub_windata *x, symbol *col, void *rowid, 
     if (!r || !c || !col || param_object_display_enabled(r, col))
         return;
     t_jrgba on = *c, off = *c;
-    if (jcolor_getcolor(sym("inspector_disabled_text"), &on, &off) == PLIX_ERR_NONE)
+    if (jcolor_getcolor(PHW_SYM("inspector_disabled_text"), &on, &off) == PLIX_ERR_NONE)
         *c = on;
 }
 
@@ -468,9 +483,9 @@ void windata_rowcomponent(t_param_hub_windata *, symbol *col, void *, long *kind
 {
     const column_def *def = column_named(col);
     if (kind)
-        *kind = def ? def->kind : (col == sym("parameter_info") ? 2 : 0);
+        *kind = def ? def->kind : (col == PHW_SYM("parameter_info") ? 2 : 0);
     if (options)
-        *options = col == sym("tool") ? 13 : 0;
+        *options = col == PHW_SYM("tool") ? 13 : 0;
 }
 
 /* Sets the record's attribute as one undoable step of its own patcher's; nothing without an editing
@@ -506,7 +521,7 @@ void tool_choice(t_param_hub_windata *x, t_param_object *r, long choice)
             long ac = 0;
             atom *av = nullptr;
             atomarray_getatoms(r->initial_value, &ac, &av);
-            object_attr_setvalueof(owner, sym("valueof"), ac, av);
+            object_attr_setvalueof(owner, PHW_SYM("valueof"), ac, av);
         }
         break;
     case 3:
@@ -515,7 +530,7 @@ void tool_choice(t_param_hub_windata *x, t_param_object *r, long choice)
         } else if (owner) {
             atom on;
             atom_setlong(&on, 1);
-            apply_edit(r, sym("parameter_initial_enable"), 1, &on);
+            apply_edit(r, PHW_SYM("parameter_initial_enable"), 1, &on);
         }
         if (x->dv)
             jdataview_redrawrow(x->dv, r);
@@ -533,7 +548,7 @@ void windata_setvalue(t_param_hub_windata *x, symbol *col, void *rowid, long arg
         return;
     if (argc < 0 || (argc > 0 && !argv))
         argc = 0;
-    if (col == sym("tool")) {
+    if (col == PHW_SYM("tool")) {
         if (argc > 0)
             tool_choice(x, r, (long)atom_getlong(argv));
         return;
@@ -598,16 +613,15 @@ void enable_cells(t_param_hub_windata *x, t_param_object *r)
 {
     if (!x->dv)
         return;
-    for (const char *c : k_enabled_columns)
-        jdataview_enablecell(x->dv, sym(c), r, param_object_display_enabled(r, sym(c)) ? 1 : 0);
+    symbol *const *cols = enabled_column_syms();
+    for (size_t i = 0; i < k_enabled_count; i++)
+        jdataview_enablecell(x->dv, cols[i], r, param_object_display_enabled(r, cols[i]) ? 1 : 0);
 }
 
 void add_row(t_param_hub_windata *x, t_param_object *r)
 {
     if (!r || !x->rows || x->rows->count(r))
         return;
-    if (object_attach_byptr(x, r) != PLIX_ERR_NONE)
-        return;   // a record the box cannot follow is never shown
     x->rows->insert(r);
     if (x->dv)
         jdataview_addrow(x->dv, r);
@@ -621,15 +635,13 @@ void setup_row(t_param_hub_windata *x, t_param_object *r)
     enable_cells(x, r);
 }
 
-void remove_row(t_param_hub_windata *x, t_param_object *r, bool detach)
+void remove_row(t_param_hub_windata *x, t_param_object *r)
 {
     if (!x->rows || !x->rows->count(r))
         return;
     x->rows->erase(r);
     if (x->dv)
         jdataview_deleterow(x->dv, r);
-    if (detach)
-        object_detach_byptr(x, r);
     assert(!x->dv || jdataview_getnumrows(x->dv) == (t_atom_long)x->rows->size());
 }
 
@@ -641,39 +653,56 @@ bool sorted_by(t_param_hub_windata *x, symbol *col)
     return id > 0 && jdataview_id2colname(x->dv, id) == col;
 }
 
+/* A new row starts enabled in every cell: only what is disabled is told. */
+void setup_new_row(t_param_hub_windata *x, t_param_object *r)
+{
+    if (r->bogus) {
+        jdataview_enablerow(x->dv, r, 0);
+        return;   // an orphan shows no attribute at all
+    }
+    symbol *const *cols = enabled_column_syms();
+    for (size_t i = 0; i < k_enabled_count; i++)
+        if (!param_object_display_enabled(r, cols[i]))
+            jdataview_enablecell(x->dv, cols[i], r, 0);
+}
+
 void windata_addsomerows(t_param_hub_windata *x, long count, t_param_object **records)
 {
-    for (long i = 0; records && i < count; i++)
-        add_row(x, records[i]);
-    for (long i = count - 1; records && i >= 0; i--)
-        setup_row(x, records[i]);
+    if (!records || count <= 0 || !x->rows)
+        return;
+    std::vector<void *> added;
+    added.reserve((size_t)count);
+    for (long i = 0; i < count; i++) {
+        t_param_object *r = records[i];
+        if (!r || x->rows->count(r))
+            continue;
+        x->rows->insert(r);
+        added.push_back(r);
+    }
+    if (!x->dv || added.empty())
+        return;
+    jdataview_addrows(x->dv, (t_atom_long)added.size(), added.data());
+    for (size_t i = added.size(); i-- > 0;)
+        setup_new_row(x, (t_param_object *)added[i]);
+    assert(jdataview_getnumrows(x->dv) == (t_atom_long)x->rows->size());
 }
 
 void detach_all(t_param_hub_windata *x)
 {
-    if (x->rows) {
-        for (t_param_object *r : *x->rows)
-            object_detach_byptr(x, r);
+    if (x->rows)
         x->rows->clear();
-    }
     if (x->dv)
         jdataview_clear(x->dv);
 }
 
 void *windata_notify(t_param_hub_windata *x, symbol *s, symbol *msg, void *sender, void *data)
 {
-    if (sender && x->rows && x->rows->count((t_param_object *)sender)) {
-        // One of the records shown: its free takes the row out at once.
-        if (msg == csym_free)
-            remove_row(x, (t_param_object *)sender, false);
-        return nullptr;
-    }
     if (sender && sender == (void *)x->hub) {
         if (msg == csym_free) {
             object_detach_byptr(x, x->hub);
             x->hub = nullptr;
             detach_all(x);
-        } else if (msg == sym("param_modify") && data) {
+        } else if (msg == PHW_SYM("param_modify") && data) {
             void **block = (void **)data;
             t_param_object *r = row_record(x, block[0]);
             auto *name = (symbol *)block[1];
@@ -682,9 +711,9 @@ void *windata_notify(t_param_hub_windata *x, symbol *s, symbol *msg, void *sende
             const char *n = name->s_name;
             if (!std::strcmp(n, "parameter_bogus")) {
                 jdataview_enablerow(x->dv, r, r->bogus ? 0 : 1);
-                jdataview_redrawcell(x->dv, sym("tool"), r);
+                jdataview_redrawcell(x->dv, PHW_SYM("tool"), r);
             } else if (!std::strcmp(n, "parameter_linknames")) {
-                jdataview_redrawcell(x->dv, sym("parameter_longname"), r);
+                jdataview_redrawcell(x->dv, PHW_SYM("parameter_longname"), r);
                 jdataview_redrawcell(x->dv, name, r);
             } else if (!std::strcmp(n, "parameter_type") || !std::strcmp(n, "parameter_modmode") ||
                        !std::strcmp(n, "parameter_initial_enable") || !std::strcmp(n, "parameter_unitstyle") ||
@@ -696,14 +725,14 @@ void *windata_notify(t_param_hub_windata *x, symbol *s, symbol *msg, void *sende
             }
             if (sorted_by(x, name))
                 jdataview_resort(x->dv);
-        } else if (msg == sym("param_valuechanged")) {
+        } else if (msg == PHW_SYM("param_valuechanged")) {
             if (x->dv) {
-                jdataview_redrawcolumn(x->dv, sym("parameter_tarvixval"));
-                jdataview_redrawcolumn(x->dv, sym("parameter_maxval"));
+                jdataview_redrawcolumn(x->dv, PHW_SYM("parameter_tarvixval"));
+                jdataview_redrawcolumn(x->dv, PHW_SYM("parameter_maxval"));
             }
-        } else if (msg == sym("param_remove")) {
-            remove_row(x, (t_param_object *)data, true);
-        } else if (msg == sym("param_add")) {
+        } else if (msg == PHW_SYM("param_remove")) {
+            remove_row(x, (t_param_object *)data);
+        } else if (msg == PHW_SYM("param_add")) {
             auto *r = (t_param_object *)data;
             add_row(x, r);
             setup_row(x, r);
@@ -712,7 +741,7 @@ void *windata_notify(t_param_hub_windata *x, symbol *s, symbol *msg, void *sende
         }
         return nullptr;
     }
-    if (x->dv && sender == (void *)x->dv && msg == sym("visibilitychanged")) {
+    if (x->dv && sender == (void *)x->dv && msg == PHW_SYM("visibilitychanged")) {
         if (x->rows)
             for (t_param_object *r : *x->rows)
                 enable_cells(x, r);
@@ -747,7 +776,7 @@ void windata_sortdata(t_param_hub_windata *, symbol *, t_jdataview_sortrec *rec)
 void windata_clue(t_param_hub_windata *, symbol *col, symbol **cls, symbol **element, long *flag)
 {
     if (cls)
-        *cls = sym("paramswindow");
+        *cls = PHW_SYM("paramswindow");
     if (element)
         *element = col;
     if (flag)
@@ -805,7 +834,7 @@ void windata_makedataview(t_param_hub_windata *x)
     const double size = jbox_get_fontsize(&x->j_box);
     if (size > 0)
         jdataview_setfontsize(dv, size);
-    jdataview_setcolumnheadercluemsg(dv, sym("columnclue"));
+    jdataview_setcolumnheadercluemsg(dv, PHW_SYM("columnclue"));
     const struct {
         const char *attr, *colour;
     } links[] = {{"selectcolor", "inspector_selectedrow"},         {"rowcolor1", "inspector_background"},
@@ -831,16 +860,16 @@ void windata_makedataview(t_param_hub_windata *x)
         jcolumn_setsortable(c, std::strcmp(k.name, "tool") ? 1 : 0);
         if (k.hidden)
             jcolumn_setvisible(c, 0);
-        jcolumn_setcellcluemsg(c, sym("cellclue"));
+        jcolumn_setcellcluemsg(c, PHW_SYM("cellclue"));
         if (k.colour)
-            jcolumn_setcelltextcolormsg(c, sym("getcelltextcolor"));
+            jcolumn_setcelltextcolormsg(c, PHW_SYM("getcelltextcolor"));
         const std::string base = short_name(k.name);
         jcolumn_setrowcomponentmsg(c, sym((base + "_rowcomponent").c_str()));
         jcolumn_setvaluemsg(c, sym((base + "_setvalue").c_str()), nullptr, nullptr);
         if (!std::strcmp(k.name, "tool"))
-            jcolumn_setcustompaint(c, sym("tool_paint"));
+            jcolumn_setcustompaint(c, PHW_SYM("tool_paint"));
         if (!std::strcmp(k.name, "parameter_order"))
-            jcolumn_setcustomsort(c, sym("order_sort"));
+            jcolumn_setcustomsort(c, PHW_SYM("order_sort"));
     }
 }
 
@@ -898,25 +927,25 @@ bool owner_is_holder(t_param_hub_window *x)
 
 long window_getautosavesnapshotstate(t_param_hub_window *x)
 {
-    return owner_is_holder(x) ? (long)object_attr_getlong(x->owner, sym("autosave")) : 0;
+    return owner_is_holder(x) ? (long)object_attr_getlong(x->owner, PHW_SYM("autosave")) : 0;
 }
 
 /* The owner's snapshot list's "autosave", as an undoable step of the owner's when it has an editor. */
 void window_setautosavesnapshotstate(t_param_hub_window *x, long on)
 {
-    if (!owner_is_holder(x) || !object_attr_get(x->owner, sym("autosave")))
+    if (!owner_is_holder(x) || !object_attr_get(x->owner, PHW_SYM("autosave")))
         return;
     atom v;
     atom_setlong(&v, on ? 1 : 0);
     auto *c = (t_jpatchercontroller *)((t_jpatcher *)x->owner)->p_controller;
     if (!c) {
-        object_attr_setvalueof(x->owner, sym("autosave"), 1, &v);
+        object_attr_setvalueof(x->owner, PHW_SYM("autosave"), 1, &v);
         return;
     }
     atom target;
     atom_setobj(&target, x->owner);
     jpatchercontroller_begintransaction(c, str_tr("Autosave snapshot"));
-    jpatchercontroller_setattr(c, 1, &target, sym("autosave"), -1, 1, &v);
+    jpatchercontroller_setattr(c, 1, &target, PHW_SYM("autosave"), -1, 1, &v);
     jpatchercontroller_endtransaction(c);
 }
 
@@ -952,15 +981,15 @@ t_plixerr cmd_restorepatchersnapshot(t_param_hub_window *x, symbol *, long, atom
 }
 long en_restore(t_param_hub_window *x, symbol *)
 {
-    if (!owner_is_holder(x) || !zgetfn(x->owner, sym("restoreenabled")))
+    if (!owner_is_holder(x) || !zgetfn(x->owner, PHW_SYM("restoreenabled")))
         return 0;
-    return object_method(x->owner, sym("restoreenabled")) ? 1 : 0;
+    return object_method(x->owner, PHW_SYM("restoreenabled")) ? 1 : 0;
 }
 
 t_plixerr cmd_backtodefault(t_param_hub_window *x, symbol *, long, atom *, atom *rv)
 {
     if (owner_is_holder(x))
-        object_method(x->owner, sym("backtodefault"));
+        object_method(x->owner, PHW_SYM("backtodefault"));
     return command_done(rv);
 }
 
@@ -1030,8 +1059,8 @@ void *window_notify(t_param_hub_window *x, symbol *, symbol *msg, void *sender, 
         return nullptr;
     }
     if (msg == csym_attr_modified && sender == (void *)x->owner && data &&
-        object_method((object *)data, csym_getname) == (void *)sym("autosave"))
-        object_notify(x, sym("updateautosavesnapshotstate"), nullptr);
+        object_method((object *)data, csym_getname) == (void *)PHW_SYM("autosave"))
+        object_notify(x, PHW_SYM("updateautosavesnapshotstate"), nullptr);
     return nullptr;
 }
 
@@ -1120,8 +1149,8 @@ void *window_new(symbol *, long argc, atom *argv)
     if (x->view) {
         object_attr_setobj(x->view, csym_owner, &x->ob);
         // The toolbar was built before the view had its owner, whose commands it shows.
-        if (zgetfn(x->view, sym("refreshtoolbars")))
-            object_method(x->view, sym("refreshtoolbars"));
+        if (zgetfn(x->view, PHW_SYM("refreshtoolbars")))
+            object_method(x->view, PHW_SYM("refreshtoolbars"));
     }
     if (x->owner)
         object_attach_byptr_register(x, x->owner, csym_nobox);
@@ -1215,7 +1244,7 @@ object *param_hub_window_new(struct _param_hub *hub)
     param_windows_init();
     atom a;
     atom_setobj(&a, (object *)hub);
-    return (object *)object_new_typed(csym_nobox, sym("param_hub_window"), 1, &a);
+    return (object *)object_new_typed(csym_nobox, PHW_SYM("param_hub_window"), 1, &a);
 }
 
 void param_hub_window_addsomerows(object *window, long count, struct _param_object **records)

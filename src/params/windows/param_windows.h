@@ -3,8 +3,8 @@
 ** hub in a table box ("param_hub_windata", "box"), and the banks window ("param_banks_window", "nobox") listing
 ** the banks of a host device's hub in its table box ("param_banks_windata", "box"). Each window is a locked
 ** patcher holding its one table box, whose data view asks the box for every cell.
-** Invariants: a parameters table row is a record the box is attached to, and it goes on the record's free
-** notice or the hub's "param_remove" before any repaint or edit reaches it; a banks table row is the box's own
+** Invariants: a parameters table row is a record of the hub's list, and it goes on the hub's "param_remove",
+** which the hub sends from the record's own free notice, before any repaint or edit reaches it; a banks table row is the box's own
 ** copy of a bank, replaced whole on each refill, so no row points into the hub's list. Main thread only.
 */
 #ifndef PLIX_PARAMS_WINDOWS_PARAM_WINDOWS_H
