@@ -942,11 +942,7 @@ void window_setautosavesnapshotstate(t_param_hub_window *x, long on)
         object_attr_setvalueof(x->owner, PHW_SYM("autosave"), 1, &v);
         return;
     }
-    atom target;
-    atom_setobj(&target, x->owner);
-    jpatchercontroller_begintransaction(c, str_tr("Autosave snapshot"));
-    jpatchercontroller_setattr(c, 1, &target, PHW_SYM("autosave"), -1, 1, &v);
-    jpatchercontroller_endtransaction(c);
+    jpatchercontroller_setpatcherattr(c, PHW_SYM("autosave"), 1, &v);
 }
 
 t_plixerr command_done(atom *rv)

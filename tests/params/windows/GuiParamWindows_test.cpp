@@ -405,6 +405,84 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     EXPECT_EQ(hub->window, nullptr) << "the hub forgets the window closed";
 }
 
+TEST_F(GuiParamWindows, TheWindowsCommandsReachTheSnapshotListAndItsAutosaveIsOneUndoableStep)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    ASSERT_NE(set_dial(hp.p, "alpha", {"parameter_range 0 100"}), nullptr);
+    t_param_hub *hub = gathered_hub(hp.p);
+    ASSERT_NE(hub, nullptr);
+    param_hub_show_window(hub);
+    object *window = hub->window;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(shown_table(param_hub_window_getpatcher(window)), nullptr);
+    ASSERT_NE(zgetfn((object *)hp.p, gensym("getnumsnapshots")), nullptr) << "the patcher has no snapshot list";
+    auto snapshots = [&] { return (long)(t_ptr_int)object_method(hp.p, gensym("getnumsnapshots")); };
+    ASSERT_EQ(snapshots(), 0);
+    for (const char *cmd : {"snapshotpatcher", "backtodefault", "autosavesnapshotenabler"})
+        EXPECT_EQ(object_commandenabled(window, gensym(cmd)), 1) << cmd << ": the hub's patcher holds its hub";
+    EXPECT_EQ(object_commandenabled(window, gensym("restorepatchersnapshot")), 0) << "nothing to restore yet";
+
+    atom rv;
+    object_handlecommand(window, gensym("snapshotpatcher"), 0, nullptr, &rv);
+    drain_main_queue();
+    EXPECT_EQ(snapshots(), 1);
+    EXPECT_EQ(object_commandenabled(window, gensym("restorepatchersnapshot")), 1);
+
+    // The toolbar's autosave switch acts on the snapshot list's "autosave", as one undoable step.
+    EXPECT_EQ((long)(t_ptr_int)object_method(window, gensym("getautosavesnapshotstate")), 0);
+    object_method(window, gensym("setautosavesnapshotstate"), (t_atom_long)1);
+    EXPECT_EQ(object_attr_getlong(hp.p, gensym("autosave")), 1);
+    EXPECT_EQ((long)(t_ptr_int)object_method(window, gensym("getautosavesnapshotstate")), 1);
+    t_jpatchercontroller *pc = controller_of(hp.p);
+    ASSERT_NE(pc, nullptr);
+    ASSERT_EQ(jpatchercontroller_undo(pc), 0);
+    EXPECT_EQ(object_attr_getlong(hp.p, gensym("autosave")), 0);
+    object_free(param_hub_window_getpatcher(window));
+    gh::settle();
+}
+
+TEST_F(GuiParamWindows, SortingByOrderFollowsTheHubsOrderEitherWayAndABlobShowsOnlyItsOwnCells)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    t_param_object *a = set_dial(hp.p, "alpha", {"parameter_order 2"});
+    t_param_object *b = set_dial(hp.p, "beta", {"parameter_order 0"});
+    t_param_object *c = set_dial(hp.p, "gamma", {"parameter_order 1"});
+    ASSERT_TRUE(a && b && c);
+    t_param_hub *hub = gathered_hub(hp.p);
+    ASSERT_NE(hub, nullptr);
+    param_hub_show_window(hub);
+    ASSERT_NE(hub->window, nullptr);
+    DataViewComponent *table = shown_table(param_hub_window_getpatcher(hub->window));
+    ASSERT_NE(table, nullptr);
+    t_jdataview *dv = table->getDataView();
+    auto shown_order = [&] {
+        std::vector<void *> out;
+        t_jdataview_section *first = jdataview_getnthsection(dv, 0);
+        for (t_atom_long r = 0; r < jdataview_section_getnumrows(dv, first); ++r)
+            out.push_back(jdataview_id2row(dv, first, r));
+        return out;
+    };
+    jdataview_sort(dv, gensym("parameter_order"), 1);
+    EXPECT_EQ(shown_order(), (std::vector<void *>{b, c, a}));
+    jdataview_sort(dv, gensym("parameter_order"), 0);
+    EXPECT_EQ(shown_order(), (std::vector<void *>{a, c, b}));
+
+    // A Blob: its type shows, its own columns show "empty" for no value, the others nothing; its
+    // Visibility menu cannot make it automated.
+    c->type_enable = 2;
+    setsym(dv, "parameter_type", c, "Blob");
+    ASSERT_EQ(c->type, PARAM_TYPE_BLOB);
+    EXPECT_EQ(cell(dv, "parameter_type", c), "Blob");
+    EXPECT_EQ(cell(dv, "parameter_range", c), "");
+    EXPECT_EQ(cell(dv, "parameter_unitstyle", c), "");
+    EXPECT_EQ(cell(dv, "parameter_longname", c), "gamma");
+    EXPECT_EQ(menu(dv, "parameter_invisible", c), "(Automated and Stored)|Stored Only|Hidden");
+    object_free(param_hub_window_getpatcher(hub->window));
+    gh::settle();
+}
+
 TEST_F(GuiParamWindows, TheBanksWindowTakesANameAParameterAndABankAddedThenDeleted)
 {
     HostPatcher host(16);
