@@ -406,7 +406,8 @@ t_plixerr cmd_removebank(t_param_banks_window *x, symbol *, long, atom *, atom *
     // the refill after the event replaces.
     std::vector<long> sel = selected_indexes(x);
     for (size_t i = 0; i < sel.size(); i++) {
-        param_banks_deletebank(x->hub, &x->ob, sel[i]);
+        if (param_banks_deletebank(x->hub, &x->ob, sel[i]) != 0)
+            continue;   // refused (bank 0 stays): nothing was renumbered
         for (size_t k = i + 1; k < sel.size(); k++)
             if (sel[k] > sel[i])
                 --sel[k];
