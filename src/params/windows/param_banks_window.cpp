@@ -465,6 +465,14 @@ void window_clear(t_param_banks_window *x)
         x->windata->rows->clear();
 }
 
+/* The patcher goes and the window with it: its view, freed after this, must not ask a freed owner. */
+void forget_owner_of_view(t_jpatcher *p)
+{
+    if (object *view = jpatcher_get_firstview(p))
+        if (object_attr_getobj(view, csym_owner))
+            object_attr_setobj(view, csym_owner, nullptr);
+}
+
 void remember_rect(t_param_banks_window *x)
 {
     object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
@@ -486,6 +494,7 @@ void *window_notify(t_param_banks_window *x, symbol *, symbol *msg, void *sender
     object_detach_byptr(x, sender);
     if (sender == (void *)x->patcher) {
         remember_rect(x);
+        forget_owner_of_view(x->patcher);
         x->patcher = nullptr;   // being freed: not freed again
         x->view = nullptr;
         if (x->windata)

@@ -1009,6 +1009,14 @@ void *window_updatecommand(t_param_hub_window *x, symbol *command, t_atom_long *
 object *window_getviewer(t_param_hub_window *x) { return (object *)x->windata; }
 object *window_getpatcherview(t_param_hub_window *x) { return x->view; }
 
+/* The patcher goes and the window with it: its view, freed after this, must not ask a freed owner. */
+void forget_owner_of_view(t_jpatcher *p)
+{
+    if (object *view = jpatcher_get_firstview(p))
+        if (object_attr_getobj(view, csym_owner))
+            object_attr_setobj(view, csym_owner, nullptr);
+}
+
 void remember_rect(t_param_hub_window *x)
 {
     object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
@@ -1037,6 +1045,7 @@ void *window_notify(t_param_hub_window *x, symbol *, symbol *msg, void *sender, 
     if (msg == csym_free) {
         if (sender == (void *)x->patcher) {
             remember_rect(x);
+            forget_owner_of_view(x->patcher);
             windata_unhook(x);
             object_detach_byptr(x, x->patcher);
             x->patcher = nullptr;   // being freed: not freed again
