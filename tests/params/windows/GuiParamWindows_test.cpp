@@ -569,10 +569,27 @@ TEST_F(GuiParamWindows, TheBanksWindowTakesANameAParameterAndABankAddedThenDelet
     EXPECT_EQ(param_banks_getbankname(hub, 0), gensym("drums"));
     EXPECT_EQ(cell(dv, "bankname", rows_of(dv).front()), "drums");
 
+    // A name cell given nothing brings the numbered text back.
+    jdataview_setcellvalue(dv, gensym("bankname"), rows_of(dv).front(), 0, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] {
+        drain_main_queue();
+        return param_banks_getbankname(hub, 0) == gensym("");
+    })) << param_banks_getbankname(hub, 0)->s_name;
+    ASSERT_TRUE(gh::waitFor([&] {
+        drain_main_queue();
+        return cell(dv, "bankname", rows_of(dv).front()) == "Bank 1";
+    }));
+
     // Closing the window: the hub forgets it; the next one opens where this one was.
+    double shown[4] = {0, 0, 0, 0};
+    ASSERT_EQ(object_attr_getdouble_array(jpatcher_get_firstview(patcher), csym_rect, 4, shown), 4);
     object_free(patcher);
     gh::settle();
     EXPECT_EQ(hub->banks_window, nullptr);
+    double kept[4] = {0, 0, 0, 0};
+    param_banks_window_getdefrect(kept);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(kept[i], shown[i]) << i;
 }
 
 } // namespace
