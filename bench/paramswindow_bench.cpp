@@ -98,7 +98,7 @@ struct t_plainclient {
 
 void plain_getcelltext(t_plainclient *x, symbol *col, void *rowid, char *text, long maxlen)
 {
-    const auto row = (size_t)reinterpret_cast<t_ptr_int>(rowid) - 1;
+    const auto row = (size_t) reinterpret_cast<t_ptr_int>(rowid) - 1;
     text[0] = 0;
     for (size_t c = 0; c < x->columns->size(); c++)
         if ((*x->columns)[c] == col) {
@@ -332,4 +332,7 @@ BENCHMARK(BM_PlainDataViewRepaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicr
 
 } // namespace
 
-int main(int argc, char **argv) { return gui_bench::run(argc, argv); }
+int main(int argc, char **argv)
+{
+    return gui_bench::run(argc, argv);
+}

@@ -52,14 +52,14 @@ namespace {
 
 typedef struct _param_banks_windata {
     t_jbox j_box;
-    object *owner;                                         /* the window object */
+    object *owner; /* the window object */
     t_jdataview *dv;
     t_jrgba selectcolor;
     t_jrgba brgba;
     t_jrgba frgba;
     double rowheight;
     char busy;
-    std::vector<std::unique_ptr<t_param_bank>> *rows;      /* the rows: the box's own copies */
+    std::vector<std::unique_ptr<t_param_bank>> *rows; /* the rows: the box's own copies */
 } t_param_banks_windata;
 
 typedef struct _param_banks_window {
@@ -75,8 +75,14 @@ plixclass *s_windata_class = nullptr;
 double s_defrect[4] = {50, 100, 1050, 300};
 const long k_menu_max = 511;
 
-symbol *sym(const char *s) { return gensym(s); }
-symbol *dash() { return gensym("-"); }
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
+symbol *dash()
+{
+    return gensym("-");
+}
 
 t_param_banks_windata *windata_of(object *o)
 {
@@ -197,7 +203,10 @@ void windata_getcellmenu(t_param_banks_windata *x, symbol *col, void *rowid, lon
     }
 }
 
-long windata_getcelleditable(t_param_banks_windata *, symbol *, void *) { return 1; }
+long windata_getcelleditable(t_param_banks_windata *, symbol *, void *)
+{
+    return 1;
+}
 
 void windata_getcelltextcolor(t_param_banks_windata *x, symbol *, void *rowid, t_jrgba *c)
 {
@@ -207,7 +216,10 @@ void windata_getcelltextcolor(t_param_banks_windata *x, symbol *, void *rowid, t
     *c = b->placeholder ? t_jrgba{0.5, 0.5, 0.5, 1} : t_jrgba{1, 1, 1, 1};
 }
 
-void *windata_getrowobject(t_param_banks_windata *, void *rowid) { return rowid; }
+void *windata_getrowobject(t_param_banks_windata *, void *rowid)
+{
+    return rowid;
+}
 
 void windata_banks_rowcomponent(t_param_banks_windata *, symbol *col, void *, long *kind, long *options, symbol **)
 {
@@ -302,9 +314,12 @@ void windata_makedataview(t_param_banks_windata *x)
     jdataview_setcanselectmultiple(dv, 1);
     const struct {
         const char *attr, *colour;
-    } links[] = {{"selectcolor", "inspector_selectedrow"},         {"rowcolor1", "inspector_background"},
-                 {"rowcolor2", "refbar_stripe2"},                  {"headertextcolor", "plixwindow_posttext"},
-                 {"headerbgcolor", "inspector_header_background"}, {"headerlinecolor", "inspector_headerline"}};
+    } links[] = {{"selectcolor", "inspector_selectedrow"},
+                 {"rowcolor1", "inspector_background"},
+                 {"rowcolor2", "refbar_stripe2"},
+                 {"headertextcolor", "plixwindow_posttext"},
+                 {"headerbgcolor", "inspector_header_background"},
+                 {"headerlinecolor", "inspector_headerline"}};
     for (const auto &l : links)
         jcolor_linkcolor((object *)dv, sym(l.colour), sym(l.attr));
     for (int i = 0; i <= PARAM_BANK_PLACES; i++) {
@@ -407,7 +422,7 @@ t_plixerr cmd_removebank(t_param_banks_window *x, symbol *, long, atom *, atom *
     std::vector<long> sel = selected_indexes(x);
     for (size_t i = 0; i < sel.size(); i++) {
         if (param_banks_deletebank(x->hub, &x->ob, sel[i]) != 0)
-            continue;   // refused (bank 0 stays): nothing was renumbered
+            continue; // refused (bank 0 stays): nothing was renumbered
         for (size_t k = i + 1; k < sel.size(); k++)
             if (sel[k] > sel[i])
                 --sel[k];
@@ -415,7 +430,10 @@ t_plixerr cmd_removebank(t_param_banks_window *x, symbol *, long, atom *, atom *
     return command_done(rv);
 }
 
-long en_always(t_param_banks_window *, symbol *) { return 1; }
+long en_always(t_param_banks_window *, symbol *)
+{
+    return 1;
+}
 
 object *undo_view(t_param_banks_window *x)
 {
@@ -448,8 +466,14 @@ void *window_updatecommand(t_param_banks_window *x, symbol *command, t_atom_long
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
-object *window_getviewer(t_param_banks_window *x) { return (object *)x->windata; }
-object *window_getpatcherview(t_param_banks_window *x) { return x->view; }
+object *window_getviewer(t_param_banks_window *x)
+{
+    return (object *)x->windata;
+}
+object *window_getpatcherview(t_param_banks_window *x)
+{
+    return x->view;
+}
 
 void window_addsomerows(t_param_banks_window *x, void *)
 {
@@ -495,7 +519,7 @@ void *window_notify(t_param_banks_window *x, symbol *, symbol *msg, void *sender
     if (sender == (void *)x->patcher) {
         remember_rect(x);
         forget_owner_of_view(x->patcher);
-        x->patcher = nullptr;   // being freed: not freed again
+        x->patcher = nullptr; // being freed: not freed again
         x->view = nullptr;
         if (x->windata)
             x->windata->owner = nullptr;
@@ -662,7 +686,7 @@ void param_banks_window_initclass(void)
     class_attr_addattr_parse(v, "rowheight", "default", csym_float64, 0, "18");
     for (const char *o : {"owner", "dv"}) {
         const long off = !std::strcmp(o, "owner") ? (long)offsetof(t_param_banks_windata, owner)
-                                                   : (long)offsetof(t_param_banks_windata, dv);
+                                                  : (long)offsetof(t_param_banks_windata, dv);
         if (object *a = attr_offset_new(o, csym_object, ATTRFLAG_NOUSERSET | ATTRFLAG_NOSET, nullptr, nullptr, off))
             if (class_addattr(v, a) != PLIX_ERR_NONE)
                 object_free(a);

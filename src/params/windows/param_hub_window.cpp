@@ -67,9 +67,9 @@ typedef struct _param_hub_windata {
     t_jbox j_box;
     t_jdataview *dv;
     double rowheight;
-    t_param_hub *hub;                              /* attached to; null once gone */
-    std::unordered_set<t_param_object *> *rows;    /* the records shown */
-    t_jtextlayout *toollayout;                     /* the tool glyph, made on first paint */
+    t_param_hub *hub;                           /* attached to; null once gone */
+    std::unordered_set<t_param_object *> *rows; /* the records shown */
+    t_jtextlayout *toollayout;                  /* the tool glyph, made on first paint */
     t_jfont *toolfont;
 } t_param_hub_windata;
 
@@ -85,12 +85,19 @@ typedef struct _param_hub_window {
 plixclass *s_window_class = nullptr;
 plixclass *s_windata_class = nullptr;
 double s_defrect[4] = {50, 100, 1050, 300};
-long s_sortdirection = 1;   // the data view's last sort settings: direction word
+long s_sortdirection = 1; // the data view's last sort settings: direction word
 
-symbol *sym(const char *s) { return gensym(s); }
+symbol *sym(const char *s)
+{
+    return gensym(s);
+}
 
 /* A symbol of a literal, looked up once: cells are asked for on every paint. */
-#define PHW_SYM(lit) ([]() -> symbol * { static symbol *const phw_literal = gensym(lit); return phw_literal; }())
+#define PHW_SYM(lit)                                    \
+    ([]() -> symbol * {                                 \
+        static symbol *const phw_literal = gensym(lit); \
+        return phw_literal;                             \
+    }())
 
 /* The obex entry of o under key, or null. */
 object *entry_of(object *o, const char *key)
@@ -101,9 +108,17 @@ object *entry_of(object *o, const char *key)
     return v;
 }
 
-const char *const k_unitstyles[11] = {"Integer",           "Floating-point",      "Milliseconds", "Frequency (Hertz)",
-                                      "Loudness (Decibels)", "Percent",           "Stereo Pan",   "Semitones",
-                                      "Midi Note Names",   "Custom",              "Native (Type-based)"};
+const char *const k_unitstyles[11] = {"Integer",
+                                      "Floating-point",
+                                      "Milliseconds",
+                                      "Frequency (Hertz)",
+                                      "Loudness (Decibels)",
+                                      "Percent",
+                                      "Stereo Pan",
+                                      "Semitones",
+                                      "Midi Note Names",
+                                      "Custom",
+                                      "Native (Type-based)"};
 const char *const k_types[5] = {"Float", "Int (0-255)", "Enum", "Blob", "File"};
 const char *const k_modmodes[5] = {"None", "Unipolar", "Bipolar", "Additive", "Absolute"};
 const char *const k_visibility[3] = {"Automated and Stored", "Stored Only", "Hidden"};
@@ -145,8 +160,8 @@ const column_def k_columns[] = {
 
 /* The columns whose enabled state follows the record's type and object. */
 const char *const k_enabled_columns[] = {
-    "parameter_type",      "parameter_initial_enable", "parameter_initial",  "parameter_range",
-    "parameter_unitstyle", "parameter_units",          "parameter_exponent", "parameter_steps",
+    "parameter_type",      "parameter_initial_enable", "parameter_initial",   "parameter_range",
+    "parameter_unitstyle", "parameter_units",          "parameter_exponent",  "parameter_steps",
     "parameter_modmode",   "parameter_modrange",       "parameter_tarvixval", "parameter_speedlim",
     "parameter_defer",     "parameter_linknames",      "parameter_invisible", "parameter_maxval"};
 
@@ -200,16 +215,20 @@ t_param_object *row_record(t_param_hub_windata *x, void *rowid)
     return x && x->rows && r && x->rows->count(r) ? r : nullptr;
 }
 
-bool blob_or_file(const t_param_object *r) { return r->type == PARAM_TYPE_BLOB || r->type == PARAM_TYPE_FILE; }
+bool blob_or_file(const t_param_object *r)
+{
+    return r->type == PARAM_TYPE_BLOB || r->type == PARAM_TYPE_FILE;
+}
 
 /* The columns that show something for a Blob or File record with an owner. */
 bool blob_column(const t_param_object *r, symbol *col)
 {
-    static const char *const blob[] = {"parameter_shortname", "parameter_longname",       "parameter_order",
-                                       "parameter_linknames", "parameter_maxval",         "parameter_invisible",
+    static const char *const blob[] = {"parameter_shortname",      "parameter_longname", "parameter_order",
+                                       "parameter_linknames",      "parameter_maxval",   "parameter_invisible",
                                        "parameter_initial_enable", "parameter_initial"};
     for (const char *c : blob) {
-        if (r->type == PARAM_TYPE_FILE && (!std::strcmp(c, "parameter_shortname") || !std::strcmp(c, "parameter_invisible")))
+        if (r->type == PARAM_TYPE_FILE &&
+            (!std::strcmp(c, "parameter_shortname") || !std::strcmp(c, "parameter_invisible")))
             continue;
         if (!std::strcmp(c, col->s_name))
             return true;
@@ -312,7 +331,7 @@ long label_code(t_param_object *r, symbol *col, const char *const **labels)
         n = 3;
     }
     if (!n)
-        return -2;   // not a labelled column
+        return -2; // not a labelled column
     const long v = attr_long(r, col->s_name);
     return v >= 0 && v < n ? v : -1;
 }
@@ -476,7 +495,10 @@ void windata_getcelltextcolor(t_param_hub_windata *x, symbol *col, void *rowid, 
         *c = on;
 }
 
-void *windata_getrowobject(t_param_hub_windata *, void *rowid) { return rowid; }
+void *windata_getrowobject(t_param_hub_windata *, void *rowid)
+{
+    return rowid;
+}
 
 /* Every "<short>_rowcomponent": the column's cell kind. */
 void windata_rowcomponent(t_param_hub_windata *, symbol *col, void *, long *kind, long *options, symbol **)
@@ -582,8 +604,7 @@ void windata_setvalue(t_param_hub_windata *x, symbol *col, void *rowid, long arg
     apply_edit(r, col, 1, &one);
 }
 
-void windata_tool_paint(t_param_hub_windata *x, object *view, symbol *, void *rowid, long, long, double width,
-                        double)
+void windata_tool_paint(t_param_hub_windata *x, object *view, symbol *, void *rowid, long, long, double width, double)
 {
     t_param_object *r = row_record(x, rowid);
     t_jgraphics *g = view ? g_jpatchline_seams.view_get_jgraphics(view) : nullptr;
@@ -658,7 +679,7 @@ void setup_new_row(t_param_hub_windata *x, t_param_object *r)
 {
     if (r->bogus) {
         jdataview_enablerow(x->dv, r, 0);
-        return;   // an orphan shows no attribute at all
+        return; // an orphan shows no attribute at all
     }
     symbol *const *cols = enabled_column_syms();
     for (size_t i = 0; i < k_enabled_count; i++)
@@ -801,8 +822,8 @@ void windata_freepatcherview(t_param_hub_windata *x, object *view)
         jdataview_patcherinvis(x->dv, view);
 }
 
-long windata_containersizechange(t_param_hub_windata *x, double *newwidth, double *newheight, long, long,
-                                 double width, double height)
+long windata_containersizechange(t_param_hub_windata *x, double *newwidth, double *newheight, long, long, double width,
+                                 double height)
 {
     t_rect r = {0, 0, 0, 0};
     jbox_get_patching_rect(&x->j_box, &r);
@@ -837,9 +858,12 @@ void windata_makedataview(t_param_hub_windata *x)
     jdataview_setcolumnheadercluemsg(dv, PHW_SYM("columnclue"));
     const struct {
         const char *attr, *colour;
-    } links[] = {{"selectcolor", "inspector_selectedrow"},         {"rowcolor1", "inspector_background"},
-                 {"rowcolor2", "refbar_stripe2"},                  {"headertextcolor", "plixwindow_posttext"},
-                 {"headerbgcolor", "inspector_header_background"}, {"headerlinecolor", "inspector_headerline"}};
+    } links[] = {{"selectcolor", "inspector_selectedrow"},
+                 {"rowcolor1", "inspector_background"},
+                 {"rowcolor2", "refbar_stripe2"},
+                 {"headertextcolor", "plixwindow_posttext"},
+                 {"headerbgcolor", "inspector_header_background"},
+                 {"headerlinecolor", "inspector_headerline"}};
     for (const auto &l : links)
         jcolor_linkcolor((object *)dv, sym(l.colour), sym(l.attr));
     for (const column_def &k : k_columns) {
@@ -968,7 +992,10 @@ t_plixerr cmd_snapshotpatcher(t_param_hub_window *x, symbol *, long, atom *, ato
     send_owner(x, "snapshot");
     return command_done(rv);
 }
-long en_holder(t_param_hub_window *x, symbol *) { return owner_is_holder(x) ? 1 : 0; }
+long en_holder(t_param_hub_window *x, symbol *)
+{
+    return owner_is_holder(x) ? 1 : 0;
+}
 
 t_plixerr cmd_restorepatchersnapshot(t_param_hub_window *x, symbol *, long, atom *, atom *rv)
 {
@@ -994,7 +1021,10 @@ t_plixerr cmd_autosave(t_param_hub_window *x, symbol *, long, atom *, atom *rv)
     window_setautosavesnapshotstate(x, window_getautosavesnapshotstate(x) ? 0 : 1);
     return command_done(rv);
 }
-long en_always(t_param_hub_window *, symbol *) { return 1; }
+long en_always(t_param_hub_window *, symbol *)
+{
+    return 1;
+}
 
 void *window_updatecommand(t_param_hub_window *x, symbol *command, t_atom_long *answered)
 {
@@ -1006,8 +1036,14 @@ void *window_updatecommand(t_param_hub_window *x, symbol *command, t_atom_long *
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
-object *window_getviewer(t_param_hub_window *x) { return (object *)x->windata; }
-object *window_getpatcherview(t_param_hub_window *x) { return x->view; }
+object *window_getviewer(t_param_hub_window *x)
+{
+    return (object *)x->windata;
+}
+object *window_getpatcherview(t_param_hub_window *x)
+{
+    return x->view;
+}
 
 /* The patcher goes and the window with it: its view, freed after this, must not ask a freed owner. */
 void forget_owner_of_view(t_jpatcher *p)
@@ -1048,7 +1084,7 @@ void *window_notify(t_param_hub_window *x, symbol *, symbol *msg, void *sender, 
             forget_owner_of_view(x->patcher);
             windata_unhook(x);
             object_detach_byptr(x, x->patcher);
-            x->patcher = nullptr;   // being freed: not freed again
+            x->patcher = nullptr; // being freed: not freed again
             x->view = nullptr;
             object_free(x);
         } else if (sender == (void *)x->windata) {

@@ -122,8 +122,8 @@ TEST_F(GuiParamWindowToolbars, TheBankItemsAddABankAndRemoveTheSelectedOne)
     object *box = jpatcher_get_firstobject(window);
     juce::Component *bc = nullptr;
     object_method(v, gensym("boxcomponent"), box, &bc);
-    auto *table = bc ? dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent())
-                     : nullptr;
+    auto *table =
+        bc ? dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent()) : nullptr;
     ASSERT_NE(table, nullptr);
     const int namecol = (int)jdataview_colname2id(dv, gensym("param5"));
     juce::Component *row0 = table->getListBox()->getSectionCellComponent(first, namecol, 0);

@@ -121,8 +121,8 @@ DataViewComponent *shown_table(t_jpatcher *window)
     gh::waitFor([&] {
         juce::Component *bc = nullptr;
         object_method(v, gensym("boxcomponent"), box, &bc);
-        table = bc ? dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent())
-                   : nullptr;
+        table =
+            bc ? dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent()) : nullptr;
         return table && table->isShowing() && table->getWidth() > 0;
     });
     if (table)
@@ -138,8 +138,8 @@ juce::Component *cell_component(DataViewComponent *table, const char *column, vo
     t_jdataview_section *first = jdataview_getnthsection(model, 0);
     for (t_atom_long r = 0; r < jdataview_section_getnumrows(model, first); ++r)
         if (jdataview_id2row(model, first, r) == row)
-            return table->getListBox()->getSectionCellComponent(
-                first, (int)jdataview_colname2id(model, gensym(column)), (int)r);
+            return table->getListBox()->getSectionCellComponent(first, (int)jdataview_colname2id(model, gensym(column)),
+                                                                (int)r);
     return nullptr;
 }
 
@@ -344,11 +344,14 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     ASSERT_TRUE(gh::waitFor([&] { return b->unitstyle == 3; })) << b->unitstyle;
     EXPECT_EQ(cell(dv, "parameter_unitstyle", b), "Frequency (Hertz)");
     int after = 0;
-    EXPECT_TRUE(gh::waitFor([&] {
-        units = cell_component(table, "parameter_unitstyle", b);
-        after = units ? ink_of(units, "paramswindow-unitstyle-after") : 0;
-        return after != before;
-    }, 3000)) << "the cell repaints its new text: " << before << " dark pixels before, " << after << " after";
+    EXPECT_TRUE(gh::waitFor(
+        [&] {
+            units = cell_component(table, "parameter_unitstyle", b);
+            after = units ? ink_of(units, "paramswindow-unitstyle-after") : 0;
+            return after != before;
+        },
+        3000))
+        << "the cell repaints its new text: " << before << " dark pixels before, " << after << " after";
 
     // The box of beta deleted by a key press in its own patcher window while its row shows.
     object_method(hp.p, csym_vis);
@@ -395,11 +398,14 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     }
     gh::settle();
     int ink = 0;
-    EXPECT_TRUE(gh::waitFor([&] {
-        auto *left = cell_component(table, "parameter_longname", a);
-        ink = left ? ink_of(left, "paramswindow-after-delete") : 0;
-        return ink > 10;
-    }, 3000)) << ink;
+    EXPECT_TRUE(gh::waitFor(
+        [&] {
+            auto *left = cell_component(table, "parameter_longname", a);
+            ink = left ? ink_of(left, "paramswindow-after-delete") : 0;
+            return ink > 10;
+        },
+        3000))
+        << ink;
     object_free(window);
     gh::settle();
     EXPECT_EQ(hub->window, nullptr) << "the hub forgets the window closed";
