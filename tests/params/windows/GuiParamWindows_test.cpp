@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,6 +142,26 @@ juce::Component *cell_component(DataViewComponent *table, const char *column, vo
             return table->getListBox()->getSectionCellComponent(first, (int)jdataview_colname2id(model, gensym(column)),
                                                                 (int)r);
     return nullptr;
+}
+
+/* The screen colour of the tool column's circle in the record's row. */
+juce::Colour tool_colour(DataViewComponent *table, void *row)
+{
+    juce::Component *name = cell_component(table, "parameter_longname", row);
+    if (!name)
+        return {};
+    auto &header = table->getListBox()->getHeader();
+    const int id = (int)jdataview_colname2id(table->getDataView(), gensym("tool"));
+    const auto pos = header.getColumnPosition(header.getIndexOfColumnId(id, true));
+    // Left of the white letter, inside the circle (its square starts 2.5 pixels into the cell).
+    const juce::Point<int> at(header.getScreenX() + pos.getX() + 4, name->getScreenBounds().getCentreY());
+    const juce::Image img = gh::grabScreen({at.x, at.y, 1, 1});
+    return img.isValid() ? img.getPixelAt(0, 0) : juce::Colour();
+}
+
+bool near(juce::Colour c, int r, int g, int b)
+{
+    return std::abs(c.getRed() - r) <= 14 && std::abs(c.getGreen() - g) <= 14 && std::abs(c.getBlue() - b) <= 14;
 }
 
 bool type_into(LabelCustomComponent *label, const char *text)
@@ -386,6 +407,14 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     juce::Component *orphan = cell_component(table, "parameter_longname", b);
     ASSERT_NE(orphan, nullptr);
     EXPECT_FALSE(orphan->isEnabled());
+    // Its tool circle turns grey; the live parameter's stays blue.
+    juce::Colour blue, grey;
+    EXPECT_TRUE(gh::waitFor([&] {
+        blue = tool_colour(table, a);
+        grey = tool_colour(table, b);
+        return near(blue, 61, 164, 181) && near(grey, 128, 128, 128);
+    }, 3000)) << blue.toString().toStdString() << " " << grey.toString().toStdString();
+    gh::saveImage(gh::grabScreen(table->getScreenBounds()), "paramswindow-orphan-row");
     param_hub_prune(hub);
     ASSERT_TRUE(gh::waitFor([&] {
         drain_main_queue();
