@@ -627,5 +627,39 @@ TEST_F(GuiParamWindows, TheBanksWindowTakesANameAParameterAndABankAddedThenDelet
         EXPECT_EQ(kept[i], shown[i]) << i;
 }
 
+TEST_F(GuiParamWindows, WindowsOutliveNoHubAndNoHubOutlivesItsWindows)
+{
+    // The hub's patcher goes while both windows show: the banks window closes with it, the parameters
+    // window stays empty until it is closed.
+    auto host = std::make_unique<HostPatcher>(16);
+    ASSERT_NE(host->p, nullptr);
+    set_dial(host->p, "a", {"parameter_mapping_index 1"});
+    t_param_hub *hub = gathered_hub(host->p);
+    ASSERT_NE(hub, nullptr);
+    object_method(hub, gensym("showbankswindow"));
+    param_hub_show_window(hub);
+    ASSERT_NE(hub->banks_window, nullptr);
+    ASSERT_NE(hub->window, nullptr);
+    object *params = hub->window;
+    t_jdataview *dv = param_hub_window_getdataview(params);
+    ASSERT_NE(dv, nullptr);
+    EXPECT_EQ(jdataview_getnumrows(dv), 1);
+    ASSERT_NE(shown_table(param_hub_window_getpatcher(params)), nullptr);
+    auto banks_windows = [] {
+        int n = 0;
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            n += juce::TopLevelWindow::getTopLevelWindow(i)->getName().startsWith("Parameter Banks in");
+        return n;
+    };
+    EXPECT_EQ(banks_windows(), 1);
+    host.reset();
+    drain_main_queue();
+    gh::settle();
+    EXPECT_EQ(jdataview_getnumrows(dv), 0);
+    EXPECT_TRUE(gh::waitFor([&] { return banks_windows() == 0; })) << "the banks window closes with its hub";
+    object_free(param_hub_window_getpatcher(params));
+    gh::settle();
+}
+
 } // namespace
 } // namespace GuiParamWindows_tests
