@@ -693,6 +693,7 @@ void windata_addsomerows(t_param_hub_windata *x, long count, t_param_object **re
         return;
     std::vector<void *> added;
     added.reserve((size_t)count);
+    x->rows->reserve(x->rows->size() + (size_t)count);
     for (long i = 0; i < count; i++) {
         t_param_object *r = records[i];
         if (!r || x->rows->count(r))
