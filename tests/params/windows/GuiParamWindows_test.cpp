@@ -36,6 +36,8 @@
 #include "patcher/patcher_records.h"
 #include "patcher/patcher_services.h"
 #include "postcapture.h"
+#include "ui/scoped_theme_colour.h"
+#include "ui/dataview/cells/CheckBoxCustomComponent.h"
 #include "ui/dataview/cells/LabelCustomComponent.h"
 #include "ui/dataview/cells/MenuCustomComponent.h"
 #include "ui/dataview/view/DataViewComponent.h"
@@ -357,6 +359,30 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->getLabel().getText().toStdString(), "alpha") << "the cell shows the name undone";
 
+    // The "D" check box ticked by a click: the record defers its output, one undoable step; the box shows it.
+    {
+        ScopedThemeColour ink("plixwindow_posttext", juce::Colours::black);
+        auto *defer = dynamic_cast<CheckBoxCustomComponent *>(cell_component(table, "parameter_defer", a));
+        ASSERT_NE(defer, nullptr);
+        defer->repaint();
+        int empty = 0;
+        ASSERT_TRUE(gh::waitFor([&] { return (empty = ink_of(defer, "paramswindow-defer-off")) > 0; }))
+            << "the box shows its outline";
+        ASSERT_EQ(a->defer_output, 0);
+        gh::click(defer->localPointToGlobal(juce::Point<int>(8, defer->getHeight() / 2)));
+        ASSERT_TRUE(gh::waitFor([&] { return a->defer_output == 1; }));
+        int ticked = 0;
+        EXPECT_TRUE(gh::waitFor(
+            [&] {
+                defer = dynamic_cast<CheckBoxCustomComponent *>(cell_component(table, "parameter_defer", a));
+                return defer && (ticked = ink_of(defer, "paramswindow-defer-on")) > empty;
+            },
+            3000))
+            << empty << " dark pixels unticked, " << ticked << " ticked";
+        ASSERT_EQ(jpatchercontroller_undo(pc), 0);
+        EXPECT_EQ(a->defer_output, 0);
+    }
+
     // A unit style picked from its menu: the fourth item, "Frequency (Hertz)".
     juce::Component *units = cell_component(table, "parameter_unitstyle", b);
     ASSERT_NE(dynamic_cast<MenuCustomComponent *>(units), nullptr);
@@ -409,11 +435,14 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     EXPECT_FALSE(orphan->isEnabled());
     // Its tool circle turns grey; the live parameter's stays blue.
     juce::Colour blue, grey;
-    EXPECT_TRUE(gh::waitFor([&] {
-        blue = tool_colour(table, a);
-        grey = tool_colour(table, b);
-        return near(blue, 61, 164, 181) && near(grey, 128, 128, 128);
-    }, 3000)) << blue.toString().toStdString() << " " << grey.toString().toStdString();
+    EXPECT_TRUE(gh::waitFor(
+        [&] {
+            blue = tool_colour(table, a);
+            grey = tool_colour(table, b);
+            return near(blue, 61, 164, 181) && near(grey, 128, 128, 128);
+        },
+        3000))
+        << blue.toString().toStdString() << " " << grey.toString().toStdString();
     gh::saveImage(gh::grabScreen(table->getScreenBounds()), "paramswindow-orphan-row");
     param_hub_prune(hub);
     ASSERT_TRUE(gh::waitFor([&] {
