@@ -8,6 +8,7 @@
 #include "params/hub/hub_private.h"
 #include "params/hub/param_hub.h"
 #include "params/param_object.h"
+#include "params/windows/param_windows.h"
 
 #include "kernel/attributes/attr.h"
 #include "kernel/attributes/attrattr.h"
@@ -291,7 +292,7 @@ t_plixerr state_set(t_param_hub *x, void *, long ac, atom *av)
 
 void show_window(t_param_hub *x)
 {
-    object_notavailable(x, "showbankswindow");
+    param_banks_window_show(x);
 }
 
 void *bank_count_method(t_param_hub *x)

@@ -10,6 +10,7 @@
 #include "params/hub/hub_private.h"
 #include "params/hub/param_hub.h"
 #include "params/param_object.h"
+#include "params/windows/param_windows.h"
 
 #include "kernel/attributes/objattr.h"
 #include "kernel/containers/hashtab.h"
@@ -650,6 +651,10 @@ void *param_hub_notify(t_param_hub *x, symbol *, symbol *msg, void *sender, void
         notify_modify(x, r, name, data);
         return nullptr;
     }
+    if (!std::strcmp(m, "bankschanged") && sender && sender == x->banks_window && data) {
+        param_banks_directedit(x, x->banks_window, (const t_param_bank *)data);
+        return nullptr;
+    }
     if (!std::strcmp(m, "hashtab_entry_new") && sender && sender == (void *)htab) {
         object *r = nullptr;
         if (hashtab_lookup(htab, (symbol *)data, &r) == 0 && is_record(r)) {
@@ -958,7 +963,28 @@ t_scheduler *param_hub_getscheduler(t_param_hub *x)
 
 void param_hub_show_window(t_param_hub *x)
 {
-    object_notavailable(x, "show_window");
+    if (!x)
+        return;
+    if (x->window) {
+        if (t_jpatcher *p = param_hub_window_getpatcher(x->window))
+            object_method(p, csym_vis);
+        return;
+    }
+    object *w = param_hub_window_new(x);
+    if (!w)
+        return;
+    // The hub hears of the window's free and forgets it.
+    object_attach_byptr_register(x, w, csym_nobox);
+    x->window = w;
+    std::vector<t_param_object *> records;
+    if (x->current && x->current->list) {
+        t_linklist_walk walk;
+        linklist_walk_begin(x->current->list, &walk);
+        while (void *p = linklist_walk_next(&walk))
+            records.push_back((t_param_object *)p);
+        linklist_walk_end(&walk);
+    }
+    param_hub_window_addsomerows(w, (long)records.size(), records.data());
 }
 
 void param_hub_unselect_device(t_param_hub *x)
