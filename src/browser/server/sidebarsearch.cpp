@@ -64,6 +64,7 @@ struct t_searchhandler {
 
 plixclass *s_class = nullptr;
 plixclass *s_handler_class = nullptr;
+std::string s_pagefolder; // a test's folder for the page; empty: the application's resources
 
 object *app_object()
 {
@@ -413,13 +414,18 @@ long sidebarsearch_pageurl(char *out, long size)
     if (!out || size <= 0)
         return -1;
     out[0] = 0;
-    char folder[MAX_PATH_CHARS];
-    if (path_toabsolutesystempath(path_getsupportpath(), "", folder) != 0 || !folder[0])
-        return -1;
-    std::string file = std::string(folder);
-    if (file.back() != '/')
-        file += '/';
-    file += std::string("interfaces/") + kPage;
+    std::string file;
+    if (!s_pagefolder.empty()) {
+        file = s_pagefolder + "/" + kPage;
+    } else {
+        char folder[MAX_PATH_CHARS];
+        if (path_toabsolutesystempath(path_getsupportpath(), "", folder) != 0 || !folder[0])
+            return -1;
+        file = folder;
+        if (file.back() != '/')
+            file += '/';
+        file += std::string("interfaces/") + kPage;
+    }
     if (access(file.c_str(), R_OK) != 0)
         return -1;
     std::string url = "file://" + encode_path(file.c_str());
@@ -427,6 +433,11 @@ long sidebarsearch_pageurl(char *out, long size)
         return -1;
     std::memcpy(out, url.c_str(), url.size() + 1);
     return 0;
+}
+
+void sidebarsearch_setpagefolder(const char *folder)
+{
+    s_pagefolder = folder ? folder : "";
 }
 
 long searchhandler_urlallowed(const char *url)

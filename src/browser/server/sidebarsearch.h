@@ -26,9 +26,12 @@ void searchhandler_initclass(void);
 /* Makes a pane and answers its view (null when none could be made). */
 object *sidebarsearch_create_and_make_view(void);
 
-/* The page's file in the application's resources as a file URL, into out (size bytes); -1 when it is not
-   there. */
+/* The page's file in the application's resources (the "interfaces" folder of the support folder) as a file
+   URL, into out (size bytes); -1 when it is not there. */
 long sidebarsearch_pageurl(char *out, long size);
+/* For tests, whose programs have no resources of the application: the folder the page is read from instead
+   (null: the application's own again). */
+void sidebarsearch_setpagefolder(const char *folder);
 
 /* 1 when the text is an address "openurl" may hand to the system: http or https, with a host, no control
    characters or spaces. */

@@ -2,12 +2,24 @@
 // button opens the drawer on the pane, whose page (the application's own, in a web view) appears once loaded;
 // text typed into the page's field is searched through the local search server over HTTP, the rows of the
 // real file database come up on the screen, and a double-click on the row of a patcher opens that patcher.
+// The pane itself: its view's owner is the pane; the web view box is hidden and holds the page with the
+// server's port and the run's token in its fragment, and shows only once the handler hears the page's
+// "onloadend" (through the web view's "plixmessage" outlet); a port the server reports later is handed to the
+// page; the pane answers every command but the edit commands; freeing the pane's view takes its patcher and
+// the pane with it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
 
 #include "browser/db/plixdb.h"
+#include "browser/server/searchhttpd.h"
+#include "browser/server/sidebarsearch.h"
 #include "browser/server/sidebarsearchserver.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/registry/notify.h"
+#include "kernel/symbols/commonsyms.h"
+#include "patcher/patcher_boxes.h"
 #include "devices/web/webview_child.h"
 #include "files/files.h"
 #include "files/load/load.h"
@@ -75,6 +87,66 @@ bool windowNamed(const juce::String &piece)
     return false;
 }
 
+struct Pane {
+    object *view = nullptr, *pane = nullptr, *webview = nullptr, *handler = nullptr;
+    t_jbox *webbox = nullptr;
+};
+
+Pane make_pane()
+{
+    Pane p;
+    p.view = sidebarsearch_create_and_make_view();
+    if (!p.view)
+        return p;
+    p.pane = object_attr_getobj(p.view, csym_owner);
+    object *patcher = patcherview_get_patcher(p.view);
+    for (t_jbox *b = patcher ? (t_jbox *)jpatcher_get_firstobject((t_jpatcher *)patcher) : nullptr; b;
+         b = jbox_get_nextobject(b)) {
+        object *o = jbox_get_object((object *)b);
+        if (object_classname(o) == gensym("jweb")) {
+            p.webbox = b;
+            p.webview = o;
+        } else if (object_classname(o) == gensym("searchhandler")) {
+            p.handler = o;
+        }
+    }
+    return p;
+}
+
+/* Hears that the object it is attached to went. */
+struct t_gone {
+    object g_ob;
+    bool *g_gone;
+};
+plixclass *s_gone_class = nullptr;
+
+void *gone_notify(t_gone *x, symbol *, symbol *msg, void *, void *)
+{
+    if (msg == csym_free)
+        *x->g_gone = true;
+    return nullptr;
+}
+
+t_gone *watch(object *what, bool *gone)
+{
+    if (!s_gone_class) {
+        s_gone_class = class_new("sidebarsearch_testwatch", nullptr, nullptr, (long)sizeof(t_gone), nullptr, 0);
+        class_addmethod(s_gone_class, PLIX_METHOD(gone_notify), "notify", A_CANT, 0);
+        class_register(csym_nobox, s_gone_class);
+    }
+    auto *x = (t_gone *)object_alloc(s_gone_class);
+    x->g_gone = gone;
+    object_attach_byptr_register(x, what, csym_nobox);
+    return x;
+}
+
+std::string url_of(object *webview)
+{
+    sched_dequeue(); // a read deferred to the main thread
+    symbol *u = object_attr_getsym(webview, gensym("url"));
+    return u ? u->s_name : "";
+}
+
 class GuiSidebarSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -105,6 +177,11 @@ protected:
         std::ofstream(folder_ + "/zulufindme.plixpat")
             << R"({"patcher": {"rect": [400, 200, 300, 200], "boxes": []}})";
         ASSERT_EQ(path_addnamed(1, folder_.c_str(), 0), 0);
+        // The page, as the application's resources hold it, in a folder of the test's own.
+        std::filesystem::create_directories(folder_ + "/page folder");
+        std::filesystem::create_directories(folder_ + "/empty");
+        std::filesystem::copy_file(root / "resources" / "pages" / "nrvsearch.client.html",
+                                   folder_ + "/page folder/nrvsearch.client.html");
         plixdb_waitidle();
         ASSERT_NE(plixdb_getdb(), nullptr);
     }
@@ -124,6 +201,7 @@ protected:
     }
     void SetUp() override
     {
+        sidebarsearch_setpagefolder((folder_ + "/page folder").c_str());
         patcherview_initclass();
         drawercontroller_fillseams();
         g_drawer_paneseams = g_drawer_paneseams_defaults; // the real search pane
@@ -131,6 +209,7 @@ protected:
     }
     void TearDown() override
     {
+        sidebarsearch_setpagefolder(nullptr);
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations(false);
         for (t_jpatcher *p : opened)
             object_free(p);
@@ -155,6 +234,13 @@ protected:
             return nullptr;
         gh::settle();
         return v;
+    }
+    static std::string escapedFolder()
+    {
+        std::string out;
+        for (char c : folder_)
+            out += c == ' ' ? std::string("%20") : std::string(1, c);
+        return out;
     }
     static PatcherFrameComponent *frameOf(t_patcherview *v)
     {
@@ -201,7 +287,8 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
 
     // Typed into the page's field, the text is searched; the patcher's row comes up selected.
     gh::click({area.getCentreX(), area.getY() + 18});
-    gh::settle();
+    for (int i = 0; i < 4; i++) // the page child takes the focus a moment after the click
+        gh::settle();
     ASSERT_TRUE(gh::typeText("zulufindme"));
     std::optional<juce::Point<int>> row;
     ASSERT_TRUE(waitServing([&] {
@@ -216,6 +303,69 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
     gh::click(at);
     gh::click(at);
     ASSERT_TRUE(waitServing([] { return windowNamed("zulufindme"); }, 20000)) << "the patcher did not open";
+}
+
+TEST_F(GuiSidebarSearch, ThePaneShowsTheOwnPageOnceLoadedWithThePortAndToken)
+{
+    // The test program has no resources of the application: no page, until the test's folder holds one.
+    char page[4096];
+    sidebarsearch_setpagefolder(nullptr);
+    EXPECT_EQ(sidebarsearch_pageurl(page, sizeof page), -1);
+    sidebarsearch_setpagefolder((folder_ + "/empty").c_str());
+    EXPECT_EQ(sidebarsearch_pageurl(page, sizeof page), -1);
+    sidebarsearch_setpagefolder((folder_ + "/page folder").c_str());
+    ASSERT_EQ(sidebarsearch_pageurl(page, sizeof page), 0);
+    EXPECT_EQ(std::string(page), "file://" + escapedFolder() + "/page%20folder/nrvsearch.client.html");
+
+    Pane p = make_pane();
+    ASSERT_NE(p.view, nullptr);
+    ASSERT_NE(p.pane, nullptr);
+    EXPECT_EQ(object_classname(p.pane), gensym("sidebarsearch"));
+    ASSERT_NE(p.webbox, nullptr);
+    ASSERT_NE(p.handler, nullptr);
+    object *server = sidebarsearchserver_getinstance();
+    object *script = sidebarsearchserver_scriptobject(server);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(object_attr_getlong(script, gensym("running")), 1) << "the pane starts the server";
+    const long port = (long)object_attr_getlong(server, gensym("port"));
+
+    EXPECT_EQ(jbox_get_hidden(p.webbox), 1) << "hidden while the page loads";
+    const std::string shown = url_of(p.webview);
+    EXPECT_EQ(shown, std::string(page) + "#port=" + std::to_string(port) + "&token=" + searchhttpd_token());
+
+    // What else the web view says changes nothing; the page's "onloadend" shows it.
+    atom a;
+    atom_setsym(&a, gensym("Search"));
+    object_method_typed(p.handler, gensym("title"), 1, &a, nullptr);
+    EXPECT_EQ(jbox_get_hidden(p.webbox), 1);
+    atom_setsym(&a, gensym("onloadend"));
+    object_method_typed(p.handler, gensym("plixmessage"), 1, &a, nullptr);
+    EXPECT_EQ(jbox_get_hidden(p.webbox), 0);
+
+    // A port reported later reaches the page; the same port again reads nothing anew.
+    object_attr_setlong(server, gensym("port"), 9124);
+    EXPECT_NE(url_of(p.webview).find("#port=9124&token="), std::string::npos) << url_of(p.webview);
+    object_attr_setlong(server, gensym("port"), port);
+    EXPECT_EQ(url_of(p.webview), shown);
+
+    const struct {
+        const char *command;
+        long flag;
+    } commands[] = {{"copy", 7}, {"paste", 7}, {"selectall", 7}, {"undo", 7}, {"save", 1}, {"closesidebar", 1}};
+    for (const auto &c : commands) {
+        t_atom_long flag = 7;
+        object_method(p.pane, gensym("updatecommand"), gensym(c.command), &flag);
+        EXPECT_EQ(flag, c.flag) << c.command;
+    }
+
+    // The view goes: its patcher and the pane follow once the main thread's queue runs.
+    bool gone = false;
+    t_gone *w = watch(p.pane, &gone);
+    object_free(p.view);
+    EXPECT_FALSE(gone) << "the pane goes after its view, not inside its free";
+    sched_dequeue();
+    EXPECT_TRUE(gone) << "the pane outlived its view";
+    object_free(w);
 }
 
 } // namespace
