@@ -1,7 +1,8 @@
 // The sidebar's search pane in a real patcher window under openbox, with real X input: the toolbar's Search
 // button opens the drawer on the pane, whose page (the application's own, in a web view) appears once loaded;
 // text typed into the page's field is searched through the local search server over HTTP, the rows of the
-// real file database come up on the screen, and a double-click on the row of a patcher opens that patcher.
+// real file database come up on the screen, a double-click on the row of a patcher opens that patcher, and
+// Escape in the page closes the sidebar.
 // The pane itself: its view's owner is the pane; the web view box is hidden and holds the page with the
 // server's port and the run's token in its fragment, and shows only once the handler hears the page's
 // "onloadend" (through the web view's "plixmessage" outlet); a port the server reports later is handed to the
@@ -303,6 +304,17 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
     gh::click(at);
     gh::click(at);
     ASSERT_TRUE(waitServing([] { return windowNamed("zulufindme"); }, 20000)) << "the patcher did not open";
+
+    // Escape in the page's field asks for the sidebar to close ("closesidebar" through the handler).
+    auto *w = jwind_getwindow((t_jwind *)view->v_window);
+    ASSERT_NE(w, nullptr);
+    w->toFront(true);
+    ASSERT_TRUE(gh::waitFor([w] { return w->isActiveWindow(); }));
+    gh::click({area.getCentreX(), area.getY() + 18});
+    for (int i = 0; i < 4; i++)
+        gh::settle();
+    ASSERT_TRUE(gh::pressKey("Escape"));
+    ASSERT_TRUE(waitServing([&] { return !frame->isDrawerOpen(); }, 10000)) << "the sidebar stayed open";
 }
 
 TEST_F(GuiSidebarSearch, ThePaneShowsTheOwnPageOnceLoadedWithThePortAndToken)
