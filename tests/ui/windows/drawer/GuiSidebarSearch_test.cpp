@@ -60,6 +60,7 @@ namespace gh = plix_gui_harness;
 
 const juce::Colour kPageBackground(0xff2b2b2b); // the page's body
 const juce::Colour kSelectedRow(0xff3d6fb4);    // the page's selected row
+const juce::Colour kFocusedField(0xff5f9ee6);   // the border of the page's field while it has the focus
 
 // The main thread's queue served as the application's pump would: the server's searches run there.
 bool waitServing(const std::function<bool()> &condition, int timeoutMs = 20000)
@@ -287,9 +288,12 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
     }, 30000)) << "the search page is not shown";
 
     // Typed into the page's field, the text is searched; the patcher's row comes up selected.
+    const juce::Rectangle<int> field(area.getX(), area.getY() + 4, area.getWidth(), 30);
     gh::click({area.getCentreX(), area.getY() + 18});
-    for (int i = 0; i < 4; i++) // the page child takes the focus a moment after the click
-        gh::settle();
+    ASSERT_TRUE(gh::waitFor([&] {
+        juce::Image img = gh::grabScreen(field);
+        return img.isValid() && findColour(img, field, kFocusedField).has_value();
+    }, 10000)) << "the page's field did not take the focus";
     ASSERT_TRUE(gh::typeText("zulufindme"));
     std::optional<juce::Point<int>> row;
     ASSERT_TRUE(waitServing([&] {
@@ -310,9 +314,12 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
     ASSERT_NE(w, nullptr);
     w->toFront(true);
     ASSERT_TRUE(gh::waitFor([w] { return w->isActiveWindow(); }));
+    gh::settle();
     gh::click({area.getCentreX(), area.getY() + 18});
-    for (int i = 0; i < 4; i++)
-        gh::settle();
+    ASSERT_TRUE(gh::waitFor([&] {
+        juce::Image img = gh::grabScreen(field);
+        return img.isValid() && findColour(img, field, kFocusedField).has_value();
+    }, 10000)) << "the page's field did not take the focus again";
     ASSERT_TRUE(gh::pressKey("Escape"));
     ASSERT_TRUE(waitServing([&] { return !frame->isDrawerOpen(); }, 10000)) << "the sidebar stayed open";
 }
