@@ -35,6 +35,7 @@
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_services.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -54,7 +55,6 @@ struct t_sidebarsearch {
     object *s_handler;
     object *s_server;
     t_atom_long s_givenport; // the port the page was last given; 0 before the page was read
-    bool s_loaded;
 };
 
 struct t_searchhandler {
@@ -131,7 +131,6 @@ void page_loaded(t_sidebarsearch *x, symbol *, short, atom *)
     if (!x->s_webview)
         return;
     update_port(x);
-    x->s_loaded = true;
     jbox_set_hidden(x->s_webview, 0);
 }
 

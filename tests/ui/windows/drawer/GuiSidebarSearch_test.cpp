@@ -149,6 +149,19 @@ std::string url_of(object *webview)
     return u ? u->s_name : "";
 }
 
+// The patcher of the showing window whose name holds the piece, or null.
+t_jpatcher *patcherNamed(const juce::String &piece)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); i++) {
+        auto *w = dynamic_cast<PlixTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i));
+        if (!w || !w->isShowing() || !w->getName().contains(piece) || !w->getWindowObject())
+            continue;
+        if (object *owner = w->getWindowObject()->w_owner)
+            return (t_jpatcher *)patcherview_get_patcher(owner);
+    }
+    return nullptr;
+}
+
 class GuiSidebarSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -308,6 +321,10 @@ TEST_F(GuiSidebarSearch, TheSearchPaneFindsAPatcherThroughTheLocalServerAndOpens
     gh::click(at);
     gh::click(at);
     ASSERT_TRUE(waitServing([] { return windowNamed("zulufindme"); }, 20000)) << "the patcher did not open";
+    t_jpatcher *found = patcherNamed("zulufindme");
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(jpatcher_get_filename(found)->s_name, "zulufindme.plixpat");
+    opened.push_back(found);
 
     // Escape in the page's field asks for the sidebar to close ("closesidebar" through the handler).
     auto *w = jwind_getwindow((t_jwind *)view->v_window);
