@@ -59,6 +59,17 @@ add_custom_target(plix_objlookup ALL DEPENDS "${PLIX_OBJLOOKUP_BUILT}")
 add_dependencies(plix-app plix_objlookup)
 install(FILES "${PLIX_OBJLOOKUP_FILE}" DESTINATION share/plix/resources/interfaces)
 
+# The sidebar's search page, read by the sidebar's search pane from the same "interfaces" folder (never from
+# the search path or a writable folder).
+set(PLIX_SEARCHPAGE_FILE "${PROJECT_SOURCE_DIR}/resources/pages/nrvsearch.client.html")
+set(PLIX_SEARCHPAGE_BUILT "${PROJECT_BINARY_DIR}/resources/interfaces/nrvsearch.client.html")
+add_custom_command(OUTPUT "${PLIX_SEARCHPAGE_BUILT}"
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different "${PLIX_SEARCHPAGE_FILE}" "${PLIX_SEARCHPAGE_BUILT}"
+  DEPENDS "${PLIX_SEARCHPAGE_FILE}" VERBATIM)
+add_custom_target(plix_searchpage ALL DEPENDS "${PLIX_SEARCHPAGE_BUILT}")
+add_dependencies(plix-app plix_searchpage)
+install(FILES "${PLIX_SEARCHPAGE_FILE}" DESTINATION share/plix/resources/interfaces)
+
 # The pictures of a resources folder (resources/<folder>/*.svg), copied into the folder of that name inside the
 # "interfaces" folder by the target <target>, which the application depends on.
 function(plix_interface_pictures folder target)

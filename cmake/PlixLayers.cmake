@@ -136,8 +136,10 @@ foreach(layer ${_upper})
 endforeach()
 # The file database is an SQLite file (the browser's database client).
 find_package(SQLite3 REQUIRED)
+# The sidebar's local search server speaks HTTP through libmicrohttpd.
+pkg_check_modules(PLIX_MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 if(TARGET plix_browser)
-  target_link_libraries(plix_browser PUBLIC SQLite::SQLite3)
+  target_link_libraries(plix_browser PUBLIC SQLite::SQLite3 PkgConfig::PLIX_MICROHTTPD)
 endif()
 # The whole system, as the application, the tests and the benchmarks link it.
 add_library(plix INTERFACE)

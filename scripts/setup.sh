@@ -16,7 +16,7 @@ packages=(
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxdamage-dev
   libfreetype-dev libfontconfig1-dev libasound2-dev libcurl4-openssl-dev
   libjack-jackd2-dev jackd2 alsa-utils
-  libdbus-1-dev
+  libdbus-1-dev libmicrohttpd-dev
   libflac-dev libvorbis-dev libogg-dev
   libwebkit2gtk-4.0-dev libgtk-3-dev
   fonts-dejavu-core

@@ -2244,7 +2244,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.sidebarsearch_create_and_make_view != g_drawer_paneseams_defaults.sidebarsearch_create_and_make_view) {
         n++;
-        report(context, "drawer_paneseams", "sidebarsearch_create_and_make_view", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "sidebarsearch_create_and_make_view", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_parameter_map_viewseams.mappingenabled == g_parameter_map_viewseams_defaults.mappingenabled) {
         n++;

@@ -5,6 +5,7 @@
 ** provider's start-up replaces the slots that are its own; nothing ever stores a null.
 */
 #include "browser/calendar/calendar.h"
+#include "browser/server/sidebarsearch.h"
 #include "kernel/system/systime.h"
 #include "objects/inspector/inspectorcontroller.h"
 #include "ui/windows/calendar/calendarwindow.h"
@@ -120,8 +121,7 @@ object *drawer_paneseams_default_parameter_map_showmappings(t_jpatcher *patcher)
 
 object *drawer_paneseams_default_sidebarsearch_create_and_make_view(void)
 {
-    object_notavailable(nullptr, "Search");
-    return nullptr;
+    return sidebarsearch_create_and_make_view();
 }
 
 } // namespace

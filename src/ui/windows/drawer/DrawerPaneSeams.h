@@ -31,8 +31,8 @@ typedef struct drawer_paneseams {
     /* The mappings window of the patcher, opened: the object whose "makepatcherview" 1 gives the mappings pane.
        Empty: posts "Mappings: not available yet" and answers null. (not built yet: parameters) */
     object *(*parameter_map_showmappings)(t_jpatcher *patcher);
-    /* The sidebar search pane: its patcher view. Empty: posts "Search: not available yet" and answers null. (not
-       built yet: browser) */
+    /* The sidebar search pane: the patcher view of a new sidebar search object, which shows the search page (null
+       when none can be made). (tests may replace it) */
     object *(*sidebarsearch_create_and_make_view)(void);
 } drawer_paneseams;
 extern const drawer_paneseams g_drawer_paneseams_defaults;
