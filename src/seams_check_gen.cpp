@@ -2232,7 +2232,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.lessonbrowser_drawerview != g_drawer_paneseams_defaults.lessonbrowser_drawerview) {
         n++;
-        report(context, "drawer_paneseams", "lessonbrowser_drawerview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "lessonbrowser_drawerview", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.snapshotwindow_drawerview != g_drawer_paneseams_defaults.snapshotwindow_drawerview) {
         n++;
