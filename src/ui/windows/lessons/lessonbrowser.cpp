@@ -35,6 +35,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdio>
@@ -181,10 +182,15 @@ void fill_topics(t_lessonbrowser *x, const std::vector<symbol *> &topics)
             tabs.push_back(a);
         }
     }
+    // A filter whose topic went with a rescan shows every lesson again.
+    if (x->b_filter && x->b_filter->s_name[0] && std::find(topics.begin(), topics.end(), x->b_filter) == topics.end()) {
+        x->b_filter = gensym("");
+        filter(x);
+    }
     x->b_filling = 1;
     object_attr_setvalueof(x->b_topictab, gensym("tabs"), (long)tabs.size(), tabs.empty() ? nullptr : tabs.data());
-    if (x->b_filter && x->b_filter->s_name[0])
-        object_attr_setsym(x->b_topictab, gensym("activetabname"), x->b_filter);
+    if (!tabs.empty())
+        object_method(x->b_topictab, gensym("symbol"), x->b_filter->s_name[0] ? x->b_filter : atom_getsym(&tabs[0]));
     x->b_filling = 0;
 }
 
@@ -454,6 +460,14 @@ void make_boxes(t_lessonbrowser *x)
         std::snprintf(text, sizeof text, "@plixclass rectbar @id %ld @patching_rect 20 33 200 16", level);
         x->b_bar[level] = make_box(x, text);
         if (x->b_bar[level]) {
+            // A rectangle's value is 1 + its lesson's state: "color" for a lesson not started, then one further
+            // colour a state.
+            static const char *const colours[] = {"color", "color2", "color3", "color4"};
+            for (long state = 0; state < 4; state++) {
+                const juce::Colour c = lessonlist_statecolour(state);
+                double rgba[4] = {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), 1.0};
+                object_attr_setdouble_array(x->b_bar[level], gensym(colours[state]), 4, rgba);
+            }
             object_attr_setobj(x->b_bar[level], gensym("statesupplier"), &x->b_ob);
             attach(x, x->b_bar[level]);
         }

@@ -83,10 +83,7 @@ juce::Image image_of(t_jsurface *s)
 
 juce::Colour statecolour(long state)
 {
-    static const juce::Colour fallback[] = {juce::Colour(0xff8a8a8a), juce::Colour(0xffe0a030),
-                                            juce::Colour(0xff3fae49), juce::Colour(0xff3d8fd6)};
-    const long s = state >= 0 && state < 4 ? state : 0;
-    return named(lessoncatalogue_statecolourname(s)->s_name, fallback[s]);
+    return lessonlist_statecolour(state);
 }
 
 class LessonList : public juce::ListBoxModel {
@@ -337,6 +334,15 @@ void ll_free(t_lessonlist *x)
 
 } // namespace
 } // namespace lesson_list
+
+juce::Colour lessonlist_statecolour(long state)
+{
+    // Until a theme names them: slate for a lesson not started, amber started, green completed, blue in progress.
+    static const juce::Colour fallback[] = {juce::Colour(0xff7f8c99), juce::Colour(0xffe0a030),
+                                            juce::Colour(0xff3fae49), juce::Colour(0xff3d8fd6)};
+    const long s = state >= 0 && state < 4 ? state : 0;
+    return lesson_list::named(lessoncatalogue_statecolourname(s)->s_name, fallback[s]);
+}
 
 std::string lessonlist_description(const LessonEntry &e)
 {

@@ -30,6 +30,8 @@ struct LessonRow {
 };
 /* The row of the box's browser's filtered lessons; ok false past the end. */
 LessonRow lessonlist_row(object *box, long row);
+/* The colour of a lesson state (its named colour, or this system's own until a theme names it). */
+juce::Colour lessonlist_statecolour(long state);
 /* The description line of a lesson: its description, with " (%ld minutes)" when it has an estimated time. */
 std::string lessonlist_description(const LessonEntry &e);
 
