@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "app/prefs/prefs.h"
+#include "browser/cache/plixcache.h"
 #include "browser/calendar/calendar.h"
 #include "browser/lessons/lessoncatalogue.h"
 #include "files/files.h"
+#include "graphics/images/jimage.h"
+#include "graphics/surface/jsurface.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/objects/class.h"
 #include "kernel/objects/classreg.h"
@@ -303,6 +306,35 @@ TEST_F(LessonCatalogue, QuitTasksInstalledOnceAcrossRescansAndQuitSavesOnce)
     EXPECT_EQ(dictionary_getdictionary(file, gensym(LESSONCATALOGUE_KNOWNKEY), &stored), 0);
     EXPECT_TRUE(stored && dictionary_hasentry((t_dictionary *)stored, gensym("b")));
     object_free(file);
+}
+
+TEST_F(LessonCatalogue, CoversComeFromTheImageCacheAndAMissingOneIsAbsent)
+{
+    const short cache = plixcache_getpath();
+    ASSERT_NE(cache, 0);
+    t_jsurface *img = jgraphics_image_surface_create(JGRAPHICS_FORMAT_ARGB32, 13, 7);
+    ASSERT_NE(img, nullptr);
+    ASSERT_EQ(jgraphics_image_surface_writepng(img, "lessoncover_test.png", cache, 72), 0);
+    jgraphics_surface_destroy(img);
+    write("covered.plixlesson", "{\"metadata\":{\"title\":\"Covered\"},\"files\":{\"coverimage\":\"lessoncover_test.png\"}}");
+    write("bare.plixlesson", "{\"metadata\":{\"title\":\"Bare\"},\"files\":{\"coverimage\":\"nosuchcover.png\"}}");
+    const short before = path_getdefault();
+    scan();
+    EXPECT_EQ(path_getdefault(), before) << "the default folder is put back";
+    const LessonEntry *covered = nullptr, *bare = nullptr;
+    for (const LessonRef &e : lessoncatalogue_lessons()) {
+        if (!std::strcmp(e->title->s_name, "Covered"))
+            covered = e.get();
+        if (!std::strcmp(e->title->s_name, "Bare"))
+            bare = e.get();
+    }
+    ASSERT_TRUE(covered && bare);
+    ASSERT_NE(covered->surface, nullptr);
+    EXPECT_EQ(jgraphics_image_surface_get_width(covered->surface), 13);
+    EXPECT_EQ(bare->surface, nullptr);
+    char full[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(cache, "lessoncover_test.png", full), 0);
+    fs::remove(full);
 }
 
 TEST_F(LessonCatalogue, StatesFromTheCalendarAndTheirWords)
