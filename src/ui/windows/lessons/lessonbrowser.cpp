@@ -71,30 +71,30 @@ typedef struct _lessonbrowser {
 plixclass *s_class = nullptr;
 symbol *s_headers[3] = {};
 
-t_lessonbrowser *browser_of(object *o)
+t_lessonbrowser *lb_browser_of(object *o)
 {
     return o && s_class && object_class(o) == s_class ? reinterpret_cast<t_lessonbrowser *>(o) : nullptr;
 }
 
-void attach(t_lessonbrowser *x, object *o)
+void lb_attach(t_lessonbrowser *x, object *o)
 {
     if (o && object_attach_byptr_register(x, o, csym_nobox) == nullptr)
         object_attach_byptr(x, o);
 }
 
-void detach(t_lessonbrowser *x, object *&o)
+void lb_detach(t_lessonbrowser *x, object *&o)
 {
     if (o)
         object_detach_byptr(x, o);
     o = nullptr;
 }
 
-object *make_box(t_lessonbrowser *x, const std::string &text)
+object *lb_make_box(t_lessonbrowser *x, const std::string &text)
 {
     return x->b_patcher ? newobject_sprintf((object *)x->b_patcher, "%s", text.c_str()) : nullptr;
 }
 
-void place(t_lessonbrowser *x, object *b, double bx, double by, double bw, double bh, bool shown)
+void lb_place(t_lessonbrowser *x, object *b, double bx, double by, double bw, double bh, bool shown)
 {
     if (!b)
         return;
@@ -106,7 +106,7 @@ void place(t_lessonbrowser *x, object *b, double bx, double by, double bw, doubl
     jbox_set_hidden((t_jbox *)b, shown ? 0 : 1);
 }
 
-double header_width(symbol *text)
+double lb_header_width(symbol *text)
 {
     t_jfont *f = jfont_create(systemfontname(), 0, 0, 14);
     double w = 0, h = 0;
@@ -117,14 +117,14 @@ double header_width(symbol *text)
     return w;
 }
 
-long state_of(const LessonEntry *e)
+long lb_state_of(const LessonEntry *e)
 {
     long state = 0;
     lessoncatalogue_status(e, nullptr, &state);
     return state;
 }
 
-void delete_bubble(t_lessonbrowser *x)
+void lb_delete_bubble(t_lessonbrowser *x)
 {
     if (x->b_bubble)
         x->b_bubble->reset();
@@ -132,12 +132,12 @@ void delete_bubble(t_lessonbrowser *x)
 
 /* ---- filtering, levels, layout ---- */
 
-void filter(t_lessonbrowser *x)
+void lb_filter(t_lessonbrowser *x)
 {
     *x->b_filtered = lessoncatalogue_filter(x->b_filter);
 }
 
-void update_level(t_lessonbrowser *x, long level)
+void lb_update_level(t_lessonbrowser *x, long level)
 {
     std::vector<LessonRef> &mine = *x->b_levels[level];
     mine.clear();
@@ -161,12 +161,12 @@ void update_level(t_lessonbrowser *x, long level)
         object_method_typed(bar, gensym("addrect"), 4, av, nullptr);
         atom set[2];
         atom_setsym(set, gensym(name));
-        atom_setlong(set + 1, 1 + state_of(mine[(size_t)i].get()));
+        atom_setlong(set + 1, 1 + lb_state_of(mine[(size_t)i].get()));
         object_method_typed(bar, csym_set, 2, set, nullptr);
     }
 }
 
-void fill_topics(t_lessonbrowser *x, const std::vector<symbol *> &topics)
+void lb_fill_topics(t_lessonbrowser *x, const std::vector<symbol *> &topics)
 {
     if (!x->b_topictab)
         return;
@@ -185,7 +185,7 @@ void fill_topics(t_lessonbrowser *x, const std::vector<symbol *> &topics)
     // A filter whose topic went with a rescan shows every lesson again.
     if (x->b_filter && x->b_filter->s_name[0] && std::find(topics.begin(), topics.end(), x->b_filter) == topics.end()) {
         x->b_filter = gensym("");
-        filter(x);
+        lb_filter(x);
     }
     x->b_filling = 1;
     object_attr_setvalueof(x->b_topictab, gensym("tabs"), (long)tabs.size(), tabs.empty() ? nullptr : tabs.data());
@@ -194,7 +194,7 @@ void fill_topics(t_lessonbrowser *x, const std::vector<symbol *> &topics)
     x->b_filling = 0;
 }
 
-void layout(t_lessonbrowser *x)
+void lb_layout(t_lessonbrowser *x)
 {
     if (x->b_view)
         object_attr_getdouble_array(x->b_view, csym_rect, 4, x->b_rect);
@@ -203,40 +203,40 @@ void layout(t_lessonbrowser *x)
     for (long level = 0; level < 3; level++) {
         const bool has = !x->b_levels[level]->empty();
         if (has) {
-            place(x, x->b_header[level], 15, y, header_width(s_headers[level]) + 5, 27, true);
-            place(x, x->b_bar[level], 20, y + 27, w - 20, 16, true);
+            lb_place(x, x->b_header[level], 15, y, lb_header_width(s_headers[level]) + 5, 27, true);
+            lb_place(x, x->b_bar[level], 20, y + 27, w - 20, 16, true);
             y += 46;
         } else {
-            place(x, x->b_header[level], 15, y, 10, 27, false);
-            place(x, x->b_bar[level], 20, y, 10, 16, false);
+            lb_place(x, x->b_header[level], 15, y, 10, 27, false);
+            lb_place(x, x->b_bar[level], 20, y, 10, 16, false);
         }
     }
     const std::vector<symbol *> topics = lessoncatalogue_topics();
-    fill_topics(x, topics);
+    lb_fill_topics(x, topics);
     double top = y + 24;
     if (!topics.empty()) {
-        place(x, x->b_topiclabel, 15, y + 24, 95, 20, true);
-        place(x, x->b_topictab, 110, y + 23, 150, 20, true);
+        lb_place(x, x->b_topiclabel, 15, y + 24, 95, 20, true);
+        lb_place(x, x->b_topictab, 110, y + 23, 150, 20, true);
         top = y + 64;
     } else {
-        place(x, x->b_topiclabel, 15, y + 24, 95, 20, false);
-        place(x, x->b_topictab, 110, y + 23, 150, 20, false);
+        lb_place(x, x->b_topiclabel, 15, y + 24, 95, 20, false);
+        lb_place(x, x->b_topictab, 110, y + 23, 150, 20, false);
     }
-    place(x, x->b_list, 0, top, w, h - top > 0 ? h - top : 0, true);
+    lb_place(x, x->b_list, 0, top, w, h - top > 0 ? h - top : 0, true);
 }
 
-void refresh(t_lessonbrowser *x)
+void lb_refresh(t_lessonbrowser *x)
 {
     for (long level = 0; level < 3; level++)
-        update_level(x, level);
-    layout(x);
+        lb_update_level(x, level);
+    lb_layout(x);
     if (x->b_list) {
         object_method(x->b_list, gensym("refresh"));
         jbox_redraw((t_jbox *)x->b_list);
     }
 }
 
-long level_of_bar(t_lessonbrowser *x, void *bar)
+long lb_level_of_bar(t_lessonbrowser *x, void *bar)
 {
     for (long level = 0; level < 3; level++)
         if (x->b_bar[level] == bar)
@@ -244,7 +244,7 @@ long level_of_bar(t_lessonbrowser *x, void *bar)
     return 0;
 }
 
-void show(const LessonRef &e)
+void lb_show(const LessonRef &e)
 {
     if (!e || !e->filename)
         return;
@@ -256,18 +256,18 @@ void show(const LessonRef &e)
     g_files_documentseams.lesson_open(e->filename->s_name, e->path, 1);
 }
 
-void hover(t_lessonbrowser *x, object *bar, object *view)
+void lb_hover(t_lessonbrowser *x, object *bar, object *view)
 {
-    const long level = level_of_bar(x, bar);
+    const long level = lb_level_of_bar(x, bar);
     const t_atom_long index = object_attr_getlong(bar, gensym("mouseover"));
     if (index == -1) {
-        delete_bubble(x);
+        lb_delete_bubble(x);
         return;
     }
     const std::vector<LessonRef> &mine = *x->b_levels[level];
     if (index < 0 || index >= (t_atom_long)mine.size())
         return;
-    delete_bubble(x);
+    lb_delete_bubble(x);
     auto bubble = std::make_unique<LessonBubble>(mine[(size_t)index]);
     bubble->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
     double r[4] = {0, 0, 0, 0};
@@ -282,7 +282,7 @@ void hover(t_lessonbrowser *x, object *bar, object *view)
 
 /* ---- messages ---- */
 
-object *makepatcherview(t_lessonbrowser *x, symbol *s)
+object *lb_makepatcherview(t_lessonbrowser *x, symbol *s)
 {
     if (!x->b_patcher)
         return nullptr;
@@ -290,7 +290,7 @@ object *makepatcherview(t_lessonbrowser *x, symbol *s)
         object *old = x->b_view;
         if (object_attr_getobj(old, csym_owner) == &x->b_ob)
             object_attr_setobj(old, csym_owner, nullptr);
-        detach(x, x->b_view);
+        lb_detach(x, x->b_view);
         object_free(old);
     }
     atom a[2];
@@ -300,47 +300,47 @@ object *makepatcherview(t_lessonbrowser *x, symbol *s)
     if (!view)
         return nullptr;
     x->b_view = view;
-    attach(x, view);
+    lb_attach(x, view);
     object_attr_setobj(view, csym_owner, &x->b_ob);
     object_attr_setlong(view, gensym("listwindow"), 0);
-    layout(x);
+    lb_layout(x);
     return view;
 }
 
-t_atom_long getstate(t_lessonbrowser *x, t_atom_long level, t_atom_long index)
+t_atom_long lb_getstate(t_lessonbrowser *x, t_atom_long level, t_atom_long index)
 {
     if (level < 0 || level > 2)
         return 1;
     const std::vector<LessonRef> &mine = *x->b_levels[level];
     if (index < 0 || index >= (t_atom_long)mine.size())
         return 1;
-    return 1 + state_of(mine[(size_t)index].get());
+    return 1 + lb_state_of(mine[(size_t)index].get());
 }
 
-void getitemcount(t_lessonbrowser *x, t_atom_long *n)
+void lb_getitemcount(t_lessonbrowser *x, t_atom_long *n)
 {
     if (n)
         *n = (t_atom_long)x->b_filtered->size();
 }
 
-void getlessonentry(t_lessonbrowser *x, t_atom_long row, LessonRef *out)
+void lb_getlessonentry(t_lessonbrowser *x, t_atom_long row, LessonRef *out)
 {
     if (out && row >= 0 && row < (t_atom_long)x->b_filtered->size())
         *out = (*x->b_filtered)[(size_t)row];
 }
 
-void showlesson(t_lessonbrowser *x, t_atom_long row)
+void lb_showlesson(t_lessonbrowser *x, t_atom_long row)
 {
     if (row >= 0 && row < (t_atom_long)x->b_filtered->size())
-        show((*x->b_filtered)[(size_t)row]);
+        lb_show((*x->b_filtered)[(size_t)row]);
 }
 
-void m_refresh(t_lessonbrowser *x)
+void lb_m_refresh(t_lessonbrowser *x)
 {
-    refresh(x);
+    lb_refresh(x);
 }
 
-void *notify(t_lessonbrowser *x, symbol *, symbol *msg, void *sender, void *data)
+void *lb_notify(t_lessonbrowser *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_free) {
         if (sender == x->b_patcher) {
@@ -359,20 +359,20 @@ void *notify(t_lessonbrowser *x, symbol *, symbol *msg, void *sender, void *data
         return nullptr;
     }
     if (msg == gensym("lesson_status_changed")) {
-        filter(x);
-        refresh(x);
+        lb_filter(x);
+        lb_refresh(x);
         return nullptr;
     }
     if ((sender == x->b_bar[0] || sender == x->b_bar[1] || sender == x->b_bar[2]) && sender) {
         auto *bar = (object *)sender;
         if (msg == gensym("rectbar_click")) {
-            const long level = level_of_bar(x, bar);
+            const long level = lb_level_of_bar(x, bar);
             const t_atom_long index = object_attr_getlong(bar, gensym("mouseover"));
             const std::vector<LessonRef> &mine = *x->b_levels[level];
             if (index >= 0 && index < (t_atom_long)mine.size())
-                show(mine[(size_t)index]);
+                lb_show(mine[(size_t)index]);
         } else if (msg == gensym("rectbar_track"))
-            hover(x, bar, (object *)data);
+            lb_hover(x, bar, (object *)data);
         return nullptr;
     }
     if (msg != csym_attr_modified || !data || !zgetfn((object *)data, csym_getname))
@@ -381,53 +381,53 @@ void *notify(t_lessonbrowser *x, symbol *, symbol *msg, void *sender, void *data
     if (sender == x->b_topictab && name == gensym("activetabname") && !x->b_filling) {
         symbol *active = object_attr_getsym(x->b_topictab, gensym("activetabname"));
         x->b_filter = !active || active == gensym_tr("All") ? gensym("") : active;
-        filter(x);
+        lb_filter(x);
         if (x->b_list)
             object_method(x->b_list, gensym("refresh"));
         return nullptr;
     }
     if (sender && object_classname(sender) == csym_patcherview && (name == csym_rect || name == csym_visible)) {
-        layout(x);
+        lb_layout(x);
         if (name == csym_visible && object_attr_getlong(sender, csym_visible) && x->b_list) {
-            filter(x);
+            lb_filter(x);
             object_method(x->b_list, gensym("refresh"));
         }
     }
     return nullptr;
 }
 
-t_plixerr done(atom *rv)
+t_plixerr lb_done(atom *rv)
 {
     if (rv)
         atom_setlong(rv, 1);
     return PLIX_ERR_NONE;
 }
 
-t_plixerr cmd_closesidebar(t_lessonbrowser *x, symbol *, long, atom *, atom *rv)
+t_plixerr lb_cmd_closesidebar(t_lessonbrowser *x, symbol *, long, atom *, atom *rv)
 {
     if (x->b_owner)
         object_method(x->b_owner, gensym("closesidebar"));
-    return done(rv);
+    return lb_done(rv);
 }
 
-t_plixerr cmd_searchlessons(t_lessonbrowser *x, symbol *, long, atom *, atom *rv)
+t_plixerr lb_cmd_searchlessons(t_lessonbrowser *x, symbol *, long, atom *, atom *rv)
 {
     // The package manager's store, which the search would open on, is not part of this system yet.
     object_notavailable(&x->b_ob, "Search Lessons");
-    return done(rv);
+    return lb_done(rv);
 }
 
-t_plixerr cmd_nothing(t_lessonbrowser *, symbol *, long, atom *, atom *rv)
+t_plixerr lb_cmd_nothing(t_lessonbrowser *, symbol *, long, atom *, atom *rv)
 {
-    return done(rv);
+    return lb_done(rv);
 }
 
-long en_always(t_lessonbrowser *, symbol *)
+long lb_en_always(t_lessonbrowser *, symbol *)
 {
     return 1;
 }
 
-void *updatecommand(t_lessonbrowser *x, symbol *command, t_atom_long *answered)
+void *lb_updatecommand(t_lessonbrowser *x, symbol *command, t_atom_long *answered)
 {
     method fn = nullptr;
     if (!command || object_getcommand(x, command, &fn) != PLIX_ERR_NONE || !fn)
@@ -440,7 +440,7 @@ void *updatecommand(t_lessonbrowser *x, symbol *command, t_atom_long *answered)
 /* ---- life ---- */
 
 /* A comment's text, in the posted text's colour. */
-void set_text(object *comment, symbol *text)
+void lb_set_text(object *comment, symbol *text)
 {
     if (!comment)
         return;
@@ -450,15 +450,15 @@ void set_text(object *comment, symbol *text)
     object_method_typed(comment, csym_set, 1, &a, nullptr);
 }
 
-void make_boxes(t_lessonbrowser *x)
+void lb_make_boxes(t_lessonbrowser *x)
 {
     const std::string font = std::string("@fontname ") + quotestring(systemfontname());
     for (long level = 0; level < 3; level++) {
-        x->b_header[level] = make_box(x, "@plixclass comment @fontsize 14 " + font + " @patching_rect 15 6 200 27");
-        set_text(x->b_header[level], s_headers[level]);
+        x->b_header[level] = lb_make_box(x, "@plixclass comment @fontsize 14 " + font + " @patching_rect 15 6 200 27");
+        lb_set_text(x->b_header[level], s_headers[level]);
         char text[160];
         std::snprintf(text, sizeof text, "@plixclass rectbar @id %ld @patching_rect 20 33 200 16", level);
-        x->b_bar[level] = make_box(x, text);
+        x->b_bar[level] = lb_make_box(x, text);
         if (x->b_bar[level]) {
             // A rectangle's value is 1 + its lesson's state: "color" for a lesson not started, then one further
             // colour a state.
@@ -469,17 +469,17 @@ void make_boxes(t_lessonbrowser *x)
                 object_attr_setdouble_array(x->b_bar[level], gensym(colours[state]), 4, rgba);
             }
             object_attr_setobj(x->b_bar[level], gensym("statesupplier"), &x->b_ob);
-            attach(x, x->b_bar[level]);
+            lb_attach(x, x->b_bar[level]);
         }
     }
-    x->b_topiclabel = make_box(x, "@plixclass comment @fontsize 12 " + font + " @patching_rect 15 30 95 20");
-    set_text(x->b_topiclabel, gensym_tr("Topics"));
-    x->b_topictab = make_box(x, "@plixclass tab @fontsize 11 @patching_rect 110 30 150 20");
-    attach(x, x->b_topictab);
-    x->b_list = make_box(x, "@plixclass lessonlist @patching_rect 0 60 250 400");
+    x->b_topiclabel = lb_make_box(x, "@plixclass comment @fontsize 12 " + font + " @patching_rect 15 30 95 20");
+    lb_set_text(x->b_topiclabel, gensym_tr("Topics"));
+    x->b_topictab = lb_make_box(x, "@plixclass tab @fontsize 11 @patching_rect 110 30 150 20");
+    lb_attach(x, x->b_topictab);
+    x->b_list = lb_make_box(x, "@plixclass lessonlist @patching_rect 0 60 250 400");
     if (x->b_list) {
         object_attr_setobj(x->b_list, gensym("browser"), &x->b_ob);
-        attach(x, x->b_list);
+        lb_attach(x, x->b_list);
     }
 }
 
@@ -515,32 +515,32 @@ void *lb_new(object *owner)
     object_attr_setlong(x->b_patcher, csym_locked, 1);
     object_attr_setlong(x->b_patcher, csym_enablehscroll, 0);
     object_attr_setlong(x->b_patcher, csym_enablevscroll, 0);
-    attach(x, (object *)x->b_patcher);
-    make_boxes(x);
+    lb_attach(x, (object *)x->b_patcher);
+    lb_make_boxes(x);
     x->b_owner = owner;
-    attach(x, owner);
+    lb_attach(x, owner);
     x->b_notifier = lessoncatalogue_notifier();
-    attach(x, x->b_notifier);
-    filter(x);
-    refresh(x);
+    lb_attach(x, x->b_notifier);
+    lb_filter(x);
+    lb_refresh(x);
     return x;
 }
 
 void lb_free(t_lessonbrowser *x)
 {
-    delete_bubble(x);
+    lb_delete_bubble(x);
     delete x->b_bubble;
     x->b_bubble = nullptr;
-    detach(x, x->b_notifier);
-    detach(x, x->b_owner);
+    lb_detach(x, x->b_notifier);
+    lb_detach(x, x->b_owner);
     for (auto &b : x->b_bar)
-        detach(x, b);
-    detach(x, x->b_topictab);
-    detach(x, x->b_list);
+        lb_detach(x, b);
+    lb_detach(x, x->b_topictab);
+    lb_detach(x, x->b_list);
     if (x->b_view) {
         if (object_attr_getobj(x->b_view, csym_owner) == &x->b_ob)
             object_attr_setobj(x->b_view, csym_owner, nullptr);
-        detach(x, x->b_view);
+        lb_detach(x, x->b_view);
     }
     if (x->b_patcher) {
         object *p = (object *)x->b_patcher;
@@ -557,7 +557,7 @@ void lb_free(t_lessonbrowser *x)
     }
 }
 
-std::vector<std::string> titles(const std::vector<LessonRef> &v)
+std::vector<std::string> lb_titles(const std::vector<LessonRef> &v)
 {
     std::vector<std::string> out;
     for (const LessonRef &e : v)
@@ -577,25 +577,25 @@ void lessonbrowser_initclass(void)
     plixclass *c = class_new("lessonbrowser", PLIX_METHOD(lb_new), PLIX_METHOD(lb_free),
                              (long)sizeof(t_lessonbrowser), nullptr, A_CANT, 0);
     class_obexoffset_set(c, (long)offsetof(t_lessonbrowser, b_obex));
-    class_addmethod(c, PLIX_METHOD(notify), "notify", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(updatecommand), "updatecommand", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(makepatcherview), "makepatcherview", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(getstate), "getstate", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_refresh), "refresh", 0);
-    class_addmethod(c, PLIX_METHOD(getitemcount), "getitemcount", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(getlessonentry), "getlessonentry", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(showlesson), "showlesson", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_updatecommand), "updatecommand", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_makepatcherview), "makepatcherview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_getstate), "getstate", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_m_refresh), "refresh", 0);
+    class_addmethod(c, PLIX_METHOD(lb_getitemcount), "getitemcount", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_getlessonentry), "getlessonentry", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(lb_showlesson), "showlesson", A_CANT, 0);
     const struct {
         const char *name;
         method command;
     } commands[] = {
-        {"closesidebar", PLIX_METHOD(cmd_closesidebar)},
-        {"searchlessons", PLIX_METHOD(cmd_searchlessons)},
-        {"sidebarsearchbarenabler", PLIX_METHOD(cmd_nothing)},
-        {"titleenabler", PLIX_METHOD(cmd_nothing)},
+        {"closesidebar", PLIX_METHOD(lb_cmd_closesidebar)},
+        {"searchlessons", PLIX_METHOD(lb_cmd_searchlessons)},
+        {"sidebarsearchbarenabler", PLIX_METHOD(lb_cmd_nothing)},
+        {"titleenabler", PLIX_METHOD(lb_cmd_nothing)},
     };
     for (const auto &k : commands)
-        class_addcommand(c, k.command, PLIX_METHOD(en_always), nullptr, k.name);
+        class_addcommand(c, k.command, PLIX_METHOD(lb_en_always), nullptr, k.name);
     class_addattr(c, attr_offset_new("view", csym_object, 0, nullptr, nullptr, (long)offsetof(t_lessonbrowser, b_view)));
     class_addattr(c, attr_offset_new("ownerpatcherview", csym_object, 0, nullptr, nullptr,
                                      (long)offsetof(t_lessonbrowser, b_owner)));
@@ -622,13 +622,13 @@ object *lessonbrowser_drawerview(object *owner)
 object *lessonbrowser_fromview(object *view)
 {
     object *owner = view ? object_attr_getobj(view, csym_owner) : nullptr;
-    return lesson_browser::browser_of(owner) ? owner : nullptr;
+    return lesson_browser::lb_browser_of(owner) ? owner : nullptr;
 }
 
 object *lessonbrowser_box(object *o, const char *which)
 {
     using namespace lesson_browser;
-    t_lessonbrowser *x = browser_of(o);
+    t_lessonbrowser *x = lb_browser_of(o);
     if (!x || !which)
         return nullptr;
     const std::string w = which;
@@ -644,21 +644,21 @@ object *lessonbrowser_box(object *o, const char *which)
 std::vector<std::string> lessonbrowser_filtered(object *o)
 {
     using namespace lesson_browser;
-    t_lessonbrowser *x = browser_of(o);
-    return x ? titles(*x->b_filtered) : std::vector<std::string>();
+    t_lessonbrowser *x = lb_browser_of(o);
+    return x ? lb_titles(*x->b_filtered) : std::vector<std::string>();
 }
 
 std::vector<std::string> lessonbrowser_level(object *o, long level)
 {
     using namespace lesson_browser;
-    t_lessonbrowser *x = browser_of(o);
-    return x && level >= 0 && level < 3 ? titles(*x->b_levels[level]) : std::vector<std::string>();
+    t_lessonbrowser *x = lb_browser_of(o);
+    return x && level >= 0 && level < 3 ? lb_titles(*x->b_levels[level]) : std::vector<std::string>();
 }
 
 std::string lessonbrowser_bubbletitle(object *o)
 {
     using namespace lesson_browser;
-    t_lessonbrowser *x = browser_of(o);
+    t_lessonbrowser *x = lb_browser_of(o);
     if (!x || !x->b_bubble || !*x->b_bubble || !(*x->b_bubble)->isVisible())
         return "";
     const LessonEntry *e = (*x->b_bubble)->lesson();

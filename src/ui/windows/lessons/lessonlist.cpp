@@ -41,25 +41,25 @@ typedef struct _lessonlist {
 
 plixclass *s_class = nullptr;
 
-t_lessonlist *list_of(object *o)
+t_lessonlist *ll_list_of(object *o)
 {
     return o && s_class && object_class(o) == s_class ? reinterpret_cast<t_lessonlist *>(o) : nullptr;
 }
 
-juce::Colour named(const char *name, juce::Colour fallback)
+juce::Colour ll_named(const char *name, juce::Colour fallback)
 {
     juce::Colour c = fallback;
     jcolor_getjucecolor(gensym(name), &c);
     return c;
 }
 
-juce::Font sysfont(float size, bool bold)
+juce::Font ll_sysfont(float size, bool bold)
 {
     return juce::Font(systemfontname(), size, bold ? juce::Font::bold : juce::Font::plain);
 }
 
 /* The entry of the browser's filtered lessons at the row, or null. */
-LessonRef entry_at(t_lessonlist *x, long row)
+LessonRef ll_entry_at(t_lessonlist *x, long row)
 {
     LessonRef e;
     if (x && x->l_browser && row >= 0 && zgetfn(x->l_browser, gensym("getlessonentry")))
@@ -67,7 +67,7 @@ LessonRef entry_at(t_lessonlist *x, long row)
     return e;
 }
 
-long item_count(t_lessonlist *x)
+long ll_item_count(t_lessonlist *x)
 {
     t_atom_long n = 0;
     if (x && x->l_browser && zgetfn(x->l_browser, gensym("getitemcount")))
@@ -75,13 +75,13 @@ long item_count(t_lessonlist *x)
     return (long)n;
 }
 
-juce::Image image_of(t_jsurface *s)
+juce::Image ll_image_of(t_jsurface *s)
 {
     juce::Image *img = s ? jgraphics_image_from_surface(s) : nullptr;
     return img ? *img : juce::Image();
 }
 
-juce::Colour statecolour(long state)
+juce::Colour ll_statecolour(long state)
 {
     return lessonlist_statecolour(state);
 }
@@ -91,17 +91,17 @@ public:
     explicit LessonList(t_lessonlist *box) : box_(box) {}
     ~LessonList() override = default;
 
-    int getNumRows() override { return (int)item_count(box_); }
+    int getNumRows() override { return (int)ll_item_count(box_); }
 
     void paintListBoxItem(int row, juce::Graphics &g, int w, int h, bool) override
     {
         rowwidth = w;
-        g.fillAll(named(row % 2 == 0 ? "lessonbrowser_row2_background" : "lessonbrowser_row1_background",
+        g.fillAll(ll_named(row % 2 == 0 ? "lessonbrowser_row2_background" : "lessonbrowser_row1_background",
                         row % 2 == 0 ? juce::Colour(0xfff4f4f4) : juce::Colour(0xffe9e9e9)));
         const LessonRow item = lessonlist_row(reinterpret_cast<object *>(box_), row);
         if (!item.ok)
             return;
-        const juce::Colour text = named("patcherbrowser_results_textcolor", juce::Colour(0xff202020));
+        const juce::Colour text = ll_named("patcherbrowser_results_textcolor", juce::Colour(0xff202020));
         const int m = item.isnew ? 37 : 17;
         if (item.isnew) {
             // The badge: a red disc centred in 9, 8, 25, 25.
@@ -109,23 +109,23 @@ public:
             g.fillEllipse(juce::Rectangle<float>(9, 8, 25, 25).reduced(5.0f));
         }
         g.setColour(text);
-        g.setFont(sysfont(13, true));
+        g.setFont(ll_sysfont(13, true));
         g.drawFittedText(juce::String::fromUTF8(item.title.c_str()), m, 10, w - 140 - m, 20,
                          juce::Justification::centredLeft, 1);
-        g.setFont(sysfont(13, false));
+        g.setFont(ll_sysfont(13, false));
         g.drawFittedText(juce::String::fromUTF8(item.description.c_str()), 17, 30, w - 157, 40,
                          juce::Justification::centredLeft, 2);
         juce::AttributedString line;
-        line.append(juce::String::fromUTF8(item.statetext.c_str()), sysfont(13, item.state != 0),
-                    statecolour(item.state));
+        line.append(juce::String::fromUTF8(item.statetext.c_str()), ll_sysfont(13, item.state != 0),
+                    ll_statecolour(item.state));
         if (!item.date.empty()) {
-            line.append("  ", sysfont(13, false), text);
-            line.append(juce::String::fromUTF8(item.date.c_str()), sysfont(13, false), text);
+            line.append("  ", ll_sysfont(13, false), text);
+            line.append(juce::String::fromUTF8(item.date.c_str()), ll_sysfont(13, false), text);
         }
         line.setJustification(juce::Justification::centredLeft);
         line.draw(g, juce::Rectangle<float>(17, 70, (float)(w - 157), 20));
         if (item.surface) {
-            const juce::Image img = image_of(item.surface);
+            const juce::Image img = ll_image_of(item.surface);
             if (img.isValid())
                 g.drawImage(img, w - 130, 0, 130, h, 0, 0, img.getWidth(), img.getHeight());
         }
@@ -246,7 +246,7 @@ private:
     LessonList model_;
 };
 
-LessonListComponent *component_of(t_lessonlist *x)
+LessonListComponent *ll_component_of(t_lessonlist *x)
 {
     return x && x->l_component ? x->l_component->getComponent() : nullptr;
 }
@@ -274,27 +274,27 @@ void *ll_notify(t_lessonlist *x, symbol *s, symbol *msg, void *sender, void *dat
 {
     if (msg == csym_attr_modified && data && zgetfn((object *)data, csym_getname) &&
         (symbol *)object_method(data, csym_getname) == gensym("patching_rect"))
-        if (LessonListComponent *c = component_of(x))
+        if (LessonListComponent *c = ll_component_of(x))
             c->resized();
     return jbox_notify(&x->l_box, s, msg, sender, data);
 }
 
 void ll_refresh(t_lessonlist *x)
 {
-    if (LessonListComponent *c = component_of(x))
+    if (LessonListComponent *c = ll_component_of(x))
         c->updateList();
 }
 
 void ll_repaintrow(t_lessonlist *x, t_atom_long row)
 {
-    if (LessonListComponent *c = component_of(x))
+    if (LessonListComponent *c = ll_component_of(x))
         c->repaintRow((int)row);
 }
 
 void ll_getitemcount(t_lessonlist *x, t_atom_long *count)
 {
     if (count)
-        *count = item_count(x);
+        *count = ll_item_count(x);
 }
 
 void ll_itemclicked(t_lessonlist *x, t_atom_long row, t_atom_long, t_atom_long)
@@ -325,7 +325,7 @@ void *ll_new(symbol *, long argc, atom *argv)
 
 void ll_free(t_lessonlist *x)
 {
-    if (LessonListComponent *c = component_of(x))
+    if (LessonListComponent *c = ll_component_of(x))
         c->forget();
     jbox_free(&x->l_box);
     delete x->l_component;
@@ -341,7 +341,7 @@ juce::Colour lessonlist_statecolour(long state)
     static const juce::Colour fallback[] = {juce::Colour(0xff7f8c99), juce::Colour(0xffe0a030),
                                             juce::Colour(0xff3fae49), juce::Colour(0xff3d8fd6)};
     const long s = state >= 0 && state < 4 ? state : 0;
-    return lesson_list::named(lessoncatalogue_statecolourname(s)->s_name, fallback[s]);
+    return lesson_list::ll_named(lessoncatalogue_statecolourname(s)->s_name, fallback[s]);
 }
 
 std::string lessonlist_description(const LessonEntry &e)
@@ -357,7 +357,7 @@ LessonRow lessonlist_row(object *box, long row)
 {
     using namespace lesson_list;
     LessonRow r;
-    LessonRef e = entry_at(list_of(box), row);
+    LessonRef e = ll_entry_at(ll_list_of(box), row);
     if (!e)
         return r;
     r.ok = true;
@@ -379,13 +379,13 @@ LessonRow lessonlist_row(object *box, long row)
 juce::Component *lessonlist_component(object *box)
 {
     using namespace lesson_list;
-    return component_of(list_of(box));
+    return ll_component_of(ll_list_of(box));
 }
 
 long lessonlist_mouserow(object *box, bool *overplay)
 {
     using namespace lesson_list;
-    LessonListComponent *c = component_of(list_of(box));
+    LessonListComponent *c = ll_component_of(ll_list_of(box));
     if (overplay)
         *overplay = c && c->model().overplay;
     return c ? c->model().mouserow : -1;
@@ -436,7 +436,7 @@ void LessonBubble::getContentSize(int &w, int &h)
 {
     using namespace lesson_list;
     const juce::String title = juce::String::fromUTF8(lesson_ && lesson_->title ? lesson_->title->s_name : "");
-    const int tw = sysfont(14, true).getStringWidth(title) + 15;
+    const int tw = ll_sysfont(14, true).getStringWidth(title) + 15;
     w = juce::jmax(130, tw);
     h = 78;
 }
@@ -448,19 +448,19 @@ void LessonBubble::paintContent(juce::Graphics &g, int w, int)
         return;
     long state = 0;
     lessoncatalogue_status(lesson_.get(), nullptr, &state);
-    g.setFont(sysfont(13, false));
-    g.setColour(statecolour(state));
+    g.setFont(ll_sysfont(13, false));
+    g.setColour(ll_statecolour(state));
     g.drawText(juce::String::fromUTF8(lessoncatalogue_statetext(state)), 5, 3, w - 3, 15,
                juce::Justification::centredLeft, true);
-    const juce::Colour text = named("patcherbrowser_results_textcolor", juce::Colour(0xff202020));
-    g.setFont(sysfont(14, true));
+    const juce::Colour text = ll_named("patcherbrowser_results_textcolor", juce::Colour(0xff202020));
+    g.setFont(ll_sysfont(14, true));
     g.setColour(text);
     g.drawText(juce::String::fromUTF8(lesson_->title ? lesson_->title->s_name : ""), 5, 20, w - 3, 18,
                juce::Justification::centredLeft, true);
     if (lesson_->estimatedtime != 0) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%ld minutes", lesson_->estimatedtime);
-        g.setFont(sysfont(13, false));
+        g.setFont(ll_sysfont(13, false));
         g.drawText(buf, 5, 45, w - 3, 15, juce::Justification::centredLeft, true);
     }
 }
