@@ -714,9 +714,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "packages_seams", "extras_update", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_packages_seams.lessons_harvest != g_packages_seams_defaults.lessons_harvest) {
+    if (g_packages_seams.lessons_harvest == g_packages_seams_defaults.lessons_harvest) {
         n++;
-        report(context, "packages_seams", "lessons_harvest", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "packages_seams", "lessons_harvest", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_packages_seams.plixdb_config == g_packages_seams_defaults.plixdb_config) {
         n++;
@@ -2232,7 +2232,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.lessonbrowser_drawerview != g_drawer_paneseams_defaults.lessonbrowser_drawerview) {
         n++;
-        report(context, "drawer_paneseams", "lessonbrowser_drawerview", "not built yet: console", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "lessonbrowser_drawerview", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.snapshotwindow_drawerview != g_drawer_paneseams_defaults.snapshotwindow_drawerview) {
         n++;

@@ -12,6 +12,7 @@
 #include "browser/catalogue/objdata.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
+#include "browser/lessons/lessoncatalogue.h"
 #include "browser/projects/lookup/projectlookup.h"
 #include "browser/projects/projects_startup.h"
 #include "browser/search/search_language.h"
@@ -87,6 +88,7 @@ void browser_fill_seams(void)
         g_files_dbseams.transaction_start = plixdb_transaction_start;
         g_files_dbseams.transaction_end = plixdb_transaction_end;
         g_packages_seams.plixdb_config = plixdb_config;
+        g_packages_seams.lessons_harvest = lessonbrowser_harvestlessons;
         g_translation_seams.setdroponquit = plixdb_setdroponquit;
         g_appobject_seams.db_reset = db_reset;
         g_appobject_seams.userdb_reset = plixdb_user_singleton_drop;

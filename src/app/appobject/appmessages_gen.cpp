@@ -435,6 +435,7 @@ const t_appmessage g_appmessages[] = {
     {"examplebyname", PLIX_METHOD(plix_examplebyname), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_examplebyname"},
     {"hidesubs", PLIX_METHOD(plix_hidesubs), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_hidesubs"},
     {"plixwindow", PLIX_METHOD(plix_plixwindow), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_plixwindow"},
+    {"lessonbrowser", PLIX_METHOD(plix_lessonbrowser), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_lessonbrowser"},
     {"magnifier", PLIX_METHOD(plix_magnifier), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_magnifier"},
     {"window", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
     {"subwindow", PLIX_METHOD(plix_window), {A_GIMMEBACK}, 1, 1, APPMESSAGE_NOW, "plix_window"},
@@ -538,6 +539,6 @@ const t_appmessage g_appmessages[] = {
     {"setmaxdeferredpaintrects", PLIX_METHOD(appobject_defer_plix_set_maxdeferredpaintrects), {A_LONG}, 1, 0, APPMESSAGE_MAIN, "plix_set_maxdeferredpaintrects"},
 };
 
-const long g_appmessages_count = 350;
+const long g_appmessages_count = 351;
 
 } // extern "C"

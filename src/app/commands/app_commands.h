@@ -82,6 +82,8 @@ void plix_closeall(t_plix *x, symbol *s, long ac, atom *av);
 void plix_minimizeall(t_plix *x, symbol *s, long ac, atom *av);
 void plix_bringalltofront(t_plix *x, symbol *s, long ac, atom *av);
 void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av);
+/* "lessonbrowser": the lessons sidebar of the patcher window in front, toggled (its view's own command). */
+void plix_lessonbrowser(t_plix *x, symbol *s, long ac, atom *av);
 /* "magnifier": shows or hides the magnifier's lens. */
 void plix_magnifier(t_plix *x, symbol *s, long ac, atom *av);
 /* Clears the console (on the main thread, whichever thread sends it). */

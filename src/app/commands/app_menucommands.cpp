@@ -363,6 +363,20 @@ void plix_plixwindow(t_plix *x, symbol *s, long ac, atom *av)
     pass_item(ac, av);
 }
 
+void plix_lessonbrowser(t_plix *x, symbol *s, long, atom *)
+{
+    // The sidebar belongs to a patcher window: the one in front shows it, through its view's own command.
+    object *window = object_attr_getobj(&x->p_ob, csym_activewindow);
+    object *view = window ? object_attr_getobj(window, gensym("commandtarget")) : nullptr;
+    if (!view || !zgetfn(view, s)) {
+        object_error(&x->p_ob, "%s: no patcher window in front to show the lessons in", s->s_name);
+        return;
+    }
+    atom rv;
+    atom_setlong(&rv, 0);
+    object_method_typed(view, s, 0, nullptr, &rv);
+}
+
 void plix_magnifier(t_plix *, symbol *, long ac, atom *av)
 {
     g_appobject_seams.magnifier_toggle();

@@ -36,7 +36,8 @@ typedef struct packages_seams {
     void (*startup_doload)(short path);
     /* the Extras menu rebuilds its package part */
     void (*extras_update)(void);
-    /* lessonbrowser_harvestlessons (not built yet: browser) */
+    /* lessonbrowser_harvestlessons: a package holding lessons was enabled; the lesson catalogue rescans on the
+       main thread */
     void (*lessons_harvest)(void);
     /* the file database hears of a new registry */
     void (*plixdb_config)(void);

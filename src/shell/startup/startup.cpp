@@ -235,6 +235,7 @@ long step_jpatcher_api_init()
                              "jed_initclass", "coloreditor_initclass", "colorpopup_initclass",
                              "draglist_initclass", "calendargrid_initclass", "calendarstream_initclass",
                              "calendar_init", "jdatatest_initclass", "refbar_initclass", "refbarwindow_initclass",
+                             "lessonbrowser_initclass",
                              "helpover_initclass", "drawercontroller_initclass", "jinspector_initclass",
                              "unibrowser_search_initclass", "parameter_map_init",
                              // made when first asked for

@@ -11,6 +11,7 @@
 #include "ui/windows/calendar/calendarwindow.h"
 #include "ui/windows/console/plixwindowcontroller.h"
 #include "ui/windows/drawer/DrawerPaneSeams.h"
+#include "ui/windows/lessons/lessonbrowser.h"
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/toolbars/ToolbarItemSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
@@ -103,8 +104,7 @@ object *drawer_paneseams_default_plixwindowcontroller_drawer(void)
 
 object *drawer_paneseams_default_lessonbrowser_drawerview(object *owner)
 {
-    object_notavailable(nullptr, "Lessons");
-    return nullptr;
+    return lessonbrowser_drawerview(owner);
 }
 
 object *drawer_paneseams_default_snapshotwindow_drawerview(object *owner)

@@ -113,8 +113,8 @@ TEST(AppObject, IsBoundAndMadeOnce)
 TEST(AppObject, ClassCarriesEveryRowOfTheTableFile)
 {
     std::vector<Row> rows = table_rows();
-    ASSERT_EQ(rows.size(), 350u);
-    ASSERT_EQ(g_appmessages_count, 350);
+    ASSERT_EQ(rows.size(), 351u);
+    ASSERT_EQ(g_appmessages_count, 351);
     for (long i = 0; i < g_appmessages_count; i++)
         EXPECT_EQ(g_appmessages[i].selector, rows[size_t(i)].selector) << "generated table out of date";
     for (const Row &r : rows) {

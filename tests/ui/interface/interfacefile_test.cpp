@@ -76,7 +76,6 @@ const std::map<std::string, std::string> s_later = {
     {"pastefrom_box", "pasting a clipping file (paste edits)"},
     {"overdrive", "application scheduler preferences (subsystem 5)"},
     {"audiopower", "audio toolbar items (subsystem 11 toolbars)"},
-    {"lessonbrowser", "lessons sidebar (subsystem 15)"},
     // The patcher view's and the patcher's editing commands (view commands and enablers, subsystem 10).
     {"undo", "patcher editing commands (subsystem 10)"},
     {"redo", "patcher editing commands (subsystem 10)"},

@@ -455,6 +455,7 @@ void patcherview_registercommands(plixclass *c)
          PLIX_METHOD(patcherview_showsidebarsearch_enable), 1},
         {"openplixwindowsidebar", PLIX_METHOD(patcherview_openplixwindowsidebar),
          PLIX_METHOD(patcherview_openplixwindowsidebar_enable), 1},
+        {"lessonbrowser", PLIX_METHOD(patcherview_lessonbrowser), PLIX_METHOD(patcherview_lessonbrowser_enable), 1},
     };
     for (const auto &k : sidebar)
         patcherview_addcommand(c, k.handler, k.enabler, k.name, k.flags);

@@ -329,6 +329,22 @@ long patcherview_openplixwindowsidebar_enable(t_patcherview *x, symbol *command)
     return patcherview_sidebartab_enable(x, command, tr("Plix"), 0, nullptr, 1);
 }
 
+static void show_lessons(object *controller, void *)
+{
+    g_patcherview_sidebarseams.drawercontroller_clicked(controller, tr("Lessons"));
+}
+
+t_plixerr patcherview_lessonbrowser(t_patcherview *x, symbol *, long, atom *, atom *)
+{
+    patcherview_togglesidebar(x, show_lessons, nullptr, tr("Lessons"), 0);
+    return PLIX_ERR_NONE;
+}
+
+long patcherview_lessonbrowser_enable(t_patcherview *x, symbol *command)
+{
+    return patcherview_sidebartab_enable(x, command, tr("Lessons"), 0, nullptr, 1);
+}
+
 void *patcherview_keepopenplixsidebar(t_patcherview *x)
 {
     t_patcherview *main = patcherview_mainview(x);

@@ -46,6 +46,9 @@ t_plixerr patcherview_showsidebarsearch(t_patcherview *x, symbol *s, long argc, 
 /* "openplixwindowsidebar": the console tab of the sidebar, toggled. */
 t_plixerr patcherview_openplixwindowsidebar(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 long patcherview_openplixwindowsidebar_enable(t_patcherview *x, symbol *command);
+/* "lessonbrowser": the lessons tab of the sidebar, toggled. */
+t_plixerr patcherview_lessonbrowser(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
+long patcherview_lessonbrowser_enable(t_patcherview *x, symbol *command);
 long patcherview_showsidebarsearch_enable(t_patcherview *x, symbol *command);
 t_plixerr patcherview_enablemapping_command(t_patcherview *x, symbol *s, long argc, atom *argv, atom *rv);
 long patcherview_enablemapping_enable(t_patcherview *x, symbol *command);

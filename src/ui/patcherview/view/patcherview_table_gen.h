@@ -262,6 +262,7 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"savesnippet", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"showsidebarsearch", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"openplixwindowsidebar", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
+    {"lessonbrowser", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"pastereplace", CLASSTABLE_MESSAGE_FN(patcherview_pastereplace), {A_GIMMEBACK}, 0, "patcherview_pastereplace", {0, 0, 0}},
     {"scale", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
     {"scalespacing", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
@@ -272,4 +273,4 @@ static const t_classtable_message k_patcherview_messages[] = {
     {"watchpoint_remove", CLASSTABLE_MESSAGE_FN(patcherview_docommand), {A_GIMMEBACK}, 0, "patcherview_docommand", {0, 0, 0}},
 };
 
-static const long k_patcherview_messages_count = 187;
+static const long k_patcherview_messages_count = 188;

@@ -22,8 +22,8 @@ typedef struct drawer_paneseams {
     /* The console pane: a console controller made for a sidebar drawer, answering its patcher view (null without
        one). (tests may replace it) */
     object *(*plixwindowcontroller_drawer)(void);
-    /* The lessons pane for the owner view: its patcher view. Empty: posts "Lessons: not available yet" and answers
-       null. (not built yet: console) */
+    /* The lessons pane for the owner view: a new lessons sidebar's patcher view (null when none can be made).
+       (tests may replace it) */
     object *(*lessonbrowser_drawerview)(object *owner);
     /* The snapshots pane for the owner view: its patcher view. Empty: posts "Snapshots: not available yet" and
        answers null. (not built yet: parameters) */

@@ -610,7 +610,7 @@ TEST_F(GuiPatcherView, RefusesToBeMadeWithoutAPatcher)
 TEST_F(GuiPatcherView, TheWholeMessageTableIsRegisteredAndLaterMessagesSayTheyAreNotAvailable)
 {
     const auto rows = table_rows();
-    ASSERT_EQ(rows.size(), 187u);
+    ASSERT_EQ(rows.size(), 188u);
     t_patcherview *v = make({sym("")});
     ASSERT_NE(v, nullptr);
     for (const auto &row : rows) {

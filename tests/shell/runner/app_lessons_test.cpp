@@ -1,0 +1,161 @@
+// The lessons sidebar of the built application, with real input: a package in the user's packages folder holds
+// two introductory lessons and an advanced one; Help > Lessons opens the window's sidebar on them, one bar of
+// rectangles per level (two rectangles in the first bar, one in the bar below it, in the colour of a lesson not
+// started); the mouse over a rectangle shows the lesson's bubble, and a click on it asks for the lesson to be
+// opened, which says it is not available until lesson documents are. Every wait is on a condition.
+#include <gtest/gtest.h>
+
+#include "app_session.h"
+
+#include <X11/Xlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace plix_app_test;
+
+// The Help menu is the bar's tenth title; "Lessons" its eleventh text row (About, five documentation rows,
+// three indexes, Examples, then Lessons).
+constexpr size_t kHelpMenu = 9, kLessonsRow = 10;
+// A lesson not started is drawn slate until a theme names its colour.
+constexpr unsigned long kNotStarted = 0x7f8c99;
+
+struct Rect {
+    int left, top, right, bottom;
+};
+
+/* The rectangles of the colour, as runs at least 10 wide on their rows, merged down the rows they span (at
+   least 3 rows: a bar draws its rectangles thinner than the bar until the mouse is over it). */
+std::vector<Rect> rectangles(XImage *img, unsigned long colour)
+{
+    std::vector<Rect> out;
+    for (int y = 0; y < img->height; ++y) {
+        int x = 0;
+        while (x < img->width) {
+            if (!isNearColour(XGetPixel(img, x, y), colour)) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < img->width && isNearColour(XGetPixel(img, x, y), colour))
+                ++x;
+            if (x - from < 10)
+                continue;
+            bool merged = false;
+            for (Rect &r : out)
+                if (r.bottom == y && std::abs(r.left - from) <= 1 && std::abs(r.right - x) <= 1) {
+                    r.bottom = y + 1;
+                    merged = true;
+                }
+            if (!merged)
+                out.push_back({from, y, x, y + 1});
+        }
+    }
+    std::vector<Rect> tall;
+    for (const Rect &r : out)
+        if (r.bottom - r.top >= 3)
+            tall.push_back(r);
+    return tall;
+}
+
+class GuiAppWindowLessons : public AppWindowTest {
+protected:
+    static void writeLesson(const std::filesystem::path &folder, const std::string &name, const std::string &title,
+                            const std::string &level, long sequence)
+    {
+        std::ofstream(folder / name) << "{\"metadata\":{\"title\":\"" << title << "\",\"level\":\"" << level
+                                     << "\",\"sequence\":" << sequence << ",\"id\":\"" << name
+                                     << "\",\"estimated_time\":10,\"description\":\"A fixture lesson\"},"
+                                        "\"files\":{\"start_patcher\":\"nosuchstart.plixpat\"}}";
+    }
+    /* The lessons package in the user's packages folder of the session. */
+    static void installLessons(AppSession &app)
+    {
+        const std::string docs = app.root() + "/documents";
+        const std::filesystem::path lessons = docs + "/Plix/Packages/lessonfixture/lessons";
+        std::filesystem::create_directories(lessons / "more");
+        writeLesson(lessons, "first.plixlesson", "First Steps", "intro", 1);
+        writeLesson(lessons, "second.plixlesson", "Second Steps", "intro", 2);
+        writeLesson(lessons / "more", "deep.plixlesson", "Deep Waters", "advanced", 1);
+        app.setEnv("XDG_DOCUMENTS_DIR", docs);
+    }
+};
+
+TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndAClickAsksToOpenIt)
+{
+    AppSession app;
+    installLessons(app);
+    Window w = startOnFixture(app, "menu_wide");
+    ASSERT_NE(w, 0u) << app.output();
+    int top = 0;
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        top = pictureCanvasTop(img);
+        XDestroyImage(img);
+        return top > 0;
+    })) << "the window never showed its canvas";
+    ASSERT_TRUE(waitFor([&] { return focused(w); }));
+
+    ASSERT_TRUE(chooseFromMenu(w, top, kHelpMenu, kLessonsRow, "app_lessons_help.ppm"));
+
+    // The sidebar shows two bars: the first level's two rectangles side by side, 21 apart, then the advanced
+    // level's one rectangle below them.
+    std::vector<Rect> rects;
+    const bool shown = waitFor(
+        [&] {
+        XImage *img = picture(w);
+        if (!img)
+            return false;
+        rects = rectangles(img, kNotStarted);
+        keepPicture(img, "app_lessons_sidebar.ppm");
+        XDestroyImage(img);
+        return rects.size() == 3;
+        },
+        20);
+    ASSERT_TRUE(shown) << "the sidebar never showed three lesson rectangles (" << rects.size()
+                       << " seen); the application wrote:\n" << app.output();
+    std::sort(rects.begin(), rects.end(), [](const Rect &a, const Rect &b) {
+        return a.top != b.top ? a.top < b.top : a.left < b.left;
+    });
+    EXPECT_EQ(rects[0].top, rects[1].top) << "the first level's lessons share a bar";
+    EXPECT_NEAR(rects[1].left - rects[0].left, 21, 1);
+    EXPECT_GT(rects[2].top, rects[0].bottom + 20) << "the advanced level's bar lies below the first, past its header";
+    EXPECT_NEAR(rects[2].left, rects[0].left, 1);
+
+    // The mouse over the first rectangle shows a bubble, a window of its own, with its text drawn.
+    const std::set<Window> before = popups(20);
+    const int cx = (rects[0].left + rects[0].right) / 2, cy = (rects[0].top + rects[0].bottom) / 2;
+    ASSERT_TRUE(movePointer(w, cx - 3, cy));
+    ASSERT_TRUE(movePointer(w, cx, cy));
+    Window bubble = 0;
+    ASSERT_TRUE(waitFor([&] {
+        for (Window p : popups(20))
+            if (!before.count(p))
+                bubble = p;
+        return bubble != 0;
+    })) << "no bubble came over the hovered lesson" << describeTopWindows();
+    ASSERT_TRUE(waitFor([&] {
+        XImage *img = picture(bubble);
+        if (!img)
+            return false;
+        const bool text = pictureContrast(img, 5, 5, img->width - 5, img->height - 5) >= 60;
+        if (text)
+            keepPicture(img, "app_lessons_bubble.ppm");
+        XDestroyImage(img);
+        return text;
+    })) << "the bubble never drew its text";
+
+    // A click on it asks for the lesson; lesson documents are not built, and the application says so.
+    ASSERT_TRUE(click(w, cx, cy));
+    EXPECT_TRUE(waitFor([&] { return app.output().find("Opening a lesson: not available yet") != std::string::npos; }))
+        << "the click never asked to open the lesson; the application wrote:\n" << app.output();
+    EXPECT_EQ(app.quit(), 0) << app.output();
+}
+
+} // namespace
