@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    fuzz_jsondict_startup("lessonfile");
+    fuzz_jsondict_startup("lessoncatalogue");
     return 0;
 }
 
