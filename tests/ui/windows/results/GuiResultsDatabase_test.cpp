@@ -23,6 +23,7 @@
 #include "files/load/load.h"
 #include "files/search/search.h"
 #include "graphics/jgraphics_types.h"
+#include "kernel/attributes/objattr.h"
 #include "kernel/containers/atomarray.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
