@@ -297,9 +297,11 @@ public:
     }
 
     void sectionItemClicked(void *s, int row, const juce::MouseEvent &e) override;
-    void sectionItemDoubleClicked(void *, int row, const juce::MouseEvent &) override
+    /* On the name, a double click renames; on the icons its first click has done the work (a restore, an
+       embed toggle) and the second would only start an edit nobody aimed at. */
+    void sectionItemDoubleClicked(void *, int row, const juce::MouseEvent &e) override
     {
-        if (!isNewRow(row) && box)
+        if (!isNewRow(row) && box && snapshotlistview_clickzone(e.getMouseDownX()) == 2)
             object_method(box, gensym("renameselectedsnapshot"));
     }
     void selectedRowsChangedInSection(void *, int row) override
