@@ -583,7 +583,10 @@ void SnapshotListBoxModel::contextMenu(int row, const juce::MouseEvent &e)
     symbol *texts[k_menucount];
     for (int i = 0; i < k_menucount; i++)
         texts[i] = gensym_tr(snapshotlistview_menutext(i, embedded));
-    object *view = object_attr_getobj(box->s_owner, gensym("patcherview"));
+    // The menu shows over the owner's view, or over the view it sits beside when that one has no window of
+    // its own (a sidebar's).
+    object *view = zgetfn(box->s_owner, gensym("popupview")) ? (object *)object_method(box->s_owner, gensym("popupview"))
+                                                              : object_attr_getobj(box->s_owner, gensym("patcherview"));
     const juce::Point<int> at = e.getScreenPosition();
     // The menu runs its own loop: the box may go meanwhile, so it is looked up again afterwards.
     juce::Component::SafePointer<juce::Component> self;

@@ -285,6 +285,15 @@ void *updatecommand(t_snapshotwindow *x, symbol *command, t_atom_long *answered)
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
+/* The view menus of the list pop up over: the window's own, or in a sidebar (no window of its own) the
+   followed view. */
+void *popupview(t_snapshotwindow *x)
+{
+    if (x->w_view && zgetfn(x->w_view, csym_getwind) && object_method(x->w_view, csym_getwind))
+        return x->w_view;
+    return x->w_activeview ? x->w_activeview : x->w_host;
+}
+
 void refreshcommands(t_snapshotwindow *x)
 {
     object *v = x->w_patcher ? jpatcher_get_firstview(x->w_patcher) : nullptr;
@@ -653,6 +662,7 @@ void snapshotwindow_initclass(void)
     class_addmethod(c, PLIX_METHOD(toolbarcommandvisible), "toolbarcommandvisible", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(updatecommand), "updatecommand", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(refreshcommands), "refreshcommands", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(popupview), "popupview", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_doubleclicked), "doubleclicked", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_deleteselected), "deleteselectedsnapshot", A_CANT, 0);
     // The list view's forwarded commands arrive as plain messages.

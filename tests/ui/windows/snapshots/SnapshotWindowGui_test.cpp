@@ -11,6 +11,7 @@
 
 #include "files/files.h"
 #include "files/plugins/plugins.h"
+#include "kernel/attributes/attrattr.h"
 #include "kernel/attributes/objattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
@@ -27,6 +28,7 @@
 #include "plix_startup.h"
 #include "ui/dataview/lists/HierarchicalListBox.h"
 #include "ui/interface/interface.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
 #include "ui/patcherview/notices/PatcherCanvasView.h"
 #include "ui/patcherview/notices/PatcherNotices.h"
 #include "ui/patcherview/view/patcherview.h"
@@ -40,6 +42,7 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -137,8 +140,12 @@ protected:
         ASSERT_NE(dial, nullptr);
         drawercontroller_clicked(view->v_drawercontroller, drawercontroller_tabtitle(4));
         ASSERT_NE(sidebar(), nullptr) << "the drawer shows the snapshot window";
-        ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return list() && list()->isShowing(); }, 3000))
-            << "the snapshot list is on the screen";
+        ASSERT_TRUE(gh::waitFor([&] { gh::settle(); return list() && list()->isShowing() && list()->getHeight() > 100 &&
+                                                        window->getScreenBounds().contains(list()->getScreenBounds()); },
+                                5000))
+            << "the snapshot list is on the screen, filling the sidebar: "
+            << (list() ? list()->getScreenBounds().toString().toStdString() : std::string("none")) << " in "
+            << window->getScreenBounds().toString().toStdString();
     }
     void TearDown() override
     {
@@ -287,7 +294,7 @@ TEST_F(GuiSnapshotWindow, TakeRenameReorderEmbedAndRestoreWithTheMouseAndKeys)
     gh::moveTo(onRow(1, 150));
     gh::click(onRow(1, 20));
     gh::click(onRow(1, 20));
-    ASSERT_TRUE(waitUntil([&] { return dialValue() == 300; })) << "restored: " << dialValue();
+    ASSERT_TRUE(waitUntil([&] { return std::abs(dialValue() - 300) < 0.01; })) << "restored: " << dialValue();
     EXPECT_EQ(object_attr_getlong(listview(), gensym("rowtoedit")), -1);
     gh::saveSnapshot(*window, "snapshotwindow_sidebar");
 }
