@@ -583,10 +583,9 @@ void SnapshotListBoxModel::contextMenu(int row, const juce::MouseEvent &e)
     symbol *texts[k_menucount];
     for (int i = 0; i < k_menucount; i++)
         texts[i] = gensym_tr(snapshotlistview_menutext(i, embedded));
-    // The menu shows over the owner's view, or over the view it sits beside when that one has no window of
-    // its own (a sidebar's).
-    object *view = zgetfn(box->s_owner, gensym("popupview")) ? (object *)object_method(box->s_owner, gensym("popupview"))
-                                                              : object_attr_getobj(box->s_owner, gensym("patcherview"));
+    // The menu proxy asks the object it is given for its window ("getwind" answering it): the owner answers
+    // with the window its view shows in, which for a sidebar is the window of the view it sits beside.
+    object *view = box->s_owner;
     const juce::Point<int> at = e.getScreenPosition();
     // The menu runs its own loop: the box may go meanwhile, so it is looked up again afterwards.
     juce::Component::SafePointer<juce::Component> self;
@@ -612,7 +611,8 @@ void SnapshotListBoxModel::contextMenu(int row, const juce::MouseEvent &e)
             return;
         }
         if (object *ws = (object *)object_new_typed(csym_nobox, gensym("workspace"), 0, nullptr)) {
-            object_method(ws, gensym("revealinfinder"), (void *)(t_ptr_int)path, name);
+            if (object_method(ws, gensym("revealinfinder"), (void *)(t_ptr_int)path, name) != nullptr)
+                object_error((object *)x, "Show in File Manager: %s could not be shown", name);
             object_free(ws);
         }
     }

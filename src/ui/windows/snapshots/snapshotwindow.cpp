@@ -285,13 +285,18 @@ void *updatecommand(t_snapshotwindow *x, symbol *command, t_atom_long *answered)
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
-/* The view menus of the list pop up over: the window's own, or in a sidebar (no window of its own) the
-   followed view. */
-void *popupview(t_snapshotwindow *x)
+/* The window menus of the list pop up in: the one its own view shows in, or for a sidebar (whose view has no
+   window of its own) that of the followed view; null without either. Views give it through an out pointer. */
+void *getwind(t_snapshotwindow *x)
 {
-    if (x->w_view && zgetfn(x->w_view, csym_getwind) && object_method(x->w_view, csym_getwind))
-        return x->w_view;
-    return x->w_activeview ? x->w_activeview : x->w_host;
+    for (object *v : {x->w_view, x->w_activeview, x->w_host}) {
+        object *w = nullptr;
+        if (v && object_classname(v) == csym_patcherview && zgetfn(v, csym_getwind))
+            object_method(v, csym_getwind, &w);
+        if (w && w != v)
+            return w;
+    }
+    return nullptr;
 }
 
 void refreshcommands(t_snapshotwindow *x)
@@ -662,7 +667,7 @@ void snapshotwindow_initclass(void)
     class_addmethod(c, PLIX_METHOD(toolbarcommandvisible), "toolbarcommandvisible", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(updatecommand), "updatecommand", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(refreshcommands), "refreshcommands", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(popupview), "popupview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(getwind), "getwind", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_doubleclicked), "doubleclicked", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_deleteselected), "deleteselectedsnapshot", A_CANT, 0);
     // The list view's forwarded commands arrive as plain messages.

@@ -331,17 +331,27 @@ TEST_F(GuiSnapshotWindow, TheCurrentRowsStateIconShowsAndSelectingAPlainBoxEmpti
 
 TEST_F(GuiSnapshotWindow, ShowInFileManagerFromTheContextMenuStartsXdgOpenOnTheFilesFolder)
 {
-    juce::File folder = juce::File::createTempFile("snapshotreveal");
+    // The folder and PATH are put back however the test ends.
+    struct Scratch {
+        juce::File folder = juce::File::createTempFile("snapshotreveal");
+        std::string oldpath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~Scratch()
+        {
+            setenv("PATH", oldpath.c_str(), 1);
+            folder.deleteRecursively();
+        }
+    } scratch;
+    const juce::File folder = scratch.folder;
     ASSERT_TRUE(folder.createDirectory());
     juce::File bin = folder.getChildFile("bin"), record = folder.getChildFile("opened.txt");
     ASSERT_TRUE(bin.createDirectory());
     juce::File script = bin.getChildFile("xdg-open");
     ASSERT_TRUE(script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + record.getFullPathName() + ".part\"\n"
                                        "mv \"" + record.getFullPathName() + ".part\" \"" + record.getFullPathName() +
-                                       "\"\n"));
+                                       "\"\n",
+                                       false, false, "\n"));
     ASSERT_TRUE(script.setExecutePermission(true));
-    const std::string oldpath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (bin.getFullPathName().toStdString() + ":" + oldpath).c_str(), 1);
+    setenv("PATH", (bin.getFullPathName().toStdString() + ":" + scratch.oldpath).c_str(), 1);
     const platform_reveal_seams seams = {no_bus, nullptr};
     platform_reveal_setseams(&seams);
 
@@ -357,13 +367,11 @@ TEST_F(GuiSnapshotWindow, ShowInFileManagerFromTheContextMenuStartsXdgOpenOnTheF
     jmenu_setpopupfn(choose_item);
     gh::click(onRow(0, 120), 3);
     const bool opened = waitUntil([&] { return record.existsAsFile(); });
-    setenv("PATH", oldpath.c_str(), 1);
     ASSERT_EQ(s_menutexts.size(), 7u) << "the context menu opened";
     EXPECT_EQ(s_menutexts[3], "Embed Snapshot") << "a file snapshot offers to embed";
     EXPECT_EQ(s_menutexts[6], "Show in File Manager");
     ASSERT_TRUE(opened) << "xdg-open ran";
-    EXPECT_TRUE(record.loadFileAsString().contains(folder.getFullPathName())) << record.loadFileAsString();
-    folder.deleteRecursively();
+    EXPECT_EQ(record.loadFileAsString().trimEnd(), folder.getFullPathName()) << "the file's folder is opened";
 }
 
 } // namespace
