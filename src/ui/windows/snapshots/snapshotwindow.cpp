@@ -495,6 +495,7 @@ t_plixerr cmd_undo(t_snapshotwindow *x, symbol *, long, atom *, atom *rv)
         jpatchercontroller_undo(c);
     if (x->w_listview)
         object_attr_setobj(x->w_listview, gensym("refobject"), x->w_snapshotobject);
+    object_notify(x, gensym("updateautosavesnapshotstate"), nullptr);
     return done(rv);
 }
 
@@ -504,6 +505,7 @@ t_plixerr cmd_redo(t_snapshotwindow *x, symbol *, long, atom *, atom *rv)
         jpatchercontroller_redo(c);
     if (x->w_listview)
         object_attr_setobj(x->w_listview, gensym("refobject"), x->w_snapshotobject);
+    object_notify(x, gensym("updateautosavesnapshotstate"), nullptr);
     return done(rv);
 }
 
@@ -564,6 +566,8 @@ void *notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, void *dat
         fit(x);
     else if (sender == x->w_activeview && name == csym_selectedboxes)
         check_selection(x);
+    else if (sender == x->w_snapshotobject && name == gensym("autosave"))
+        object_notify(x, gensym("updateautosavesnapshotstate"), nullptr);   // an undo or a script set it
     else if (sender == x->w_snapshotobject && name == gensym("snapshotvalid")) {
         check_selection(x);
         if (x->w_listview)

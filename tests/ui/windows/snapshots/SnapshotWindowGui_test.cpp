@@ -20,6 +20,7 @@
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "params/object/object_params.h"
+#include "params/params_seams.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_editing.h"
@@ -39,9 +40,12 @@
 #include "ui/windows/frame/PatcherFrameComponent.h"
 #include "ui/windows/snapshots/snapshotlistview.h"
 #include "ui/windows/snapshots/snapshotwindow.h"
+#include "ui/windows/toolbars/PatcherToolbarItemComponent.h"
+#include "ui/windows/toolbars/snapshots/ToolbarAutosavesnapshotComponent.h"
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +73,15 @@ long choose_item(t_jm *sys, long, long, long)
     }
     auto *e = s_menuchoice > 0 ? static_cast<t_jm *>(linklist_getindex(sys->j_items, s_menuchoice - 1)) : nullptr;
     return e ? (long)e->j_cmdid : 0;
+}
+
+short s_folder = 0;
+short chosen_folder(short *path)
+{
+    if (!s_folder)
+        return 1;
+    *path = s_folder;
+    return 0;
 }
 
 int no_bus(const char *, const char *)
@@ -151,6 +164,8 @@ protected:
     {
         jmenu_setpopupfn(nullptr);
         platform_reveal_setseams(nullptr);
+        g_params_dialogseams.getfolder = g_params_dialogseams_defaults.getfolder;
+        s_folder = 0;
         if (patcher)
             object_free(patcher);
         gh::settle();
@@ -372,6 +387,58 @@ TEST_F(GuiSnapshotWindow, ShowInFileManagerFromTheContextMenuStartsXdgOpenOnTheF
     EXPECT_EQ(s_menutexts[6], "Show in File Manager");
     ASSERT_TRUE(opened) << "xdg-open ran";
     EXPECT_EQ(record.loadFileAsString().trimEnd(), folder.getFullPathName()) << "the file's folder is opened";
+}
+
+TEST_F(GuiSnapshotWindow, TheAutosaveToggleIsAnUndoableEditAndExportAllAndImportGoThroughAFolder)
+{
+    setDial(10);
+    clickToolbar("snapshotwindowaddsnapshot");
+    setDial(20);
+    clickToolbar("snapshotwindowaddsnapshot");
+    ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
+
+    // The toggle sets the patcher's own flag, as one undoable snapshot edit.
+    auto *item = dynamic_cast<PatcherToolbarItemComponent *>(toolbarButton("autosavesnapshot"));
+    ASSERT_NE(item, nullptr) << "the sidebar's toolbar holds the autosave toggle";
+    auto *toggle = dynamic_cast<ToolbarAutosavesnapshotComponent *>(item->getControlComponent());
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return toggle->isShowing(); })) << "the toggle is on the screen";
+    EXPECT_FALSE(toggle->getButton().getToggleState());
+    auto &box = toggle->getButton();
+    gh::click(box.getScreenBounds().getTopLeft() + juce::Point<int>(12, box.getHeight() / 2));
+    ASSERT_TRUE(waitUntil([&] { return object_attr_getlong(patcher, gensym("autosave")) == 1; }))
+        << "the toggle reaches the patcher's autosave";
+    auto *c = (t_jpatchercontroller *)jpatcher_get_controller(patcher);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::string(jpatchercontroller_topundoname(c)), "autosavesnapshot");
+    ASSERT_EQ(object_commandenabled(sidebar(), gensym("undo")), 1) << "the window undoes a snapshot edit";
+    atom rv;
+    ASSERT_EQ(object_handlecommand(sidebar(), gensym("undo"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    EXPECT_EQ(object_attr_getlong(patcher, gensym("autosave")), 0);
+    ASSERT_TRUE(waitUntil([&] { return !toggle->getButton().getToggleState(); })) << "the toggle shows the undo";
+
+    // Export all into the chosen folder, then import every file there: two more snapshots of the same names.
+    struct Scratch {
+        juce::File folder = juce::File::createTempFile("snapshotexport");
+        ~Scratch() { folder.deleteRecursively(); }
+    } scratch;
+    ASSERT_TRUE(scratch.folder.createDirectory());
+    char file[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_frompathname(scratch.folder.getFullPathName().toRawUTF8(), &s_folder, file), 0);
+    g_params_dialogseams.getfolder = chosen_folder;
+    const std::vector<std::string> before = names();
+    clickToolbar("exportallsnapshots");
+    ASSERT_TRUE(waitUntil([&] { return scratch.folder.getNumberOfChildFiles(juce::File::findFiles) == 2; }))
+        << "one file per snapshot";
+    clickToolbar("importsnapshots");
+    ASSERT_TRUE(waitUntil([&] { return count() == 4; })) << "both files imported: " << count();
+    std::vector<std::string> all = before;
+    all.insert(all.end(), before.begin(), before.end());
+    std::vector<std::string> now = names();
+    std::sort(all.begin(), all.end());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, all);
+    ASSERT_TRUE(waitUntil([&] { return list()->getNumRows() == 6; })) << "the list shows them: header, four, New...";
 }
 
 } // namespace
