@@ -118,7 +118,7 @@ void send_owner(t_snapshotlistview *x, const char *msg)
 
 /* One icon: the SVG file's drawing, white made colour A and black colour B, drawn in a square of side
    trunc(24 / d) at x = trunc(12 - s / 2), y = x - 4. Empty when the file is not found or draws nothing. */
-juce::Image make_icon(const char *file, const char *a, const char *b, double d)
+juce::Image slv_make_icon(const char *file, const char *a, const char *b, double d)
 {
     t_jsvg *svg = nullptr;
     jsvg_load_cached(gensym(file), &svg);
@@ -168,7 +168,7 @@ public:
             {"circle.svg", "inspector_background", "plixwindow_posttext", 3.0},
         };
         for (int i = 0; i < 7; i++)
-            icons[i] = make_icon(specs[i].file, specs[i].a, specs[i].b, specs[i].d);
+            icons[i] = slv_make_icon(specs[i].file, specs[i].a, specs[i].b, specs[i].d);
     }
 
     t_snapshotlistview *box;
@@ -486,7 +486,7 @@ private:
     std::unique_ptr<SnapshotListBox> list;
 };
 
-SnapshotListViewComponent *component_of(t_snapshotlistview *x)
+SnapshotListViewComponent *slv_component_of(t_snapshotlistview *x)
 {
     return x && x->s_component ? x->s_component->getComponent() : nullptr;
 }
@@ -622,7 +622,7 @@ void SnapshotListBoxModel::contextMenu(int row, const juce::MouseEvent &e)
 
 void refresh(t_snapshotlistview *x)
 {
-    if (SnapshotListViewComponent *c = component_of(x)) {
+    if (SnapshotListViewComponent *c = slv_component_of(x)) {
         c->listBox()->updateContent();
         c->listBox()->fixSelection();
         c->listBox()->repaint();
@@ -631,7 +631,7 @@ void refresh(t_snapshotlistview *x)
 
 void box_repaint(t_snapshotlistview *x)
 {
-    if (SnapshotListViewComponent *c = component_of(x))
+    if (SnapshotListViewComponent *c = slv_component_of(x))
         c->listBox()->repaint();
 }
 
@@ -647,7 +647,7 @@ void newpatcherview(t_snapshotlistview *x, object *view)
         delete c;
         return;
     }
-    if (SnapshotListViewComponent *old = component_of(x))
+    if (SnapshotListViewComponent *old = slv_component_of(x))
         old->forget();
     *x->s_component = c;
     refresh(x);
@@ -663,7 +663,7 @@ void forward(t_snapshotlistview *x, const char *msg)
     box_repaint(x);
 }
 
-void m_doubleclicked(t_snapshotlistview *x) { forward(x, "doubleclicked"); }
+void slv_m_doubleclicked(t_snapshotlistview *x) { forward(x, "doubleclicked"); }
 void m_snapshotselected(t_snapshotlistview *x) { forward(x, "snapshotwindowsnapshot"); }
 void m_addsnapshot(t_snapshotlistview *x) { forward(x, "snapshotwindowaddsnapshot"); }
 void m_rename(t_snapshotlistview *x) { forward(x, "snapshotwindoweditsnapshot"); }
@@ -678,7 +678,7 @@ void m_focus(t_snapshotlistview *x, long on)
 void m_focusgained(t_snapshotlistview *x) { m_focus(x, 1); }
 void m_focuslost(t_snapshotlistview *x) { m_focus(x, 0); }
 
-void *notify(t_snapshotlistview *x, symbol *s, symbol *msg, void *sender, void *data)
+void *slv_notify(t_snapshotlistview *x, symbol *s, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_free && sender == x->s_refobject)
         x->s_refobject = nullptr;
@@ -703,14 +703,14 @@ t_plixerr set_rowtoedit(t_snapshotlistview *x, void *, long ac, atom *av)
 
 t_plixerr get_selected(t_snapshotlistview *x, void *, long *ac, atom **av)
 {
-    SnapshotListViewComponent *c = component_of(x);
+    SnapshotListViewComponent *c = slv_component_of(x);
     return atom_answer_long(ac, av, c ? c->listBox()->getSelectedSnapshot() : -1);
 }
 
-t_plixerr set_selected(t_snapshotlistview *x, void *, long ac, atom *av)
+t_plixerr slv_set_selected(t_snapshotlistview *x, void *, long ac, atom *av)
 {
     const long n = ac > 0 && av ? (long)atom_getlong(av) : -1;
-    if (SnapshotListViewComponent *c = component_of(x)) {
+    if (SnapshotListViewComponent *c = slv_component_of(x)) {
         if (n >= 0)
             c->listBox()->selectRow((int)n + 1, false, true);
         else
@@ -721,7 +721,7 @@ t_plixerr set_selected(t_snapshotlistview *x, void *, long ac, atom *av)
     return PLIX_ERR_NONE;
 }
 
-void *new_method(symbol *, long argc, atom *argv)
+void *slv_new_method(symbol *, long argc, atom *argv)
 {
     auto *d = static_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
     if (!d || !s_class)
@@ -741,16 +741,16 @@ void *new_method(symbol *, long argc, atom *argv)
     return x;
 }
 
-void free_method(t_snapshotlistview *x)
+void slv_free_method(t_snapshotlistview *x)
 {
-    if (SnapshotListViewComponent *c = component_of(x))
+    if (SnapshotListViewComponent *c = slv_component_of(x))
         c->forget();
     jbox_free(&x->s_box);
     delete x->s_component;
     x->s_component = nullptr;
 }
 
-void addattr(plixclass *c, object *a)
+void slv_addattr(plixclass *c, object *a)
 {
     if (a && class_addattr(c, a) != PLIX_ERR_NONE)
         object_free(a);
@@ -792,7 +792,7 @@ long snapshotlistview_droptarget(long dragged, long insertion)
 HierarchicalListBox *snapshotlistview_listbox(object *o)
 {
     using namespace snapshot_listview;
-    SnapshotListViewComponent *c = component_of(box_of(o));
+    SnapshotListViewComponent *c = slv_component_of(box_of(o));
     return c ? c->listBox() : nullptr;
 }
 
@@ -821,35 +821,35 @@ void snapshotlistview_initclass(void)
     assert(systhread_ismainthread());
     if (s_class)
         return;
-    plixclass *c = class_new("snapshotlistview", PLIX_METHOD(new_method), PLIX_METHOD(free_method),
+    plixclass *c = class_new("snapshotlistview", PLIX_METHOD(slv_new_method), PLIX_METHOD(slv_free_method),
                              (long)sizeof(t_snapshotlistview), nullptr, A_GIMME, 0);
     c->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
     class_attr_addattr_parse(c, "patching_rect", "default", gensym("float64"), 0, "0. 0. 100. 100.");
-    addattr(c, attr_offset_new("fontname", csym_symbol, 0, nullptr, nullptr,
+    slv_addattr(c, attr_offset_new("fontname", csym_symbol, 0, nullptr, nullptr,
                                (long)offsetof(t_snapshotlistview, s_fontname)));
-    addattr(c, attr_offset_new("scrollpos", csym_float64, 0, nullptr, nullptr,
+    slv_addattr(c, attr_offset_new("scrollpos", csym_float64, 0, nullptr, nullptr,
                                (long)offsetof(t_snapshotlistview, s_scrollpos)));
-    addattr(c, attr_offset_new("owner", csym_object, 0, nullptr, nullptr, (long)offsetof(t_snapshotlistview, s_owner)));
-    addattr(c, attr_offset_new("refobject", csym_object, 0, nullptr, PLIX_METHOD(set_refobject),
+    slv_addattr(c, attr_offset_new("owner", csym_object, 0, nullptr, nullptr, (long)offsetof(t_snapshotlistview, s_owner)));
+    slv_addattr(c, attr_offset_new("refobject", csym_object, 0, nullptr, PLIX_METHOD(set_refobject),
                                (long)offsetof(t_snapshotlistview, s_refobject)));
-    addattr(c, attr_offset_new("focused", csym_char, 0, nullptr, nullptr,
+    slv_addattr(c, attr_offset_new("focused", csym_char, 0, nullptr, nullptr,
                                (long)offsetof(t_snapshotlistview, s_focused)));
-    addattr(c, attribute_new("selectedsnapshot", csym_long, 0, PLIX_METHOD(get_selected), PLIX_METHOD(set_selected)));
-    addattr(c, attr_offset_new("rowtoedit", csym_long, 0, nullptr, PLIX_METHOD(set_rowtoedit),
+    slv_addattr(c, attribute_new("selectedsnapshot", csym_long, 0, PLIX_METHOD(get_selected), PLIX_METHOD(slv_set_selected)));
+    slv_addattr(c, attr_offset_new("rowtoedit", csym_long, 0, nullptr, PLIX_METHOD(set_rowtoedit),
                                (long)offsetof(t_snapshotlistview, s_rowtoedit)));
-    addattr(c, attr_offset_new("draggedrow", csym_long, 0, nullptr, nullptr,
+    slv_addattr(c, attr_offset_new("draggedrow", csym_long, 0, nullptr, nullptr,
                                (long)offsetof(t_snapshotlistview, s_draggedrow)));
-    addattr(c, attr_offset_new("insertionindex", csym_long, 0, nullptr, nullptr,
+    slv_addattr(c, attr_offset_new("insertionindex", csym_long, 0, nullptr, nullptr,
                                (long)offsetof(t_snapshotlistview, s_insertionindex)));
-    addattr(c, attr_offset_new("lastselectedrow", csym_long, 0, nullptr, nullptr,
+    slv_addattr(c, attr_offset_new("lastselectedrow", csym_long, 0, nullptr, nullptr,
                                (long)offsetof(t_snapshotlistview, s_lastselectedrow)));
     class_addmethod(c, PLIX_METHOD(newpatcherview), "newpatcherview", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(nothing), "freepatcherview", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(nothing), "patcherview_vis", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(nothing), "patcherview_invis", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(notify), "notify", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_doubleclicked), "doubleclicked", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(slv_notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(slv_m_doubleclicked), "doubleclicked", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_snapshotselected), "snapshotselected", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_addsnapshot), "addsnapshot", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_rename), "renameselectedsnapshot", A_CANT, 0);

@@ -86,7 +86,7 @@ void detach(t_snapshotwindow *x, object *&o)
     o = nullptr;
 }
 
-void release_view(t_snapshotwindow *x)
+void sw_release_view(t_snapshotwindow *x)
 {
     if (x->w_view && object_attr_getobj(x->w_view, csym_owner) == &x->w_ob)
         object_attr_setobj(x->w_view, csym_owner, nullptr);
@@ -137,7 +137,7 @@ void fit(t_snapshotwindow *x)
     jbox_set_rect_for_view((t_jbox *)x->w_listview, x->w_view, &to);
 }
 
-void set_title(t_snapshotwindow *x)
+void sw_set_title(t_snapshotwindow *x)
 {
     object *o = x->w_snapshotobject;
     if (!o)
@@ -168,7 +168,7 @@ void show_object(t_snapshotwindow *x, object *o)
     }
     if (x->w_listview)
         object_attr_setobj(x->w_listview, gensym("refobject"), o);
-    set_title(x);
+    sw_set_title(x);
     object_notify(x, gensym("updateautosavesnapshotstate"), nullptr);
 }
 
@@ -177,7 +177,7 @@ long cansnapshot(object *o)
     return o && zgetfn(o, gensym("cansnapshot")) && object_method(o, gensym("cansnapshot")) ? 1 : 0;
 }
 
-void check_selection(t_snapshotwindow *x)
+void sw_check_selection(t_snapshotwindow *x)
 {
     if (!x->w_view)
         return;
@@ -207,7 +207,7 @@ void check_selection(t_snapshotwindow *x)
     fit(x);
 }
 
-void follow_window(t_snapshotwindow *x, object *window)
+void sw_follow_window(t_snapshotwindow *x, object *window)
 {
     if (!x->w_host || !window)
         return;
@@ -219,7 +219,7 @@ void follow_window(t_snapshotwindow *x, object *window)
     object_method(x->w_host, gensym("currenttabpatcherview"), &tab);
     x->w_activeview = tab ? tab : x->w_host;
     attach(x, x->w_activeview);
-    check_selection(x);
+    sw_check_selection(x);
 }
 
 /* ---- messages ---- */
@@ -230,7 +230,7 @@ object *makepatcherview(t_snapshotwindow *x, t_ptr_int flag)
         return nullptr;
     if (x->w_view) {
         object *old = x->w_view;
-        release_view(x);
+        sw_release_view(x);
         object_free(old);
     }
     atom a[2];
@@ -268,14 +268,14 @@ void setautosavesnapshotstate(t_snapshotwindow *x, t_ptr_int state)
     object_notify(x, gensym("updateautosavesnapshotstate"), nullptr);
 }
 
-long toolbarcommandvisible(t_snapshotwindow *x, symbol *command, t_ptr_int)
+long sw_toolbarcommandvisible(t_snapshotwindow *x, symbol *command, t_ptr_int)
 {
     if (command == gensym("sidebarpatchersnapshots"))
         return !x->w_snapshotobject || object_classname(x->w_snapshotobject) == csym_jpatcher;
     return 1;
 }
 
-void *updatecommand(t_snapshotwindow *x, symbol *command, t_atom_long *answered)
+void *sw_updatecommand(t_snapshotwindow *x, symbol *command, t_atom_long *answered)
 {
     method fn = nullptr;
     if (!command || object_getcommand(x, command, &fn) != PLIX_ERR_NONE || !fn)
@@ -299,7 +299,7 @@ void *getwind(t_snapshotwindow *x)
     return nullptr;
 }
 
-void refreshcommands(t_snapshotwindow *x)
+void sw_refreshcommands(t_snapshotwindow *x)
 {
     object *v = x->w_patcher ? jpatcher_get_firstview(x->w_patcher) : nullptr;
     if (v && zgetfn(v, gensym("commandupdate")))
@@ -320,7 +320,7 @@ long en_position(t_snapshotwindow *x, symbol *)
     return x->w_snapshotobject && x->w_listview && selected(x) >= 0;
 }
 
-long en_always(t_snapshotwindow *, symbol *)
+long sw_en_always(t_snapshotwindow *, symbol *)
 {
     return 1;
 }
@@ -330,19 +330,19 @@ long en_object(t_snapshotwindow *x, symbol *)
     return x->w_snapshotobject ? 1 : 0;
 }
 
-t_plixerr cmd_nothing(t_snapshotwindow *, symbol *, long, atom *, atom *rv)
+t_plixerr sw_cmd_nothing(t_snapshotwindow *, symbol *, long, atom *, atom *rv)
 {
     return done(rv);
 }
 
-t_plixerr cmd_closesidebar(t_snapshotwindow *x, symbol *, long, atom *, atom *rv)
+t_plixerr sw_cmd_closesidebar(t_snapshotwindow *x, symbol *, long, atom *, atom *rv)
 {
     if (x->w_activeview)
         object_method(x->w_activeview, gensym("closesidebar"));
     return done(rv);
 }
 
-long en_title(t_snapshotwindow *x, symbol *s)
+long sw_en_title(t_snapshotwindow *x, symbol *s)
 {
     const long focus = x->w_view && zgetfn(x->w_view, gensym("hasfocus"))
                            ? (long)(t_ptr_int)object_method(x->w_view, gensym("hasfocus"))
@@ -354,7 +354,7 @@ long en_title(t_snapshotwindow *x, symbol *s)
 t_plixerr cmd_patchersnapshots(t_snapshotwindow *x, symbol *, long, atom *, atom *rv)
 {
     g_snapshotwindow_showpatchersnapshots = !g_snapshotwindow_showpatchersnapshots;
-    check_selection(x);
+    sw_check_selection(x);
     return done(rv);
 }
 
@@ -509,7 +509,7 @@ t_plixerr cmd_redo(t_snapshotwindow *x, symbol *, long, atom *, atom *rv)
     return done(rv);
 }
 
-void m_doubleclicked(t_snapshotwindow *x)
+void sw_m_doubleclicked(t_snapshotwindow *x)
 {
     if (en_position(x, nullptr))
         cmd_restore(x, nullptr, 0, nullptr, nullptr);
@@ -525,14 +525,14 @@ template <t_plixerr (*cmd)(t_snapshotwindow *, symbol *, long, atom *, atom *)> 
     cmd(x, nullptr, 0, nullptr, nullptr);
 }
 
-void *notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, void *data)
+void *sw_notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_free) {
         if (sender == x->w_patcher) {
             object *p = (object *)x->w_patcher;
             detach(x, p);
             x->w_patcher = nullptr;
-            release_view(x);
+            sw_release_view(x);
             x->w_listview = nullptr;   // it went with the patcher
             if (!x->w_freeing)
                 object_free(x);
@@ -544,7 +544,7 @@ void *notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, void *dat
             x->w_snapshotobject = nullptr;
             if (x->w_listview)
                 object_attr_setobj(x->w_listview, gensym("refobject"), nullptr);
-            set_title(x);
+            sw_set_title(x);
         } else if (sender == x->w_host)
             x->w_host = nullptr;
         else if (sender == x->w_app)
@@ -552,7 +552,7 @@ void *notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, void *dat
         return nullptr;
     }
     if (msg == gensym("snapshotlistchanged") && sender == x->w_snapshotobject) {
-        check_selection(x);
+        sw_check_selection(x);
         if (x->w_listview)
             object_attr_setobj(x->w_listview, gensym("refobject"), x->w_snapshotobject);
         return nullptr;
@@ -561,22 +561,22 @@ void *notify(t_snapshotwindow *x, symbol *, symbol *msg, void *sender, void *dat
         return nullptr;
     symbol *name = static_cast<symbol *>(object_method(data, csym_getname));
     if (sender == x->w_app && name == csym_activewindow)
-        follow_window(x, object_attr_getobj(x->w_app, csym_activewindow));
+        sw_follow_window(x, object_attr_getobj(x->w_app, csym_activewindow));
     else if (sender == x->w_view && name == csym_rect)
         fit(x);
     else if (sender == x->w_activeview && name == csym_selectedboxes)
-        check_selection(x);
+        sw_check_selection(x);
     else if (sender == x->w_snapshotobject && name == gensym("autosave"))
         object_notify(x, gensym("updateautosavesnapshotstate"), nullptr);   // an undo or a script set it
     else if (sender == x->w_snapshotobject && name == gensym("snapshotvalid")) {
-        check_selection(x);
+        sw_check_selection(x);
         if (x->w_listview)
             object_attr_setobj(x->w_listview, gensym("refobject"), x->w_snapshotobject);
     }
     return nullptr;
 }
 
-void *new_method(object *initial, object *host)
+void *sw_new_method(object *initial, object *host)
 {
     auto *x = static_cast<t_snapshotwindow *>(object_alloc(s_class));
     if (!x)
@@ -621,7 +621,7 @@ void *new_method(object *initial, object *host)
     if (object *app = app_object()) {
         x->w_app = app;
         attach(x, app);
-        follow_window(x, object_attr_getobj(app, csym_activewindow));
+        sw_follow_window(x, object_attr_getobj(app, csym_activewindow));
     }
     // A sidebar follows its host's current tab from the start, active window or not.
     if (host && !x->w_activeview) {
@@ -629,18 +629,18 @@ void *new_method(object *initial, object *host)
         object_method(host, gensym("currenttabpatcherview"), &tab);
         x->w_activeview = tab ? tab : host;
         attach(x, x->w_activeview);
-        check_selection(x);
+        sw_check_selection(x);
     }
     return x;
 }
 
-void free_method(t_snapshotwindow *x)
+void sw_free_method(t_snapshotwindow *x)
 {
     detach(x, x->w_app);
     detach(x, x->w_activeview);
     detach(x, x->w_host);
     detach(x, x->w_snapshotobject);
-    release_view(x);
+    sw_release_view(x);
     if (x->w_patcher) {
         object *p = (object *)x->w_patcher;
         x->w_freeing = 1;
@@ -661,18 +661,18 @@ void snapshotwindow_initclass(void)
     if (s_class)
         return;
     snapshotlistview_initclass();
-    plixclass *c = class_new("snapshotwindow", PLIX_METHOD(new_method), PLIX_METHOD(free_method),
+    plixclass *c = class_new("snapshotwindow", PLIX_METHOD(sw_new_method), PLIX_METHOD(sw_free_method),
                              (long)sizeof(t_snapshotwindow), nullptr, A_CANT, 0);
     class_obexoffset_set(c, (long)offsetof(t_snapshotwindow, w_obex));
     class_addmethod(c, PLIX_METHOD(makepatcherview), "makepatcherview", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(notify), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(sw_notify), "notify", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(getautosavesnapshotstate), "getautosavesnapshotstate", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(setautosavesnapshotstate), "setautosavesnapshotstate", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(toolbarcommandvisible), "toolbarcommandvisible", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(updatecommand), "updatecommand", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(refreshcommands), "refreshcommands", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(sw_toolbarcommandvisible), "toolbarcommandvisible", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(sw_updatecommand), "updatecommand", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(sw_refreshcommands), "refreshcommands", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(getwind), "getwind", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(m_doubleclicked), "doubleclicked", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(sw_m_doubleclicked), "doubleclicked", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(m_deleteselected), "deleteselectedsnapshot", A_CANT, 0);
     // The list view's forwarded commands arrive as plain messages.
     class_addmethod(c, PLIX_METHOD(as_message<cmd_snapshot>), "snapshotwindowsnapshot", A_CANT, 0);
@@ -683,8 +683,8 @@ void snapshotwindow_initclass(void)
         const char *name;
         method command, enabler;
     } commands[] = {
-        {"closesidebar", PLIX_METHOD(cmd_closesidebar), PLIX_METHOD(en_always)},
-        {"titleenabler", PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_title)},
+        {"closesidebar", PLIX_METHOD(sw_cmd_closesidebar), PLIX_METHOD(sw_en_always)},
+        {"titleenabler", PLIX_METHOD(sw_cmd_nothing), PLIX_METHOD(sw_en_title)},
         {"sidebarpatchersnapshots", PLIX_METHOD(cmd_patchersnapshots), PLIX_METHOD(en_patchersnapshots)},
         {"snapshotwindowrestore", PLIX_METHOD(cmd_restore), PLIX_METHOD(en_position)},
         {"snapshotwindowsnapshot", PLIX_METHOD(cmd_snapshot), PLIX_METHOD(en_position)},
@@ -695,7 +695,7 @@ void snapshotwindow_initclass(void)
         {"exportallsnapshots", PLIX_METHOD(cmd_exportall), PLIX_METHOD(en_exportall)},
         {"exportsnapshot", PLIX_METHOD(cmd_export), PLIX_METHOD(en_position)},
         {"importsnapshots", PLIX_METHOD(cmd_import), PLIX_METHOD(en_object)},
-        {"autosavesnapshotenabler", PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_object)},
+        {"autosavesnapshotenabler", PLIX_METHOD(sw_cmd_nothing), PLIX_METHOD(en_object)},
         {"undo", PLIX_METHOD(cmd_undo), PLIX_METHOD(en_undo)},
         {"redo", PLIX_METHOD(cmd_redo), PLIX_METHOD(en_redo)},
     };
