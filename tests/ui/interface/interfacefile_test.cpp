@@ -24,6 +24,7 @@
 #include "ui/windows/conflicts/resolveconflicts.h"
 #include "ui/windows/filepreferences/filepreferences.h"
 #include "ui/windows/refbar/refbarwindow.h"
+#include "ui/windows/snapshots/snapshotwindow.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -235,15 +236,18 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
     // So have the file preferences and conflict windows' views, whose editors take their toolbars' commands,
-    // the reference sidebar's view, whose sidebar takes the commands of its toolbar, and the inspector's, the
-    // inspector controller, which takes the commands of the inspector's toolbars.
+    // the reference sidebar's view, whose sidebar takes the commands of its toolbar, the snapshot window's,
+    // which takes those of its toolbar, and the inspector's, the inspector controller, which takes the
+    // commands of the inspector's toolbars.
     filepreferences_initclass();
     resolveconflicts_initclass();
     refbarwindow_initclass();
+    snapshotwindow_initclass();
     inspectorcontroller_initclass();
     std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
                                        class_findbyname(csym_nobox, gensym("resolveconflicts")),
                                        class_findbyname(csym_nobox, gensym("refbarwindow")),
+                                       class_findbyname(csym_nobox, gensym("snapshotwindow")),
                                        class_findbyname(csym_nobox, gensym("inspectorcontroller"))};
     for (plixclass *o : owners)
         ASSERT_NE(o, nullptr);
