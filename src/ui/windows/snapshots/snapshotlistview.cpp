@@ -524,6 +524,10 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
                                                                      juce::Component *existing)
 {
     if (existing && editRow >= 0 && existing == label.getComponent()) {
+        // A refresh while the name is still being edited keeps the editor; once the edit is over (or the
+        // row the label sits in is another's now) the name is committed and the label goes.
+        if (box && box->s_rowtoedit == editRow && row == editRow)
+            return existing;
         commitEdit(existing);
         delete existing;
         existing = nullptr;
@@ -688,8 +692,10 @@ void *slv_notify(t_snapshotlistview *x, symbol *s, symbol *msg, void *sender, vo
 t_plixerr set_refobject(t_snapshotlistview *x, void *, long ac, atom *av)
 {
     object *o = ac > 0 && av && atom_gettype(av) == A_OBJ ? (object *)atom_getobj(av) : nullptr;
+    // The same object again only refreshes: a name being edited stays in its editor.
+    if (o != x->s_refobject)
+        x->s_rowtoedit = -1;
     x->s_refobject = o;
-    x->s_rowtoedit = -1;
     refresh(x);
     return PLIX_ERR_NONE;
 }

@@ -278,7 +278,13 @@ TEST_F(GuiSnapshotWindow, TakeRenameReorderEmbedAndRestoreWithTheMouseAndKeys)
                                        dynamic_cast<juce::TextEditor *>(juce::Component::getCurrentlyFocusedComponent()); }))
         << "the name editor has the keyboard";
     gh::pressKey("a", gh::ctrl);
-    ASSERT_TRUE(gh::typeText("Verse"));
+    ASSERT_TRUE(gh::typeText("Ver"));
+    // A change of the values meanwhile refreshes the list; the edit goes on.
+    setDial(250);
+    object_attr_setobj(listview(), gensym("refobject"), (object *)patcher);
+    gh::settle();
+    EXPECT_EQ(object_attr_getlong(listview(), gensym("rowtoedit")), 1) << "the edit survives a refresh";
+    ASSERT_TRUE(gh::typeText("se"));
     gh::pressKey("Return");
     ASSERT_TRUE(waitUntil([&] { return name(1) == "Verse"; })) << "typed name: " << name(1);
     EXPECT_EQ(object_attr_getlong(listview(), gensym("rowtoedit")), -1);
