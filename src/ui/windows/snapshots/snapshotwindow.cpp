@@ -181,6 +181,14 @@ void sw_check_selection(t_snapshotwindow *x)
 {
     if (!x->w_view)
         return;
+    // A window of its own follows no view: it keeps the object it was made with (or has lost), and a check
+    // only refreshes the list.
+    if (!x->w_host) {
+        if (x->w_listview)
+            object_attr_setobj(x->w_listview, gensym("refobject"), x->w_snapshotobject);
+        fit(x);
+        return;
+    }
     object *found = nullptr;
     if (x->w_activeview) {
         long ac = 0;
@@ -615,7 +623,8 @@ void *sw_new_method(object *initial, object *host)
         object_method(host, csym_getholder, &x->w_holder);
         makepatcherview(x, 1);
     } else {
-        makepatcherview(x, 1);
+        // A window of its own: a view with a window (no empty symbol), then shown.
+        makepatcherview(x, 0);
         object_method(x->w_patcher, csym_vis);
     }
     if (object *app = app_object()) {

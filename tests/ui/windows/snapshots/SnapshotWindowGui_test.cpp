@@ -16,6 +16,7 @@
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
@@ -445,6 +446,70 @@ TEST_F(GuiSnapshotWindow, TheAutosaveToggleIsAnUndoableEditAndExportAllAndImport
     std::sort(now.begin(), now.end());
     EXPECT_EQ(now, all);
     ASSERT_TRUE(waitUntil([&] { return list()->getNumRows() == 6; })) << "the list shows them: header, four, New...";
+}
+
+TEST_F(GuiSnapshotWindow, TheNewRowAddsTheDeleteKeyDeletesAndTheWindowUndoesTheDelete)
+{
+    // Without snapshots: the header and "New..."; a click on it adds one, which is selected in its place.
+    EXPECT_EQ(list()->getNumRows(), 2);
+    gh::click(onRow(0, 120));
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; })) << "a click on New... adds a snapshot";
+    ASSERT_TRUE(waitUntil([&] { return object_attr_getlong(listview(), gensym("selectedsnapshot")) == 0; }))
+        << "the new snapshot is selected, never New...: " << object_attr_getlong(listview(), gensym("selectedsnapshot"));
+    EXPECT_EQ(snapshotlistview_describe(listview()), "current embedded " + name(0) + "\nNew...\n");
+
+    // The delete key deletes the selected snapshot; the window's undo brings it back. (The click goes elsewhere
+    // on the row than the last, or the two would make a double click, which renames.)
+    gh::click(onRow(0, 260));
+    ASSERT_TRUE(waitUntil([&] { return list()->hasKeyboardFocus(true); })) << "the list has the keyboard";
+    gh::pressKey("Delete");
+    ASSERT_TRUE(waitUntil([&] { return count() == 0; })) << "the delete key deletes";
+    EXPECT_EQ(list()->getSelectedRow(), -1) << "nothing left to select";
+    ASSERT_EQ(object_commandenabled(sidebar(), gensym("undo")), 1);
+    EXPECT_EQ(object_commandenabled(sidebar(), gensym("snapshotwindowdeletesnapshot")), 0);
+    atom rv;
+    ASSERT_EQ(object_handlecommand(sidebar(), gensym("undo"), 0, nullptr, &rv), PLIX_ERR_NONE);
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; })) << "the undo restores the deleted snapshot";
+    ASSERT_TRUE(waitUntil([&] { return list()->getNumRows() == 3; })) << "and the list shows it";
+    EXPECT_EQ(object_commandenabled(sidebar(), gensym("redo")), 1);
+}
+
+TEST_F(GuiSnapshotWindow, AWindowOfItsOwnKeepsTheObjectItWasMadeWith)
+{
+    setDial(60);
+    clickToolbar("snapshotwindowaddsnapshot");
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+    object *own = (object *)object_new(csym_nobox, gensym("snapshotwindow"), (object *)patcher, nullptr);
+    ASSERT_NE(own, nullptr);
+    object *ownview = object_attr_getobj(own, gensym("patcherview"));
+    ASSERT_NE(ownview, nullptr);
+    object *wind = nullptr;
+    object_method(ownview, csym_getwind, &wind);
+    ASSERT_NE(wind, ownview) << "the view has a window";
+    ASSERT_TRUE(wind && object_classname(wind) == gensym("jwind"));
+    PlixTopLevelWindow *top = jwind_getwindow((t_jwind *)wind);
+    ASSERT_NE(top, nullptr) << "it opens a window of its own";
+    ASSERT_TRUE(gh::waitUntilPlaced(*top));
+    HierarchicalListBox *ownlist = snapshotlistview_listbox(snapshotwindow_listview(own));
+    ASSERT_TRUE(waitUntil([&] { return ownlist && ownlist->isShowing() && ownlist->getNumRows() == 3; }))
+        << "it lists the patcher's snapshot";
+    EXPECT_STREQ(snapshotwindow_title(own), "patcher snapshots");
+    // A value change (the dial tells its patcher; the list hears its values no longer match) and a selection
+    // in the patcher's own window leave it alone.
+    setDial(61);
+    object_notify(dial, gensym("modified"), nullptr);
+    t_jbox *plain = jpatcher_getboxfromid(patcher, gensym("obj-3"));
+    juce::Component *bc = view->v_canvasview->getNotices().componentOf(plain);
+    ASSERT_NE(bc, nullptr);
+    gh::click(bc->getScreenBounds().getCentre());
+    ASSERT_TRUE(waitUntil([&] { return snapshotwindow_snapshotobject(sidebar()) == nullptr; }));
+    EXPECT_EQ(snapshotwindow_snapshotobject(own), (object *)patcher);
+    const std::string modified = "modified embedded " + name(0) + "\nNew...\n";
+    EXPECT_TRUE(waitUntil([&] { return snapshotlistview_describe(snapshotwindow_listview(own)) == modified; }))
+        << "the changed values show as modified: " << snapshotlistview_describe(snapshotwindow_listview(own));
+    gh::saveSnapshot(*top, "snapshotwindow_own");
+    object_free(own);
+    gh::settle();
 }
 
 } // namespace
