@@ -338,6 +338,23 @@ TEST_F(GuiSnapshotWindow, TheCurrentRowsStateIconShowsAndSelectingAPlainBoxEmpti
         return n > 8;
     })) << "the current snapshot's triangle in the text colour";
 
+    // After a value change the row shows the modified state.
+    object_notify(dial, gensym("modified"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return object_attr_getlong(patcher, gensym("snapshotvalid")) == 0; }));
+    EXPECT_TRUE(waitUntil([&] { return snapshotlistview_describe(listview()) == "modified embedded " + name(0) + "\nNew...\n"; }))
+        << snapshotlistview_describe(listview());
+
+    // The shared flag off (the toolbar's patcher button): with nothing selected the window shows nothing; on
+    // again, the patcher's snapshots.
+    clickToolbar("sidebarpatchersnapshots");
+    ASSERT_TRUE(waitUntil([&] { return snapshotwindow_snapshotobject(sidebar()) == nullptr; }))
+        << "the flag off empties the window";
+    EXPECT_EQ(g_snapshotwindow_showpatchersnapshots, 0);
+    EXPECT_EQ(list()->getNumRows(), 1) << "only the header";
+    clickToolbar("sidebarpatchersnapshots");
+    ASSERT_TRUE(waitUntil([&] { return snapshotwindow_snapshotobject(sidebar()) == (object *)patcher; }));
+    EXPECT_EQ(list()->getNumRows(), 3);
+
     // A box that takes no snapshots, selected by a click: the window shows nothing and disables its commands.
     t_jbox *plain = jpatcher_getboxfromid(patcher, gensym("obj-3"));
     ASSERT_NE(plain, nullptr);
