@@ -268,11 +268,10 @@ public:
 
     bool paintSectionRowItem(void *s, int row, juce::Graphics &g, int w, int h, bool selected) override
     {
-        g.fillAll(getSectionItemBackgroundColour(s, row, selected));
         juce::Image icon, second;
         juce::String text, description;
         getSectionItem(s, row, icon, &second, text, description);
-        g.setColour(getSectionItemTextColour(s, row, selected));
+        g.setColour(getSectionItemBackgroundColour(s, row, selected));   // the look fills the row with it
         look.paintRowItem(g, w, h, selected, (row & 1) != 0, getSectionItemFont(s, row), icon,
                           second.isValid() ? &second : nullptr, text, description, false);
         if (box && box->s_draggedrow >= 0) {
@@ -369,7 +368,7 @@ public:
     void resized() override
     {
         if (juce::Component *p = getParentComponent()) {
-            const juce::Rectangle<int> want(indent + p->getX() * 0, 2, p->getWidth() - indent - 2, p->getHeight() - 4);
+            const juce::Rectangle<int> want(indent, 2, p->getWidth() - indent - 2, p->getHeight() - 4);
             if (getBounds() != want)
                 setBounds(want);
         }

@@ -236,6 +236,8 @@ protected:
     static gh::Session *session_;
     static toolbar_window_helper::ApplicationPump *pump_;
     static short icons_;
+    // The text colour from before the list draws its icons (once, as it is made) to after it goes.
+    ScopedThemeColour ink{"plixwindow_posttext", k_ink};
     t_jpatcher *patcher = nullptr;
     t_patcherview *view = nullptr;
     PlixTopLevelWindow *window = nullptr;
@@ -323,10 +325,26 @@ TEST_F(GuiSnapshotWindow, TakeRenameReorderEmbedAndRestoreWithTheMouseAndKeys)
 
 TEST_F(GuiSnapshotWindow, TheCurrentRowsStateIconShowsAndSelectingAPlainBoxEmptiesTheWindow)
 {
-    ScopedThemeColour ink("plixwindow_posttext", k_ink);
+    const juce::Colour stripe(0xff30c060);
+    ScopedThemeColour even("refbar_stripe2", stripe);
     setDial(10);
     clickToolbar("snapshotwindowaddsnapshot");
     ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+
+    // Unselected, the first (even) row lies on the stripe colour with its name written on it in the text colour.
+    object_attr_setlong(listview(), gensym("selectedsnapshot"), -1);
+    const juce::Rectangle<int> nameArea(onRow(0, 56, 0.05f), onRow(0, 200, 0.95f));
+    ASSERT_TRUE(waitUntil([&] {
+        const juce::Image img = gh::grabScreen(nameArea);
+        int ground = 0, letters = 0;
+        for (int y = 0; y < img.getHeight(); y++)
+            for (int x = 0; x < img.getWidth(); x++) {
+                ground += colours_near(img.getPixelAt(x, y), stripe, 30);
+                letters += colours_near(img.getPixelAt(x, y), k_ink, 60);
+            }
+        return ground > img.getWidth() * img.getHeight() / 2 && letters > 10;
+    })) << "the row's ground and its name";
+    gh::saveSnapshot(*window, "snapshotwindow_row");
     list()->repaint();
     const juce::Rectangle<int> icon(onRow(0, 4, 0.1f), onRow(0, 40, 0.9f));
     ASSERT_TRUE(waitUntil([&] {
