@@ -380,6 +380,9 @@ public:
 
 protected:
     void editorAboutToBeHidden(juce::TextEditor *) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnapshotLabel)
 };
 
 class SnapshotListBox : public HierarchicalListBox {
@@ -421,6 +424,7 @@ public:
 
 private:
     SnapshotListBoxModel *model;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnapshotListBox)
 };
 
 class SnapshotListViewComponent : public juce::Component {
@@ -465,6 +469,7 @@ public:
         const long target = snapshotlistview_droptarget(x->s_draggedrow, x->s_insertionindex);
         const long from = x->s_draggedrow;
         x->s_draggedrow = x->s_insertionindex = -1;
+        assert(target < 0 || (target != from && from >= 0));
         if (target >= 0 && x->s_refobject) {
             object *ref = x->s_refobject;
             in_edit_context(ref, [&] {
@@ -483,6 +488,7 @@ public:
 private:
     std::unique_ptr<SnapshotListBoxModel> model;
     std::unique_ptr<SnapshotListBox> list;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnapshotListViewComponent)
 };
 
 SnapshotListViewComponent *slv_component_of(t_snapshotlistview *x)
@@ -535,6 +541,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
         delete existing;
         existing = nullptr;
     }
+    assert(editRow == -1 || label.getComponent() != nullptr || existing == nullptr);
     if (!box || isNewRow(row) || box->s_rowtoedit != row || !selected || !list)
         return nullptr;
     juce::Component *owner = list->getParentComponent();

@@ -161,6 +161,8 @@ void sw_set_title(t_snapshotwindow *x)
 
 void show_object(t_snapshotwindow *x, object *o)
 {
+    assert(o != &x->w_ob);
+    assert(!x->w_listview || !x->w_patcher || object_classname(x->w_listview) == gensym("snapshotlistview"));
     if (o != x->w_snapshotobject) {
         detach(x, x->w_snapshotobject);
         x->w_snapshotobject = o;
