@@ -1950,6 +1950,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "params_dialogseams", "saveasdialog_extended", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_params_dialogseams.getfolder == g_params_dialogseams_defaults.getfolder) {
+        n++;
+        report(context, "params_dialogseams", "getfolder", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_parameter_map_seams.map_fromdictionary == g_parameter_map_seams_defaults.map_fromdictionary) {
         n++;
         report(context, "parameter_map_seams", "map_fromdictionary", "params", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -2236,7 +2240,7 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     }
     if (g_drawer_paneseams.snapshotwindow_drawerview != g_drawer_paneseams_defaults.snapshotwindow_drawerview) {
         n++;
-        report(context, "drawer_paneseams", "snapshotwindow_drawerview", "not built yet: parameters", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "drawer_paneseams", "snapshotwindow_drawerview", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
     if (g_drawer_paneseams.parameter_map_showmappings != g_drawer_paneseams_defaults.parameter_map_showmappings) {
         n++;

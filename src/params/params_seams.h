@@ -23,6 +23,8 @@ typedef struct params_dialogseams {
     void (*saveas_setselectedtype)(t_fourcc type);
     /* The save dialog starting with name: 0 with the place chosen, 1 when cancelled. */
     short (*saveasdialog_extended)(char *name, short *path, t_fourcc *type, const t_fourcc *typelist, short count);
+    /* The folder dialog: 0 with the folder chosen (*path), 1 when cancelled. Empty: every dialog is cancelled. */
+    short (*getfolder)(short *path);
 } params_dialogseams;
 extern const params_dialogseams g_params_dialogseams_defaults;
 extern params_dialogseams g_params_dialogseams;

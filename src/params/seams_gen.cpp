@@ -37,6 +37,11 @@ short params_dialogseams_default_saveasdialog_extended(char *name, short *path, 
     return 1;
 }
 
+short params_dialogseams_default_getfolder(short *path)
+{
+    return 1;
+}
+
 void parameter_map_viewseams_default_mappingenabled(object *view, long on, symbol *kind, struct _jrgba *colour)
 {
 }
@@ -59,6 +64,7 @@ params_dialogseams g_params_dialogseams = {
     params_dialogseams_default_saveas_autoextension,
     params_dialogseams_default_saveas_setselectedtype,
     params_dialogseams_default_saveasdialog_extended,
+    params_dialogseams_default_getfolder,
 };
 const params_dialogseams g_params_dialogseams_defaults = {
     params_dialogseams_default_dialog_setkey,
@@ -67,6 +73,7 @@ const params_dialogseams g_params_dialogseams_defaults = {
     params_dialogseams_default_saveas_autoextension,
     params_dialogseams_default_saveas_setselectedtype,
     params_dialogseams_default_saveasdialog_extended,
+    params_dialogseams_default_getfolder,
 };
 
 parameter_map_viewseams g_parameter_map_viewseams = {

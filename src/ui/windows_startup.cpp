@@ -40,6 +40,7 @@
 #include "ui/windows/refbar/refbar.h"
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/lessons/lessonbrowser.h"
+#include "ui/windows/snapshots/snapshotwindow.h"
 #include "ui/windows/helpover/helpover.h"
 #include "ui/windows/datacells_seams.h"
 #include "ui/windows/inspector_seams.h"
@@ -142,6 +143,7 @@ extern "C" void ui_windows_startup(void)
     refbar_initclass();
     refbarwindow_initclass();
     lessonbrowser_initclass();
+    snapshotwindow_initclass();
     helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;

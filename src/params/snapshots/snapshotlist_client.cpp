@@ -1,6 +1,7 @@
 /*
 ** The messages and attributes a snapshot list installs on its owner: taking, restoring, adding, deleting,
-** renaming, moving, exporting and importing snapshots by message, the queries the windows and menus ask, the
+** renaming, moving, exporting and importing snapshots by message (one at a time, or every snapshot
+** into a folder and several files at once), the queries the windows and menus ask, the
 ** application of a snapshot dictionary and the proposal of new names.
 ** Invariants: the deferred messages run on the main thread (at once when sent there); an edit goes to the
 ** owner's editing controller only when snapshotlist_undoable says so; a message the list cannot satisfy
@@ -31,12 +32,16 @@
 #include "kernel/symbols/symbol.h"
 #include "kernel/symbols/typedcall.h"
 #include "data/translate/translate.h"
+#include "params/params_seams.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace snapshotlist_client {
 
@@ -215,6 +220,135 @@ void importsnapshot_deferred(object *owner, symbol *, short ac, atom *av)
         else
             object_error(owner, "could not read snapshot");
     }
+}
+
+/* The file name a snapshot is exported under: its name without a suffix of its own, with "/" and control bytes
+   replaced, no leading dot, "snapshot" when nothing is left, cut to leave room for a count and the suffix at a
+   character boundary; a name taken already gets " 2", " 3" ... */
+std::string export_filename(symbol *name, std::vector<std::string> &taken)
+{
+    std::string base = name && name->s_name ? name->s_name : "";
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.resize(dot);
+    for (char &c : base)
+        if (c == '/' || (unsigned char)c < 0x20)
+            c = '-';
+    while (!base.empty() && (base[0] == '.' || base[0] == ' '))
+        base.erase(0, 1);
+    if (base.empty())
+        base = "snapshot";
+    const size_t room = MAX_FILENAME_CHARS - 1 - std::strlen(SNAPSHOT_SUFFIX) - 12;
+    if (base.size() > room) {
+        size_t n = room;
+        while (n > 0 && ((unsigned char)base[n] & 0xC0) == 0x80)
+            n--;
+        base.resize(n);
+    }
+    std::string file = base + SNAPSHOT_SUFFIX;
+    for (long k = 2; std::find(taken.begin(), taken.end(), file) != taken.end(); ++k)
+        file = base + " " + std::to_string(k) + SNAPSHOT_SUFFIX;
+    taken.push_back(file);
+    return file;
+}
+
+/* The folder named by the first argument (an existing folder's path), else the one the folder dialog gives;
+   false when there is none. */
+bool chosen_folder(object *owner, short ac, atom *av, short *folder, std::string &folderpath)
+{
+    if (ac > 0 && is_sym(av) && named(atom_getsym(av))) {
+        char file[MAX_PATH_CHARS] = "";
+        if (path_frompathname(atom_getsym(av)->s_name, folder, file) != 0 || file[0]) {
+            object_error(owner, "no such folder: %s", atom_getsym(av)->s_name);
+            return false;
+        }
+    } else if (g_params_dialogseams.getfolder(folder) != 0)
+        return false;
+    char buf[MAX_PATH_CHARS] = "";
+    if (path_topathname(*folder, "", buf) != 0)
+        return false;
+    folderpath = buf;
+    return true;
+}
+
+void exportallsnapshots_deferred(object *owner, symbol *, short ac, atom *av)
+{
+    t_snapshotlist *x = owner_list(owner);
+    if (!x || snapshotlist_count(x) == 0)
+        return;
+    short folder = 0;
+    std::string folderpath;
+    if (!chosen_folder(owner, ac, av, &folder, folderpath))
+        return;
+    std::vector<std::string> taken;
+    for (long i = 0; i < snapshotlist_count(x); ++i) {
+        t_dictionary *s = snapshotlist_snapshotat(x, i);
+        const std::string file = export_filename(snapshot_getname(s), taken);
+        t_snapshotwriter *w = snapshotwriter_fromsnapshot(s);
+        if (!w) {
+            object_error(owner, "could not export snapshot %ld", i + 1);
+            continue;
+        }
+        snapshotwriter_addfileref(w, gensym(file.c_str()), gensym(folderpath.c_str()), -1);
+        if (snapshotwriter_writefilesnapshot(w) != 0)
+            object_error(owner, "could not write snapshot file: %s", file.c_str());
+        object_free(w);
+    }
+}
+
+/* Imports one file (a name on the search path or a full path) at the end of the list; false when it was
+   not read. */
+bool import_one(t_snapshotlist *x, object *owner, symbol *file)
+{
+    long position = -1;
+    if (snapshotlist_readfrom_userpath(x, file, &position, 1) == 0)
+        return true;
+    object_error(owner, "could not read snapshot: %s", file->s_name);
+    return false;
+}
+
+void importsnapshots_deferred(object *owner, symbol *, short ac, atom *av)
+{
+    t_snapshotlist *x = owner_list(owner);
+    if (!x)
+        return;
+    // Files named: each of them; a folder named or chosen: every snapshot file in it, by name.
+    std::vector<std::string> files;
+    bool folderchosen = ac == 0;
+    if (ac == 1 && is_sym(av) && named(atom_getsym(av))) {
+        short folder = 0;
+        char file[MAX_PATH_CHARS] = "";
+        folderchosen = path_frompathname(atom_getsym(av)->s_name, &folder, file) == 0 && !file[0];
+    }
+    if (folderchosen) {
+        short folder = 0;
+        std::string folderpath;
+        if (!chosen_folder(owner, ac, av, &folder, folderpath))
+            return;
+        if (t_pathfolder *f = path_openfolder(folder)) {
+            char name[MAX_PATH_CHARS] = "";
+            t_fourcc type = 0;
+            const size_t suffix = std::strlen(SNAPSHOT_SUFFIX);
+            while (path_foldernextfile(f, &type, name, 0)) {
+                const size_t n = std::strlen(name);
+                if (n > suffix && std::strcmp(name + n - suffix, SNAPSHOT_SUFFIX) == 0)
+                    files.push_back(folderpath + (folderpath.empty() || folderpath.back() != '/' ? "/" : "") + name);
+            }
+            path_closefolder(f);
+        }
+        std::sort(files.begin(), files.end());
+        if (files.empty())
+            object_error(owner, "no snapshot files in %s", folderpath.c_str());
+    } else {
+        for (short i = 0; i < ac; ++i) {
+            if (is_sym(av + i) && named(atom_getsym(av + i)))
+                files.push_back(atom_getsym(av + i)->s_name);
+            else
+                object_error(owner, "importsnapshots: argument %d is no file name", i + 1);
+        }
+    }
+    for (const std::string &f : files)
+        import_one(x, owner, gensym(f.c_str()));
 }
 
 /* The message, answered later on the main thread: the list is changed and files are read and written there. */
@@ -419,6 +553,8 @@ void snapshotlist_addmethods(t_snapshotlist *x)
         {"deletesnapshot", PLIX_METHOD(later_msg<deletesnapshot_deferred>)},
         {"exportsnapshot", PLIX_METHOD(later_msg<exportsnapshot_deferred>)},
         {"importsnapshot", PLIX_METHOD(later_msg<importsnapshot_deferred>)},
+        {"exportallsnapshots", PLIX_METHOD(later_msg<exportallsnapshots_deferred>)},
+        {"importsnapshots", PLIX_METHOD(later_msg<importsnapshots_deferred>)},
     };
     for (const pub &p : gimme)
         object_addmethod(owner, p.fn, p.name, A_GIMME, 0);

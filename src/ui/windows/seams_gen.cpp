@@ -13,6 +13,7 @@
 #include "ui/windows/drawer/DrawerPaneSeams.h"
 #include "ui/windows/lessons/lessonbrowser.h"
 #include "ui/windows/refbar/refbarwindow.h"
+#include "ui/windows/snapshots/snapshotwindow.h"
 #include "ui/windows/toolbars/ToolbarItemSeams.h"
 #include "ui/windows/toolbars/ToolbarSeams.h"
 #include "ui/windows/toolbars/calendar/CalendarGrid.h"
@@ -109,8 +110,7 @@ object *drawer_paneseams_default_lessonbrowser_drawerview(object *owner)
 
 object *drawer_paneseams_default_snapshotwindow_drawerview(object *owner)
 {
-    object_notavailable(nullptr, "Snapshots");
-    return nullptr;
+    return snapshotwindow_drawerview(owner);
 }
 
 object *drawer_paneseams_default_parameter_map_showmappings(t_jpatcher *patcher)

@@ -21,11 +21,13 @@
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
 #include "kernel/text/jsonwriter.h"
+#include "params/params_seams.h"
 #include "params/snapshots/snapshot_file.h"
 #include "params/snapshots/snapshotlist.h"
 #include "patcher/patcher_editing.h"
 #include "patcher/patcher_services.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -360,3 +362,101 @@ TEST(SnapshotList, AnUntitledPatcherLeavesNoSnapshotFilesButTouchesNoOthers)
 }
 
 } // namespace snapshotlist_test
+
+namespace snapshotlist_test {
+namespace {
+
+short g_chosen_folder = 0;
+long g_folder_asks = 0;
+short choose_folder(short *path)
+{
+    g_folder_asks++;
+    if (!g_chosen_folder)
+        return 1;
+    *path = g_chosen_folder;
+    return 0;
+}
+
+/* The folder dialog answers the folder given (0: cancelled) while it lives. */
+struct FolderDialog {
+    explicit FolderDialog(short folder)
+    {
+        g_chosen_folder = folder;
+        g_folder_asks = 0;
+        g_params_dialogseams.getfolder = choose_folder;
+    }
+    ~FolderDialog() { g_params_dialogseams.getfolder = g_params_dialogseams_defaults.getfolder; }
+};
+
+} // namespace
+} // namespace snapshotlist_test
+
+using namespace snapshotlist_test;
+
+TEST(SnapshotList, ExportAllWritesEverySnapshotToTheChosenFolderUnderDistinctNames)
+{
+    SnapshotFolder folder;
+    DialPatcher d;
+    take_named(d, 2);
+    send_text(d.hp.p, "setsnapshotname 1 s0");   // two of one name
+    send_text(d.hp.p, "addsnapshot 2 a/b");      // a name no file may carry as it is
+    ASSERT_EQ(d.names(), (std::vector<std::string>{"s0", "s0", "a/b"}));
+    {
+        FolderDialog cancelled(0);
+        send_text(d.hp.p, "exportallsnapshots");
+        EXPECT_EQ(g_folder_asks, 1);
+    }
+    EXPECT_FALSE(folder.exists("s0.plixsnap")) << "a cancelled dialog writes nothing";
+    {
+        FolderDialog chosen(folder.path());
+        send_text(d.hp.p, "exportallsnapshots");
+    }
+    for (const char *f : {"s0.plixsnap", "s0 2.plixsnap", "a-b.plixsnap"})
+        EXPECT_TRUE(folder.exists(f)) << f;
+    // A folder named in the message needs no dialog; the snapshots stay embedded in the list.
+    SnapshotFolder other;
+    {
+        FolderDialog never(0);
+        send_text(d.hp.p, ("exportallsnapshots " + other.dir()).c_str());
+        EXPECT_EQ(g_folder_asks, 0);
+    }
+    EXPECT_TRUE(other.exists("s0 2.plixsnap"));
+    for (long i = 0; i < 3; ++i)
+        EXPECT_EQ(snapshot_getembed(snapshotlist_snapshotat(d.list, i)), 1) << i;
+
+    // Every exported file comes back, in name order, through a folder import into another patcher.
+    DialPatcher e;
+    {
+        FolderDialog chosen(folder.path());
+        send_text(e.hp.p, "importsnapshots");
+        EXPECT_EQ(g_folder_asks, 1);
+    }
+    // "a-b", "s0 2", "s0": the renamed second snapshot (a = 10) before the first (a = 0).
+    ASSERT_EQ(e.names(), (std::vector<std::string>{"a/b", "s0", "s0"}));
+    for (auto [position, a] : {std::pair<int, double>{2, 0}, {1, 10}}) {
+        e.set(77, 77);
+        send_text(e.hp.p, ("restore " + std::to_string(position)).c_str());
+        EXPECT_EQ(e.values().first, a) << "the values came along with snapshot " << position;
+    }
+}
+
+TEST(SnapshotList, ImportSnapshotsReadsEachFileNamedAndRefusesWhatIsNoSnapshot)
+{
+    SnapshotFolder folder;
+    DialPatcher d;
+    take_named(d, 2);
+    {
+        FolderDialog chosen(folder.path());
+        send_text(d.hp.p, "exportallsnapshots");
+    }
+    folder.write("junk.plixsnap", "not a snapshot at all");
+    DialPatcher e;
+    const std::string text = "importsnapshots " + folder.full("s1.plixsnap") + " " + folder.full("junk.plixsnap") +
+                             " " + folder.full("s0.plixsnap");
+    send_text(e.hp.p, text.c_str());
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"s1", "s0"})) << "the unreadable file is skipped, the others kept";
+    // A folder with no snapshot file in it adds nothing.
+    SnapshotFolder empty;
+    send_text(e.hp.p, ("importsnapshots " + empty.dir()).c_str());
+    EXPECT_EQ(snapshotlist_count(e.list), 2);
+}

@@ -150,7 +150,7 @@ struct SnapshotFixture : EditsFixture {
         g_list = list;
         keeper = &testbox_new(p, 20., 20., 1, 1)->tb_box;
         object_addmethod(keeper, PLIX_METHOD(keeper_snapshotlist), "snapshotlist", A_CANT, 0);
-        object_addattr(keeper, attribute_new("autosavesnapshot", csym_long, 0, nullptr, nullptr));
+        object_addattr(keeper, attribute_new("autosave", csym_long, 0, nullptr, nullptr));
     }
     ~SnapshotFixture()
     {
@@ -238,16 +238,16 @@ TEST(SnapshotEdits, AutosaveIsUndoneToItsOldValue)
 {
     SnapshotFixture f;
     object *o = &f.keeper->b_ob;
-    object_attr_setlong(o, gensym("autosavesnapshot"), 0);
+    object_attr_setlong(o, gensym("autosave"), 0);
     jpatchercontroller_autosavesnapshot(f.c, o, 1);
-    EXPECT_EQ(object_attr_getlong(o, gensym("autosavesnapshot")), 1);
+    EXPECT_EQ(object_attr_getlong(o, gensym("autosave")), 1);
     ASSERT_EQ(f.undosteps(), 1);
     EXPECT_EQ(f.topname(), "autosavesnapshot");
     EXPECT_EQ(f.topcategory(), "snapshotlist");
     f.undo();
-    EXPECT_EQ(object_attr_getlong(o, gensym("autosavesnapshot")), 0);
+    EXPECT_EQ(object_attr_getlong(o, gensym("autosave")), 0);
     f.redo();
-    EXPECT_EQ(object_attr_getlong(o, gensym("autosavesnapshot")), 1);
+    EXPECT_EQ(object_attr_getlong(o, gensym("autosave")), 1);
 }
 
 /* ---- Mappings: a stand-in subsystem keeping mappings by "name" -> "target" ---- */

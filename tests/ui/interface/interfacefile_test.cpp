@@ -25,6 +25,7 @@
 #include "ui/windows/conflicts/resolveconflicts.h"
 #include "ui/windows/filepreferences/filepreferences.h"
 #include "ui/windows/refbar/refbarwindow.h"
+#include "ui/windows/snapshots/snapshotwindow.h"
 #include "ui/windows/window/jwind.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -235,17 +236,20 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     plixclass *console = class_findbyname(csym_nobox, gensym("plixwindowcontroller"));
     ASSERT_NE(console, nullptr);
     // So have the file preferences and conflict windows' views, whose editors take their toolbars' commands,
-    // the reference sidebar's view, whose sidebar takes the commands of its toolbar, and the inspector's, the
-    // inspector controller, which takes the commands of the inspector's toolbars.
+    // the reference sidebar's view, whose sidebar takes the commands of its toolbar, the snapshot window's,
+    // which takes those of its toolbar, and the inspector's, the inspector controller, which takes the
+    // commands of the inspector's toolbars.
     filepreferences_initclass();
     resolveconflicts_initclass();
     refbarwindow_initclass();
+    snapshotwindow_initclass();
     inspectorcontroller_initclass();
     // And the parameters and banks windows' views, whose window objects take their toolbars' commands.
     param_windows_init();
     std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
                                        class_findbyname(csym_nobox, gensym("resolveconflicts")),
                                        class_findbyname(csym_nobox, gensym("refbarwindow")),
+                                       class_findbyname(csym_nobox, gensym("snapshotwindow")),
                                        class_findbyname(csym_nobox, gensym("inspectorcontroller")),
                                        class_findbyname(csym_nobox, gensym("param_hub_window")),
                                        class_findbyname(csym_nobox, gensym("param_banks_window"))};

@@ -335,23 +335,25 @@ t_plixerr jpatchercontroller_namesnapshot_imp(t_jpatchercontroller *c, symbol *,
 }
 
 /* Recorded as its own message rather than as an attribute setting: the keeper is often the object inside a
-   box, which the attribute edits do not resolve. */
+   box, which the attribute edits do not resolve. The flag is the keeper's snapshot list's "autosave"
+   attribute, which the list installs on its owner. */
 t_plixerr jpatchercontroller_autosavesnapshot_imp(t_jpatchercontroller *c, symbol *, long argc, atom *argv)
 {
     if (!c || argc < 2 || !argv)
         return 0;
     object *o = keeper(c, argv);
-    if (!o || !object_attr_get(o, psym_autosavesnapshot))
+    symbol *flag = gensym("autosave");
+    if (!o || !object_attr_get(o, flag))
         return 0;
-    const t_atom_long onoff = atom_getlong(argv + 1);
+    const t_atom_long onoff = atom_getlong(argv + 1) != 0;
     record_and_apply(
         c, o,
         [&](step &s) {
             s = {psym_autosavesnapshot, psym_autosavesnapshot, {long_atom(onoff)}, psym_autosavesnapshot,
-                 {long_atom(object_attr_getlong(o, psym_autosavesnapshot))}};
+                 {long_atom(object_attr_getlong(o, flag))}};
             return true;
         },
-        [&] { object_attr_setlong(o, psym_autosavesnapshot, onoff); });
+        [&] { object_attr_setlong(o, flag, onoff); });
     return 0;   // the message answers nothing of the step
 }
 

@@ -290,6 +290,7 @@ void jdialog_fillseams(void)
     g_params_dialogseams.saveas_autoextension = saveas_autoextension;
     g_params_dialogseams.saveas_setselectedtype = saveas_setselectedtype;
     g_params_dialogseams.saveasdialog_extended = saveasdialog_extended;
+    g_params_dialogseams.getfolder = getfolder;
     g_menubar_seams.editscript = jdialog_editscript;
     g_patcherview_imageseams.savedialog = jdialog_keyedsave;
     g_objdefaults_seams.textdialog = [](const char *prompt, const char *deftext, char **text) -> long {

@@ -25,8 +25,8 @@ typedef struct drawer_paneseams {
     /* The lessons pane for the owner view: a new lessons sidebar's patcher view (null when none can be made).
        (tests may replace it) */
     object *(*lessonbrowser_drawerview)(object *owner);
-    /* The snapshots pane for the owner view: its patcher view. Empty: posts "Snapshots: not available yet" and
-       answers null. (not built yet: parameters) */
+    /* The snapshots pane for the owner view: the "snapshotwindow" object's patcher view, following the owner's
+       current tab; null when none can be made. (tests may replace it) */
     object *(*snapshotwindow_drawerview)(object *owner);
     /* The mappings window of the patcher, opened: the object whose "makepatcherview" 1 gives the mappings pane.
        Empty: posts "Mappings: not available yet" and answers null. (not built yet: parameters) */
