@@ -398,10 +398,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_startup_seams.unibrowser_communicator_shutdown != g_startup_seams_defaults.unibrowser_communicator_shutdown) {
-        n++;
-        report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
-    }
     if (g_plixworkspace_appseams.quittask_install == g_plixworkspace_appseams_defaults.quittask_install) {
         n++;
         report(context, "plixworkspace_appseams", "quittask_install", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");

@@ -72,6 +72,7 @@
 #include "ui/windows/draglist/draglist.h"
 #include "ui/windows/toolbars/rectbar/rectbar.h"
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
+#include "ui/windows/unibrowser/unibrowser.h"
 #include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
 #include "ui/windows/toolbars/snapshots/toolbarsnapshotmenu.h"
 #include "ui/windows/toolbars/title/toolbartitle.h"
@@ -140,6 +141,8 @@ extern "C" void ui_windows_startup(void)
     markup_initclass();
     refbar_initclass();
     refbarwindow_initclass();
+    unibrowser_initclass();
+    unibrowser_communicator_initclass();
     helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
