@@ -73,6 +73,7 @@
 #include "ui/windows/toolbars/rectbar/rectbar.h"
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
 #include "ui/windows/unibrowser/unibrowser.h"
+#include "ui/windows/filebrowser/patcherbrowser.h"
 #include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
 #include "ui/windows/toolbars/snapshots/toolbarsnapshotmenu.h"
 #include "ui/windows/toolbars/title/toolbartitle.h"
@@ -143,6 +144,7 @@ extern "C" void ui_windows_startup(void)
     refbarwindow_initclass();
     unibrowser_initclass();
     unibrowser_communicator_initclass();
+    patcherbrowser_initclass();
     helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;
