@@ -355,7 +355,8 @@ TEST_F(PatcherBrowser, OnePanelPerViewKeepingItsOwnMenuCommandAndFreedWithItsVie
     {
         PostCapture cap;
         EXPECT_EQ(patcherbrowser_open(other, gensym("no_such_category_here"), nullptr, nullptr), nullptr);
-        EXPECT_NE(cap.text().find("no category no_such_category_here"), std::string::npos) << cap.text();
+        const std::string said = cap.text();
+        EXPECT_NE(said.find("no category no_such_category_here"), std::string::npos) << said;
     }
     EXPECT_EQ(patcherbrowser_visiblefortarget(other), nullptr);
     object_free(other);

@@ -496,8 +496,9 @@ TEST(BoxQuery, ASearchIsTheNamePercentEncodedAndOpensTheBrowser)
     ASSERT_NE(class_findbyname(csym_nobox, gensym("unibrowser")), nullptr);
     PostCapture cap;
     object_method_typed(box, gensym("openquery"), 0, nullptr, nullptr);
-    EXPECT_EQ(cap.text().find("not available yet"), std::string::npos) << cap.text();
-    EXPECT_EQ(cap.text().find("could not make"), std::string::npos) << cap.text();
+    const std::string said = cap.text();
+    EXPECT_EQ(said.find("not available yet"), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not make"), std::string::npos) << said;
     object_free(p);
 }
 

@@ -115,7 +115,8 @@ TEST_F(GuiUnibrowser, ASearchOpensTheFilePageWithItsRouteAndThePageLoads)
     atom a;
     atom_setsym(&a, gensym("drum loops"));
     object_method_typed(app, psym_showunibrowser, 1, &a, nullptr);
-    EXPECT_EQ(cap.text().find("not available yet"), std::string::npos) << cap.text();
+    const std::string said = cap.text();
+    EXPECT_EQ(said.find("not available yet"), std::string::npos) << said;
     PlixTopLevelWindow *w = nullptr;
     ASSERT_TRUE(gh::waitFor([&] { return (w = windowTitled("File Browser")) != nullptr; })) << "no browser window";
     ASSERT_TRUE(gh::waitUntilPlaced(*w));
