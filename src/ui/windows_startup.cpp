@@ -74,6 +74,7 @@
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
 #include "ui/windows/unibrowser/unibrowser.h"
 #include "ui/windows/filebrowser/patcherbrowser.h"
+#include "ui/windows/filebrowser/searchfield.h"
 #include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
 #include "ui/windows/toolbars/snapshots/toolbarsnapshotmenu.h"
 #include "ui/windows/toolbars/title/toolbartitle.h"
@@ -145,6 +146,7 @@ extern "C" void ui_windows_startup(void)
     unibrowser_initclass();
     unibrowser_communicator_initclass();
     patcherbrowser_initclass();
+    browsersearchfield_initclass();
     helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;

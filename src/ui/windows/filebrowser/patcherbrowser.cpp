@@ -6,6 +6,8 @@
 ** while it makes its result boxes.
 */
 #include "ui/windows/filebrowser/patcherbrowser.h"
+#include "ui/windows/window/PlixTopLevelWindow.h"
+
 
 #include "browser/categories/browsermodel.h"
 #include "browser/registry/categoryowner.h"
@@ -37,6 +39,8 @@
 #include "patcher/patcher_services.h"
 #include "kernel/objects/obex.h"
 #include "ui/services/commands/commands.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/window/jwind.h"
 
 #include <cassert>
 #include <cstdio>
@@ -75,6 +79,7 @@ struct t_patcherbrowser {
     char popupopen;
     symbol *menucommand; // the command checked while the panel is open: its own, never the category's field
     object *model;
+    char opening; // its window is being shown: the activation that brings is its own
 };
 
 struct t_browserdragger {
@@ -457,6 +462,23 @@ void handoff(t_patcherbrowser *x, symbol *, short, atom *)
 
 void pb_free(t_patcherbrowser *x);
 
+// The panel stands in a window of its own beside its view's: activating either keeps it open.
+bool owns_window(t_patcherbrowser *x, object *active)
+{
+    if (!active || x->opening)
+        return true;
+    for (object *v : {x->panelview, x->target}) {
+        if (!v)
+            continue;
+        if (active == v || (object_classname(v) == csym_patcherview &&
+                            active == (object *)((t_patcherview *)v)->v_window))
+            return true;
+        if (object_classname(v) == csym_patcherview && patcherview_get_topview(v) == active)
+            return true;
+    }
+    return false;
+}
+
 void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (msg == csym_free) {
@@ -468,8 +490,12 @@ void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *
             object_detach_byptr(x, x->panelpatcher);
             x->panelpatcher = nullptr;
             x->panelview = nullptr;
+            if (x->panelview)
+                object_detach_byptr(x, x->panelview);
             x->resultsbox = nullptr;
             x->tabbox = nullptr;
+            x->searchfield = nullptr;
+            x->detailsbox = nullptr;
             x->category = nullptr;
             if (x->menucommand)
                 jmenu_command_setstate(x->menucommand, 0);
@@ -483,8 +509,10 @@ void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *
     }
     if (msg == csym_attr_modified) {
         symbol *name = data ? (symbol *)object_method(data, csym_getname) : nullptr;
-        if (name == gensym("activewindow") && sender == csym_plix->s_thing)
-            object_free(x);
+        if (name == gensym("activewindow") && sender == csym_plix->s_thing) {
+            if (!owns_window(x, object_attr_getobj(sender, gensym("activewindow"))))
+                object_free(x);
+        }
         else if (name == gensym("visible") && sender == x->panelview && x->panelview &&
                  !object_attr_getlong(x->panelview, gensym("visible")) && x->menucommand)
             jmenu_command_setstate(x->menucommand, 0);
@@ -557,10 +585,8 @@ void pb_results_itemdblclick(t_patcherbrowser *x, t_atom_long row)
     symbol *name = nullptr;
     object_method(d, gensym("getname"), &name);
     jdrag_addowned(drag, name ? name->s_name : "", &d->ob, 1, &kind);
-    object *patcher = nullptr;
-    object_obex_lookup(x->target, gensym("#P"), &patcher);
-    if (!patcher)
-        patcher = object_attr_getobj(x->target, gensym("patcher"));
+    object *patcher = object_classname(x->target) == csym_patcherview ? patcherview_get_patcher(x->target)
+                                                                             : nullptr;
     if (patcher)
         object_method(patcher, gensym("insertdrag"), drag, x->target);
 }
@@ -800,6 +826,11 @@ void pb_free(t_patcherbrowser *x)
     }
     if (x->resultsbox)
         object_detach_byptr(x, x->resultsbox);
+    if (x->searchfield)
+        object_detach_byptr(x, x->searchfield);
+    if (x->panelview)
+        object_detach_byptr(x, x->panelview);
+    x->panelview = nullptr;
     if (x->savedsel)
         sysmem_freeptr(x->savedsel);
     x->savedsel = nullptr;
@@ -910,8 +941,11 @@ object *patcherbrowser_open(object *target, symbol *category, symbol *classnames
 {
     assert(systhread_ismainthread());
     patcherbrowser_initclass();
-    if (object *open = patcherbrowser_visiblefortarget(target))
-        return open;
+    if (object *open = patcherbrowser_visiblefortarget(target)) {
+        if (pb(open)->panelpatcher)
+            return open;
+        object_free(open); // its window was closed
+    }
     symbol *ns = classnamespace && classnamespace->s_name[0] ? classnamespace : csym_box;
     object *owner = category ? categoryowner_lookup(category, ns, nullptr) : nullptr;
     if (!target || !owner) {
@@ -933,9 +967,19 @@ object *patcherbrowser_open(object *target, symbol *category, symbol *classnames
     x->model = (object *)s_model;
     if (x->model)
         object_attach_byptr_register(x, x->model, csym_nobox);
-    // The panel's own patcher, not shown: its boxes answer the panel's messages and draw where a view shows them.
-    t_dictionary *d = dictionary_sprintf("@defrect 0.0 0.0 240.0 400.0 @title \"File Browser\" @noedit 1 "
-                                         "@presentation 0 @workspacedisabled 1");
+    // The panel's own patcher, in a window beside its view's when that view has one.
+    double left = 0, top = 0;
+    if (object_classname(target) == csym_patcherview) {
+        if (PlixTopLevelWindow *w = jwind_getwindow((t_jwind *)((t_patcherview *)target)->v_window)) {
+            const juce::Rectangle<int> b = w->getScreenBounds();
+            left = b.getRight() + 8;
+            top = b.getY();
+        }
+    }
+    t_dictionary *d = dictionary_sprintf("@defrect %.1f %.1f 320.0 420.0 @title \"File Browser\" @noedit 1 "
+                                         "@presentation 0 @workspacedisabled 1 @lefttoolbarpinned 2 "
+                                         "@righttoolbarpinned 2 @toptoolbarpinned 2 @bottomtoolbarpinned 2",
+                                         left, top);
     if (d) {
         atom a;
         atom_setobj(&a, (object *)d);
@@ -944,10 +988,22 @@ object *patcherbrowser_open(object *target, symbol *category, symbol *classnames
     }
     if (x->panelpatcher) {
         object_attach_byptr_register(x, x->panelpatcher, csym_nobox);
+        object_attr_setlong(x->panelpatcher, csym_locked, 1);
         x->detailsbox = newobject_sprintf(x->panelpatcher, "@plixclass markup @patching_rect -100 -100 10 10");
+        x->searchfield = newobject_sprintf(x->panelpatcher, "@plixclass browsersearchfield @patching_rect 94 3 100 22");
+        if (x->searchfield)
+            object_attach_byptr_register(x, x->searchfield, csym_box);
     }
     initfiltertabs(x);
     constructresults(x);
+    if (x->panelpatcher && object_classname(target) == csym_patcherview) {
+        x->opening = 1;
+        object_method(x->panelpatcher, csym_vis);
+        x->opening = 0;
+        x->panelview = jpatcher_get_firstview((t_jpatcher *)x->panelpatcher);
+        if (x->panelview)
+            object_attach_byptr_register(x, x->panelview, csym_nobox);
+    }
     if (x->tabbox)
         object_method(x->tabbox, gensym("refresh"));
     double w, h;
@@ -976,6 +1032,18 @@ object *patcherbrowser_detailsbox(object *panel)
 {
     t_patcherbrowser *x = pb(panel);
     return x ? x->detailsbox : nullptr;
+}
+
+object *patcherbrowser_searchfield(object *panel)
+{
+    t_patcherbrowser *x = pb(panel);
+    return x ? x->searchfield : nullptr;
+}
+
+object *patcherbrowser_panelview(object *panel)
+{
+    t_patcherbrowser *x = pb(panel);
+    return x ? x->panelview : nullptr;
 }
 
 object *patcherbrowser_panelpatcher(object *panel)

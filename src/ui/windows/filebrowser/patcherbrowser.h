@@ -35,6 +35,8 @@ object *patcherbrowser_visiblefortarget(object *target);
 object *patcherbrowser_resultsbox(object *panel);
 object *patcherbrowser_tabbox(object *panel);
 object *patcherbrowser_detailsbox(object *panel);
+object *patcherbrowser_searchfield(object *panel);
+object *patcherbrowser_panelview(object *panel);
 object *patcherbrowser_panelpatcher(object *panel);
 symbol *patcherbrowser_menucommand(object *panel);
 /* The key of the run-wide tab memory for a category: "patcherbrowser_<category>_selectedtab". */
