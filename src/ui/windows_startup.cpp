@@ -10,6 +10,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/dataview/jdataview.h"
@@ -146,6 +147,8 @@ extern "C" void ui_windows_startup(void)
     unibrowser_initclass();
     unibrowser_communicator_initclass();
     patcherbrowser_initclass();
+    g_patcherview_sidebarseams.patcherbrowser_visiblefortarget = patcherbrowser_visiblefortarget;
+    g_appobject_seams.filebrowser_open = patcherbrowser_openforwindow;
     browsersearchfield_initclass();
     helpover_initclass();
     palettepopup_initclass();

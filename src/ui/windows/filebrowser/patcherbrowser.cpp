@@ -1016,6 +1016,18 @@ object *patcherbrowser_open(object *target, symbol *category, symbol *classnames
     return &x->ob;
 }
 
+long patcherbrowser_openforwindow(object *window, symbol *category)
+{
+    object *view = window ? (object *)object_method(window, csym_getassoc) : nullptr;
+    if (!view || object_classname(view) != csym_patcherview)
+        return 0;
+    if (!category || !category->s_name[0])
+        category = gensym("browser_audio");
+    if (!categoryowner_lookup(category, csym_box, nullptr))
+        return 0;
+    return patcherbrowser_open(view, category, csym_box, gensym("showunibrowser")) ? 1 : 0;
+}
+
 object *patcherbrowser_resultsbox(object *panel)
 {
     t_patcherbrowser *x = pb(panel);

@@ -28,6 +28,10 @@ void patcherbrowser_initclass(void);
    class namespace (null: "box"), with the menu command to check while it is open (may be null). The panel,
    or null when the category has no owner; a view that has a panel already keeps it and gets it back. */
 object *patcherbrowser_open(object *target, symbol *category, symbol *classnamespace, symbol *menucommand);
+/* The menu's "File Browser" from a window: a panel for the patcher view the window shows, on the category when
+   it names an owner's key (null or empty: "browser_audio"). 1 when it opened (or the view has one), 0 when the
+   window shows no patcher view or no owner serves the category. */
+long patcherbrowser_openforwindow(object *window, symbol *category);
 /* The panel registered for the view, or null. */
 object *patcherbrowser_visiblefortarget(object *target);
 

@@ -22,12 +22,14 @@
 #include "kernel/scheduling/scheduler.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
+#include "kernel/symbols/plixsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
 #include "patcher/patcher_services.h"
 #include "patcher/placeholder/placeholder.h"
 #include "ui/patcherview/view/patcherview.h"
+#include "ui/patcherview/view/patcherview_sidebar.h"
 #include "ui/windows/filebrowser/patcherbrowser.h"
 #include "ui/windows/filebrowser/searchfield.h"
 #include "ui/windows/markup/markup.h"
@@ -193,6 +195,41 @@ TEST_F(GuiPatcherBrowser, ATypedSearchShowsTheDatabasesRowsAndADoubleClickPutsOn
     symbol *pic = object_attr_getsym(b, gensym("pic"));
     ASSERT_NE(pic, nullptr);
     EXPECT_NE(std::string(pic->s_name).find("vrendle one.png"), std::string::npos) << pic->s_name;
+}
+
+TEST_F(GuiPatcherBrowser, TheFileBrowserCommandOfAPatcherWindowOpensItsPanelOnce)
+{
+    PlixTopLevelWindow *w = windowOf(view_);
+    ASSERT_NE(w, nullptr);
+    gh::click(w->getScreenBounds().getCentre());
+    gh::settle();
+    ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); })) << "the patcher's window is not in front";
+    object *app = csym_plix->s_thing;
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] { return object_attr_getobj(app, csym_activewindow) != nullptr; }));
+    // The menu's "File Browser" sends the application "showunibrowser" (the test has no menu bar of its own).
+    object_method_typed(app, psym_showunibrowser, 0, nullptr, nullptr);
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return patcherbrowser_visiblefortarget(view_) != nullptr;
+    }, 5000)) << "the command opened no panel";
+    object *panel = patcherbrowser_visiblefortarget(view_);
+    EXPECT_EQ(patcherbrowser_menucommand(panel), gensym("showunibrowser")) << "the panel's own command";
+    PlixTopLevelWindow *pw = windowOf(patcherbrowser_panelview(panel));
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    // The command again, from the patcher's window: the same panel, no second one.
+    gh::click(w->getScreenBounds().getCentre());
+    gh::settle();
+    ASSERT_TRUE(gh::waitFor([&] { return w->isActiveWindow(); }));
+    ASSERT_TRUE(gh::waitFor([&] { return object_attr_getobj(app, csym_activewindow) != nullptr; }));
+    object_method_typed(app, psym_showunibrowser, 0, nullptr, nullptr);
+    gh::settle();
+    sched_dequeue();
+    EXPECT_EQ(patcherbrowser_visiblefortarget(view_), panel);
+    // Hiding the view's slide-outs closes it.
+    patcherview_hideslideouts((t_patcherview *)view_, 0);
+    EXPECT_EQ(patcherbrowser_visiblefortarget(view_), nullptr);
 }
 
 } // namespace
