@@ -444,7 +444,16 @@ void restore_selection(t_patcherbrowser *x)
 
 /* ---- the hand-off ---- */
 
-void handoff(t_patcherbrowser *x, symbol *, short, atom *)
+// The address is made at once and the window later: the panel may be gone by then.
+void handoff_open(void *, symbol *address, short, atom *)
+{
+    atom av[2];
+    atom_setsym(av, address);
+    atom_setsym(av + 1, gensym("file"));
+    object_new_typed(csym_nobox, gensym("unibrowser"), 2, av);
+}
+
+void handoff(t_patcherbrowser *x)
 {
     char joined[1024];
     std::snprintf(joined, sizeof joined, "%s %s", owner_sym(x, "omnistring")->s_name, x->searchtext->s_name);
@@ -452,10 +461,7 @@ void handoff(t_patcherbrowser *x, symbol *, short, atom *)
     if (charset_urlencode(joined, &encoded[0]) != PLIX_ERR_NONE)
         return;
     const std::string address = "#browse/" + std::string(encoded.c_str());
-    atom av[2];
-    atom_setsym(av, gensym(address.c_str()));
-    atom_setsym(av + 1, gensym("file"));
-    object_new_typed(csym_nobox, gensym("unibrowser"), 2, av);
+    defer_low(nullptr, PLIX_METHOD(handoff_open), gensym(address.c_str()), 0, nullptr);
 }
 
 /* ---- the messages ---- */
@@ -527,7 +533,7 @@ void *pb_notify(t_patcherbrowser *x, symbol *, symbol *msg, void *sender, void *
         if (x->resultsbox)
             object_method(x->resultsbox, gensym("refresh"));
     } else if (msg == gensym("openquery")) {
-        defer_low(x, PLIX_METHOD(handoff), nullptr, 0, nullptr);
+        handoff(x);
     } else if (msg == gensym("update") && sender == x->dblistener && !data) {
         sendquery(x);
     } else if (msg == gensym("results_refreshed")) {

@@ -379,7 +379,7 @@ void *unibrowser_notify(t_unibrowser *x, symbol *, symbol *msg, void *sender, vo
     }
     if (msg == gensym("onloadend")) {
         updateport(x);
-        if (x->b_view)
+        if (x->b_view && zgetfn(x->b_view, gensym("select")))
             object_method(x->b_view, gensym("select"));
     }
     return nullptr;
