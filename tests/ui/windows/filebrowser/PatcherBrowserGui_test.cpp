@@ -38,8 +38,10 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace PatcherBrowserGui_tests {
 namespace {
@@ -195,6 +197,37 @@ TEST_F(GuiPatcherBrowser, ATypedSearchShowsTheDatabasesRowsAndADoubleClickPutsOn
     symbol *pic = object_attr_getsym(b, gensym("pic"));
     ASSERT_NE(pic, nullptr);
     EXPECT_NE(std::string(pic->s_name).find("vrendle one.png"), std::string::npos) << pic->s_name;
+
+    // The search handed over: the browser window's file pane opens on "#browse/" and the category's search.
+    std::vector<juce::TopLevelWindow *> before;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); i++)
+        before.push_back(juce::TopLevelWindow::getTopLevelWindow(i));
+    object_method(panel, gensym("notify"), gensym("nobox"), gensym("openquery"), nullptr, nullptr);
+    PlixTopLevelWindow *browser = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows() && !browser; i++)
+            if (auto *bw = dynamic_cast<PlixTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i)))
+                if (std::find(before.begin(), before.end(), bw) == before.end())
+                    browser = bw;
+        return browser != nullptr;
+    })) << "no browser window";
+    auto *bview = (t_patcherview *)browser->getWindowObject()->w_owner;
+    ASSERT_NE(bview, nullptr);
+    object *web = jbox_get_object(jpatcher_get_firstobject(bview->v_patcher));
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        symbol *u = object_attr_getsym(web, csym_url);
+        return u && std::string(u->s_name).find("#browse/") != std::string::npos;
+    })) << "the browser's page";
+    const std::string shown = object_attr_getsym(web, csym_url)->s_name;
+    EXPECT_NE(shown.find("vrendle"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(' '), std::string::npos) << "the search is percent-encoded: " << shown;
+    // Another window in front closes the panel.
+    EXPECT_TRUE(gh::waitFor([&] { return patcherbrowser_visiblefortarget(view_) == nullptr; }))
+        << "the panel stayed open under the browser window";
+    object_free(bview->v_patcher);
+    gh::settle();
 }
 
 TEST_F(GuiPatcherBrowser, TheFileBrowserCommandOfAPatcherWindowOpensItsPanelOnce)
