@@ -39,6 +39,7 @@
 #include "patcher/patcher_services.h"
 #include "kernel/objects/obex.h"
 #include "ui/services/commands/commands.h"
+#include "ui/services/popup/jpopupmenu.h"
 #include "ui/patcherview/view/patcherview.h"
 #include "ui/windows/window/jwind.h"
 
@@ -775,6 +776,30 @@ void pb_filtertab_itemsubmenucount(t_patcherbrowser *x, t_atom_long tab, long *c
         object_method(x->owner, gensym("submenucount"), tab, count);
 }
 
+// The tab's subcategories in a menu below its row (items numbered from 1); a chosen item n applies the tab with
+// subcategory n - 1. While the menu is open a click elsewhere does not close the panel.
+void pb_filtertab_itemsubmenupopup(t_patcherbrowser *x, t_atom_long tab, const double *rect)
+{
+    t_dictionary *t = nth(x->tabsdict, "tabs", tab);
+    long sc = 0;
+    atom *subs = nullptr;
+    if (!t || !rect || dictionary_getatoms(t, gensym("subcategories"), &sc, &subs) != PLIX_ERR_NONE || sc < 1)
+        return;
+    t_jpopupmenu *menu = jpopupmenu_create();
+    if (!menu)
+        return;
+    jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+    for (long i = 0; i < sc; i++)
+        jpopupmenu_additem(menu, i + 1, atom_gettype(subs + i) == A_SYM ? atom_getsym(subs + i)->s_name : "", nullptr,
+                           i == x->subcategory ? 1 : 0, 0, nullptr);
+    x->popupopen = 1;
+    const long chosen = jpopupmenu_popup_belowrect(menu, 0, t_rect{rect[0], rect[1], rect[2], rect[3]});
+    x->popupopen = 0;
+    jpopupmenu_destroy(menu);
+    if (chosen > 0)
+        filtertab_update(x, (long)tab, chosen - 1);
+}
+
 void pb_initquery(t_patcherbrowser *x) { initquery(x); }
 void pb_sendquery(t_patcherbrowser *x) { sendquery(x); }
 void pb_updatefiltertabs(t_patcherbrowser *x) { updatefiltertabs(x); }
@@ -912,6 +937,7 @@ void patcherbrowser_initclass(void)
         {PLIX_METHOD(pb_filtertab_itemcolors), "filtertab_itemcolors"},
         {PLIX_METHOD(pb_filtertab_itemselected), "filtertab_itemselected"},
         {PLIX_METHOD(pb_filtertab_itemsubmenucount), "filtertab_itemsubmenucount"},
+        {PLIX_METHOD(pb_filtertab_itemsubmenupopup), "filtertab_itemsubmenupopup"},
         {PLIX_METHOD(pb_initquery), "initquery"},
         {PLIX_METHOD(pb_sendquery), "sendquery"},
         {PLIX_METHOD(pb_updatefiltertabs), "updatefiltertabs"},

@@ -8,6 +8,7 @@
 #include "gui_harness/GuiHarness.h"
 #include "schedpoll.h"
 #include "ui/colours_near.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/scoped_theme_colour.h"
 
 #include "browser/categories/listowners.h"
@@ -16,6 +17,11 @@
 #include "files/files.h"
 #include "files/search/search.h"
 #include "kernel/attributes/objattr.h"
+#include "kernel/containers/atomarray.h"
+#include "kernel/containers/dictionary.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/scheduling/qelem.h"
@@ -39,6 +45,7 @@
 #include "ui/windows/window/jwind.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -75,6 +82,51 @@ const juce::File &indexedFolder()
         return root;
     }();
     return folder;
+}
+
+/* A category of the test's own whose one tab has three subcategories; it records each tab choice. */
+struct TabOwner {
+    object ob;
+    t_categoryowner_common common;
+    t_dictionary *tabs;
+};
+std::vector<std::pair<long, long>> g_chosen;
+void tabowner_filtertab(TabOwner *x, t_dictionary **out) { *out = x->tabs; }
+void tabowner_ouc_dictionary(TabOwner *, long tab, long sub, t_dictionary **out)
+{
+    g_chosen.push_back({tab, sub});
+    *out = dictionary_new();
+}
+void tabowner_submenucount(TabOwner *, long, long *out) { *out = 3; }
+object *tabowner_new(symbol *, symbol *)
+{
+    static plixclass *c = [] {
+        plixclass *k = class_new("pbguitest_owner", nullptr, nullptr, (long)sizeof(TabOwner), nullptr, 0);
+        class_addmethod(k, PLIX_METHOD(tabowner_filtertab), "filtertab", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(tabowner_ouc_dictionary), "ouc_dictionary", A_CANT, 0);
+        class_addmethod(k, PLIX_METHOD(tabowner_submenucount), "submenucount", A_CANT, 0);
+        categoryowner_addcommonattrs(k, (long)offsetof(TabOwner, common));
+        class_register(csym_nobox, k);
+        return k;
+    }();
+    auto *x = (TabOwner *)object_alloc(c);
+    x->common.rowheight = 20;
+    x->common.label = gensym("Tabs");
+    x->common.kind = gensym("testfile");
+    x->tabs = dictionary_new();
+    t_dictionary *tab = dictionary_new();
+    dictionary_appendsym(tab, gensym("label"), gensym("Loops"));
+    atom subs[3];
+    atom_setsym(subs, gensym("Drums"));
+    atom_setsym(subs + 1, gensym("Bass"));
+    atom_setsym(subs + 2, gensym("Keys"));
+    dictionary_appendatoms(tab, gensym("subcategories"), 3, subs);
+    atom a;
+    atom_setobj(&a, tab);
+    t_atomarray *arr = atomarray_new(1, &a);
+    atomarray_flags(arr, ATOMARRAY_FLAG_FREECHILDREN);
+    dictionary_appendatomarray(x->tabs, gensym("tabs"), (object *)arr);
+    return &x->ob;
 }
 
 PlixTopLevelWindow *windowOf(object *view)
@@ -262,6 +314,43 @@ TEST_F(GuiPatcherBrowser, TheFileBrowserCommandOfAPatcherWindowOpensItsPanelOnce
     EXPECT_EQ(patcherbrowser_visiblefortarget(view_), panel);
     // Hiding the view's slide-outs closes it.
     patcherview_hideslideouts((t_patcherview *)view_, 0);
+    EXPECT_EQ(patcherbrowser_visiblefortarget(view_), nullptr);
+}
+
+TEST_F(GuiPatcherBrowser, ASubcategoryChosenFromTheTabsMenuAppliesThatTabAndKeepsThePanelOpen)
+{
+    categoryowner_register(gensym("pbguitest_tabs"), tabowner_new);
+    object *panel = patcherbrowser_open(view_, gensym("pbguitest_tabs"), nullptr, nullptr);
+    ASSERT_NE(panel, nullptr);
+    PlixTopLevelWindow *pw = windowOf(patcherbrowser_panelview(panel));
+    ASSERT_NE(pw, nullptr);
+    ASSERT_TRUE(gh::waitUntilPlaced(*pw));
+    gh::settle();
+    g_chosen.clear();
+    const juce::Rectangle<int> b = pw->getScreenBounds();
+    const double rect[4] = {(double)b.getX() + 10, (double)b.getY() + 60, 110, 20};
+    bool stayed = false;
+    // The second item, "Bass": subcategory 1. A click in the screen while the menu is open does not close it.
+    MenuScript script([&](juce::Component &) {
+        object_method(panel, gensym("clickinscreen"));
+        stayed = patcherbrowser_visiblefortarget(view_) == panel;
+        gh::pressKey("Down");
+        gh::pressKey("Down");
+        gh::pressKey("Return");
+    });
+    object_method(panel, gensym("filtertab_itemsubmenupopup"), (t_atom_long)0, rect);
+    EXPECT_TRUE(script.ran) << "no menu opened";
+    EXPECT_TRUE(stayed) << "the panel closed while its menu was open";
+    ASSERT_EQ(g_chosen, (std::vector<std::pair<long, long>>{{0, 1}}));
+    char *text = nullptr;
+    char freeit = 0;
+    object_method(panel, gensym("filtertab_getitem"), (t_atom_long)0, (t_atom_long)1, &text, nullptr, nullptr, &freeit);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "Loops Bass");
+    if (freeit)
+        sysmem_freeptr(text);
+    // Without the menu, the same click closes the panel.
+    object_method(panel, gensym("clickinscreen"));
     EXPECT_EQ(patcherbrowser_visiblefortarget(view_), nullptr);
 }
 
