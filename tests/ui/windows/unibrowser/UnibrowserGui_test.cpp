@@ -181,5 +181,21 @@ TEST_F(GuiUnibrowser, ASearchOpensTheFilePageWithItsRouteAndThePageLoads)
     EXPECT_EQ(windowTitled("File Browser"), nullptr);
 }
 
+TEST_F(GuiUnibrowser, SettingAnOpenStatePreferenceOpensThatPanesWindowLater)
+{
+    object *app = csym_plix->s_thing;
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(windowTitled("Package Manager"), nullptr);
+    object_attr_setlong(app, gensym("unibrowser_pmanopen"), 1);
+    EXPECT_EQ(windowTitled("Package Manager"), nullptr) << "made at once, not queued";
+    PlixTopLevelWindow *w = nullptr;
+    ASSERT_TRUE(gh::waitFor([&] {
+        sched_dequeue();
+        return (w = windowTitled("Package Manager")) != nullptr;
+    })) << "no window for the package pane";
+    EXPECT_EQ(object_attr_getlong(app, gensym("unibrowser_pmanopen")), 0) << "the open state is not kept";
+    patcher_ = (object *)((t_patcherview *)w->getWindowObject()->w_owner)->v_patcher;
+}
+
 } // namespace
 } // namespace UnibrowserGui_tests
