@@ -105,3 +105,20 @@ add_dependencies(plix-app plix-webview)
 plix_web_sources(${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp ${PROJECT_SOURCE_DIR}/src/devices/web/jweb.cpp)
 set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/devices/web/webview_child.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   "PLIX_WEBVIEW_BUILT=\"$<TARGET_FILE:plix-webview>\"")
+
+# The browser window's pages (resources/docs/unibrowser/<pane>/index.html and info.json), copied into the
+# "docs" folder of the support folder, where the browser looks for them.
+file(GLOB_RECURSE PLIX_BROWSER_PAGES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/docs/*")
+set(PLIX_BROWSER_PAGES_BUILT "")
+foreach(page ${PLIX_BROWSER_PAGES})
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/resources" "${page}")
+  set(built "${PROJECT_BINARY_DIR}/resources/${rel}")
+  add_custom_command(OUTPUT "${built}"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${page}" "${built}"
+    DEPENDS "${page}" VERBATIM)
+  list(APPEND PLIX_BROWSER_PAGES_BUILT "${built}")
+  get_filename_component(reldir "${rel}" DIRECTORY)
+  install(FILES "${page}" DESTINATION share/plix/resources/${reldir})
+endforeach()
+add_custom_target(plix_browser_pages ALL DEPENDS ${PLIX_BROWSER_PAGES_BUILT})
+add_dependencies(plix-app plix_browser_pages)

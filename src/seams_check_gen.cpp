@@ -194,6 +194,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "appobject_seams", "msg_debug_command", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
+    if (g_appobject_seams.filebrowser_open == g_appobject_seams_defaults.filebrowser_open) {
+        n++;
+        report(context, "appobject_seams", "filebrowser_open", "ui", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
     if (g_appobject_seams.classname_openhelp == g_appobject_seams_defaults.classname_openhelp) {
         n++;
         report(context, "appobject_seams", "classname_openhelp", "console", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
@@ -397,10 +401,6 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_startup_seams.packages_subfolders != g_startup_seams_defaults.packages_subfolders) {
         n++;
         report(context, "startup_seams", "packages_subfolders", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
-    }
-    if (g_startup_seams.unibrowser_communicator_shutdown != g_startup_seams_defaults.unibrowser_communicator_shutdown) {
-        n++;
-        report(context, "startup_seams", "unibrowser_communicator_shutdown", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
     }
     if (g_plixworkspace_appseams.quittask_install == g_plixworkspace_appseams_defaults.quittask_install) {
         n++;
@@ -2105,6 +2105,10 @@ extern "C" long seams_unfilled(seams_report report, void *context)
     if (g_patcherview_sidebarseams.tabmenu_result == g_patcherview_sidebarseams_defaults.tabmenu_result) {
         n++;
         report(context, "patcherview_sidebarseams", "tabmenu_result", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
+    }
+    if (g_patcherview_sidebarseams.patcherbrowser_visiblefortarget == g_patcherview_sidebarseams_defaults.patcherbrowser_visiblefortarget) {
+        n++;
+        report(context, "patcherview_sidebarseams", "patcherbrowser_visiblefortarget", "ui/windows", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_patcherview_sidebarseams.packages_hasupdates != g_patcherview_sidebarseams_defaults.packages_hasupdates) {
         n++;

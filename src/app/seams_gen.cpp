@@ -141,6 +141,11 @@ void appobject_seams_default_msg_debug_command(symbol *command, long arg)
     object_notavailable(nullptr, command ? command->s_name : "debugger");
 }
 
+long appobject_seams_default_filebrowser_open(object *window, symbol *category)
+{
+    return 0;
+}
+
 long appobject_seams_default_classname_openhelp(symbol *classname)
 {
     return {};
@@ -407,6 +412,7 @@ appobject_seams g_appobject_seams = {
     appobject_seams_default_msg_debug_canpause,
     appobject_seams_default_wiretap_count,
     appobject_seams_default_msg_debug_command,
+    appobject_seams_default_filebrowser_open,
     appobject_seams_default_classname_openhelp,
     appobject_seams_default_object_show,
     appobject_seams_default_object_show_ifvisible,
@@ -472,6 +478,7 @@ const appobject_seams g_appobject_seams_defaults = {
     appobject_seams_default_msg_debug_canpause,
     appobject_seams_default_wiretap_count,
     appobject_seams_default_msg_debug_command,
+    appobject_seams_default_filebrowser_open,
     appobject_seams_default_classname_openhelp,
     appobject_seams_default_object_show,
     appobject_seams_default_object_show_ifvisible,

@@ -24,10 +24,6 @@ long startup_seams_default_packages_subfolders(const char *name, short **paths)
     return startup_packagesubfolders(name, paths);
 }
 
-void startup_seams_default_unibrowser_communicator_shutdown(void)
-{
-}
-
 } // namespace
 
 standalone_seams g_standalone_seams = {
@@ -39,9 +35,7 @@ const standalone_seams g_standalone_seams_defaults = {
 
 startup_seams g_startup_seams = {
     startup_seams_default_packages_subfolders,
-    startup_seams_default_unibrowser_communicator_shutdown,
 };
 const startup_seams g_startup_seams_defaults = {
     startup_seams_default_packages_subfolders,
-    startup_seams_default_unibrowser_communicator_shutdown,
 };

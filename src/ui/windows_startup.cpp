@@ -10,6 +10,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "app/appobject/appobject.h"
 #include "app/appobject/appsettings.h"
 #include "kernel/threads/systhread.h"
 #include "patcher/dataview/jdataview.h"
@@ -74,6 +75,9 @@
 #include "ui/windows/draglist/draglist.h"
 #include "ui/windows/toolbars/rectbar/rectbar.h"
 #include "ui/windows/toolbars/search/toolbarsearchbar.h"
+#include "ui/windows/unibrowser/unibrowser.h"
+#include "ui/windows/filebrowser/patcherbrowser.h"
+#include "ui/windows/filebrowser/searchfield.h"
 #include "ui/windows/toolbars/snapshots/toolbarautosavesnapshot.h"
 #include "ui/windows/toolbars/snapshots/toolbarsnapshotmenu.h"
 #include "ui/windows/toolbars/title/toolbartitle.h"
@@ -144,6 +148,12 @@ extern "C" void ui_windows_startup(void)
     refbarwindow_initclass();
     lessonbrowser_initclass();
     snapshotwindow_initclass();
+    unibrowser_initclass();
+    unibrowser_communicator_initclass();
+    patcherbrowser_initclass();
+    g_patcherview_sidebarseams.patcherbrowser_visiblefortarget = patcherbrowser_visiblefortarget;
+    g_appobject_seams.filebrowser_open = patcherbrowser_openforwindow;
+    browsersearchfield_initclass();
     helpover_initclass();
     palettepopup_initclass();
     g_appsettings_seams.fontpanel_addfavorite = fontpanel_addfavorite;

@@ -190,6 +190,10 @@ typedef struct appobject_seams {
        "showwatchpoints" open the Watchpoint List, "showclue" the Clue Window). Empty: posts "<command>: not available
        yet". */
     void (*msg_debug_command)(symbol *command, long arg);
+    /* filebrowser_open: opens the file-browser panel of the patcher view of that window on the category (null: the
+       default one); 1 when the window shows a patcher view and the category has an owner. Empty: 0 (the browser
+       window opens instead). */
+    long (*filebrowser_open)(object *window, symbol *category);
     /* opens the help patcher of the class of that name; 1 when it did (it reports a missing one itself). Empty: 0. */
     long (*classname_openhelp)(symbol *classname);
     /* shows the objects to the user: opens the window of the first one's patcher when needed and tints their boxes

@@ -518,7 +518,12 @@ void *plix_listeditors(t_plix *, void *menu, void *command)
 
 void plix_showunibrowser(t_plix *x, symbol *s, long ac, atom *av)
 {
-    open_browser(x, s, first_sym(ac, av), nullptr, s == psym_openunibrowser || option_held());
+    // From a patcher window, on no category or a category's key, the panel beside its view; else the window.
+    symbol *first = first_sym(ac, av);
+    if (s == psym_showunibrowser && x->activewindow &&
+        g_appobject_seams.filebrowser_open(x->activewindow, first && first->s_name[0] ? first : nullptr))
+        return;
+    open_browser(x, s, first, nullptr, s == psym_openunibrowser || option_held());
 }
 
 // A new patcher window holding one page: a locked patcher with a 600 by 700 web view box with scroll bars,

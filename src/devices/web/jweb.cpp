@@ -777,6 +777,8 @@ void jweb_historycallback(t_jweb *x, const juce::String &url)
     atom_setsym(&a, x->j_url);
     outlet_anything(x->j_outlet, csym_url, 1, &a);
     jbox_redraw(&x->j_box);
+    // The box's watchers (a browser window holding it) learn that the page finished loading.
+    object_notify(x, gensym("onloadend"), nullptr);
 }
 
 void jweb_errorcallback(t_jweb *x, const juce::String &description)

@@ -2,7 +2,8 @@
 ** "jweb": a box of the "box" namespace that shows a web page in every patcher view, through the GUI library's
 ** web-browser component (its page runs in the page child program, webview_child.h). Page events become
 ** messages out of its outlet: "title", "url", "error", "resource" (with res_report on), "history" (on
-** "gethistory") and "plixmessage" for a clicked "plixmessage:" link, from any page. A "plix:" link sends the
+** "gethistory") and "plixmessage" for a clicked "plixmessage:" link, from any page; a finished page is
+** also told to the box's watchers as the notice "onloadend". A "plix:" link sends the
 ** application object a message, and only from a file page inside the application's or the packages' folders;
 ** any other page's such link is refused with a console line. The box keeps the visit history and the
 ** back/forward stack (jweb_history.h), serves the window's edit commands and find bar, loads files dropped on

@@ -26,6 +26,7 @@
 #include "patcher/patcher_services.h"
 #include "ui/windows/alert/alert.h"
 #include "ui/windows/filepreferences/filepreferences.h"
+#include "ui/windows/unibrowser/unibrowser.h"
 #include "app/translation/translation_hook.h"
 #include "browser/catalogue/catalogue_startup.h"
 #include "browser/collections/collections_startup.h"
@@ -104,9 +105,6 @@ template <void (*F)(void)> long call_void()
     F();
     return 0;
 }
-
-// A seam's step: runs the member (its default does nothing, or says the subsystem is not built yet).
-#define SEAM_STEP(member) [] { g_startup_seams.member(); return 0L; }
 
 long step_locale()
 {
@@ -237,7 +235,8 @@ long step_jpatcher_api_init()
                              "calendar_init", "jdatatest_initclass", "refbar_initclass", "refbarwindow_initclass",
                              "lessonbrowser_initclass",
                              "helpover_initclass", "drawercontroller_initclass", "jinspector_initclass",
-                             "unibrowser_search_initclass", "parameter_map_init",
+                             "unibrowser_search_initclass", "unibrowser_initclass", "unibrowser_communicator_initclass",
+                             "parameter_map_init",
                              // made when first asked for
                              "browsermodel_initclass", "favoritesave_initclass"})
         jpatcher_api_fill(made, nullptr);
@@ -444,7 +443,7 @@ long shut_audio()
 // user's file, and nothing runs when nothing started.
 const startup_step s_shutdown[] = {
     {"obex_shutdown", call_void<obex_shutdown>, "kernel_early_startup", 0},
-    {"unibrowser_communicator_shutdown", SEAM_STEP(unibrowser_communicator_shutdown), "db_init", 0},
+    {"unibrowser_communicator_shutdown", call_void<unibrowser_communicator_shutdown>, "ui_windows_startup", 0},
     {"browser_shutdown", call_void<browser_shutdown>, "db_init", 0},
     {"preferences_shutdown", call_void<preferences_shutdown>, "preferences_startup", 0},
     {"defaults_shutdown", call_void<defaults_shutdown>, "defaults_startup", 0},
@@ -471,7 +470,6 @@ const startup_step s_shutdown[] = {
     {"ad_release", shut_audio, "ad_load", 0},
     {"machoglue_close", call_void<machoglue_close>, "machoglue_init", 0},
 };
-#undef SEAM_STEP
 
 long list_of(const startup_step *steps)
 {

@@ -92,8 +92,6 @@ typedef struct startup_seams {
     /* the sub-folders of that name of every enabled package, in package order, as path ids in a block the caller
        frees (std::free); answers their count. Empty: no packages. (tests may replace it) */
     long (*packages_subfolders)(const char *name, short **paths);
-    /* shutdown (not built yet: browser) */
-    void (*unibrowser_communicator_shutdown)(void);
 } startup_seams;
 extern const startup_seams g_startup_seams_defaults;
 extern startup_seams g_startup_seams;

@@ -121,6 +121,11 @@ void patcherview_sidebarseams_default_tabmenu_result(object *view, symbol *name,
 {
 }
 
+object *patcherview_sidebarseams_default_patcherbrowser_visiblefortarget(object *view)
+{
+    return {};
+}
+
 long patcherview_sidebarseams_default_packages_hasupdates(void)
 {
     return {};
@@ -288,6 +293,7 @@ patcherview_sidebarseams g_patcherview_sidebarseams = {
     patcherview_sidebarseams_default_drawercontroller_search,
     patcherview_sidebarseams_default_tabmenu_popup,
     patcherview_sidebarseams_default_tabmenu_result,
+    patcherview_sidebarseams_default_patcherbrowser_visiblefortarget,
     patcherview_sidebarseams_default_packages_hasupdates,
 };
 const patcherview_sidebarseams g_patcherview_sidebarseams_defaults = {
@@ -300,6 +306,7 @@ const patcherview_sidebarseams g_patcherview_sidebarseams_defaults = {
     patcherview_sidebarseams_default_drawercontroller_search,
     patcherview_sidebarseams_default_tabmenu_popup,
     patcherview_sidebarseams_default_tabmenu_result,
+    patcherview_sidebarseams_default_patcherbrowser_visiblefortarget,
     patcherview_sidebarseams_default_packages_hasupdates,
 };
 

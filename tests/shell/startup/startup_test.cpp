@@ -39,12 +39,6 @@ template <const char *Name> void startup_record()
     g_calls.push_back(Name);
 }
 
-#define SEAM_NAME(n) constexpr char n##_name[] = #n;
-SEAM_NAME(unibrowser_communicator_shutdown)
-#undef SEAM_NAME
-
-#define FILL(n) g_startup_seams.n = startup_record<n##_name>
-
 // Runs only the named steps of a list, in list order.
 std::vector<std::string> seam_calls_of(long list, const std::set<std::string> &names)
 {
@@ -68,13 +62,10 @@ protected:
     void SetUp() override
     {
         saved_ = g_startup_seams;
-        FILL(unibrowser_communicator_shutdown);
     }
     void TearDown() override { g_startup_seams = saved_; }
     startup_seams saved_;
 };
-#undef FILL
-
 TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
 {
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_EARLY, {"machoglue_init", "filepreferences_initclass", "msg_stack_init"}),
@@ -84,10 +75,11 @@ TEST_F(StartupSeams, EachListCallsItsSeamsInOrder)
     EXPECT_NE(class_findbyname(csym_nobox, gensym("filepreferences")), nullptr);
     EXPECT_NE(class_findbyname(csym_box, gensym("fpviewer")), nullptr);
     // The console's shutdown is no seam: the shell calls the console, a layer below it, directly; so are the
-    // legacy box colours' start and the swatches' shutdown, of layers below the shell.
+    // legacy box colours' start, the swatches' shutdown and the browser window's communicator, of layers below
+    // the shell.
     EXPECT_EQ(seam_calls_of(STARTUP_LIST_SHUTDOWN,
                             {"unibrowser_communicator_shutdown", "bitwrap_quit", "machoglue_close"}),
-              (std::vector<std::string>{"unibrowser_communicator_shutdown"}));
+              (std::vector<std::string>{}));
 }
 
 TEST_F(StartupSeams, TheBindingStepHandsTheUpperLayersEntriesOverBeforeItBinds)

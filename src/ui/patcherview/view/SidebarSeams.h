@@ -32,6 +32,8 @@ typedef struct patcherview_sidebarseams {
     void (*tabmenu_popup)(object *view, symbol *name, struct _jpopupmenu *menu, struct _linklist **outlist);
     /* Runs the tab menu's chosen item for the view (tabmenu_result). Empty: nothing. */
     void (*tabmenu_result)(object *view, symbol *name, struct _jpopupmenu *menu, long item);
+    /* The file-browser panel of the view, or null. Empty: null (no panel). */
+    object *(*patcherbrowser_visiblefortarget)(object *view);
     /* 1 when updates of installed packages are known. Empty: 0 (none). (not built yet: files) */
     long (*packages_hasupdates)(void);
 } patcherview_sidebarseams;

@@ -274,9 +274,15 @@ void *patcherview_tabmenu_result(t_patcherview *x, symbol *name, struct _jpopupm
     return nullptr;
 }
 
-void patcherview_hideslideouts(t_patcherview *, long)
+void patcherview_hideslideouts(t_patcherview *x, long shrink)
 {
-    // The file browser that targets a view is not built: there is nothing to shrink or free.
+    // The file-browser panel of the view: shrunk when asked, else closed.
+    if (object *panel = g_patcherview_sidebarseams.patcherbrowser_visiblefortarget((object *)x)) {
+        if (shrink)
+            object_method(panel, gensym("shrink"));
+        else
+            object_free(panel);
+    }
 }
 
 /* ---- the sidebar commands ---- */

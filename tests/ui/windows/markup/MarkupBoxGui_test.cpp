@@ -34,6 +34,7 @@
 #include "ui/windows/window/PlixTopLevelWindow.h"
 #include "ui/windows/window/jwind.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -471,7 +472,7 @@ TEST_F(GuiMarkupHelp, AClassWithoutHelpSaysSoAndNamesOnlyFileNames)
 namespace MarkupBoxQuery_tests {
 namespace {
 
-TEST(BoxQuery, ASearchIsTheNamePercentEncodedAndSaysSoWithoutABrowser)
+TEST(BoxQuery, ASearchIsTheNamePercentEncodedAndOpensTheBrowser)
 {
     struct Case {
         const char *name, *query;
@@ -490,11 +491,14 @@ TEST(BoxQuery, ASearchIsTheNamePercentEncodedAndSaysSoWithoutABrowser)
     auto *p = (t_jpatcher *)jpatcher_load_frombuffer("boxquery.plixpat", 0, text.c_str(), (long)text.size(), 0, nullptr);
     ASSERT_NE(p, nullptr);
     object *box = &jpatcher_getboxfromid(p, gensym("obj-1"))->b_ob;
-    // No browser class is built yet: the box says so (once one is, this expectation changes with it).
-    ASSERT_EQ(class_findbyname(csym_nobox, gensym("unibrowser")), nullptr);
+    // The browser class is there: the box's search goes to the browser's file window (its window tests see it
+    // open on a search), and nothing says it is not available.
+    ASSERT_NE(class_findbyname(csym_nobox, gensym("unibrowser")), nullptr);
     PostCapture cap;
     object_method_typed(box, gensym("openquery"), 0, nullptr, nullptr);
-    EXPECT_NE(cap.text().find("openquery: not available yet"), std::string::npos);
+    const std::string said = cap.text();
+    EXPECT_EQ(said.find("not available yet"), std::string::npos) << said;
+    EXPECT_EQ(said.find("could not make"), std::string::npos) << said;
     object_free(p);
 }
 
