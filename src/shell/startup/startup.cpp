@@ -234,7 +234,7 @@ long step_jpatcher_api_init()
                              "toolbarautosavesnapshot_initclass", "rectbar_initclass", "jpreset_initclass",
                              "jed_initclass", "coloreditor_initclass", "colorpopup_initclass",
                              "draglist_initclass", "calendargrid_initclass", "calendarstream_initclass",
-                             "calendar_init", "jdatatest_initclass", "refbar_initclass", "refbarwindow_initclass",
+                             "calendar_init", "lesson_initclass", "lessonwindow_initclass", "jdatatest_initclass", "refbar_initclass", "refbarwindow_initclass",
                              "helpover_initclass", "drawercontroller_initclass", "jinspector_initclass",
                              "unibrowser_search_initclass", "parameter_map_init",
                              // made when first asked for

@@ -1,5 +1,5 @@
-// The built-in lesson in the running application, with real input: "openlesson" of the application (a
-// patcher's "; plix openlesson") opens the lesson's start patcher untitled, its window named after the lesson,
+// The built-in lesson in the running application, with real input: "openlesson" of the application (a line of
+// a message text the application is started with, "plix openlesson ...;") opens the lesson's start patcher untitled, its window named after the lesson,
 // with the lesson window in its drawer showing the intro page; each click on the lesson window's next arrow
 // shows the next page (each page has a background of its own) and changes the step label; after the last
 // step and a quit, the activity calendar holds the lesson's completion.
@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace app_lesson_tests {
@@ -36,10 +37,12 @@ class GuiAppWindowLesson : public AppWindowTest {
 protected:
     AppSession app;
 
-    /* Where the page of that background shows in the window, false while it does not (at least 40 x 40). */
-    bool pageArea(Window w, unsigned long colour, ColourArea &area, const char *shot)
+    /* Where the page of that background shows on the screen, false while it does not (at least 40 x 40). The
+       screen's picture, not the window's: the work patcher's window is as large as the screen and a window
+       reaching past the screen's edge gives no picture. */
+    bool pageArea(Window, unsigned long colour, ColourArea &area, const char *shot)
     {
-        XImage *img = picture(w);
+        XImage *img = picture(DefaultRootWindow(display));
         if (!img)
             return false;
         area = colourAreas(img, 0, {colour})[0];
@@ -50,10 +53,10 @@ protected:
         return shown;
     }
     /* A picture of the step label's row under the page, for comparison. */
-    std::vector<unsigned long> labelRow(Window w, const ColourArea &page)
+    std::vector<unsigned long> labelRow(Window, const ColourArea &page)
     {
         std::vector<unsigned long> out;
-        XImage *img = picture(w);
+        XImage *img = picture(DefaultRootWindow(display));
         if (!img)
             return out;
         for (int y = page.bottom + 2; y < page.bottom + 22 && y < img->height; ++y)
@@ -66,8 +69,9 @@ protected:
 
 TEST_F(GuiAppWindowLesson, OpenLessonShowsItsPagesStepByStepAndRecordsTheCompletion)
 {
-    const Window first = startOnFixture(app, "lesson_open");
-    ASSERT_NE(first, 0u) << "the fixture's window; the application wrote:\n" << app.output();
+    const std::string file = app.root() + "/open_lesson.txt";
+    std::ofstream(file) << "plix openlesson plix_firstpatch.plixlesson;\n";
+    app.start(file);
     const Window work = shownWindow("lesson Your First Patch");
     ASSERT_NE(work, 0u) << "no work patcher window:" << titles(DefaultRootWindow(display), true)
                         << "\nthe application wrote:\n" << app.output();
@@ -78,7 +82,7 @@ TEST_F(GuiAppWindowLesson, OpenLessonShowsItsPagesStepByStepAndRecordsTheComplet
         const std::vector<unsigned long> before = labelRow(work, page);
         // the next arrow: W - 85.5 from the page's left, 11 below the 24 of the step label under the page
         const int width = page.right - page.left;
-        ASSERT_TRUE(click(work, page.left + width - 75, page.bottom + 24 + 21)) << "step " << step;
+        ASSERT_TRUE(click(DefaultRootWindow(display), page.left + width - 75, page.bottom + 24 + 21)) << "step " << step;
         ColourArea next;
         const std::string shot = "app_lesson_step" + std::to_string(step) + ".ppm";
         ASSERT_TRUE(waitFor([&] { return pageArea(work, kPages[step], next, shot.c_str()); }))
