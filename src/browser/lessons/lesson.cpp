@@ -614,13 +614,9 @@ void lesson_makeworkpatcher(t_lesson *x)
     }
     // the lesson's own folder first: a start patcher lies beside its lesson file
     object *p = nullptr;
-    short found = 0;
-    t_fourcc type = 0;
-    char located[MAX_PATH_CHARS];
-    std::snprintf(located, sizeof located, "%s", name);
-    if (x->l_path && path_getpath(x->l_path, "", &found) == 0 && locatefile_extended(located, &found, &type, nullptr, 0) == 0 &&
-        found)
-        p = (object *)nameload_unique_internal(located, found, type, 9, args, 0, 0);
+    t_fileinfo info;
+    if (x->l_path && path_fileinfo(name, x->l_path, &info) == 0)
+        p = (object *)nameload_unique_internal(name, x->l_path, info.type, 9, args, 0, 0);
     if (!p)
         p = (object *)nameload(name, 9, args, 0);
     if (!p)
