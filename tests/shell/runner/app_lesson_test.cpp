@@ -2,7 +2,9 @@
 // a message text the application is started with, "plix openlesson ...;") opens the lesson's start patcher untitled, its window named after the lesson,
 // with the lesson window in its drawer showing the intro page; each click on the lesson window's next arrow
 // shows the next page (each page has a background of its own) and changes the step label; after the last
-// step and a quit, the activity calendar holds the lesson's completion.
+// step and a quit, the activity calendar holds the lesson's completion. A movie lesson (this system plays no
+// movies) opens all the same, and its step description panel shows beside the work patcher: first the intro
+// panel ("How to Use Lessons"), as large as its picture and its title bar (about 220 x 136).
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -10,8 +12,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace app_lesson_tests {
@@ -97,6 +101,60 @@ TEST_F(GuiAppWindowLesson, OpenLessonShowsItsPagesStepByStepAndRecordsTheComplet
     const std::string text = readFile(calendar);
     EXPECT_NE(text.find("completed_lesson"), std::string::npos) << text;
     EXPECT_NE(text.find("plix_firstpatch.plixlesson"), std::string::npos) << text;
+}
+
+/* The shown windows of about that size (the popup holder's frame may take a few pixels), at any depth under the
+   root (a window manager may frame them); sizes (may be null) gets the sizes of the others. */
+int windowsOfSize(Display *display, int width, int height, std::string *sizes = nullptr)
+{
+    int count = 0;
+    std::function<void(Window, int)> walk = [&](Window at, int depth) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &n))
+            return;
+        for (unsigned int i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            const bool near = std::abs(a.width - width) <= 4 && std::abs(a.height - height) <= 4;
+            if (near)
+                ++count;
+            else if (sizes)
+                *sizes += " " + std::to_string(a.width) + "x" + std::to_string(a.height);
+            if (depth < 3 && !near)
+                walk(children[i], depth + 1);
+        }
+        if (children)
+            XFree(children);
+    };
+    walk(DefaultRootWindow(display), 0);
+    return count;
+}
+
+TEST_F(GuiAppWindowLesson, AMovieLessonOpensWithItsIntroPanel)
+{
+    const std::string dir = app.root() + "/movielesson";
+    fs::create_directories(dir);
+    std::ofstream(dir + "/movie_start.plixpat")
+        << R"({"patcher": {"rect": [40, 40, 400, 300], "boxes": [], "lines": []}})";
+    std::ofstream(dir + "/movie.plixlesson")
+        << R"({"metadata": {"title": "Moving Pictures", "description": "A lesson with a movie"},
+              "files": {"start_patcher": "movie_start.plixpat", "movie": "lesson.mov"},
+              "steps": [{"start": 0, "description": "Watch the first part."}, {"start": "0:10:00"}]})";
+    const std::string file = app.root() + "/open_movie_lesson.txt";
+    std::ofstream(file) << "plix openlesson " << dir << "/movie.plixlesson;\n";
+    app.start(file);
+    const Window work = shownWindow("lesson Moving Pictures");
+    ASSERT_NE(work, 0u) << "no work patcher window:" << titles(DefaultRootWindow(display), true)
+                        << "\nthe application wrote:\n" << app.output();
+    EXPECT_TRUE(waitFor([&] { return windowsOfSize(display, 220, 136) >= 1; }))
+        << "no intro panel of 220 x 136; the shown windows' sizes:" << [&] {
+               std::string sizes;
+               windowsOfSize(display, 220, 136, &sizes);
+               return sizes;
+           }() << "\n" << app.output();
+    EXPECT_EQ(app.quit(), 0) << app.output();
 }
 
 } // namespace
