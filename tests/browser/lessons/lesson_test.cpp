@@ -1,21 +1,33 @@
 // Lesson files read into lessons: the defaults of missing keys, the levels, times in milliseconds and as
 // "m:s:cs" (malformed ones posted as errors naming the step), the steps' ranges, pages read only without a
-// movie, the topic index (a freed lesson leaves it); the drawer, window and panel layout arithmetic; the
+// movie, the topic index (a freed lesson leaves it); the state from the activity calendar; the drawer, window and panel layout arithmetic; the
 // scrubber's value at a press.
 #include <gtest/gtest.h>
 
+#include "browser/calendar/calendar.h"
 #include "browser/lessons/lesson.h"
 #include "browser/lessons/lessondesc.h"
 #include "browser/lessons/lessonwindow.h"
 #include "browser/lessons/scrubber.h"
 #include "kernel/containers/dictionary.h"
 #include "kernel/memory/sysmem.h"
+#include "files/files.h"
+#include "kernel/objects/class.h"
+#include "kernel/objects/classreg.h"
+#include "kernel/objects/object.h"
+#include "kernel/registry/notify.h"
 #include "kernel/symbols/symbol.h"
+#include "kernel/system/systime.h"
 #include "kernel/text/jsonwriter.h"
 #include "postcapture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -296,6 +308,113 @@ TEST(LessonScrubber, ValueAtAPress)
                  {2, 5, 0}, {4, 5, 1}, {NAN, 207, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(scrubber_valueat(c.x, c.width), c.value) << c.x << " in " << c.width;
+}
+
+} // namespace
+
+namespace {
+
+unsigned long long s_now = 0;
+unsigned long long lesson_test_clock()
+{
+    return s_now;
+}
+
+unsigned long long day(int d)
+{
+    t_datetime t{};
+    t.datetime_year = 2026;
+    t.datetime_month = 3;
+    t.datetime_day = (uint32_t)d;
+    t.datetime_hour = 12;
+    return systime_datetoseconds(&t);
+}
+
+// A lesson's state from the activity calendar (in a settings folder of the test's own, with a clock of its
+// own): not started, started (the oldest day it was opened), completed (the newest completion); every event
+// recorded is told by the headmaster.
+class LessonState : public ::testing::Test {
+protected:
+    std::string root, oldconfig;
+    void SetUp() override
+    {
+        const char *old = std::getenv("XDG_CONFIG_HOME");
+        oldconfig = old ? old : "";
+        const char *tmp = std::getenv("XDG_DATA_HOME");
+        ASSERT_TRUE(tmp && *tmp);
+        fs::create_directories(tmp);
+        std::string pattern = std::string(tmp) + "/lessonstate-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::create_directories(root + "/config");
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        calendar_reset();
+        calendar_setclock(lesson_test_clock);
+        calendar_init();
+    }
+    void TearDown() override
+    {
+        calendar_reset();
+        calendar_setclock(nullptr);
+        setenv("XDG_CONFIG_HOME", oldconfig.c_str(), 1);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+long s_told = 0;
+void *headmaster_client_notify(object *, symbol *, symbol *msg, void *, void *)
+{
+    if (msg == gensym("lesson_status_changed"))
+        s_told++;
+    return nullptr;
+}
+
+TEST_F(LessonState, FromTheCalendar)
+{
+    std::ofstream(root + "/state.plixlesson") << "{}";
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname((root + "/state.plixlesson").c_str(), &path, name), 0);
+    t_lesson *x = lesson_open("state.plixlesson", path, 0);
+    ASSERT_NE(x, nullptr);
+    static plixclass *client = nullptr;
+    if (!client) {
+        client = class_new("lessonstate_client", nullptr, nullptr, (long)sizeof(object), nullptr, 0);
+        class_addmethod(client, PLIX_METHOD(headmaster_client_notify), "notify", A_CANT, 0);
+        class_register(gensym("nobox"), client);
+    }
+    object *c = (object *)object_alloc(client);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(object_attach_byptr_register(c, lesson_getheadmaster(), gensym("nobox")), nullptr);
+    s_told = 0;
+    long state = -1;
+    t_datetime date{};
+    EXPECT_EQ(lesson_status(x, &date, &state), 0);
+    EXPECT_EQ(state, 0);
+    const struct {
+        int day;
+        long completed, state, shownday;
+    } steps[] = {{3, 0, 1, 3}, {5, 0, 1, 3}, {7, 1, 2, 7}, {9, 0, 2, 7}, {11, 1, 2, 11}};
+    for (const auto &s : steps) {
+        s_now = day(s.day);
+        lesson_addevent(x, s.completed);
+        EXPECT_EQ(lesson_status(x, &date, &state), 1) << s.day;
+        EXPECT_EQ(state, s.state) << s.day;
+        EXPECT_EQ((long)date.datetime_day, s.shownday) << s.day;
+    }
+    EXPECT_EQ(s_told, 5);
+    object_detach_byptr(c, lesson_getheadmaster());
+    object_free(c);
+    lesson_release(x);
+}
+
+TEST(LessonOpen, AFileThatIsNoDictionaryIsRefusedByName)
+{
+    PostCapture capture;
+    EXPECT_EQ(lesson_open("no_such_lesson_file.plixlesson", 0, 1), nullptr);
+    const std::string posted = capture.text();
+    EXPECT_NE(posted.find("lesson no_such_lesson_file.plixlesson: can't open"), std::string::npos) << posted;
 }
 
 } // namespace
