@@ -4,7 +4,7 @@
 // shows the next page (each page has a background of its own) and changes the step label; after the last
 // step and a quit, the activity calendar holds the lesson's completion. A movie lesson (this system plays no
 // movies) opens all the same, and its step description panel shows beside the work patcher: first the intro
-// panel ("How to Use Lessons"), as large as its picture and its title bar (about 220 x 136).
+// panel ("How to Use Lessons"), as large as its picture and its title bar (about 220 x 136), its title drawn.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -105,7 +105,7 @@ TEST_F(GuiAppWindowLesson, OpenLessonShowsItsPagesStepByStepAndRecordsTheComplet
 
 /* The shown windows of about that size (the popup holder's frame may take a few pixels), at any depth under the
    root (a window manager may frame them); sizes (may be null) gets the sizes of the others. */
-int windowsOfSize(Display *display, int width, int height, std::string *sizes = nullptr)
+int windowsOfSize(Display *display, int width, int height, std::string *sizes = nullptr, Window *first = nullptr)
 {
     int count = 0;
     std::function<void(Window, int)> walk = [&](Window at, int depth) {
@@ -118,6 +118,8 @@ int windowsOfSize(Display *display, int width, int height, std::string *sizes = 
             if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
                 continue;
             const bool near = std::abs(a.width - width) <= 4 && std::abs(a.height - height) <= 4;
+            if (near && first && !count)
+                *first = children[i];
             if (near)
                 ++count;
             else if (sizes)
@@ -148,12 +150,24 @@ TEST_F(GuiAppWindowLesson, AMovieLessonOpensWithItsIntroPanel)
     const Window work = shownWindow("lesson Moving Pictures");
     ASSERT_NE(work, 0u) << "no work patcher window:" << titles(DefaultRootWindow(display), true)
                         << "\nthe application wrote:\n" << app.output();
-    EXPECT_TRUE(waitFor([&] { return windowsOfSize(display, 220, 136) >= 1; }))
+    Window panel = 0;
+    ASSERT_TRUE(waitFor([&] { return windowsOfSize(display, 220, 136, nullptr, &panel) >= 1; }))
         << "no intro panel of 220 x 136; the shown windows' sizes:" << [&] {
                std::string sizes;
                windowsOfSize(display, 220, 136, &sizes);
                return sizes;
            }() << "\n" << app.output();
+    // its title bar painted: the white label on the title tab, at the top left
+    EXPECT_TRUE(waitFor([&] {
+        XImage *img = picture(panel);
+        if (!img)
+            return false;
+        const bool painted = pictureContrast(img, 4, 2, 120, 20) >= 60;
+        if (!painted)
+            keepPicture(img, "app_lesson_intro_panel.ppm");
+        XDestroyImage(img);
+        return painted;
+    })) << "the intro panel's title is not drawn (app_lesson_intro_panel.ppm)";
     EXPECT_EQ(app.quit(), 0) << app.output();
 }
 
