@@ -10,6 +10,7 @@
 #include "browser/lessons/lessonwindow.h"
 #include "data/translate/translate.h"
 #include "files/files.h"
+#include "files/formats/fileformat.h"
 #include "files/load/load.h"
 #include "files/search/search.h"
 #include "graphics/themes/jcolor.h"
@@ -403,6 +404,8 @@ void lesson_initclass(void)
     if (s_headmaster)
         object_register(csym_nobox, symbol_unique(), s_headmaster);
     lessonwindow_initclass();
+    // a lesson file is known by its suffix, so the loaders (a drop, a recent file, the open dialog) open it
+    fileformat_add(sym(".plixlesson"), sym("mLsn"), 0, sym("Lesson"), nullptr);
 }
 
 object *lesson_getheadmaster(void)

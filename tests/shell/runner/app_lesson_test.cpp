@@ -5,6 +5,7 @@
 // step and a quit, the activity calendar holds the lesson's completion. A movie lesson (this system plays no
 // movies) opens all the same, and its step description panel shows beside the work patcher: first the intro
 // panel ("How to Use Lessons"), as large as its picture and its title bar (about 220 x 136), its title drawn.
+// A lesson file given to the application as a dropped file is (on its command line) opens in the same way.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -134,9 +135,10 @@ int windowsOfSize(Display *display, int width, int height, std::string *sizes = 
     return count;
 }
 
-TEST_F(GuiAppWindowLesson, AMovieLessonOpensWithItsIntroPanel)
+/* A movie lesson and its start patcher in a folder of the launch's own: the lesson file's full name. */
+std::string write_movie_lesson(const std::string &root)
 {
-    const std::string dir = app.root() + "/movielesson";
+    const std::string dir = root + "/movielesson";
     fs::create_directories(dir);
     std::ofstream(dir + "/movie_start.plixpat")
         << R"({"patcher": {"rect": [40, 40, 400, 300], "boxes": [], "lines": []}})";
@@ -144,8 +146,14 @@ TEST_F(GuiAppWindowLesson, AMovieLessonOpensWithItsIntroPanel)
         << R"({"metadata": {"title": "Moving Pictures", "description": "A lesson with a movie"},
               "files": {"start_patcher": "movie_start.plixpat", "movie": "lesson.mov"},
               "steps": [{"start": 0, "description": "Watch the first part."}, {"start": "0:10:00"}]})";
+    return dir + "/movie.plixlesson";
+}
+
+TEST_F(GuiAppWindowLesson, AMovieLessonOpensWithItsIntroPanel)
+{
+    const std::string lesson = write_movie_lesson(app.root());
     const std::string file = app.root() + "/open_movie_lesson.txt";
-    std::ofstream(file) << "plix openlesson " << dir << "/movie.plixlesson;\n";
+    std::ofstream(file) << "plix openlesson " << lesson << ";\n";
     app.start(file);
     const Window work = shownWindow("lesson Moving Pictures");
     ASSERT_NE(work, 0u) << "no work patcher window:" << titles(DefaultRootWindow(display), true)
@@ -168,6 +176,16 @@ TEST_F(GuiAppWindowLesson, AMovieLessonOpensWithItsIntroPanel)
         XDestroyImage(img);
         return painted;
     })) << "the intro panel's title is not drawn (app_lesson_intro_panel.ppm)";
+    EXPECT_EQ(app.quit(), 0) << app.output();
+}
+
+TEST_F(GuiAppWindowLesson, ALessonFileOpenedAsADroppedFileOpensItsWorkPatcher)
+{
+    app.start(write_movie_lesson(app.root()));
+    const Window work = shownWindow("lesson Moving Pictures");
+    ASSERT_NE(work, 0u) << "no work patcher window:" << titles(DefaultRootWindow(display), true)
+                        << "\nthe application wrote:\n" << app.output();
+    EXPECT_TRUE(waitFor([&] { return windowsOfSize(display, 220, 136) >= 1; })) << "no intro panel";
     EXPECT_EQ(app.quit(), 0) << app.output();
 }
 
