@@ -325,6 +325,24 @@ long long scan_field(const char *&p, bool &ok)
 
 PLIX_EXTERN_C_BEGIN
 
+long lesson_isrelativename(const char *name)
+{
+    if (!name || !*name || *name == '/' || std::strchr(name, ':'))
+        return 0;
+    // no ".." among the name's parts: a lesson's files lie inside its own folder
+    const char *p = name;
+    while (*p) {
+        const char *e = std::strchr(p, '/');
+        const size_t n = e ? (size_t)(e - p) : std::strlen(p);
+        if (n == 2 && p[0] == '.' && p[1] == '.')
+            return 0;
+        p += n;
+        if (*p == '/')
+            p++;
+    }
+    return 1;
+}
+
 double lesson_parsetime(const char *text, long *malformed)
 {
     if (malformed)
@@ -448,8 +466,9 @@ void lesson_fromdictionary(t_lesson *x, t_dictionary *d)
     x->l_level = level == sym("intermediate") ? 1 : level == sym("advanced") ? 2 : 0;
     x->l_sequence = dict_long(meta, "sequence");
     x->l_id = dict_sym(meta, "id", csym_emptyname);
-    x->l_minwidth = std::max(0L, dict_long(meta, "minwidth"));
-    x->l_maxwidth = std::max(0L, dict_long(meta, "maxwidth"));
+    // a drawer is never wider than a screen can be: the view arithmetic stays in range
+    x->l_minwidth = std::clamp(dict_long(meta, "minwidth"), 0L, LESSON_MAXDRAWERWIDTH);
+    x->l_maxwidth = std::clamp(dict_long(meta, "maxwidth"), 0L, LESSON_MAXDRAWERWIDTH);
     read_topics(x, meta);
     t_dictionary *files = dict_dict(d, "files");
     x->l_startpatcher = dict_sym(files, "start_patcher", nullptr);
@@ -618,7 +637,7 @@ void lesson_makeworkpatcher(t_lesson *x)
     // the lesson's own folder first: a start patcher lies beside its lesson file
     object *p = nullptr;
     t_fileinfo info;
-    if (x->l_path && path_fileinfo(name, x->l_path, &info) == 0)
+    if (x->l_path && lesson_isrelativename(name) && path_fileinfo(name, x->l_path, &info) == 0)
         p = (object *)nameload_unique_internal(name, x->l_path, info.type, 9, args, 0, 0);
     if (!p)
         p = (object *)nameload(name, 9, args, 0);
@@ -656,6 +675,11 @@ short lesson_resolvecontenturl(t_lesson *x)
 {
     if (!x)
         return -1;
+    if (!lesson_isrelativename(x->l_htmlfolder->s_name)) {
+        error("lesson %s: the page folder \"%s\" is not a folder beside the lesson: refused", lesson_name(x),
+              x->l_htmlfolder->s_name);
+        return -1;
+    }
     short folder = 0;
     const short err = path_getpath(x->l_path, x->l_htmlfolder->s_name, &folder);
     if (err)

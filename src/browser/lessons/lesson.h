@@ -64,6 +64,9 @@ typedef struct _lesson {
     symbol **l_topics;
 } t_lesson;
 
+/* The widest drawer a lesson file may ask for ("minwidth", "maxwidth"). */
+#define LESSON_MAXDRAWERWIDTH 16384L
+
 /* Sets up the classes `lesson` and `headmaster`, the topic index and the headmaster; once. */
 void lesson_initclass(void);
 
@@ -96,7 +99,11 @@ void lesson_show(t_lesson *x);
 /* Opens the start patcher as the work patcher, with the lesson window in its drawer. */
 void lesson_makeworkpatcher(t_lesson *x);
 void lesson_makeuntitled(t_lesson *x, object *patcher);
-/* Resolves the content path: the HTML folder inside the lesson file's folder. 0 or a path error. */
+/* 1 when a name a lesson file gives (a page, its page folder, its start patcher) stays inside the lesson's
+   folder: not empty, not absolute, no ".." among its parts and no volume ("name:"). */
+long lesson_isrelativename(const char *name);
+/* Resolves the content path: the HTML folder inside the lesson file's folder. 0 or a path error; a folder name
+   that would leave the lesson's folder is refused with an error naming it. */
 short lesson_resolvecontenturl(t_lesson *x);
 /* Every topic of the index, sorted by name in byte order; the caller frees the array (sysmem_freeptr). */
 void lesson_gettopics(long *count, symbol ***topics);

@@ -259,6 +259,11 @@ void loadurl(t_lessonwindow *x, symbol *name)
         x->page = name;
         return;
     }
+    if (!lesson_isrelativename(name->s_name)) {
+        object_error((object *)x, "lesson %s: the page \"%s\" is not inside the lesson's page folder: refused",
+                     x->lesson->l_filename->s_name, name->s_name);
+        return;
+    }
     if (!x->lesson->l_contentpath && lesson_resolvecontenturl(x->lesson) != 0)
         return;
     char full[MAX_PATH_CHARS];

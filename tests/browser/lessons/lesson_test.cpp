@@ -179,6 +179,27 @@ TEST(LessonReading, StepsThatAreNoDictionariesAreLeftEmpty)
     lesson_release(x);
 }
 
+TEST(LessonReading, NamesOfTheLessonsFilesStayInItsFolder)
+{
+    const struct {
+        const char *name;
+        long inside;
+    } cases[] = {{"step1.html", 1}, {"pages/step1.html", 1}, {"a..b.html", 1}, {"..html", 1},
+                 {"", 0}, {"/etc/passwd", 0}, {"../up.html", 0}, {"pages/../../up.html", 0}, {"pages/..", 0},
+                 {"..", 0}, {"Computer:/x.html", 0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(lesson_isrelativename(c.name), c.inside) << c.name;
+}
+
+TEST(LessonReading, DrawerWidthsAreBounded)
+{
+    t_lesson *x = from_json(R"({"metadata": {"minwidth": 1e300, "maxwidth": -5}})");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->l_minwidth, LESSON_MAXDRAWERWIDTH);
+    EXPECT_EQ(x->l_maxwidth, 0);
+    lesson_release(x);
+}
+
 TEST(LessonTopics, TheIndexHoldsLiveLessonsOnly)
 {
     const long before = lesson_count();
