@@ -682,9 +682,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_documentseams", "xpcoll_open", "hook", SEAMS_HOOK_REPLACED, "replaced though only tests replace it");
     }
-    if (g_files_documentseams.lesson_open != g_files_documentseams_defaults.lesson_open) {
+    if (g_files_documentseams.lesson_open == g_files_documentseams_defaults.lesson_open) {
         n++;
-        report(context, "files_documentseams", "lesson_open", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_documentseams", "lesson_open", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_documentseams.project_load == g_files_documentseams_defaults.project_load) {
         n++;
@@ -846,9 +846,9 @@ extern "C" long seams_unfilled(seams_report report, void *context)
         n++;
         report(context, "files_usageseams", "menu_clearenums", "shell", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
-    if (g_files_usageseams.lesson_open != g_files_usageseams_defaults.lesson_open) {
+    if (g_files_usageseams.lesson_open == g_files_usageseams_defaults.lesson_open) {
         n++;
-        report(context, "files_usageseams", "lesson_open", "not built yet: browser", SEAMS_FILLED_NOT_BUILT, "filled though marked");
+        report(context, "files_usageseams", "lesson_open", "browser", SEAMS_LEFT_AT_DEFAULT, "left at its default by its provider");
     }
     if (g_files_usageseams.project_load == g_files_usageseams_defaults.project_load) {
         n++;

@@ -12,6 +12,7 @@
 #include "browser/catalogue/objdata.h"
 #include "browser/db/db.h"
 #include "browser/db/plixdb.h"
+#include "browser/lessons/lesson.h"
 #include "browser/lessons/lessoncatalogue.h"
 #include "browser/projects/lookup/projectlookup.h"
 #include "browser/projects/projects_startup.h"
@@ -69,6 +70,23 @@ long snippet_dbrow(const char *sql, long count, const char *const *values, long 
     return answer;
 }
 
+// The loaders open a lesson and forget it: the caller's reference goes back at once, and the lesson lives on
+// while its work patcher is open.
+void *lesson_open_forloader(const char *name, short path, long show)
+{
+    t_lesson *x = lesson_open(name, path, show);
+    if (!x)
+        return nullptr;
+    const bool working = x->l_workpatcher != nullptr;
+    lesson_release(x);
+    return working ? x : nullptr;
+}
+
+void lesson_open_forusage(const char *name, short path, long show)
+{
+    lesson_open_forloader(name, path, show);
+}
+
 } // namespace
 
 void browser_fill_seams(void)
@@ -97,6 +115,8 @@ void browser_fill_seams(void)
         g_preferences_seams.project_getdefaultpotentialpath = project_getdefaultpotentialpath;
         g_preferences_seams.project_setdefaultpotentialpath = set_defaultprojectsfolder;
         g_jpatcher_seams.snippet_dbrow = snippet_dbrow;
+        g_files_documentseams.lesson_open = lesson_open_forloader;
+        g_files_usageseams.lesson_open = lesson_open_forusage;
         project_lookup_fillseams();
         catalogue_fill_seams();
     });
@@ -108,6 +128,7 @@ void browser_startup(void)
     db_init();
     unibrowser_search_initclass();
     calendar_init();
+    lesson_initclass();
     objdata_init();
     g_files_usageseams.calendar_fileopened = calendar_recordfile;
     projects_startup();

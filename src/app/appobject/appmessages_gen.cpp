@@ -529,7 +529,7 @@ const t_appmessage g_appmessages[] = {
     {"findertest", PLIX_METHOD(appobject_defer_plix_findertest), {0}, 1, 1, APPMESSAGE_MAIN, "plix_findertest"},
     {"newobj_border", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
     {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
-    {"openlesson", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
+    {"openlesson", PLIX_METHOD(plix_openlesson), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_openlesson"},
     {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
     {"listcolorfiles", PLIX_METHOD(plix_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolorfiles"},
     {"db.reset", PLIX_METHOD(plix_db_reset), {0}, 1, 1, APPMESSAGE_NOW, "plix_db_reset"},

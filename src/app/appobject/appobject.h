@@ -515,6 +515,7 @@ void plix_fontinfomake(t_plix *x, symbol *a1);
 void plix_fontinfomakecode(t_plix *x, symbol *a1);
 void plix_oblist(t_plix *x, symbol *a1, symbol *a2, symbol *a3);
 void plix_findertest(t_plix *x);
+void plix_openlesson(t_plix *x, symbol *s, long ac, atom *av);
 void *plix_listskinfiles(t_plix *x, void *menu, void *owner);
 void plix_db_reset(t_plix *x);
 void plix_userdb_reset(t_plix *x);

@@ -67,7 +67,8 @@ typedef struct files_documentseams {
     long (*external_load_file)(const char *name, short path, t_fourcc type);
     /* collective (tests may replace it) */
     void *(*xpcoll_open)(const char *name, short path, long show, short ac, atom *av);
-    /* not built yet: browser */
+    /* lesson_open: the lesson file opened (shown with show non-zero); the lesson while it is being worked on, else
+       null */
     void *(*lesson_open)(const char *name, short path, long show);
     void *(*project_load)(const char *name, short path);
     /* not built yet: browser */

@@ -71,7 +71,7 @@ typedef struct files_usageseams {
     short (*packages_getpackagepath)(const char *name);
     /* jmenu_clearenums; empty: nothing */
     void (*menu_clearenums)(object *menu, object *item);
-    /* empty: nothing (not built yet: browser) */
+    /* lesson_open: the lesson file opened and shown. Empty: nothing */
     void (*lesson_open)(const char *name, short path, long show);
     /* empty: nothing */
     void (*project_load)(const char *name, short path);

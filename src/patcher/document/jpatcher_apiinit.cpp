@@ -118,8 +118,8 @@ t_jpatcher_api_row s_apiinit_rows[] = {
     ROW(11, "collection_initclass", "browser"),
     // 12. lessons, the close button, the calendar, colour editing, object search and collections, captions,
     //     the rectangle bar and the snapshot and audio toolbar items
-    ROW(12, "lesson_initclass", "ui"),
-    ROW(12, "lessonwindow_initclass", "ui"),
+    ROW(12, "lesson_initclass", "browser"),
+    ROW(12, "lessonwindow_initclass", "browser"),
     ROW(12, "lessonbrowser_initclass", "ui"),
     ROW(12, "closebutton_initclass", "ui"),
     ROW(12, "calendargrid_initclass", "ui"),

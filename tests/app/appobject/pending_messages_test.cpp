@@ -16,6 +16,7 @@
 #include "app/appobject/appmsg_helper.h"
 #include "app/appobject/appobject.h"
 #include "files/files.h"
+#include "files/load/seams.h"
 #include "files/search/pathcache_private.h"
 #include "files/search/search.h"
 #include "kernel/objects/object.h"
@@ -30,7 +31,7 @@ namespace {
 // When one of these is built, its line leaves this table and gains a test of what it does.
 const char *const kPending[] = {
     "dspstatus", "html_ref", "htmlref",
-    "newobj_border", "openlesson", "plixpat_to_plixsnip",
+    "newobj_border", "plixpat_to_plixsnip",
     "showtour",
 };
 
@@ -174,6 +175,46 @@ TEST(AppDocumentMessages, SingleFilesJoinAndLeaveTheSearchPath)
     g_pathcache_global_override = nullptr;
     pathcache_fast_free(cache);
     std::filesystem::remove_all(dir);
+}
+
+// "openlesson" opens the lesson file it finds (with any file type), shown: here named by its full path; no
+// name, a name that is no symbol, one too long or one not found opens nothing and says nothing.
+TEST(AppDocumentMessages, OpenlessonOpensTheLessonFileFoundAlongTheSearchPath)
+{
+    static std::vector<std::string> opened;
+    opened.clear();
+    const auto saved = g_files_documentseams.lesson_open;
+    g_files_documentseams.lesson_open = [](const char *name, short path, long show) -> void * {
+        opened.push_back(std::string(name) + (path ? " in a folder" : " nowhere") + " show " + std::to_string(show));
+        return nullptr;
+    };
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plix_appmsg_lesson-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "appmsg_found.plixlesson";
+    std::ofstream(file) << "{}";
+    const struct {
+        std::vector<atom> args;
+        const char *opens;
+    } cases[] = {{{}, nullptr},
+                 {{L(3)}, nullptr},
+                 {{S("appmsg_missing.plixlesson")}, nullptr},
+                 {{S(std::string(2048, 'x'))}, nullptr},
+                 {{S(file.string()), L(1)}, "appmsg_found.plixlesson in a folder show 1"}};
+    for (const auto &c : cases) {
+        opened.clear();
+        PostCapture cap;
+        appsend("openlesson", c.args);
+        EXPECT_EQ(cap.text(), "");
+        if (c.opens) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0], c.opens);
+        } else {
+            EXPECT_TRUE(opened.empty()) << opened[0];
+        }
+    }
+    std::filesystem::remove_all(dir);
+    g_files_documentseams.lesson_open = saved;
 }
 
 } // namespace
