@@ -1,8 +1,9 @@
 // The lessons sidebar of the built application, with real input: a package in the user's packages folder holds
-// two introductory lessons and an advanced one; Help > Lessons opens the window's sidebar on them, one bar of
-// rectangles per level (two rectangles in the first bar, one in the bar below it, in the colour of a lesson not
-// started); the mouse over a rectangle shows the lesson's bubble, and a click on it asks for the lesson to be
-// opened, which says it is not available until lesson documents are. Every wait is on a condition.
+// two introductory lessons and an advanced one; Help > Lessons opens the window's sidebar on them and the built-in
+// package's lesson, one bar of rectangles per level (three rectangles in the first bar, the first the fixture's
+// lesson placed before the built-in one, one in the bar below it, in the colour of a lesson not
+// started); the mouse over a rectangle shows the lesson's bubble, and a click on it opens the lesson: its start
+// patcher in a window named after the lesson. Every wait is on a condition.
 #include <gtest/gtest.h>
 
 #include "app_session.h"
@@ -70,7 +71,9 @@ protected:
         std::ofstream(folder / name) << "{\"metadata\":{\"title\":\"" << title << "\",\"level\":\"" << level
                                      << "\",\"sequence\":" << sequence << ",\"id\":\"" << name
                                      << "\",\"estimated_time\":10,\"description\":\"A fixture lesson\"},"
-                                        "\"files\":{\"start_patcher\":\"nosuchstart.plixpat\"}}";
+                                        "\"files\":{\"start_patcher\":\"start.plixpat\"}}";
+        std::ofstream(folder / "start.plixpat")
+            << "{\"patcher\": {\"rect\": [100, 100, 400, 300], \"boxes\": [], \"lines\": []}}";
     }
     /* The lessons package in the user's packages folder of the session. */
     static void installLessons(AppSession &app)
@@ -78,14 +81,14 @@ protected:
         const std::string docs = app.root() + "/documents";
         const std::filesystem::path lessons = docs + "/Plix/Packages/lessonfixture/lessons";
         std::filesystem::create_directories(lessons / "more");
-        writeLesson(lessons, "first.plixlesson", "First Steps", "intro", 1);
+        writeLesson(lessons, "first.plixlesson", "First Steps", "intro", 0);   // before the built-in lesson
         writeLesson(lessons, "second.plixlesson", "Second Steps", "intro", 2);
         writeLesson(lessons / "more", "deep.plixlesson", "Deep Waters", "advanced", 1);
         app.setEnv("XDG_DOCUMENTS_DIR", docs);
     }
 };
 
-TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndAClickAsksToOpenIt)
+TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndAClickOpensIt)
 {
     AppSession app;
     installLessons(app);
@@ -104,7 +107,7 @@ TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndACl
 
     ASSERT_TRUE(chooseFromMenu(w, top, kHelpMenu, kLessonsRow, "app_lessons_help.ppm"));
 
-    // The sidebar shows two bars: the first level's two rectangles side by side, 21 apart, then the advanced
+    // The sidebar shows two bars: the first level's three rectangles side by side, 21 apart, then the advanced
     // level's one rectangle below them.
     std::vector<Rect> rects;
     const bool shown = waitFor(
@@ -115,18 +118,20 @@ TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndACl
         rects = rectangles(img, kNotStarted);
         keepPicture(img, "app_lessons_sidebar.ppm");
         XDestroyImage(img);
-        return rects.size() == 3;
+        return rects.size() == 4;
         },
         20);
-    ASSERT_TRUE(shown) << "the sidebar never showed three lesson rectangles (" << rects.size()
+    ASSERT_TRUE(shown) << "the sidebar never showed four lesson rectangles (" << rects.size()
                        << " seen); the application wrote:\n" << app.output();
     std::sort(rects.begin(), rects.end(), [](const Rect &a, const Rect &b) {
         return a.top != b.top ? a.top < b.top : a.left < b.left;
     });
     EXPECT_EQ(rects[0].top, rects[1].top) << "the first level's lessons share a bar";
+    EXPECT_EQ(rects[0].top, rects[2].top) << "the first level's lessons share a bar";
     EXPECT_NEAR(rects[1].left - rects[0].left, 21, 1);
-    EXPECT_GT(rects[2].top, rects[0].bottom + 20) << "the advanced level's bar lies below the first, past its header";
-    EXPECT_NEAR(rects[2].left, rects[0].left, 1);
+    EXPECT_NEAR(rects[2].left - rects[1].left, 21, 1);
+    EXPECT_GT(rects[3].top, rects[0].bottom + 20) << "the advanced level's bar lies below the first, past its header";
+    EXPECT_NEAR(rects[3].left, rects[0].left, 1);
 
     // The mouse over the first rectangle shows a bubble, a window of its own, with its text drawn.
     const std::set<Window> before = popups(20);
@@ -151,10 +156,10 @@ TEST_F(GuiAppWindowLessons, HelpLessonsShowsTheLevelsAHoveredLessonsBubbleAndACl
         return text;
     })) << "the bubble never drew its text";
 
-    // A click on it asks for the lesson; lesson documents are not built, and the application says so.
+    // A click on it opens the lesson: its start patcher, untitled, in a window named after it.
     ASSERT_TRUE(click(w, cx, cy));
-    EXPECT_TRUE(waitFor([&] { return app.output().find("Opening a lesson: not available yet") != std::string::npos; }))
-        << "the click never asked to open the lesson; the application wrote:\n" << app.output();
+    EXPECT_NE(shownWindow("lesson First Steps"), 0u)
+        << "the click never opened the lesson; the application wrote:\n" << app.output();
     EXPECT_EQ(app.quit(), 0) << app.output();
 }
 
