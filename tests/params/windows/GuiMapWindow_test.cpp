@@ -1,0 +1,301 @@
+// The mappings window on a real window under a window manager: a "mappings" box's double-click opens it on
+// the kind the patcher maps, its rows read the mappings of the kind its tab shows, a click on the tab switches
+// the kind, a Min and a source name typed into their cells with real input become undoable mapping steps (a
+// source that names no control leaves the mapping as it was), and a selected row deleted from the window's
+// command goes, comes back on the window's undo and goes again on its redo.
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui_harness/GuiHarness.h"
+#include "kernel/attributes/attrattr.h"
+#include "kernel/memory/sysmem.h"
+#include "kernel/objects/dispatch.h"
+#include "kernel/objects/object.h"
+#include "kernel/symbols/atom.h"
+#include "kernel/symbols/symbol.h"
+#include "objects/inspector/tabbox.h"
+#include "params/hub/hub_fixture_helper.h"
+#include "params/mapping/param_map_patcher.h"
+#include "params/param_box_helper.h"
+#include "params/mapping/param_map_sources.h"
+#include "params/mapping/param_mapinfo.h"
+#include "params/windows/param_windows.h"
+#include "patcher/dataview/jdataview.h"
+#include "patcher/patcher_boxes.h"
+#include "patcher/patcher_editing.h"
+#include "patcher/patcher_records.h"
+#include "patcher/patcher_services.h"
+#include "ui/dataview/cells/LabelCustomComponent.h"
+#include "ui/dataview/view/DataViewComponent.h"
+#include "ui/patcherview/boxes/BoxComponent.h"
+#include "ui/patcherview/view/patcherview.h"
+#include "ui/windows/datacells_seams.h"
+
+namespace GuiMapWindow_tests {
+namespace {
+
+namespace gh = plix_gui_harness;
+
+std::string cell(t_jdataview *dv, const char *column, void *row)
+{
+    char text[256] = "";
+    jdataview_getcelltext(dv, gensym(column), row, text, sizeof text);
+    return text;
+}
+
+/* The row whose parameter cell reads name; null when none does. */
+void *row_named(t_jdataview *dv, const char *name)
+{
+    void *found = nullptr;
+    void **all = jdataview_getallrows(dv);
+    for (long i = 0; all && all[i]; i++)
+        if (cell(dv, "parameter", all[i]) == name)
+            found = all[i];
+    if (all)
+        sysmem_freeptr(all);
+    return found;
+}
+
+/* "source min..zod" of the patcher's mapping of the kind for dst, or "none". */
+std::string mapped(t_jpatcher *p, const char *kind, const char *dst)
+{
+    t_parameter_mapinfo m;
+    t_parameter_map_table *t = parameter_map_frompatcher((object *)p, 0);
+    if (!t || parameter_map_table_lookup(t, gensym(kind), gensym(dst), &m) != 0)
+        return "none";
+    return std::string(m.srcname->s_name) + " " + std::to_string((int)m.min) + ".." + std::to_string((int)m.zod);
+}
+
+bool map(t_jpatcher *p, const char *kind, symbol *src, const char *dst, long flags)
+{
+    t_parameter_mapinfo m;
+    parameter_mapinfo_init(&m, nullptr);
+    m.srctype = gensym(kind);
+    m.srcname = src;
+    m.dstname = gensym(dst);
+    m.min = 0;
+    m.zod = 100;
+    m.flags = (uint32_t)flags;
+    t_dictionary *d = parameter_mapinfo_todictionary(&m, 1);
+    const bool ok = d && parameter_map_docreate_direct(p, d) == 0;
+    if (d)
+        object_free(d);
+    return ok;
+}
+
+juce::Component *box_component(t_jpatcher *window, object *box)
+{
+    auto *v = (t_patcherview *)jpatcher_get_firstview(window);
+    juce::Component *bc = nullptr;
+    if (v && box)
+        object_method(v, gensym("boxcomponent"), box, &bc);
+    return bc;
+}
+
+DataViewComponent *shown_table(t_jpatcher *window, object *box)
+{
+    DataViewComponent *table = nullptr;
+    gh::waitFor([&] {
+        juce::Component *bc = box_component(window, box);
+        table =
+            bc ? dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent()) : nullptr;
+        return table && table->isShowing() && table->getWidth() > 0;
+    });
+    if (table)
+        if (auto *w = table->getTopLevelComponent())
+            gh::showAndWait(*w, true);
+    gh::settle();
+    return table;
+}
+
+juce::Component *cell_component(DataViewComponent *table, const char *column, void *row)
+{
+    t_jdataview *model = table->getDataView();
+    t_jdataview_section *first = jdataview_getnthsection(model, 0);
+    for (t_atom_long r = 0; r < jdataview_section_getnumrows(model, first); ++r)
+        if (jdataview_id2row(model, first, r) == row)
+            return table->getListBox()->getSectionCellComponent(first, (int)jdataview_colname2id(model, gensym(column)),
+                                                                (int)r);
+    return nullptr;
+}
+
+bool type_into(DataViewComponent *table, const char *column, const char *param, const char *text)
+{
+    auto *label = dynamic_cast<LabelCustomComponent *>(cell_component(table, column, row_named(table->getDataView(),
+                                                                                             param)));
+    if (!label)
+        return false;
+    const auto at = label->getLabel().getScreenBounds().getCentre();
+    gh::click(at);
+    gh::click(at);
+    if (!gh::waitFor([&] { return label->isEditing(); }))
+        return false;
+    return gh::pressKey("a", gh::ctrl) && gh::typeText(text) && gh::pressKey("Return");
+}
+
+/* Waits for the condition while running the main queue, where the table's refresh runs (the application's
+** loop runs it by itself; a test process has no pump of it). */
+bool refreshed(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    return gh::waitFor(
+        [&] {
+            drain_main_queue();
+            return condition();
+        },
+        timeoutMs);
+}
+
+bool command(object *window, const char *name)
+{
+    atom rv;
+    return object_commandenabled(window, gensym(name)) &&
+           object_handlecommand(window, gensym(name), 0, nullptr, &rv) == PLIX_ERR_NONE;
+}
+
+class GuiMapWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { session_ = new gh::Session(); }
+    static void TearDownTestSuite()
+    {
+        delete session_;
+        session_ = nullptr;
+    }
+    void SetUp() override
+    {
+        patcherview_initclass();
+        datacells_fillseams();
+    }
+    void TearDown() override { gh::settle(); }
+    static gh::Session *session_;
+};
+gh::Session *GuiMapWindow::session_ = nullptr;
+
+TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoAndRedo)
+{
+    HubPatcher hp;
+    ASSERT_NE(hp.p, nullptr);
+    for (const char *n : {"alpha", "beta", "gamma"})
+        ASSERT_NE(set_dial(hp.p, n, {"parameter_range 0 100"}), nullptr) << n;
+    ASSERT_NE(gathered_hub(hp.p), nullptr);
+    symbol *key_a = parameter_map_source_key_setreadablename(gensym("a"));
+    ASSERT_NE(key_a, nullptr);
+    ASSERT_TRUE(map(hp.p, "key", key_a, "gamma", PARAMETER_MAP_FLAG_BUTTON));
+
+    // Only key mappings: the window opens on the "Keyboard" tab, from a mappings box's double-click.
+    object *mapbox = newobject_sprintf((object *)hp.p, "@plixclass newobj @text mappings @patching_rect 10. 10. 80. 22.");
+    ASSERT_NE(mapbox, nullptr);
+    object *mapobj = jbox_get_object(mapbox);
+    ASSERT_NE(mapobj, nullptr);
+    object_method(mapobj, gensym("dblclick"));
+    object *window = parameter_map_showmappings((object *)hp.p);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(parameter_map_showmappings((object *)hp.p), window) << "the patcher has one mappings window";
+    EXPECT_EQ(parameter_map_window_getfilter(window), gensym("key"));
+    t_jpatcher *wp = parameter_map_window_getpatcher(window);
+    ASSERT_NE(wp, nullptr);
+    t_jdataview *dv = parameter_map_window_getdataview(window);
+    ASSERT_NE(dv, nullptr);
+    object *tab = parameter_map_window_gettab(window);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tabbox_active(tab), 1);
+    object *tablebox = nullptr;
+    for (t_jbox *b = (t_jbox *)jpatcher_get_firstobject(wp); b; b = jbox_get_nextobject(b))
+        if (jbox_get_plixclass(b) == gensym("parameter_map_windata"))
+            tablebox = (object *)b;
+    ASSERT_NE(tablebox, nullptr);
+    DataViewComponent *table = shown_table(wp, tablebox);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(jdataview_getnumrows(dv), 1);
+    void *g = row_named(dv, "gamma");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(cell(dv, "source", g), "a");
+    EXPECT_EQ(jdataview_getcelleditable(dv, gensym("exponent"), g), 0) << "a key's exponent is not editable";
+    EXPECT_EQ(jdataview_getcelleditable(dv, gensym("relative"), g), 0);
+    EXPECT_EQ(jdataview_getcelleditable(dv, gensym("min"), g), 1);
+
+    // MIDI mappings made meanwhile reach the window by the table's refresh.
+    ASSERT_TRUE(map(hp.p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
+    ASSERT_TRUE(map(hp.p, "midi", gensym("8.ctrl.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_CONTINUOUS));
+
+    // A click on the left half of the tab shows the MIDI rows.
+    juce::Component *tabc = box_component(wp, tab);
+    ASSERT_NE(tabc, nullptr);
+    gh::click(tabc->localPointToGlobal(juce::Point<int>(tabc->getWidth() / 4, tabc->getHeight() / 2)));
+    ASSERT_TRUE(refreshed([&] { return parameter_map_window_getfilter(window) == gensym("midi"); }));
+    ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 2; })) << jdataview_getnumrows(dv);
+    void *a = row_named(dv, "alpha");
+    ASSERT_NE(a, nullptr);
+    const struct {
+        const char *column, *text;
+    } texts[] = {{"source", "CC#7/1"}, {"min", "0.000"}, {"zod", "100.000"}, {"steps", "0"},
+                 {"relative", "Off"},  {"trigger", "Toggle"}, {"pickup", "Off"}, {"active", "1"}};
+    for (const auto &t : texts)
+        EXPECT_EQ(cell(dv, t.column, a), t.text) << t.column;
+    EXPECT_EQ(jdataview_getcelleditable(dv, gensym("relative"), a), 1);
+    t_jpatchercontroller *pc = (t_jpatchercontroller *)hp.p->p_controller;
+    ASSERT_NE(pc, nullptr);
+
+    // Min typed: one undoable step, shown once the table refreshes.
+    ASSERT_TRUE(type_into(table, "min", "alpha", "12"));
+    ASSERT_TRUE(refreshed([&] { return mapped(hp.p, "midi", "alpha") == "7.ctrl.0.chan.midi 12..100"; }))
+        << mapped(hp.p, "midi", "alpha");
+    ASSERT_TRUE(refreshed([&] { return row_named(dv, "alpha") && cell(dv, "min", row_named(dv, "alpha")) == "12.000"; }));
+    EXPECT_EQ(std::string(jpatchercontroller_topundocategory(pc)->s_name), "parameter_map");
+
+    // Steps of one name made in quick succession join into one: the next edit comes as a user's would.
+    juce::Thread::sleep(250);
+    // A source typed: controller 9 on channel 2; then a source that names no control changes nothing.
+    ASSERT_TRUE(type_into(table, "source", "alpha", "CC#9/2"));
+    ASSERT_TRUE(refreshed([&] { return mapped(hp.p, "midi", "alpha") == "9.ctrl.1.chan.midi 12..100"; }))
+        << mapped(hp.p, "midi", "alpha");
+    ASSERT_TRUE(refreshed([&] { return row_named(dv, "alpha") && cell(dv, "source", row_named(dv, "alpha")) == "CC#9/2"; }));
+    ASSERT_TRUE(type_into(table, "source", "beta", "CC#200"));
+    gh::settle();
+    EXPECT_EQ(mapped(hp.p, "midi", "beta"), "8.ctrl.0.chan.midi 0..100");
+    ASSERT_NE(row_named(dv, "beta"), nullptr);
+    EXPECT_EQ(cell(dv, "source", row_named(dv, "beta")), "CC#8/1");
+
+    // The window's undo takes the source back, its redo gives it again.
+    ASSERT_TRUE(command(window, "undo"));
+    EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "7.ctrl.0.chan.midi 12..100");
+    ASSERT_TRUE(command(window, "redo"));
+    EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "9.ctrl.1.chan.midi 12..100");
+
+    // beta's row selected by a click and deleted by the window's command; undo and redo.
+    gh::settle();
+    drain_main_queue(); // the refill the redo asked for, which would drop the selection made before it
+    void *b = row_named(dv, "beta");
+    ASSERT_NE(b, nullptr);
+    juce::Component *param = cell_component(table, "parameter", b);
+    ASSERT_NE(param, nullptr);
+    gh::click(param->getScreenBounds().getCentre());
+    ASSERT_TRUE(refreshed([&] {
+        void **sel = jdataview_getselectedrows(dv);
+        const bool one = sel && sel[0] == row_named(dv, "beta") && !sel[1];
+        if (sel)
+            sysmem_freeptr(sel);
+        return one;
+    }));
+    gh::pressKey("Escape"); // a click may have begun an edit of the name
+    ASSERT_TRUE(command(window, "removemap"));
+    EXPECT_EQ(mapped(hp.p, "midi", "beta"), "none");
+    ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 1 && !row_named(dv, "beta"); }));
+    ASSERT_TRUE(command(window, "undo"));
+    EXPECT_EQ(mapped(hp.p, "midi", "beta"), "8.ctrl.0.chan.midi 0..100");
+    ASSERT_TRUE(refreshed([&] { return row_named(dv, "beta") != nullptr; }));
+    ASSERT_TRUE(command(window, "redo"));
+    EXPECT_EQ(mapped(hp.p, "midi", "beta"), "none");
+    ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 1; }));
+    EXPECT_EQ(mapped(hp.p, "key", "gamma"), std::string(key_a->s_name) + " 0..100") << "the other kind is kept";
+
+    object_free(wp);
+    gh::settle();
+}
+
+} // namespace
+} // namespace GuiMapWindow_tests
