@@ -11,6 +11,7 @@
 #include "params/windows/param_windows.h"
 
 #include "data/translate/translate.h"
+#include "files/files.h"
 #include "kernel/text/strutils.h"
 #include "graphics/colour/jrgba.h"
 #include "graphics/themes/jcolor.h"
@@ -36,6 +37,7 @@
 #include "params/mapping/param_map_patcher.h"
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
+#include "params/params_seams.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
 #include "patcher/patcher_document.h"
@@ -881,9 +883,43 @@ long en_redo(t_parameter_map_window *x, symbol *)
     return c && jpatchercontroller_canredo(c) ? 1 : 0;
 }
 
-t_plixerr cmd_notyet(t_parameter_map_window *x, symbol *s, long, atom *, atom *rv)
+/* Saves the patcher's mappings to a file the user chooses ("Untitled.plixmap" offered). */
+t_plixerr cmd_savemappings(t_parameter_map_window *x, symbol *, long, atom *, atom *rv)
 {
-    object_notavailable(&x->ob, s ? s->s_name : "command");
+    if (!x->patcher)
+        return command_done(rv);
+    char filename[MAX_PATH_CHARS];
+    std::snprintf(filename, sizeof filename, "%s", "Untitled.plixmap");
+    short path = 0;
+    t_fourcc type = PARAMETER_MAP_FILETYPE;
+    const t_fourcc types[1] = {PARAMETER_MAP_FILETYPE};
+    g_params_dialogseams.dialog_setkey(PARAMETER_MAP_FILETYPE);
+    g_params_dialogseams.saveas_autoextension(1);
+    g_params_dialogseams.saveas_setselectedtype(PARAMETER_MAP_FILETYPE);
+    if (g_params_dialogseams.saveasdialog_extended(filename, &path, &type, types, 1) != 0)
+        return command_done(rv);
+    if (parameter_map_savemappings((t_jpatcher *)x->patcher, filename, path) != 0)
+        object_error(&x->ob, "savemappings: cannot write %s", filename);
+    return command_done(rv);
+}
+
+/* Replaces the patcher's mappings by those of a mapping file the user chooses, as one undoable step. */
+t_plixerr cmd_loadmappings(t_parameter_map_window *x, symbol *, long, atom *, atom *rv)
+{
+    if (!x->patcher)
+        return command_done(rv);
+    char filename[MAX_PATH_CHARS] = "";
+    short path = 0;
+    t_fourcc type = 0;
+    const t_fourcc types[1] = {PARAMETER_MAP_FILETYPE};
+    g_params_dialogseams.dialog_setkey(PARAMETER_MAP_FILETYPE);
+    if (g_params_dialogseams.open_dialog(filename, &path, &type, types, 1) != 0)
+        return command_done(rv);
+    const t_plixerr err = parameter_map_loadmappings((t_jpatcher *)x->patcher, filename, path);
+    if (err == -1)
+        object_error(&x->ob, "loadmappings: cannot read %s", filename);
+    else if (err == -3)
+        object_error(&x->ob, "loadmappings: the mappings of %s were refused", filename);
     return command_done(rv);
 }
 
@@ -1160,8 +1196,8 @@ void parameter_map_window_initclass(void)
     class_addcommand(c, PLIX_METHOD(cmd_removeallmaps), PLIX_METHOD(en_always), nullptr, "removeallmaps");
     class_addcommand(c, PLIX_METHOD(cmd_undo), PLIX_METHOD(en_undo), nullptr, "undo");
     class_addcommand(c, PLIX_METHOD(cmd_redo), PLIX_METHOD(en_redo), nullptr, "redo");
-    class_addcommand(c, PLIX_METHOD(cmd_notyet), PLIX_METHOD(en_always), nullptr, "savemappings");
-    class_addcommand(c, PLIX_METHOD(cmd_notyet), PLIX_METHOD(en_always), nullptr, "loadmappings");
+    class_addcommand(c, PLIX_METHOD(cmd_savemappings), PLIX_METHOD(en_always), nullptr, "savemappings");
+    class_addcommand(c, PLIX_METHOD(cmd_loadmappings), PLIX_METHOD(en_always), nullptr, "loadmappings");
     class_addcommand(c, PLIX_METHOD(cmd_closesidebar), PLIX_METHOD(en_always), nullptr, "closesidebar");
     class_addcommand(c, PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_always), nullptr, "titleenabler");
     class_register(csym_nobox, c);

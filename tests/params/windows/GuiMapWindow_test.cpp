@@ -2,13 +2,18 @@
 // the kind the patcher maps, its rows read the mappings of the kind its tab shows, a click on the tab switches
 // the kind, a Min and a source name typed into their cells with real input become undoable mapping steps (a
 // source that names no control leaves the mapping as it was), and a selected row deleted from the window's
-// command goes, comes back on the window's undo and goes again on its redo.
+// command goes, comes back on the window's undo and goes again on its redo; the mappings saved to a file
+// the save dialog chose, all deleted, and loaded back from the file chosen in the open dialog as one step
+// (with dialogs suppressed neither command does anything).
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "gui_harness/GuiHarness.h"
@@ -20,10 +25,13 @@
 #include "kernel/symbols/symbol.h"
 #include "objects/inspector/tabbox.h"
 #include "params/hub/hub_fixture_helper.h"
+#include "app/appobject/dialogsuppress.h"
+#include "files/files.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/param_box_helper.h"
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
+#include "params/params_seams.h"
 #include "params/windows/param_windows.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
@@ -157,6 +165,24 @@ bool command(object *window, const char *name)
            object_handlecommand(window, gensym(name), 0, nullptr, &rv) == PLIX_ERR_NONE;
 }
 
+/* The file dialogs as a user who picks the test's folder: the save dialog keeps the offered name. */
+short s_folder = 0;
+std::string s_offered;
+short chosen_save(char *name, short *path, t_fourcc *type, const t_fourcc *, short)
+{
+    s_offered = name;
+    *path = s_folder;
+    *type = PARAMETER_MAP_FILETYPE;
+    return 0;
+}
+short chosen_open(char *name, short *path, t_fourcc *type, const t_fourcc *, short)
+{
+    std::snprintf(name, MAX_PATH_CHARS, "%s", s_offered.c_str());
+    *path = s_folder;
+    *type = PARAMETER_MAP_FILETYPE;
+    return 0;
+}
+
 class GuiMapWindow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { session_ = new gh::Session(); }
@@ -175,7 +201,7 @@ protected:
 };
 gh::Session *GuiMapWindow::session_ = nullptr;
 
-TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoAndRedo)
+TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoRedoSaveAndLoad)
 {
     HubPatcher hp;
     ASSERT_NE(hp.p, nullptr);
@@ -292,6 +318,45 @@ TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoAndRedo)
     EXPECT_EQ(mapped(hp.p, "midi", "beta"), "none");
     ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 1; }));
     EXPECT_EQ(mapped(hp.p, "key", "gamma"), std::string(key_a->s_name) + " 0..100") << "the other kind is kept";
+
+    // Saved to a mapping file, all deleted, then loaded back from the file as one undoable step.
+    const std::string dir = testing::TempDir() + "plix-mapwindow-" + std::to_string((long)getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    char file[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &s_folder, file), 0);
+    const params_dialogseams kept = g_params_dialogseams;
+    {
+        // Dialogs that answer cancelled, as every dialog does while dialogs are suppressed: nothing happens.
+        const t_atom_long was = g_plix_testing_dialogsuppress;
+        g_plix_testing_dialogsuppress = 1;
+        g_params_dialogseams = g_params_dialogseams_defaults;
+        ASSERT_TRUE(command(window, "savemappings"));
+        ASSERT_TRUE(command(window, "loadmappings"));
+        g_plix_testing_dialogsuppress = was;
+        EXPECT_TRUE(std::filesystem::is_empty(dir));
+        EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "9.ctrl.1.chan.midi 12..100");
+    }
+    g_params_dialogseams.saveasdialog_extended = chosen_save;
+    g_params_dialogseams.open_dialog = chosen_open;
+    ASSERT_TRUE(command(window, "savemappings"));
+    EXPECT_EQ(s_offered, "Untitled.plixmap");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/Untitled.plixmap"));
+    juce::Thread::sleep(250);
+    ASSERT_TRUE(command(window, "removeallmaps"));
+    EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "none");
+    EXPECT_EQ(mapped(hp.p, "key", "gamma"), "none");
+    ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 0; }));
+    juce::Thread::sleep(250);
+    ASSERT_TRUE(command(window, "loadmappings"));
+    g_params_dialogseams = kept;
+    EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "9.ctrl.1.chan.midi 12..100");
+    EXPECT_EQ(mapped(hp.p, "key", "gamma"), std::string(key_a->s_name) + " 0..100");
+    ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 1 && row_named(dv, "alpha"); }));
+    EXPECT_EQ(cell(dv, "source", row_named(dv, "alpha")), "CC#9/2");
+    ASSERT_TRUE(command(window, "undo"));
+    EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "none") << "the load is one step";
+    std::filesystem::remove_all(dir);
 
     object_free(wp);
     gh::settle();
