@@ -774,6 +774,12 @@ void *window_notify(t_parameter_map_window *x, symbol *, symbol *msg, void *send
             if (x->windata)
                 windata_clear(x->windata);
         } else if (sender == (void *)x->patcher) {
+            // The window stays, empty, until it is closed; a patcher made later at the same place gets its own.
+            if (s_shown) {
+                auto it = s_shown->find(x->patcher);
+                if (it != s_shown->end() && it->second == x)
+                    s_shown->erase(it);
+            }
             window_forget(x, &x->patcher);
             if (x->kept)
                 x->kept->clear();
@@ -980,9 +986,8 @@ void window_free(t_parameter_map_window *x)
         auto it = s_shown->find(x->patcher);
         if (it != s_shown->end() && it->second == x)
             s_shown->erase(it);
-        for (auto i = s_shown->begin(); i != s_shown->end();)
-            i = i->second == x ? s_shown->erase(i) : std::next(i);
     }
+    assert(!s_shown || std::none_of(s_shown->begin(), s_shown->end(), [x](const auto &e) { return e.second == x; }));
     window_forget(x, &x->patcher);
     window_forget(x, &x->table);
     window_forget(x, &x->tab);

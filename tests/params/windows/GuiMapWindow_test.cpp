@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "kernel/attributes/attrattr.h"
 #include "kernel/memory/sysmem.h"
 #include "kernel/objects/dispatch.h"
+#include "kernel/objects/obex.h"
 #include "kernel/objects/object.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/symbol.h"
@@ -358,6 +360,55 @@ TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoRedoSaveAndLoad)
     EXPECT_EQ(mapped(hp.p, "midi", "alpha"), "none") << "the load is one step";
     std::filesystem::remove_all(dir);
 
+    object_free(wp);
+    gh::settle();
+}
+
+TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
+{
+    auto hp = std::make_unique<HubPatcher>();
+    ASSERT_NE(hp->p, nullptr);
+    t_param_object *a = set_dial(hp->p, "alpha", {"parameter_range 0 100"});
+    ASSERT_NE(set_dial(hp->p, "beta", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(gathered_hub(hp->p), nullptr);
+    ASSERT_TRUE(map(hp->p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
+    ASSERT_TRUE(map(hp->p, "midi", gensym("60.note.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_BUTTON));
+    object *window = parameter_map_showmappings((object *)hp->p);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(parameter_map_window_getfilter(window), gensym("midi"));
+    t_jpatcher *wp = parameter_map_window_getpatcher(window);
+    t_jdataview *dv = parameter_map_window_getdataview(window);
+    ASSERT_TRUE(wp && dv);
+    ASSERT_EQ(jdataview_getnumrows(dv), 2);
+    void *note = row_named(dv, "beta");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(cell(dv, "source", note), "NOTE#60/1");
+    EXPECT_EQ(jdataview_getcelleditable(dv, gensym("steps"), note), 0) << "a note's steps are not editable";
+    EXPECT_EQ(jdataview_getcelleditable(dv, gensym("relative"), note), 0);
+
+    // alpha's box deleted: its mapping goes, and its row with it at the table's refresh.
+    object *owner = a->owner;
+    object *box = nullptr;
+    ASSERT_EQ(object_obex_lookup(owner, gensym("#B"), &box), 0);
+    ASSERT_NE(box, nullptr);
+    jpatcher_deleteobj(hp->p, (t_jbox *)box);
+    void *left = row_named(dv, "alpha");
+    EXPECT_EQ(cell(dv, "parameter", left), left ? "alpha" : "") << "a row shown until the refresh reads its own copy";
+    ASSERT_TRUE(refreshed([&] { return jdataview_getnumrows(dv) == 1 && !row_named(dv, "alpha"); }))
+        << jdataview_getnumrows(dv);
+    EXPECT_EQ(mapped(hp->p, "midi", "alpha"), "none");
+
+    // The patcher goes: the window stays, empty, until it is closed; a new patcher gets a window of its own.
+    hp.reset();
+    EXPECT_EQ(jdataview_getnumrows(dv), 0);
+    EXPECT_FALSE(command(window, "undo"));
+    HubPatcher next;
+    ASSERT_NE(next.p, nullptr);
+    object *other = parameter_map_showmappings((object *)next.p);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(parameter_map_window_getpatcher(other), wp);
+    object_free(parameter_map_window_getpatcher(other));
     object_free(wp);
     gh::settle();
 }
