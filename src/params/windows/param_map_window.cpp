@@ -67,6 +67,7 @@ typedef struct _parameter_map_windata {
     object *owner;   /* the window */
     t_rowlist *rows; /* the records shown, owned */
     long applying;   /* an edit of the box is being applied: edits arriving meanwhile are ignored */
+    symbol *moved;   /* the parameter a row's mapping was just moved to: selected at the next fill; or null */
 } t_parameter_map_windata;
 
 typedef struct _parameter_map_window {
@@ -468,6 +469,8 @@ void windata_setvalue(t_parameter_map_windata *x, symbol *col, void *rowid, long
             }
         } else {
             ok = record_retarget(top, &old, text);
+            if (ok)
+                x->moved = text;
             if (!ok && text && text != old.dstname)
                 object_error(x->owner, "parameter: %s is no free parameter of the patcher", text->s_name);
         }
@@ -523,9 +526,27 @@ void windata_clear(t_parameter_map_windata *x)
         x->rows->clear();
 }
 
-/* Shows copies of the records of the kind, in list order. */
+/* The parameters of the selected rows. */
+std::vector<symbol *> selected_parameters(t_parameter_map_windata *x)
+{
+    std::vector<symbol *> out;
+    void **selected = x->dv ? jdataview_getselectedrows(x->dv) : nullptr;
+    for (long i = 0; selected && selected[i]; i++)
+        if (t_parameter_mapinfo *m = row_record(x, selected[i]))
+            out.push_back(m->dstname);
+    if (selected)
+        sysmem_freeptr(selected);
+    return out;
+}
+
+/* Shows copies of the records of the kind, in list order; the rows of the parameters selected before (and of
+** a parameter a mapping was just moved to) are selected again. */
 void windata_fill(t_parameter_map_windata *x, const t_rowlist &list, symbol *kind)
 {
+    std::vector<symbol *> reselect = selected_parameters(x);
+    if (x->moved)
+        reselect.push_back(x->moved);
+    x->moved = nullptr;
     windata_clear(x);
     if (!x->rows)
         return;
@@ -546,6 +567,12 @@ void windata_fill(t_parameter_map_windata *x, const t_rowlist &list, symbol *kin
         }
     }
     assert(!x->dv || jdataview_getnumrows(x->dv) == (t_atom_long)x->rows->size());
+    bool first = true;
+    for (const auto &r : *x->rows)
+        if (x->dv && std::find(reselect.begin(), reselect.end(), r->dstname) != reselect.end()) {
+            jdataview_selectrow(x->dv, r.get(), first ? 1 : 0);
+            first = false;
+        }
 }
 
 void windata_newpatcherview(t_parameter_map_windata *x, object *view)
@@ -637,6 +664,7 @@ void *windata_new(symbol *, long argc, atom *argv)
     x->owner = nullptr;
     x->rows = nullptr;
     x->applying = 0;
+    x->moved = nullptr;
     if (jbox_new(&x->j_box, 71, argc, argv) != PLIX_ERR_NONE) {
         object_free(x);
         return nullptr;

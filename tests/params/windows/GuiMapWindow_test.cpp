@@ -273,6 +273,12 @@ TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoRedoSaveAndLoad)
     ASSERT_TRUE(refreshed([&] { return mapped(hp.p, "midi", "alpha") == "7.ctrl.0.chan.midi 12..100"; }))
         << mapped(hp.p, "midi", "alpha");
     ASSERT_TRUE(refreshed([&] { return row_named(dv, "alpha") && cell(dv, "min", row_named(dv, "alpha")) == "12.000"; }));
+    {
+        void **sel = jdataview_getselectedrows(dv);
+        EXPECT_TRUE(sel && sel[0] == row_named(dv, "alpha") && !sel[1]) << "the edited row stays selected";
+        if (sel)
+            sysmem_freeptr(sel);
+    }
     EXPECT_EQ(std::string(jpatchercontroller_topundocategory(pc)->s_name), "parameter_map");
 
     // Steps of one name made in quick succession join into one: the next edit comes as a user's would.
@@ -386,6 +392,38 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     EXPECT_EQ(cell(dv, "source", note), "NOTE#60/1");
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("steps"), note), 0) << "a note's steps are not editable";
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("relative"), note), 0);
+
+    // A parameter name typed into beta's row: only a parameter of the patcher without a MIDI mapping is taken,
+    // as one undoable step; the moved row is selected.
+    t_jpatchercontroller *pc = (t_jpatchercontroller *)hp->p->p_controller;
+    ASSERT_NE(pc, nullptr);
+    ASSERT_NE(set_dial(hp->p, "gamma", {"parameter_range 0 100"}), nullptr);
+    ASSERT_NE(gathered_hub(hp->p), nullptr);
+    for (const char *refused : {"nosuch", "alpha", ""}) {
+        atom t;
+        atom_setsym(&t, gensym(refused));
+        jdataview_setcellvalue(dv, gensym("parameter"), row_named(dv, "beta"), 1, &t);
+        drain_main_queue();
+        EXPECT_EQ(mapped(hp->p, "midi", "beta"), "60.note.0.chan.midi 0..100") << refused;
+        EXPECT_EQ(mapped(hp->p, "midi", "alpha"), "7.ctrl.0.chan.midi 0..100") << refused;
+        ASSERT_NE(row_named(dv, "beta"), nullptr) << refused;
+    }
+    atom t;
+    atom_setsym(&t, gensym("gamma"));
+    jdataview_setcellvalue(dv, gensym("parameter"), row_named(dv, "beta"), 1, &t);
+    EXPECT_EQ(mapped(hp->p, "midi", "beta"), "none");
+    EXPECT_EQ(mapped(hp->p, "midi", "gamma"), "60.note.0.chan.midi 0..100");
+    ASSERT_TRUE(refreshed([&] { return row_named(dv, "gamma") != nullptr; }));
+    {
+        void **sel = jdataview_getselectedrows(dv);
+        EXPECT_TRUE(sel && sel[0] == row_named(dv, "gamma") && !sel[1]) << "the moved row is selected";
+        if (sel)
+            sysmem_freeptr(sel);
+    }
+    ASSERT_EQ(jpatchercontroller_undo(pc), 0);
+    EXPECT_EQ(mapped(hp->p, "midi", "beta"), "60.note.0.chan.midi 0..100") << "one step";
+    EXPECT_EQ(mapped(hp->p, "midi", "gamma"), "none");
+    ASSERT_TRUE(refreshed([&] { return row_named(dv, "beta") != nullptr && !row_named(dv, "gamma"); }));
 
     // alpha's box deleted: its mapping goes, and its row with it at the table's refresh.
     object *owner = a->owner;
