@@ -74,7 +74,7 @@ typedef struct _parameter_map_window {
     object ob;
     object *patcher; /* the top-level patcher whose mappings are shown */
     t_jpatcher *wpatcher;
-    object *view;
+    object *view; /* the window patcher's first view, read again whenever asked */
     t_parameter_map_windata *windata;
     object *tab;
     object *line;
@@ -781,6 +781,8 @@ void *window_notify(t_parameter_map_window *x, symbol *, symbol *msg, void *send
         return nullptr;
     if (msg == csym_free) {
         if (sender == (void *)x->wpatcher) {
+            if (x->windata)
+                x->windata->owner = nullptr; // freed with its patcher, after this notice
             object_detach_byptr(x, x->wpatcher);
             x->wpatcher = nullptr; // being freed: not freed again
             x->view = nullptr;
@@ -990,8 +992,10 @@ object *window_getviewer(t_parameter_map_window *x)
     return (object *)x->windata;
 }
 
+/* The view shown now: a view closed meanwhile is never answered. */
 object *window_getpatcherview(t_parameter_map_window *x)
 {
+    x->view = x->wpatcher ? jpatcher_get_firstview(x->wpatcher) : nullptr;
     return x->view;
 }
 

@@ -29,6 +29,7 @@
 #include "params/hub/hub_fixture_helper.h"
 #include "app/appobject/dialogsuppress.h"
 #include "files/files.h"
+#include "params/mapping/param_map_learn.h"
 #include "params/mapping/param_map_patcher.h"
 #include "params/param_box_helper.h"
 #include "params/mapping/param_map_sources.h"
@@ -392,6 +393,24 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     EXPECT_EQ(cell(dv, "source", note), "NOTE#60/1");
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("steps"), note), 0) << "a note's steps are not editable";
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("relative"), note), 0);
+
+    // Mapping mode and the tab follow each other: the mode switched on for keys shows the key rows, and the tab
+    // switched back to MIDI switches the mode to MIDI.
+    object *tab = parameter_map_window_gettab(window);
+    ASSERT_NE(tab, nullptr);
+    parameter_map_mappingenabled((object *)hp->p, gensym("key"), 1);
+    EXPECT_EQ(parameter_map_window_getfilter(window), gensym("key"));
+    EXPECT_EQ(tabbox_active(tab), 1);
+    EXPECT_EQ(jdataview_getnumrows(dv), 0);
+    atom zero;
+    atom_setlong(&zero, 0);
+    object_method_typed(tab, gensym("int"), 1, &zero, nullptr);
+    EXPECT_EQ(parameter_map_window_getfilter(window), gensym("midi"));
+    symbol *mode = nullptr;
+    EXPECT_TRUE(parameter_map_ismapping((object *)hp->p, &mode, nullptr));
+    EXPECT_EQ(mode, gensym("midi"));
+    EXPECT_EQ(jdataview_getnumrows(dv), 2);
+    parameter_map_mappingenabled((object *)hp->p, gensym("midi"), 0);
 
     // A parameter name typed into beta's row: only a parameter of the patcher without a MIDI mapping is taken,
     // as one undoable step; the moved row is selected.
