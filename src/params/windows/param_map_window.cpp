@@ -783,6 +783,10 @@ void *window_notify(t_parameter_map_window *x, symbol *, symbol *msg, void *send
         if (sender == (void *)x->wpatcher) {
             if (x->windata)
                 x->windata->owner = nullptr; // freed with its patcher, after this notice
+            // The view, freed after this, must not ask its freed owner.
+            if (object *view = jpatcher_get_firstview(x->wpatcher))
+                if (object_attr_getobj(view, csym_owner) == &x->ob)
+                    object_attr_setobj(view, csym_owner, nullptr);
             object_detach_byptr(x, x->wpatcher);
             x->wpatcher = nullptr; // being freed: not freed again
             x->view = nullptr;
@@ -1033,7 +1037,7 @@ void window_free(t_parameter_map_window *x)
         x->wpatcher = nullptr;
         object_detach_byptr(x, p);
         if (object *view = jpatcher_get_firstview(p))
-            if (object_attr_getobj(view, csym_owner))
+            if (object_attr_getobj(view, csym_owner) == &x->ob)
                 object_attr_setobj(view, csym_owner, nullptr);
         object_free(p);
     }
