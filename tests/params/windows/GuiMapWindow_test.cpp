@@ -394,6 +394,61 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("steps"), note), 0) << "a note's steps are not editable";
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("relative"), note), 0);
 
+    // The column labels and menus that read differently from the saved keys and values.
+    const struct {
+        const char *column, *label;
+    } labels[] = {{"zod", "Maximum"}, {"min", "Min."}, {"relative", "Relative Mode"}, {"active", "On"}};
+    for (const auto &l : labels) {
+        t_jcolumn *c = jdataview_getnamedcolumn(dv, gensym(l.column));
+        ASSERT_NE(c, nullptr) << l.column;
+        EXPECT_EQ(std::string(jcolumn_getlabel(c)->s_name), l.label);
+    }
+    void *cc = row_named(dv, "alpha");
+    ASSERT_NE(cc, nullptr);
+    const struct {
+        const char *column, *items;
+    } menus[] = {
+        {"relative", "Off|Relative (1..3 / 127..125)|Relative (64 \xc2\xb1 n)|Relative (16 \xc2\xb1 n)"},
+        {"trigger", "Toggle|Momentary Switch|Cycle|Retrigger"},
+        {"pickup", "Off|Pickup|Scale"},
+    };
+    for (const auto &m : menus) {
+        std::vector<atom> items(16);
+        long count = (long)items.size();
+        char *enabled = nullptr;
+        long current = -1;
+        jdataview_getcellmenu(dv, gensym(m.column), cc, &count, items.data(), &enabled, &current);
+        std::string joined;
+        for (long i = 0; i < count; i++)
+            joined += (i ? "|" : "") + std::string(atom_getsym(&items[(size_t)i])->s_name);
+        if (enabled)
+            sysmem_freeptr(enabled);
+        EXPECT_EQ(joined, m.items) << m.column;
+        EXPECT_EQ(current, 0) << m.column;
+    }
+
+    // "Scale" picked in the pickup menu: one undoable step; picking it again records nothing.
+    t_jpatchercontroller *pc = (t_jpatchercontroller *)hp->p->p_controller;
+    ASSERT_NE(pc, nullptr);
+    atom scale;
+    atom_setlong(&scale, 2);
+    jdataview_setcellvalue(dv, gensym("pickup"), cc, 1, &scale);
+    ASSERT_TRUE(refreshed([&] { return row_named(dv, "alpha") && cell(dv, "pickup", row_named(dv, "alpha")) == "Scale"; }));
+    const t_atom_long serial = jpatchercontroller_topserialnumber(pc);
+    jdataview_setcellvalue(dv, gensym("pickup"), row_named(dv, "alpha"), 1, &scale);
+    EXPECT_EQ(jpatchercontroller_topserialnumber(pc), serial) << "the value it had: no step";
+    EXPECT_TRUE(object_commandenabled(window, gensym("undo")));
+
+    // Undo is the window's only while the patcher's last step is a mapping edit; redo whenever it can redo.
+    atom steps;
+    atom_setlong(&steps, 5);
+    ASSERT_EQ(jpatchercontroller_setparameterattr(pc, gensym("beta"), gensym("parameter_steps"), 1, &steps), 0);
+    EXPECT_FALSE(object_commandenabled(window, gensym("undo")));
+    EXPECT_FALSE(object_commandenabled(window, gensym("redo")));
+    ASSERT_EQ(jpatchercontroller_undo(pc), 0);
+    EXPECT_TRUE(object_commandenabled(window, gensym("undo"))) << "the pickup change is on top again";
+    EXPECT_TRUE(object_commandenabled(window, gensym("redo"))) << "a parameter edit to redo";
+
     // Mapping mode and the tab follow each other: the mode switched on for keys shows the key rows, and the tab
     // switched back to MIDI switches the mode to MIDI.
     object *tab = parameter_map_window_gettab(window);
@@ -414,8 +469,6 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
 
     // A parameter name typed into beta's row: only a parameter of the patcher without a MIDI mapping is taken,
     // as one undoable step; the moved row is selected.
-    t_jpatchercontroller *pc = (t_jpatchercontroller *)hp->p->p_controller;
-    ASSERT_NE(pc, nullptr);
     ASSERT_NE(set_dial(hp->p, "gamma", {"parameter_range 0 100"}), nullptr);
     ASSERT_NE(gathered_hub(hp->p), nullptr);
     for (const char *refused : {"nosuch", "alpha", ""}) {
