@@ -460,7 +460,7 @@ void mapobj_enablemapping(t_parameter_mapobj *x, symbol *s, long ac, atom *av)
 void mapobj_dblclick(t_parameter_mapobj *x)
 {
     object *top = mapobj_top(x);
-    if (!top || !parameter_map_showmappings(top))
+    if (!top || !parameter_map_window_open(top))
         object_error(&x->ob, "dblclick: no mappings window for this patcher");
 }
 

@@ -1245,7 +1245,7 @@ void parameter_map_window_initclass(void)
     s_window_class = c;
 }
 
-object *parameter_map_showmappings(object *patcher)
+object *parameter_map_window_open(object *patcher)
 {
     assert(systhread_ismainthread());
     if (!patcher)

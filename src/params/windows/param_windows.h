@@ -52,7 +52,7 @@ void param_banks_window_getdefrect(double *rect);
 /* ---- The mappings window ---- */
 /* Opens the mappings window of the patcher's top-level patcher, or brings it forward: the window object, or
    null when it could not be made. Main thread. */
-object *parameter_map_showmappings(object *patcher);
+object *parameter_map_window_open(object *patcher);
 /* The window's own patcher, its data view, its tab box and the kind it shows; null when gone. */
 struct _jpatcher *parameter_map_window_getpatcher(object *window);
 struct _jdataview *parameter_map_window_getdataview(object *window);

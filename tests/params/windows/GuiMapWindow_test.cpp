@@ -221,9 +221,9 @@ TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoRedoSaveAndLoad)
     object *mapobj = jbox_get_object(mapbox);
     ASSERT_NE(mapobj, nullptr);
     object_method(mapobj, gensym("dblclick"));
-    object *window = parameter_map_showmappings((object *)hp.p);
+    object *window = parameter_map_window_open((object *)hp.p);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(parameter_map_showmappings((object *)hp.p), window) << "the patcher has one mappings window";
+    EXPECT_EQ(parameter_map_window_open((object *)hp.p), window) << "the patcher has one mappings window";
     EXPECT_EQ(parameter_map_window_getfilter(window), gensym("key"));
     t_jpatcher *wp = parameter_map_window_getpatcher(window);
     ASSERT_NE(wp, nullptr);
@@ -381,7 +381,7 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     ASSERT_NE(gathered_hub(hp->p), nullptr);
     ASSERT_TRUE(map(hp->p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
     ASSERT_TRUE(map(hp->p, "midi", gensym("60.note.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_BUTTON));
-    object *window = parameter_map_showmappings((object *)hp->p);
+    object *window = parameter_map_window_open((object *)hp->p);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(parameter_map_window_getfilter(window), gensym("midi"));
     t_jpatcher *wp = parameter_map_window_getpatcher(window);
@@ -515,7 +515,7 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     EXPECT_FALSE(command(window, "undo"));
     HubPatcher next;
     ASSERT_NE(next.p, nullptr);
-    object *other = parameter_map_showmappings((object *)next.p);
+    object *other = parameter_map_window_open((object *)next.p);
     ASSERT_NE(other, nullptr);
     EXPECT_NE(parameter_map_window_getpatcher(other), wp);
     object_free(parameter_map_window_getpatcher(other));
