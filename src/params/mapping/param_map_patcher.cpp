@@ -136,32 +136,38 @@ void *map_holder_notify(t_parameter_map_holder *x, symbol *, symbol *msg, void *
         return nullptr;
     auto *r = (t_param_object *)sender;
     symbol *&known = (*x->attached)[(object *)sender];
+    bool refill = true;   // only what changes the table refreshes its clients: a value change does not
     if (msg == csym_free || msg == gensym("freeserver")) {
         parameter_map_table_forget(x->table, known);
         x->attached->erase((object *)sender);
-        if (x->refresh)
-            qelem_set(x->refresh);
-        return nullptr;
     } else if (msg == gensym("rename") && data) {
         parameter_map_table_rename(x->table, (symbol *)data, r->longname);
         known = r->longname;
     } else if (msg == csym_attr_modified && data) {
+        refill = false;
         auto *name = (symbol *)object_method(data, gensym("getname"));
         if (name == gensym("parameter_longname") && r->longname && known != r->longname) {
             parameter_map_table_rename(x->table, known, r->longname);
             known = r->longname;
+            refill = true;
         }
-        if (name == gensym("parameter_range") || name == gensym("parameter_mmin") || name == gensym("parameter_mmax"))
+        if (name == gensym("parameter_range") || name == gensym("parameter_mmin") || name == gensym("parameter_mmax")) {
             parameter_map_table_range(x->table, r->longname, object_attr_getfloat(r, gensym("parameter_mmin")),
                                       object_attr_getfloat(r, gensym("parameter_mmax")));
+            refill = true;
+        }
         // orphaned (a bogus state other than 0 and 3, which waits for a new owner): the mappings go
         if (name == gensym("parameter_bogus")) {
             const t_atom_long bogus = object_attr_getlong(r, gensym("parameter_bogus"));
-            if (bogus != 0 && bogus != 3)
+            if (bogus != 0 && bogus != 3) {
                 parameter_map_table_forget(x->table, known);
+                refill = true;
+            }
         }
+    } else {
+        refill = false;
     }
-    if (x->refresh)
+    if (refill && x->refresh)
         qelem_set(x->refresh);
     return nullptr;
 }

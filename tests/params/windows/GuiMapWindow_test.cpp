@@ -497,6 +497,16 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     EXPECT_EQ(mapped(hp->p, "midi", "gamma"), "none");
     ASSERT_TRUE(refreshed([&] { return row_named(dv, "beta") != nullptr && !row_named(dv, "gamma"); }));
 
+    // A change of a mapped parameter that leaves its mappings as they were refills nothing (a refill would
+    // end an edit in progress): the rows stay the same rows.
+    void *same = row_named(dv, "beta");
+    ASSERT_NE(same, nullptr);
+    atom five;
+    atom_setlong(&five, 5);
+    ASSERT_EQ(jpatchercontroller_setparameterattr(pc, gensym("beta"), gensym("parameter_steps"), 1, &five), 0);
+    drain_main_queue();
+    EXPECT_EQ(row_named(dv, "beta"), same);
+
     // alpha's box deleted: its mapping goes, and its row with it at the table's refresh.
     object *owner = a->owner;
     object *box = nullptr;
