@@ -21,6 +21,7 @@
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
 #include "kernel/scheduling/qelem.h"
+#include "params/windows/param_windows.h"
 #include "kernel/services/post.h"
 #include "kernel/symbols/atom.h"
 #include "kernel/symbols/commonsyms.h"
@@ -458,8 +459,9 @@ void mapobj_enablemapping(t_parameter_mapobj *x, symbol *s, long ac, atom *av)
 
 void mapobj_dblclick(t_parameter_mapobj *x)
 {
-    // the mappings window comes with the parameter windows
-    object_notavailable(&x->ob, "dblclick");
+    object *top = mapobj_top(x);
+    if (!top || !parameter_map_window_open(top))
+        object_error(&x->ob, "dblclick: no mappings window for this patcher");
 }
 
 void mapobj_open(t_parameter_mapobj *x)

@@ -1,7 +1,8 @@
 /*
 ** The mapping table of a top-level patcher and the patcher layer's calls of it (param_map_patcher.h).
 ** Invariants: the "_parameter_map" object owns its table and frees it; the seams answer -1 for anything they
-** refuse, so the editing controller records no step for it.
+** refuse, so the editing controller records no step for it; every change made here sets the table's refresh
+** element, which tells the table's clients "updatewindow" once per main-thread run.
 */
 #include "params/mapping/param_map_patcher.h"
 
@@ -14,6 +15,7 @@
 #include "kernel/objects/dispatch.h"
 #include "kernel/objects/object.h"
 #include "kernel/registry/notify.h"
+#include "kernel/scheduling/qelem.h"
 #include "kernel/symbols/commonsyms.h"
 #include "kernel/symbols/symbol.h"
 #include "params/hub/param_hub.h"
@@ -40,12 +42,16 @@ struct t_parameter_map_holder {
     object ob;
     t_parameter_map_table *table;
     std::map<object *, symbol *> *attached;   // each record and the long name it was mapped under
+    t_qelem *refresh;                          // tells the clients "updatewindow"
 };
 
 plixclass *s_holder_class = nullptr;
 
 void map_holder_free(t_parameter_map_holder *x)
 {
+    if (x->refresh)
+        qelem_free(x->refresh);
+    x->refresh = nullptr;
     if (x->attached)
         for (auto &e : *x->attached)
             object_detach_byptr(x, e.first);
@@ -63,6 +69,21 @@ t_parameter_map_holder *holder_of(object *top)
     if (!top || object_obex_lookup(top, key, &held) != 0 || !held)
         return nullptr;
     return (t_parameter_map_holder *)held;
+}
+
+/* The refresh element's run: the table's clients (the mappings window) refill from the table. */
+void map_holder_qfn(t_parameter_map_holder *x)
+{
+    static symbol *const updatewindow = gensym("updatewindow");
+    object_notify(x, updatewindow, nullptr);
+}
+
+/* A change of the table of the top-level patcher: its clients hear of it on the main thread. */
+void changed(object *top)
+{
+    if (t_parameter_map_holder *x = holder_of(top))
+        if (x->refresh)
+            qelem_set(x->refresh);
 }
 
 /* The record of the hub's parameter of that long name, or null. */
@@ -115,6 +136,7 @@ void *map_holder_notify(t_parameter_map_holder *x, symbol *, symbol *msg, void *
         return nullptr;
     auto *r = (t_param_object *)sender;
     symbol *&known = (*x->attached)[(object *)sender];
+    bool refill = true;   // only what changes the table refreshes its clients: a value change does not
     if (msg == csym_free || msg == gensym("freeserver")) {
         parameter_map_table_forget(x->table, known);
         x->attached->erase((object *)sender);
@@ -122,21 +144,31 @@ void *map_holder_notify(t_parameter_map_holder *x, symbol *, symbol *msg, void *
         parameter_map_table_rename(x->table, (symbol *)data, r->longname);
         known = r->longname;
     } else if (msg == csym_attr_modified && data) {
+        refill = false;
         auto *name = (symbol *)object_method(data, gensym("getname"));
         if (name == gensym("parameter_longname") && r->longname && known != r->longname) {
             parameter_map_table_rename(x->table, known, r->longname);
             known = r->longname;
+            refill = true;
         }
-        if (name == gensym("parameter_range") || name == gensym("parameter_mmin") || name == gensym("parameter_mmax"))
+        if (name == gensym("parameter_range") || name == gensym("parameter_mmin") || name == gensym("parameter_mmax")) {
             parameter_map_table_range(x->table, r->longname, object_attr_getfloat(r, gensym("parameter_mmin")),
                                       object_attr_getfloat(r, gensym("parameter_mmax")));
+            refill = true;
+        }
         // orphaned (a bogus state other than 0 and 3, which waits for a new owner): the mappings go
         if (name == gensym("parameter_bogus")) {
             const t_atom_long bogus = object_attr_getlong(r, gensym("parameter_bogus"));
-            if (bogus != 0 && bogus != 3)
+            if (bogus != 0 && bogus != 3) {
                 parameter_map_table_forget(x->table, known);
+                refill = true;
+            }
         }
+    } else {
+        refill = false;
     }
+    if (refill && x->refresh)
+        qelem_set(x->refresh);
     return nullptr;
 }
 
@@ -179,7 +211,8 @@ t_parameter_map_table *parameter_map_frompatcher(object *patcher, long create)
     const t_parameter_map_access access = parameter_map_hub_access(top);
     x->table = parameter_map_table_new(top, &access);
     x->attached = new (std::nothrow) std::map<object *, symbol *>();
-    if (!x->table || !x->attached || object_obex_store(top, map_obex_key(), &x->ob) != 0) {
+    x->refresh = qelem_new(x, PLIX_METHOD(map_holder_qfn));
+    if (!x->table || !x->attached || !x->refresh || object_obex_store(top, map_obex_key(), &x->ob) != 0) {
         object_free(x);
         return nullptr;
     }
@@ -210,8 +243,10 @@ t_plixerr parameter_map_docreate_direct(t_jpatcher *p, t_dictionary *mapping)
     if (!m)
         return -1;
     const long r = parameter_map_table_store(t, m);
-    if (r == 0)
+    if (r == 0) {
         attach_to(map_top_of((object *)p), m->dstname);
+        changed(map_top_of((object *)p));
+    }
     sysmem_freeptr(m);
     return r == 0 ? 0 : -1;
 }
@@ -222,7 +257,10 @@ t_plixerr parameter_map_dodelete_direct(t_jpatcher *p, t_dictionary *mapping)
     symbol *kind = nullptr, *dst = nullptr;
     if (!t || !map_kind_and_dst(mapping, &kind, &dst))
         return -1;
-    return parameter_map_table_delete(t, kind, dst) == 0 ? 0 : -1;
+    if (parameter_map_table_delete(t, kind, dst) != 0)
+        return -1;
+    changed(map_top_of((object *)p));
+    return 0;
 }
 
 t_plixerr parameter_map_doupdate_direct(t_jpatcher *p, t_dictionary *first, t_dictionary *second)
@@ -247,7 +285,10 @@ t_plixerr parameter_map_doupdate_direct(t_jpatcher *p, t_dictionary *first, t_di
     m->last = 0;
     const long r = parameter_map_table_store(t, m);
     sysmem_freeptr(m);
-    return r == 0 ? 0 : -1;
+    if (r != 0)
+        return -1;
+    changed(map_top_of((object *)p));
+    return 0;
 }
 
 t_plixerr parameter_map_state_appendtodictionary(t_jpatcher *p, t_dictionary *state)
@@ -272,6 +313,7 @@ t_plixerr parameter_map_state_fromdictionary(t_jpatcher *p, t_dictionary *state,
     if (!t || parameter_map_table_fromdictionary(t, state, check) != 0)
         return -1;
     attach_all(map_top_of((object *)p), state);
+    changed(map_top_of((object *)p));
     return 0;
 }
 

@@ -9,6 +9,7 @@ void param_windows_init(void)
 {
     param_hub_window_initclass();
     param_banks_window_initclass();
+    parameter_map_window_initclass();
 }
 
 PLIX_EXTERN_C_END

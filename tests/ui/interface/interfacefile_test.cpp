@@ -244,7 +244,7 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
     refbarwindow_initclass();
     snapshotwindow_initclass();
     inspectorcontroller_initclass();
-    // And the parameters and banks windows' views, whose window objects take their toolbars' commands.
+    // And the parameters, banks and mappings windows' views, whose window objects take their toolbars' commands.
     param_windows_init();
     std::vector<plixclass *> owners = {console, class_findbyname(csym_nobox, gensym("filepreferences")),
                                        class_findbyname(csym_nobox, gensym("resolveconflicts")),
@@ -252,7 +252,8 @@ TEST_F(InterfaceFileTest, EveryCommandHasAHandlerOrALaterOwner)
                                        class_findbyname(csym_nobox, gensym("snapshotwindow")),
                                        class_findbyname(csym_nobox, gensym("inspectorcontroller")),
                                        class_findbyname(csym_nobox, gensym("param_hub_window")),
-                                       class_findbyname(csym_nobox, gensym("param_banks_window"))};
+                                       class_findbyname(csym_nobox, gensym("param_banks_window")),
+                                       class_findbyname(csym_nobox, gensym("parameter_map_window"))};
     for (plixclass *o : owners)
         ASSERT_NE(o, nullptr);
     auto handled = [](const std::map<std::string, bool> &t, const std::string &s) {
