@@ -98,7 +98,9 @@ void hand_back_keyboard(juce::Component &box, juce::Component *before, juce::Com
 {
     if (!box.hasKeyboardFocus(true))
         return;
-    juce::Component *to = before && before->isShowing() && !box.isParentOf(before) ? before : nullptr;
+    const bool back = before && before->isShowing() && !box.isParentOf(before) &&
+                      !before->isCurrentlyBlockedByAnotherModalComponent();
+    juce::Component *to = back ? before : nullptr;
     if (!to && window && window->isShowing())
         to = window;
     if (to)
