@@ -2,8 +2,9 @@
 ** Open and save panels: JUCE's own file browser in a modal dialog, filtered by the types' suffixes
 ** (NativeFileFilter). Chosen names go back as path ids and file names; a name that does not fit the
 ** caller's 512-byte file name is refused, never cut. The file name box takes the keyboard when the panel
-** shows; a panel given no folder starts in the user's product folder in Documents.
-** Message thread only.
+** shows; a panel given no folder starts in the user's product folder in Documents. The keyboard is back with
+** the component that had it before the panel (or the window the panel hangs from) before the panel's window
+** goes. Message thread only.
 */
 #include "ui/services/native/native_utils.h"
 #include "ui/services/native/NativeFileFilter.h"
@@ -87,28 +88,52 @@ private:
     juce::FileBrowserComponent &browser_;
 };
 
+// Gives the keyboard back from the panel while its window is still shown: to `before`, the component that
+// had it when the panel came, else to the window the panel hangs from. The modal loop gives it back itself
+// only when the panel had not taken it yet as the loop began. A window that goes while it has the keyboard
+// leaves the window manager to pick the next one, when it sees the window go, which on a loaded machine
+// comes after a window opened from the chosen file was brought to the front: the keyboard then went to the
+// window the panel was opened from, away from the one the user just opened.
+void hand_back_keyboard(juce::Component &box, juce::Component *before, juce::Component *window)
+{
+    if (!box.hasKeyboardFocus(true))
+        return;
+    const bool back = before && before->isShowing() && !box.isParentOf(before) &&
+                      !before->isCurrentlyBlockedByAnotherModalComponent();
+    juce::Component *to = back ? before : nullptr;
+    if (!to && window && window->isShowing())
+        to = window;
+    if (to)
+        to->grabKeyboardFocus();
+}
+
 // Runs the browser in a modal dialog; the chosen files, none when cancelled. Over a window (`over`, any
 // component in it) the dialog is its sheet: centred across the window and hanging from the top of its
 // content; else it is centred on the screen.
 juce::Array<juce::File> run_browser(const char *title, int flags, const juce::File &start,
                                     const NativeFileFilter &filter, juce::Component *over = nullptr)
 {
+    // Assigned: the pointer-taking constructor trips -Wshadow on the kernel's object type.
+    juce::Component::SafePointer<juce::Component> before;
+    before = juce::Component::getCurrentlyFocusedComponent();
     juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
     PanelBox box(juce::String::fromUTF8(title ? title : ""), browser,
                  (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0);
     juce::Array<juce::File> out;
-    bool chosen = false;
+    const int w = 600, h = 500; // the library's own default size for a browser without a preview
     juce::Component *window = over ? over->getTopLevelComponent() : nullptr;
     if (window && window->isShowing()) {
-        const int w = 600, h = 500; // the library's own default size for a browser without a preview
         const auto area = window->getScreenBounds();
         const auto *content = dynamic_cast<juce::ResizableWindow *>(window);
         const int top = content && content->getContentComponent() ? content->getContentComponent()->getScreenY()
                                                                    : area.getY();
-        chosen = box.showAt(juce::jmax(0, area.getCentreX() - w / 2), juce::jmax(0, top), w, h);
+        box.setBounds(juce::jmax(0, area.getCentreX() - w / 2), juce::jmax(0, top), w, h);
     } else {
-        chosen = box.show();
+        box.centreWithSize(w, h);
     }
+    const bool chosen = box.runModalLoop() != 0;
+    hand_back_keyboard(box, before.getComponent(), window);
+    box.setVisible(false);
     if (chosen)
         for (int i = 0; i < browser.getNumSelectedFiles(); i++)
             out.add(browser.getSelectedFile(i));

@@ -1,6 +1,7 @@
 // The native helpers in real windows, driven by real X input under a window manager: alerts and the
 // prompt answered by keys and clicks, a popup menu chosen with the mouse, window order after clicks, the
-// open and save panels filled in by typing, and the colour panel reporting what the user does.
+// open and save panels filled in by typing and giving the keyboard back, and the colour panel reporting
+// what the user does.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -415,6 +416,46 @@ TEST_F(GuiNativeFiles, SavePanelOverAWindowHangsFromItsTop)
     EXPECT_LE(std::abs(panel.getCentreX() - parent.getScreenBounds().getCentreX()), 4) << panel.toString();
     EXPECT_GE(panel.getY(), content.getY() - 40) << panel.toString() << " " << content.toString();
     EXPECT_LE(panel.getY(), content.getY() + 4) << panel.toString() << " " << content.toString();
+}
+
+// A panel gives the keyboard back to the component that had it before the panel's window goes: the server
+// has it with that window the moment the call returns, before anything else is dispatched. A panel's window
+// that went with the keyboard left the window manager to pick the next window when it saw it go, after a
+// window the caller opened meanwhile had been brought to the front.
+TEST_F(GuiNativeFiles, APanelGivesTheKeyboardBackBeforeItsWindowGoes)
+{
+    TestWindow parent("parent", 100);
+    juce::Component *content = parent.getContentComponent();
+    content->setWantsKeyboardFocus(true);
+    ASSERT_TRUE(gh::showAndWait(parent));
+    content->grabKeyboardFocus();
+    ASSERT_TRUE(gh::waitFor([&] { return content->hasKeyboardFocus(false) && parent.getPeer()->isFocused(); }));
+    const t_fourcc json = PLIX_FOURCC('J', 'S', 'O', 'N');
+    enum Kind { open, save, cancelledSave };
+    // Whether the panel took the keyboard before the library's modal loop began (and the library then leaves
+    // it with the panel) varies with the window manager's speed: the open panel comes first and again last.
+    for (const Kind kind : {open, save, cancelledSave, open}) {
+        SCOPED_TRACE(kind == open ? "open panel" : kind == save ? "save panel" : "cancelled save panel");
+        if (kind == cancelledSave)
+            gh::whenModalRunning([] {
+                juce::FileChooserDialogBox *box = nullptr;
+                ASSERT_TRUE(gh::waitFor([&] { return (box = findWindow<juce::FileChooserDialogBox>()) != nullptr; }));
+                ASSERT_TRUE(gh::waitFor([&] { return box->hasKeyboardFocus(true); }));
+                gh::pressKey("Escape");
+            });
+        else
+            fillPanel(kind == open ? "a.plixpat" : "new.json", nullptr);
+        char name[MAX_FILENAME_CHARS] = {0};
+        short path = 0;
+        const short r = kind == open
+                            ? cocoa_utils_openfiledialog("Open", folder_, name, &path, nullptr, &json, 1, 0)
+                            : cocoa_utils_savedialog(content, name, &path, nullptr, &json, 1, folder_, "x.json");
+        EXPECT_EQ(r, kind == cancelledSave ? -1 : 0);
+        EXPECT_TRUE(parent.getPeer()->isFocused()) << "the server has the keyboard elsewhere as the panel returns";
+        EXPECT_TRUE(content->hasKeyboardFocus(false));
+        // The manager has seen the panel go before the next one comes.
+        gh::settle();
+    }
 }
 
 } // namespace
