@@ -260,7 +260,7 @@ long attr_long(t_param_object *r, const char *name)
     return v;
 }
 
-std::string atoms_text(long ac, atom *av)
+std::string atoms_text_param_hub_window(long ac, atom *av)
 {
     if (ac <= 0 || !av)
         return "";
@@ -309,7 +309,7 @@ std::string blob_text(t_param_object *r, symbol *col)
             std::snprintf(buf, sizeof buf, str_tr("%ld entries"), n);
         out = buf;
     } else {
-        out = atoms_text(ac, av);
+        out = atoms_text_param_hub_window(ac, av);
     }
     if (av)
         sysmem_freeptr(av);
@@ -355,13 +355,13 @@ std::string cell_text(t_param_object *r, symbol *col)
         return "";
     atom *av = nullptr;
     const long ac = attr_atoms(r, col, &av);
-    std::string out = atoms_text(ac, av);
+    std::string out = atoms_text_param_hub_window(ac, av);
     if (av)
         sysmem_freeptr(av);
     return out;
 }
 
-void windata_getcelltext(t_param_hub_windata *x, symbol *col, void *rowid, char *text, long maxlen)
+void windata_getcelltext_param_hub_window(t_param_hub_windata *x, symbol *col, void *rowid, char *text, long maxlen)
 {
     if (!text || maxlen <= 0)
         return;
@@ -375,7 +375,7 @@ void windata_getcelltext(t_param_hub_windata *x, symbol *col, void *rowid, char 
     text[n] = 0;
 }
 
-void windata_getcellvalue(t_param_hub_windata *x, symbol *col, void *rowid, long *argc, atom *argv)
+void windata_getcellvalue_param_hub_window(t_param_hub_windata *x, symbol *col, void *rowid, long *argc, atom *argv)
 {
     const long cap = argc ? *argc : 0;
     if (argc)
@@ -444,7 +444,7 @@ void put_menu(long cap, long *argc, atom *argv, char **enabled, const char *cons
     }
 }
 
-void windata_getcellmenu(t_param_hub_windata *x, symbol *col, void *rowid, long *argc, atom *argv, char **enabled,
+void windata_getcellmenu_param_hub_window(t_param_hub_windata *x, symbol *col, void *rowid, long *argc, atom *argv, char **enabled,
                          long *current)
 {
     const long cap = argc ? *argc : 0;
@@ -479,13 +479,13 @@ void windata_getcellmenu(t_param_hub_windata *x, symbol *col, void *rowid, long 
     }
 }
 
-long windata_getcelleditable(t_param_hub_windata *x, symbol *col, void *rowid)
+long windata_getcelleditable_param_hub_window(t_param_hub_windata *x, symbol *col, void *rowid)
 {
     t_param_object *r = row_record(x, rowid);
     return r && col ? (param_object_display_enabled(r, col) ? 1 : 0) : 0;
 }
 
-void windata_getcelltextcolor(t_param_hub_windata *x, symbol *col, void *rowid, t_jrgba *c)
+void windata_getcelltextcolor_param_hub_window(t_param_hub_windata *x, symbol *col, void *rowid, t_jrgba *c)
 {
     t_param_object *r = row_record(x, rowid);
     if (!r || !c || !col || param_object_display_enabled(r, col))
@@ -495,7 +495,7 @@ void windata_getcelltextcolor(t_param_hub_windata *x, symbol *col, void *rowid, 
         *c = on;
 }
 
-void *windata_getrowobject(t_param_hub_windata *, void *rowid)
+void *windata_getrowobject_param_hub_window(t_param_hub_windata *, void *rowid)
 {
     return rowid;
 }
@@ -687,7 +687,7 @@ void setup_new_row(t_param_hub_windata *x, t_param_object *r)
             jdataview_enablecell(x->dv, cols[i], r, 0);
 }
 
-void windata_addsomerows(t_param_hub_windata *x, long count, t_param_object **records)
+void windata_addsomerows_param_hub_window(t_param_hub_windata *x, long count, t_param_object **records)
 {
     if (!records || count <= 0 || !x->rows)
         return;
@@ -717,7 +717,7 @@ void detach_all(t_param_hub_windata *x)
         jdataview_clear(x->dv);
 }
 
-void *windata_notify(t_param_hub_windata *x, symbol *s, symbol *msg, void *sender, void *data)
+void *windata_notify_param_hub_window(t_param_hub_windata *x, symbol *s, symbol *msg, void *sender, void *data)
 {
     if (sender && sender == (void *)x->hub) {
         if (msg == csym_free) {
@@ -811,19 +811,19 @@ void windata_cellclue(t_param_hub_windata *, symbol *col, void *)
         jclue_writemessage("paramswindow", col->s_name);
 }
 
-void windata_newpatcherview(t_param_hub_windata *x, object *view)
+void windata_newpatcherview_param_hub_window(t_param_hub_windata *x, object *view)
 {
     if (x->dv)
         jdataview_patchervis(x->dv, view, (object *)x);
 }
 
-void windata_freepatcherview(t_param_hub_windata *x, object *view)
+void windata_freepatcherview_param_hub_window(t_param_hub_windata *x, object *view)
 {
     if (x->dv)
         jdataview_patcherinvis(x->dv, view);
 }
 
-long windata_containersizechange(t_param_hub_windata *x, double *newwidth, double *newheight, long, long, double width,
+long windata_containersizechange_param_hub_window(t_param_hub_windata *x, double *newwidth, double *newheight, long, long, double width,
                                  double height)
 {
     t_rect r = {0, 0, 0, 0};
@@ -837,9 +837,9 @@ long windata_containersizechange(t_param_hub_windata *x, double *newwidth, doubl
     return 1;
 }
 
-void windata_paint(t_param_hub_windata *, object *) {}
+void windata_paint_param_hub_window(t_param_hub_windata *, object *) {}
 
-void windata_makedataview(t_param_hub_windata *x)
+void windata_makedataview_param_hub_window(t_param_hub_windata *x)
 {
     t_jdataview *dv = jdataview_new();
     x->dv = dv;
@@ -919,12 +919,12 @@ void *windata_new(symbol *, long argc, atom *argv)
     x->j_box.b_firstin = (object *)x;
     attr_dictionary_process(x, d);
     x->rows = new std::unordered_set<t_param_object *>();
-    windata_makedataview(x);
+    windata_makedataview_param_hub_window(x);
     jbox_ready(&x->j_box);
     return x;
 }
 
-void windata_free(t_param_hub_windata *x)
+void windata_free_param_hub_window(t_param_hub_windata *x)
 {
     detach_all(x);
     if (x->hub)
@@ -1022,12 +1022,12 @@ t_plixerr cmd_autosave(t_param_hub_window *x, symbol *, long, atom *, atom *rv)
     window_setautosavesnapshotstate(x, window_getautosavesnapshotstate(x) ? 0 : 1);
     return command_done(rv);
 }
-long en_always(t_param_hub_window *, symbol *)
+long en_always_param_hub_window(t_param_hub_window *, symbol *)
 {
     return 1;
 }
 
-void *window_updatecommand(t_param_hub_window *x, symbol *command, t_atom_long *answered)
+void *window_updatecommand_param_hub_window(t_param_hub_window *x, symbol *command, t_atom_long *answered)
 {
     method fn = nullptr;
     if (!command || object_getcommand(x, command, &fn) != PLIX_ERR_NONE || !fn)
@@ -1037,11 +1037,11 @@ void *window_updatecommand(t_param_hub_window *x, symbol *command, t_atom_long *
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
-object *window_getviewer(t_param_hub_window *x)
+object *window_getviewer_param_hub_window(t_param_hub_window *x)
 {
     return (object *)x->windata;
 }
-object *window_getpatcherview(t_param_hub_window *x)
+object *window_getpatcherview_param_hub_window(t_param_hub_window *x)
 {
     return x->view;
 }
@@ -1054,7 +1054,7 @@ void forget_owner_of_view(t_jpatcher *p)
             object_attr_setobj(view, csym_owner, nullptr);
 }
 
-void remember_rect(t_param_hub_window *x)
+void remember_rect_param_hub_window(t_param_hub_window *x)
 {
     object *view = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
     double r[4] = {0, 0, 0, 0};
@@ -1075,13 +1075,13 @@ void windata_unhook(t_param_hub_window *x)
     x->windata = nullptr;
 }
 
-void *window_notify(t_param_hub_window *x, symbol *, symbol *msg, void *sender, void *data)
+void *window_notify_param_hub_window(t_param_hub_window *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (!sender)
         return nullptr;
     if (msg == csym_free) {
         if (sender == (void *)x->patcher) {
-            remember_rect(x);
+            remember_rect_param_hub_window(x);
             forget_owner_of_view(x->patcher);
             windata_unhook(x);
             object_detach_byptr(x, x->patcher);
@@ -1106,13 +1106,13 @@ void *window_notify(t_param_hub_window *x, symbol *, symbol *msg, void *sender, 
     return nullptr;
 }
 
-void window_addsomerows(t_param_hub_window *x, long count, t_param_object **records)
+void window_addsomerows_param_hub_window(t_param_hub_window *x, long count, t_param_object **records)
 {
     if (x->windata)
-        windata_addsomerows(x->windata, count, records);
+        windata_addsomerows_param_hub_window(x->windata, count, records);
 }
 
-void window_free(t_param_hub_window *x)
+void window_free_param_hub_window(t_param_hub_window *x)
 {
     if (x->owner)
         object_detach_byptr(x, x->owner);
@@ -1121,7 +1121,7 @@ void window_free(t_param_hub_window *x)
         object_detach_byptr(x, x->hub);
     x->hub = nullptr;
     if (t_jpatcher *p = x->patcher) {
-        remember_rect(x);
+        remember_rect_param_hub_window(x);
         windata_unhook(x);
         x->patcher = nullptr;
         object_detach_byptr(x, p);
@@ -1129,7 +1129,7 @@ void window_free(t_param_hub_window *x)
     }
 }
 
-std::string title_of(t_param_hub_window *x)
+std::string title_of_param_hub_window(t_param_hub_window *x)
 {
     symbol *name = x->owner ? object_attr_getsym(x->owner, csym_name) : nullptr;
     char buf[256];
@@ -1137,9 +1137,9 @@ std::string title_of(t_param_hub_window *x)
     return buf;
 }
 
-void window_build(t_param_hub_window *x)
+void window_build_param_hub_window(t_param_hub_window *x)
 {
-    const std::string title = title_of(x);
+    const std::string title = title_of_param_hub_window(x);
     const std::string quoted = std::string(quotestring(title.c_str()));
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor 1. 1. 1. 1. "
                                          "@presentation 0 @noedit 1 @toolbarid parameterwindow",
@@ -1181,7 +1181,7 @@ void *window_new(symbol *, long argc, atom *argv)
     x->hub = argc > 0 && argv && atom_gettype(argv) == A_OBJ ? (t_param_hub *)argv->a_w.w_obj : nullptr;
     x->owner = x->hub ? param_hub_owner_get(x->hub) : nullptr;
     object_register(csym_nobox, symbol_unique(), x);
-    window_build(x);
+    window_build_param_hub_window(x);
     if (!x->patcher || !x->windata) {
         object_free(x);
         return nullptr;
@@ -1212,7 +1212,7 @@ void param_hub_window_initclass(void)
 {
     if (s_window_class)
         return;
-    plixclass *v = class_new("param_hub_windata", PLIX_METHOD(windata_new), PLIX_METHOD(windata_free),
+    plixclass *v = class_new("param_hub_windata", PLIX_METHOD(windata_new), PLIX_METHOD(windata_free_param_hub_window),
                              (long)sizeof(t_param_hub_windata), nullptr, A_GIMME, 0);
     v->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(v, JBOX_FONTATTR | JBOX_COLOR);
@@ -1220,24 +1220,24 @@ void param_hub_window_initclass(void)
         method m;
         const char *name;
     } cant[] = {
-        {PLIX_METHOD(windata_getcelltext), "getcelltext"},
-        {PLIX_METHOD(windata_getcellvalue), "getcellvalue"},
-        {PLIX_METHOD(windata_getcellmenu), "getcellmenu"},
-        {PLIX_METHOD(windata_getcelleditable), "getcelleditable"},
-        {PLIX_METHOD(windata_getcelltextcolor), "getcelltextcolor"},
-        {PLIX_METHOD(windata_getrowobject), "getrowobject"},
+        {PLIX_METHOD(windata_getcelltext_param_hub_window), "getcelltext"},
+        {PLIX_METHOD(windata_getcellvalue_param_hub_window), "getcellvalue"},
+        {PLIX_METHOD(windata_getcellmenu_param_hub_window), "getcellmenu"},
+        {PLIX_METHOD(windata_getcelleditable_param_hub_window), "getcelleditable"},
+        {PLIX_METHOD(windata_getcelltextcolor_param_hub_window), "getcelltextcolor"},
+        {PLIX_METHOD(windata_getrowobject_param_hub_window), "getrowobject"},
         {PLIX_METHOD(windata_selectedrow), "selectedrow"},
         {PLIX_METHOD(windata_order_sort), "order_sort"},
         {PLIX_METHOD(windata_sortdata), "sortdata"},
         {PLIX_METHOD(windata_clue), "columnclue"},
         {PLIX_METHOD(windata_cellclue), "cellclue"},
         {PLIX_METHOD(windata_tool_paint), "tool_paint"},
-        {PLIX_METHOD(windata_newpatcherview), "newpatcherview"},
-        {PLIX_METHOD(windata_freepatcherview), "freepatcherview"},
-        {PLIX_METHOD(windata_containersizechange), "containersizechange"},
-        {PLIX_METHOD(windata_notify), "notify"},
-        {PLIX_METHOD(windata_paint), "paint"},
-        {PLIX_METHOD(windata_addsomerows), "addsomerows"},
+        {PLIX_METHOD(windata_newpatcherview_param_hub_window), "newpatcherview"},
+        {PLIX_METHOD(windata_freepatcherview_param_hub_window), "freepatcherview"},
+        {PLIX_METHOD(windata_containersizechange_param_hub_window), "containersizechange"},
+        {PLIX_METHOD(windata_notify_param_hub_window), "notify"},
+        {PLIX_METHOD(windata_paint_param_hub_window), "paint"},
+        {PLIX_METHOD(windata_addsomerows_param_hub_window), "addsomerows"},
     };
     for (const auto &m : cant)
         class_addmethod(v, m.m, m.name, A_CANT, 0);
@@ -1262,20 +1262,20 @@ void param_hub_window_initclass(void)
     class_register(csym_box, v);
     s_windata_class = v;
 
-    plixclass *c = class_new("param_hub_window", PLIX_METHOD(window_new), PLIX_METHOD(window_free),
+    plixclass *c = class_new("param_hub_window", PLIX_METHOD(window_new), PLIX_METHOD(window_free_param_hub_window),
                              (long)sizeof(t_param_hub_window), nullptr, A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(window_notify), "notify", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_getviewer), "getviewer", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_getpatcherview), "getpatcherview", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_updatecommand), "updatecommand", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_notify_param_hub_window), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_getviewer_param_hub_window), "getviewer", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_getpatcherview_param_hub_window), "getpatcherview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_updatecommand_param_hub_window), "updatecommand", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_getautosavesnapshotstate), "getautosavesnapshotstate", A_CANT, 0);
     class_addmethod(c, PLIX_METHOD(window_setautosavesnapshotstate), "setautosavesnapshotstate", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_addsomerows), "addsomerows", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_addsomerows_param_hub_window), "addsomerows", A_CANT, 0);
     class_addcommand(c, PLIX_METHOD(cmd_snapshotpatcher), PLIX_METHOD(en_holder), nullptr, "snapshotpatcher");
     class_addcommand(c, PLIX_METHOD(cmd_restorepatchersnapshot), PLIX_METHOD(en_restore), nullptr,
                      "restorepatchersnapshot");
     class_addcommand(c, PLIX_METHOD(cmd_backtodefault), PLIX_METHOD(en_holder), nullptr, "backtodefault");
-    class_addcommand(c, PLIX_METHOD(cmd_autosave), PLIX_METHOD(en_always), nullptr, "autosavesnapshotenabler");
+    class_addcommand(c, PLIX_METHOD(cmd_autosave), PLIX_METHOD(en_always_param_hub_window), nullptr, "autosavesnapshotenabler");
     class_register(csym_nobox, c);
     s_window_class = c;
 }
@@ -1292,7 +1292,7 @@ object *param_hub_window_new(struct _param_hub *hub)
 void param_hub_window_addsomerows(object *window, long count, struct _param_object **records)
 {
     if (t_param_hub_window *x = window_of(window))
-        window_addsomerows(x, count, records);
+        window_addsomerows_param_hub_window(x, count, records);
 }
 
 struct _jpatcher *param_hub_window_getpatcher(object *window)

@@ -167,7 +167,7 @@ t_parameter_map_window *window_of(object *o)
 }
 
 /* A row id the box still shows, as its record; null for any other pointer. */
-t_parameter_mapinfo *row_record(t_parameter_map_windata *x, void *rowid)
+t_parameter_mapinfo *row_record_param_map_window(t_parameter_map_windata *x, void *rowid)
 {
     if (!x || !x->rows || !rowid)
         return nullptr;
@@ -210,7 +210,7 @@ long source_flags(symbol *kind, symbol *srcname)
 
 /* ---- the table box: cells ---- */
 
-std::string cell_text(t_parameter_mapinfo *m, symbol *col)
+std::string cell_text_param_map_window(t_parameter_mapinfo *m, symbol *col)
 {
     char buf[256];
     std::string out = "INVALID";
@@ -242,26 +242,26 @@ std::string cell_text(t_parameter_mapinfo *m, symbol *col)
     return out;
 }
 
-void windata_getcelltext(t_parameter_map_windata *x, symbol *col, void *rowid, char *text, long maxlen)
+void windata_getcelltext_param_map_window(t_parameter_map_windata *x, symbol *col, void *rowid, char *text, long maxlen)
 {
     if (!text || maxlen <= 0)
         return;
     text[0] = 0;
-    t_parameter_mapinfo *m = row_record(x, rowid);
+    t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     if (!m || !col)
         return;
-    const std::string out = cell_text(m, col);
+    const std::string out = cell_text_param_map_window(m, col);
     const size_t n = std::min(out.size(), (size_t)maxlen - 1);
     std::memcpy(text, out.data(), n);
     text[n] = 0;
 }
 
-void windata_getcellvalue(t_parameter_map_windata *x, symbol *col, void *rowid, long *argc, atom *argv)
+void windata_getcellvalue_param_map_window(t_parameter_map_windata *x, symbol *col, void *rowid, long *argc, atom *argv)
 {
     const long cap = argc ? *argc : 0;
     if (argc)
         *argc = 0;
-    t_parameter_mapinfo *m = row_record(x, rowid);
+    t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     if (!m || !col || !argc || !argv || cap <= 0)
         return;
     *argc = 1;
@@ -289,7 +289,7 @@ void windata_getcellvalue(t_parameter_map_windata *x, symbol *col, void *rowid, 
         atom_setsym(argv, PMW_SYM("INVALID"));
 }
 
-void windata_getcellmenu(t_parameter_map_windata *x, symbol *col, void *rowid, long *argc, atom *argv, char **enabled,
+void windata_getcellmenu_param_map_window(t_parameter_map_windata *x, symbol *col, void *rowid, long *argc, atom *argv, char **enabled,
                          long *current)
 {
     const long cap = argc ? *argc : 0;
@@ -299,7 +299,7 @@ void windata_getcellmenu(t_parameter_map_windata *x, symbol *col, void *rowid, l
         *enabled = nullptr;
     if (current)
         *current = -1;
-    t_parameter_mapinfo *m = row_record(x, rowid);
+    t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     const char *const *labels = nullptr;
     const long n = std::min(labels_of(col, &labels), cap);
     if (!m || !argv || n <= 0)
@@ -322,15 +322,15 @@ long editable(const t_parameter_mapinfo *m, symbol *col)
     return 1;
 }
 
-long windata_getcelleditable(t_parameter_map_windata *x, symbol *col, void *rowid)
+long windata_getcelleditable_param_map_window(t_parameter_map_windata *x, symbol *col, void *rowid)
 {
-    t_parameter_mapinfo *m = row_record(x, rowid);
+    t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     return m && col ? editable(m, col) : 0;
 }
 
-void windata_getcelltextcolor(t_parameter_map_windata *x, symbol *col, void *rowid, t_jrgba *c)
+void windata_getcelltextcolor_param_map_window(t_parameter_map_windata *x, symbol *col, void *rowid, t_jrgba *c)
 {
-    t_parameter_mapinfo *m = row_record(x, rowid);
+    t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     if (!m || !c || !col)
         return;
     symbol *name = editable(m, col) ? PMW_SYM("plixwindow_posttext") : PMW_SYM("inspector_disabled_text");
@@ -339,12 +339,12 @@ void windata_getcelltextcolor(t_parameter_map_windata *x, symbol *col, void *row
         *c = on;
 }
 
-void *windata_getrowobject(t_parameter_map_windata *, void *rowid)
+void *windata_getrowobject_param_map_window(t_parameter_map_windata *, void *rowid)
 {
     return rowid;
 }
 
-void windata_rowcomponent(t_parameter_map_windata *, symbol *col, void *, long *kind, long *options, symbol **)
+void windata_rowcomponent_param_map_window(t_parameter_map_windata *, symbol *col, void *, long *kind, long *options, symbol **)
 {
     const column_def *def = column_named(col);
     if (kind)
@@ -360,7 +360,7 @@ t_jpatchercontroller *controller_of(object *top)
     return top ? (t_jpatchercontroller *)((t_jpatcher *)top)->p_controller : nullptr;
 }
 
-object *top_of(t_parameter_map_windata *x)
+object *top_of_param_map_window(t_parameter_map_windata *x)
 {
     t_parameter_map_window *w = window_of(x->owner);
     return w ? w->patcher : nullptr;
@@ -441,10 +441,10 @@ bool record_retarget(object *top, const t_parameter_mapinfo *old, symbol *name)
     return ok;
 }
 
-void windata_setvalue(t_parameter_map_windata *x, symbol *col, void *rowid, long argc, atom *argv)
+void windata_setvalue_param_map_window(t_parameter_map_windata *x, symbol *col, void *rowid, long argc, atom *argv)
 {
-    t_parameter_mapinfo *r = row_record(x, rowid);
-    object *top = top_of(x);
+    t_parameter_mapinfo *r = row_record_param_map_window(x, rowid);
+    object *top = top_of_param_map_window(x);
     if (!r || !col || !top || x->applying || col == PMW_SYM("type") || col == PMW_SYM("value"))
         return;
     if (argc < 0 || (argc > 0 && !argv))
@@ -500,13 +500,13 @@ void windata_setvalue(t_parameter_map_windata *x, symbol *col, void *rowid, long
             ok = record_update(top, &old, &m);
     }
     x->applying = 0;
-    if (!ok && x->dv && row_record(x, rowid))
+    if (!ok && x->dv && row_record_param_map_window(x, rowid))
         jdataview_redrawcell(x->dv, col, rowid); // the cell shows the old content again
 }
 
-void windata_selectedrow(t_parameter_map_windata *x, void *rowid)
+void windata_selectedrow_param_map_window(t_parameter_map_windata *x, void *rowid)
 {
-    t_parameter_mapinfo *m = row_record(x, rowid);
+    t_parameter_mapinfo *m = row_record_param_map_window(x, rowid);
     if (m && m->dstname)
         object_notify(x, PMW_SYM("selectedrow"), m->dstname);
 }
@@ -532,7 +532,7 @@ std::vector<symbol *> selected_parameters(t_parameter_map_windata *x)
     std::vector<symbol *> out;
     void **selected = x->dv ? jdataview_getselectedrows(x->dv) : nullptr;
     for (long i = 0; selected && selected[i]; i++)
-        if (t_parameter_mapinfo *m = row_record(x, selected[i]))
+        if (t_parameter_mapinfo *m = row_record_param_map_window(x, selected[i]))
             out.push_back(m->dstname);
     if (selected)
         sysmem_freeptr(selected);
@@ -575,13 +575,13 @@ void windata_fill(t_parameter_map_windata *x, const t_rowlist &list, symbol *kin
         }
 }
 
-void windata_newpatcherview(t_parameter_map_windata *x, object *view)
+void windata_newpatcherview_param_map_window(t_parameter_map_windata *x, object *view)
 {
     if (x->dv)
         jdataview_patchervis(x->dv, view, (object *)x);
 }
 
-void windata_freepatcherview(t_parameter_map_windata *x, object *view)
+void windata_freepatcherview_param_map_window(t_parameter_map_windata *x, object *view)
 {
     if (x->dv)
         jdataview_patcherinvis(x->dv, view);
@@ -589,7 +589,7 @@ void windata_freepatcherview(t_parameter_map_windata *x, object *view)
 
 void window_layout(t_parameter_map_window *x, double width, double height);
 
-long windata_containersizechange(t_parameter_map_windata *x, double *newwidth, double *newheight, long, long,
+long windata_containersizechange_param_map_window(t_parameter_map_windata *x, double *newwidth, double *newheight, long, long,
                                  double width, double height)
 {
     t_rect r = {0, 0, 0, 0};
@@ -605,9 +605,9 @@ long windata_containersizechange(t_parameter_map_windata *x, double *newwidth, d
     return 1;
 }
 
-void windata_paint(t_parameter_map_windata *, object *) {}
+void windata_paint_param_map_window(t_parameter_map_windata *, object *) {}
 
-void windata_makedataview(t_parameter_map_windata *x)
+void windata_makedataview_param_map_window(t_parameter_map_windata *x)
 {
     t_jdataview *dv = jdataview_new();
     x->dv = dv;
@@ -672,12 +672,12 @@ void *windata_new(symbol *, long argc, atom *argv)
     x->j_box.b_firstin = (object *)x;
     attr_dictionary_process(x, d);
     x->rows = new t_rowlist();
-    windata_makedataview(x);
+    windata_makedataview_param_map_window(x);
     jbox_ready(&x->j_box);
     return x;
 }
 
-void windata_free(t_parameter_map_windata *x)
+void windata_free_param_map_window(t_parameter_map_windata *x)
 {
     if (x->dv)
         jdataview_clear(x->dv);
@@ -775,7 +775,7 @@ void window_forget(t_parameter_map_window *x, object **field)
     *field = nullptr;
 }
 
-void *window_notify(t_parameter_map_window *x, symbol *, symbol *msg, void *sender, void *data)
+void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol *msg, void *sender, void *data)
 {
     if (!sender)
         return nullptr;
@@ -869,7 +869,7 @@ t_plixerr cmd_removemap(t_parameter_map_window *x, symbol *, long, atom *, atom 
     std::vector<t_parameter_mapinfo> gone;
     void **selected = jdataview_getselectedrows(w->dv);
     for (long i = 0; selected && selected[i]; i++)
-        if (t_parameter_mapinfo *m = row_record(w, selected[i]))
+        if (t_parameter_mapinfo *m = row_record_param_map_window(w, selected[i]))
             gone.push_back(*m);
     if (selected)
         sysmem_freeptr(selected);
@@ -894,7 +894,7 @@ t_plixerr cmd_removeallmaps(t_parameter_map_window *x, symbol *, long, atom *, a
     return command_done(rv);
 }
 
-t_plixerr cmd_undo(t_parameter_map_window *x, symbol *, long, atom *, atom *rv)
+t_plixerr cmd_undo_param_map_window(t_parameter_map_window *x, symbol *, long, atom *, atom *rv)
 {
     if (t_jpatchercontroller *c = controller_of(x->patcher))
         jpatchercontroller_undo(c);
@@ -908,7 +908,7 @@ t_plixerr cmd_redo(t_parameter_map_window *x, symbol *, long, atom *, atom *rv)
     return command_done(rv);
 }
 
-long en_undo(t_parameter_map_window *x, symbol *)
+long en_undo_param_map_window(t_parameter_map_window *x, symbol *)
 {
     t_jpatchercontroller *c = controller_of(x->patcher);
     return c && jpatchercontroller_canundo(c) &&
@@ -976,12 +976,12 @@ t_plixerr cmd_nothing(t_parameter_map_window *, symbol *, long, atom *, atom *rv
     return command_done(rv);
 }
 
-long en_always(t_parameter_map_window *, symbol *)
+long en_always_param_map_window(t_parameter_map_window *, symbol *)
 {
     return 1;
 }
 
-void *window_updatecommand(t_parameter_map_window *x, symbol *command, t_atom_long *answered)
+void *window_updatecommand_param_map_window(t_parameter_map_window *x, symbol *command, t_atom_long *answered)
 {
     method fn = nullptr;
     if (!command || object_getcommand(x, command, &fn) != PLIX_ERR_NONE || !fn)
@@ -991,19 +991,19 @@ void *window_updatecommand(t_parameter_map_window *x, symbol *command, t_atom_lo
     return (void *)(t_ptr_int)(object_commandenabled(x, command) ? 1 : 0);
 }
 
-object *window_getviewer(t_parameter_map_window *x)
+object *window_getviewer_param_map_window(t_parameter_map_window *x)
 {
     return (object *)x->windata;
 }
 
 /* The view shown now: a view closed meanwhile is never answered. */
-object *window_getpatcherview(t_parameter_map_window *x)
+object *window_getpatcherview_param_map_window(t_parameter_map_window *x)
 {
     x->view = x->wpatcher ? jpatcher_get_firstview(x->wpatcher) : nullptr;
     return x->view;
 }
 
-void window_clear(t_parameter_map_window *x)
+void window_clear_param_map_window(t_parameter_map_window *x)
 {
     if (x->windata)
         windata_clear(x->windata);
@@ -1011,12 +1011,12 @@ void window_clear(t_parameter_map_window *x)
         x->kept->clear();
 }
 
-void window_addsomerows(t_parameter_map_window *x)
+void window_addsomerows_param_map_window(t_parameter_map_window *x)
 {
     window_refill(x);
 }
 
-void window_free(t_parameter_map_window *x)
+void window_free_param_map_window(t_parameter_map_window *x)
 {
     if (s_shown) {
         auto it = s_shown->find(x->patcher);
@@ -1046,7 +1046,7 @@ void window_free(t_parameter_map_window *x)
 }
 
 /* The window patcher and its table box. */
-void window_build(t_parameter_map_window *x)
+void window_build_param_map_window(t_parameter_map_window *x)
 {
     symbol *name = x->patcher ? object_attr_getsym(x->patcher, csym_name) : nullptr;
     char title[512];
@@ -1155,7 +1155,7 @@ void *window_new(symbol *, long argc, atom *argv)
         if (x->table)
             object_attach_byptr_register(x, x->table, csym_nobox);
     }
-    window_build(x);
+    window_build_param_map_window(x);
     if (!x->wpatcher || !x->windata) {
         object_free(x);
         return nullptr;
@@ -1187,7 +1187,7 @@ void parameter_map_window_initclass(void)
 {
     if (s_window_class)
         return;
-    plixclass *v = class_new("parameter_map_windata", PLIX_METHOD(windata_new), PLIX_METHOD(windata_free),
+    plixclass *v = class_new("parameter_map_windata", PLIX_METHOD(windata_new), PLIX_METHOD(windata_free_param_map_window),
                              (long)sizeof(t_parameter_map_windata), nullptr, A_GIMME, 0);
     v->c_flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(v, JBOX_FONTATTR | JBOX_COLOR);
@@ -1195,20 +1195,20 @@ void parameter_map_window_initclass(void)
         method m;
         const char *name;
     } cant[] = {
-        {PLIX_METHOD(windata_getcelltext), "getcelltext"},
-        {PLIX_METHOD(windata_getcellvalue), "getcellvalue"},
-        {PLIX_METHOD(windata_getcellmenu), "getcellmenu"},
-        {PLIX_METHOD(windata_getcelleditable), "getcelleditable"},
-        {PLIX_METHOD(windata_getcelltextcolor), "getcelltextcolor"},
-        {PLIX_METHOD(windata_getrowobject), "getrowobject"},
-        {PLIX_METHOD(windata_rowcomponent), "map_rowcomponent"},
-        {PLIX_METHOD(windata_setvalue), "map_setvalue"},
-        {PLIX_METHOD(windata_selectedrow), "selectedrow"},
+        {PLIX_METHOD(windata_getcelltext_param_map_window), "getcelltext"},
+        {PLIX_METHOD(windata_getcellvalue_param_map_window), "getcellvalue"},
+        {PLIX_METHOD(windata_getcellmenu_param_map_window), "getcellmenu"},
+        {PLIX_METHOD(windata_getcelleditable_param_map_window), "getcelleditable"},
+        {PLIX_METHOD(windata_getcelltextcolor_param_map_window), "getcelltextcolor"},
+        {PLIX_METHOD(windata_getrowobject_param_map_window), "getrowobject"},
+        {PLIX_METHOD(windata_rowcomponent_param_map_window), "map_rowcomponent"},
+        {PLIX_METHOD(windata_setvalue_param_map_window), "map_setvalue"},
+        {PLIX_METHOD(windata_selectedrow_param_map_window), "selectedrow"},
         {PLIX_METHOD(windata_unselected), "unselected"},
-        {PLIX_METHOD(windata_newpatcherview), "newpatcherview"},
-        {PLIX_METHOD(windata_freepatcherview), "freepatcherview"},
-        {PLIX_METHOD(windata_containersizechange), "containersizechange"},
-        {PLIX_METHOD(windata_paint), "paint"},
+        {PLIX_METHOD(windata_newpatcherview_param_map_window), "newpatcherview"},
+        {PLIX_METHOD(windata_freepatcherview_param_map_window), "freepatcherview"},
+        {PLIX_METHOD(windata_containersizechange_param_map_window), "containersizechange"},
+        {PLIX_METHOD(windata_paint_param_map_window), "paint"},
     };
     for (const auto &m : cant)
         class_addmethod(v, m.m, m.name, A_CANT, 0);
@@ -1225,22 +1225,22 @@ void parameter_map_window_initclass(void)
     class_register(csym_box, v);
     s_windata_class = v;
 
-    plixclass *c = class_new("parameter_map_window", PLIX_METHOD(window_new), PLIX_METHOD(window_free),
+    plixclass *c = class_new("parameter_map_window", PLIX_METHOD(window_new), PLIX_METHOD(window_free_param_map_window),
                              (long)sizeof(t_parameter_map_window), nullptr, A_GIMME, 0);
-    class_addmethod(c, PLIX_METHOD(window_notify), "notify", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_getviewer), "getviewer", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_getpatcherview), "getpatcherview", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_updatecommand), "updatecommand", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_addsomerows), "addsomerows", A_CANT, 0);
-    class_addmethod(c, PLIX_METHOD(window_clear), "clear", A_CANT, 0);
-    class_addcommand(c, PLIX_METHOD(cmd_removemap), PLIX_METHOD(en_always), nullptr, "removemap");
-    class_addcommand(c, PLIX_METHOD(cmd_removeallmaps), PLIX_METHOD(en_always), nullptr, "removeallmaps");
-    class_addcommand(c, PLIX_METHOD(cmd_undo), PLIX_METHOD(en_undo), nullptr, "undo");
+    class_addmethod(c, PLIX_METHOD(window_notify_param_map_window), "notify", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_getviewer_param_map_window), "getviewer", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_getpatcherview_param_map_window), "getpatcherview", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_updatecommand_param_map_window), "updatecommand", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_addsomerows_param_map_window), "addsomerows", A_CANT, 0);
+    class_addmethod(c, PLIX_METHOD(window_clear_param_map_window), "clear", A_CANT, 0);
+    class_addcommand(c, PLIX_METHOD(cmd_removemap), PLIX_METHOD(en_always_param_map_window), nullptr, "removemap");
+    class_addcommand(c, PLIX_METHOD(cmd_removeallmaps), PLIX_METHOD(en_always_param_map_window), nullptr, "removeallmaps");
+    class_addcommand(c, PLIX_METHOD(cmd_undo_param_map_window), PLIX_METHOD(en_undo_param_map_window), nullptr, "undo");
     class_addcommand(c, PLIX_METHOD(cmd_redo), PLIX_METHOD(en_redo), nullptr, "redo");
-    class_addcommand(c, PLIX_METHOD(cmd_savemappings), PLIX_METHOD(en_always), nullptr, "savemappings");
-    class_addcommand(c, PLIX_METHOD(cmd_loadmappings), PLIX_METHOD(en_always), nullptr, "loadmappings");
-    class_addcommand(c, PLIX_METHOD(cmd_closesidebar), PLIX_METHOD(en_always), nullptr, "closesidebar");
-    class_addcommand(c, PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_always), nullptr, "titleenabler");
+    class_addcommand(c, PLIX_METHOD(cmd_savemappings), PLIX_METHOD(en_always_param_map_window), nullptr, "savemappings");
+    class_addcommand(c, PLIX_METHOD(cmd_loadmappings), PLIX_METHOD(en_always_param_map_window), nullptr, "loadmappings");
+    class_addcommand(c, PLIX_METHOD(cmd_closesidebar), PLIX_METHOD(en_always_param_map_window), nullptr, "closesidebar");
+    class_addcommand(c, PLIX_METHOD(cmd_nothing), PLIX_METHOD(en_always_param_map_window), nullptr, "titleenabler");
     class_register(csym_nobox, c);
     s_window_class = c;
 }

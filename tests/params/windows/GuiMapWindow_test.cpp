@@ -82,7 +82,7 @@ std::string mapped(t_jpatcher *p, const char *kind, const char *dst)
     return std::string(m.srcname->s_name) + " " + std::to_string((int)m.min) + ".." + std::to_string((int)m.zod);
 }
 
-bool map(t_jpatcher *p, const char *kind, symbol *src, const char *dst, long flags)
+bool map_guimapwindow(t_jpatcher *p, const char *kind, symbol *src, const char *dst, long flags)
 {
     t_parameter_mapinfo m;
     parameter_mapinfo_init(&m, nullptr);
@@ -213,7 +213,7 @@ TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoRedoSaveAndLoad)
     ASSERT_NE(gathered_hub(hp.p), nullptr);
     symbol *key_a = parameter_map_source_key_setreadablename(gensym("a"));
     ASSERT_NE(key_a, nullptr);
-    ASSERT_TRUE(map(hp.p, "key", key_a, "gamma", PARAMETER_MAP_FLAG_BUTTON));
+    ASSERT_TRUE(map_guimapwindow(hp.p, "key", key_a, "gamma", PARAMETER_MAP_FLAG_BUTTON));
 
     // Only key mappings: the window opens on the "Keyboard" tab, from a mappings box's double-click.
     object *mapbox = newobject_sprintf((object *)hp.p, "@plixclass newobj @text mappings @patching_rect 10. 10. 80. 22.");
@@ -248,8 +248,8 @@ TEST_F(GuiMapWindow, TabRowsTypedEditsDeleteUndoRedoSaveAndLoad)
     EXPECT_EQ(jdataview_getcelleditable(dv, gensym("min"), g), 1);
 
     // MIDI mappings made meanwhile reach the window by the table's refresh.
-    ASSERT_TRUE(map(hp.p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
-    ASSERT_TRUE(map(hp.p, "midi", gensym("8.ctrl.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_CONTINUOUS));
+    ASSERT_TRUE(map_guimapwindow(hp.p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
+    ASSERT_TRUE(map_guimapwindow(hp.p, "midi", gensym("8.ctrl.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_CONTINUOUS));
 
     // A click on the left half of the tab shows the MIDI rows.
     juce::Component *tabc = box_component(wp, tab);
@@ -379,8 +379,8 @@ TEST_F(GuiMapWindow, ABoxDeletedTakesItsRowAndThePatcherGoneEmptiesTheWindow)
     ASSERT_NE(set_dial(hp->p, "beta", {"parameter_range 0 100"}), nullptr);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(gathered_hub(hp->p), nullptr);
-    ASSERT_TRUE(map(hp->p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
-    ASSERT_TRUE(map(hp->p, "midi", gensym("60.note.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_BUTTON));
+    ASSERT_TRUE(map_guimapwindow(hp->p, "midi", gensym("7.ctrl.0.chan.midi"), "alpha", PARAMETER_MAP_FLAG_CONTINUOUS));
+    ASSERT_TRUE(map_guimapwindow(hp->p, "midi", gensym("60.note.0.chan.midi"), "beta", PARAMETER_MAP_FLAG_BUTTON));
     object *window = parameter_map_window_open((object *)hp->p);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(parameter_map_window_getfilter(window), gensym("midi"));

@@ -114,7 +114,7 @@ t_jpatchercontroller *controller_of(t_jpatcher *p)
 }
 
 /* The table of a window's patcher once it is on the screen, its window shown and focused. */
-DataViewComponent *shown_table(t_jpatcher *window)
+DataViewComponent *shown_table_guiparamwindows(t_jpatcher *window)
 {
     auto *v = window ? (t_patcherview *)jpatcher_get_firstview(window) : nullptr;
     object *box = window ? jpatcher_get_firstobject(window) : nullptr;
@@ -166,7 +166,7 @@ bool near(juce::Colour c, int r, int g, int b)
     return std::abs(c.getRed() - r) <= 14 && std::abs(c.getGreen() - g) <= 14 && std::abs(c.getBlue() - b) <= 14;
 }
 
-bool type_into(LabelCustomComponent *label, const char *text)
+bool type_into_guiparamwindows(LabelCustomComponent *label, const char *text)
 {
     const auto at = label->getLabel().getScreenBounds().getCentre();
     gh::click(at);
@@ -239,7 +239,7 @@ TEST_F(GuiParamWindows, TheHubsWindowListsItsRecordsAndEditsThemAsUndoableSteps)
     EXPECT_EQ(hub->window, window) << "a second call brings the same window forward";
     t_jdataview *dv = param_hub_window_getdataview(window);
     ASSERT_NE(dv, nullptr);
-    ASSERT_NE(shown_table(param_hub_window_getpatcher(window)), nullptr);
+    ASSERT_NE(shown_table_guiparamwindows(param_hub_window_getpatcher(window)), nullptr);
     ASSERT_EQ(jdataview_getnumrows(dv), 3);
 
     const struct {
@@ -340,7 +340,7 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     param_hub_show_window(hub);
     ASSERT_NE(hub->window, nullptr);
     t_jpatcher *window = param_hub_window_getpatcher(hub->window);
-    DataViewComponent *table = shown_table(window);
+    DataViewComponent *table = shown_table_guiparamwindows(window);
     ASSERT_NE(table, nullptr);
     t_jdataview *dv = table->getDataView();
     t_jpatchercontroller *pc = controller_of(hp.p);
@@ -349,7 +349,7 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
     // A new long name typed into the Name cell, then undone.
     auto *name = dynamic_cast<LabelCustomComponent *>(cell_component(table, "parameter_longname", a));
     ASSERT_NE(name, nullptr);
-    ASSERT_TRUE(type_into(name, "cutoff2"));
+    ASSERT_TRUE(type_into_guiparamwindows(name, "cutoff2"));
     ASSERT_TRUE(gh::waitFor([&] { return a->longname == gensym("cutoff2"); })) << a->longname->s_name;
     EXPECT_EQ(cell(dv, "parameter_longname", a), "cutoff2");
     ASSERT_EQ(jpatchercontroller_undo(pc), 0);
@@ -479,7 +479,7 @@ TEST_F(GuiParamWindows, TheWindowsCommandsReachTheSnapshotListAndItsAutosaveIsOn
     param_hub_show_window(hub);
     object *window = hub->window;
     ASSERT_NE(window, nullptr);
-    ASSERT_NE(shown_table(param_hub_window_getpatcher(window)), nullptr);
+    ASSERT_NE(shown_table_guiparamwindows(param_hub_window_getpatcher(window)), nullptr);
     ASSERT_NE(zgetfn((object *)hp.p, gensym("getnumsnapshots")), nullptr) << "the patcher has no snapshot list";
     auto snapshots = [&] { return (long)(t_ptr_int)object_method(hp.p, gensym("getnumsnapshots")); };
     ASSERT_EQ(snapshots(), 0);
@@ -518,7 +518,7 @@ TEST_F(GuiParamWindows, SortingByOrderFollowsTheHubsOrderEitherWayAndABlobShowsO
     ASSERT_NE(hub, nullptr);
     param_hub_show_window(hub);
     ASSERT_NE(hub->window, nullptr);
-    DataViewComponent *table = shown_table(param_hub_window_getpatcher(hub->window));
+    DataViewComponent *table = shown_table_guiparamwindows(param_hub_window_getpatcher(hub->window));
     ASSERT_NE(table, nullptr);
     t_jdataview *dv = table->getDataView();
     auto shown_order = [&] {
@@ -565,7 +565,7 @@ TEST_F(GuiParamWindows, TheBanksWindowTakesANameAParameterAndABankAddedThenDelet
     t_jpatcher *patcher = param_banks_window_getpatcher(window);
     ASSERT_NE(patcher, nullptr);
     EXPECT_STREQ(jpatcher_get_title(patcher)->s_name, "Parameter Banks in [unknown]");
-    DataViewComponent *table = shown_table(patcher);
+    DataViewComponent *table = shown_table_guiparamwindows(patcher);
     ASSERT_NE(table, nullptr);
     t_jdataview *dv = table->getDataView();
     ASSERT_EQ(jdataview_getnumrows(dv), 1);
@@ -607,7 +607,7 @@ TEST_F(GuiParamWindows, TheBanksWindowTakesANameAParameterAndABankAddedThenDelet
     ASSERT_NE(added, nullptr);
     auto *name = dynamic_cast<LabelCustomComponent *>(cell_component(table, "bankname", added));
     ASSERT_NE(name, nullptr);
-    ASSERT_TRUE(type_into(name, "drums"));
+    ASSERT_TRUE(type_into_guiparamwindows(name, "drums"));
     ASSERT_TRUE(gh::waitFor([&] { return param_banks_getbankname(hub, 0) == gensym("drums"); }));
 
     // The second bank selected by a click and deleted.
@@ -673,7 +673,7 @@ TEST_F(GuiParamWindows, WindowsOutliveNoHubAndNoHubOutlivesItsWindows)
     t_jdataview *dv = param_hub_window_getdataview(params);
     ASSERT_NE(dv, nullptr);
     EXPECT_EQ(jdataview_getnumrows(dv), 1);
-    ASSERT_NE(shown_table(param_hub_window_getpatcher(params)), nullptr);
+    ASSERT_NE(shown_table_guiparamwindows(param_hub_window_getpatcher(params)), nullptr);
     auto banks_windows = [] {
         int n = 0;
         for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)

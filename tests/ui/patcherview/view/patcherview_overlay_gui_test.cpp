@@ -106,7 +106,7 @@ t_plixerr flat_setvalueof(Flat *x, long ac, atom *av)
 }
 
 template <plixclass **cls, bool record>
-void make_class(const char *name, bool valued, const t_param_mappable *mappable)
+void make_class_patcherview_overlay(const char *name, bool valued, const t_param_mappable *mappable)
 {
     if (*cls)
         return;
@@ -156,10 +156,10 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE((make_class<&s_lamp, true>("overlaylamp", true, nullptr)));
+        ASSERT_NO_FATAL_FAILURE((make_class_patcherview_overlay<&s_lamp, true>("overlaylamp", true, nullptr)));
         static const t_param_mappable d = {PARAM_MAPPABLE_INT127, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr};
-        ASSERT_NO_FATAL_FAILURE((make_class<&s_dial, false>("overlaydial", true, &d)));
-        ASSERT_NO_FATAL_FAILURE((make_class<&s_plate, false>("overlayplate", false, nullptr)));
+        ASSERT_NO_FATAL_FAILURE((make_class_patcherview_overlay<&s_dial, false>("overlaydial", true, &d)));
+        ASSERT_NO_FATAL_FAILURE((make_class_patcherview_overlay<&s_plate, false>("overlayplate", false, nullptr)));
         g_canvas_mappingseams = g_canvas_mappingseams_defaults;
         g_canvas_parameterseams = g_canvas_parameterseams_defaults;
         patcherview_initclass();

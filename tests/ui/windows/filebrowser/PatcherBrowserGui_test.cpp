@@ -57,7 +57,7 @@ namespace gh = plix_gui_harness;
 
 const juce::Colour kDark(30, 30, 60), kLight(60, 30, 30), kSelected(220, 200, 40), kText(250, 250, 250);
 
-void writePng(const juce::File &f, juce::Colour c)
+void writePngPatcherBrowser(const juce::File &f, juce::Colour c)
 {
     juce::Image img(juce::Image::RGB, 32, 32, false);
     img.clear(img.getBounds(), c);
@@ -74,9 +74,9 @@ const juce::File &indexedFolder()
         EXPECT_TRUE(data && *data) << "the tests' own data folder";
         juce::File root = juce::File(data && *data ? data : "/tmp").getNonexistentChildFile("pbrowser", "");
         EXPECT_TRUE(root.createDirectory());
-        writePng(root.getChildFile("vrendle one.png"), juce::Colours::red);
-        writePng(root.getChildFile("vrendle two.png"), juce::Colours::blue);
-        writePng(root.getChildFile("other three.png"), juce::Colours::green);
+        writePngPatcherBrowser(root.getChildFile("vrendle one.png"), juce::Colours::red);
+        writePngPatcherBrowser(root.getChildFile("vrendle two.png"), juce::Colours::blue);
+        writePngPatcherBrowser(root.getChildFile("other three.png"), juce::Colours::green);
         EXPECT_EQ(path_addnamed(1, root.getFullPathName().toRawUTF8(), 1), 0);
         plixdb_waitidle();
         return root;

@@ -79,7 +79,7 @@ void owner_makedetails(Owner *, t_dictionary *row, const char **text, char *must
 }
 void owner_close(Owner *x) { x->closes++; }
 
-plixclass *owner_class()
+plixclass *owner_class_patcherbrowser()
 {
     static plixclass *c = [] {
         plixclass *k = class_new("pbtest_owner", nullptr, nullptr, (long)sizeof(Owner), nullptr, 0);
@@ -109,9 +109,9 @@ t_dictionary *tab(const char *label, std::vector<const char *> subs = {})
     return d;
 }
 
-object *owner_new(symbol *, symbol *)
+object *owner_new_patcherbrowser(symbol *, symbol *)
 {
-    auto *x = (Owner *)object_alloc(owner_class());
+    auto *x = (Owner *)object_alloc(owner_class_patcherbrowser());
     x->common.rowheight = 20;
     x->common.detailsheight = 60;
     x->common.label = gensym("Test Files");
@@ -169,7 +169,7 @@ protected:
         results_initclass();
         markup_initclass();
         patcherbrowser_initclass();
-        categoryowner_register(gensym("pbtest_category"), owner_new);
+        categoryowner_register(gensym("pbtest_category"), owner_new_patcherbrowser);
         owner = (Owner *)categoryowner_lookup(gensym("pbtest_category"), csym_box, nullptr);
         ASSERT_NE(owner, nullptr);
         g_asked.clear();

@@ -61,7 +61,7 @@ plixclass *watcher_class()
     return c;
 }
 
-PlixTopLevelWindow *windowTitled(const juce::String &title)
+PlixTopLevelWindow *windowTitledUnibrowser(const juce::String &title)
 {
     for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); i++)
         if (auto *w = dynamic_cast<PlixTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i)))
@@ -118,7 +118,7 @@ TEST_F(GuiUnibrowser, ASearchOpensTheFilePageWithItsRouteAndThePageLoads)
     const std::string said = cap.text();
     EXPECT_EQ(said.find("not available yet"), std::string::npos) << said;
     PlixTopLevelWindow *w = nullptr;
-    ASSERT_TRUE(gh::waitFor([&] { return (w = windowTitled("File Browser")) != nullptr; })) << "no browser window";
+    ASSERT_TRUE(gh::waitFor([&] { return (w = windowTitledUnibrowser("File Browser")) != nullptr; })) << "no browser window";
     ASSERT_TRUE(gh::waitUntilPlaced(*w));
     auto *view = (t_patcherview *)w->getWindowObject()->w_owner;
     ASSERT_NE(view, nullptr);
@@ -178,20 +178,20 @@ TEST_F(GuiUnibrowser, ASearchOpensTheFilePageWithItsRouteAndThePageLoads)
     double after[4];
     unibrowser_getrect(gensym("file"), after);
     EXPECT_NE(after[0], moved[0]) << "the window's own rectangle was not saved";
-    EXPECT_EQ(windowTitled("File Browser"), nullptr);
+    EXPECT_EQ(windowTitledUnibrowser("File Browser"), nullptr);
 }
 
 TEST_F(GuiUnibrowser, SettingAnOpenStatePreferenceOpensThatPanesWindowLater)
 {
     object *app = csym_plix->s_thing;
     ASSERT_NE(app, nullptr);
-    ASSERT_EQ(windowTitled("Package Manager"), nullptr);
+    ASSERT_EQ(windowTitledUnibrowser("Package Manager"), nullptr);
     object_attr_setlong(app, gensym("unibrowser_pmanopen"), 1);
-    EXPECT_EQ(windowTitled("Package Manager"), nullptr) << "made at once, not queued";
+    EXPECT_EQ(windowTitledUnibrowser("Package Manager"), nullptr) << "made at once, not queued";
     PlixTopLevelWindow *w = nullptr;
     ASSERT_TRUE(gh::waitFor([&] {
         sched_dequeue();
-        return (w = windowTitled("Package Manager")) != nullptr;
+        return (w = windowTitledUnibrowser("Package Manager")) != nullptr;
     })) << "no window for the package pane";
     EXPECT_EQ(object_attr_getlong(app, gensym("unibrowser_pmanopen")), 0) << "the open state is not kept";
     patcher_ = (object *)((t_patcherview *)w->getWindowObject()->w_owner)->v_patcher;
