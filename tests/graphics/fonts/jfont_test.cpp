@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -210,6 +211,33 @@ TEST(JFont, FontListFilteringDropsStyleVariantsOfListedFamilies)
         sans = sans || list[i] == gensym("DejaVu Sans");
     EXPECT_TRUE(sans);
     sysmem_freeptr(list);
+}
+
+// The installed fonts read on a thread of their own (a start-up with a display): a list asked for meanwhile on
+// this thread is the whole list, the same as once the reading has ended; a second start and a second wait
+// do nothing. In a process of its own, so that the reading is this test's and not done already.
+TEST(JFontDeathTest, FontsReadOnTheirOwnThreadGiveTheWholeListMeanwhileAndAfter)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            jfont_prefetch_fontlist();
+            jfont_prefetch_fontlist();
+            long during = 0;
+            symbol **a = nullptr;
+            jfont_getfontlist(&during, &a);
+            jfont_prefetch_wait();
+            jfont_prefetch_wait();
+            long after = 0;
+            symbol **b = nullptr;
+            jfont_getfontlist(&after, &b);
+            if (during < 1)
+                std::_Exit(2); // no fonts at all
+            if (during != after || !std::equal(a, a + during, b))
+                std::_Exit(3); // the list seen while it was read is not the whole list
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(JFont, FixedWidthAndDefaultNames)
