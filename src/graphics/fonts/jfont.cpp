@@ -9,7 +9,10 @@
 
 #include <cassert>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -335,6 +338,41 @@ void jfont_copy_juce_platform_fontname(char *buf, long size)
         return;
     strncpy(buf, remembered, static_cast<size_t>(size));
     buf[size - 1] = 0;
+}
+
+namespace {
+
+// The list's reading, from its start to the wait that ends it (the future is empty before and after).
+std::mutex s_prefetch_lock;
+std::future<void> s_prefetch;
+bool s_prefetch_started = false;
+
+} // namespace
+
+void jfont_prefetch_fontlist(void)
+{
+    std::lock_guard<std::mutex> held(s_prefetch_lock);
+    if (s_prefetch_started)
+        return;
+    s_prefetch_started = true;
+    try {
+        // The library makes its list of faces once, under its own lock: a font asked for on another thread
+        // while this runs waits for the whole list rather than seeing a part of it.
+        s_prefetch = std::async(std::launch::async, [] { (void)juce::Font::findAllTypefaceNames(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the list is read where a font is first used, as without this.
+    }
+}
+
+void jfont_prefetch_wait(void)
+{
+    std::future<void> running;
+    {
+        std::lock_guard<std::mutex> held(s_prefetch_lock);
+        running = std::move(s_prefetch);
+    }
+    if (running.valid())
+        running.get();
 }
 
 double jgraphics_getfontscale(void)

@@ -62,6 +62,12 @@ long jfont_isfixedwidth(const char *family);
 const char *jfont_get_default_fixedwidth_name(void);
 void jfont_copy_juce_default_fontname(char *buf, long size);
 void jfont_copy_juce_platform_fontname(char *buf, long size);
+/* Reads the installed fonts' list on a thread of its own, so that a start-up with a display goes on while the
+   font files are opened; any use of a font meanwhile waits for the whole list. Once a process (a later call
+   does nothing), after the locale and environment are settled: the thread reads both. jfont_prefetch_wait
+   returns once that thread has ended (at once when none was started). */
+void jfont_prefetch_fontlist(void);
+void jfont_prefetch_wait(void);
 double jgraphics_getfontscale(void);
 long jgraphics_system_canantialiastexttotransparentbg(void);
 

@@ -77,10 +77,13 @@ struct layout {
     long lines;
 };
 
-layout lay_out(object *tf, double width, double height)
+/* The text laid out in a box of that size; the least width is measured too only when asked for (it is a
+   measure of its own, with the box's font read again), else it stays 0. */
+layout lay_out(object *tf, double width, double height, bool withminwidth = true)
 {
     layout l = {width, height, 0, 0, 0};
-    textfield_getlayoutinfo(tf, 1, &l.width, &l.height, &l.lines, &l.minwidth, &l.minheight);
+    textfield_getlayoutinfo(tf, 1, &l.width, &l.height, &l.lines, withminwidth ? &l.minwidth : nullptr,
+                            &l.minheight);
     return l;
 }
 
@@ -347,7 +350,8 @@ void jbox_reline(t_jbox *b, symbol *which, long lines)
         return;
     const t_rect start = *stored;
     const double W = start.width, H = start.height;
-    layout l = lay_out(tf, W, H);
+    // A box whose text already takes the count (every box of a file as it opens, nearly) needs no least width.
+    layout l = lay_out(tf, W, H, false);
     long n = lines ? lines : 1;
     if (l.lines == n || l.lines == 0) {
         double w = W > l.width ? W : l.width;
@@ -357,6 +361,7 @@ void jbox_reline(t_jbox *b, symbol *which, long lines)
         return;
     }
     if (lines) {
+        l.minwidth = lay_out(tf, W, H).minwidth;
         const double step = l.lines > n ? k_relinestep : -k_relinestep;
         const double from = l.minwidth > W ? l.minwidth : W;
         double minwidth = l.minwidth;

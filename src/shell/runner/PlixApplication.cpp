@@ -126,7 +126,7 @@ public:
         if (done)
             return;
         done = true;
-        runner_earlyinitialize();
+        runner_earlyinitialize(STARTUP_NEEDS_DISPLAY | STARTUP_NEEDS_LOOP);
     }
 
     void initialise(const juce::String &) override

@@ -255,10 +255,10 @@ long runner_hasdisplay(void)
     return (x && *x) || (w && *w) ? 1 : 0;
 }
 
-void runner_earlyinitialize(void)
+void runner_earlyinitialize(long have)
 {
     runner_installsignals();
-    plix_early_startup();
+    plix_early_startup_having(have);
     // An embedded web engine would start here; pages run in their own program, so the answer is none.
     if (plix_cef_isavailable())
         s_webengine = plix_cef_startup() >= 0;
@@ -304,7 +304,7 @@ int runner_main_headless(int argc, const char *const *argv)
     if (::pipe2(s_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
     runner_setloop(&s_headless);
-    runner_earlyinitialize();
+    runner_earlyinitialize(STARTUP_NEEDS_LOOP);
     post("no display: running without windows");
     const long failed = runner_initialise(argc, argv, STARTUP_NEEDS_LOOP);
     while (!failed && !s_headlessquit.load())

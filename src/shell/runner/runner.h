@@ -58,7 +58,7 @@ void runner_quitapplication(struct _plix *x, symbol *s, long ac, atom *av);
 /* Early start-up (list A) and, after the loop exists, the main start-up with what the process has
 ** (STARTUP_NEEDS_* bits: the loop always, a display for the GUI run), the pump and the command line.
 ** runner_initialise answers 0, or non-zero when the main start-up failed (the loop is then asked to quit). */
-void runner_earlyinitialize(void);
+void runner_earlyinitialize(long have);
 long runner_initialise(int argc, const char *const *argv, long have);
 /* Frees the kernel object and runs the shutdown list when the main start-up ran. */
 void runner_shutdown(void);

@@ -42,6 +42,7 @@
 #include "files/search/search.h"
 #include "files/usage/usage.h"
 #include "graphics/fonts/fontinfo.h"
+#include "graphics/fonts/jfont.h"
 #include "graphics/images/bitwrap.h"
 #include "graphics/images/sketch_image.h"
 #include "graphics/svg/jsvg.h"
@@ -362,6 +363,9 @@ long step_seams_check()
 // The early start-up (before the message loop exists).
 const startup_step s_early[] = {
     {"setlocale", step_locale, nullptr, 0},
+    // With a display, the installed fonts are read on a thread of their own while the start-up goes on (the
+    // first window's text waits for them); the thread reads the locale and environment, settled above.
+    {"jfont_prefetch_fontlist", call_void<jfont_prefetch_fontlist>, nullptr, DISPLAY},
     {"detect_safemode", call_void<detect_safemode>, nullptr, 0},
     {"path_getappfileref", step_appfileref, nullptr, 0},
     {"machoglue_init", step_machoglue_init, nullptr, 0},
@@ -613,6 +617,11 @@ void startup_runshutdown(const startup_step *steps, long count, startup_ran *ran
 
 void plix_early_startup(void)
 {
+    plix_early_startup_having(0);
+}
+
+void plix_early_startup_having(long have)
+{
     // A trace of every step in the system log, for start-up problems reported from the field.
     const char *trace = std::getenv("PLIX_STARTUP_TRACE");
     if (trace && *trace && !s_observer)
@@ -624,7 +633,7 @@ void plix_early_startup(void)
         s_ran = startup_ran_new();
     long n = 0;
     const startup_step *steps = startup_list(STARTUP_LIST_EARLY, &n);
-    const long failed = startup_runsteps(steps, n, s_ran, 0);
+    const long failed = startup_runsteps(steps, n, s_ran, have);
     if (failed >= 0) {
         report_failure(steps[failed].name);
         s_earlyfailed = true;

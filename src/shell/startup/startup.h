@@ -52,6 +52,7 @@ void startup_setobserver(startup_observer fn);
 /* ---- The lists as the application runs them ---- */
 
 void plix_early_startup(void);    /* list A; a failure is reported and remembered */
+void plix_early_startup_having(long have);   /* the same, with what the process has (STARTUP_NEEDS_* bits) */
 /* List B with what the process has (STARTUP_NEEDS_* bits): 0, or -1 when a step (or list A) failed; the
 ** shutdown of what started has then run already. In debug and sanitized builds its last step stops the
 ** process when a linked provider left a seam slot at its default (plix_check_seams). */

@@ -43,6 +43,8 @@ void patcherview_initjuce(void)
         return;
     s_started = true;
     s_parts.library = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    // The list of installed fonts, when the start-up began reading it early, is whole before fonts are used.
+    jfont_prefetch_wait();
     jfont_copy_juce_platform_fontname(nullptr, 0);
     // The application's look is the desktop's default: every window, bar and alert draws with it.
     s_parts.lookAndFeel = std::make_unique<PlixLookAndFeel>();

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -212,6 +213,33 @@ TEST(JFont, FontListFilteringDropsStyleVariantsOfListedFamilies)
     sysmem_freeptr(list);
 }
 
+// The installed fonts read on a thread of their own (a start-up with a display): a list asked for meanwhile on
+// this thread is the whole list, the same as once the reading has ended; a second start and a second wait
+// do nothing. In a process of its own, so that the reading is this test's and not done already.
+TEST(JFontDeathTest, FontsReadOnTheirOwnThreadGiveTheWholeListMeanwhileAndAfter)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            jfont_prefetch_fontlist();
+            jfont_prefetch_fontlist();
+            long during = 0;
+            symbol **a = nullptr;
+            jfont_getfontlist(&during, &a);
+            jfont_prefetch_wait();
+            jfont_prefetch_wait();
+            long after = 0;
+            symbol **b = nullptr;
+            jfont_getfontlist(&after, &b);
+            if (during < 1)
+                std::_Exit(2); // no fonts at all
+            if (during != after || !std::equal(a, a + during, b))
+                std::_Exit(3); // the list seen while it was read is not the whole list
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(JFont, FixedWidthAndDefaultNames)
 {
     EXPECT_STREQ(jfont_get_default_fixedwidth_name(), "DejaVu Sans Mono");
@@ -279,6 +307,53 @@ TEST(JFont, AMissingGlyphComesFromAFontThatHasIt)
     EXPECT_FALSE(f2);
     ASSERT_EQ(n2.size(), 1);
     EXPECT_TRUE(n2[0].isEmpty());
+}
+
+// A typeface reads its font's kerning pair by pair as texts ask for it. Written to a stream, it lists every
+// pair of the glyphs it loaded, from the font's whole table; read back, that copy spaces texts from the list
+// alone: both space every text alike, to the last bit. The texts hold kerned pairs, unkerned ones, a letter
+// drawn from another font and one no font has, beside kerned letters.
+TEST(JFont, KerningAskedPairByPairSpacesTextsAsTheFontsListedPairsDo)
+{
+    // A typeface of its own, not the cache's: no other test has loaded its glyphs.
+    juce::Typeface::Ptr live =
+        juce::Typeface::createSystemTypefaceFor(juce::Font("DejaVu Sans", 12.f, juce::Font::plain));
+    ASSERT_TRUE(live != nullptr);
+    ASSERT_EQ(live->getName(), "DejaVu Sans");
+    const std::string alef = k_alef, thai = k_thai;
+    const std::vector<std::string> texts = {"AVAV",          "To Ty. Yo",     "LT'Wa \"Ay\"", "r.y,k-v",
+                                            "A" + alef + "V", "A" + thai + "V", thai + "AV",  "V",
+                                            "",              "kerning 1+1 = 2"};
+    std::vector<float> widths;
+    std::vector<juce::Array<float>> offsets;
+    for (const std::string &t : texts) {
+        const juce::String text = juce::String::fromUTF8(t.c_str());
+        widths.push_back(live->getStringWidth(text));
+        juce::Array<int> glyphs;
+        offsets.emplace_back();
+        live->getGlyphPositions(text, glyphs, offsets.back());
+    }
+    // The font kerns these letters at all: the pair is narrower than its letters apart.
+    ASSERT_LT(live->getStringWidth("AV"), live->getStringWidth("A") + live->getStringWidth("V") - 1e-3f);
+    ASSERT_LT(live->getStringWidth("To"), live->getStringWidth("T") + live->getStringWidth("o") - 1e-3f);
+
+    auto *custom = dynamic_cast<juce::CustomTypeface *>(live.get());
+    ASSERT_NE(custom, nullptr);
+    juce::MemoryOutputStream out;
+    ASSERT_TRUE(custom->writeToStream(out));
+    juce::MemoryInputStream in(out.getData(), out.getDataSize(), false);
+    juce::Typeface::Ptr listed(new juce::CustomTypeface(in));
+    for (size_t i = 0; i < texts.size(); i++) {
+        const juce::String text = juce::String::fromUTF8(texts[i].c_str());
+        EXPECT_EQ(listed->getStringWidth(text), widths[i]) << texts[i];
+        juce::Array<int> glyphs;
+        juce::Array<float> positions;
+        listed->getGlyphPositions(text, glyphs, positions);
+        EXPECT_EQ(positions, offsets[i]) << texts[i];
+    }
+    // And the typeface itself, its pairs now listed, still spaces them so.
+    for (size_t i = 0; i < texts.size(); i++)
+        EXPECT_EQ(live->getStringWidth(juce::String::fromUTF8(texts[i].c_str())), widths[i]) << texts[i];
 }
 
 TEST(JFont, ContextFontFollowsTheStateStack)

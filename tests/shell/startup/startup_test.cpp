@@ -118,6 +118,7 @@ TEST(StartupLists, KeepTheOrderTheSubsystemsNeed)
         const char *before, *after, *why;
     } rules[] = {
         {STARTUP_LIST_EARLY, "setlocale", "kernel_early_startup", "the locale is set before anything reads text"},
+        {STARTUP_LIST_EARLY, "setlocale", "jfont_prefetch_fontlist", "the fonts' thread reads a settled locale"},
         {STARTUP_LIST_EARLY, "kernel_early_startup", "jsonreader_initclass", "classes need the object model"},
         {STARTUP_LIST_EARLY, "fileformat_init", "path_init", "the path table asks the file-format table"},
         {STARTUP_LIST_EARLY, "path_init", "m_obj_init", "the version is known before the application object"},
@@ -173,7 +174,8 @@ TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
                                                                : steps[i].requires == STARTUP_NEEDS_LOOP  ? " loop"
                                                                                                           : " both"));
     }
-    EXPECT_EQ(marked, (std::vector<std::string>{"patcherview_initjuce display", "packages_startwatching loop",
+    EXPECT_EQ(marked, (std::vector<std::string>{"jfont_prefetch_fontlist display", "patcherview_initjuce display",
+                                                "packages_startwatching loop",
                                                 "pathcache_fast_startwatching loop", "sched_start loop",
                                                 "plixwindow_startup display"}));
     // This process started without them: the GUI library's parts were not started by the lists, and no
