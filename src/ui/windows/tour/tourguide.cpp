@@ -487,7 +487,6 @@ void guide_loadpatcher(t_tourguide *x, symbol *name, long transparent, long lock
         object *o = jbox_get_object(b);
         if (object_classname(o) != gensym("tourbutton"))
             continue;
-        object_attach_byptr(x, o);
         symbol *id = ((t_tourbox *)o)->identifier;
         if (id && std::strncmp(id->s_name, "pv_", 3) == 0 && id->s_name[3])
             x->g_buttoncommands->insert(gensym(id->s_name + 3));
@@ -511,8 +510,16 @@ void guide_gotoindex(t_tourguide *x, long index)
     guide_loadpatcher(x, stop.patcher, stop.transparent, stop.lockedit);
     if (x->g_stoppatcher)
         jpatcher_set_locked(x->g_stoppatcher, (char)(stop.locked != 0));
+    if (x->g_stopview)   // its canvas keeps the state the patcher had when the view was made
+        patcherview_set_locked(x->g_stopview, (char)(stop.locked != 0));
     if (x->g_windowview)
         patcherview_set_locked(x->g_windowview, (char)(stop.locked != 0));
+    // What the toolbar's items may do changed with the stop: they ask again.
+    juce::Component *c = nullptr;
+    if (x->g_windowview)
+        object_method(x->g_windowview, gensym("getframecomponent"), &c);
+    if (auto *frame = dynamic_cast<PatcherFrameComponent *>(c))
+        frame->invalidateToolbar();
 }
 
 void guide_gotostop(t_tourguide *x, symbol *id)
@@ -622,9 +629,10 @@ void *guide_updatecommand(t_tourguide *x, symbol *command, long *flag)
     return nullptr;   // the guide's class enables no command of its own
 }
 
+/* The window shows its toolbar: the stops point at its buttons. */
 void guide_makepatcher(t_tourguide *x)
 {
-    t_dictionary *d = dictionary_sprintf("@defrect 0. 0. %ld %ld @presentation 0", x->g_tour->width, x->g_tour->height);
+    t_dictionary *d = dictionary_sprintf("@defrect 0. 0. %ld %ld @presentation 0 @toolbarvisible 1 @toolbarid patchereditor", x->g_tour->width, x->g_tour->height);
     if (!d)
         return;
     atom a;
