@@ -487,6 +487,7 @@ void guide_loadpatcher(t_tourguide *x, symbol *name, long transparent, long lock
         object *o = jbox_get_object(b);
         if (object_classname(o) != gensym("tourbutton"))
             continue;
+        object_attach_byptr(x, o);
         symbol *id = ((t_tourbox *)o)->identifier;
         if (id && std::strncmp(id->s_name, "pv_", 3) == 0 && id->s_name[3])
             x->g_buttoncommands->insert(gensym(id->s_name + 3));
@@ -615,8 +616,12 @@ void *guide_notify(t_tourguide *x, symbol *, symbol *msg, void *sender, void *da
         symbol *attr = (symbol *)object_method((object *)data, csym_getname);
         if (attr == csym_rect)
             qelem_set(x->g_refit);
-        else if (attr == csym_locked && x->g_stoppatcher)
-            jpatcher_set_locked(x->g_stoppatcher, patcherview_get_locked(x->g_windowview));
+        else if (attr == csym_locked && x->g_stoppatcher) {
+            const char locked = patcherview_get_locked(x->g_windowview);
+            jpatcher_set_locked(x->g_stoppatcher, locked);
+            if (x->g_stopview)
+                patcherview_set_locked(x->g_stopview, locked);
+        }
     }
     return nullptr;
 }

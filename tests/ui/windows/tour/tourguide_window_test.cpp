@@ -1,9 +1,9 @@
 // The start-up tour as it ships, in a real window under openbox, driven by real X input: the guide opens the
 // tour's window at its first stop and switches the start-up preference off, the overlay dims the window (the
 // toolbar's lock button is darker under it than in the next stop's hole over it, the rest of the toolbar stays
-// dark), a real click in the hole reaches the lock button beneath, the selectors the stops' buttons name step
-// the tour ("next" forward, "prev" back) and "end" closes the window and the guide with it. The main-thread
-// queue is served as the application serves it.
+// dark), a real click in the hole reaches the lock button beneath, clicks on the stops' tour buttons step the
+// tour ("next" forward, "prev" back) and "end" closes the window and the guide with it. The main-thread queue
+// is served as the application serves it.
 #include <gtest/gtest.h>
 
 #include "gui_harness/GuiHarness.h"
@@ -104,7 +104,7 @@ protected:
     /* The guide still answers as a guide (the registry knows it by its pointer). */
     bool guideAlive() const { return guide_ && object_classname(guide_) == gensym("tourguide") && tourguide_stopcount(guide_) >= 0; }
 
-    /* The screen centre of the stop's tour button with that identifier. */
+    /* A screen point of the stop's tour button with that identifier. */
     juce::Point<int> buttonCentre(const char *identifier)
     {
         auto *stop = (t_jpatcher *)tourguide_stoppatcher(guide_);
@@ -119,7 +119,8 @@ protected:
                 continue;
             t_rect r{};
             jbox_get_rect_for_view((t_jbox *)o, view, &r);
-            return canvas->getScreenPosition() + juce::Point<int>((int)(r.x + r.width / 2), (int)(r.y + r.height / 2));
+            // Inside its edge, where the label under it does not reach.
+            return canvas->getScreenPosition() + juce::Point<int>((int)(r.x + 2), (int)(r.y + 2));
         }
         return {};
     }
@@ -164,15 +165,18 @@ TEST_F(GuiTour, DimsTheWindowPassesClicksThroughItsHoleStepsOnAndEnds)
     ASSERT_NE(lock, nullptr) << "the tour's window shows its toolbar";
     ASSERT_TRUE(gh::waitFor([&] { return lock->isShowing(); }));
     const auto lockArea = lock->getScreenBounds().reduced(2);
-    const double dimmed = settledBrightness(lockArea);
     const auto bar = lock->getParentComponent()->getScreenBounds();
     const auto emptyBar = juce::Rectangle<int>(bar.getRight() - 60, bar.getY() + 4, 50, bar.getHeight() - 8);
+    // The first stop dims the whole window, the toolbar's light ground too, once the overlay is painted.
+    ASSERT_TRUE(gh::waitFor([&] { return brightness(emptyBar) < 190; }))
+        << "the window is not dimmed: " << brightness(emptyBar);
     const double emptyBarDimmed = settledBrightness(emptyBar);
+    const double dimmed = settledBrightness(lockArea);
 
     // "next" on the first stop goes forward to the stop whose mask opens a hole over the lock button.
     const auto next = buttonCentre("next");
     ASSERT_NE(next, juce::Point<int>()) << "the first stop has a \"next\" button";
-    tourguide_doselector(guide_, gensym("next"));
+    gh::click(next);
     ASSERT_TRUE(gh::waitFor([&] { return tourguide_current(guide_) == 1; })) << "the click went on to the next stop";
     EXPECT_EQ(tourguide_direction(guide_), -1);
     ASSERT_TRUE(gh::settle());
@@ -195,18 +199,22 @@ TEST_F(GuiTour, DimsTheWindowPassesClicksThroughItsHoleStepsOnAndEnds)
     ASSERT_TRUE(gh::waitFor([&] { return ((t_patcherview *)view)->v_locked != before; }))
         << "the click in the hole reached the lock button";
 
-    tourguide_doselector(guide_, gensym("next"));
+    gh::click(buttonCentre("next"));
     ASSERT_TRUE(gh::waitFor([&] { return tourguide_current(guide_) == 2; }));
     EXPECT_TRUE(tourguide_masks(guide_)->empty());
-    tourguide_doselector(guide_, gensym("prev"));
+    gh::click(buttonCentre("prev"));
     ASSERT_TRUE(gh::waitFor([&] { return tourguide_current(guide_) == 1; }));
     EXPECT_EQ(tourguide_direction(guide_), 1) << "back is the other way";
-    tourguide_doselector(guide_, gensym("next"));
+    // The stop shows unlocked, as the tour file says; its buttons answer once the hole's lock locks it.
+    ASSERT_EQ(((t_patcherview *)view)->v_locked, 0);
+    gh::click(lock->getScreenBounds().getCentre());
+    ASSERT_TRUE(gh::waitFor([&] { return ((t_patcherview *)view)->v_locked != 0; }));
+    gh::click(buttonCentre("next"));
     ASSERT_TRUE(gh::waitFor([&] { return tourguide_current(guide_) == 2; }));
 
     // "end" closes the window, and the guide goes with it.
     juce::Component::SafePointer<juce::Component> window(top);
-    tourguide_doselector(guide_, gensym("end"));
+    gh::click(buttonCentre("end"));
     ASSERT_TRUE(gh::waitFor([&] { return window == nullptr || !window->isShowing(); })) << "the tour's window closed";
     guide_ = nullptr;
 }
