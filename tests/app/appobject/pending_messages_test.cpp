@@ -31,7 +31,6 @@ namespace {
 const char *const kPending[] = {
     "dspstatus", "html_ref", "htmlref",
     "newobj_border", "openlesson", "plixpat_to_plixsnip",
-    "showtour",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)

@@ -702,7 +702,8 @@ void *guide_new(symbol *, long argc, atom *argv)
     x->g_direction = 0;
     x->g_previndex = 0;
     object_register(csym_nobox, symbol_unique(), x);
-    tourfile_read(x->g_tour, x->g_name->s_name);
+    if (tourfile_read(x->g_tour, x->g_name->s_name) != 0)
+        object_error((object *)x, "no tour file %s could be read", x->g_name->s_name);
     return x;
 }
 
