@@ -130,8 +130,8 @@ public:
 
     void setPatcherComponent(juce::Component *c)
     {
-        if (patcherComponent && patcherComponent->getParentComponent() == this)
-            removeChildComponent(patcherComponent);
+        if (patcherComponent != nullptr && patcherComponent->getParentComponent() == this)
+            removeChildComponent(patcherComponent.getComponent());
         patcherComponent = c;
         if (c) {
             addAndMakeVisible(c);
@@ -242,7 +242,8 @@ public:
 
     object *stopView;
     object *ownerView = nullptr;
-    juce::Component *patcherComponent = nullptr;
+    // The view deletes its canvas before its holder: the holder must not reach a canvas that is gone.
+    juce::Component::SafePointer<juce::Component> patcherComponent;
     t_tourguide *guide = nullptr;
     juce::Rectangle<int> patcherRect;
 };
