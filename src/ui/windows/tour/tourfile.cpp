@@ -23,7 +23,7 @@
 
 namespace {
 
-symbol *sym_of(t_dictionary *d, const char *key)
+symbol *tour_sym_of(t_dictionary *d, const char *key)
 {
     symbol *s = nullptr;
     if (!dictionary_hasentry(d, gensym(key)) || dictionary_getsym(d, gensym(key), &s) != PLIX_ERR_NONE || !s ||
@@ -33,7 +33,7 @@ symbol *sym_of(t_dictionary *d, const char *key)
 }
 
 /* The key's value when it is one number (saturated to a long), else def. */
-long long_of(t_dictionary *d, const char *key, long def)
+long tour_long_of(t_dictionary *d, const char *key, long def)
 {
     atom a;
     if (!dictionary_hasentry(d, gensym(key)) || dictionary_getatom(d, gensym(key), &a) != PLIX_ERR_NONE)
@@ -43,19 +43,19 @@ long long_of(t_dictionary *d, const char *key, long def)
     return (long)atom_getlong(&a);
 }
 
-bool isnumber(const atom &a)
+bool tour_isnumber(const atom &a)
 {
     return atom_gettype(&a) == A_LONG || atom_gettype(&a) == A_FLOAT;
 }
 
 /* Four numbers make a colour, each held to 0 .. 1; anything else keeps c. */
-void colour_of(t_dictionary *d, const char *key, t_jrgba *c)
+void tour_colour_of(t_dictionary *d, const char *key, t_jrgba *c)
 {
     long ac = 0;
     atom *av = nullptr;
     if (!dictionary_hasentry(d, gensym(key)) || dictionary_getatoms(d, gensym(key), &ac, &av) != PLIX_ERR_NONE)
         return;
-    if (ac != 4 || !std::all_of(av, av + 4, isnumber))
+    if (ac != 4 || !std::all_of(av, av + 4, tour_isnumber))
         return;
     double v[4];
     for (int i = 0; i < 4; i++) {
@@ -65,13 +65,13 @@ void colour_of(t_dictionary *d, const char *key, t_jrgba *c)
     *c = {v[0], v[1], v[2], v[3]};
 }
 
-void size_of(t_dictionary *d, t_tourfile *t)
+void tour_size_of(t_dictionary *d, t_tourfile *t)
 {
     long ac = 0;
     atom *av = nullptr;
     if (!dictionary_hasentry(d, gensym("size")) || dictionary_getatoms(d, gensym("size"), &ac, &av) != PLIX_ERR_NONE)
         return;
-    if (ac != 2 || !isnumber(av[0]) || !isnumber(av[1]))
+    if (ac != 2 || !tour_isnumber(av[0]) || !tour_isnumber(av[1]))
         return;
     const t_atom_long w = atom_getlong(av), h = atom_getlong(av + 1);
     if (w < 1 || h < 1 || w > TOURFILE_SIZE_LIMIT || h > TOURFILE_SIZE_LIMIT)
@@ -80,7 +80,7 @@ void size_of(t_dictionary *d, t_tourfile *t)
     t->height = (long)h;
 }
 
-void add_stop(t_tourfile *t, const atom &a, long index, const char *name)
+void tour_add_stop(t_tourfile *t, const atom &a, long index, const char *name)
 {
     t_dictionary *sd = nullptr;
     if (atom_gettype(&a) == A_OBJ && atom_getobj(&a) && object_classname(atom_getobj(&a)) == csym_dictionary)
@@ -90,15 +90,15 @@ void add_stop(t_tourfile *t, const atom &a, long index, const char *name)
         return;
     }
     t_tourstop stop;
-    stop.id = sym_of(sd, "id");
-    stop.patcher = sym_of(sd, "patcher");
+    stop.id = tour_sym_of(sd, "id");
+    stop.patcher = tour_sym_of(sd, "patcher");
     if (!stop.id || !stop.patcher) {
         error("tour %s: stop %ld skipped: it has no \"%s\"", name, index + 1, stop.id ? "patcher" : "id");
         return;
     }
-    stop.locked = long_of(sd, "locked", 1);
-    stop.lockedit = long_of(sd, "lockedit", 0);
-    stop.transparent = long_of(sd, "opaque", 0) ? 0 : 1;
+    stop.locked = tour_long_of(sd, "locked", 1);
+    stop.lockedit = tour_long_of(sd, "lockedit", 0);
+    stop.transparent = tour_long_of(sd, "opaque", 0) ? 0 : 1;
     t->stop_of[stop.id] = (long)t->stops.size();
     t->stops.push_back(stop);
 }
@@ -116,17 +116,17 @@ long tourfile_fromdictionary(t_tourfile *t, t_dictionary *d, const char *name)
     tourfile_defaults(t);
     if (!d)
         return 0;
-    if (symbol *title = sym_of(d, "title"))
+    if (symbol *title = tour_sym_of(d, "title"))
         t->title = title;
-    t->locked = long_of(d, "locked", 1);
-    colour_of(d, "overlaycolor", &t->overlaycolor);
-    colour_of(d, "bgcolor", &t->bgcolor);
-    size_of(d, t);
+    t->locked = tour_long_of(d, "locked", 1);
+    tour_colour_of(d, "overlaycolor", &t->overlaycolor);
+    tour_colour_of(d, "bgcolor", &t->bgcolor);
+    tour_size_of(d, t);
     long ac = 0;
     atom *av = nullptr;
     if (dictionary_hasentry(d, gensym("stops")) && dictionary_getatoms(d, gensym("stops"), &ac, &av) == PLIX_ERR_NONE)
         for (long i = 0; i < ac; i++)
-            add_stop(t, av[i], i, name ? name : "");
+            tour_add_stop(t, av[i], i, name ? name : "");
     assert(t->stops.size() >= t->stop_of.size());
     return (long)t->stops.size();
 }

@@ -840,7 +840,7 @@ void button_mouseleave(t_tourbox *, object *view, t_pt, long)
     jmouse_setcursor(view, nullptr, PLIX_CURSOR_ARROW);
 }
 
-void addattr(plixclass *c, const char *name, symbol *type, long offset, const char *style)
+void tourbox_addattr(plixclass *c, const char *name, symbol *type, long offset, const char *style)
 {
     if (object *a = attr_offset_new(name, type, 0, nullptr, nullptr, offset)) {
         class_addattr(c, a);
@@ -892,8 +892,8 @@ void tourguide_initclass(void)
     s_holder_class = h;
 
     plixclass *m = box_class("tourmask", PLIX_METHOD(mask_new));
-    addattr(m, "command", csym_symbol, (long)offsetof(t_tourbox, command), nullptr);
-    addattr(m, "clickenabled", csym_char, (long)offsetof(t_tourbox, clickenabled), "onoff");
+    tourbox_addattr(m, "command", csym_symbol, (long)offsetof(t_tourbox, command), nullptr);
+    tourbox_addattr(m, "clickenabled", csym_char, (long)offsetof(t_tourbox, clickenabled), "onoff");
     class_addmethod(m, PLIX_METHOD(mask_paint), "paint", A_CANT, 0);
     class_addmethod(m, PLIX_METHOD(mask_mousedown), "mousedown", A_CANT, 0);
     class_addmethod(m, PLIX_METHOD(mask_toolbarmousedown), "toolbarmousedown", A_CANT, 0);
@@ -901,7 +901,7 @@ void tourguide_initclass(void)
     s_mask_class = m;
 
     plixclass *b = box_class("tourbutton", PLIX_METHOD(button_new));
-    addattr(b, "identifier", csym_symbol, (long)offsetof(t_tourbox, identifier), nullptr);
+    tourbox_addattr(b, "identifier", csym_symbol, (long)offsetof(t_tourbox, identifier), nullptr);
     class_addmethod(b, PLIX_METHOD(button_paint), "paint", A_CANT, 0);
     class_addmethod(b, PLIX_METHOD(button_mousedown), "mousedown", A_CANT, 0);
     class_addmethod(b, PLIX_METHOD(button_mouseup), "mouseup", A_CANT, 0);
