@@ -168,14 +168,10 @@ e_toursel toursel_classify(symbol *sel, symbol **arg)
     static const struct {
         const char *name;
         e_toursel kind;
-    } fixed[] = {{"prev", TOURSEL_PREV},
-                 {"end", TOURSEL_END},
-                 {"next", TOURSEL_NEXT},
-                 {"unlock", TOURSEL_UNLOCK},
-                 {"lock", TOURSEL_LOCK},
-                 {"presentation", TOURSEL_PRESENTATION},
-                 {"patching", TOURSEL_PATCHING},
-                 {"meta_lessons", TOURSEL_LESSONS},
+    } fixed[] = {{"prev", TOURSEL_PREV},         {"end", TOURSEL_END},
+                 {"next", TOURSEL_NEXT},         {"unlock", TOURSEL_UNLOCK},
+                 {"lock", TOURSEL_LOCK},         {"presentation", TOURSEL_PRESENTATION},
+                 {"patching", TOURSEL_PATCHING}, {"meta_lessons", TOURSEL_LESSONS},
                  {"meta_docs", TOURSEL_DOCS}};
     if (!sel)
         return TOURSEL_GOTO;

@@ -512,7 +512,7 @@ void guide_gotoindex(t_tourguide *x, long index)
     guide_loadpatcher(x, stop.patcher, stop.transparent, stop.lockedit);
     if (x->g_stoppatcher)
         jpatcher_set_locked(x->g_stoppatcher, (char)(stop.locked != 0));
-    if (x->g_stopview)   // its canvas keeps the state the patcher had when the view was made
+    if (x->g_stopview) // its canvas keeps the state the patcher had when the view was made
         patcherview_set_locked(x->g_stopview, (char)(stop.locked != 0));
     if (x->g_windowview)
         patcherview_set_locked(x->g_windowview, (char)(stop.locked != 0));
@@ -548,7 +548,7 @@ void guide_doselector(t_tourguide *x, symbol *sel)
         if (t_jpatcher *w = x->g_window) {
             if (x->g_windowview)
                 object_attr_setobj(x->g_windowview, gensym("owner"), nullptr);
-            object_free(w);   // its free notice frees the guide
+            object_free(w); // its free notice frees the guide
         }
         break;
     case TOURSEL_UNLOCK:
@@ -632,13 +632,15 @@ void *guide_updatecommand(t_tourguide *x, symbol *command, long *flag)
     const bool uncovered = command && (x->g_buttoncommands->count(command) || x->g_maskedcommands->count(command));
     if (flag)
         *flag = uncovered ? 0 : 1;
-    return nullptr;   // the guide's class enables no command of its own
+    return nullptr; // the guide's class enables no command of its own
 }
 
 /* The window shows its toolbar: the stops point at its buttons. */
 void guide_makepatcher(t_tourguide *x)
 {
-    t_dictionary *d = dictionary_sprintf("@defrect 0. 0. %ld %ld @presentation 0 @toolbarvisible 1 @toolbarid patchereditor", x->g_tour->width, x->g_tour->height);
+    t_dictionary *d =
+        dictionary_sprintf("@defrect 0. 0. %ld %ld @presentation 0 @toolbarvisible 1 @toolbarid patchereditor",
+                           x->g_tour->width, x->g_tour->height);
     if (!d)
         return;
     atom a;

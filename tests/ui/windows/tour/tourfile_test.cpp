@@ -39,15 +39,15 @@ TEST(TourFile, KeysAndTheirDefaults)
     } cases[] = {
         {"{}", "Welcome", 1, 800, 600, 0.4, 0.33},
         {R"({"title":"Hi","locked":0,"size":[640,480]})", "Hi", 0, 640, 480, 0.4, 0.33},
-        {R"({"size":[300]})", "Welcome", 1, 800, 600, 0.4, 0.33},                 // one number: kept
-        {R"({"size":[1,2,3]})", "Welcome", 1, 800, 600, 0.4, 0.33},               // three: kept
-        {R"({"size":["a","b"]})", "Welcome", 1, 800, 600, 0.4, 0.33},             // not numbers
-        {R"({"size":[-5,100]})", "Welcome", 1, 800, 600, 0.4, 0.33},              // no window of that size
-        {R"({"size":[1e300,1e300]})", "Welcome", 1, 800, 600, 0.4, 0.33},         // saturated, then refused
-        {R"({"title":5,"locked":"x"})", "Welcome", 1, 800, 600, 0.4, 0.33},       // wrong kinds
+        {R"({"size":[300]})", "Welcome", 1, 800, 600, 0.4, 0.33},           // one number: kept
+        {R"({"size":[1,2,3]})", "Welcome", 1, 800, 600, 0.4, 0.33},         // three: kept
+        {R"({"size":["a","b"]})", "Welcome", 1, 800, 600, 0.4, 0.33},       // not numbers
+        {R"({"size":[-5,100]})", "Welcome", 1, 800, 600, 0.4, 0.33},        // no window of that size
+        {R"({"size":[1e300,1e300]})", "Welcome", 1, 800, 600, 0.4, 0.33},   // saturated, then refused
+        {R"({"title":5,"locked":"x"})", "Welcome", 1, 800, 600, 0.4, 0.33}, // wrong kinds
         {R"({"overlaycolor":[1,0,0,0.8],"bgcolor":[0.5,0.5,0.5,1]})", "Welcome", 1, 800, 600, 0.8, 0.5},
         {R"({"overlaycolor":[1,0,0],"bgcolor":"red"})", "Welcome", 1, 800, 600, 0.4, 0.33},
-        {R"({"overlaycolor":[1,0,0,7]})", "Welcome", 1, 800, 600, 1.0, 0.33},     // held to 0 .. 1
+        {R"({"overlaycolor":[1,0,0,7]})", "Welcome", 1, 800, 600, 1.0, 0.33}, // held to 0 .. 1
     };
     for (const Case &c : cases) {
         t_tourfile t;
@@ -67,7 +67,8 @@ TEST(TourFile, StopsKeptInOrderWithTheirFlags)
     t_tourfile t;
     ASSERT_NO_FATAL_FAILURE(read_json(R"({"stops":[
         {"id":"a","patcher":"a.plixpat"},
-        {"id":"b","patcher":"b.plixpat","locked":0,"lockedit":1,"opaque":1}]})", &t));
+        {"id":"b","patcher":"b.plixpat","locked":0,"lockedit":1,"opaque":1}]})",
+                                      &t));
     ASSERT_EQ(t.stops.size(), 2u);
     EXPECT_EQ(t.stops[0].id, gensym("a"));
     EXPECT_EQ(t.stops[0].patcher, gensym("a.plixpat"));
@@ -162,7 +163,7 @@ TEST(TourSteps, PrevOnTheFirstAndNextOnTheLastGoNowhere)
 {
     struct Case {
         long current, count, delta, to;
-    } cases[] = {{0, 3, -1, -1}, {0, 3, 1, 1}, {1, 3, 1, 2}, {2, 3, 1, -1},
+    } cases[] = {{0, 3, -1, -1}, {0, 3, 1, 1},  {1, 3, 1, 2},  {2, 3, 1, -1},
                  {2, 3, -1, 1},  {0, 1, 1, -1}, {0, 0, 1, -1}, {-1, 3, 1, -1}};
     for (const Case &c : cases)
         EXPECT_EQ(tour_step(c.current, c.count, c.delta), c.to) << c.current << " of " << c.count << " by " << c.delta;
@@ -175,16 +176,11 @@ TEST(TourOverlay, HolesTakeTheClicksInsideThem)
         double x, y;
         std::vector<long> hits;
     } cases[] = {
-        {10, 10, {0}},      // the top-left corner is inside
-        {30, 15, {}},       // the right edge is not
-        {15, 30, {}},       // nor the bottom edge
-        {25, 25, {0, 1}},   // both overlapping masks, in order
-        {39.9, 39.9, {1}},
-        {40, 40, {}},
-        {105.4, 5.4, {2}},
-        {105.5, 1, {}},
-        {0, 0, {}},
-        {-1, -1, {}},
+        {10, 10, {0}},    // the top-left corner is inside
+        {30, 15, {}},     // the right edge is not
+        {15, 30, {}},     // nor the bottom edge
+        {25, 25, {0, 1}}, // both overlapping masks, in order
+        {39.9, 39.9, {1}}, {40, 40, {}}, {105.4, 5.4, {2}}, {105.5, 1, {}}, {0, 0, {}}, {-1, -1, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(tour_maskhits(masks, c.x, c.y), c.hits) << c.x << "," << c.y;

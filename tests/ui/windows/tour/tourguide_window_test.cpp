@@ -102,7 +102,10 @@ protected:
     }
 
     /* The guide still answers as a guide (the registry knows it by its pointer). */
-    bool guideAlive() const { return guide_ && object_classname(guide_) == gensym("tourguide") && tourguide_stopcount(guide_) >= 0; }
+    bool guideAlive() const
+    {
+        return guide_ && object_classname(guide_) == gensym("tourguide") && tourguide_stopcount(guide_) >= 0;
+    }
 
     /* A screen point of the stop's tour button with that identifier. */
     juce::Point<int> buttonCentre(const char *identifier)
@@ -115,7 +118,8 @@ protected:
         object_method(view, gensym("patchercomponent"), &canvas);
         for (object *b = jpatcher_get_firstobject(stop); b; b = (object *)jbox_get_nextobject((t_jbox *)b)) {
             object *o = jbox_get_object(b);
-            if (object_classname(o) != gensym("tourbutton") || object_attr_getsym(o, gensym("identifier")) != gensym(identifier))
+            if (object_classname(o) != gensym("tourbutton") ||
+                object_attr_getsym(o, gensym("identifier")) != gensym(identifier))
                 continue;
             t_rect r{};
             jbox_get_rect_for_view((t_jbox *)o, view, &r);
@@ -188,7 +192,8 @@ TEST_F(GuiTour, DimsTheWindowPassesClicksThroughItsHoleStepsOnAndEnds)
     EXPECT_TRUE(juce::Rectangle<int>((int)hole.x, (int)hole.y, (int)hole.width, (int)hole.height)
                     .contains(lock->getScreenBounds().getCentre() - frameOrigin));
     const double open = settledBrightness(lockArea);
-    EXPECT_GT(open, dimmed + 20) << "the lock button is dimmed (" << dimmed << ") until the hole uncovers it (" << open << ")";
+    EXPECT_GT(open, dimmed + 20) << "the lock button is dimmed (" << dimmed << ") until the hole uncovers it (" << open
+                                 << ")";
     // Elsewhere the toolbar stays dimmed: its empty end is as dark as at the first stop.
     EXPECT_NEAR(settledBrightness(emptyBar), emptyBarDimmed, 3.0);
 
@@ -227,7 +232,7 @@ TEST_F(GuiTour, ATourWithoutStopsShowsNothing)
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(tourguide_stopcount(g), 0);
     const int windows = juce::TopLevelWindow::getNumTopLevelWindows();
-    object_method(g, csym_bang);   // goes: nothing to show
+    object_method(g, csym_bang); // goes: nothing to show
     EXPECT_EQ(juce::TopLevelWindow::getNumTopLevelWindows(), windows);
 }
 
