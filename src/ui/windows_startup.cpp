@@ -42,6 +42,7 @@
 #include "ui/windows/refbar/refbarwindow.h"
 #include "ui/windows/lessons/lessonbrowser.h"
 #include "ui/windows/snapshots/snapshotwindow.h"
+#include "ui/windows/tour/tourguide.h"
 #include "ui/windows/helpover/helpover.h"
 #include "ui/windows/datacells_seams.h"
 #include "ui/windows/inspector_seams.h"
@@ -160,6 +161,7 @@ extern "C" void ui_windows_startup(void)
     g_jdataview_seams.fontpanel_getinstance = fontpanel_getinstance;
     toolbarautosavesnapshot_initclass();
     rectbar_initclass();
+    tourguide_initclass();
     jdatatree_initclass();
     dataviewcomponent_fillseams();
     jdatatest_initclass();

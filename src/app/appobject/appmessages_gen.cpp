@@ -26,11 +26,6 @@ short appobject_shortcount(long ac)
     return static_cast<short>(ac < 0 ? 0 : (ac > 32767 ? 32767 : ac));
 }
 
-void appobject_pending_showtour(t_plix *x, symbol *)
-{
-    object_notavailable(x, "showtour");
-}
-
 void appobject_runlow_plix_quit(t_plix *x, symbol *s, short ac, atom *av)
 {
     plix_quit(x, s, ac, av);
@@ -528,7 +523,7 @@ const t_appmessage g_appmessages[] = {
     {"oblist", PLIX_METHOD(appobject_defer_plix_oblist), {A_SYM, A_SYM, A_DEFSYM}, 1, 1, APPMESSAGE_MAIN, "plix_oblist"},
     {"findertest", PLIX_METHOD(appobject_defer_plix_findertest), {0}, 1, 1, APPMESSAGE_MAIN, "plix_findertest"},
     {"newobj_border", PLIX_METHOD(plix_notavailable), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_notavailable"},
-    {"showtour", PLIX_METHOD(appobject_pending_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "appobject_pending_showtour"},
+    {"showtour", PLIX_METHOD(plix_showtour), {A_SYM}, 1, 1, APPMESSAGE_NOW, "plix_showtour"},
     {"openlesson", PLIX_METHOD(plix_openlesson), {A_GIMME}, 1, 1, APPMESSAGE_NOW, "plix_openlesson"},
     {"listskinfiles", PLIX_METHOD(plix_listskinfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listskinfiles"},
     {"listcolorfiles", PLIX_METHOD(plix_listcolorfiles), {A_CANT}, 1, 1, APPMESSAGE_NOW, "plix_listcolorfiles"},

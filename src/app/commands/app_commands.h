@@ -97,6 +97,9 @@ void plix_preferences(t_plix *x, symbol *s, long ac, atom *av);
 void plix_filepreferences(t_plix *x, symbol *s, long ac, atom *av);
 /* "forcestartuptour", or "startuptour" with the option on: the start-up tour. */
 void plix_startuptour(t_plix *x, symbol *s, long ac, atom *av);
+/* "showtour" (a tour file's name): makes the tour's guide and starts it; a guide whose tour has no stops shows
+   nothing and goes when its window would. Answers 0. */
+long plix_showtour(t_plix *x, symbol *name);
 /* The examples menu ("example": item text and menu id, or the id alone) and the preference editors. */
 t_plixerr plix_example(t_plix *x, symbol *s, long ac, atom *av, atom *rv);
 void plix_examplebyname(t_plix *x, symbol *s, long ac, atom *av);

@@ -427,6 +427,20 @@ void plix_startuptour(t_plix *x, symbol *s, long, atom *)
     object_method_typed(x, psym_showtour, 1, &a, nullptr);
 }
 
+long plix_showtour(t_plix *x, symbol *name)
+{
+    // The guide's class belongs to the interface: a process without it has no tours.
+    if (!class_findbyname(csym_box, gensym("tourguide"))) {
+        object_notavailable(x, "showtour");
+        return 0;
+    }
+    atom a;
+    atom_setsym(&a, name ? name : csym_emptyname);
+    if (object *guide = (object *)object_new_typed(csym_box, gensym("tourguide"), 1, &a))
+        object_method(guide, csym_bang);
+    return 0;
+}
+
 /* ---- Templates ---- */
 
 void plix_template(t_plix *x, symbol *s, long ac, atom *av)

@@ -108,6 +108,15 @@ void open_window_if_none()
     }
 }
 
+/* After the restored patchers and the first window: the start-up tour, while "Show Tour on Startup" is on (the
+   tour switches it off as it starts). */
+void open_window_and_tour()
+{
+    open_window_if_none();
+    if (t_plix *x = plix_get())
+        plix_startuptour(x, gensym("startuptour"), 0, nullptr);
+}
+
 class PlixApplication : public juce::JUCEApplication, public juce::FocusChangeListener
 {
 public:
@@ -150,7 +159,7 @@ public:
         jwind_setlastclosed(ask_to_quit);
         // Once the patchers a crash left are restored: a window opened before them would take the first
         // untitled name from a restored untitled patcher, and stand among them for nothing.
-        plix_startup_afterrecovery(open_window_if_none);
+        plix_startup_afterrecovery(open_window_and_tour);
     }
 
     void shutdown() override

@@ -32,7 +32,6 @@ namespace {
 const char *const kPending[] = {
     "dspstatus", "html_ref", "htmlref",
     "newobj_border", "plixpat_to_plixsnip",
-    "showtour",
 };
 
 TEST(AppPendingMessages, EachPostsNotAvailableYetAndNoneIsSilent)

@@ -261,7 +261,7 @@ TEST(MenuCommands, WindowExampleAndEditorCommandsReachTheWindowLayerWithTheirIte
 }
 
 // The tour shows when asked by force, or at start-up when its option is on; showing it is the tour's own
-// message, which says it is not available yet.
+// message, whose guide names the start-up tour it cannot read here (these tests' search path holds no tours).
 TEST(MenuCommands, TheStartUpTourFollowsItsOptionUnlessForced)
 {
     const t_atom_long saved = g_plix_startuptour;
@@ -281,7 +281,7 @@ TEST(MenuCommands, TheStartUpTourFollowsItsOptionUnlessForced)
         post_capture_begin();
         appsend(c.selector);
         const std::string posted = post_capture_end();
-        EXPECT_EQ(posted.find("showtour: not available yet") != std::string::npos, c.shown)
+        EXPECT_EQ(posted.find("no tour file plix_startuptour.plixtour could be read") != std::string::npos, c.shown)
             << c.selector << " with the option " << c.option << ": " << posted;
     }
     g_plix_startuptour = saved;

@@ -260,10 +260,23 @@ public:
        are the patchers' alone. Written into the launches' preferences before they start. */
     void consoleAtStartup(bool on)
     {
+        consoleAtStartup_ = on;
+        writeStartupPreferences();
+    }
+    /* Whether the start-up tour shows at start-up ("Show Tour on Startup", on in a fresh installation): off for
+       the launches of every test but the tour's own, for the same reason. */
+    void tourAtStartup(bool on)
+    {
+        tourAtStartup_ = on;
+        writeStartupPreferences();
+    }
+    void writeStartupPreferences()
+    {
         const std::string settings = root_ + "/config/Norvane/Plix/Settings";
         std::filesystem::create_directories(settings);
         std::ofstream(settings + "/plixpreferences.plixpref")
-            << "{ \"preferences\" : { \"plixatstartup\" : " << (on ? 1 : 0) << " } }\n";
+            << "{ \"preferences\" : { \"plixatstartup\" : " << (consoleAtStartup_ ? 1 : 0)
+            << ", \"startuptour\" : " << (tourAtStartup_ ? 1 : 0) << " } }\n";
     }
 
     /* Sets a variable of the launches' environment (before they start), replacing one inherited. */
@@ -506,6 +519,8 @@ private:
     }
 
     std::string root_;
+    bool consoleAtStartup_ = false;
+    bool tourAtStartup_ = false;
     std::vector<std::string> env_;
     std::string stacksAtTimeout_;
     pid_t first_ = -1;
