@@ -36,8 +36,8 @@ namespace {
 namespace gh = plix_gui_harness;
 namespace twh = toolbar_window_helper;
 
-/* The mean brightness (0 .. 255) of an area of the screen. */
-double brightness(juce::Rectangle<int> screenArea)
+/* The mean brightness_tourguide_window (0 .. 255) of an area of the screen. */
+double brightness_tourguide_window(juce::Rectangle<int> screenArea)
 {
     const juce::Image img = gh::grabScreen(screenArea);
     double sum = 0;
@@ -48,13 +48,13 @@ double brightness(juce::Rectangle<int> screenArea)
     return n ? sum / n : -1;
 }
 
-/* The brightness of an area once the screen there stops changing (two grabs 50 ms apart agree), within 3 s. */
+/* The brightness_tourguide_window of an area once the screen there stops changing (two grabs 50 ms apart agree), within 3 s. */
 double settledBrightness(juce::Rectangle<int> screenArea)
 {
     double last = -1;
     for (int i = 0; i < 60; i++) {
         gh::settle();
-        const double now = brightness(screenArea);
+        const double now = brightness_tourguide_window(screenArea);
         if (std::abs(now - last) < 0.5)
             return now;
         last = now;
@@ -172,8 +172,8 @@ TEST_F(GuiTour, DimsTheWindowPassesClicksThroughItsHoleStepsOnAndEnds)
     const auto bar = lock->getParentComponent()->getScreenBounds();
     const auto emptyBar = juce::Rectangle<int>(bar.getRight() - 60, bar.getY() + 4, 50, bar.getHeight() - 8);
     // The first stop dims the whole window, the toolbar's light ground too, once the overlay is painted.
-    ASSERT_TRUE(gh::waitFor([&] { return brightness(emptyBar) < 190; }))
-        << "the window is not dimmed: " << brightness(emptyBar);
+    ASSERT_TRUE(gh::waitFor([&] { return brightness_tourguide_window(emptyBar) < 190; }))
+        << "the window is not dimmed: " << brightness_tourguide_window(emptyBar);
     const double emptyBarDimmed = settledBrightness(emptyBar);
     const double dimmed = settledBrightness(lockArea);
 
