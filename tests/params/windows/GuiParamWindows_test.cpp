@@ -365,9 +365,16 @@ TEST_F(GuiParamWindows, ANameTypedAndAUnitStylePickedReachTheRecordAndABoxDelete
         auto *defer = dynamic_cast<CheckBoxCustomComponent *>(cell_component(table, "parameter_defer", a));
         ASSERT_NE(defer, nullptr);
         defer->repaint();
-        int empty = 0;
-        ASSERT_TRUE(gh::waitFor([&] { return (empty = ink_of(defer, "paramswindow-defer-off")) > 0; }))
-            << "the box shows its outline";
+        // The outline alone, once painted: a cell not painted yet reads dark all over, and two pictures in a row
+        // agree once the paint is done.
+        int empty = 0, before = -1;
+        const int area = defer->getWidth() * defer->getHeight();
+        ASSERT_TRUE(gh::waitFor([&] {
+            empty = ink_of(defer, "paramswindow-defer-off");
+            const bool settled = empty > 0 && empty < area / 4 && empty == before;
+            before = empty;
+            return settled;
+        })) << "the box shows its outline (" << empty << " dark pixels of " << area << ")";
         ASSERT_EQ(a->defer_output, 0);
         gh::click(defer->localPointToGlobal(juce::Point<int>(8, defer->getHeight() / 2)));
         ASSERT_TRUE(gh::waitFor([&] { return a->defer_output == 1; }));
