@@ -121,10 +121,12 @@ juce::Array<juce::File> run_browser(const char *title, int flags, const juce::Fi
                  (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0);
     juce::Array<juce::File> out;
     const int w = 600, h = 500; // the library's own default size for a browser without a preview
-    juce::Component *window = over ? over->getTopLevelComponent() : nullptr;
+    // Held safely: the window may be closed while the panel runs.
+    juce::Component::SafePointer<juce::Component> window;
+    window = over ? over->getTopLevelComponent() : nullptr;
     if (window && window->isShowing()) {
         const auto area = window->getScreenBounds();
-        const auto *content = dynamic_cast<juce::ResizableWindow *>(window);
+        const auto *content = dynamic_cast<juce::ResizableWindow *>(window.getComponent());
         const int top = content && content->getContentComponent() ? content->getContentComponent()->getScreenY()
                                                                    : area.getY();
         box.setBounds(juce::jmax(0, area.getCentreX() - w / 2), juce::jmax(0, top), w, h);
@@ -132,7 +134,7 @@ juce::Array<juce::File> run_browser(const char *title, int flags, const juce::Fi
         box.centreWithSize(w, h);
     }
     const bool chosen = box.runModalLoop() != 0;
-    hand_back_keyboard(box, before.getComponent(), window);
+    hand_back_keyboard(box, before.getComponent(), window.getComponent());
     box.setVisible(false);
     if (chosen)
         for (int i = 0; i < browser.getNumSelectedFiles(); i++)
