@@ -235,6 +235,7 @@ long step_jpatcher_api_init()
                              "draglist_initclass", "calendargrid_initclass", "calendarstream_initclass",
                              "calendar_init", "lesson_initclass", "lessonwindow_initclass", "jdatatest_initclass",
                              "refbar_initclass", "refbarwindow_initclass", "lessonbrowser_initclass",
+                             "snapshotwindow_initclass", "patcherbrowser_initclass", "tourguide_initclass",
                              "helpover_initclass", "drawercontroller_initclass", "jinspector_initclass",
                              "unibrowser_search_initclass", "unibrowser_initclass", "unibrowser_communicator_initclass",
                              "parameter_map_init",

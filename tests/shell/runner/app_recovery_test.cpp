@@ -42,7 +42,8 @@ protected:
         const std::string settings = app.root() + "/config/Norvane/Plix/Settings";
         std::filesystem::create_directories(settings);
         std::ofstream(settings + "/plixpreferences.plixpref")
-            << "{ \"preferences\" : { \"plixatstartup\" : 0, \"crashrecovery\" : \"" << when << "\" } }\n";
+            << "{ \"preferences\" : { \"plixatstartup\" : 0, \"startuptour\" : 0, \"crashrecovery\" : \"" << when
+            << "\" } }\n";
     }
     /* Opens keys_edit, nudges its two boxes and kills the application once the edit is logged; what the
        killed run left (the workspace file and the log) goes to `left`. */
