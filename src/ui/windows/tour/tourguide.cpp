@@ -670,7 +670,14 @@ void guide_makepatcher(t_tourguide *x)
     }
 }
 
-/* A guide whose tour has nothing to show goes at once: no window would ever free it. */
+/* Whether the guide was typed into a patcher's box: the box owns it then, and frees it. */
+bool guide_in_box(t_tourguide *x)
+{
+    object *patcher = nullptr;
+    return object_obex_lookup(x, gensym("#P"), &patcher) == 0 && patcher;
+}
+
+/* A guide whose tour has nothing to show goes at once: no window would ever free it (unless a box holds it). */
 void guide_bang(t_tourguide *x)
 {
     if (x->g_window)
@@ -678,7 +685,8 @@ void guide_bang(t_tourguide *x)
     if (!x->g_tour->stops.empty())
         guide_makepatcher(x);
     if (!x->g_window) {
-        object_free(x);
+        if (!guide_in_box(x))
+            object_free(x);
         return;
     }
     x->g_previndex = 0;

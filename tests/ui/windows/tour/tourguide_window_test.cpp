@@ -171,9 +171,12 @@ TEST_F(GuiTour, DimsTheWindowPassesClicksThroughItsHoleStepsOnAndEnds)
     const auto lockArea = lock->getScreenBounds().reduced(2);
     const auto bar = lock->getParentComponent()->getScreenBounds();
     const auto emptyBar = juce::Rectangle<int>(bar.getRight() - 60, bar.getY() + 4, 50, bar.getHeight() - 8);
-    // The first stop dims the whole window, the toolbar's light ground too, once the overlay is painted.
-    ASSERT_TRUE(gh::waitFor([&] { return brightness_tourguide_window(emptyBar) < 190; }))
-        << "the window is not dimmed: " << brightness_tourguide_window(emptyBar);
+    // The first stop dims the whole window, the toolbar's light ground too, once the overlay is painted (a window
+    // not painted yet reads black, which is no dimmed toolbar).
+    ASSERT_TRUE(gh::waitFor([&] {
+        const double b = brightness_tourguide_window(emptyBar);
+        return b > 40 && b < 190;
+    })) << "the window is not dimmed: " << brightness_tourguide_window(emptyBar);
     const double emptyBarDimmed = settledBrightness(emptyBar);
     const double dimmed = settledBrightness(lockArea);
 
