@@ -75,7 +75,7 @@ TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
     for (const char *made : {"jpatcher_initclass", "jpatchline_initclass", "jnewobj_initclass", "jboxgroup_initclass",
                              "patcherview_initclass", "jwind_initclass", "jbpatcher_initclass", "localize_init",
                              "jdatatest_initclass", "refbarwindow_initclass", "jinspector_initclass",
-                             "chooser_initclass"}) {
+                             "chooser_initclass", "snapshotwindow_initclass", "tourguide_initclass"}) {
         SCOPED_TRACE(made);
         const t_jpatcher_api_row *r = row_named(made);
         ASSERT_NE(r, nullptr);
@@ -89,7 +89,7 @@ TEST(PatcherApiTable, TheModulesFillTheirRowsAndTheRestIsMarkedAbsent)
         EXPECT_EQ(r->state, JPATCHER_API_SETUP);
         EXPECT_EQ(r->runs, 1);
     }
-    for (const char *absent : {"jglbox_initclass", "snapshotwindow_initclass"}) {
+    for (const char *absent : {"jglbox_initclass", "jaudiowrapper_initclass"}) {
         SCOPED_TRACE(absent);
         const t_jpatcher_api_row *r = row_named(absent);
         ASSERT_NE(r, nullptr);
