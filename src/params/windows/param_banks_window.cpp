@@ -7,6 +7,7 @@
 ** set; the box is busy exactly while it reports an edit. Main thread only.
 */
 #include "params/windows/param_windows.h"
+#include "params/windows/param_window_parts.h"
 
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
@@ -282,14 +283,7 @@ void windata_freepatcherview(t_param_banks_windata *x, object *view)
 long windata_containersizechange(t_param_banks_windata *x, double *newwidth, double *newheight, long, long,
                                  double width, double height)
 {
-    t_rect r = {0, 0, 0, 0};
-    jbox_get_patching_rect(&x->j_box, &r);
-    const t_size size = {width - r.x, height - r.y};
-    if (newwidth)
-        *newwidth = size.width;
-    if (newheight)
-        *newheight = size.height;
-    jbox_set_size(&x->j_box, &size);
+    param_window_fitbox(&x->j_box, newwidth, newheight, width, height);
     return 1;
 }
 
@@ -302,26 +296,13 @@ void windata_paint(t_param_banks_windata *, object *) {}
 
 void windata_makedataview(t_param_banks_windata *x)
 {
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = param_window_newdataview((object *)x, x->rowheight);
     x->dv = dv;
     if (!dv)
         return;
-    jdataview_setclient(dv, (object *)x);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
-    jdataview_setheight(dv, (long)x->rowheight);
     jdataview_setselectcolor(dv, &x->selectcolor);
     jdataview_setcanselectmultiple(dv, 1);
-    const struct {
-        const char *attr, *colour;
-    } links[] = {{"selectcolor", "inspector_selectedrow"},
-                 {"rowcolor1", "inspector_background"},
-                 {"rowcolor2", "refbar_stripe2"},
-                 {"headertextcolor", "plixwindow_posttext"},
-                 {"headerbgcolor", "inspector_header_background"},
-                 {"headerlinecolor", "inspector_headerline"}};
-    for (const auto &l : links)
-        jcolor_linkcolor((object *)dv, sym(l.colour), sym(l.attr));
+    param_window_linkcolours(dv);
     for (int i = 0; i <= PARAM_BANK_PLACES; i++) {
         char name[16], label[16];
         std::snprintf(name, sizeof name, i ? "param%d" : "bankname", i);
@@ -575,17 +556,9 @@ void window_build(t_param_banks_window *x)
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor 1. 1. 1. 1. "
                                          "@presentation 0 @noedit 1 @toolbarid parameterbankswindow",
                                          s_defrect[0], s_defrect[1], s_defrect[2], s_defrect[3], quoted.c_str());
-    if (!d)
-        return;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 1, &a);
-    object_free(d);
+    auto *p = param_window_newpatcher(d);
     if (!p)
         return;
-    object_attr_setlong(p, csym_locked, 1);
-    object_attr_setlong(p, csym_enablehscroll, 0);
-    object_attr_setlong(p, csym_enablevscroll, 0);
     x->patcher = p;
     object_attach_byptr_register(x, p, csym_nobox);
     object *box = newobject_sprintf((object *)p,

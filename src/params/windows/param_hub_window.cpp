@@ -10,6 +10,7 @@
 ** forgets its patcher, view, box, hub and owner as each announces its free. Main thread only.
 */
 #include "params/windows/param_windows.h"
+#include "params/windows/param_window_parts.h"
 
 #include "data/boxtext/boxtext.h"
 #include "data/translate/translate.h"
@@ -826,14 +827,7 @@ void windata_freepatcherview_param_hub_window(t_param_hub_windata *x, object *vi
 long windata_containersizechange_param_hub_window(t_param_hub_windata *x, double *newwidth, double *newheight, long, long, double width,
                                  double height)
 {
-    t_rect r = {0, 0, 0, 0};
-    jbox_get_patching_rect(&x->j_box, &r);
-    const t_size size = {width - r.x, height - r.y};
-    if (newwidth)
-        *newwidth = size.width;
-    if (newheight)
-        *newheight = size.height;
-    jbox_set_size(&x->j_box, &size);
+    param_window_fitbox(&x->j_box, newwidth, newheight, width, height);
     return 1;
 }
 
@@ -841,32 +835,14 @@ void windata_paint_param_hub_window(t_param_hub_windata *, object *) {}
 
 void windata_makedataview_param_hub_window(t_param_hub_windata *x)
 {
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = param_window_newdataview((object *)x, x->rowheight);
     x->dv = dv;
     if (!dv)
         return;
-    jdataview_setclient(dv, (object *)x);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
     jdataview_setautosizerightcolumn(dv, 1);
-    jdataview_setheight(dv, (long)x->rowheight);
-    symbol *font = jbox_get_fontname(&x->j_box);
-    if (font && font != csym_emptyname)
-        jdataview_setfontname(dv, font);
-    const double size = jbox_get_fontsize(&x->j_box);
-    if (size > 0)
-        jdataview_setfontsize(dv, size);
+    param_window_setfont(dv, &x->j_box);
     jdataview_setcolumnheadercluemsg(dv, PHW_SYM("columnclue"));
-    const struct {
-        const char *attr, *colour;
-    } links[] = {{"selectcolor", "inspector_selectedrow"},
-                 {"rowcolor1", "inspector_background"},
-                 {"rowcolor2", "refbar_stripe2"},
-                 {"headertextcolor", "plixwindow_posttext"},
-                 {"headerbgcolor", "inspector_header_background"},
-                 {"headerlinecolor", "inspector_headerline"}};
-    for (const auto &l : links)
-        jcolor_linkcolor((object *)dv, sym(l.colour), sym(l.attr));
+    param_window_linkcolours(dv);
     for (const column_def &k : k_columns) {
         t_jcolumn *c = jdataview_addcolumn(dv, sym(k.name), nullptr);
         if (!c)
@@ -1144,17 +1120,9 @@ void window_build_param_hub_window(t_param_hub_window *x)
     t_dictionary *d = dictionary_sprintf("@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor 1. 1. 1. 1. "
                                          "@presentation 0 @noedit 1 @toolbarid parameterwindow",
                                          s_defrect[0], s_defrect[1], s_defrect[2], s_defrect[3], quoted.c_str());
-    if (!d)
-        return;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 1, &a);
-    object_free(d);
+    auto *p = param_window_newpatcher(d);
     if (!p)
         return;
-    object_attr_setlong(p, csym_locked, 1);
-    object_attr_setlong(p, csym_enablehscroll, 0);
-    object_attr_setlong(p, csym_enablevscroll, 0);
     x->patcher = p;
     object_attach_byptr_register(x, p, csym_nobox);
     object *box = newobject_sprintf((object *)p,

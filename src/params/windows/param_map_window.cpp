@@ -9,6 +9,7 @@
 ** the window forgets its patcher, window patcher, box, tab and line as each announces its free. Main thread.
 */
 #include "params/windows/param_windows.h"
+#include "params/windows/param_window_parts.h"
 
 #include "data/translate/translate.h"
 #include "files/files.h"
@@ -592,14 +593,7 @@ void window_layout(t_parameter_map_window *x, double width, double height);
 long windata_containersizechange_param_map_window(t_parameter_map_windata *x, double *newwidth, double *newheight, long, long,
                                  double width, double height)
 {
-    t_rect r = {0, 0, 0, 0};
-    jbox_get_patching_rect(&x->j_box, &r);
-    const t_size size = {width - r.x, height - r.y};
-    if (newwidth)
-        *newwidth = size.width;
-    if (newheight)
-        *newheight = size.height;
-    jbox_set_size(&x->j_box, &size);
+    param_window_fitbox(&x->j_box, newwidth, newheight, width, height);
     if (t_parameter_map_window *w = window_of(x->owner))
         window_layout(w, width, height);
     return 1;
@@ -609,31 +603,13 @@ void windata_paint_param_map_window(t_parameter_map_windata *, object *) {}
 
 void windata_makedataview_param_map_window(t_parameter_map_windata *x)
 {
-    t_jdataview *dv = jdataview_new();
+    t_jdataview *dv = param_window_newdataview((object *)x, x->rowheight);
     x->dv = dv;
     if (!dv)
         return;
-    jdataview_setclient(dv, (object *)x);
-    jdataview_setautosizeright(dv, 1);
-    jdataview_setautosizebottom(dv, 1);
-    jdataview_setheight(dv, (long)x->rowheight);
-    symbol *font = jbox_get_fontname(&x->j_box);
-    if (font && font != csym_emptyname)
-        jdataview_setfontname(dv, font);
-    const double size = jbox_get_fontsize(&x->j_box);
-    if (size > 0)
-        jdataview_setfontsize(dv, size);
+    param_window_setfont(dv, &x->j_box);
     jdataview_setcolumnheadercluemsg(dv, PMW_SYM("columnclue"));
-    const struct {
-        const char *attr, *colour;
-    } links[] = {{"selectcolor", "inspector_selectedrow"},
-                 {"rowcolor1", "inspector_background"},
-                 {"rowcolor2", "refbar_stripe2"},
-                 {"headertextcolor", "plixwindow_posttext"},
-                 {"headerbgcolor", "inspector_header_background"},
-                 {"headerlinecolor", "inspector_headerline"}};
-    for (const auto &l : links)
-        jcolor_linkcolor((object *)dv, gensym(l.colour), gensym(l.attr));
+    param_window_linkcolours(dv);
     for (const column_def &k : k_columns) {
         t_jcolumn *c = jdataview_addcolumn(dv, gensym(k.name), nullptr);
         if (!c)
@@ -1055,19 +1031,11 @@ void window_build_param_map_window(t_parameter_map_window *x)
     t_dictionary *d = dictionary_sprintf("@defrect 600. 100. 600. 600. @title %s @presentation 0 @noedit 1 "
                                          "@toolbarid mappings",
                                          quoted.c_str());
-    if (!d)
-        return;
-    atom a;
-    atom_setobj(&a, d);
-    auto *p = (t_jpatcher *)object_new_typed(csym_nobox, csym_jpatcher, 1, &a);
-    object_free(d);
+    auto *p = param_window_newpatcher(d);
     if (!p)
         return;
     jcolor_linkcolor((object *)p, PMW_SYM("inspector_background"), PMW_SYM("bgcolor"));
     jcolor_linkcolor((object *)p, PMW_SYM("inspector_background"), PMW_SYM("locked_bgcolor"));
-    object_attr_setlong(p, csym_locked, 1);
-    object_attr_setlong(p, csym_enablehscroll, 0);
-    object_attr_setlong(p, csym_enablevscroll, 0);
     object_attr_setsym(p, PMW_SYM("title"), gensym_tr("mappings"));
     for (const char *w : {"nomenu", "exec"}) {
         atom arg;
