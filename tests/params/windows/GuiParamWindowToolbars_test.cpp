@@ -205,6 +205,9 @@ TEST_F(GuiParamWindowToolbars, TheMappingItemsDeleteTheSelectedMappingThenAll)
     auto *table =
         bc ? dynamic_cast<DataViewComponent *>(static_cast<BoxComponent *>(bc)->getContainedComponent()) : nullptr;
     ASSERT_NE(table, nullptr);
+    // Clicks are aimed once the window manager has put the window at its place (under load it moves it after
+    // it shows).
+    ASSERT_TRUE(gh::waitUntilPlaced(*table->getTopLevelComponent())) << "the mappings window never settled";
     t_jdataview_section *first = jdataview_getnthsection(dv, 0);
     const int col = (int)jdataview_colname2id(dv, gensym("parameter"));
     juce::Component *row1 = nullptr;
