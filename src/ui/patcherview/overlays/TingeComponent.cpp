@@ -34,12 +34,16 @@ void TingeComponent::show(bool highlight, bool held)
     fading = false;
     colour = highlight ? overlay_interface_colour("patcher_tinge_hilite", juce::Colour(0xff3f8fd8))
                        : overlay_interface_colour("patcher_tinge_object", juce::Colour(0xffd8a03f));
+    // The hold runs from the tint's first paint: a window that takes a while to come up still shows the
+    // tint whole for the full hold. A tint never painted (off screen) fades once the wait runs out.
+    holdMs = held ? 0 : (highlight ? 2500 : 1000);
     if (!held)
-        startTimer(highlight ? 2500 : 1000);
+        startTimer(firstPaintWaitMs);
 }
 
 void TingeComponent::fadeOut()
 {
+    holdMs = 0;
     fading = true;
     startTimer(100);
 }
@@ -52,6 +56,10 @@ void TingeComponent::getBoundsCanvasRelative(double &x, double &y, double &width
 
 void TingeComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 {
+    if (holdMs > 0) {
+        startTimer(holdMs);
+        holdMs = 0;
+    }
     g.setColour(colour.withMultipliedAlpha((float)alpha));
     g.fillRoundedRectangle(getLocalBounds().toFloat(), (float)(9.0 * getZoomController().getZoomFactor()));
 }
@@ -59,6 +67,7 @@ void TingeComponent::paint(juce::Graphics &g, const juce::AffineTransform &)
 void TingeComponent::timerCallback()
 {
     if (!fading) {
+        holdMs = 0;
         fading = true;
         startTimer(100);
         return;

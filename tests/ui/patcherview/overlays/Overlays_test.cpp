@@ -185,8 +185,15 @@ TEST_F(Overlays, TintHoldsThenFadesInTenthsAndDeletesItself)
         tinge->show(c.highlight, false);
         EXPECT_EQ(tinge->getParentComponent(), canvas->getToolsLayer());
         EXPECT_EQ(canvasRect(*tinge), juce::Rectangle<double>(6, 6, 58, 28));
-        EXPECT_TRUE(tinge->isTimerRunning());
-        EXPECT_EQ(tinge->getTimerInterval(), c.delay);
+        EXPECT_EQ(tinge->getTimerInterval(), TingeComponent::firstPaintWaitMs)
+            << "the hold waits for the tint to reach the screen";
+        for (int paints = 0; paints < 2; ++paints) {   // a second paint does not start the hold again
+            juce::Image image(juce::Image::ARGB, 64, 32, true);
+            juce::Graphics g(image);
+            tinge->paintEntireComponent(g, false);
+            EXPECT_TRUE(tinge->isTimerRunning());
+            EXPECT_EQ(tinge->getTimerInterval(), c.delay);
+        }
         EXPECT_DOUBLE_EQ(tinge->getAlpha(), 0.5);
         tinge->timerCallback();   // the end of the hold
         ASSERT_NE(tinge.getComponent(), nullptr);
@@ -201,6 +208,18 @@ TEST_F(Overlays, TintHoldsThenFadesInTenthsAndDeletesItself)
         EXPECT_EQ(tinge.getComponent(), nullptr);
         EXPECT_EQ(ticks, 9);   // 0.5 down to 0.05 in steps of 0.05
     }
+    // A tint that never reaches the screen fades once the wait for its first paint runs out.
+    juce::Component::SafePointer<TingeComponent> unseen(new TingeComponent(*canvas, {10, 10, 50, 20}));
+    unseen->show(false, false);
+    unseen->timerCallback();
+    ASSERT_NE(unseen.getComponent(), nullptr);
+    EXPECT_TRUE(unseen->isFading());
+    EXPECT_EQ(unseen->getTimerInterval(), 100);
+    juce::Image late(juce::Image::ARGB, 8, 8, true);
+    juce::Graphics lateGraphics(late);
+    unseen->paintEntireComponent(lateGraphics, false);
+    EXPECT_EQ(unseen->getTimerInterval(), 100) << "a late paint does not start a hold";
+    delete unseen.getComponent();
     // A held tint is not timed.
     TingeComponent held(*canvas, {0, 0, 10, 10});
     held.show(true, true);
