@@ -15,7 +15,10 @@
 
 #include "postcapture.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace patcherview_initjuce_tests {
 namespace {
@@ -73,6 +76,48 @@ TEST_F(PatcherviewInitJuce, DeferredPaintRectanglesMessagePostsAndSets)
         EXPECT_EQ(patcherview_getmaxdeferredpaintrects(), c.expected);
     }
     patcherview_setmaxdeferredpaintrects(before);
+}
+
+
+// The desktop's settings programs, given a theme and a scale through their key-file store: the library's
+// start reads the same dark mode and display scale whether the queries were started ahead (twice: the second
+// does nothing) or run where they are first used. Each in a process of its own, whose library start is its
+// own.
+void useDesktopSettingsFile()
+{
+    const std::string dir = ::testing::TempDir() + "plix-desktop-settings";
+    ::mkdir(dir.c_str(), 0700);
+    ::mkdir((dir + "/glib-2.0").c_str(), 0700);
+    ::mkdir((dir + "/glib-2.0/settings").c_str(), 0700);
+    std::ofstream(dir + "/glib-2.0/settings/keyfile")
+        << "[org/gnome/desktop/interface]\ngtk-theme='Plix-Dark'\nscaling-factor=uint32 2\n";
+    ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+}
+
+[[noreturn]] void exitWithDesktopSettings(bool ahead)
+{
+    useDesktopSettingsFile();
+    if (ahead) {
+        patcherview_startdesktopqueries();
+        patcherview_startdesktopqueries();
+    }
+    int code = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI gui;
+        auto &desktop = juce::Desktop::getInstance();
+        const juce::Displays::Display *primary = desktop.getDisplays().getPrimaryDisplay();
+        code = (desktop.isDarkModeActive() ? 1 : 0) | (primary && primary->scale == 2.0 ? 2 : 0);
+    }
+    std::_Exit(code);
+}
+
+TEST(PatcherviewInitJuceDeathTest, DesktopSettingsStartedAheadReadAsThoseRunAtTheirFirstUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithDesktopSettings(false), ::testing::ExitedWithCode(3), "")
+        << "1: the dark theme, 2: the scale of 2, as the settings programs give them";
+    EXPECT_EXIT(exitWithDesktopSettings(true), ::testing::ExitedWithCode(3), "");
 }
 
 } // namespace

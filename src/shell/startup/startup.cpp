@@ -367,6 +367,8 @@ const startup_step s_early[] = {
     // With a display, the installed fonts are read on a thread of their own while the start-up goes on (the
     // first window's text waits for them); the thread reads the locale and environment, settled above.
     {"jfont_prefetch_fontlist", call_void<jfont_prefetch_fontlist>, nullptr, DISPLAY},
+    // So are the desktop's settings the GUI library's start asks its settings programs for.
+    {"patcherview_startdesktopqueries", call_void<patcherview_startdesktopqueries>, nullptr, DISPLAY},
     {"detect_safemode", call_void<detect_safemode>, nullptr, 0},
     {"path_getappfileref", step_appfileref, nullptr, 0},
     {"machoglue_init", step_machoglue_init, nullptr, 0},

@@ -72,6 +72,11 @@ void patcherview_uninitjuce(void)
     s_started = false;
 }
 
+void patcherview_startdesktopqueries(void)
+{
+    juce::Desktop::startDesktopSettingsQueries();
+}
+
 long patcherview_juceinitialised(void)
 {
     return s_started ? 1 : 0;

@@ -14,6 +14,10 @@ PLIX_EXTERN_C_BEGIN
 void patcherview_initjuce(void);
 /* Once, at shutdown: the tooltips, the listener, the drawing cache, the menus, the look-and-feel, the library. */
 void patcherview_uninitjuce(void);
+/* Starts the desktop's settings queries (theme, display scale) on threads of their own, so that the library's
+   start takes their results instead of waiting for their processes. Any thread, before or after the start;
+   a second call does nothing. */
+void patcherview_startdesktopqueries(void);
 /* 1 between the two. */
 long patcherview_juceinitialised(void);
 

@@ -174,7 +174,8 @@ TEST(StartupLists, OnlyTheDisplayAndLoopStepsAreMarked)
                                                                : steps[i].requires == STARTUP_NEEDS_LOOP  ? " loop"
                                                                                                           : " both"));
     }
-    EXPECT_EQ(marked, (std::vector<std::string>{"jfont_prefetch_fontlist display", "patcherview_initjuce display",
+    EXPECT_EQ(marked, (std::vector<std::string>{"jfont_prefetch_fontlist display",
+                                                "patcherview_startdesktopqueries display", "patcherview_initjuce display",
                                                 "packages_startwatching loop",
                                                 "pathcache_fast_startwatching loop", "sched_start loop",
                                                 "plixwindow_startup display"}));
