@@ -75,13 +75,14 @@ public:
         mkdir(run.c_str(), 0700);
         mkdir(config.c_str(), 0700);
         // The console window stays shut at start-up: while it shows, posts no longer reach the standard output,
-        // where the chain's count is read, and its window is not what is measured.
+        // where the chain's count is read, and its window is not what is measured. Nor does the start-up tour
+        // show, whose window would cover the patcher's.
         {
             std::error_code ec;
             const std::string settings = config + "/Norvane/Plix/Settings";
             std::filesystem::create_directories(settings, ec);
             std::ofstream prefs(settings + "/plixpreferences.plixpref");
-            prefs << "{ \"preferences\" : { \"plixatstartup\" : 0 } }\n";
+            prefs << "{ \"preferences\" : { \"plixatstartup\" : 0, \"startuptour\" : 0 } }\n";
             if (ec || !prefs.flush())
                 fail("cannot write the preferences in " + settings);
         }
