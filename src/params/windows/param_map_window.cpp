@@ -780,6 +780,20 @@ void window_layout(t_parameter_map_window *x, double width, double)
     }
 }
 
+/* Fits the table, the line and the tab to the view's size (the pane's, else the window patcher's first view). */
+void window_resized(t_parameter_map_window *x)
+{
+    object *v = x->pane ? x->pane : (x->wpatcher ? jpatcher_get_firstview(x->wpatcher) : nullptr);
+    double r[4] = {0, 0, 0, 0};
+    if (!v || object_attr_getdouble_array(v, csym_rect, 4, r) < 4 || r[2] <= 0 || r[3] <= 30)
+        return;
+    if (x->windata) {
+        const t_rect table = {0, 30, r[2], r[3] - 30};
+        jbox_set_patching_rect(&x->windata->j_box, &table);
+    }
+    window_layout(x, r[2], r[3]);
+}
+
 void window_forget(t_parameter_map_window *x, object **field)
 {
     if (*field)
@@ -882,6 +896,11 @@ void *window_notify_param_map_window(t_parameter_map_window *x, symbol *, symbol
     if (sender == (void *)x->windata) {
         if (msg == PMW_SYM("selectedrow") && data && x->patcher)
             parameter_map_setlearning_forparameter(x->patcher, (symbol *)data);
+        return nullptr;
+    }
+    if (sender == (void *)x->pane && msg == csym_attr_modified && data &&
+        object_method((object *)data, csym_getname) == (void *)csym_rect) {
+        window_resized(x);
         return nullptr;
     }
     if (sender == (void *)x->tab && msg == csym_attr_modified && data &&
@@ -1100,6 +1119,7 @@ object *window_makepatcherview_param_map_window(t_parameter_map_window *x, t_ptr
         object_method(view, PMW_SYM("refreshtoolbars"));
     if (!x->tab)
         window_maketab(x);
+    window_resized(x);
     return view;
 }
 

@@ -375,16 +375,7 @@ void *patcherview_setdocwindowview(t_patcherview *x, object *view)
 
 void *patcherview_closesidebar(t_patcherview *x)
 {
-    t_patcherview *main = patcherview_mainview(x);
-    // A sidebar pane's view heads no frame of its own: its owner, the pane's window object, knows the view whose
-    // drawer shows it.
-    static symbol *const closesidebar = gensym("closesidebar");
-    if (main && !frame_of(main) && x->v_owner && zgetfn(x->v_owner, closesidebar)) {
-        atom rv;
-        object_method_typed(x->v_owner, closesidebar, 0, nullptr, &rv);
-        return nullptr;
-    }
-    if (main)
+    if (t_patcherview *main = patcherview_mainview(x))
         patcherview_closepatcherdrawer(main);
     return nullptr;
 }

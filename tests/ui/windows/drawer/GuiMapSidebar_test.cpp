@@ -217,12 +217,16 @@ protected:
         if (!waitUntil([&] { return sidebar() != nullptr && frame->isDrawerOpen(); }))
             return nullptr;
         DataViewComponent *table = nullptr;
-        waitUntil([&] {
+        const bool shown = waitUntil([&] {
             table = tableOf(pane());
             return table && table->isShowing() && table->getHeight() > 100 &&
                    window->getScreenBounds().contains(table->getScreenBounds());
         });
-        return table;
+        if (!shown)
+            ADD_FAILURE() << "the table " << (table ? table->getScreenBounds().toString().toStdString() : "none")
+                          << " showing " << (table && table->isShowing()) << " in the window "
+                          << window->getScreenBounds().toString().toStdString();
+        return shown ? table : nullptr;
     }
     DataViewComponent *tableOf(object *paneview)
     {
@@ -410,7 +414,7 @@ TEST_F(GuiMapSidebar, TheTitleFollowsTheFocusTheCloseButtonClosesAndTheWindowGoe
     juce::Component *canvas = nullptr;
     object_method(view, gensym("getcomponent"), &canvas);
     ASSERT_NE(canvas, nullptr);
-    gh::click(canvas->localPointToGlobal(juce::Point<int>(30, canvas->getHeight() - 30)));
+    gh::click(gh::centreOf(*canvas));
     ASSERT_TRUE(waitUntil([&] { return checked() == 0; })) << "a click in the patcher takes the focus away";
 
     // The pane's close button closes the drawer; the Mappings button shows the same pane again.
@@ -425,10 +429,16 @@ TEST_F(GuiMapSidebar, TheTitleFollowsTheFocusTheCloseButtonClosesAndTheWindowGoe
     EXPECT_EQ(pane(), paneview) << "made once";
     EXPECT_EQ(sidebar(), mw);
 
-    // The window goes with its view, once: here the view is closed first (its patcher with it); the teardown
-    // frees the patcher window with a pane left to close.
+    // The close button again, the pane's view having the focus now (the window object takes the command).
+    row = cellOf(table, "parameter", row_named(dv, names[1]->s_name));
+    ASSERT_NE(row, nullptr);
+    gh::click(juce::Point<int>(table->getScreenX() + 4, row->getScreenBounds().getCentreY()));
+    ASSERT_TRUE(waitUntil([&] { return checked() == 1; }));
     ASSERT_NO_FATAL_FAILURE(closeButton());
     ASSERT_TRUE(waitUntil([&] { return !frame->isDrawerOpen(); }));
+
+    // The window goes with its view, once: here the view is closed first (its patcher with it); the teardown
+    // frees the patcher window with a pane left to close.
     symbol *wid = parameter_map_window_getpatcher(mw)->p_patcherid;
     object_method(paneview, gensym("close"));
     ASSERT_TRUE(waitUntil([&] { return jpatcher_frompatcherid(wid) == nullptr; })) << "the pane's patcher went";
