@@ -372,8 +372,9 @@ void windata_rowcomponent_param_map_window(t_parameter_map_windata *, symbol *co
     const column_def *def = column_named(col);
     if (kind)
         *kind = def ? def->kind : 2;
+    // A menu cell reads and sets the mode's index (its first option bit), showing the label of that index.
     if (options)
-        *options = 0;
+        *options = def && def->kind == 5 ? 1 : 0;
 }
 
 /* ---- the table box: edits ---- */

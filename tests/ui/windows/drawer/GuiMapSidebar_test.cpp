@@ -9,6 +9,7 @@
 #include "gui_harness/GuiHarness.h"
 #include "ui/colours_near.h"
 #include "ui/scoped_theme_colour.h"
+#include "ui/services/popup/menuscript_helper.h"
 #include "ui/windows/toolbars/toolbar_window_helper.h"
 
 #include "files/files.h"
@@ -27,6 +28,7 @@
 #include "params/mapping/param_map_sources.h"
 #include "params/mapping/param_mapinfo.h"
 #include "params/object/object_params.h"
+#include "params/param_object.h"
 #include "params/windows/param_windows.h"
 #include "patcher/dataview/jdataview.h"
 #include "patcher/patcher_boxes.h"
@@ -35,6 +37,7 @@
 #include "patcher/patcher_services.h"
 #include "plix_startup.h"
 #include "ui/dataview/cells/LabelCustomComponent.h"
+#include "ui/dataview/cells/MenuCustomComponent.h"
 #include "ui/dataview/view/DataViewComponent.h"
 #include "ui/interface/interface.h"
 #include "ui/patcherview/boxes/BoxComponent.h"
@@ -91,6 +94,14 @@ std::string mapped(t_jpatcher *p, symbol *dst)
     return std::string(m.srcname->s_name) + " " + std::to_string((int)m.min) + ".." + std::to_string((int)m.zod);
 }
 
+/* The pickup mode of the patcher's MIDI mapping of dst; -1 without one. */
+long pickup_of(t_jpatcher *p, symbol *dst)
+{
+    t_parameter_mapinfo m;
+    t_parameter_map_table *t = parameter_map_frompatcher((object *)p, 0);
+    return t && parameter_map_table_lookup(t, gensym("midi"), dst, &m) == 0 ? (long)m.pickup : -1;
+}
+
 bool map_controller(t_jpatcher *p, const char *src, symbol *dst, double min, double zod)
 {
     t_parameter_mapinfo m;
@@ -120,7 +131,7 @@ protected:
     static void SetUpTestSuite()
     {
         session_ = new gh::Session();
-        pump_ = new toolbar_window_helper::ApplicationPump(false);
+        pump_ = new toolbar_window_helper::ApplicationPump(true);   // parameters tell their hub from the scheduler
         const auto root = std::filesystem::path(PLIX_TEST_FIXTURES).parent_path().parent_path();
         std::ifstream in(root / "resources" / "plixinterface.json", std::ios::binary);
         std::stringstream text;
@@ -160,6 +171,9 @@ protected:
         datacells_fillseams();
         drawercontroller_initclass();
         drawercontroller_fillseams();
+        // A drawer wide enough for every column up to the menus.
+        savedWidth = drawercontroller_sharedwidth();
+        drawercontroller_setsharedwidth(560);
         short fixtures = 0;
         char file[MAX_PATH_CHARS] = "";
         ASSERT_EQ(path_frompathname(PLIX_TEST_PARAM_FIXTURES, &fixtures, file), 0);
@@ -194,6 +208,7 @@ protected:
         if (patcher)
             object_free(patcher);
         gh::settle();
+        drawercontroller_setsharedwidth(savedWidth);
     }
     object *pane() { return object_attr_getobj(view->v_drawercontroller, gensym("activeview")); }
     object *sidebar()
@@ -273,6 +288,7 @@ protected:
     PlixTopLevelWindow *window = nullptr;
     PatcherFrameComponent *frame = nullptr;
     std::vector<symbol *> names;
+    t_atom_long savedWidth = 0;
 };
 gh::Session *GuiMapSidebar::session_ = nullptr;
 toolbar_window_helper::ApplicationPump *GuiMapSidebar::pump_ = nullptr;
@@ -361,14 +377,48 @@ TEST_F(GuiMapSidebar, TheToolbarOpensThePaneWhoseRowsShowAndTakeTypedEditsWithNa
     object_free(undo);
     object_free(redo);
 
-    // The Value column reads the dial and follows it on the screen.
+    // "Scale" picked from the Pickup menu with the keys: the mapping's pickup mode becomes its index, and the cell
+    // shows its label.
+    {
+        juce::Component *pickup = cellOf(table, "pickup", row_named(dv, names[0]->s_name));
+        ASSERT_NE(pickup, nullptr);
+        MenuScript script([](juce::Component &) {
+            for (int i = 0; i < 3; ++i)
+                gh::pressKey("Down");
+            gh::pressKey("Return");
+        });
+        gh::click(gh::centreOf(*pickup));
+        ASSERT_TRUE(waitUntil([&] { return script.ran && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return pickup_of(patcher, names[0]) == 2; })) << pickup_of(patcher, names[0]);
+        void *r = nullptr;
+        ASSERT_TRUE(waitUntil([&] { r = row_named(dv, names[0]->s_name); return r && cell(dv, "pickup", r) == "Scale"; }));
+        auto *shown = dynamic_cast<MenuCustomComponent *>(cellOf(table, "pickup", r));
+        ASSERT_NE(shown, nullptr);
+        // The text right of the menu's arrows spans a word's width (the mode's index alone would be one digit).
+        const juce::Rectangle<int> b = shown->getScreenBounds();
+        int columns = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            const juce::Image img = gh::grabScreen(b.withTrimmedLeft(14));
+            columns = 0;
+            for (int x = 0; x < img.getWidth(); x++)
+                for (int y = 0; y < img.getHeight(); y++)
+                    if (colours_near(img.getPixelAt(x, y), k_ink, 60)) {
+                        columns++;
+                        break;
+                    }
+            return columns > 15;
+        })) << "the cell shows the label of its mode: " << columns << " columns of text";
+    }
+
+    // The Value column reads the dial and follows the values its hub is given (as a host's automation sets them)
+    // on the screen.
     object *dial = jbox_getobject(jpatcher_getboxfromid(patcher, gensym("obj-1")));
     ASSERT_NE(dial, nullptr);
+    t_param_object *record = object_parameter_getparameter(dial);
+    ASSERT_NE(record, nullptr);
     double v = 0.25;
     for (int i = 0; i < 2; i++, v = 0.75) {
-        atom a;
-        atom_setfloat(&a, v);
-        object_parameter_value_setvalueof(dial, 1, &a, 1);
+        param_object_parameter_settarvixval(record, v);
         long ac = 0;
         atom *av = nullptr;
         ASSERT_EQ(object_getvalueof(dial, &ac, &av), 0);
@@ -381,7 +431,12 @@ TEST_F(GuiMapSidebar, TheToolbarOpensThePaneWhoseRowsShowAndTakeTypedEditsWithNa
             void *r = row_named(dv, names[0]->s_name);
             auto *value = r ? dynamic_cast<LabelCustomComponent *>(cellOf(table, "value", r)) : nullptr;
             return r && cell(dv, "value", r) == want && value && value->getLabel().getText() == want;
-        })) << "the value cell shows " << want;
+        })) << "the value cell shows " << want << ", not " << [&] {
+            void *r = row_named(dv, names[0]->s_name);
+            auto *value = r ? dynamic_cast<LabelCustomComponent *>(cellOf(table, "value", r)) : nullptr;
+            return (r ? cell(dv, "value", r) : std::string("no row")) + " / " +
+                   (value ? value->getLabel().getText().toStdString() : std::string("no cell"));
+        }();
     }
 }
 
