@@ -699,8 +699,8 @@ void window_follow_hub(t_parameter_map_window *x)
     if (x->hub)
         object_detach_byptr(x, x->hub);
     x->hub = hub;
-    if (hub)
-        object_attach_byptr_register(x, hub, csym_nobox);
+    if (hub && object_attach_byptr_register(x, hub, csym_nobox) == nullptr)
+        object_attach_byptr(x, hub);
 }
 
 /* Reads every mapping of the table into the kept list, in the table's order (kind, then parameter). */
